@@ -1,0 +1,49 @@
+# Project-wide target helpers: warnings as errors on our own code, sanitizers where asked.
+
+set(TAVRILUNE_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+set(TAVRILUNE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+
+function(tavrilune_defaults target)
+  target_compile_options(${target} PRIVATE ${TAVRILUNE_WARNINGS})
+endfunction()
+
+function(tavrilune_sanitize target)
+  if(TAVRILUNE_SANITIZE)
+    target_compile_options(${target} PRIVATE ${TAVRILUNE_SANITIZER_FLAGS})
+    target_link_options(${target} PUBLIC ${TAVRILUNE_SANITIZER_FLAGS})
+  endif()
+endfunction()
+
+# One static library per core folder, built from every source in it.
+function(tavrilune_core_library name folder)
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
+  if(NOT sources)
+    # A folder whose types are header-only so far.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${name} INTERFACE ${ARGN})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  tavrilune_defaults(${name})
+  tavrilune_sanitize(${name})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# One GoogleTest program per test folder; every test becomes its own ctest entry.
+function(tavrilune_test_program name folder)
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  tavrilune_defaults(${name})
+  tavrilune_sanitize(${name})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    TAVRILUNE_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    TAVRILUNE_TEST_OUTPUT="${PROJECT_BINARY_DIR}/test-output")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/support/Date.h"
+
+namespace tavrilune {
+
+// A failed file-system operation, with the operation's name and the errno value.
+class FileSystemError : public std::runtime_error {
+public:
+    FileSystemError(std::string operation, std::filesystem::path path, int errorNumber);
+
+    const std::string& operation() const { return operation_; }
+    const std::filesystem::path& path() const { return path_; }
+    int errorNumber() const { return errorNumber_; }
+    bool isNotFound() const;
+    bool isAlreadyExists() const;
+
+private:
+    std::string operation_;
+    std::filesystem::path path_;
+    int errorNumber_;
+};
+
+// What lstat tells about one entry; symbolic links are not followed.
+struct FileStatus {
+    enum class Type { regular, directory, symlink, other };
+    Type type = Type::other;
+    std::uint64_t size = 0;
+    mode_t mode = 0; // permission bits only
+    Date modified;
+
+    bool isRegular() const { return type == Type::regular; }
+    bool isDirectory() const { return type == Type::directory; }
+    bool isSymlink() const { return type == Type::symlink; }
+};
+
+// The file-system services storage and logging use. Every operation throws
+// FileSystemError on failure; the operation names are the member names.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Creates the folder and any missing parents, each new one with `mode`.
+    virtual void createDirectories(const std::filesystem::path& path, mode_t mode) = 0;
+    virtual void setMode(const std::filesystem::path& path, mode_t mode) = 0;
+    // No value when nothing exists at the path.
+    virtual std::optional<FileStatus> status(const std::filesystem::path& path) = 0;
+    // Copies a regular file; fails with EEXIST when `to` exists. The copy has `mode`.
+    virtual void copyFile(const std::filesystem::path& from, const std::filesystem::path& to, mode_t mode) = 0;
+    // Renames; fails with EEXIST when `to` exists (renameat2 RENAME_NOREPLACE).
+    virtual void moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    // Renames, replacing `to` atomically.
+    virtual void moveReplacing(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    // Removes a file, an empty folder or a symbolic link (never what it points to).
+    virtual void remove(const std::filesystem::path& path) = 0;
+    virtual std::string readFile(const std::filesystem::path& path) = 0;
+    // Writes a temporary file beside `path` created with `mode`, fsyncs it, renames it
+    // over `path` and fsyncs the folder. On failure `path` is unchanged.
+    virtual void writeAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode) = 0;
+    // Names of the entries of a folder, sorted.
+    virtual std::vector<std::string> listDirectory(const std::filesystem::path& path) = 0;
+    // The absolute path with "." and ".." removed and symbolic links resolved as far as
+    // the path exists; the rest is appended lexically.
+    virtual std::filesystem::path canonicalPath(const std::filesystem::path& path) = 0;
+};
+
+class PosixFileSystem final : public FileSystem {
+public:
+    void createDirectories(const std::filesystem::path& path, mode_t mode) override;
+    void setMode(const std::filesystem::path& path, mode_t mode) override;
+    std::optional<FileStatus> status(const std::filesystem::path& path) override;
+    void copyFile(const std::filesystem::path& from, const std::filesystem::path& to, mode_t mode) override;
+    void moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    void moveReplacing(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    void remove(const std::filesystem::path& path) override;
+    std::string readFile(const std::filesystem::path& path) override;
+    void writeAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode) override;
+    std::vector<std::string> listDirectory(const std::filesystem::path& path) override;
+    std::filesystem::path canonicalPath(const std::filesystem::path& path) override;
+};
+
+// Test double: forwards to another file system, failing chosen calls. Tests run as
+// root, so permission tricks cannot make real calls fail; this can.
+class FaultInjectingFileSystem final : public FileSystem {
+public:
+    explicit FaultInjectingFileSystem(FileSystem& inner) : inner_(inner) {}
+
+    // The `n`th call (1-based, counted from now) of `operation` fails with `errorNumber`
+    // instead of running.
+    void failCall(const std::string& operation, int n, int errorNumber = EIO);
+    // How often `operation` has been called so far.
+    int callCount(const std::string& operation) const;
+
+    void createDirectories(const std::filesystem::path& path, mode_t mode) override;
+    void setMode(const std::filesystem::path& path, mode_t mode) override;
+    std::optional<FileStatus> status(const std::filesystem::path& path) override;
+    void copyFile(const std::filesystem::path& from, const std::filesystem::path& to, mode_t mode) override;
+    void moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    void moveReplacing(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    void remove(const std::filesystem::path& path) override;
+    std::string readFile(const std::filesystem::path& path) override;
+    void writeAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode) override;
+    std::vector<std::string> listDirectory(const std::filesystem::path& path) override;
+    std::filesystem::path canonicalPath(const std::filesystem::path& path) override;
+
+private:
+    void enter(const std::string& operation, const std::filesystem::path& path);
+
+    FileSystem& inner_;
+    mutable std::mutex mutex_;
+    std::map<std::string, int> calls_;
+    std::map<std::string, std::map<int, int>> failures_; // operation -> call number -> errno
+};
+
+} // namespace tavrilune

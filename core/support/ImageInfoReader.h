@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace tavrilune {
+
+struct ImagePixelSize {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    friend bool operator==(const ImagePixelSize&, const ImagePixelSize&) = default;
+};
+
+// Reads an image's pixel size from its header (PNG, JPEG, GIF, BMP, TIFF) without
+// decoding it. Truncated, damaged or unknown data gives no value; it never crashes.
+class ImageInfoReader {
+public:
+    virtual ~ImageInfoReader() = default;
+    virtual std::optional<ImagePixelSize> pixelSize(const std::filesystem::path& file) const = 0;
+};
+
+class HeaderImageInfoReader final : public ImageInfoReader {
+public:
+    std::optional<ImagePixelSize> pixelSize(const std::filesystem::path& file) const override;
+    // The same for bytes in memory (the start of a file is enough).
+    static std::optional<ImagePixelSize> pixelSize(std::string_view bytes);
+};
+
+} // namespace tavrilune

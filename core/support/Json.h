@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+// JSON for stored forms. Values are nlohmann::json; writing is canonical and reading
+// is strict, so that stored bytes are stable and a wrong type is an error, not a guess.
+namespace tavrilune {
+
+using JsonValue = nlohmann::json;
+
+// A stored form that cannot be read: wrong type, out of range, missing key, bad syntax.
+class JsonDecodingError : public std::runtime_error {
+public:
+    explicit JsonDecodingError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A value that has no JSON form (a NaN or an infinity).
+class JsonEncodingError : public std::runtime_error {
+public:
+    explicit JsonEncodingError(const std::string& message) : std::runtime_error(message) {}
+};
+
+namespace Json {
+
+// Canonical text: compact, object keys sorted by their UTF-8 bytes at every level,
+// "/" written as "\/", non-ASCII written raw, control characters as \uXXXX (with the
+// short forms \b \f \n \r \t), integers as their digits, and doubles in one fixed form:
+// an integral double of magnitude below 2^53 as its integer digits ("1", "-0" as "0"),
+// any other as the shortest text that reads back as the same double. NaN and
+// infinities throw JsonEncodingError.
+std::string write(const JsonValue& value);
+
+// Parses a complete JSON text; trailing content, comments and invalid UTF-8 are
+// errors. Throws JsonDecodingError.
+JsonValue parse(std::string_view text);
+
+// Typed reads that never convert silently. Each throws JsonDecodingError naming
+// `what` when the value has another type or does not fit.
+bool readBool(const JsonValue& value, std::string_view what);
+std::string readString(const JsonValue& value, std::string_view what);
+std::int64_t readInt64(const JsonValue& value, std::string_view what);   // integers only
+std::int32_t readInt32(const JsonValue& value, std::string_view what);   // integers only
+std::uint32_t readUInt32(const JsonValue& value, std::string_view what); // integers only
+double readDouble(const JsonValue& value, std::string_view what);        // integers accepted
+
+// The member `key` of an object, or nullptr when it is missing or null. Throws when
+// `object` is not an object.
+const JsonValue* member(const JsonValue& object, std::string_view key);
+
+// The member `key`, which must be present and not null.
+const JsonValue& requiredMember(const JsonValue& object, std::string_view key);
+
+} // namespace Json
+} // namespace tavrilune
