@@ -57,3 +57,13 @@ const JsonValue& requiredMember(const JsonValue& object, std::string_view key);
 
 } // namespace Json
 } // namespace tavrilune
+
+namespace tavrilune {
+
+// Stored types declare, beside the type,
+//     JsonValue toJson(const T&);
+//     template <> T fromJson<T>(const JsonValue&);   (throws JsonDecodingError)
+template <typename T>
+T fromJson(const JsonValue& value);
+
+} // namespace tavrilune
