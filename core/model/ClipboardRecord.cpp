@@ -1,0 +1,82 @@
+#include "core/model/ClipboardRecord.h"
+
+#include <utility>
+
+namespace tavrilune {
+
+std::string_view rawValue(ClipboardKind kind) {
+    switch (kind) {
+    case ClipboardKind::text: return "text";
+    case ClipboardKind::link: return "link";
+    case ClipboardKind::image: return "image";
+    case ClipboardKind::file: return "file";
+    }
+    return "text";
+}
+
+template <>
+std::optional<ClipboardKind> fromRawValue<ClipboardKind>(std::string_view raw) {
+    for (ClipboardKind kind : allClipboardKinds()) {
+        if (rawValue(kind) == raw) return kind;
+    }
+    return std::nullopt;
+}
+
+const std::array<ClipboardKind, 4>& allClipboardKinds() {
+    static constexpr std::array<ClipboardKind, 4> kinds{
+        ClipboardKind::text, ClipboardKind::link, ClipboardKind::image, ClipboardKind::file};
+    return kinds;
+}
+
+JsonValue toJson(ClipboardKind kind) { return JsonValue(std::string(rawValue(kind))); }
+
+template <>
+ClipboardKind fromJson<ClipboardKind>(const JsonValue& value) {
+    const std::string raw = Json::readString(value, "ClipboardKind");
+    if (auto kind = fromRawValue<ClipboardKind>(raw)) return *kind;
+    throw JsonDecodingError("ClipboardKind: unknown raw value \"" + raw + "\"");
+}
+
+ClipboardPayload ClipboardPayload::text(std::string text) { return ClipboardPayload{Text{std::move(text)}}; }
+
+ClipboardPayload ClipboardPayload::image(std::vector<std::uint8_t> data, std::string fileExtension,
+                                         std::optional<std::vector<std::uint8_t>> pasteboardData) {
+    return ClipboardPayload{Image{std::move(data), std::move(fileExtension), std::move(pasteboardData)}};
+}
+
+ClipboardPayload ClipboardPayload::files(std::vector<std::string> paths) {
+    return ClipboardPayload{Files{std::move(paths)}};
+}
+
+ClipboardRecord ClipboardRecord::fixture(Uuid id, ClipboardKind kind, std::string preview,
+                                         std::optional<std::string> text,
+                                         std::optional<std::string> urlString,
+                                         std::optional<std::string> imagePath,
+                                         std::optional<std::string> sourceApplicationName,
+                                         std::optional<std::string> sourceApplicationBundleIdentifier,
+                                         std::optional<std::string> contentHash, Date createdAt,
+                                         std::optional<Date> lastUsedAt, std::optional<Date> favoritedAt) {
+    std::string hash;
+    if (contentHash) {
+        hash = std::move(*contentHash);
+    } else {
+        hash.append(rawValue(kind)).append(":").append(preview);
+        hash.append(":").append(text.value_or(""));
+        hash.append(":").append(urlString.value_or(""));
+        hash.append(":").append(imagePath.value_or(""));
+    }
+    return ClipboardRecord{id,
+                           kind,
+                           std::move(preview),
+                           std::move(text),
+                           std::move(urlString),
+                           std::move(imagePath),
+                           std::move(sourceApplicationName),
+                           std::move(sourceApplicationBundleIdentifier),
+                           std::move(hash),
+                           createdAt,
+                           lastUsedAt,
+                           favoritedAt};
+}
+
+} // namespace tavrilune
