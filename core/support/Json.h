@@ -27,16 +27,20 @@ public:
 
 namespace Json {
 
+// The deepest nesting of arrays and objects that `parse` accepts; deeper input is
+// refused before it reaches the recursive parts of the JSON library.
+inline constexpr int maxNestingDepth = 512;
+
 // Canonical text: compact, object keys sorted by their UTF-8 bytes at every level,
 // "/" written as "\/", non-ASCII written raw, control characters as \uXXXX (with the
 // short forms \b \f \n \r \t), integers as their digits, and doubles in one fixed form:
 // an integral double of magnitude below 2^53 as its integer digits ("1", "-0" as "0"),
 // any other as the shortest text that reads back as the same double. NaN and
-// infinities throw JsonEncodingError.
+// infinities throw JsonEncodingError, and so does a string that is not valid UTF-8.
 std::string write(const JsonValue& value);
 
-// Parses a complete JSON text; trailing content, comments and invalid UTF-8 are
-// errors. Throws JsonDecodingError.
+// Parses a complete JSON text; trailing content, comments, invalid UTF-8 and nesting
+// deeper than maxNestingDepth are errors. Throws JsonDecodingError.
 JsonValue parse(std::string_view text);
 
 // Typed reads that never convert silently. Each throws JsonDecodingError naming
@@ -46,7 +50,7 @@ std::string readString(const JsonValue& value, std::string_view what);
 std::int64_t readInt64(const JsonValue& value, std::string_view what);   // integers only
 std::int32_t readInt32(const JsonValue& value, std::string_view what);   // integers only
 std::uint32_t readUInt32(const JsonValue& value, std::string_view what); // integers only
-double readDouble(const JsonValue& value, std::string_view what);        // integers accepted
+double readDouble(const JsonValue& value, std::string_view what);        // integers accepted, finite only
 
 // The member `key` of an object, or nullptr when it is missing or null. Throws when
 // `object` is not an object.
