@@ -7,10 +7,12 @@
 
 namespace tavrilune {
 
-// Calendar arithmetic in one time zone (Gregorian calendar, ICU).
+// Calendar arithmetic in one time zone (Gregorian calendar, ICU). An instance is not
+// safe to share between threads; give each thread its own copy.
 class Calendar {
 public:
     // The calendar of the given IANA time zone ("Asia/Shanghai", "Europe/Berlin").
+    // Throws std::invalid_argument for an unknown zone.
     explicit Calendar(const std::string& timeZoneId);
     // The calendar of the process's default time zone.
     static Calendar current();
@@ -21,7 +23,11 @@ public:
 
     const std::string& timeZoneId() const { return timeZoneId_; }
 
-    // Midnight at the start of the day that contains `date`.
+    // A date that is not finite or lies more than a million years from 1970 has no
+    // calendar day here: the functions below throw std::out_of_range for it.
+
+    // The first instant of the day that contains `date`: midnight, or the end of the
+    // daylight-saving gap on a day whose midnight does not exist.
     Date startOfDay(Date date) const;
     // `date` moved by whole calendar days, keeping the wall-clock time where it exists.
     Date addingDays(Date date, int days) const;
@@ -44,6 +50,8 @@ public:
 
 private:
     struct Impl;
+    explicit Calendar(std::unique_ptr<Impl> impl);
+
     std::string timeZoneId_;
     std::unique_ptr<Impl> impl_;
 };
