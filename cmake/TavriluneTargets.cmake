@@ -14,8 +14,8 @@ function(tavrilune_sanitize target)
   endif()
 endfunction()
 
-# One static library per core folder, built from every source in it.
-function(tavrilune_core_library name folder)
+# One static library per source folder, built from every source in it.
+function(tavrilune_library name folder)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
   if(NOT sources)
     # A folder whose types are header-only so far.
