@@ -26,11 +26,13 @@ struct Date {
 namespace Iso8601 {
 
 // "2026-12-12T03:15:05Z": UTC, whole seconds (any fraction is dropped, rounding towards
-// the past), the letter Z.
+// the past), the letter Z. A year outside 0000-9999 is written with a sign and six
+// digits ("+010000-01-01T00:00:00Z"); dates beyond that are held at its ends.
 std::string format(Date date);
 
 // Reads the form above; also accepts a fraction of a second and a numeric offset
-// ("+08:00"). Anything else gives no value.
+// ("+08:00", "+0800", "+08") and the signed six-digit years that `format` writes.
+// Anything else gives no value.
 std::optional<Date> parse(std::string_view text);
 
 } // namespace Iso8601

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,9 +30,10 @@ public:
     auto sync(Job&& job) -> std::invoke_result_t<Job&> {
         using Result = std::invoke_result_t<Job&>;
         assertNotOnQueue();
-        std::packaged_task<Result()> task(std::forward<Job>(job));
-        auto future = task.get_future();
-        async([&task] { task(); });
+        // Shared, so the worker never touches a task that this frame has already freed.
+        auto task = std::make_shared<std::packaged_task<Result()>>(std::forward<Job>(job));
+        auto future = task->get_future();
+        async([task] { (*task)(); });
         return future.get(); // rethrows what the job threw
     }
 

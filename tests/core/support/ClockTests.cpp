@@ -1,0 +1,36 @@
+#include "core/support/Clock.h"
+
+#include <ctime>
+
+#include <gtest/gtest.h>
+
+namespace tavrilune {
+namespace {
+
+TEST(SystemClockTest, ReadsWallAndMonotonicTime) {
+    SystemClock clock;
+    const double before = static_cast<double>(std::time(nullptr));
+    const Date now = clock.now();
+    const double after = static_cast<double>(std::time(nullptr)) + 1;
+    EXPECT_GE(now.secondsSince1970, before);
+    EXPECT_LT(now.secondsSince1970, after);
+
+    const double first = clock.monotonicSeconds();
+    EXPECT_GE(clock.monotonicSeconds(), first);
+}
+
+TEST(ManualClockTest, MovesOnlyWhenTold) {
+    ManualClock clock(Date::fromSecondsSince1970(100));
+    const double monotonic = clock.monotonicSeconds();
+    clock.advance(2.5);
+    EXPECT_EQ(clock.now(), Date::fromSecondsSince1970(102.5));
+    EXPECT_EQ(clock.monotonicSeconds(), monotonic + 2.5);
+
+    // Setting the wall clock (the user changed the time) leaves durations alone.
+    clock.setNow(Date::fromSecondsSince1970(50));
+    EXPECT_EQ(clock.now(), Date::fromSecondsSince1970(50));
+    EXPECT_EQ(clock.monotonicSeconds(), monotonic + 2.5);
+}
+
+} // namespace
+} // namespace tavrilune
