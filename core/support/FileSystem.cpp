@@ -1,0 +1,643 @@
+#include "core/support/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <random>
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace tavrilune {
+
+namespace fs = std::filesystem;
+
+FileSystemError::FileSystemError(std::string operation, fs::path path, int errorNumber)
+    : std::runtime_error(fmt::format("{} {}: {}", operation, path.string(),
+                                     std::generic_category().message(errorNumber))),
+      operation_(std::move(operation)),
+      path_(std::move(path)),
+      errorNumber_(errorNumber)
+{
+}
+
+bool FileSystemError::isNotFound() const { return errorNumber_ == ENOENT; }
+bool FileSystemError::isAlreadyExists() const { return errorNumber_ == EEXIST; }
+
+namespace {
+
+[[noreturn]] void fail(const char* operation, const fs::path& path, int errorNumber)
+{
+    throw FileSystemError(operation, path, errorNumber);
+}
+
+// Owns one file descriptor; closing is checked where it matters through close().
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    ~FileDescriptor() { reset(); }
+
+    int get() const { return fd_; }
+    bool isOpen() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
+
+    // Returns 0 or the errno of close; the descriptor is released either way.
+    int close()
+    {
+        if (fd_ < 0) {
+            return 0;
+        }
+        const int result = ::close(std::exchange(fd_, -1));
+        // Linux releases the descriptor even when close reports EINTR, so it is not retried.
+        return result == 0 || errno == EINTR ? 0 : errno;
+    }
+
+private:
+    void reset()
+    {
+        if (fd_ >= 0) {
+            ::close(std::exchange(fd_, -1));
+        }
+    }
+
+    int fd_ = -1;
+};
+
+FileDescriptor openFile(const fs::path& path, int flags, mode_t mode = 0)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return FileDescriptor(fd);
+}
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+// Writes all of `data`, continuing after partial writes and interruptions.
+// Returns 0 or the errno of the failed write.
+int writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        data.remove_prefix(static_cast<size_t>(written));
+    }
+    return 0;
+}
+
+int syncFile(int fd)
+{
+    int result;
+    do {
+        result = ::fsync(fd);
+    } while (result < 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+// Copies the rest of `from` into `to` from both current offsets; 0 or an errno.
+int copyContents(int from, int to)
+{
+    // copy_file_range lets the file system share or clone blocks; it moves both file
+    // offsets, so a fallback to read/write simply continues where it stopped.
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, size_t{1} << 30, 0);
+        if (copied == 0) {
+            return 0;
+        }
+        if (copied > 0) {
+            continue;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+            errno == EBADF || errno == ETXTBSY) {
+            break;
+        }
+        return errno;
+    }
+
+    std::vector<char> buffer(size_t{128} * 1024);
+    for (;;) {
+        const ssize_t count = ::read(from, buffer.data(), buffer.size());
+        if (count == 0) {
+            return 0;
+        }
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (const int error = writeAll(to, std::string_view(buffer.data(), static_cast<size_t>(count)))) {
+            return error;
+        }
+    }
+}
+
+int renameNoReplace(const fs::path& from, const fs::path& to)
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
+    const int result = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#else
+    constexpr unsigned int renameNoReplaceFlag = 1;
+    const int result = static_cast<int>(
+        ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), renameNoReplaceFlag));
+#endif
+    return result == 0 ? 0 : errno;
+}
+
+// chmod that acts on a symbolic link itself: the link's mode cannot change on Linux, so a
+// link is refused (ELOOP) rather than followed. Returns 0 or an errno.
+int changeModeWithoutFollowing(const fs::path& path, mode_t mode)
+{
+    if (::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0) {
+        return 0;
+    }
+    const int error = errno;
+    if (error != EOPNOTSUPP && error != ENOTSUP && error != ENOSYS) {
+        return error;
+    }
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return errno;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return ELOOP;
+    }
+    return ::chmod(path.c_str(), mode) == 0 ? 0 : errno;
+}
+
+std::string randomSuffix()
+{
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof digits - 2);
+    std::string suffix(12, '0');
+    for (char& c : suffix) {
+        c = digits[pick(generator)];
+    }
+    return suffix;
+}
+
+fs::path folderOf(const fs::path& path)
+{
+    fs::path folder = path.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+// Drops the trailing separator lexically_normal keeps after a final "." or "..".
+fs::path withoutTrailingSeparator(fs::path path)
+{
+    if (!path.has_filename() && path.has_relative_path()) {
+        path = path.parent_path();
+    }
+    return path;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// PosixFileSystem
+
+void PosixFileSystem::createDirectories(const fs::path& path, mode_t mode)
+{
+    constexpr const char* operation = "createDirectories";
+    if (path.empty()) {
+        fail(operation, path, ENOENT);
+    }
+    fs::path prefix;
+    for (const fs::path& component : path) {
+        if (component.empty()) {
+            continue; // a trailing separator
+        }
+        prefix /= component;
+        if (component == prefix.root_path() || component == prefix.root_directory()) {
+            continue;
+        }
+        if (::mkdir(prefix.c_str(), mode) == 0) {
+            // mkdir applies the umask; the folder gets exactly the mode asked for.
+            if (const int error = changeModeWithoutFollowing(prefix, mode)) {
+                fail(operation, prefix, error);
+            }
+            continue;
+        }
+        const int mkdirError = errno;
+        if (mkdirError != EEXIST) {
+            fail(operation, prefix, mkdirError);
+        }
+        struct stat info{};
+        if (::stat(prefix.c_str(), &info) != 0) {
+            fail(operation, prefix, errno);
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            fail(operation, prefix, ENOTDIR);
+        }
+    }
+}
+
+void PosixFileSystem::setMode(const fs::path& path, mode_t mode)
+{
+    if (const int error = changeModeWithoutFollowing(path, mode)) {
+        fail("setMode", path, error);
+    }
+}
+
+std::optional<FileStatus> PosixFileSystem::status(const fs::path& path)
+{
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return std::nullopt;
+        }
+        fail("status", path, errno);
+    }
+    FileStatus result;
+    if (S_ISREG(info.st_mode)) {
+        result.type = FileStatus::Type::regular;
+    } else if (S_ISDIR(info.st_mode)) {
+        result.type = FileStatus::Type::directory;
+    } else if (S_ISLNK(info.st_mode)) {
+        result.type = FileStatus::Type::symlink;
+    }
+    result.size = static_cast<std::uint64_t>(info.st_size);
+    result.mode = info.st_mode & 07777;
+    result.modified = Date::fromSecondsSince1970(static_cast<double>(info.st_mtim.tv_sec) +
+                                                 static_cast<double>(info.st_mtim.tv_nsec) / 1e9);
+    return result;
+}
+
+void PosixFileSystem::copyFile(const fs::path& from, const fs::path& to, mode_t mode)
+{
+    constexpr const char* operation = "copyFile";
+    FileDescriptor source = openFile(from, O_RDONLY | O_NOFOLLOW);
+    if (!source.isOpen()) {
+        fail(operation, from, errno);
+    }
+    struct stat info{};
+    if (::fstat(source.get(), &info) != 0) {
+        fail(operation, from, errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        fail(operation, from, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    }
+
+    FileDescriptor target = openFile(to, O_WRONLY | O_CREAT | O_EXCL, mode);
+    if (!target.isOpen()) {
+        fail(operation, to, errno);
+    }
+    int error = ::fchmod(target.get(), mode) == 0 ? 0 : errno;
+    if (error == 0) {
+        error = copyContents(source.get(), target.get());
+    }
+    if (error == 0) {
+        error = syncFile(target.get());
+    }
+    if (const int closeError = target.close(); error == 0) {
+        error = closeError;
+    }
+    if (error != 0) {
+        ::unlink(to.c_str());
+        fail(operation, to, error);
+    }
+}
+
+void PosixFileSystem::moveNoReplace(const fs::path& from, const fs::path& to)
+{
+    constexpr const char* operation = "moveNoReplace";
+    const int error = renameNoReplace(from, to);
+    if (error == 0) {
+        return;
+    }
+    if (error != EINVAL && error != ENOSYS) {
+        fail(operation, error == EEXIST ? to : from, error);
+    }
+    // The file system cannot rename without replacing (or the rename is invalid in
+    // itself). link refuses an existing target just the same; it cannot take folders.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        const int linkError = errno;
+        if (linkError == EPERM) {
+            fail(operation, from, error);
+        }
+        fail(operation, linkError == EEXIST ? to : from, linkError);
+    }
+    if (::unlink(from.c_str()) != 0) {
+        const int unlinkError = errno;
+        ::unlink(to.c_str());
+        fail(operation, from, unlinkError);
+    }
+}
+
+void PosixFileSystem::moveReplacing(const fs::path& from, const fs::path& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        fail("moveReplacing", from, errno);
+    }
+}
+
+void PosixFileSystem::remove(const fs::path& path)
+{
+    // unlink and rmdir act on the entry itself, never on what a link points to.
+    if (::unlink(path.c_str()) == 0) {
+        return;
+    }
+    const int error = errno;
+    if (error == EISDIR || error == EPERM) {
+        struct stat info{};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            if (::rmdir(path.c_str()) != 0) {
+                fail("remove", path, errno);
+            }
+            return;
+        }
+    }
+    fail("remove", path, error);
+}
+
+std::string PosixFileSystem::readFile(const fs::path& path)
+{
+    constexpr const char* operation = "readFile";
+    FileDescriptor file = openFile(path, O_RDONLY);
+    if (!file.isOpen()) {
+        fail(operation, path, errno);
+    }
+    std::string contents;
+    struct stat info{};
+    if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        contents.reserve(static_cast<size_t>(info.st_size));
+    }
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count == 0) {
+            return contents;
+        }
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(operation, path, errno);
+        }
+        contents.append(buffer, static_cast<size_t>(count));
+    }
+}
+
+void PosixFileSystem::writeAtomically(const fs::path& path, std::string_view data, mode_t mode)
+{
+    constexpr const char* operation = "writeAtomically";
+    if (!path.has_filename()) {
+        fail(operation, path, EISDIR);
+    }
+    const fs::path folder = folderOf(path);
+
+    fs::path temporary;
+    FileDescriptor file;
+    for (int attempt = 0; attempt < 16 && !file.isOpen(); ++attempt) {
+        temporary = path;
+        temporary += ".tmp-" + randomSuffix();
+        file = openFile(temporary, O_WRONLY | O_CREAT | O_EXCL, mode);
+        if (!file.isOpen() && errno != EEXIST) {
+            fail(operation, temporary, errno);
+        }
+    }
+    if (!file.isOpen()) {
+        fail(operation, temporary, EEXIST);
+    }
+
+    int error = ::fchmod(file.get(), mode) == 0 ? 0 : errno;
+    if (error == 0) {
+        error = writeAll(file.get(), data);
+    }
+    if (error == 0) {
+        error = syncFile(file.get());
+    }
+    if (const int closeError = file.close(); error == 0) {
+        error = closeError;
+    }
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        fail(operation, path, error);
+    }
+
+    // The rename is durable only once the folder entry is on disk, so a failure here is
+    // still reported although the new content is already in place. Some file systems
+    // cannot sync a folder at all (EINVAL); the data itself is synced there.
+    FileDescriptor folderDescriptor = openFile(folder, O_RDONLY | O_DIRECTORY);
+    if (!folderDescriptor.isOpen()) {
+        fail(operation, folder, errno);
+    }
+    if (const int syncError = syncFile(folderDescriptor.get()); syncError != 0 && syncError != EINVAL) {
+        fail(operation, folder, syncError);
+    }
+}
+
+std::vector<std::string> PosixFileSystem::listDirectory(const fs::path& path)
+{
+    constexpr const char* operation = "listDirectory";
+    FileDescriptor descriptor = openFile(path, O_RDONLY | O_DIRECTORY);
+    if (!descriptor.isOpen()) {
+        fail(operation, path, errno);
+    }
+    std::unique_ptr<DIR, DirectoryCloser> directory(::fdopendir(descriptor.get()));
+    if (!directory) {
+        fail(operation, path, errno);
+    }
+    // The stream owns the descriptor from here on.
+    (void)descriptor.release();
+
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory.get());
+        if (entry == nullptr) {
+            if (errno != 0) {
+                fail(operation, path, errno);
+            }
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+fs::path PosixFileSystem::canonicalPath(const fs::path& path)
+{
+    constexpr const char* operation = "canonicalPath";
+    if (path.empty()) {
+        fail(operation, path, ENOENT);
+    }
+    fs::path absolute = path;
+    if (path.is_relative()) {
+        std::error_code error;
+        const fs::path current = fs::current_path(error);
+        if (error) {
+            fail(operation, path, error.value());
+        }
+        absolute = current / path;
+    }
+
+    // Resolve the longest prefix that exists; whatever follows cannot contain links.
+    std::vector<fs::path> components;
+    for (const fs::path& component : absolute.relative_path()) {
+        if (!component.empty()) {
+            components.push_back(component);
+        }
+    }
+    for (size_t count = components.size() + 1; count-- > 0;) {
+        fs::path prefix = absolute.root_path();
+        for (size_t i = 0; i < count; ++i) {
+            prefix /= components[i];
+        }
+        char resolved[PATH_MAX];
+        if (::realpath(prefix.c_str(), resolved) == nullptr) {
+            if (errno == ENOENT || errno == ENOTDIR) {
+                continue;
+            }
+            fail(operation, prefix, errno);
+        }
+        fs::path result = resolved;
+        for (size_t i = count; i < components.size(); ++i) {
+            result /= components[i];
+        }
+        return withoutTrailingSeparator(result.lexically_normal());
+    }
+    fail(operation, path, ENOENT);
+}
+
+// ---------------------------------------------------------------------------------------
+// FaultInjectingFileSystem
+
+void FaultInjectingFileSystem::failCall(const std::string& operation, int n, int errorNumber)
+{
+    std::lock_guard lock(mutex_);
+    failures_[operation][calls_[operation] + n] = errorNumber;
+}
+
+int FaultInjectingFileSystem::callCount(const std::string& operation) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = calls_.find(operation);
+    return found == calls_.end() ? 0 : found->second;
+}
+
+void FaultInjectingFileSystem::enter(const std::string& operation, const fs::path& path)
+{
+    std::lock_guard lock(mutex_);
+    const int call = ++calls_[operation];
+    const auto planned = failures_.find(operation);
+    if (planned == failures_.end()) {
+        return;
+    }
+    const auto failure = planned->second.find(call);
+    if (failure == planned->second.end()) {
+        return;
+    }
+    const int errorNumber = failure->second;
+    planned->second.erase(failure);
+    throw FileSystemError(operation, path, errorNumber);
+}
+
+void FaultInjectingFileSystem::createDirectories(const fs::path& path, mode_t mode)
+{
+    enter("createDirectories", path);
+    inner_.createDirectories(path, mode);
+}
+
+void FaultInjectingFileSystem::setMode(const fs::path& path, mode_t mode)
+{
+    enter("setMode", path);
+    inner_.setMode(path, mode);
+}
+
+std::optional<FileStatus> FaultInjectingFileSystem::status(const fs::path& path)
+{
+    enter("status", path);
+    return inner_.status(path);
+}
+
+void FaultInjectingFileSystem::copyFile(const fs::path& from, const fs::path& to, mode_t mode)
+{
+    enter("copyFile", to);
+    inner_.copyFile(from, to, mode);
+}
+
+void FaultInjectingFileSystem::moveNoReplace(const fs::path& from, const fs::path& to)
+{
+    enter("moveNoReplace", from);
+    inner_.moveNoReplace(from, to);
+}
+
+void FaultInjectingFileSystem::moveReplacing(const fs::path& from, const fs::path& to)
+{
+    enter("moveReplacing", from);
+    inner_.moveReplacing(from, to);
+}
+
+void FaultInjectingFileSystem::remove(const fs::path& path)
+{
+    enter("remove", path);
+    inner_.remove(path);
+}
+
+std::string FaultInjectingFileSystem::readFile(const fs::path& path)
+{
+    enter("readFile", path);
+    return inner_.readFile(path);
+}
+
+void FaultInjectingFileSystem::writeAtomically(const fs::path& path, std::string_view data, mode_t mode)
+{
+    enter("writeAtomically", path);
+    inner_.writeAtomically(path, data, mode);
+}
+
+std::vector<std::string> FaultInjectingFileSystem::listDirectory(const fs::path& path)
+{
+    enter("listDirectory", path);
+    return inner_.listDirectory(path);
+}
+
+fs::path FaultInjectingFileSystem::canonicalPath(const fs::path& path)
+{
+    enter("canonicalPath", path);
+    return inner_.canonicalPath(path);
+}
+
+} // namespace tavrilune
