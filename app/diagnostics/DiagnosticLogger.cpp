@@ -1,0 +1,144 @@
+#include "app/diagnostics/DiagnosticLogger.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "app/platform/FileReveal.h"
+#include "core/support/Text.h"
+
+namespace tavrilune {
+namespace {
+
+std::mutex sharedMutex;
+std::shared_ptr<DiagnosticLogger> sharedLogger;
+
+// Every step of the log is best effort: a failure here loses at most the line.
+void createFolderQuietly(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+}
+
+std::int64_t fileSize(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(info.st_size);
+}
+
+void appendBytes(const std::filesystem::path& file, std::string_view bytes) {
+    // One open that appends or creates, so a file that exists but cannot be opened is
+    // never replaced by the new line alone. The mode is the process default.
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        return;
+    }
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t result = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
+        if (result <= 0) {
+            break;
+        }
+        written += static_cast<std::size_t>(result);
+    }
+    ::close(descriptor);
+}
+
+} // namespace
+
+DiagnosticLogger::DiagnosticLogger(std::filesystem::path supportFolder, std::shared_ptr<const Clock> clock,
+                                   std::shared_ptr<FileReveal> fileReveal)
+    : supportFolder_(std::move(supportFolder)),
+      clock_(std::move(clock)),
+      fileReveal_(std::move(fileReveal)),
+      sessionLaunchedAt_(clock_->now()) {}
+
+DiagnosticLogger::~DiagnosticLogger() = default;
+
+void DiagnosticLogger::install(std::shared_ptr<DiagnosticLogger> logger) {
+    const std::lock_guard lock(sharedMutex);
+    sharedLogger = std::move(logger);
+}
+
+std::shared_ptr<DiagnosticLogger> DiagnosticLogger::shared() {
+    const std::lock_guard lock(sharedMutex);
+    return sharedLogger;
+}
+
+void DiagnosticLogger::log(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
+    if (const auto logger = shared()) {
+        logger->write(level, category, message);
+    }
+}
+
+void DiagnosticLogger::write(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
+    std::string line = DiagnosticLogPolicy::formatLine(clock_->now(), level, category, message);
+    queue_.async([this, line = std::move(line)] { appendLine(line); });
+}
+
+std::filesystem::path DiagnosticLogger::logDirectory() const {
+    return supportFolder_ / DiagnosticLogPolicy::directoryName;
+}
+
+void DiagnosticLogger::appendLine(const std::string& line) {
+    const auto folder = logDirectory();
+    createFolderQuietly(folder);
+    const std::string bytes = line + '\n';
+    const auto current = folder / DiagnosticLogPolicy::currentFileName;
+    const auto rotated = folder / DiagnosticLogPolicy::rotatedFileName;
+    if (DiagnosticLogPolicy::shouldRotate(fileSize(current), static_cast<std::int64_t>(bytes.size()))) {
+        ::unlink(rotated.c_str());
+        ::rename(current.c_str(), rotated.c_str());
+    }
+    appendBytes(current, bytes);
+}
+
+void DiagnosticLogger::clear() {
+    queue_.sync([this] {
+        const auto folder = logDirectory();
+        ::unlink((folder / DiagnosticLogPolicy::currentFileName).c_str());
+        ::unlink((folder / DiagnosticLogPolicy::rotatedFileName).c_str());
+    });
+}
+
+void DiagnosticLogger::flush() {
+    queue_.sync([] {});
+}
+
+void DiagnosticLogger::revealInFinder() {
+    const auto folder = logDirectory();
+    createFolderQuietly(folder);
+    if (fileReveal_) {
+        fileReveal_->reveal(folder);
+    }
+}
+
+std::optional<std::string> DiagnosticLogger::readIfPresent(const std::filesystem::path& file) {
+    return queue_.sync([&file]() -> std::optional<std::string> {
+        std::ifstream stream(file, std::ios::binary);
+        if (!stream) {
+            return std::nullopt;
+        }
+        std::ostringstream content;
+        content << stream.rdbuf();
+        if (stream.bad()) {
+            return std::nullopt;
+        }
+        std::string text = std::move(content).str();
+        if (!Text::isValidUtf8(text)) {
+            return std::nullopt;
+        }
+        return text;
+    });
+}
+
+} // namespace tavrilune

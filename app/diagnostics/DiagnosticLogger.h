@@ -1,0 +1,64 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/diagnostics/DiagnosticLog.h"
+#include "core/support/Clock.h"
+#include "core/support/SerialQueue.h"
+
+namespace tavrilune {
+
+class FileReveal;
+
+// The one diagnostic log: lines are formatted on the caller's thread with the time of
+// the call, then appended, rotated and deleted only on the serial queue
+// "local.tavrilune.diagnostic-log". Logging never blocks on file I/O and never fails.
+// Destroying the log writes every line queued before.
+class DiagnosticLogger {
+public:
+    DiagnosticLogger(std::filesystem::path supportFolder, std::shared_ptr<const Clock> clock,
+                     std::shared_ptr<FileReveal> fileReveal);
+    ~DiagnosticLogger();
+
+    // The process-wide log that `log` writes to; set once at start-up. Without one,
+    // lines are dropped (tests and tools that never install a log).
+    static void install(std::shared_ptr<DiagnosticLogger> logger);
+    static std::shared_ptr<DiagnosticLogger> shared();
+
+    // The one logging call of the program, callable from any thread.
+    static void log(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message);
+
+    void write(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message);
+    // Deletes both generations once every line queued before has been written.
+    void clear();
+    // Creates the log folder and shows it in the file browser.
+    void revealInFinder();
+    // Waits until every line queued so far has been written.
+    void flush();
+
+    // The file's whole content as UTF-8, or nothing when it is missing, unreadable or
+    // not valid UTF-8. Runs on the log queue, after every line queued before.
+    std::optional<std::string> readIfPresent(const std::filesystem::path& file);
+
+    std::filesystem::path logDirectory() const;
+    const std::filesystem::path& supportFolder() const { return supportFolder_; }
+
+    // When this launch began, as the diagnostics export reports it.
+    Date sessionLaunchedAt() const { return sessionLaunchedAt_; }
+    void setSessionLaunchedAt(Date date) { sessionLaunchedAt_ = date; }
+
+private:
+    void appendLine(const std::string& line);
+
+    std::filesystem::path supportFolder_;
+    std::shared_ptr<const Clock> clock_;
+    std::shared_ptr<FileReveal> fileReveal_;
+    Date sessionLaunchedAt_;
+    SerialQueue queue_{"local.tavrilune.diagnostic-log"};
+};
+
+} // namespace tavrilune
