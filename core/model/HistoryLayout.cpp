@@ -1,0 +1,101 @@
+#include "core/model/HistoryLayout.h"
+
+#include <algorithm>
+#include <string>
+
+namespace tavrilune {
+
+std::string_view rawValue(HistoryPanelStyle style) {
+    switch (style) {
+    case HistoryPanelStyle::cards: return "cards";
+    case HistoryPanelStyle::clothesline: return "clothesline";
+    case HistoryPanelStyle::cursor: return "cursor";
+    }
+    return "cards";
+}
+
+template <>
+std::optional<HistoryPanelStyle> fromRawValue<HistoryPanelStyle>(std::string_view raw) {
+    for (HistoryPanelStyle style : allHistoryPanelStyles()) {
+        if (rawValue(style) == raw) return style;
+    }
+    return std::nullopt;
+}
+
+const std::array<HistoryPanelStyle, 3>& allHistoryPanelStyles() {
+    static constexpr std::array<HistoryPanelStyle, 3> styles{
+        HistoryPanelStyle::cards, HistoryPanelStyle::clothesline, HistoryPanelStyle::cursor};
+    return styles;
+}
+
+JsonValue toJson(HistoryPanelStyle style) { return JsonValue(std::string(rawValue(style))); }
+
+template <>
+HistoryPanelStyle fromJson<HistoryPanelStyle>(const JsonValue& value) {
+    const std::string raw = Json::readString(value, "HistoryPanelStyle");
+    if (auto style = fromRawValue<HistoryPanelStyle>(raw)) return *style;
+    throw JsonDecodingError("HistoryPanelStyle: unknown raw value \"" + raw + "\"");
+}
+
+std::string_view rawValue(CardAnchor) { return "topLeading"; }
+
+template <>
+std::optional<CardAnchor> fromRawValue<CardAnchor>(std::string_view raw) {
+    if (raw == "topLeading") return CardAnchor::topLeading;
+    return std::nullopt;
+}
+
+JsonValue toJson(CardAnchor anchor) { return JsonValue(std::string(rawValue(anchor))); }
+
+template <>
+CardAnchor fromJson<CardAnchor>(const JsonValue& value) {
+    const std::string raw = Json::readString(value, "CardAnchor");
+    if (auto anchor = fromRawValue<CardAnchor>(raw)) return *anchor;
+    throw JsonDecodingError("CardAnchor: unknown raw value \"" + raw + "\"");
+}
+
+JsonValue toJson(const ClipboardCardPresentation& presentation) {
+    return JsonValue{{"width", presentation.width},
+                     {"height", presentation.height},
+                     {"kindBadgeAnchor", toJson(presentation.kindBadgeAnchor)}};
+}
+
+template <>
+ClipboardCardPresentation fromJson<ClipboardCardPresentation>(const JsonValue& value) {
+    if (!value.is_object()) throw JsonDecodingError("ClipboardCardPresentation: expected an object");
+    return ClipboardCardPresentation{
+        Json::readDouble(Json::requiredMember(value, "width"), "width"),
+        Json::readDouble(Json::requiredMember(value, "height"), "height"),
+        fromJson<CardAnchor>(Json::requiredMember(value, "kindBadgeAnchor")),
+    };
+}
+
+namespace HistoryPanelLayout {
+double bodyHeight(double totalHeight) {
+    return std::max(0.0, totalHeight - headerHeight - dividerHeight);
+}
+} // namespace HistoryPanelLayout
+
+namespace ClotheslineLayout {
+double contentWidth(std::int64_t cardCount) {
+    // In doubles, so that no count can overflow.
+    return static_cast<double>(std::max<std::int64_t>(0, cardCount)) * cardPitch + leadingPadding +
+           trailingPadding;
+}
+
+double clipX(std::int64_t index) {
+    return leadingPadding + static_cast<double>(index) * cardPitch + cardPitch / 2;
+}
+
+double restingAngle(std::uint32_t seed) {
+    return (static_cast<double>(seed % 1000) / 999.0 * 2.0 - 1.0) * maxRestingAngle;
+}
+} // namespace ClotheslineLayout
+
+namespace QRCodeGridPresentation {
+bool twoColumnsFit(double availableWidth) {
+    return availableWidth - 2 * horizontalPadding >= 2 * cardMinimumWidth + columnSpacing;
+}
+} // namespace QRCodeGridPresentation
+
+} // namespace tavrilune

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/support/Json.h"
+#include "core/support/RawValue.h"
+
+// The history panels' layouts and the fixed metrics they are drawn with, in points.
+namespace tavrilune {
+
+// Which history view the history hot key opens: the card drawer, the clothesline drawer,
+// or the dropdown at the pointer. Stored by its raw value; cards by default.
+enum class HistoryPanelStyle { cards, clothesline, cursor };
+
+std::string_view rawValue(HistoryPanelStyle style);
+template <>
+std::optional<HistoryPanelStyle> fromRawValue<HistoryPanelStyle>(std::string_view raw);
+const std::array<HistoryPanelStyle, 3>& allHistoryPanelStyles();
+// The JSON form is the raw value; an unknown string throws JsonDecodingError.
+JsonValue toJson(HistoryPanelStyle style);
+template <>
+HistoryPanelStyle fromJson<HistoryPanelStyle>(const JsonValue& value);
+
+// The corner of a card that holds its kind badge.
+enum class CardAnchor { topLeading };
+
+std::string_view rawValue(CardAnchor anchor);
+template <>
+std::optional<CardAnchor> fromRawValue<CardAnchor>(std::string_view raw);
+JsonValue toJson(CardAnchor anchor);
+template <>
+CardAnchor fromJson<CardAnchor>(const JsonValue& value);
+
+struct ClipboardCardPresentation {
+    double width = 0;
+    double height = 0;
+    CardAnchor kindBadgeAnchor = CardAnchor::topLeading;
+
+    static ClipboardCardPresentation defaults() { return {220, 112, CardAnchor::topLeading}; }
+
+    friend bool operator==(const ClipboardCardPresentation&, const ClipboardCardPresentation&) = default;
+};
+
+// {"width", "height", "kindBadgeAnchor"}, all required.
+JsonValue toJson(const ClipboardCardPresentation& presentation);
+template <>
+ClipboardCardPresentation fromJson<ClipboardCardPresentation>(const JsonValue& value);
+
+// The card history drawer.
+namespace HistoryPanelLayout {
+inline constexpr double headerHeight = 44;
+inline constexpr double dividerHeight = 1;
+inline constexpr double cardWidth = 176;
+inline constexpr double cardHeight = 176;
+inline constexpr double railVerticalPadding = 12;
+inline constexpr double qrInputHeight = 30;
+inline constexpr bool qrComposerShowsPreview = false;
+// Header, divider and one padded rail of cards: the fixed height of the card drawer.
+inline constexpr double requiredHeight = headerHeight + dividerHeight + cardHeight + 2 * railVerticalPadding;
+
+// The height under the header and divider, never negative.
+double bodyHeight(double totalHeight);
+} // namespace HistoryPanelLayout
+
+// The clothesline drawer: cards hang from a rod at the top of the rail area, with the
+// toolbar zone below.
+namespace ClotheslineLayout {
+inline constexpr double cardWidth = 176;
+inline constexpr double cardHeight = 176;
+inline constexpr double cardSpacing = 14;
+inline constexpr double cardPitch = cardWidth + cardSpacing;
+inline constexpr double leadingPadding = 40;
+inline constexpr double trailingPadding = 40;
+inline constexpr double toolbarZoneHeight = 46;
+inline constexpr double rodInset = 10;
+inline constexpr double rodThickness = 6;
+inline constexpr double hangGap = 4;
+inline constexpr double pegClearance = 16;
+inline constexpr double shadowAllowance = 28;
+// Degrees.
+inline constexpr double maxRestingAngle = 1.6;
+inline constexpr double cardTop = rodInset + rodThickness + hangGap;
+inline constexpr double railHeight = cardTop + cardHeight + shadowAllowance;
+inline constexpr double requiredHeight = railHeight + toolbarZoneHeight;
+
+// The width of the rail holding `cardCount` cards; a negative count counts as none.
+double contentWidth(std::int64_t cardCount);
+// The x of the peg of the card at `index`, half a pitch into its slot. Any index is
+// accepted, also one past the cards.
+double clipX(std::int64_t index);
+// A tilt from -maxRestingAngle to +maxRestingAngle degrees in 1000 steps. The views
+// seed it from the item's identity so a card always hangs the same way.
+double restingAngle(std::uint32_t seed);
+} // namespace ClotheslineLayout
+
+// The QR-code grid.
+namespace QRCodeGridPresentation {
+inline constexpr int cardMinimumWidth = 238;
+inline constexpr int cardMaximumWidth = 260;
+inline constexpr int imageLength = 188;
+inline constexpr int columnSpacing = 12;
+inline constexpr int horizontalPadding = 16;
+
+// Two minimum-width cards and their spacing fit between the paddings (from 520 points).
+bool twoColumnsFit(double availableWidth);
+} // namespace QRCodeGridPresentation
+
+} // namespace tavrilune
