@@ -32,7 +32,10 @@ function(tavrilune_library name folder)
 endfunction()
 
 # One GoogleTest program per test folder; every test becomes its own ctest entry.
+# Programs given LABEL x11 need a display and run under scripts/x11-session.
 function(tavrilune_test_program name folder)
+  cmake_parse_arguments(PARSE_ARGV 2 test "" "LABEL" "")
+  set(ARGN ${test_UNPARSED_ARGUMENTS})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
   if(NOT sources)
     return()
@@ -45,5 +48,10 @@ function(tavrilune_test_program name folder)
   target_compile_definitions(${name} PRIVATE
     TAVRILUNE_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     TAVRILUNE_TEST_OUTPUT="${PROJECT_BINARY_DIR}/test-output")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  set(labels unit)
+  if(test_LABEL)
+    set(labels ${test_LABEL})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}")
 endfunction()
