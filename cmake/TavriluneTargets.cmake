@@ -1,6 +1,8 @@
 # Project-wide target helpers: warnings as errors on our own code, sanitizers where asked.
 
-set(TAVRILUNE_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+# GCC 12 reports maybe-uninitialized falsely inside std::variant and std::optional at -O1
+# with sanitizers; it stays a warning rather than an error.
+set(TAVRILUNE_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-error=maybe-uninitialized)
 set(TAVRILUNE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 
 function(tavrilune_defaults target)
