@@ -1,0 +1,503 @@
+#include "core/storage/SQLiteDatabaseStore.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <limits>
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include "core/model/HistoryQuery.h"
+#include "core/storage/ClipboardImageStorage.h"
+
+namespace tavrilune {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+
+constexpr std::string_view kChangeCountKey = "change_count";
+constexpr std::string_view kMetadataUpsert =
+    "INSERT INTO metadata(key,value) VALUES(?,?) ON CONFLICT(key) DO UPDATE SET value=excluded.value";
+
+// The on-disk format. The texts are stored by SQLite as written, so they must not change.
+constexpr std::array<std::string_view, 14> kSchema = {
+    "CREATE TABLE IF NOT EXISTS metadata (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS settings (id INTEGER PRIMARY KEY CHECK(id = 1), payload BLOB NOT NULL, "
+    "updated_at REAL NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS clipboard_records (id TEXT PRIMARY KEY, kind TEXT NOT NULL, preview TEXT NOT NULL, "
+    "text TEXT, url_string TEXT, image_path TEXT, source_name TEXT, source_bundle TEXT, content_hash TEXT NOT NULL, "
+    "created_at REAL NOT NULL, last_used_at REAL, text_bytes INTEGER NOT NULL DEFAULT 0, image_bytes INTEGER NOT "
+    "NULL DEFAULT 0, search_text TEXT NOT NULL DEFAULT '', favorited_at REAL)",
+    "CREATE INDEX IF NOT EXISTS clipboard_favorite_idx ON clipboard_records(favorited_at DESC, id DESC) WHERE "
+    "favorited_at IS NOT NULL",
+    "CREATE INDEX IF NOT EXISTS clipboard_created_idx ON clipboard_records(created_at DESC, id DESC)",
+    "CREATE INDEX IF NOT EXISTS clipboard_kind_created_idx ON clipboard_records(kind, created_at DESC, id DESC)",
+    "CREATE INDEX IF NOT EXISTS clipboard_hash_idx ON clipboard_records(content_hash)",
+    "CREATE TABLE IF NOT EXISTS todos (id TEXT PRIMARY KEY, title TEXT NOT NULL, detail TEXT NOT NULL, "
+    "is_completed INTEGER NOT NULL, category_path TEXT NOT NULL, external_link TEXT, priority TEXT NOT NULL, "
+    "due_date REAL, source_record_id TEXT, created_at REAL NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS todos_created_idx ON todos(created_at DESC, id DESC)",
+    "CREATE TABLE IF NOT EXISTS qr_codes (id TEXT PRIMARY KEY, content TEXT NOT NULL, image_path TEXT NOT NULL, "
+    "source_record_id TEXT, created_at REAL NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS qr_created_idx ON qr_codes(created_at DESC, id DESC)",
+    "CREATE TABLE IF NOT EXISTS clipboard_groups (id TEXT PRIMARY KEY, name TEXT NOT NULL, color_index INTEGER NOT "
+    "NULL, created_at REAL NOT NULL, updated_at REAL NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS clipboard_group_members (group_id TEXT NOT NULL REFERENCES clipboard_groups(id) ON "
+    "DELETE CASCADE, record_id TEXT NOT NULL REFERENCES clipboard_records(id) ON DELETE CASCADE, added_at REAL NOT "
+    "NULL, PRIMARY KEY (group_id, record_id))",
+    "CREATE INDEX IF NOT EXISTS clipboard_group_members_record_idx ON clipboard_group_members(record_id)",
+};
+
+constexpr std::array<std::string_view, 5> kConnectionPragmas = {
+    "PRAGMA busy_timeout = 5000",
+    "PRAGMA journal_mode = WAL",
+    "PRAGMA synchronous = FULL",
+    "PRAGMA secure_delete = FAST",
+    "PRAGMA foreign_keys = ON",
+};
+
+fs::path withSuffix(const fs::path& path, std::string_view suffix) {
+    fs::path result = path;
+    result += std::string(suffix);
+    return result;
+}
+
+} // namespace
+
+void SQLiteDatabaseStore::ConnectionCloser::operator()(sqlite3* connection) const {
+    // close_v2 never leaves the handle open: a statement still alive would keep it as a
+    // zombie until finalised, and every statement here is scoped.
+    sqlite3_close_v2(connection);
+}
+
+SQLiteDatabaseStore::SQLiteDatabaseStore(fs::path databaseURL, std::optional<fs::path> imageDirectory,
+                                         std::optional<fs::path> qrCodeDirectory, FileSystem& fileSystem,
+                                         const Clock& clock, UuidSource& uuidSource)
+    : databaseURL_(std::move(databaseURL)),
+      imageDirectory_(std::move(imageDirectory)),
+      qrCodeDirectory_(std::move(qrCodeDirectory)),
+      fileSystem_(fileSystem),
+      clock_(clock),
+      uuidSource_(uuidSource) {}
+
+SQLiteDatabaseStore::~SQLiteDatabaseStore() {
+    close();
+}
+
+fs::path SQLiteDatabaseStore::backupURL() const {
+    return withSuffix(databaseURL_, ".bak");
+}
+
+fs::path SQLiteDatabaseStore::siblingPath(std::string_view suffix) const {
+    return withSuffix(databaseURL_, suffix);
+}
+
+sqlite3* SQLiteDatabaseStore::requireConnection() const {
+    if (!database_) {
+        throw SQLiteDatabaseError::notOpen();
+    }
+    return database_.get();
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening and closing
+
+void SQLiteDatabaseStore::open() {
+    if (database_) {
+        return;
+    }
+    prepareFolder();
+    openConnection();
+    try {
+        // SQLite gives the -wal and -shm files the mode of the database file when it
+        // creates them, so the database is made owner-only before anything else.
+        setOwnerOnlyPermissions(databaseURL_);
+        const std::int64_t version = readUserVersion();
+        if (version > schemaVersion) {
+            throw SQLiteDatabaseError::unsupportedSchema(version);
+        }
+        for (const std::string_view pragma : kConnectionPragmas) {
+            execute(pragma);
+        }
+        transaction([&] {
+            if (version == 1) {
+                execute("ALTER TABLE clipboard_records ADD COLUMN favorited_at REAL");
+            }
+            createSchema();
+            execute(fmt::format("PRAGMA user_version = {}", schemaVersion));
+        });
+        secureDatabaseArtifacts();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void SQLiteDatabaseStore::prepareFolder() {
+    fs::path folder = databaseURL_.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    fileSystem_.createDirectories(folder, kFolderMode);
+    // A link could point the database anywhere; the folder must be our own.
+    const std::optional<FileStatus> status = fileSystem_.status(folder);
+    if (status && status->isSymlink()) {
+        throw FileSystemError("open", folder, ELOOP);
+    }
+    try {
+        // An existing folder keeps whatever mode it had otherwise.
+        fileSystem_.setMode(folder, kFolderMode);
+    } catch (const FileSystemError&) {
+        // The database files are owner-only in any case.
+    }
+}
+
+void SQLiteDatabaseStore::openConnection() {
+    sqlite3* handle = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    const int result = sqlite3_open_v2(databaseURL_.c_str(), &handle, flags, nullptr);
+    Connection connection(handle);
+    if (result != SQLITE_OK) {
+        if (!connection) {
+            throw SQLiteDatabaseError::openFailed("unknown error", result);
+        }
+        throw SQLiteDatabaseError::openFailed(sqlite3_errmsg(connection.get()),
+                                              sqlite3_extended_errcode(connection.get()));
+    }
+    if (!connection) {
+        throw SQLiteDatabaseError::openFailed("unknown error");
+    }
+    sqlite3_extended_result_codes(connection.get(), 1);
+    database_ = std::move(connection);
+}
+
+std::int64_t SQLiteDatabaseStore::readUserVersion() {
+    const std::vector<SQLiteRow> rows = queryRows("PRAGMA user_version");
+    if (rows.empty()) {
+        throw SQLiteDatabaseError::invalidRow("empty result");
+    }
+    return rows.front().int64(0);
+}
+
+void SQLiteDatabaseStore::createSchema() {
+    for (const std::string_view statement : kSchema) {
+        execute(statement);
+    }
+    if (!metadataInt(kChangeCountKey)) {
+        execute(kMetadataUpsert, {SQLiteBinding::text(std::string(kChangeCountKey)), SQLiteBinding::text("0")});
+    }
+}
+
+void SQLiteDatabaseStore::close() {
+    database_.reset();
+}
+
+// ---------------------------------------------------------------------------------------
+// Statements
+
+void SQLiteDatabaseStore::execute(std::string_view sql, const std::vector<SQLiteBinding>& bindings) {
+    SQLiteStatement statement(requireConnection(), sql);
+    statement.bind(bindings);
+    while (statement.step()) {
+    }
+}
+
+std::vector<SQLiteRow> SQLiteDatabaseStore::queryRows(std::string_view sql,
+                                                      const std::vector<SQLiteBinding>& bindings) {
+    std::vector<SQLiteRow> rows;
+    forEachRow(sql, bindings, [&](const SQLiteRow& row) { rows.push_back(row); });
+    return rows;
+}
+
+void SQLiteDatabaseStore::forEachRow(std::string_view sql, const std::vector<SQLiteBinding>& bindings,
+                                     const std::function<void(const SQLiteRow&)>& body) {
+    SQLiteStatement statement(requireConnection(), sql);
+    statement.bind(bindings);
+    while (statement.step()) {
+        body(statement.row());
+    }
+}
+
+std::optional<std::vector<std::uint8_t>> SQLiteDatabaseStore::querySingleBlob(std::string_view sql) {
+    SQLiteStatement statement(requireConnection(), sql);
+    if (!statement.step()) {
+        return std::nullopt;
+    }
+    return statement.columnBlob(0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Transactions
+
+void SQLiteDatabaseStore::commit() {
+    execute("COMMIT");
+    try {
+        secureDatabaseArtifacts();
+    } catch (...) {
+        // The change is committed; the modes were set at open and are kept by SQLite.
+    }
+}
+
+void SQLiteDatabaseStore::abortTransaction(std::exception_ptr failure) {
+    try {
+        execute("ROLLBACK");
+    } catch (...) {
+        // A failed commit may already have ended the transaction; the original error
+        // is the one worth reporting.
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HistoryCleanupError&) {
+        throw;
+    } catch (const SQLiteDatabaseError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw SQLiteDatabaseError::transactionFailed(error.what());
+    } catch (...) {
+        throw SQLiteDatabaseError::transactionFailed("unknown error");
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The change counter
+
+void SQLiteDatabaseStore::recordChange() {
+    // Read through the throwing path: restarting from 0 after a failed read would let
+    // the revision move backwards and a stale cleanup preview pass.
+    const std::vector<SQLiteRow> rows =
+        queryRows("SELECT value FROM metadata WHERE key = ?", {SQLiteBinding::text(std::string(kChangeCountKey))});
+    std::int64_t count = 0;
+    if (!rows.empty()) {
+        count = std::max<std::int64_t>(SQLiteText::parseInteger(rows.front().text(0)).value_or(0), 0);
+    }
+    const std::int64_t next = count < std::numeric_limits<std::int64_t>::max() ? count + 1 : count;
+    execute(kMetadataUpsert,
+            {SQLiteBinding::text(std::string(kChangeCountKey)), SQLiteBinding::text(std::to_string(next))});
+    ++changesSinceBackup_;
+}
+
+std::int64_t SQLiteDatabaseStore::currentChangeCount() {
+    return std::max<std::int64_t>(metadataInt(kChangeCountKey).value_or(0), 0);
+}
+
+std::string SQLiteDatabaseStore::currentMetadataValue(std::string_view key) {
+    const std::vector<SQLiteRow> rows =
+        queryRows("SELECT value FROM metadata WHERE key = ?", {SQLiteBinding::text(std::string(key))});
+    if (rows.empty()) {
+        throw SQLiteDatabaseError::invalidRow("empty result");
+    }
+    return rows.front().text(0);
+}
+
+std::optional<std::int64_t> SQLiteDatabaseStore::metadataInt(std::string_view key) {
+    try {
+        return SQLiteText::parseInteger(currentMetadataValue(key));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Files
+
+void SQLiteDatabaseStore::setOwnerOnlyPermissions(const fs::path& path) {
+    fileSystem_.setMode(path, kFileMode);
+}
+
+void SQLiteDatabaseStore::secureDatabaseArtifacts() {
+    setOwnerOnlyPermissions(databaseURL_);
+    for (const std::string_view suffix : {"-wal", "-shm"}) {
+        const fs::path sideFile = siblingPath(suffix);
+        if (fileSystem_.status(sideFile)) {
+            setOwnerOnlyPermissions(sideFile);
+        }
+    }
+}
+
+std::optional<fs::path> SQLiteDatabaseStore::pathUnder(const std::string& path, const fs::path& folder) {
+    const auto resolve = [&](const fs::path& input) {
+        try {
+            return fileSystem_.canonicalPath(input);
+        } catch (const FileSystemError&) {
+            // An unreadable part of the path: judge it by its text alone.
+            return input.lexically_normal();
+        }
+    };
+    const fs::path base = resolve(folder);
+    const fs::path candidate = resolve(!path.empty() && path.front() == '/' ? fs::path(path) : folder / path);
+    std::string prefix = base.string();
+    if (prefix.empty() || prefix.back() != '/') {
+        prefix += '/';
+    }
+    if (!candidate.string().starts_with(prefix)) {
+        return std::nullopt;
+    }
+    return candidate;
+}
+
+std::string SQLiteDatabaseStore::normalizeStoredPath(const std::string& path,
+                                                     const std::optional<fs::path>& folder) {
+    if (!folder) {
+        return path;
+    }
+    const std::optional<fs::path> candidate = pathUnder(path, *folder);
+    if (!candidate) {
+        return path;
+    }
+    return candidate->filename().string();
+}
+
+std::int64_t SQLiteDatabaseStore::fileSize(const std::string& path, const std::optional<fs::path>& folder) {
+    if (!folder) {
+        return ClipboardImageStorage::size(fileSystem_, fs::path(path));
+    }
+    const std::optional<fs::path> candidate = pathUnder(path, *folder);
+    if (!candidate) {
+        return 0;
+    }
+    return ClipboardImageStorage::size(fileSystem_, *candidate);
+}
+
+void SQLiteDatabaseStore::removeQuietly(const fs::path& path) {
+    try {
+        fileSystem_.remove(path);
+    } catch (const FileSystemError&) {
+        // Nothing there, or nothing more to be done about it.
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Backups and the integrity check
+
+void SQLiteDatabaseStore::integrityCheck() {
+    SQLiteStatement statement(requireConnection(), "PRAGMA integrity_check");
+    if (!statement.step()) {
+        throw SQLiteDatabaseError::invalidRow("empty result");
+    }
+    const std::string verdict = statement.row().text(0);
+    if (verdict != "ok") {
+        throw SQLiteDatabaseError::migrationVerificationFailed(verdict);
+    }
+}
+
+bool SQLiteDatabaseStore::isBackupDue() const {
+    return changesSinceBackup_ > backupChangeThreshold ||
+           clock_.now().secondsSince(lastBackupDate_) >= backupInterval;
+}
+
+void SQLiteDatabaseStore::applyBackupRuleAfterCommit() {
+    if (!isBackupDue()) {
+        return;
+    }
+    try {
+        makeBackup();
+    } catch (...) {
+        // The write itself is on disk; the unchanged backup state makes the next write
+        // try again.
+        lastBackupError_ = std::current_exception();
+    }
+}
+
+void SQLiteDatabaseStore::checkpointLog() {
+    SQLiteStatement checkpoint(requireConnection(), "PRAGMA wal_checkpoint(TRUNCATE)");
+    // The first column reports a checkpoint that another connection kept from
+    // finishing; the frames it left in the log would be missing from a copy of the
+    // main file.
+    if (checkpoint.step() && checkpoint.row().int64(0) != 0) {
+        throw SQLiteDatabaseError::sqlFailed("write-ahead log checkpoint blocked by another connection",
+                                             SQLITE_BUSY);
+    }
+    while (checkpoint.step()) {
+    }
+}
+
+void SQLiteDatabaseStore::makeBackup() {
+    checkpointLog();
+
+    const fs::path backup = backupURL();
+    const fs::path temporary = withSuffix(backup, ".tmp-" + uuidSource_.next().uuidString());
+    removeQuietly(temporary);
+    fileSystem_.copyFile(databaseURL_, temporary, kFileMode);
+
+    const fs::path setAside = withSuffix(backup, ".old-" + uuidSource_.next().uuidString());
+    bool hadBackup = false;
+    try {
+        fileSystem_.setMode(temporary, kFileMode);
+        if (fileSystem_.status(backup)) {
+            fileSystem_.moveNoReplace(backup, setAside);
+            hadBackup = true;
+        }
+    } catch (...) {
+        removeQuietly(temporary);
+        throw;
+    }
+
+    try {
+        fileSystem_.moveNoReplace(temporary, backup);
+    } catch (...) {
+        removeQuietly(temporary);
+        if (hadBackup) {
+            try {
+                fileSystem_.moveNoReplace(setAside, backup);
+            } catch (const FileSystemError&) {
+                // The previous backup stays under its set-aside name.
+            }
+        }
+        throw;
+    }
+    if (hadBackup) {
+        removeQuietly(setAside);
+    }
+    lastBackupDate_ = clock_.now();
+    changesSinceBackup_ = 0;
+    lastBackupError_ = nullptr;
+}
+
+void SQLiteDatabaseStore::ensureBackupIfNeeded() {
+    std::optional<FileStatus> status;
+    try {
+        status = fileSystem_.status(backupURL());
+    } catch (const FileSystemError&) {
+        // Unreadable attributes: make a fresh backup below.
+    }
+    if (status && isUsableBackup()) {
+        const Date now = clock_.now();
+        if (now.secondsSince(status->modified) < backupInterval) {
+            // A modification time in the future (a clock set back) must not hold off
+            // the daily backup until then.
+            lastBackupDate_ = std::min(status->modified, now);
+            changesSinceBackup_ = 0;
+            lastBackupError_ = nullptr;
+            return;
+        }
+    }
+    makeBackup();
+}
+
+bool SQLiteDatabaseStore::isUsableBackup() {
+    const fs::path scratch = siblingPath(".backup-check-" + uuidSource_.next().uuidString());
+    bool usable = false;
+    try {
+        fileSystem_.copyFile(backupURL(), scratch, kFileMode);
+        SQLiteDatabaseStore check(scratch, std::nullopt, std::nullopt, fileSystem_, clock_, uuidSource_);
+        check.open();
+        check.integrityCheck();
+        check.close();
+        usable = true;
+    } catch (...) {
+        usable = false;
+    }
+    removeQuietly(scratch);
+    removeQuietly(withSuffix(scratch, "-wal"));
+    removeQuietly(withSuffix(scratch, "-shm"));
+    return usable;
+}
+
+} // namespace tavrilune
