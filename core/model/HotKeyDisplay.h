@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/model/HotKey.h"
+
+namespace tavrilune {
+
+// Names of the keys as the program shows them in its own symbol form.
+namespace KeyCodeNames {
+
+// Letters, digits, ",", "/" and "." by their fixed names, F1 to F20 by position,
+// anything else as "键" followed by the key code ("键49" for the space bar).
+std::string name(std::uint32_t keyCode);
+
+// The eleven punctuation keys that a recorder may take without a modifier when its
+// field allows it.
+bool isPunctuation(std::uint16_t keyCode);
+
+} // namespace KeyCodeNames
+
+// "⌃⌥⇧⌘" (those held, in that order) followed by the key name; "未设置" when unset.
+// Logs and diagnostics use this form.
+std::string displayString(const HotKey& hotKey);
+
+// The display string, then " key=<code> mods=0x<flags in lower-case hex>", for example
+// "⌥V key=9 mods=0x80800".
+std::string diagnosticToken(const HotKey& hotKey);
+
+} // namespace tavrilune
