@@ -10,6 +10,9 @@
 #include <sstream>
 
 #include "app/platform/FileReveal.h"
+#include "app/platform/PlatformInfo.h"
+#include "core/model/HotKeyDisplay.h"
+#include "core/support/FileSystem.h"
 #include "core/support/Text.h"
 
 namespace tavrilune {
@@ -51,6 +54,30 @@ void appendBytes(const std::filesystem::path& file, std::string_view bytes) {
         written += static_cast<std::size_t>(result);
     }
     ::close(descriptor);
+}
+
+// The whole file, or nothing when it is missing, unreadable or not valid UTF-8.
+std::optional<std::string> readText(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        return std::nullopt;
+    }
+    std::ostringstream content;
+    content << stream.rdbuf();
+    if (stream.bad()) {
+        return std::nullopt;
+    }
+    std::string text = std::move(content).str();
+    if (!Text::isValidUtf8(text)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// A build that carries no version (a developer's build) still reports something.
+std::string trimmedOr(const std::string& value, std::string_view fallback) {
+    std::string trimmed = Text::trimmed(value);
+    return trimmed.empty() ? std::string(fallback) : trimmed;
 }
 
 } // namespace
@@ -123,22 +150,57 @@ void DiagnosticLogger::revealInFinder() {
 }
 
 std::optional<std::string> DiagnosticLogger::readIfPresent(const std::filesystem::path& file) {
-    return queue_.sync([&file]() -> std::optional<std::string> {
-        std::ifstream stream(file, std::ios::binary);
-        if (!stream) {
-            return std::nullopt;
-        }
-        std::ostringstream content;
-        content << stream.rdbuf();
-        if (stream.bad()) {
-            return std::nullopt;
-        }
-        std::string text = std::move(content).str();
-        if (!Text::isValidUtf8(text)) {
-            return std::nullopt;
-        }
-        return text;
+    return queue_.sync([&file] { return readText(file); });
+}
+
+DiagnosticExportSnapshot DiagnosticLogger::makeSnapshot(const DiagnosticStateValues& state,
+                                                        PlatformInfo& platform) const {
+    std::vector<std::string> hotKeyFields{
+        "history=" + diagnosticToken(state.historyHotKey),
+        "todo=" + diagnosticToken(state.todoHotKey),
+        "collage=" + diagnosticToken(state.collageHotKey),
+        "screenshot=" + diagnosticToken(state.screenshotHotKey),
+        "ocrScreenshot=" + diagnosticToken(state.ocrScreenshotHotKey),
+    };
+    for (const auto& binding : state.quickActions) {
+        hotKeyFields.push_back(binding.title() + "=" + diagnosticToken(binding.hotKey));
+    }
+    return DiagnosticExportSnapshot{
+        .version = trimmedOr(platform.version(), "dev"),
+        .build = trimmedOr(platform.build(), "0"),
+        .bundlePath = platform.executablePath(),
+        .macOSVersion = platform.operatingSystemVersion(),
+        .pid = platform.processIdentifier(),
+        .launchedAt = sessionLaunchedAt_,
+        .instanceCount = platform.runningInstanceCount(),
+        .accessibilityTrusted = platform.isAccessibilityTrusted(),
+        .screenCaptureGranted = platform.isScreenCaptureGranted(),
+        .persistenceState = PersistenceLoadStateDiagnostic::label(state.persistenceLoadState),
+        .hotKeyFields = std::move(hotKeyFields),
+        .lastHotKeyMessage = state.hotKeyMessage,
+    };
+}
+
+std::string DiagnosticLogger::exportText(const DiagnosticExportSnapshot& snapshot) {
+    struct Logs {
+        std::optional<std::string> rotated;
+        std::optional<std::string> current;
+        std::optional<std::string> legacyLaunch;
+    };
+    const Logs logs = queue_.sync([this] {
+        const auto folder = logDirectory();
+        return Logs{
+            readText(folder / DiagnosticLogPolicy::rotatedFileName),
+            readText(folder / DiagnosticLogPolicy::currentFileName),
+            readText(supportFolder_ / DiagnosticLogPolicy::legacyLaunchFileName),
+        };
     });
+    return DiagnosticExportDocument::assemble(snapshot, logs.rotated, logs.current, logs.legacyLaunch);
+}
+
+void DiagnosticLogger::writeExport(const std::filesystem::path& file, const DiagnosticExportSnapshot& snapshot,
+                                   FileSystem& fileSystem) {
+    fileSystem.writeAtomically(file, exportText(snapshot), 0600);
 }
 
 } // namespace tavrilune

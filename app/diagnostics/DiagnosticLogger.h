@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/diagnostics/DiagnosticStateValues.h"
+#include "core/diagnostics/DiagnosticExport.h"
 #include "core/diagnostics/DiagnosticLog.h"
 #include "core/support/Clock.h"
 #include "core/support/SerialQueue.h"
@@ -13,6 +15,8 @@
 namespace tavrilune {
 
 class FileReveal;
+class FileSystem;
+class PlatformInfo;
 
 // The one diagnostic log: lines are formatted on the caller's thread with the time of
 // the call, then appended, rotated and deleted only on the serial queue
@@ -50,6 +54,18 @@ public:
     // When this launch began, as the diagnostics export reports it.
     Date sessionLaunchedAt() const { return sessionLaunchedAt_; }
     void setSessionLaunchedAt(Date date) { sessionLaunchedAt_ = date; }
+
+    // The facts the launch lines and the export report, from the state store's values
+    // and the platform. Main thread.
+    DiagnosticExportSnapshot makeSnapshot(const DiagnosticStateValues& state, PlatformInfo& platform) const;
+    // The diagnostics document: the snapshot's header and the three log files, read in
+    // one hop onto the log queue so that every line logged before is in it and no
+    // rotation or clear runs between the reads. Blocks the caller meanwhile.
+    std::string exportText(const DiagnosticExportSnapshot& snapshot);
+    // Writes `exportText` to `file` atomically. Throws FileSystemError; a file that
+    // existed at the path is then unchanged.
+    void writeExport(const std::filesystem::path& file, const DiagnosticExportSnapshot& snapshot,
+                     FileSystem& fileSystem);
 
 private:
     void appendLine(const std::string& line);
