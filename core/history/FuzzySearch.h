@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/model/ClipboardRecord.h"
+
+// The one set of search rules: every search field, list and store compares texts
+// through these functions so that a query finds the same things everywhere.
+namespace tavrilune::FuzzySearch {
+
+// The text folded for comparison: case-folded without a locale, diacritics (non-spacing
+// marks) removed, composed again (NFC), then every space, line feed, tab and carriage
+// return removed. Other blanks, the no-break and ideographic spaces included, stay, and
+// width is not folded. The SQLite store keeps this form of every record, so its result
+// for a given text must never change.
+std::string normalize(std::string_view text);
+
+// True when the needle is empty or is an ordered subsequence of the haystack, compared
+// by user-perceived character (canonically equivalent characters are equal). Each
+// haystack character serves at most once; the walk is greedy and never backtracks.
+// Neither text is folded here: callers pass normalised texts.
+bool matches(std::string_view needle, std::string_view haystack);
+
+// True when the query (already normalised) is not empty and the normalised name
+// contains it as one contiguous run. An absent or empty name never matches.
+bool matchesSourceApplication(std::string_view query, const std::optional<std::string>& name);
+
+// The records that match the query as typed, best first: those whose main text equals
+// the query, then those containing it, then the other text matches, then the records
+// found only through their source application; input order within each group. A query
+// that normalises to nothing returns the records unchanged.
+std::vector<ClipboardRecord> filter(const std::vector<ClipboardRecord>& records, std::string_view query);
+
+} // namespace tavrilune::FuzzySearch
