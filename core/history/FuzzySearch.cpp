@@ -54,6 +54,20 @@ const icu::Normalizer2& nfcNormalizer() {
     return *instance;
 }
 
+// ASCII folds A-Z only, and the normal forms leave it alone. Written without branches
+// because most text is mostly ASCII.
+void appendFoldedAscii(std::string& result, const uint8_t* begin, const uint8_t* end) {
+    const std::size_t start = result.size();
+    result.resize(start + static_cast<std::size_t>(end - begin));
+    char* out = result.data() + start;
+    for (const uint8_t* in = begin; in != end; ++in) {
+        const uint8_t c = *in;
+        *out = static_cast<char>(c + (static_cast<unsigned>(c - 'A') < 26u ? 'a' - 'A' : 0));
+        out += isStrippedBlank(static_cast<char>(c)) ? 0 : 1;
+    }
+    result.resize(static_cast<std::size_t>(out - result.data()));
+}
+
 // Drops general category Mn in place: the marks that decomposition splits off accented
 // letters. Spacing marks (Mc) carry meaning in many scripts and stay.
 void removeNonSpacingMarks(icu::UnicodeString& text) {
@@ -374,13 +388,12 @@ std::string normalize(std::string_view text) {
         const std::size_t resultSize = result.size();
         const uint8_t lead = bytes[offset];
         if (lead < 0x80) {
-            // ASCII folds A-Z only, and the normal forms leave it alone.
-            ++offset;
-            if (!isStrippedBlank(static_cast<char>(lead))) {
-                result.push_back(static_cast<char>(lead >= 'A' && lead <= 'Z' ? lead - 'A' + 'a' : lead));
-            }
-            previousStart = start;
-            previousResultSize = resultSize;
+            int32_t end = offset + 1;
+            while (end < length && bytes[end] < 0x80) ++end;
+            appendFoldedAscii(result, bytes + offset, bytes + end);
+            previousStart = end - 1;
+            previousResultSize = result.size() - (isStrippedBlank(static_cast<char>(bytes[end - 1])) ? 0 : 1);
+            offset = end;
             continue;
         }
         UChar32 codePoint;
