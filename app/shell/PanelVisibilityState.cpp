@@ -1,0 +1,15 @@
+#include "app/shell/PanelVisibilityState.h"
+
+namespace tavrilune {
+
+PanelVisibilityState::PanelVisibilityState(QObject* parent) : QObject(parent) {}
+
+void PanelVisibilityState::setVisible(bool visible) {
+    if (visible == isVisible_) {
+        return;
+    }
+    isVisible_ = visible;
+    emit isVisibleChanged(visible);
+}
+
+} // namespace tavrilune
