@@ -1,0 +1,41 @@
+#include "tests/x11/X11Application.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace tavrilune::x11 {
+
+namespace {
+
+int argumentCount = 1;
+char programName[] = "x11_tests";
+char* arguments[] = {programName, nullptr};
+
+std::unique_ptr<QGuiApplication> instance;
+
+// Tears the application down while the test program is still whole, rather than among
+// the static destructors.
+class ApplicationEnvironment final : public ::testing::Environment {
+public:
+    void TearDown() override { instance.reset(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(std::make_unique<ApplicationEnvironment>().release());
+
+} // namespace
+
+QGuiApplication& application() {
+    if (!instance) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        instance = std::make_unique<QGuiApplication>(argumentCount, arguments);
+    }
+    return *instance;
+}
+
+} // namespace tavrilune::x11
+
+// The xcb platform opens a D-Bus connection whose library keeps one buffer for the life
+// of the process; that is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
