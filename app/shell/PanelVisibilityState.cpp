@@ -9,7 +9,7 @@ void PanelVisibilityState::setVisible(bool visible) {
         return;
     }
     isVisible_ = visible;
-    emit isVisibleChanged(visible);
+    Q_EMIT isVisibleChanged(visible);
 }
 
 } // namespace tavrilune

@@ -16,7 +16,7 @@ public:
     bool isVisible() const { return isVisible_; }
     void setVisible(bool visible);
 
-signals:
+Q_SIGNALS:
     void isVisibleChanged(bool isVisible);
 
 private:
