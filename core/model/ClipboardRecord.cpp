@@ -48,6 +48,26 @@ ClipboardPayload ClipboardPayload::files(std::vector<std::string> paths) {
     return ClipboardPayload{Files{std::move(paths)}};
 }
 
+std::vector<std::string> ClipboardRecord::filePaths() const {
+    std::vector<std::string> paths;
+    if (kind != ClipboardKind::file || !text) {
+        return paths;
+    }
+    std::string_view rest = *text;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view piece = rest.substr(0, end);
+        if (!piece.empty()) {
+            paths.emplace_back(piece);
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(end + 1);
+    }
+    return paths;
+}
+
 ClipboardRecord ClipboardRecord::fixture(Uuid id, ClipboardKind kind, std::string preview,
                                          std::optional<std::string> text,
                                          std::optional<std::string> urlString,

@@ -85,6 +85,10 @@ struct ClipboardRecord {
 
     bool isFavorite() const { return favoritedAt.has_value(); }
 
+    // A file entry's paths: its text split at line feeds, empty pieces dropped. Empty
+    // for other kinds and when there is no text.
+    std::vector<std::string> filePaths() const;
+
     // A record for tests and previews. Without a hash, one is derived from the visible
     // fields: "<kind>:<preview>:<text>:<urlString>:<imagePath>", absent values empty.
     static ClipboardRecord fixture(Uuid id, ClipboardKind kind, std::string preview,
