@@ -1,0 +1,241 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QQuickPaintedItem>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include "core/theme/ChromeGeometry.h"
+#include "core/theme/ThemeDefinition.h"
+
+// The chrome pieces as Qt Quick items. Each paints with QPainter from the theme in
+// force (or from the catalogue theme named by `themeId`, for previews of other
+// themes) and repaints whenever a theme is applied. Role, level and layer names are
+// the enumeration case names ("card", "elevated", "control").
+namespace tavrilune {
+
+class ThemedPaintedItem : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(QString themeId READ themeId WRITE setThemeId NOTIFY themeIdChanged)
+
+public:
+    explicit ThemedPaintedItem(QQuickItem* parent = nullptr);
+
+    QString themeId() const { return themeId_; }
+    void setThemeId(const QString& themeId);
+
+signals:
+    void themeIdChanged();
+
+protected:
+    // The definition to draw in: the named catalogue theme, else the theme in force.
+    const ThemeDefinition& definition() const;
+    bool reduceTransparency() const;
+    // Stores a property value and repaints; false when the value did not change.
+    template <typename T>
+    bool store(T& field, const T& value) {
+        if (field == value) return false;
+        field = value;
+        update();
+        return true;
+    }
+
+private:
+    QString themeId_;
+};
+
+// The border of a piece. It reaches `bleed` beyond its piece, because the stroke is
+// centred on the outline; place it with anchors.margins: -bleed.
+class ChromeBorder : public ThemedPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString role READ role WRITE setRole NOTIFY changed)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
+    Q_PROPERTY(QColor calibrationColor READ calibrationColor WRITE setCalibrationColor NOTIFY changed)
+    Q_PROPERTY(qreal lineWidth READ lineWidth WRITE setLineWidth NOTIFY changed)
+    // Negative: the role's corner in the theme.
+    Q_PROPERTY(qreal corner READ corner WRITE setCorner NOTIFY changed)
+    Q_PROPERTY(qreal bleed READ bleed NOTIFY changed)
+
+public:
+    explicit ChromeBorder(QQuickItem* parent = nullptr);
+    void paint(QPainter* painter) override;
+
+    QString role() const { return role_; }
+    void setRole(const QString& role) { if (store(role_, role)) emit changed(); }
+    QColor color() const { return color_; }
+    void setColor(const QColor& color) { if (store(color_, color)) emit changed(); }
+    QColor calibrationColor() const { return calibrationColor_; }
+    void setCalibrationColor(const QColor& color) { if (store(calibrationColor_, color)) emit changed(); }
+    qreal lineWidth() const { return lineWidth_; }
+    void setLineWidth(qreal width) { if (store(lineWidth_, width)) emit changed(); }
+    qreal corner() const { return corner_; }
+    void setCorner(qreal corner) { if (store(corner_, corner)) emit changed(); }
+    qreal bleed() const;
+
+signals:
+    void changed();
+
+private:
+    QString role_ = QStringLiteral("card");
+    QColor color_ = Qt::transparent;
+    QColor calibrationColor_ = Qt::transparent;
+    qreal lineWidth_ = 1;
+    qreal corner_ = -1;
+};
+
+// The background of a panel or panel region, optionally cut to a piece's shape.
+class ChromeBackdrop : public ThemedPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString level READ level WRITE setLevel NOTIFY changed)
+    // Empty: fill the whole rectangle; a role: cut to that piece's shape.
+    Q_PROPERTY(QString clipRole READ clipRole WRITE setClipRole NOTIFY changed)
+
+public:
+    explicit ChromeBackdrop(QQuickItem* parent = nullptr);
+    void paint(QPainter* painter) override;
+
+    QString level() const { return level_; }
+    void setLevel(const QString& level) { if (store(level_, level)) emit changed(); }
+    QString clipRole() const { return clipRole_; }
+    void setClipRole(const QString& role) { if (store(clipRole_, role)) emit changed(); }
+
+signals:
+    void changed();
+
+private:
+    QString level_ = QStringLiteral("base");
+    QString clipRole_;
+};
+
+// The filled surface under a card or control, with the glass veil under glass chrome.
+class SurfaceFill : public ThemedPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString role READ role WRITE setRole NOTIFY changed)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
+    Q_PROPERTY(QString glassLayer READ glassLayer WRITE setGlassLayer NOTIFY changed)
+    Q_PROPERTY(qreal corner READ corner WRITE setCorner NOTIFY changed)
+
+public:
+    explicit SurfaceFill(QQuickItem* parent = nullptr);
+    void paint(QPainter* painter) override;
+
+    QString role() const { return role_; }
+    void setRole(const QString& role) { if (store(role_, role)) emit changed(); }
+    QColor color() const { return color_; }
+    void setColor(const QColor& color) { if (store(color_, color)) emit changed(); }
+    QString glassLayer() const { return glassLayer_; }
+    void setGlassLayer(const QString& layer) { if (store(glassLayer_, layer)) emit changed(); }
+    qreal corner() const { return corner_; }
+    void setCorner(qreal corner) { if (store(corner_, corner)) emit changed(); }
+
+signals:
+    void changed();
+
+private:
+    QString role_ = QStringLiteral("card");
+    QColor color_ = Qt::transparent;
+    QString glassLayer_ = QStringLiteral("content");
+    qreal corner_ = -1;
+};
+
+// A piece's shape filled with a colour or one of the accent gradients, with an
+// optional border stroked inside the outline.
+class ChromeShape : public ThemedPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString role READ role WRITE setRole NOTIFY changed)
+    Q_PROPERTY(qreal corner READ corner WRITE setCorner NOTIFY changed)
+    Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY changed)
+    // "", "technical", "pixel" or "selection": replaces the fill colour.
+    Q_PROPERTY(QString accentGradient READ accentGradient WRITE setAccentGradient NOTIFY changed)
+    Q_PROPERTY(QColor strokeColor READ strokeColor WRITE setStrokeColor NOTIFY changed)
+    Q_PROPERTY(qreal strokeWidth READ strokeWidth WRITE setStrokeWidth NOTIFY changed)
+
+public:
+    explicit ChromeShape(QQuickItem* parent = nullptr);
+    void paint(QPainter* painter) override;
+    // Inside the shape, so that the item can serve as another item's containment mask.
+    bool contains(const QPointF& point) const override;
+
+    QString role() const { return role_; }
+    void setRole(const QString& role) { if (store(role_, role)) emit changed(); }
+    qreal corner() const { return corner_; }
+    void setCorner(qreal corner) { if (store(corner_, corner)) emit changed(); }
+    QColor fillColor() const { return fillColor_; }
+    void setFillColor(const QColor& color) { if (store(fillColor_, color)) emit changed(); }
+    QString accentGradient() const { return accentGradient_; }
+    void setAccentGradient(const QString& gradient) { if (store(accentGradient_, gradient)) emit changed(); }
+    QColor strokeColor() const { return strokeColor_; }
+    void setStrokeColor(const QColor& color) { if (store(strokeColor_, color)) emit changed(); }
+    qreal strokeWidth() const { return strokeWidth_; }
+    void setStrokeWidth(qreal width) { if (store(strokeWidth_, width)) emit changed(); }
+
+signals:
+    void changed();
+
+private:
+    QString role_ = QStringLiteral("control");
+    qreal corner_ = -1;
+    QColor fillColor_ = Qt::transparent;
+    QString accentGradient_;
+    QColor strokeColor_ = Qt::transparent;
+    qreal strokeWidth_ = 0;
+};
+
+// The drop shadow of a piece: soft when `radius` is positive, a hard offset copy of the
+// shape when it is 0; never inside the piece itself. A surface casts a shadow as
+// strong as it is opaque, so callers scale `color`'s alpha by their fill's. It reaches
+// `extent` beyond the piece; place it with anchors.margins: -extent.
+class ChromeShadow : public ThemedPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString role READ role WRITE setRole NOTIFY changed)
+    Q_PROPERTY(qreal corner READ corner WRITE setCorner NOTIFY changed)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY changed)
+    Q_PROPERTY(qreal offsetX READ offsetX WRITE setOffsetX NOTIFY changed)
+    Q_PROPERTY(qreal offsetY READ offsetY WRITE setOffsetY NOTIFY changed)
+    Q_PROPERTY(qreal extent READ extent NOTIFY changed)
+
+public:
+    explicit ChromeShadow(QQuickItem* parent = nullptr);
+    void paint(QPainter* painter) override;
+
+    QString role() const { return role_; }
+    void setRole(const QString& role) { if (store(role_, role)) emit changed(); }
+    qreal corner() const { return corner_; }
+    void setCorner(qreal corner) { if (store(corner_, corner)) emit changed(); }
+    QColor color() const { return color_; }
+    void setColor(const QColor& color) { if (store(color_, color)) emit changed(); }
+    qreal radius() const { return radius_; }
+    void setRadius(qreal radius) { if (store(radius_, radius)) emit changed(); }
+    qreal offsetX() const { return offsetX_; }
+    void setOffsetX(qreal offset) { if (store(offsetX_, offset)) emit changed(); }
+    qreal offsetY() const { return offsetY_; }
+    void setOffsetY(qreal offset) { if (store(offsetY_, offset)) emit changed(); }
+    qreal extent() const;
+
+signals:
+    void changed();
+
+private:
+    void paintShadow(QPainter& painter, const QPainterPath& shape);
+
+    QString role_ = QStringLiteral("card");
+    qreal corner_ = -1;
+    QColor color_ = Qt::transparent;
+    qreal radius_ = 0;
+    qreal offsetX_ = 0;
+    qreal offsetY_ = 0;
+    // The blurred mask depends only on the geometry, so colour changes reuse it.
+    QImage mask_;
+    QString maskKey_;
+};
+
+} // namespace tavrilune

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLinearGradient>
+#include <QRectF>
+
+#include "core/theme/PanelDesignStyles.h"
+
+// The design fonts and accent fills of the theme in force, as Qt values. Sizes are
+// Qt pixel sizes. Each getter reads the theme anew.
+namespace tavrilune::PanelDesign {
+
+QFont sectionTitleFont();
+QFont labelFont();
+QFont pageTitleFont();
+QFont brandFont();
+
+// A font for a description, with fonts this desktop lacks replaced by near matches
+// ("Impact" by a condensed bold, "Menlo" by DejaVu Sans Mono). Text is set in Noto CJK
+// so that Chinese renders in every design.
+QFont font(const DesignFontSpec& spec);
+// The family a requested font name resolves to on this desktop.
+QString resolvedFamily(const QString& requestedFamily);
+
+QColor toQColor(const ThemeColor& color);
+// The gradient spread over `rect`.
+QLinearGradient gradient(const LinearGradientSpec& spec, const QRectF& rect);
+
+} // namespace tavrilune::PanelDesign
