@@ -13,19 +13,37 @@ namespace {
 const QString kTextFamily = QStringLiteral("Noto Sans CJK SC");
 const QString kMonospacedFamily = QStringLiteral("Noto Sans Mono CJK SC");
 
-struct Substitute {
+// A font asked for by its PostScript-style name, as family and weight.
+struct Face {
     QString family;
     bool bold;
 };
 
-// Fonts of another desktop that the themes ask for by name.
-const std::map<QString, Substitute>& substitutes() {
-    static const std::map<QString, Substitute> table = {
+Face face(const QString& name) {
+    if (name == QLatin1String("Menlo-Bold")) return {QStringLiteral("Menlo"), true};
+    return {name, false};
+}
+
+// Families of another desktop that the themes ask for, with the face that stands in
+// for them here; Impact's heavy strokes need the bold weight of the condensed face.
+const std::map<QString, Face>& substitutes() {
+    static const std::map<QString, Face> table = {
         {QStringLiteral("Impact"), {QStringLiteral("DejaVu Sans Condensed"), true}},
         {QStringLiteral("Menlo"), {QStringLiteral("DejaVu Sans Mono"), false}},
-        {QStringLiteral("Menlo-Bold"), {QStringLiteral("DejaVu Sans Mono"), true}},
     };
     return table;
+}
+
+// The face a requested family is drawn with on this desktop, decided once per family
+// because the font database does not change while the program runs.
+const Face& resolvedFace(const QString& family) {
+    static std::map<QString, Face> resolved;
+    const auto found = resolved.find(family);
+    if (found != resolved.end()) return found->second;
+    Face result{family, false};
+    const auto substitute = substitutes().find(family);
+    if (substitute != substitutes().end() && !QFontDatabase::hasFamily(family)) result = substitute->second;
+    return resolved.emplace(family, result).first->second;
 }
 
 QFont::Weight qtWeight(DesignFontWeight weight) {
@@ -51,27 +69,16 @@ QFont designFont(DesignFontRole role) {
 } // namespace
 
 QString resolvedFamily(const QString& requestedFamily) {
-    // Resolved once per name: the font database does not change while the program runs.
-    static std::map<QString, QString> resolved;
-    const auto found = resolved.find(requestedFamily);
-    if (found != resolved.end()) return found->second;
-    QString family = requestedFamily;
-    const auto substitute = substitutes().find(requestedFamily);
-    if (substitute != substitutes().end() && !QFontDatabase::hasFamily(requestedFamily)) {
-        family = substitute->second.family;
-    }
-    resolved.emplace(requestedFamily, family);
-    return family;
+    return resolvedFace(face(requestedFamily).family).family;
 }
 
 QFont font(const DesignFontSpec& spec) {
     QFont result;
     if (spec.namedFont) {
-        const QString name = QString::fromStdString(*spec.namedFont);
-        const auto substitute = substitutes().find(name);
-        const bool bold = substitute != substitutes().end() && substitute->second.bold;
-        result.setFamilies({resolvedFamily(name), kTextFamily});
-        result.setWeight(bold ? QFont::Bold : QFont::Normal);
+        const Face requested = face(QString::fromStdString(*spec.namedFont));
+        const Face& drawn = resolvedFace(requested.family);
+        result.setFamilies({drawn.family, kTextFamily});
+        result.setWeight(requested.bold || drawn.bold ? QFont::Bold : QFont::Normal);
     } else {
         // No rounded face with Chinese glyphs exists here, so the rounded design uses
         // the plain text face.

@@ -17,10 +17,10 @@ QFont pageTitleFont();
 QFont brandFont();
 
 // A font for a description, with fonts this desktop lacks replaced by near matches
-// ("Impact" by a condensed bold, "Menlo" by DejaVu Sans Mono). Text is set in Noto CJK
-// so that Chinese renders in every design.
+// ("Impact" by a condensed bold, "Menlo" and "Menlo-Bold" by DejaVu Sans Mono and its
+// bold). Chinese falls back to Noto CJK in every design.
 QFont font(const DesignFontSpec& spec);
-// The family a requested font name resolves to on this desktop.
+// The family a requested font name ("Impact", "Menlo-Bold") is drawn with here.
 QString resolvedFamily(const QString& requestedFamily);
 
 QColor toQColor(const ThemeColor& color);

@@ -1,9 +1,13 @@
 #include "app/panels/design/AppSymbols.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include <QPainter>
 #include <gtest/gtest.h>
+
+#include "DesignTestSupport.h"
 
 #include "core/theme/AppSymbolTable.h"
 
@@ -100,13 +104,29 @@ TEST(AppSymbolsTests, EveryNameThePanelsUseDrawsAGlyphFromTheMaterialFont) {
                               "rectangle.leftthird.inset.filled", "rectangle.rightthird.inset.filled"}) {
         names.push_back(extra);
     }
-    for (const std::string& name : names) {
+    std::sort(names.begin(), names.end());
+    // A sheet of every symbol with its name, for people to check the glyph choices.
+    constexpr int kColumns = 6, kCell = 150, kRow = 56;
+    QImage sheet(kColumns * kCell, static_cast<int>((names.size() + kColumns - 1) / kColumns) * kRow,
+                 QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    QFont label(QStringLiteral("DejaVu Sans"));
+    label.setPixelSize(10);
+    painter.setFont(label);
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        const std::string& name = names[index];
         const QImage image = AppSymbols::image(name, 24);
         EXPECT_EQ(image.size(), QSize(24, 24)) << name;
         EXPECT_GT(coveredPixels(image), 12) << name;
         EXPECT_LT(coveredPixels(image), 24 * 24) << name;
         EXPECT_TRUE(isTemplate(image)) << name;
+        const QPoint cell(static_cast<int>(index % kColumns) * kCell, static_cast<int>(index / kColumns) * kRow);
+        painter.drawImage(cell + QPoint(kCell / 2 - 12, 6), image);
+        painter.drawText(QRect(cell + QPoint(0, 34), QSize(kCell, 18)), Qt::AlignCenter, QString::fromStdString(name));
     }
+    painter.end();
+    test::keepRender(sheet, QStringLiteral("symbols"));
 }
 
 TEST(AppSymbolsTests, FilledVariantsDrawTheSameGlyphExceptWhereTheyMeanSomethingElse) {
