@@ -42,7 +42,7 @@ void ThemedPaintedItem::setThemeId(const QString& themeId) {
     if (themeId_ == themeId) return;
     themeId_ = themeId;
     update();
-    emit themeIdChanged();
+    Q_EMIT themeIdChanged();
 }
 
 const ThemeDefinition& ThemedPaintedItem::definition() const {

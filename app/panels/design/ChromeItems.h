@@ -27,7 +27,7 @@ public:
     QString themeId() const { return themeId_; }
     void setThemeId(const QString& themeId);
 
-signals:
+Q_SIGNALS:
     void themeIdChanged();
 
 protected:
@@ -65,18 +65,18 @@ public:
     void paint(QPainter* painter) override;
 
     QString role() const { return role_; }
-    void setRole(const QString& role) { if (store(role_, role)) emit changed(); }
+    void setRole(const QString& role) { if (store(role_, role)) Q_EMIT changed(); }
     QColor color() const { return color_; }
-    void setColor(const QColor& color) { if (store(color_, color)) emit changed(); }
+    void setColor(const QColor& color) { if (store(color_, color)) Q_EMIT changed(); }
     QColor calibrationColor() const { return calibrationColor_; }
-    void setCalibrationColor(const QColor& color) { if (store(calibrationColor_, color)) emit changed(); }
+    void setCalibrationColor(const QColor& color) { if (store(calibrationColor_, color)) Q_EMIT changed(); }
     qreal lineWidth() const { return lineWidth_; }
-    void setLineWidth(qreal width) { if (store(lineWidth_, width)) emit changed(); }
+    void setLineWidth(qreal width) { if (store(lineWidth_, width)) Q_EMIT changed(); }
     qreal corner() const { return corner_; }
-    void setCorner(qreal corner) { if (store(corner_, corner)) emit changed(); }
+    void setCorner(qreal corner) { if (store(corner_, corner)) Q_EMIT changed(); }
     qreal bleed() const;
 
-signals:
+Q_SIGNALS:
     void changed();
 
 private:
@@ -100,11 +100,11 @@ public:
     void paint(QPainter* painter) override;
 
     QString level() const { return level_; }
-    void setLevel(const QString& level) { if (store(level_, level)) emit changed(); }
+    void setLevel(const QString& level) { if (store(level_, level)) Q_EMIT changed(); }
     QString clipRole() const { return clipRole_; }
-    void setClipRole(const QString& role) { if (store(clipRole_, role)) emit changed(); }
+    void setClipRole(const QString& role) { if (store(clipRole_, role)) Q_EMIT changed(); }
 
-signals:
+Q_SIGNALS:
     void changed();
 
 private:
@@ -126,15 +126,15 @@ public:
     void paint(QPainter* painter) override;
 
     QString role() const { return role_; }
-    void setRole(const QString& role) { if (store(role_, role)) emit changed(); }
+    void setRole(const QString& role) { if (store(role_, role)) Q_EMIT changed(); }
     QColor color() const { return color_; }
-    void setColor(const QColor& color) { if (store(color_, color)) emit changed(); }
+    void setColor(const QColor& color) { if (store(color_, color)) Q_EMIT changed(); }
     QString glassLayer() const { return glassLayer_; }
-    void setGlassLayer(const QString& layer) { if (store(glassLayer_, layer)) emit changed(); }
+    void setGlassLayer(const QString& layer) { if (store(glassLayer_, layer)) Q_EMIT changed(); }
     qreal corner() const { return corner_; }
-    void setCorner(qreal corner) { if (store(corner_, corner)) emit changed(); }
+    void setCorner(qreal corner) { if (store(corner_, corner)) Q_EMIT changed(); }
 
-signals:
+Q_SIGNALS:
     void changed();
 
 private:
@@ -164,19 +164,19 @@ public:
     bool contains(const QPointF& point) const override;
 
     QString role() const { return role_; }
-    void setRole(const QString& role) { if (store(role_, role)) emit changed(); }
+    void setRole(const QString& role) { if (store(role_, role)) Q_EMIT changed(); }
     qreal corner() const { return corner_; }
-    void setCorner(qreal corner) { if (store(corner_, corner)) emit changed(); }
+    void setCorner(qreal corner) { if (store(corner_, corner)) Q_EMIT changed(); }
     QColor fillColor() const { return fillColor_; }
-    void setFillColor(const QColor& color) { if (store(fillColor_, color)) emit changed(); }
+    void setFillColor(const QColor& color) { if (store(fillColor_, color)) Q_EMIT changed(); }
     QString accentGradient() const { return accentGradient_; }
-    void setAccentGradient(const QString& gradient) { if (store(accentGradient_, gradient)) emit changed(); }
+    void setAccentGradient(const QString& gradient) { if (store(accentGradient_, gradient)) Q_EMIT changed(); }
     QColor strokeColor() const { return strokeColor_; }
-    void setStrokeColor(const QColor& color) { if (store(strokeColor_, color)) emit changed(); }
+    void setStrokeColor(const QColor& color) { if (store(strokeColor_, color)) Q_EMIT changed(); }
     qreal strokeWidth() const { return strokeWidth_; }
-    void setStrokeWidth(qreal width) { if (store(strokeWidth_, width)) emit changed(); }
+    void setStrokeWidth(qreal width) { if (store(strokeWidth_, width)) Q_EMIT changed(); }
 
-signals:
+Q_SIGNALS:
     void changed();
 
 private:
@@ -208,20 +208,20 @@ public:
     void paint(QPainter* painter) override;
 
     QString role() const { return role_; }
-    void setRole(const QString& role) { if (store(role_, role)) emit changed(); }
+    void setRole(const QString& role) { if (store(role_, role)) Q_EMIT changed(); }
     qreal corner() const { return corner_; }
-    void setCorner(qreal corner) { if (store(corner_, corner)) emit changed(); }
+    void setCorner(qreal corner) { if (store(corner_, corner)) Q_EMIT changed(); }
     QColor color() const { return color_; }
-    void setColor(const QColor& color) { if (store(color_, color)) emit changed(); }
+    void setColor(const QColor& color) { if (store(color_, color)) Q_EMIT changed(); }
     qreal radius() const { return radius_; }
-    void setRadius(qreal radius) { if (store(radius_, radius)) emit changed(); }
+    void setRadius(qreal radius) { if (store(radius_, radius)) Q_EMIT changed(); }
     qreal offsetX() const { return offsetX_; }
-    void setOffsetX(qreal offset) { if (store(offsetX_, offset)) emit changed(); }
+    void setOffsetX(qreal offset) { if (store(offsetX_, offset)) Q_EMIT changed(); }
     qreal offsetY() const { return offsetY_; }
-    void setOffsetY(qreal offset) { if (store(offsetY_, offset)) emit changed(); }
+    void setOffsetY(qreal offset) { if (store(offsetY_, offset)) Q_EMIT changed(); }
     qreal extent() const;
 
-signals:
+Q_SIGNALS:
     void changed();
 
 private:

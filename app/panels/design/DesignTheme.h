@@ -162,7 +162,7 @@ public:
     static int durationMs(const MotionCurve& curve);
     static int easingType(const MotionCurve& curve);
 
-signals:
+Q_SIGNALS:
     void changed();
 
 private:

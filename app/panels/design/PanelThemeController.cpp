@@ -22,11 +22,11 @@ void PanelThemeController::applyTheme(AppTheme theme, const std::optional<ThemeS
     PanelTheme::apply(theme, surfaceSolidity);
     if (theme_ != theme) {
         theme_ = theme;
-        emit themeChanged();
+        Q_EMIT themeChanged();
     }
     // Unsigned arithmetic wraps to 0 after the largest value, which is what observers expect.
     ++revision_;
-    emit revisionChanged();
+    Q_EMIT revisionChanged();
 }
 
 void PanelThemeController::readAccessibility(const SystemAccessibility& accessibility) {
@@ -35,7 +35,7 @@ void PanelThemeController::readAccessibility(const SystemAccessibility& accessib
     if (reduceMotion == reduceMotion_ && reduceTransparency == reduceTransparency_) return;
     reduceMotion_ = reduceMotion;
     reduceTransparency_ = reduceTransparency;
-    emit accessibilityChanged();
+    Q_EMIT accessibilityChanged();
 }
 
 } // namespace tavrilune

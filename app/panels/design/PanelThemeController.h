@@ -40,7 +40,7 @@ public:
     // Takes the desktop's current wishes; views redraw when they differ.
     void readAccessibility(const SystemAccessibility& accessibility);
 
-signals:
+Q_SIGNALS:
     void themeChanged();
     void revisionChanged();
     void accessibilityChanged();

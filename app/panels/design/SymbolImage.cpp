@@ -15,7 +15,7 @@ void SymbolImage::setName(const QString& name) {
     if (name_ == name) return;
     name_ = name;
     update();
-    emit changed();
+    Q_EMIT changed();
 }
 
 void SymbolImage::setPointSize(qreal pointSize) {
@@ -23,14 +23,14 @@ void SymbolImage::setPointSize(qreal pointSize) {
     pointSize_ = pointSize;
     setImplicitSize(pointSize, pointSize);
     update();
-    emit changed();
+    Q_EMIT changed();
 }
 
 void SymbolImage::setColor(const QColor& color) {
     if (color_ == color) return;
     color_ = color;
     update();
-    emit changed();
+    Q_EMIT changed();
 }
 
 void SymbolImage::paint(QPainter* painter) {

@@ -26,7 +26,7 @@ public:
     QColor color() const { return color_; }
     void setColor(const QColor& color);
 
-signals:
+Q_SIGNALS:
     void changed();
 
 private:
