@@ -1,0 +1,82 @@
+#include "app/panels/framework/PanelDesktop.h"
+
+#include <cmath>
+
+#include <QCursor>
+#include <QRectF>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/platform/ScreenGeometry.h"
+
+namespace tavrilune {
+
+namespace {
+
+Rect rectOf(const QRect& rect) { return Rect(rect.x(), rect.y(), rect.width(), rect.height()); }
+
+PanelScreenFrame frameOf(const Rect& rect) {
+    return PanelScreenFrame{rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
+}
+
+ScreenGeometry currentGeometry() {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return ScreenGeometry(primary != nullptr ? rectOf(primary->geometry()) : Rect());
+}
+
+PanelScreen panelScreen(const QScreen& screen, const ScreenGeometry& geometry) {
+    return PanelScreen{QtPanelDesktop::screenId(&screen), frameOf(geometry.toDesktop(rectOf(screen.geometry()))),
+                       frameOf(geometry.toDesktop(rectOf(screen.availableGeometry())))};
+}
+
+PanelPoint pointOf(Point point) { return PanelPoint{point.x, point.y}; }
+
+} // namespace
+
+namespace QtDesktopSpace {
+
+PanelScreenFrame frame(const QRect& windowSystemRect) {
+    return frameOf(currentGeometry().toDesktop(rectOf(windowSystemRect)));
+}
+
+QRect windowSystemRect(const PanelScreenFrame& frame) {
+    const Rect rect = currentGeometry().toWindowSystem(Rect(frame.x, frame.y, frame.width, frame.height));
+    return QRectF(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height).toRect();
+}
+
+} // namespace QtDesktopSpace
+
+std::vector<PanelScreen> QtPanelDesktop::screens() const {
+    const ScreenGeometry geometry = currentGeometry();
+    std::vector<PanelScreen> result;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        result.push_back(panelScreen(*screen, geometry));
+    }
+    return result;
+}
+
+std::optional<PanelScreen> QtPanelDesktop::mainScreen() const {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary == nullptr) {
+        return std::nullopt;
+    }
+    return panelScreen(*primary, currentGeometry());
+}
+
+PanelPoint QtPanelDesktop::pointerLocation() const {
+    const QPoint position = QCursor::pos();
+    return pointOf(currentGeometry().pointerToDesktop(Point{double(position.x()), double(position.y())}));
+}
+
+PanelPoint QtPanelDesktop::pointerLocation(PanelWindowSystem::PixelPoint devicePixel) const {
+    // Qt scales every screen of an X display alike, so one ratio turns device pixels
+    // into logical ones.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const double ratio = primary != nullptr ? primary->devicePixelRatio() : 1.0;
+    const Point logical{std::floor(devicePixel.x / ratio), std::floor(devicePixel.y / ratio)};
+    return pointOf(currentGeometry().pointerToDesktop(logical));
+}
+
+bool QtPanelDesktop::hasModalWindow() const { return QGuiApplication::modalWindow() != nullptr; }
+
+} // namespace tavrilune

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "app/platform/PanelWindowSystem.h"
+#include "core/model/PanelPlacement.h"
+
+class QRect;
+class QScreen;
+
+namespace tavrilune {
+
+// A connected screen as the panel rules see it, in the desktop space.
+struct PanelScreen {
+    // Tells screens apart by identity: two screens with the same frame stay two.
+    std::uintptr_t id = 0;
+    PanelScreenFrame frame;
+    // The part of the frame that panels and docks of the desktop leave free.
+    PanelScreenFrame visibleFrame;
+
+    friend bool operator==(const PanelScreen&, const PanelScreen&) = default;
+};
+
+// The screens, the pointer and the application's modal state, in the desktop space.
+class PanelDesktop {
+public:
+    virtual ~PanelDesktop() = default;
+    // In the system's order.
+    virtual std::vector<PanelScreen> screens() const = 0;
+    // The primary screen, if any.
+    virtual std::optional<PanelScreen> mainScreen() const = 0;
+    virtual PanelPoint pointerLocation() const = 0;
+    // A pointer position the window system reported in device pixels.
+    virtual PanelPoint pointerLocation(PanelWindowSystem::PixelPoint devicePixel) const = 0;
+    // A modal window of this program is up.
+    virtual bool hasModalWindow() const = 0;
+};
+
+// Qt rectangles in the desktop space and back, through the one converter, with the
+// primary screen Qt knows at the moment of the call.
+namespace QtDesktopSpace {
+PanelScreenFrame frame(const QRect& windowSystemRect);
+// Rounded to whole logical pixels.
+QRect windowSystemRect(const PanelScreenFrame& frame);
+} // namespace QtDesktopSpace
+
+// The desktop as Qt sees it.
+class QtPanelDesktop final : public PanelDesktop {
+public:
+    static std::uintptr_t screenId(const QScreen* screen) { return reinterpret_cast<std::uintptr_t>(screen); }
+
+    std::vector<PanelScreen> screens() const override;
+    std::optional<PanelScreen> mainScreen() const override;
+    PanelPoint pointerLocation() const override;
+    PanelPoint pointerLocation(PanelWindowSystem::PixelPoint devicePixel) const override;
+    bool hasModalWindow() const override;
+};
+
+} // namespace tavrilune

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/support/Geometry.h"
+
+namespace tavrilune {
+
+// The one bridge between the window system's coordinates (Qt and X11: y grows downward,
+// origin at the top left of the virtual screen, rectangles given by their top-left
+// corner) and the desktop space of core (origin at the bottom left of the primary
+// screen, y grows upward, rectangles given by their bottom-left corner). Both use the
+// same unit, Qt's logical pixel, which is core's point.
+class ScreenGeometry {
+public:
+    // `primaryScreen` is the primary screen's rectangle in window-system coordinates.
+    explicit ScreenGeometry(const Rect& primaryScreen);
+
+    Rect toDesktop(const Rect& windowSystemRect) const;
+    Rect toWindowSystem(const Rect& desktopRect) const;
+
+    // Geometric points (corners, edges), not pixels.
+    Point toDesktop(Point windowSystemPoint) const;
+    Point toWindowSystem(Point desktopPoint) const;
+
+    // Where the pointer on pixel (x, y) stands in the desktop space: the pixel's centre.
+    // A corner would fall on the wrong side of a half-open edge once y is flipped (the
+    // top row of a window would count as outside it, the row below as inside).
+    Point pointerToDesktop(Point windowSystemPixel) const;
+
+private:
+    double originX_;
+    // The primary screen's bottom edge in window-system coordinates: desktop y = 0.
+    double bottomY_;
+};
+
+} // namespace tavrilune
