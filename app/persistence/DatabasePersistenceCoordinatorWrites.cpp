@@ -1,0 +1,158 @@
+#include <algorithm>
+
+#include "app/persistence/DatabasePersistenceCoordinator.h"
+#include "core/clipboard/ClipboardHistoryBudget.h"
+
+// Record-level writes: captures, use, favourites, deletion and the settings.
+namespace tavrilune {
+
+namespace {
+
+HistoryCleanupPreview jsonEvictionPreview(std::size_t evictedCount) {
+    HistoryCleanupPreview preview;
+    preview.recordCount = static_cast<std::int64_t>(evictedCount);
+    preview.reason = evictedCount > 0 ? "记录预算" : "";
+    return preview;
+}
+
+} // namespace
+
+void DatabasePersistenceCoordinator::saveSettings(const AppSettings& settings) {
+    queue_.sync([&] {
+        const AppSettings normalized = normalizedSettingsForSQLite(settings);
+        onBackend([&](SQLiteDatabaseStore& store) { store.saveSettings(normalized); },
+                  [&] {
+                      PersistentDatabase document = workingJSONDocument();
+                      document.settings = PersistentSettings(normalized);
+                      commitJSONDocument(std::move(document));
+                  });
+    });
+}
+
+void DatabasePersistenceCoordinator::updateLastUsed(const Uuid& id, Date date,
+                                                    const std::vector<ClipboardRecord>& /*currentRecords*/) {
+    queue_.sync([&] {
+        onBackend([&](SQLiteDatabaseStore& store) { store.updateLastUsed(id, date); },
+                  [&] {
+                      PersistentDatabase document = workingJSONDocument();
+                      auto& records = document.records;
+                      const auto found = std::find_if(records.begin(), records.end(),
+                                                      [&](const PersistentClipboardRecord& r) { return r.id == id; });
+                      if (found == records.end()) {
+                          return;
+                      }
+                      PersistentClipboardRecord used = std::move(*found);
+                      records.erase(found);
+                      used.createdAt = date;
+                      used.lastUsedAt = date;
+                      records.insert(records.begin(), std::move(used));
+                      commitJSONDocument(std::move(document));
+                  });
+    });
+}
+
+void DatabasePersistenceCoordinator::deleteRecord(const Uuid& id,
+                                                  const std::vector<ClipboardRecord>& /*currentRecords*/) {
+    queue_.sync([&] {
+        onBackend([&](SQLiteDatabaseStore& store) { store.deleteRecord(id); },
+                  [&] {
+                      PersistentDatabase document = workingJSONDocument();
+                      std::erase_if(document.records, [&](const PersistentClipboardRecord& r) { return r.id == id; });
+                      commitJSONDocument(std::move(document));
+                  });
+    });
+}
+
+void DatabasePersistenceCoordinator::upsertRecord(ClipboardRecord record, ClipboardHistoryLimits limits,
+                                                  const std::vector<ClipboardRecord>& /*currentRecords*/,
+                                                  std::optional<Uuid> addingToGroup,
+                                                  PersistenceCompletion<HistoryCleanupPreview> completion) {
+    onQueue<HistoryCleanupPreview>(
+        [this, record = std::move(record), limits, addingToGroup] {
+            return onBackend(
+                [&](SQLiteDatabaseStore& store) {
+                    ClipboardRecord stored = record;
+                    if (stored.imagePath) {
+                        stored.imagePath = ManagedPaths::normalizeManagedPath(services_.fileSystem,
+                                                                              *stored.imagePath, folders().images);
+                    }
+                    return store.upsertRecord(stored, limits, addingToGroup);
+                },
+                [&] {
+                    PersistentDatabase document = workingJSONDocument();
+                    std::vector<ClipboardRecord> records = jsonRecords(document);
+                    const ClipboardHistoryBudget::UpsertResult upserted =
+                        ClipboardHistoryBudget::upsert(record, records, limits);
+                    storeJSONRecords(document, records);
+                    commitJSONDocument(std::move(document));
+                    ManagedPaths::removeEvictedManagedImages(services_.fileSystem, folders().images,
+                                                             upserted.evictedRecords, records);
+                    return jsonEvictionPreview(upserted.evictedRecords.size());
+                });
+        },
+        std::move(completion));
+}
+
+void DatabasePersistenceCoordinator::setFavorite(Uuid id, std::optional<Date> date,
+                                                 PersistenceCompletion<void> completion) {
+    onQueue<void>(
+        [this, id, date] {
+            onBackend([&](SQLiteDatabaseStore& store) { store.setFavorite(id, date); },
+                      [&] {
+                          PersistentDatabase document = workingJSONDocument();
+                          const auto found =
+                              std::find_if(document.records.begin(), document.records.end(),
+                                           [&](const PersistentClipboardRecord& r) { return r.id == id; });
+                          if (found == document.records.end()) {
+                              throw SQLiteDatabaseError::invalidRow("记录已被删除");
+                          }
+                          found->favoritedAt = date;
+                          commitJSONDocument(std::move(document));
+                      });
+        },
+        std::move(completion));
+}
+
+void DatabasePersistenceCoordinator::deleteRecords(HistoryDeletion deletion,
+                                                   PersistenceCompletion<std::int64_t> completion) {
+    onQueue<std::int64_t>(
+        [this, deletion] {
+            return onBackend([&](SQLiteDatabaseStore& store) { return store.deleteRecords(deletion); },
+                             [&]() -> std::int64_t {
+                                 PersistentDatabase document = workingJSONDocument();
+                                 std::vector<ClipboardRecord> deleted;
+                                 std::vector<ClipboardRecord> remaining;
+                                 for (ClipboardRecord& record : jsonRecords(document)) {
+                                     (deletion.matches(record) ? deleted : remaining).push_back(std::move(record));
+                                 }
+                                 if (deleted.empty()) {
+                                     return 0;
+                                 }
+                                 storeJSONRecords(document, remaining);
+                                 commitJSONDocument(std::move(document));
+                                 ManagedPaths::removeEvictedManagedImages(services_.fileSystem, folders().images,
+                                                                          deleted, remaining);
+                                 return std::ssize(deleted);
+                             });
+        },
+        std::move(completion));
+}
+
+void DatabasePersistenceCoordinator::deletionCount(HistoryDeletion deletion,
+                                                   PersistenceCompletion<std::int64_t> completion) {
+    onQueue<std::int64_t>(
+        [this, deletion] {
+            return onBackend([&](SQLiteDatabaseStore& store) { return store.deletionCount(deletion); },
+                             [&] {
+                                 return readJSONDocument([&](const PersistentDatabase& document) {
+                                     const std::vector<ClipboardRecord> records = jsonRecords(document);
+                                     return static_cast<std::int64_t>(std::count_if(
+                                         records.begin(), records.end(),
+                                         [&](const ClipboardRecord& r) { return deletion.matches(r); }));
+                                 });
+                             });
+        },
+        std::move(completion));
+}
+
+} // namespace tavrilune
