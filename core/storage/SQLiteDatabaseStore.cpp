@@ -55,13 +55,34 @@ constexpr std::array<std::string_view, 14> kSchema = {
     "CREATE INDEX IF NOT EXISTS clipboard_group_members_record_idx ON clipboard_group_members(record_id)",
 };
 
-constexpr std::array<std::string_view, 5> kConnectionPragmas = {
+constexpr std::array<std::string_view, 6> kConnectionPragmas = {
     "PRAGMA busy_timeout = 5000",
     "PRAGMA journal_mode = WAL",
     "PRAGMA synchronous = FULL",
     "PRAGMA secure_delete = FAST",
     "PRAGMA foreign_keys = ON",
+    // A search reads every record; through a mapping it costs half as much as through
+    // read calls. Only a file shortened behind SQLite's back could fault, and every
+    // file the program replaces is replaced by a rename, which leaves a mapping intact.
+    "PRAGMA mmap_size = 268435456",
 };
+
+// Whether the database file holds every table of the store. An empty file opens as an
+// empty database, which the integrity check passes and opening would fill with empty
+// tables; adopted as a backup, it would stand in for the whole history.
+bool hasStoreTables(const fs::path& path) {
+    sqlite3* handle = nullptr;
+    const int result = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection(handle, sqlite3_close_v2);
+    if (result != SQLITE_OK) {
+        return false;
+    }
+    SQLiteStatement statement(handle,
+                              "SELECT COUNT(DISTINCT name) FROM sqlite_master WHERE type = 'table' AND name IN "
+                              "('metadata', 'settings', 'clipboard_records', 'todos', 'qr_codes', "
+                              "'clipboard_groups', 'clipboard_group_members')");
+    return statement.step() && statement.row().int64(0) == 7;
+}
 
 fs::path withSuffix(const fs::path& path, std::string_view suffix) {
     fs::path result = path;
@@ -196,6 +217,7 @@ void SQLiteDatabaseStore::createSchema() {
 }
 
 void SQLiteDatabaseStore::close() {
+    recordCountMemo_.reset();
     database_.reset();
 }
 
@@ -486,11 +508,13 @@ bool SQLiteDatabaseStore::isUsableBackup() {
     bool usable = false;
     try {
         fileSystem_.copyFile(backupURL(), scratch, kFileMode);
-        SQLiteDatabaseStore check(scratch, std::nullopt, std::nullopt, fileSystem_, clock_, uuidSource_);
-        check.open();
-        check.integrityCheck();
-        check.close();
-        usable = true;
+        if (hasStoreTables(scratch)) {
+            SQLiteDatabaseStore check(scratch, std::nullopt, std::nullopt, fileSystem_, clock_, uuidSource_);
+            check.open();
+            check.integrityCheck();
+            check.close();
+            usable = true;
+        }
     } catch (...) {
         usable = false;
     }

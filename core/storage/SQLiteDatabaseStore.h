@@ -12,7 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/model/ClipboardRecord.h"
+#include "core/model/HistoryQuery.h"
+#include "core/model/QRCodeRecord.h"
+#include "core/model/TodoItem.h"
+#include "core/settings/AppSettings.h"
 #include "core/storage/SQLiteDatabaseError.h"
+#include "core/storage/SQLiteLoadResult.h"
+#include "core/storage/SQLiteRecordRows.h"
 #include "core/storage/SQLiteStatement.h"
 #include "core/support/Clock.h"
 #include "core/support/Date.h"
@@ -141,6 +148,31 @@ public:
     std::int64_t changesSinceBackup() const { return changesSinceBackup_; }
     Date lastBackupDate() const { return lastBackupDate_; }
 
+    // ---- Loading and history pages (SQLiteDatabaseStoreLoading.cpp, ...Search.cpp)
+
+    // Settings, the first history page of `page`, todos, QR codes, totals and the change
+    // counter, read at once; the first failure is thrown and nothing is returned in part.
+    SQLiteLoadResult load(const HistoryQuery& page);
+    // The stored settings, the defaults when there is no payload. A payload that does not
+    // decode is an error, never the defaults.
+    AppSettings loadSettings();
+    void saveSettings(const AppSettings& settings);
+    // One page of history. Search text (anything but white space) makes it a ranked
+    // search page; otherwise it is a keyset page after the cursor. `isCancelled` (empty:
+    // never) is asked before the page starts and, for searches, while they scan; a
+    // cancelled page throws CancellationError.
+    HistoryPage fetchHistoryPage(const HistoryQuery& query, const std::function<bool()>& isCancelled = {});
+    HistoryUsage fetchUsage();
+    // The newest records of a kind; the limit is kept to 1...600.
+    std::vector<ClipboardRecord> fetchRecentRecords(HistoryQuery::Kind kind, std::int64_t limit);
+    // Records of a statement that selects SQLiteRecordRows::recordColumns.
+    std::vector<RecordRow> fetchRecordRows(std::string_view sql, const std::vector<SQLiteBinding>& bindings);
+    std::vector<TodoItem> fetchTodos();
+    std::vector<QRCodeRecord> fetchQRCodes();
+    // Adds the condition that selects `kind` (none for all) and its parameters.
+    static void appendKindCondition(HistoryQuery::Kind kind, std::vector<std::string>& conditions,
+                                    std::vector<SQLiteBinding>& bindings);
+
 private:
     struct ConnectionCloser {
         void operator()(sqlite3* connection) const;
@@ -161,6 +193,13 @@ private:
     std::optional<std::filesystem::path> pathUnder(const std::string& path, const std::filesystem::path& folder);
     void removeQuietly(const std::filesystem::path& path);
 
+    // History pages.
+    HistoryPage fetchFuzzyHistoryPage(const HistoryQuery& query, const std::string& whereClause,
+                                      const std::vector<SQLiteBinding>& bindings,
+                                      const std::function<bool()>& isCancelled);
+    // COUNT(*) of the filter, remembered until the database changes.
+    std::int64_t countRecords(const std::string& whereClause, const std::vector<SQLiteBinding>& bindings);
+
     std::filesystem::path databaseURL_;
     std::optional<std::filesystem::path> imageDirectory_;
     std::optional<std::filesystem::path> qrCodeDirectory_;
@@ -171,6 +210,16 @@ private:
     std::int64_t changesSinceBackup_ = 0;
     Date lastBackupDate_ = Date::distantPast();
     std::exception_ptr lastBackupError_;
+    // The last history filter counted, with the changes made through this connection and
+    // the data version (which counts other connections' commits) at the time.
+    struct RecordCountMemo {
+        std::string whereClause;
+        std::vector<SQLiteBinding> bindings;
+        std::int64_t count = 0;
+        std::int64_t totalChanges = 0;
+        std::int64_t dataVersion = 0;
+    };
+    std::optional<RecordCountMemo> recordCountMemo_;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -281,34 +281,53 @@ std::optional<std::vector<std::uint8_t>> SQLiteStatement::columnBlob(int column)
     return copyBlob(bytes, sqlite3_column_bytes(statement_, column));
 }
 
+SQLiteRow::Cell SQLiteStatement::cell(int column) const {
+    switch (sqlite3_column_type(statement_, column)) {
+    case SQLITE_INTEGER:
+        return static_cast<std::int64_t>(sqlite3_column_int64(statement_, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement_, column);
+    case SQLITE_BLOB: {
+        const void* bytes = sqlite3_column_blob(statement_, column);
+        return copyBlob(bytes, sqlite3_column_bytes(statement_, column));
+    }
+    case SQLITE_NULL:
+        return SQLiteRow::Null{};
+    default: {
+        const unsigned char* bytes = sqlite3_column_text(statement_, column);
+        return decodeText(bytes, sqlite3_column_bytes(statement_, column));
+    }
+    }
+}
+
 SQLiteRow SQLiteStatement::row() const {
     SQLiteRow row;
     const int count = sqlite3_column_count(statement_);
     row.cells.reserve(static_cast<std::size_t>(count));
     for (int column = 0; column < count; ++column) {
-        switch (sqlite3_column_type(statement_, column)) {
-        case SQLITE_INTEGER:
-            row.cells.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(statement_, column)));
-            break;
-        case SQLITE_FLOAT:
-            row.cells.emplace_back(sqlite3_column_double(statement_, column));
-            break;
-        case SQLITE_BLOB: {
-            const void* bytes = sqlite3_column_blob(statement_, column);
-            row.cells.emplace_back(copyBlob(bytes, sqlite3_column_bytes(statement_, column)));
-            break;
-        }
-        case SQLITE_NULL:
-            row.cells.emplace_back(SQLiteRow::Null{});
-            break;
-        default: {
-            const unsigned char* bytes = sqlite3_column_text(statement_, column);
-            row.cells.emplace_back(decodeText(bytes, sqlite3_column_bytes(statement_, column)));
-            break;
-        }
-        }
+        row.cells.push_back(cell(column));
     }
     return row;
+}
+
+int SQLiteStatement::columnType(int column) const {
+    return sqlite3_column_type(statement_, column);
+}
+
+std::int64_t SQLiteStatement::columnInt64(int column) const {
+    return sqlite3_column_int64(statement_, column);
+}
+
+double SQLiteStatement::columnDouble(int column) const {
+    return sqlite3_column_double(statement_, column);
+}
+
+std::string_view SQLiteStatement::columnTextBytes(int column) const {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    if (bytes == nullptr) {
+        return {};
+    }
+    return std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
 } // namespace tavrilune

@@ -95,12 +95,20 @@ public:
     bool step();
     // The current row; only after step() returned true.
     SQLiteRow row() const;
+    // For scans that look at many rows and keep few: the column's storage class
+    // (SQLITE_INTEGER ... SQLITE_NULL) and its bytes as SQLite hands them out as text,
+    // undecoded and valid only until the next step.
+    int columnType(int column) const;
+    std::string_view columnTextBytes(int column) const;
+    std::int64_t columnInt64(int column) const;
+    double columnDouble(int column) const;
     // The bytes of one column of the current row as SQLite hands them out as a blob;
     // no value for NULL and for an empty blob, which SQLite reports alike.
     std::optional<std::vector<std::uint8_t>> columnBlob(int column) const;
 
 private:
     [[noreturn]] void fail(int resultCode) const;
+    SQLiteRow::Cell cell(int column) const;
 
     sqlite3* connection_;
     sqlite3_stmt* statement_ = nullptr;

@@ -1,0 +1,309 @@
+// History pages of the SQLite store on databases of realistic records: mixed kinds,
+// texts from a few bytes to a few KiB in English and Chinese, a few favourites, runs of
+// equal creation dates. About 1% of the records contain the word searched for.
+
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "core/history/FuzzySearch.h"
+#include "core/storage/SQLiteDatabaseStore.h"
+#include "core/support/CancellationError.h"
+#include "core/support/Clock.h"
+#include "core/support/FileSystem.h"
+#include "core/support/Text.h"
+#include "core/support/Uuid.h"
+
+namespace tavrilune {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Neither list holds a q or an x, so only the records given the word match it.
+constexpr std::string_view kSearchWord = "quixotic";
+constexpr const char* kWords[] = {
+    "the",     "and",     "meeting", "report",   "budget",  "please",  "review",   "attached", "tomorrow",
+    "server",  "deploy",  "config",  "error",    "value",   "function", "return",  "string",   "memory",
+    "window",  "layout",  "paste",   "record",   "history", "folder",  "image",    "network",  "account",
+    "password", "update", "install", "package",  "release", "branch",  "commit",   "merge",    "ticket",
+    "customer", "order",  "payment", "delivery", "address", "phone",   "email",    "calendar", "schedule",
+    "project", "design",  "draft",   "final",    "version", "Hello",   "World",    "Café",     "naïve",
+};
+constexpr const char* kChinese[] = {
+    "你好", "会议", "报告", "预算", "请查看", "附件", "明天", "服务器", "部署", "配置", "错误", "数值",
+    "函数", "返回", "字符串", "内存", "窗口", "布局", "粘贴", "记录", "历史", "文件夹", "图片", "网络",
+    "账户", "密码", "更新", "安装", "，", "。", "发布", "分支", "客户", "订单", "付款", "地址",
+};
+constexpr const char* kSources[] = {
+    "Firefox", "终端", "Visual Studio Code", "Slack", "微信", "LibreOffice Writer", "Thunderbird", "Files",
+    "GIMP",    "Chromium",
+};
+
+class Generator {
+public:
+    explicit Generator(std::uint32_t seed) : random_(seed) {}
+
+    std::size_t below(std::size_t bound) { return static_cast<std::size_t>(random_() % bound); }
+    bool chance(double probability) { return std::uniform_real_distribution<double>(0, 1)(random_) < probability; }
+
+    // Half are a few words, a third a paragraph, the rest up to 4 KiB.
+    std::string text() {
+        const std::size_t roll = below(100);
+        const std::size_t length = roll < 50 ? 5 + below(55) : roll < 85 ? 60 + below(540) : 600 + below(3500);
+        const bool chinese = chance(0.25);
+        std::string result;
+        while (result.size() < length) {
+            if (chinese) {
+                result += kChinese[below(std::size(kChinese))];
+            } else {
+                result += kWords[below(std::size(kWords))];
+                result += below(12) == 0 ? "\n" : " ";
+            }
+        }
+        return result;
+    }
+
+    std::string link() {
+        return fmt::format("https://{}.sample.org/{}/{}?id={}", kWords[below(std::size(kWords))],
+                           kWords[below(std::size(kWords))], kWords[below(std::size(kWords))], below(100000));
+    }
+
+    std::string files() {
+        std::string result;
+        const std::size_t count = 1 + below(3);
+        for (std::size_t i = 0; i < count; ++i) {
+            result += fmt::format("{}/home/user/Documents/{}-{}.pdf", i == 0 ? "" : "\n", kWords[below(std::size(kWords))],
+                                  below(1000));
+        }
+        return result;
+    }
+
+    Uuid uuid() {
+        Uuid id;
+        for (auto& byte : id.bytes) {
+            byte = static_cast<std::uint8_t>(random_());
+        }
+        return id;
+    }
+
+private:
+    std::mt19937 random_;
+};
+
+// The first 240 code points; close enough to the real preview for timing reads.
+std::string preview(const std::string& text) {
+    std::size_t end = 0;
+    for (int count = 0; end < text.size() && count < 240; ++count) {
+        do {
+            ++end;
+        } while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
+    }
+    return text.substr(0, end);
+}
+
+std::string searchKey(const std::string& text) {
+    return Text::lowercased(FuzzySearch::normalize(text));
+}
+
+// A store on a database of `count` records in a folder of its own, removed at exit.
+class BenchmarkDatabase {
+public:
+    explicit BenchmarkDatabase(std::size_t count) {
+        char pattern[] = "/tmp/tavrilune-bench-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        folder_ = pattern;
+        store_ = std::make_unique<SQLiteDatabaseStore>(folder_ / "database.sqlite3", folder_ / "Images",
+                                                       folder_ / "QRCodes", fileSystem_, clock_, uuids_);
+        store_->open();
+        fill(count);
+    }
+    ~BenchmarkDatabase() {
+        store_.reset();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    SQLiteDatabaseStore& store() { return *store_; }
+
+    // The cursor a page ending `fromEnd` records before the oldest one would hand on.
+    HistoryCursor cursorNearEnd(std::int64_t fromEnd) {
+        const auto rows = store_->queryRows(
+            "SELECT created_at, id FROM clipboard_records ORDER BY created_at DESC, id DESC LIMIT 1 OFFSET "
+            "(SELECT COUNT(*) FROM clipboard_records) - ?",
+            {SQLiteBinding::int64(fromEnd)});
+        return HistoryCursor{rows.at(0).date(0), *Uuid::fromString(rows.at(0).text(1)), 0, std::nullopt};
+    }
+
+private:
+    void fill(std::size_t count) {
+        Generator generate(20240611);
+        double date = 1'700'000'000;
+        store_->transaction([&] {
+            for (std::size_t i = 0; i < count; ++i) {
+                // Every tenth record shares the date of the one before.
+                if (i % 10 != 0) {
+                    date += 1 + static_cast<double>(generate.below(600));
+                }
+                insert(generate, date);
+            }
+        });
+    }
+
+    void insert(Generator& generate, double date) {
+        const std::size_t roll = generate.below(100);
+        std::string kind = "text";
+        std::optional<std::string> text;
+        std::optional<std::string> url;
+        std::optional<std::string> imagePath;
+        std::string shown;
+        std::int64_t imageBytes = 0;
+        if (roll < 60) {
+            text = generate.text();
+            if (generate.chance(0.013)) {
+                *text += fmt::format(" {} ", kSearchWord);
+            }
+            shown = *text;
+        } else if (roll < 75) {
+            kind = "link";
+            url = generate.link();
+            if (generate.chance(0.013)) {
+                *url += fmt::format("&q={}", kSearchWord);
+            }
+            text = url;
+            shown = *url;
+        } else if (roll < 90) {
+            kind = "image";
+            imagePath = generate.uuid().uuidString() + ".png";
+            imageBytes = 20'000 + static_cast<std::int64_t>(generate.below(2'000'000));
+            shown = fmt::format("图片 {}×{}", 200 + generate.below(3000), 200 + generate.below(2000));
+        } else {
+            kind = "file";
+            text = generate.files();
+            shown = *text;
+        }
+        const std::optional<std::string> source =
+            generate.chance(0.9) ? std::optional<std::string>(kSources[generate.below(std::size(kSources))])
+                                 : std::nullopt;
+        const std::optional<double> favorited =
+            generate.chance(0.02) ? std::optional<double>(date + 60) : std::nullopt;
+        store_->execute(
+            "INSERT INTO clipboard_records (id, kind, preview, text, url_string, image_path, source_name, "
+            "source_bundle, content_hash, created_at, last_used_at, text_bytes, image_bytes, search_text, "
+            "favorited_at) VALUES (?, ?, ?, ?, ?, ?, ?, NULL, ?, ?, NULL, ?, ?, ?, ?)",
+            {SQLiteBinding::text(generate.uuid().uuidString()), SQLiteBinding::text(kind),
+             SQLiteBinding::text(preview(shown)), SQLiteBinding::optionalText(text), SQLiteBinding::optionalText(url),
+             SQLiteBinding::optionalText(imagePath), SQLiteBinding::optionalText(source),
+             SQLiteBinding::text(generate.uuid().uuidString()), SQLiteBinding::doubleValue(date),
+             SQLiteBinding::int64(text ? static_cast<std::int64_t>(text->size()) : 0), SQLiteBinding::int64(imageBytes),
+             SQLiteBinding::text(searchKey(shown)), SQLiteBinding::optionalDouble(favorited)});
+    }
+
+    fs::path folder_;
+    PosixFileSystem fileSystem_;
+    SystemClock clock_;
+    RandomUuidSource uuids_;
+    std::unique_ptr<SQLiteDatabaseStore> store_;
+};
+
+BenchmarkDatabase& database(std::size_t count) {
+    static std::map<std::size_t, std::unique_ptr<BenchmarkDatabase>> databases;
+    auto& entry = databases[count];
+    if (!entry) {
+        entry = std::make_unique<BenchmarkDatabase>(count);
+    }
+    return *entry;
+}
+
+HistoryQuery searchQuery() {
+    HistoryQuery query;
+    query.query = std::string(kSearchWord);
+    query.limit = 200;
+    return query;
+}
+
+void StoreKeysetPage(benchmark::State& state) {
+    BenchmarkDatabase& data = database(static_cast<std::size_t>(state.range(0)));
+    HistoryQuery query;
+    query.limit = 200;
+    query.cursor = data.cursorNearEnd(300);
+    for (auto _ : state) {
+        const HistoryPage page = data.store().fetchHistoryPage(query);
+        benchmark::DoNotOptimize(page.records.data());
+        if (page.records.size() != 200) {
+            state.SkipWithError("short page");
+        }
+    }
+}
+BENCHMARK(StoreKeysetPage)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void StoreKeysetTextAndLinkPage(benchmark::State& state) {
+    BenchmarkDatabase& data = database(static_cast<std::size_t>(state.range(0)));
+    HistoryQuery query;
+    query.kind = HistoryQuery::Kind::textAndLink;
+    query.limit = 200;
+    query.cursor = data.cursorNearEnd(600);
+    for (auto _ : state) {
+        const HistoryPage page = data.store().fetchHistoryPage(query);
+        benchmark::DoNotOptimize(page.records.data());
+    }
+}
+BENCHMARK(StoreKeysetTextAndLinkPage)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void StoreFuzzyPage(benchmark::State& state) {
+    BenchmarkDatabase& data = database(static_cast<std::size_t>(state.range(0)));
+    const HistoryQuery query = searchQuery();
+    std::int64_t matches = 0;
+    for (auto _ : state) {
+        const HistoryPage page = data.store().fetchHistoryPage(query);
+        benchmark::DoNotOptimize(page.records.data());
+        matches = page.totalCount;
+    }
+    state.counters["matches"] = static_cast<double>(matches);
+}
+BENCHMARK(StoreFuzzyPage)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The time from the moment a search is cancelled to the moment it returns.
+void StoreFuzzyCancellation(benchmark::State& state) {
+    BenchmarkDatabase& data = database(static_cast<std::size_t>(state.range(0)));
+    const HistoryQuery query = searchQuery();
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        std::atomic<bool> cancelled = false;
+        std::atomic<Clock::rep> cancelledAt = 0;
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 + state.iterations() % 20));
+            cancelledAt = Clock::now().time_since_epoch().count();
+            cancelled = true;
+        });
+        try {
+            data.store().fetchHistoryPage(query, [&] { return cancelled.load(); });
+        } catch (const CancellationError&) {
+        }
+        const Clock::time_point returned = Clock::now();
+        canceller.join();
+        if (!cancelled) {
+            state.SkipWithError("finished before the cancellation");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(returned - Clock::time_point(Clock::duration(cancelledAt.load()))).count());
+    }
+}
+BENCHMARK(StoreFuzzyCancellation)->Arg(100'000)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace tavrilune

@@ -1,0 +1,260 @@
+// The reading side of the store: the start-up load, the settings row, keyset history
+// pages, the history totals and the todo and QR-code lists.
+
+#include <algorithm>
+#include <limits>
+#include <map>
+
+#include <sqlite3.h>
+
+#include "core/storage/PersistentSettings.h"
+#include "core/storage/SQLiteDatabaseStore.h"
+#include "core/support/CancellationError.h"
+#include "core/support/Text.h"
+
+namespace tavrilune {
+
+namespace {
+
+constexpr std::int64_t kRecentRecordsLimit = 600;
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string result;
+    for (const std::string& part : parts) {
+        if (!result.empty()) {
+            result += separator;
+        }
+        result += part;
+    }
+    return result;
+}
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+    if (b > 0 && a > std::numeric_limits<std::int64_t>::max() - b) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return a + b;
+}
+
+} // namespace
+
+SQLiteLoadResult SQLiteDatabaseStore::load(const HistoryQuery& page) {
+    requireConnection();
+    SQLiteLoadResult result;
+    result.settings = loadSettings();
+    result.historyPage = fetchHistoryPage(page);
+    result.todos = fetchTodos();
+    result.qrCodes = fetchQRCodes();
+    result.usage = fetchUsage();
+    result.changeCount = metadataInt("change_count").value_or(0);
+    return result;
+}
+
+AppSettings SQLiteDatabaseStore::loadSettings() {
+    requireConnection();
+    const std::optional<std::vector<std::uint8_t>> payload = querySingleBlob("SELECT payload FROM settings WHERE id = 1");
+    if (!payload) {
+        return AppSettings::defaults();
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(payload->data()), payload->size());
+    return PersistentSettings::decode(bytes).domainSettings();
+}
+
+void SQLiteDatabaseStore::saveSettings(const AppSettings& settings) {
+    requireConnection();
+    const std::string payload = PersistentSettings(settings).encode();
+    performWrite([&] {
+        execute("INSERT INTO settings(id, payload, updated_at) VALUES(1, ?, ?) ON CONFLICT(id) DO UPDATE SET "
+                "payload=excluded.payload, updated_at=excluded.updated_at",
+                {SQLiteBinding::blob(std::vector<std::uint8_t>(payload.begin(), payload.end())),
+                 SQLiteBinding::doubleValue(clock_.now().secondsSince1970)});
+        recordChange();
+    });
+}
+
+void SQLiteDatabaseStore::appendKindCondition(HistoryQuery::Kind kind, std::vector<std::string>& conditions,
+                                              std::vector<SQLiteBinding>& bindings) {
+    switch (kind) {
+    case HistoryQuery::Kind::all:
+        return;
+    case HistoryQuery::Kind::text:
+    case HistoryQuery::Kind::link:
+    case HistoryQuery::Kind::image:
+    case HistoryQuery::Kind::file:
+        conditions.emplace_back("kind = ?");
+        bindings.push_back(SQLiteBinding::text(std::string(rawValue(kind))));
+        return;
+    case HistoryQuery::Kind::textAndLink:
+        conditions.emplace_back("kind IN (?, ?)");
+        bindings.push_back(SQLiteBinding::text("text"));
+        bindings.push_back(SQLiteBinding::text("link"));
+        return;
+    }
+}
+
+std::int64_t SQLiteDatabaseStore::countRecords(const std::string& whereClause,
+                                               const std::vector<SQLiteBinding>& bindings) {
+    // Paging through one filter asks for the same count again and again, and counting a
+    // large history costs more than reading a page of it. Inside a transaction a count
+    // could include changes that are later rolled back, so none is kept there.
+    sqlite3* connection = requireConnection();
+    const bool keep = sqlite3_get_autocommit(connection) != 0;
+    std::int64_t totalChanges = 0;
+    std::int64_t dataVersion = 0;
+    if (keep) {
+        totalChanges = sqlite3_total_changes64(connection);
+        dataVersion = queryRows("PRAGMA data_version").at(0).int64(0);
+        const std::optional<RecordCountMemo>& memo = recordCountMemo_;
+        if (memo && memo->whereClause == whereClause && memo->bindings == bindings &&
+            memo->totalChanges == totalChanges && memo->dataVersion == dataVersion) {
+            return memo->count;
+        }
+    }
+    const std::vector<SQLiteRow> rows = queryRows("SELECT COUNT(*) FROM clipboard_records WHERE " + whereClause, bindings);
+    if (rows.empty()) {
+        throw SQLiteDatabaseError::invalidRow("empty result");
+    }
+    const std::int64_t count = rows.front().int64(0);
+    if (keep) {
+        recordCountMemo_ = RecordCountMemo{whereClause, bindings, count, totalChanges, dataVersion};
+    }
+    return count;
+}
+
+HistoryPage SQLiteDatabaseStore::fetchHistoryPage(const HistoryQuery& query,
+                                                  const std::function<bool()>& isCancelled) {
+    requireConnection();
+    if (isCancelled && isCancelled()) {
+        throw CancellationError();
+    }
+
+    std::vector<std::string> conditions{"1 = 1"};
+    std::vector<SQLiteBinding> bindings;
+    if (query.favoritesOnly) {
+        conditions.emplace_back("favorited_at IS NOT NULL");
+    }
+    if (query.excludingFolderMembers) {
+        conditions.emplace_back(
+            "NOT EXISTS (SELECT 1 FROM clipboard_group_members m WHERE m.record_id = clipboard_records.id)");
+    }
+    const std::size_t kindCondition = conditions.size();
+    appendKindCondition(query.kind, conditions, bindings);
+    const std::string column = query.favoritesOnly ? "favorited_at" : "created_at";
+
+    if (!Text::trimmed(query.query).empty()) {
+        return fetchFuzzyHistoryPage(query, joined(conditions, " AND "), bindings, isCancelled);
+    }
+
+    // The kind index would otherwise win over the favourites index, and for two kinds
+    // over the date index, and then every record of the kind would be read and sorted
+    // for one page. A unary plus only keeps a term away from indexes: the kinds are
+    // stored as texts, so it compares them exactly as before.
+    const auto withoutKindIndex = [&] {
+        if (kindCondition < conditions.size()) {
+            conditions[kindCondition] = "+" + conditions[kindCondition];
+        }
+    };
+    if (query.favoritesOnly) {
+        withoutKindIndex();
+    }
+
+    HistoryPage page;
+    page.query = query;
+    page.totalCount = countRecords(joined(conditions, " AND "), bindings);
+    if (!query.favoritesOnly && query.kind == HistoryQuery::Kind::textAndLink) {
+        withoutKindIndex();
+    }
+
+    // The row value compares like "col < ? OR (col = ? AND id < ?)" but lets SQLite seek
+    // straight to the cursor in the index instead of walking it from the newest entry.
+    if (query.cursor) {
+        const HistoryCursor& cursor = *query.cursor;
+        const Date date = query.favoritesOnly ? cursor.favoritedAt.value_or(cursor.createdAt) : cursor.createdAt;
+        conditions.push_back("(" + column + ", id) < (?, ?)");
+        bindings.push_back(SQLiteBinding::doubleValue(date.secondsSince1970));
+        bindings.push_back(SQLiteBinding::text(cursor.recordID.uuidString()));
+    }
+    // A negative size or start would make SQLite return everything; both count as 0.
+    const std::int64_t limit = std::max<std::int64_t>(query.limit, 0);
+    const std::int64_t offset = query.cursor ? 0 : std::max<std::int64_t>(query.offset, 0);
+    bindings.push_back(SQLiteBinding::int64(saturatingAdd(limit, 1)));
+    bindings.push_back(SQLiteBinding::int64(offset));
+
+    std::vector<RecordRow> rows = fetchRecordRows(
+        std::string("SELECT ") + std::string(SQLiteRecordRows::recordColumns) + " FROM clipboard_records WHERE " +
+            joined(conditions, " AND ") + " ORDER BY " + column + " DESC, id DESC LIMIT ? OFFSET ?",
+        bindings);
+
+    page.hasMore = static_cast<std::int64_t>(rows.size()) > limit;
+    if (page.hasMore) {
+        rows.pop_back();
+    }
+    page.records.reserve(rows.size());
+    for (RecordRow& row : rows) {
+        page.records.push_back(std::move(row.record));
+    }
+    if (page.hasMore && !page.records.empty()) {
+        const ClipboardRecord& last = page.records.back();
+        const std::int64_t base = query.cursor ? std::max<std::int64_t>(query.cursor->matchedOffset, 0) : offset;
+        page.nextCursor = HistoryCursor{last.createdAt, last.id,
+                                        saturatingAdd(base, static_cast<std::int64_t>(page.records.size())),
+                                        last.favoritedAt};
+    }
+    return page;
+}
+
+HistoryUsage SQLiteDatabaseStore::fetchUsage() {
+    requireConnection();
+    const std::vector<SQLiteRow> totals =
+        queryRows("SELECT COUNT(*), COALESCE(SUM(text_bytes), 0), COALESCE(SUM(CASE WHEN kind = 'image' THEN 1 "
+                  "ELSE 0 END), 0) FROM clipboard_records");
+    if (totals.empty()) {
+        throw SQLiteDatabaseError::invalidRow("empty result");
+    }
+
+    // Records that share one image file count it once.
+    std::map<std::string, std::int64_t> imageSizes;
+    forEachRow("SELECT image_path, image_bytes FROM clipboard_records WHERE image_path IS NOT NULL", {},
+               [&](const SQLiteRow& row) {
+                   const std::int64_t size = std::max<std::int64_t>(row.int64(1), 0);
+                   std::int64_t& largest = imageSizes[normalizeStoredPath(row.text(0), imageDirectory_)];
+                   largest = std::max(largest, size);
+               });
+    std::int64_t imageBytes = 0;
+    for (const auto& [path, size] : imageSizes) {
+        imageBytes = saturatingAdd(imageBytes, size);
+    }
+
+    HistoryUsage usage;
+    usage.recordCount = totals.front().int64(0);
+    usage.textBytes = totals.front().int64(1);
+    usage.imageBytes = imageBytes;
+    usage.imageRecordCount = totals.front().int64(2);
+    return usage;
+}
+
+std::vector<ClipboardRecord> SQLiteDatabaseStore::fetchRecentRecords(HistoryQuery::Kind kind, std::int64_t limit) {
+    HistoryQuery query;
+    query.kind = kind;
+    query.limit = std::clamp<std::int64_t>(limit, 1, kRecentRecordsLimit);
+    return fetchHistoryPage(query).records;
+}
+
+std::vector<RecordRow> SQLiteDatabaseStore::fetchRecordRows(std::string_view sql,
+                                                            const std::vector<SQLiteBinding>& bindings) {
+    return queryRows(sql, bindings, SQLiteRecordRows::recordRow);
+}
+
+std::vector<TodoItem> SQLiteDatabaseStore::fetchTodos() {
+    return queryRows("SELECT id,title,detail,is_completed,category_path,external_link,priority,due_date,"
+                     "source_record_id,created_at FROM todos ORDER BY created_at DESC, id DESC",
+                     {}, SQLiteRecordRows::todoItem);
+}
+
+std::vector<QRCodeRecord> SQLiteDatabaseStore::fetchQRCodes() {
+    return queryRows("SELECT id,content,image_path,source_record_id,created_at FROM qr_codes ORDER BY created_at "
+                     "DESC, id DESC",
+                     {}, SQLiteRecordRows::qrCodeRecord);
+}
+
+} // namespace tavrilune

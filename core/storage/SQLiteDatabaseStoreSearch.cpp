@@ -1,0 +1,204 @@
+// Ranked search pages: every record that passes the filters is matched in memory and
+// the page is cut out of the ranked match list by position.
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <unordered_map>
+
+#include <sqlite3.h>
+
+#include "core/history/FuzzySearch.h"
+#include "core/storage/FuzzyHistoryRanking.h"
+#include "core/storage/SQLiteDatabaseStore.h"
+#include "core/support/CancellationError.h"
+#include "core/support/Text.h"
+
+namespace tavrilune {
+
+namespace {
+
+// How often SQLite asks whether to go on, in virtual-machine steps: a few microseconds,
+// so that a step that filters many rows away still notices a cancellation at once.
+constexpr int kProgressInterval = 1000;
+// Ids per fetch statement, well below SQLite's parameter limit.
+constexpr std::size_t kFetchBatch = 500;
+
+// Lets SQLite ask the cancellation test while it is inside a step, and turns the
+// interrupt this causes into the cancellation it stands for.
+class CancellationProgressHandler {
+public:
+    CancellationProgressHandler(sqlite3* connection, const std::function<bool()>& isCancelled)
+        : connection_(connection), isCancelled_(isCancelled) {
+        if (isCancelled_) {
+            sqlite3_progress_handler(connection_, kProgressInterval, &CancellationProgressHandler::check, this);
+        }
+    }
+    ~CancellationProgressHandler() { sqlite3_progress_handler(connection_, 0, nullptr, nullptr); }
+    CancellationProgressHandler(const CancellationProgressHandler&) = delete;
+    CancellationProgressHandler& operator=(const CancellationProgressHandler&) = delete;
+
+    // Rethrows what made SQLite stop, when it was this handler.
+    void rethrowCause(const SQLiteDatabaseError& error) const {
+        if (error.resultCode() != SQLITE_INTERRUPT) {
+            return;
+        }
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+        if (interrupted_) {
+            throw CancellationError();
+        }
+    }
+
+private:
+    static int check(void* context) {
+        auto* self = static_cast<CancellationProgressHandler*>(context);
+        try {
+            self->interrupted_ = self->isCancelled_();
+        } catch (...) {
+            // Nothing may unwind through SQLite; the error is thrown once it has returned.
+            self->failure_ = std::current_exception();
+            return 1;
+        }
+        return self->interrupted_ ? 1 : 0;
+    }
+
+    sqlite3* connection_;
+    const std::function<bool()>& isCancelled_;
+    bool interrupted_ = false;
+    std::exception_ptr failure_;
+};
+
+class ConnectionLock {
+public:
+    explicit ConnectionLock(sqlite3* connection) : mutex_(sqlite3_db_mutex(connection)) { sqlite3_mutex_enter(mutex_); }
+    ~ConnectionLock() { sqlite3_mutex_leave(mutex_); }
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+    sqlite3_mutex* mutex_;
+};
+
+ScanCell scanCell(const SQLiteStatement& statement, int column) {
+    ScanCell cell;
+    cell.type = static_cast<ScanCell::Type>(statement.columnType(column));
+    switch (cell.type) {
+    case ScanCell::Type::null:
+        return cell;
+    case ScanCell::Type::integer:
+        cell.integer = statement.columnInt64(column);
+        break;
+    case ScanCell::Type::real:
+        cell.real = statement.columnDouble(column);
+        break;
+    case ScanCell::Type::text:
+    case ScanCell::Type::blob:
+        cell.bytes = statement.columnTextBytes(column);
+        break;
+    }
+    return cell;
+}
+
+// The row under the statement's cursor; cells are read only when asked for.
+class StatementScanRow final : public FuzzyScanRow {
+public:
+    explicit StatementScanRow(const SQLiteStatement& statement) : statement_(statement) {}
+    ScanCell id() const override { return scanCell(statement_, 0); }
+    ScanCell searchText() const override { return scanCell(statement_, 1); }
+    ScanCell sourceName() const override { return scanCell(statement_, 2); }
+    ScanCell sortKey() const override { return scanCell(statement_, 3); }
+
+private:
+    const SQLiteStatement& statement_;
+};
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+    if (b > 0 && a > std::numeric_limits<std::int64_t>::max() - b) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return a + b;
+}
+
+} // namespace
+
+HistoryPage SQLiteDatabaseStore::fetchFuzzyHistoryPage(const HistoryQuery& query, const std::string& whereClause,
+                                                       const std::vector<SQLiteBinding>& bindings,
+                                                       const std::function<bool()>& isCancelled) {
+    const std::string needle = Text::lowercased(FuzzySearch::normalize(query.query));
+    const std::string column = query.favoritesOnly ? "favorited_at" : "created_at";
+    const std::int64_t startOffset =
+        std::max<std::int64_t>(query.cursor ? query.cursor->matchedOffset : query.offset, 0);
+    const std::int64_t limit = std::max<std::int64_t>(query.limit, 0);
+
+    // The matches are ranked in memory, so the rows may come in any order: a plain pass
+    // over the table reads its pages in sequence, where following the date index would
+    // jump around the table for every row. Favourites are few and have an index of
+    // their own.
+    FuzzyHistoryRanking ranking(needle, startOffset, limit, isCancelled);
+    {
+        const std::string sql = "SELECT id, search_text, source_name, " + column + " FROM clipboard_records " +
+                                (query.favoritesOnly ? "INDEXED BY clipboard_favorite_idx" : "NOT INDEXED") +
+                                " WHERE " + whereClause;
+        SQLiteStatement statement(requireConnection(), sql);
+        statement.bind(bindings);
+        CancellationProgressHandler progress(requireConnection(), isCancelled);
+        // Every column read locks the connection's mutex; holding it across the scan
+        // makes each of those a re-entry, which costs next to nothing.
+        const ConnectionLock lock(requireConnection());
+        try {
+            const StatementScanRow row(statement);
+            while (statement.step()) {
+                ranking.add(row);
+            }
+        } catch (const SQLiteDatabaseError& error) {
+            progress.rethrowCause(error);
+            throw;
+        }
+    }
+    FuzzyHistoryRanking::Result ranked = ranking.finish();
+    if (isCancelled && isCancelled()) {
+        throw CancellationError();
+    }
+
+    HistoryPage page;
+    page.query = query;
+    page.totalCount = ranked.totalCount;
+    page.hasMore = static_cast<std::int64_t>(ranked.pageIDs.size()) > limit;
+    if (page.hasMore) {
+        ranked.pageIDs.pop_back();
+    }
+
+    std::unordered_map<std::string, ClipboardRecord> found;
+    for (std::size_t first = 0; first < ranked.pageIDs.size(); first += kFetchBatch) {
+        const std::size_t count = std::min(kFetchBatch, ranked.pageIDs.size() - first);
+        std::string placeholders;
+        std::vector<SQLiteBinding> ids;
+        for (std::size_t i = 0; i < count; ++i) {
+            placeholders += i == 0 ? "?" : ",?";
+            ids.push_back(SQLiteBinding::text(ranked.pageIDs[first + i]));
+        }
+        for (RecordRow& row : fetchRecordRows(std::string("SELECT ") + std::string(SQLiteRecordRows::recordColumns) +
+                                                  " FROM clipboard_records WHERE id IN (" + placeholders + ")",
+                                              ids)) {
+            found.insert_or_assign(row.record.id.uuidString(), std::move(row.record));
+        }
+    }
+    // A record deleted since the scan is left out.
+    for (const std::string& id : ranked.pageIDs) {
+        if (const auto record = found.find(id); record != found.end()) {
+            page.records.push_back(record->second);
+        }
+    }
+
+    if (page.hasMore && !page.records.empty()) {
+        const ClipboardRecord& last = page.records.back();
+        page.nextCursor = HistoryCursor{last.createdAt, last.id,
+                                        saturatingAdd(startOffset, static_cast<std::int64_t>(page.records.size())),
+                                        last.favoritedAt};
+    }
+    return page;
+}
+
+} // namespace tavrilune

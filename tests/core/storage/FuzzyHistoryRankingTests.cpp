@@ -1,0 +1,160 @@
+#include "core/storage/FuzzyHistoryRanking.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/history/FuzzySearch.h"
+#include "core/support/CancellationError.h"
+#include "core/support/Text.h"
+#include "tests/core/storage/StorageTestSupport.h"
+
+namespace tavrilune {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct PlainRow final : FuzzyScanRow {
+    std::string idText;
+    std::string key;
+    std::optional<std::string> source;
+    double date = 0;
+
+    ScanCell searchText() const override { return ScanCell::text(key); }
+    ScanCell sourceName() const override { return source ? ScanCell::text(*source) : ScanCell::null(); }
+    ScanCell id() const override { return ScanCell::text(idText); }
+    ScanCell sortKey() const override { return ScanCell::realNumber(date); }
+};
+
+PlainRow row(std::string id, std::string key, double date, std::optional<std::string> source = std::nullopt) {
+    PlainRow result;
+    result.idText = std::move(id);
+    result.key = std::move(key);
+    result.date = date;
+    result.source = std::move(source);
+    return result;
+}
+
+TEST(FuzzyHistoryRankingTest, CancellationSeenAtRowFortyStopsTheScanAtRowSixtyFour) {
+    std::int64_t fed = 0;
+    FuzzyHistoryRanking ranking("x", 0, 10, [&] { return fed >= 40; });
+    const PlainRow candidate = row("A", "x", 1);
+    try {
+        for (fed = 1; fed <= 1000; ++fed) {
+            ranking.add(candidate);
+        }
+        FAIL() << "never cancelled";
+    } catch (const CancellationError&) {
+    }
+    EXPECT_EQ(fed, 64);
+    EXPECT_EQ(ranking.scannedRows(), 64);
+}
+
+TEST(FuzzyHistoryRankingTest, RowsInAnyOrderGiveTheRankedSlice) {
+    // Exact, containing, scattered, then source-only; newest first within each, ties by id.
+    const std::vector<PlainRow> rows = {
+        row("B", "zab", 5),      row("A", "ab", 1),         row("C", "a-b", 9),      row("D", "nope", 3, "Lab"),
+        row("E", "ab", 1),       row("F", "xaby", 5),       row("G", "none", 8, "ab"), row("H", "nope", 9, "lib"),
+    };
+    const auto slice = [&](std::int64_t start, std::int64_t limit) {
+        FuzzyHistoryRanking ranking("ab", start, limit, {});
+        for (const PlainRow& candidate : rows) {
+            ranking.add(candidate);
+        }
+        return ranking.finish();
+    };
+    const FuzzyHistoryRanking::Result all = slice(0, 100);
+    EXPECT_THAT(all.pageIDs, ElementsAre("E", "A", "F", "B", "C", "G", "D"));
+    EXPECT_EQ(all.totalCount, 7);
+    EXPECT_THAT(slice(2, 2).pageIDs, ElementsAre("F", "B", "C"));
+    EXPECT_THAT(slice(5, 5).pageIDs, ElementsAre("G", "D"));
+    EXPECT_THAT(slice(7, 5).pageIDs, ::testing::IsEmpty());
+}
+
+// The byte screen in front of the subsequence test must never turn a match away.
+TEST(FuzzyHistoryRankingTest, ScreenAgreesWithTheMatchingRules) {
+    const struct {
+        std::string needle;
+        std::string haystack;
+        bool matches;
+    } cases[] = {
+        {"abc", "xaxbxcx", true},
+        {"abc", "acb", false},
+        {";", "a\xCD\xBE" "b", true},                 // GREEK QUESTION MARK is a semicolon
+        {"`", "\xE1\xBF\xAF", true},                  // GREEK VARIA is a grave accent
+        {"\xE8\xB1\x88", "x\xEF\xA4\x80", true},      // a compatibility ideograph is its unified one
+        {"\xE6\x8A\xA5\xE5\x91\x8A", "\xE4\xBC\x9A\xE8\xAE\xAE\xE6\x8A\xA5\xE5\x91\x8A", true},
+        {"\xE6\x8A\xA5\xE5\x91\x8A", "\xE5\x91\x8A\xE6\x8A\xA5", false},
+        {"ab", "\xFF" "a\xC3" "b", true},              // invalid bytes around the letters
+        {"ab", "a\r\nb", true},
+        {"a", "a\xCC\x81", false},                     // a with a mark is another character
+        {"\xC3\xA9", "e\xCC\x81", true},               // a needle that decomposes: no screen
+        {"\xF0\x9F\x91\x8D", "x\xF0\x9F\x91\x8D", true},
+        {"k", "\xE2\x84\xAA", false},                  // the Kelvin sign is a capital K
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(FuzzySearch::matches(c.needle, Text::isValidUtf8(c.haystack) ? c.haystack
+                                                                               : Text::toUtf8(Text::toUtf32(c.haystack))),
+                  c.matches)
+            << c.needle << " in " << c.haystack;
+        FuzzyHistoryRanking ranking(c.needle, 0, 10, {});
+        ranking.add(row("A", c.haystack, 1));
+        EXPECT_EQ(ranking.finish().totalCount, c.matches ? 1 : 0) << c.needle << " in " << c.haystack;
+    }
+}
+
+// Stored values of every class, sorted by SQLite and by the comparison.
+TEST(FuzzyHistoryRankingTest, OrderingOfStoredValuesIsSQLites) {
+    testing::RawDatabase raw(":memory:");
+    raw.exec("CREATE TABLE v (x)");
+    raw.exec("INSERT INTO v VALUES (NULL), (2), (1.5), (-3), (9007199254740993), (9007199254740992.0), ('b'), "
+             "(''), ('ab'), ('a'), (X'00'), (X''), (X'0001'), (2.0), ('10'), (-0.5), (0)");
+    // Each value as its class and an exact text: reals with every digit, blobs in hex.
+    const auto sorted = raw.rows(
+        "SELECT typeof(x), CASE typeof(x) WHEN 'real' THEN printf('%.17g', x) WHEN 'blob' THEN hex(x) ELSE x END "
+        "FROM v ORDER BY x, rowid");
+
+    struct Value {
+        std::string type;
+        std::string text;
+        std::string bytes;
+    };
+    std::vector<Value> values;
+    for (const auto& r : sorted) {
+        Value value{r[0], r[1], r[1]};
+        if (value.type == "blob") {
+            value.bytes.clear();
+            for (std::size_t i = 0; i + 1 < value.text.size(); i += 2) {
+                value.bytes.push_back(static_cast<char>(std::stoi(value.text.substr(i, 2), nullptr, 16)));
+            }
+        }
+        values.push_back(value);
+    }
+    const auto cell = [](const Value& v) {
+        if (v.type == "null") return ScanCell::null();
+        if (v.type == "integer") return ScanCell{ScanCell::Type::integer, {}, std::stoll(v.text), 0};
+        if (v.type == "real") return ScanCell::realNumber(std::stod(v.text));
+        if (v.type == "text") return ScanCell::text(v.bytes);
+        return ScanCell{ScanCell::Type::blob, v.bytes, 0, 0};
+    };
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        for (std::size_t j = 0; j < values.size(); ++j) {
+            const int expected = i < j ? -1 : (i > j ? 1 : 0);
+            const int actual = SQLiteOrdering::compare(cell(values[i]), cell(values[j]));
+            // 2 and 2.0 are equal; SQLite kept them in insertion order.
+            const bool equalPair = values[i].text == "2" && values[j].text == "2";
+            if (equalPair) {
+                EXPECT_EQ(actual, 0) << values[i].text << " vs " << values[j].text;
+            } else {
+                EXPECT_EQ(actual, expected) << values[i].type << " " << values[i].text << " vs " << values[j].type
+                                            << " " << values[j].text;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace tavrilune
