@@ -6,6 +6,8 @@
 
 #include <unicode/uchar.h>
 
+#include "core/support/Text.h"
+
 namespace tavrilune::URLDetector {
 
 namespace {
@@ -53,54 +55,6 @@ bool isIn(char c, std::string_view set) {
     return set.find(c) != std::string_view::npos;
 }
 
-// One code point and its length in bytes; a byte that does not begin a well-formed
-// sequence reads as U+FFFD of length 1.
-struct Decoded {
-    char32_t codePoint;
-    std::size_t length;
-};
-
-Decoded decodeAt(std::string_view text, std::size_t index) {
-    const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[index + i]); };
-    const unsigned char lead = byteAt(0);
-    if (lead < 0x80) {
-        return {lead, 1};
-    }
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    unsigned char secondLow = 0x80;
-    unsigned char secondHigh = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        secondLow = lead == 0xE0 ? 0xA0 : 0x80;
-        secondHigh = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        secondLow = lead == 0xF0 ? 0x90 : 0x80;
-        secondHigh = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return {0xFFFD, 1};
-    }
-    if (text.size() - index < length) {
-        return {0xFFFD, 1};
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char continuation = byteAt(i);
-        const unsigned char low = i == 1 ? secondLow : 0x80;
-        const unsigned char high = i == 1 ? secondHigh : 0xBF;
-        if (continuation < low || continuation > high) {
-            return {0xFFFD, 1};
-        }
-        codePoint = (codePoint << 6) | (continuation & 0x3F);
-    }
-    return {codePoint, length};
-}
-
 bool isLinkCharacter(char32_t codePoint) {
     if (codePoint < 0x80) {
         return codePoint > 0x20 && codePoint < 0x7F && !isIn(static_cast<char>(codePoint), "<>\"`{}|\\^");
@@ -116,7 +70,7 @@ bool isLinkCharacter(char32_t codePoint) {
 std::size_t linkRunEnd(std::string_view text, std::size_t begin) {
     std::size_t index = begin;
     while (index < text.size()) {
-        const Decoded decoded = decodeAt(text, index);
+        const Text::DecodedCodePoint decoded = Text::decodeUtf8(text, index);
         if (!isLinkCharacter(decoded.codePoint)) {
             break;
         }

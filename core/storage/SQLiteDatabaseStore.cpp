@@ -100,13 +100,15 @@ void SQLiteDatabaseStore::ConnectionCloser::operator()(sqlite3* connection) cons
 
 SQLiteDatabaseStore::SQLiteDatabaseStore(fs::path databaseURL, std::optional<fs::path> imageDirectory,
                                          std::optional<fs::path> qrCodeDirectory, FileSystem& fileSystem,
-                                         const Clock& clock, UuidSource& uuidSource)
+                                         const Clock& clock, UuidSource& uuidSource,
+                                         const ImageInfoReader& imageInfoReader)
     : databaseURL_(std::move(databaseURL)),
       imageDirectory_(std::move(imageDirectory)),
       qrCodeDirectory_(std::move(qrCodeDirectory)),
       fileSystem_(fileSystem),
       clock_(clock),
-      uuidSource_(uuidSource) {}
+      uuidSource_(uuidSource),
+      imageInfoReader_(imageInfoReader) {}
 
 SQLiteDatabaseStore::~SQLiteDatabaseStore() {
     close();
@@ -217,6 +219,8 @@ void SQLiteDatabaseStore::createSchema() {
 }
 
 void SQLiteDatabaseStore::close() {
+    // A later open may find another file under the same name.
+    cleanupCache_.reset();
     recordCountMemo_.reset();
     database_.reset();
 }

@@ -6,24 +6,31 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "core/history/ClipboardGroup.h"
+#include "core/history/HistoryDeletion.h"
+#include "core/model/ClipboardHistoryLimits.h"
 #include "core/model/ClipboardRecord.h"
 #include "core/model/HistoryQuery.h"
 #include "core/model/QRCodeRecord.h"
 #include "core/model/TodoItem.h"
 #include "core/settings/AppSettings.h"
 #include "core/storage/SQLiteDatabaseError.h"
+#include "core/storage/SQLiteHistoryBudget.h"
 #include "core/storage/SQLiteLoadResult.h"
 #include "core/storage/SQLiteRecordRows.h"
 #include "core/storage/SQLiteStatement.h"
 #include "core/support/Clock.h"
 #include "core/support/Date.h"
 #include "core/support/FileSystem.h"
+#include "core/support/ImageInfoReader.h"
 #include "core/support/Uuid.h"
 
 struct sqlite3;
@@ -46,11 +53,12 @@ public:
     // ...or once this many seconds have passed since the last one.
     static constexpr double backupInterval = 86'400;
 
-    // Creating a store touches no file. The file system, clock and identifier source
-    // must outlive the store.
+    // Creating a store touches no file. The file system, clock, identifier source and
+    // image reader must outlive the store.
     SQLiteDatabaseStore(std::filesystem::path databaseURL, std::optional<std::filesystem::path> imageDirectory,
                         std::optional<std::filesystem::path> qrCodeDirectory, FileSystem& fileSystem,
-                        const Clock& clock, UuidSource& uuidSource);
+                        const Clock& clock, UuidSource& uuidSource,
+                        const ImageInfoReader& imageInfoReader = headerImageInfoReader());
     ~SQLiteDatabaseStore();
     SQLiteDatabaseStore(const SQLiteDatabaseStore&) = delete;
     SQLiteDatabaseStore& operator=(const SQLiteDatabaseStore&) = delete;
@@ -173,6 +181,71 @@ public:
     static void appendKindCondition(HistoryQuery::Kind kind, std::vector<std::string>& conditions,
                                     std::vector<SQLiteBinding>& bindings);
 
+    // ---- Record writes and deletion (SQLiteDatabaseStoreWrites.cpp)
+
+    // Stores a captured record in one transaction: a stored record with the same content
+    // hash is updated in place (same id, favourite date and folders; the new capture time
+    // puts it first), the record is checked against the per-item budgets, optionally added
+    // to a folder, and the history budget evicts what no longer fits. The preview tells
+    // what was evicted, with the change counter after the commit as its revision.
+    HistoryCleanupPreview upsertRecord(const ClipboardRecord& record, const ClipboardHistoryLimits& limits,
+                                       const std::optional<Uuid>& addingToGroup = std::nullopt);
+    // Moves the record to the top: both its creation and last-used dates become `date`.
+    void updateLastUsed(const Uuid& id, Date date);
+    // Without a date the record stops being a favourite and leaves every folder.
+    // invalidRow("记录已被删除") when there is no such record.
+    void setFavorite(const Uuid& id, std::optional<Date> date);
+    // Folder memberships go with the row; image files stay for the caller to judge.
+    void deleteRecord(const Uuid& id);
+    // Deletes what the scope selects and then the image files nobody references any
+    // more; the number of records deleted.
+    std::int64_t deleteRecords(const HistoryDeletion& deletion);
+    std::int64_t deleteAllRecords(bool includingFavorites);
+    // How many records deleteRecords would delete.
+    std::int64_t deletionCount(const HistoryDeletion& deletion);
+    // Whether a record other than `excluding` stores the path or its bare file name.
+    bool isImagePathReferenced(const std::string& path, const std::optional<Uuid>& excluding = std::nullopt);
+    // Every stored image path of the records and of the QR codes, as stored.
+    std::set<std::string> referencedImagePaths();
+    std::set<std::string> referencedQRCodePaths();
+
+    // ---- Folders (SQLiteDatabaseStoreGroups.cpp)
+
+    // Most recently changed first, each with up to four newest members.
+    std::vector<ClipboardGroupSummary> fetchGroups();
+    // Newest member first; a limit below 1 counts as 1.
+    std::vector<ClipboardRecord> fetchGroupMembers(const Uuid& groupID, std::int64_t limit);
+    // Each record's folders in folder creation order.
+    std::unordered_map<Uuid, std::vector<Uuid>> fetchGroupMembershipIndex();
+    // Members added in one call keep the call's order, the first newest.
+    void createGroup(const ClipboardGroup& group, const std::vector<Uuid>& recordIDs);
+    // A blank name keeps the old one; colour indexes are kept to 0...7.
+    void updateGroup(const Uuid& id, const std::optional<std::string>& name, std::optional<std::int64_t> colorIndex,
+                     Date date);
+    void deleteGroup(const Uuid& id);
+    // Adding makes the records favourites. invalidRow("分组已被删除") for a missing folder.
+    void setGroupMembership(const std::vector<Uuid>& recordIDs, const Uuid& groupID, bool isMember, Date date);
+
+    // ---- Todos and QR codes (SQLiteDatabaseStoreTodos.cpp)
+
+    void saveTodo(const TodoItem& todo);
+    void deleteTodo(const Uuid& id);
+    // A QR image inside the QR-code folder is stored by its bare file name.
+    void saveQRCode(const QRCodeRecord& code);
+    // The image file stays for the caller.
+    void deleteQRCode(const Uuid& id);
+
+    // ---- The history budget (SQLiteDatabaseStoreBudget.cpp)
+
+    // What the limits would evict now; the revision is the current change counter.
+    HistoryCleanupPreview previewCleanup(const ClipboardHistoryLimits& limits);
+    // Stores the settings and evicts what their limits exclude, in one transaction.
+    // HistoryCleanupError::stalePreview, changing nothing, when anything was recorded
+    // since the preview of `expectedRevision`; without one nothing is checked.
+    HistoryCleanupPreview applyHistoryLimits(const AppSettings& settings, std::optional<std::int64_t> expectedRevision);
+    // Evicts what the limits exclude; revision 0.
+    HistoryCleanupPreview enforceBudgets(const ClipboardHistoryLimits& limits);
+
 private:
     struct ConnectionCloser {
         void operator()(sqlite3* connection) const;
@@ -200,6 +273,32 @@ private:
     // COUNT(*) of the filter, remembered until the database changes.
     std::int64_t countRecords(const std::string& whereClause, const std::vector<SQLiteBinding>& bindings);
 
+    // Record writes, folders and the budget.
+    static const ImageInfoReader& headerImageInfoReader();
+    std::optional<ClipboardRecord> fetchRecordByHash(const std::string& contentHash);
+    void validateIncomingRecord(const ClipboardRecord& record, const ClipboardHistoryLimits& limits);
+    // Writes every column of the record, deriving the sizes and the search key; records
+    // no change.
+    void insertOrReplaceRecord(const ClipboardRecord& record);
+    // Inside the caller's transaction: favourites the records and adds them to the folder.
+    void insertMembership(const std::vector<Uuid>& recordIDs, const Uuid& groupID, Date date);
+    SQLiteHistoryBudget::CleanupCandidates readCleanupCandidates();
+    // Inside a transaction: plans with `cache` (read afresh when empty), deletes the
+    // evicted rows, records the change and leaves `cache` describing the rows that stay.
+    SQLiteHistoryBudget::CleanupPlan enforceBudgetsInTransaction(
+        const ClipboardHistoryLimits& limits, std::optional<SQLiteHistoryBudget::CachedCandidates>& cache);
+    // Inside a transaction: the kept candidate set when the database is as it left it.
+    std::optional<SQLiteHistoryBudget::CachedCandidates> takeCleanupCache();
+    // Re-reads one record into `cache`, or drops it from there when the row is gone.
+    void refreshCleanupCandidate(std::optional<SQLiteHistoryBudget::CachedCandidates>& cache, const std::string& id);
+    void stampCleanupCache(std::optional<SQLiteHistoryBudget::CachedCandidates>& cache);
+    // The write envelope for writes that change no record but those whose ids `body`
+    // returns, so that the budget's cached view survives them.
+    void performWriteKeepingCleanupCache(const std::function<std::vector<std::string>()>& body);
+    // After a commit; never throws. `knownUnreferenced` skips the check that no row
+    // stores the path, for paths a plan over every row has already cleared.
+    void removeManagedImageFiles(const std::vector<std::string>& paths, bool knownUnreferenced = false);
+
     std::filesystem::path databaseURL_;
     std::optional<std::filesystem::path> imageDirectory_;
     std::optional<std::filesystem::path> qrCodeDirectory_;
@@ -210,6 +309,10 @@ private:
     std::int64_t changesSinceBackup_ = 0;
     Date lastBackupDate_ = Date::distantPast();
     std::exception_ptr lastBackupError_;
+    const ImageInfoReader& imageInfoReader_;
+    // The budget's view of every record, kept between captures so that a capture does not
+    // read the whole history again; dropped whenever the database may differ from it.
+    std::optional<SQLiteHistoryBudget::CachedCandidates> cleanupCache_;
     // The last history filter counted, with the changes made through this connection and
     // the data version (which counts other connections' commits) at the time.
     struct RecordCountMemo {

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "core/support/Text.h"
+
 namespace tavrilune {
 namespace {
 
@@ -19,54 +21,9 @@ static_assert(std::is_same_v<JsonValue::object_comparator_t, std::less<>>);
 // form that reads back as the same value.
 constexpr double kExactIntegerLimit = 9007199254740992.0; // 2^53
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::string_view text)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-        const unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (size - i < length)
-            return false;
-        if (bytes[i + 1] < low || bytes[i + 1] > high)
-            return false;
-        for (std::size_t k = 2; k < length; ++k) {
-            if (bytes[i + k] < 0x80 || bytes[i + k] > 0xBF)
-                return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 void writeString(std::string& out, const std::string& text)
 {
-    if (!isValidUtf8(text))
+    if (!Text::isValidUtf8(text))
         throw JsonEncodingError("cannot write a string that is not valid UTF-8");
     out += '"';
     for (const char c : text) {

@@ -16,62 +16,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// One code point decoded from the front of `bytes`. A byte that does not begin a
-// well-formed sequence (Unicode table 3-7: no overlong forms, no surrogates, nothing
-// past U+10FFFF, no truncation) decodes to U+FFFD and consumes itself alone, so each
-// bad byte becomes exactly one replacement character.
-struct Decoded {
-    char32_t codePoint;
-    std::size_t length;
-};
-
-Decoded decodeOne(std::string_view bytes) {
-    const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byteAt(0);
-    if (lead < 0x80) {
-        return {lead, 1};
-    }
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    unsigned char secondLow = 0x80;
-    unsigned char secondHigh = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        if (lead == 0xE0) {
-            secondLow = 0xA0;
-        } else if (lead == 0xED) {
-            secondHigh = 0x9F;
-        }
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        if (lead == 0xF0) {
-            secondLow = 0x90;
-        } else if (lead == 0xF4) {
-            secondHigh = 0x8F;
-        }
-    } else {
-        return {kReplacement, 1};
-    }
-    if (bytes.size() < length) {
-        return {kReplacement, 1};
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char low = i == 1 ? secondLow : 0x80;
-        const unsigned char high = i == 1 ? secondHigh : 0xBF;
-        const unsigned char continuation = byteAt(i);
-        if (continuation < low || continuation > high) {
-            return {kReplacement, 1};
-        }
-        codePoint = (codePoint << 6) | (continuation & 0x3F);
-    }
-    return {codePoint, length};
-}
-
 bool isScalarValue(char32_t codePoint) {
     return codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
 }
@@ -101,10 +45,10 @@ void appendUtf8(std::string& out, char32_t codePoint) {
 // byte, so the text goes through our decoder on the way in.
 icu::UnicodeString toUnicodeString(std::string_view text) {
     icu::UnicodeString result;
-    while (!text.empty()) {
-        const Decoded decoded = decodeOne(text);
+    for (std::size_t index = 0; index < text.size();) {
+        const DecodedCodePoint decoded = decodeUtf8(text, index);
         result.append(static_cast<UChar32>(decoded.codePoint));
-        text.remove_prefix(decoded.length);
+        index += decoded.length;
     }
     return result;
 }
@@ -175,6 +119,53 @@ std::string normalized(std::string_view text, bool composed) {
 
 } // namespace
 
+DecodedCodePoint decodeUtf8(std::string_view bytes, std::size_t index) {
+    const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(bytes[index + i]); };
+    const unsigned char lead = byteAt(0);
+    if (lead < 0x80) {
+        return {lead, 1};
+    }
+    std::size_t length = 0;
+    char32_t codePoint = 0;
+    unsigned char secondLow = 0x80;
+    unsigned char secondHigh = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        if (lead == 0xE0) {
+            secondLow = 0xA0;
+        } else if (lead == 0xED) {
+            secondHigh = 0x9F;
+        }
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+        if (lead == 0xF0) {
+            secondLow = 0x90;
+        } else if (lead == 0xF4) {
+            secondHigh = 0x8F;
+        }
+    } else {
+        return {kReplacement, 1};
+    }
+    if (bytes.size() - index < length) {
+        return {kReplacement, 1};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char low = i == 1 ? secondLow : 0x80;
+        const unsigned char high = i == 1 ? secondHigh : 0xBF;
+        const unsigned char continuation = byteAt(i);
+        if (continuation < low || continuation > high) {
+            return {kReplacement, 1};
+        }
+        codePoint = (codePoint << 6) | (continuation & 0x3F);
+    }
+    return {codePoint, length};
+}
+
 bool isWhitespaceOrNewline(char32_t codePoint) {
     if ((codePoint >= 0x09 && codePoint <= 0x0D) || codePoint == 0x85) {
         return true;
@@ -233,10 +224,10 @@ std::string nfd(std::string_view text) {
 std::u32string toUtf32(std::string_view text) {
     std::u32string result;
     result.reserve(text.size());
-    while (!text.empty()) {
-        const Decoded decoded = decodeOne(text);
+    for (std::size_t index = 0; index < text.size();) {
+        const DecodedCodePoint decoded = decodeUtf8(text, index);
         result.push_back(decoded.codePoint);
-        text.remove_prefix(decoded.length);
+        index += decoded.length;
     }
     return result;
 }
@@ -251,12 +242,12 @@ std::string toUtf8(std::u32string_view text) {
 }
 
 bool isValidUtf8(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const Decoded decoded = decodeOne(bytes);
+    for (std::size_t index = 0; index < bytes.size();) {
+        const DecodedCodePoint decoded = decodeUtf8(bytes, index);
         if (decoded.codePoint == kReplacement && decoded.length == 1) {
             return false;
         }
-        bytes.remove_prefix(decoded.length);
+        index += decoded.length;
     }
     return true;
 }

@@ -31,6 +31,18 @@ std::string lowercased(std::string_view text);
 std::string nfc(std::string_view text);
 std::string nfd(std::string_view text);
 
+// One code point read from UTF-8 and the number of bytes it took.
+struct DecodedCodePoint {
+    char32_t codePoint;
+    std::size_t length;
+};
+
+// The code point whose encoding begins at byte `index` of `bytes` (index < size). A byte
+// that does not begin a well-formed sequence (no overlong forms, no surrogates, nothing
+// past U+10FFFF, no truncation) reads as U+FFFD of length 1, so each bad byte becomes
+// exactly one replacement character, as everywhere in this namespace.
+DecodedCodePoint decodeUtf8(std::string_view bytes, std::size_t index);
+
 // The code points of the text, decoded from UTF-8, and back.
 std::u32string toUtf32(std::string_view text);
 std::string toUtf8(std::u32string_view text);

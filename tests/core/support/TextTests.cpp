@@ -153,6 +153,25 @@ TEST(TextTest, DecodesEachBadByteAsOneReplacementCharacter) {
     }
 }
 
+TEST(TextTest, DecodesOneCodePointFromAByteOffset) {
+    // The euro sign's last byte lies past the end of the view: the sequence is cut short
+    // there, whatever follows in memory.
+    const std::string backing = "x\xF0\x9F\x91\x8D\xE2\x82\xAC";
+    const std::string_view text = std::string_view(backing).substr(0, backing.size() - 1);
+    struct Case {
+        std::size_t index;
+        Text::DecodedCodePoint expected;
+    };
+    const Case cases[] = {
+        {0, {U'x', 1}}, {1, {U'\U0001F44D', 4}}, {2, {U'\uFFFD', 1}}, {5, {U'\uFFFD', 1}}, {6, {U'\uFFFD', 1}},
+    };
+    for (const auto& c : cases) {
+        const Text::DecodedCodePoint decoded = Text::decodeUtf8(text, c.index);
+        EXPECT_EQ(decoded.codePoint, c.expected.codePoint) << c.index;
+        EXPECT_EQ(decoded.length, c.expected.length) << c.index;
+    }
+}
+
 TEST(TextTest, EncodesCodePointsAndReplacesNonScalarValues) {
     EXPECT_EQ(Text::toUtf8(U"a\u00E9\u4E2D\U0001F44D"), "a\u00E9\u4E2D\U0001F44D");
     const char32_t bad[] = {0xD800, 0x110000, U'x'};
