@@ -1,0 +1,146 @@
+#include "app/platform/linux/X11KeySynthesizer.h"
+
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavrilune {
+
+namespace {
+
+using XcbSupport::Pointer;
+
+constexpr xcb_keysym_t kKeysymV = 0x0076;
+constexpr xcb_keysym_t kKeysymControlL = 0xffe3;
+constexpr xcb_keysym_t kKeysymShiftL = 0xffe1;
+// Lock keys toggle on press: pressing one again to restore it would flip its lock.
+constexpr std::array<xcb_keysym_t, 4> kLockKeysyms = {0xffe5 /* Caps_Lock */, 0xffe6 /* Shift_Lock */,
+                                                     0xff7f /* Num_Lock */, 0xff14 /* Scroll_Lock */};
+// The evdev keycodes of V, left Control and left Shift, for a mapping without them.
+constexpr xcb_keycode_t kFallbackV = 55;
+constexpr xcb_keycode_t kFallbackControl = 37;
+constexpr xcb_keycode_t kFallbackShift = 50;
+
+constexpr std::array<std::string_view, 40> kTerminalClasses = {
+    "xterm",          "uxterm",          "urxvt",          "rxvt",           "urxvt-unicode",
+    "gnome-terminal", "gnome-terminal-server", "org.gnome.terminal", "konsole", "org.kde.konsole",
+    "xfce4-terminal", "alacritty",       "kitty",          "terminator",     "tilix",
+    "com.gexperts.tilix", "st",          "st-256color",    "wezterm",        "org.wezfurlong.wezterm",
+    "foot",           "footclient",      "lxterminal",     "mate-terminal",  "qterminal",
+    "sakura",         "terminology",     "guake",          "tilda",          "yakuake",
+    "kgx",            "org.gnome.console", "ptyxis",       "org.gnome.ptyxis", "contour",
+    "cool-retro-term", "deepin-terminal", "eterm",         "aterm",          "termite",
+};
+
+using KeySymbols = std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)>;
+
+xcb_keycode_t keycodeFor(xcb_key_symbols_t* symbols, xcb_keysym_t keysym, xcb_keycode_t fallback) {
+    Pointer<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(symbols, keysym));
+    return codes && codes.get()[0] != XCB_NO_SYMBOL ? codes.get()[0] : fallback;
+}
+
+void fakeKey(xcb_connection_t* connection, std::uint8_t type, xcb_keycode_t keycode) {
+    xcb_test_fake_input(connection, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+}
+
+} // namespace
+
+X11KeySynthesizer::X11KeySynthesizer() {
+    auto own = XcbSupport::OwnConnection::open();
+    connection_ = std::move(own.connection);
+    root_ = own.root;
+}
+
+bool X11KeySynthesizer::isTrusted() {
+    if (!connection_) {
+        return false;
+    }
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection_.get(), &xcb_test_id);
+    return xtest != nullptr && xtest->present;
+}
+
+bool X11KeySynthesizer::isTerminalEmulator(std::string_view windowClass) {
+    std::string lowered(windowClass);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::find(kTerminalClasses.begin(), kTerminalClasses.end(), lowered) != kTerminalClasses.end();
+}
+
+bool X11KeySynthesizer::isTerminalWindow(xcb_window_t window) {
+    const auto wmClass = XcbSupport::awaitProperty(
+        connection_.get(), XcbSupport::requestProperty(connection_.get(), window, XCB_ATOM_WM_CLASS));
+    if (!wmClass || wmClass->format != 8) {
+        return false;
+    }
+    // Instance and class, each ending in a zero byte.
+    std::string_view rest = wmClass->bytes;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\0');
+        if (isTerminalEmulator(rest.substr(0, end))) {
+            return true;
+        }
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    return false;
+}
+
+void X11KeySynthesizer::postPaste(const RunningApplication& target) {
+    if (!isTrusted()) {
+        return;
+    }
+    xcb_connection_t* c = connection_.get();
+    const bool terminal = isTerminalWindow(target.window);
+    // Looked up afresh: the user may have switched layouts since the last paste.
+    KeySymbols symbols(xcb_key_symbols_alloc(c), &xcb_key_symbols_free);
+    if (!symbols) {
+        return;
+    }
+    const xcb_keycode_t v = keycodeFor(symbols.get(), kKeysymV, kFallbackV);
+    const xcb_keycode_t control = keycodeFor(symbols.get(), kKeysymControlL, kFallbackControl);
+    const xcb_keycode_t shift = keycodeFor(symbols.get(), kKeysymShiftL, kFallbackShift);
+
+    const auto keymapCookie = xcb_query_keymap(c);
+    const auto modifierCookie = xcb_get_modifier_mapping(c);
+    Pointer<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, keymapCookie, nullptr));
+    Pointer<xcb_get_modifier_mapping_reply_t> modifiers(xcb_get_modifier_mapping_reply(c, modifierCookie, nullptr));
+    std::vector<xcb_keycode_t> held;
+    if (keymap && modifiers) {
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(modifiers.get());
+        const int count = xcb_get_modifier_mapping_keycodes_length(modifiers.get());
+        for (int i = 0; i < count; ++i) {
+            const xcb_keycode_t code = codes[i];
+            const bool pressed = code != 0 && (keymap->keys[code / 8] & (1u << (code % 8))) != 0;
+            const xcb_keysym_t keysym = xcb_key_symbols_get_keysym(symbols.get(), code, 0);
+            const bool isLock = std::find(kLockKeysyms.begin(), kLockKeysyms.end(), keysym) != kLockKeysyms.end();
+            if (pressed && !isLock && std::find(held.begin(), held.end(), code) == held.end()) {
+                held.push_back(code);
+            }
+        }
+    }
+
+    for (xcb_keycode_t code : held) {
+        fakeKey(c, XCB_KEY_RELEASE, code);
+    }
+    fakeKey(c, XCB_KEY_PRESS, control);
+    if (terminal) {
+        fakeKey(c, XCB_KEY_PRESS, shift);
+    }
+    fakeKey(c, XCB_KEY_PRESS, v);
+    fakeKey(c, XCB_KEY_RELEASE, v);
+    if (terminal) {
+        fakeKey(c, XCB_KEY_RELEASE, shift);
+    }
+    fakeKey(c, XCB_KEY_RELEASE, control);
+    for (xcb_keycode_t code : held) {
+        fakeKey(c, XCB_KEY_PRESS, code);
+    }
+    // The strokes are in the server's hands before the paste counts as done.
+    XcbSupport::roundTrip(c);
+}
+
+} // namespace tavrilune

@@ -1,0 +1,369 @@
+#include "app/platform/linux/X11WindowServer.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace tavrilune {
+
+namespace {
+
+using XcbSupport::Pointer;
+
+class X11Observation final : public ActivationObservation {
+public:
+    X11Observation(std::weak_ptr<X11WindowServer::Observers> observers, std::uint64_t id)
+        : observers_(std::move(observers)), id_(id) {}
+    ~X11Observation() override {
+        if (auto observers = observers_.lock()) {
+            observers->erase(id_);
+        }
+    }
+
+private:
+    std::weak_ptr<X11WindowServer::Observers> observers_;
+    std::uint64_t id_;
+};
+
+std::optional<std::string> nonEmptyText(const std::optional<XcbSupport::PropertyValue>& value) {
+    if (!value || value->format != 8) {
+        return std::nullopt;
+    }
+    std::string text = value->bytes.substr(0, value->bytes.find('\0'));
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::string withoutDesktopSuffix(std::string identifier) {
+    constexpr std::string_view suffix = ".desktop";
+    if (identifier.size() > suffix.size() && identifier.ends_with(suffix)) {
+        identifier.resize(identifier.size() - suffix.size());
+    }
+    return identifier;
+}
+
+std::string trimmedBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+} // namespace
+
+X11WindowServer::X11WindowServer(std::optional<std::string> ownBundleIdentifier, std::shared_ptr<const Clock> clock,
+                                 std::vector<std::filesystem::path> dataDirectories)
+    : ownBundleIdentifier_(std::move(ownBundleIdentifier)),
+      clock_(std::move(clock)),
+      dataDirectories_(std::move(dataDirectories)),
+      observers_(std::make_shared<Observers>()) {
+    auto own = XcbSupport::OwnConnection::open();
+    if (!own.connection) {
+        return;
+    }
+    xcb_connection_t* c = own.connection.get();
+    const auto atoms = XcbSupport::internAtoms(
+        c, {"_NET_ACTIVE_WINDOW", "_NET_WM_PID", "_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"});
+    activeWindowAtom_ = atoms[0];
+    pidAtom_ = atoms[1];
+    gtkApplicationIDAtom_ = atoms[2];
+    kdeDesktopFileAtom_ = atoms[3];
+    root_ = own.root;
+    // Event masks are kept per client, so this leaves Qt's own selection on the root alone.
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
+    connection_ = std::move(own.connection);
+
+    if (QCoreApplication::instance() != nullptr) {
+        notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { dispatchEvents(); });
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+}
+
+X11WindowServer::~X11WindowServer() {
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+    notifier_.reset();
+}
+
+std::optional<RunningApplication> X11WindowServer::frontmostApplication() {
+    const auto window = activeWindow();
+    return window ? application(*window) : std::nullopt;
+}
+
+bool X11WindowServer::isTerminated(const RunningApplication& application) {
+    if (!isConnected()) {
+        return true;
+    }
+    xcb_connection_t* c = connection_.get();
+    Pointer<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, application.window), nullptr));
+    scheduleDispatch();
+    return attributes == nullptr;
+}
+
+bool X11WindowServer::activate(const RunningApplication& application) {
+    if (isTerminated(application)) {
+        return false;
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = application.window;
+    message.type = activeWindowAtom_;
+    // Source indication 2 (a pager): the user asked for the switch, so window managers
+    // do not hold it back as focus stealing.
+    message.data.data32[0] = 2;
+    message.data.data32[1] = lastUserTime_;
+    message.data.data32[2] = activeWindow().value_or(XCB_NONE);
+    xcb_send_event(connection_.get(), 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_.get());
+    return true;
+}
+
+std::unique_ptr<ActivationObservation> X11WindowServer::observeActivations(
+    std::function<void(const RunningApplication&)> handler) {
+    const std::uint64_t id = nextObserver_++;
+    (*observers_)[id] = std::make_shared<std::function<void(const RunningApplication&)>>(std::move(handler));
+    return std::make_unique<X11Observation>(observers_, id);
+}
+
+std::optional<double> X11WindowServer::currentInputEventTime() {
+    return lastInputAt_;
+}
+
+std::optional<RunningApplication> X11WindowServer::application(xcb_window_t window) {
+    if (!isConnected() || window == XCB_NONE) {
+        return std::nullopt;
+    }
+    xcb_connection_t* c = connection_.get();
+    const auto attributesCookie = xcb_get_window_attributes(c, window);
+    const auto gtkCookie = XcbSupport::requestProperty(c, window, gtkApplicationIDAtom_);
+    const auto kdeCookie = XcbSupport::requestProperty(c, window, kdeDesktopFileAtom_);
+    const auto classCookie = XcbSupport::requestProperty(c, window, XCB_ATOM_WM_CLASS);
+    const auto pidCookie = XcbSupport::requestProperty(c, window, pidAtom_);
+    Pointer<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
+    const auto gtk = nonEmptyText(XcbSupport::awaitProperty(c, gtkCookie));
+    const auto kde = nonEmptyText(XcbSupport::awaitProperty(c, kdeCookie));
+    const auto wmClass = XcbSupport::awaitProperty(c, classCookie);
+    const auto pid = XcbSupport::firstCardinal(XcbSupport::awaitProperty(c, pidCookie));
+    scheduleDispatch();
+    if (!attributes) {
+        return std::nullopt;
+    }
+
+    // WM_CLASS holds the instance and the class, each ending in a zero byte.
+    std::optional<std::string> className;
+    if (wmClass && wmClass->format == 8) {
+        const std::size_t end = wmClass->bytes.find('\0');
+        if (end != std::string::npos) {
+            std::string second = wmClass->bytes.substr(end + 1);
+            second = second.substr(0, second.find('\0'));
+            if (!second.empty()) {
+                className = second;
+            }
+        }
+    }
+
+    RunningApplication result;
+    result.window = window;
+    result.processIdentifier = pid ? static_cast<std::int32_t>(*pid) : 0;
+    if (gtk) {
+        result.bundleIdentifier = withoutDesktopSuffix(*gtk);
+    } else if (kde) {
+        result.bundleIdentifier = withoutDesktopSuffix(*kde);
+    } else {
+        result.bundleIdentifier = className;
+    }
+    if (result.bundleIdentifier) {
+        result.localizedName = displayName(*result.bundleIdentifier);
+    }
+    if (!result.localizedName) {
+        result.localizedName = className;
+    }
+    if (pid && static_cast<pid_t>(*pid) == ::getpid()) {
+        result.bundleIdentifier = ownBundleIdentifier_;
+    }
+    return result;
+}
+
+std::optional<xcb_window_t> X11WindowServer::activeWindow() {
+    if (!isConnected()) {
+        return std::nullopt;
+    }
+    const auto value = XcbSupport::awaitProperty(
+        connection_.get(), XcbSupport::requestProperty(connection_.get(), root_, activeWindowAtom_, 4));
+    const auto window = XcbSupport::firstCardinal(value);
+    scheduleDispatch();
+    if (!window || *window == XCB_NONE) {
+        return std::nullopt;
+    }
+    return *window;
+}
+
+void X11WindowServer::dispatchEvents() {
+    bool activeChanged = false;
+    while (auto* raw = xcb_poll_for_event(connection_.get())) {
+        Pointer<xcb_generic_event_t> event(raw);
+        if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) {
+            continue;
+        }
+        const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(*event);
+        activeChanged = activeChanged || (notify.window == root_ && notify.atom == activeWindowAtom_);
+    }
+    if (!activeChanged) {
+        return;
+    }
+    // Announced even when it names the window announced last: between two looks the
+    // active window may have gone elsewhere and come back.
+    const auto window = activeWindow();
+    if (!window) {
+        return;
+    }
+    const auto activated = application(*window);
+    if (!activated) {
+        return;
+    }
+    // Observers may end their own or other observations while being told.
+    const Observers current = *observers_;
+    for (const auto& [id, handler] : current) {
+        if (observers_->contains(id)) {
+            (*handler)(*activated);
+        }
+    }
+}
+
+void X11WindowServer::scheduleDispatch() {
+    // A reply read on this connection may have queued events inside xcb, where the
+    // socket notifier cannot see them.
+    if (!notifier_ || dispatchScheduled_) {
+        return;
+    }
+    dispatchScheduled_ = true;
+    QMetaObject::invokeMethod(
+        notifier_.get(),
+        [this] {
+            dispatchScheduled_ = false;
+            dispatchEvents();
+        },
+        Qt::QueuedConnection);
+}
+
+bool X11WindowServer::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & ~0x80) {
+    case XCB_KEY_PRESS:
+        lastUserTime_ = reinterpret_cast<const xcb_key_press_event_t*>(event)->time;
+        lastInputAt_ = clock_->monotonicSeconds();
+        break;
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+        lastUserTime_ = reinterpret_cast<const xcb_button_press_event_t*>(event)->time;
+        lastInputAt_ = clock_->monotonicSeconds();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+std::optional<std::string> X11WindowServer::displayName(const std::string& identifier) {
+    if (auto known = displayNames_.find(identifier); known != displayNames_.end()) {
+        return known->second;
+    }
+    std::optional<std::string> name;
+    std::string lowered = identifier;
+    for (char& character : lowered) {
+        character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+    }
+    for (const auto& directory : dataDirectories_) {
+        for (const std::string& candidate : {identifier, lowered}) {
+            if (candidate.find('/') != std::string::npos) {
+                continue;
+            }
+            std::ifstream file(directory / "applications" / (candidate + ".desktop"));
+            if (!file) {
+                continue;
+            }
+            std::ostringstream text;
+            text << file.rdbuf();
+            name = desktopEntryName(text.str());
+            if (name) {
+                break;
+            }
+        }
+        if (name) {
+            break;
+        }
+    }
+    displayNames_[identifier] = name;
+    return name;
+}
+
+std::vector<std::filesystem::path> X11WindowServer::xdgDataDirectories() {
+    std::vector<std::filesystem::path> directories;
+    if (const char* home = std::getenv("XDG_DATA_HOME"); home != nullptr && home[0] == '/') {
+        directories.emplace_back(home);
+    } else if (const char* user = std::getenv("HOME"); user != nullptr && user[0] == '/') {
+        directories.emplace_back(std::filesystem::path(user) / ".local" / "share");
+    }
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    std::string_view list = dirs != nullptr && dirs[0] != '\0' ? dirs : "/usr/local/share:/usr/share";
+    while (!list.empty()) {
+        const std::size_t colon = list.find(':');
+        const std::string_view entry = list.substr(0, colon);
+        if (entry.starts_with('/')) {
+            directories.emplace_back(entry);
+        }
+        list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+    }
+    return directories;
+}
+
+std::optional<std::string> X11WindowServer::desktopEntryName(std::string_view desktopFile) {
+    std::optional<std::string> chinese;
+    std::optional<std::string> plain;
+    bool inEntry = false;
+    while (!desktopFile.empty()) {
+        const std::size_t end = desktopFile.find('\n');
+        const std::string line = trimmedBlanks(desktopFile.substr(0, end));
+        desktopFile = end == std::string_view::npos ? std::string_view() : desktopFile.substr(end + 1);
+        if (line.starts_with('[')) {
+            inEntry = line == "[Desktop Entry]";
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!inEntry || equals == std::string::npos) {
+            continue;
+        }
+        const std::string key = trimmedBlanks(std::string_view(line).substr(0, equals));
+        std::string value = trimmedBlanks(std::string_view(line).substr(equals + 1));
+        if (value.empty()) {
+            continue;
+        }
+        if (key == "Name[zh_CN]" && !chinese) {
+            chinese = std::move(value);
+        } else if (key == "Name" && !plain) {
+            plain = std::move(value);
+        }
+    }
+    return chinese ? chinese : plain;
+}
+
+} // namespace tavrilune

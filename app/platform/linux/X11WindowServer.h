@@ -1,0 +1,88 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QAbstractNativeEventFilter>
+#include <QSocketNotifier>
+
+#include "app/platform/WindowServer.h"
+#include "app/platform/linux/XcbSupport.h"
+#include "core/support/Clock.h"
+
+namespace tavrilune {
+
+// The desktop's windows through EWMH. The frontmost application is the window in the
+// root window's _NET_ACTIVE_WINDOW; its identity is its desktop-file id
+// (_GTK_APPLICATION_ID, _KDE_NET_WM_DESKTOP_FILE) or else its WM_CLASS class, and its
+// name the Name of that desktop file (Simplified Chinese first) or else the class. A
+// window of this process (_NET_WM_PID) carries this program's own identity. Activation
+// is asked for with a _NET_ACTIVE_WINDOW client message, as a pager would, with the time
+// of the last user input this program saw; changes of the active window are announced
+// from the root window's PropertyNotify events on a connection of its own. Main thread
+// only; needs the running QGuiApplication on xcb for the input times.
+class X11WindowServer final : public WindowServer, private QAbstractNativeEventFilter {
+public:
+    X11WindowServer(std::optional<std::string> ownBundleIdentifier, std::shared_ptr<const Clock> clock,
+                    std::vector<std::filesystem::path> dataDirectories = xdgDataDirectories());
+    ~X11WindowServer() override;
+    X11WindowServer(const X11WindowServer&) = delete;
+    X11WindowServer& operator=(const X11WindowServer&) = delete;
+
+    bool isConnected() const { return connection_ != nullptr; }
+
+    std::optional<RunningApplication> frontmostApplication() override;
+    bool isTerminated(const RunningApplication& application) override;
+    bool activate(const RunningApplication& application) override;
+    std::unique_ptr<ActivationObservation> observeActivations(
+        std::function<void(const RunningApplication&)> handler) override;
+    std::optional<double> currentInputEventTime() override;
+
+    // The application of one window; nothing when the window is gone.
+    std::optional<RunningApplication> application(xcb_window_t window);
+
+    // $XDG_DATA_HOME (else ~/.local/share), then $XDG_DATA_DIRS (else /usr/local/share
+    // and /usr/share).
+    static std::vector<std::filesystem::path> xdgDataDirectories();
+    // The Name[zh_CN], else the Name, of the [Desktop Entry] of a .desktop file's text.
+    static std::optional<std::string> desktopEntryName(std::string_view desktopFile);
+
+    using Observers = std::map<std::uint64_t, std::shared_ptr<std::function<void(const RunningApplication&)>>>;
+
+private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    void dispatchEvents();
+    void scheduleDispatch();
+    std::optional<xcb_window_t> activeWindow();
+    std::optional<std::string> displayName(const std::string& identifier);
+
+    std::optional<std::string> ownBundleIdentifier_;
+    std::shared_ptr<const Clock> clock_;
+    std::vector<std::filesystem::path> dataDirectories_;
+    XcbSupport::Connection connection_;
+    xcb_window_t root_ = XCB_NONE;
+    xcb_atom_t activeWindowAtom_ = XCB_NONE;
+    xcb_atom_t pidAtom_ = XCB_NONE;
+    xcb_atom_t gtkApplicationIDAtom_ = XCB_NONE;
+    xcb_atom_t kdeDesktopFileAtom_ = XCB_NONE;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    bool dispatchScheduled_ = false;
+
+    std::shared_ptr<Observers> observers_;
+    std::uint64_t nextObserver_ = 1;
+    std::map<std::string, std::optional<std::string>> displayNames_;
+
+    // The last key press or mouse button this program's windows or hot keys received.
+    std::optional<double> lastInputAt_;
+    xcb_timestamp_t lastUserTime_ = XCB_CURRENT_TIME;
+};
+
+} // namespace tavrilune

@@ -1,0 +1,124 @@
+// clipboard_peer: another X client for the display tests. It offers chosen targets on
+// the CLIPBOARD selection, or takes the selection and never answers, or shows a text
+// field that reports what is pasted into it. It prints "ready" once it is in place and
+// then runs until it is terminated.
+//
+//   clipboard_peer [--text TEXT] [--png FILE] [--uri-list TEXT] [--target TYPE=FILE]...
+//   clipboard_peer --never-answer
+//   clipboard_peer --field
+//
+// With --field every change of the field's text is printed as "text:<text>".
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTimer>
+
+namespace {
+
+void say(const QString& line) {
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+[[noreturn]] void fail(const char* message) {
+    std::fprintf(stderr, "clipboard_peer: %s\n", message);
+    std::exit(2);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail("cannot read a file");
+    }
+    return file.readAll();
+}
+
+// Owns CLIPBOARD from a bare window and lets every request go unanswered.
+[[noreturn]] void neverAnswer() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection) != 0) {
+        fail("no display");
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const char name[] = "CLIPBOARD";
+    auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    xcb_set_selection_owner(connection, window, atom->atom, XCB_CURRENT_TIME);
+    auto* owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+    if (owner == nullptr || owner->owner != window) {
+        fail("could not take the clipboard");
+    }
+    std::free(owner);
+    std::free(atom);
+    say("ready");
+    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+        std::free(event);
+    }
+    std::exit(0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--never-answer") {
+            neverAnswer();
+        }
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+
+    if (arguments.contains("--field")) {
+        auto field = std::make_unique<QLineEdit>();
+        field->setWindowTitle("clipboard_peer field");
+        field->resize(400, 40);
+        QObject::connect(field.get(), &QLineEdit::textChanged, [](const QString& text) { say("text:" + text); });
+        // The window manager gives a new window the focus; asking for it here as well
+        // could arrive after a test has moved the focus on.
+        field->show();
+        QTimer::singleShot(0, [] { say("ready"); });
+        return application.exec();
+    }
+
+    auto mime = std::make_unique<QMimeData>();
+    for (int i = 1; i + 1 < arguments.size(); ++i) {
+        const QString& option = arguments[i];
+        const QString& value = arguments[i + 1];
+        if (option == "--text") {
+            mime->setText(value);
+        } else if (option == "--png") {
+            mime->setData("image/png", readFile(value));
+        } else if (option == "--uri-list") {
+            mime->setData("text/uri-list", value.toUtf8());
+        } else if (option == "--target") {
+            const qsizetype equals = value.indexOf('=');
+            if (equals <= 0) {
+                fail("--target wants TYPE=FILE");
+            }
+            mime->setData(value.left(equals), readFile(value.mid(equals + 1)));
+        } else {
+            continue;
+        }
+        ++i;
+    }
+    QApplication::clipboard()->setMimeData(mime.release(), QClipboard::Clipboard);
+    if (!QApplication::clipboard()->ownsClipboard()) {
+        fail("could not take the clipboard");
+    }
+    say("ready");
+    return application.exec();
+}
