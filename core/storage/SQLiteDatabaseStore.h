@@ -25,6 +25,7 @@
 #include "core/storage/SQLiteDatabaseError.h"
 #include "core/storage/SQLiteHistoryBudget.h"
 #include "core/storage/SQLiteLoadResult.h"
+#include "core/storage/SQLiteMigrationReport.h"
 #include "core/storage/SQLiteRecordRows.h"
 #include "core/storage/SQLiteStatement.h"
 #include "core/support/Clock.h"
@@ -36,6 +37,8 @@
 struct sqlite3;
 
 namespace tavrilune {
+
+struct PersistentDatabase;
 
 // The live database: one SQLite file with its write-ahead log, a rolling backup beside
 // it, and the statement layer every store operation is built on.
@@ -245,6 +248,15 @@ public:
     HistoryCleanupPreview applyHistoryLimits(const AppSettings& settings, std::optional<std::int64_t> expectedRevision);
     // Evicts what the limits exclude; revision 0.
     HistoryCleanupPreview enforceBudgets(const ClipboardHistoryLimits& limits);
+
+    // ---- Migration from the JSON database (SQLiteMigration.cpp)
+
+    // Copies the document into the tables in one transaction and proves the copy: the
+    // row counts inside the transaction, then the integrity check and a digest of every
+    // migrated field, from the source and read back from the tables. Any difference
+    // throws; a throw after the commit leaves the rows for the caller to discard with
+    // the file. Records no change and leaves the backup state alone.
+    SQLiteMigrationReport performMigration(const PersistentDatabase& source);
 
 private:
     struct ConnectionCloser {

@@ -65,5 +65,14 @@ TEST_F(SQLiteFailureStoreTest, FailuresToOpenAreClassifiedByWhatWentWrong) {
     EXPECT_EQ(classifySQLiteFailure(failureOf([&] { store->open(); })), SQLiteFailureKind::damaged);
 }
 
+TEST_F(SQLiteFailureStoreTest, UndecodableSettingsPayloadIsNotDamage) {
+    auto store = makeStore();
+    store->open();
+    store->execute("INSERT INTO settings(id, payload, updated_at) VALUES(1, ?, 0)",
+                   {SQLiteBinding::blob({'n', 'o', 't'})});
+    EXPECT_EQ(classifySQLiteFailure(failureOf([&] { store->loadSettings(); })),
+              SQLiteFailureKind::undecodableSettings);
+}
+
 } // namespace
 } // namespace tavrilune
