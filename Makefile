@@ -21,8 +21,9 @@ build-release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
+# Some benchmarks need a display: all run in a private X server.
 bench: build-release
-	scripts/run-benchmarks build/release/bench
+	scripts/x11-session scripts/run-benchmarks build/release/bench
 
 clean:
 	rm -rf build
