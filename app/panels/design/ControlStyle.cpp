@@ -1,0 +1,117 @@
+#include "app/panels/design/ControlStyle.h"
+
+#include <QColor>
+
+#include "app/panels/design/PanelDesign.h"
+#include "app/panels/design/PanelTheme.h"
+#include "core/theme/SettingsControlStyles.h"
+#include "core/theme/ThemeCatalog.h"
+
+namespace tavrilune {
+
+namespace {
+
+DesignFontWeight weightNamed(const QString& name) {
+    if (name == QLatin1String("regular")) return DesignFontWeight::regular;
+    if (name == QLatin1String("semibold")) return DesignFontWeight::semibold;
+    if (name == QLatin1String("bold")) return DesignFontWeight::bold;
+    return DesignFontWeight::medium;
+}
+
+QFont::Weight qtWeight(const QString& name) {
+    switch (weightNamed(name)) {
+    case DesignFontWeight::regular:
+        return QFont::Normal;
+    case DesignFontWeight::medium:
+        return QFont::Medium;
+    case DesignFontWeight::semibold:
+        return QFont::DemiBold;
+    case DesignFontWeight::bold:
+    case DesignFontWeight::black:
+        break;
+    }
+    return QFont::Bold;
+}
+
+QString latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const ThemeDefinition& catalogueTheme(const QString& themeId) {
+    const auto theme = fromRawValue<AppTheme>(themeId.toStdString());
+    return theme ? ThemeCatalog::definition(*theme) : PanelTheme::current();
+}
+
+} // namespace
+
+ControlStyle::ControlStyle(QObject* parent) : QObject(parent) {}
+
+QFont ControlStyle::kitFont(double size, const QString& weight) const {
+    QFont font = PanelDesign::font(
+        SettingsControlStyles::kitTextFont(size, PanelTheme::current().recipe, weightNamed(weight)));
+    // The kit asks its weight of the named face too, where PanelDesign keeps a named
+    // face at its own weight.
+    if (PanelTheme::current().recipe.buttonChrome == ThemeButtonChrome::brutal) font.setWeight(qtWeight(weight));
+    return font;
+}
+
+QFont ControlStyle::systemFont(double size, const QString& weight) const {
+    return PanelDesign::font({std::nullopt, size, weightNamed(weight), DesignFontDesign::standard, false});
+}
+
+QFont ControlStyle::themeOptionTitleFont(const QString& themeId) const {
+    return PanelDesign::font(SettingsControlStyles::themeOptionTitleFont(catalogueTheme(themeId).recipe.typography));
+}
+
+double ControlStyle::innerCorner(double inset) const {
+    return SettingsControlStyles::innerCorner(PanelTheme::current().recipe.metrics, inset);
+}
+
+int ControlStyle::themePickerColumns(double width) const {
+    return SettingsControlStyles::themePickerColumnCount(width);
+}
+
+double ControlStyle::themePickerColumnWidth(double width) const {
+    return SettingsControlStyles::themePickerColumnWidth(width);
+}
+
+QStringList ControlStyle::themeIds() const {
+    QStringList ids;
+    for (const ThemeDefinition& definition : ThemeCatalog::all()) ids.append(latin1(rawValue(definition.id)));
+    return ids;
+}
+
+QVariantMap ControlStyle::themePreview(const QString& themeId) const {
+    const ThemeDefinition& definition = catalogueTheme(themeId);
+    const ThemePalette& palette = definition.palette;
+    using PanelDesign::toQColor;
+    return {
+        {QStringLiteral("id"), latin1(rawValue(definition.id))},
+        {QStringLiteral("name"), QString::fromStdString(definition.name)},
+        {QStringLiteral("accent"), toQColor(palette.accent)},
+        {QStringLiteral("accentSecondary"), toQColor(palette.accentSecondary)},
+        {QStringLiteral("accentForeground"), toQColor(palette.accentForeground)},
+        {QStringLiteral("bgHighlight"), toQColor(palette.bgHighlight)},
+        {QStringLiteral("textPrimary"), toQColor(palette.textPrimary)},
+        {QStringLiteral("textDim"), toQColor(palette.textDim)},
+        {QStringLiteral("border"), toQColor(palette.border)},
+        {QStringLiteral("buttonChrome"), latin1(rawValue(definition.recipe.buttonChrome))},
+        {QStringLiteral("controlCorner"), definition.recipe.metrics.controlCorner},
+        {QStringLiteral("cardCorner"), definition.recipe.metrics.cardCorner},
+    };
+}
+
+int ControlStyle::selectedIndex(const QVariantList& values, const QVariant& selection) const {
+    if (!selection.isValid() || selection.isNull()) return -1;
+    for (qsizetype index = 0; index < values.size(); ++index) {
+        if (values.at(index) == selection) return static_cast<int>(index);
+    }
+    return -1;
+}
+
+QString ControlStyle::menuChipAccessibleName(const QString& label, const QString& title) const {
+    return QString::fromStdString(
+        SettingsControlStyles::menuChipAccessibilityLabel(label.toStdString(), title.toStdString()));
+}
+
+} // namespace tavrilune

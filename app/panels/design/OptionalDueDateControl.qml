@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Templates as T
+import Tavrilune.Design
+
+// The todo editor's due date: a switch, and while it is on a compact date picker.
+// The owner binds `dueDate` (a date, or null for none) and stores it on `edited`.
+Column {
+    id: root
+
+    property alias dueDate: logic.dueDate
+    readonly property alias logic: logic
+
+    signal edited()
+
+    spacing: 8
+
+    DueDateLogic {
+        id: logic
+        onDueDateEdited: root.edited()
+    }
+
+    PanelToggle {
+        objectName: "dueDateSwitch"
+        text: "设置截止日期"
+        small: true
+        checked: logic.hasDueDate
+        onToggled: logic.hasDueDate = checked
+    }
+
+    // Not merely disabled while there is no date: not there at all.
+    Loader {
+        active: logic.hasDueDate
+        sourceComponent: picker
+    }
+
+    Component {
+        id: picker
+
+        Row {
+            objectName: "dueDatePicker"
+            spacing: 8
+
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "截止日期"
+                font: { Theme.revision; return ControlStyle.kitFont(11, "regular") }
+                color: Theme.textPrimary
+            }
+
+            T.AbstractButton {
+                id: dayButton
+                objectName: "dueDateButton"
+                hoverEnabled: true
+                leftPadding: 8
+                rightPadding: 8
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                implicitHeight: 22
+                Accessible.name: "截止日期 " + logic.dayText
+                onClicked: calendarPopup.opened ? calendarPopup.close() : calendarPopup.open()
+
+                contentItem: Text {
+                    text: logic.dayText
+                    font: { Theme.revision; return ControlStyle.kitFont(11) }
+                    color: Theme.textPrimary
+                    verticalAlignment: Text.AlignVCenter
+                }
+
+                background: Item {
+                    ChromeShape {
+                        anchors.fill: parent
+                        role: "control"
+                        fillColor: dayButton.hovered ? Theme.bgHover : Theme.bgHighlight
+                    }
+                    ChromeBorder {
+                        anchors.fill: parent
+                        anchors.margins: -bleed
+                        role: "control"
+                        lineWidth: 1
+                        color: calendarPopup.opened ? Theme.opacity(Theme.accent, 0.6) : Theme.borderSubtle
+                        calibrationColor: Theme.accentSecondary
+                    }
+                }
+
+                DueDateCalendar {
+                    id: calendarPopup
+                    y: dayButton.height + 4
+                    logic: root.logic
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Tavrilune.Design
+
+// An icon-only toolbar button. Its help text is both tooltip and accessible name. A
+// compact toolbar draws a smaller glyph in a smaller icon container; the button keeps
+// the theme's toolbar icon size.
+IconButton {
+    id: control
+
+    property string helpText
+    // The glyph colour; unset draws it in textMuted.
+    property var foreground: undefined
+    property bool compactToolbar: false
+
+    readonly property real iconContainerSize: Theme.toolbarIconSize - (compactToolbar ? 4 : 0)
+
+    iconPointSize: compactToolbar ? 13 : 14
+    iconColor: foreground !== undefined ? foreground : Theme.textMuted
+
+    contentItem: Item {
+        AppIcon {
+            objectName: "toolbarIcon"
+            anchors.centerIn: parent
+            systemName: control.systemName
+            style: "plain"
+            size: ({pointSize: control.iconPointSize, containerSize: control.iconContainerSize, corner: Theme.controlCorner})
+            foregroundColor: control.iconColor
+        }
+    }
+
+    Controls.ToolTip.text: helpText
+    Controls.ToolTip.visible: hovered && helpText !== ""
+    Controls.ToolTip.delay: 600
+    Accessible.name: helpText
+}
