@@ -132,7 +132,8 @@ TEST_F(X11ClipboardTest, ContentOfferedByAnotherClientBecomesTheRightPayloadAndR
          ClipboardKind::link},
         {"png", {"--png", QString::fromStdString(pngFile)}, ClipboardPayload::image(png, "png"), ClipboardKind::image},
         {"file list",
-         {"--uri-list", "# copied\r\nfile:///tmp/a%20b.txt\r\nhttps://example.com/\r\nfile://localhost/tmp/%E6%96%87\r\n"},
+         {"--uri-list",
+          "# copied\r\nfile:///tmp/a%20b.txt\r\nhttps://example.com/\r\nfile://localhost/tmp/%E6%96%87\r\n"},
          ClipboardPayload::files({"/tmp/a b.txt", "/tmp/文"}),
          ClipboardKind::file},
     };
@@ -199,7 +200,8 @@ TEST_F(X11ClipboardTest, FiveMegabytePNGArrivesInIncrements) {
     ASSERT_GT(png.size(), 5'000'000u);
     const auto file = writeFile("large.png", png);
     const auto incrementalBefore = pasteboard->incrementalTransferCount();
-    PeerProcess xclip("xclip", {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", QString::fromStdString(file)});
+    PeerProcess xclip("xclip",
+                      {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", QString::fromStdString(file)});
     ASSERT_TRUE(tickUntilCaptured());
     const auto* image = sink->insertions[0].payload.asImage();
     ASSERT_NE(image, nullptr);
@@ -236,13 +238,15 @@ TEST_F(X11ClipboardTest, OwnerThatNeverAnswersCostsNoMoreThanThePassDeadline) {
 }
 
 TEST_F(X11ClipboardTest, OwnWritesReachOtherClientsAndAreCapturedOnlyAsTheirPolicySays) {
-    ASSERT_TRUE(writeOnceQtIsCurrent([&] { return coordinator->writeString("写入 ignore", ClipboardWritePolicy::ignore()); }));
+    ASSERT_TRUE(
+        writeOnceQtIsCurrent([&] { return coordinator->writeString("写入 ignore", ClipboardWritePolicy::ignore()); }));
     EXPECT_EQ(readByAnotherClient("UTF8_STRING"), "写入 ignore");
     tick();
     tick();
     EXPECT_THAT(sink->insertions, IsEmpty());
 
-    ASSERT_TRUE(coordinator->writeString("写入 once", ClipboardWritePolicy::ingestOnce(ClipboardPayload::text("写入 once"))));
+    ASSERT_TRUE(
+        coordinator->writeString("写入 once", ClipboardWritePolicy::ingestOnce(ClipboardPayload::text("写入 once"))));
     tick();
     ASSERT_EQ(sink->insertions.size(), 1u);
     EXPECT_EQ(sink->insertions[0].sourceApplicationName, "Tavrilune");
@@ -254,7 +258,8 @@ TEST_F(X11ClipboardTest, OwnWritesReachOtherClientsAndAreCapturedOnlyAsTheirPoli
 
     ASSERT_TRUE(coordinator->writeString("observed", ClipboardWritePolicy::observeNormally()));
     ASSERT_TRUE(tickUntilCaptured(2));
-    EXPECT_EQ(sink->insertions[1].payload, ClipboardPayload::text("observed")) << "read back from this program's own data";
+    EXPECT_EQ(sink->insertions[1].payload, ClipboardPayload::text("observed"))
+        << "read back from this program's own data";
 }
 
 TEST_F(X11ClipboardTest, FileListWrittenHereReadsBackAsTheSameFiles) {
@@ -268,6 +273,21 @@ TEST_F(X11ClipboardTest, FileListWrittenHereReadsBackAsTheSameFiles) {
               "copy\n" + X11Pasteboard::fileURI(first) + "\n" + X11Pasteboard::fileURI(second));
     EXPECT_EQ(readByAnotherClient("UTF8_STRING"), first + "\n" + second);
     EXPECT_EQ(pasteboard->fileURLPaths(), (std::vector<std::string>{first, second}));
+}
+
+TEST(X11URIList, KeepsOnlyLocalFileEntriesPercentDecoded) {
+    EXPECT_EQ(X11Pasteboard::filePathsFromURIList("# a comment\r\n"
+                                                  "file:///home/u/a%20b.txt\r\n"
+                                                  "\r\n"
+                                                  "https://example.com/c\r\n"
+                                                  "file://localhost/tmp/%e6%96%87\n"
+                                                  "file://otherhost/tmp/remote\n"
+                                                  "file:/tmp/short-form\n"
+                                                  "file:///tmp/bad%2\n"
+                                                  "file:///tmp/nul%00byte\n"
+                                                  "file:///tmp/last"),
+              (std::vector<std::string>{"/home/u/a b.txt", "/tmp/文", "/tmp/short-form", "/tmp/last"}));
+    EXPECT_EQ(X11Pasteboard::fileURI("/tmp/a b#%文.txt"), "file:///tmp/a%20b%23%25%E6%96%87.txt");
 }
 
 } // namespace

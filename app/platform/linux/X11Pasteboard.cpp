@@ -358,8 +358,10 @@ std::optional<PasteboardBytes> X11Pasteboard::convert(xcb_atom_t target, std::si
             if ((event.response_type & ~0x80) != XCB_SELECTION_NOTIFY) {
                 return false;
             }
+            // An answer to an earlier request that gave up names that request's property.
             const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
-            return notify.requestor == requestor_ && notify.selection == clipboardAtom_ && notify.target == target;
+            return notify.requestor == requestor_ && notify.selection == clipboardAtom_ && notify.target == target &&
+                   (notify.property == property || notify.property == XCB_NONE);
         },
         readUntil(current));
     if (!notified) {
@@ -436,8 +438,8 @@ std::optional<PasteboardBytes> X11Pasteboard::receiveIncrements(xcb_atom_t prope
     }
 }
 
-XcbSupport::Pointer<xcb_generic_event_t> X11Pasteboard::waitForEvent(
-    const std::function<bool(const xcb_generic_event_t&)>& matches, Clock::time_point until) {
+XcbSupport::Pointer<xcb_generic_event_t> X11Pasteboard::waitForEvent(const EventTest& matches,
+                                                                      Clock::time_point until) {
     xcb_connection_t* c = connection_.get();
     for (;;) {
         while (auto* raw = xcb_poll_for_event(c)) {

@@ -98,8 +98,8 @@ private:
     const std::vector<std::string>& targets();
     std::optional<PasteboardBytes> convert(xcb_atom_t target, std::size_t cap);
     std::optional<PasteboardBytes> receiveIncrements(xcb_atom_t property, std::size_t cap, Content& content);
-    XcbSupport::Pointer<xcb_generic_event_t> waitForEvent(const std::function<bool(const xcb_generic_event_t&)>& matches,
-                                                          Clock::time_point until);
+    using EventTest = std::function<bool(const xcb_generic_event_t&)>;
+    XcbSupport::Pointer<xcb_generic_event_t> waitForEvent(const EventTest& matches, Clock::time_point until);
     Clock::time_point readUntil(Content& content) const;
     std::size_t byteCap() const;
 

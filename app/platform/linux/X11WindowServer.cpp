@@ -155,7 +155,8 @@ std::optional<RunningApplication> X11WindowServer::application(xcb_window_t wind
     const auto kdeCookie = XcbSupport::requestProperty(c, window, kdeDesktopFileAtom_);
     const auto classCookie = XcbSupport::requestProperty(c, window, XCB_ATOM_WM_CLASS);
     const auto pidCookie = XcbSupport::requestProperty(c, window, pidAtom_);
-    Pointer<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
+    Pointer<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
     const auto gtk = nonEmptyText(XcbSupport::awaitProperty(c, gtkCookie));
     const auto kde = nonEmptyText(XcbSupport::awaitProperty(c, kdeCookie));
     const auto wmClass = XcbSupport::awaitProperty(c, classCookie);

@@ -107,7 +107,8 @@ inline std::optional<std::uint32_t> firstCardinal(const std::optional<PropertyVa
 
 // Makes sure the server has handled every request sent so far.
 inline void roundTrip(xcb_connection_t* connection) {
-    Pointer<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    const auto cookie = xcb_get_input_focus(connection);
+    Pointer<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(connection, cookie, nullptr));
 }
 
 } // namespace tavrilune::XcbSupport

@@ -33,7 +33,8 @@ protected:
     }
 
     void paste(std::optional<RunningApplication> target, const ClipboardRecord& record = textRecord()) {
-        controller->paste(record, std::move(target), "quickAction", [this](Result result) { results.push_back(result); });
+        controller->paste(record, std::move(target), "quickAction",
+                          [this](Result result) { results.push_back(result); });
     }
 
     static ClipboardRecord textRecord() {
