@@ -8,7 +8,7 @@
 
 #include "core/clipboard/ClipboardPasteboardSnapshot.h"
 #include "core/clipboard/ClipboardRecordFactory.h"
-#include "core/clipboard/PNGEncoder.h"
+#include "core/support/PNGEncoder.h"
 #include "tests/app/clipboard/ClipboardTestSupport.h"
 #include "tests/core/storage/StorageTestSupport.h"
 
