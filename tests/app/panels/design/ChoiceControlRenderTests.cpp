@@ -53,6 +53,10 @@ Rectangle {
             {id: "position", label: "位置", title: "第 1 条", options: []}
         ]
     }
+    SettingsMenuChip {
+        objectName: "narrowChip"; x: 300; y: 130; width: 90
+        segments: [{id: "long", label: "位置", title: "最近一次复制的第一条记录", options: []}]
+    }
 }
 )";
 
@@ -202,6 +206,18 @@ TEST_P(ChoiceControlRenderTests, TheMenuOfASegmentSelectsAnUncheckedItemAndIgnor
     EXPECT_EQ(action.toString(), "pin");
     EXPECT_EQ(selects.toInt(), 1);
     EXPECT_EQ(title.toString(), "固定");
+}
+
+TEST_P(ChoiceControlRenderTests, ALongChoiceShrinksToFourFifthsBeforeItIsCut) {
+    QVariant fitted, truncated;
+    test::render(kScene, {420, 200}, [&](QQuickWindow& window, QQuickItem& root) {
+        window.grabWindow();
+        QQuickItem* title = test::item(*test::item(root, "narrowChip"), "segmentTitle");
+        fitted = title->property("fontInfo").toMap().value(QStringLiteral("pixelSize"));
+        truncated = title->property("truncated");
+    });
+    EXPECT_EQ(fitted.toInt(), 9);
+    EXPECT_TRUE(truncated.toBool());
 }
 
 TAVRILUNE_ALL_THEMES(ChoiceControlRenderTests);

@@ -48,6 +48,10 @@ Rectangle {
         objectName: "untitled"; x: 350; y: 140; width: 170; footer: ""
         SettingsRow { title: "乙" }
     }
+    SettingsGroupHeader {
+        objectName: "header"; x: 350; y: 260; width: 170; title: "快捷键"
+        Text { objectName: "accessory"; text: "恢复默认"; color: Theme.accent }
+    }
 }
 )";
 
@@ -84,7 +88,7 @@ TEST_P(SettingsKitRenderTests, GroupCardsTakeTheElevatedFillAndTheThemesShadow) 
 }
 
 TEST_P(SettingsKitRenderTests, HeaderLinesAndFootnotesShowOnlyWhenGiven) {
-    QRectF emptyTitle, emptyTitleCard, untitled, untitledCard, group, groupCard;
+    QRectF emptyTitle, emptyTitleCard, untitled, untitledCard, group, groupCard, header, accessory;
     test::render(kScene, {540, 360}, [&](QQuickWindow& window, QQuickItem& root) {
         window.grabWindow();
         emptyTitle = test::rectOf(root, "emptyTitle");
@@ -93,7 +97,11 @@ TEST_P(SettingsKitRenderTests, HeaderLinesAndFootnotesShowOnlyWhenGiven) {
         emptyTitleCard = test::rectOf(*test::item(root, "emptyTitle"), "groupCard");
         untitledCard = test::rectOf(*test::item(root, "untitled"), "groupCard");
         groupCard = test::rectOf(*test::item(root, "group"), "groupCard");
+        header = test::rectOf(root, "header");
+        accessory = test::rectOf(root, "accessory");
     });
+    // An accessory sits at the header's right end, inside its 4-point padding.
+    EXPECT_EQ(accessory.right(), header.right() - 4);
     // An empty title still keeps its line and the 7-point gap; no title keeps neither.
     EXPECT_GT(emptyTitleCard.top() - emptyTitle.top(), 7 + 10);
     EXPECT_EQ(untitledCard.top(), untitled.top());
