@@ -43,6 +43,7 @@ double innerCorner(const ThemeMetrics& metrics, double inset) {
 int themePickerColumnCount(double width) {
     if (!std::isfinite(width)) return 1;
     const double columns = std::floor((width + kThemeColumnSpacing) / (kThemeColumnMinimum + kThemeColumnSpacing));
+    // The cap only keeps absurd widths inside an int; no screen comes near it.
     return static_cast<int>(std::clamp(columns, 1.0, 1000.0));
 }
 
