@@ -12,7 +12,7 @@
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 
-#include "core/clipboard/PNGEncoder.h"
+#include "core/support/PNGEncoder.h"
 
 namespace tavrilune {
 

@@ -1,4 +1,4 @@
-#include "core/clipboard/PNGEncoder.h"
+#include "core/support/PNGEncoder.h"
 
 #include <cstring>
 #include <limits>
@@ -7,10 +7,13 @@
 
 namespace tavrilune::PNGEncoder {
 
-std::optional<std::vector<std::uint8_t>> encodeRGBA(std::span<const std::uint8_t> pixels, std::uint32_t width,
-                                                    std::uint32_t height) {
-    if (width == 0 || height == 0 || width > std::numeric_limits<std::int32_t>::max() / 4 ||
-        pixels.size() != std::uint64_t{width} * height * 4) {
+namespace {
+
+std::optional<std::vector<std::uint8_t>> encode(std::span<const std::uint8_t> pixels, std::uint32_t width,
+                                                std::uint32_t height, png_uint_32 format,
+                                                std::uint32_t bytesPerPixel) {
+    if (width == 0 || height == 0 || width > std::numeric_limits<std::int32_t>::max() / bytesPerPixel ||
+        pixels.size() != std::uint64_t{width} * height * bytesPerPixel) {
         return std::nullopt;
     }
     png_image image;
@@ -18,8 +21,8 @@ std::optional<std::vector<std::uint8_t>> encodeRGBA(std::span<const std::uint8_t
     image.version = PNG_IMAGE_VERSION;
     image.width = width;
     image.height = height;
-    image.format = PNG_FORMAT_RGBA;
-    const auto rowStride = static_cast<png_int_32>(width * 4);
+    image.format = format;
+    const auto rowStride = static_cast<png_int_32>(width * bytesPerPixel);
     // The first call measures, the second writes.
     png_alloc_size_t size = 0;
     if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), rowStride, nullptr) || size == 0) {
@@ -33,6 +36,18 @@ std::optional<std::vector<std::uint8_t>> encodeRGBA(std::span<const std::uint8_t
     }
     encoded.resize(size);
     return encoded;
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> encodeRGBA(std::span<const std::uint8_t> pixels, std::uint32_t width,
+                                                    std::uint32_t height) {
+    return encode(pixels, width, height, PNG_FORMAT_RGBA, 4);
+}
+
+std::optional<std::vector<std::uint8_t>> encodeGray(std::span<const std::uint8_t> pixels, std::uint32_t width,
+                                                    std::uint32_t height) {
+    return encode(pixels, width, height, PNG_FORMAT_GRAY, 1);
 }
 
 } // namespace tavrilune::PNGEncoder

@@ -12,4 +12,8 @@ namespace tavrilune::PNGEncoder {
 std::optional<std::vector<std::uint8_t>> encodeRGBA(std::span<const std::uint8_t> pixels, std::uint32_t width,
                                                     std::uint32_t height);
 
+// The same for 8-bit grey pixels, one byte each.
+std::optional<std::vector<std::uint8_t>> encodeGray(std::span<const std::uint8_t> pixels, std::uint32_t width,
+                                                    std::uint32_t height);
+
 } // namespace tavrilune::PNGEncoder

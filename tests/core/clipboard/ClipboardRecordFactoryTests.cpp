@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/clipboard/ContentHasher.h"
-#include "core/clipboard/PNGEncoder.h"
+#include "core/support/PNGEncoder.h"
 #include "core/support/Text.h"
 
 namespace tavrilune {
