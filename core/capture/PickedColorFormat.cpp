@@ -4,30 +4,27 @@
 
 namespace tavrilune {
 
-std::string_view rawValue(PickedColorFormat format)
-{
-    switch (format) {
-    case PickedColorFormat::hex: return "hex";
-    case PickedColorFormat::rgb: return "rgb";
-    case PickedColorFormat::components: return "components";
-    }
-    return "hex";
-}
+namespace {
+
+constexpr RawValueTable<PickedColorFormat, 3> kFormatRawValues{{
+    {PickedColorFormat::hex, "hex"},
+    {PickedColorFormat::rgb, "rgb"},
+    {PickedColorFormat::components, "components"},
+}};
+
+} // namespace
+
+std::string_view rawValue(PickedColorFormat format) { return rawValueIn(kFormatRawValues, format); }
 
 template <>
 std::optional<PickedColorFormat> fromRawValue<PickedColorFormat>(std::string_view raw)
 {
-    for (const PickedColorFormat format : allPickedColorFormats()) {
-        if (rawValue(format) == raw)
-            return format;
-    }
-    return std::nullopt;
+    return caseWithRawValue(kFormatRawValues, raw);
 }
 
 const std::array<PickedColorFormat, 3>& allPickedColorFormats()
 {
-    static constexpr std::array<PickedColorFormat, 3> formats{
-        PickedColorFormat::hex, PickedColorFormat::rgb, PickedColorFormat::components};
+    static constexpr std::array<PickedColorFormat, 3> formats = casesIn(kFormatRawValues);
     return formats;
 }
 
@@ -41,19 +38,12 @@ PickedColorFormat next(PickedColorFormat format)
     return PickedColorFormat::hex;
 }
 
-JsonValue toJson(PickedColorFormat format)
-{
-    return JsonValue(std::string(rawValue(format)));
-}
+JsonValue toJson(PickedColorFormat format) { return Json::rawValueJson(format); }
 
 template <>
 PickedColorFormat fromJson<PickedColorFormat>(const JsonValue& value)
 {
-    const std::string raw = Json::readString(value, "pickedColorFormat");
-    const auto format = fromRawValue<PickedColorFormat>(raw);
-    if (!format)
-        throw JsonDecodingError("pickedColorFormat: unknown format \"" + raw + "\"");
-    return *format;
+    return Json::readRawValue<PickedColorFormat>(value, "pickedColorFormat");
 }
 
 } // namespace tavrilune

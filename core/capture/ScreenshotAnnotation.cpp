@@ -17,6 +17,20 @@ constexpr double kMaximumTextLineWidth = 0.09;
 constexpr double kMaximumLineWidth = 0.08;
 constexpr double kStoredDefaultLineWidth = 0.012;
 
+constexpr RawValueTable<ScreenshotAnnotationKind, 6> kKindRawValues{{
+    {ScreenshotAnnotationKind::line, "line"},
+    {ScreenshotAnnotationKind::pen, "pen"},
+    {ScreenshotAnnotationKind::rectangle, "rectangle"},
+    {ScreenshotAnnotationKind::arrow, "arrow"},
+    {ScreenshotAnnotationKind::mosaic, "mosaic"},
+    {ScreenshotAnnotationKind::text, "text"},
+}};
+constexpr RawValueTable<ScreenshotLineStyle, 3> kLineStyleRawValues{{
+    {ScreenshotLineStyle::solid, "solid"},
+    {ScreenshotLineStyle::dashed, "dashed"},
+    {ScreenshotLineStyle::wavy, "wavy"},
+}};
+
 // A NaN would survive min/max and later make the whole settings record unwritable, so
 // it takes the lower limit.
 double clampedTo(double value, double low, double high)
@@ -190,35 +204,17 @@ double clampedOffset(double offset, double a, double b)
 
 // MARK: Kinds and line styles
 
-std::string_view rawValue(ScreenshotAnnotationKind kind)
-{
-    switch (kind) {
-    case ScreenshotAnnotationKind::line: return "line";
-    case ScreenshotAnnotationKind::pen: return "pen";
-    case ScreenshotAnnotationKind::rectangle: return "rectangle";
-    case ScreenshotAnnotationKind::arrow: return "arrow";
-    case ScreenshotAnnotationKind::mosaic: return "mosaic";
-    case ScreenshotAnnotationKind::text: return "text";
-    }
-    return "line";
-}
+std::string_view rawValue(ScreenshotAnnotationKind kind) { return rawValueIn(kKindRawValues, kind); }
 
 template <>
 std::optional<ScreenshotAnnotationKind> fromRawValue<ScreenshotAnnotationKind>(std::string_view raw)
 {
-    for (const ScreenshotAnnotationKind kind : allScreenshotAnnotationKinds()) {
-        if (rawValue(kind) == raw)
-            return kind;
-    }
-    return std::nullopt;
+    return caseWithRawValue(kKindRawValues, raw);
 }
 
 const std::array<ScreenshotAnnotationKind, 6>& allScreenshotAnnotationKinds()
 {
-    static constexpr std::array<ScreenshotAnnotationKind, 6> kinds{
-        ScreenshotAnnotationKind::line,  ScreenshotAnnotationKind::pen,    ScreenshotAnnotationKind::rectangle,
-        ScreenshotAnnotationKind::arrow, ScreenshotAnnotationKind::mosaic, ScreenshotAnnotationKind::text,
-    };
+    static constexpr std::array<ScreenshotAnnotationKind, 6> kinds = casesIn(kKindRawValues);
     return kinds;
 }
 
@@ -245,30 +241,17 @@ bool drawsSequenceBadge(ScreenshotAnnotationKind kind)
     return supportsSequenceNumber(kind) && kind != ScreenshotAnnotationKind::text;
 }
 
-std::string_view rawValue(ScreenshotLineStyle style)
-{
-    switch (style) {
-    case ScreenshotLineStyle::solid: return "solid";
-    case ScreenshotLineStyle::dashed: return "dashed";
-    case ScreenshotLineStyle::wavy: return "wavy";
-    }
-    return "solid";
-}
+std::string_view rawValue(ScreenshotLineStyle style) { return rawValueIn(kLineStyleRawValues, style); }
 
 template <>
 std::optional<ScreenshotLineStyle> fromRawValue<ScreenshotLineStyle>(std::string_view raw)
 {
-    for (const ScreenshotLineStyle style : allScreenshotLineStyles()) {
-        if (rawValue(style) == raw)
-            return style;
-    }
-    return std::nullopt;
+    return caseWithRawValue(kLineStyleRawValues, raw);
 }
 
 const std::array<ScreenshotLineStyle, 3>& allScreenshotLineStyles()
 {
-    static constexpr std::array<ScreenshotLineStyle, 3> styles{
-        ScreenshotLineStyle::solid, ScreenshotLineStyle::dashed, ScreenshotLineStyle::wavy};
+    static constexpr std::array<ScreenshotLineStyle, 3> styles = casesIn(kLineStyleRawValues);
     return styles;
 }
 
@@ -520,7 +503,7 @@ JsonValue toJson(const ScreenshotAnnotation& annotation)
 
     JsonValue object{
         {"id", annotation.id.uuidString()},
-        {"kind", std::string(rawValue(annotation.kind))},
+        {"kind", Json::rawValueJson(annotation.kind)},
         {"startX", annotation.startX},
         {"startY", annotation.startY},
         {"endX", annotation.endX},
@@ -528,7 +511,7 @@ JsonValue toJson(const ScreenshotAnnotation& annotation)
         {"lineWidthNormalized", annotation.lineWidthNormalized},
         {"text", annotation.text},
         {"color", toJson(annotation.color)},
-        {"lineStyle", std::string(rawValue(annotation.lineStyle))},
+        {"lineStyle", Json::rawValueJson(annotation.lineStyle)},
         {"curvature", annotation.curvature},
         {"cornerRadiusNormalized", annotation.cornerRadiusNormalized},
         {"points", std::move(points)},
@@ -581,11 +564,7 @@ ScreenshotAnnotation annotationFromJson(const JsonValue& value, UuidSource& ids)
     if (const JsonValue* found = Json::member(value, "cornerRadiusNormalized"))
         fields.cornerRadiusNormalized = Json::readDouble(*found, "cornerRadiusNormalized");
 
-    const std::string kindName = Json::readString(Json::requiredMember(value, "kind"), "kind");
-    const auto kind = fromRawValue<ScreenshotAnnotationKind>(kindName);
-    if (!kind)
-        throw JsonDecodingError("kind: unknown annotation kind \"" + kindName + "\"");
-    fields.kind = *kind;
+    fields.kind = Json::readRawValue<ScreenshotAnnotationKind>(Json::requiredMember(value, "kind"), "kind");
 
     // A style this version does not know draws as solid rather than losing the annotation.
     const JsonValue* styleValue = Json::member(value, "lineStyle");

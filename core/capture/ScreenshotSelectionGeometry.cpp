@@ -50,38 +50,32 @@ ScreenshotRect fromJson<ScreenshotRect>(const JsonValue& value)
     };
 }
 
-std::string_view rawValue(ScreenshotResizeHandle handle)
-{
-    switch (handle) {
-    case ScreenshotResizeHandle::top: return "top";
-    case ScreenshotResizeHandle::bottom: return "bottom";
-    case ScreenshotResizeHandle::left: return "left";
-    case ScreenshotResizeHandle::right: return "right";
-    case ScreenshotResizeHandle::topLeft: return "topLeft";
-    case ScreenshotResizeHandle::topRight: return "topRight";
-    case ScreenshotResizeHandle::bottomLeft: return "bottomLeft";
-    case ScreenshotResizeHandle::bottomRight: return "bottomRight";
-    }
-    return "top";
-}
+namespace {
+
+constexpr RawValueTable<ScreenshotResizeHandle, 8> kHandleRawValues{{
+    {ScreenshotResizeHandle::top, "top"},
+    {ScreenshotResizeHandle::bottom, "bottom"},
+    {ScreenshotResizeHandle::left, "left"},
+    {ScreenshotResizeHandle::right, "right"},
+    {ScreenshotResizeHandle::topLeft, "topLeft"},
+    {ScreenshotResizeHandle::topRight, "topRight"},
+    {ScreenshotResizeHandle::bottomLeft, "bottomLeft"},
+    {ScreenshotResizeHandle::bottomRight, "bottomRight"},
+}};
+
+} // namespace
+
+std::string_view rawValue(ScreenshotResizeHandle handle) { return rawValueIn(kHandleRawValues, handle); }
 
 template <>
 std::optional<ScreenshotResizeHandle> fromRawValue<ScreenshotResizeHandle>(std::string_view raw)
 {
-    for (const ScreenshotResizeHandle handle : allScreenshotResizeHandles()) {
-        if (rawValue(handle) == raw)
-            return handle;
-    }
-    return std::nullopt;
+    return caseWithRawValue(kHandleRawValues, raw);
 }
 
 const std::array<ScreenshotResizeHandle, 8>& allScreenshotResizeHandles()
 {
-    static constexpr std::array<ScreenshotResizeHandle, 8> handles{
-        ScreenshotResizeHandle::top,      ScreenshotResizeHandle::bottom,     ScreenshotResizeHandle::left,
-        ScreenshotResizeHandle::right,    ScreenshotResizeHandle::topLeft,    ScreenshotResizeHandle::topRight,
-        ScreenshotResizeHandle::bottomLeft, ScreenshotResizeHandle::bottomRight,
-    };
+    static constexpr std::array<ScreenshotResizeHandle, 8> handles = casesIn(kHandleRawValues);
     return handles;
 }
 

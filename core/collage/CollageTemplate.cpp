@@ -11,6 +11,20 @@ namespace tavrilune {
 
 namespace {
 
+constexpr RawValueTable<CollageLayoutKind, 10> kLayoutRawValues{{
+    {CollageLayoutKind::single, "1"},
+    {CollageLayoutKind::twoColumns, "2h"},
+    {CollageLayoutKind::twoRows, "2v"},
+    {CollageLayoutKind::threeColumns, "3h"},
+    {CollageLayoutKind::threeRows, "3v"},
+    {CollageLayoutKind::bigLeftTwoRight, "1l2"},
+    {CollageLayoutKind::bigTopTwoBottom, "1t2"},
+    {CollageLayoutKind::grid4, "4"},
+    {CollageLayoutKind::grid6, "6"},
+    {CollageLayoutKind::grid9, "9"},
+}};
+static_assert(casesIn(kLayoutRawValues) == allCollageLayoutKinds);
+
 constexpr double third = 1.0 / 3.0;
 constexpr double twoThirds = 2.0 / 3.0;
 
@@ -95,30 +109,12 @@ std::vector<std::string_view> splitTemplateID(std::string_view id)
 
 } // namespace
 
-std::string_view rawValue(CollageLayoutKind kind)
-{
-    switch (kind) {
-    case CollageLayoutKind::single: return "1";
-    case CollageLayoutKind::twoColumns: return "2h";
-    case CollageLayoutKind::twoRows: return "2v";
-    case CollageLayoutKind::threeColumns: return "3h";
-    case CollageLayoutKind::threeRows: return "3v";
-    case CollageLayoutKind::bigLeftTwoRight: return "1l2";
-    case CollageLayoutKind::bigTopTwoBottom: return "1t2";
-    case CollageLayoutKind::grid4: return "4";
-    case CollageLayoutKind::grid6: return "6";
-    case CollageLayoutKind::grid9: return "9";
-    }
-    return "1";
-}
+std::string_view rawValue(CollageLayoutKind kind) { return rawValueIn(kLayoutRawValues, kind); }
 
 template <>
 std::optional<CollageLayoutKind> fromRawValue<CollageLayoutKind>(std::string_view raw)
 {
-    for (const CollageLayoutKind kind : allCollageLayoutKinds) {
-        if (rawValue(kind) == raw) return kind;
-    }
-    return std::nullopt;
+    return caseWithRawValue(kLayoutRawValues, raw);
 }
 
 std::string_view title(CollageLayoutKind kind)

@@ -1,45 +1,41 @@
 #include "core/diagnostics/DiagnosticLog.h"
 
-#include <array>
-
 #include <fmt/format.h>
 
 namespace tavrilune {
 namespace {
 
-constexpr std::array levelNames{std::string_view{"INFO"}, std::string_view{"WARN"}, std::string_view{"ERROR"}};
-constexpr std::array categoryNames{
-    std::string_view{"launch"}, std::string_view{"hotkey"},   std::string_view{"screenshot"},
-    std::string_view{"permission"}, std::string_view{"persist"}, std::string_view{"settings"},
-    std::string_view{"paste"},  std::string_view{"panel"},    std::string_view{"update"},
-};
-
-template <typename Enum, std::size_t N>
-std::optional<Enum> lookup(const std::array<std::string_view, N>& names, std::string_view raw) {
-    for (std::size_t index = 0; index < N; ++index) {
-        if (names[index] == raw) {
-            return static_cast<Enum>(index);
-        }
-    }
-    return std::nullopt;
-}
+constexpr RawValueTable<DiagnosticLogLevel, 3> kLevelRawValues{{
+    {DiagnosticLogLevel::info, "INFO"},
+    {DiagnosticLogLevel::warn, "WARN"},
+    {DiagnosticLogLevel::error, "ERROR"},
+}};
+constexpr RawValueTable<DiagnosticLogCategory, 9> kCategoryRawValues{{
+    {DiagnosticLogCategory::launch, "launch"},
+    {DiagnosticLogCategory::hotkey, "hotkey"},
+    {DiagnosticLogCategory::screenshot, "screenshot"},
+    {DiagnosticLogCategory::permission, "permission"},
+    {DiagnosticLogCategory::persist, "persist"},
+    {DiagnosticLogCategory::settings, "settings"},
+    {DiagnosticLogCategory::paste, "paste"},
+    {DiagnosticLogCategory::panel, "panel"},
+    {DiagnosticLogCategory::update, "update"},
+}};
 
 } // namespace
 
-std::string_view rawValue(DiagnosticLogLevel level) { return levelNames.at(static_cast<std::size_t>(level)); }
+std::string_view rawValue(DiagnosticLogLevel level) { return rawValueIn(kLevelRawValues, level); }
 
-std::string_view rawValue(DiagnosticLogCategory category) {
-    return categoryNames.at(static_cast<std::size_t>(category));
-}
+std::string_view rawValue(DiagnosticLogCategory category) { return rawValueIn(kCategoryRawValues, category); }
 
 template <>
 std::optional<DiagnosticLogLevel> fromRawValue<DiagnosticLogLevel>(std::string_view raw) {
-    return lookup<DiagnosticLogLevel>(levelNames, raw);
+    return caseWithRawValue(kLevelRawValues, raw);
 }
 
 template <>
 std::optional<DiagnosticLogCategory> fromRawValue<DiagnosticLogCategory>(std::string_view raw) {
-    return lookup<DiagnosticLogCategory>(categoryNames, raw);
+    return caseWithRawValue(kCategoryRawValues, raw);
 }
 
 namespace DiagnosticLogPolicy {

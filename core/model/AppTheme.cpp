@@ -1,58 +1,49 @@
 #include "core/model/AppTheme.h"
 
-#include <fmt/format.h>
-
 namespace tavrilune {
 
 namespace {
 
-constexpr std::array<std::string_view, 2> kAppearanceRawValues = {"dark", "light"};
-constexpr std::array<std::string_view, 6> kThemeRawValues = {"ink",   "paper", "blueprint",
-                                                             "glass", "pixel", "brutalism"};
-
-template <typename Enum, std::size_t N>
-std::optional<Enum> lookUp(const std::array<Enum, N>& cases, std::string_view raw) {
-    for (Enum value : cases) {
-        if (rawValue(value) == raw) return value;
-    }
-    return std::nullopt;
-}
-
-template <typename Enum>
-Enum decodeRaw(const JsonValue& value, std::string_view what) {
-    const std::string raw = Json::readString(value, what);
-    if (auto decoded = fromRawValue<Enum>(raw)) return *decoded;
-    throw JsonDecodingError(fmt::format("{}: unknown value \"{}\"", what, raw));
-}
+constexpr RawValueTable<AppAppearance, 2> kAppearanceRawValues{{
+    {AppAppearance::dark, "dark"},
+    {AppAppearance::light, "light"},
+}};
+constexpr RawValueTable<AppTheme, 6> kThemeRawValues{{
+    {AppTheme::ink, "ink"},
+    {AppTheme::paper, "paper"},
+    {AppTheme::blueprint, "blueprint"},
+    {AppTheme::glass, "glass"},
+    {AppTheme::pixel, "pixel"},
+    {AppTheme::brutalism, "brutalism"},
+}};
 
 } // namespace
 
 std::string_view rawValue(AppAppearance appearance) {
-    return kAppearanceRawValues[static_cast<std::size_t>(appearance)];
+    return rawValueIn(kAppearanceRawValues, appearance);
 }
 
 template <>
 std::optional<AppAppearance> fromRawValue<AppAppearance>(std::string_view raw) {
-    return lookUp(allAppAppearances(), raw);
+    return caseWithRawValue(kAppearanceRawValues, raw);
 }
 
 const std::array<AppAppearance, 2>& allAppAppearances() {
-    static constexpr std::array<AppAppearance, 2> cases = {AppAppearance::dark, AppAppearance::light};
+    static constexpr std::array<AppAppearance, 2> cases = casesIn(kAppearanceRawValues);
     return cases;
 }
 
 std::string_view rawValue(AppTheme theme) {
-    return kThemeRawValues[static_cast<std::size_t>(theme)];
+    return rawValueIn(kThemeRawValues, theme);
 }
 
 template <>
 std::optional<AppTheme> fromRawValue<AppTheme>(std::string_view raw) {
-    return lookUp(allAppThemes(), raw);
+    return caseWithRawValue(kThemeRawValues, raw);
 }
 
 const std::array<AppTheme, 6>& allAppThemes() {
-    static constexpr std::array<AppTheme, 6> cases = {AppTheme::ink,   AppTheme::paper, AppTheme::blueprint,
-                                                      AppTheme::glass, AppTheme::pixel, AppTheme::brutalism};
+    static constexpr std::array<AppTheme, 6> cases = casesIn(kThemeRawValues);
     return cases;
 }
 
@@ -75,21 +66,21 @@ AppTheme themeForLegacyAppearance(AppAppearance appearance) {
 }
 
 JsonValue toJson(AppAppearance appearance) {
-    return JsonValue(std::string(rawValue(appearance)));
+    return Json::rawValueJson(appearance);
 }
 
 template <>
 AppAppearance fromJson<AppAppearance>(const JsonValue& value) {
-    return decodeRaw<AppAppearance>(value, "appearance");
+    return Json::readRawValue<AppAppearance>(value, "appearance");
 }
 
 JsonValue toJson(AppTheme theme) {
-    return JsonValue(std::string(rawValue(theme)));
+    return Json::rawValueJson(theme);
 }
 
 template <>
 AppTheme fromJson<AppTheme>(const JsonValue& value) {
-    return decodeRaw<AppTheme>(value, "theme");
+    return Json::readRawValue<AppTheme>(value, "theme");
 }
 
 } // namespace tavrilune

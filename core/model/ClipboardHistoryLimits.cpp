@@ -84,16 +84,12 @@ std::string_view label(ClipboardHistoryLimitField field) {
 }
 
 JsonValue toJson(ClipboardHistoryLimitField field) {
-    return std::string(rawValue(field));
+    return Json::rawValueJson(field);
 }
 
 template <>
 ClipboardHistoryLimitField fromJson<ClipboardHistoryLimitField>(const JsonValue& value) {
-    const std::string raw = Json::readString(value, "ClipboardHistoryLimitField");
-    if (auto field = fromRawValue<ClipboardHistoryLimitField>(raw)) {
-        return *field;
-    }
-    throw JsonDecodingError("unknown ClipboardHistoryLimitField \"" + raw + "\"");
+    return Json::readRawValue<ClipboardHistoryLimitField>(value, "ClipboardHistoryLimitField");
 }
 
 ClipboardHistoryLimitsError::ClipboardHistoryLimitsError(Case errorCase, ClipboardHistoryLimitField field)

@@ -4,37 +4,34 @@
 
 namespace tavrilune {
 
-std::string_view rawValue(ClipboardKind kind) {
-    switch (kind) {
-    case ClipboardKind::text: return "text";
-    case ClipboardKind::link: return "link";
-    case ClipboardKind::image: return "image";
-    case ClipboardKind::file: return "file";
-    }
-    return "text";
-}
+namespace {
+
+constexpr RawValueTable<ClipboardKind, 4> kKindRawValues{{
+    {ClipboardKind::text, "text"},
+    {ClipboardKind::link, "link"},
+    {ClipboardKind::image, "image"},
+    {ClipboardKind::file, "file"},
+}};
+
+} // namespace
+
+std::string_view rawValue(ClipboardKind kind) { return rawValueIn(kKindRawValues, kind); }
 
 template <>
 std::optional<ClipboardKind> fromRawValue<ClipboardKind>(std::string_view raw) {
-    for (ClipboardKind kind : allClipboardKinds()) {
-        if (rawValue(kind) == raw) return kind;
-    }
-    return std::nullopt;
+    return caseWithRawValue(kKindRawValues, raw);
 }
 
 const std::array<ClipboardKind, 4>& allClipboardKinds() {
-    static constexpr std::array<ClipboardKind, 4> kinds{
-        ClipboardKind::text, ClipboardKind::link, ClipboardKind::image, ClipboardKind::file};
+    static constexpr std::array<ClipboardKind, 4> kinds = casesIn(kKindRawValues);
     return kinds;
 }
 
-JsonValue toJson(ClipboardKind kind) { return JsonValue(std::string(rawValue(kind))); }
+JsonValue toJson(ClipboardKind kind) { return Json::rawValueJson(kind); }
 
 template <>
 ClipboardKind fromJson<ClipboardKind>(const JsonValue& value) {
-    const std::string raw = Json::readString(value, "ClipboardKind");
-    if (auto kind = fromRawValue<ClipboardKind>(raw)) return *kind;
-    throw JsonDecodingError("ClipboardKind: unknown raw value \"" + raw + "\"");
+    return Json::readRawValue<ClipboardKind>(value, "ClipboardKind");
 }
 
 ClipboardPayload ClipboardPayload::text(std::string text) { return ClipboardPayload{Text{std::move(text)}}; }

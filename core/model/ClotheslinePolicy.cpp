@@ -38,52 +38,42 @@ double quartzY(double appKitY, double primaryScreenHeight) { return primaryScree
 
 } // namespace ClotheslineDropPolicy
 
-std::string_view rawValue(ClotheslineDropPolicy::Outcome outcome) {
-    using enum ClotheslineDropPolicy::Outcome;
-    switch (outcome) {
-    case acceptedNatively: return "acceptedNatively";
-    case needsSynthesizedPaste: return "needsSynthesizedPaste";
-    case cancelled: return "cancelled";
-    }
-    return "cancelled";
-}
+namespace {
+
+constexpr RawValueTable<ClotheslineDropPolicy::Outcome, 3> kOutcomeRawValues{{
+    {ClotheslineDropPolicy::Outcome::acceptedNatively, "acceptedNatively"},
+    {ClotheslineDropPolicy::Outcome::needsSynthesizedPaste, "needsSynthesizedPaste"},
+    {ClotheslineDropPolicy::Outcome::cancelled, "cancelled"},
+}};
+constexpr RawValueTable<ClotheslineDropPolicy::EndReason, 2> kEndReasonRawValues{{
+    {ClotheslineDropPolicy::EndReason::cancelledByUser, "cancelledByUser"},
+    {ClotheslineDropPolicy::EndReason::rejectedByTarget, "rejectedByTarget"},
+}};
+
+} // namespace
+
+std::string_view rawValue(ClotheslineDropPolicy::Outcome outcome) { return rawValueIn(kOutcomeRawValues, outcome); }
 
 template <>
 std::optional<ClotheslineDropPolicy::Outcome> fromRawValue<ClotheslineDropPolicy::Outcome>(std::string_view raw) {
-    for (auto outcome : allClotheslineDropOutcomes()) {
-        if (rawValue(outcome) == raw) return outcome;
-    }
-    return std::nullopt;
+    return caseWithRawValue(kOutcomeRawValues, raw);
 }
 
 const std::array<ClotheslineDropPolicy::Outcome, 3>& allClotheslineDropOutcomes() {
-    using enum ClotheslineDropPolicy::Outcome;
-    static constexpr std::array<ClotheslineDropPolicy::Outcome, 3> outcomes{acceptedNatively,
-                                                                            needsSynthesizedPaste, cancelled};
+    static constexpr std::array<ClotheslineDropPolicy::Outcome, 3> outcomes = casesIn(kOutcomeRawValues);
     return outcomes;
 }
 
-std::string_view rawValue(ClotheslineDropPolicy::EndReason reason) {
-    using enum ClotheslineDropPolicy::EndReason;
-    switch (reason) {
-    case cancelledByUser: return "cancelledByUser";
-    case rejectedByTarget: return "rejectedByTarget";
-    }
-    return "cancelledByUser";
-}
+std::string_view rawValue(ClotheslineDropPolicy::EndReason reason) { return rawValueIn(kEndReasonRawValues, reason); }
 
 template <>
 std::optional<ClotheslineDropPolicy::EndReason> fromRawValue<ClotheslineDropPolicy::EndReason>(
     std::string_view raw) {
-    for (auto reason : allClotheslineDropEndReasons()) {
-        if (rawValue(reason) == raw) return reason;
-    }
-    return std::nullopt;
+    return caseWithRawValue(kEndReasonRawValues, raw);
 }
 
 const std::array<ClotheslineDropPolicy::EndReason, 2>& allClotheslineDropEndReasons() {
-    using enum ClotheslineDropPolicy::EndReason;
-    static constexpr std::array<ClotheslineDropPolicy::EndReason, 2> reasons{cancelledByUser, rejectedByTarget};
+    static constexpr std::array<ClotheslineDropPolicy::EndReason, 2> reasons = casesIn(kEndReasonRawValues);
     return reasons;
 }
 

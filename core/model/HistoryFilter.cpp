@@ -4,41 +4,37 @@
 
 namespace tavrilune {
 
-std::string_view rawValue(HistoryFilter filter) {
-    switch (filter) {
-    case HistoryFilter::all: return "all";
-    case HistoryFilter::favorites: return "favorites";
-    case HistoryFilter::text: return "text";
-    case HistoryFilter::link: return "link";
-    case HistoryFilter::image: return "image";
-    case HistoryFilter::todos: return "todos";
-    case HistoryFilter::qrCodes: return "qrCodes";
-    }
-    return "all";
-}
+namespace {
+
+constexpr RawValueTable<HistoryFilter, 7> kFilterRawValues{{
+    {HistoryFilter::all, "all"},
+    {HistoryFilter::favorites, "favorites"},
+    {HistoryFilter::text, "text"},
+    {HistoryFilter::link, "link"},
+    {HistoryFilter::image, "image"},
+    {HistoryFilter::todos, "todos"},
+    {HistoryFilter::qrCodes, "qrCodes"},
+}};
+
+} // namespace
+
+std::string_view rawValue(HistoryFilter filter) { return rawValueIn(kFilterRawValues, filter); }
 
 template <>
 std::optional<HistoryFilter> fromRawValue<HistoryFilter>(std::string_view raw) {
-    for (HistoryFilter filter : allHistoryFilters()) {
-        if (rawValue(filter) == raw) return filter;
-    }
-    return std::nullopt;
+    return caseWithRawValue(kFilterRawValues, raw);
 }
 
 const std::array<HistoryFilter, 7>& allHistoryFilters() {
-    static constexpr std::array<HistoryFilter, 7> filters{
-        HistoryFilter::all,   HistoryFilter::favorites, HistoryFilter::text,   HistoryFilter::link,
-        HistoryFilter::image, HistoryFilter::todos,     HistoryFilter::qrCodes};
+    static constexpr std::array<HistoryFilter, 7> filters = casesIn(kFilterRawValues);
     return filters;
 }
 
-JsonValue toJson(HistoryFilter filter) { return JsonValue(std::string(rawValue(filter))); }
+JsonValue toJson(HistoryFilter filter) { return Json::rawValueJson(filter); }
 
 template <>
 HistoryFilter fromJson<HistoryFilter>(const JsonValue& value) {
-    const std::string raw = Json::readString(value, "HistoryFilter");
-    if (auto filter = fromRawValue<HistoryFilter>(raw)) return *filter;
-    throw JsonDecodingError("HistoryFilter: unknown raw value \"" + raw + "\"");
+    return Json::readRawValue<HistoryFilter>(value, "HistoryFilter");
 }
 
 HistoryQuery::Kind queryKind(HistoryFilter filter) {

@@ -5,36 +5,33 @@
 
 namespace tavrilune {
 
-std::string_view rawValue(HistoryPanelStyle style) {
-    switch (style) {
-    case HistoryPanelStyle::cards: return "cards";
-    case HistoryPanelStyle::clothesline: return "clothesline";
-    case HistoryPanelStyle::cursor: return "cursor";
-    }
-    return "cards";
-}
+namespace {
+
+constexpr RawValueTable<HistoryPanelStyle, 3> kStyleRawValues{{
+    {HistoryPanelStyle::cards, "cards"},
+    {HistoryPanelStyle::clothesline, "clothesline"},
+    {HistoryPanelStyle::cursor, "cursor"},
+}};
+
+} // namespace
+
+std::string_view rawValue(HistoryPanelStyle style) { return rawValueIn(kStyleRawValues, style); }
 
 template <>
 std::optional<HistoryPanelStyle> fromRawValue<HistoryPanelStyle>(std::string_view raw) {
-    for (HistoryPanelStyle style : allHistoryPanelStyles()) {
-        if (rawValue(style) == raw) return style;
-    }
-    return std::nullopt;
+    return caseWithRawValue(kStyleRawValues, raw);
 }
 
 const std::array<HistoryPanelStyle, 3>& allHistoryPanelStyles() {
-    static constexpr std::array<HistoryPanelStyle, 3> styles{
-        HistoryPanelStyle::cards, HistoryPanelStyle::clothesline, HistoryPanelStyle::cursor};
+    static constexpr std::array<HistoryPanelStyle, 3> styles = casesIn(kStyleRawValues);
     return styles;
 }
 
-JsonValue toJson(HistoryPanelStyle style) { return JsonValue(std::string(rawValue(style))); }
+JsonValue toJson(HistoryPanelStyle style) { return Json::rawValueJson(style); }
 
 template <>
 HistoryPanelStyle fromJson<HistoryPanelStyle>(const JsonValue& value) {
-    const std::string raw = Json::readString(value, "HistoryPanelStyle");
-    if (auto style = fromRawValue<HistoryPanelStyle>(raw)) return *style;
-    throw JsonDecodingError("HistoryPanelStyle: unknown raw value \"" + raw + "\"");
+    return Json::readRawValue<HistoryPanelStyle>(value, "HistoryPanelStyle");
 }
 
 std::string_view rawValue(CardAnchor) { return "topLeading"; }
@@ -45,13 +42,11 @@ std::optional<CardAnchor> fromRawValue<CardAnchor>(std::string_view raw) {
     return std::nullopt;
 }
 
-JsonValue toJson(CardAnchor anchor) { return JsonValue(std::string(rawValue(anchor))); }
+JsonValue toJson(CardAnchor anchor) { return Json::rawValueJson(anchor); }
 
 template <>
 CardAnchor fromJson<CardAnchor>(const JsonValue& value) {
-    const std::string raw = Json::readString(value, "CardAnchor");
-    if (auto anchor = fromRawValue<CardAnchor>(raw)) return *anchor;
-    throw JsonDecodingError("CardAnchor: unknown raw value \"" + raw + "\"");
+    return Json::readRawValue<CardAnchor>(value, "CardAnchor");
 }
 
 JsonValue toJson(const ClipboardCardPresentation& presentation) {

@@ -7,9 +7,14 @@ namespace tavrilune {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kKindRawValues = {
-    "all", "text", "link", "image", "file", "textAndLink",
-};
+constexpr RawValueTable<HistoryQuery::Kind, 6> kKindRawValues{{
+    {HistoryQuery::Kind::all, "all"},
+    {HistoryQuery::Kind::text, "text"},
+    {HistoryQuery::Kind::link, "link"},
+    {HistoryQuery::Kind::image, "image"},
+    {HistoryQuery::Kind::file, "file"},
+    {HistoryQuery::Kind::textAndLink, "textAndLink"},
+}};
 
 // Counts that cannot really reach 2^63 must still not wrap when summed.
 std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
@@ -23,24 +28,16 @@ std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
 } // namespace
 
 std::string_view rawValue(HistoryQuery::Kind kind) {
-    return kKindRawValues[static_cast<std::size_t>(kind)];
+    return rawValueIn(kKindRawValues, kind);
 }
 
 template <>
 std::optional<HistoryQuery::Kind> fromRawValue<HistoryQuery::Kind>(std::string_view raw) {
-    for (HistoryQuery::Kind kind : allHistoryQueryKinds()) {
-        if (rawValue(kind) == raw) {
-            return kind;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue(kKindRawValues, raw);
 }
 
 const std::array<HistoryQuery::Kind, 6>& allHistoryQueryKinds() {
-    using Kind = HistoryQuery::Kind;
-    static constexpr std::array<Kind, 6> kinds = {
-        Kind::all, Kind::text, Kind::link, Kind::image, Kind::file, Kind::textAndLink,
-    };
+    static constexpr std::array<HistoryQuery::Kind, 6> kinds = casesIn(kKindRawValues);
     return kinds;
 }
 

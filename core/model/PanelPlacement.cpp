@@ -6,22 +6,20 @@
 namespace tavrilune {
 namespace {
 
-template <typename Enum, std::size_t N>
-std::optional<Enum> findRaw(const std::array<Enum, N>& cases, std::string_view raw) {
-    for (Enum value : cases) {
-        if (rawValue(value) == raw) return value;
-    }
-    return std::nullopt;
-}
-
-template <typename Enum>
-Enum decodeRaw(const JsonValue& value, std::string_view what) {
-    const std::string raw = Json::readString(value, what);
-    if (auto decoded = fromRawValue<Enum>(raw)) return *decoded;
-    throw JsonDecodingError(std::string(what) + ": unknown raw value \"" + raw + "\"");
-}
-
-JsonValue encodeRaw(std::string_view raw) { return JsonValue(std::string(raw)); }
+constexpr RawValueTable<PanelEdge, 4> kEdgeRawValues{{
+    {PanelEdge::bottom, "bottom"},
+    {PanelEdge::top, "top"},
+    {PanelEdge::right, "right"},
+    {PanelEdge::left, "left"},
+}};
+constexpr RawValueTable<HistoryPanelPlacement, 2> kHistoryPlacementRawValues{{
+    {HistoryPanelPlacement::bottom, "bottom"},
+    {HistoryPanelPlacement::top, "top"},
+}};
+constexpr RawValueTable<TodoPanelPlacement, 2> kTodoPlacementRawValues{{
+    {TodoPanelPlacement::right, "right"},
+    {TodoPanelPlacement::left, "left"},
+}};
 
 // The screen the frame overlaps most; the earliest on a tie, nothing when it overlaps none.
 std::optional<PanelScreenFrame> bestMatchingScreen(const PanelScreenFrame& frame,
@@ -40,50 +38,36 @@ std::optional<PanelScreenFrame> bestMatchingScreen(const PanelScreenFrame& frame
 
 } // namespace
 
-std::string_view rawValue(PanelEdge edge) {
-    switch (edge) {
-    case PanelEdge::bottom: return "bottom";
-    case PanelEdge::top: return "top";
-    case PanelEdge::right: return "right";
-    case PanelEdge::left: return "left";
-    }
-    return "bottom";
-}
+std::string_view rawValue(PanelEdge edge) { return rawValueIn(kEdgeRawValues, edge); }
 
 template <>
 std::optional<PanelEdge> fromRawValue<PanelEdge>(std::string_view raw) {
-    return findRaw(allPanelEdges(), raw);
+    return caseWithRawValue(kEdgeRawValues, raw);
 }
 
 const std::array<PanelEdge, 4>& allPanelEdges() {
-    static constexpr std::array<PanelEdge, 4> edges{PanelEdge::bottom, PanelEdge::top, PanelEdge::right,
-                                                    PanelEdge::left};
+    static constexpr std::array<PanelEdge, 4> edges = casesIn(kEdgeRawValues);
     return edges;
 }
 
-JsonValue toJson(PanelEdge edge) { return encodeRaw(rawValue(edge)); }
+JsonValue toJson(PanelEdge edge) { return Json::rawValueJson(edge); }
 
 template <>
 PanelEdge fromJson<PanelEdge>(const JsonValue& value) {
-    return decodeRaw<PanelEdge>(value, "PanelEdge");
+    return Json::readRawValue<PanelEdge>(value, "PanelEdge");
 }
 
 std::string_view rawValue(HistoryPanelPlacement placement) {
-    switch (placement) {
-    case HistoryPanelPlacement::bottom: return "bottom";
-    case HistoryPanelPlacement::top: return "top";
-    }
-    return "bottom";
+    return rawValueIn(kHistoryPlacementRawValues, placement);
 }
 
 template <>
 std::optional<HistoryPanelPlacement> fromRawValue<HistoryPanelPlacement>(std::string_view raw) {
-    return findRaw(allHistoryPanelPlacements(), raw);
+    return caseWithRawValue(kHistoryPlacementRawValues, raw);
 }
 
 const std::array<HistoryPanelPlacement, 2>& allHistoryPanelPlacements() {
-    static constexpr std::array<HistoryPanelPlacement, 2> placements{HistoryPanelPlacement::bottom,
-                                                                     HistoryPanelPlacement::top};
+    static constexpr std::array<HistoryPanelPlacement, 2> placements = casesIn(kHistoryPlacementRawValues);
     return placements;
 }
 
@@ -91,29 +75,22 @@ PanelEdge edge(HistoryPanelPlacement placement) {
     return placement == HistoryPanelPlacement::top ? PanelEdge::top : PanelEdge::bottom;
 }
 
-JsonValue toJson(HistoryPanelPlacement placement) { return encodeRaw(rawValue(placement)); }
+JsonValue toJson(HistoryPanelPlacement placement) { return Json::rawValueJson(placement); }
 
 template <>
 HistoryPanelPlacement fromJson<HistoryPanelPlacement>(const JsonValue& value) {
-    return decodeRaw<HistoryPanelPlacement>(value, "HistoryPanelPlacement");
+    return Json::readRawValue<HistoryPanelPlacement>(value, "HistoryPanelPlacement");
 }
 
-std::string_view rawValue(TodoPanelPlacement placement) {
-    switch (placement) {
-    case TodoPanelPlacement::right: return "right";
-    case TodoPanelPlacement::left: return "left";
-    }
-    return "right";
-}
+std::string_view rawValue(TodoPanelPlacement placement) { return rawValueIn(kTodoPlacementRawValues, placement); }
 
 template <>
 std::optional<TodoPanelPlacement> fromRawValue<TodoPanelPlacement>(std::string_view raw) {
-    return findRaw(allTodoPanelPlacements(), raw);
+    return caseWithRawValue(kTodoPlacementRawValues, raw);
 }
 
 const std::array<TodoPanelPlacement, 2>& allTodoPanelPlacements() {
-    static constexpr std::array<TodoPanelPlacement, 2> placements{TodoPanelPlacement::right,
-                                                                  TodoPanelPlacement::left};
+    static constexpr std::array<TodoPanelPlacement, 2> placements = casesIn(kTodoPlacementRawValues);
     return placements;
 }
 
@@ -121,11 +98,11 @@ PanelEdge edge(TodoPanelPlacement placement) {
     return placement == TodoPanelPlacement::left ? PanelEdge::left : PanelEdge::right;
 }
 
-JsonValue toJson(TodoPanelPlacement placement) { return encodeRaw(rawValue(placement)); }
+JsonValue toJson(TodoPanelPlacement placement) { return Json::rawValueJson(placement); }
 
 template <>
 TodoPanelPlacement fromJson<TodoPanelPlacement>(const JsonValue& value) {
-    return decodeRaw<TodoPanelPlacement>(value, "TodoPanelPlacement");
+    return Json::readRawValue<TodoPanelPlacement>(value, "TodoPanelPlacement");
 }
 
 bool PanelScreenFrame::contains(PanelPoint point) const {

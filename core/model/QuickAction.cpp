@@ -8,33 +8,23 @@ namespace tavrilune {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kActionRawValues = {"paste", "pin", "download"};
+constexpr RawValueTable<QuickAction, 3> kActionRawValues{{
+    {QuickAction::paste, "paste"},
+    {QuickAction::pin, "pin"},
+    {QuickAction::download, "download"},
+}};
 constexpr std::array<std::string_view, 3> kActionTitles = {"粘贴", "钉图", "下载"};
-constexpr std::array<std::string_view, 4> kSourceRawValues = {"all", "text", "image", "favorites"};
+constexpr RawValueTable<QuickActionSource, 4> kSourceRawValues{{
+    {QuickActionSource::all, "all"},
+    {QuickActionSource::text, "text"},
+    {QuickActionSource::image, "image"},
+    {QuickActionSource::favorites, "favorites"},
+}};
 constexpr std::array<std::string_view, 4> kSourceTitles = {"全部", "文本", "图片", "收藏"};
 
 constexpr std::int64_t kFirstPosition = 1;
 constexpr std::int64_t kLastPosition = 5;
 constexpr std::string_view kPositionOutOfRange = "快速操作序号必须在 1–5 之间";
-
-template <typename Enum, std::size_t N>
-std::optional<Enum> lookUp(const std::array<Enum, N>& cases, std::string_view raw) {
-    for (Enum value : cases) {
-        if (rawValue(value) == raw) {
-            return value;
-        }
-    }
-    return std::nullopt;
-}
-
-template <typename Enum>
-Enum decodeRaw(const JsonValue& value, std::string_view what) {
-    const std::string raw = Json::readString(value, what);
-    if (auto decoded = fromRawValue<Enum>(raw)) {
-        return *decoded;
-    }
-    throw JsonDecodingError(fmt::format("{}: unknown value \"{}\"", what, raw));
-}
 
 // The fixed id of the n-th converted binding: n in decimal, zero-padded to twelve
 // digits, as the last field of an otherwise zero UUID.
@@ -46,17 +36,16 @@ Uuid migratedBindingID(int n) {
 } // namespace
 
 std::string_view rawValue(QuickAction action) {
-    return kActionRawValues[static_cast<std::size_t>(action)];
+    return rawValueIn(kActionRawValues, action);
 }
 
 template <>
 std::optional<QuickAction> fromRawValue<QuickAction>(std::string_view raw) {
-    return lookUp(allQuickActions(), raw);
+    return caseWithRawValue(kActionRawValues, raw);
 }
 
 const std::array<QuickAction, 3>& allQuickActions() {
-    static constexpr std::array<QuickAction, 3> actions = {QuickAction::paste, QuickAction::pin,
-                                                           QuickAction::download};
+    static constexpr std::array<QuickAction, 3> actions = casesIn(kActionRawValues);
     return actions;
 }
 
@@ -65,17 +54,16 @@ std::string_view title(QuickAction action) {
 }
 
 std::string_view rawValue(QuickActionSource source) {
-    return kSourceRawValues[static_cast<std::size_t>(source)];
+    return rawValueIn(kSourceRawValues, source);
 }
 
 template <>
 std::optional<QuickActionSource> fromRawValue<QuickActionSource>(std::string_view raw) {
-    return lookUp(allQuickActionSources(), raw);
+    return caseWithRawValue(kSourceRawValues, raw);
 }
 
 const std::array<QuickActionSource, 4>& allQuickActionSources() {
-    static constexpr std::array<QuickActionSource, 4> sources = {
-        QuickActionSource::all, QuickActionSource::text, QuickActionSource::image, QuickActionSource::favorites};
+    static constexpr std::array<QuickActionSource, 4> sources = casesIn(kSourceRawValues);
     return sources;
 }
 
@@ -97,21 +85,21 @@ HistoryQuery::Kind historyKind(QuickActionSource source) {
 }
 
 JsonValue toJson(QuickAction action) {
-    return std::string(rawValue(action));
+    return Json::rawValueJson(action);
 }
 
 template <>
 QuickAction fromJson<QuickAction>(const JsonValue& value) {
-    return decodeRaw<QuickAction>(value, "QuickAction");
+    return Json::readRawValue<QuickAction>(value, "QuickAction");
 }
 
 JsonValue toJson(QuickActionSource source) {
-    return std::string(rawValue(source));
+    return Json::rawValueJson(source);
 }
 
 template <>
 QuickActionSource fromJson<QuickActionSource>(const JsonValue& value) {
-    return decodeRaw<QuickActionSource>(value, "QuickActionSource");
+    return Json::readRawValue<QuickActionSource>(value, "QuickActionSource");
 }
 
 std::string QuickActionBinding::title() const {

@@ -8,60 +8,50 @@
 
 namespace tavrilune {
 
-std::string_view rawValue(TodoPriority priority) {
-    switch (priority) {
-    case TodoPriority::low: return "low";
-    case TodoPriority::normal: return "normal";
-    case TodoPriority::high: return "high";
-    }
-    return "normal";
-}
+namespace {
+
+constexpr RawValueTable<TodoPriority, 3> kPriorityRawValues{{
+    {TodoPriority::low, "low"},
+    {TodoPriority::normal, "normal"},
+    {TodoPriority::high, "high"},
+}};
+constexpr RawValueTable<TodoListFilter, 4> kListFilterRawValues{{
+    {TodoListFilter::all, "all"},
+    {TodoListFilter::today, "today"},
+    {TodoListFilter::incomplete, "incomplete"},
+    {TodoListFilter::completed, "completed"},
+}};
+
+} // namespace
+
+std::string_view rawValue(TodoPriority priority) { return rawValueIn(kPriorityRawValues, priority); }
 
 template <>
 std::optional<TodoPriority> fromRawValue<TodoPriority>(std::string_view raw) {
-    for (TodoPriority priority : allTodoPriorities()) {
-        if (rawValue(priority) == raw) return priority;
-    }
-    return std::nullopt;
+    return caseWithRawValue(kPriorityRawValues, raw);
 }
 
 const std::array<TodoPriority, 3>& allTodoPriorities() {
-    static constexpr std::array<TodoPriority, 3> priorities{TodoPriority::low, TodoPriority::normal,
-                                                            TodoPriority::high};
+    static constexpr std::array<TodoPriority, 3> priorities = casesIn(kPriorityRawValues);
     return priorities;
 }
 
-JsonValue toJson(TodoPriority priority) { return JsonValue(std::string(rawValue(priority))); }
+JsonValue toJson(TodoPriority priority) { return Json::rawValueJson(priority); }
 
 template <>
 TodoPriority fromJson<TodoPriority>(const JsonValue& value) {
-    const std::string raw = Json::readString(value, "TodoPriority");
-    if (auto priority = fromRawValue<TodoPriority>(raw)) return *priority;
-    throw JsonDecodingError("TodoPriority: unknown raw value \"" + raw + "\"");
+    return Json::readRawValue<TodoPriority>(value, "TodoPriority");
 }
 
-std::string_view rawValue(TodoListFilter filter) {
-    switch (filter) {
-    case TodoListFilter::all: return "all";
-    case TodoListFilter::today: return "today";
-    case TodoListFilter::incomplete: return "incomplete";
-    case TodoListFilter::completed: return "completed";
-    }
-    return "all";
-}
+std::string_view rawValue(TodoListFilter filter) { return rawValueIn(kListFilterRawValues, filter); }
 
 template <>
 std::optional<TodoListFilter> fromRawValue<TodoListFilter>(std::string_view raw) {
-    for (TodoListFilter filter : allTodoListFilters()) {
-        if (rawValue(filter) == raw) return filter;
-    }
-    return std::nullopt;
+    return caseWithRawValue(kListFilterRawValues, raw);
 }
 
 const std::array<TodoListFilter, 4>& allTodoListFilters() {
-    static constexpr std::array<TodoListFilter, 4> filters{TodoListFilter::all, TodoListFilter::today,
-                                                           TodoListFilter::incomplete,
-                                                           TodoListFilter::completed};
+    static constexpr std::array<TodoListFilter, 4> filters = casesIn(kListFilterRawValues);
     return filters;
 }
 

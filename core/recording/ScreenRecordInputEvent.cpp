@@ -1,53 +1,46 @@
 #include "core/recording/ScreenRecordInputEvent.h"
 
-#include <string>
-
-#include <fmt/format.h>
-
 namespace tavrilune {
 
-std::string_view rawValue(ScreenRecordClickButton button)
-{
-    return button == ScreenRecordClickButton::right ? "right" : "left";
-}
+namespace {
+
+constexpr RawValueTable<ScreenRecordClickButton, 2> kButtonRawValues{{
+    {ScreenRecordClickButton::left, "left"},
+    {ScreenRecordClickButton::right, "right"},
+}};
+
+constexpr RawValueTable<ScreenRecordInputEventKind, 4> kKindRawValues{{
+    {ScreenRecordInputEventKind::mouseDown, "mouseDown"},
+    {ScreenRecordInputEventKind::mouseUp, "mouseUp"},
+    {ScreenRecordInputEventKind::scroll, "scroll"},
+    {ScreenRecordInputEventKind::keyDown, "keyDown"},
+}};
+static_assert(casesIn(kKindRawValues) == allScreenRecordInputEventKinds);
+
+} // namespace
+
+std::string_view rawValue(ScreenRecordClickButton button) { return rawValueIn(kButtonRawValues, button); }
 
 template <>
 std::optional<ScreenRecordClickButton> fromRawValue<ScreenRecordClickButton>(std::string_view raw)
 {
-    if (raw == "left") return ScreenRecordClickButton::left;
-    if (raw == "right") return ScreenRecordClickButton::right;
-    return std::nullopt;
+    return caseWithRawValue(kButtonRawValues, raw);
 }
 
-JsonValue toJson(ScreenRecordClickButton button) { return JsonValue(std::string(rawValue(button))); }
+JsonValue toJson(ScreenRecordClickButton button) { return Json::rawValueJson(button); }
 
 template <>
 ScreenRecordClickButton fromJson<ScreenRecordClickButton>(const JsonValue& value)
 {
-    const std::string raw = Json::readString(value, "button");
-    const auto button = fromRawValue<ScreenRecordClickButton>(raw);
-    if (!button) throw JsonDecodingError(fmt::format("button: unknown value \"{}\"", raw));
-    return *button;
+    return Json::readRawValue<ScreenRecordClickButton>(value, "button");
 }
 
-std::string_view rawValue(ScreenRecordInputEventKind kind)
-{
-    switch (kind) {
-    case ScreenRecordInputEventKind::mouseDown: return "mouseDown";
-    case ScreenRecordInputEventKind::mouseUp: return "mouseUp";
-    case ScreenRecordInputEventKind::scroll: return "scroll";
-    case ScreenRecordInputEventKind::keyDown: return "keyDown";
-    }
-    return "mouseDown";
-}
+std::string_view rawValue(ScreenRecordInputEventKind kind) { return rawValueIn(kKindRawValues, kind); }
 
 template <>
 std::optional<ScreenRecordInputEventKind> fromRawValue<ScreenRecordInputEventKind>(std::string_view raw)
 {
-    for (const auto kind : allScreenRecordInputEventKinds) {
-        if (rawValue(kind) == raw) return kind;
-    }
-    return std::nullopt;
+    return caseWithRawValue(kKindRawValues, raw);
 }
 
 } // namespace tavrilune

@@ -13,29 +13,31 @@ namespace tavrilune {
 
 namespace {
 
-template <typename Enum, std::size_t N>
-std::optional<Enum> caseWithRawValue(const std::array<Enum, N>& cases, std::string_view raw)
-{
-    for (const Enum candidate : cases) {
-        if (rawValue(candidate) == raw) return candidate;
-    }
-    return std::nullopt;
-}
+constexpr RawValueTable<ScreenRecordFileFormat, 2> kFileFormatRawValues{{
+    {ScreenRecordFileFormat::mp4, "mp4"},
+    {ScreenRecordFileFormat::gif, "gif"},
+}};
+static_assert(casesIn(kFileFormatRawValues) == allScreenRecordFileFormats);
 
-template <typename Enum>
-Enum readEnum(const JsonValue& value, std::string_view what)
-{
-    const std::string raw = Json::readString(value, what);
-    const std::optional<Enum> result = fromRawValue<Enum>(raw);
-    if (!result) throw JsonDecodingError(fmt::format("{}: unknown value \"{}\"", what, raw));
-    return *result;
-}
+constexpr RawValueTable<ScreenRecordQuality, 2> kQualityRawValues{{
+    {ScreenRecordQuality::high, "high"},
+    {ScreenRecordQuality::low, "low"},
+}};
+static_assert(casesIn(kQualityRawValues) == allScreenRecordQualities);
 
-template <typename Enum>
-JsonValue enumJson(Enum value)
-{
-    return JsonValue(std::string(rawValue(value)));
-}
+constexpr RawValueTable<ScreenRecordAutoZoomIntensity, 3> kIntensityRawValues{{
+    {ScreenRecordAutoZoomIntensity::light, "light"},
+    {ScreenRecordAutoZoomIntensity::standard, "standard"},
+    {ScreenRecordAutoZoomIntensity::strong, "strong"},
+}};
+static_assert(casesIn(kIntensityRawValues) == allScreenRecordAutoZoomIntensities);
+
+constexpr RawValueTable<ScreenRecordAutoZoomSensitivity, 3> kSensitivityRawValues{{
+    {ScreenRecordAutoZoomSensitivity::low, "low"},
+    {ScreenRecordAutoZoomSensitivity::standard, "standard"},
+    {ScreenRecordAutoZoomSensitivity::high, "high"},
+}};
+static_assert(casesIn(kSensitivityRawValues) == allScreenRecordAutoZoomSensitivities);
 
 // Distance between a 64-bit value and a small positive rate, exact for every input.
 std::uint64_t distance(std::int64_t value, std::int64_t rate)
@@ -49,19 +51,12 @@ std::uint64_t distance(std::int64_t value, std::int64_t rate)
 
 // ScreenRecordFileFormat
 
-std::string_view rawValue(ScreenRecordFileFormat format)
-{
-    switch (format) {
-    case ScreenRecordFileFormat::mp4: return "mp4";
-    case ScreenRecordFileFormat::gif: return "gif";
-    }
-    return "mp4";
-}
+std::string_view rawValue(ScreenRecordFileFormat format) { return rawValueIn(kFileFormatRawValues, format); }
 
 template <>
 std::optional<ScreenRecordFileFormat> fromRawValue<ScreenRecordFileFormat>(std::string_view raw)
 {
-    return caseWithRawValue(allScreenRecordFileFormats, raw);
+    return caseWithRawValue(kFileFormatRawValues, raw);
 }
 
 std::string_view displayName(ScreenRecordFileFormat format)
@@ -73,15 +68,12 @@ std::string_view pathExtension(ScreenRecordFileFormat format) { return rawValue(
 
 // ScreenRecordQuality
 
-std::string_view rawValue(ScreenRecordQuality quality)
-{
-    return quality == ScreenRecordQuality::low ? "low" : "high";
-}
+std::string_view rawValue(ScreenRecordQuality quality) { return rawValueIn(kQualityRawValues, quality); }
 
 template <>
 std::optional<ScreenRecordQuality> fromRawValue<ScreenRecordQuality>(std::string_view raw)
 {
-    return caseWithRawValue(allScreenRecordQualities, raw);
+    return caseWithRawValue(kQualityRawValues, raw);
 }
 
 std::string_view displayName(ScreenRecordQuality quality)
@@ -119,19 +111,14 @@ std::int64_t averageBitrate(ScreenRecordQuality quality, std::int64_t width, std
 
 std::string_view rawValue(ScreenRecordAutoZoomIntensity intensity)
 {
-    switch (intensity) {
-    case ScreenRecordAutoZoomIntensity::light: return "light";
-    case ScreenRecordAutoZoomIntensity::standard: return "standard";
-    case ScreenRecordAutoZoomIntensity::strong: return "strong";
-    }
-    return "standard";
+    return rawValueIn(kIntensityRawValues, intensity);
 }
 
 template <>
 std::optional<ScreenRecordAutoZoomIntensity>
 fromRawValue<ScreenRecordAutoZoomIntensity>(std::string_view raw)
 {
-    return caseWithRawValue(allScreenRecordAutoZoomIntensities, raw);
+    return caseWithRawValue(kIntensityRawValues, raw);
 }
 
 std::string_view displayName(ScreenRecordAutoZoomIntensity intensity)
@@ -147,19 +134,14 @@ std::string_view displayName(ScreenRecordAutoZoomIntensity intensity)
 
 std::string_view rawValue(ScreenRecordAutoZoomSensitivity sensitivity)
 {
-    switch (sensitivity) {
-    case ScreenRecordAutoZoomSensitivity::low: return "low";
-    case ScreenRecordAutoZoomSensitivity::standard: return "standard";
-    case ScreenRecordAutoZoomSensitivity::high: return "high";
-    }
-    return "standard";
+    return rawValueIn(kSensitivityRawValues, sensitivity);
 }
 
 template <>
 std::optional<ScreenRecordAutoZoomSensitivity>
 fromRawValue<ScreenRecordAutoZoomSensitivity>(std::string_view raw)
 {
-    return caseWithRawValue(allScreenRecordAutoZoomSensitivities, raw);
+    return caseWithRawValue(kSensitivityRawValues, raw);
 }
 
 std::string_view displayName(ScreenRecordAutoZoomSensitivity sensitivity)
@@ -260,33 +242,33 @@ bool ScreenRecordSettings::canAutoSaveWithoutPrompt() const { return !askOutputP
 
 // JSON
 
-JsonValue toJson(ScreenRecordFileFormat format) { return enumJson(format); }
-JsonValue toJson(ScreenRecordQuality quality) { return enumJson(quality); }
-JsonValue toJson(ScreenRecordAutoZoomIntensity intensity) { return enumJson(intensity); }
-JsonValue toJson(ScreenRecordAutoZoomSensitivity sensitivity) { return enumJson(sensitivity); }
+JsonValue toJson(ScreenRecordFileFormat format) { return Json::rawValueJson(format); }
+JsonValue toJson(ScreenRecordQuality quality) { return Json::rawValueJson(quality); }
+JsonValue toJson(ScreenRecordAutoZoomIntensity intensity) { return Json::rawValueJson(intensity); }
+JsonValue toJson(ScreenRecordAutoZoomSensitivity sensitivity) { return Json::rawValueJson(sensitivity); }
 
 template <>
 ScreenRecordFileFormat fromJson<ScreenRecordFileFormat>(const JsonValue& value)
 {
-    return readEnum<ScreenRecordFileFormat>(value, "exportFormat");
+    return Json::readRawValue<ScreenRecordFileFormat>(value, "exportFormat");
 }
 
 template <>
 ScreenRecordQuality fromJson<ScreenRecordQuality>(const JsonValue& value)
 {
-    return readEnum<ScreenRecordQuality>(value, "quality");
+    return Json::readRawValue<ScreenRecordQuality>(value, "quality");
 }
 
 template <>
 ScreenRecordAutoZoomIntensity fromJson<ScreenRecordAutoZoomIntensity>(const JsonValue& value)
 {
-    return readEnum<ScreenRecordAutoZoomIntensity>(value, "autoZoomIntensity");
+    return Json::readRawValue<ScreenRecordAutoZoomIntensity>(value, "autoZoomIntensity");
 }
 
 template <>
 ScreenRecordAutoZoomSensitivity fromJson<ScreenRecordAutoZoomSensitivity>(const JsonValue& value)
 {
-    return readEnum<ScreenRecordAutoZoomSensitivity>(value, "autoZoomSensitivity");
+    return Json::readRawValue<ScreenRecordAutoZoomSensitivity>(value, "autoZoomSensitivity");
 }
 
 JsonValue toJson(const ScreenRecordSettings& settings)

@@ -286,5 +286,10 @@ const JsonValue& requiredMember(const JsonValue& object, std::string_view key)
     return *found;
 }
 
+void throwUnknownRawValue(std::string_view what, std::string_view raw)
+{
+    throw JsonDecodingError(fmt::format("{}: unknown raw value \"{}\"", what, raw));
+}
+
 } // namespace Json
 } // namespace tavrilune

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/support/RawValue.h"
+
 // JSON for stored forms. Values are nlohmann::json; writing is canonical and reading
 // is strict, so that stored bytes are stable and a wrong type is an error, not a guess.
 namespace tavrilune {
@@ -58,6 +60,23 @@ const JsonValue* member(const JsonValue& object, std::string_view key);
 
 // The member `key`, which must be present and not null.
 const JsonValue& requiredMember(const JsonValue& object, std::string_view key);
+
+// Throws the JsonDecodingError for a raw value of `what` that names no case.
+[[noreturn]] void throwUnknownRawValue(std::string_view what, std::string_view raw);
+
+// An enumeration stored as its raw value (see RawValue.h): the raw string, and back.
+// Reading throws JsonDecodingError naming `what` for anything but a known raw value.
+template <typename Enum>
+JsonValue rawValueJson(Enum value) {
+    return JsonValue(std::string(rawValue(value)));
+}
+
+template <typename Enum>
+Enum readRawValue(const JsonValue& value, std::string_view what) {
+    const std::string raw = readString(value, what);
+    if (const std::optional<Enum> decoded = fromRawValue<Enum>(raw)) return *decoded;
+    throwUnknownRawValue(what, raw);
+}
 
 } // namespace Json
 } // namespace tavrilune
