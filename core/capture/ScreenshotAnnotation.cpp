@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/support/SaturatingMath.h"
 #include "core/support/Text.h"
 
 namespace tavrilune {
@@ -31,16 +32,7 @@ constexpr RawValueTable<ScreenshotLineStyle, 3> kLineStyleRawValues{{
     {ScreenshotLineStyle::wavy, "wavy"},
 }};
 
-// A NaN would survive min/max and later make the whole settings record unwritable, so
-// it takes the lower limit.
-double clampedTo(double value, double low, double high)
-{
-    if (std::isnan(value))
-        return low;
-    return std::min(std::max(value, low), high);
-}
-
-double clamped01(double value) { return clampedTo(value, 0.0, 1.0); }
+double clamped01(double value) { return SaturatingMath::clamped(value, 0.0, 1.0); }
 
 struct NamedColor {
     std::uint32_t hex;
@@ -393,7 +385,7 @@ ScreenshotAnnotation ScreenshotAnnotation::make(ScreenshotAnnotation fields)
         a.endY = clamped01(a.endY);
     }
 
-    a.lineWidthNormalized = clampedTo(a.lineWidthNormalized, kMinimumLineWidth, lineWidthCap(a.kind));
+    a.lineWidthNormalized = SaturatingMath::clamped(a.lineWidthNormalized, kMinimumLineWidth, lineWidthCap(a.kind));
 
     if (!supportsSequenceNumber(a.kind))
         a.sequenceNumber.reset();
@@ -469,7 +461,7 @@ ScreenshotAnnotation::TextBoxSize ScreenshotAnnotation::textBoxSize(std::string_
         width /= selectionWidth;
     if (selectionHeight > 1)
         height /= selectionHeight;
-    return TextBoxSize{clampedTo(width, 0.02, 1.0), clampedTo(height, 0.015, 1.0)};
+    return TextBoxSize{SaturatingMath::clamped(width, 0.02, 1.0), SaturatingMath::clamped(height, 0.015, 1.0)};
 }
 
 std::string ScreenshotAnnotation::displayText(std::string_view text, std::optional<std::int64_t> sequenceNumber)

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "core/support/SaturatingMath.h"
+
 namespace tavrilune {
 namespace {
 
@@ -70,9 +72,7 @@ std::string wholeNumberText(double value)
 
 double ScreenshotValueRange::clamp(double value) const
 {
-    if (std::isnan(value))
-        return lowerBound;
-    return std::min(std::max(value, lowerBound), upperBound);
+    return SaturatingMath::clamped(value, lowerBound, upperBound);
 }
 
 ScreenshotToolSizes ScreenshotToolSizes::make(double strokeWidthNormalized, double textFontNormalized)

@@ -7,19 +7,11 @@
 
 #include <fmt/format.h>
 
+#include "core/support/SaturatingMath.h"
+
 namespace tavrilune {
 
-namespace {
-
-// Into lower...upper; a NaN takes the lower bound, since it could not be stored as JSON.
-double clamped(double value, double lower, double upper)
-{
-    if (std::isnan(value) || value < lower) return lower;
-    if (value > upper) return upper;
-    return value;
-}
-
-} // namespace
+using SaturatingMath::clamped;
 
 CollageColorRGBA::CollageColorRGBA(double r, double g, double b, double a)
     : r(clamped(r, 0, 1))

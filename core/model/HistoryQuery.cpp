@@ -1,7 +1,8 @@
 #include "core/model/HistoryQuery.h"
 
 #include <algorithm>
-#include <limits>
+
+#include "core/support/SaturatingMath.h"
 
 namespace tavrilune {
 
@@ -15,15 +16,6 @@ constexpr RawValueTable<HistoryQuery::Kind, 6> kKindRawValues{{
     {HistoryQuery::Kind::file, "file"},
     {HistoryQuery::Kind::textAndLink, "textAndLink"},
 }};
-
-// Counts that cannot really reach 2^63 must still not wrap when summed.
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) {
-        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    }
-    return sum;
-}
 
 } // namespace
 
@@ -59,10 +51,11 @@ bool selects(HistoryQuery::Kind kind, ClipboardKind recordKind) {
     return false;
 }
 
+// Counts that cannot really reach 2^63 must still not wrap when summed.
 HistoryCleanupPreview& HistoryCleanupPreview::operator+=(const HistoryCleanupPreview& other) {
-    recordCount = saturatingAdd(recordCount, other.recordCount);
-    textBytes = saturatingAdd(textBytes, other.textBytes);
-    imageBytes = saturatingAdd(imageBytes, other.imageBytes);
+    recordCount = SaturatingMath::add(recordCount, other.recordCount);
+    textBytes = SaturatingMath::add(textBytes, other.textBytes);
+    imageBytes = SaturatingMath::add(imageBytes, other.imageBytes);
     if (reason.empty()) {
         reason = other.reason;
     }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/support/SaturatingMath.h"
+
 namespace tavrilune::ThemeSurfaceOpacity {
 
 double clamped(double solidity) {
@@ -13,9 +15,7 @@ double clamped(double solidity) {
 double alpha(double opacity, double solidity) {
     // Unlike the solidity, an infinitely large opacity is simply opaque; only a NaN one
     // has no meaning and counts as fully transparent.
-    double base = opacity;
-    if (std::isnan(base) || base <= 0) base = 0;
-    else if (base > 1) base = 1;
+    const double base = SaturatingMath::clamped(opacity, 0, 1);
     return base + (1 - base) * clamped(solidity);
 }
 

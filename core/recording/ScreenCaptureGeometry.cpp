@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/recording/SaturatingMath.h"
+#include "core/support/SaturatingMath.h"
 
 namespace tavrilune {
 

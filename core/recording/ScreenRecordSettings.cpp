@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "core/recording/SaturatingMath.h"
+#include "core/support/SaturatingMath.h"
 
 namespace tavrilune {
 
@@ -191,9 +191,7 @@ const ScreenRecordSettings& ScreenRecordSettings::defaults()
 double ScreenRecordSettings::clampDuration(double seconds)
 {
     // A NaN would never end a recording and could not be saved as JSON.
-    if (std::isnan(seconds) || seconds <= durationRange.lowerBound) return durationRange.lowerBound;
-    if (seconds > durationRange.upperBound) return durationRange.upperBound;
-    return seconds;
+    return SaturatingMath::clamped(seconds, durationRange.lowerBound, durationRange.upperBound);
 }
 
 std::int64_t ScreenRecordSettings::clampFPS(std::int64_t framesPerSecond)

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "core/recording/SaturatingMath.h"
+#include "core/support/SaturatingMath.h"
 #include "core/recording/ScreenCaptureGeometry.h"
 
 namespace tavrilune {

@@ -4,10 +4,19 @@
 #include <cstdint>
 #include <limits>
 
-// Integer conversions and products for sizes, counts and bitrates. Out-of-range results
-// stick at the 64-bit limits, and a NaN becomes 0, so that no input can reach an
-// undefined conversion or a signed overflow.
+// Arithmetic that stops at its limits instead of failing. Integer conversions, sums and
+// products for sizes, counts and bitrates stick at the 64-bit limits, and a NaN becomes 0,
+// so that no input can reach an undefined conversion or a signed overflow.
 namespace tavrilune::SaturatingMath {
+
+// The value held inside lower...upper (lower <= upper). A NaN takes the lower bound: it
+// would survive min and max, and no stored form can hold one.
+inline double clamped(double value, double lower, double upper)
+{
+    if (std::isnan(value) || value < lower) return lower;
+    if (value > upper) return upper;
+    return value;
+}
 
 inline std::int64_t toInt64(double value)
 {
