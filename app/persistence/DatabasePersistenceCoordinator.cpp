@@ -28,6 +28,10 @@ SQLiteDatabaseError DatabasePersistenceCoordinator::notInitialized() {
     return SQLiteDatabaseError::openFailed("持久化尚未初始化");
 }
 
+SQLiteDatabaseError DatabasePersistenceCoordinator::writeProtected() {
+    return SQLiteDatabaseError::transactionFailed("存储处于写入保护状态，已拒绝写入");
+}
+
 ManagedPaths::ManagedFolders DatabasePersistenceCoordinator::folders() const {
     return ManagedPaths::ManagedFolders::in(services_.supportDirectory());
 }

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -17,10 +21,13 @@
 #include "app/persistence/PersistenceCancellationToken.h"
 #include "app/persistence/PersistenceResult.h"
 #include "app/persistence/PersistenceSnapshot.h"
+#include "core/history/ClipboardGroup.h"
 #include "core/history/HistoryDeletion.h"
 #include "core/model/ClipboardHistoryLimits.h"
 #include "core/model/ClipboardRecord.h"
 #include "core/model/HistoryQuery.h"
+#include "core/model/QRCodeRecord.h"
+#include "core/model/TodoItem.h"
 #include "core/settings/AppSettings.h"
 #include "core/storage/JSONDatabaseStore.h"
 #include "core/storage/PersistentModels.h"
@@ -63,6 +70,22 @@ public:
         const Clock& clock;
         UuidSource& uuidSource;
         MainExecutor& mainExecutor;
+        // How long opening the database waits for a lock another process holds.
+        std::chrono::milliseconds sqliteBusyTimeout{5000};
+    };
+
+    // Every folder with its member count and newest members, and each record's folders.
+    struct GroupListing {
+        std::vector<ClipboardGroupSummary> groups;
+        std::unordered_map<Uuid, std::vector<Uuid>> membership;
+    };
+
+    // The managed files the stored rows point to, in absolute form.
+    struct ManagedResourcePaths {
+        std::set<std::string> images;
+        std::set<std::string> qrCodes;
+
+        friend bool operator==(const ManagedResourcePaths&, const ManagedResourcePaths&) = default;
     };
 
     // `databaseURL` is the legacy JSON file; without a `sqliteURL` the database is
@@ -76,6 +99,16 @@ public:
 
     const std::filesystem::path& databaseURL() const { return databaseURL_; }
     const std::filesystem::path& sqliteURL() const { return sqliteURL_; }
+
+    // ---- Start-up (synchronous)
+
+    // Chooses the storage once per process and reads what the state store starts from:
+    // opens and verifies the SQLite database, restores it from its backup or sets it
+    // aside only when SQLite finds it damaged, otherwise falls back to the JSON document
+    // or migrates it. Never throws; the load state and message say what happened. After
+    // a load that ends corrupt every write is refused here as well as by the state
+    // store, so a protected archive or a database kept read-only is never rewritten.
+    PersistenceSnapshot load();
 
     // ---- The backend (synchronous)
 
@@ -127,6 +160,45 @@ public:
                           PersistenceCompletion<HistoryPage> completion);
     void fetchUsage(PersistenceCompletion<HistoryUsage> completion);
 
+    // ---- The history budget (asynchronous)
+
+    // What the limits would evict now, changing nothing. The revision identifies the
+    // state of the history the preview describes.
+    void previewCleanup(ClipboardHistoryLimits limits, PersistenceCompletion<HistoryCleanupPreview> completion);
+    // Stores the settings and evicts what their limits exclude, in one job.
+    // HistoryCleanupError::stalePreview, changing nothing, when anything was written since
+    // the preview of `expectedRevision`; without one nothing is checked.
+    void applyHistoryLimits(AppSettings settings, std::optional<std::int64_t> expectedRevision,
+                            PersistenceCompletion<HistoryCleanupPreview> completion);
+    // Evicts what the limits exclude. In JSON mode the document is written even when
+    // nothing goes, so every enforcement moves the revision on.
+    void enforceBudgets(ClipboardHistoryLimits limits, PersistenceCompletion<HistoryCleanupPreview> completion);
+
+    // ---- Folders (asynchronous). The JSON document has no folders: reads are empty and
+    // writes fail with transactionFailed("数据库处于兜底模式，暂时不能使用收藏夹").
+
+    void fetchGroups(PersistenceCompletion<GroupListing> completion);
+    void fetchGroupMembers(Uuid groupID, std::int64_t limit,
+                           PersistenceCompletion<std::vector<ClipboardRecord>> completion);
+    void createGroup(ClipboardGroup group, std::vector<Uuid> recordIDs, PersistenceCompletion<void> completion);
+    void updateGroup(Uuid id, std::optional<std::string> name, std::optional<std::int64_t> colorIndex,
+                     PersistenceCompletion<void> completion);
+    void deleteGroup(Uuid id, PersistenceCompletion<void> completion);
+    void setGroupMembership(std::vector<Uuid> recordIDs, Uuid groupID, bool isMember,
+                            PersistenceCompletion<void> completion);
+
+    // ---- Todos, QR codes and managed-file references (synchronous)
+
+    void saveTodo(const TodoItem& todo);
+    void deleteTodo(const Uuid& id);
+    // The image path is stored by bare name when it lies in "QRCodes". The image file of a
+    // deleted code is left for the orphan sweep.
+    void saveQRCode(const QRCodeRecord& code);
+    void deleteQRCode(const Uuid& id);
+    // Whether a record other than `excluding` still points at the image file.
+    bool isImagePathReferenced(const std::string& path, const std::optional<Uuid>& excluding);
+    ManagedResourcePaths referencedManagedResourcePaths();
+
 private:
     friend class DatabasePersistenceCoordinatorTestAccess;
 
@@ -137,6 +209,7 @@ private:
     using Backend = std::variant<std::monostate, SQLiteBackend, JSONBackend>;
 
     static SQLiteDatabaseError notInitialized();
+    static SQLiteDatabaseError writeProtected();
 
     // The asynchronous hop: runs `body` as one job and posts its outcome to the main
     // thread. Not cancellable: whatever happens to the caller, the job runs and reports.
@@ -148,7 +221,57 @@ private:
     auto onBackend(SQLiteBranch&& sqlite, JSONBranch&& json)
         -> std::invoke_result_t<SQLiteBranch&, SQLiteDatabaseStore&>;
 
+    // Like onBackend, for operations that change stored data: refused while the load
+    // ended corrupt.
+    template <typename SQLiteBranch, typename JSONBranch>
+    auto onWritableBackend(SQLiteBranch&& sqlite, JSONBranch&& json)
+        -> std::invoke_result_t<SQLiteBranch&, SQLiteDatabaseStore&>;
+
     ManagedPaths::ManagedFolders folders() const;
+
+    // ---- Start-up (DatabasePersistenceCoordinatorStartup.cpp)
+
+    PersistenceSnapshot loadJob();
+    PersistenceSnapshot openBackendAndLoad();
+    PersistenceSnapshot openExistingSQLite();
+    PersistenceSnapshot restoreFromLoneBackup();
+    PersistenceSnapshot reopenRecoveredSQLite();
+    // Reads the first page of an open, verified store and makes it the backend.
+    PersistenceSnapshot adoptVerifiedSQLite(std::unique_ptr<SQLiteDatabaseStore> store, PersistenceLoadState state,
+                                            std::optional<std::string> message);
+    PersistenceSnapshot keepFilesAfterOpenFailure(const std::exception_ptr& failure);
+    PersistenceSnapshot openJSONOrMigrate();
+    PersistenceSnapshot fallBackToJSON(const std::exception_ptr& failure, bool sqliteExisted);
+    bool recoverSQLiteFromBackup();
+    bool isUsableBackup(const std::filesystem::path& backup);
+    void quarantineSQLiteArtifacts();
+    bool jsonMigrationArchiveExists();
+    std::unique_ptr<SQLiteDatabaseStore> makeSQLiteStore(const std::filesystem::path& databaseURL);
+    std::filesystem::path sqliteBackupURL() const;
+    // Whether anything is at the path; a path that cannot be examined counts as taken.
+    bool fileExists(const std::filesystem::path& path);
+    std::string millisecondsNow() const;
+
+    // ---- Migration (DatabasePersistenceCoordinatorMigration.cpp)
+
+    struct MigrationProgress {
+        bool installed = false;
+        bool backupHandedOver = false;
+    };
+
+    PersistenceSnapshot migrateJSONToSQLite(PersistenceLoadResult source);
+    void normalizeManagedPathsForSQLite(PersistentDatabase& document);
+    void validateMigrationResources(const PersistentDatabase& document);
+    void archiveJSONAfterMigration();
+    void restoreJSONPermissionsQuietly();
+    void installMigratedSQLite(const std::filesystem::path& temporary, MigrationProgress& progress);
+    void handOverMigrationBackup(const std::filesystem::path& temporary, MigrationProgress& progress);
+    PersistenceSnapshot rollBackMigration(const std::exception_ptr& failure, SQLiteDatabaseStore& temporaryStore,
+                                          const std::filesystem::path& temporary, const MigrationProgress& progress,
+                                          PersistenceLoadResult source);
+    // The database and its -wal and -shm files; never throws.
+    void removeDatabaseFiles(const std::filesystem::path& databaseURL);
+    void removeQuietly(const std::filesystem::path& path);
 
     // ---- The JSON write cycle: every JSON change reads the cached document (or the file
     // when there is no cache), changes a copy, writes it whole, and only then makes the
@@ -176,6 +299,8 @@ private:
     std::optional<PersistentDatabase> jsonDatabaseCache_;
     // Raised by every successful JSON save; budget previews are checked against it.
     std::int64_t jsonRevision_ = 0;
+    // Set by a load that ended corrupt: the stored data must stay as it is.
+    bool writesRefused_ = false;
     // Last, so that it is destroyed first: its destructor runs the queued jobs, which
     // still need everything above.
     SerialQueue queue_;
@@ -207,6 +332,15 @@ auto DatabasePersistenceCoordinator::onBackend(SQLiteBranch&& sqlite, JSONBranch
         return json();
     }
     throw notInitialized();
+}
+
+template <typename SQLiteBranch, typename JSONBranch>
+auto DatabasePersistenceCoordinator::onWritableBackend(SQLiteBranch&& sqlite, JSONBranch&& json)
+    -> std::invoke_result_t<SQLiteBranch&, SQLiteDatabaseStore&> {
+    if (!std::holds_alternative<std::monostate>(backend_) && writesRefused_) {
+        throw writeProtected();
+    }
+    return onBackend(std::forward<SQLiteBranch>(sqlite), std::forward<JSONBranch>(json));
 }
 
 template <typename Read>

@@ -20,7 +20,7 @@ HistoryCleanupPreview jsonEvictionPreview(std::size_t evictedCount) {
 void DatabasePersistenceCoordinator::saveSettings(const AppSettings& settings) {
     queue_.sync([&] {
         const AppSettings normalized = normalizedSettingsForSQLite(settings);
-        onBackend([&](SQLiteDatabaseStore& store) { store.saveSettings(normalized); },
+        onWritableBackend([&](SQLiteDatabaseStore& store) { store.saveSettings(normalized); },
                   [&] {
                       PersistentDatabase document = workingJSONDocument();
                       document.settings = PersistentSettings(normalized);
@@ -32,7 +32,7 @@ void DatabasePersistenceCoordinator::saveSettings(const AppSettings& settings) {
 void DatabasePersistenceCoordinator::updateLastUsed(const Uuid& id, Date date,
                                                     const std::vector<ClipboardRecord>& /*currentRecords*/) {
     queue_.sync([&] {
-        onBackend([&](SQLiteDatabaseStore& store) { store.updateLastUsed(id, date); },
+        onWritableBackend([&](SQLiteDatabaseStore& store) { store.updateLastUsed(id, date); },
                   [&] {
                       PersistentDatabase document = workingJSONDocument();
                       auto& records = document.records;
@@ -54,7 +54,7 @@ void DatabasePersistenceCoordinator::updateLastUsed(const Uuid& id, Date date,
 void DatabasePersistenceCoordinator::deleteRecord(const Uuid& id,
                                                   const std::vector<ClipboardRecord>& /*currentRecords*/) {
     queue_.sync([&] {
-        onBackend([&](SQLiteDatabaseStore& store) { store.deleteRecord(id); },
+        onWritableBackend([&](SQLiteDatabaseStore& store) { store.deleteRecord(id); },
                   [&] {
                       PersistentDatabase document = workingJSONDocument();
                       std::erase_if(document.records, [&](const PersistentClipboardRecord& r) { return r.id == id; });
@@ -69,7 +69,7 @@ void DatabasePersistenceCoordinator::upsertRecord(ClipboardRecord record, Clipbo
                                                   PersistenceCompletion<HistoryCleanupPreview> completion) {
     onQueue<HistoryCleanupPreview>(
         [this, record = std::move(record), limits, addingToGroup] {
-            return onBackend(
+            return onWritableBackend(
                 [&](SQLiteDatabaseStore& store) {
                     ClipboardRecord stored = record;
                     if (stored.imagePath) {
@@ -97,7 +97,7 @@ void DatabasePersistenceCoordinator::setFavorite(Uuid id, std::optional<Date> da
                                                  PersistenceCompletion<void> completion) {
     onQueue<void>(
         [this, id, date] {
-            onBackend([&](SQLiteDatabaseStore& store) { store.setFavorite(id, date); },
+            onWritableBackend([&](SQLiteDatabaseStore& store) { store.setFavorite(id, date); },
                       [&] {
                           PersistentDatabase document = workingJSONDocument();
                           const auto found =
@@ -117,7 +117,7 @@ void DatabasePersistenceCoordinator::deleteRecords(HistoryDeletion deletion,
                                                    PersistenceCompletion<std::int64_t> completion) {
     onQueue<std::int64_t>(
         [this, deletion] {
-            return onBackend([&](SQLiteDatabaseStore& store) { return store.deleteRecords(deletion); },
+            return onWritableBackend([&](SQLiteDatabaseStore& store) { return store.deleteRecords(deletion); },
                              [&]() -> std::int64_t {
                                  PersistentDatabase document = workingJSONDocument();
                                  std::vector<ClipboardRecord> deleted;

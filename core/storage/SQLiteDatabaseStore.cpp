@@ -55,8 +55,7 @@ constexpr std::array<std::string_view, 14> kSchema = {
     "CREATE INDEX IF NOT EXISTS clipboard_group_members_record_idx ON clipboard_group_members(record_id)",
 };
 
-constexpr std::array<std::string_view, 6> kConnectionPragmas = {
-    "PRAGMA busy_timeout = 5000",
+constexpr std::array<std::string_view, 5> kConnectionPragmas = {
     "PRAGMA journal_mode = WAL",
     "PRAGMA synchronous = FULL",
     "PRAGMA secure_delete = FAST",
@@ -198,6 +197,9 @@ void SQLiteDatabaseStore::openConnection() {
         throw SQLiteDatabaseError::openFailed("unknown error");
     }
     sqlite3_extended_result_codes(connection.get(), 1);
+    // Set before the first read, so that a writer holding the lock for a moment does not
+    // make the schema check fail at once.
+    sqlite3_busy_timeout(connection.get(), static_cast<int>(busyTimeout_.count()));
     database_ = std::move(connection);
 }
 

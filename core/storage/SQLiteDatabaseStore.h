@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -82,6 +83,9 @@ public:
     // Closes the connection if one is open; never fails.
     void close();
     bool isOpen() const { return database_ != nullptr; }
+    // How long a statement waits for another connection's lock before it fails as busy;
+    // takes effect at the next open().
+    void setBusyTimeout(std::chrono::milliseconds timeout) { busyTimeout_ = timeout; }
 
     // ---- Statements
 
@@ -321,6 +325,7 @@ private:
     std::int64_t changesSinceBackup_ = 0;
     Date lastBackupDate_ = Date::distantPast();
     std::exception_ptr lastBackupError_;
+    std::chrono::milliseconds busyTimeout_{5000};
     const ImageInfoReader& imageInfoReader_;
     // The budget's view of every record, kept between captures so that a capture does not
     // read the whole history again; dropped whenever the database may differ from it.

@@ -37,6 +37,9 @@ public:
     static std::optional<PersistentDatabase> jsonCache(DatabasePersistenceCoordinator& coordinator) {
         return coordinator.queue_.sync([&] { return coordinator.jsonDatabaseCache_; });
     }
+    static bool writesRefused(DatabasePersistenceCoordinator& coordinator) {
+        return coordinator.queue_.sync([&] { return coordinator.writesRefused_; });
+    }
 };
 
 } // namespace tavrilune

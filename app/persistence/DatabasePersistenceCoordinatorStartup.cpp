@@ -1,0 +1,373 @@
+#include <sys/stat.h>
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "app/persistence/DatabasePersistenceCoordinator.h"
+#include "app/persistence/PersistenceFailureText.h"
+#include "core/storage/SQLiteFailure.h"
+
+// Choosing the storage at start-up: opening and verifying SQLite, restoring it from its
+// backup or setting it aside when it is damaged, and otherwise the JSON document.
+namespace tavrilune {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr mode_t kFileMode = 0600;
+constexpr mode_t kAnyWriteBit = 0222;
+
+constexpr std::string_view kRecoveredMessage = "SQLite 主库异常，已从备份恢复。";
+constexpr std::string_view kArchiveFallbackState = "SQLite 数据库不可恢复，已只读加载 JSON 迁移档案。";
+constexpr std::string_view kJSONUnrecoverableMessage = "JSON 数据库不可恢复，已禁止自动写入。";
+constexpr std::string_view kArchiveOnlyState = "SQLite 数据库不可恢复，JSON 迁移档案已只读加载。";
+constexpr std::string_view kArchiveOnlyMessage =
+    "SQLite 数据库及备份不可恢复；为避免回退到过期 JSON 导致数据丢失，当前已进入写入保护。";
+constexpr std::string_view kJSONNotIsolatedMessage = "JSON 数据库损坏且无法安全隔离，已禁止迁移和写入。";
+
+fs::path withSuffix(const fs::path& path, std::string_view suffix) {
+    fs::path result = path;
+    result += std::string(suffix);
+    return result;
+}
+
+// Why a database that is not damaged could not be opened. The files are left exactly as
+// they are, so each sentence says so.
+std::string unopenedDatabaseSentence(SQLiteFailureKind kind) {
+    switch (kind) {
+    case SQLiteFailureKind::busy:
+        return "SQLite 数据库正被其他进程占用，数据库文件未作改动，已停止读写。";
+    case SQLiteFailureKind::permissionDenied:
+        return "没有读写 SQLite 数据库的权限，数据库文件未作改动，已停止读写。";
+    case SQLiteFailureKind::diskFull:
+        return "磁盘空间不足，无法打开 SQLite 数据库，数据库文件未作改动，已停止读写。";
+    case SQLiteFailureKind::newerSchema:
+        return "SQLite 数据库由更新版本的 Tavrilune 写入，数据库文件未作改动，已停止读写。";
+    case SQLiteFailureKind::damaged:
+    case SQLiteFailureKind::undecodableSettings:
+    case SQLiteFailureKind::other:
+        break;
+    }
+    return "SQLite 数据库暂时无法打开，数据库文件未作改动，已停止读写。";
+}
+
+std::string unreadableSettingsSentence(SQLiteFailureKind kind) {
+    if (kind == SQLiteFailureKind::newerSchema) {
+        return "SQLite 中的设置由更新版本的 Tavrilune 写入，已按默认设置只读加载历史记录。";
+    }
+    return "SQLite 中的设置无法读取，已按默认设置只读加载历史记录。";
+}
+
+// The start-up page of a store whose settings payload cannot be read: everything else
+// is as a normal load reads it.
+SQLiteLoadResult loadWithDefaultSettings(SQLiteDatabaseStore& store) {
+    SQLiteLoadResult result;
+    result.historyPage = store.fetchHistoryPage(firstPageQuery());
+    result.todos = store.fetchTodos();
+    result.qrCodes = store.fetchQRCodes();
+    result.usage = store.fetchUsage();
+    result.changeCount = store.currentChangeCount();
+    return result;
+}
+
+} // namespace
+
+PersistenceSnapshot DatabasePersistenceCoordinator::load() {
+    return queue_.sync([this] {
+        PersistenceSnapshot snapshot = loadJob();
+        writesRefused_ = snapshot.loadState.kind() == PersistenceLoadState::Kind::corrupt;
+        return snapshot;
+    });
+}
+
+PersistenceSnapshot DatabasePersistenceCoordinator::loadJob() {
+    const bool sqliteExisted = fileExists(sqliteURL_) || fileExists(sqliteBackupURL());
+    try {
+        return openBackendAndLoad();
+    } catch (...) {
+        return fallBackToJSON(std::current_exception(), sqliteExisted);
+    }
+}
+
+PersistenceSnapshot DatabasePersistenceCoordinator::openBackendAndLoad() {
+    if (fileExists(sqliteURL_)) {
+        return openExistingSQLite();
+    }
+    if (fileExists(sqliteBackupURL())) {
+        return restoreFromLoneBackup();
+    }
+    return openJSONOrMigrate();
+}
+
+PersistenceSnapshot DatabasePersistenceCoordinator::openExistingSQLite() {
+    std::unique_ptr<SQLiteDatabaseStore> store = makeSQLiteStore(sqliteURL_);
+    std::exception_ptr failure;
+    try {
+        store->open();
+        store->integrityCheck();
+        return adoptVerifiedSQLite(std::move(store), PersistenceLoadState::loaded(), std::nullopt);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (store) {
+        store->close();
+    }
+    // A busy, forbidden, full or newer database is sound: replacing it by an older
+    // backup or setting it aside would lose the history written since.
+    if (classifySQLiteFailure(failure) != SQLiteFailureKind::damaged) {
+        return keepFilesAfterOpenFailure(failure);
+    }
+    bool recovered = false;
+    try {
+        recovered = recoverSQLiteFromBackup();
+    } catch (...) {
+        recovered = false;
+    }
+    if (!recovered) {
+        quarantineSQLiteArtifacts();
+        std::rethrow_exception(failure);
+    }
+    return reopenRecoveredSQLite();
+}
+
+PersistenceSnapshot DatabasePersistenceCoordinator::restoreFromLoneBackup() {
+    // The backup may hold the only copy of the history: it is restored like the backup of
+    // a damaged database and never taken for a leftover.
+    if (!recoverSQLiteFromBackup()) {
+        throw SQLiteDatabaseError::openFailed("数据库文件缺失，且备份未通过校验");
+    }
+    return reopenRecoveredSQLite();
+}
+
+PersistenceSnapshot DatabasePersistenceCoordinator::reopenRecoveredSQLite() {
+    std::unique_ptr<SQLiteDatabaseStore> store = makeSQLiteStore(sqliteURL_);
+    store->open();
+    store->integrityCheck();
+    return adoptVerifiedSQLite(std::move(store), PersistenceLoadState::recoveredFromBackup(),
+                               std::string(kRecoveredMessage));
+}
+
+PersistenceSnapshot DatabasePersistenceCoordinator::adoptVerifiedSQLite(std::unique_ptr<SQLiteDatabaseStore> store,
+                                                                        PersistenceLoadState state,
+                                                                        std::optional<std::string> message) {
+    SQLiteLoadResult result;
+    try {
+        result = store->load(firstPageQuery());
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        const SQLiteFailureKind kind = classifySQLiteFailure(failure);
+        if (kind != SQLiteFailureKind::undecodableSettings && kind != SQLiteFailureKind::newerSchema) {
+            throw;
+        }
+        // The records are fine; only the settings row is not ours to read. No backup is
+        // made either, so that the last one with readable settings survives.
+        result = loadWithDefaultSettings(*store);
+        backend_ = SQLiteBackend{std::move(store)};
+        jsonDatabaseCache_.reset();
+        const std::string sentence = unreadableSettingsSentence(kind);
+        return sqliteSnapshot(result, PersistenceLoadState::corrupt(sentence), sentence + describeFailure(failure),
+                              folders());
+    }
+    // Only after the first page has been read: a backup of a database that cannot be
+    // read must not replace a good one.
+    try {
+        store->ensureBackupIfNeeded();
+    } catch (...) {
+        // The next write tries again; start-up does not depend on it.
+    }
+    backend_ = SQLiteBackend{std::move(store)};
+    jsonDatabaseCache_.reset();
+    return sqliteSnapshot(result, std::move(state), std::move(message), folders());
+}
+
+PersistenceSnapshot DatabasePersistenceCoordinator::keepFilesAfterOpenFailure(const std::exception_ptr& failure) {
+    backend_ = std::monostate{};
+    jsonDatabaseCache_.reset();
+    const std::string sentence = unopenedDatabaseSentence(classifySQLiteFailure(failure));
+    PersistenceSnapshot snapshot;
+    snapshot.loadState = PersistenceLoadState::corrupt(sentence);
+    snapshot.backendMessage = sentence + describeFailure(failure);
+    return snapshot;
+}
+
+PersistenceSnapshot DatabasePersistenceCoordinator::openJSONOrMigrate() {
+    PersistenceLoadResult result = jsonStore_.loadRecoveringFromBackup();
+    if (!result.database) {
+        backend_ = std::monostate{};
+        jsonDatabaseCache_.reset();
+        PersistenceSnapshot snapshot;
+        snapshot.loadState = result.state;
+        snapshot.backendMessage = std::string(kJSONUnrecoverableMessage);
+        return snapshot;
+    }
+    if (jsonMigrationArchiveExists()) {
+        backend_ = JSONBackend{};
+        jsonDatabaseCache_ = *result.database;
+        jsonRevision_ = 0;
+        return jsonSnapshot(*result.database, PersistenceLoadState::corrupt(std::string(kArchiveOnlyState)),
+                            std::string(kArchiveOnlyMessage), folders(), services_.fileSystem);
+    }
+    if (result.state.kind() == PersistenceLoadState::Kind::corrupt) {
+        backend_ = std::monostate{};
+        jsonDatabaseCache_ = *result.database;
+        jsonRevision_ = 0;
+        return jsonSnapshot(*result.database, result.state, std::string(kJSONNotIsolatedMessage), folders(),
+                            services_.fileSystem);
+    }
+    return migrateJSONToSQLite(std::move(result));
+}
+
+PersistenceSnapshot DatabasePersistenceCoordinator::fallBackToJSON(const std::exception_ptr& failure,
+                                                                   bool sqliteExisted) {
+    const std::string description = describeFailure(failure);
+    PersistenceLoadResult result = jsonStore_.loadRecoveringFromBackup();
+    if (!result.database) {
+        backend_ = std::monostate{};
+        PersistenceSnapshot snapshot;
+        snapshot.loadState = PersistenceLoadState::corrupt(description);
+        snapshot.backendMessage = description;
+        return snapshot;
+    }
+    backend_ = JSONBackend{};
+    jsonDatabaseCache_ = *result.database;
+    jsonRevision_ = 0;
+    // A database installed by a migration that could not then be opened is the
+    // authority as much as one found at launch: writable JSON beside it would be
+    // dropped by the next launch.
+    const bool sqliteIsAuthority = sqliteExisted || fileExists(sqliteURL_) || jsonMigrationArchiveExists();
+    PersistenceLoadState state =
+        sqliteIsAuthority ? PersistenceLoadState::corrupt(std::string(kArchiveFallbackState)) : result.state;
+    return jsonSnapshot(*result.database, std::move(state), description, folders(), services_.fileSystem);
+}
+
+// ---------------------------------------------------------------------------------------
+// Recovery and quarantine
+
+bool DatabasePersistenceCoordinator::recoverSQLiteFromBackup() {
+    const fs::path backup = sqliteBackupURL();
+    if (!fileExists(backup) || !isUsableBackup(backup)) {
+        return false;
+    }
+    const fs::path damaged =
+        sqliteURL_.parent_path() / fmt::format("{}.{}.corrupt.sqlite3", sqliteURL_.stem().string(), millisecondsNow());
+    for (const std::string_view suffix : {"", "-wal", "-shm"}) {
+        const fs::path source = withSuffix(sqliteURL_, suffix);
+        if (!fileExists(source)) {
+            continue;
+        }
+        try {
+            services_.fileSystem.moveNoReplace(source, withSuffix(damaged, suffix));
+        } catch (const FileSystemError&) {
+            // Checked below.
+        }
+    }
+    // SQLite would replay a log left beside the database onto the restored copy, and a
+    // damaged file left in place would be opened again: either way the backup is of no
+    // use now.
+    for (const std::string_view suffix : {"", "-wal", "-shm"}) {
+        if (fileExists(withSuffix(sqliteURL_, suffix))) {
+            return false;
+        }
+    }
+    services_.fileSystem.copyFile(backup, sqliteURL_, kFileMode);
+    return true;
+}
+
+bool DatabasePersistenceCoordinator::isUsableBackup(const fs::path& backup) {
+    const fs::path check = withSuffix(sqliteURL_, ".backup-check-" + services_.uuidSource.next().uuidString());
+    bool usable = false;
+    try {
+        // An empty file opens as an empty database that passes every check; restored, it
+        // would stand in for the whole history.
+        const std::optional<FileStatus> status = services_.fileSystem.status(backup);
+        if (status && status->size > 0) {
+            services_.fileSystem.copyFile(backup, check, kFileMode);
+            std::unique_ptr<SQLiteDatabaseStore> store = makeSQLiteStore(check);
+            store->open();
+            store->integrityCheck();
+            store->close();
+            usable = true;
+        }
+    } catch (...) {
+        usable = false;
+    }
+    removeDatabaseFiles(check);
+    return usable;
+}
+
+void DatabasePersistenceCoordinator::quarantineSQLiteArtifacts() {
+    const fs::path target =
+        sqliteURL_.parent_path() / fmt::format("{}.{}-{}.corrupt.sqlite3", sqliteURL_.stem().string(),
+                                               millisecondsNow(), services_.uuidSource.next().uuidString());
+    for (const std::string_view suffix : {"", "-wal", "-shm"}) {
+        const fs::path source = withSuffix(sqliteURL_, suffix);
+        if (!fileExists(source)) {
+            continue;
+        }
+        try {
+            services_.fileSystem.moveNoReplace(source, withSuffix(target, suffix));
+        } catch (const FileSystemError&) {
+            // Left in place; the next launch meets it again.
+        }
+    }
+}
+
+bool DatabasePersistenceCoordinator::jsonMigrationArchiveExists() {
+    for (const fs::path& candidate : {jsonStore_.databaseURL(), jsonStore_.backupURL()}) {
+        try {
+            const std::optional<FileStatus> status = services_.fileSystem.status(candidate);
+            if (status && (status->mode & kAnyWriteBit) == 0) {
+                return true;
+            }
+        } catch (const FileSystemError&) {
+            // Not known to be an archive.
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Helpers
+
+std::unique_ptr<SQLiteDatabaseStore> DatabasePersistenceCoordinator::makeSQLiteStore(const fs::path& databaseURL) {
+    const ManagedPaths::ManagedFolders managed = folders();
+    auto store = std::make_unique<SQLiteDatabaseStore>(databaseURL, managed.images, managed.qrCodes,
+                                                       services_.fileSystem, services_.clock, services_.uuidSource);
+    store->setBusyTimeout(services_.sqliteBusyTimeout);
+    return store;
+}
+
+fs::path DatabasePersistenceCoordinator::sqliteBackupURL() const {
+    // The name the store writes its backups under.
+    return withSuffix(sqliteURL_, ".bak");
+}
+
+bool DatabasePersistenceCoordinator::fileExists(const fs::path& path) {
+    try {
+        return services_.fileSystem.status(path).has_value();
+    } catch (const FileSystemError&) {
+        return true;
+    }
+}
+
+std::string DatabasePersistenceCoordinator::millisecondsNow() const {
+    return std::to_string(static_cast<std::int64_t>(std::trunc(services_.clock.now().secondsSince1970 * 1000)));
+}
+
+void DatabasePersistenceCoordinator::removeQuietly(const fs::path& path) {
+    try {
+        services_.fileSystem.remove(path);
+    } catch (const FileSystemError&) {
+        // Missing already, or beyond help; nothing depends on it.
+    }
+}
+
+void DatabasePersistenceCoordinator::removeDatabaseFiles(const fs::path& databaseURL) {
+    for (const std::string_view suffix : {"", "-wal", "-shm"}) {
+        removeQuietly(withSuffix(databaseURL, suffix));
+    }
+}
+
+} // namespace tavrilune

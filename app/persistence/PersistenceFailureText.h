@@ -1,0 +1,12 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace tavrilune {
+
+// The sentence a user reads for an error of the storage layer: the Chinese description
+// of the store errors, the system's text for a file-system failure.
+std::string describeFailure(const std::exception_ptr& failure);
+
+} // namespace tavrilune

@@ -1,0 +1,306 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/app/persistence/StartupTestSupport.h"
+
+namespace tavrilune::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::AllOf;
+using ::testing::Eq;
+using ::testing::HasSubstr;
+using ::testing::Optional;
+using ::testing::StartsWith;
+using Kind = PersistenceLoadState::Kind;
+
+// The manual clock's start, in the names of files set aside.
+constexpr std::string_view kMilliseconds = "1700000000000";
+constexpr std::string_view kUuidPattern = "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}";
+
+constexpr std::string_view kMigrated = "历史数据已安全迁移到 SQLite，原 JSON 已保留为只读备份。";
+constexpr std::string_view kRecovered = "SQLite 主库异常，已从备份恢复。";
+constexpr std::string_view kArchiveFallback = "SQLite 数据库不可恢复，已只读加载 JSON 迁移档案。";
+constexpr std::string_view kNotADatabase = "SQLite 操作失败：file is not a database";
+
+struct StartupCase {
+    std::string name;
+    std::function<void(StartupFiles&)> arrange;
+    Kind state;
+    ::testing::Matcher<const std::string&> stateText;
+    ::testing::Matcher<const std::optional<std::string>&> message;
+    Backend backend;
+    bool writesRefused;
+    std::int64_t recordCount;
+    // Name pattern and mode of every file left in the support folder.
+    std::vector<std::pair<std::string, mode_t>> files;
+};
+
+void PrintTo(const StartupCase& situation, std::ostream* out) {
+    *out << situation.name;
+}
+
+std::string quarantined(std::string_view suffix = "") {
+    return fmt::format(R"(database\.{}-{}\.corrupt\.sqlite3{})", kMilliseconds, kUuidPattern, suffix);
+}
+
+std::string setAside(std::string_view suffix = "") {
+    return fmt::format(R"(database\.{}\.corrupt\.sqlite3{})", kMilliseconds, suffix);
+}
+
+std::vector<StartupCase> startupCases() {
+    const fs::perms readWrite = fs::perms::owner_read | fs::perms::owner_write;
+    return {
+        {"Nothing", [](StartupFiles&) {}, Kind::loaded, Eq(""), Optional(Eq(std::string(kMigrated))),
+         Backend::sqlite, false, 0, {{R"(database\.sqlite3)", 0600}, {R"(database\.sqlite3\.bak)", 0600}}},
+        {"SoundDatabase", [](StartupFiles& t) { t.writeDatabase(t.file("database.sqlite3"), 3); }, Kind::loaded,
+         Eq(""), Eq(std::nullopt), Backend::sqlite, false, 3,
+         {{R"(database\.sqlite3)", 0600}, {R"(database\.sqlite3\.bak)", 0600}}},
+        {"DamagedDatabaseWithSoundBackup",
+         [](StartupFiles& t) {
+             t.writeDatabase(t.file("database.sqlite3.bak"), 2);
+             t.remember("database.sqlite3.bak");
+             t.writeJunk(t.file("database.sqlite3"));
+         },
+         Kind::recoveredFromBackup, Eq(""), Optional(Eq(std::string(kRecovered))), Backend::sqlite, false, 2,
+         {{R"(database\.sqlite3)", 0600}, {R"(database\.sqlite3\.bak)", 0600}, {setAside(), 0600}}},
+        {"DamagedDatabaseAndBackup",
+         [](StartupFiles& t) {
+             t.writeJunk(t.file("database.sqlite3.bak"));
+             t.remember("database.sqlite3.bak");
+             t.writeJunk(t.file("database.sqlite3"));
+         },
+         Kind::corrupt, Eq(std::string(kArchiveFallback)), Optional(Eq(std::string(kNotADatabase))), Backend::json,
+         true, 0, {{R"(database\.sqlite3\.bak)", 0600}, {quarantined(), 0600}}},
+        {"DatabaseFailingIntegrityCheckWithoutBackup",
+         [readWrite](StartupFiles& t) {
+             t.writeDamagedDatabase(t.file("database.sqlite3"));
+             t.writeJSON(2, readWrite);
+             t.remember("database.json");
+         },
+         Kind::corrupt, Eq(std::string(kArchiveFallback)), Optional(StartsWith("SQLite 迁移校验失败：")),
+         Backend::json, true, 2,
+         {{quarantined(), 0600}, {R"(database\.json)", 0600}, {R"(database\.json\.bak)", 0600}}},
+        {"BackupWithoutDatabase",
+         [](StartupFiles& t) {
+             t.writeDatabase(t.file("database.sqlite3.bak"), 2);
+             t.remember("database.sqlite3.bak");
+         },
+         Kind::recoveredFromBackup, Eq(""), Optional(Eq(std::string(kRecovered))), Backend::sqlite, false, 2,
+         {{R"(database\.sqlite3)", 0600}, {R"(database\.sqlite3\.bak)", 0600}}},
+        {"JSONOnly", [readWrite](StartupFiles& t) { t.writeJSON(2, readWrite); }, Kind::loaded, Eq(""),
+         Optional(Eq(std::string(kMigrated))), Backend::sqlite, false, 2,
+         {{R"(database\.sqlite3)", 0600},
+          {R"(database\.sqlite3\.bak)", 0600},
+          {R"(database\.json)", 0400},
+          {R"(database\.json\.bak)", 0400}}},
+        {"JSONBesideSQLite",
+         [readWrite](StartupFiles& t) {
+             t.writeDatabase(t.file("database.sqlite3"), 3);
+             t.writeJSON(2, readWrite);
+             t.remember("database.json");
+         },
+         Kind::loaded, Eq(""), Eq(std::nullopt), Backend::sqlite, false, 3,
+         {{R"(database\.sqlite3)", 0600},
+          {R"(database\.sqlite3\.bak)", 0600},
+          {R"(database\.json)", 0600},
+          {R"(database\.json\.bak)", 0600}}},
+        {"ReadOnlyJSONArchive",
+         [](StartupFiles& t) {
+             t.writeJSON(2, fs::perms::owner_read);
+             t.remember("database.json");
+         },
+         Kind::corrupt, Eq("SQLite 数据库不可恢复，JSON 迁移档案已只读加载。"),
+         Optional(Eq(std::string("SQLite 数据库及备份不可恢复；为避免回退到过期 JSON 导致数据丢失，当前已进入写入保护。"))),
+         Backend::json, true, 2, {{R"(database\.json)", 0400}, {R"(database\.json\.bak)", 0400}}},
+        {"LockedByAnotherProcess",
+         [](StartupFiles& t) {
+             t.writeDatabase(t.file("database.sqlite3"), 3);
+             t.remember("database.sqlite3");
+             t.otherProcess = std::make_unique<RawConnection>(t.file("database.sqlite3"));
+             t.otherProcess->exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;");
+         },
+         Kind::corrupt, Eq("SQLite 数据库正被其他进程占用，数据库文件未作改动，已停止读写。"),
+         Optional(AllOf(StartsWith("SQLite 数据库正被其他进程占用，数据库文件未作改动，已停止读写。"),
+                        HasSubstr("database is locked"))),
+         Backend::none, true, 0, {{R"(database\.sqlite3)", 0600}}},
+        {"ForbiddenDatabase",
+         [](StartupFiles& t) {
+             t.writeDatabase(t.file("database.sqlite3"), 3);
+             t.remember("database.sqlite3");
+             t.faults.failOn("setMode", "database.sqlite3", EACCES);
+         },
+         Kind::corrupt, Eq("没有读写 SQLite 数据库的权限，数据库文件未作改动，已停止读写。"),
+         Optional(StartsWith("没有读写 SQLite 数据库的权限，数据库文件未作改动，已停止读写。setMode ")),
+         Backend::none, true, 0, {{R"(database\.sqlite3)", 0600}}},
+        {"NewerDatabase",
+         [](StartupFiles& t) {
+             {
+                 RawConnection newer(t.file("database.sqlite3"));
+                 newer.exec("CREATE TABLE future (x); PRAGMA user_version = 3;");
+             }
+             fs::permissions(t.file("database.sqlite3"), fs::perms::owner_read | fs::perms::owner_write);
+             t.remember("database.sqlite3");
+         },
+         Kind::corrupt, Eq("SQLite 数据库由更新版本的 Tavrilune 写入，数据库文件未作改动，已停止读写。"),
+         Optional(Eq(std::string("SQLite 数据库由更新版本的 Tavrilune 写入，数据库文件未作改动，已停止读写。"
+                                 "SQLite 数据库版本 3 不受支持。"))),
+         Backend::none, true, 0, {{R"(database\.sqlite3)", 0600}}},
+    };
+}
+
+class StartupDecision : public ::testing::TestWithParam<StartupCase> {};
+
+TEST_P(StartupDecision, ChoosesTheStorageFromTheFilesFound) {
+    const StartupCase& expected = GetParam();
+    StartupFiles t;
+    expected.arrange(t);
+
+    const PersistenceSnapshot snapshot = t.makeCoordinator().load();
+    t.otherProcess.reset();
+
+    EXPECT_EQ(snapshot.loadState.kind(), expected.state);
+    EXPECT_THAT(snapshot.loadState.message(), expected.stateText);
+    EXPECT_THAT(snapshot.backendMessage, expected.message);
+    EXPECT_EQ(snapshot.usage.recordCount, expected.recordCount);
+    EXPECT_EQ(t.backend(), expected.backend);
+    EXPECT_EQ(t.writesRefused(), expected.writesRefused);
+
+    t.coordinator->forceClose();
+    const std::map<std::string, mode_t> files = filesIn(t.support);
+    EXPECT_EQ(compareFiles(files, expected.files), "");
+    for (const auto& [name, mode] : files) {
+        EXPECT_THAT(name, ::testing::Not(HasSubstr("migrating-")));
+        EXPECT_THAT(name, ::testing::Not(HasSubstr("backup-check-")));
+    }
+    for (const auto& [name, bytes] : t.remembered) {
+        EXPECT_EQ(readBytes(t.file(name)), bytes) << name << " changed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Situations, StartupDecision, ::testing::ValuesIn(startupCases()),
+                         [](const ::testing::TestParamInfo<StartupCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------
+
+TEST(StartupFaults, UnreadableSettingsLeaveTheRecordsReadableButNothingWritable) {
+    StartupFiles t;
+    t.writeDatabase(t.file("database.sqlite3"), 3);
+    {
+        RawConnection raw(t.file("database.sqlite3"));
+        raw.exec("INSERT OR REPLACE INTO settings(id, payload, updated_at) VALUES (1, x'7b7b7b', 0)");
+    }
+
+    const PersistenceSnapshot snapshot = t.makeCoordinator().load();
+    EXPECT_EQ(snapshot.loadState,
+              PersistenceLoadState::corrupt("SQLite 中的设置无法读取，已按默认设置只读加载历史记录。"));
+    EXPECT_EQ(snapshot.records.size(), 3u);
+    EXPECT_EQ(snapshot.settings, AppSettings::defaults());
+    EXPECT_EQ(snapshot.usage.recordCount, 3);
+    EXPECT_TRUE(t.coordinator->isUsingSQLite());
+    EXPECT_FALSE(t.coordinator->isImagePathReferenced("a.png", std::nullopt));
+
+    const auto refused = [&](auto write) {
+        try {
+            write();
+        } catch (const SQLiteDatabaseError& error) {
+            return error == SQLiteDatabaseError::transactionFailed("存储处于写入保护状态，已拒绝写入");
+        }
+        return false;
+    };
+    EXPECT_TRUE(refused([&] { t.coordinator->saveSettings(AppSettings::defaults()); }));
+    EXPECT_TRUE(refused([&] { t.coordinator->deleteRecord(uuid(1), {}); }));
+    t.coordinator->forceClose();
+    // No backup either: the last one with readable settings must survive.
+    EXPECT_FALSE(fs::exists(t.file("database.sqlite3.bak")));
+    RawConnection raw(t.file("database.sqlite3"));
+    EXPECT_EQ(raw.column("SELECT hex(payload) FROM settings"), std::vector<std::string>{"7B7B7B"});
+}
+
+TEST(StartupFaults, ALogThatCannotBeMovedAsideKeepsTheBackupOut) {
+    StartupFiles t;
+    t.writeDatabase(t.file("database.sqlite3.bak"), 2);
+    t.remember("database.sqlite3.bak");
+    t.writeJunk(t.file("database.sqlite3"));
+    // SQLite removes a log it can make nothing of when it closes the damaged file, so the
+    // log that stays behind appears while the database is being set aside.
+    t.faults.before("moveNoReplace", "database.sqlite3", [&] { t.writeJunk(t.file("database.sqlite3-wal")); });
+    t.faults.failOn("moveNoReplace", "database.sqlite3-wal", EBUSY);
+
+    const PersistenceSnapshot snapshot = t.makeCoordinator().load();
+    EXPECT_EQ(snapshot.loadState, PersistenceLoadState::corrupt(std::string(kArchiveFallback)));
+    EXPECT_EQ(snapshot.backendMessage, std::string(kNotADatabase));
+    EXPECT_TRUE(t.writesRefused());
+    t.coordinator->forceClose();
+
+    // The damaged file went aside, the log it would have lent the copy stayed, and no
+    // copy of the backup was put beside that log.
+    EXPECT_EQ(compareFiles(filesIn(t.support), {{R"(database\.sqlite3\.bak)", 0600},
+                                                {R"(database\.sqlite3-wal)", 0600},
+                                                {setAside(), 0600}}),
+              "");
+    EXPECT_EQ(readBytes(t.file("database.sqlite3.bak")), t.remembered["database.sqlite3.bak"]);
+}
+
+TEST(StartupFaults, AProtectedArchiveIsNeverRewritten) {
+    StartupFiles t;
+    t.writeJSON(2, fs::perms::owner_read);
+    t.remember("database.json");
+    t.remember("database.json.bak");
+    DatabasePersistenceCoordinator& coordinator = t.makeCoordinator();
+    ASSERT_EQ(coordinator.load().loadState.kind(), Kind::corrupt);
+
+    std::vector<std::exception_ptr> failures;
+    const auto attempt = [&](auto write) {
+        try {
+            write();
+            failures.push_back(nullptr);
+        } catch (...) {
+            failures.push_back(std::current_exception());
+        }
+    };
+    attempt([&] { coordinator.saveSettings(AppSettings::defaults()); });
+    attempt([&] { coordinator.saveTodo(TodoItem{}); });
+    attempt([&] { coordinator.deleteQRCode(uuid(1)); });
+    attempt([&] { coordinator.updateLastUsed(uuid(101), at(500), {}); });
+    const auto collect = [&](auto result) {
+        failures.push_back(result.succeeded() ? nullptr : result.error());
+    };
+    coordinator.upsertRecord(textRecord(7, 900), ClipboardHistoryLimits::defaults(), {}, std::nullopt,
+                             [&](PersistenceResult<HistoryCleanupPreview> r) { collect(r); });
+    coordinator.enforceBudgets(ClipboardHistoryLimits::defaults(),
+                               [&](PersistenceResult<HistoryCleanupPreview> r) { collect(r); });
+    coordinator.deleteRecords(HistoryDeletion{}, [&](PersistenceResult<std::int64_t> r) { collect(r); });
+    coordinator.isUsingSQLite();
+    t.executor.drain();
+
+    ASSERT_EQ(failures.size(), 7u);
+    for (const std::exception_ptr& failure : failures) {
+        EXPECT_TRUE(holds<SQLiteDatabaseError>(failure));
+    }
+    for (const auto& [name, bytes] : t.remembered) {
+        EXPECT_EQ(readBytes(t.file(name)), bytes) << name;
+    }
+    // Reading still works.
+    EXPECT_TRUE(coordinator.verifyCounts(2, 0, 0));
+}
+
+TEST(StartupFaults, ADatabaseInstalledButNotOpenedKeepsTheJSONReadOnly) {
+    StartupFiles t;
+    // The installation makes the file owner-only; opening it afterwards fails.
+    t.faults.failOn("setMode", "database.sqlite3", EIO, 1);
+
+    const PersistenceSnapshot snapshot = t.makeCoordinator().load();
+    // The next launch opens that database, so this one must not write a JSON history
+    // it would never read.
+    EXPECT_EQ(snapshot.loadState, PersistenceLoadState::corrupt(std::string(kArchiveFallback)));
+    EXPECT_THAT(snapshot.backendMessage, Optional(StartsWith("setMode ")));
+    EXPECT_EQ(t.backend(), Backend::json);
+    EXPECT_TRUE(t.writesRefused());
+    t.coordinator->forceClose();
+    EXPECT_EQ(compareFiles(filesIn(t.support), {{R"(database\.sqlite3)", 0600}, {R"(database\.sqlite3\.bak)", 0600}}),
+              "");
+}
+
+} // namespace
+} // namespace tavrilune::testing
