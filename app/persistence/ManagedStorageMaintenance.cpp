@@ -1,0 +1,229 @@
+#include "app/persistence/ManagedStorageMaintenance.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "core/storage/ClipboardImageStorage.h"
+#include "core/support/Uuid.h"
+
+namespace tavrilune::ManagedStorageMaintenance {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+constexpr std::string_view kCompanionExtension = "pasteboard";
+
+// The text after the last "." of a name that has one past its first character.
+std::optional<std::string_view> extensionOf(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) {
+        return std::nullopt;
+    }
+    return name.substr(dot + 1);
+}
+
+std::string_view withoutExtension(std::string_view name) {
+    return extensionOf(name) ? name.substr(0, name.rfind('.')) : name;
+}
+
+std::string_view withoutExtension(std::string_view name, std::string_view extension) {
+    const std::optional<std::string_view> found = extensionOf(name);
+    return found && *found == extension ? withoutExtension(name) : name;
+}
+
+std::optional<FileStatus> statusOrNothing(FileSystem& fileSystem, const fs::path& path, bool& failed) {
+    failed = false;
+    try {
+        return fileSystem.status(path);
+    } catch (const FileSystemError&) {
+        failed = true;
+        return std::nullopt;
+    }
+}
+
+fs::path canonical(FileSystem& fileSystem, const fs::path& path) {
+    try {
+        return fileSystem.canonicalPath(path);
+    } catch (const FileSystemError&) {
+        return path.lexically_normal();
+    }
+}
+
+std::string folderPrefix(FileSystem& fileSystem, const fs::path& folder) {
+    std::string prefix = canonical(fileSystem, folder).string();
+    if (prefix.empty() || prefix.back() != '/') {
+        prefix += '/';
+    }
+    return prefix;
+}
+
+// Whether the folder may be worked on: absent (nothing to do) or a plain folder, which
+// gets its owner-only mode back. A link or a file in its place is left alone.
+bool secureDirectory(FileSystem& fileSystem, const fs::path& folder) {
+    bool failed = false;
+    const std::optional<FileStatus> status = statusOrNothing(fileSystem, folder, failed);
+    if (failed) {
+        return false;
+    }
+    if (!status) {
+        return true;
+    }
+    if (!status->isDirectory()) {
+        return false;
+    }
+    try {
+        fileSystem.setMode(folder, kFolderMode);
+    } catch (const FileSystemError&) {
+        // Still our folder; its files are secured one by one.
+    }
+    return true;
+}
+
+void secureFiles(FileSystem& fileSystem, const std::set<std::string>& referencedPaths, const fs::path& folder) {
+    const std::string prefix = folderPrefix(fileSystem, folder);
+    for (const std::string& referenced : referencedPaths) {
+        const fs::path file = canonical(fileSystem, referenced);
+        bool failed = false;
+        if (!file.string().starts_with(prefix) || !statusOrNothing(fileSystem, file, failed)) {
+            continue;
+        }
+        for (const fs::path& target : {file, ClipboardImageStorage::pasteboardURL(file)}) {
+            // Resolved again: a companion may itself be a link out of the folder.
+            const fs::path resolved = canonical(fileSystem, target);
+            if (!resolved.string().starts_with(prefix)) {
+                continue;
+            }
+            try {
+                fileSystem.setMode(resolved, kFileMode);
+            } catch (const FileSystemError&) {
+                // A missing companion, or a file that keeps its mode until the next pass.
+            }
+        }
+    }
+}
+
+void removeStaleOrphans(FileSystem& fileSystem, const fs::path& folder, const std::set<std::string>& referencedPaths,
+                        Date now, const std::function<bool(const std::string&)>& isGeneratedName) {
+    std::vector<std::string> names;
+    try {
+        names = fileSystem.listDirectory(folder);
+    } catch (const FileSystemError&) {
+        return;
+    }
+    std::set<std::string> referenced;
+    for (const std::string& path : referencedPaths) {
+        referenced.insert(fs::path(path).lexically_normal().string());
+    }
+    for (const std::string& name : names) {
+        if (name.starts_with('.')) {
+            continue;
+        }
+        const fs::path entry = (folder / name).lexically_normal();
+        // A companion lives exactly as long as its image is referenced.
+        const bool isCompanion = extensionOf(name) == kCompanionExtension;
+        const fs::path owner = isCompanion ? entry.parent_path() / std::string(withoutExtension(name)) : entry;
+        if (referenced.contains(owner.string()) || !isGeneratedName(name)) {
+            continue;
+        }
+        bool failed = false;
+        const std::optional<FileStatus> status = statusOrNothing(fileSystem, entry, failed);
+        if (!status || !status->isRegular()) {
+            continue;
+        }
+        if (now.secondsSince(status->modified) < staleAge) {
+            continue;
+        }
+        try {
+            fileSystem.remove(entry);
+        } catch (const FileSystemError&) {
+            // Tried again at the next pass.
+        }
+    }
+}
+
+bool isLowerHex(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+} // namespace
+
+ManagedStorageError::ManagedStorageError(Case errorCase)
+    : std::runtime_error("受管资源目录不是安全的本地文件夹。"), case_(errorCase) {}
+
+std::string writeImageData(FileSystem& fileSystem, const std::vector<std::uint8_t>& data, const std::string& fileName,
+                           const fs::path& directory) {
+    const std::optional<FileStatus> folder = fileSystem.status(directory);
+    if (folder && !folder->isDirectory()) {
+        throw ManagedStorageError::unsafeDirectory();
+    }
+    fileSystem.createDirectories(directory, kFolderMode);
+    fileSystem.setMode(directory, kFolderMode);
+
+    const fs::path destination = directory / fs::path(fileName).filename();
+    const bool existed = fileSystem.status(destination).has_value();
+    try {
+        fileSystem.writeAtomically(
+            destination, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), kFileMode);
+        fileSystem.setMode(destination, kFileMode);
+    } catch (...) {
+        if (!existed) {
+            try {
+                fileSystem.remove(destination);
+            } catch (const FileSystemError&) {
+                // Never created, most likely.
+            }
+        }
+        throw;
+    }
+    return destination.string();
+}
+
+void run(FileSystem& fileSystem, const fs::path& imagesDirectory, const fs::path& qrCodesDirectory,
+         const std::set<std::string>& referencedImagePaths, const std::set<std::string>& referencedQRCodePaths,
+         bool removeOrphans, Date now) {
+    const bool imagesUsable = secureDirectory(fileSystem, imagesDirectory);
+    const bool qrCodesUsable = secureDirectory(fileSystem, qrCodesDirectory);
+    if (imagesUsable) {
+        secureFiles(fileSystem, referencedImagePaths, imagesDirectory);
+    }
+    if (qrCodesUsable) {
+        secureFiles(fileSystem, referencedQRCodePaths, qrCodesDirectory);
+    }
+    if (!removeOrphans) {
+        return;
+    }
+    if (imagesUsable) {
+        removeStaleOrphans(fileSystem, imagesDirectory, referencedImagePaths, now, isGeneratedImageName);
+    }
+    if (qrCodesUsable) {
+        removeStaleOrphans(fileSystem, qrCodesDirectory, referencedQRCodePaths, now, isGeneratedQRCodeName);
+    }
+}
+
+bool isGeneratedImageName(const std::string& name) {
+    std::string_view stem = withoutExtension(name, kCompanionExtension);
+    stem = withoutExtension(stem);
+    stem = withoutExtension(stem, "source");
+    return stem.size() == 64 && isLowerHex(stem);
+}
+
+bool isGeneratedQRCodeName(const std::string& name) {
+    const std::optional<std::string_view> extension = extensionOf(name);
+    if (!extension || extension->size() != 3) {
+        return false;
+    }
+    std::string lowered(*extension);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lowered == "png" && Uuid::fromString(withoutExtension(name)).has_value();
+}
+
+} // namespace tavrilune::ManagedStorageMaintenance
