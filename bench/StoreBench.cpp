@@ -264,6 +264,23 @@ void StoreKeysetTextAndLinkPage(benchmark::State& state) {
 }
 BENCHMARK(StoreKeysetTextAndLinkPage)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
+// A first page whose filter differs from the page before, so that its total is counted
+// afresh rather than remembered from the previous page of the same filter.
+void StoreKeysetPageNewFilter(benchmark::State& state) {
+    BenchmarkDatabase& data = database(static_cast<std::size_t>(state.range(0)));
+    HistoryQuery queries[2];
+    queries[0].limit = 200;
+    queries[1].limit = 200;
+    queries[1].kind = HistoryQuery::Kind::text;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const HistoryPage page = data.store().fetchHistoryPage(queries[next]);
+        benchmark::DoNotOptimize(page.records.data());
+        next = 1 - next;
+    }
+}
+BENCHMARK(StoreKeysetPageNewFilter)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 void StoreFuzzyPage(benchmark::State& state) {
     BenchmarkDatabase& data = database(static_cast<std::size_t>(state.range(0)));
     const HistoryQuery query = searchQuery();

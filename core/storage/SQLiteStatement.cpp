@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include <fmt/format.h>
@@ -23,12 +24,30 @@ std::string connectionMessage(sqlite3* connection) {
     return message != nullptr ? message : "unknown error";
 }
 
+// Where the first byte outside ASCII is, eight bytes at a time.
+std::size_t asciiPrefixLength(std::string_view text) {
+    std::size_t offset = 0;
+    for (; offset + 8 <= text.size(); offset += 8) {
+        std::uint64_t chunk = 0;
+        std::memcpy(&chunk, text.data() + offset, 8);
+        if ((chunk & 0x8080808080808080ULL) != 0) {
+            break;
+        }
+    }
+    while (offset < text.size() && static_cast<unsigned char>(text[offset]) < 0x80) {
+        ++offset;
+    }
+    return offset;
+}
+
 std::string decodeText(const unsigned char* bytes, int count) {
     if (bytes == nullptr || count <= 0) {
         return {};
     }
     std::string_view raw(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
-    if (Text::isValidUtf8(raw)) {
+    // Most stored text is ASCII, which needs no closer look; the rest starts on a
+    // character boundary.
+    if (Text::isValidUtf8(raw.substr(asciiPrefixLength(raw)))) {
         return std::string(raw);
     }
     return Text::toUtf8(Text::toUtf32(raw));
