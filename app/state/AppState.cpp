@@ -1,0 +1,134 @@
+#include "app/state/AppState.h"
+
+#include <utility>
+
+#include <QThreadPool>
+
+#include "app/diagnostics/DiagnosticLogger.h"
+#include "app/persistence/PersistenceFailureText.h"
+#include "app/state/AppStateTexts.h"
+
+namespace tavrilune {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString toQString(const std::optional<std::string>& text) {
+    return text ? QString::fromStdString(*text) : QString();
+}
+
+} // namespace
+
+AppState::LogSink AppState::diagnosticLog() {
+    return [](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
+        DiagnosticLogger::log(level, category, message);
+    };
+}
+
+AppState::DetachedRunner AppState::threadPoolRunner() {
+    return [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+}
+
+HistoryQuery AppState::defaultHistoryQuery() {
+    HistoryQuery query;
+    query.limit = defaultPageLimit;
+    return query;
+}
+
+AppState::AppState(std::shared_ptr<LoginItemService> launchAtLoginManager, Services services, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      launchAtLoginManager_(std::move(launchAtLoginManager)),
+      settings_(AppSettings::defaults()),
+      loadedHistoryQuery_(defaultHistoryQuery()),
+      databasePersistence_(std::make_shared<DatabasePersistenceCoordinator>(
+          services_.supportDirectory() / "database.json", std::nullopt,
+          DatabasePersistenceCoordinator::Services{services_.supportDirectory, *services_.fileSystem,
+                                                   *services_.clock, *services_.uuidSource,
+                                                   *services_.mainExecutor})),
+      screenshotSnapshotStore_(std::make_unique<ScreenshotSnapshotStore>(
+          services_.supportDirectory() / "ScreenshotSnapshots", *services_.fileSystem)),
+      settingsSaveID_(services_.uuidSource->next()),
+      activeHistoryQuery_(defaultHistoryQuery()) {}
+
+// Members go in reverse order: the tasks first, so nothing scheduled runs on a store
+// that is half gone; the coordinator finishes its queued jobs, whose completions find
+// the store gone when they are delivered.
+AppState::~AppState() = default;
+
+QString AppState::permissionMessageText() const { return toQString(permissionMessage_); }
+QString AppState::launchAtLoginMessageText() const { return toQString(launchAtLoginMessage_); }
+QString AppState::hotKeyMessageText() const { return toQString(hotKeyMessage_); }
+QString AppState::persistenceMessageText() const { return toQString(persistenceMessage_); }
+
+void AppState::setPermissionMessage(std::optional<std::string> message) {
+    publish(permissionMessage_, std::move(message), &AppState::permissionMessageChanged);
+}
+
+void AppState::setHotKeyMessage(std::optional<std::string> message) {
+    publish(hotKeyMessage_, std::move(message), &AppState::hotKeyMessageChanged);
+}
+
+void AppState::raiseHistoryPresentationID() {
+    publish(historyPresentationID_, historyPresentationID_ + 1, &AppState::historyPresentationIDChanged);
+}
+
+void AppState::setPersistenceMessage(std::optional<std::string> message) {
+    publish(persistenceMessage_, std::move(message), &AppState::persistenceMessageChanged);
+}
+
+void AppState::raiseHistoryRevision() {
+    publish(historyRevision_, historyRevision_ + 1, &AppState::historyRevisionChanged);
+}
+
+void AppState::log(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) const {
+    if (services_.log) {
+        services_.log(level, category, message);
+    }
+}
+
+AppState::BackgroundServices AppState::backgroundServices() const {
+    return BackgroundServices{databasePersistence_,   services_.fileSystem,   services_.clock,
+                              services_.uuidSource,   services_.mainExecutor, services_.supportDirectory};
+}
+
+bool AppState::save() {
+    settingsSaveTask_.reset();
+    settingsSaveID_ = services_.uuidSource->next();
+
+    if (!persistenceWritesAllowed_) {
+        setPersistenceMessage(std::string(AppStateTexts::saveRefused));
+        log(DiagnosticLogLevel::error, DiagnosticLogCategory::persist, "settings save blocked=corrupt");
+        return false;
+    }
+    try {
+        databasePersistence_->saveSettings(settings_);
+        return true;
+    } catch (...) {
+        setPersistenceMessage(std::string(AppStateTexts::saveFailedPrefix) + describeFailure(std::current_exception()));
+        log(DiagnosticLogLevel::error, DiagnosticLogCategory::persist, "settings save failed");
+        return false;
+    }
+}
+
+void AppState::refreshLaunchAtLoginStatus() {
+    publish(launchAtLoginStatus_, launchAtLoginManager_->status(), &AppState::launchAtLoginStatusChanged);
+    publish(launchAtLoginMessage_, std::optional<std::string>(), &AppState::launchAtLoginMessageChanged);
+}
+
+void AppState::setLaunchAtLoginEnabled(bool enabled) {
+    std::optional<std::string> failure;
+    try {
+        launchAtLoginManager_->setEnabled(enabled);
+    } catch (...) {
+        failure = std::string(AppStateTexts::launchAtLoginFailedPrefix) + describeFailure(std::current_exception());
+    }
+    // Whatever happened, the switch shows what the system holds now.
+    publish(launchAtLoginStatus_, launchAtLoginManager_->status(), &AppState::launchAtLoginStatusChanged);
+    publish(launchAtLoginMessage_, std::move(failure), &AppState::launchAtLoginMessageChanged);
+}
+
+void AppState::cancelHistoryMaintenance() { historyMaintenanceTask_.reset(); }
+
+} // namespace tavrilune

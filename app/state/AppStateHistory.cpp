@@ -1,0 +1,176 @@
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include <QPointer>
+
+#include "app/persistence/PersistenceFailureText.h"
+#include "app/state/AppState.h"
+#include "app/state/AppStateTexts.h"
+#include "app/state/PersistenceAwait.h"
+#include "core/support/CancellationError.h"
+
+namespace tavrilune {
+
+namespace {
+
+bool isCancellation(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancellationError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+QCoro::Task<> AppState::refreshHistoryPage(std::optional<HistoryQuery> query, std::stop_token cancellation) {
+    QPointer<AppState> self(this);
+    HistoryQuery target = query.value_or(activeHistoryQuery_);
+    target.cursor.reset();
+    target.offset = 0;
+    activeHistoryQuery_ = target;
+    const std::uint64_t generation = ++historyQueryGeneration_;
+
+    PersistenceResult<HistoryPage> page =
+        co_await awaitPersistence<HistoryPage>([&](PersistenceCompletion<HistoryPage> done) {
+            databasePersistence_->fetchHistoryPage(target, cancellation, std::move(done));
+        });
+    if (!self) {
+        co_return;
+    }
+    if (!page.succeeded()) {
+        if (!isCancellation(page.error())) {
+            setPersistenceMessage(std::string(AppStateTexts::historyReadFailedPrefix) + describeFailure(page.error()));
+        }
+        co_return;
+    }
+    if (historyQueryGeneration_ != generation) {
+        co_return;
+    }
+    HistoryPage loaded = std::move(page).value();
+    publish(records_, std::move(loaded.records), &AppState::recordsChanged);
+    publish(historyTotalCount_, loaded.totalCount, &AppState::historyTotalCountChanged);
+    publish(historyHasMore_, loaded.hasMore, &AppState::historyHasMoreChanged);
+    historyNextCursor_ = loaded.nextCursor;
+    publish(loadedHistoryQuery_, target, &AppState::loadedHistoryQueryChanged);
+
+    PersistenceResult<HistoryUsage> usage =
+        co_await awaitPersistence<HistoryUsage>([&](PersistenceCompletion<HistoryUsage> done) {
+            databasePersistence_->fetchUsage(std::move(done));
+        });
+    if (!self) {
+        co_return;
+    }
+    if (usage.succeeded()) {
+        publish(historyUsage_, std::move(usage).value(), &AppState::historyUsageChanged);
+    }
+    co_await refreshGroups();
+}
+
+QCoro::Task<> AppState::refreshGroups() {
+    QPointer<AppState> self(this);
+    using Listing = DatabasePersistenceCoordinator::GroupListing;
+    PersistenceResult<Listing> result = co_await awaitPersistence<Listing>(
+        [&](PersistenceCompletion<Listing> done) { databasePersistence_->fetchGroups(std::move(done)); });
+    if (!self) {
+        co_return;
+    }
+    if (!result.succeeded()) {
+        setPersistenceMessage(std::string(AppStateTexts::groupsReadFailedPrefix) + describeFailure(result.error()));
+        co_return;
+    }
+    Listing listing = std::move(result).value();
+    // Equal values are not assigned again, so the folder views are not woken for nothing.
+    if (listing.groups != groups_) {
+        publish(groups_, std::move(listing.groups), &AppState::groupsChanged);
+    }
+    if (listing.membership != groupMembership_) {
+        publish(groupMembership_, std::move(listing.membership), &AppState::groupMembershipChanged);
+    }
+    if (collectingGroupID_ &&
+        std::none_of(groups_.begin(), groups_.end(), [&](const ClipboardGroupSummary& summary) {
+            return summary.group.id == *collectingGroupID_;
+        })) {
+        publish(collectingGroupID_, std::optional<Uuid>(), &AppState::collectingGroupIDChanged);
+    }
+}
+
+void AppState::markRecordUsed(const Uuid& id) {
+    if (!persistenceWritesAllowed_) {
+        return;
+    }
+    const Date now = services_.clock->now();
+    try {
+        databasePersistence_->updateLastUsed(id, now, records_);
+    } catch (...) {
+        setPersistenceMessage(std::string(AppStateTexts::markUsedFailedPrefix) +
+                              describeFailure(std::current_exception()));
+        return;
+    }
+    const auto found =
+        std::find_if(records_.begin(), records_.end(), [&](const ClipboardRecord& record) { return record.id == id; });
+    if (found != records_.end()) {
+        std::vector<ClipboardRecord> next = records_;
+        const auto index = found - records_.begin();
+        ClipboardRecord used = next[static_cast<std::size_t>(index)];
+        next.erase(next.begin() + index);
+        used.createdAt = now;
+        used.lastUsedAt = now;
+        // A favourites list is ordered by when records became favourites, not by use.
+        next.insert(activeHistoryQuery_.favoritesOnly ? next.begin() + index : next.begin(), std::move(used));
+        publish(records_, std::move(next), &AppState::recordsChanged);
+    }
+    raiseHistoryRevision();
+}
+
+QCoro::Task<std::optional<ClipboardRecord>> AppState::quickActionRecord(QuickActionBinding binding) {
+    const HistoryQuery query = binding.historyQuery();
+    PersistenceResult<HistoryPage> page =
+        co_await awaitPersistence<HistoryPage>([&](PersistenceCompletion<HistoryPage> done) {
+            databasePersistence_->fetchHistoryPage(query, std::stop_token(), std::move(done));
+        });
+    HistoryPage result = std::move(page).value();
+    if (result.records.empty()) {
+        co_return std::nullopt;
+    }
+    co_return std::move(result.records.front());
+}
+
+void AppState::cleanupExpiredRecords() {
+    if (!persistenceWritesAllowed_) {
+        return;
+    }
+    if (suppressNextBudgetCleanup_) {
+        suppressNextBudgetCleanup_ = false;
+        return;
+    }
+    (void)runBudgetCleanup(settings_.historyLimits);
+}
+
+QCoro::Task<> AppState::runBudgetCleanup(ClipboardHistoryLimits limits) {
+    QPointer<AppState> self(this);
+    if (!persistenceWritesAllowed_) {
+        co_return;
+    }
+    PersistenceResult<HistoryCleanupPreview> removed =
+        co_await awaitPersistence<HistoryCleanupPreview>([&](PersistenceCompletion<HistoryCleanupPreview> done) {
+            databasePersistence_->enforceBudgets(limits, std::move(done));
+        });
+    if (!self) {
+        co_return;
+    }
+    if (!removed.succeeded()) {
+        setPersistenceMessage(std::string(AppStateTexts::budgetCleanupFailedPrefix) + describeFailure(removed.error()));
+        co_return;
+    }
+    if (removed.value().recordCount > 0) {
+        raiseHistoryRevision();
+    }
+    scheduleManagedStorageOrphanCleanup();
+    co_await refreshHistoryPage(std::nullopt);
+}
+
+} // namespace tavrilune
