@@ -527,8 +527,7 @@ ScreenshotAnnotation annotationFromJson(const JsonValue& value, UuidSource& ids)
     fields.endY = endY;
 
     double lineWidth = kStoredDefaultLineWidth;
-    if (const JsonValue* found = Json::member(value, "lineWidthNormalized"))
-        lineWidth = Json::readDouble(*found, "lineWidthNormalized");
+    Json::readIfPresent(value, "lineWidthNormalized", lineWidth);
     fields.lineWidthNormalized = lineWidth;
 
     std::vector<ScreenshotPoint> points;
@@ -545,16 +544,13 @@ ScreenshotAnnotation annotationFromJson(const JsonValue& value, UuidSource& ids)
     } else {
         fields.id = ids.next();
     }
-    if (const JsonValue* found = Json::member(value, "text"))
-        fields.text = Json::readString(*found, "text");
+    Json::readIfPresent(value, "text", fields.text);
     if (const JsonValue* found = Json::member(value, "color"))
         fields.color = fromJson<ScreenshotAnnotationColor>(*found);
     if (const JsonValue* found = Json::member(value, "sequenceNumber"))
         fields.sequenceNumber = Json::readInt64(*found, "sequenceNumber");
-    if (const JsonValue* found = Json::member(value, "curvature"))
-        fields.curvature = Json::readDouble(*found, "curvature");
-    if (const JsonValue* found = Json::member(value, "cornerRadiusNormalized"))
-        fields.cornerRadiusNormalized = Json::readDouble(*found, "cornerRadiusNormalized");
+    Json::readIfPresent(value, "curvature", fields.curvature);
+    Json::readIfPresent(value, "cornerRadiusNormalized", fields.cornerRadiusNormalized);
 
     fields.kind = Json::readRawValue<ScreenshotAnnotationKind>(Json::requiredMember(value, "kind"), "kind");
 

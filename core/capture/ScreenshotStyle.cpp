@@ -11,18 +11,6 @@
 namespace tavrilune {
 namespace {
 
-void readNumber(const JsonValue& object, std::string_view key, double& field)
-{
-    if (const JsonValue* found = Json::member(object, key))
-        field = Json::readDouble(*found, key);
-}
-
-void readFlag(const JsonValue& object, std::string_view key, bool& field)
-{
-    if (const JsonValue* found = Json::member(object, key))
-        field = Json::readBool(*found, key);
-}
-
 template <typename Enum>
 Enum readEnumOr(const JsonValue& object, std::string_view key, Enum fallback)
 {
@@ -176,9 +164,9 @@ template <>
 ScreenshotStyle fromJson<ScreenshotStyle>(const JsonValue& value)
 {
     ScreenshotStyle style;
-    readNumber(value, "cornerRadius", style.cornerRadius);
-    readFlag(value, "shadowEnabled", style.shadowEnabled);
-    readNumber(value, "shadowBlur", style.shadowBlur);
+    Json::readIfPresent(value, "cornerRadius", style.cornerRadius);
+    Json::readIfPresent(value, "shadowEnabled", style.shadowEnabled);
+    Json::readIfPresent(value, "shadowBlur", style.shadowBlur);
 
     // Older versions called the padding "shadowPadding"; a damaged one is still damage,
     // even when the newer key is there to win.
@@ -190,14 +178,14 @@ ScreenshotStyle fromJson<ScreenshotStyle>(const JsonValue& value)
     else if (legacyPadding)
         style.contentPadding = *legacyPadding;
 
-    readNumber(value, "strokeWidthNormalized", style.strokeWidthNormalized);
-    readNumber(value, "textFontNormalized", style.textFontNormalized);
-    readNumber(value, "mosaicBlockSize", style.mosaicBlockSize);
-    readFlag(value, "numberedTextEnabled", style.numberedTextEnabled);
-    readFlag(value, "renumberNumberedTextOnDelete", style.renumberNumberedTextOnDelete);
-    readFlag(value, "arrowCurved", style.arrowCurved);
+    Json::readIfPresent(value, "strokeWidthNormalized", style.strokeWidthNormalized);
+    Json::readIfPresent(value, "textFontNormalized", style.textFontNormalized);
+    Json::readIfPresent(value, "mosaicBlockSize", style.mosaicBlockSize);
+    Json::readIfPresent(value, "numberedTextEnabled", style.numberedTextEnabled);
+    Json::readIfPresent(value, "renumberNumberedTextOnDelete", style.renumberNumberedTextOnDelete);
+    Json::readIfPresent(value, "arrowCurved", style.arrowCurved);
     style.lineStyle = readEnumOr(value, "lineStyle", ScreenshotLineStyle::solid);
-    readNumber(value, "rectangleCornerRadius", style.rectangleCornerRadius);
+    Json::readIfPresent(value, "rectangleCornerRadius", style.rectangleCornerRadius);
     style.lastAnnotationTool = readEnumOr(value, "lastAnnotationTool", ScreenshotAnnotationKind::rectangle);
     if (const JsonValue* found = Json::member(value, "rememberLastAnnotationTool"); found && found->is_boolean())
         style.rememberLastAnnotationTool = found->get<bool>();

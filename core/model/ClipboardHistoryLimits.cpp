@@ -158,9 +158,7 @@ ClipboardHistoryLimits fromJson<ClipboardHistoryLimits>(const JsonValue& value) 
     }
     ClipboardHistoryLimits limits = ClipboardHistoryLimits::defaults();
     for (const StoredKey& stored : kStoredKeys) {
-        if (const JsonValue* member = Json::member(value, stored.key)) {
-            limits.*stored.member = Json::readInt64(*member, stored.key);
-        }
+        Json::readIfPresent(value, stored.key, limits.*stored.member);
     }
     return limits;
 }

@@ -295,32 +295,26 @@ template <>
 ScreenRecordSettings fromJson<ScreenRecordSettings>(const JsonValue& value)
 {
     ScreenRecordSettings settings;
-    const auto readBool = [&](std::string_view key, bool& field) {
-        if (const JsonValue* member = Json::member(value, key)) field = Json::readBool(*member, key);
-    };
-    if (const JsonValue* member = Json::member(value, "durationSeconds"))
-        settings.durationSeconds = Json::readDouble(*member, "durationSeconds");
-    if (const JsonValue* member = Json::member(value, "framesPerSecond"))
-        settings.framesPerSecond = Json::readInt64(*member, "framesPerSecond");
-    readBool("showsCursor", settings.showsCursor);
-    readBool("showClickEffects", settings.showClickEffects);
-    readBool("showKeyHUD", settings.showKeyHUD);
+    Json::readIfPresent(value, "durationSeconds", settings.durationSeconds);
+    Json::readIfPresent(value, "framesPerSecond", settings.framesPerSecond);
+    Json::readIfPresent(value, "showsCursor", settings.showsCursor);
+    Json::readIfPresent(value, "showClickEffects", settings.showClickEffects);
+    Json::readIfPresent(value, "showKeyHUD", settings.showKeyHUD);
     if (const JsonValue* member = Json::member(value, "exportFormat"))
         settings.exportFormat = fromJson<ScreenRecordFileFormat>(*member);
-    if (const JsonValue* member = Json::member(value, "outputDirectoryPath"))
-        settings.outputDirectoryPath = Json::readString(*member, "outputDirectoryPath");
-    readBool("askOutputPathEveryTime", settings.askOutputPathEveryTime);
-    readBool("countdownEnabled", settings.countdownEnabled);
+    Json::readIfPresent(value, "outputDirectoryPath", settings.outputDirectoryPath);
+    Json::readIfPresent(value, "askOutputPathEveryTime", settings.askOutputPathEveryTime);
+    Json::readIfPresent(value, "countdownEnabled", settings.countdownEnabled);
     if (const JsonValue* member = Json::member(value, "quality"))
         settings.quality = fromJson<ScreenRecordQuality>(*member);
-    readBool("autoZoomEnabled", settings.autoZoomEnabled);
+    Json::readIfPresent(value, "autoZoomEnabled", settings.autoZoomEnabled);
     if (const JsonValue* member = Json::member(value, "autoZoomIntensity"))
         settings.autoZoomIntensity = fromJson<ScreenRecordAutoZoomIntensity>(*member);
     if (const JsonValue* member = Json::member(value, "autoZoomSensitivity"))
         settings.autoZoomSensitivity = fromJson<ScreenRecordAutoZoomSensitivity>(*member);
-    readBool("autoZoomTipDismissed", settings.autoZoomTipDismissed);
-    readBool("recordSystemAudio", settings.recordSystemAudio);
-    readBool("recordMicrophone", settings.recordMicrophone);
+    Json::readIfPresent(value, "autoZoomTipDismissed", settings.autoZoomTipDismissed);
+    Json::readIfPresent(value, "recordSystemAudio", settings.recordSystemAudio);
+    Json::readIfPresent(value, "recordMicrophone", settings.recordMicrophone);
 
     settings.durationSeconds = ScreenRecordSettings::clampDuration(settings.durationSeconds);
     settings.framesPerSecond = ScreenRecordSettings::clampFPS(settings.framesPerSecond);

@@ -286,6 +286,30 @@ const JsonValue& requiredMember(const JsonValue& object, std::string_view key)
     return *found;
 }
 
+void readIfPresent(const JsonValue& object, std::string_view key, bool& field)
+{
+    if (const JsonValue* found = member(object, key))
+        field = readBool(*found, key);
+}
+
+void readIfPresent(const JsonValue& object, std::string_view key, double& field)
+{
+    if (const JsonValue* found = member(object, key))
+        field = readDouble(*found, key);
+}
+
+void readIfPresent(const JsonValue& object, std::string_view key, std::int64_t& field)
+{
+    if (const JsonValue* found = member(object, key))
+        field = readInt64(*found, key);
+}
+
+void readIfPresent(const JsonValue& object, std::string_view key, std::string& field)
+{
+    if (const JsonValue* found = member(object, key))
+        field = readString(*found, key);
+}
+
 void throwUnknownRawValue(std::string_view what, std::string_view raw)
 {
     throw JsonDecodingError(fmt::format("{}: unknown raw value \"{}\"", what, raw));

@@ -61,6 +61,13 @@ const JsonValue* member(const JsonValue& object, std::string_view key);
 // The member `key`, which must be present and not null.
 const JsonValue& requiredMember(const JsonValue& object, std::string_view key);
 
+// Reads the member `key` into `field` with the typed read above when it is present and
+// not null; otherwise `field` keeps its value, so optional keys fall back to defaults.
+void readIfPresent(const JsonValue& object, std::string_view key, bool& field);
+void readIfPresent(const JsonValue& object, std::string_view key, double& field);
+void readIfPresent(const JsonValue& object, std::string_view key, std::int64_t& field);
+void readIfPresent(const JsonValue& object, std::string_view key, std::string& field);
+
 // Throws the JsonDecodingError for a raw value of `what` that names no case.
 [[noreturn]] void throwUnknownRawValue(std::string_view what, std::string_view raw);
 

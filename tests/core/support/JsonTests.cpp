@@ -215,6 +215,33 @@ TEST(JsonRead, MembersTreatNullAsMissing)
     EXPECT_THROW(Json::requiredMember(Json::parse("null"), "present"), JsonDecodingError);
 }
 
+TEST(JsonRead, ReadIfPresentKeepsTheFieldForAMissingOrNullMember)
+{
+    const JsonValue object = Json::parse(R"({"flag":true,"ratio":0.5,"count":7,"name":"a","empty":null})");
+    bool flag = false;
+    double ratio = 2;
+    std::int64_t count = 1;
+    std::string name = "default";
+    Json::readIfPresent(object, "flag", flag);
+    Json::readIfPresent(object, "ratio", ratio);
+    Json::readIfPresent(object, "count", count);
+    Json::readIfPresent(object, "name", name);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(ratio, 0.5);
+    EXPECT_EQ(count, 7);
+    EXPECT_EQ(name, "a");
+
+    Json::readIfPresent(object, "empty", count);
+    Json::readIfPresent(object, "absent", name);
+    EXPECT_EQ(count, 7);
+    EXPECT_EQ(name, "a");
+
+    // A present member of the wrong type is damage, not a default.
+    EXPECT_THROW(Json::readIfPresent(object, "name", count), JsonDecodingError);
+    EXPECT_THROW(Json::readIfPresent(object, "count", flag), JsonDecodingError);
+    EXPECT_THROW(Json::readIfPresent(Json::parse("[1]"), "flag", flag), JsonDecodingError);
+}
+
 TEST(JsonParse, RefusesAnythingButOneCompleteStrictDocument)
 {
     const std::string refused[] = {
