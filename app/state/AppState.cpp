@@ -96,6 +96,8 @@ AppState::BackgroundServices AppState::backgroundServices() const {
 bool AppState::save() {
     settingsSaveTask_.reset();
     settingsSaveID_ = services_.uuidSource->next();
+    // This save writes what a save deferred by a running insert would have written.
+    needsSettingsSaveAfterRecordInsert_ = false;
 
     if (!persistenceWritesAllowed_) {
         setPersistenceMessage(std::string(AppStateTexts::saveRefused));

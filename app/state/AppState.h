@@ -156,6 +156,7 @@ public:
 
     // The shell's own notices and its count of history-panel openings.
     void setPermissionMessage(std::optional<std::string> message);
+    void setPersistenceMessage(std::optional<std::string> message);
     void setHotKeyMessage(std::optional<std::string> message);
     void raiseHistoryPresentationID();
 
@@ -170,8 +171,9 @@ public:
     DatabasePersistenceCoordinator& databasePersistence() { return *databasePersistence_; }
     ScreenshotSnapshotStore& screenshotSnapshotStore() { return *screenshotSnapshotStore_; }
     bool persistenceWritesAllowed() const { return persistenceWritesAllowed_; }
-    // Whether a debounced settings save is still to come; the shell saves at once at quit.
-    bool hasPendingSettingsSave() const { return settingsSaveTask_ != nullptr; }
+    // Whether a settings change is not on disk yet: a debounced save is still to come,
+    // or one waits for a running record insert. The shell saves at once at quit.
+    bool hasPendingSettingsSave() const { return settingsSaveTask_ != nullptr || needsSettingsSaveAfterRecordInsert_; }
     const HistoryQuery& activeHistoryQuery() const { return activeHistoryQuery_; }
     const std::optional<HistoryCursor>& historyNextCursor() const { return historyNextCursor_; }
 
@@ -254,7 +256,6 @@ private:
     // Assigning a published field always notifies, equal value or not.
     template <typename T>
     void publish(T& field, T value, void (AppState::*changed)());
-    void setPersistenceMessage(std::optional<std::string> message);
     void raiseHistoryRevision();
     void log(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) const;
 

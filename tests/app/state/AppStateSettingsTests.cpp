@@ -64,6 +64,24 @@ TEST_F(StateSettingsTest, ASaveAskedForDuringARecordInsertWaitsForTheLastInsertT
     EXPECT_EQ(settingsOnDisk().screenRecordSettings.durationSeconds, 4);
 }
 
+// At quit the shell saves only what is still pending: a change made while an insert
+// runs must count as pending, and the save at quit must leave nothing to write later.
+TEST_F(StateSettingsTest, AChangeDuringARecordInsertIsPendingUntilAnImmediateSaveWritesIt) {
+    AppStateTestAccess::beginRecordInsert(*state);
+    setDuration(9);
+    EXPECT_TRUE(state->hasPendingSettingsSave());
+
+    EXPECT_TRUE(state->save());
+    EXPECT_EQ(settingsWrites(), 1);
+    EXPECT_EQ(settingsOnDisk().screenRecordSettings.durationSeconds, 9);
+    EXPECT_FALSE(state->hasPendingSettingsSave());
+
+    AppStateTestAccess::endRecordInsert(*state);
+    scheduler->advance(1);
+    EXPECT_EQ(settingsWrites(), 1);
+    EXPECT_FALSE(state->hasPendingSettingsSave());
+}
+
 TEST_F(StateSettingsTest, AnInsertWithoutSettingsChangesSchedulesNoSave) {
     AppStateTestAccess::beginRecordInsert(*state);
     AppStateTestAccess::endRecordInsert(*state);
