@@ -71,11 +71,9 @@ TEST_F(BudgetAndFolderTest, AnApplyAfterAnyWriteSinceItsPreviewIsStale) {
         const HistoryCleanupPreview fresh = preview(recordLimit(1)).value();
         const HistoryCleanupPreview applied = apply(settingsWith(recordLimit(1)), fresh.revision).value();
         EXPECT_EQ(applied.recordCount, 3);
-        if (sqlite) {
-            EXPECT_GT(applied.revision, fresh.revision);
-        } else {
-            EXPECT_EQ(applied.revision, fresh.revision + 1);
-        }
+        // The store counts the settings and the eviction as one change each; the
+        // document is saved once.
+        EXPECT_EQ(applied.revision, fresh.revision + (sqlite ? 2 : 1));
     }
     EXPECT_EQ(stored().settings.historyLimits.maximumRecordCount, 1);
 }

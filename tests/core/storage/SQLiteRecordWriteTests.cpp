@@ -75,6 +75,30 @@ TEST_F(SQLiteRecordWriteTest, DuplicateMergeTakesStoredStateWhereTheCaptureHasNo
     EXPECT_DOUBLE_EQ(std::stod(column(uuid(1), "last_used_at")), clock_.now().secondsSince1970 - 50);
 }
 
+// A kind written by a later version must not make the record unreachable: its folder
+// still lists it and a new copy of the same content still merges into it.
+TEST_F(SQLiteRecordWriteTest, AnUnknownKindReadsAsTextInItsFolderAndAsTheStoredDuplicate) {
+    upsert(textRecord(1, "odd", 100));
+    store_->createGroup(group(50), {uuid(1)});
+    store_->execute("UPDATE clipboard_records SET kind = 'sticker' WHERE id = ?",
+                    {SQLiteBinding::text(uuid(1).uuidString())});
+
+    const std::vector<ClipboardRecord> members = store_->fetchGroupMembers(uuid(50), 10);
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(members[0].id, uuid(1));
+    EXPECT_EQ(members[0].kind, ClipboardKind::text);
+    const std::vector<ClipboardGroupSummary> groups = store_->fetchGroups();
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups[0].previewRecords.size(), 1u);
+    EXPECT_EQ(groups[0].previewRecords[0].kind, ClipboardKind::text);
+
+    upsert(textRecord(2, "odd"));
+    EXPECT_EQ(storedIDs(), std::vector<std::string>{uuid(1).uuidString()});
+    EXPECT_EQ(column(uuid(1), "kind"), "text");
+    EXPECT_NE(column(uuid(1), "favorited_at"), "NULL");
+    EXPECT_EQ(store_->fetchGroupMembers(uuid(50), 10).size(), 1u);
+}
+
 TEST_F(SQLiteRecordWriteTest, DerivedColumnsAndStoredPaths) {
     ClipboardRecord text = textRecord(1, "Élan Vital\n");
     upsert(text);
