@@ -535,15 +535,10 @@ ScreenshotAnnotation annotationFromJson(const JsonValue& value, UuidSource& ids)
         points = readPoints(*found);
     fields.points = points;
 
-    if (const JsonValue* found = Json::member(value, "id")) {
-        const std::string text = Json::readString(*found, "id");
-        const auto id = Uuid::fromString(text);
-        if (!id)
-            throw JsonDecodingError("id: \"" + text + "\" is not a UUID");
-        fields.id = *id;
-    } else {
+    if (const JsonValue* found = Json::member(value, "id"))
+        fields.id = Json::readUuid(*found, "id");
+    else
         fields.id = ids.next();
-    }
     Json::readIfPresent(value, "text", fields.text);
     if (const JsonValue* found = Json::member(value, "color"))
         fields.color = fromJson<ScreenshotAnnotationColor>(*found);

@@ -6,12 +6,6 @@ namespace tavrilune {
 
 namespace {
 
-Uuid readUuid(const JsonValue& value, std::string_view what) {
-    const std::string text = Json::readString(value, what);
-    if (auto uuid = Uuid::fromString(text)) return *uuid;
-    throw JsonDecodingError(std::string(what) + ": not a UUID: \"" + text + "\"");
-}
-
 Date readDate(const JsonValue& value, std::string_view what) {
     const std::string text = Json::readString(value, what);
     if (auto date = Iso8601::parse(text)) return *date;
@@ -33,11 +27,11 @@ JsonValue toJson(const QRCodeRecord& record) {
 template <>
 QRCodeRecord fromJson<QRCodeRecord>(const JsonValue& value) {
     QRCodeRecord record;
-    record.id = readUuid(Json::requiredMember(value, "id"), "QRCodeRecord.id");
+    record.id = Json::readUuid(Json::requiredMember(value, "id"), "QRCodeRecord.id");
     record.content = Json::readString(Json::requiredMember(value, "content"), "QRCodeRecord.content");
     record.imagePath = Json::readString(Json::requiredMember(value, "imagePath"), "QRCodeRecord.imagePath");
     if (const JsonValue* source = Json::member(value, "sourceRecordID")) {
-        record.sourceRecordID = readUuid(*source, "QRCodeRecord.sourceRecordID");
+        record.sourceRecordID = Json::readUuid(*source, "QRCodeRecord.sourceRecordID");
     }
     record.createdAt = readDate(Json::requiredMember(value, "createdAt"), "QRCodeRecord.createdAt");
     return record;

@@ -175,12 +175,7 @@ QuickActionBinding fromJson<QuickActionBinding>(const JsonValue& value) {
         throw JsonDecodingError("QuickActionBinding: expected an object");
     }
     QuickActionBinding binding;
-    const std::string idText = Json::readString(Json::requiredMember(value, "id"), "id");
-    const std::optional<Uuid> id = Uuid::fromString(idText);
-    if (!id) {
-        throw JsonDecodingError(fmt::format("id: not a UUID \"{}\"", idText));
-    }
-    binding.id = *id;
+    binding.id = Json::readUuid(Json::requiredMember(value, "id"), "id");
     binding.action = fromJson<QuickAction>(Json::requiredMember(value, "action"));
     binding.source = fromJson<QuickActionSource>(Json::requiredMember(value, "source"));
     binding.position = Json::readInt64(Json::requiredMember(value, "position"), "position");

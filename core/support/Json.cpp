@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "core/support/Text.h"
+#include "core/support/Uuid.h"
 
 namespace tavrilune {
 namespace {
@@ -284,6 +285,14 @@ const JsonValue& requiredMember(const JsonValue& object, std::string_view key)
     if (found == nullptr)
         throw JsonDecodingError(fmt::format("{}: missing required member", key));
     return *found;
+}
+
+Uuid readUuid(const JsonValue& value, std::string_view what)
+{
+    const std::string text = readString(value, what);
+    if (const std::optional<Uuid> uuid = Uuid::fromString(text))
+        return *uuid;
+    throw JsonDecodingError(fmt::format("{}: not a UUID: \"{}\"", what, text));
 }
 
 void readIfPresent(const JsonValue& object, std::string_view key, bool& field)

@@ -13,6 +13,8 @@
 // is strict, so that stored bytes are stable and a wrong type is an error, not a guess.
 namespace tavrilune {
 
+class Uuid;
+
 using JsonValue = nlohmann::json;
 
 // A stored form that cannot be read: wrong type, out of range, missing key, bad syntax.
@@ -53,6 +55,7 @@ std::int64_t readInt64(const JsonValue& value, std::string_view what);   // inte
 std::int32_t readInt32(const JsonValue& value, std::string_view what);   // integers only
 std::uint32_t readUInt32(const JsonValue& value, std::string_view what); // integers only
 double readDouble(const JsonValue& value, std::string_view what);        // integers accepted, finite only
+Uuid readUuid(const JsonValue& value, std::string_view what);            // a string Uuid::fromString reads
 
 // The member `key` of an object, or nullptr when it is missing or null. Throws when
 // `object` is not an object.

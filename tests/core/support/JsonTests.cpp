@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/support/Uuid.h"
+
 namespace tavrilune {
 namespace {
 
@@ -213,6 +215,15 @@ TEST(JsonRead, MembersTreatNullAsMissing)
     EXPECT_THROW(Json::requiredMember(object, "absent"), JsonDecodingError);
     EXPECT_THROW(Json::member(Json::parse("[1]"), "present"), JsonDecodingError);
     EXPECT_THROW(Json::requiredMember(Json::parse("null"), "present"), JsonDecodingError);
+}
+
+TEST(JsonRead, ReadsUuidsFromTheirTextOnly)
+{
+    const std::string text = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+    EXPECT_EQ(Json::readUuid(JsonValue(text), "id"), *Uuid::fromString(text));
+    for (const JsonValue& bad : {JsonValue("6F9619FF"), JsonValue(""), JsonValue(7), JsonValue()}) {
+        EXPECT_THROW(Json::readUuid(bad, "id"), JsonDecodingError) << bad.dump();
+    }
 }
 
 TEST(JsonRead, ReadIfPresentKeepsTheFieldForAMissingOrNullMember)
