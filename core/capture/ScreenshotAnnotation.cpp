@@ -60,17 +60,6 @@ const NamedColor* namedColor(std::uint32_t hex)
     return nullptr;
 }
 
-std::optional<int> hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return std::nullopt;
-}
-
 double colorChannelByte(double channel)
 {
     if (!std::isfinite(channel) || channel <= 0)
@@ -284,7 +273,7 @@ std::optional<ScreenshotAnnotationColor> ScreenshotAnnotationColor::fromString(s
         return std::nullopt;
     std::uint32_t value = 0;
     for (const char c : trimmed.substr(1)) {
-        const auto digit = hexDigitValue(c);
+        const auto digit = Text::hexDigitValue(c);
         if (!digit)
             return std::nullopt;
         value = (value << 4) | static_cast<std::uint32_t>(*digit);

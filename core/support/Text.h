@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,5 +50,8 @@ std::string toUtf8(std::u32string_view text);
 
 // True when the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
+
+// The value of an ASCII hexadecimal digit of either case; nothing for any other byte.
+std::optional<int> hexDigitValue(char c);
 
 } // namespace tavrilune::Text

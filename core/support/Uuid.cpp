@@ -6,6 +6,8 @@
 
 #include <sys/random.h>
 
+#include "core/support/Text.h"
+
 namespace tavrilune {
 
 namespace {
@@ -15,19 +17,6 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 // Byte offsets in the text where the 8-4-4-4-12 groups are joined.
 constexpr bool isHyphenPosition(std::size_t index) {
     return index == 8 || index == 13 || index == 18 || index == 23;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
 }
 
 void fillFromKernel(std::uint8_t* bytes, std::size_t size) {
@@ -83,12 +72,12 @@ std::optional<Uuid> Uuid::fromString(std::string_view text) {
             ++i;
             continue;
         }
-        const int high = hexValue(text[i]);
-        const int low = hexValue(text[i + 1]);
-        if (high < 0 || low < 0) {
+        const std::optional<int> high = Text::hexDigitValue(text[i]);
+        const std::optional<int> low = Text::hexDigitValue(text[i + 1]);
+        if (!high || !low) {
             return std::nullopt;
         }
-        uuid.bytes[byteIndex++] = static_cast<std::uint8_t>(high << 4 | low);
+        uuid.bytes[byteIndex++] = static_cast<std::uint8_t>(*high << 4 | *low);
         i += 2;
     }
     return uuid;

@@ -172,6 +172,16 @@ TEST(TextTest, DecodesOneCodePointFromAByteOffset) {
     }
 }
 
+TEST(TextTest, ReadsHexDigitsOfEitherCaseAndNothingElse) {
+    EXPECT_EQ(Text::hexDigitValue('0'), 0);
+    EXPECT_EQ(Text::hexDigitValue('9'), 9);
+    EXPECT_EQ(Text::hexDigitValue('a'), 10);
+    EXPECT_EQ(Text::hexDigitValue('F'), 15);
+    for (const char c : {'g', 'G', '/', ':', '@', '`', ' ', '\0', '\xEF'}) {
+        EXPECT_EQ(Text::hexDigitValue(c), std::nullopt) << static_cast<int>(c);
+    }
+}
+
 TEST(TextTest, EncodesCodePointsAndReplacesNonScalarValues) {
     EXPECT_EQ(Text::toUtf8(U"a\u00E9\u4E2D\U0001F44D"), "a\u00E9\u4E2D\U0001F44D");
     const char32_t bad[] = {0xD800, 0x110000, U'x'};
