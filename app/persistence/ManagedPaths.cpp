@@ -3,31 +3,11 @@
 #include <set>
 
 #include "core/storage/ClipboardImageStorage.h"
+#include "core/storage/PathContainment.h"
 
 namespace tavrilune::ManagedPaths {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-fs::path canonical(FileSystem& fileSystem, const fs::path& path) {
-    try {
-        return fileSystem.canonicalPath(path);
-    } catch (const FileSystemError&) {
-        // A path the file system cannot resolve is judged by its text alone.
-        return path.lexically_normal();
-    }
-}
-
-std::string folderPrefix(FileSystem& fileSystem, const fs::path& folder) {
-    std::string prefix = canonical(fileSystem, folder).string();
-    if (prefix.empty() || prefix.back() != '/') {
-        prefix += '/';
-    }
-    return prefix;
-}
-
-} // namespace
 
 ManagedFolders ManagedFolders::in(const fs::path& supportDirectory) {
     return ManagedFolders{supportDirectory / "Images", supportDirectory / "QRCodes"};
@@ -41,12 +21,7 @@ std::optional<fs::path> managedURL(FileSystem& fileSystem, const std::string& pa
     if (path.empty()) {
         return std::nullopt;
     }
-    const std::string prefix = folderPrefix(fileSystem, folder);
-    fs::path candidate = canonical(fileSystem, path);
-    if (!candidate.string().starts_with(prefix)) {
-        return std::nullopt;
-    }
-    return candidate;
+    return PathContainment::resolvedInsideFolder(fileSystem, path, folder);
 }
 
 std::string normalizeManagedPath(FileSystem& fileSystem, const std::string& path, const fs::path& folder) {
@@ -72,10 +47,10 @@ void removeEvictedManagedImages(FileSystem& fileSystem, const fs::path& imagesFo
     std::set<std::string> keep;
     for (const ClipboardRecord& record : remaining) {
         if (record.imagePath) {
-            keep.insert(canonical(fileSystem, *record.imagePath).string());
+            keep.insert(PathContainment::resolved(fileSystem, *record.imagePath).string());
         }
     }
-    const std::string prefix = folderPrefix(fileSystem, imagesFolder);
+    const std::string prefix = PathContainment::folderPrefix(PathContainment::resolved(fileSystem, imagesFolder));
     std::set<std::string> candidates;
     for (const ClipboardRecord& record : evicted) {
         if (record.imagePath) {
@@ -83,12 +58,12 @@ void removeEvictedManagedImages(FileSystem& fileSystem, const fs::path& imagesFo
         }
     }
     for (const std::string& path : candidates) {
-        const fs::path resolved = canonical(fileSystem, path);
-        if (!resolved.string().starts_with(prefix) || keep.contains(resolved.string())) {
+        const std::optional<fs::path> resolved = PathContainment::resolvedInside(fileSystem, path, prefix);
+        if (!resolved || keep.contains(resolved->string())) {
             continue;
         }
         try {
-            ClipboardImageStorage::remove(fileSystem, resolved);
+            ClipboardImageStorage::remove(fileSystem, *resolved);
         } catch (const FileSystemError&) {
         }
     }

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string_view>
 
+#include "app/persistence/ManagedPaths.h"
 #include "core/storage/ClipboardImageStorage.h"
+#include "core/storage/PathContainment.h"
 #include "core/support/Uuid.h"
 
 namespace tavrilune::ManagedStorageMaintenance {
@@ -49,22 +51,6 @@ std::optional<FileStatus> statusOrNothing(FileSystem& fileSystem, const fs::path
     }
 }
 
-fs::path canonical(FileSystem& fileSystem, const fs::path& path) {
-    try {
-        return fileSystem.canonicalPath(path);
-    } catch (const FileSystemError&) {
-        return path.lexically_normal();
-    }
-}
-
-std::string folderPrefix(FileSystem& fileSystem, const fs::path& folder) {
-    std::string prefix = canonical(fileSystem, folder).string();
-    if (prefix.empty() || prefix.back() != '/') {
-        prefix += '/';
-    }
-    return prefix;
-}
-
 // Whether the folder may be worked on: absent (nothing to do) or a plain folder, which
 // gets its owner-only mode back. A link or a file in its place is left alone.
 bool secureDirectory(FileSystem& fileSystem, const fs::path& folder) {
@@ -88,21 +74,21 @@ bool secureDirectory(FileSystem& fileSystem, const fs::path& folder) {
 }
 
 void secureFiles(FileSystem& fileSystem, const std::set<std::string>& referencedPaths, const fs::path& folder) {
-    const std::string prefix = folderPrefix(fileSystem, folder);
+    const std::string prefix = PathContainment::folderPrefix(PathContainment::resolved(fileSystem, folder));
     for (const std::string& referenced : referencedPaths) {
-        const fs::path file = canonical(fileSystem, referenced);
+        const std::optional<fs::path> file = PathContainment::resolvedInside(fileSystem, referenced, prefix);
         bool failed = false;
-        if (!file.string().starts_with(prefix) || !statusOrNothing(fileSystem, file, failed)) {
+        if (!file || !statusOrNothing(fileSystem, *file, failed)) {
             continue;
         }
-        for (const fs::path& target : {file, ClipboardImageStorage::pasteboardURL(file)}) {
+        for (const fs::path& target : {*file, ClipboardImageStorage::pasteboardURL(*file)}) {
             // Resolved again: a companion may itself be a link out of the folder.
-            const fs::path resolved = canonical(fileSystem, target);
-            if (!resolved.string().starts_with(prefix)) {
+            const std::optional<fs::path> resolved = PathContainment::resolvedInside(fileSystem, target, prefix);
+            if (!resolved) {
                 continue;
             }
             try {
-                fileSystem.setMode(resolved, kFileMode);
+                fileSystem.setMode(*resolved, kFileMode);
             } catch (const FileSystemError&) {
                 // A missing companion, or a file that keeps its mode until the next pass.
             }
@@ -120,7 +106,7 @@ void removeStaleOrphans(FileSystem& fileSystem, const fs::path& folder, const st
     }
     std::set<std::string> referenced;
     for (const std::string& path : referencedPaths) {
-        referenced.insert(fs::path(path).lexically_normal().string());
+        referenced.insert(ManagedPaths::standardizedPath(path));
     }
     for (const std::string& name : names) {
         if (name.starts_with('.')) {

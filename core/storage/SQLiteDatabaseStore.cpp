@@ -12,6 +12,7 @@
 
 #include "core/model/HistoryQuery.h"
 #include "core/storage/ClipboardImageStorage.h"
+#include "core/storage/PathContainment.h"
 
 namespace tavrilune {
 
@@ -350,24 +351,7 @@ void SQLiteDatabaseStore::secureDatabaseArtifacts() {
 }
 
 std::optional<fs::path> SQLiteDatabaseStore::pathUnder(const std::string& path, const fs::path& folder) {
-    const auto resolve = [&](const fs::path& input) {
-        try {
-            return fileSystem_.canonicalPath(input);
-        } catch (const FileSystemError&) {
-            // An unreadable part of the path: judge it by its text alone.
-            return input.lexically_normal();
-        }
-    };
-    const fs::path base = resolve(folder);
-    const fs::path candidate = resolve(!path.empty() && path.front() == '/' ? fs::path(path) : folder / path);
-    std::string prefix = base.string();
-    if (prefix.empty() || prefix.back() != '/') {
-        prefix += '/';
-    }
-    if (!candidate.string().starts_with(prefix)) {
-        return std::nullopt;
-    }
-    return candidate;
+    return PathContainment::resolvedInsideFolder(fileSystem_, PathContainment::located(path, folder), folder);
 }
 
 std::string SQLiteDatabaseStore::normalizeStoredPath(const std::string& path,

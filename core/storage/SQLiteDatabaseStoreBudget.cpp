@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "core/storage/ClipboardImageStorage.h"
+#include "core/storage/PathContainment.h"
 #include "core/storage/PersistentSettings.h"
 #include "core/storage/SQLiteDatabaseStore.h"
 #include "core/storage/StoredPathNormalizer.h"
@@ -238,7 +239,7 @@ void SQLiteDatabaseStore::removeManagedImageFiles(const std::vector<std::string>
     } catch (const FileSystemError&) {
         return;
     }
-    const std::string prefix = StoredPathNormalizer::folderPrefix(base);
+    const std::string prefix = PathContainment::folderPrefix(base);
 
     const std::set<std::string> distinct(paths.begin(), paths.end());
     for (const std::string& path : distinct) {
@@ -252,8 +253,7 @@ void SQLiteDatabaseStore::removeManagedImageFiles(const std::vector<std::string>
                     continue;
                 }
             }
-            const fs::path target = fileSystem_.canonicalPath(
-                !path.empty() && path.front() == '/' ? fs::path(path) : *imageDirectory_ / path);
+            const fs::path target = fileSystem_.canonicalPath(PathContainment::located(path, *imageDirectory_));
             if (!target.string().starts_with(prefix)) {
                 continue;
             }

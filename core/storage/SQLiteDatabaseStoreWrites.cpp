@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/history/FuzzySearch.h"
+#include "core/storage/PathContainment.h"
 #include "core/storage/SQLiteDatabaseStore.h"
 #include "core/storage/SQLiteRecordRows.h"
 #include "core/support/Text.h"
@@ -201,9 +202,7 @@ void SQLiteDatabaseStore::validateIncomingRecord(const ClipboardRecord& record, 
         return;
     }
     const std::string& path = *record.imagePath;
-    const fs::path file = !path.empty() && path.front() == '/' ? fs::path(path)
-                          : imageDirectory_                    ? *imageDirectory_ / path
-                                                               : fs::path(path);
+    const fs::path file = imageDirectory_ ? PathContainment::located(path, *imageDirectory_) : fs::path(path);
     const std::optional<ImagePixelSize> size = imageInfoReader_.pixelSize(file);
     if (!size) {
         return;

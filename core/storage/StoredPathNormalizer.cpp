@@ -1,5 +1,7 @@
 #include "core/storage/StoredPathNormalizer.h"
 
+#include "core/storage/PathContainment.h"
+
 namespace tavrilune {
 
 namespace fs = std::filesystem;
@@ -17,27 +19,19 @@ StoredPathNormalizer::StoredPathNormalizer(FileSystem& fileSystem, const std::op
         // Judged by its text alone, as the store does.
         base = folder_->lexically_normal();
     }
-    prefix_ = folderPrefix(base);
+    prefix_ = PathContainment::folderPrefix(base);
 }
 
 std::string StoredPathNormalizer::operator()(const std::string& path) const {
     if (!folder_ || isPlainEntryName(path)) {
         return path;
     }
-    const bool absolute = !path.empty() && path.front() == '/';
-    const fs::path candidate = resolve(absolute ? fs::path(path) : *folder_ / path);
-    if (!candidate.string().starts_with(prefix_)) {
+    const std::optional<fs::path> candidate =
+        PathContainment::resolvedInside(fileSystem_, PathContainment::located(path, *folder_), prefix_);
+    if (!candidate) {
         return path;
     }
-    return candidate.filename().string();
-}
-
-std::string StoredPathNormalizer::folderPrefix(const fs::path& folder) {
-    std::string prefix = folder.string();
-    if (prefix.empty() || prefix.back() != '/') {
-        prefix += '/';
-    }
-    return prefix;
+    return candidate->filename().string();
 }
 
 // A bare name of an entry that is not a link resolves to itself inside the resolved
@@ -52,14 +46,6 @@ bool StoredPathNormalizer::isPlainEntryName(const std::string& path) const {
         return !status || !status->isSymlink();
     } catch (const FileSystemError&) {
         return false;
-    }
-}
-
-fs::path StoredPathNormalizer::resolve(const fs::path& path) const {
-    try {
-        return fileSystem_.canonicalPath(path);
-    } catch (const FileSystemError&) {
-        return path.lexically_normal();
     }
 }
 

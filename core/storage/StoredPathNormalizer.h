@@ -20,12 +20,8 @@ public:
 
     std::string operator()(const std::string& path) const;
 
-    // "/folder/" for the resolved folder.
-    static std::string folderPrefix(const std::filesystem::path& folder);
-
 private:
     bool isPlainEntryName(const std::string& path) const;
-    std::filesystem::path resolve(const std::filesystem::path& path) const;
 
     FileSystem& fileSystem_;
     const std::optional<std::filesystem::path>& folder_;
