@@ -1,9 +1,9 @@
 #include <algorithm>
-#include <limits>
 
 #include "app/persistence/DatabasePersistenceCoordinator.h"
 #include "core/history/FuzzySearch.h"
 #include "core/support/CancellationError.h"
+#include "core/support/SaturatingMath.h"
 
 // Reading the history page by page, and its totals.
 namespace tavrilune {
@@ -46,8 +46,7 @@ HistoryPage pageInMemory(std::vector<ClipboardRecord> records, const HistoryQuer
     const std::int64_t start = std::max<std::int64_t>(0, query.cursor ? query.cursor->matchedOffset : query.offset);
     const std::int64_t limit = std::max<std::int64_t>(0, query.limit);
     const std::int64_t lower = std::min(total, start);
-    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
-    const std::int64_t end = limit > largest - lower ? largest : lower + limit;
+    const std::int64_t end = SaturatingMath::add(lower, limit);
     const std::int64_t upper = std::min(total, end);
 
     HistoryPage page;

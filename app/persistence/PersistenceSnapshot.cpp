@@ -1,23 +1,16 @@
 #include "app/persistence/PersistenceSnapshot.h"
 
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <utility>
 
 #include "core/storage/ClipboardImageStorage.h"
 #include "core/support/CancellationError.h"
+#include "core/support/SaturatingMath.h"
 
 namespace tavrilune {
 
 namespace {
-
-std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
-    if (a > std::numeric_limits<std::int64_t>::max() - b) {
-        return std::numeric_limits<std::int64_t>::max();
-    }
-    return a + b;
-}
 
 AppSettings withAbsoluteBackground(AppSettings settings, const ManagedPaths::ManagedFolders& folders) {
     std::optional<std::string>& background = settings.collageStyle.backgroundImagePath;
@@ -110,7 +103,7 @@ std::int64_t imageDiskUsage(const std::vector<ClipboardRecord>& records, FileSys
     }
     std::int64_t total = 0;
     for (const auto& [path, size] : sizes) {
-        total = saturatingSum(total, size);
+        total = SaturatingMath::add(total, size);
     }
     return total;
 }
@@ -120,7 +113,7 @@ HistoryUsage historyUsage(const std::vector<ClipboardRecord>& records, FileSyste
     usage.recordCount = static_cast<std::int64_t>(records.size());
     for (const ClipboardRecord& record : records) {
         if (record.text) {
-            usage.textBytes = saturatingSum(usage.textBytes, static_cast<std::int64_t>(record.text->size()));
+            usage.textBytes = SaturatingMath::add(usage.textBytes, static_cast<std::int64_t>(record.text->size()));
         }
         if (record.kind == ClipboardKind::image) {
             ++usage.imageRecordCount;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <limits>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "core/storage/ClipboardImageStorage.h"
 #include "core/storage/SQLiteHistoryBudget.h"
+#include "core/support/SaturatingMath.h"
 
 namespace tavrilune::ClipboardHistoryBudget {
 
@@ -19,13 +19,6 @@ namespace fs = std::filesystem;
 
 std::int64_t textBytes(const ClipboardRecord& record) {
     return record.text ? static_cast<std::int64_t>(record.text->size()) : 0;
-}
-
-std::int64_t saturatingAdd(std::int64_t total, std::int64_t bytes) {
-    if (total > std::numeric_limits<std::int64_t>::max() - bytes) {
-        return std::numeric_limits<std::int64_t>::max();
-    }
-    return total + bytes;
 }
 
 // Keeps the records not marked, in their order, and returns the marked ones in `order`.
@@ -170,7 +163,7 @@ std::vector<ClipboardRecord> trim(std::vector<ClipboardRecord>& records, std::in
     std::int64_t total = 0;
     for (std::size_t position = 0; position < records.size(); ++position) {
         if (!marked[position] && !records[position].isFavorite()) {
-            total = saturatingAdd(total, textBytes(records[position]));
+            total = SaturatingMath::add(total, textBytes(records[position]));
         }
     }
     const std::int64_t textLimit = std::max<std::int64_t>(maximumTotalTextBytes, 0);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/support/SaturatingMath.h"
+
 namespace tavrilune::ClipboardImageStorage {
 
 namespace fs = std::filesystem;
@@ -43,10 +45,7 @@ fs::path pasteboardURL(const fs::path& imageURL) {
 std::int64_t size(FileSystem& fileSystem, const fs::path& imageURL) {
     const std::int64_t image = sizeOfFile(fileSystem, imageURL);
     const std::int64_t companion = sizeOfFile(fileSystem, pasteboardURL(imageURL));
-    if (image > std::numeric_limits<std::int64_t>::max() - companion) {
-        return std::numeric_limits<std::int64_t>::max();
-    }
-    return image + companion;
+    return SaturatingMath::add(image, companion);
 }
 
 void remove(FileSystem& fileSystem, const fs::path& imageURL) {

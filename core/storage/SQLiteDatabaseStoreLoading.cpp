@@ -2,7 +2,6 @@
 // pages, the history totals and the todo and QR-code lists.
 
 #include <algorithm>
-#include <limits>
 #include <map>
 
 #include <sqlite3.h>
@@ -10,6 +9,7 @@
 #include "core/storage/PersistentSettings.h"
 #include "core/storage/SQLiteDatabaseStore.h"
 #include "core/support/CancellationError.h"
+#include "core/support/SaturatingMath.h"
 #include "core/support/Text.h"
 
 namespace tavrilune {
@@ -27,13 +27,6 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
         result += part;
     }
     return result;
-}
-
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
-    if (b > 0 && a > std::numeric_limits<std::int64_t>::max() - b) {
-        return std::numeric_limits<std::int64_t>::max();
-    }
-    return a + b;
 }
 
 } // namespace
@@ -177,7 +170,7 @@ HistoryPage SQLiteDatabaseStore::fetchHistoryPage(const HistoryQuery& query,
     // A negative size or start would make SQLite return everything; both count as 0.
     const std::int64_t limit = std::max<std::int64_t>(query.limit, 0);
     const std::int64_t offset = query.cursor ? 0 : std::max<std::int64_t>(query.offset, 0);
-    bindings.push_back(SQLiteBinding::int64(saturatingAdd(limit, 1)));
+    bindings.push_back(SQLiteBinding::int64(SaturatingMath::add(limit, 1)));
     bindings.push_back(SQLiteBinding::int64(offset));
 
     std::vector<RecordRow> rows = fetchRecordRows(
@@ -197,7 +190,7 @@ HistoryPage SQLiteDatabaseStore::fetchHistoryPage(const HistoryQuery& query,
         const ClipboardRecord& last = page.records.back();
         const std::int64_t base = query.cursor ? std::max<std::int64_t>(query.cursor->matchedOffset, 0) : offset;
         page.nextCursor = HistoryCursor{last.createdAt, last.id,
-                                        saturatingAdd(base, static_cast<std::int64_t>(page.records.size())),
+                                        SaturatingMath::add(base, static_cast<std::int64_t>(page.records.size())),
                                         last.favoritedAt};
     }
     return page;
@@ -222,7 +215,7 @@ HistoryUsage SQLiteDatabaseStore::fetchUsage() {
                });
     std::int64_t imageBytes = 0;
     for (const auto& [path, size] : imageSizes) {
-        imageBytes = saturatingAdd(imageBytes, size);
+        imageBytes = SaturatingMath::add(imageBytes, size);
     }
 
     HistoryUsage usage;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <limits>
 #include <unordered_map>
 
 #include <sqlite3.h>
@@ -12,6 +11,7 @@
 #include "core/storage/FuzzyHistoryRanking.h"
 #include "core/storage/SQLiteDatabaseStore.h"
 #include "core/support/CancellationError.h"
+#include "core/support/SaturatingMath.h"
 #include "core/support/Text.h"
 
 namespace tavrilune {
@@ -114,13 +114,6 @@ private:
     const SQLiteStatement& statement_;
 };
 
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
-    if (b > 0 && a > std::numeric_limits<std::int64_t>::max() - b) {
-        return std::numeric_limits<std::int64_t>::max();
-    }
-    return a + b;
-}
-
 } // namespace
 
 HistoryPage SQLiteDatabaseStore::fetchFuzzyHistoryPage(const HistoryQuery& query, const std::string& whereClause,
@@ -195,7 +188,7 @@ HistoryPage SQLiteDatabaseStore::fetchFuzzyHistoryPage(const HistoryQuery& query
     if (page.hasMore && !page.records.empty()) {
         const ClipboardRecord& last = page.records.back();
         page.nextCursor = HistoryCursor{last.createdAt, last.id,
-                                        saturatingAdd(startOffset, static_cast<std::int64_t>(page.records.size())),
+                                        SaturatingMath::add(startOffset, static_cast<std::int64_t>(page.records.size())),
                                         last.favoritedAt};
     }
     return page;

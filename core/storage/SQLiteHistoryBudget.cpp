@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "core/support/SaturatingMath.h"
+
 namespace tavrilune::SQLiteHistoryBudget {
 
 namespace {
@@ -12,15 +14,6 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 // Interned paths that no row uses any more are dropped once there are this many and
 // they outnumber the rows.
 constexpr std::size_t kUnusedPathSlack = 1024;
-
-// Byte counts are never negative; a sum that would overflow stays at the largest value
-// instead of wrapping into a negative total that would stop every pass.
-std::int64_t saturatingAdd(std::int64_t total, std::int64_t bytes) {
-    if (total > std::numeric_limits<std::int64_t>::max() - bytes) {
-        return std::numeric_limits<std::int64_t>::max();
-    }
-    return total + bytes;
-}
 
 // The order of the budget: creation date, then id as text (SQLite compares text bytes,
 // as std::string does).
@@ -78,7 +71,7 @@ public:
         std::int64_t total = 0;
         for (const std::size_t position : eligible_) {
             if (!chosen_[position]) {
-                total = saturatingAdd(total, rows_[position].textBytes);
+                total = SaturatingMath::add(total, rows_[position].textBytes);
             }
         }
         for (const std::size_t position : eligible_) {
@@ -113,7 +106,7 @@ public:
             size = std::max(size, row.imageBytes);
         }
         for (const std::int32_t file : files) {
-            total = saturatingAdd(total, sizes[static_cast<std::size_t>(file)]);
+            total = SaturatingMath::add(total, sizes[static_cast<std::size_t>(file)]);
         }
         if (limits_.maximumImageDiskBytes >= total) {
             return;
@@ -145,7 +138,7 @@ public:
         std::int64_t textBytes = 0;
         for (const std::size_t position : evicted_) {
             plan.ids.push_back(rows_[position].id);
-            textBytes = saturatingAdd(textBytes, rows_[position].textBytes);
+            textBytes = SaturatingMath::add(textBytes, rows_[position].textBytes);
         }
         plan.preview.recordCount = static_cast<std::int64_t>(evicted_.size());
         plan.preview.textBytes = textBytes;
@@ -236,7 +229,7 @@ private:
             const Uses& uses = allUses[path];
             if (uses.count == count) {
                 paths.push_back(candidates_.imagePath(path));
-                freed = saturatingAdd(freed, uses.largest);
+                freed = SaturatingMath::add(freed, uses.largest);
             }
         }
         return freed;
