@@ -55,7 +55,7 @@ AppState::AppState(std::shared_ptr<LoginItemService> launchAtLoginManager, Servi
 // Members go in reverse order: the tasks first, so nothing scheduled runs on a store
 // that is half gone; the coordinator finishes its queued jobs, whose completions find
 // the store gone when they are delivered.
-AppState::~AppState() = default;
+AppState::~AppState() { ingestionStop_.request_stop(); }
 
 QString AppState::permissionMessageText() const { return toQString(permissionMessage_); }
 QString AppState::launchAtLoginMessageText() const { return toQString(launchAtLoginMessage_); }
@@ -90,7 +90,8 @@ void AppState::log(DiagnosticLogLevel level, DiagnosticLogCategory category, std
 
 AppState::BackgroundServices AppState::backgroundServices() const {
     return BackgroundServices{databasePersistence_,   services_.fileSystem,   services_.clock,
-                              services_.uuidSource,   services_.mainExecutor, services_.supportDirectory};
+                              services_.uuidSource,   services_.mainExecutor, services_.supportDirectory,
+                              undoProtectedQRCodes_};
 }
 
 bool AppState::save() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <stop_token>
@@ -17,15 +18,18 @@
 #include <QString>
 #include <QCoro/QCoroTask>
 
+#include "app/clipboard/ClipboardIngestionSink.h"
 #include "app/panels/design/ThemeApplier.h"
 #include "app/persistence/DatabasePersistenceCoordinator.h"
 #include "app/persistence/PersistenceSnapshot.h"
 #include "app/platform/LoginItemService.h"
 #include "app/platform/Scheduler.h"
 #include "app/state/ClipboardIngestionFeedback.h"
+#include "app/state/PendingDeletions.h"
 #include "core/capture/ScreenshotSnapshotStore.h"
 #include "core/diagnostics/DiagnosticLog.h"
 #include "core/history/ClipboardGroup.h"
+#include "core/history/HistoryDeletion.h"
 #include "core/model/ClipboardRecord.h"
 #include "core/model/HistoryQuery.h"
 #include "core/model/LaunchAtLoginStatus.h"
@@ -54,7 +58,9 @@ namespace tavrilune {
 // Settings change only through updateSettings, which publishes at once and writes 0.3 s
 // after the last change of a burst; an immediate save() serves the callers that must
 // know whether the disk has the value.
-class AppState final : public QObject {
+//
+// The clipboard coordinator hands it captured payloads as its ingestion sink.
+class AppState final : public QObject, public ClipboardIngestionSink {
     Q_OBJECT
     Q_PROPERTY(std::vector<tavrilune::ClipboardRecord> records READ records NOTIFY recordsChanged)
     Q_PROPERTY(std::vector<tavrilune::TodoItem> todos READ todos NOTIFY todosChanged)
@@ -91,6 +97,11 @@ public:
     static constexpr std::int64_t defaultPageLimit = 200;
     static constexpr double settingsSaveDelay = 0.3;
     static constexpr double historyMaintenanceInterval = 86'400;
+    static constexpr double clipboardFeedbackDuration = 4;
+    static constexpr double undoWindow = 5;
+    // Pages a private window may ask for at a time.
+    static constexpr std::int64_t maximumPageSize = 200;
+    using ManagedImageSizes = std::unordered_map<std::string, std::int64_t>;
 
     // What the store works with. The coordinator it creates holds references to the file
     // system, clock, identifier source and executor; the store and the background jobs it
@@ -176,6 +187,10 @@ public:
     bool hasPendingSettingsSave() const { return settingsSaveTask_ != nullptr || needsSettingsSaveAfterRecordInsert_; }
     const HistoryQuery& activeHistoryQuery() const { return activeHistoryQuery_; }
     const std::optional<HistoryCursor>& historyNextCursor() const { return historyNextCursor_; }
+    const std::optional<HistoryQuery>& pendingHistoryQuery() const { return pendingHistoryQuery_; }
+    // Bytes of each image in the window with its ".pasteboard" companion, by standardized
+    // path; refilled whenever the window is replaced or extended.
+    const ManagedImageSizes& managedImageSizes() const { return managedImageSizes_; }
 
     // ---- Start-up and settings
 
@@ -218,9 +233,99 @@ public:
     QCoro::Task<std::optional<ClipboardRecord>> quickActionRecord(QuickActionBinding binding);
     // Applies retention and budgets to storage in the background; silent while writes are
     // blocked, and skipped once right after a migration.
-    void cleanupExpiredRecords();
+    void cleanupExpiredRecords() override;
     // Stops the daily budget clean-up; at quit.
     void cancelHistoryMaintenance();
+
+    // Asks for the first page of `query` (none: the active query again). Returns at once;
+    // a request for what the window already shows, or for what is already being
+    // fetched, costs nothing, and a newer request cancels an older one.
+    void requestHistoryPage(std::optional<HistoryQuery> query);
+    // Appends the next page of the active query, up to historyWindowLimit records.
+    QCoro::Task<> loadMoreHistoryPage();
+    // Up to `maximumCount` (1 ... 600) newest records of `kind`, fetched `pageSize`
+    // (1 ... 200) at a time, without touching the published window. A failed page ends
+    // the collection with what it has.
+    QCoro::Task<std::vector<ClipboardRecord>> historyRecordWindow(HistoryQuery::Kind kind, std::int64_t pageSize,
+                                                                  std::int64_t maximumCount,
+                                                                  std::stop_token cancellation = {});
+    // Deletes every record the deletion selects; the count, or none when refused or failed.
+    QCoro::Task<std::optional<std::int64_t>> deleteHistory(HistoryDeletion deletion);
+
+    // Stores the new budget with the settings and evicts what it no longer admits, in
+    // one storage step; false when refused, invalid, stale or failed (the message says
+    // which). `expectedRevision` is that of the clean-up preview the user confirmed.
+    QCoro::Task<bool> applyHistoryLimits(ClipboardHistoryLimits limits, std::optional<std::int64_t> expectedRevision);
+
+    // ---- Clipboard ingestion
+
+    bool isMonitoringPaused() const override { return settings_.isMonitoringPaused; }
+    ClipboardHistoryLimits historyLimits() const override { return settings_.historyLimits; }
+    void showClipboardFeedback(const std::string& message) override;
+    // Clears the banner only while it is still the one with `id`.
+    void dismissClipboardFeedback(const Uuid& id);
+    // The sink's form of the coroutine below; `completion` always comes on a later turn.
+    void insertClipboardPayload(ClipboardPayload payload, std::optional<std::string> sourceApplicationName,
+                                std::optional<std::string> sourceApplicationBundleIdentifier,
+                                std::function<void(bool)> completion) override;
+    // Builds the record and writes its image files on a background thread, then stores
+    // it and reloads the window. True when the record was stored; a skipped capture
+    // says why in the banner, a failed store in persistenceMessage.
+    QCoro::Task<bool> insertClipboardPayload(ClipboardPayload payload, std::optional<std::string> sourceApplicationName,
+                                             std::optional<std::string> sourceApplicationBundleIdentifier,
+                                             std::stop_token cancellation);
+
+    // ---- Favourites and deletion
+
+    // Flips the favourite mark as the caller shows it; true too while a toggle of the
+    // same record is still running (that second call does nothing).
+    QCoro::Task<bool> toggleFavorite(ClipboardRecord record);
+    // Marks or unmarks every record not already in that state, all with one date; true
+    // when every write succeeded. Always reloads the window.
+    QCoro::Task<bool> setFavorite(std::vector<ClipboardRecord> records, bool isFavorite);
+    // Deletes in order, stopping at the first failure. The number deleted; none when
+    // refused or when not one of a non-empty list could be deleted.
+    QCoro::Task<std::optional<std::int64_t>> deleteRecords(std::vector<ClipboardRecord> records);
+    // Deletes one record and, when no other record uses it, its image file.
+    bool deleteRecord(const ClipboardRecord& record);
+
+    // ---- Todos and QR codes. Each change is shown at once, written at once and taken
+    // back when the write is refused or fails. The last deletion of each kind can be
+    // undone for undoWindow seconds.
+
+    bool addTodo(const TodoItem& item);
+    bool updateTodo(const Uuid& id, const std::string& title, const std::string& detail,
+                    const std::string& categoryPath, const std::optional<std::string>& externalLinkString,
+                    TodoPriority priority, std::optional<Date> dueDate);
+    void toggleTodo(const TodoItem& item);
+    bool deleteTodo(const TodoItem& item);
+    bool undoLastTodoDeletion();
+    // Writes the code's PNG into "QRCodes" and stores the code. Throws
+    // QRCodeError::emptyContent for a record that proposes no content, the file store's
+    // errors, and AppStatePersistenceError when the code could not be stored (its PNG is
+    // removed again).
+    QRCodeRecord createQRCode(const ClipboardRecord& record, const std::string& content);
+    // The PNG stays until the deletion can no longer be undone.
+    bool deleteQRCode(const QRCodeRecord& code);
+    bool undoLastQRCodeDeletion();
+    // The distinct category paths of the todos, ascending.
+    std::vector<std::string> categoryPaths() const;
+
+    // ---- Folders
+
+    std::optional<ClipboardGroup> group(const Uuid& id) const;
+    // The colours of the folders holding the record, in folder creation order.
+    std::vector<std::int64_t> groupColorIndexes(const Uuid& recordID) const;
+    std::vector<ClipboardGroup> recentGroups(std::int64_t limit) const;
+    // The colour to offer for a new folder: the one after the newest folder's.
+    std::int64_t nextGroupColorIndex() const;
+    // A blank name becomes "新收藏夹". The new folder, or none when refused or failed.
+    QCoro::Task<std::optional<ClipboardGroup>> createGroup(std::string name, std::int64_t colorIndex,
+                                                           std::vector<Uuid> recordIDs, bool startCollecting);
+    // A missing name or colour is left as it is.
+    QCoro::Task<bool> updateGroup(Uuid id, std::optional<std::string> name, std::optional<std::int64_t> colorIndex);
+    QCoro::Task<bool> deleteGroup(Uuid id);
+    QCoro::Task<bool> setGroupMembership(std::vector<Uuid> recordIDs, Uuid groupID, bool isMember);
 
 Q_SIGNALS:
     void recordsChanged();
@@ -265,8 +370,6 @@ private:
     void checkMigrationAgainstArchive();
     std::optional<ArchiveCounts> migrationArchiveCounts();
     void reconcileScreenshotSnapshots();
-    void scheduleManagedStorageMaintenance(bool removeOrphans);
-    void scheduleManagedStorageOrphanCleanup();
     void scheduleHistoryMaintenance();
 
     // ---- Settings (AppStateSettings.cpp)
@@ -278,8 +381,55 @@ private:
     void beginRecordInsert();
     void endRecordInsert();
 
-    // ---- History (AppStateHistory.cpp)
+    // ---- History (AppStateHistory.cpp, AppStateWindow.cpp)
     QCoro::Task<> runBudgetCleanup(ClipboardHistoryLimits limits);
+    QCoro::Task<> runHistoryRequest(HistoryQuery query, std::stop_source stop);
+
+    // ---- Ingestion (AppStateIngestion.cpp)
+    QCoro::Task<bool> insertRecord(ClipboardRecord record);
+    void showGuardedCaptureNotice();
+
+    // ---- Favourites and deletion (AppStateFavorites.cpp)
+    void refuseDeletion();
+
+    // ---- Todos and QR codes (AppStateTodos.cpp)
+    bool persistTodo(const TodoItem& item);
+    bool persistTodoDeletion(const Uuid& id);
+    bool persistQRCode(const QRCodeRecord& code);
+    bool persistQRCodeDeletion(const Uuid& id);
+    void expireTodoDeletion(const Uuid& token);
+    void expireQRCodeDeletion(const Uuid& token);
+    // Removes the PNG of a deleted code whose undo window has ended.
+    void releaseQRCodeImage(const QRCodeRecord& code);
+
+    // ---- Folders (AppStateFolders.cpp)
+    QCoro::Task<bool> performGroupWrite(std::function<void(PersistenceCompletion<void>)> operation);
+
+    // ---- Managed storage (AppStateManagedStorage.cpp)
+    std::filesystem::path imagesDirectory() const;
+    std::filesystem::path qrCodesDirectory() const;
+    // The canonical path of `path` when it lies inside `directory` (itself not a
+    // symbolic link), else none.
+    std::optional<std::filesystem::path> managedURL(const std::string& path, const std::filesystem::path& directory);
+    std::int64_t managedImageSize(const std::filesystem::path& url);
+    void rebuildManagedImageSizes();
+    // Removes one file inside a managed folder (an image with its companion); refuses
+    // anything outside and reports problems in persistenceMessage.
+    void removeManagedFile(const std::string& path, const std::filesystem::path& directory);
+    void scheduleManagedStorageMaintenance(bool removeOrphans);
+    void scheduleManagedStorageOrphanCleanup();
+
+    // PNG files of deleted QR codes whose deletion can still be undone. Storage no longer
+    // names them, so the orphan sweeps, which run off the main thread, read this set to
+    // leave them alone.
+    struct UndoProtectedFiles {
+        std::mutex mutex;
+        std::set<std::string> paths;
+
+        void insert(const std::string& path);
+        void erase(const std::string& path);
+        std::set<std::string> snapshot();
+    };
 
     // What the background jobs need to outlive the store.
     struct BackgroundServices {
@@ -289,6 +439,7 @@ private:
         std::shared_ptr<UuidSource> uuidSource;
         std::shared_ptr<MainExecutor> mainExecutor;
         std::function<std::filesystem::path()> supportDirectory;
+        std::shared_ptr<UndoProtectedFiles> undoProtectedQRCodes;
     };
     BackgroundServices backgroundServices() const;
 
@@ -329,6 +480,22 @@ private:
     std::uint64_t historyQueryGeneration_ = 0;
     std::unique_ptr<ScheduledTask> historyMaintenanceTask_;
     bool suppressNextBudgetCleanup_ = false;
+
+    std::optional<HistoryQuery> pendingHistoryQuery_;
+    // The running first-page request; stopping it cancels its fetch.
+    std::optional<std::stop_source> historyQueryTask_;
+    ManagedImageSizes managedImageSizes_;
+    std::set<Uuid> pendingFavoriteIDs_;
+    std::optional<PendingTodoDeletion> pendingTodoDeletion_;
+    std::optional<PendingQRCodeDeletion> pendingQRCodeDeletion_;
+    std::unique_ptr<ScheduledTask> todoUndoTask_;
+    std::unique_ptr<ScheduledTask> qrCodeUndoTask_;
+    std::shared_ptr<UndoProtectedFiles> undoProtectedQRCodes_ = std::make_shared<UndoProtectedFiles>();
+    std::unique_ptr<ScheduledTask> clipboardFeedbackTask_;
+    // The guard's capture notice is shown once per session, not at every copy.
+    bool guardedCaptureNoticeShown_ = false;
+    // Stopped when the store goes, so that preparations still running end early.
+    std::stop_source ingestionStop_;
 };
 
 template <typename T>

@@ -7,24 +7,10 @@
 #include "app/persistence/PersistenceFailureText.h"
 #include "app/state/AppState.h"
 #include "app/state/AppStateTexts.h"
+#include "app/state/CancellationCheck.h"
 #include "app/state/PersistenceAwait.h"
-#include "core/support/CancellationError.h"
 
 namespace tavrilune {
-
-namespace {
-
-bool isCancellation(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancellationError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
 
 QCoro::Task<> AppState::refreshHistoryPage(std::optional<HistoryQuery> query, std::stop_token cancellation) {
     QPointer<AppState> self(this);
@@ -47,7 +33,9 @@ QCoro::Task<> AppState::refreshHistoryPage(std::optional<HistoryQuery> query, st
         }
         co_return;
     }
-    if (historyQueryGeneration_ != generation) {
+    // A page whose request was cancelled, or whose query is no longer the one paging
+    // works on, would mix two searches in the window.
+    if (historyQueryGeneration_ != generation || activeHistoryQuery_ != target) {
         co_return;
     }
     HistoryPage loaded = std::move(page).value();
@@ -68,6 +56,10 @@ QCoro::Task<> AppState::refreshHistoryPage(std::optional<HistoryQuery> query, st
         publish(historyUsage_, std::move(usage).value(), &AppState::historyUsageChanged);
     }
     co_await refreshGroups();
+    if (!self) {
+        co_return;
+    }
+    rebuildManagedImageSizes();
 }
 
 QCoro::Task<> AppState::refreshGroups() {

@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "app/persistence/ManagedStorageMaintenance.h"
 #include "app/state/AppState.h"
 #include "app/state/AppStateTexts.h"
 #include "core/storage/PersistentModels.h"
@@ -38,26 +37,6 @@ std::vector<Item> newestFirst(std::vector<Item> items) {
     std::stable_sort(items.begin(), items.end(),
                      [](const Item& a, const Item& b) { return b.createdAt < a.createdAt; });
     return items;
-}
-
-std::string standardized(const std::string& path) { return fs::path(path).lexically_normal().string(); }
-
-std::set<std::string> referencedImages(const std::vector<ClipboardRecord>& records) {
-    std::set<std::string> paths;
-    for (const ClipboardRecord& record : records) {
-        if (record.imagePath) {
-            paths.insert(standardized(*record.imagePath));
-        }
-    }
-    return paths;
-}
-
-std::set<std::string> referencedQRCodes(const std::vector<QRCodeRecord>& codes) {
-    std::set<std::string> paths;
-    for (const QRCodeRecord& code : codes) {
-        paths.insert(standardized(code.imagePath));
-    }
-    return paths;
 }
 
 } // namespace
@@ -106,6 +85,7 @@ void AppState::publishSnapshot(PersistenceSnapshot snapshot) {
                     persistenceWritesAllowed_ ? "true" : "false"));
 
     applyTheme(settings_);
+    rebuildManagedImageSizes();
     reconcileScreenshotSnapshots();
 
     bool usingSQLite = true;
@@ -206,46 +186,6 @@ void AppState::reconcileScreenshotSnapshots() {
     if (!names.empty()) {
         updateSettings([](AppSettings& settings) { (void)settings.recentScreenshotRegions.clearSnapshots(); });
     }
-}
-
-void AppState::scheduleManagedStorageMaintenance(bool removeOrphans) {
-    BackgroundServices background = backgroundServices();
-    std::set<std::string> images = referencedImages(records_);
-    std::set<std::string> qrCodes = referencedQRCodes(qrCodes_);
-    services_.runDetached([background = std::move(background), images = std::move(images),
-                           qrCodes = std::move(qrCodes), removeOrphans]() mutable {
-        const fs::path support = background.supportDirectory();
-        const Date now = background.clock->now();
-        // The window names only some of the stored images: orphans are judged against
-        // everything storage references, and not at all when that cannot be read.
-        bool sweep = false;
-        if (removeOrphans) {
-            try {
-                DatabasePersistenceCoordinator::ManagedResourcePaths stored =
-                    background.coordinator->referencedManagedResourcePaths();
-                images.merge(stored.images);
-                qrCodes.merge(stored.qrCodes);
-                sweep = true;
-            } catch (...) {
-            }
-        }
-        ManagedStorageMaintenance::run(*background.fileSystem, support / "Images", support / "QRCodes", images,
-                                       qrCodes, sweep, now);
-    });
-}
-
-void AppState::scheduleManagedStorageOrphanCleanup() {
-    services_.runDetached([background = backgroundServices()] {
-        DatabasePersistenceCoordinator::ManagedResourcePaths referenced;
-        try {
-            referenced = background.coordinator->referencedManagedResourcePaths();
-        } catch (...) {
-            return;
-        }
-        const fs::path support = background.supportDirectory();
-        ManagedStorageMaintenance::run(*background.fileSystem, support / "Images", support / "QRCodes",
-                                       referenced.images, referenced.qrCodes, true, background.clock->now());
-    });
 }
 
 void AppState::scheduleHistoryMaintenance() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +41,26 @@ public:
     static bool suppressesNextBudgetCleanup(const AppState& state) { return state.suppressNextBudgetCleanup_; }
     static void setCollectingGroupID(AppState& state, std::optional<Uuid> id) {
         state.publish(state.collectingGroupID_, std::move(id), &AppState::collectingGroupIDChanged);
+    }
+    // The guard as a migration whose counts disagree leaves it: storage itself still
+    // accepts writes.
+    static void blockWrites(AppState& state) { state.persistenceWritesAllowed_ = false; }
+    static std::optional<std::filesystem::path> managedURL(AppState& state, const std::string& path,
+                                                           const std::filesystem::path& directory) {
+        return state.managedURL(path, directory);
+    }
+    static void removeManagedFile(AppState& state, const std::string& path, const std::filesystem::path& directory) {
+        state.removeManagedFile(path, directory);
+    }
+    static std::int64_t managedImageSize(AppState& state, const std::filesystem::path& url) {
+        return state.managedImageSize(url);
+    }
+    static void scheduleManagedStorageOrphanCleanup(AppState& state) { state.scheduleManagedStorageOrphanCleanup(); }
+    static const std::optional<PendingTodoDeletion>& pendingTodoDeletion(const AppState& state) {
+        return state.pendingTodoDeletion_;
+    }
+    static const std::optional<PendingQRCodeDeletion>& pendingQRCodeDeletion(const AppState& state) {
+        return state.pendingQRCodeDeletion_;
     }
 };
 
@@ -111,6 +132,27 @@ inline std::string onePixelPNG() {
         0x00, 0x00, 0x0b, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0x60, 0x00, 0x02, 0x00, 0x00, 0x05, 0x00,
         0x01, 0x7a, 0x5e, 0xab, 0x3f, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// Starts `task` and keeps its result for the test to look at once the fixture settles.
+template <typename T>
+QCoro::Task<> keepResult(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> result) {
+    *result = co_await task;
+}
+
+template <typename T>
+std::shared_ptr<std::optional<T>> started(QCoro::Task<T> task) {
+    auto result = std::make_shared<std::optional<T>>();
+    (void)keepResult(std::move(task), result);
+    return result;
+}
+
+// Sets the file's modification time `seconds` after the test clock's starting point.
+inline void setModified(const std::filesystem::path& path, double seconds) {
+    const Date date = at(seconds);
+    const auto whole = static_cast<time_t>(date.secondsSince1970);
+    const struct timeval times[2] = {{whole, 0}, {whole, 0}};
+    ::utimes(path.c_str(), times);
 }
 
 // Remembers every theme application with the settings the store published at that moment.

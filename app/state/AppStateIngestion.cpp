@@ -1,0 +1,286 @@
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include <QPointer>
+
+#include "app/persistence/ManagedStorageMaintenance.h"
+#include "app/persistence/PersistenceFailureText.h"
+#include "app/state/AppState.h"
+#include "app/state/AppStateTexts.h"
+#include "app/state/CancellationCheck.h"
+#include "app/state/DetachedAwait.h"
+#include "app/state/PersistenceAwait.h"
+#include "core/clipboard/ClipboardRecordFactory.h"
+#include "core/storage/ClipboardImageStorage.h"
+
+namespace tavrilune {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An image payload above the per-image budget, refused before the factory reads it.
+class ClipboardIngestError : public std::runtime_error {
+public:
+    enum class Case { imageBudgetExceeded };
+
+    explicit ClipboardIngestError(Case errorCase) : std::runtime_error("imageBudgetExceeded"), case_(errorCase) {}
+
+    Case errorCase() const { return case_; }
+
+    friend bool operator==(const ClipboardIngestError& a, const ClipboardIngestError& b) { return a.case_ == b.case_; }
+
+private:
+    Case case_;
+};
+
+// What the background preparation hands back to the main thread.
+struct PreparedClipboardIngestion {
+    ClipboardRecord record;
+    // The image file this ingestion created; none when it wrote none or the file was
+    // there before.
+    std::optional<std::string> newlyWrittenImagePath;
+};
+
+// Hands out the one identifier drawn on the main thread, so that the background job
+// needs no shared identifier source.
+class DrawnUuidSource final : public UuidSource {
+public:
+    explicit DrawnUuidSource(Uuid id) : id_(id) {}
+    Uuid next() override { return id_; }
+
+private:
+    Uuid id_;
+};
+
+struct IngestionInput {
+    ClipboardPayload payload;
+    ClipboardHistoryLimits limits;
+    std::optional<std::string> sourceApplicationName;
+    std::optional<std::string> sourceApplicationBundleIdentifier;
+    Uuid recordID;
+    Date now;
+    fs::path imagesDirectory;
+};
+
+void throwIfCancelled(const std::stop_token& cancellation) {
+    if (cancellation.stop_requested()) {
+        throw CancellationError();
+    }
+}
+
+void writeImageFiles(FileSystem& fileSystem, const ClipboardPayload::Image& image, ClipboardRecord& record,
+                     const fs::path& imagesDirectory, std::optional<std::string>& newlyWritten) {
+    const fs::path destination = imagesDirectory / fs::path(record.contentHash).filename();
+    try {
+        if (!fileSystem.status(destination)) {
+            newlyWritten = destination.string();
+        }
+    } catch (const FileSystemError&) {
+        // Unknown: treated as a file that was there, which this ingestion never removes.
+    }
+    record.imagePath = ManagedStorageMaintenance::writeImageData(fileSystem, image.data, record.contentHash,
+                                                                 imagesDirectory);
+    if (image.pasteboardData) {
+        ManagedStorageMaintenance::writeImageData(fileSystem, *image.pasteboardData,
+                                                  destination.filename().string() + ".pasteboard", imagesDirectory);
+    }
+}
+
+// Off the main thread: builds the record and writes its files. Touches no store state.
+PreparedClipboardIngestion prepare(const IngestionInput& input, FileSystem& fileSystem,
+                                   const std::stop_token& cancellation) {
+    throwIfCancelled(cancellation);
+    const ClipboardPayload::Image* image = input.payload.asImage();
+    if (image && static_cast<std::int64_t>(image->data.size()) > input.limits.maximumImageBytes) {
+        throw ClipboardIngestError(ClipboardIngestError::Case::imageBudgetExceeded);
+    }
+    DrawnUuidSource ids(input.recordID);
+    PreparedClipboardIngestion prepared{ClipboardRecordFactory::record(input.payload, input.now, input.limits, ids),
+                                        std::nullopt};
+    prepared.record.sourceApplicationName = input.sourceApplicationName;
+    prepared.record.sourceApplicationBundleIdentifier = input.sourceApplicationBundleIdentifier;
+    try {
+        if (image) {
+            writeImageFiles(fileSystem, *image, prepared.record, input.imagesDirectory,
+                            prepared.newlyWrittenImagePath);
+        }
+        throwIfCancelled(cancellation);
+    } catch (...) {
+        if (prepared.newlyWrittenImagePath) {
+            try {
+                ClipboardImageStorage::remove(fileSystem, *prepared.newlyWrittenImagePath);
+            } catch (...) {
+                // The error that stopped the job is the one to report.
+            }
+        }
+        throw;
+    }
+    return prepared;
+}
+
+// The banner for a capture that could not become a record; none for the silent cases.
+std::optional<std::string_view> feedbackFor(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancellationError&) {
+        return std::nullopt;
+    } catch (const ClipboardRecordFactoryError& error) {
+        switch (error.errorCase()) {
+        case ClipboardRecordFactoryError::Case::textTooLarge:
+            return AppStateTexts::captureTextTooLarge;
+        case ClipboardRecordFactoryError::Case::imageTooLarge:
+            return AppStateTexts::captureImageTooLarge;
+        case ClipboardRecordFactoryError::Case::imageTooManyPixels:
+            return AppStateTexts::captureImageOverBudget;
+        case ClipboardRecordFactoryError::Case::emptyText:
+        case ClipboardRecordFactoryError::Case::emptyImage:
+            return std::nullopt;
+        case ClipboardRecordFactoryError::Case::invalidImage:
+            return AppStateTexts::captureInvalidImage;
+        case ClipboardRecordFactoryError::Case::emptyFiles:
+            return AppStateTexts::captureNotSaved;
+        }
+        return AppStateTexts::captureNotSaved;
+    } catch (const ClipboardIngestError&) {
+        return AppStateTexts::captureImageOverBudget;
+    } catch (...) {
+        return AppStateTexts::captureNotSaved;
+    }
+}
+
+QCoro::Task<> deliverIngestion(QCoro::Task<bool> ingestion, std::shared_ptr<MainExecutor> executor,
+                               std::function<void(bool)> completion) {
+    const bool stored = co_await ingestion;
+    executor->post([completion = std::move(completion), stored] { completion(stored); });
+}
+
+} // namespace
+
+void AppState::showClipboardFeedback(const std::string& message) {
+    const Uuid id = services_.uuidSource->next();
+    publish(clipboardFeedback_, std::optional(ClipboardIngestionFeedback{id, message}),
+            &AppState::clipboardFeedbackChanged);
+    // A newer banner takes the timer over; the one it replaces is gone already.
+    clipboardFeedbackTask_ =
+        services_.scheduler->schedule(clipboardFeedbackDuration, [this, id] { dismissClipboardFeedback(id); });
+}
+
+void AppState::dismissClipboardFeedback(const Uuid& id) {
+    if (clipboardFeedback_ && clipboardFeedback_->id == id) {
+        publish(clipboardFeedback_, std::optional<ClipboardIngestionFeedback>(), &AppState::clipboardFeedbackChanged);
+    }
+}
+
+void AppState::insertClipboardPayload(ClipboardPayload payload, std::optional<std::string> sourceApplicationName,
+                                      std::optional<std::string> sourceApplicationBundleIdentifier,
+                                      std::function<void(bool)> completion) {
+    (void)deliverIngestion(insertClipboardPayload(std::move(payload), std::move(sourceApplicationName),
+                                                  std::move(sourceApplicationBundleIdentifier),
+                                                  ingestionStop_.get_token()),
+                           services_.mainExecutor, std::move(completion));
+}
+
+void AppState::showGuardedCaptureNotice() {
+    if (guardedCaptureNoticeShown_) {
+        return;
+    }
+    guardedCaptureNoticeShown_ = true;
+    showClipboardFeedback(std::string(AppStateTexts::captureRefused));
+}
+
+QCoro::Task<bool> AppState::insertClipboardPayload(ClipboardPayload payload,
+                                                   std::optional<std::string> sourceApplicationName,
+                                                   std::optional<std::string> sourceApplicationBundleIdentifier,
+                                                   std::stop_token cancellation) {
+    QPointer<AppState> self(this);
+    // Storage does not refuse every write the guard protects (a migration whose counts
+    // disagree leaves it open), so the capture is dropped here, before any file is made.
+    if (!persistenceWritesAllowed_) {
+        showGuardedCaptureNotice();
+        co_return false;
+    }
+    IngestionInput input{std::move(payload),
+                         settings_.historyLimits,
+                         std::move(sourceApplicationName),
+                         std::move(sourceApplicationBundleIdentifier),
+                         services_.uuidSource->next(),
+                         services_.clock->now(),
+                         imagesDirectory()};
+    std::shared_ptr<FileSystem> fileSystem = services_.fileSystem;
+    // The job and its awaiter are named locals: a lambda that owns strings, built as a
+    // temporary inside the co_await expression, is not moved correctly into the frame.
+    std::function<PreparedClipboardIngestion()> job = [input = std::move(input), fileSystem, cancellation]() {
+        return prepare(input, *fileSystem, cancellation);
+    };
+    auto preparation =
+        awaitDetached<PreparedClipboardIngestion>(services_.runDetached, services_.mainExecutor, std::move(job));
+    PersistenceResult<PreparedClipboardIngestion> prepared = co_await preparation;
+    if (!self) {
+        co_return false;
+    }
+    if (!prepared.succeeded()) {
+        if (const std::optional<std::string_view> feedback = feedbackFor(prepared.error())) {
+            showClipboardFeedback(std::string(*feedback));
+        }
+        co_return false;
+    }
+
+    PreparedClipboardIngestion ingestion = std::move(prepared).value();
+    const bool stored = co_await insertRecord(ingestion.record);
+    if (!self) {
+        co_return stored;
+    }
+    if (!stored && ingestion.newlyWrittenImagePath) {
+        // A file written for a record that never reached storage must not stay behind,
+        // unless another record already names it.
+        bool referenced = true;
+        try {
+            referenced = databasePersistence_->isImagePathReferenced(*ingestion.newlyWrittenImagePath, std::nullopt);
+        } catch (...) {
+            co_return false;
+        }
+        if (!referenced) {
+            removeManagedFile(*ingestion.newlyWrittenImagePath, imagesDirectory());
+        }
+    }
+    co_return stored;
+}
+
+QCoro::Task<bool> AppState::insertRecord(ClipboardRecord record) {
+    QPointer<AppState> self(this);
+    if (!persistenceWritesAllowed_) {
+        showGuardedCaptureNotice();
+        co_return false;
+    }
+    beginRecordInsert();
+    const ClipboardHistoryLimits limits = settings_.historyLimits;
+    PersistenceResult<HistoryCleanupPreview> upserted =
+        co_await awaitPersistence<HistoryCleanupPreview>([&](PersistenceCompletion<HistoryCleanupPreview> done) {
+            databasePersistence_->upsertRecord(record, limits, records_, collectingGroupID_, std::move(done));
+        });
+    if (!self) {
+        co_return upserted.succeeded();
+    }
+    if (!upserted.succeeded()) {
+        setPersistenceMessage(std::string(AppStateTexts::saveFailedPrefix) + describeFailure(upserted.error()));
+        endRecordInsert();
+        co_return false;
+    }
+    co_await refreshHistoryPage(std::nullopt);
+    if (!self) {
+        co_return true;
+    }
+    raiseHistoryRevision();
+    if (record.imagePath || upserted.value().recordCount > 0) {
+        scheduleManagedStorageOrphanCleanup();
+    }
+    endRecordInsert();
+    co_return true;
+}
+
+} // namespace tavrilune

@@ -1,0 +1,199 @@
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/app/state/AppStateTestSupport.h"
+
+namespace tavrilune::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+using ::testing::StartsWith;
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    if (!fs::exists(folder)) {
+        return names;
+    }
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class StateIngestionTest : public AppStateFixture {
+protected:
+    StateIngestionTest() { useJSONBackend(); }
+
+    std::shared_ptr<std::optional<bool>> insert(ClipboardPayload payload,
+                                                std::optional<std::string> source = std::nullopt) {
+        return started(state->insertClipboardPayload(std::move(payload), std::move(source), std::nullopt,
+                                                     std::stop_token()));
+    }
+
+    std::optional<bool> insertAndSettle(ClipboardPayload payload) {
+        auto result = insert(std::move(payload));
+        settle();
+        return *result;
+    }
+
+    std::optional<std::string> banner() const {
+        return state->clipboardFeedback() ? std::optional(state->clipboardFeedback()->message) : std::nullopt;
+    }
+
+    fs::path images() const { return support / "Images"; }
+};
+
+TEST_F(StateIngestionTest, ACaptureIsStoredAndTheWindowIsReadBackFromStorage) {
+    auto first = insert(ClipboardPayload::text("  hello  "), "编辑器");
+    settle();
+    ASSERT_EQ(*first, true);
+    ASSERT_EQ(state->records().size(), 1u);
+    EXPECT_EQ(state->records()[0].text, "hello");
+    EXPECT_EQ(state->records()[0].sourceApplicationName, "编辑器");
+    EXPECT_EQ(state->historyRevision(), 1u);
+
+    // The same text again merges with the stored record instead of being listed twice.
+    EXPECT_EQ(insertAndSettle(ClipboardPayload::text("hello")), true);
+    EXPECT_EQ(state->records().size(), 1u);
+    EXPECT_EQ(state->historyTotalCount(), 1);
+    EXPECT_EQ(state->historyRevision(), 2u);
+}
+
+struct SkippedCapture {
+    const char* name;
+    ClipboardPayload payload;
+    std::optional<std::string> banner;
+};
+
+class StateSkippedCaptureTest : public StateIngestionTest, public ::testing::WithParamInterface<SkippedCapture> {};
+
+TEST_P(StateSkippedCaptureTest, ShowsItsBannerOrNoneAndStoresNothing) {
+    EXPECT_EQ(insertAndSettle(GetParam().payload), false);
+    EXPECT_EQ(banner(), GetParam().banner);
+    EXPECT_TRUE(state->records().empty());
+    EXPECT_TRUE(namesIn(images()).empty());
+    EXPECT_FALSE(fs::exists(support / "database.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StateSkippedCaptureTest,
+    ::testing::Values(
+        SkippedCapture{"BlankText", ClipboardPayload::text(" \n "), std::nullopt},
+        SkippedCapture{"TextOverBudget",
+                       ClipboardPayload::text(std::string(ClipboardHistoryLimits::defaultTextItemBytes + 1, 'x')),
+                       "文本超过当前单条文本预算，已跳过。"},
+        SkippedCapture{"NoFiles", ClipboardPayload::files({}), "无法保存剪贴板内容，请检查磁盘空间和文件权限。"},
+        SkippedCapture{"UnreadableImage", ClipboardPayload::image(bytesOf("not an image"), "png"),
+                       "无法识别剪贴板图片，已跳过。"},
+        SkippedCapture{"ImageOverTheStoresBudget",
+                       ClipboardPayload::image(std::vector<std::uint8_t>(ClipboardHistoryLimits::defaultImageBytes + 1),
+                                               "png"),
+                       "图片超过剪贴板历史的大小或像素预算，已跳过。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StateIngestionTest, AnImageOfExactlyTheBudgetIsStoredWithItsSnapshotBesideIt) {
+    std::string png = onePixelPNG();
+    png.resize(static_cast<std::size_t>(ClipboardHistoryLimits::defaultImageBytes) - 10, '\0');
+    const ClipboardPayload payload = ClipboardPayload::image(bytesOf(png), "png", bytesOf("snapshot"));
+
+    ASSERT_EQ(insertAndSettle(payload), true);
+
+    ASSERT_EQ(state->records().size(), 1u);
+    const fs::path image = *state->records()[0].imagePath;
+    EXPECT_EQ(image.parent_path(), images());
+    EXPECT_THAT(image.filename().string(), ::testing::EndsWith(".source.png"));
+    EXPECT_EQ(namesIn(images()),
+              (std::vector<std::string>{image.filename().string(), image.filename().string() + ".pasteboard"}));
+    EXPECT_EQ(readBytes(image.string() + ".pasteboard"), "snapshot");
+    EXPECT_EQ(state->managedImageSizes().at(image.string()), static_cast<std::int64_t>(png.size() + 8));
+}
+
+TEST_F(StateIngestionTest, AnImageWhoseSnapshotCannotBeWrittenLeavesNoFileBehind) {
+    faults->failCall("writeAtomically", 2, ENOSPC);
+    EXPECT_EQ(insertAndSettle(ClipboardPayload::image(bytesOf(onePixelPNG()), "png", bytesOf("snapshot"))), false);
+    EXPECT_EQ(banner(), "无法保存剪贴板内容，请检查磁盘空间和文件权限。");
+    EXPECT_TRUE(namesIn(images()).empty());
+}
+
+TEST_F(StateIngestionTest, AFailedStoreRemovesOnlyTheImageThisCaptureCreated) {
+    const ClipboardPayload payload = ClipboardPayload::image(bytesOf(onePixelPNG()), "png");
+    // The image is the first atomic write, the database the second.
+    faults->failCall("writeAtomically", 2, EIO);
+    EXPECT_EQ(insertAndSettle(payload), false);
+    EXPECT_THAT(state->persistenceMessage().value_or(""), StartsWith("保存失败："));
+    EXPECT_TRUE(namesIn(images()).empty());
+    EXPECT_EQ(state->historyRevision(), 0u);
+
+    ASSERT_EQ(insertAndSettle(payload), true);
+    ASSERT_EQ(namesIn(images()).size(), 1u);
+    faults->failCall("writeAtomically", 2, EIO);
+    EXPECT_EQ(insertAndSettle(payload), false);
+    EXPECT_EQ(namesIn(images()).size(), 1u);
+}
+
+TEST_F(StateIngestionTest, UnderTheCorruptionGuardACaptureIsDroppedWithTheNoticeShownOnce) {
+    AppStateTestAccess::blockWrites(*state);
+    EXPECT_EQ(insertAndSettle(ClipboardPayload::image(bytesOf(onePixelPNG()), "png")), false);
+    ASSERT_TRUE(state->clipboardFeedback());
+    EXPECT_EQ(banner(), "数据库处于损坏保护状态，本次记录未写入磁盘。");
+    state->dismissClipboardFeedback(state->clipboardFeedback()->id);
+
+    EXPECT_EQ(insertAndSettle(ClipboardPayload::text("second")), false);
+    EXPECT_FALSE(state->clipboardFeedback());
+    EXPECT_FALSE(fs::exists(support / "database.json"));
+    EXPECT_FALSE(fs::exists(images()));
+    EXPECT_TRUE(state->records().empty());
+}
+
+TEST_F(StateIngestionTest, TheSinkAnswersOnALaterTurn) {
+    std::optional<bool> answer;
+    state->insertClipboardPayload(ClipboardPayload::text(""), std::nullopt, std::nullopt,
+                                  [&](bool stored) { answer = stored; });
+    EXPECT_FALSE(answer);
+    settle();
+    EXPECT_EQ(answer, false);
+}
+
+TEST_F(StateIngestionTest, OverlappingInsertsPostponeAPendingSettingsSaveToOneSaveAfterTheLast) {
+    state->updateSettings([](AppSettings& settings) { settings.screenRecordSettings.durationSeconds = 12; });
+    scheduler->advance(0.2);
+    auto first = insert(ClipboardPayload::text("one"));
+    auto second = insert(ClipboardPayload::text("two"));
+    settle();
+    ASSERT_EQ(*first, true);
+    ASSERT_EQ(*second, true);
+    const int writesAfterInserts = counting->writes(support / "database.json");
+
+    scheduler->advance(0.2);
+    EXPECT_EQ(counting->writes(support / "database.json"), writesAfterInserts);
+    scheduler->advance(0.1);
+    EXPECT_EQ(counting->writes(support / "database.json"), writesAfterInserts + 1);
+    EXPECT_EQ(settingsOnDisk().screenRecordSettings.durationSeconds, 12);
+    scheduler->advance(5);
+    EXPECT_EQ(counting->writes(support / "database.json"), writesAfterInserts + 1);
+}
+
+TEST_F(StateIngestionTest, EachBannerStaysFourSecondsUnlessANewerOneReplacesIt) {
+    state->showClipboardFeedback("first");
+    const Uuid firstID = state->clipboardFeedback()->id;
+    scheduler->advance(2);
+    state->showClipboardFeedback("second");
+    state->dismissClipboardFeedback(firstID);
+    scheduler->advance(2.5);
+    EXPECT_EQ(banner(), "second");
+    scheduler->advance(1.5);
+    EXPECT_FALSE(banner());
+}
+
+} // namespace
+} // namespace tavrilune::testing
