@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/model/PanelPlacement.h"
+
+namespace tavrilune {
+
+// One top-level window on screen as the window list reports it.
+struct OnScreenWindow {
+    std::uint32_t window = 0;
+    // 0 when the window does not say.
+    std::int32_t processIdentifier = 0;
+    // An ordinary application window (a dialog counts); docks, the desktop, menus and
+    // windows kept above the others do not.
+    bool isOrdinary = true;
+    // In the desktop space.
+    PanelScreenFrame frame;
+
+    friend bool operator==(const OnScreenWindow&, const OnScreenWindow&) = default;
+};
+
+// The windows on screen, front to back. Main thread only.
+class WindowList {
+public:
+    virtual ~WindowList() = default;
+    // Nothing when the window system cannot say.
+    virtual std::optional<std::vector<OnScreenWindow>> onScreenWindows() = 0;
+};
+
+} // namespace tavrilune

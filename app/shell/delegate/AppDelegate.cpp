@@ -1,0 +1,233 @@
+#include "app/shell/delegate/AppDelegate.h"
+
+#include <utility>
+
+#include <QPointer>
+
+#include "app/clipboard/ClipboardCoordinator.h"
+#include "app/clipboard/ExternalApplicationTracker.h"
+#include "app/diagnostics/DiagnosticLogger.h"
+#include "app/platform/GlobalHotKeyBackend.h"
+#include "app/shell/HotKeyManager.h"
+#include "app/shell/ShortcutRecordingState.h"
+#include "app/shell/UpdateManager.h"
+
+namespace tavrilune {
+
+AppDelegate::AppDelegate(Services services, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      appState_(services_.appState),
+      clipboardCoordinator_(services_.clipboardCoordinator),
+      updateManager_(services_.updateManager),
+      externalApplicationTracker_(services_.externalApplicationTracker),
+      screenshotController_(services_.screenshotController) {}
+
+AppDelegate::~AppDelegate() {
+    // The store and the recorder outlive nothing of the delegate's, but they are shared:
+    // their callbacks must not reach a manager or panels that are going away.
+    if (services_.shortcutRecordingState) {
+        services_.shortcutRecordingState->onRecordingChange = nullptr;
+    }
+}
+
+void AppDelegate::log(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) const {
+    if (services_.log) {
+        services_.log(level, category, message);
+    }
+}
+
+// MARK: Launching
+
+void AppDelegate::applicationDidFinishLaunching() {
+    log(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, "applicationDidFinishLaunching");
+    // An X11 program has no Dock icon to hide and no main menu bar to fill: the
+    // accessory policy and the Edit menu have nothing to do here, and the panels
+    // perform the standard edit keys themselves.
+
+    appState_->load();
+
+    if (updateManager_->updaterController() != nullptr) {
+        log(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, "Tavrilune updater configured");
+    }
+    updateManager_->isBusy = [self = QPointer<AppDelegate>(this)] {
+        return self && self->isBusyForAutomaticUpdate();
+    };
+    updateManager_->start();
+
+    logDiagnosticsSnapshot();
+
+    appState_->refreshLaunchAtLoginStatus();
+    appState_->cleanupExpiredRecords();
+    configurePanels();
+    applyThemeSetting();
+    configureStatusItem();
+
+    clipboardCoordinator_->configure(std::weak_ptr<ClipboardIngestionSink>(appState_));
+    clipboardCoordinator_->start();
+
+    screenshotController_->attach(appState_, [self = QPointer<AppDelegate>(this)] {
+        if (self) {
+            self->showSettingsPanel();
+        }
+    });
+
+    createHotKeyManager();
+
+    appState_->onHotKeysRequested = [self = QPointer<AppDelegate>(this)](const HotKeyAssignmentSet& assignments) {
+        if (!self || !self->hotKeyManager_) {
+            return false;
+        }
+        return self->hotKeyManager_->update(assignments);
+    };
+    appState_->onSettingsChanged = [self = QPointer<AppDelegate>(this)](const AppSettingsChange& change,
+                                                                         const AppSettings&) {
+        if (self) {
+            self->settingsDidChange(change);
+        }
+    };
+}
+
+void AppDelegate::logDiagnosticsSnapshot() {
+    if (!services_.diagnostics || !services_.platform) {
+        return;
+    }
+    services_.diagnostics->setSessionLaunchedAt(services_.clock->now());
+    const AppSettings& settings = appState_->settings();
+    const DiagnosticStateValues values{settings.historyHotKey,         settings.todoHotKey,
+                                       settings.collageHotKey,         settings.screenshotHotKey,
+                                       settings.ocrScreenshotHotKey,   settings.quickActions,
+                                       appState_->persistenceLoadState(), appState_->hotKeyMessage()};
+    const DiagnosticExportSnapshot snapshot = services_.diagnostics->makeSnapshot(values, *services_.platform);
+    log(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, snapshot.sessionLogMessage());
+    log(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, snapshot.hotKeysLogMessage());
+}
+
+void AppDelegate::createHotKeyManager() {
+    const QPointer<AppDelegate> self(this);
+    HotKeyManager::Actions actions{
+        [self] {
+            if (self) self->showHistoryPanel();
+        },
+        [self] {
+            if (self) self->showTodoPanel();
+        },
+        [self] {
+            if (self) self->showCollagePanel();
+        },
+        [self] {
+            if (self) self->startScreenshot(false);
+        },
+        [self] {
+            if (self) self->startScreenshot(true);
+        },
+        [self](const QuickActionBinding& binding) {
+            if (self) self->performQuickAction(binding);
+        },
+    };
+    hotKeyManager_ = std::make_shared<HotKeyManager>(HotKeyAssignmentSet::from(appState_->settings()),
+                                                     std::move(actions), services_.hotKeyBackend,
+                                                     *services_.shortcutRecordingState);
+    hotKeyManager_->onRegistrationFailure = [self](const std::string& message) {
+        if (self) {
+            self->appState_->setHotKeyMessage(message);
+        }
+    };
+    (void)hotKeyManager_->start();
+
+    // Global keys are let go while a shortcut is being recorded, so that the recorder
+    // sees the combination instead of the action it triggers.
+    services_.shortcutRecordingState->onRecordingChange =
+        [manager = std::weak_ptr<HotKeyManager>(hotKeyManager_)](bool isRecording) {
+            if (auto strong = manager.lock()) {
+                strong->setSuspended(isRecording);
+            }
+        };
+}
+
+void AppDelegate::settingsDidChange(const AppSettingsChange& change) {
+    if (change.autoHideChanged) {
+        applyAutoHideSetting();
+    }
+    if (change.themeChanged) {
+        applyThemeSetting();
+    }
+    if (change.historyPanelStyleChanged) {
+        configureHistoryPanelContent();
+        scheduleHistoryPanelPrewarm();
+    }
+    if (change.panelPlacementChanged) {
+        applyPanelPlacementSettings();
+    }
+    // New hot keys reach the manager through onHotKeysRequested before they are saved.
+}
+
+// MARK: Termination
+
+void AppDelegate::applicationWillTerminate() {
+    if (hasTerminated_) {
+        return;
+    }
+    hasTerminated_ = true;
+    clipboardCoordinator_->stop();
+    // A change made while a record insert ran counts as pending too; the save is one job
+    // on the persistence queue, so it lands after the insert's queued write.
+    if (appState_->hasPendingSettingsSave()) {
+        (void)appState_->save();
+    }
+    appState_->cancelHistoryMaintenance();
+    appState_->databasePersistence().forceClose();
+}
+
+// MARK: Busy predicates
+
+bool AppDelegate::isOpen(const FloatingPanelController* panel) {
+    return panel != nullptr && panel->window().isShown() && !panel->isAnimatingHide();
+}
+
+bool AppDelegate::isMenuBarDropdownOpen() const {
+    return menuBarDropdown_ && menuBarDropdown_->isVisible() && !menuBarDropdown_->isAnimatingHide();
+}
+
+bool AppDelegate::isBusyForAutomaticUpdate() const {
+    if (screenshotController_->phase() != CaptureInteractionState::idle) {
+        return true;
+    }
+    for (const auto* panel : {historyPanel_.get(), todoPanel_.get(), settingsPanel_.get(), collagePanel_.get()}) {
+        if (isOpen(panel)) {
+            return true;
+        }
+    }
+    if (isMenuBarDropdownOpen()) {
+        return true;
+    }
+    return services_.pinBoard && services_.pinBoard->hasPins();
+}
+
+bool AppDelegate::isCaptureBusy() const {
+    if (screenshotController_->hasActiveSavePanel()) {
+        return true;
+    }
+    switch (screenshotController_->phase()) {
+    case CaptureInteractionState::scrollingCapture:
+    case CaptureInteractionState::countdown:
+    case CaptureInteractionState::exporting:
+        return true;
+    case CaptureInteractionState::idle:
+    case CaptureInteractionState::selecting:
+    case CaptureInteractionState::annotating:
+    case CaptureInteractionState::recording:
+        return false;
+    }
+    return false;
+}
+
+bool AppDelegate::refuseWhileCaptureBusy() {
+    if (!isCaptureBusy()) {
+        return false;
+    }
+    appState_->setPermissionMessage(std::string(captureBusyNotice));
+    return true;
+}
+
+} // namespace tavrilune

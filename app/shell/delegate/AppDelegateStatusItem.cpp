@@ -1,0 +1,125 @@
+#include <QGuiApplication>
+#include <QPalette>
+#include <QPointer>
+#include <QScreen>
+
+#include "app/clipboard/ExternalApplicationTracker.h"
+#include "app/panels/design/AppSymbols.h"
+#include "app/panels/design/BrandAssets.h"
+#include "app/platform/UserDefaults.h"
+#include "app/shell/UpdateManager.h"
+#include "app/shell/delegate/AppDelegate.h"
+
+namespace tavrilune {
+
+namespace {
+
+constexpr const char* kAccessibilityDescription = "Tavrilune 复制历史与待办";
+
+} // namespace
+
+void AppDelegate::configureStatusItem() {
+    log(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, "configureStatusItem begin");
+
+    // Trays draw icons as they are; the template images are tinted with the text
+    // colour of the desktop's palette.
+    const QColor tint = QGuiApplication::palette().color(QPalette::WindowText);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
+    const QImage symbol = AppSymbols::image(StatusItemImage::symbolName, StatusItemImage::pointSize, ratio);
+    const StatusItemImage::Choice image =
+        StatusItemImage::choose(TavriluneBrandAssets::menuBarTemplateImage(), symbol, tint);
+    switch (image.source) {
+    case StatusItemImage::Source::brand:
+        log(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, "statusItem brand template loaded");
+        break;
+    case StatusItemImage::Source::symbol:
+        log(DiagnosticLogLevel::warn, DiagnosticLogCategory::launch,
+            std::string("statusItem app icon missing, using ") + StatusItemImage::symbolName);
+        break;
+    case StatusItemImage::Source::text:
+        log(DiagnosticLogLevel::warn, DiagnosticLogCategory::launch, "statusItem image missing, using OB fallback");
+        break;
+    }
+
+    const QPointer<AppDelegate> self(this);
+    StatusItem::Actions actions{
+        [self] {
+            if (self) self->toggleMenuBarDropdown();
+        },
+        [self] {
+            if (self) self->showSettingsPanelAction();
+        },
+        [self] {
+            if (self) self->checkForUpdatesAction();
+        },
+        [self] {
+            if (self && self->services_.quit) self->services_.quit();
+        },
+    };
+    auto item = std::make_unique<StatusItem>(image.icon, QString::fromUtf8(kAccessibilityDescription),
+                                             updateManager_->updaterController() != nullptr, std::move(actions));
+
+    // Without a system tray the item has nowhere to appear; every panel stays reachable
+    // through its global hot key.
+    const bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    log(DiagnosticLogLevel::info, DiagnosticLogCategory::launch,
+        std::string("statusItem button exists: ") + (trayAvailable ? "true" : "false"));
+    if (!trayAvailable) {
+        log(DiagnosticLogLevel::warn, DiagnosticLogCategory::launch,
+            "statusItem system tray unavailable, reachable through hot keys only");
+    }
+    statusItem_ = std::move(item);
+
+    delayedWork_.push_back(services_.scheduler->schedule(statusItemPlacementLogDelay, [self] {
+        if (self) {
+            self->logStatusItemPlacement();
+        }
+    }));
+}
+
+void AppDelegate::toggleMenuBarDropdown() {
+    if (refuseWhileCaptureBusy()) {
+        return;
+    }
+    if (isMenuBarDropdownOpen()) {
+        hideMenuBarDropdown();
+        pasteTargetApplication_.reset();
+        return;
+    }
+    pasteTargetApplication_ = externalApplicationTracker_->currentExternalApplication();
+    if (todoPanel_ && !todoPanel_->isPinned()) {
+        hidePanel(todoPanel_.get(), "-");
+    }
+    hidePanel(historyPanel_.get(), "menuBar");
+    if (!menuBarDropdown_) {
+        return;
+    }
+    std::optional<PanelScreenFrame> itemFrame;
+    if (statusItem_) {
+        if (const auto window = statusItem_->placementFacts(std::nullopt, std::nullopt).window) {
+            itemFrame = window->frame;
+        }
+    }
+    menuBarDropdown_->show(itemFrame);
+}
+
+void AppDelegate::checkForUpdatesAction() { updateManager_->checkForUpdates(); }
+
+void AppDelegate::showSettingsPanelAction() { showSettingsPanel(); }
+
+void AppDelegate::logStatusItemPlacement() {
+    if (!statusItem_) {
+        return;
+    }
+    // A tray item has no autosave name, so the keys looked up end in "nil", as they do
+    // for an unnamed item anywhere.
+    const auto lookUp = [this](const std::string& key) -> std::optional<std::string> {
+        return services_.userDefaults ? services_.userDefaults->string(key) : std::nullopt;
+    };
+    const StatusItemPlacementFacts facts = statusItem_->placementFacts(
+        lookUp("NSStatusItem Visible nil"), lookUp("NSStatusItem Preferred Position nil"));
+    log(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, StatusItemPlacement::line(facts));
+}
+
+} // namespace tavrilune

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "app/platform/WindowServer.h"
+#include "core/model/ClipboardRecord.h"
+
+class QQuickItem;
+
+namespace tavrilune {
+
+class ClotheslineHitRegionStore;
+class UpdateManager;
+
+// What a history panel's view tells the shell, in every layout.
+struct HistoryPanelCallbacks {
+    std::function<void(const ClipboardRecord&)> onPaste;
+    // A record made from a todo or a QR code rather than a stored history record.
+    std::function<void(const ClipboardRecord&)> onPasteDerived;
+    std::function<void()> onViewTodos;
+    std::function<void()> onOpenCollage;
+    std::function<void()> onOpenSettings;
+    std::function<void()> onClose;
+    std::function<void(bool suspended)> onAutoHideSuspensionChange;
+};
+
+// What the clothesline layout needs beyond the other layouts: the paste target for a
+// drop, and the pointer handling of its drag windows.
+struct ClotheslinePanelCallbacks {
+    HistoryPanelCallbacks history;
+    std::function<std::optional<RunningApplication>()> onResolveFallbackPasteTarget;
+    std::function<void(bool dragging)> onDragWindowStateChange;
+    // The view hands over how to recover from a drag that ends without the view seeing
+    // it; the panel runs it at its next hide or content change.
+    std::function<void(std::function<void()> recovery)> onRegisterDragRecovery;
+};
+
+struct TodoPanelCallbacks {
+    std::function<void(bool pinned)> onTogglePinned;
+    std::function<void()> onClose;
+    std::function<void(bool suspended)> onAutoHideSuspensionChange;
+};
+
+struct CollagePanelCallbacks {
+    std::function<void()> onClose;
+};
+
+// Where each panel's view comes from. Every slot builds a new item tree (owned by the
+// panel from then on) for the shell's callbacks; the subsystem that draws a panel fills
+// its slot in the composition root. A panel whose slot is empty stays empty.
+struct PanelContentRegistry {
+    // The card layout; also what the history panel holds under the cursor style.
+    std::function<QQuickItem*(const HistoryPanelCallbacks&)> historyCards;
+    // The clothesline layout, which declares its hit regions into the store.
+    std::function<QQuickItem*(const ClotheslinePanelCallbacks&, ClotheslineHitRegionStore&)> historyClothesline;
+    std::function<QQuickItem*(const TodoPanelCallbacks&)> todo;
+    std::function<QQuickItem*(UpdateManager&)> settings;
+    std::function<QQuickItem*(const CollagePanelCallbacks&)> collage;
+};
+
+} // namespace tavrilune

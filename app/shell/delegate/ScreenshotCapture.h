@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "core/model/ClipboardRecord.h"
+#include "core/support/RawValue.h"
+
+namespace tavrilune {
+
+class AppState;
+
+// Where the screenshot capture controller stands; printed as the case name.
+enum class CaptureInteractionState { idle, selecting, annotating, scrollingCapture, countdown, recording, exporting };
+std::string_view rawValue(CaptureInteractionState state);
+template <>
+std::optional<CaptureInteractionState> fromRawValue<CaptureInteractionState>(std::string_view raw);
+
+// What the shell needs of the screenshot capture controller: its phase for the busy
+// guards, starting a capture and handing a quick-paste record to a text annotation
+// being edited. Main thread only.
+class ScreenshotCapture {
+public:
+    virtual ~ScreenshotCapture() = default;
+
+    virtual CaptureInteractionState phase() const = 0;
+    // A save dialog of the capture is open.
+    virtual bool hasActiveSavePanel() const = 0;
+
+    // Once, at launch: the store (held weakly) and what to do when the screen may not
+    // be read.
+    virtual void attach(std::weak_ptr<AppState> appState, std::function<void()> onPermissionNeeded) = 0;
+
+    // Starts a capture session; checks its permission itself. With `autoOpenOCR` text
+    // recognition opens on the first selection.
+    virtual void start(bool autoOpenOCR) = 0;
+
+    // False when no text annotation is being edited; otherwise inserts the record's text
+    // (or its link) there.
+    virtual bool insertQuickPasteIntoTextDraft(const ClipboardRecord& record) = 0;
+};
+
+// The capture of a build without screen capture: always idle, never starts.
+class IdleScreenshotCapture final : public ScreenshotCapture {
+public:
+    CaptureInteractionState phase() const override { return CaptureInteractionState::idle; }
+    bool hasActiveSavePanel() const override { return false; }
+    void attach(std::weak_ptr<AppState>, std::function<void()>) override {}
+    void start(bool) override {}
+    bool insertQuickPasteIntoTextDraft(const ClipboardRecord&) override { return false; }
+};
+
+} // namespace tavrilune
