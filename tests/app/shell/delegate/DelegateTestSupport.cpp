@@ -1,0 +1,214 @@
+#include "DelegateTestSupport.h"
+
+#include <climits>
+#include <cstdlib>
+#include <stdexcept>
+
+#include <QApplication>
+
+namespace tavrilune::testing {
+
+namespace {
+
+// One application for the whole program on the offscreen platform: the status item's menu
+// is a widget, and nothing here may need a display.
+class WidgetsEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application_ = std::make_unique<QApplication>(argc_, argv_);
+    }
+    void TearDown() override { application_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[28] = "app_shell_delegate_tests";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> application_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new WidgetsEnvironment); // gtest owns it
+
+std::filesystem::path makeTemporaryFolder() {
+    char pattern[] = "/tmp/tavrilune-delegate-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    char resolved[PATH_MAX];
+    if (::realpath(pattern, resolved) == nullptr) {
+        throw std::runtime_error("realpath failed");
+    }
+    return resolved;
+}
+
+} // namespace
+
+DelegateTest::DelegateTest()
+    : folder(makeTemporaryFolder()), support(folder / "Tavrilune"), downloads(folder / "Downloads") {
+    std::filesystem::create_directories(support);
+    windowServer->frontmost = editorApplication();
+    diagnostics_ = std::make_shared<DiagnosticLogger>(folder / "Logs", clock, nullptr);
+}
+
+DelegateTest::~DelegateTest() {
+    shutDown();
+    diagnostics_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+void DelegateTest::makeDelegate(std::shared_ptr<Updater> updater) {
+    state = std::make_shared<AppState>(
+        std::make_shared<FakeLoginItemService>(),
+        AppState::Services{[path = support] { return path; }, files, clock, std::make_shared<SequentialUuidSource>(1),
+                           executor, scheduler, themes,
+                           [this](std::function<void()> job) { detached.push_back(std::move(job)); },
+                           [](DiagnosticLogLevel, DiagnosticLogCategory, std::string_view) {}});
+    coordinator = std::make_shared<ClipboardCoordinator>(
+        ClipboardCoordinator::Dependencies{board, windowServer, scheduler, clock, files}, "local.tavrilune",
+        [](DiagnosticLogLevel, std::string_view) {});
+    auto pasteController = std::make_shared<PasteController>(
+        *coordinator, PasteController::Dependencies{windowServer, keys, scheduler, clock}, "local.tavrilune",
+        [](DiagnosticLogLevel, std::string_view) {});
+    updates = std::make_shared<UpdateManager>(UpdateManager::Dependencies{
+        std::move(updater), std::make_shared<FakeNotifier>(), defaults, prompter, scheduler, "1",
+        [](DiagnosticLogLevel, std::string_view) {}});
+
+    AppDelegate::Services services;
+    services.appState = state;
+    services.clipboardCoordinator = coordinator;
+    services.pasteController = std::move(pasteController);
+    services.externalApplicationTracker = std::make_shared<ExternalApplicationTracker>(windowServer, "local.tavrilune");
+    services.updateManager = updates;
+    services.screenshotController = capture;
+    services.pinBoard = pinBoard;
+    services.recordPinning = pinning;
+    services.hotKeyBackend = hotKeys;
+    services.shortcutRecordingState = recording;
+    services.makePanel = [this](const QString& title, QSize, std::optional<PanelPresentation> presentation,
+                                PanelBackgroundStyle style) {
+        auto window = std::make_unique<test::FakePanelWindow>();
+        window->title = title.toStdString();
+        windows_[window->title] = window.get();
+        FloatingPanelController::Services panelServices{clock,
+                                                        std::make_shared<FakeSystemAccessibility>(),
+                                                        desktop,
+                                                        std::make_shared<FakePanelWindowSystem>(),
+                                                        timers.factory(),
+                                                        &themes,
+                                                        [this](const std::string& line) { panelLog.push_back(line); }};
+        return std::make_unique<FloatingPanelController>(std::move(window), presentation, style,
+                                                         std::move(panelServices));
+    };
+    services.makeMenuBarDropdown = [this] {
+        auto made = std::make_unique<FakeMenuBarDropdown>();
+        dropdown = made.get();
+        return std::unique_ptr<MenuBarDropdown>(std::move(made));
+    };
+    services.panelContents.historyCards = [this](const HistoryPanelCallbacks&) -> QQuickItem* {
+        if (onHistoryContent) onHistoryContent(HistoryPanelStyle::cards);
+        return nullptr;
+    };
+    services.panelContents.historyClothesline = [this](const ClotheslinePanelCallbacks&,
+                                                       ClotheslineHitRegionStore&) -> QQuickItem* {
+        if (onHistoryContent) onHistoryContent(HistoryPanelStyle::clothesline);
+        return nullptr;
+    };
+    services.desktop = desktop;
+    services.windowList = windowList;
+    services.scheduler = scheduler;
+    services.clock = clock;
+    services.mainExecutor = executor;
+    services.fileSystem = files;
+    services.runDetached = [this](std::function<void()> job) { detached.push_back(std::move(job)); };
+    services.themeApplier = &themes;
+    services.diagnostics = diagnostics_;
+    services.platform = std::make_shared<FakePlatformInfo>();
+    services.userDefaults = defaults;
+    services.downloadsFolder = [this] { return downloads; };
+    services.beep = [this] { ++beeps; };
+    services.quit = [this] { ++quits; };
+    services.log = [this](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
+        log.push_back(DelegateLogLine{level, category, std::string(message)});
+    };
+    delegate = std::make_unique<AppDelegate>(std::move(services));
+}
+
+void DelegateTest::shutDown() {
+    if (delegate) {
+        delegate->applicationWillTerminate();
+    }
+    settle();
+    delegate.reset();
+    dropdown = nullptr;
+    windows_.clear();
+    coordinator.reset();
+    updates.reset();
+    state.reset();
+    settle();
+}
+
+void DelegateTest::settle() {
+    for (;;) {
+        if (state) {
+            // A synchronous job waits for every job queued before it.
+            (void)state->databasePersistence().isUsingSQLite();
+        }
+        int ran = executor->drain();
+        std::vector<std::function<void()>> jobs = std::move(detached);
+        detached.clear();
+        for (auto& job : jobs) {
+            job();
+            ++ran;
+        }
+        if (ran == 0) {
+            return;
+        }
+    }
+}
+
+void DelegateTest::copyText(const std::string& text) {
+    FakePasteboard::Item item;
+    item.representations.push_back({"public.utf8-plain-text", FakePasteboard::bytes(text)});
+    board->setItems({item});
+    coordinator->poll();
+    scheduler->runReady();
+    settle();
+}
+
+std::vector<std::string> DelegateTest::messages(DiagnosticLogCategory category) const {
+    std::vector<std::string> result;
+    for (const DelegateLogLine& line : log) {
+        if (line.category == category) {
+            result.push_back(line.message);
+        }
+    }
+    return result;
+}
+
+std::vector<std::string> DelegateTest::hides() {
+    for (auto& [title, window] : windows_) {
+        std::vector<test::FakePanelWindow::Animation> animations = std::move(window->animations);
+        window->animations.clear();
+        for (auto& animation : animations) {
+            window->state = animation.target;
+            if (animation.completion) {
+                animation.completion();
+            }
+        }
+    }
+    std::vector<std::string> result;
+    for (const std::string& line : panelLog) {
+        if (line.rfind("hide title=", 0) != 0) {
+            continue;
+        }
+        const auto titleEnd = line.find(' ', 11);
+        const auto reasonStart = line.find("reason=") + 7;
+        result.push_back(line.substr(11, titleEnd - 11) + " " +
+                         line.substr(reasonStart, line.find(' ', reasonStart) - reasonStart));
+    }
+    return result;
+}
+
+} // namespace tavrilune::testing
