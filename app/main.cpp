@@ -4,10 +4,12 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <QApplication>
@@ -109,14 +111,14 @@ public:
         const auto executor = std::make_shared<QtMainExecutor>();
         const auto platform = std::make_shared<LinuxPlatformInfo>(LinuxPlatformInfo::forThisSession());
 
-        auto appState = std::make_shared<AppState>(
+        appState_ = std::make_shared<AppState>(
             std::make_shared<XdgAutostartLoginItemService>(files),
             AppState::Services{[] { return AppPaths::supportDirectory(); }, files, clock,
                                std::make_shared<RandomUuidSource>(), executor, scheduler,
                                PanelThemeController::shared()});
 
         const auto windowServer = std::make_shared<X11WindowServer>(kOwnIdentifier, clock);
-        const std::weak_ptr<AppState> weakState = appState;
+        const std::weak_ptr<AppState> weakState = appState_;
         const auto pasteboard = std::make_shared<X11Pasteboard>([weakState] {
             const auto state = weakState.lock();
             const ClipboardHistoryLimits limits =
@@ -151,7 +153,7 @@ public:
                                                         &PanelThemeController::shared(), {}};
 
         AppDelegate::Services services;
-        services.appState = std::move(appState);
+        services.appState = appState_;
         services.clipboardCoordinator = std::move(coordinator);
         services.pasteController = std::move(pasteController);
         services.externalApplicationTracker = std::make_shared<ExternalApplicationTracker>(windowServer, kOwnIdentifier);
@@ -194,8 +196,10 @@ public:
     }
 
     AppDelegate& delegate() { return *delegate_; }
+    AppState& appState() { return *appState_; }
 
 private:
+    std::shared_ptr<AppState> appState_;
     std::shared_ptr<XcbGlobalHotKeyBackend> hotKeys_;
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<ScheduledTask> accessibilityRead_;
@@ -241,7 +245,25 @@ int run(int argc, char** argv) {
                          [&delegate] { delegate.applicationWillTerminate(); });
         QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
                          [](QSessionManager&) { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
-        TerminationSignals terminationSignals([](int) { QCoreApplication::quit(); });
+        // The end-to-end tests change a setting of the running program from outside, as
+        // the pause switch would: with TAVRILUNE_TEST_SETTINGS_SIGNAL set, SIGUSR1 toggles
+        // the monitoring pause. It arrives through the same pipe as SIGTERM, so a change
+        // signalled just before the request to end is still pending when the program ends.
+        AppState& appState = program.appState();
+        const auto onSignal = [&appState](int signal) {
+            if (signal == SIGUSR1) {
+                appState.updateSettings(
+                    [](AppSettings& settings) { settings.isMonitoringPaused = !settings.isMonitoringPaused; });
+                return;
+            }
+            QCoreApplication::quit();
+        };
+        std::optional<TerminationSignals> terminationSignals;
+        if (std::getenv("TAVRILUNE_TEST_SETTINGS_SIGNAL") != nullptr) {
+            terminationSignals.emplace(onSignal, std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP, SIGUSR1});
+        } else {
+            terminationSignals.emplace(onSignal);
+        }
 
         delegate.applicationDidFinishLaunching();
         status = application.exec();
