@@ -166,8 +166,10 @@ StatusItem::~StatusItem() {
 }
 
 void StatusItem::activated(QSystemTrayIcon::ActivationReason reason) {
-    // A right click opens the menu; a double click has already arrived as two clicks.
-    if (reason == QSystemTrayIcon::Context || reason == QSystemTrayIcon::DoubleClick) {
+    // A right click opens the menu by itself. A tray embedded in the X11 way reports the
+    // second press of a quick pair as a double click instead of a click; it still
+    // toggles, so that two clicks always open and close the dropdown.
+    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick) {
         return;
     }
     if (actions_.onClick) {
