@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,12 +108,18 @@ QCoro::Task<bool> AppState::performGroupWrite(std::function<void(PersistenceComp
     co_return true;
 }
 
+// Each write's operation and task are named locals: a lambda that owns strings or lists,
+// built as a temporary inside the co_await expression, is not moved correctly into the
+// coroutine frame.
 QCoro::Task<bool> AppState::updateGroup(Uuid id, std::optional<std::string> name,
                                         std::optional<std::int64_t> colorIndex) {
     std::shared_ptr<DatabasePersistenceCoordinator> coordinator = databasePersistence_;
-    co_return co_await performGroupWrite([coordinator, id, name, colorIndex](PersistenceCompletion<void> done) {
-        coordinator->updateGroup(id, name, colorIndex, std::move(done));
-    });
+    std::function<void(PersistenceCompletion<void>)> operation =
+        [coordinator, id, name = std::move(name), colorIndex](PersistenceCompletion<void> done) {
+            coordinator->updateGroup(id, name, colorIndex, std::move(done));
+        };
+    QCoro::Task<bool> write = performGroupWrite(std::move(operation));
+    co_return co_await write;
 }
 
 QCoro::Task<bool> AppState::deleteGroup(Uuid id) {
@@ -120,16 +128,21 @@ QCoro::Task<bool> AppState::deleteGroup(Uuid id) {
         publish(collectingGroupID_, std::optional<Uuid>(), &AppState::collectingGroupIDChanged);
     }
     std::shared_ptr<DatabasePersistenceCoordinator> coordinator = databasePersistence_;
-    co_return co_await performGroupWrite(
-        [coordinator, id](PersistenceCompletion<void> done) { coordinator->deleteGroup(id, std::move(done)); });
+    std::function<void(PersistenceCompletion<void>)> operation = [coordinator, id](PersistenceCompletion<void> done) {
+        coordinator->deleteGroup(id, std::move(done));
+    };
+    QCoro::Task<bool> write = performGroupWrite(std::move(operation));
+    co_return co_await write;
 }
 
 QCoro::Task<bool> AppState::setGroupMembership(std::vector<Uuid> recordIDs, Uuid groupID, bool isMember) {
     std::shared_ptr<DatabasePersistenceCoordinator> coordinator = databasePersistence_;
-    co_return co_await performGroupWrite(
-        [coordinator, recordIDs, groupID, isMember](PersistenceCompletion<void> done) {
+    std::function<void(PersistenceCompletion<void>)> operation =
+        [coordinator, recordIDs = std::move(recordIDs), groupID, isMember](PersistenceCompletion<void> done) {
             coordinator->setGroupMembership(recordIDs, groupID, isMember, std::move(done));
-        });
+        };
+    QCoro::Task<bool> write = performGroupWrite(std::move(operation));
+    co_return co_await write;
 }
 
 } // namespace tavrilune
