@@ -12,22 +12,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::vector<Uuid> idsOf(const std::vector<ClipboardRecord>& records) {
-    std::vector<Uuid> ids;
-    for (const ClipboardRecord& record : records) {
-        ids.push_back(record.id);
-    }
-    return ids;
-}
-
-PersistentDatabase documentWith(const std::vector<ClipboardRecord>& records) {
-    PersistentDatabase document;
-    for (const ClipboardRecord& record : records) {
-        document.records.emplace_back(record);
-    }
-    return document;
-}
-
 HistoryQuery queryWithLimit(std::int64_t limit) {
     HistoryQuery query = AppState::defaultHistoryQuery();
     query.limit = limit;

@@ -124,6 +124,25 @@ inline std::vector<ClipboardRecord> textRecords(std::uint64_t count) {
     return records;
 }
 
+// The ids of records, todos or QR codes, in order.
+template <typename Item>
+std::vector<Uuid> idsOf(const std::vector<Item>& items) {
+    std::vector<Uuid> ids;
+    for (const Item& item : items) {
+        ids.push_back(item.id);
+    }
+    return ids;
+}
+
+// A JSON document holding `records` in this order.
+inline PersistentDatabase documentWith(const std::vector<ClipboardRecord>& records) {
+    PersistentDatabase document;
+    for (const ClipboardRecord& record : records) {
+        document.records.emplace_back(record);
+    }
+    return document;
+}
+
 // A 1 × 1 PNG: enough for anything that reads an image header.
 inline std::string onePixelPNG() {
     static constexpr unsigned char bytes[] = {
