@@ -158,6 +158,22 @@ TEST_F(LaunchedTest, TheTodoPanelOpensOnTheScreenOfTheWindowTheUserWorksIn) {
     EXPECT_GE(window("待办").currentFrame.x, 1440);
 }
 
+TEST_F(DelegateTest, TheHiddenHistoryPanelIsFramedASecondAfterLaunchButAnOpenOneIsLeftAlone) {
+    launch();
+    const PanelScreenFrame before = window("复制历史").currentFrame;
+    scheduler->advance(AppDelegate::historyPrewarmDelay);
+    const PanelScreenFrame framed = window("复制历史").currentFrame;
+    EXPECT_FALSE(framed.x == before.x && framed.y == before.y && framed.width == before.width &&
+                 framed.height == before.height);
+
+    // A style change schedules another run, which finds the panel on screen.
+    state->updateSettings([](AppSettings& settings) { settings.historyPanelStyle = HistoryPanelStyle::clothesline; });
+    delegate->showHistoryPanel();
+    window("复制历史").currentFrame = PanelScreenFrame{1, 2, 3, 4};
+    scheduler->advance(AppDelegate::historyPrewarmDelay);
+    EXPECT_EQ(window("复制历史").currentFrame.width, 3);
+}
+
 TEST(WorkingScreenTest, TheFrontmostQualifyingWindowDecidesByTheLargestShare) {
     const std::vector<PanelScreen> screens{{1, {0, 0, 1000, 800}, {}}, {2, {1000, 0, 1000, 800}, {}}};
     const RunningApplication app{7, 42, std::nullopt, std::nullopt};

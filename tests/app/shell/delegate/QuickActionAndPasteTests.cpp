@@ -1,6 +1,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <QBuffer>
+#include <QImage>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -116,15 +118,42 @@ TEST_F(QuickActionTest, PasteWithoutXTestLeavesTheRecordOnTheClipboardAndSaysWhy
 }
 
 TEST_F(QuickActionTest, DownloadSavesTheRecordIntoTheDownloadsFolderAndNamesTheFile) {
-    perform(binding(QuickAction::download, QuickActionSource::all, 1));
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    FakePasteboard::Item item;
+    item.representations.push_back({"public.png", PasteboardBytes(png.begin(), png.end())});
+    board->setItems({item});
+    coordinator->poll();
+    scheduler->runReady();
+    settle();
+    ASSERT_EQ(state->records().front().kind, ClipboardKind::image);
 
-    ASSERT_TRUE(state->permissionMessage().has_value());
-    const std::string prefix = "已保存到下载文件夹：";
-    ASSERT_THAT(*state->permissionMessage(), StartsWith(prefix));
-    const std::string name = state->permissionMessage()->substr(prefix.size());
-    EXPECT_EQ(name, "Tavrilune-" + record("newer").id.uuidString() + ".txt");
-    std::ifstream saved(downloads / name);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "newer");
+    struct Case {
+        QuickActionSource source;
+        std::string extension;
+        std::string content;
+    };
+    const Case cases[] = {
+        {QuickActionSource::text, ".txt", "newer"},
+        {QuickActionSource::image, ".png", std::string(png.begin(), png.end())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        perform(binding(QuickAction::download, c.source, 1));
+
+        ASSERT_TRUE(state->permissionMessage().has_value());
+        const std::string prefix = "已保存到下载文件夹：";
+        ASSERT_THAT(*state->permissionMessage(), StartsWith(prefix));
+        const std::string name = state->permissionMessage()->substr(prefix.size());
+        EXPECT_THAT(name, StartsWith("Tavrilune-"));
+        EXPECT_EQ(std::filesystem::path(name).extension(), c.extension);
+        std::ifstream saved(downloads / name, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), c.content);
+    }
     EXPECT_EQ(beeps, 0);
 }
 
