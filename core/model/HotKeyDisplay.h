@@ -21,7 +21,8 @@ bool isPunctuation(std::uint16_t keyCode);
 } // namespace KeyCodeNames
 
 // "⌃⌥⇧⌘" (those held, in that order) followed by the key name; "未设置" when unset.
-// Logs and diagnostics use this form.
+// Logs and diagnostics use this form; what a user sees on screen names the Linux keys
+// instead ("Ctrl+Shift+K", KeyAdapter::displayText in the application).
 std::string displayString(const HotKey& hotKey);
 
 // The display string, then " key=<code> mods=0x<flags in lower-case hex>", for example
