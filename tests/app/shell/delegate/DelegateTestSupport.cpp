@@ -70,7 +70,7 @@ void DelegateTest::makeDelegate(std::shared_ptr<Updater> updater) {
         [](DiagnosticLogLevel, std::string_view) {});
     auto pasteController = std::make_shared<PasteController>(
         *coordinator, PasteController::Dependencies{windowServer, keys, scheduler, clock}, "local.tavrilune",
-        [](DiagnosticLogLevel, std::string_view) {});
+        [this](DiagnosticLogLevel, std::string_view line) { pasteLog.emplace_back(line); });
     updates = std::make_shared<UpdateManager>(UpdateManager::Dependencies{
         std::move(updater), std::make_shared<FakeNotifier>(), defaults, prompter, scheduler, "1",
         [](DiagnosticLogLevel, std::string_view) {}});
@@ -106,13 +106,13 @@ void DelegateTest::makeDelegate(std::shared_ptr<Updater> updater) {
         dropdown = made.get();
         return std::unique_ptr<MenuBarDropdown>(std::move(made));
     };
-    services.panelContents.historyCards = [this](const HistoryPanelCallbacks&) -> QQuickItem* {
-        if (onHistoryContent) onHistoryContent(HistoryPanelStyle::cards);
+    services.panelContents.historyCards = [this](const HistoryPanelCallbacks& callbacks) -> QQuickItem* {
+        if (onHistoryContent) onHistoryContent(HistoryPanelStyle::cards, callbacks);
         return nullptr;
     };
-    services.panelContents.historyClothesline = [this](const ClotheslinePanelCallbacks&,
+    services.panelContents.historyClothesline = [this](const ClotheslinePanelCallbacks& callbacks,
                                                        ClotheslineHitRegionStore&) -> QQuickItem* {
-        if (onHistoryContent) onHistoryContent(HistoryPanelStyle::clothesline);
+        if (onHistoryContent) onHistoryContent(HistoryPanelStyle::clothesline, callbacks.history);
         return nullptr;
     };
     services.desktop = desktop;

@@ -183,7 +183,7 @@ protected:
     test::RecordingThemeApplier themes;
     test::ManualTimers timers;
     // Called whenever the delegate builds the history panel's content.
-    std::function<void(HistoryPanelStyle)> onHistoryContent;
+    std::function<void(HistoryPanelStyle, const HistoryPanelCallbacks&)> onHistoryContent;
 
     std::shared_ptr<AppState> state;
     std::shared_ptr<ClipboardCoordinator> coordinator;
@@ -193,6 +193,8 @@ protected:
 
     std::vector<DelegateLogLine> log;
     std::vector<std::string> panelLog;
+    // The paste controller's trace lines.
+    std::vector<std::string> pasteLog;
     std::vector<std::function<void()>> detached;
     int beeps = 0;
     int quits = 0;

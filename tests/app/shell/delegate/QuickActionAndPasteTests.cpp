@@ -283,5 +283,36 @@ TEST_F(QuickActionTest, APasteThatWentThroughLeavesAnEarlierNoticeAlone) {
     EXPECT_EQ(state->permissionMessage(), std::optional<std::string>("早先的提示"));
 }
 
+// Each surface tags its pastes; the history tags name the style the content was built for.
+TEST_F(QuickActionTest, EverySurfaceHandsItsPastesOverUnderItsOwnTag) {
+    std::optional<HistoryPanelCallbacks> history;
+    onHistoryContent = [&](HistoryPanelStyle, const HistoryPanelCallbacks& callbacks) { history = callbacks; };
+    const auto source = [this] {
+        const std::string& line = pasteLog.back();
+        const auto start = line.find("source=") + 7;
+        return line.substr(start, line.find(' ', start) - start);
+    };
+
+    state->updateSettings([](AppSettings& settings) { settings.historyPanelStyle = HistoryPanelStyle::clothesline; });
+    ASSERT_TRUE(history.has_value());
+    delegate->showHistoryPanel();
+    history->onPaste(record("older"));
+    EXPECT_EQ(source(), "history-clothesline");
+    EXPECT_THAT(hides(), ElementsAre("复制历史 paste"));
+
+    state->updateSettings([](AppSettings& settings) { settings.historyPanelStyle = HistoryPanelStyle::cursor; });
+    history->onPasteDerived(record("older"));
+    EXPECT_EQ(source(), "history-cursor-derived");
+
+    delegate->toggleMenuBarDropdown();
+    dropdown->callbacks.onPaste(record("older"));
+    EXPECT_EQ(source(), "menu");
+    EXPECT_FALSE(dropdown->visible);
+
+    perform(binding(QuickAction::paste, QuickActionSource::all, 1));
+    EXPECT_EQ(source(), "quickAction");
+    EXPECT_EQ(keys->pastes.size(), 4u);
+}
+
 } // namespace
 } // namespace tavrilune::testing

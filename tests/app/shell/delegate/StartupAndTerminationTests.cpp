@@ -111,7 +111,7 @@ TEST_F(DelegateTest, OneChangeOfSeveralSettingsReactsInTheFixedOrder) {
         bool todoMoved = false;
     };
     std::optional<Seen> seen;
-    onHistoryContent = [&](HistoryPanelStyle style) {
+    onHistoryContent = [&](HistoryPanelStyle style, const HistoryPanelCallbacks&) {
         if (style != HistoryPanelStyle::clothesline) return;
         seen = Seen{!delegate->historyPanel()->requestedAutoHideEnabled(),
                     !dropdown->calls.empty() && dropdown->calls.back() == "theme paper",
@@ -140,7 +140,7 @@ TEST_F(DelegateTest, OneChangeOfSeveralSettingsReactsInTheFixedOrder) {
 TEST_F(DelegateTest, AHotKeyChangeReachesTheManagerAndNoOtherReaction) {
     launch();
     int contents = 0;
-    onHistoryContent = [&](HistoryPanelStyle) { ++contents; };
+    onHistoryContent = [&](HistoryPanelStyle, const HistoryPanelCallbacks&) { ++contents; };
     const auto dropdownCalls = dropdown->calls.size();
     const HotKey newKey{40, HotKey::commandFlag | HotKey::shiftFlag};
     HotKeyAssignmentSet draft = HotKeyAssignmentSet::from(state->settings());
