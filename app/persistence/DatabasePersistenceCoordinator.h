@@ -245,6 +245,9 @@ private:
     bool recoverSQLiteFromBackup();
     bool isUsableBackup(const std::filesystem::path& backup);
     void quarantineSQLiteArtifacts();
+    // Moves a backup that failed its check to a quarantine name beside the database.
+    void setAsideUnusableBackup();
+    std::filesystem::path quarantineTarget();
     bool jsonMigrationArchiveExists();
     std::unique_ptr<SQLiteDatabaseStore> makeSQLiteStore(const std::filesystem::path& databaseURL);
     std::filesystem::path sqliteBackupURL() const;

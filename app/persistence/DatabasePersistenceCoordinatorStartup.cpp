@@ -136,7 +136,11 @@ PersistenceSnapshot DatabasePersistenceCoordinator::restoreFromLoneBackup() {
     // The backup may hold the only copy of the history: it is restored like the backup of
     // a damaged database and never taken for a leftover.
     if (!recoverSQLiteFromBackup()) {
-        throw SQLiteDatabaseError::openFailed("数据库文件缺失，且备份未通过校验");
+        // A backup that fails its check restores nothing. Left where it is, it would send
+        // every later launch into write protection; set aside, it is kept for inspection
+        // while this launch starts as one without a database.
+        setAsideUnusableBackup();
+        return openJSONOrMigrate();
     }
     return reopenRecoveredSQLite();
 }
@@ -297,10 +301,21 @@ bool DatabasePersistenceCoordinator::isUsableBackup(const fs::path& backup) {
     return usable;
 }
 
+fs::path DatabasePersistenceCoordinator::quarantineTarget() {
+    return sqliteURL_.parent_path() / fmt::format("{}.{}-{}.corrupt.sqlite3", sqliteURL_.stem().string(),
+                                                  millisecondsNow(), services_.uuidSource.next().uuidString());
+}
+
+void DatabasePersistenceCoordinator::setAsideUnusableBackup() {
+    try {
+        services_.fileSystem.moveNoReplace(sqliteBackupURL(), withSuffix(quarantineTarget(), ".bak"));
+    } catch (const FileSystemError&) {
+        // The first backup of the new database takes its place instead.
+    }
+}
+
 void DatabasePersistenceCoordinator::quarantineSQLiteArtifacts() {
-    const fs::path target =
-        sqliteURL_.parent_path() / fmt::format("{}.{}-{}.corrupt.sqlite3", sqliteURL_.stem().string(),
-                                               millisecondsNow(), services_.uuidSource.next().uuidString());
+    const fs::path target = quarantineTarget();
     for (const std::string_view suffix : {"", "-wal", "-shm"}) {
         const fs::path source = withSuffix(sqliteURL_, suffix);
         if (!fileExists(source)) {

@@ -88,6 +88,10 @@ std::vector<StartupCase> startupCases() {
          },
          Kind::recoveredFromBackup, Eq(""), Optional(Eq(std::string(kRecovered))), Backend::sqlite, false, 2,
          {{R"(database\.sqlite3)", 0600}, {R"(database\.sqlite3\.bak)", 0600}}},
+        {"UnusableBackupWithoutDatabase",
+         [](StartupFiles& t) { t.writeJunk(t.file("database.sqlite3.bak")); },
+         Kind::loaded, Eq(""), Optional(Eq(std::string(kMigrated))), Backend::sqlite, false, 0,
+         {{R"(database\.sqlite3)", 0600}, {R"(database\.sqlite3\.bak)", 0600}, {quarantined(".bak"), 0600}}},
         {"JSONOnly", [readWrite](StartupFiles& t) { t.writeJSON(2, readWrite); }, Kind::loaded, Eq(""),
          Optional(Eq(std::string(kMigrated))), Backend::sqlite, false, 2,
          {{R"(database\.sqlite3)", 0600},
@@ -215,6 +219,30 @@ TEST(StartupFaults, UnreadableSettingsLeaveTheRecordsReadableButNothingWritable)
     EXPECT_FALSE(fs::exists(t.file("database.sqlite3.bak")));
     RawConnection raw(t.file("database.sqlite3"));
     EXPECT_EQ(raw.column("SELECT hex(payload) FROM settings"), std::vector<std::string>{"7B7B7B"});
+}
+
+TEST(StartupFaults, ADamagedDatabaseAndBackupProtectOneLaunchAndKeepBothFilesAside) {
+    StartupFiles t;
+    t.writeJunk(t.file("database.sqlite3.bak"));
+    const std::string junkBackup = readBytes(t.file("database.sqlite3.bak"));
+    t.writeJunk(t.file("database.sqlite3"));
+
+    EXPECT_EQ(t.makeCoordinator().load().loadState, PersistenceLoadState::corrupt(std::string(kArchiveFallback)));
+    EXPECT_TRUE(t.writesRefused());
+    t.coordinator->forceClose();
+
+    // The next launch finds no database: the backup that failed its check is set aside
+    // and a new database takes writes again.
+    EXPECT_EQ(t.makeCoordinator().load().loadState.kind(), Kind::loaded);
+    EXPECT_FALSE(t.writesRefused());
+    EXPECT_EQ(t.backend(), Backend::sqlite);
+    t.coordinator->forceClose();
+    const std::map<std::string, mode_t> files = filesIn(t.support);
+    const auto backupAside = std::find_if(files.begin(), files.end(), [](const auto& file) {
+        return file.first.ends_with(".corrupt.sqlite3.bak");
+    });
+    ASSERT_NE(backupAside, files.end());
+    EXPECT_EQ(readBytes(t.file(backupAside->first)), junkBackup);
 }
 
 TEST(StartupFaults, ALogThatCannotBeMovedAsideKeepsTheBackupOut) {
