@@ -25,6 +25,7 @@
 #include "core/support/FileSystem.h"
 #include "core/support/MainExecutor.h"
 #include "core/support/Uuid.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune {
 
@@ -45,33 +46,6 @@ public:
 } // namespace tavrilune
 
 namespace tavrilune::testing {
-
-// A fresh folder under /tmp, links resolved, removed at the end of the test.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        char pattern[] = "/tmp/tavrilune-persistence-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        char resolved[PATH_MAX];
-        if (::realpath(pattern, resolved) == nullptr) {
-            throw std::runtime_error("realpath failed");
-        }
-        path_ = resolved;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline std::string readBytes(const std::filesystem::path& path) {
     std::ifstream stream(path, std::ios::binary);

@@ -26,6 +26,7 @@
 #include "app/state/AppState.h"
 #include "core/storage/PersistentModels.h"
 #include "core/storage/SQLiteDatabaseStore.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune {
 
@@ -67,32 +68,6 @@ public:
 } // namespace tavrilune
 
 namespace tavrilune::testing {
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        char pattern[] = "/tmp/tavrilune-state-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        char resolved[PATH_MAX];
-        if (::realpath(pattern, resolved) == nullptr) {
-            throw std::runtime_error("realpath failed");
-        }
-        path_ = resolved;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());

@@ -13,19 +13,6 @@
 
 namespace tavrilune::testing {
 
-TemporaryFolder::TemporaryFolder() {
-    char pattern[] = "/tmp/tavrilune-qrcode-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = std::filesystem::canonical(pattern);
-}
-
-TemporaryFolder::~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 std::optional<GreyImage> decodePng(const std::vector<std::uint8_t>& png) {
     png_image image;
     std::memset(&image, 0, sizeof image);

@@ -20,35 +20,9 @@
 #include "core/support/Clock.h"
 #include "core/support/FileSystem.h"
 #include "core/support/Uuid.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune::testing {
-
-// A fresh folder under /tmp, removed with everything in it at the end of the test.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        char pattern[] = "/tmp/tavrilune-storage-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        char resolved[PATH_MAX];
-        if (::realpath(pattern, resolved) == nullptr) {
-            throw std::runtime_error("realpath failed");
-        }
-        path_ = resolved;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline mode_t modeOf(const std::filesystem::path& path) {
     struct stat info{};
