@@ -8,6 +8,9 @@
 
 #include <fmt/format.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include "app/diagnostics/DiagnosticLogger.h"
 #include "core/clipboard/ClipboardPasteboardSnapshot.h"
 #include "core/clipboard/ClipboardRecordFactory.h"
@@ -439,6 +442,16 @@ bool ClipboardCoordinator::writePNG(const PasteboardBytes& png, const ClipboardW
         return false;
     }
     return writeItem(item, policy, contentHashOf(ClipboardPayload::image(png, "png")));
+}
+
+bool ClipboardCoordinator::writeImage(const QImage& image, const ClipboardWritePolicy& policy) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG")) {
+        return false;
+    }
+    const QByteArray& encoded = buffer.data();
+    return writePNG(PasteboardBytes(encoded.begin(), encoded.end()), policy);
 }
 
 bool ClipboardCoordinator::writeRecord(const ClipboardRecord& record, const ClipboardWritePolicy& policy) {

@@ -19,6 +19,8 @@
 #include "core/support/Date.h"
 #include "core/support/FileSystem.h"
 
+class QImage;
+
 namespace tavrilune {
 
 // The banners of captures that were skipped.
@@ -85,6 +87,8 @@ public:
     // the policy applied and true returned. A refused write leaves the clipboard empty.
     bool writeString(std::string_view text, const ClipboardWritePolicy& policy);
     bool writePNG(const PasteboardBytes& png, const ClipboardWritePolicy& policy);
+    // The image encoded as PNG; false for an image that cannot be encoded.
+    bool writeImage(const QImage& image, const ClipboardWritePolicy& policy);
     // Text and links as text; an image from its file, with the whole clipboard it was
     // copied from when a snapshot was kept ("<hash>.source.<ext>" plus its
     // ".pasteboard"); files whose paths still exist. False when none of that is there.

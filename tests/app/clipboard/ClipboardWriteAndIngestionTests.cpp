@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "core/clipboard/ClipboardPasteboardSnapshot.h"
 #include "core/clipboard/ClipboardRecordFactory.h"
 #include "core/support/PNGEncoder.h"
@@ -207,6 +209,23 @@ TEST_F(WriteRecordTest, ImageWithASnapshotPutsBackTheWholeClipboardItCameFrom) {
                                              std::pair{std::string("application/x-example-drawing"),
                                                        FakePasteboard::bytes("<d/>")}));
     EXPECT_EQ(board->writes.size(), writesBefore + 2) << "clear, then one write";
+}
+
+TEST_F(WriteRecordTest, AnImageIsWrittenAsAPNGThatDecodesToItsPixels) {
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    image.setPixel(1, 0, qRgba(0, 0, 255, 128));
+
+    ASSERT_TRUE(coordinator->writeImage(image, ClipboardWritePolicy::ignore()));
+    const auto written = clipboardItem();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].first, "public.png");
+    const QImage decoded = QImage::fromData(written[0].second.data(), static_cast<int>(written[0].second.size()), "PNG");
+    EXPECT_EQ(decoded.convertToFormat(QImage::Format_ARGB32), image);
+
+    const std::size_t writesBefore = board->writes.size();
+    EXPECT_FALSE(coordinator->writeImage(QImage(), ClipboardWritePolicy::ignore()));
+    EXPECT_EQ(board->writes.size(), writesBefore) << "nothing to encode: the clipboard is left alone";
 }
 
 TEST_F(WriteRecordTest, MissingDataFailsAndLeavesTheClipboardAlone) {
