@@ -90,7 +90,8 @@ TEST_F(FreedesktopFileRevealTest, AsksTheFileManagerWithoutWaitingForItsAnswer) 
     // The file manager has not answered when reveal returns: the answer is awaited later.
     reveal->reveal("/tmp/日志 文件夹/app.log");
     ASSERT_TRUE(processEventsUntil([this] { return !fileManager.shown.empty(); }));
-    EXPECT_THAT(fileManager.shown, ElementsAre(QStringList{"file:///tmp/%E6%97%A5%E5%BF%97%20%E6%96%87%E4%BB%B6%E5%A4%B9/app.log"}));
+    const QString encoded = "file:///tmp/%E6%97%A5%E5%BF%97%20%E6%96%87%E4%BB%B6%E5%A4%B9/app.log";
+    EXPECT_THAT(fileManager.shown, ElementsAre(QStringList{encoded}));
 
     EXPECT_THAT(openedFolders, IsEmpty());
 
