@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrilune {
@@ -46,6 +48,56 @@ xcb_keycode_t keycodeFor(xcb_key_symbols_t* symbols, xcb_keysym_t keysym, xcb_ke
 
 void fakeKey(xcb_connection_t* connection, std::uint8_t type, xcb_keycode_t keycode) {
     xcb_test_fake_input(connection, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+}
+
+bool isDown(const xcb_query_keymap_reply_t& keymap, xcb_keycode_t code) {
+    return code != 0 && (keymap.keys[code / 8] & (1u << (code % 8))) != 0;
+}
+
+// The pressed keys and the keys that are modifiers, read together; either may be absent.
+struct KeyboardState {
+    Pointer<xcb_query_keymap_reply_t> keymap;
+    Pointer<xcb_get_modifier_mapping_reply_t> modifiers;
+
+    bool holdsKeyOtherThanModifiers() const {
+        if (!keymap || !modifiers) {
+            return false;
+        }
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(modifiers.get());
+        const xcb_keycode_t* end = codes + xcb_get_modifier_mapping_keycodes_length(modifiers.get());
+        for (unsigned code = 8; code < 256; ++code) {
+            const auto keycode = static_cast<xcb_keycode_t>(code);
+            if (isDown(*keymap, keycode) && std::find(codes, end, keycode) == end) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+KeyboardState readKeyboard(xcb_connection_t* connection) {
+    const auto keymapCookie = xcb_query_keymap(connection);
+    const auto modifierCookie = xcb_get_modifier_mapping(connection);
+    return KeyboardState{Pointer<xcb_query_keymap_reply_t>(xcb_query_keymap_reply(connection, keymapCookie, nullptr)),
+                         Pointer<xcb_get_modifier_mapping_reply_t>(
+                             xcb_get_modifier_mapping_reply(connection, modifierCookie, nullptr))};
+}
+
+// The key of a global hot key, while it is down, holds the keyboard grabbed for the
+// program that registered it, and the server would hand strokes typed meanwhile to that
+// program rather than to the target. A paste that a hot key started therefore waits for
+// every key but the modifiers to be let go: a tap takes a tenth of a second, and a key
+// still down after this long is not waited for.
+constexpr auto kKeyReleaseWait = std::chrono::seconds(1);
+
+KeyboardState readKeyboardOnceKeysAreUp(xcb_connection_t* connection) {
+    const auto deadline = std::chrono::steady_clock::now() + kKeyReleaseWait;
+    KeyboardState state = readKeyboard(connection);
+    while (state.holdsKeyOtherThanModifiers() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        state = readKeyboard(connection);
+    }
+    return state;
 }
 
 } // namespace
@@ -104,17 +156,14 @@ void X11KeySynthesizer::postPaste(const RunningApplication& target) {
     const xcb_keycode_t control = keycodeFor(symbols.get(), kKeysymControlL, kFallbackControl);
     const xcb_keycode_t shift = keycodeFor(symbols.get(), kKeysymShiftL, kFallbackShift);
 
-    const auto keymapCookie = xcb_query_keymap(c);
-    const auto modifierCookie = xcb_get_modifier_mapping(c);
-    Pointer<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, keymapCookie, nullptr));
-    Pointer<xcb_get_modifier_mapping_reply_t> modifiers(xcb_get_modifier_mapping_reply(c, modifierCookie, nullptr));
+    const KeyboardState keyboard = readKeyboardOnceKeysAreUp(c);
     std::vector<xcb_keycode_t> held;
-    if (keymap && modifiers) {
-        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(modifiers.get());
-        const int count = xcb_get_modifier_mapping_keycodes_length(modifiers.get());
+    if (keyboard.keymap && keyboard.modifiers) {
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(keyboard.modifiers.get());
+        const int count = xcb_get_modifier_mapping_keycodes_length(keyboard.modifiers.get());
         for (int i = 0; i < count; ++i) {
             const xcb_keycode_t code = codes[i];
-            const bool pressed = code != 0 && (keymap->keys[code / 8] & (1u << (code % 8))) != 0;
+            const bool pressed = isDown(*keyboard.keymap, code);
             const xcb_keysym_t keysym = xcb_key_symbols_get_keysym(symbols.get(), code, 0);
             const bool isLock = std::find(kLockKeysyms.begin(), kLockKeysyms.end(), keysym) != kLockKeysyms.end();
             if (pressed && !isLock && std::find(held.begin(), held.end(), code) == held.end()) {

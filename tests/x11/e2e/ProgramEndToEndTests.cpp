@@ -97,6 +97,17 @@ std::map<std::string, std::string> folderContents(const fs::path& folder) {
     return contents;
 }
 
+// What the program logged about hot keys and pastes.
+std::string pasteLines(const std::vector<std::string>& lines) {
+    std::string result;
+    for (const std::string& line : lines) {
+        if (line.starts_with("paste ") || line.starts_with("hotkey pressed")) {
+            result += line + "\n";
+        }
+    }
+    return result;
+}
+
 QString commandOutput(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
@@ -187,9 +198,19 @@ TEST_F(ProgramTest, CopiedTextBecomesARecordAndTheFirstQuickActionPastesIt) {
         [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }))
         << "the field never came to the front";
 
-    // The first quick action's key, command+1, is Ctrl+1 on Linux.
-    ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+1"}), 0);
-    EXPECT_TRUE(field->waitForLine("text:" + QString::fromStdString(text)));
+    // The first quick action's key, command+1, is Ctrl+1 on Linux. Held as a person
+    // holds it: let go only once the program has taken the press, which grabs the
+    // keyboard for it until the 1 is up.
+    ASSERT_EQ(QProcess::execute("xdotool", {"keydown", "ctrl+1"}), 0);
+    EXPECT_TRUE(processEventsUntil([&] {
+        const auto lines = home.logLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.starts_with("hotkey pressed"); });
+    }));
+    ASSERT_EQ(QProcess::execute("xdotool", {"keyup", "1", "keyup", "ctrl"}), 0);
+    EXPECT_TRUE(field->waitForLine("text:" + QString::fromStdString(text)))
+        << "the field shows \"" << field->lines().join('\n').toStdString() << "\"; the program logged:\n"
+        << pasteLines(home.logLines());
     // A paste marks the record as used.
     EXPECT_TRUE(processEventsUntil([&] {
         const auto rows = query(home.database(), recordQuery);
