@@ -13,6 +13,8 @@
 #include <utility>
 
 #include <QApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QSessionManager>
 #include <QStandardPaths>
 
@@ -72,8 +74,16 @@ fs::path downloadsFolder() {
     return XdgBaseDirectories::home() / "Downloads";
 }
 
-// Says on standard output when the clipboard poll has run for the first time, for the
-// start-up benchmark, which asks for it with TAVRILUNE_REPORT_FIRST_POLL.
+// The start-up benchmark and the end-to-end tests ask with TAVRILUNE_REPORT_FIRST_POLL to
+// be told on standard output when launching is over ("launched") and when the clipboard
+// poll has run for the first time ("first-poll").
+bool reportsStartUp() { return std::getenv("TAVRILUNE_REPORT_FIRST_POLL") != nullptr; }
+
+void say(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
 class FirstPollReportingScheduler final : public Scheduler {
 public:
     explicit FirstPollReportingScheduler(std::shared_ptr<Scheduler> inner) : inner_(std::move(inner)) {}
@@ -89,8 +99,7 @@ public:
                                              job();
                                              if (!reported) {
                                                  reported = true;
-                                                 std::printf("first-poll\n");
-                                                 std::fflush(stdout);
+                                                 say("first-poll");
                                              }
                                          });
     }
@@ -126,7 +135,7 @@ public:
             return std::max(limits.maximumImageBytes, limits.maximumTextItemBytes);
         });
         std::shared_ptr<Scheduler> pollScheduler = scheduler;
-        if (std::getenv("TAVRILUNE_REPORT_FIRST_POLL") != nullptr) {
+        if (reportsStartUp()) {
             pollScheduler = std::make_shared<FirstPollReportingScheduler>(scheduler);
         }
         auto coordinator = std::make_shared<ClipboardCoordinator>(
@@ -226,6 +235,13 @@ int run(int argc, char** argv) {
         return 1;
     }
 
+    // The panels draw with the software scene graph unless the user asks for another:
+    // they are small, their drawing needs nothing a GPU adds, and loading an OpenGL
+    // driver when the first panel is created would double the program's start-up time
+    // and resident memory.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
     QApplication application(argc, argv);
     // The program lives in the tray; closing its last panel must not end it.
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -266,6 +282,9 @@ int run(int argc, char** argv) {
         }
 
         delegate.applicationDidFinishLaunching();
+        if (reportsStartUp()) {
+            say("launched");
+        }
         status = application.exec();
         delegate.applicationWillTerminate();
     }

@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "bench/RecordGenerator.h"
 #include "core/history/FuzzySearch.h"
 #include "core/storage/SQLiteDatabaseStore.h"
 #include "core/support/Clock.h"
@@ -29,26 +30,13 @@ namespace tavrilune {
 namespace {
 
 namespace fs = std::filesystem;
+using bench::pngBytes;
 
 constexpr const char* kWords[] = {
     "the",    "and",    "meeting", "report", "budget", "please", "review", "attached", "tomorrow", "server",
     "deploy", "config", "error",   "value",  "return", "string", "memory", "window",   "layout",   "你好",
     "会议",   "报告",   "预算",    "附件",   "明天",   "服务器", "部署",   "配置",     "错误",     "Café",
 };
-
-// A PNG signature and header chunk: enough for the pixel size to be read.
-std::string pngBytes(std::uint32_t width, std::uint32_t height, std::size_t size) {
-    std::string bytes = "\x89PNG\r\n\x1a\n";
-    bytes += std::string("\0\0\0\x0dIHDR", 8);
-    for (const std::uint32_t value : {width, height}) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            bytes += static_cast<char>((value >> shift) & 0xff);
-        }
-    }
-    bytes += std::string("\x08\x06\0\0\0", 5);
-    bytes.resize(std::max(bytes.size(), size), '\0');
-    return bytes;
-}
 
 class History {
 public:
