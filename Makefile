@@ -1,7 +1,9 @@
-# Entry points: `make test` and `make bench`. Each installs what is missing first.
+# Entry points: `make test`, `make bench` and `make run`. Each installs what is missing first.
 JOBS ?= $(shell nproc)
+# Leaks that libraries outside the project keep until exit are not reported; ours are.
+SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
-.PHONY: deps test build-test bench build-release clean
+.PHONY: deps test build-test bench build-release run clean
 
 deps:
 	scripts/install-deps
@@ -12,9 +14,9 @@ build-test: deps
 
 # Tests that need a display run in a private X server; the rest run directly.
 test: build-test
-	ctest --preset test -j $(JOBS) -LE x11
+	$(SANITIZER_ENV) ctest --preset test -j $(JOBS) -LE x11
 	@if ctest --test-dir build/test -N -L x11 | grep -q 'Total Tests: [1-9]'; then \
-	  scripts/x11-session ctest --preset test -L x11; \
+	  $(SANITIZER_ENV) scripts/x11-session ctest --preset test -L x11; \
 	fi
 
 build-release: deps
@@ -24,6 +26,12 @@ build-release: deps
 # Some benchmarks need a display: all run in a private X server.
 bench: build-release
 	scripts/x11-session scripts/run-benchmarks build/release/bench
+
+# The optimised program on this desktop's X display.
+run: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target tavrilune
+	build/release/app/tavrilune
 
 clean:
 	rm -rf build
