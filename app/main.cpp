@@ -84,28 +84,34 @@ void say(const char* line) {
     std::fflush(stdout);
 }
 
+// Wraps the scheduler the clipboard coordinator alone uses. At launch the first job it runs
+// is the first poll: ingestion jobs start only from a poll.
 class FirstPollReportingScheduler final : public Scheduler {
 public:
     explicit FirstPollReportingScheduler(std::shared_ptr<Scheduler> inner) : inner_(std::move(inner)) {}
 
     std::unique_ptr<ScheduledTask> schedule(double delaySeconds, std::function<void()> job) override {
-        return inner_->schedule(delaySeconds, std::move(job));
+        return inner_->schedule(delaySeconds, reporting(std::move(job)));
     }
 
     std::unique_ptr<ScheduledTask> scheduleRepeating(double intervalSeconds, double toleranceSeconds,
                                                      std::function<void()> job) override {
-        return inner_->scheduleRepeating(intervalSeconds, toleranceSeconds,
-                                         [job = std::move(job), reported = false]() mutable {
-                                             job();
-                                             if (!reported) {
-                                                 reported = true;
-                                                 say("first-poll");
-                                             }
-                                         });
+        return inner_->scheduleRepeating(intervalSeconds, toleranceSeconds, reporting(std::move(job)));
     }
 
 private:
+    std::function<void()> reporting(std::function<void()> job) {
+        return [job = std::move(job), reported = reported_] {
+            job();
+            if (!*reported) {
+                *reported = true;
+                say("first-poll");
+            }
+        };
+    }
+
     std::shared_ptr<Scheduler> inner_;
+    std::shared_ptr<bool> reported_ = std::make_shared<bool>(false);
 };
 
 // Every long-lived object of the program, built in dependency order and torn down in

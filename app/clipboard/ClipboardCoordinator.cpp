@@ -93,11 +93,15 @@ void ClipboardCoordinator::configure(std::weak_ptr<ClipboardIngestionSink> appSt
 
 void ClipboardCoordinator::start() {
     stop();
-    // The timer belongs to this object, so its job never outlives it.
+    // The timer belongs to this object, so its job never outlives it. The first pass runs
+    // on the next turn rather than one interval later, so that a copy made right after
+    // launch is taken as soon as any later one.
+    firstPass_ = dependencies_.scheduler->schedule(0, [this] { poll(); });
     timer_ = dependencies_.scheduler->scheduleRepeating(pollInterval, pollTolerance, [this] { poll(); });
 }
 
 void ClipboardCoordinator::stop() {
+    firstPass_.reset();
     timer_.reset();
     cancelIngestion();
 }

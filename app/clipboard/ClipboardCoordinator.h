@@ -137,6 +137,7 @@ private:
     LogSink log_;
 
     std::weak_ptr<ClipboardIngestionSink> appState_;
+    std::unique_ptr<ScheduledTask> firstPass_;
     std::unique_ptr<ScheduledTask> timer_;
     std::shared_ptr<IngestionJob> ingestionTask_;
     std::uint64_t ingestionID_ = 0;

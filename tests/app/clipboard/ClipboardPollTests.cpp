@@ -286,7 +286,7 @@ TEST_F(PollTest, MaintenanceRunsOncePerDayEvenWhilePausedButNotWithoutAStore) {
     EXPECT_EQ(sink->cleanupCount, 2) << "the pass without a store did not consume the due maintenance";
 }
 
-TEST_F(PollTest, StartedCoordinatorPollsEveryThreeTenthsOfASecondUntilStopped) {
+TEST_F(PollTest, StartedCoordinatorPollsAtOnceThenEveryThreeTenthsOfASecondUntilStopped) {
     coordinator->start();
     coordinator->start();
     const auto timers = scheduler->repeatingTasks();
@@ -294,17 +294,23 @@ TEST_F(PollTest, StartedCoordinatorPollsEveryThreeTenthsOfASecondUntilStopped) {
     EXPECT_DOUBLE_EQ(timers[0].intervalSeconds, 0.3);
     EXPECT_DOUBLE_EQ(timers[0].toleranceSeconds, 0.05);
 
+    copyText("zero");
+    scheduler->runReady();
+    EXPECT_THAT(sink->payloads(), ElementsAre(ClipboardPayload::text("zero"))) << "the first pass does not wait";
+    sink->completeInsertion();
+    scheduler->runReady();
+
     copyText("one");
     scheduler->advance(0.29);
-    EXPECT_THAT(sink->insertions, IsEmpty());
+    EXPECT_EQ(sink->insertions.size(), 1u);
     scheduler->advance(0.01);
-    EXPECT_THAT(sink->payloads(), ElementsAre(ClipboardPayload::text("one")));
+    EXPECT_THAT(sink->payloads(), ElementsAre(ClipboardPayload::text("zero"), ClipboardPayload::text("one")));
 
     coordinator->stop();
     EXPECT_FALSE(coordinator->isStarted());
     copyText("two");
     scheduler->advance(1);
-    EXPECT_EQ(sink->insertions.size(), 1u);
+    EXPECT_EQ(sink->insertions.size(), 2u);
 }
 
 } // namespace
