@@ -61,10 +61,8 @@ constexpr std::array<std::string_view, 5> kConnectionPragmas = {
     "PRAGMA synchronous = FULL",
     "PRAGMA secure_delete = FAST",
     "PRAGMA foreign_keys = ON",
-    // A search reads every record; through a mapping it costs half as much as through
-    // read calls. Only a file shortened behind SQLite's back could fault, and every
-    // file the program replaces is replaced by a rename, which leaves a mapping intact.
-    "PRAGMA mmap_size = 268435456",
+    // Searches map the file once they start (mapFileForSearches).
+    "PRAGMA mmap_size = 0",
 };
 
 // Whether the database file holds every table of the store. An empty file opens as an
@@ -226,6 +224,7 @@ void SQLiteDatabaseStore::close() {
     cleanupCache_.reset();
     recordCountMemo_.reset();
     database_.reset();
+    fileMappedForSearches_ = false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -382,6 +381,16 @@ void SQLiteDatabaseStore::removeQuietly(const fs::path& path) {
         fileSystem_.remove(path);
     } catch (const FileSystemError&) {
         // Nothing there, or nothing more to be done about it.
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Mapped reads
+
+void SQLiteDatabaseStore::mapFileForSearches() {
+    if (!fileMappedForSearches_) {
+        execute("PRAGMA mmap_size = 268435456");
+        fileMappedForSearches_ = true;
     }
 }
 

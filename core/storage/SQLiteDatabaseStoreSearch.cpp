@@ -131,6 +131,7 @@ HistoryPage SQLiteDatabaseStore::fetchFuzzyHistoryPage(const HistoryQuery& query
     // their own.
     FuzzyHistoryRanking ranking(needle, startOffset, limit, isCancelled);
     {
+        mapFileForSearches();
         const std::string sql = "SELECT id, search_text, source_name, " + column + " FROM clipboard_records " +
                                 (query.favoritesOnly ? "INDEXED BY clipboard_favorite_idx" : "NOT INDEXED") +
                                 " WHERE " + whereClause;
