@@ -26,6 +26,7 @@
 #include "app/state/AppState.h"
 #include "core/storage/PersistentModels.h"
 #include "core/storage/SQLiteDatabaseStore.h"
+#include "tests/app/state/StoreSettling.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune {
@@ -252,23 +253,7 @@ protected:
 
     // Runs queued persistence jobs, delivers their completions and runs background jobs,
     // until nothing more comes.
-    void settle() {
-        for (;;) {
-            if (state) {
-                (void)state->databasePersistence().isUsingSQLite();
-            }
-            int ran = executor->drain();
-            std::vector<std::function<void()>> jobs = std::move(detached);
-            detached.clear();
-            for (auto& job : jobs) {
-                job();
-                ++ran;
-            }
-            if (ran == 0) {
-                return;
-            }
-        }
-    }
+    void settle() { settleStore(state.get(), *executor, detached); }
 
     void useJSONBackend(PersistentDatabase document = {}) {
         state->databasePersistence().adoptJSONDocument(std::move(document));

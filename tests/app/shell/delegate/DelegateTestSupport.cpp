@@ -30,22 +30,10 @@ private:
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new WidgetsEnvironment); // gtest owns it
 
-std::filesystem::path makeTemporaryFolder() {
-    char pattern[] = "/tmp/tavrilune-delegate-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    char resolved[PATH_MAX];
-    if (::realpath(pattern, resolved) == nullptr) {
-        throw std::runtime_error("realpath failed");
-    }
-    return resolved;
-}
-
 } // namespace
 
 DelegateTest::DelegateTest()
-    : folder(makeTemporaryFolder()), support(folder / "Tavrilune"), downloads(folder / "Downloads") {
+    : folder(temporaryFolder.path()), support(folder / "Tavrilune"), downloads(folder / "Downloads") {
     std::filesystem::create_directories(support);
     windowServer->frontmost = editorApplication();
     diagnostics_ = std::make_shared<DiagnosticLogger>(folder / "Logs", clock, nullptr);
@@ -54,8 +42,6 @@ DelegateTest::DelegateTest()
 DelegateTest::~DelegateTest() {
     shutDown();
     diagnostics_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 
 void DelegateTest::makeDelegate(std::shared_ptr<Updater> updater) {
@@ -149,24 +135,7 @@ void DelegateTest::shutDown() {
     settle();
 }
 
-void DelegateTest::settle() {
-    for (;;) {
-        if (state) {
-            // A synchronous job waits for every job queued before it.
-            (void)state->databasePersistence().isUsingSQLite();
-        }
-        int ran = executor->drain();
-        std::vector<std::function<void()>> jobs = std::move(detached);
-        detached.clear();
-        for (auto& job : jobs) {
-            job();
-            ++ran;
-        }
-        if (ran == 0) {
-            return;
-        }
-    }
-}
+void DelegateTest::settle() { settleStore(state.get(), *executor, detached); }
 
 void DelegateTest::copyText(const std::string& text) {
     FakePasteboard::Item item;

@@ -36,6 +36,8 @@
 #include "app/shell/delegate/AppDelegate.h"
 #include "core/clipboard/FakePasteboard.h"
 #include "tests/app/panels/framework/PanelTestSupport.h"
+#include "tests/app/state/StoreSettling.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune::testing {
 
@@ -161,6 +163,8 @@ protected:
     test::FakePanelWindow& window(const std::string& title) { return *windows_.at(title); }
     bool isShown(const std::string& title) { return window(title).shown; }
 
+    // Removed after everything else the fixture holds.
+    tavrilune::testing::TemporaryFolder temporaryFolder;
     std::filesystem::path folder;
     std::filesystem::path support;
     std::filesystem::path downloads;
