@@ -9,28 +9,21 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QDeadlineTimer>
-#include <QProcess>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/x11/PrivateSessionBus.h"
 #include "tests/x11/X11Application.h"
 
 namespace tavrilune {
 namespace {
 
+using testing::PrivateSessionBus;
+using testing::processEventsUntil;
+
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-bool processEventsUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
 
 // A file manager that records what it is asked to show and answers only when told.
 class FakeFileManager final : public QDBusVirtualObject {
@@ -52,10 +45,7 @@ class FreedesktopFileRevealTest : public ::testing::Test {
 protected:
     void SetUp() override {
         x11::application();
-        daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-        ASSERT_TRUE(daemon.waitForStarted(5000));
-        ASSERT_TRUE(processEventsUntil([this] { return daemon.canReadLine(); }));
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        address = bus.start();
         fileManagerBus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "file-manager"));
         client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "reveal-client"));
         ASSERT_TRUE(fileManagerBus->isConnected());
@@ -70,11 +60,9 @@ protected:
         client.reset();
         QDBusConnection::disconnectFromBus("file-manager");
         QDBusConnection::disconnectFromBus("reveal-client");
-        daemon.kill();
-        daemon.waitForFinished(5000);
     }
 
-    QProcess daemon;
+    PrivateSessionBus bus;
     QString address;
     FakeFileManager fileManager;
     std::unique_ptr<QDBusConnection> fileManagerBus;

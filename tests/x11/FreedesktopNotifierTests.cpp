@@ -11,31 +11,24 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QDeadlineTimer>
-#include <QProcess>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/x11/PrivateSessionBus.h"
 #include "tests/x11/X11Application.h"
 
 namespace tavrilune {
 namespace {
+
+using testing::PrivateSessionBus;
+using testing::processEventsUntil;
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-
-bool processEventsUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
 
 // A notification server that records what it is asked and numbers notifications as
 // the real ones do: a replacement keeps the id it replaces.
@@ -91,11 +84,7 @@ class FreedesktopNotifierTest : public ::testing::Test {
 protected:
     void SetUp() override {
         x11::application();
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-        ASSERT_TRUE(daemon.waitForStarted(5000));
-        ASSERT_TRUE(processEventsUntil([this] { return daemon.canReadLine(); }));
-        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+        const QString address = bus.start();
         serverConnection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "server"));
         clientConnection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "client"));
         ASSERT_TRUE(serverConnection->isConnected());
@@ -112,8 +101,6 @@ protected:
         clientConnection.reset();
         QDBusConnection::disconnectFromBus("server");
         QDBusConnection::disconnectFromBus("client");
-        daemon.kill();
-        daemon.waitForFinished(5000);
     }
 
     // Posts and waits for the server's answer; returns the id the server gave.
@@ -131,7 +118,7 @@ protected:
         serverConnection->send(signal);
     }
 
-    QProcess daemon;
+    PrivateSessionBus bus;
     FakeNotificationServer server;
     std::unique_ptr<QDBusConnection> serverConnection;
     std::unique_ptr<QDBusConnection> clientConnection;
