@@ -178,6 +178,10 @@ private:
     void installMenuBarDropdownContent();
     void prewarmHistoryPanel();
     void hideMenuBarDropdown();
+    // Closes an open dropdown (true); otherwise remembers the application in front as the
+    // paste target and moves an unpinned todo panel out of the way of the dropdown about
+    // to open (false).
+    bool closeMenuBarDropdownOrMakeWayForIt();
     void hidePanel(FloatingPanelController* panel, std::string_view reason);
     void showSettingsPanel();
 

@@ -312,14 +312,8 @@ void AppDelegate::showHistoryPanel() {
 
 void AppDelegate::showCursorHistoryPanel() {
     hidePanel(historyPanel_.get(), "cursor");
-    if (isMenuBarDropdownOpen()) {
-        hideMenuBarDropdown();
-        pasteTargetApplication_.reset();
+    if (closeMenuBarDropdownOrMakeWayForIt()) {
         return;
-    }
-    pasteTargetApplication_ = externalApplicationTracker_->currentExternalApplication();
-    if (todoPanel_ && !todoPanel_->isPinned()) {
-        hidePanel(todoPanel_.get(), "-");
     }
     if (menuBarDropdown_) {
         menuBarDropdown_->showAtCursor(services_.desktop->pointerLocation());

@@ -78,18 +78,25 @@ void AppDelegate::configureStatusItem() {
     }));
 }
 
-void AppDelegate::toggleMenuBarDropdown() {
-    if (refuseWhileCaptureBusy()) {
-        return;
-    }
+bool AppDelegate::closeMenuBarDropdownOrMakeWayForIt() {
     if (isMenuBarDropdownOpen()) {
         hideMenuBarDropdown();
         pasteTargetApplication_.reset();
-        return;
+        return true;
     }
     pasteTargetApplication_ = externalApplicationTracker_->currentExternalApplication();
     if (todoPanel_ && !todoPanel_->isPinned()) {
         hidePanel(todoPanel_.get(), "-");
+    }
+    return false;
+}
+
+void AppDelegate::toggleMenuBarDropdown() {
+    if (refuseWhileCaptureBusy()) {
+        return;
+    }
+    if (closeMenuBarDropdownOrMakeWayForIt()) {
+        return;
     }
     hidePanel(historyPanel_.get(), "menuBar");
     if (!menuBarDropdown_) {
