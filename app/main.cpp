@@ -203,10 +203,11 @@ public:
         };
         delegate_ = std::make_unique<AppDelegate>(std::move(services));
 
-        // The desktop's animation wish is read once the program runs, off the path to the
-        // first clipboard poll.
-        accessibilityRead_ = scheduler->schedule(0, [accessibility] {
-            PanelThemeController::shared().readAccessibility(*accessibility);
+        // The desktop's animation wish can take a second to read where no settings
+        // service answers: it is read on a background thread and applied on this one.
+        AppState::threadPoolRunner()([accessibility, executor] {
+            (void)accessibility->reduceMotion();
+            executor->post([accessibility] { PanelThemeController::shared().readAccessibility(*accessibility); });
         });
     }
 
@@ -217,7 +218,6 @@ private:
     std::shared_ptr<AppState> appState_;
     std::shared_ptr<XcbGlobalHotKeyBackend> hotKeys_;
     std::unique_ptr<AppDelegate> delegate_;
-    std::unique_ptr<ScheduledTask> accessibilityRead_;
 };
 
 int run(int argc, char** argv) {

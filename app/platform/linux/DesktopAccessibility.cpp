@@ -39,6 +39,7 @@ std::optional<bool> readFromGSettings() {
 } // namespace
 
 bool DesktopAccessibility::reduceMotion() const {
+    const std::lock_guard lock(mutex_);
     if (!animationsEnabled_) {
         std::optional<bool> enabled = readFromPortal();
         if (!enabled) enabled = readFromGSettings();

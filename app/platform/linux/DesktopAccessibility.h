@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <optional>
 
 #include <QString>
@@ -13,7 +14,8 @@ namespace tavrilune {
 // settings portal when one runs, else through `gsettings`, each bounded by a short
 // timeout so that a missing service cannot stall start-up. Desktops that publish no
 // such switch get animations. No Linux desktop publishes a transparency wish, so
-// surfaces stay translucent.
+// surfaces stay translucent. Any thread may ask: the program reads it on a background
+// thread at launch, and a caller that comes while that read runs waits for its answer.
 class DesktopAccessibility final : public SystemAccessibility {
 public:
     bool reduceMotion() const override;
@@ -25,6 +27,7 @@ public:
     static std::optional<bool> portalBoolean(const QVariant& reply);
 
 private:
+    mutable std::mutex mutex_;
     mutable std::optional<bool> animationsEnabled_;
 };
 
