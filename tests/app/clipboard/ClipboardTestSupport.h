@@ -12,7 +12,7 @@
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/platform/fake/FakeWindowServer.h"
 #include "app/platform/fake/ManualScheduler.h"
-#include "core/clipboard/FakePasteboard.h"
+#include "core/clipboard/fake/FakePasteboard.h"
 #include "core/support/FileSystem.h"
 
 namespace tavrilune::testing {

@@ -13,7 +13,7 @@
 
 #include "core/clipboard/BinaryPropertyList.h"
 #include "core/clipboard/ClipboardRecordFactory.h"
-#include "core/clipboard/FakePasteboard.h"
+#include "core/clipboard/fake/FakePasteboard.h"
 
 namespace tavrilune {
 namespace {

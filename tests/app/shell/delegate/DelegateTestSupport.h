@@ -34,7 +34,7 @@
 #include "app/shell/ShortcutRecordingState.h"
 #include "app/shell/UpdateManager.h"
 #include "app/shell/delegate/AppDelegate.h"
-#include "core/clipboard/FakePasteboard.h"
+#include "core/clipboard/fake/FakePasteboard.h"
 #include "tests/app/panels/framework/PanelTestSupport.h"
 #include "tests/app/state/StoreSettling.h"
 #include "tests/support/TemporaryFolder.h"

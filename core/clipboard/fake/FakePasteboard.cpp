@@ -1,4 +1,4 @@
-#include "core/clipboard/FakePasteboard.h"
+#include "core/clipboard/fake/FakePasteboard.h"
 
 #include <algorithm>
 
