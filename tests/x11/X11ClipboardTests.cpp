@@ -195,18 +195,30 @@ TEST_F(X11ClipboardTest, PrivateTypeAloneOrAPasswordManagersHintGivesNothing) {
     EXPECT_THAT(log, IsEmpty());
 }
 
-TEST_F(X11ClipboardTest, FiveMegabytePNGArrivesInIncrements) {
-    const auto png = noisePNG(1280, 1024);
-    ASSERT_GT(png.size(), 5'000'000u);
-    const auto file = writeFile("large.png", png);
-    const auto incrementalBefore = pasteboard->incrementalTransferCount();
-    PeerProcess xclip("xclip",
-                      {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", QString::fromStdString(file)});
-    ASSERT_TRUE(tickUntilCaptured());
-    const auto* image = sink->insertions[0].payload.asImage();
-    ASSERT_NE(image, nullptr);
-    EXPECT_TRUE(image->data == png) << "received " << image->data.size() << " of " << png.size() << " bytes";
-    EXPECT_GT(pasteboard->incrementalTransferCount(), incrementalBefore);
+TEST_F(X11ClipboardTest, LargePNGsArriveInIncrements) {
+    struct Case {
+        int width;
+        int height;
+        std::size_t atLeast;
+    };
+    // 5 MB, and over 10 MiB, which must still complete within one pass's deadline.
+    for (const Case& c : {Case{1280, 1024, 5'000'000u}, Case{1700, 1600, 10u << 20}}) {
+        const auto png = noisePNG(c.width, c.height);
+        ASSERT_GT(png.size(), c.atLeast);
+        sink->limits.maximumImageBytes = std::max<std::int64_t>(sink->limits.maximumImageBytes,
+                                                                 static_cast<std::int64_t>(png.size()));
+        const auto file = writeFile("large.png", png);
+        const auto incrementalBefore = pasteboard->incrementalTransferCount();
+        const std::size_t capturedBefore = sink->insertions.size();
+        PeerProcess xclip("xclip",
+                          {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", QString::fromStdString(file)});
+        ASSERT_TRUE(tickUntilCaptured(capturedBefore + 1)) << png.size() << " bytes";
+        const auto* image = sink->insertions.back().payload.asImage();
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(image->data == png) << "received " << image->data.size() << " of " << png.size() << " bytes";
+        EXPECT_GT(pasteboard->incrementalTransferCount(), incrementalBefore);
+        sink->completeInsertion();
+    }
 }
 
 TEST_F(X11ClipboardTest, ImageOverTheBudgetIsReportedAsTooLargeNotCut) {
