@@ -8,8 +8,9 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include <QTimer>
 
 namespace tavrilune {
 
@@ -86,19 +87,11 @@ KeyboardState readKeyboard(xcb_connection_t* connection) {
 // The key of a global hot key, while it is down, holds the keyboard grabbed for the
 // program that registered it, and the server would hand strokes typed meanwhile to that
 // program rather than to the target. A paste that a hot key started therefore waits for
-// every key but the modifiers to be let go: a tap takes a tenth of a second, and a key
-// still down after this long is not waited for.
+// every key but the modifiers to be let go, asking again every few milliseconds on the
+// event loop: a tap takes a tenth of a second, and a key still down after this long is
+// not waited for.
 constexpr auto kKeyReleaseWait = std::chrono::seconds(1);
-
-KeyboardState readKeyboardOnceKeysAreUp(xcb_connection_t* connection) {
-    const auto deadline = std::chrono::steady_clock::now() + kKeyReleaseWait;
-    KeyboardState state = readKeyboard(connection);
-    while (state.holdsKeyOtherThanModifiers() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        state = readKeyboard(connection);
-    }
-    return state;
-}
+constexpr auto kKeyReleasePoll = std::chrono::milliseconds(5);
 
 } // namespace
 
@@ -145,8 +138,22 @@ void X11KeySynthesizer::postPaste(const RunningApplication& target) {
     if (!isTrusted()) {
         return;
     }
+    typeOnceKeysAreUp(target.window, std::chrono::steady_clock::now() + kKeyReleaseWait);
+}
+
+void X11KeySynthesizer::typeOnceKeysAreUp(xcb_window_t target, std::chrono::steady_clock::time_point deadline) {
+    if (readKeyboard(connection_.get()).holdsKeyOtherThanModifiers() &&
+        std::chrono::steady_clock::now() < deadline) {
+        QTimer::singleShot(kKeyReleasePoll, &timerContext_,
+                           [this, target, deadline] { typeOnceKeysAreUp(target, deadline); });
+        return;
+    }
+    typePaste(target);
+}
+
+void X11KeySynthesizer::typePaste(xcb_window_t target) {
     xcb_connection_t* c = connection_.get();
-    const bool terminal = isTerminalWindow(target.window);
+    const bool terminal = isTerminalWindow(target);
     // Looked up afresh: the user may have switched layouts since the last paste.
     KeySymbols symbols(xcb_key_symbols_alloc(c), &xcb_key_symbols_free);
     if (!symbols) {
@@ -156,7 +163,7 @@ void X11KeySynthesizer::postPaste(const RunningApplication& target) {
     const xcb_keycode_t control = keycodeFor(symbols.get(), kKeysymControlL, kFallbackControl);
     const xcb_keycode_t shift = keycodeFor(symbols.get(), kKeysymShiftL, kFallbackShift);
 
-    const KeyboardState keyboard = readKeyboardOnceKeysAreUp(c);
+    const KeyboardState keyboard = readKeyboard(c);
     std::vector<xcb_keycode_t> held;
     if (keyboard.keymap && keyboard.modifiers) {
         const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(keyboard.modifiers.get());

@@ -2,7 +2,10 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <string_view>
+
+#include <QObject>
 
 #include "app/platform/KeySynthesizer.h"
 #include "app/platform/linux/XcbSupport.h"
@@ -27,9 +30,15 @@ public:
 
 private:
     bool isTerminalWindow(xcb_window_t window);
+    // A key of the hot key that asked for the paste keeps the keyboard grabbed for us
+    // while it is down: the strokes wait, on the event loop, until it is up.
+    void typeOnceKeysAreUp(xcb_window_t target, std::chrono::steady_clock::time_point deadline);
+    void typePaste(xcb_window_t target);
 
     XcbSupport::Connection connection_;
     xcb_window_t root_ = XCB_NONE;
+    // Owns the pending wait for released keys; a synthesiser that goes cancels it.
+    QObject timerContext_;
 };
 
 } // namespace tavrilune
