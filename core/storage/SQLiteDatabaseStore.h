@@ -263,6 +263,9 @@ public:
     SQLiteMigrationReport performMigration(const PersistentDatabase& source);
 
 private:
+    // Tests reach the connection to make SQLite refuse chosen statements.
+    friend class SQLiteDatabaseStoreTestAccess;
+
     struct ConnectionCloser {
         void operator()(sqlite3* connection) const;
     };

@@ -8,11 +8,18 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "core/model/HistoryQuery.h"
 #include "tests/core/storage/StorageTestSupport.h"
 
 namespace tavrilune {
+
+class SQLiteDatabaseStoreTestAccess {
+public:
+    static sqlite3* connection(SQLiteDatabaseStore& store) { return store.requireConnection(); }
+};
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -301,6 +308,29 @@ TEST_F(SQLiteDatabaseStoreTest, ChangeCounterRisesAcrossStoresWhileBackupCountRe
     }
     EXPECT_EQ(storeErrorOf([&] { next->currentMetadataValue("absent"); }),
               SQLiteDatabaseError::invalidRow("empty result"));
+}
+
+// Refuses every statement that reads the stored change counter.
+int refuseCounterReads(void*, int action, const char* table, const char* column, const char*, const char*) {
+    const bool readsCounter = action == SQLITE_READ && table != nullptr && column != nullptr &&
+                              std::string_view(table) == "metadata" && std::string_view(column) == "value";
+    return readsCounter ? SQLITE_DENY : SQLITE_OK;
+}
+
+TEST_F(SQLiteDatabaseStoreTest, ACounterThatCannotBeReadFailsTheWriteInsteadOfRestarting) {
+    auto store = makeStore();
+    store->open();
+    store->performWrite([&] {
+        for (int change = 0; change < 5; ++change) store->recordChange();
+    });
+    sqlite3* connection = SQLiteDatabaseStoreTestAccess::connection(*store);
+
+    sqlite3_set_authorizer(connection, refuseCounterReads, nullptr);
+    const SQLiteDatabaseError error = storeErrorOf([&] { store->performWrite([&] { store->recordChange(); }); });
+    sqlite3_set_authorizer(connection, nullptr, nullptr);
+
+    EXPECT_EQ(error.errorCase(), SQLiteDatabaseError::Case::sqlFailed);
+    EXPECT_EQ(store->currentChangeCount(), 5) << "a revision must never move backwards";
 }
 
 TEST_F(SQLiteDatabaseStoreTest, SettingsRowReadErrorIsAnErrorNotAnAbsentRow) {
