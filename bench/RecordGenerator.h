@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "core/support/ImageInfoReader.h"
 #include "core/support/Uuid.h"
 
 namespace tavrilune::bench {
@@ -88,18 +89,6 @@ private:
     std::mt19937 random_;
 };
 
-// The CRC-32 that PNG chunks carry.
-inline std::uint32_t pngChunkChecksum(std::string_view bytes) {
-    std::uint32_t crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= static_cast<unsigned char>(byte);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
-
 // A PNG signature and a whole header chunk, padded to `size` bytes: enough for the pixel
 // size to be read, though not for decoding.
 inline std::string pngBytes(std::uint32_t width, std::uint32_t height, std::size_t size) {
@@ -115,7 +104,7 @@ inline std::string pngBytes(std::uint32_t width, std::uint32_t height, std::size
     std::string bytes = "\x89PNG\r\n\x1a\n";
     appendBigEndian(bytes, 13);
     bytes += chunk;
-    appendBigEndian(bytes, pngChunkChecksum(chunk));
+    appendBigEndian(bytes, HeaderImageInfoReader::pngChunkChecksum(chunk));
     bytes.resize(std::max(bytes.size(), size), '\0');
     return bytes;
 }

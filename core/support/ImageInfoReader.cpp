@@ -74,25 +74,6 @@ std::optional<ImagePixelSize> sizeOf(std::int64_t width, std::int64_t height)
     return ImagePixelSize{width, height};
 }
 
-std::uint32_t crc32(std::string_view data)
-{
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> entries{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            }
-            entries[n] = c;
-        }
-        return entries;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char byte : data) {
-        crc = table[(crc ^ static_cast<std::uint8_t>(byte)) & 0xFF] ^ (crc >> 8);
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
 
 // The first chunk must be a whole IHDR with a matching checksum.
 std::optional<ImagePixelSize> pngSize(const ByteReader& data)
@@ -106,7 +87,7 @@ std::optional<ImagePixelSize> pngSize(const ByteReader& data)
         return std::nullopt;
     }
     const size_t crcOffset = chunkStart + 8 + ihdrLength;
-    if (crc32(data.slice(chunkStart + 4, 4 + ihdrLength)) != data.be32(crcOffset)) {
+    if (HeaderImageInfoReader::pngChunkChecksum(data.slice(chunkStart + 4, 4 + ihdrLength)) != data.be32(crcOffset)) {
         return std::nullopt;
     }
     const std::uint32_t width = data.be32(chunkStart + 8);
@@ -299,6 +280,26 @@ std::optional<ImagePixelSize> HeaderImageInfoReader::pixelSize(const std::filesy
     }
     bytes.resize(filled);
     return pixelSize(std::string_view(bytes));
+}
+
+std::uint32_t HeaderImageInfoReader::pngChunkChecksum(std::string_view typeAndData)
+{
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> entries{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            entries[n] = c;
+        }
+        return entries;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : typeAndData) {
+        crc = table[(crc ^ static_cast<std::uint8_t>(byte)) & 0xFF] ^ (crc >> 8);
+    }
+    return crc ^ 0xFFFFFFFFu;
 }
 
 } // namespace tavrilune

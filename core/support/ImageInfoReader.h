@@ -26,6 +26,8 @@ public:
     std::optional<ImagePixelSize> pixelSize(const std::filesystem::path& file) const override;
     // The same for bytes in memory (the start of a file is enough).
     static std::optional<ImagePixelSize> pixelSize(std::string_view bytes);
+    // The CRC-32 a PNG chunk carries over its type and data.
+    static std::uint32_t pngChunkChecksum(std::string_view typeAndData);
 };
 
 } // namespace tavrilune
