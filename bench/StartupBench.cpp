@@ -1,8 +1,7 @@
 // Start-up of the real program on a history of 10,000 realistic records: the time from
-// launch until the first clipboard poll has run, and the resident memory at that moment.
-// The poll runs 0.3 s after it is started, so the time until launching is over is given
-// as well. The program is the release build's; it needs an X display, which `make bench`
-// gives.
+// launch until the first clipboard poll has run, and the resident memory at that moment;
+// the time until launching is over is given as well. The program is the release build's;
+// it needs an X display, which `make bench` gives.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -178,7 +177,7 @@ struct Launch {
     double firstPollSeconds = 0;
     double residentMegabytes = 0;
     // Resident memory not backed by a file: what the program itself allocated, without
-    // the libraries and the database file that SQLite maps.
+    // the libraries and any file mapped into memory.
     double privateMegabytes = 0;
 };
 
