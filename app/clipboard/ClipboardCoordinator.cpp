@@ -8,7 +8,6 @@
 
 #include <fmt/format.h>
 
-#include <QBuffer>
 #include <QImage>
 
 #include "app/diagnostics/DiagnosticLogger.h"
@@ -16,6 +15,7 @@
 #include "core/clipboard/ClipboardRecordFactory.h"
 #include "core/clipboard/FileRecordSupport.h"
 #include "core/clipboard/PasteboardTypes.h"
+#include "core/support/PNGEncoder.h"
 #include "core/support/Text.h"
 
 namespace tavrilune {
@@ -449,13 +449,15 @@ bool ClipboardCoordinator::writePNG(const PasteboardBytes& png, const ClipboardW
 }
 
 bool ClipboardCoordinator::writeImage(const QImage& image, const ClipboardWritePolicy& policy) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    if (image.isNull() || !image.save(&buffer, "PNG")) {
+    if (image.isNull()) {
         return false;
     }
-    const QByteArray& encoded = buffer.data();
-    return writePNG(PasteboardBytes(encoded.begin(), encoded.end()), policy);
+    // Rows of 32-bit pixels carry no padding.
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    const std::span pixels(rgba.constBits(), static_cast<std::size_t>(rgba.sizeInBytes()));
+    const std::optional<PasteboardBytes> png = PNGEncoder::encodeRGBA(
+        pixels, static_cast<std::uint32_t>(rgba.width()), static_cast<std::uint32_t>(rgba.height()));
+    return png && writePNG(*png, policy);
 }
 
 bool ClipboardCoordinator::writeRecord(const ClipboardRecord& record, const ClipboardWritePolicy& policy) {

@@ -220,8 +220,12 @@ TEST_F(WriteRecordTest, AnImageIsWrittenAsAPNGThatDecodesToItsPixels) {
     const auto written = clipboardItem();
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].first, "public.png");
-    const QImage decoded = QImage::fromData(written[0].second.data(), static_cast<int>(written[0].second.size()), "PNG");
-    EXPECT_EQ(decoded.convertToFormat(QImage::Format_ARGB32), image);
+    const auto& png = written[0].second;
+    const QImage decoded = QImage::fromData(png.data(), static_cast<int>(png.size()), "PNG");
+    ASSERT_EQ(decoded.size(), image.size());
+    for (int x = 0; x < image.width(); ++x) {
+        EXPECT_EQ(decoded.pixel(x, 0), image.pixel(x, 0)) << "pixel " << x;
+    }
 
     const std::size_t writesBefore = board->writes.size();
     EXPECT_FALSE(coordinator->writeImage(QImage(), ClipboardWritePolicy::ignore()));
