@@ -393,6 +393,9 @@ private:
     void refuseDeletion();
 
     // ---- Todos and QR codes (AppStateTodos.cpp)
+    // Runs one synchronous write unless the guard refuses it; a refusal or a failure
+    // is published in persistenceMessage and gives false.
+    bool writeGuarded(std::string_view refused, std::string_view failedPrefix, const std::function<void()>& write);
     bool persistTodo(const TodoItem& item);
     bool persistTodoDeletion(const Uuid& id);
     bool persistQRCode(const QRCodeRecord& code);

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,63 +40,39 @@ std::size_t restoreIndex(const std::vector<Item>& items, std::int64_t index) {
 
 // ---- Guarded write steps
 
-bool AppState::persistTodo(const TodoItem& item) {
+bool AppState::writeGuarded(std::string_view refused, std::string_view failedPrefix,
+                            const std::function<void()>& write) {
     if (!persistenceWritesAllowed_) {
-        setPersistenceMessage(std::string(AppStateTexts::todoRefused));
+        setPersistenceMessage(std::string(refused));
         return false;
     }
     try {
-        databasePersistence_->saveTodo(item);
+        write();
         return true;
     } catch (...) {
-        setPersistenceMessage(std::string(AppStateTexts::todoFailedPrefix) + describeFailure(std::current_exception()));
+        setPersistenceMessage(std::string(failedPrefix) + describeFailure(std::current_exception()));
         return false;
     }
+}
+
+bool AppState::persistTodo(const TodoItem& item) {
+    return writeGuarded(AppStateTexts::todoRefused, AppStateTexts::todoFailedPrefix,
+                        [&] { databasePersistence_->saveTodo(item); });
 }
 
 bool AppState::persistTodoDeletion(const Uuid& id) {
-    if (!persistenceWritesAllowed_) {
-        setPersistenceMessage(std::string(AppStateTexts::todoDeletionRefused));
-        return false;
-    }
-    try {
-        databasePersistence_->deleteTodo(id);
-        return true;
-    } catch (...) {
-        setPersistenceMessage(std::string(AppStateTexts::todoDeletionFailedPrefix) +
-                              describeFailure(std::current_exception()));
-        return false;
-    }
+    return writeGuarded(AppStateTexts::todoDeletionRefused, AppStateTexts::todoDeletionFailedPrefix,
+                        [&] { databasePersistence_->deleteTodo(id); });
 }
 
 bool AppState::persistQRCode(const QRCodeRecord& code) {
-    if (!persistenceWritesAllowed_) {
-        setPersistenceMessage(std::string(AppStateTexts::qrCodeRefused));
-        return false;
-    }
-    try {
-        databasePersistence_->saveQRCode(code);
-        return true;
-    } catch (...) {
-        setPersistenceMessage(std::string(AppStateTexts::qrCodeFailedPrefix) +
-                              describeFailure(std::current_exception()));
-        return false;
-    }
+    return writeGuarded(AppStateTexts::qrCodeRefused, AppStateTexts::qrCodeFailedPrefix,
+                        [&] { databasePersistence_->saveQRCode(code); });
 }
 
 bool AppState::persistQRCodeDeletion(const Uuid& id) {
-    if (!persistenceWritesAllowed_) {
-        setPersistenceMessage(std::string(AppStateTexts::qrCodeDeletionRefused));
-        return false;
-    }
-    try {
-        databasePersistence_->deleteQRCode(id);
-        return true;
-    } catch (...) {
-        setPersistenceMessage(std::string(AppStateTexts::qrCodeDeletionFailedPrefix) +
-                              describeFailure(std::current_exception()));
-        return false;
-    }
+    return writeGuarded(AppStateTexts::qrCodeDeletionRefused, AppStateTexts::qrCodeDeletionFailedPrefix,
+                        [&] { databasePersistence_->deleteQRCode(id); });
 }
 
 // ---- Todos
