@@ -445,6 +445,10 @@ private:
         std::shared_ptr<UndoProtectedFiles> undoProtectedQRCodes;
     };
     BackgroundServices backgroundServices() const;
+    // Off the main thread: every path storage references, with the PNGs of the QR codes
+    // whose deletion can still be undone. Throws when storage cannot be read.
+    static DatabasePersistenceCoordinator::ManagedResourcePaths
+    storedManagedResourcePaths(const BackgroundServices& background);
 
     // Services first: the coordinator and the snapshot store refer to them.
     Services services_;

@@ -2,11 +2,13 @@
 #include <string>
 #include <utility>
 
+#include "app/persistence/ManagedPaths.h"
 #include "app/persistence/ManagedStorageMaintenance.h"
 #include "app/persistence/PersistenceFailureText.h"
 #include "app/state/AppState.h"
 #include "app/state/AppStateTexts.h"
 #include "core/storage/ClipboardImageStorage.h"
+#include "core/storage/PathContainment.h"
 
 namespace tavrilune {
 
@@ -31,11 +33,7 @@ std::optional<std::string> managedFolderPrefix(FileSystem& fileSystem, const fs:
         if (const std::optional<FileStatus> status = fileSystem.status(folder); status && status->isSymlink()) {
             return std::nullopt;
         }
-        std::string prefix = fileSystem.canonicalPath(folder).string();
-        if (prefix.empty() || prefix.back() != '/') {
-            prefix += '/';
-        }
-        return prefix;
+        return PathContainment::folderPrefix(fileSystem.canonicalPath(folder));
     } catch (const FileSystemError&) {
         return std::nullopt;
     }
@@ -57,13 +55,11 @@ std::optional<fs::path> containedPath(FileSystem& fileSystem, const std::string&
     }
 }
 
-std::string standardized(const std::string& path) { return fs::path(path).lexically_normal().string(); }
-
 std::set<std::string> referencedImages(const std::vector<ClipboardRecord>& records) {
     std::set<std::string> paths;
     for (const ClipboardRecord& record : records) {
         if (record.imagePath) {
-            paths.insert(standardized(*record.imagePath));
+            paths.insert(ManagedPaths::standardizedPath(*record.imagePath));
         }
     }
     return paths;
@@ -72,7 +68,7 @@ std::set<std::string> referencedImages(const std::vector<ClipboardRecord>& recor
 std::set<std::string> referencedQRCodes(const std::vector<QRCodeRecord>& codes) {
     std::set<std::string> paths;
     for (const QRCodeRecord& code : codes) {
-        paths.insert(standardized(code.imagePath));
+        paths.insert(ManagedPaths::standardizedPath(code.imagePath));
     }
     return paths;
 }
@@ -81,12 +77,12 @@ std::set<std::string> referencedQRCodes(const std::vector<QRCodeRecord>& codes) 
 
 void AppState::UndoProtectedFiles::insert(const std::string& path) {
     const std::lock_guard lock(mutex);
-    paths.insert(standardized(path));
+    paths.insert(ManagedPaths::standardizedPath(path));
 }
 
 void AppState::UndoProtectedFiles::erase(const std::string& path) {
     const std::lock_guard lock(mutex);
-    paths.erase(standardized(path));
+    paths.erase(ManagedPaths::standardizedPath(path));
 }
 
 std::set<std::string> AppState::UndoProtectedFiles::snapshot() {
@@ -94,9 +90,13 @@ std::set<std::string> AppState::UndoProtectedFiles::snapshot() {
     return paths;
 }
 
-fs::path AppState::imagesDirectory() const { return services_.supportDirectory() / "Images"; }
+fs::path AppState::imagesDirectory() const {
+    return ManagedPaths::ManagedFolders::in(services_.supportDirectory()).images;
+}
 
-fs::path AppState::qrCodesDirectory() const { return services_.supportDirectory() / "QRCodes"; }
+fs::path AppState::qrCodesDirectory() const {
+    return ManagedPaths::ManagedFolders::in(services_.supportDirectory()).qrCodes;
+}
 
 std::optional<fs::path> AppState::managedURL(const std::string& path, const fs::path& directory) {
     const std::optional<std::string> prefix = managedFolderPrefix(*services_.fileSystem, directory);
@@ -173,52 +173,55 @@ void AppState::removeManagedFile(const std::string& path, const fs::path& direct
     }
 }
 
+DatabasePersistenceCoordinator::ManagedResourcePaths
+AppState::storedManagedResourcePaths(const BackgroundServices& background) {
+    // The codes whose deletion can still be undone are read on both sides of the storage
+    // read, at the time of the sweep: a code restored or deleted meanwhile is then either
+    // referenced by storage or in one of the two readings.
+    std::set<std::string> protectedBefore = background.undoProtectedQRCodes->snapshot();
+    DatabasePersistenceCoordinator::ManagedResourcePaths referenced =
+        background.coordinator->referencedManagedResourcePaths();
+    referenced.qrCodes.merge(protectedBefore);
+    referenced.qrCodes.merge(background.undoProtectedQRCodes->snapshot());
+    return referenced;
+}
+
 void AppState::scheduleManagedStorageMaintenance(bool removeOrphans) {
     BackgroundServices background = backgroundServices();
     std::set<std::string> images = referencedImages(records_);
     std::set<std::string> qrCodes = referencedQRCodes(qrCodes_);
     services_.runDetached([background = std::move(background), images = std::move(images),
                            qrCodes = std::move(qrCodes), removeOrphans]() mutable {
-        const fs::path support = background.supportDirectory();
+        const ManagedPaths::ManagedFolders folders = ManagedPaths::ManagedFolders::in(background.supportDirectory());
         const Date now = background.clock->now();
         // The window names only some of the stored images: orphans are judged against
         // everything storage references, and not at all when that cannot be read.
         bool sweep = false;
         if (removeOrphans) {
-            std::set<std::string> protectedBefore = background.undoProtectedQRCodes->snapshot();
             try {
-                DatabasePersistenceCoordinator::ManagedResourcePaths stored =
-                    background.coordinator->referencedManagedResourcePaths();
+                DatabasePersistenceCoordinator::ManagedResourcePaths stored = storedManagedResourcePaths(background);
                 images.merge(stored.images);
                 qrCodes.merge(stored.qrCodes);
-                qrCodes.merge(protectedBefore);
-                qrCodes.merge(background.undoProtectedQRCodes->snapshot());
                 sweep = true;
             } catch (...) {
             }
         }
-        ManagedStorageMaintenance::run(*background.fileSystem, support / "Images", support / "QRCodes", images,
-                                       qrCodes, sweep, now);
+        ManagedStorageMaintenance::run(*background.fileSystem, folders.images, folders.qrCodes, images, qrCodes,
+                                       sweep, now);
     });
 }
 
 void AppState::scheduleManagedStorageOrphanCleanup() {
     services_.runDetached([background = backgroundServices()] {
-        // The codes whose deletion can still be undone are read on both sides of the
-        // storage read, at the time of the sweep: a code restored or deleted meanwhile is
-        // then either referenced by storage or in one of the two readings.
-        std::set<std::string> protectedBefore = background.undoProtectedQRCodes->snapshot();
         DatabasePersistenceCoordinator::ManagedResourcePaths referenced;
         try {
-            referenced = background.coordinator->referencedManagedResourcePaths();
+            referenced = storedManagedResourcePaths(background);
         } catch (...) {
             return;
         }
-        referenced.qrCodes.merge(protectedBefore);
-        referenced.qrCodes.merge(background.undoProtectedQRCodes->snapshot());
-        const fs::path support = background.supportDirectory();
-        ManagedStorageMaintenance::run(*background.fileSystem, support / "Images", support / "QRCodes",
-                                       referenced.images, referenced.qrCodes, true, background.clock->now());
+        const ManagedPaths::ManagedFolders folders = ManagedPaths::ManagedFolders::in(background.supportDirectory());
+        ManagedStorageMaintenance::run(*background.fileSystem, folders.images, folders.qrCodes, referenced.images,
+                                       referenced.qrCodes, true, background.clock->now());
     });
 }
 
