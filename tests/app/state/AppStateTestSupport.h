@@ -54,16 +54,7 @@ public:
     static void removeManagedFile(AppState& state, const std::string& path, const std::filesystem::path& directory) {
         state.removeManagedFile(path, directory);
     }
-    static std::int64_t managedImageSize(AppState& state, const std::filesystem::path& url) {
-        return state.managedImageSize(url);
-    }
     static void scheduleManagedStorageOrphanCleanup(AppState& state) { state.scheduleManagedStorageOrphanCleanup(); }
-    static const std::optional<PendingTodoDeletion>& pendingTodoDeletion(const AppState& state) {
-        return state.pendingTodoDeletion_;
-    }
-    static const std::optional<PendingQRCodeDeletion>& pendingQRCodeDeletion(const AppState& state) {
-        return state.pendingQRCodeDeletion_;
-    }
 };
 
 } // namespace tavrilune
