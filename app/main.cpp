@@ -151,10 +151,13 @@ public:
             PasteController::Dependencies{windowServer, std::make_shared<X11KeySynthesizer>(), scheduler, clock},
             kOwnIdentifier);
 
-        auto updates = std::make_shared<UpdateManager>(UpdateManager::Dependencies{
-            std::make_shared<NoUpdater>(), std::make_shared<FreedesktopNotifier>(),
-            std::make_shared<FileUserDefaults>(FileUserDefaults::standardFile(), files),
-            std::make_shared<WidgetsUpdatePrompter>(), scheduler, platform->build()});
+        // One instance for every reader: each keeps the file's values in memory and
+        // rewrites the whole file on a change.
+        const auto userDefaults = std::make_shared<FileUserDefaults>(FileUserDefaults::standardFile(), files);
+        auto updates = std::make_shared<UpdateManager>(
+            UpdateManager::Dependencies{std::make_shared<NoUpdater>(), std::make_shared<FreedesktopNotifier>(),
+                                        userDefaults, std::make_shared<WidgetsUpdatePrompter>(), scheduler,
+                                        platform->build()});
 
         hotKeys_ = std::make_shared<XcbGlobalHotKeyBackend>();
         const auto panelWindows = std::make_shared<XcbPanelWindowSystem>(
@@ -194,7 +197,7 @@ public:
         services.themeApplier = &PanelThemeController::shared();
         services.diagnostics = logger;
         services.platform = platform;
-        services.userDefaults = std::make_shared<FileUserDefaults>(FileUserDefaults::standardFile(), files);
+        services.userDefaults = userDefaults;
         services.downloadsFolder = downloadsFolder;
         services.beep = [] { QApplication::beep(); };
         services.quit = [] { QCoreApplication::quit(); };
