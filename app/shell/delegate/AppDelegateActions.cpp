@@ -22,8 +22,6 @@ constexpr std::string_view kPinFailed = "钉图失败：图片不可用，或贴
 constexpr std::string_view kSavedPrefix = "已保存到下载文件夹：";
 constexpr std::string_view kDownloadFailedPrefix = "下载失败：";
 
-const char* text(bool value) { return value ? "true" : "false"; }
-
 } // namespace
 
 void AppDelegate::startScreenshot(bool autoOpenOCR) {
@@ -31,12 +29,12 @@ void AppDelegate::startScreenshot(bool autoOpenOCR) {
     if (isCaptureBusy() || phase == CaptureInteractionState::recording) {
         // "blocked=recording" stands for every cause of refusal.
         log(DiagnosticLogLevel::warn, DiagnosticLogCategory::screenshot,
-            fmt::format("start blocked=recording ocr={} phase={}", text(autoOpenOCR), rawValue(phase)));
+            fmt::format("start blocked=recording ocr={} phase={}", autoOpenOCR, rawValue(phase)));
         appState_->setPermissionMessage(std::string(captureBusyNotice));
         return;
     }
     log(DiagnosticLogLevel::info, DiagnosticLogCategory::screenshot,
-        fmt::format("start requested ocr={}", text(autoOpenOCR)));
+        fmt::format("start requested ocr={}", autoOpenOCR));
     screenshotController_->start(autoOpenOCR);
 }
 

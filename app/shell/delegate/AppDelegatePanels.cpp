@@ -31,11 +31,9 @@ void layOutNow(QQuickItem* item) {
 // MARK: Construction
 
 void AppDelegate::configurePanels() {
-    const AppSettings& settings = appState_->settings();
     historyPanel_ = services_.makePanel(QStringLiteral("复制历史"), QSize(720, 520), historyPanelPresentation(),
                                         PanelBackgroundStyle::clear);
-    todoPanel_ = services_.makePanel(QStringLiteral("待办"), QSize(760, 540),
-                                     PanelPresentation::todoDefault().placed(edge(settings.todoPanelPlacement)),
+    todoPanel_ = services_.makePanel(QStringLiteral("待办"), QSize(760, 540), todoPanelPresentation(),
                                      PanelBackgroundStyle::clear);
     settingsPanel_ =
         services_.makePanel(QStringLiteral("设置"), QSize(640, 460), std::nullopt, PanelBackgroundStyle::settings);
