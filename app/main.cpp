@@ -17,6 +17,7 @@
 #include <QSGRendererInterface>
 #include <QSessionManager>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/clipboard/ExternalApplicationTracker.h"
@@ -123,7 +124,8 @@ public:
         const auto clock = std::make_shared<SystemClock>();
         const auto files = std::make_shared<PosixFileSystem>();
         const auto scheduler = std::make_shared<QtScheduler>();
-        const auto executor = std::make_shared<QtMainExecutor>();
+        executor_ = std::make_shared<QtMainExecutor>();
+        const auto& executor = executor_;
         const auto platform = std::make_shared<LinuxPlatformInfo>(LinuxPlatformInfo::forThisSession());
 
         appState_ = std::make_shared<AppState>(
@@ -217,7 +219,24 @@ public:
     AppDelegate& delegate() { return *delegate_; }
     AppState& appState() { return *appState_; }
 
+    // Work under way when the event loop ended (storage jobs, preparations on the thread
+    // pool) still answers through the main executor. Delivers those answers until nothing
+    // more comes, so that every task waiting for one finishes instead of staying suspended.
+    void deliverLateAnswers() {
+        for (std::uint64_t delivered = 0;;) {
+            QThreadPool::globalInstance()->waitForDone();
+            (void)appState_->databasePersistence().isUsingSQLite(); // after every job queued before it
+            const std::uint64_t posted = executor_->postedCount();
+            if (posted == delivered) {
+                return;
+            }
+            delivered = posted;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        }
+    }
+
 private:
+    std::shared_ptr<QtMainExecutor> executor_;
     std::shared_ptr<AppState> appState_;
     std::shared_ptr<XcbGlobalHotKeyBackend> hotKeys_;
     std::unique_ptr<AppDelegate> delegate_;
@@ -296,6 +315,7 @@ int run(int argc, char** argv) {
         }
         status = application.exec();
         delegate.applicationWillTerminate();
+        program.deliverLateAnswers();
     }
 
     // Every line logged so far reaches the file before the process ends.

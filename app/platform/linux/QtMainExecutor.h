@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "core/support/MainExecutor.h"
 
 namespace tavrilune {
@@ -9,6 +12,12 @@ namespace tavrilune {
 class QtMainExecutor final : public MainExecutor {
 public:
     void post(std::function<void()> job) override;
+
+    // Work posted so far, from any thread.
+    std::uint64_t postedCount() const { return posted_.load(); }
+
+private:
+    std::atomic<std::uint64_t> posted_ = 0;
 };
 
 } // namespace tavrilune
