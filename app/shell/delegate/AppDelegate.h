@@ -147,14 +147,9 @@ public:
 
     // ---- What the delegate holds
 
-    AppState& appState() { return *appState_; }
     StatusItem* statusItem() { return statusItem_.get(); }
-    HotKeyManager* hotKeyManager() { return hotKeyManager_.get(); }
     FloatingPanelController* historyPanel() { return historyPanel_.get(); }
     FloatingPanelController* todoPanel() { return todoPanel_.get(); }
-    FloatingPanelController* settingsPanel() { return settingsPanel_.get(); }
-    FloatingPanelController* collagePanel() { return collagePanel_.get(); }
-    MenuBarDropdown* menuBarDropdown() { return menuBarDropdown_.get(); }
     const std::optional<RunningApplication>& pasteTargetApplication() const { return pasteTargetApplication_; }
 
 private:
