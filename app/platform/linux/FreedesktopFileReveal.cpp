@@ -31,7 +31,6 @@ FreedesktopFileReveal::FreedesktopFileReveal(QDBusConnection connection, FolderO
     }
 }
 
-
 void FreedesktopFileReveal::reveal(const std::filesystem::path& item) {
     if (!connection_.isConnected()) {
         openFolder_(folderOf(item));

@@ -138,21 +138,16 @@ void X11KeySynthesizer::postPaste(const RunningApplication& target) {
     if (!isTrusted()) {
         return;
     }
-    typeOnceKeysAreUp(target.window, std::chrono::steady_clock::now() + kKeyReleaseWait);
+    typePaste(target.window, std::chrono::steady_clock::now() + kKeyReleaseWait);
 }
 
-void X11KeySynthesizer::typeOnceKeysAreUp(xcb_window_t target, std::chrono::steady_clock::time_point deadline) {
-    if (readKeyboard(connection_.get()).holdsKeyOtherThanModifiers() &&
-        std::chrono::steady_clock::now() < deadline) {
-        QTimer::singleShot(kKeyReleasePoll, &timerContext_,
-                           [this, target, deadline] { typeOnceKeysAreUp(target, deadline); });
+void X11KeySynthesizer::typePaste(xcb_window_t target, std::chrono::steady_clock::time_point deadline) {
+    xcb_connection_t* c = connection_.get();
+    const KeyboardState keyboard = readKeyboard(c);
+    if (keyboard.holdsKeyOtherThanModifiers() && std::chrono::steady_clock::now() < deadline) {
+        QTimer::singleShot(kKeyReleasePoll, &timerContext_, [this, target, deadline] { typePaste(target, deadline); });
         return;
     }
-    typePaste(target);
-}
-
-void X11KeySynthesizer::typePaste(xcb_window_t target) {
-    xcb_connection_t* c = connection_.get();
     const bool terminal = isTerminalWindow(target);
     // Looked up afresh: the user may have switched layouts since the last paste.
     KeySymbols symbols(xcb_key_symbols_alloc(c), &xcb_key_symbols_free);
@@ -163,7 +158,6 @@ void X11KeySynthesizer::typePaste(xcb_window_t target) {
     const xcb_keycode_t control = keycodeFor(symbols.get(), kKeysymControlL, kFallbackControl);
     const xcb_keycode_t shift = keycodeFor(symbols.get(), kKeysymShiftL, kFallbackShift);
 
-    const KeyboardState keyboard = readKeyboard(c);
     std::vector<xcb_keycode_t> held;
     if (keyboard.keymap && keyboard.modifiers) {
         const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(keyboard.modifiers.get());

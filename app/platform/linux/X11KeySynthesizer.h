@@ -31,9 +31,9 @@ public:
 private:
     bool isTerminalWindow(xcb_window_t window);
     // A key of the hot key that asked for the paste keeps the keyboard grabbed for us
-    // while it is down: the strokes wait, on the event loop, until it is up.
-    void typeOnceKeysAreUp(xcb_window_t target, std::chrono::steady_clock::time_point deadline);
-    void typePaste(xcb_window_t target);
+    // while it is down: the strokes wait, on the event loop, until it is up or until
+    // `deadline`.
+    void typePaste(xcb_window_t target, std::chrono::steady_clock::time_point deadline);
 
     XcbSupport::Connection connection_;
     xcb_window_t root_ = XCB_NONE;
