@@ -1,8 +1,6 @@
 #include "app/platform/linux/X11WindowList.h"
 
 #include <algorithm>
-#include <cstring>
-#include <span>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -13,17 +11,8 @@ namespace tavrilune {
 
 namespace {
 
+using XcbSupport::cardinals;
 using XcbSupport::Pointer;
-
-std::vector<std::uint32_t> cardinals(const std::optional<XcbSupport::PropertyValue>& value) {
-    std::vector<std::uint32_t> result;
-    if (!value || value->format != 32) {
-        return result;
-    }
-    result.resize(value->bytes.size() / 4);
-    std::memcpy(result.data(), value->bytes.data(), result.size() * 4);
-    return result;
-}
 
 bool contains(const std::vector<std::uint32_t>& values, xcb_atom_t atom) {
     return atom != XCB_NONE && std::find(values.begin(), values.end(), atom) != values.end();

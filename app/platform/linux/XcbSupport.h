@@ -105,6 +105,17 @@ inline std::optional<std::uint32_t> firstCardinal(const std::optional<PropertyVa
     return result;
 }
 
+// Every 32-bit item of a format-32 property (window lists, atom lists); none for any other.
+inline std::vector<std::uint32_t> cardinals(const std::optional<PropertyValue>& value) {
+    std::vector<std::uint32_t> result;
+    if (!value || value->format != 32) {
+        return result;
+    }
+    result.resize(value->bytes.size() / 4);
+    std::memcpy(result.data(), value->bytes.data(), result.size() * 4);
+    return result;
+}
+
 // Makes sure the server has handled every request sent so far.
 inline void roundTrip(xcb_connection_t* connection) {
     const auto cookie = xcb_get_input_focus(connection);
