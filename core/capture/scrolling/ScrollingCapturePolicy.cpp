@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
-#include "core/capture/scrolling/ScrollingCapturePrecondition.h"
 #include "core/support/SaturatingMath.h"
 
 namespace tavrilune {
@@ -33,14 +30,6 @@ std::int64_t ScrollingCapturePolicy::ceilingOfShare(double fraction, std::int64_
 std::int64_t ScrollingCapturePolicy::floorOfShare(double fraction, std::int64_t rows)
 {
     return SaturatingMath::toInt64(std::floor(shareOf(fraction, rows)));
-}
-
-void ScrollingCapturePrecondition::fail(const char* condition, std::source_location location)
-{
-    std::fprintf(stderr, "scrolling capture: precondition failed: %s (%s:%u)\n", condition,
-                 location.file_name(), static_cast<unsigned>(location.line()));
-    std::fflush(stderr);
-    std::abort();
 }
 
 } // namespace tavrilune

@@ -20,9 +20,10 @@ inline constexpr std::int64_t featureBandCount = 8;
 inline constexpr std::int64_t seamFeatherRows = 0;
 
 // ⌈fraction × rows⌉ and ⌊fraction × rows⌋ as exact decimal arithmetic gives them. A plain
-// double product misses whole numbers by one unit in the last place (0.16 × 25 is not 4),
-// which would move a limit by a whole row; products within a billionth of a whole number
-// count as that number. Results saturate at the 64-bit limits; NaN gives 0.
+// double product can miss a whole number by one unit in the last place (0.29 × 100 comes
+// out just below 29), which would move a limit by a whole row; products within a
+// billionth of a whole number count as that number. Results saturate at the 64-bit
+// limits; NaN gives 0.
 std::int64_t ceilingOfShare(double fraction, std::int64_t rows);
 std::int64_t floorOfShare(double fraction, std::int64_t rows);
 

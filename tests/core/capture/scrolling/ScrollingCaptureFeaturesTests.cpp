@@ -26,6 +26,10 @@ TEST(ScrollingCapturePolicy, SharesOfARowCountMatchExactDecimalArithmetic)
         ASSERT_EQ(floorOfShare(0.84, n), 84 * n / 100) << n;
         ASSERT_EQ(floorOfShare(0.25, n), n / 4) << n;
     }
+    // Products that a double lands just beside a whole number.
+    EXPECT_EQ(floorOfShare(0.29, 100), 29);
+    EXPECT_EQ(ceilingOfShare(0.07, 100), 7);
+    EXPECT_EQ(ceilingOfShare(0.16, 0), 0);
 }
 
 TEST(ScrollingCapturePixelBuffer, KeepsOnlyTheLeadingBytesAndComparesEveryByte)
