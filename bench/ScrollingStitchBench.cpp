@@ -1,0 +1,130 @@
+// The per-frame image work of a scrolling capture (row features of a narrow registration
+// buffer, the overlap search between two of them) and the final join of a capture at the
+// height limit, on synthetic text-like frames.
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "core/capture/scrolling/ScrollingCaptureOverlap.h"
+#include "core/capture/scrolling/ScrollingCapturePolicy.h"
+#include "core/capture/scrolling/ScrollingCaptureRowFeatures.h"
+#include "core/capture/scrolling/ScrollingCaptureStitcher.h"
+
+namespace tavrilune {
+namespace {
+
+// Rows of short dark strokes on a light background, each stroke a few rows tall, as text is.
+std::vector<std::uint8_t> textRows(std::int64_t width, std::int64_t height, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * height * 4), 240);
+    for (std::int64_t top = 0; top < height; top += 16) {
+        for (std::int64_t x = 0; x < width; x += 2 + static_cast<std::int64_t>(random() % 6)) {
+            const std::int64_t first = top + 2 + static_cast<std::int64_t>(random() % 6);
+            const std::int64_t last = first + 2 + static_cast<std::int64_t>(random() % 7);
+            for (std::int64_t y = first; y <= last && y < height; ++y) {
+                std::uint8_t* pixel = rgba.data() + (y * width + x) * 4;
+                pixel[0] = pixel[1] = pixel[2] = static_cast<std::uint8_t>(random() % 80);
+            }
+        }
+    }
+    return rgba;
+}
+
+ScrollingCapturePixelBuffer rowsOf(const std::vector<std::uint8_t>& page, std::int64_t width, std::int64_t top,
+                                   std::int64_t rows)
+{
+    const auto begin = page.begin() + top * width * 4;
+    return ScrollingCapturePixelBuffer(width, rows, std::vector<std::uint8_t>(begin, begin + rows * width * 4));
+}
+
+void BM_RowFeatures_96x2000(benchmark::State& state)
+{
+    const ScrollingCapturePixelBuffer buffer(96, 2000, textRows(96, 2000, 1));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ScrollingCaptureRowFeatures::make(buffer, 8));
+    }
+}
+BENCHMARK(BM_RowFeatures_96x2000)->Unit(benchmark::kMicrosecond);
+
+// Scrolled by 300 rows, so neither quick test answers and both passes run in full.
+void BM_AlignFeatures_1080Rows8Bands(benchmark::State& state)
+{
+    const auto page = textRows(96, 1380, 2);
+    const auto canvas = ScrollingCaptureRowFeatures::make(rowsOf(page, 96, 0, 1080), 8);
+    const auto next = ScrollingCaptureRowFeatures::make(rowsOf(page, 96, 300, 1080), 8);
+    using namespace ScrollingCapturePolicy;
+    for (auto _ : state) {
+        const auto alignment =
+            ScrollingCaptureOverlap::alignFeatures(canvas, next, 1080, 1080, maxRowFeatureError, minNovelFraction,
+                                                   maxNovelFraction, minPeakMargin, minOverlapFraction);
+        if (alignment != ScrollingCaptureAlignment::extendDown(300)) {
+            state.SkipWithError("the frames were not placed 300 rows apart");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_AlignFeatures_1080Rows8Bands)->Unit(benchmark::kMicrosecond);
+
+std::int64_t peakResidentBytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
+}
+
+constexpr std::int64_t kJoinWidth = 1920;
+constexpr std::int64_t kJoinRows = ScrollingCapturePolicy::maxOutputHeight;
+
+// Parts of 40 to 160 rows up to the height limit.
+std::vector<ScrollingCapturePixelBuffer> trustedParts(std::mt19937& random)
+{
+    std::vector<ScrollingCapturePixelBuffer> parts;
+    for (std::int64_t rows = 0; rows < kJoinRows;) {
+        const std::int64_t height = std::min<std::int64_t>(kJoinRows - rows, 40 + random() % 121);
+        parts.emplace_back(kJoinWidth, height,
+                           std::vector<std::uint8_t>(static_cast<std::size_t>(kJoinWidth * height * 4), 200));
+        rows += height;
+    }
+    return parts;
+}
+
+// The parts are moved into the join. The peak resident size may grow by one output at
+// most: the join never holds a second copy of the rows. The peak is measured on a join
+// before the timed ones, while the process has not yet reached it; that join also takes
+// the first touch of memory new to the process, which on some virtual machines costs
+// several times the copy, so the figure is a capture finished in a running program.
+void BM_AssembleTrustedParts_16384Rows1920Wide(benchmark::State& state)
+{
+    const std::int64_t outputBytes = kJoinWidth * kJoinRows * 4;
+    std::mt19937 random(3);
+    auto firstParts = trustedParts(random);
+    const std::int64_t before = peakResidentBytes();
+    benchmark::DoNotOptimize(ScrollingCaptureStitcher::assembleTrustedParts(std::move(firstParts), kJoinRows));
+    const std::int64_t peakGrowth = peakResidentBytes() - before;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto parts = trustedParts(random);
+        state.ResumeTiming();
+        auto result = ScrollingCaptureStitcher::assembleTrustedParts(std::move(parts), kJoinRows);
+        benchmark::DoNotOptimize(result.image.rgba().data());
+        state.PauseTiming();
+        result.image = ScrollingCapturePixelBuffer(1, 1, {0, 0, 0, 0});
+        state.ResumeTiming();
+    }
+    state.counters["peakGrowthMiB"] = static_cast<double>(peakGrowth) / (1 << 20);
+    state.counters["outputMiB"] = static_cast<double>(outputBytes) / (1 << 20);
+    if (peakGrowth > outputBytes + (outputBytes / 50)) {
+        state.SkipWithError("the join held more than one output in memory");
+    }
+}
+BENCHMARK(BM_AssembleTrustedParts_16384Rows1920Wide)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+} // namespace tavrilune

@@ -1,0 +1,289 @@
+#include "core/capture/scrolling/ScrollingCaptureOverlap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "core/capture/scrolling/ScrollingCapturePolicy.h"
+
+namespace tavrilune {
+
+namespace {
+
+using Alignment = ScrollingCaptureAlignment;
+
+constexpr double kUnmeasurable = 255;
+// A match of the whole frame this close is the same picture; of the canvas's bottom rows,
+// a frame that did not move.
+constexpr double kContainedError = 4.2;
+// A best error at or below this is trusted without comparing it with the runner-up.
+constexpr double kUnambiguousError = 6.3;
+// Larger row errors count no more than this, so a few changed rows cannot sink a match.
+constexpr double kRowErrorCap = 30;
+// Row-step divisors: the coarse pass samples at most 255 rows per offset, the fine 1023.
+constexpr std::int64_t kCoarseRows = 128;
+constexpr std::int64_t kFineRows = 512;
+// Beyond this no capture exists, and the search's offset arithmetic stays far from overflow.
+constexpr std::int64_t kMostRows = std::int64_t{1} << 31;
+
+struct OffsetScore {
+    std::int64_t offset = 0;
+    double error = kUnmeasurable;
+};
+
+struct SearchLimits {
+    std::int64_t canvasHeight = 0;
+    std::int64_t nextHeight = 0;
+    std::int64_t minOverlap = 0; // M
+    std::int64_t mostNovel = 0;  // X
+    std::int64_t fewestNovel = 0; // m
+    std::int64_t lowest = 0;     // L: the next frame above the canvas, overlapping its top by M
+    std::int64_t highest = 0;    // H: the next frame below, overlapping the canvas bottom by M
+    std::int64_t coarseStep = 1; // S
+
+    // The offset that puts both bottoms level.
+    std::int64_t stationary() const { return canvasHeight - nextHeight; }
+};
+
+SearchLimits searchLimits(std::int64_t canvasHeight, std::int64_t nextHeight, double minNovelFraction,
+                          double maxNovelFraction, double minOverlapFraction)
+{
+    using ScrollingCapturePolicy::ceilingOfShare;
+    using ScrollingCapturePolicy::floorOfShare;
+    SearchLimits limits{.canvasHeight = canvasHeight, .nextHeight = nextHeight};
+    limits.minOverlap = std::clamp<std::int64_t>(ceilingOfShare(minOverlapFraction, nextHeight), 6, kMostRows);
+    limits.mostNovel = std::clamp<std::int64_t>(floorOfShare(maxNovelFraction, nextHeight), limits.minOverlap, kMostRows);
+    limits.fewestNovel = std::clamp<std::int64_t>(ceilingOfShare(minNovelFraction, nextHeight), 1, kMostRows);
+    limits.lowest = limits.minOverlap - nextHeight;
+    limits.highest = canvasHeight - limits.minOverlap;
+    const std::int64_t span = limits.highest - limits.lowest;
+    limits.coarseStep = span > 319 ? span / 320 : 1;
+    return limits;
+}
+
+// The weighted, capped row error of the overlap at one offset; none when the overlap is
+// too short to be trusted at all.
+std::optional<double> scoreOffset(const ScrollingCaptureRowFeatures& canvas, const ScrollingCaptureRowFeatures& next,
+                                  const SearchLimits& limits, std::int64_t offset, std::int64_t rowDivisor)
+{
+    const std::int64_t start = std::max<std::int64_t>(offset, 0);
+    const std::int64_t end = std::min(offset + limits.nextHeight, limits.canvasHeight);
+    const std::int64_t length = end - start;
+    const std::int64_t nextStart = start - offset;
+    if (length < limits.minOverlap || nextStart + length > limits.nextHeight) {
+        return std::nullopt;
+    }
+    if (canvas.bands != next.bands || length <= 0 || canvas.completeRows() < end ||
+        next.completeRows() < nextStart + length) {
+        return kUnmeasurable;
+    }
+    const std::int64_t bands = canvas.bands;
+    const std::int64_t step = length > rowDivisor ? length / rowDivisor : 1;
+    double total = 0;
+    double weightSum = 0;
+    for (std::int64_t k = 0; k < length; k += step) {
+        const std::int64_t canvasRow = start + k;
+        const std::int64_t nextRow = nextStart + k;
+        const double* a = canvas.values.data() + canvasRow * bands;
+        const double* b = next.values.data() + nextRow * bands;
+        double bandError = 0;
+        for (std::int64_t band = 0; band < bands; ++band) {
+            bandError += std::abs(a[band] - b[band]);
+        }
+        const double rowError = std::min(bandError / static_cast<double>(bands), kRowErrorCap);
+        const double weight = scrollingCaptureRowPairWeight(canvas.weights[static_cast<std::size_t>(canvasRow)],
+                                                            next.weights[static_cast<std::size_t>(nextRow)]);
+        total += weight * rowError;
+        weightSum += weight;
+    }
+    return weightSum > 0 ? total / weightSum : kUnmeasurable;
+}
+
+// Scores every candidate (ascending, distinct) and sorts by error alone; equal errors keep
+// ascending offsets, so periodic content always resolves to the same placement.
+std::vector<OffsetScore> scoredByError(const ScrollingCaptureRowFeatures& canvas,
+                                       const ScrollingCaptureRowFeatures& next, const SearchLimits& limits,
+                                       std::vector<std::int64_t> candidates, std::int64_t rowDivisor)
+{
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    std::vector<OffsetScore> scores;
+    scores.reserve(candidates.size());
+    for (const std::int64_t offset : candidates) {
+        if (const auto error = scoreOffset(canvas, next, limits, offset, rowDivisor)) {
+            scores.push_back({offset, *error});
+        }
+    }
+    std::stable_sort(scores.begin(), scores.end(),
+                     [](const OffsetScore& a, const OffsetScore& b) { return a.error < b.error; });
+    return scores;
+}
+
+std::vector<std::int64_t> coarseCandidates(const SearchLimits& limits)
+{
+    std::vector<std::int64_t> candidates;
+    if (limits.highest >= limits.lowest) {
+        for (std::int64_t offset = limits.lowest; offset <= limits.highest; offset += limits.coarseStep) {
+            candidates.push_back(offset);
+        }
+    }
+    candidates.push_back(limits.highest);
+    candidates.push_back(std::min(limits.highest, std::max(limits.lowest, limits.stationary())));
+    return candidates;
+}
+
+// Every offset within one coarse step of the four best coarse scores.
+std::vector<std::int64_t> refinementCandidates(const std::vector<OffsetScore>& coarse, const SearchLimits& limits)
+{
+    std::vector<std::int64_t> candidates;
+    const std::size_t windows = std::min<std::size_t>(4, coarse.size());
+    for (std::size_t i = 0; i < windows; ++i) {
+        const std::int64_t from = std::max(limits.lowest, coarse[i].offset - limits.coarseStep);
+        const std::int64_t to = std::min(limits.highest, coarse[i].offset + limits.coarseStep);
+        for (std::int64_t offset = from; offset <= to; ++offset) {
+            candidates.push_back(offset);
+        }
+    }
+    return candidates;
+}
+
+// Two placements nearly as good and far apart (a list of equal rows) cannot be told apart,
+// unless the better one is close to where nothing moved.
+bool isAmbiguous(const std::vector<OffsetScore>& fine, const SearchLimits& limits, double minPeakMargin)
+{
+    const OffsetScore& best = fine.front();
+    const std::int64_t n = limits.nextHeight;
+    const std::int64_t peakDistance = n >= 300 ? n / 100 : 3;
+    const auto runnerUp = std::find_if(fine.begin(), fine.end(), [&](const OffsetScore& score) {
+        return std::abs(score.offset - best.offset) >= peakDistance;
+    });
+    if (runnerUp == fine.end() || !std::isfinite(runnerUp->error) || best.error <= kUnambiguousError ||
+        runnerUp->error - best.error >= minPeakMargin) {
+        return false;
+    }
+    const std::int64_t tolerance = n >= 40 ? n / 10 : 4;
+    return std::abs(best.offset - limits.stationary()) > tolerance;
+}
+
+Alignment classify(std::int64_t offset, const SearchLimits& limits)
+{
+    const std::int64_t below = offset + limits.nextHeight - limits.canvasHeight;
+    const std::int64_t above = -offset;
+    const auto acceptable = [&](std::int64_t rows) { return rows >= limits.fewestNovel && rows <= limits.mostNovel; };
+    if (below <= 0 && above <= 0) {
+        return Alignment::contained();
+    }
+    if (acceptable(below) && above <= 0) {
+        return Alignment::extendDown(below);
+    }
+    if (acceptable(above) && below <= 0) {
+        return Alignment::extendUp(above);
+    }
+    if ((below > limits.mostNovel && above <= 0) || (above > limits.mostNovel && below <= 0)) {
+        return Alignment::unmatched();
+    }
+    // Only a next frame taller than the canvas reaches past both ends.
+    if (acceptable(below) && above <= below) {
+        return Alignment::extendDown(below);
+    }
+    if (acceptable(above)) {
+        return Alignment::extendUp(above);
+    }
+    // Above all a movement of fewer rows than the smallest accepted step.
+    return Alignment::contained();
+}
+
+} // namespace
+
+ScrollingCaptureAlignment ScrollingCaptureOverlap::alignFeatures(
+    const ScrollingCaptureRowFeatures& canvas, const ScrollingCaptureRowFeatures& next, std::int64_t canvasHeight,
+    std::int64_t nextHeight, double maxFeatureError, double minNovelFraction, double maxNovelFraction,
+    double minPeakMargin, double minOverlapFraction)
+{
+    if (canvasHeight < 1 || nextHeight < 1 || canvasHeight > kMostRows || nextHeight > kMostRows) {
+        return Alignment::unmatched();
+    }
+    if (canvasHeight == nextHeight &&
+        canvas.meanError(next, 0, nextHeight) <= ScrollingCapturePolicy::identicalRowFeatureError) {
+        return Alignment::identical();
+    }
+    if (canvasHeight >= nextHeight && canvas.meanError(next, canvasHeight - nextHeight, nextHeight) <= kContainedError) {
+        return Alignment::contained();
+    }
+    const SearchLimits limits =
+        searchLimits(canvasHeight, nextHeight, minNovelFraction, maxNovelFraction, minOverlapFraction);
+    const auto coarse = scoredByError(canvas, next, limits, coarseCandidates(limits), kCoarseRows);
+    if (coarse.empty()) {
+        return Alignment::unmatched();
+    }
+    const auto fine = scoredByError(canvas, next, limits, refinementCandidates(coarse, limits), kFineRows);
+    if (fine.empty() || fine.front().error > maxFeatureError) {
+        return Alignment::unmatched();
+    }
+    if (isAmbiguous(fine, limits, minPeakMargin)) {
+        return Alignment::unmatched();
+    }
+    return classify(fine.front().offset, limits);
+}
+
+ScrollingCaptureAlignment ScrollingCaptureOverlap::align(const ScrollingCapturePixelBuffer& canvas,
+                                                         const ScrollingCapturePixelBuffer& next,
+                                                         double maxFeatureError, double minNovelFraction,
+                                                         double maxNovelFraction, double minPeakMargin,
+                                                         double minOverlapFraction)
+{
+    if (canvas.width() != next.width() || canvas.height() < 9 || next.height() < 9) {
+        return Alignment::unmatched();
+    }
+    const auto canvasFeatures = ScrollingCaptureRowFeatures::make(canvas, ScrollingCapturePolicy::featureBandCount);
+    const auto nextFeatures = ScrollingCaptureRowFeatures::make(next, ScrollingCapturePolicy::featureBandCount);
+    return alignFeatures(canvasFeatures, nextFeatures, canvas.height(), next.height(), maxFeatureError,
+                         minNovelFraction, maxNovelFraction, minPeakMargin, minOverlapFraction);
+}
+
+ScrollingCaptureAlignment ScrollingCaptureOverlap::pairwiseAlignment(const ScrollingCapturePixelBuffer& previous,
+                                                                     const ScrollingCapturePixelBuffer& next)
+{
+    using namespace ScrollingCapturePolicy;
+    return align(previous, next, maxRowFeatureError, minNovelFraction, maxNovelFraction, minPeakMargin,
+                 minOverlapFraction);
+}
+
+std::optional<std::int64_t> ScrollingCaptureOverlap::bestDownwardScrollDelta(const ScrollingCapturePixelBuffer& previous,
+                                                                             const ScrollingCapturePixelBuffer& next)
+{
+    const Alignment alignment = pairwiseAlignment(previous, next);
+    if (alignment.kind() != Alignment::Kind::extendDown) {
+        return std::nullopt;
+    }
+    return alignment.novelRows();
+}
+
+ScrollingCapturePixelBuffer ScrollingCaptureOverlap::downsample(const ScrollingCapturePixelBuffer& buffer,
+                                                                std::int64_t targetWidth)
+{
+    const std::int64_t width = buffer.width();
+    const std::int64_t height = buffer.height();
+    const std::int64_t target = std::max<std::int64_t>(8, targetWidth);
+    if (width <= target) {
+        return buffer;
+    }
+    // height / (width / target) with a single rounding, so an exact half stays a half.
+    const double scaledHeight = static_cast<double>(height) * static_cast<double>(target) / static_cast<double>(width);
+    const std::int64_t newHeight = std::max<std::int64_t>(1, std::lround(scaledHeight));
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(static_cast<std::size_t>(scrollingCaptureByteCount(target, newHeight)));
+    for (std::int64_t i = 0; i < newHeight; ++i) {
+        const auto sourceRow = static_cast<std::int64_t>(static_cast<__int128>(height) * i / newHeight);
+        const std::uint8_t* row = buffer.row(std::min(height - 1, sourceRow));
+        for (std::int64_t j = 0; j < target; ++j) {
+            // ⌊j × width / target⌋ exactly; a double scale can land a hair below a whole column.
+            const auto column = std::min(width - 1, static_cast<std::int64_t>(static_cast<__int128>(width) * j / target));
+            rgba.insert(rgba.end(), row + column * 4, row + column * 4 + 4);
+        }
+    }
+    return ScrollingCapturePixelBuffer(target, newHeight, std::move(rgba));
+}
+
+} // namespace tavrilune

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tavrilune {
+
+// An 8-bit RGBA image, rows from the top down, each pixel red, green, blue, alpha, rows
+// packed without gaps. It always holds at least one row of at least one pixel and exactly
+// width × height × 4 bytes. The scrolling-capture comparisons never read alpha; the row
+// operations copy it unchanged.
+class ScrollingCapturePixelBuffer {
+public:
+    // Keeps the leading width × height × 4 bytes of rgba. A size below 1, a byte count past
+    // 64 bits or too few bytes are programming errors and abort.
+    ScrollingCapturePixelBuffer(std::int64_t width, std::int64_t height, std::vector<std::uint8_t> rgba);
+
+    // A moved-from or released buffer has no rows, so no row of it can be read.
+    ScrollingCapturePixelBuffer(const ScrollingCapturePixelBuffer&) = default;
+    ScrollingCapturePixelBuffer& operator=(const ScrollingCapturePixelBuffer&) = default;
+    ScrollingCapturePixelBuffer(ScrollingCapturePixelBuffer&& other) noexcept;
+    ScrollingCapturePixelBuffer& operator=(ScrollingCapturePixelBuffer&& other) noexcept;
+
+    std::int64_t width() const { return width_; }
+    std::int64_t height() const { return height_; }
+    std::int64_t bytesPerRow() const { return width_ * 4; }
+    const std::vector<std::uint8_t>& rgba() const { return rgba_; }
+
+    // The first byte of row y (0 ≤ y < height; anything else aborts).
+    const std::uint8_t* row(std::int64_t y) const;
+
+    // Hands the bytes over without a copy (to wrap them in another image type, or to grow
+    // them into a taller buffer); the buffer is left without rows.
+    std::vector<std::uint8_t> releaseRgba() &&;
+
+    friend bool operator==(const ScrollingCapturePixelBuffer&, const ScrollingCapturePixelBuffer&) = default;
+
+private:
+    std::int64_t width_;
+    std::int64_t height_;
+    std::vector<std::uint8_t> rgba_;
+};
+
+// width × height × 4, aborting when it leaves 64 bits or either size is below 1.
+std::int64_t scrollingCaptureByteCount(std::int64_t width, std::int64_t height);
+
+} // namespace tavrilune

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <vector>
+
+#include "core/capture/scrolling/ScrollingCaptureAlignment.h"
+#include "core/capture/scrolling/ScrollingCapturePixelBuffer.h"
+
+namespace tavrilune {
+
+inline void PrintTo(const ScrollingCaptureAlignment& alignment, std::ostream* out)
+{
+    static constexpr const char* kNames[] = {"extendDown", "extendUp", "identical", "contained", "unmatched"};
+    *out << kNames[static_cast<int>(alignment.kind())];
+    if (alignment.novelRows() != 0) {
+        *out << "(" << alignment.novelRows() << ")";
+    }
+}
+
+namespace scrollingtest {
+
+struct Rgb {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+};
+
+// A tall image that frames are cut from. Every row carries its own index in the alpha
+// bytes of its first three pixels, which no comparison reads, so a stitched image tells
+// exactly which page rows it holds.
+class Page {
+public:
+    Page(std::int64_t width, std::int64_t height) : width_(width), height_(height), rgba_(width * height * 4, 255)
+    {
+        for (std::int64_t y = 0; y < height; ++y) {
+            std::uint8_t* row = rgba_.data() + y * width * 4;
+            row[3] = static_cast<std::uint8_t>(y & 0xFF);
+            row[7] = static_cast<std::uint8_t>((y >> 8) & 0xFF);
+            row[11] = static_cast<std::uint8_t>((y >> 16) & 0xFF);
+        }
+    }
+
+    std::int64_t width() const { return width_; }
+    std::int64_t height() const { return height_; }
+
+    void set(std::int64_t x, std::int64_t y, Rgb colour)
+    {
+        std::uint8_t* pixel = rgba_.data() + (y * width_ + x) * 4;
+        pixel[0] = colour.r;
+        pixel[1] = colour.g;
+        pixel[2] = colour.b;
+    }
+
+    Rgb at(std::int64_t x, std::int64_t y) const
+    {
+        const std::uint8_t* pixel = rgba_.data() + (y * width_ + x) * 4;
+        return {pixel[0], pixel[1], pixel[2]};
+    }
+
+    // Rows top ... top + rows − 1.
+    ScrollingCapturePixelBuffer frame(std::int64_t top, std::int64_t rows) const
+    {
+        const auto begin = rgba_.begin() + top * width_ * 4;
+        return ScrollingCapturePixelBuffer(width_, rows, std::vector<std::uint8_t>(begin, begin + rows * width_ * 4));
+    }
+
+private:
+    std::int64_t width_;
+    std::int64_t height_;
+    std::vector<std::uint8_t> rgba_;
+};
+
+// The page row a buffer row was cut from.
+inline std::int64_t pageRow(const ScrollingCapturePixelBuffer& buffer, std::int64_t y)
+{
+    const std::uint8_t* row = buffer.row(y);
+    return row[3] | (row[7] << 8) | (row[11] << 16);
+}
+
+inline ScrollingCapturePixelBuffer solid(std::int64_t width, std::int64_t height, Rgb colour)
+{
+    std::vector<std::uint8_t> rgba;
+    for (std::int64_t i = 0; i < width * height; ++i) {
+        rgba.insert(rgba.end(), {colour.r, colour.g, colour.b, 255});
+    }
+    return ScrollingCapturePixelBuffer(width, height, std::move(rgba));
+}
+
+// A page of text-like lines (vertical and horizontal strokes of a few rows in dark ink on
+// a light background, blank rows between lines), short flat colour bands and short runs
+// of one line repeated, from a seed. Strokes span several rows, as glyphs do, so nearby
+// offsets look alike and a coarse search can home in.
+inline Page textPage(std::uint32_t seed, std::int64_t width, std::int64_t height)
+{
+    std::mt19937 random(seed);
+    const auto pick = [&](std::int64_t lowest, std::int64_t highest) {
+        return lowest + static_cast<std::int64_t>(random() % static_cast<std::uint32_t>(highest - lowest + 1));
+    };
+    const Rgb background{246, 244, 238};
+    Page page(width, height);
+    std::int64_t y = 0;
+    std::int64_t lastLineTop = -1;
+    std::int64_t lastLineHeight = 0;
+    const auto copyRow = [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t x = 0; x < width; ++x) {
+            page.set(x, to, page.at(x, from));
+        }
+    };
+    while (y < height) {
+        const std::int64_t kind = pick(0, 11);
+        if (kind == 0) {
+            const Rgb colour{static_cast<std::uint8_t>(pick(150, 250)), static_cast<std::uint8_t>(pick(150, 250)),
+                             static_cast<std::uint8_t>(pick(150, 250))};
+            for (std::int64_t end = std::min(height, y + pick(6, 24)); y < end; ++y) {
+                for (std::int64_t x = 0; x < width; ++x) {
+                    page.set(x, y, colour);
+                }
+            }
+            continue;
+        }
+        if (kind == 1 && lastLineTop >= 0) {
+            for (std::int64_t copies = pick(2, 3); copies > 0; --copies) {
+                for (std::int64_t row = 0; row < lastLineHeight && y < height; ++row, ++y) {
+                    copyRow(lastLineTop + row, y);
+                }
+            }
+            continue;
+        }
+        const std::int64_t lineHeight = pick(12, 20);
+        const Rgb ink{static_cast<std::uint8_t>(pick(10, 90)), static_cast<std::uint8_t>(pick(10, 90)),
+                      static_cast<std::uint8_t>(pick(10, 90))};
+        const std::int64_t top = y;
+        for (std::int64_t row = 0; row < lineHeight && top + row < height; ++row) {
+            for (std::int64_t x = 0; x < width; ++x) {
+                page.set(x, top + row, background);
+            }
+        }
+        for (std::int64_t cell = pick(0, 4); cell < width - 2;) {
+            const std::int64_t cellWidth = pick(5, 9);
+            for (std::int64_t strokes = pick(1, 3); strokes > 0; --strokes) {
+                const bool horizontal = pick(0, 3) == 0;
+                const std::int64_t first = pick(2, lineHeight - 5);
+                const std::int64_t last = horizontal ? first + pick(0, 1) : pick(first + 2, lineHeight - 3);
+                const std::int64_t left = cell + (horizontal ? 0 : pick(0, cellWidth - 2));
+                const std::int64_t right = horizontal ? cell + cellWidth - 2 : left + pick(0, 1);
+                for (std::int64_t row = first; row <= last && top + row < height; ++row) {
+                    for (std::int64_t x = left; x <= right && x < width; ++x) {
+                        page.set(x, top + row, ink);
+                    }
+                }
+            }
+            cell += cellWidth;
+        }
+        lastLineTop = top;
+        lastLineHeight = std::min(lineHeight, height - top);
+        y = top + lineHeight;
+    }
+    return page;
+}
+
+} // namespace scrollingtest
+} // namespace tavrilune
