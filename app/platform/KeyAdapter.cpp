@@ -91,24 +91,7 @@ std::string displayText(const HotKey& hotKey) {
     if (!hotKey.isAssigned()) {
         return "未设置";
     }
-    std::string text;
-    const auto add = [&text](const char* name) {
-        text += name;
-        text += '+';
-    };
-    if (hotKey.modifierFlags & HotKey::commandFlag) {
-        add("Ctrl");
-    }
-    if (hotKey.modifierFlags & HotKey::optionFlag) {
-        add("Alt");
-    }
-    if (hotKey.modifierFlags & HotKey::shiftFlag) {
-        add("Shift");
-    }
-    if (hotKey.modifierFlags & HotKey::controlFlag) {
-        add("Super");
-    }
-    return text + KeyCodeNames::name(hotKey.keyCode);
+    return modifierDisplayPrefix(hotKey.modifierFlags) + KeyCodeNames::name(hotKey.keyCode);
 }
 
 } // namespace tavrilune::KeyAdapter

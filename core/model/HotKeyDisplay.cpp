@@ -39,6 +39,22 @@ bool isPunctuation(std::uint16_t keyCode) {
 
 } // namespace KeyCodeNames
 
+std::string modifierDisplayPrefix(std::uint32_t modifierFlags) {
+    static constexpr std::array<std::pair<std::uint32_t, std::string_view>, 4> names{{
+        {HotKey::commandFlag, "Ctrl+"},
+        {HotKey::optionFlag, "Alt+"},
+        {HotKey::shiftFlag, "Shift+"},
+        {HotKey::controlFlag, "Super+"},
+    }};
+    std::string prefix;
+    for (const auto& [flag, name] : names) {
+        if (modifierFlags & flag) {
+            prefix += name;
+        }
+    }
+    return prefix;
+}
+
 std::string displayString(const HotKey& hotKey) {
     if (!hotKey.isAssigned()) {
         return "未设置";

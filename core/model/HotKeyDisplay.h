@@ -20,6 +20,11 @@ bool isPunctuation(std::uint16_t keyCode);
 
 } // namespace KeyCodeNames
 
+// The Linux names of the held modifiers, each followed by "+", in the order Ctrl, Alt,
+// Shift, Super ("Ctrl+Shift+"); empty when none is held. Command is Ctrl, option Alt and
+// control Super, as the key adapter maps them.
+std::string modifierDisplayPrefix(std::uint32_t modifierFlags);
+
 // "⌃⌥⇧⌘" (those held, in that order) followed by the key name; "未设置" when unset.
 // Logs and diagnostics use this form; what a user sees on screen names the Linux keys
 // instead ("Ctrl+Shift+K", KeyAdapter::displayText in the application).

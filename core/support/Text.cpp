@@ -213,6 +213,10 @@ std::string lowercased(std::string_view text) {
     return toStdString(toUnicodeString(text).toLower(icu::Locale::getRoot()));
 }
 
+std::string uppercased(std::string_view text) {
+    return toStdString(toUnicodeString(text).toUpper(icu::Locale::getRoot()));
+}
+
 std::string nfc(std::string_view text) {
     return normalized(text, true);
 }

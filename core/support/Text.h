@@ -28,6 +28,10 @@ std::string caseFolded(std::string_view text);
 // Lower-case mapping without a locale (root locale).
 std::string lowercased(std::string_view text);
 
+// Full upper-case mapping without a locale (root locale): one character may become
+// several ("ß" gives "SS").
+std::string uppercased(std::string_view text);
+
 // Canonical composition (NFC) and decomposition (NFD).
 std::string nfc(std::string_view text);
 std::string nfd(std::string_view text);

@@ -34,7 +34,8 @@ TEST(ScreenRecordInputEventTest, InsideSelectionIncludesAllEdgesAndRejectsNaN) {
         bool inside;
     } cases[] = {
         {0, 0, true}, {1, 1, true}, {0.5, 1, true}, {-0.001, 0.5, false}, {0.5, 1.001, false},
-        {std::nan(""), 0.5, false}, {0.5, std::nan(""), false},
+        {std::nan(""), 0.5, false}, {0.5, std::nan(""), false}, {0, 1, true}, {1, 0, true},
+        {1.0001, 0.5, false},
     };
     for (const auto& c : cases) {
         ScreenRecordInputEvent event{0.5, ScreenRecordInputEventKind::keyDown, c.x, c.y};

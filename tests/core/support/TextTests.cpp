@@ -126,6 +126,7 @@ TEST(TextTest, CaseFoldingAndLowercasingIgnoreLocale) {
     EXPECT_EQ(Text::lowercased("Straße ΣΑΣ ABC"), "straße σας abc");
     EXPECT_EQ(Text::lowercased("\u0130I"), "i\u0307i");
     EXPECT_EQ(Text::caseFolded("中文"), "中文");
+    EXPECT_EQ(Text::uppercased("straße ǆ i"), "STRASSE Ǆ I");
 }
 
 TEST(TextTest, DecodesEachBadByteAsOneReplacementCharacter) {
