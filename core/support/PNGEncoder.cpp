@@ -46,6 +46,9 @@ bool write(Output& output, const std::uint8_t* pixels, std::uint32_t width, std:
     // No colour chunk: the values are written as they are, untagged.
     png_set_IHDR(png, info, width, height, 8, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    // Of the adaptive filters, "sub" and "up" serve screen images as well as all five do
+    // at a fraction of the time a 4K screenshot takes to try them all.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
     png_write_info(png, info);
     for (std::uint32_t y = 0; y < height; ++y) {
         // libpng only reads the row.
