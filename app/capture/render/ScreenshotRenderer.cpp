@@ -4,9 +4,12 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <span>
 #include <utility>
+
+#include <sys/mman.h>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -29,6 +32,41 @@ QImage transparentImage(int width, int height)
         image.fill(Qt::transparent);
     }
     return image;
+}
+
+// Anonymous memory, unmapped with its owner.
+struct Mapping {
+    void* address = nullptr;
+    std::size_t length = 0;
+
+    Mapping(void* address, std::size_t length) : address(address), length(length) {}
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+    ~Mapping() { munmap(address, length); }
+};
+
+// The export canvas, cleared. A 4K canvas is tens of megabytes touched once: backed by
+// huge pages where the kernel offers them, its first touch costs a few dozen page
+// faults instead of thousands. Fresh anonymous memory is already zero, which is
+// transparent in this format.
+QImage canvasImage(int width, int height)
+{
+    constexpr std::size_t hugePage = std::size_t{2} << 20;
+    const std::size_t bytesPerLine = static_cast<std::size_t>(width) * 4;
+    const std::size_t bytes = bytesPerLine * static_cast<std::size_t>(height);
+    if (bytes < hugePage) {
+        return transparentImage(width, height);
+    }
+    const std::size_t mapped = (bytes + hugePage - 1) / hugePage * hugePage;
+    void* memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        return transparentImage(width, height);
+    }
+    madvise(memory, mapped, MADV_HUGEPAGE);
+    auto mapping = std::make_unique<Mapping>(memory, mapped);
+    const auto release = [](void* info) { std::unique_ptr<Mapping>(static_cast<Mapping*>(info)); };
+    return QImage(static_cast<uchar*>(memory), width, height, static_cast<qsizetype>(bytesPerLine), kFormat, release,
+                  mapping.release());
 }
 
 // A rounded rectangle whose corners are superellipse quadrants (exponent 3): the
@@ -203,14 +241,31 @@ Shadow makeShadow(const QImage& content, double sigma, QPointF origin)
                   QRectF(origin.x() - reach * scale, origin.y() - reach * scale, width * scale, height * scale)};
 }
 
+// Rewrites premultiplied ARGB pixels as straight RGBA bytes where they are: the export's
+// canvas may live outside Qt's own allocations, where Qt would convert into a copy.
+void makeStraightRGBA(QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        auto* bytes = reinterpret_cast<std::uint8_t*>(row);
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb straight = qUnpremultiply(row[x]);
+            bytes[4 * x] = static_cast<std::uint8_t>(qRed(straight));
+            bytes[4 * x + 1] = static_cast<std::uint8_t>(qGreen(straight));
+            bytes[4 * x + 2] = static_cast<std::uint8_t>(qBlue(straight));
+            bytes[4 * x + 3] = static_cast<std::uint8_t>(qAlpha(straight));
+        }
+    }
+    image.reinterpretAsFormat(QImage::Format_RGBA8888);
+}
+
 std::optional<std::vector<std::uint8_t>> pngData(QImage image)
 {
-    // PNG rows are straight RGBA; four bytes a pixel leave no row padding. The export is
-    // ours alone, so it is converted in place.
-    image.convertTo(QImage::Format_RGBA8888);
-    if (image.isNull()) {
-        return std::nullopt;
+    if (image.format() != kFormat) {
+        image.convertTo(kFormat);
     }
+    makeStraightRGBA(image);
+    // Four bytes a pixel leave no row padding.
     const std::span<const std::uint8_t> pixels(image.constBits(), static_cast<std::size_t>(image.sizeInBytes()));
     return PNGEncoder::encodeRGBA(pixels, static_cast<std::uint32_t>(image.width()),
                                   static_cast<std::uint32_t>(image.height()));
@@ -291,7 +346,7 @@ QImage composeImage(const QImage& cropped, double selectionWidthPoints,
     // The content is painted straight into its place on the canvas, through an image
     // that views that part of the canvas's pixels: a 4K export then allocates and
     // touches one large bitmap instead of two.
-    QImage output = transparentImage(static_cast<int>(canvas.width), static_cast<int>(canvas.height));
+    QImage output = canvasImage(static_cast<int>(canvas.width), static_cast<int>(canvas.height));
     if (output.isNull()) {
         return {};
     }

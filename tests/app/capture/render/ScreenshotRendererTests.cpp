@@ -122,6 +122,21 @@ TEST(ScreenshotRenderer, PaddingAndShadowSurroundTheContent)
     EXPECT_FALSE(ScreenshotRenderer::compose(QImage(), 100, {}, plainStyle(), std::nullopt));
 }
 
+TEST(ScreenshotRenderer, LargeExportsKeepStraightColoursAndTransparentPadding)
+{
+    // Large enough for the canvas to be mapped memory of its own; one half-transparent
+    // pixel shows the colours are written straight, not premultiplied.
+    QImage capture = test::filled(1200, 800, QColor(40, 120, 200));
+    capture.setPixel(0, 0, qPremultiply(qRgba(200, 100, 0, 128)));
+    const QImage image =
+        decodePNG(ScreenshotRenderer::compose(capture, 600, {}, plainStyle(24), std::nullopt));
+    ASSERT_EQ(image.size(), QSize(1296, 896));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(image.pixel(48, 48), qUnpremultiply(qPremultiply(qRgba(200, 100, 0, 128))));
+    EXPECT_EQ(image.pixel(600, 400), qRgb(40, 120, 200));
+    EXPECT_EQ(qAlpha(image.pixel(1295, 895)), 0);
+}
+
 TEST(ScreenshotRenderer, CornersRoundUpToAPillAndNotBelowAQuarterPixel)
 {
     const QImage capture = test::filled(200, 100, QColor(40, 120, 200));
