@@ -39,8 +39,7 @@ QColor colorOf(const ScreenshotAnnotation& annotation)
 
 QPen strokePen(const QColor& color, double width, Qt::PenCapStyle cap, Qt::PenJoinStyle join)
 {
-    QPen pen(color, width, Qt::SolidLine, cap, join);
-    return pen;
+    return QPen(color, width, Qt::SolidLine, cap, join);
 }
 
 // Qt counts dashes in pen widths; the pattern is 1.5 and 2.5 widths (of at least 1 px).
@@ -51,21 +50,13 @@ void setDashed(QPen& pen, double width)
     pen.setDashOffset(0);
 }
 
-QPolygonF polyline(const std::vector<Point>& points)
+// Of Point or ScreenshotPoint values.
+template <typename PointType>
+QPolygonF polyline(const std::vector<PointType>& points)
 {
     QPolygonF polygon;
     polygon.reserve(static_cast<qsizetype>(points.size()));
-    for (const Point& point : points) {
-        polygon.append(QPointF(point.x, point.y));
-    }
-    return polygon;
-}
-
-QPolygonF polyline(const std::vector<ScreenshotPoint>& points)
-{
-    QPolygonF polygon;
-    polygon.reserve(static_cast<qsizetype>(points.size()));
-    for (const ScreenshotPoint& point : points) {
+    for (const PointType& point : points) {
         polygon.append(QPointF(point.x, point.y));
     }
     return polygon;

@@ -1,6 +1,7 @@
 #include "app/capture/render/ScreenshotRenderer.h"
 
 #include <cmath>
+#include <future>
 #include <numbers>
 
 #include <QPainter>
@@ -310,6 +311,28 @@ TEST(ScreenshotRenderer, DotsBadgesAndDegenerateArrows)
             }
         }
         EXPECT_GT(labelPixels, 8);
+    }
+}
+
+TEST(ScreenshotRenderer, RendersOnSeveralThreadsAtOnce)
+{
+    auto note = annotation(Kind::text, 0.1, 0.1, 0.9, 0.6, 0.1);
+    note.text = "同时导出 at once";
+    note.sequenceNumber = 2;
+    auto arrow = annotation(Kind::arrow, 0.1, 0.9, 0.9, 0.7);
+    arrow.sequenceNumber = 3;
+    const QImage capture = test::filled(200, 100, Qt::white);
+    const auto render = [&] {
+        return ScreenshotRenderer::compose(capture, 100, {note, arrow}, plainStyle(12, true, 6), std::nullopt);
+    };
+    const auto expected = render();
+    ASSERT_TRUE(expected);
+    std::vector<std::future<std::optional<std::vector<std::uint8_t>>>> renders;
+    for (int i = 0; i < 4; ++i) {
+        renders.push_back(std::async(std::launch::async, render));
+    }
+    for (auto& result : renders) {
+        EXPECT_EQ(result.get(), expected);
     }
 }
 
