@@ -55,7 +55,7 @@ public:
             return;
         }
         std::vector<std::string> command{"Xvfb",      "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0",
-                                         "3840x2160x24", "-nolisten", "tcp"};
+                                         "3840x2160x24", "-nolisten", "tcp", "-noreset"};
         if (!sharedMemory) {
             command.insert(command.end(), {"-extension", "MIT-SHM"});
         }
