@@ -12,12 +12,20 @@ build-test: deps
 	cmake --preset test
 	cmake --build --preset test -j $(JOBS)
 
-# Tests that need a display run in a private X server; the rest run directly.
+# Tests that need a display run in a private X server, those labelled x11-multihead and
+# x11-noshm in servers of that shape; the rest run directly.
+MULTIHEAD_SESSION = --screen 3840x1080x24 --monitors LEFT:1920x1080+0+0,RIGHT:1280x1024+1920+0
+define run_x11_label
+	@if ctest --test-dir build/test -N -L '^$(1)$$' | grep -q 'Total Tests: [1-9]'; then \
+	  $(SANITIZER_ENV) scripts/x11-session $(2) ctest --preset test -L '^$(1)$$'; \
+	fi
+endef
+
 test: build-test
 	$(SANITIZER_ENV) ctest --preset test -j $(JOBS) -LE x11
-	@if ctest --test-dir build/test -N -L x11 | grep -q 'Total Tests: [1-9]'; then \
-	  $(SANITIZER_ENV) scripts/x11-session ctest --preset test -L x11; \
-	fi
+	$(call run_x11_label,x11,)
+	$(call run_x11_label,x11-multihead,$(MULTIHEAD_SESSION))
+	$(call run_x11_label,x11-noshm,--no-shm)
 
 build-release: deps
 	cmake --preset release

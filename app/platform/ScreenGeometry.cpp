@@ -27,4 +27,44 @@ Point ScreenGeometry::pointerToDesktop(Point windowSystemPixel) const {
     return toDesktop(Point{windowSystemPixel.x + 0.5, windowSystemPixel.y + 0.5});
 }
 
+namespace NativePixels {
+
+namespace {
+
+double ratioOf(const NativeScreen& screen) { return screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1; }
+
+} // namespace
+
+Rect toLogical(const Rect& rootPixels, const NativeScreen& screen) {
+    const Point origin = toLogical(rootPixels.origin, screen);
+    const double ratio = ratioOf(screen);
+    return Rect(origin.x, origin.y, rootPixels.size.width / ratio, rootPixels.size.height / ratio);
+}
+
+Point toLogical(Point rootPixel, const NativeScreen& screen) {
+    const double ratio = ratioOf(screen);
+    const Point origin = screen.pixels.origin;
+    return Point{origin.x + (rootPixel.x - origin.x) / ratio, origin.y + (rootPixel.y - origin.y) / ratio};
+}
+
+Rect toRootPixels(const Rect& logical, const NativeScreen& screen) {
+    const double ratio = ratioOf(screen);
+    const Point origin = screen.pixels.origin;
+    return Rect(origin.x + (logical.origin.x - origin.x) * ratio, origin.y + (logical.origin.y - origin.y) * ratio,
+                logical.size.width * ratio, logical.size.height * ratio);
+}
+
+const NativeScreen& screenAt(Point rootPixel, const std::vector<NativeScreen>& screens,
+                             const NativeScreen& fallback) {
+    for (const NativeScreen& screen : screens) {
+        const Rect& r = screen.pixels;
+        if (rootPixel.x >= r.minX() && rootPixel.x < r.maxX() && rootPixel.y >= r.minY() && rootPixel.y < r.maxY()) {
+            return screen;
+        }
+    }
+    return fallback;
+}
+
+} // namespace NativePixels
+
 } // namespace tavrilune

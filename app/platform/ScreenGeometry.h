@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "core/support/Geometry.h"
 
 namespace tavrilune {
@@ -31,5 +33,28 @@ private:
     // The primary screen's bottom edge in window-system coordinates: desktop y = 0.
     double bottomY_;
 };
+
+// A screen as the X server lays it out: its rectangle in root pixels, and the ratio Qt
+// divides its sizes by. Qt keeps a screen's logical origin at its native origin, so on a
+// scaled screen only the distances from that origin shrink.
+struct NativeScreen {
+    Rect pixels;
+    double devicePixelRatio = 1;
+
+    friend bool operator==(const NativeScreen&, const NativeScreen&) = default;
+};
+
+// Root pixels to Qt's logical pixels and back, by the rule of the screen they lie on.
+// The result of toLogical goes on through ScreenGeometry into the desktop space.
+namespace NativePixels {
+
+Rect toLogical(const Rect& rootPixels, const NativeScreen& screen);
+Point toLogical(Point rootPixel, const NativeScreen& screen);
+Rect toRootPixels(const Rect& logical, const NativeScreen& screen);
+// The screen holding the pixel (half-open), else `fallback`.
+const NativeScreen& screenAt(Point rootPixel, const std::vector<NativeScreen>& screens,
+                             const NativeScreen& fallback);
+
+} // namespace NativePixels
 
 } // namespace tavrilune

@@ -11,12 +11,12 @@ namespace tavrilune {
 // One top-level window on screen as the window list reports it.
 struct OnScreenWindow {
     std::uint32_t window = 0;
-    // 0 when the window does not say.
+    // 0 when unknown: a remote client that does not say.
     std::int32_t processIdentifier = 0;
     // An ordinary application window (a dialog counts); docks, the desktop, menus and
     // windows kept above the others do not.
     bool isOrdinary = true;
-    // In the desktop space.
+    // In the desktop space: the window with the window manager's title bar and borders.
     PanelScreenFrame frame;
 
     friend bool operator==(const OnScreenWindow&, const OnScreenWindow&) = default;

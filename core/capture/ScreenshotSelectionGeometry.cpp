@@ -272,4 +272,17 @@ ScreenshotRect snapRect(const ScreenshotRect& proposed, const std::vector<Screen
 
 } // namespace ScreenshotSnapPolicy
 
+namespace ScreenshotWindowHitTest {
+
+std::optional<ScreenshotRect> windowUnderPoint(double x, double y, const std::vector<ScreenshotRect>& windows)
+{
+    for (const ScreenshotRect& window : windows) {
+        if (window.contains(x, y))
+            return window;
+    }
+    return std::nullopt;
+}
+
+} // namespace ScreenshotWindowHitTest
+
 } // namespace tavrilune

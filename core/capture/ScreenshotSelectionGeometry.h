@@ -97,4 +97,12 @@ ScreenshotRect snapRect(const ScreenshotRect& proposed, const std::vector<Screen
 
 } // namespace ScreenshotSnapPolicy
 
+namespace ScreenshotWindowHitTest {
+
+// The first rectangle holding the point; the list runs front to back, so that is the
+// front-most window.
+std::optional<ScreenshotRect> windowUnderPoint(double x, double y, const std::vector<ScreenshotRect>& windows);
+
+} // namespace ScreenshotWindowHitTest
+
 } // namespace tavrilune

@@ -58,6 +58,12 @@ public:
                hasLine(line);
     }
     qint64 processId() const { return process_.processId(); }
+    bool hasExited() const { return process_.state() == QProcess::NotRunning; }
+    // Writes to the program's standard input.
+    void write(const QString& text) {
+        process_.write(text.toUtf8());
+        process_.waitForBytesWritten(5000);
+    }
 
 private:
     QProcess process_;

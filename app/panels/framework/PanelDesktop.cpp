@@ -7,27 +7,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "app/platform/ScreenGeometry.h"
+#include "app/platform/QtScreens.h"
 
 namespace tavrilune {
 
 namespace {
-
-Rect rectOf(const QRect& rect) { return Rect(rect.x(), rect.y(), rect.width(), rect.height()); }
-
-PanelScreenFrame frameOf(const Rect& rect) {
-    return PanelScreenFrame{rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
-}
-
-ScreenGeometry currentGeometry() {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    return ScreenGeometry(primary != nullptr ? rectOf(primary->geometry()) : Rect());
-}
-
-PanelScreen panelScreen(const QScreen& screen, const ScreenGeometry& geometry) {
-    return PanelScreen{QtPanelDesktop::screenId(&screen), frameOf(geometry.toDesktop(rectOf(screen.geometry()))),
-                       frameOf(geometry.toDesktop(rectOf(screen.availableGeometry())))};
-}
 
 PanelPoint pointOf(Point point) { return PanelPoint{point.x, point.y}; }
 
@@ -36,21 +20,21 @@ PanelPoint pointOf(Point point) { return PanelPoint{point.x, point.y}; }
 namespace QtDesktopSpace {
 
 PanelScreenFrame frame(const QRect& windowSystemRect) {
-    return frameOf(currentGeometry().toDesktop(rectOf(windowSystemRect)));
+    return QtScreens::frameOf(QtScreens::geometry().toDesktop(QtScreens::rectOf(windowSystemRect)));
 }
 
 QRect windowSystemRect(const PanelScreenFrame& frame) {
-    const Rect rect = currentGeometry().toWindowSystem(Rect(frame.x, frame.y, frame.width, frame.height));
+    const Rect rect = QtScreens::geometry().toWindowSystem(Rect(frame.x, frame.y, frame.width, frame.height));
     return QRectF(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height).toRect();
 }
 
 } // namespace QtDesktopSpace
 
 std::vector<PanelScreen> QtPanelDesktop::screens() const {
-    const ScreenGeometry geometry = currentGeometry();
+    const ScreenGeometry geometry = QtScreens::geometry();
     std::vector<PanelScreen> result;
     for (const QScreen* screen : QGuiApplication::screens()) {
-        result.push_back(panelScreen(*screen, geometry));
+        result.push_back(QtScreens::panelScreen(*screen, geometry));
     }
     return result;
 }
@@ -60,12 +44,12 @@ std::optional<PanelScreen> QtPanelDesktop::mainScreen() const {
     if (primary == nullptr) {
         return std::nullopt;
     }
-    return panelScreen(*primary, currentGeometry());
+    return QtScreens::panelScreen(*primary, QtScreens::geometry());
 }
 
 PanelPoint QtPanelDesktop::pointerLocation() const {
     const QPoint position = QCursor::pos();
-    return pointOf(currentGeometry().pointerToDesktop(Point{double(position.x()), double(position.y())}));
+    return pointOf(QtScreens::geometry().pointerToDesktop(Point{double(position.x()), double(position.y())}));
 }
 
 PanelPoint QtPanelDesktop::pointerLocation(PanelWindowSystem::PixelPoint devicePixel) const {
@@ -74,7 +58,7 @@ PanelPoint QtPanelDesktop::pointerLocation(PanelWindowSystem::PixelPoint deviceP
     const QScreen* primary = QGuiApplication::primaryScreen();
     const double ratio = primary != nullptr ? primary->devicePixelRatio() : 1.0;
     const Point logical{std::floor(devicePixel.x / ratio), std::floor(devicePixel.y / ratio)};
-    return pointOf(currentGeometry().pointerToDesktop(logical));
+    return pointOf(QtScreens::geometry().pointerToDesktop(logical));
 }
 
 bool QtPanelDesktop::hasModalWindow() const { return QGuiApplication::modalWindow() != nullptr; }

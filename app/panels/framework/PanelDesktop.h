@@ -4,24 +4,15 @@
 #include <optional>
 #include <vector>
 
+#include "app/platform/PanelScreen.h"
 #include "app/platform/PanelWindowSystem.h"
+#include "app/platform/QtScreens.h"
 #include "core/model/PanelPlacement.h"
 
 class QRect;
 class QScreen;
 
 namespace tavrilune {
-
-// A connected screen as the panel rules see it, in the desktop space.
-struct PanelScreen {
-    // Tells screens apart by identity: two screens with the same frame stay two.
-    std::uintptr_t id = 0;
-    PanelScreenFrame frame;
-    // The part of the frame that panels and docks of the desktop leave free.
-    PanelScreenFrame visibleFrame;
-
-    friend bool operator==(const PanelScreen&, const PanelScreen&) = default;
-};
 
 // The screens, the pointer and the application's modal state, in the desktop space.
 class PanelDesktop {
@@ -49,7 +40,7 @@ QRect windowSystemRect(const PanelScreenFrame& frame);
 // The desktop as Qt sees it.
 class QtPanelDesktop final : public PanelDesktop {
 public:
-    static std::uintptr_t screenId(const QScreen* screen) { return reinterpret_cast<std::uintptr_t>(screen); }
+    static std::uintptr_t screenId(const QScreen* screen) { return QtScreens::screenId(screen); }
 
     std::vector<PanelScreen> screens() const override;
     std::optional<PanelScreen> mainScreen() const override;

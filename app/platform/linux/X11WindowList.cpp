@@ -1,11 +1,10 @@
 #include "app/platform/linux/X11WindowList.h"
 
+#include <xcb/res.h>
+
 #include <algorithm>
 
-#include <QGuiApplication>
-#include <QScreen>
-
-#include "app/platform/ScreenGeometry.h"
+#include "app/platform/QtScreens.h"
 
 namespace tavrilune {
 
@@ -18,6 +17,48 @@ bool contains(const std::vector<std::uint32_t>& values, xcb_atom_t atom) {
     return atom != XCB_NONE && std::find(values.begin(), values.end(), atom) != values.end();
 }
 
+bool offersClientIds(xcb_connection_t* c) {
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_res_id);
+    if (extension == nullptr || extension->present == 0) {
+        return false;
+    }
+    Pointer<xcb_res_query_version_reply_t> version(
+        xcb_res_query_version_reply(c, xcb_res_query_version(c, 1, 2), nullptr));
+    return version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
+}
+
+// The process of the client that created the window, when it is a local client.
+std::optional<std::uint32_t> clientProcess(xcb_connection_t* c, xcb_res_query_client_ids_cookie_t cookie) {
+    Pointer<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(c, cookie, nullptr));
+    if (!reply) {
+        return std::nullopt;
+    }
+    for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0;
+         xcb_res_client_id_value_next(&it)) {
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
+            xcb_res_client_id_value_value_length(it.data) >= 1) {
+            return *xcb_res_client_id_value_value(it.data);
+        }
+    }
+    return std::nullopt;
+}
+
+// Left, right, top, bottom.
+struct Extents {
+    double left = 0;
+    double right = 0;
+    double top = 0;
+    double bottom = 0;
+};
+
+Extents extentsOf(const std::optional<XcbSupport::PropertyValue>& value) {
+    const auto items = cardinals(value);
+    if (items.size() < 4) {
+        return {};
+    }
+    return Extents{double(items[0]), double(items[1]), double(items[2]), double(items[3])};
+}
+
 } // namespace
 
 X11WindowList::X11WindowList() {
@@ -28,7 +69,7 @@ X11WindowList::X11WindowList() {
     const auto atoms = XcbSupport::internAtoms(
         own.connection.get(), {"_NET_CLIENT_LIST_STACKING", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
                                "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE_ABOVE",
-                               "_NET_WM_STATE_HIDDEN"});
+                               "_NET_WM_STATE_HIDDEN", "_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS"});
     stackingAtom_ = atoms[0];
     pidAtom_ = atoms[1];
     typeAtom_ = atoms[2];
@@ -37,6 +78,9 @@ X11WindowList::X11WindowList() {
     dialogTypeAtom_ = atoms[5];
     aboveStateAtom_ = atoms[6];
     hiddenStateAtom_ = atoms[7];
+    frameExtentsAtom_ = atoms[8];
+    gtkFrameExtentsAtom_ = atoms[9];
+    hasClientIds_ = offersClientIds(own.connection.get());
     root_ = own.root;
     connection_ = std::move(own.connection);
 }
@@ -71,22 +115,27 @@ std::optional<std::vector<OnScreenWindow>> X11WindowList::onScreenWindows() {
         xcb_get_property_cookie_t pid;
         xcb_get_property_cookie_t types;
         xcb_get_property_cookie_t states;
+        xcb_get_property_cookie_t frameExtents;
+        xcb_get_property_cookie_t gtkFrameExtents;
+        std::optional<xcb_res_query_client_ids_cookie_t> client;
     };
     // Every request goes out before the first reply is read: one round trip in all.
     std::vector<Requests> requests;
     requests.reserve(windows.size());
     for (const std::uint32_t window : windows) {
+        std::optional<xcb_res_query_client_ids_cookie_t> client;
+        if (hasClientIds_) {
+            const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            client = xcb_res_query_client_ids(c, 1, &spec);
+        }
         requests.push_back(Requests{xcb_get_window_attributes(c, window), xcb_get_geometry(c, window),
                                     xcb_translate_coordinates(c, window, root_, 0, 0),
                                     XcbSupport::requestProperty(c, window, pidAtom_, 4),
                                     XcbSupport::requestProperty(c, window, typeAtom_),
-                                    XcbSupport::requestProperty(c, window, stateAtom_)});
+                                    XcbSupport::requestProperty(c, window, stateAtom_),
+                                    XcbSupport::requestProperty(c, window, frameExtentsAtom_, 16),
+                                    XcbSupport::requestProperty(c, window, gtkFrameExtentsAtom_, 16), client});
     }
-
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const double ratio = primary != nullptr ? primary->devicePixelRatio() : 1.0;
-    const QRect primaryRect = primary != nullptr ? primary->geometry() : QRect();
-    const ScreenGeometry geometry(Rect(primaryRect.x(), primaryRect.y(), primaryRect.width(), primaryRect.height()));
 
     std::vector<OnScreenWindow> result;
     for (std::size_t i = 0; i < windows.size(); ++i) {
@@ -98,16 +147,19 @@ std::optional<std::vector<OnScreenWindow>> X11WindowList::onScreenWindows() {
         const auto pid = XcbSupport::awaitProperty(c, request.pid);
         const auto types = XcbSupport::awaitProperty(c, request.types);
         const auto states = XcbSupport::awaitProperty(c, request.states);
+        const Extents frame = extentsOf(XcbSupport::awaitProperty(c, request.frameExtents));
+        const Extents shadow = extentsOf(XcbSupport::awaitProperty(c, request.gtkFrameExtents));
+        const auto owner = request.client ? clientProcess(c, *request.client) : std::nullopt;
         if (!attributes || !size || !origin || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
             contains(cardinals(states), hiddenStateAtom_)) {
             continue;
         }
-        const Rect logical(origin->dst_x / ratio, origin->dst_y / ratio, size->width / ratio, size->height / ratio);
-        const Rect desktop = geometry.toDesktop(logical);
-        result.push_back(OnScreenWindow{
-            windows[i], static_cast<std::int32_t>(XcbSupport::firstCardinal(pid).value_or(0)),
-            isOrdinary(types, states),
-            PanelScreenFrame{desktop.origin.x, desktop.origin.y, desktop.size.width, desktop.size.height}});
+        const Rect pixels(origin->dst_x - frame.left + shadow.left, origin->dst_y - frame.top + shadow.top,
+                          size->width + frame.left + frame.right - shadow.left - shadow.right,
+                          size->height + frame.top + frame.bottom - shadow.top - shadow.bottom);
+        const std::uint32_t process = owner.value_or(XcbSupport::firstCardinal(pid).value_or(0));
+        result.push_back(OnScreenWindow{windows[i], static_cast<std::int32_t>(process), isOrdinary(types, states),
+                                        QtScreens::frameOf(QtScreens::rootPixelsToDesktop(pixels))});
     }
     return result;
 }

@@ -8,9 +8,13 @@
 namespace tavrilune {
 
 // The managed windows from the window manager's stacking list (_NET_CLIENT_LIST_STACKING),
-// mapped ones only, with their _NET_WM_PID, their type and state, and their frame in
-// the desktop space through the screen geometry Qt knows. Needs the running
-// QGuiApplication for that geometry; without a window manager's list there is nothing.
+// mapped ones only, with their owner, their type and state, and their frame in the
+// desktop space through the screen geometry Qt knows. The owner is the local client's
+// process as the X-Resource extension reports it (right for sandboxed clients too),
+// else _NET_WM_PID. The frame is what the user sees as the window: the title bar and
+// borders of the window manager included, client-side shadows left out. Needs the
+// running QGuiApplication for that geometry; without a window manager's list there is
+// nothing.
 class X11WindowList final : public WindowList {
 public:
     X11WindowList();
@@ -31,6 +35,10 @@ private:
     xcb_atom_t dialogTypeAtom_ = XCB_NONE;
     xcb_atom_t aboveStateAtom_ = XCB_NONE;
     xcb_atom_t hiddenStateAtom_ = XCB_NONE;
+    xcb_atom_t frameExtentsAtom_ = XCB_NONE;
+    xcb_atom_t gtkFrameExtentsAtom_ = XCB_NONE;
+    // X-Resource 1.2 or later answers client process identifiers.
+    bool hasClientIds_ = false;
 };
 
 } // namespace tavrilune

@@ -112,7 +112,9 @@ inline std::vector<std::uint32_t> cardinals(const std::optional<PropertyValue>& 
         return result;
     }
     result.resize(value->bytes.size() / 4);
-    std::memcpy(result.data(), value->bytes.data(), result.size() * 4);
+    if (!result.empty()) {
+        std::memcpy(result.data(), value->bytes.data(), result.size() * 4);
+    }
     return result;
 }
 

@@ -42,5 +42,28 @@ TEST(ScreenGeometryTest, PointerPixelsFallInsideTheWindowsThatCoverThem) {
     EXPECT_FALSE(window.contains(geometry.pointerToDesktop(Point{1920, 900})));
 }
 
+TEST(ScreenGeometryTest, RootPixelsShrinkTowardsTheirScreensOwnOrigin) {
+    // A plain screen at the left and a screen scaled by 2 to its right.
+    const NativeScreen left{Rect(0, 0, 1920, 1080), 1};
+    const NativeScreen right{Rect(1920, 0, 2560, 1440), 2};
+    struct Case {
+        Rect pixels;
+        const NativeScreen* screen;
+        Rect logical;
+    };
+    for (const Case& test : {
+             Case{Rect(100, 50, 400, 300), &left, Rect(100, 50, 400, 300)},
+             Case{Rect(1920, 0, 2560, 1440), &right, Rect(1920, 0, 1280, 720)},
+             Case{Rect(2120, 100, 400, 300), &right, Rect(2020, 50, 200, 150)},
+         }) {
+        EXPECT_EQ(NativePixels::toLogical(test.pixels, *test.screen), test.logical);
+        EXPECT_EQ(NativePixels::toRootPixels(test.logical, *test.screen), test.pixels);
+    }
+    const std::vector<NativeScreen> screens{left, right};
+    EXPECT_EQ(&NativePixels::screenAt(Point{1919, 5}, screens, right), &screens[0]);
+    EXPECT_EQ(&NativePixels::screenAt(Point{1920, 5}, screens, left), &screens[1]);
+    EXPECT_EQ(&NativePixels::screenAt(Point{5, 2000}, screens, right), &right);
+}
+
 } // namespace
 } // namespace tavrilune

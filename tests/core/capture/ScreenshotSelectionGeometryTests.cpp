@@ -222,5 +222,20 @@ TEST(ScreenshotSnapPolicy, NoThresholdOrNoWindowsGivesTheStandardizedProposal)
     EXPECT_EQ(ScreenshotSnapPolicy::snapRect(proposed, {}, 8), standardized);
 }
 
+TEST(ScreenshotWindowHitTest, FrontMostWindowHoldingThePointWinsWithHalfOpenEdges)
+{
+    const ScreenshotRect front{100, 100, 200, 100};
+    const ScreenshotRect back{0, 0, 400, 400};
+    const ScreenshotRect flipped{500, 300, -100, -100}; // covers 400..500 × 200..300
+    const std::vector<ScreenshotRect> windows{front, back, flipped};
+    EXPECT_EQ(ScreenshotWindowHitTest::windowUnderPoint(150, 150, windows), front);
+    EXPECT_EQ(ScreenshotWindowHitTest::windowUnderPoint(100, 100, windows), front); // left and bottom edges inside
+    EXPECT_EQ(ScreenshotWindowHitTest::windowUnderPoint(300, 150, windows), back);  // right edge outside
+    EXPECT_EQ(ScreenshotWindowHitTest::windowUnderPoint(150, 200, windows), back);  // top edge outside
+    EXPECT_EQ(ScreenshotWindowHitTest::windowUnderPoint(450, 250, windows), flipped);
+    EXPECT_EQ(ScreenshotWindowHitTest::windowUnderPoint(500, 250, windows), std::nullopt);
+    EXPECT_EQ(ScreenshotWindowHitTest::windowUnderPoint(150, 150, {}), std::nullopt);
+}
+
 } // namespace
 } // namespace tavrilune

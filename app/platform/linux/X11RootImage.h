@@ -1,0 +1,79 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <QImage>
+
+#include "app/platform/DisplayGrab.h"
+
+namespace tavrilune {
+
+// How the server hands out root pixels (Z pixmap): the image format they already are,
+// and the bytes of one row.
+struct RootPixelLayout {
+    QImage::Format format = QImage::Format_Invalid;
+    int bitsPerPixel = 0;
+    int scanlinePad = 32;
+
+    std::size_t bytesPerLine(int width) const;
+
+    // The layout of the connection's screen with this root; nothing for pixels Qt has no
+    // format for as they are (a depth other than 16, 24, 30 or 32, or a byte order
+    // other than this machine's).
+    static std::optional<RootPixelLayout> of(xcb_connection_t* connection, xcb_window_t root);
+    static std::optional<QImage::Format> formatFor(int depth, int bitsPerPixel, bool sameByteOrder);
+};
+
+// A rectangle of root pixels, as X requests take it.
+struct RootRect {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+};
+
+// The name of an X error code ("BadMatch"), for log lines.
+std::string xErrorName(std::uint8_t errorCode);
+
+// Reads root rectangles through one MIT-SHM segment that is reused while it is large
+// enough, passed to the server as a memfd (MIT-SHM 1.2) or else as a SysV segment
+// marked for removal at once. Each read is copied into an image of its own. Not thread
+// safe: one thread reads at a time.
+class ShmImageReader {
+public:
+    ShmImageReader(xcb_connection_t* connection, xcb_window_t root);
+    ~ShmImageReader();
+    ShmImageReader(const ShmImageReader&) = delete;
+    ShmImageReader& operator=(const ShmImageReader&) = delete;
+
+    // Whether the server offers MIT-SHM at all.
+    bool isOffered() const { return offered_; }
+    DisplayGrab::Read read(RootRect rect);
+
+private:
+    bool ensureCapacity(std::size_t bytes, std::string& failure);
+    bool attachFd(std::size_t bytes, std::string& failure);
+    bool attachSysV(std::size_t bytes, std::string& failure);
+    void release();
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    std::optional<RootPixelLayout> layout_;
+    bool offered_ = false;
+    bool passesFds_ = false;
+    std::uint32_t segment_ = 0;
+    void* memory_ = nullptr;
+    std::size_t capacity_ = 0;
+    bool isSysV_ = false;
+};
+
+// The same rectangle with a core GetImage request, the reply's memory becoming the
+// image's without a copy.
+DisplayGrab::Read readRootWithGetImage(xcb_connection_t* connection, xcb_window_t root, RootRect rect);
+
+} // namespace tavrilune
