@@ -43,9 +43,11 @@ T.AbstractButton {
         ChromeBorder {
             anchors.fill: parent
             anchors.margins: -bleed
+            // Some chromes draw their outline whatever its colour.
+            visible: control.isSelected
             role: "card"
             lineWidth: 1
-            color: control.isSelected ? Theme.opacity(Theme.accent, 0.55) : "transparent"
+            color: Theme.opacity(Theme.accent, 0.55)
             calibrationColor: Theme.accentSecondary
         }
     }
