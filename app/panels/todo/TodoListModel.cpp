@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace tavrilune {
 
@@ -55,22 +56,25 @@ void TodoListModel::update(const std::vector<TodoItem>& todos, Date now, const C
     for (const TodoItem& todo : todos) {
         next.push_back(Row{todo, presentation(todo, now, calendar)});
     }
+    std::unordered_set<Uuid> listed;
+    listed.reserve(next.size());
+    for (const Row& row : next) {
+        listed.insert(row.todo.id);
+    }
     if (presentations_.size() > 2 * todos.size() + 64) {
         // Deleted todos would otherwise stay for the rest of the day.
-        std::erase_if(presentations_, [&](const auto& entry) {
-            return std::none_of(todos.begin(), todos.end(), [&](const TodoItem& todo) { return todo.id == entry.first; });
-        });
+        std::erase_if(presentations_, [&](const auto& entry) { return !listed.contains(entry.first); });
     }
 
     // Rows that are gone, from the bottom up so that the indexes stay right.
     for (int row = static_cast<int>(rows_.size()) - 1; row >= 0; --row) {
-        const Uuid& id = rows_[static_cast<std::size_t>(row)].todo.id;
-        if (std::none_of(next.begin(), next.end(), [&](const Row& candidate) { return candidate.todo.id == id; })) {
+        if (!listed.contains(rows_[static_cast<std::size_t>(row)].todo.id)) {
             beginRemoveRows({}, row, row);
             rows_.erase(rows_.begin() + row);
             endRemoveRows();
         }
     }
+    moveSingleDisplacedRow(next);
     // Then each place in order: keep, move up from further down, or insert.
     for (std::size_t index = 0; index < next.size(); ++index) {
         const int row = static_cast<int>(index);
@@ -91,14 +95,48 @@ void TodoListModel::update(const std::vector<TodoItem>& todos, Date now, const C
         }
         const int from = static_cast<int>(found - rows_.begin());
         beginMoveRows({}, from, from, {}, row);
-        Row moved = std::move(*found);
-        rows_.erase(found);
-        rows_.insert(rows_.begin() + row, std::move(moved));
+        std::rotate(rows_.begin() + row, found, found + 1);
         endMoveRows();
         if (!(rows_[index] == next[index])) {
             rows_[index] = next[index];
             Q_EMIT dataChanged(this->index(row), this->index(row));
         }
+    }
+}
+
+void TodoListModel::moveSingleDisplacedRow(const std::vector<Row>& next) {
+    if (rows_.size() != next.size()) {
+        return;
+    }
+    const std::size_t count = rows_.size();
+    std::size_t first = 0;
+    while (first < count && rows_[first].todo.id == next[first].todo.id) {
+        ++first;
+    }
+    std::size_t end = count;
+    while (end > first && rows_[end - 1].todo.id == next[end - 1].todo.id) {
+        --end;
+    }
+    if (end - first < 2) {
+        return;
+    }
+    const auto sameIDs = [](auto from, auto to, auto other) {
+        return std::equal(from, to, other, [](const Row& a, const Row& b) { return a.todo.id == b.todo.id; });
+    };
+    const auto oldFirst = rows_.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto oldEnd = rows_.begin() + static_cast<std::ptrdiff_t>(end);
+    const auto newFirst = next.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto newEnd = next.begin() + static_cast<std::ptrdiff_t>(end);
+    if (oldFirst->todo.id == (newEnd - 1)->todo.id && sameIDs(oldFirst + 1, oldEnd, newFirst)) {
+        // The first row of the stretch went down to its end.
+        beginMoveRows({}, static_cast<int>(first), static_cast<int>(first), {}, static_cast<int>(end));
+        std::rotate(oldFirst, oldFirst + 1, oldEnd);
+        endMoveRows();
+    } else if ((oldEnd - 1)->todo.id == newFirst->todo.id && sameIDs(oldFirst, oldEnd - 1, newFirst + 1)) {
+        // The last row of the stretch went up to its start.
+        beginMoveRows({}, static_cast<int>(end - 1), static_cast<int>(end - 1), {}, static_cast<int>(first));
+        std::rotate(oldFirst, oldEnd - 1, oldEnd);
+        endMoveRows();
     }
 }
 

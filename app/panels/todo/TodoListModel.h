@@ -57,6 +57,9 @@ private:
     // What a row shows depends on the todo and the calendar day only; it is kept per
     // todo so that a change of one todo works out one row again.
     const TodoRowPresentation& presentation(const TodoItem& todo, Date now, const Calendar& calendar);
+    // One row that changed place (a tick, a new due date) is moved in one step, where
+    // the general walk would move every row it passed one place up.
+    void moveSingleDisplacedRow(const std::vector<Row>& next);
 
     std::vector<Row> rows_;
     std::unordered_map<Uuid, Row> presentations_;
