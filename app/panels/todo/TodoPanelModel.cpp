@@ -66,6 +66,30 @@ TodoDraft draftOf(const QString& title, const QString& detail, const QString& ca
                      externalLinkString.toStdString(), dateOf(dueDate),      priorityAt(priority)};
 }
 
+// How each banner reads: its name for the view, message, symbol, tint (a palette role)
+// and action title.
+struct FeedbackLook {
+    QString name;
+    QString message;
+    QString symbol;
+    QString tint;
+    QString actionTitle;
+};
+
+FeedbackLook feedbackLook(TodoFeedback feedback) {
+    switch (feedback) {
+    case TodoFeedback::todoCreated:
+        return {"todoCreated", "待办已创建", "checkmark.circle.fill", "success", ""};
+    case TodoFeedback::todoUpdated:
+        return {"todoUpdated", "待办已更新", "checkmark.circle.fill", "success", ""};
+    case TodoFeedback::todoDeleted:
+        return {"todoDeleted", "待办已删除", "trash.fill", "danger", "撤销"};
+    case TodoFeedback::persistenceFailed:
+        break;
+    }
+    return {"persistenceFailed", "数据库保存失败，操作已回滚", "exclamationmark.triangle.fill", "danger", ""};
+}
+
 std::optional<Uuid> uuidOf(const QString& id) { return Uuid::fromString(id.toStdString()); }
 
 // A link opens only when it reads as a whole URL that names its scheme.
@@ -594,65 +618,12 @@ QVariantMap TodoPanelModel::editingTodoValue() const {
             {QStringLiteral("dueDate"), dateValue(todo.dueDate)}};
 }
 
-QString TodoPanelModel::feedbackName() const {
-    if (!feedback_) {
-        return {};
-    }
-    switch (*feedback_) {
-    case TodoFeedback::todoCreated:
-        return QStringLiteral("todoCreated");
-    case TodoFeedback::todoUpdated:
-        return QStringLiteral("todoUpdated");
-    case TodoFeedback::todoDeleted:
-        return QStringLiteral("todoDeleted");
-    case TodoFeedback::persistenceFailed:
-        return QStringLiteral("persistenceFailed");
-    }
-    return {};
-}
-
-QString TodoPanelModel::feedbackMessage() const {
-    if (!feedback_) {
-        return {};
-    }
-    switch (*feedback_) {
-    case TodoFeedback::todoCreated:
-        return QStringLiteral("待办已创建");
-    case TodoFeedback::todoUpdated:
-        return QStringLiteral("待办已更新");
-    case TodoFeedback::todoDeleted:
-        return QStringLiteral("待办已删除");
-    case TodoFeedback::persistenceFailed:
-        return QStringLiteral("数据库保存失败，操作已回滚");
-    }
-    return {};
-}
-
-QString TodoPanelModel::feedbackSymbol() const {
-    if (!feedback_) {
-        return {};
-    }
-    switch (*feedback_) {
-    case TodoFeedback::todoCreated:
-    case TodoFeedback::todoUpdated:
-        return QStringLiteral("checkmark.circle.fill");
-    case TodoFeedback::todoDeleted:
-        return QStringLiteral("trash.fill");
-    case TodoFeedback::persistenceFailed:
-        return QStringLiteral("exclamationmark.triangle.fill");
-    }
-    return {};
-}
-
-QString TodoPanelModel::feedbackTint() const {
-    if (feedback_ == TodoFeedback::todoCreated || feedback_ == TodoFeedback::todoUpdated) {
-        return QStringLiteral("success");
-    }
-    return QStringLiteral("danger");
-}
-
+QString TodoPanelModel::feedbackName() const { return feedback_ ? feedbackLook(*feedback_).name : QString(); }
+QString TodoPanelModel::feedbackMessage() const { return feedback_ ? feedbackLook(*feedback_).message : QString(); }
+QString TodoPanelModel::feedbackSymbol() const { return feedback_ ? feedbackLook(*feedback_).symbol : QString(); }
+QString TodoPanelModel::feedbackTint() const { return feedback_ ? feedbackLook(*feedback_).tint : QString(); }
 QString TodoPanelModel::feedbackActionTitle() const {
-    return feedback_ == TodoFeedback::todoDeleted ? QStringLiteral("撤销") : QString();
+    return feedback_ ? feedbackLook(*feedback_).actionTitle : QString();
 }
 
 } // namespace tavrilune
