@@ -36,9 +36,18 @@ T.AbstractButton {
             id: shape
             anchors.fill: parent
             role: "card"
-            fillColor: !control.isSelected ? "transparent"
-                                           : control.chrome === "pixel" ? Theme.bgHighlight
-                                                                        : Theme.opacity(Theme.accent, 0.14)
+            fillColor: "transparent"
+        }
+        ChromeShape {
+            anchors.fill: parent
+            role: "card"
+            fillColor: control.chrome === "pixel" ? Theme.bgHighlight : Theme.opacity(Theme.accent, 0.14)
+            opacity: control.isSelected ? 1 : 0
+
+            Behavior on opacity {
+                enabled: Theme.panelDuration > 0
+                NumberAnimation { duration: Theme.panelDuration; easing.type: Theme.panelEasing }
+            }
         }
         ChromeBorder {
             anchors.fill: parent
