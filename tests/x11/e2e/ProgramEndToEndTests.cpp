@@ -309,14 +309,21 @@ TEST_F(TodoDrawerTest, TheTodoKeyOpensTheDrawerWhereATypedTodoIsCreatedAndStillL
         endWithSignal(*program);
     }
 
-    // Listed again: the arrow selects it and Delete, which only acts on a listed todo,
-    // removes it.
+    // Listed again: the arrow selects it. A new todo typed meanwhile takes the space bar
+    // into its title rather than ticking the selection; then the arrow moves down to the
+    // old todo and Delete, which acts only on a listed todo, removes it.
     auto program = launch();
     ASSERT_TRUE(waitForLaunchLines(1));
     ASSERT_EQ(todoTitles(), std::vector<std::string>{"buy milk"});
     openDrawer();
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Down", "ctrl+n"}), 0);
+    ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "x y"}), 0);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return todoTitles().size() == 2; }));
+    EXPECT_EQ(query(home.database(), "SELECT is_completed FROM todos WHERE title = 'buy milk'").front().front(), "0");
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Down", "BackSpace"}), 0);
-    EXPECT_TRUE(processEventsUntil([&] { return todoTitles().empty(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return todoTitles() == std::vector<std::string>{"x y"}; }))
+        << ::testing::PrintToString(todoTitles());
     endWithSignal(*program);
 }
 
