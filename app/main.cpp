@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <QApplication>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSessionManager>
@@ -27,9 +28,11 @@
 #include "app/panels/framework/ClotheslineHitRegion.h"
 #include "app/panels/framework/FloatingPanelController.h"
 #include "app/panels/framework/PanelDesktop.h"
+#include "app/panels/todo/TodoPanelContent.h"
 #include "app/platform/FileUserDefaults.h"
 #include "app/platform/NoUpdater.h"
 #include "app/platform/linux/DesktopAccessibility.h"
+#include "app/platform/linux/DesktopUrlOpener.h"
 #include "app/platform/linux/FreedesktopFileReveal.h"
 #include "app/platform/linux/FreedesktopNotifier.h"
 #include "app/platform/linux/LinuxPlatformInfo.h"
@@ -189,6 +192,12 @@ public:
             return FloatingPanelController::create(title, size, presentation, backgroundStyle, panelServices);
         };
         services.makeMenuBarDropdown = [] { return std::unique_ptr<MenuBarDropdown>(); };
+        services.panelContents.todo = [this, clock, scheduler, urls = std::make_shared<DesktopUrlOpener>()](
+                                          const TodoPanelCallbacks& callbacks) {
+            return TodoPanelContent::make(engine_, {*appState_, clock, scheduler, urls, Calendar::current()},
+                                          {callbacks.onTogglePinned, callbacks.onClose,
+                                           callbacks.onAutoHideSuspensionChange});
+        };
         services.desktop = desktop;
         services.windowList = std::make_shared<X11WindowList>();
         services.scheduler = scheduler;
@@ -238,6 +247,8 @@ public:
 private:
     std::shared_ptr<QtMainExecutor> executor_;
     std::shared_ptr<AppState> appState_;
+    // Builds the panels' views; the panels hold items of it until the delegate goes.
+    QQmlEngine engine_;
     std::shared_ptr<XcbGlobalHotKeyBackend> hotKeys_;
     std::unique_ptr<AppDelegate> delegate_;
 };

@@ -28,6 +28,8 @@ MotionCurve motionCurve(ThemeMotionStyle style, MotionFamily family) {
             return easeOut(0.1);
         case MotionFamily::themeChange:
             return easeInOut(0.22);
+        case MotionFamily::panel:
+            return {MotionCurve::Kind::spring, 0.24, 1.0};
         }
         break;
     case ThemeMotionStyle::precise:
@@ -40,6 +42,8 @@ MotionCurve motionCurve(ThemeMotionStyle style, MotionFamily family) {
             return easeOut(0.08);
         case MotionFamily::themeChange:
             return easeInOut(0.22);
+        case MotionFamily::panel:
+            return easeInOut(0.18);
         }
         break;
     case ThemeMotionStyle::stepped:
@@ -51,6 +55,7 @@ MotionCurve motionCurve(ThemeMotionStyle style, MotionFamily family) {
         case MotionFamily::press:
             return linear(0.04);
         case MotionFamily::themeChange:
+        case MotionFamily::panel:
             return linear(0.1);
         }
         break;
@@ -62,6 +67,8 @@ MotionCurve motionCurve(ThemeMotionStyle style, MotionFamily family) {
             return linear(0.1);
         case MotionFamily::press:
             return linear(0.08);
+        case MotionFamily::panel:
+            return linear(0.14);
         }
         break;
     }

@@ -10,6 +10,7 @@ enum class MotionFamily {
     hover,       // hover, focus and switch changes
     press,       // button press feedback
     themeChange, // colour scheme and theme id
+    panel,       // a panel's own changes: banners coming and going, scrolling to a selection
 };
 
 struct MotionCurve {

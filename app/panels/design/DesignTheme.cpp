@@ -117,7 +117,8 @@ int DesignTheme::durationMs(const MotionCurve& motion) {
 int DesignTheme::easingType(const MotionCurve& motion) {
     switch (motion.kind) {
     case MotionCurve::Kind::spring:
-        return QEasingCurve::OutBack;
+        // A critically damped spring settles without passing its target.
+        return motion.dampingFraction >= 1 ? QEasingCurve::OutCubic : QEasingCurve::OutBack;
     case MotionCurve::Kind::easeOut:
         return QEasingCurve::OutQuad;
     case MotionCurve::Kind::easeInOut:

@@ -84,6 +84,8 @@ class DesignTheme : public QObject {
     Q_PROPERTY(int pressEasing READ pressEasing NOTIFY changed)
     Q_PROPERTY(int themeChangeDuration READ themeChangeDuration NOTIFY changed)
     Q_PROPERTY(int themeChangeEasing READ themeChangeEasing NOTIFY changed)
+    Q_PROPERTY(int panelDuration READ panelDuration NOTIFY changed)
+    Q_PROPERTY(int panelEasing READ panelEasing NOTIFY changed)
 
 public:
     explicit DesignTheme(QObject* parent = nullptr);
@@ -157,6 +159,8 @@ public:
     int pressEasing() const { return easing(MotionFamily::press); }
     int themeChangeDuration() const { return duration(MotionFamily::themeChange); }
     int themeChangeEasing() const { return easing(MotionFamily::themeChange); }
+    int panelDuration() const { return duration(MotionFamily::panel); }
+    int panelEasing() const { return easing(MotionFamily::panel); }
 
     // The QML animation of a motion curve: duration in milliseconds and easing type.
     static int durationMs(const MotionCurve& curve);

@@ -85,6 +85,10 @@ TEST(DesignStylesTests, MotionStylesGiveEachFamilyItsCurve) {
     EXPECT_EQ(motionCurve(ThemeMotionStyle::stepped, MotionFamily::themeChange), (MotionCurve{K::linear, 0.1, 0}));
     EXPECT_EQ(motionCurve(ThemeMotionStyle::brutal, MotionFamily::press), (MotionCurve{K::linear, 0.08, 0}));
     EXPECT_EQ(motionCurve(ThemeMotionStyle::brutal, MotionFamily::selection), (MotionCurve{K::linear, 0.1, 0}));
+    EXPECT_EQ(motionCurve(ThemeMotionStyle::fluid, MotionFamily::panel), (MotionCurve{K::spring, 0.24, 1.0}));
+    EXPECT_EQ(motionCurve(ThemeMotionStyle::precise, MotionFamily::panel), (MotionCurve{K::easeInOut, 0.18, 0}));
+    EXPECT_EQ(motionCurve(ThemeMotionStyle::stepped, MotionFamily::panel), (MotionCurve{K::linear, 0.1, 0}));
+    EXPECT_EQ(motionCurve(ThemeMotionStyle::brutal, MotionFamily::panel), (MotionCurve{K::linear, 0.14, 0}));
 }
 
 } // namespace

@@ -272,3 +272,60 @@ TEST_F(ProgramTest, TerminationSignalStoresTheLastSettingsChangeAndClosesStorage
 
 } // namespace
 } // namespace tavrilune
+
+namespace tavrilune {
+namespace {
+
+class TodoDrawerTest : public ProgramTest {
+protected:
+    // Alt+T held as a person holds it: let go once the drawer has the keyboard.
+    void openDrawer() {
+        ASSERT_EQ(QProcess::execute("xdotool", {"keydown", "alt+t"}), 0);
+        const bool active = processEventsUntil(
+            [] { return commandOutput("xdotool", {"getactivewindow", "getwindowname"}) == QStringLiteral("待办"); });
+        ASSERT_EQ(QProcess::execute("xdotool", {"keyup", "t", "keyup", "alt"}), 0);
+        ASSERT_TRUE(active) << "the todo drawer never took the keyboard";
+    }
+
+    std::vector<std::string> todoTitles() {
+        std::vector<std::string> titles;
+        for (const auto& row : query(home.database(), "SELECT title FROM todos")) {
+            titles.push_back(row.front().value_or(""));
+        }
+        return titles;
+    }
+};
+
+TEST_F(TodoDrawerTest, TheTodoKeyOpensTheDrawerWhereATypedTodoIsCreatedAndStillListedAfterARestart) {
+    {
+        auto program = launch();
+        ASSERT_TRUE(waitForLaunchLines());
+        openDrawer();
+        ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+n"}), 0);
+        ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "buy milk"}), 0);
+        ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+        EXPECT_TRUE(processEventsUntil([&] { return todoTitles() == std::vector<std::string>{"buy milk"}; }))
+            << ::testing::PrintToString(todoTitles());
+        endWithSignal(*program);
+    }
+
+    // Listed again: the arrow selects it. A new todo typed meanwhile takes the space bar
+    // into its title rather than ticking the selection; then the arrow moves down to the
+    // old todo and Delete, which acts only on a listed todo, removes it.
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines(1));
+    ASSERT_EQ(todoTitles(), std::vector<std::string>{"buy milk"});
+    openDrawer();
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Down", "ctrl+n"}), 0);
+    ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "x y"}), 0);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return todoTitles().size() == 2; }));
+    EXPECT_EQ(query(home.database(), "SELECT is_completed FROM todos WHERE title = 'buy milk'").front().front(), "0");
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Down", "BackSpace"}), 0);
+    EXPECT_TRUE(processEventsUntil([&] { return todoTitles() == std::vector<std::string>{"x y"}; }))
+        << ::testing::PrintToString(todoTitles());
+    endWithSignal(*program);
+}
+
+} // namespace
+} // namespace tavrilune

@@ -1,0 +1,270 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Tavrilune.Design
+
+// The todo editor: title, detail, category path, link, priority and due date. It
+// never writes and never closes itself; `saved` hands its fields over as typed.
+Item {
+    id: root
+
+    // The todo being edited (the panel's editingTodo), or null for a new one.
+    property var todo: null
+    readonly property bool isEditing: todo !== null && todo !== undefined
+    readonly property bool canSave: titleField.text.trim() !== ""
+    readonly property alias dueDateLogic: due.logic
+    property int priority: isEditing ? todo.priority : 1
+
+    // {title, detail, categoryPath, externalLinkString, dueDate, priority}
+    signal saved(var draft)
+    signal cancelled()
+
+    function save() {
+        if (!canSave) return
+        saved({title: titleField.text, detail: detailEdit.text, categoryPath: categoryField.text,
+               externalLinkString: linkField.text, dueDate: due.dueDate, priority: root.priority})
+    }
+
+    // Where typing goes as soon as the form shows.
+    function focusTitle() { titleField.input.forceActiveFocus() }
+
+    implicitWidth: 360
+    width: 360
+    implicitHeight: column.implicitHeight + 32
+
+    ChromeShape {
+        anchors.fill: parent
+        role: "card"
+        fillColor: Theme.bgElevated
+    }
+
+    MenuChipMenus { id: menus }
+
+    ColumnLayout {
+        id: column
+        x: 16
+        y: 16
+        width: 328
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            SymbolLabel {
+                objectName: "editorHeading"
+                text: root.isEditing ? "编辑待办" : "新建待办"
+                symbol: root.isEditing ? "pencil" : "plus"
+                pointSize: 13
+                font: { Theme.revision; return ControlStyle.systemFont(15, "semibold") }
+            }
+            Item { Layout.fillWidth: true }
+            IconButton {
+                objectName: "editorClose"
+                systemName: "xmark"
+                iconPointSize: 13
+                focusPolicy: Qt.NoFocus
+                Accessible.name: "取消"
+                onClicked: root.cancelled()
+            }
+        }
+
+        TodoTextField {
+            id: titleField
+            objectName: "titleField"
+            Layout.fillWidth: true
+            placeholder: "标题"
+            text: root.isEditing ? root.todo.title : ""
+            onSubmitted: root.save()
+        }
+
+        Column {
+            Layout.fillWidth: true
+            spacing: 4
+
+            Text {
+                text: "详情"
+                font: { Theme.revision; return ControlStyle.systemFont(11, "semibold") }
+                color: Theme.textMuted
+            }
+
+            Item {
+                objectName: "detailBox"
+                width: parent.width
+                height: 80
+
+                ChromeShape {
+                    anchors.fill: parent
+                    role: "card"
+                    fillColor: Theme.bgHighlight
+                }
+                Flickable {
+                    id: detailScroller
+                    objectName: "detailEditor"
+                    x: 6
+                    y: 6
+                    width: parent.width - 12
+                    height: 68
+                    clip: true
+                    contentHeight: detailEdit.implicitHeight
+                    boundsBehavior: Flickable.StopAtBounds
+
+                    TextEdit {
+                        id: detailEdit
+                        objectName: "detailEdit"
+                        width: detailScroller.width
+                        text: root.isEditing ? root.todo.detail : ""
+                        wrapMode: TextEdit.Wrap
+                        selectByMouse: true
+                        font: { Theme.revision; return ControlStyle.systemFont(12) }
+                        color: Theme.textPrimary
+                        selectionColor: Theme.opacity(Theme.accent, 0.35)
+                        onCursorRectangleChanged: {
+                            if (cursorRectangle.y < detailScroller.contentY)
+                                detailScroller.contentY = cursorRectangle.y
+                            else if (cursorRectangle.y + cursorRectangle.height > detailScroller.contentY + detailScroller.height)
+                                detailScroller.contentY = cursorRectangle.y + cursorRectangle.height - detailScroller.height
+                        }
+                    }
+                }
+                ChromeBorder {
+                    anchors.fill: parent
+                    anchors.margins: -bleed
+                    role: "card"
+                    lineWidth: 1
+                    color: Theme.border
+                    calibrationColor: Theme.accent
+                }
+            }
+        }
+
+        TodoTextField {
+            id: categoryField
+            objectName: "categoryField"
+            Layout.fillWidth: true
+            placeholder: "分类路径"
+            text: root.isEditing ? root.todo.categoryPath : "最近待办"
+        }
+
+        TodoTextField {
+            id: linkField
+            objectName: "linkField"
+            Layout.fillWidth: true
+            placeholder: "外部链接（可选）"
+            text: root.isEditing ? root.todo.externalLinkString : ""
+        }
+
+        RowLayout {
+            spacing: 8
+
+            Text {
+                text: "优先级"
+                font: { Theme.revision; return ControlStyle.systemFont(12) }
+                color: Theme.textPrimary
+            }
+
+            T.AbstractButton {
+                id: priorityButton
+                objectName: "priorityPicker"
+                readonly property var titles: ["低", "普通", "高"]
+                hoverEnabled: true
+                focusPolicy: Qt.NoFocus
+                leftPadding: 10
+                rightPadding: 8
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                implicitHeight: 24
+                Accessible.role: Accessible.ButtonMenu
+                Accessible.name: "优先级 " + titles[root.priority]
+                onClicked: {
+                    const corner = priorityButton.mapToGlobal(0, priorityButton.height)
+                    menus.open(titles.map((title, index) => ({
+                        id: String(index), title: title, isSelected: index === root.priority,
+                        select: () => { root.priority = index }
+                    })), corner.x, corner.y)
+                }
+
+                contentItem: Row {
+                    spacing: 6
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: priorityButton.titles[root.priority]
+                        font: { Theme.revision; return ControlStyle.systemFont(12) }
+                        color: Theme.textPrimary
+                    }
+                    SymbolImage {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 8
+                        height: 8
+                        name: "chevron.down"
+                        pointSize: 8
+                        color: Theme.textMuted
+                    }
+                }
+
+                background: Item {
+                    ChromeShape {
+                        anchors.fill: parent
+                        role: "control"
+                        fillColor: priorityButton.hovered ? Theme.bgHover : Theme.bgHighlight
+                    }
+                    ChromeBorder {
+                        anchors.fill: parent
+                        anchors.margins: -bleed
+                        role: "control"
+                        lineWidth: 1
+                        color: Theme.borderSubtle
+                        calibrationColor: Theme.accentSecondary
+                    }
+                }
+            }
+        }
+
+        OptionalDueDateControl {
+            id: due
+            objectName: "dueDateControl"
+            Component.onCompleted: dueDate = root.isEditing ? root.todo.dueDate : null
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            Item { Layout.fillWidth: true }
+            CapsuleButton {
+                objectName: "editorCancel"
+                text: "取消"
+                focusPolicy: Qt.NoFocus
+                onClicked: root.cancelled()
+            }
+            CapsuleButton {
+                id: saveButton
+                objectName: "editorSave"
+                isProminent: true
+                enabled: root.canSave
+                focusPolicy: Qt.NoFocus
+                text: root.isEditing ? "保存" : "创建"
+                onClicked: root.save()
+                contentItem: Item {
+                    implicitWidth: saveLabel.implicitWidth
+                    implicitHeight: saveLabel.implicitHeight
+                    SymbolLabel {
+                        id: saveLabel
+                        anchors.centerIn: parent
+                        text: saveButton.text
+                        symbol: "checkmark"
+                        pointSize: 13
+                        color: Theme.accentForeground
+                        font: saveButton.font
+                    }
+                }
+            }
+        }
+    }
+
+    ChromeBorder {
+        anchors.fill: parent
+        anchors.margins: -bleed
+        role: "card"
+        lineWidth: 1
+        color: Theme.border
+        calibrationColor: Theme.accent
+    }
+}

@@ -1,0 +1,83 @@
+#include "app/panels/todo/TodoPanelContent.h"
+
+#include <memory>
+#include <utility>
+
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "app/diagnostics/DiagnosticLogger.h"
+#include "app/panels/design/DesignModule.h"
+#include "app/panels/framework/PanelKeyEventFilter.h"
+
+// Generated with the module; it registers the C++ types under Tavrilune.Todo.
+void qml_register_types_Tavrilune_Todo();
+
+namespace tavrilune::TodoPanelContent {
+
+namespace {
+
+// A text field or editor, or the editor inside a field control, holds the focus.
+bool isTextInput(const QQuickItem* item) {
+    return item != nullptr && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
+}
+
+// Hands the keys of the window the tree lands in to the model, and works the list out
+// afresh whenever the window shows again (the day may have changed in between).
+void attachToWindow(QQuickItem& root, TodoPanelModel& model) {
+    auto filter = std::make_shared<QPointer<PanelKeyEventFilter>>();
+    QObject::connect(&root, &QQuickItem::windowChanged, &model,
+                     [model = QPointer<TodoPanelModel>(&model), filter](QQuickWindow* window) {
+                         // One filter, on the window the tree is in now.
+                         delete filter->data();
+                         if (window == nullptr || !model) {
+                             return;
+                         }
+                         *filter = new PanelKeyEventFilter(*window, [model, window = QPointer<QQuickWindow>(window)](
+                                                                        const KeyEvent& event) {
+                             if (!model || !window) {
+                                 return false;
+                             }
+                             return model->handleKey(event, isTextInput(window->activeFocusItem()));
+                         }); // owned by the window
+                         QObject::connect(window, &QWindow::visibleChanged, model, [model](bool visible) {
+                             if (visible && model) {
+                                 model->refresh();
+                             }
+                         });
+                     });
+}
+
+} // namespace
+
+void install(QQmlEngine& engine) {
+    // Qt runs the registration when the module is first imported; taking its address
+    // keeps the linker from dropping it out of the static library.
+    static void (*volatile registration)() = &qml_register_types_Tavrilune_Todo;
+    (void)registration;
+    DesignModule::install(engine);
+}
+
+QQuickItem* make(QQmlEngine& engine, TodoPanelModel::Dependencies dependencies, TodoPanelModel::Callbacks callbacks) {
+    install(engine);
+    auto model = std::make_unique<TodoPanelModel>(std::move(dependencies), std::move(callbacks));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/Todo/TodoPanelView.qml")));
+    std::unique_ptr<QObject> created(
+        component.createWithInitialProperties({{QStringLiteral("panel"), QVariant::fromValue(model.get())}}));
+    auto* root = qobject_cast<QQuickItem*>(created.get());
+    if (root == nullptr) {
+        DiagnosticLogger::log(DiagnosticLogLevel::error, DiagnosticLogCategory::panel,
+                              "todo panel view failed: " + component.errorString().toStdString());
+        return nullptr;
+    }
+    created.release();
+    QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
+    model->setParent(root);
+    attachToWindow(*root, *model.release());
+    return root;
+}
+
+} // namespace tavrilune::TodoPanelContent

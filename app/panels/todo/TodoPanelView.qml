@@ -1,0 +1,158 @@
+import QtQuick
+import Tavrilune.Design
+import Tavrilune.Todo
+
+// The todo panel: header, then the category rail beside the status filters and the
+// list (or the QR code tab), the feedback banner at the bottom and the two editors.
+PanelBackground {
+    id: root
+
+    required property TodoPanelModel panel
+
+    readonly property real todoAreaWidth: width
+    readonly property real railWidth: Math.min(Math.max(todoAreaWidth * 0.35, 150), 196)
+
+    Column {
+        anchors.fill: parent
+
+        TodoHeader {
+            id: header
+            objectName: "todoHeader"
+            width: parent.width
+            height: 55
+            panel: root.panel
+        }
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: Theme.border
+        }
+
+        Item {
+            id: content
+            width: parent.width
+            height: parent.height - 56
+
+            // The QR code list fills this tab once it exists.
+            Item {
+                objectName: "qrCodeArea"
+                anchors.fill: parent
+                visible: root.panel.selectedTab === "qrCodes"
+            }
+
+            Row {
+                objectName: "todoArea"
+                anchors.fill: parent
+                visible: root.panel.selectedTab === "todos"
+
+                TodoCategoryRail {
+                    objectName: "categoryRail"
+                    width: root.railWidth
+                    height: parent.height
+                    panel: root.panel
+                }
+
+                Rectangle {
+                    width: 1
+                    height: parent.height
+                    color: Theme.border
+                }
+
+                Column {
+                    objectName: "listColumn"
+                    width: parent.width - root.railWidth - 1
+                    height: parent.height
+
+                    TodoStatusFilterBar {
+                        objectName: "statusFilterBar"
+                        width: parent.width
+                        height: 42
+                        panel: root.panel
+                    }
+
+                    Rectangle {
+                        width: parent.width
+                        height: 1
+                        color: Theme.border
+                    }
+
+                    TodoList {
+                        objectName: "todoList"
+                        width: parent.width
+                        height: parent.height - 43
+                        panel: root.panel
+                    }
+                }
+            }
+        }
+    }
+
+    PanelFeedbackBanner {
+        id: banner
+        objectName: "feedbackBanner"
+        readonly property bool shown: root.panel.feedback !== ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(implicitWidth, root.width - 28)
+        y: root.height - height - 14 + (shown ? 0 : height + 14)
+        opacity: shown ? 1 : 0
+        visible: opacity > 0
+        property string tintRole: "success"
+        tint: tintRole === "success" ? Theme.success : Theme.danger
+        action: function() { root.panel.undoDeletion() }
+        onDismissed: root.panel.dismissFeedback()
+
+        // A leaving banner keeps its last words while it fades.
+        function take() {
+            if (!shown) return
+            message = root.panel.feedbackMessage
+            systemImage = root.panel.feedbackSymbol
+            tintRole = root.panel.feedbackTint
+            actionTitle = root.panel.feedbackActionTitle
+        }
+        Component.onCompleted: take()
+        Connections {
+            target: root.panel
+            function onFeedbackChanged() { banner.take() }
+        }
+
+        Behavior on y {
+            enabled: Theme.panelDuration > 0
+            NumberAnimation { duration: Theme.panelDuration; easing.type: Theme.panelEasing }
+        }
+        Behavior on opacity {
+            enabled: Theme.panelDuration > 0
+            NumberAnimation { duration: Theme.panelDuration; easing.type: Theme.panelEasing }
+        }
+    }
+
+    TodoEditorPopover {
+        id: creating
+        objectName: "newTodoPopover"
+        panel: root.panel
+        visible: root.panel.isCreatingTodo
+        // Under the plus button, kept inside the window.
+        onAboutToShow: {
+            const button = header.newTodoButton
+            const point = button.mapToItem(root, button.width / 2, button.height)
+            x = Math.max(8, Math.min(point.x - width / 2, root.width - width - 8))
+            y = point.y + 6
+        }
+        onSaved: (draft) => root.panel.create(draft.title, draft.detail, draft.categoryPath,
+                                              draft.externalLinkString, draft.dueDate, draft.priority)
+        onCancelled: root.panel.cancelCreating()
+    }
+
+    TodoEditorPopover {
+        id: editing
+        objectName: "editTodoPopover"
+        panel: root.panel
+        visible: root.panel.isEditingTodo
+        todo: root.panel.isEditingTodo ? root.panel.editingTodo : null
+        x: (root.width - width) / 2
+        y: Math.max(8, (root.height - height) / 2)
+        onSaved: (draft) => root.panel.saveEdit(draft.title, draft.detail, draft.categoryPath,
+                                                draft.externalLinkString, draft.dueDate, draft.priority)
+        onCancelled: root.panel.cancelEditing()
+    }
+}
