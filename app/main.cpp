@@ -24,6 +24,7 @@
 #include "app/clipboard/PasteController.h"
 #include "app/diagnostics/DiagnosticLogger.h"
 #include "app/panels/design/PanelThemeController.h"
+#include "app/panels/dropdown/MenuBarDropdownController.h"
 #include "app/panels/framework/ClotheslineHitRegion.h"
 #include "app/panels/framework/FloatingPanelController.h"
 #include "app/panels/framework/PanelDesktop.h"
@@ -188,7 +189,10 @@ public:
                                              PanelBackgroundStyle backgroundStyle) {
             return FloatingPanelController::create(title, size, presentation, backgroundStyle, panelServices);
         };
-        services.makeMenuBarDropdown = [] { return std::unique_ptr<MenuBarDropdown>(); };
+        services.makeMenuBarDropdown = [desktop, panelWindows, accessibility, clock, scheduler] {
+            return std::unique_ptr<MenuBarDropdown>(MenuBarDropdownController::create(MenuBarDropdownController::Services{
+                desktop, panelWindows, accessibility, clock, scheduler, &PanelThemeController::shared(), {}, {}}));
+        };
         services.desktop = desktop;
         services.windowList = std::make_shared<X11WindowList>();
         services.scheduler = scheduler;
