@@ -25,6 +25,7 @@
 #include "app/clipboard/PasteController.h"
 #include "app/diagnostics/DiagnosticLogger.h"
 #include "app/panels/design/PanelThemeController.h"
+#include "app/panels/dropdown/MenuBarDropdownController.h"
 #include "app/panels/framework/ClotheslineHitRegion.h"
 #include "app/panels/framework/FloatingPanelController.h"
 #include "app/panels/framework/PanelDesktop.h"
@@ -191,7 +192,10 @@ public:
                                              PanelBackgroundStyle backgroundStyle) {
             return FloatingPanelController::create(title, size, presentation, backgroundStyle, panelServices);
         };
-        services.makeMenuBarDropdown = [] { return std::unique_ptr<MenuBarDropdown>(); };
+        services.makeMenuBarDropdown = [desktop, panelWindows, accessibility, clock, scheduler] {
+            return std::unique_ptr<MenuBarDropdown>(MenuBarDropdownController::create(MenuBarDropdownController::Services{
+                desktop, panelWindows, accessibility, clock, scheduler, &PanelThemeController::shared(), {}, {}}));
+        };
         services.panelContents.todo = [this, clock, scheduler, urls = std::make_shared<DesktopUrlOpener>()](
                                           const TodoPanelCallbacks& callbacks) {
             return TodoPanelContent::make(engine_, {*appState_, clock, scheduler, urls, Calendar::current()},

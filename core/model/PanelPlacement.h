@@ -65,6 +65,9 @@ struct PanelScreenFrame {
     double width = 0;
     double height = 0;
 
+    double minX() const { return x; }
+    double minY() const { return y; }
+    double midX() const { return x + width / 2; }
     double maxX() const { return x + width; }
     double maxY() const { return y + height; }
 

@@ -10,6 +10,7 @@
 #include "app/panels/design/PanelTheme.h"
 #include "app/panels/design/PanelThemeController.h"
 #include "app/panels/framework/MenuTrackingMonitor.h"
+#include "app/panels/framework/PanelVisibilityBinding.h"
 #include "app/panels/framework/PanelWindow.h"
 #include "app/platform/SystemAccessibility.h"
 
@@ -150,7 +151,7 @@ void FloatingPanelController::showDrawer(const PanelPresentation& presentation,
         window_->setContentState(PanelContentState{presentation.edge, 0, 0});
     }
     window_->orderFrontAndActivate();
-    window_->animateContent(resting, showAnimationSeconds, {});
+    window_->animateContent(resting, showAnimationSeconds, PanelAnimationCurve::settle(), {});
 }
 
 void FloatingPanelController::hideDrawer(const PanelPresentation& presentation) {
@@ -164,7 +165,8 @@ void FloatingPanelController::hideDrawer(const PanelPresentation& presentation) 
     } else {
         target.opacity = 0;
     }
-    window_->animateContent(target, hideAnimationSeconds, [this, id] { finishHide(id); });
+    window_->animateContent(target, hideAnimationSeconds, PanelAnimationCurve::settle(),
+                            [this, id] { finishHide(id); });
 }
 
 void FloatingPanelController::finishHide(std::uint64_t id) {
@@ -251,7 +253,7 @@ void FloatingPanelController::applyTheme(AppTheme theme) {
 void FloatingPanelController::setContent(QQuickItem* content, bool scrollsHorizontallyWithWheel) {
     window_->setWheelForwarder(nullptr);
     forgetClickThrough();
-    bindVisibility(content);
+    bindPanelVisibility(contentVisibility_, content);
     window_->hostContent(content);
     applyMouseEventState(true);
     if (scrollsHorizontallyWithWheel && content != nullptr) {
@@ -267,7 +269,7 @@ void FloatingPanelController::setClickThroughContent(QQuickItem* content, Clothe
     runDragRecovery();
     window_->setWheelForwarder(nullptr);
     forgetClickThrough();
-    bindVisibility(content);
+    bindPanelVisibility(contentVisibility_, content);
     window_->hostContent(content);
     if (content == nullptr) {
         applyMouseEventState(true);
@@ -290,17 +292,6 @@ void FloatingPanelController::forgetClickThrough() {
     }
     regionStore_ = nullptr;
     clickThroughRoot_ = nullptr;
-}
-
-void FloatingPanelController::bindVisibility(QQuickItem* content) {
-    // Content that declares `isPanelVisible` learns whether its panel is on screen.
-    static constexpr char property[] = "isPanelVisible";
-    if (content == nullptr || content->metaObject()->indexOfProperty(property) < 0) {
-        return;
-    }
-    content->setProperty(property, contentVisibility_.isVisible());
-    connect(&contentVisibility_, &PanelVisibilityState::isVisibleChanged, content,
-            [content](bool visible) { content->setProperty(property, visible); });
 }
 
 // MARK: Click-through

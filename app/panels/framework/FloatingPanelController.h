@@ -151,7 +151,6 @@ private:
     void applyMouseEventState(bool force);
     void runDragRecovery();
     void forgetClickThrough();
-    void bindVisibility(QQuickItem* content);
 
     std::unique_ptr<FloatingPanelWindow> window_;
     PanelVisibilityState contentVisibility_;

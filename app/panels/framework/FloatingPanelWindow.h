@@ -29,6 +29,21 @@ struct PanelContentState {
     friend bool operator==(const PanelContentState&, const PanelContentState&) = default;
 };
 
+// A cubic Bézier timing curve from (0, 0) to (1, 1) through two control points.
+struct PanelAnimationCurve {
+    double x1 = 0;
+    double y1 = 0;
+    double x2 = 1;
+    double y2 = 1;
+
+    // Starts fast and settles softly: every drawer slide and fade.
+    static constexpr PanelAnimationCurve settle() { return {0.32, 0.72, 0, 1}; }
+    // Starts slowly and leaves at full speed.
+    static constexpr PanelAnimationCurve easeIn() { return {0.42, 0, 1, 1}; }
+
+    friend bool operator==(const PanelAnimationCurve&, const PanelAnimationCurve&) = default;
+};
+
 enum class PanelBackgroundStyle {
     // Clear: the content draws its own chrome.
     clear,
@@ -53,15 +68,18 @@ public:
 
     // Shows the window above the others and asks for the keyboard for it.
     virtual void orderFrontAndActivate() = 0;
+    // The window holds the keyboard.
+    virtual bool isKeyWindow() const = 0;
     virtual void orderOut() = 0;
 
     virtual PanelContentState contentState() const = 0;
     // Stops a running content animation without its completion.
     virtual void setContentState(const PanelContentState& state) = 0;
-    // Animates the content from where it stands to `target` over `seconds` with the
-    // panels' curve, then calls `completion`. A newer animation or state replaces a
-    // running one, whose completion is then never called.
-    virtual void animateContent(const PanelContentState& target, double seconds, std::function<void()> completion) = 0;
+    // Animates the content from where it stands to `target` over `seconds` along
+    // `curve`, then calls `completion`. A newer animation or state replaces a running
+    // one, whose completion is then never called.
+    virtual void animateContent(const PanelContentState& target, double seconds, const PanelAnimationCurve& curve,
+                                std::function<void()> completion) = 0;
 
     virtual void setBackgroundStyle(PanelBackgroundStyle style) = 0;
     // Redraws the window in the theme in force.

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include "app/platform/QtScreens.h"
 
@@ -62,5 +63,21 @@ PanelPoint QtPanelDesktop::pointerLocation(PanelWindowSystem::PixelPoint deviceP
 }
 
 bool QtPanelDesktop::hasModalWindow() const { return QGuiApplication::modalWindow() != nullptr; }
+
+bool QtPanelDesktop::isApplicationActive() const {
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+QWindow* QtPanelDesktop::keyWindow() const { return QGuiApplication::focusWindow(); }
+
+std::string QtPanelDesktop::keyWindowDescription() const {
+    const QWindow* window = keyWindow();
+    if (window == nullptr) {
+        return "none";
+    }
+    const QString className = QString::fromLatin1(window->metaObject()->className());
+    const QString unqualified = className.mid(className.lastIndexOf(QLatin1Char(':')) + 1);
+    return (unqualified + QLatin1Char('(') + window->title() + QLatin1Char(')')).toStdString();
+}
 
 } // namespace tavrilune

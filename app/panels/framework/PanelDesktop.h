@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/platform/PanelScreen.h"
@@ -11,6 +12,7 @@
 
 class QRect;
 class QScreen;
+class QWindow;
 
 namespace tavrilune {
 
@@ -27,6 +29,13 @@ public:
     virtual PanelPoint pointerLocation(PanelWindowSystem::PixelPoint devicePixel) const = 0;
     // A modal window of this program is up.
     virtual bool hasModalWindow() const = 0;
+    // One of this program's windows holds the keyboard.
+    virtual bool isApplicationActive() const = 0;
+    // The program's window that holds the keyboard, if any.
+    virtual QWindow* keyWindow() const = 0;
+    // That window for a log line: its class name without namespace, then its title in
+    // parentheses, as "PanelWindow(设置)"; "none" without one.
+    virtual std::string keyWindowDescription() const = 0;
 };
 
 // Qt rectangles in the desktop space and back, through the one converter, with the
@@ -47,6 +56,9 @@ public:
     PanelPoint pointerLocation() const override;
     PanelPoint pointerLocation(PanelWindowSystem::PixelPoint devicePixel) const override;
     bool hasModalWindow() const override;
+    bool isApplicationActive() const override;
+    QWindow* keyWindow() const override;
+    std::string keyWindowDescription() const override;
 };
 
 } // namespace tavrilune

@@ -21,11 +21,10 @@ namespace tavrilune {
 
 namespace {
 
-// Starts fast and settles softly, for every panel transition.
-QEasingCurve panelCurve() {
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.32, 0.72), QPointF(0, 1), QPointF(1, 1));
-    return curve;
+QEasingCurve easingCurve(const PanelAnimationCurve& curve) {
+    QEasingCurve easing(QEasingCurve::BezierSpline);
+    easing.addCubicBezierSegment(QPointF(curve.x1, curve.y1), QPointF(curve.x2, curve.y2), QPointF(1, 1));
+    return easing;
 }
 
 QColor opaque(const ThemeColor& color) { return QColor::fromRgbF(color.red, color.green, color.blue, 1.0); }
@@ -123,14 +122,15 @@ void PanelWindow::setContentState(const PanelContentState& state) {
     showContentState(state);
 }
 
-void PanelWindow::animateContent(const PanelContentState& target, double seconds, std::function<void()> completion) {
+void PanelWindow::animateContent(const PanelContentState& target, double seconds, const PanelAnimationCurve& curve,
+                                 std::function<void()> completion) {
     stopAnimation();
     const PanelContentState from = state_;
     animation_ = std::make_unique<QVariantAnimation>();
     animation_->setStartValue(0.0);
     animation_->setEndValue(1.0);
     animation_->setDuration(static_cast<int>(std::lround(seconds * 1000)));
-    animation_->setEasingCurve(panelCurve());
+    animation_->setEasingCurve(easingCurve(curve));
     connect(animation_.get(), &QVariantAnimation::valueChanged, this, [this, from, target](const QVariant& value) {
         showContentState(interpolate(from, target, value.toDouble()));
     });

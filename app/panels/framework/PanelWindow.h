@@ -42,9 +42,11 @@ public:
     void center() override;
     void orderFrontAndActivate() override;
     void orderOut() override;
+    bool isKeyWindow() const override { return isActive(); }
     PanelContentState contentState() const override { return state_; }
     void setContentState(const PanelContentState& state) override;
-    void animateContent(const PanelContentState& target, double seconds, std::function<void()> completion) override;
+    void animateContent(const PanelContentState& target, double seconds, const PanelAnimationCurve& curve,
+                        std::function<void()> completion) override;
     void setBackgroundStyle(PanelBackgroundStyle style) override;
     void applyTheme() override;
     void hostContent(QQuickItem* content) override;

@@ -93,6 +93,9 @@ public:
     static constexpr std::string_view captureBusyNotice = "录制或导出中，请先结束当前任务。";
     static constexpr double historyPrewarmDelay = 1.0;
     static constexpr double statusItemPlacementLogDelay = 2.0;
+    // The size of a tray icon, for a tray that does not tell where the icon is.
+    static constexpr double statusItemStandInWidth = 28;
+    static constexpr double statusItemStandInHeight = 24;
 
     explicit AppDelegate(Services services, QObject* parent = nullptr);
     ~AppDelegate() override;
@@ -177,6 +180,8 @@ private:
     // paste target and moves an unpinned todo panel out of the way of the dropdown about
     // to open (false).
     bool closeMenuBarDropdownOrMakeWayForIt();
+    // Where the status item is on the desktop, as near as the tray lets us know.
+    PanelScreenFrame statusItemFrame() const;
     void hidePanel(FloatingPanelController* panel, std::string_view reason);
     void showSettingsPanel();
 

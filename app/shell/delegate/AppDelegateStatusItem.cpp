@@ -102,13 +102,21 @@ void AppDelegate::toggleMenuBarDropdown() {
     if (!menuBarDropdown_) {
         return;
     }
-    std::optional<PanelScreenFrame> itemFrame;
+    menuBarDropdown_->show(statusItemFrame());
+}
+
+PanelScreenFrame AppDelegate::statusItemFrame() const {
     if (statusItem_) {
         if (const auto window = statusItem_->placementFacts(std::nullopt, std::nullopt).window) {
-            itemFrame = window->frame;
+            return window->frame;
         }
     }
-    menuBarDropdown_->show(itemFrame);
+    // Only trays embedded the X11 way tell where the icon is. The click was on the icon,
+    // so an icon-sized rectangle round the pointer stands in for it: the dropdown then
+    // opens next to the tray wherever the desktop keeps it, above it on a bottom panel.
+    const PanelPoint pointer = services_.desktop->pointerLocation();
+    return PanelScreenFrame{pointer.x - statusItemStandInWidth / 2, pointer.y - statusItemStandInHeight / 2,
+                            statusItemStandInWidth, statusItemStandInHeight};
 }
 
 void AppDelegate::checkForUpdatesAction() { updateManager_->checkForUpdates(); }

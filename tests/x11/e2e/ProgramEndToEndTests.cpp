@@ -115,6 +115,86 @@ QString commandOutput(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+// A window's place and size on the screen, from xdotool.
+struct WindowGeometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+std::optional<WindowGeometry> windowGeometry(const QString& window) {
+    const QString output = commandOutput("xdotool", {"getwindowgeometry", "--shell", window});
+    std::map<QString, int> values;
+    for (const QString& line : output.split('\n')) {
+        const auto parts = line.split('=');
+        if (parts.size() == 2) {
+            values[parts[0]] = parts[1].toInt();
+        }
+    }
+    if (!values.contains("WIDTH")) {
+        return std::nullopt;
+    }
+    return WindowGeometry{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+}
+
+// The mapped window titled exactly `title`, if there is one.
+QString visibleWindowNamed(const QString& title) {
+    return commandOutput("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}).section('\n', 0, 0);
+}
+
+void clickAt(int x, int y, const char* button = "1") {
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", button}), 0);
+}
+
+// An XEmbed system tray along the top edge, right-aligned, as desktop panels hold one.
+class Tray {
+public:
+    Tray() {
+        process_.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+                                  "--SetDockType", "true"});
+        EXPECT_TRUE(process_.waitForStarted()) << "trayer did not start";
+        EXPECT_TRUE(processEventsUntil([] { return !visibleWindowNamed("panel").isEmpty(); }))
+            << "trayer never mapped its window";
+    }
+    ~Tray() {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    Tray(const Tray&) = delete;
+    Tray& operator=(const Tray&) = delete;
+
+    // Where our icon is once the tray has embedded it.
+    std::optional<WindowGeometry> waitForIcon() const {
+        QString icon;
+        if (!processEventsUntil([&] {
+                icon = iconWindow();
+                return !icon.isEmpty();
+            })) {
+            return std::nullopt;
+        }
+        return windowGeometry(icon);
+    }
+
+    // The window our icon lives in, embedded somewhere below the tray's window.
+    QString iconWindow() const {
+        const QString tree = commandOutput("xwininfo", {"-tree", "-id", visibleWindowNamed("panel")});
+        for (const QString& line : tree.split('\n')) {
+            const QString trimmed = line.trimmed();
+            if (trimmed.startsWith("0x") && trimmed.contains("\"tavrilune\": (")) {
+                return trimmed.section(' ', 0, 0);
+            }
+        }
+        return {};
+    }
+
+private:
+    QProcess process_;
+};
+
 class ProgramTest : public ::testing::Test {
 protected:
     std::unique_ptr<RunningProgram> launch(QProcessEnvironment environment) {
@@ -140,6 +220,21 @@ protected:
         ASSERT_TRUE(program.waitForExit());
         EXPECT_TRUE(program.exitedNormally());
         EXPECT_EQ(program.exitCode(), 0) << program.standardError();
+    }
+
+    // Changes one field of the stored settings while the program is not running.
+    bool writeSettingsField(const std::string& field, const std::string& value) {
+        sqlite3* connection = nullptr;
+        if (sqlite3_open_v2(home.database().c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(connection);
+            return false;
+        }
+        const std::string sql = "UPDATE settings SET payload = json_set(CAST(payload AS TEXT), '$." + field +
+                                "', '" + value + "') WHERE id = 1";
+        const bool written = sqlite3_exec(connection, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+                             sqlite3_changes(connection) == 1;
+        sqlite3_close(connection);
+        return written;
     }
 
     testing::TemporaryFolder folder;
@@ -217,6 +312,113 @@ TEST_F(ProgramTest, CopiedTextBecomesARecordAndTheFirstQuickActionPastesIt) {
         return !rows.empty() && rows.front()[1].has_value();
     }));
 
+    endWithSignal(*program);
+}
+
+TEST_F(ProgramTest, TrayClickOpensTheDropdownUnderTheIconAndAClickElsewhereClosesItWithoutTakingTheClick) {
+    Tray tray;
+    std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    const auto iconFrame = tray.waitForIcon();
+    ASSERT_TRUE(iconFrame.has_value()) << "the tray never embedded the icon";
+    const auto clickIcon = [&] { clickAt(iconFrame->x + iconFrame->width / 2, iconFrame->y + iconFrame->height / 2); };
+
+    clickIcon();
+    QString dropdown;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            dropdown = visibleWindowNamed("Tavrilune");
+            return !dropdown.isEmpty();
+        },
+        2000))
+        << "no dropdown within 2 s";
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return commandOutput("xdotool", {"getactivewindow"}).toULongLong() == dropdown.toULongLong(); }))
+        << "the dropdown never took the keyboard";
+    const auto frame = windowGeometry(dropdown);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(frame->width, 320);
+    EXPECT_EQ(frame->height, 440);
+    EXPECT_EQ(frame->y, iconFrame->y + iconFrame->height + 6);
+    EXPECT_EQ(frame->x + frame->width, 1920);
+
+    // A wheel turn is no click; a click into the field closes the dropdown and still
+    // reaches the field.
+    const QString fieldWindow = visibleWindowNamed("clipboard_peer field");
+    const auto fieldFrame = windowGeometry(fieldWindow);
+    ASSERT_TRUE(fieldFrame.has_value());
+    clickAt(fieldFrame->x + 20, fieldFrame->y + fieldFrame->height / 2, "4");
+    EXPECT_FALSE(processEventsUntil([&] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 500))
+        << "a wheel turn closed the dropdown";
+    clickAt(fieldFrame->x + 20, fieldFrame->y + fieldFrame->height / 2);
+    EXPECT_TRUE(processEventsUntil([&] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 1000))
+        << "the click elsewhere left the dropdown open";
+    ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "abc"}), 0);
+    EXPECT_TRUE(field->waitForLine("text:abc")) << field->lines().join('\n').toStdString();
+
+    // Open again; a click on the icon closes it and does not open it anew.
+    clickIcon();
+    ASSERT_TRUE(processEventsUntil([&] { return !visibleWindowNamed("Tavrilune").isEmpty(); }, 2000));
+    clickIcon();
+    EXPECT_TRUE(processEventsUntil([&] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 1000));
+    EXPECT_FALSE(processEventsUntil([&] { return !visibleWindowNamed("Tavrilune").isEmpty(); }, 500))
+        << "the click on the icon opened the dropdown again";
+
+    endWithSignal(*program);
+}
+
+TEST_F(ProgramTest, UnderTheCursorStyleTheHistoryKeyOpensTheDropdownBesideThePointerAndClosesIt) {
+    {
+        auto first = launch();
+        ASSERT_TRUE(waitForLaunchLines());
+        endWithSignal(*first);
+    }
+    ASSERT_TRUE(writeSettingsField("historyPanelStyle", "cursor"));
+    ASSERT_EQ(storedSettings(home.database())->historyPanelStyle, HistoryPanelStyle::cursor);
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines(1));
+
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "500", "500", "key", "alt+v"}), 0);
+    QString dropdown;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            dropdown = visibleWindowNamed("Tavrilune");
+            return !dropdown.isEmpty();
+        },
+        2000));
+    const auto frame = windowGeometry(dropdown);
+    ASSERT_TRUE(frame.has_value());
+    // The pointer stands at the centre of its pixel, 8 to the right and 8 below.
+    EXPECT_NEAR(frame->x, 508, 1);
+    EXPECT_NEAR(frame->y, 508, 1);
+
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "alt+v"}), 0);
+    EXPECT_TRUE(processEventsUntil([&] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 1000));
+    endWithSignal(*program);
+}
+
+TEST_F(ProgramTest, AnotherWindowTakingTheKeyboardAfterTheFirstMomentsClosesTheDropdownWithALogLine) {
+    Tray tray;
+    std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    const auto iconFrame = tray.waitForIcon();
+    ASSERT_TRUE(iconFrame.has_value()) << "the tray never embedded the icon";
+    clickAt(iconFrame->x + iconFrame->width / 2, iconFrame->y + iconFrame->height / 2);
+    ASSERT_TRUE(processEventsUntil([&] { return !visibleWindowNamed("Tavrilune").isEmpty(); }, 2000));
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "10", "1000"}), 0);
+
+    // Past the moment in which the dropdown takes the keyboard back.
+    EXPECT_FALSE(processEventsUntil([&] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 1000));
+    ASSERT_EQ(QProcess::execute("xdotool", {"windowactivate", visibleWindowNamed("clipboard_peer field")}), 0);
+    EXPECT_TRUE(processEventsUntil([&] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 2000));
+    EXPECT_TRUE(processEventsUntil([&] {
+        const auto lines = home.logLines();
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("panel dropdown hide reason=resignKey key=none active=false sinceOpen=");
+        });
+    })) << ::testing::PrintToString(home.logLines());
     endWithSignal(*program);
 }
 

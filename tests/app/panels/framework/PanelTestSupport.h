@@ -17,6 +17,8 @@
 #include "app/panels/framework/PanelDesktop.h"
 #include "app/panels/framework/PanelTimer.h"
 
+class QWindow;
+
 namespace tavrilune::test {
 
 // A panel window that only records: shows and hides take effect at once, animations
@@ -27,6 +29,7 @@ public:
         PanelContentState from;
         PanelContentState target;
         double seconds = 0;
+        PanelAnimationCurve curve;
         std::function<void()> completion;
     };
 
@@ -37,6 +40,7 @@ public:
     PanelContentState state;
     std::vector<Animation> animations;
     int fronts = 0;
+    bool key = false;
     int centerings = 0;
     std::optional<std::vector<QRectF>> inputRegion;
     int inputRegionWrites = 0;
@@ -57,13 +61,19 @@ public:
     void center() override { ++centerings; }
     void orderFrontAndActivate() override {
         shown = true;
+        key = true;
         ++fronts;
     }
-    void orderOut() override { shown = false; }
+    void orderOut() override {
+        shown = false;
+        key = false;
+    }
+    bool isKeyWindow() const override { return key; }
     PanelContentState contentState() const override { return state; }
     void setContentState(const PanelContentState& newState) override { state = newState; }
-    void animateContent(const PanelContentState& target, double seconds, std::function<void()> completion) override {
-        animations.push_back(Animation{state, target, seconds, std::move(completion)});
+    void animateContent(const PanelContentState& target, double seconds, const PanelAnimationCurve& curve,
+                        std::function<void()> completion) override {
+        animations.push_back(Animation{state, target, seconds, curve, std::move(completion)});
     }
     void setBackgroundStyle(PanelBackgroundStyle) override {}
     void applyTheme() override {}
@@ -85,6 +95,9 @@ public:
     std::optional<std::size_t> mainIndex = 0;
     PanelPoint pointer{700, 500};
     bool modal = false;
+    bool applicationActive = false;
+    std::string keyDescription = "none";
+    QWindow* key = nullptr;
 
     std::vector<PanelScreen> screens() const override { return screenList; }
     std::optional<PanelScreen> mainScreen() const override {
@@ -98,6 +111,9 @@ public:
         return PanelPoint{double(point.x), double(point.y)};
     }
     bool hasModalWindow() const override { return modal; }
+    bool isApplicationActive() const override { return applicationActive; }
+    std::string keyWindowDescription() const override { return keyDescription; }
+    QWindow* keyWindow() const override { return key; }
 };
 
 // A timer the test fires; it remembers whether it runs.

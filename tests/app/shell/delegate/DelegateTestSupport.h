@@ -78,11 +78,13 @@ public:
     // "show", "showAtCursor", "hide" and "theme <name>", in order.
     std::vector<std::string> calls;
     MenuBarDropdownCallbacks callbacks;
+    std::optional<PanelScreenFrame> statusItemFrame;
 
     bool isVisible() const override { return visible; }
     bool isAnimatingHide() const override { return animatingHide; }
-    void show(std::optional<PanelScreenFrame>) override {
+    void show(std::optional<PanelScreenFrame> frame) override {
         visible = true;
+        statusItemFrame = frame;
         calls.emplace_back("show");
     }
     void showAtCursor(PanelPoint) override {

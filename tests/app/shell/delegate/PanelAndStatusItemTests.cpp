@@ -238,6 +238,10 @@ TEST_F(LaunchedTest, EachLeftClickOnTheStatusItemTogglesTheDropdownAndARightClic
     Q_EMIT tray.activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(dropdown->visible);
     EXPECT_THAT(hides(), ElementsAre("复制历史 menuBar"));
+    // No tray here tells where the icon is: an icon-sized rectangle round the pointer,
+    // which the click was on, stands in for it.
+    ASSERT_TRUE(dropdown->statusItemFrame.has_value());
+    EXPECT_EQ(StatusItemPlacement::rectText(*dropdown->statusItemFrame), "{{686, 488}, {28, 24}}");
     EXPECT_TRUE(delegate->pasteTargetApplication().has_value());
 
     // The second press of a quick pair arrives as a double click.

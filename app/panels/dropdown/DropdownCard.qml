@@ -1,0 +1,7 @@
+import QtQuick
+import Tavrilune.Design
+
+// The dropdown's themed card, filling its window; what it shows until its view is given.
+PanelBackground {
+    property bool isPanelVisible: false
+}
