@@ -497,6 +497,65 @@ std::vector<std::string> PosixFileSystem::listDirectory(const fs::path& path)
     return names;
 }
 
+namespace {
+
+class PosixWritableFile final : public WritableFile {
+public:
+    PosixWritableFile(FileDescriptor file, fs::path path) : file_(std::move(file)), path_(std::move(path)) {}
+
+    void write(std::string_view data) override
+    {
+        if (const int error = writeAll(descriptor("write"), data)) {
+            fail("write", path_, error);
+        }
+    }
+
+    void seek(std::uint64_t offset) override
+    {
+        if (::lseek(descriptor("seek"), static_cast<off_t>(offset), SEEK_SET) < 0) {
+            fail("seek", path_, errno);
+        }
+    }
+
+    void close() override
+    {
+        if (const int error = file_.close()) {
+            fail("close", path_, error);
+        }
+    }
+
+private:
+    int descriptor(const char* operation) const
+    {
+        if (!file_.isOpen()) {
+            fail(operation, path_, EBADF);
+        }
+        return file_.get();
+    }
+
+    FileDescriptor file_;
+    fs::path path_;
+};
+
+} // namespace
+
+std::unique_ptr<WritableFile> PosixFileSystem::createExclusive(const fs::path& path, mode_t mode)
+{
+    constexpr const char* operation = "createExclusive";
+    FileDescriptor file = openFile(path, O_WRONLY | O_CREAT | O_EXCL, mode);
+    if (!file.isOpen()) {
+        fail(operation, path, errno);
+    }
+    // open applies the umask; the file gets exactly the mode asked for.
+    if (::fchmod(file.get(), mode) != 0) {
+        const int error = errno;
+        file.close();
+        ::unlink(path.c_str());
+        fail(operation, path, error);
+    }
+    return std::make_unique<PosixWritableFile>(std::move(file), path);
+}
+
 fs::path PosixFileSystem::canonicalPath(const fs::path& path)
 {
     constexpr const char* operation = "canonicalPath";
@@ -632,6 +691,43 @@ std::vector<std::string> FaultInjectingFileSystem::listDirectory(const fs::path&
 {
     enter("listDirectory", path);
     return inner_.listDirectory(path);
+}
+
+class FaultInjectingFileSystem::FaultInjectingWritableFile final : public WritableFile {
+public:
+    FaultInjectingWritableFile(FaultInjectingFileSystem& owner, std::unique_ptr<WritableFile> inner, fs::path path)
+        : owner_(owner), inner_(std::move(inner)), path_(std::move(path))
+    {
+    }
+
+    void write(std::string_view data) override
+    {
+        owner_.enter("write", path_);
+        inner_->write(data);
+    }
+
+    void seek(std::uint64_t offset) override
+    {
+        owner_.enter("seek", path_);
+        inner_->seek(offset);
+    }
+
+    void close() override
+    {
+        owner_.enter("close", path_);
+        inner_->close();
+    }
+
+private:
+    FaultInjectingFileSystem& owner_;
+    std::unique_ptr<WritableFile> inner_;
+    fs::path path_;
+};
+
+std::unique_ptr<WritableFile> FaultInjectingFileSystem::createExclusive(const fs::path& path, mode_t mode)
+{
+    enter("createExclusive", path);
+    return std::make_unique<FaultInjectingWritableFile>(*this, inner_.createExclusive(path, mode), path);
 }
 
 fs::path FaultInjectingFileSystem::canonicalPath(const fs::path& path)

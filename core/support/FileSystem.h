@@ -48,6 +48,20 @@ struct FileStatus {
     bool isSymlink() const { return type == Type::symlink; }
 };
 
+// A file open for writing, made by FileSystem::createExclusive. Every operation throws
+// FileSystemError; destroying an open file closes it without reporting.
+class WritableFile {
+public:
+    virtual ~WritableFile() = default;
+
+    // Writes all of `data` at the current offset and moves the offset past it.
+    virtual void write(std::string_view data) = 0;
+    // Moves the offset to `offset` bytes from the start.
+    virtual void seek(std::uint64_t offset) = 0;
+    // Closes the file, reporting what only the close tells (a full disk on NFS).
+    virtual void close() = 0;
+};
+
 // The file-system services storage and logging use. Every operation throws
 // FileSystemError on failure; the operation names are the member names.
 class FileSystem {
@@ -73,6 +87,9 @@ public:
     virtual void writeAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode) = 0;
     // Names of the entries of a folder, sorted.
     virtual std::vector<std::string> listDirectory(const std::filesystem::path& path) = 0;
+    // Creates a new file with exactly `mode` and opens it for writing; fails with EEXIST
+    // when anything exists at the path. Nothing is synced.
+    virtual std::unique_ptr<WritableFile> createExclusive(const std::filesystem::path& path, mode_t mode) = 0;
     // The absolute path with "." and ".." removed and symbolic links resolved as far as
     // the path exists; the rest is appended lexically.
     virtual std::filesystem::path canonicalPath(const std::filesystem::path& path) = 0;
@@ -90,6 +107,7 @@ public:
     std::string readFile(const std::filesystem::path& path) override;
     void writeAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode) override;
     std::vector<std::string> listDirectory(const std::filesystem::path& path) override;
+    std::unique_ptr<WritableFile> createExclusive(const std::filesystem::path& path, mode_t mode) override;
     std::filesystem::path canonicalPath(const std::filesystem::path& path) override;
 };
 
@@ -100,7 +118,8 @@ public:
     explicit FaultInjectingFileSystem(FileSystem& inner) : inner_(inner) {}
 
     // The `n`th call (1-based, counted from now) of `operation` fails with `errorNumber`
-    // instead of running.
+    // instead of running. The operations of an open file count as "write", "seek" and
+    // "close", over all files together.
     void failCall(const std::string& operation, int n, int errorNumber = EIO);
     // How often `operation` has been called so far.
     int callCount(const std::string& operation) const;
@@ -115,9 +134,12 @@ public:
     std::string readFile(const std::filesystem::path& path) override;
     void writeAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode) override;
     std::vector<std::string> listDirectory(const std::filesystem::path& path) override;
+    std::unique_ptr<WritableFile> createExclusive(const std::filesystem::path& path, mode_t mode) override;
     std::filesystem::path canonicalPath(const std::filesystem::path& path) override;
 
 private:
+    class FaultInjectingWritableFile;
+
     void enter(const std::string& operation, const std::filesystem::path& path);
 
     FileSystem& inner_;
