@@ -92,6 +92,10 @@ public:
         check("createExclusive", path);
         return inner_.createExclusive(path, mode);
     }
+    std::unique_ptr<ReadableFile> openForReading(const std::filesystem::path& path) override {
+        check("openForReading", path);
+        return inner_.openForReading(path);
+    }
     std::filesystem::path canonicalPath(const std::filesystem::path& path) override {
         check("canonicalPath", path);
         return inner_.canonicalPath(path);

@@ -341,10 +341,22 @@ TEST_F(FileSystemTest, CreateExclusiveWritesAndPatchesButNeverOpensAnExistingFil
     file->write("hello world");
     file->seek(6);
     file->write("there");
+    file->sync();
     file->close();
     EXPECT_EQ(files_.readFile(root_ / "out"), "hello there");
     EXPECT_EQ(errnoOf([&] { files_.createExclusive(root_ / "out", 0600); }), EEXIST);
     EXPECT_EQ(files_.readFile(root_ / "out"), "hello there");
+
+    auto reader = files_.openForReading(root_ / "out");
+    EXPECT_EQ(reader->size(), 11u);
+    char buffer[8];
+    EXPECT_EQ(reader->read(buffer, sizeof buffer), 8u);
+    EXPECT_EQ(std::string(buffer, 8), "hello th");
+    EXPECT_EQ(reader->read(buffer, sizeof buffer), 3u);
+    EXPECT_EQ(reader->read(buffer, sizeof buffer), 0u);
+    reader->close();
+    EXPECT_EQ(files_.openForReading("/dev/null")->size(), std::nullopt);
+    EXPECT_EQ(errnoOf([&] { files_.openForReading(root_ / "missing"); }), ENOENT);
 }
 
 TEST_F(FileSystemTest, FaultInjectionFailsTheChosenWriteOfAnOpenFile)
