@@ -520,9 +520,33 @@ std::vector<std::string> PosixFileSystem::listDirectory(const fs::path& path)
 
 namespace {
 
-class PosixWritableFile final : public WritableFile {
+// The descriptor of an open file and the path its errors name; closing reports.
+class PosixOpenFile {
+protected:
+    PosixOpenFile(FileDescriptor file, fs::path path) : file_(std::move(file)), path_(std::move(path)) {}
+
+    int descriptor(const char* operation) const
+    {
+        if (!file_.isOpen()) {
+            fail(operation, path_, EBADF);
+        }
+        return file_.get();
+    }
+
+    void closeFile()
+    {
+        if (const int error = file_.close()) {
+            fail("close", path_, error);
+        }
+    }
+
+    FileDescriptor file_;
+    fs::path path_;
+};
+
+class PosixWritableFile final : public WritableFile, PosixOpenFile {
 public:
-    PosixWritableFile(FileDescriptor file, fs::path path) : file_(std::move(file)), path_(std::move(path)) {}
+    PosixWritableFile(FileDescriptor file, fs::path path) : PosixOpenFile(std::move(file), std::move(path)) {}
 
     void write(std::string_view data) override
     {
@@ -545,29 +569,12 @@ public:
         }
     }
 
-    void close() override
-    {
-        if (const int error = file_.close()) {
-            fail("close", path_, error);
-        }
-    }
-
-private:
-    int descriptor(const char* operation) const
-    {
-        if (!file_.isOpen()) {
-            fail(operation, path_, EBADF);
-        }
-        return file_.get();
-    }
-
-    FileDescriptor file_;
-    fs::path path_;
+    void close() override { closeFile(); }
 };
 
-class PosixReadableFile final : public ReadableFile {
+class PosixReadableFile final : public ReadableFile, PosixOpenFile {
 public:
-    PosixReadableFile(FileDescriptor file, fs::path path) : file_(std::move(file)), path_(std::move(path)) {}
+    PosixReadableFile(FileDescriptor file, fs::path path) : PosixOpenFile(std::move(file), std::move(path)) {}
 
     std::optional<std::uint64_t> size() override
     {
@@ -594,24 +601,7 @@ public:
         }
     }
 
-    void close() override
-    {
-        if (const int error = file_.close()) {
-            fail("close", path_, error);
-        }
-    }
-
-private:
-    int descriptor(const char* operation) const
-    {
-        if (!file_.isOpen()) {
-            fail(operation, path_, EBADF);
-        }
-        return file_.get();
-    }
-
-    FileDescriptor file_;
-    fs::path path_;
+    void close() override { closeFile(); }
 };
 
 } // namespace
