@@ -53,6 +53,7 @@
 #include "app/shell/delegate/AppDelegate.h"
 #include "app/shell/delegate/WidgetsUpdatePrompter.h"
 #include "app/state/AppState.h"
+#include "core/recording/ScreenRecordTemporaryFolder.h"
 #include "core/storage/AppPaths.h"
 #include "core/support/XdgBaseDirectories.h"
 
@@ -214,6 +215,7 @@ public:
         services.platform = platform;
         services.userDefaults = userDefaults;
         services.downloadsFolder = downloadsFolder;
+        services.recordingTemporaryFolder = ScreenRecordTemporaryFolder::defaultPath;
         services.beep = [] { QApplication::beep(); };
         services.quit = [] { QCoreApplication::quit(); };
         services.log = [](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {

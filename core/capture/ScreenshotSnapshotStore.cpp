@@ -198,20 +198,7 @@ void ScreenshotSnapshotStore::removeAllUnlocked() {
 }
 
 void ScreenshotSnapshotStore::removeTree(const fs::path& path) {
-    try {
-        const std::optional<FileStatus> status = fileSystem_.status(path);
-        if (!status) {
-            return;
-        }
-        // A link inside is removed as a link; its target is never entered.
-        if (status->isDirectory()) {
-            for (const std::string& name : fileSystem_.listDirectory(path)) {
-                removeTree(path / name);
-            }
-        }
-        fileSystem_.remove(path);
-    } catch (const FileSystemError&) {
-    }
+    tavrilune::removeTree(fileSystem_, path);
 }
 
 } // namespace tavrilune

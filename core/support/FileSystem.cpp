@@ -227,6 +227,26 @@ fs::path withoutTrailingSeparator(fs::path path)
 
 } // namespace
 
+bool removeTree(FileSystem& files, const fs::path& path)
+{
+    bool removedAll = true;
+    try {
+        const std::optional<FileStatus> status = files.status(path);
+        if (!status) {
+            return true;
+        }
+        if (status->isDirectory()) {
+            for (const std::string& name : files.listDirectory(path)) {
+                removedAll = removeTree(files, path / name) && removedAll;
+            }
+        }
+        files.remove(path);
+    } catch (const FileSystemError&) {
+        return false;
+    }
+    return removedAll;
+}
+
 // ---------------------------------------------------------------------------------------
 // PosixFileSystem
 
@@ -292,6 +312,7 @@ std::optional<FileStatus> PosixFileSystem::status(const fs::path& path)
     }
     result.size = static_cast<std::uint64_t>(info.st_size);
     result.mode = info.st_mode & 07777;
+    result.owner = info.st_uid;
     result.modified = Date::fromSecondsSince1970(static_cast<double>(info.st_mtim.tv_sec) +
                                                  static_cast<double>(info.st_mtim.tv_nsec) / 1e9);
     return result;
@@ -497,6 +518,120 @@ std::vector<std::string> PosixFileSystem::listDirectory(const fs::path& path)
     return names;
 }
 
+namespace {
+
+// The descriptor of an open file and the path its errors name; closing reports.
+class PosixOpenFile {
+protected:
+    PosixOpenFile(FileDescriptor file, fs::path path) : file_(std::move(file)), path_(std::move(path)) {}
+
+    int descriptor(const char* operation) const
+    {
+        if (!file_.isOpen()) {
+            fail(operation, path_, EBADF);
+        }
+        return file_.get();
+    }
+
+    void closeFile()
+    {
+        if (const int error = file_.close()) {
+            fail("close", path_, error);
+        }
+    }
+
+    FileDescriptor file_;
+    fs::path path_;
+};
+
+class PosixWritableFile final : public WritableFile, PosixOpenFile {
+public:
+    PosixWritableFile(FileDescriptor file, fs::path path) : PosixOpenFile(std::move(file), std::move(path)) {}
+
+    void write(std::string_view data) override
+    {
+        if (const int error = writeAll(descriptor("write"), data)) {
+            fail("write", path_, error);
+        }
+    }
+
+    void seek(std::uint64_t offset) override
+    {
+        if (::lseek(descriptor("seek"), static_cast<off_t>(offset), SEEK_SET) < 0) {
+            fail("seek", path_, errno);
+        }
+    }
+
+    void sync() override
+    {
+        if (const int error = syncFile(descriptor("sync"))) {
+            fail("sync", path_, error);
+        }
+    }
+
+    void close() override { closeFile(); }
+};
+
+class PosixReadableFile final : public ReadableFile, PosixOpenFile {
+public:
+    PosixReadableFile(FileDescriptor file, fs::path path) : PosixOpenFile(std::move(file), std::move(path)) {}
+
+    std::optional<std::uint64_t> size() override
+    {
+        struct stat info{};
+        if (::fstat(descriptor("size"), &info) != 0) {
+            fail("size", path_, errno);
+        }
+        if (!S_ISREG(info.st_mode)) {
+            return std::nullopt;
+        }
+        return static_cast<std::uint64_t>(info.st_size);
+    }
+
+    std::size_t read(char* buffer, std::size_t capacity) override
+    {
+        for (;;) {
+            const ssize_t count = ::read(descriptor("read"), buffer, capacity);
+            if (count >= 0) {
+                return static_cast<std::size_t>(count);
+            }
+            if (errno != EINTR) {
+                fail("read", path_, errno);
+            }
+        }
+    }
+
+    void close() override { closeFile(); }
+};
+
+} // namespace
+
+std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(const fs::path& path)
+{
+    FileDescriptor file = openFile(path, O_RDONLY);
+    if (!file.isOpen()) {
+        fail("openForReading", path, errno);
+    }
+    return std::make_unique<PosixReadableFile>(std::move(file), path);
+}
+
+std::unique_ptr<WritableFile> PosixFileSystem::createExclusive(const fs::path& path, mode_t mode)
+{
+    constexpr const char* operation = "createExclusive";
+    FileDescriptor file = openFile(path, O_WRONLY | O_CREAT | O_EXCL, mode);
+    if (!file.isOpen()) {
+        fail(operation, path, errno);
+    }
+    // open applies the umask; the file gets exactly the mode asked for.
+    if (::fchmod(file.get(), mode) != 0) {
+        const int error = errno;
+        file.close();
+        ::unlink(path.c_str());
+        fail(operation, path, error);
+    }
+    return std::make_unique<PosixWritableFile>(std::move(file), path);
+}
+
 fs::path PosixFileSystem::canonicalPath(const fs::path& path)
 {
     constexpr const char* operation = "canonicalPath";
@@ -632,6 +767,86 @@ std::vector<std::string> FaultInjectingFileSystem::listDirectory(const fs::path&
 {
     enter("listDirectory", path);
     return inner_.listDirectory(path);
+}
+
+class FaultInjectingFileSystem::FaultInjectingWritableFile final : public WritableFile {
+public:
+    FaultInjectingWritableFile(FaultInjectingFileSystem& owner, std::unique_ptr<WritableFile> inner, fs::path path)
+        : owner_(owner), inner_(std::move(inner)), path_(std::move(path))
+    {
+    }
+
+    void write(std::string_view data) override
+    {
+        owner_.enter("write", path_);
+        inner_->write(data);
+    }
+
+    void seek(std::uint64_t offset) override
+    {
+        owner_.enter("seek", path_);
+        inner_->seek(offset);
+    }
+
+    void sync() override
+    {
+        owner_.enter("sync", path_);
+        inner_->sync();
+    }
+
+    void close() override
+    {
+        owner_.enter("close", path_);
+        inner_->close();
+    }
+
+private:
+    FaultInjectingFileSystem& owner_;
+    std::unique_ptr<WritableFile> inner_;
+    fs::path path_;
+};
+
+class FaultInjectingFileSystem::FaultInjectingReadableFile final : public ReadableFile {
+public:
+    FaultInjectingReadableFile(FaultInjectingFileSystem& owner, std::unique_ptr<ReadableFile> inner, fs::path path)
+        : owner_(owner), inner_(std::move(inner)), path_(std::move(path))
+    {
+    }
+
+    std::optional<std::uint64_t> size() override
+    {
+        owner_.enter("size", path_);
+        return inner_->size();
+    }
+
+    std::size_t read(char* buffer, std::size_t capacity) override
+    {
+        owner_.enter("read", path_);
+        return inner_->read(buffer, capacity);
+    }
+
+    void close() override
+    {
+        owner_.enter("close", path_);
+        inner_->close();
+    }
+
+private:
+    FaultInjectingFileSystem& owner_;
+    std::unique_ptr<ReadableFile> inner_;
+    fs::path path_;
+};
+
+std::unique_ptr<ReadableFile> FaultInjectingFileSystem::openForReading(const fs::path& path)
+{
+    enter("openForReading", path);
+    return std::make_unique<FaultInjectingReadableFile>(*this, inner_.openForReading(path), path);
+}
+
+std::unique_ptr<WritableFile> FaultInjectingFileSystem::createExclusive(const fs::path& path, mode_t mode)
+{
+    enter("createExclusive", path);
+    return std::make_unique<FaultInjectingWritableFile>(*this, inner_.createExclusive(path, mode), path);
 }
 
 fs::path FaultInjectingFileSystem::canonicalPath(const fs::path& path)

@@ -41,11 +41,41 @@ struct FileStatus {
     Type type = Type::other;
     std::uint64_t size = 0;
     mode_t mode = 0; // permission bits only
+    uid_t owner = 0;
     Date modified;
 
     bool isRegular() const { return type == Type::regular; }
     bool isDirectory() const { return type == Type::directory; }
     bool isSymlink() const { return type == Type::symlink; }
+};
+
+// A file open for writing, made by FileSystem::createExclusive. Every operation throws
+// FileSystemError; destroying an open file closes it without reporting.
+class WritableFile {
+public:
+    virtual ~WritableFile() = default;
+
+    // Writes all of `data` at the current offset and moves the offset past it.
+    virtual void write(std::string_view data) = 0;
+    // Moves the offset to `offset` bytes from the start.
+    virtual void seek(std::uint64_t offset) = 0;
+    // Waits until what was written is on the disk.
+    virtual void sync() = 0;
+    // Closes the file, reporting what only the close tells (a full disk on NFS).
+    virtual void close() = 0;
+};
+
+// A file open for reading, made by FileSystem::openForReading. Every operation throws
+// FileSystemError; destroying an open file closes it without reporting.
+class ReadableFile {
+public:
+    virtual ~ReadableFile() = default;
+
+    // The size its attributes give; nothing when they give none (a pipe, a device).
+    virtual std::optional<std::uint64_t> size() = 0;
+    // Reads up to `capacity` bytes into `buffer`; 0 at the end of the file.
+    virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
+    virtual void close() = 0;
 };
 
 // The file-system services storage and logging use. Every operation throws
@@ -73,10 +103,19 @@ public:
     virtual void writeAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode) = 0;
     // Names of the entries of a folder, sorted.
     virtual std::vector<std::string> listDirectory(const std::filesystem::path& path) = 0;
+    // Creates a new file with exactly `mode` and opens it for writing; fails with EEXIST
+    // when anything exists at the path. Nothing is synced.
+    virtual std::unique_ptr<WritableFile> createExclusive(const std::filesystem::path& path, mode_t mode) = 0;
+    virtual std::unique_ptr<ReadableFile> openForReading(const std::filesystem::path& path) = 0;
     // The absolute path with "." and ".." removed and symbolic links resolved as far as
     // the path exists; the rest is appended lexically.
     virtual std::filesystem::path canonicalPath(const std::filesystem::path& path) = 0;
 };
+
+// Removes what is at `path`, a folder with everything in it, never entering a symbolic
+// link (the link itself goes). Goes on past entries it cannot remove; false when any
+// stayed. Nothing at the path is success.
+bool removeTree(FileSystem& files, const std::filesystem::path& path);
 
 class PosixFileSystem final : public FileSystem {
 public:
@@ -90,6 +129,8 @@ public:
     std::string readFile(const std::filesystem::path& path) override;
     void writeAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode) override;
     std::vector<std::string> listDirectory(const std::filesystem::path& path) override;
+    std::unique_ptr<WritableFile> createExclusive(const std::filesystem::path& path, mode_t mode) override;
+    std::unique_ptr<ReadableFile> openForReading(const std::filesystem::path& path) override;
     std::filesystem::path canonicalPath(const std::filesystem::path& path) override;
 };
 
@@ -100,7 +141,8 @@ public:
     explicit FaultInjectingFileSystem(FileSystem& inner) : inner_(inner) {}
 
     // The `n`th call (1-based, counted from now) of `operation` fails with `errorNumber`
-    // instead of running.
+    // instead of running. The operations of open files count as "write", "seek", "sync",
+    // "size", "read" and "close", over all files together.
     void failCall(const std::string& operation, int n, int errorNumber = EIO);
     // How often `operation` has been called so far.
     int callCount(const std::string& operation) const;
@@ -115,9 +157,14 @@ public:
     std::string readFile(const std::filesystem::path& path) override;
     void writeAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode) override;
     std::vector<std::string> listDirectory(const std::filesystem::path& path) override;
+    std::unique_ptr<WritableFile> createExclusive(const std::filesystem::path& path, mode_t mode) override;
+    std::unique_ptr<ReadableFile> openForReading(const std::filesystem::path& path) override;
     std::filesystem::path canonicalPath(const std::filesystem::path& path) override;
 
 private:
+    class FaultInjectingWritableFile;
+    class FaultInjectingReadableFile;
+
     void enter(const std::string& operation, const std::filesystem::path& path);
 
     FileSystem& inner_;

@@ -11,6 +11,7 @@
 #include "app/shell/HotKeyManager.h"
 #include "app/shell/ShortcutRecordingState.h"
 #include "app/shell/UpdateManager.h"
+#include "core/recording/ScreenRecordTemporaryFolder.h"
 
 namespace tavrilune {
 
@@ -86,6 +87,20 @@ void AppDelegate::applicationDidFinishLaunching() {
             self->settingsDidChange(change);
         }
     };
+
+    sweepRecordingTemporaryFolder();
+}
+
+void AppDelegate::sweepRecordingTemporaryFolder() {
+    if (!services_.recordingTemporaryFolder || !services_.runDetached) {
+        return;
+    }
+    // Nothing else cleans that folder: crashes leave files there, and messages name
+    // files kept on purpose for as long as they are of use.
+    services_.runDetached([files = services_.fileSystem, folder = services_.recordingTemporaryFolder(),
+                           now = services_.clock->now()] {
+        ScreenRecordTemporaryFolder::sweep(*files, folder, now);
+    });
 }
 
 void AppDelegate::logDiagnosticsSnapshot() {

@@ -84,6 +84,9 @@ public:
         std::shared_ptr<UserDefaults> userDefaults;
         // The folder quick actions save into.
         std::function<std::filesystem::path()> downloadsFolder;
+        // The folder of recordings' temporary files, swept of stale ones after launch;
+        // none, no sweep.
+        std::function<std::filesystem::path()> recordingTemporaryFolder;
         std::function<void()> beep;
         // Ends the application the way its Quit does.
         std::function<void()> quit;
@@ -158,6 +161,7 @@ public:
 private:
     void log(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) const;
     void logDiagnosticsSnapshot();
+    void sweepRecordingTemporaryFolder();
     void createHotKeyManager();
     void settingsDidChange(const AppSettingsChange& change);
 

@@ -88,6 +88,14 @@ public:
         check("listDirectory", path);
         return inner_.listDirectory(path);
     }
+    std::unique_ptr<WritableFile> createExclusive(const std::filesystem::path& path, mode_t mode) override {
+        check("createExclusive", path);
+        return inner_.createExclusive(path, mode);
+    }
+    std::unique_ptr<ReadableFile> openForReading(const std::filesystem::path& path) override {
+        check("openForReading", path);
+        return inner_.openForReading(path);
+    }
     std::filesystem::path canonicalPath(const std::filesystem::path& path) override {
         check("canonicalPath", path);
         return inner_.canonicalPath(path);

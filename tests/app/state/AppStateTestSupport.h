@@ -190,6 +190,12 @@ public:
     std::vector<std::string> listDirectory(const std::filesystem::path& path) override {
         return inner_.listDirectory(path);
     }
+    std::unique_ptr<WritableFile> createExclusive(const std::filesystem::path& path, mode_t mode) override {
+        return inner_.createExclusive(path, mode);
+    }
+    std::unique_ptr<ReadableFile> openForReading(const std::filesystem::path& path) override {
+        return inner_.openForReading(path);
+    }
     std::filesystem::path canonicalPath(const std::filesystem::path& path) override {
         return inner_.canonicalPath(path);
     }

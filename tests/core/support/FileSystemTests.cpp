@@ -97,6 +97,8 @@ TEST_F(FileSystemTest, CreatedFilesAndFoldersHaveExactlyTheirModeWhateverTheUmas
         EXPECT_EQ(modeOf(top / "copied"), 0600u);
         files_.writeAtomically(top / "shared", "data", 0644);
         EXPECT_EQ(modeOf(top / "shared"), 0644u);
+        files_.createExclusive(top / "streamed", 0600)->close();
+        EXPECT_EQ(modeOf(top / "streamed"), 0600u);
     }
 }
 
@@ -331,6 +333,43 @@ TEST_F(FileSystemTest, FaultInjectionFailsOnlyTheChosenCallCountedFromNow)
 
     // Real errors pass through unchanged.
     EXPECT_EQ(errnoOf([&] { faulty.readFile(root_ / "missing"); }), ENOENT);
+}
+
+TEST_F(FileSystemTest, CreateExclusiveWritesAndPatchesButNeverOpensAnExistingFile)
+{
+    auto file = files_.createExclusive(root_ / "out", 0600);
+    file->write("hello world");
+    file->seek(6);
+    file->write("there");
+    file->sync();
+    file->close();
+    EXPECT_EQ(files_.readFile(root_ / "out"), "hello there");
+    EXPECT_EQ(errnoOf([&] { files_.createExclusive(root_ / "out", 0600); }), EEXIST);
+    EXPECT_EQ(files_.readFile(root_ / "out"), "hello there");
+
+    auto reader = files_.openForReading(root_ / "out");
+    EXPECT_EQ(reader->size(), 11u);
+    char buffer[8];
+    EXPECT_EQ(reader->read(buffer, sizeof buffer), 8u);
+    EXPECT_EQ(std::string(buffer, 8), "hello th");
+    EXPECT_EQ(reader->read(buffer, sizeof buffer), 3u);
+    EXPECT_EQ(reader->read(buffer, sizeof buffer), 0u);
+    reader->close();
+    EXPECT_EQ(files_.openForReading("/dev/null")->size(), std::nullopt);
+    EXPECT_EQ(errnoOf([&] { files_.openForReading(root_ / "missing"); }), ENOENT);
+}
+
+TEST_F(FileSystemTest, FaultInjectionFailsTheChosenWriteOfAnOpenFile)
+{
+    FaultInjectingFileSystem faulty(files_);
+    auto file = faulty.createExclusive(root_ / "out", 0600);
+    faulty.failCall("write", 2, ENOSPC);
+    file->write("a");
+    EXPECT_EQ(errnoOf([&] { file->write("b"); }), ENOSPC);
+    file->write("c");
+    file->close();
+    EXPECT_EQ(files_.readFile(root_ / "out"), "ac");
+    EXPECT_EQ(faulty.callCount("write"), 3);
 }
 
 TEST_F(FileSystemTest, FaultInjectionCountsCallsFromSeveralThreads)

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <stop_token>
+#include <string>
+
+#include "core/recording/ScreenRecordSettings.h"
+#include "core/support/FileSystem.h"
+#include "core/support/Uuid.h"
+
+// Puts finished recordings in place: the default output folder, and moving a finished
+// file to its destination with progress.
+namespace tavrilune::ScreenRecordExporter {
+
+class ExportError : public std::runtime_error {
+public:
+    enum class Case { gifFailed };
+
+    ExportError() : std::runtime_error("GIF 编码失败。") {}
+    static ExportError gifFailed() { return ExportError(); }
+    Case errorCase() const { return Case::gifFailed; }
+    std::string description() const { return what(); }
+    friend bool operator==(const ExportError&, const ExportError&) { return true; }
+};
+
+// Called on the working thread with the fraction done, 0 to 1.
+using Progress = std::function<void(double)>;
+
+// The settings' output folder with surrounding blanks trimmed; when that is empty,
+// `moviesFolder` (else ~/Movies) + "Tavrilune". Nothing on disk is touched.
+std::filesystem::path resolvedOutputDirectory(const ScreenRecordSettings& settings,
+                                              const std::filesystem::path& moviesFolder);
+
+// "<destination>.part-<UUID>": where a file is written before it is moved into place.
+std::filesystem::path partialPath(const std::filesystem::path& destination, UuidSource& uuids);
+
+// Moves `from` to `to`, replacing what is there. A rename reports 1.0 once; when the
+// rename fails (another file system) the file is copied in 1 MiB chunks through
+// "<to>.part-<UUID>" (0600), synced, moved into place and the source removed, with
+// progress after every chunk. Throws FileSystemError, or CancellationError when `stop` is
+// requested before a chunk or the final move; then no ".part-" file stays, the source is
+// untouched and nothing is at `to`.
+void installFinishedFile(FileSystem& files, UuidSource& uuids, const std::filesystem::path& from,
+                         const std::filesystem::path& to, const Progress& onProgress, std::stop_token stop);
+
+} // namespace tavrilune::ScreenRecordExporter

@@ -1,0 +1,174 @@
+#include "media/ffmpeg/Mp4Writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+
+extern "C" {
+#include <libavutil/dict.h>
+#include <libavutil/mem.h>
+}
+
+#include "media/ffmpeg/MediaError.h"
+
+namespace tavrilune {
+
+namespace {
+
+constexpr int kBufferSize = 256 * 1024;
+
+// Packets of streams that fall behind (a silent microphone) are held back for at most
+// this long, in microseconds, so the writer never buffers more than a second of video.
+constexpr std::int64_t kMaxInterleaveDelta = 1'000'000;
+
+} // namespace
+
+Mp4Writer::Mp4Writer(std::unique_ptr<WritableFile> file) : file_(std::move(file))
+{
+    checkMedia(avformat_alloc_output_context2(&context_, nullptr, "mp4", nullptr), "avformat_alloc_output_context2");
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferSize));
+    if (buffer == nullptr) {
+        throw MediaError("av_malloc", AVERROR(ENOMEM));
+    }
+    context_->pb = avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, &Mp4Writer::writeCallback,
+                                      &Mp4Writer::seekCallback);
+    if (context_->pb == nullptr) {
+        av_free(buffer);
+        throw MediaError("avio_alloc_context", AVERROR(ENOMEM));
+    }
+    context_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    context_->max_interleave_delta = kMaxInterleaveDelta;
+}
+
+Mp4Writer::~Mp4Writer()
+{
+    if (context_->pb != nullptr) {
+        av_freep(&context_->pb->buffer);
+        avio_context_free(&context_->pb);
+    }
+    avformat_free_context(context_);
+}
+
+AVStream& Mp4Writer::addStream()
+{
+    AVStream* stream = avformat_new_stream(context_, nullptr);
+    if (stream == nullptr) {
+        throw MediaError("avformat_new_stream", AVERROR(ENOMEM));
+    }
+    return *stream;
+}
+
+void Mp4Writer::writeHeader()
+{
+    AVDictionary* options = nullptr;
+    // Players read the colour description from the container's colr box too.
+    av_dict_set(&options, "movflags", "+write_colr", 0);
+    // Edit lists count in the movie's time scale; at the default 1/1000 s a video that
+    // starts 1/600 s in would be read back 2/3 ms early.
+    av_dict_set(&options, "movie_timescale", "600", 0);
+    const int result = avformat_write_header(context_, &options);
+    av_dict_free(&options);
+    check(result, "avformat_write_header");
+    avio_flush(context_->pb);
+    check(context_->pb->error, "avio_flush");
+}
+
+void Mp4Writer::writePacket(AVPacket& packet, AVRational timeBase)
+{
+    const AVStream* stream = context_->streams[packet.stream_index];
+    av_packet_rescale_ts(&packet, timeBase, stream->time_base);
+    check(av_interleaved_write_frame(context_, &packet), "av_interleaved_write_frame");
+}
+
+void Mp4Writer::finish()
+{
+    check(av_write_trailer(context_), "av_write_trailer");
+    avio_flush(context_->pb);
+    check(context_->pb->error, "avio_flush");
+    try {
+        file_->close();
+    } catch (const FileSystemError& error) {
+        throw MediaError("close", AVERROR(error.errorNumber()));
+    }
+}
+
+void Mp4Writer::check(int result, const char* operation)
+{
+    // The file's own errno is the cause even where libavformat reports something vaguer.
+    if (fileError_ != 0) {
+        throw MediaError(operation, AVERROR(fileError_));
+    }
+    checkMedia(result, operation);
+}
+
+int Mp4Writer::writeCallback(void* opaque, std::uint8_t* data, int size)
+{
+    auto& self = *static_cast<Mp4Writer*>(opaque);
+    if (self.fileError_ != 0) {
+        return AVERROR(self.fileError_);
+    }
+    try {
+        self.file_->write(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size)));
+    } catch (const FileSystemError& error) {
+        self.fileError_ = error.errorNumber() != 0 ? error.errorNumber() : EIO;
+        return AVERROR(self.fileError_);
+    }
+    self.position_ += size;
+    self.size_ = std::max(self.size_, self.position_);
+    return size;
+}
+
+std::int64_t Mp4Writer::seekCallback(void* opaque, std::int64_t offset, int whence)
+{
+    auto& self = *static_cast<Mp4Writer*>(opaque);
+    std::int64_t target = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+        return self.size_;
+    case SEEK_SET:
+        target = offset;
+        break;
+    case SEEK_CUR:
+        target = self.position_ + offset;
+        break;
+    case SEEK_END:
+        target = self.size_ + offset;
+        break;
+    default:
+        return AVERROR(EINVAL);
+    }
+    if (target < 0) {
+        return AVERROR(EINVAL);
+    }
+    if (self.fileError_ != 0) {
+        return AVERROR(self.fileError_);
+    }
+    try {
+        self.file_->seek(static_cast<std::uint64_t>(target));
+    } catch (const FileSystemError& error) {
+        self.fileError_ = error.errorNumber() != 0 ? error.errorNumber() : EIO;
+        return AVERROR(self.fileError_);
+    }
+    self.position_ = target;
+    return target;
+}
+
+void encodeInto(Mp4Writer& writer, AVCodecContext& encoder, const AVFrame* frame, AVPacket& packet, int streamIndex,
+                std::int64_t fallbackDuration)
+{
+    checkMedia(avcodec_send_frame(&encoder, frame), "avcodec_send_frame");
+    for (;;) {
+        const int result = avcodec_receive_packet(&encoder, &packet);
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
+            return;
+        }
+        checkMedia(result, "avcodec_receive_packet");
+        packet.stream_index = streamIndex;
+        if (packet.duration <= 0) {
+            packet.duration = fallbackDuration;
+        }
+        writer.writePacket(packet, encoder.time_base);
+    }
+}
+
+} // namespace tavrilune

@@ -1,0 +1,190 @@
+#pragma once
+
+// Reading back the files the media layer writes, with libavformat and libavcodec, and
+// measuring the sound in them.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+#include <libswresample/swresample.h>
+}
+
+#include "media/ffmpeg/FFmpegPointers.h"
+
+namespace tavrilune::mediatest {
+
+struct ProbedPacket {
+    std::int64_t pts = 0;
+    double ptsSeconds = 0;
+    bool key = false;
+    std::vector<std::uint8_t> data;
+};
+
+struct ProbedStream {
+    AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    int profile = 0;
+    int width = 0;
+    int height = 0;
+    int sampleRate = 0;
+    int channels = 0;
+    std::int64_t bitRate = 0;
+    int hasBFrames = -1;
+    AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
+    AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
+    AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+    AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+    double averageFrameRate = 0;
+    std::vector<std::uint8_t> displayMatrix;
+    std::vector<ProbedPacket> packets;
+};
+
+inline std::vector<ProbedStream> probe(const std::filesystem::path& path)
+{
+    AVFormatContext* raw = nullptr;
+    EXPECT_EQ(avformat_open_input(&raw, path.c_str(), nullptr, nullptr), 0) << path;
+    if (raw == nullptr) {
+        return {};
+    }
+    InputContextPtr context(raw);
+    EXPECT_GE(avformat_find_stream_info(raw, nullptr), 0);
+    std::vector<ProbedStream> streams;
+    for (unsigned int i = 0; i < raw->nb_streams; ++i) {
+        const AVStream* stream = raw->streams[i];
+        const AVCodecParameters* parameters = stream->codecpar;
+        ProbedStream probed;
+        probed.type = parameters->codec_type;
+        probed.codec = parameters->codec_id;
+        probed.profile = parameters->profile;
+        probed.width = parameters->width;
+        probed.height = parameters->height;
+        probed.sampleRate = parameters->sample_rate;
+        probed.channels = parameters->ch_layout.nb_channels;
+        probed.bitRate = parameters->bit_rate;
+        probed.hasBFrames = parameters->video_delay;
+        probed.primaries = parameters->color_primaries;
+        probed.transfer = parameters->color_trc;
+        probed.matrix = parameters->color_space;
+        probed.range = parameters->color_range;
+        probed.averageFrameRate = av_q2d(stream->avg_frame_rate);
+        std::size_t size = 0;
+        if (const std::uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size)) {
+            probed.displayMatrix.assign(matrix, matrix + size);
+        }
+        streams.push_back(std::move(probed));
+    }
+    PacketPtr packet(av_packet_alloc());
+    while (av_read_frame(raw, packet.get()) >= 0) {
+        const AVStream* stream = raw->streams[packet->stream_index];
+        ProbedPacket probed;
+        probed.pts = packet->pts;
+        probed.ptsSeconds = double(packet->pts) * av_q2d(stream->time_base);
+        probed.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+        probed.data.assign(packet->data, packet->data + packet->size);
+        streams[static_cast<std::size_t>(packet->stream_index)].packets.push_back(std::move(probed));
+        av_packet_unref(packet.get());
+    }
+    return streams;
+}
+
+// One decoded sound track as 16-bit samples, one vector per channel, from time zero:
+// what comes before the first decoded sample is left out and counted in `start`.
+struct DecodedSound {
+    std::int64_t start = 0; // sample frames at 48 kHz
+    std::vector<std::vector<double>> channels;
+};
+
+inline DecodedSound decodeSound(const std::filesystem::path& path, int streamIndex)
+{
+    DecodedSound sound;
+    AVFormatContext* raw = nullptr;
+    EXPECT_EQ(avformat_open_input(&raw, path.c_str(), nullptr, nullptr), 0);
+    InputContextPtr context(raw);
+    EXPECT_GE(avformat_find_stream_info(raw, nullptr), 0);
+    const AVStream* stream = raw->streams[streamIndex];
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    CodecContextPtr decoder(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(decoder.get(), stream->codecpar);
+    decoder->pkt_timebase = stream->time_base;
+    EXPECT_EQ(avcodec_open2(decoder.get(), codec, nullptr), 0);
+    const int channels = decoder->ch_layout.nb_channels;
+    sound.channels.resize(static_cast<std::size_t>(channels));
+    bool first = true;
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    const auto receive = [&] {
+        while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
+            if (first) {
+                sound.start = av_rescale_q(frame->best_effort_timestamp, stream->time_base, AVRational{1, 48000});
+                first = false;
+            }
+            EXPECT_EQ(frame->format, AV_SAMPLE_FMT_FLTP);
+            for (int c = 0; c < channels; ++c) {
+                const auto* plane = reinterpret_cast<const float*>(frame->extended_data[c]);
+                sound.channels[static_cast<std::size_t>(c)].insert(sound.channels[static_cast<std::size_t>(c)].end(),
+                                                                    plane, plane + frame->nb_samples);
+            }
+            av_frame_unref(frame.get());
+        }
+    };
+    while (av_read_frame(raw, packet.get()) >= 0) {
+        if (packet->stream_index == streamIndex) {
+            avcodec_send_packet(decoder.get(), packet.get());
+            receive();
+        }
+        av_packet_unref(packet.get());
+    }
+    avcodec_send_packet(decoder.get(), nullptr);
+    receive();
+    return sound;
+}
+
+// The amplitude of the `frequency` component of samples [from, from + count) at 48 kHz
+// (Goertzel), on a scale where a full-scale sine has 1.
+inline double toneLevel(const std::vector<double>& samples, std::size_t from, std::size_t count, double frequency)
+{
+    const double omega = 2 * std::numbers::pi * frequency / 48000;
+    const double coefficient = 2 * std::cos(omega);
+    double previous = 0;
+    double beforePrevious = 0;
+    for (std::size_t i = from; i < from + count && i < samples.size(); ++i) {
+        const double current = samples[i] + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+    }
+    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    return 2 * std::sqrt(std::max(power, 0.0)) / double(count);
+}
+
+inline double decibels(double ratio)
+{
+    return 20 * std::log10(ratio);
+}
+
+// Interleaved 16-bit samples of a sine at 48 kHz starting at sample `phase`.
+inline std::vector<std::int16_t> tone(double frequency, double amplitude, int frames, int channels,
+                                      std::int64_t phase = 0)
+{
+    std::vector<std::int16_t> samples;
+    samples.reserve(static_cast<std::size_t>(frames * channels));
+    for (int i = 0; i < frames; ++i) {
+        const double value = amplitude * std::sin(2 * std::numbers::pi * frequency * double(phase + i) / 48000);
+        for (int c = 0; c < channels; ++c) {
+            samples.push_back(static_cast<std::int16_t>(std::lround(value * 32767)));
+        }
+    }
+    return samples;
+}
+
+} // namespace tavrilune::mediatest
