@@ -20,7 +20,9 @@ void AccessibilityUIElementDetection::detect(const UIElementDetectionRequest& re
         const std::optional<ScreenshotRect> element = ScreenshotUIElementDetector::detect(
             *tree, *clock, request.point, request.processID, request.accessibilityScreenTop, request.windowRect,
             request.screenBounds, request.wakeGeneration);
-        executor->post([completion = std::move(completion), element] { completion(element); });
+        // The tree goes back with the answer, so that a tree this job outlived is let go
+        // on the main thread it belongs to.
+        executor->post([completion = std::move(completion), element, tree = std::move(tree)] { completion(element); });
     });
 }
 
