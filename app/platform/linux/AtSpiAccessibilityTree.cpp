@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -104,6 +105,12 @@ std::vector<std::optional<QVariant>> sendAll(QDBusConnection& bus, const std::ve
 // A property's value: Properties.Get wraps it in a variant.
 QVariant propertyValue(const QVariant& answer) { return qvariant_cast<QDBusVariant>(answer).variant(); }
 
+// Another application's answer is read only in the shape it must have.
+bool hasSignature(const QVariant& value, const char* signature) {
+    return value.canConvert<QDBusArgument>() &&
+           qvariant_cast<QDBusArgument>(value).currentSignature() == QLatin1String(signature);
+}
+
 // An (so) reference; none for the null object.
 std::optional<AccessibleElement> reference(const QDBusArgument& argument) {
     QString name;
@@ -118,7 +125,7 @@ std::optional<AccessibleElement> reference(const QDBusArgument& argument) {
 }
 
 std::optional<AccessibleElement> reference(const QVariant& value) {
-    if (!value.canConvert<QDBusArgument>()) {
+    if (!hasSignature(value, "(so)")) {
         return std::nullopt;
     }
     return reference(qvariant_cast<QDBusArgument>(value));
@@ -127,7 +134,7 @@ std::optional<AccessibleElement> reference(const QVariant& value) {
 // An a(so) list of references, null ones left out.
 std::vector<AccessibleElement> references(const QVariant& value) {
     std::vector<AccessibleElement> result;
-    if (!value.canConvert<QDBusArgument>()) {
+    if (!hasSignature(value, "a(so)")) {
         return result;
     }
     const QDBusArgument argument = qvariant_cast<QDBusArgument>(value);
@@ -151,7 +158,7 @@ struct Extents {
 };
 
 std::optional<Extents> extentsOf(const QVariant& value) {
-    if (!value.canConvert<QDBusArgument>()) {
+    if (!hasSignature(value, "(iiii)")) {
         return std::nullopt;
     }
     const QDBusArgument argument = qvariant_cast<QDBusArgument>(value);
@@ -177,8 +184,10 @@ std::optional<std::int32_t> processOfExecutable(const std::string& executable) {
             continue;
         }
         std::error_code linkError;
-        if (std::filesystem::read_symlink(entry.path() / "exe", linkError).string() == executable && !linkError) {
-            return std::stoi(name);
+        std::int32_t pid = 0;
+        if (std::filesystem::read_symlink(entry.path() / "exe", linkError).string() == executable && !linkError &&
+            std::from_chars(name.data(), name.data() + name.size(), pid).ec == std::errc()) {
+            return pid;
         }
     }
     return std::nullopt;
@@ -439,7 +448,8 @@ std::string AtSpiAccessibilityTree::role(const AccessibleElement& element, doubl
     if (number == AtSpiRoles::text) {
         const std::optional<QVariant> states =
             send(*connection, methodCall(element, kAccessible, QStringLiteral("GetState")), deadline);
-        const QList<quint32> words = states ? qdbus_cast<QList<quint32>>(*states) : QList<quint32>();
+        const QList<quint32> words =
+            states && hasSignature(*states, "au") ? qdbus_cast<QList<quint32>>(*states) : QList<quint32>();
         multiLine = !words.isEmpty() && (words.constFirst() & (1u << AtSpiRoles::multiLineState)) != 0;
     }
     return AtSpiRoles::systemRole(number, multiLine);
