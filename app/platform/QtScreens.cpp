@@ -45,11 +45,8 @@ NativeScreen primaryNativeScreen() {
     return primary != nullptr ? nativeScreen(*primary) : NativeScreen{};
 }
 
-Rect rootPixelsToDesktop(const Rect& rootPixels) {
-    const std::vector<NativeScreen> screens = nativeScreens();
-    const NativeScreen primary = primaryNativeScreen();
-    const NativeScreen& screen = NativePixels::screenAt(rootPixels.origin, screens, primary);
-    return geometry().toDesktop(NativePixels::toLogical(rootPixels, screen));
-}
+RootPixelGeometry rootPixelGeometry() { return RootPixelGeometry(geometry(), nativeScreens(), primaryNativeScreen()); }
+
+Rect rootPixelsToDesktop(const Rect& rootPixels) { return rootPixelGeometry().toDesktop(rootPixels); }
 
 } // namespace tavrilune::QtScreens

@@ -26,6 +26,8 @@ NativeScreen nativeScreen(const QScreen& screen);
 std::vector<NativeScreen> nativeScreens();
 // The primary screen's, or a plain screen at the origin when there is none.
 NativeScreen primaryNativeScreen();
+// The screens' layout at the moment of the call, for use on any thread.
+RootPixelGeometry rootPixelGeometry();
 // Root pixels into the desktop space, by the rule of the screen holding the
 // rectangle's top-left pixel (the primary screen's when none does).
 Rect rootPixelsToDesktop(const Rect& rootPixels);

@@ -1,5 +1,7 @@
 #include "app/platform/ScreenGeometry.h"
 
+#include <utility>
+
 namespace tavrilune {
 
 ScreenGeometry::ScreenGeometry(const Rect& primaryScreen)
@@ -54,6 +56,12 @@ Rect toRootPixels(const Rect& logical, const NativeScreen& screen) {
                 logical.size.width * ratio, logical.size.height * ratio);
 }
 
+Point toRootPixels(Point logical, const NativeScreen& screen) {
+    const double ratio = ratioOf(screen);
+    const Point origin = screen.pixels.origin;
+    return Point{origin.x + (logical.x - origin.x) * ratio, origin.y + (logical.y - origin.y) * ratio};
+}
+
 const NativeScreen& screenAt(Point rootPixel, const std::vector<NativeScreen>& screens,
                              const NativeScreen& fallback) {
     for (const NativeScreen& screen : screens) {
@@ -66,5 +74,24 @@ const NativeScreen& screenAt(Point rootPixel, const std::vector<NativeScreen>& s
 }
 
 } // namespace NativePixels
+
+RootPixelGeometry::RootPixelGeometry(const ScreenGeometry& geometry, std::vector<NativeScreen> screens,
+                                     NativeScreen primary)
+    : geometry_(geometry), screens_(std::move(screens)), primary_(primary) {}
+
+Rect RootPixelGeometry::toDesktop(const Rect& rootPixels) const {
+    const NativeScreen& screen = NativePixels::screenAt(rootPixels.origin, screens_, primary_);
+    return geometry_.toDesktop(NativePixels::toLogical(rootPixels, screen));
+}
+
+Point RootPixelGeometry::toRootPixels(Point desktopPoint) const {
+    const Point logical = geometry_.toWindowSystem(desktopPoint);
+    for (const NativeScreen& screen : screens_) {
+        if (NativePixels::toLogical(screen.pixels, screen).contains(logical)) {
+            return NativePixels::toRootPixels(logical, screen);
+        }
+    }
+    return NativePixels::toRootPixels(logical, primary_);
+}
 
 } // namespace tavrilune

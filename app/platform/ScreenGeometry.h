@@ -51,10 +51,30 @@ namespace NativePixels {
 Rect toLogical(const Rect& rootPixels, const NativeScreen& screen);
 Point toLogical(Point rootPixel, const NativeScreen& screen);
 Rect toRootPixels(const Rect& logical, const NativeScreen& screen);
+Point toRootPixels(Point logical, const NativeScreen& screen);
 // The screen holding the pixel (half-open), else `fallback`.
 const NativeScreen& screenAt(Point rootPixel, const std::vector<NativeScreen>& screens,
                              const NativeScreen& fallback);
 
 } // namespace NativePixels
+
+// Root pixels and the desktop space for one layout of the screens, each through its own
+// screen's rule. A plain value, so it may be used away from the main thread.
+class RootPixelGeometry {
+public:
+    RootPixelGeometry(const ScreenGeometry& geometry, std::vector<NativeScreen> screens, NativeScreen primary);
+
+    // By the rule of the screen holding the rectangle's top-left pixel (the primary
+    // screen's when none does).
+    Rect toDesktop(const Rect& rootPixels) const;
+    // The root position of a desktop point, by the rule of the screen showing it (the
+    // primary screen's when none does).
+    Point toRootPixels(Point desktopPoint) const;
+
+private:
+    ScreenGeometry geometry_;
+    std::vector<NativeScreen> screens_;
+    NativeScreen primary_;
+};
 
 } // namespace tavrilune

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -30,8 +31,10 @@ bool processEventsUntil(Condition condition, int milliseconds = 10000) {
 // standard output is collected line by line.
 class PeerProcess {
 public:
-    PeerProcess(const QString& program, const QStringList& arguments) {
+    PeerProcess(const QString& program, const QStringList& arguments,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.setProcessEnvironment(environment);
         process_.start(program, arguments);
     }
     ~PeerProcess() {

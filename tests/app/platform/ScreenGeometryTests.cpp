@@ -65,5 +65,18 @@ TEST(ScreenGeometryTest, RootPixelsShrinkTowardsTheirScreensOwnOrigin) {
     EXPECT_EQ(&NativePixels::screenAt(Point{5, 2000}, screens, right), &right);
 }
 
+TEST(ScreenGeometryTest, RootPixelGeometryConvertsEachWayByTheScreenUnderneath) {
+    const NativeScreen left{Rect(0, 0, 1920, 1080), 1};
+    const NativeScreen right{Rect(1920, 0, 2560, 1440), 2};
+    const RootPixelGeometry layout(ScreenGeometry(Rect(0, 0, 1920, 1080)), {left, right}, left);
+
+    EXPECT_EQ(layout.toRootPixels(Point{2020, 1030}), (Point{2120, 100}));
+    EXPECT_EQ(layout.toDesktop(Rect(2120, 100, 400, 300)), Rect(2020, 880, 200, 150));
+    EXPECT_EQ(layout.toRootPixels(Point{100.5, 1029.5}), (Point{100.5, 50.5}));
+    EXPECT_EQ(layout.toDesktop(Rect(100, 50, 40, 30)), Rect(100, 1000, 40, 30));
+    // Below every screen: the primary screen's rule.
+    EXPECT_EQ(layout.toRootPixels(Point{2020, -100}), (Point{2020, 1180}));
+}
+
 } // namespace
 } // namespace tavrilune
