@@ -45,6 +45,31 @@ ComplexArray complexArray(std::size_t count)
     return ComplexArray(static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * count)));
 }
 
+// Transform arrays of the calling thread, grown as needed and kept: allocating them anew
+// for every band costs more than the transforms.
+struct Scratch {
+    RealArray before;
+    RealArray after;
+    ComplexArray spectrumBefore;
+    ComplexArray spectrumAfter;
+    std::size_t realCapacity = 0;
+    std::size_t spectrumCapacity = 0;
+
+    void reserve(std::size_t realSize, std::size_t spectrumSize)
+    {
+        if (realSize > realCapacity) {
+            before = realArray(realSize);
+            after = realArray(realSize);
+            realCapacity = realSize;
+        }
+        if (spectrumSize > spectrumCapacity) {
+            spectrumBefore = complexArray(spectrumSize);
+            spectrumAfter = complexArray(spectrumSize);
+            spectrumCapacity = spectrumSize;
+        }
+    }
+};
+
 // The smallest size of at least `minimum` with no prime factor above 7, which FFTW
 // transforms fastest.
 int friendlySize(int minimum)
@@ -248,16 +273,18 @@ std::optional<ScrollingCaptureTranslation> PhaseCorrelationRegistrar::registerIm
     const std::vector<float> before = luminance(reference);
     const std::vector<float> after = luminance(moving);
     const Window window = windowFor(width, height);
-    RealArray paddedBefore = realArray(realSize);
-    RealArray paddedAfter = realArray(realSize);
-    if (!fillPadded(before, width, height, window, paddedBefore.get(), columns, rows) ||
-        !fillPadded(after, width, height, window, paddedAfter.get(), columns, rows)) {
+    thread_local Scratch scratch;
+    scratch.reserve(realSize, spectrumSize);
+    float* paddedBefore = scratch.before.get();
+    float* paddedAfter = scratch.after.get();
+    fftwf_complex* spectrumBefore = scratch.spectrumBefore.get();
+    fftwf_complex* spectrumAfter = scratch.spectrumAfter.get();
+    if (!fillPadded(before, width, height, window, paddedBefore, columns, rows) ||
+        !fillPadded(after, width, height, window, paddedAfter, columns, rows)) {
         return std::nullopt;
     }
-    ComplexArray spectrumBefore = complexArray(spectrumSize);
-    ComplexArray spectrumAfter = complexArray(spectrumSize);
-    fftwf_execute_dft_r2c(plans.forward, paddedBefore.get(), spectrumBefore.get());
-    fftwf_execute_dft_r2c(plans.forward, paddedAfter.get(), spectrumAfter.get());
+    fftwf_execute_dft_r2c(plans.forward, paddedBefore, spectrumBefore);
+    fftwf_execute_dft_r2c(plans.forward, paddedAfter, spectrumAfter);
 
     // The normalised cross-power spectrum; its inverse peaks where the reference, shifted
     // back by the movement, lies on the moving image.
@@ -270,12 +297,12 @@ std::optional<ScrollingCaptureTranslation> PhaseCorrelationRegistrar::registerIm
         spectrumBefore[i][0] = normalised.real();
         spectrumBefore[i][1] = normalised.imag();
     }
-    RealArray surface = std::move(paddedAfter);
-    fftwf_execute_dft_c2r(plans.inverse, spectrumBefore.get(), surface.get());
+    float* surface = paddedAfter;
+    fftwf_execute_dft_c2r(plans.inverse, spectrumBefore, surface);
 
     std::optional<ScrollingCaptureTranslation> best;
     double bestCorrelation = -2;
-    for (const Peak& peak : strongestPeaks(surface.get(), rows, columns)) {
+    for (const Peak& peak : strongestPeaks(surface, rows, columns)) {
         if (peak.height < 0) {
             continue;
         }
