@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <complex>
 #include <numbers>
 #include <vector>
 
@@ -289,13 +288,17 @@ std::optional<ScrollingCaptureTranslation> PhaseCorrelationRegistrar::registerIm
     // The normalised cross-power spectrum; its inverse peaks where the reference, shifted
     // back by the movement, lies on the moving image.
     for (std::size_t i = 0; i < spectrumSize; ++i) {
-        const std::complex<float> a(spectrumBefore[i][0], spectrumBefore[i][1]);
-        const std::complex<float> b(spectrumAfter[i][0], spectrumAfter[i][1]);
-        const std::complex<float> product = a * std::conj(b);
-        const float magnitude = std::abs(product);
-        const std::complex<float> normalised = magnitude > 1e-12F ? product / magnitude : std::complex<float>();
-        spectrumBefore[i][0] = normalised.real();
-        spectrumBefore[i][1] = normalised.imag();
+        const float ar = spectrumBefore[i][0];
+        const float ai = spectrumBefore[i][1];
+        const float br = spectrumAfter[i][0];
+        const float bi = spectrumAfter[i][1];
+        // a × conj(b), scaled to unit length.
+        const float real = ar * br + ai * bi;
+        const float imaginary = ai * br - ar * bi;
+        const float magnitude = std::sqrt(real * real + imaginary * imaginary);
+        const float scale = magnitude > 1e-12F ? 1.0F / magnitude : 0.0F;
+        spectrumBefore[i][0] = real * scale;
+        spectrumBefore[i][1] = imaginary * scale;
     }
     float* surface = paddedAfter;
     fftwf_execute_dft_c2r(plans.inverse, spectrumBefore, surface);
