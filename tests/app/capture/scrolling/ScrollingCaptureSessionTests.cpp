@@ -15,6 +15,7 @@ namespace tavrilune {
 namespace {
 
 using scrollingtest::pageRow;
+using scrollingtest::pageRows;
 using scrollingtest::textPage;
 
 // Places every frame by its true offset, which the test knows: a registrar that answers
@@ -153,16 +154,6 @@ protected:
     Events events;
 };
 
-// The page rows an image holds, top to bottom.
-std::vector<std::int64_t> rowsOf(const ScrollingCapturePixelBuffer& image)
-{
-    std::vector<std::int64_t> rows;
-    for (std::int64_t y = 0; y < image.height(); ++y) {
-        rows.push_back(pageRow(image, y));
-    }
-    return rows;
-}
-
 std::vector<std::int64_t> range(std::int64_t first, std::int64_t count)
 {
     std::vector<std::int64_t> rows;
@@ -247,9 +238,9 @@ TEST_F(ScrollingCaptureSessionTest, FixedFooterIsCutOnceAndShownOnceAtTheBottom)
     const auto result = stop(true);
     ASSERT_TRUE(result.has_value());
     std::vector<std::int64_t> expected = range(0, 1740);
-    const auto footerRows = rowsOf(bar);
+    const auto footerRows = pageRows(bar);
     expected.insert(expected.end(), footerRows.begin(), footerRows.end());
-    EXPECT_EQ(rowsOf(result->image), expected);
+    EXPECT_EQ(pageRows(result->image), expected);
     EXPECT_EQ(result->stripCountUsed, 3);
 }
 
@@ -322,7 +313,7 @@ TEST_F(ScrollingCaptureSessionTest, RowLimitKeepsTheRowsThatContinueTheContent)
         }
         const auto result = stop(true);
         ASSERT_TRUE(result.has_value());
-        EXPECT_EQ(rowsOf(result->image), range(0, 16384));
+        EXPECT_EQ(pageRows(result->image), range(0, 16384));
         EXPECT_EQ(result->truncated, c.truncated);
     }
 }
