@@ -14,18 +14,9 @@ namespace {
 
 using scrollingtest::Page;
 using scrollingtest::pageRow;
+using scrollingtest::pageRows;
 using scrollingtest::textPage;
 namespace Stitcher = ScrollingCaptureStitcher;
-
-// The page rows a buffer holds, top to bottom.
-std::vector<std::int64_t> rowsOf(const ScrollingCapturePixelBuffer& buffer)
-{
-    std::vector<std::int64_t> rows;
-    for (std::int64_t y = 0; y < buffer.height(); ++y) {
-        rows.push_back(pageRow(buffer, y));
-    }
-    return rows;
-}
 
 std::vector<std::int64_t> range(std::int64_t first, std::int64_t last)
 {
@@ -67,7 +58,7 @@ TEST(ScrollingCaptureStitcher, RowOperationsClampTheirRangesAndCopyWholeRows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.result.width(), 16);
-        EXPECT_EQ(rowsOf(c.result), c.rows);
+        EXPECT_EQ(pageRows(c.result), c.rows);
     }
     EXPECT_EQ(Stitcher::extractRows(ten, 3, 4), page.frame(3, 4));
     EXPECT_EQ(Stitcher::concatenateVertical(fifty, ten, true), Stitcher::concatenateVertical(fifty, ten, false));
@@ -91,13 +82,13 @@ TEST(ScrollingCaptureStitcher, AssemblesTrustedPartsUpToTheHeightLimit)
                                                         page.frame(1400, 300)};
     };
     const auto whole = Stitcher::assembleTrustedParts(parts(), 16384);
-    EXPECT_EQ(rowsOf(whole.image), range(0, 1699));
+    EXPECT_EQ(pageRows(whole.image), range(0, 1699));
     EXPECT_FALSE(whole.truncated);
     EXPECT_EQ(whole.stripCountUsed, 3);
     EXPECT_EQ(whole.stripsSkipped, 0);
 
     const auto cut = Stitcher::assembleTrustedParts(parts(), 1200);
-    EXPECT_EQ(rowsOf(cut.image), range(0, 1199));
+    EXPECT_EQ(pageRows(cut.image), range(0, 1199));
     EXPECT_TRUE(cut.truncated);
     EXPECT_EQ(cut.stripCountUsed, 2);
 
@@ -158,7 +149,7 @@ TEST(ScrollingCaptureStitcher, StitchesFramesByWhereTheyLieOnThePage)
             frames.push_back(page.frame(top, 1000));
         }
         const auto result = Stitcher::stitchVertical(frames, c.limit);
-        EXPECT_EQ(rowsOf(result.image), range(c.firstRow, c.lastRow));
+        EXPECT_EQ(pageRows(result.image), range(c.firstRow, c.lastRow));
         EXPECT_EQ(result.truncated, c.truncated);
         EXPECT_EQ(result.stripCountUsed, c.used);
         EXPECT_EQ(result.stripsSkipped, c.skipped);
@@ -206,7 +197,7 @@ TEST(ScrollingCaptureStitcher, RandomScrollingGivesBackOneContiguousRunOfThePage
         for (const std::int64_t frameTop : tops) {
             frames.push_back(page.frame(frameTop, kFrameRows));
         }
-        const auto rows = rowsOf(Stitcher::stitchVertical(frames, 16384).image);
+        const auto rows = pageRows(Stitcher::stitchVertical(frames, 16384).image);
         const std::int64_t highest = *std::min_element(tops.begin(), tops.end());
         const std::int64_t lowest = *std::max_element(tops.begin(), tops.end()) + kFrameRows - 1;
         SCOPED_TRACE(testing::Message() << "frames " << testing::PrintToString(tops) << " gave rows " << rows.front()

@@ -79,6 +79,16 @@ inline std::int64_t pageRow(const ScrollingCapturePixelBuffer& buffer, std::int6
     return row[3] | (row[7] << 8) | (row[11] << 16);
 }
 
+// The page rows a buffer holds, top to bottom.
+inline std::vector<std::int64_t> pageRows(const ScrollingCapturePixelBuffer& buffer)
+{
+    std::vector<std::int64_t> rows;
+    for (std::int64_t y = 0; y < buffer.height(); ++y) {
+        rows.push_back(pageRow(buffer, y));
+    }
+    return rows;
+}
+
 inline ScrollingCapturePixelBuffer solid(std::int64_t width, std::int64_t height, Rgb colour)
 {
     std::vector<std::uint8_t> rgba;

@@ -1,0 +1,462 @@
+#include "app/capture/scrolling/ScrollingCaptureSession.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include "app/state/DetachedAwait.h"
+#include "core/capture/scrolling/ScrollingCaptureFrameBuffer.h"
+#include "core/capture/scrolling/ScrollingCaptureFrameAligner.h"
+#include "core/capture/scrolling/ScrollingCaptureOverlap.h"
+#include "core/capture/scrolling/ScrollingCapturePolicy.h"
+#include "core/support/CancellationError.h"
+
+namespace tavrilune {
+
+namespace {
+
+constexpr const char* kSampleQueueLabel = "local.tavrilune.scrollingcapture.sample";
+constexpr double kFrameInterval = 1.0 / ScrollingCapturePolicy::targetFPS;
+// Frames alive at once: six waiting and one being placed.
+constexpr int kFramePool = 7;
+// Scale for a display the source does not list.
+constexpr double kUnknownDisplayScale = 2;
+
+namespace Policy = ScrollingCapturePolicy;
+
+// Column j of the narrow buffer is source column ⌊w × j / sw⌋: full height, at most 96 wide.
+std::optional<ScrollingCapturePixelBuffer> registrationBuffer(const RegionFrame& frame)
+{
+    const std::int64_t width = frame.width;
+    const std::int64_t height = frame.height;
+    const std::int64_t narrow = std::min(width, Policy::featureDownsampleWidth);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(narrow * height * 4));
+    for (std::int64_t y = 0; y < height; ++y) {
+        const std::uint8_t* source = frame.bytes->data() + y * frame.stride;
+        std::uint8_t* target = rgba.data() + y * narrow * 4;
+        for (std::int64_t j = 0; j < narrow; ++j, target += 4) {
+            const std::uint8_t* pixel = source + std::min(width * j / narrow, width - 1) * 4;
+            target[0] = pixel[2];
+            target[1] = pixel[1];
+            target[2] = pixel[0];
+            target[3] = pixel[3];
+        }
+    }
+    return ScrollingCapturePixelBuffer(narrow, height, std::move(rgba));
+}
+
+ScrollingCapturePixelBuffer fullFrame(const RegionFrame& frame)
+{
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(frame.width * frame.height * 4));
+    for (std::int64_t y = 0; y < frame.height; ++y) {
+        const std::uint8_t* pixel = frame.bytes->data() + y * frame.stride;
+        std::uint8_t* target = rgba.data() + y * frame.width * 4;
+        for (std::int64_t x = 0; x < frame.width; ++x, pixel += 4, target += 4) {
+            target[0] = pixel[2];
+            target[1] = pixel[1];
+            target[2] = pixel[0];
+            target[3] = pixel[3];
+        }
+    }
+    return ScrollingCapturePixelBuffer(frame.width, frame.height, std::move(rgba));
+}
+
+bool holdsWholeFrame(const RegionFrame& frame)
+{
+    if (!frame.bytes || frame.width < 1 || frame.height < 1 || frame.stride < frame.width * 4) {
+        return false;
+    }
+    return static_cast<std::int64_t>(frame.bytes->size()) >= frame.stride * (frame.height - 1) + frame.width * 4;
+}
+
+struct StripReport {
+    std::int64_t count = 0;
+    std::int64_t height = 0;
+    std::optional<ScrollingCapturePixelBuffer> preview;
+};
+
+// What one frame tells the main thread.
+struct FrameReport {
+    std::uint64_t generation = 0;
+    std::int64_t stripCount = 0;
+    std::int64_t estimatedHeight = 0;
+    std::optional<StripReport> strip;
+    std::optional<bool> gapOpened;
+    bool limit = false;
+};
+
+struct CaptureSnapshot {
+    std::vector<ScrollingCapturePixelBuffer> parts;
+    std::int64_t stripCount = 0;
+    bool truncated = false;
+};
+
+} // namespace
+
+// The frame buffer and its lock. The frame path holds the lock from its re-check through
+// registration and commit, so a stop never sees a half-applied commit.
+struct GuardedFrameBuffer {
+    mutable std::mutex mutex;
+    ScrollingCaptureFrameBuffer fields;
+};
+
+struct ScrollingCaptureSession::State : std::enable_shared_from_this<State> {
+    ScrollingCaptureServices services;
+    std::weak_ptr<SerialQueue> sampleQueue;
+    GuardedFrameBuffer buffer;
+
+    // Main thread only.
+    bool isRunning = false;
+    std::int64_t stripCount = 0;
+    std::int64_t estimatedOutputHeight = 0;
+    std::optional<std::uint64_t> streamGeneration;
+    ScreenshotRect selection{0, 0, 1, 1};
+    Rect screenFrame;
+    std::int64_t captureWidth = 2;
+    std::int64_t captureHeight = 2;
+    Callbacks callbacks;
+    // Moves with every start and stop, so a start that resumes after a stop gives up.
+    std::uint64_t requestGeneration = 0;
+
+    static QCoro::Task<> start(std::shared_ptr<State> self, ScreenshotRect selection, Rect screenFrame,
+                               std::uint32_t displayId, Callbacks callbacks);
+    static QCoro::Task<std::optional<ScrollingCaptureStitchResult>> stop(std::shared_ptr<State> self,
+                                                                        bool exportImage);
+
+    CaptureSnapshot snapshotAndStop(bool exportImage);
+    void acceptFrame(const RegionFrame& frame);
+    void processLocked(const RegionFrame& frame, ScrollingCapturePixelBuffer registration, FrameReport& report);
+    void publish(FrameReport report);
+    void streamStopped(std::uint64_t generation, const std::string& reason);
+};
+
+QCoro::Task<> ScrollingCaptureSession::State::start(std::shared_ptr<State> self, ScreenshotRect selection,
+                                                    Rect screenFrame, std::uint32_t displayId, Callbacks callbacks)
+{
+    if (self->isRunning) {
+        // stop() moves the generation before it first suspends; only a later stop or start
+        // moves it again.
+        auto stopping = stop(self, false);
+        const std::uint64_t afterOwnStop = self->requestGeneration;
+        co_await stopping;
+        if (self->requestGeneration != afterOwnStop) {
+            throw CancellationError();
+        }
+    }
+    self->selection = selection.standardized();
+    self->screenFrame = screenFrame.standardized();
+    self->callbacks = std::move(callbacks);
+    self->isRunning = true;
+    self->stripCount = 0;
+    self->estimatedOutputHeight = 0;
+
+    RegionFrameSource& source = *self->services.source;
+    const std::vector<RegionDisplay> displays = source.displays();
+    if (displays.empty()) {
+        self->isRunning = false;
+        throw ScrollingCaptureSessionError::noDisplay();
+    }
+    const auto listed = std::find_if(displays.begin(), displays.end(),
+                                     [&](const RegionDisplay& display) { return display.id == displayId; });
+    const RegionDisplay& display = listed == displays.end() ? displays.front() : *listed;
+    const double scale = listed == displays.end() ? kUnknownDisplayScale : listed->scale;
+    self->captureWidth = scrollingCapturePixelSize(self->selection.width, scale);
+    self->captureHeight = scrollingCapturePixelSize(self->selection.height, scale);
+    {
+        std::lock_guard lock(self->buffer.mutex);
+        self->buffer.fields = ScrollingCaptureFrameBuffer::armed(self->captureWidth, self->captureHeight);
+    }
+
+    const ScreenshotRect& area = self->selection;
+    RegionStreamRequest stream;
+    stream.displayId = display.id;
+    stream.sourceRect = Rect(area.minX() - self->screenFrame.minX(), self->screenFrame.maxY() - area.maxY(),
+                             std::max(area.width, 1.0), std::max(area.height, 1.0));
+    stream.captureWidth = self->captureWidth;
+    stream.captureHeight = self->captureHeight;
+    stream.minInterval = kFrameInterval;
+    stream.poolSize = kFramePool;
+    stream.queue = self->sampleQueue.lock();
+    if (!stream.queue) {
+        self->isRunning = false;
+        throw CancellationError();
+    }
+    const std::weak_ptr<State> weak = self;
+    auto onFrame = [weak](const RegionFrame& frame) {
+        if (const auto state = weak.lock()) {
+            state->acceptFrame(frame);
+        }
+    };
+    auto started = source.start(std::move(stream), std::move(onFrame), [weak](std::string reason) {
+        const auto state = weak.lock();
+        if (!state) {
+            return;
+        }
+        // The generation is read on the main thread, where it is kept.
+        state->services.mainExecutor->post([weak, reason = std::move(reason)] {
+            if (const auto current = weak.lock(); current && current->streamGeneration) {
+                current->streamStopped(*current->streamGeneration, reason);
+            }
+        });
+    });
+    if (const auto* failure = std::get_if<std::string>(&started)) {
+        {
+            std::lock_guard lock(self->buffer.mutex);
+            self->buffer.fields.running = false;
+            self->buffer.fields.streamId.reset();
+        }
+        self->isRunning = false;
+        throw ScrollingCaptureSessionError::streamStartFailed(*failure);
+    }
+    const std::uint64_t generation = std::get<RegionFrameSource::Started>(started).generation;
+    self->streamGeneration = generation;
+    std::lock_guard lock(self->buffer.mutex);
+    self->buffer.fields.streamId = generation;
+}
+
+void ScrollingCaptureSession::State::streamStopped(std::uint64_t generation, const std::string& reason)
+{
+    if (streamGeneration != generation || !isRunning) {
+        return;
+    }
+    // The stream is gone; everything else stays until the owner stops the session.
+    streamGeneration.reset();
+    if (callbacks.onFailure) {
+        callbacks.onFailure(ScrollingCaptureSessionError::streamStartFailed(reason));
+    }
+}
+
+CaptureSnapshot ScrollingCaptureSession::State::snapshotAndStop(bool exportImage)
+{
+    std::lock_guard lock(buffer.mutex);
+    ScrollingCaptureFrameBuffer& taken = buffer.fields;
+    CaptureSnapshot snapshot;
+    if (exportImage) {
+        snapshot.parts = taken.trustedParts;
+        if (taken.footerPart) {
+            snapshot.parts.push_back(*taken.footerPart);
+        }
+    }
+    snapshot.stripCount = taken.stripCount;
+    snapshot.truncated = taken.truncated;
+    taken.running = false;
+    return snapshot;
+}
+
+QCoro::Task<std::optional<ScrollingCaptureStitchResult>> ScrollingCaptureSession::State::stop(
+    std::shared_ptr<State> self, bool exportImage)
+{
+    ++self->requestGeneration;
+    CaptureSnapshot snapshot = self->snapshotAndStop(exportImage);
+    self->streamGeneration.reset();
+    const std::shared_ptr<RegionFrameSource> source = self->services.source;
+    // Named locals: a lambda's captures would dangle across the suspension.
+    std::function<bool()> join = [source] {
+        source->stop();
+        return true;
+    };
+    auto joining = awaitDetached<bool>(self->services.runDetached, self->services.mainExecutor, std::move(join));
+    co_await joining;
+    {
+        std::lock_guard lock(self->buffer.mutex);
+        self->buffer.fields.running = false;
+        self->buffer.fields.streamId.reset();
+    }
+    self->isRunning = false;
+    self->callbacks = {};
+    if (!exportImage || snapshot.parts.empty()) {
+        co_return std::nullopt;
+    }
+    std::function<ScrollingCaptureStitchResult()> assemble = [parts = std::move(snapshot.parts)]() mutable {
+        return ScrollingCaptureStitcher::assembleTrustedParts(std::move(parts), Policy::maxOutputHeight);
+    };
+    auto assembling = awaitDetached<ScrollingCaptureStitchResult>(self->services.runDetached,
+                                                                  self->services.mainExecutor, std::move(assemble));
+    PersistenceResult<ScrollingCaptureStitchResult> assembled = co_await assembling;
+    if (!assembled.succeeded()) {
+        co_return std::nullopt;
+    }
+    ScrollingCaptureStitchResult result = std::move(assembled).value();
+    result.truncated = result.truncated || snapshot.truncated;
+    // The footer is a part of the image but not a strip.
+    result.stripCountUsed = snapshot.stripCount;
+    co_return result;
+}
+
+void ScrollingCaptureSession::State::acceptFrame(const RegionFrame& frame)
+{
+    const double now = services.clock->monotonicSeconds();
+    {
+        std::lock_guard lock(buffer.mutex);
+        const ScrollingCaptureFrameBuffer& taken = buffer.fields;
+        const bool current = taken.running && taken.streamId == frame.generation;
+        const bool tooSoon = taken.lastSampleTime >= 0 && now - taken.lastSampleTime < 0.75 * taken.minInterval;
+        if (!current || tooSoon || frame.width != taken.captureWidth || frame.height != taken.captureHeight) {
+            return;
+        }
+    }
+    if (!holdsWholeFrame(frame)) {
+        return;
+    }
+    std::optional<ScrollingCapturePixelBuffer> registration = registrationBuffer(frame);
+    if (!registration) {
+        return;
+    }
+    FrameReport report;
+    {
+        std::lock_guard lock(buffer.mutex);
+        ScrollingCaptureFrameBuffer& taken = buffer.fields;
+        if (!taken.running || taken.streamId != frame.generation) {
+            return;
+        }
+        taken.lastSampleTime = now;
+        processLocked(frame, std::move(*registration), report);
+        report.generation = frame.generation;
+        report.stripCount = taken.stripCount;
+        report.estimatedHeight = taken.estimatedHeight;
+    }
+    services.mainExecutor->post([weak = weak_from_this(), report = std::move(report)]() mutable {
+        if (const auto state = weak.lock()) {
+            state->publish(std::move(report));
+        }
+    });
+}
+
+void ScrollingCaptureSession::State::processLocked(const RegionFrame& frame, ScrollingCapturePixelBuffer registration,
+                                                   FrameReport& report)
+{
+    ScrollingCaptureFrameBuffer& taken = buffer.fields;
+    if (!taken.trustedRegistration) {
+        taken.takeFirst(fullFrame(frame), std::move(registration));
+        report.strip = StripReport{1, taken.estimatedHeight, taken.previewCanvas};
+        return;
+    }
+    const ScrollingCapturePixelBuffer& trusted = *taken.trustedRegistration;
+    const ScrollingCaptureAlignment alignment =
+        ScrollingCaptureFrameAligner::alignment(trusted, registration, *services.registrar)
+            .value_or(ScrollingCaptureOverlap::pairwiseAlignment(trusted, registration));
+    switch (alignment.kind()) {
+    case ScrollingCaptureAlignment::Kind::extendDown: {
+        const ScrollingCapturePixelBuffer previous = trusted;
+        const auto result = taken.commitDown(fullFrame(frame), previous, std::move(registration), alignment.novelRows());
+        if (result.committed) {
+            report.strip = StripReport{taken.stripCount, taken.estimatedHeight, taken.previewWithFooter()};
+        }
+        report.gapOpened = taken.setCoverageGap(result.coverageGap);
+        report.limit = result.limitReached;
+        return;
+    }
+    case ScrollingCaptureAlignment::Kind::extendUp:
+        return;
+    case ScrollingCaptureAlignment::Kind::identical:
+    case ScrollingCaptureAlignment::Kind::contained:
+        report.gapOpened = taken.setCoverageGap(false);
+        return;
+    case ScrollingCaptureAlignment::Kind::unmatched:
+        report.gapOpened = taken.setCoverageGap(true);
+        return;
+    }
+}
+
+void ScrollingCaptureSession::State::publish(FrameReport report)
+{
+    if (streamGeneration != report.generation) {
+        return;
+    }
+    stripCount = report.stripCount;
+    estimatedOutputHeight = report.estimatedHeight;
+    // A callback may stop the session; the next one is read afresh each time.
+    if (report.strip && callbacks.onStrip) {
+        callbacks.onStrip(report.strip->count, report.strip->height, std::move(report.strip->preview));
+    }
+    if (report.gapOpened && callbacks.onCoverageGapChanged) {
+        callbacks.onCoverageGapChanged(*report.gapOpened);
+    }
+    if (report.limit && callbacks.onLimit) {
+        callbacks.onLimit();
+    }
+}
+
+ScrollingCaptureSession::ScrollingCaptureSession(ScrollingCaptureServices services)
+    : state_(std::make_shared<State>()), sampleQueue_(std::make_shared<SerialQueue>(kSampleQueueLabel))
+{
+    state_->services = std::move(services);
+    state_->sampleQueue = sampleQueue_;
+}
+
+ScrollingCaptureSession::ScrollingCaptureSession() = default;
+
+ScrollingCaptureSession::~ScrollingCaptureSession()
+{
+    if (!state_) {
+        return;
+    }
+    if (state_->isRunning) {
+        // Nothing may call back into an owner that is gone; the stream is joined off the
+        // main thread.
+        state_->callbacks = {};
+        (void)state_->snapshotAndStop(false);
+        state_->services.runDetached([source = state_->services.source] { source->stop(); });
+    }
+}
+
+QCoro::Task<> ScrollingCaptureSession::start(ScreenshotRect selection, Rect screenFrame, std::uint32_t displayId,
+                                             Callbacks callbacks)
+{
+    return State::start(state_, selection, screenFrame, displayId, std::move(callbacks));
+}
+
+QCoro::Task<std::optional<ScrollingCaptureStitchResult>> ScrollingCaptureSession::stop(bool exportImage)
+{
+    return State::stop(state_, exportImage);
+}
+
+void ScrollingCaptureSession::cancel()
+{
+    if (state_) {
+        (void)State::stop(state_, false);
+    }
+}
+
+bool ScrollingCaptureSession::hasCoverageGap() const
+{
+    std::lock_guard lock(state_->buffer.mutex);
+    return state_->buffer.fields.coverageGapActive;
+}
+
+bool ScrollingCaptureSession::isRunning() const { return state_ && state_->isRunning; }
+std::int64_t ScrollingCaptureSession::stripCount() const { return state_ ? state_->stripCount : 0; }
+std::int64_t ScrollingCaptureSession::estimatedOutputHeight() const
+{
+    return state_ ? state_->estimatedOutputHeight : 0;
+}
+
+QImage ScrollingCaptureImageBridge::image(ScrollingCapturePixelBuffer buffer)
+{
+    const auto width = static_cast<int>(buffer.width());
+    const auto height = static_cast<int>(buffer.height());
+    const auto bytesPerLine = static_cast<qsizetype>(buffer.bytesPerRow());
+    auto bytes = std::make_unique<std::vector<std::uint8_t>>(std::move(buffer).releaseRgba());
+    uchar* data = bytes->data();
+    QImage image(
+        data, width, height, bytesPerLine, QImage::Format_RGBA8888,
+        [](void* owned) { std::unique_ptr<std::vector<std::uint8_t>>(static_cast<std::vector<std::uint8_t>*>(owned)); },
+        bytes.get());
+    if (!image.isNull()) {
+        bytes.release();
+    }
+    return image;
+}
+
+std::int64_t scrollingCapturePixelSize(double points, double scale)
+{
+    const double rounded = std::round(std::abs(points) * scale);
+    if (!(rounded > 2)) {
+        return 2;
+    }
+    const auto pixels = static_cast<std::int64_t>(std::min(rounded, 1e9));
+    return pixels - pixels % 2;
+}
+
+} // namespace tavrilune

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/support/Geometry.h"
+
+namespace tavrilune {
+
+class SerialQueue;
+
+// One display a region can be streamed from.
+struct RegionDisplay {
+    std::uint32_t id = 0;
+    // The display's rectangle in device pixels on the root (y down).
+    Rect devicePixels;
+    // Device pixels per point.
+    double scale = 1;
+
+    friend bool operator==(const RegionDisplay&, const RegionDisplay&) = default;
+};
+
+// One frame of a stream: BGRA bytes, rows top to bottom at `stride` bytes.
+struct RegionFrame {
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::int64_t stride = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    // Which start of the source produced it; frames of an earlier start are stale.
+    std::uint64_t generation = 0;
+    // When it was read, in seconds on a monotonic clock.
+    double timestamp = 0;
+    // Whether the fourth byte is alpha; otherwise it is 255.
+    bool hasAlpha = false;
+};
+
+struct RegionStreamRequest {
+    // A display of displays(); an unknown id streams the first display.
+    std::uint32_t displayId = 0;
+    // Points from the display's top-left corner.
+    Rect sourceRect;
+    std::int64_t captureWidth = 2;
+    std::int64_t captureHeight = 2;
+    // Seconds between frames at most.
+    double minInterval = 1.0 / 30;
+    // Frames alive at once (waiting on the queue or being used); further frames are dropped
+    // where they are read.
+    int poolSize = 7;
+    // Where frames are delivered, one job a frame.
+    std::shared_ptr<SerialQueue> queue;
+};
+
+// Streams a rectangle of one display as frames of a fixed size. Frames arrive on the
+// request's queue; `onStopped` reports, on another thread, a stream that ended on its own.
+class RegionFrameSource {
+public:
+    using FrameHandler = std::function<void(const RegionFrame&)>;
+    // The reason, as the user reads it.
+    using StopHandler = std::function<void(std::string)>;
+
+    struct Started {
+        std::uint64_t generation = 0;
+    };
+
+    virtual ~RegionFrameSource() = default;
+
+    // Main thread.
+    virtual std::vector<RegionDisplay> displays() = 0;
+    // Starts a stream, replacing any running one; the generation it stamps on its frames, or
+    // the reason it could not start. Main thread.
+    virtual std::variant<Started, std::string> start(RegionStreamRequest request, FrameHandler onFrame,
+                                                     StopHandler onStopped) = 0;
+    // Stops the stream and waits for it: no handler is called once this returns. Blocks, so
+    // callers run it off the main thread; harmless when nothing runs.
+    virtual void stop() = 0;
+    // Whether the frames show this program's own windows too.
+    virtual bool excludesOwnWindows() const = 0;
+};
+
+} // namespace tavrilune

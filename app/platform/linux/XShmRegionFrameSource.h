@@ -1,0 +1,37 @@
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "app/platform/RegionFrameSource.h"
+
+namespace tavrilune {
+
+// Streams a rectangle of the root window read through MIT-SHM (a core GetImage when the
+// server has no MIT-SHM) on a grab thread of its own, over a connection of its own. Root
+// reads show every mapped window, this program's too, and never the pointer. The part of
+// the rectangle outside the root is black. Reads that fail for a second in a row, or a
+// lost connection, end the stream.
+class XShmRegionFrameSource final : public RegionFrameSource {
+public:
+    XShmRegionFrameSource();
+    ~XShmRegionFrameSource() override;
+
+    std::vector<RegionDisplay> displays() override;
+    std::variant<Started, std::string> start(RegionStreamRequest request, FrameHandler onFrame,
+                                             StopHandler onStopped) override;
+    void stop() override;
+    bool excludesOwnWindows() const override { return false; }
+
+    struct Stream;
+
+private:
+    std::mutex mutex_;
+    std::shared_ptr<Stream> stream_;
+    std::thread grabThread_;
+    std::uint64_t generation_ = 0;
+};
+
+} // namespace tavrilune

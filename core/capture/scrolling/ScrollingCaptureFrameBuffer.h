@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/capture/scrolling/ScrollingCapturePixelBuffer.h"
+#include "core/capture/scrolling/ScrollingCapturePolicy.h"
+
+namespace tavrilune {
+
+// What a scrolling capture has taken so far: the trusted parts top to bottom, a fixed footer
+// held apart, a narrow running preview, the counts and the limits. A plain value; the
+// session guards it with one lock shared by its frame path and its main-thread side.
+struct ScrollingCaptureFrameBuffer {
+    bool running = false;
+    // Frames of any other stream are dropped.
+    std::optional<std::uint64_t> streamId;
+    std::int64_t captureWidth = 2;
+    std::int64_t captureHeight = 2;
+    double minInterval = 1.0 / ScrollingCapturePolicy::targetFPS;
+    // Monotonic seconds of the last accepted frame; negative for none.
+    double lastSampleTime = -1;
+    // The narrow registration buffer of the last trusted frame: the next frame's reference.
+    std::optional<ScrollingCapturePixelBuffer> trustedRegistration;
+    std::int64_t stripCount = 0;
+    // The first frame's height plus every strip's rows.
+    std::int64_t estimatedHeight = 0;
+    std::int64_t maxStrips = ScrollingCapturePolicy::maxStrips;
+    std::int64_t maxHeight = ScrollingCapturePolicy::maxOutputHeight;
+    std::vector<ScrollingCapturePixelBuffer> trustedParts;
+    bool didEvaluateFixedFooter = false;
+    std::int64_t fixedBottomRows = 0;
+    std::optional<ScrollingCapturePixelBuffer> footerPart;
+    std::optional<ScrollingCapturePixelBuffer> previewCanvas;
+    std::optional<ScrollingCapturePixelBuffer> previewFooter;
+    bool reachedLimit = false;
+    // Content was lost to a limit.
+    bool truncated = false;
+    bool coverageGapActive = false;
+
+    struct CommitResult {
+        bool committed = false;
+        // Reached by this commit, or before it.
+        bool limitReached = false;
+        // The new rows reach into the footer or past the frame.
+        bool coverageGap = false;
+
+        friend bool operator==(const CommitResult&, const CommitResult&) = default;
+    };
+
+    static ScrollingCaptureFrameBuffer armed(std::int64_t captureWidth, std::int64_t captureHeight);
+
+    // Takes the first frame as the first trusted part.
+    void takeFirst(ScrollingCapturePixelBuffer frame, ScrollingCapturePixelBuffer registration);
+    // Appends the candidate's novelRows new bottom rows above the footer (at the row limit
+    // only the first of them), judging the footer at the first commit.
+    CommitResult commitDown(const ScrollingCapturePixelBuffer& candidate,
+                            const ScrollingCapturePixelBuffer& previousRegistration,
+                            ScrollingCapturePixelBuffer registration, std::int64_t novelRows);
+    // The canvas preview with the footer's below it.
+    std::optional<ScrollingCapturePixelBuffer> previewWithFooter() const;
+    // Sets the gap state; the change, or none when it stayed.
+    std::optional<bool> setCoverageGap(bool open);
+
+private:
+    void evaluateFooter(const ScrollingCapturePixelBuffer& candidate,
+                        const ScrollingCapturePixelBuffer& previousRegistration,
+                        const ScrollingCapturePixelBuffer& registration);
+};
+
+} // namespace tavrilune

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "core/capture/scrolling/PhaseCorrelationRegistrar.h"
+#include "core/capture/scrolling/ScrollingCaptureFrameAligner.h"
+#include "tests/core/capture/scrolling/ScrollingTestPages.h"
+
+namespace tavrilune {
+namespace {
+
+using Aligner = ScrollingCaptureFrameAligner::Band;
+using scrollingtest::solid;
+using scrollingtest::textPage;
+using T = ScrollingCaptureTranslation;
+
+// Answers registrations from a script in call order: the bands first, then the whole frame.
+class ScriptedRegistrar final : public TranslationalRegistrar {
+public:
+    explicit ScriptedRegistrar(std::vector<std::optional<T>> answers) : answers_(answers.begin(), answers.end()) {}
+
+    std::optional<T> registerImages(const ScrollingCaptureRows& reference, const ScrollingCaptureRows&) override
+    {
+        requests.push_back({reference.firstRow, reference.rowCount});
+        if (answers_.empty()) {
+            return std::nullopt;
+        }
+        auto answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+
+    std::vector<Aligner> requests;
+
+private:
+    std::deque<std::optional<T>> answers_;
+};
+
+TEST(ScrollingCaptureFrameAlignerTests, BandsCoverTheFrameFromTopToBottom)
+{
+    using Bands = std::vector<Aligner>;
+    EXPECT_EQ(ScrollingCaptureFrameAligner::comparisonBands(96, 600),
+              (Bands{{0, 200}, {100, 200}, {200, 200}, {300, 200}, {400, 200}}));
+    EXPECT_EQ(ScrollingCaptureFrameAligner::comparisonBands(96, 120),
+              (Bands{{0, 80}, {10, 80}, {20, 80}, {30, 80}, {40, 80}}));
+    EXPECT_EQ(ScrollingCaptureFrameAligner::comparisonBands(96, 50), (Bands{{0, 50}}));
+    EXPECT_TRUE(ScrollingCaptureFrameAligner::comparisonBands(0, 50).empty());
+}
+
+struct AlignCase {
+    const char* name;
+    std::int64_t height;
+    std::vector<std::optional<T>> answers;
+    std::optional<ScrollingCaptureAlignment> expected;
+};
+
+TEST(ScrollingCaptureFrameAlignerTests, DecidesFromBandConsensusOrTheWholeFrame)
+{
+    const auto page = textPage(3, 96, 1200);
+    const std::optional<ScrollingCaptureAlignment> none;
+    const std::vector<AlignCase> cases{
+        {"four of five bands agree", 600, {T{0, 120, 1}, T{0, 121, 1}, T{0, 119, 1}, T{0, 120, 1}, T{0, 40, 1}},
+         ScrollingCaptureAlignment::extendDown(120)},
+        {"upward by the smallest step", 1000, {T{0, -10, 1}, T{0, -10, 1}, T{0, -10, 1}, T{0, -10, 1}, T{0, -10, 1}},
+         ScrollingCaptureAlignment::extendUp(10)},
+        {"below the smallest step", 600, {T{0, 4.5, 1}, T{0, 4.5, 1}, T{0, 4.5, 1}, T{0, 4.5, 1}, T{0, 4.5, 1}},
+         ScrollingCaptureAlignment::contained()},
+        {"horizontal drift", 600, {T{3.5, 60, 1}, T{3.5, 60, 1}, T{3.5, 60, 1}, T{3.5, 60, 1}, T{3.5, 60, 1},
+                                   T{3.5, 60, 1}},
+         none},
+        {"a band at 0.9 h is dropped", 600,
+         {T{0, 540, 1}, T{0, 60, 1}, T{0, 60, 1}, T{0, 60, 1}, T{0, 540, 1}, T{0, 60, 0.95F}},
+         ScrollingCaptureAlignment::extendDown(60)},
+        {"sure whole frame with two agreeing bands", 600,
+         {T{0, 60, 1}, T{0, 60, 1}, std::nullopt, std::nullopt, std::nullopt, T{0, 60, 0.85F}}, none},
+        {"sure whole frame with three agreeing bands", 600,
+         {T{0, 60, 1}, T{0, 61, 1}, T{0, 62, 1}, std::nullopt, std::nullopt, T{0, 60, 0.85F}},
+         ScrollingCaptureAlignment::extendDown(61)},
+        {"very sure whole frame alone", 600, {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                              T{0, 90, 0.9F}},
+         ScrollingCaptureAlignment::extendDown(90)},
+        {"one band at height 50 never reaches a consensus", 50, {T{0, 10, 1}, T{0, 10, 0.89F}}, none},
+    };
+    for (const AlignCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedRegistrar registrar(c.answers);
+        const auto previous = page.frame(0, c.height);
+        const auto next = page.frame(100, c.height);
+        EXPECT_EQ(ScrollingCaptureFrameAligner::alignment(previous, next, registrar), c.expected);
+    }
+}
+
+TEST(ScrollingCaptureFrameAlignerTests, StillFramesAreIdenticalOrContainedByTheirFeatures)
+{
+    const auto page = textPage(5, 96, 1200);
+    const std::vector<std::optional<T>> still(5, T{0, 4.5, 1});
+    ScriptedRegistrar same(still);
+    EXPECT_EQ(ScrollingCaptureFrameAligner::alignment(page.frame(0, 600), page.frame(0, 600), same),
+              ScrollingCaptureAlignment::identical());
+    ScriptedRegistrar different(still);
+    EXPECT_EQ(ScrollingCaptureFrameAligner::alignment(page.frame(0, 600), page.frame(300, 600), different),
+              ScrollingCaptureAlignment::contained());
+}
+
+TEST(ScrollingCaptureFrameAlignerTests, FramesOfDifferentSizesAreNotRegistered)
+{
+    const auto page = textPage(5, 96, 1200);
+    ScriptedRegistrar registrar({T{0, 60, 1}});
+    EXPECT_EQ(ScrollingCaptureFrameAligner::alignment(page.frame(0, 600), page.frame(0, 601), registrar),
+              std::nullopt);
+    EXPECT_TRUE(registrar.requests.empty());
+}
+
+TEST(PhaseCorrelationRegistrarTests, FindsEveryShiftUpToTheLargestScrollExactly)
+{
+    const auto page = textPage(11, 96, 1800);
+    PhaseCorrelationRegistrar registrar;
+    const std::int64_t height = 600;
+    const auto reference = page.frame(600, height);
+    for (std::int64_t shift = -504; shift <= 504; shift += 7) {
+        SCOPED_TRACE(shift);
+        const auto moving = page.frame(600 + shift, height);
+        const auto found =
+            registrar.registerImages(ScrollingCaptureRows::all(reference), ScrollingCaptureRows::all(moving));
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->y, static_cast<double>(shift));
+        EXPECT_EQ(found->x, 0.0);
+        EXPECT_GE(found->confidence, 0.99F);
+    }
+}
+
+TEST(PhaseCorrelationRegistrarTests, RefusesUnrelatedAndFlatImages)
+{
+    PhaseCorrelationRegistrar registrar;
+    const auto one = textPage(1, 96, 300).frame(0, 300);
+    const auto other = textPage(2, 96, 300).frame(0, 300);
+    const auto unrelated = registrar.registerImages(ScrollingCaptureRows::all(one), ScrollingCaptureRows::all(other));
+    if (unrelated) {
+        EXPECT_LT(unrelated->confidence, 0.5F);
+    }
+    const auto flat = solid(96, 300, {200, 200, 200});
+    EXPECT_EQ(registrar.registerImages(ScrollingCaptureRows::all(flat), ScrollingCaptureRows::all(flat)), std::nullopt);
+    // A band of rows inside a taller buffer is read in place.
+    const auto tall = textPage(4, 96, 900).frame(0, 900);
+    const auto shifted = textPage(4, 96, 900).frame(30, 600);
+    const auto band = registrar.registerImages({&tall, 0, 600}, ScrollingCaptureRows::all(shifted));
+    ASSERT_TRUE(band.has_value());
+    EXPECT_EQ(band->y, 30.0);
+}
+
+} // namespace
+} // namespace tavrilune
