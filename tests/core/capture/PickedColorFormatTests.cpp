@@ -1,4 +1,5 @@
 #include "core/capture/PickedColorFormat.h"
+#include "core/capture/PickedColorFormatting.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,15 @@ TEST(PickedColorFormat, CyclesInCaseOrderAndStoresItsRawValue)
     }
     EXPECT_THROW(fromJson<PickedColorFormat>(JsonValue("Hex")), JsonDecodingError);
     EXPECT_THROW(fromJson<PickedColorFormat>(JsonValue(1)), JsonDecodingError);
+}
+
+TEST(PickedColorFormatting, WritesEachFormat)
+{
+    const PickedColor color{255, 59, 48};
+    EXPECT_EQ(PickedColorFormatting::string(color, PickedColorFormat::hex), "#FF3B30");
+    EXPECT_EQ(PickedColorFormatting::string(color, PickedColorFormat::rgb), "rgb(255, 59, 48)");
+    EXPECT_EQ(PickedColorFormatting::string(color, PickedColorFormat::components), "255, 59, 48");
+    EXPECT_EQ(PickedColorFormatting::string(PickedColor{0, 7, 300}, PickedColorFormat::hex), "#0007FF");
 }
 
 } // namespace
