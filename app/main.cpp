@@ -19,6 +19,9 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 
+#include "app/capture/overlay/QtCaptureOverlayPanel.h"
+#include "app/capture/overlay/QtCursorControl.h"
+#include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/clipboard/ExternalApplicationTracker.h"
 #include "app/clipboard/PasteController.h"
@@ -37,6 +40,7 @@
 #include "app/platform/linux/QtScheduler.h"
 #include "app/platform/linux/X11KeySynthesizer.h"
 #include "app/platform/linux/X11Pasteboard.h"
+#include "app/platform/linux/X11ScreenGrabber.h"
 #include "app/platform/linux/X11WindowList.h"
 #include "app/platform/linux/X11WindowServer.h"
 #include "app/platform/linux/XcbGlobalHotKeyBackend.h"
@@ -117,6 +121,35 @@ private:
 
 // Every long-lived object of the program, built in dependency order and torn down in
 // reverse; the delegate last in, first out.
+// Until the accessibility tree can be read, no element is ever found under the pointer.
+class NoUIElementDetection final : public UIElementDetection {
+public:
+    explicit NoUIElementDetection(std::shared_ptr<MainExecutor> executor) : executor_(std::move(executor)) {}
+    void detect(const UIElementDetectionRequest&, Completion completion) override {
+        executor_->post([completion = std::move(completion)] { completion(std::nullopt); });
+    }
+
+private:
+    std::shared_ptr<MainExecutor> executor_;
+};
+
+std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
+    const std::shared_ptr<QtMainExecutor>& executor, const std::shared_ptr<QtScheduler>& scheduler,
+    const std::shared_ptr<LinuxPlatformInfo>& platform, const std::shared_ptr<QtPanelDesktop>& desktop,
+    const std::shared_ptr<XcbPanelWindowSystem>& panelWindows, const std::shared_ptr<WindowList>& windowList) {
+    const auto log = [](DiagnosticLogLevel level, std::string_view message) {
+        DiagnosticLogger::log(level, DiagnosticLogCategory::screenshot, message);
+    };
+    const auto panel = std::make_shared<QtCaptureOverlayPanel>(panelWindows, scheduler);
+    auto controller = std::make_shared<ScreenshotCaptureController>(ScreenshotCaptureController::Dependencies{
+        std::make_shared<X11ScreenGrabber>(executor, platform, log), windowList, desktop,
+        std::make_shared<NoUIElementDetection>(executor), scheduler, executor, AppState::threadPoolRunner(), log,
+        panel, std::make_shared<QtCursorControl>(), nullptr,
+        [platform] { return platform->isScreenCaptureGranted(); }, static_cast<std::int32_t>(QCoreApplication::applicationPid())});
+    panel->setController(controller.get());
+    return controller;
+}
+
 class Program {
 public:
     explicit Program(const std::shared_ptr<DiagnosticLogger>& logger) {
@@ -174,11 +207,13 @@ public:
 
         AppDelegate::Services services;
         services.appState = appState_;
+        services.windowList = std::make_shared<X11WindowList>();
         services.clipboardCoordinator = std::move(coordinator);
         services.pasteController = std::move(pasteController);
         services.externalApplicationTracker = std::make_shared<ExternalApplicationTracker>(windowServer, kOwnIdentifier);
         services.updateManager = std::move(updates);
-        services.screenshotController = std::make_shared<IdleScreenshotCapture>();
+        services.screenshotController =
+            makeScreenshotController(executor, scheduler, platform, desktop, panelWindows, services.windowList);
         services.pinBoard = std::make_shared<EmptyPinBoard>();
         services.recordPinning = std::make_shared<UnavailableRecordPinning>();
         services.hotKeyBackend = hotKeys_;
@@ -190,7 +225,6 @@ public:
         };
         services.makeMenuBarDropdown = [] { return std::unique_ptr<MenuBarDropdown>(); };
         services.desktop = desktop;
-        services.windowList = std::make_shared<X11WindowList>();
         services.scheduler = scheduler;
         services.clock = clock;
         services.mainExecutor = executor;
