@@ -1,16 +1,13 @@
 import QtQuick
+import Tavrilune.Capture
 
 // The root of the capture overlay: the frozen screen, edge to edge.
 Item {
     id: root
     required property QtObject controller
 
-    Image {
+    FrozenScreenItem {
         anchors.fill: parent
-        source: root.controller.screenPreviewSource
-        asynchronous: false
-        cache: false
-        smooth: false
-        fillMode: Image.Stretch
+        image: root.controller.screenPreviewImage
     }
 }

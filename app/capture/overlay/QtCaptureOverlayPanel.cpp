@@ -3,12 +3,14 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickImageProvider>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/panels/framework/PanelDesktop.h"
+
+// Generated with the module; it registers the C++ types under Tavrilune.Capture.
+void qml_register_types_Tavrilune_Capture();
 
 namespace tavrilune {
 
@@ -17,25 +19,6 @@ namespace {
 // If the window manager has not given the overlay the keyboard by then, it takes it,
 // so that Escape always reaches the session.
 constexpr double kKeyboardGrabDelay = 0.15;
-
-// Serves the session's frozen screen; the key names the session so that each one
-// loads its own picture.
-class SessionImageProvider final : public QQuickImageProvider {
-public:
-    explicit SessionImageProvider(ScreenshotCaptureController* const& controller)
-        : QQuickImageProvider(QQuickImageProvider::Image), controller_(controller) {}
-
-    QImage requestImage(const QString&, QSize* size, const QSize&) override {
-        QImage image = controller_ ? controller_->screenPreviewImage() : QImage();
-        if (size != nullptr) {
-            *size = image.size();
-        }
-        return image;
-    }
-
-private:
-    ScreenshotCaptureController* const& controller_;
-};
 
 } // namespace
 
@@ -48,6 +31,9 @@ QtCaptureOverlayPanel::~QtCaptureOverlayPanel() {
     window_.reset();
     component_.reset();
     engine_.reset();
+    // The scene graph hands its last textures to deferred deletion; after the event
+    // loop has ended nothing else would run it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void QtCaptureOverlayPanel::setController(ScreenshotCaptureController* controller) {
@@ -59,8 +45,12 @@ void QtCaptureOverlayPanel::ensureWindow() {
     if (window_) {
         return;
     }
+    // Qt runs the registration when the module is first imported; taking its address
+    // keeps the linker from dropping it out of the static library.
+    static void (*volatile registration)() = &qml_register_types_Tavrilune_Capture;
+    (void)registration;
     engine_ = std::make_unique<QQmlEngine>();
-    engine_->addImageProvider(QStringLiteral("capture"), new SessionImageProvider(controller_));
+    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     component_ = std::make_unique<QQmlComponent>(engine_.get(), QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/Capture/CaptureOverlay.qml")),
                                                  QQmlComponent::PreferSynchronous);
     if (component_->isError()) {
@@ -70,6 +60,10 @@ void QtCaptureOverlayPanel::ensureWindow() {
     window_->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     window_->setColor(Qt::black);
     window_->setTitle(QStringLiteral("Tavrilune 截图"));
+    // A hidden overlay keeps no scene graph: the frozen screen's texture would
+    // otherwise outlive its session.
+    window_->setPersistentSceneGraph(false);
+    window_->setPersistentGraphics(false);
     (void)window_->winId();
 }
 
@@ -126,8 +120,10 @@ void QtCaptureOverlayPanel::close() {
         return;
     }
     (void)window_->setKeyboardGrabEnabled(false);
-    window_->hide();
+    // The content goes first, so that the frozen screen's texture goes with it.
     root_.reset();
+    window_->hide();
+    window_->releaseResources();
 }
 
 void QtCaptureOverlayPanel::setClickThrough(bool clickThrough) {

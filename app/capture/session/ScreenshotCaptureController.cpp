@@ -356,13 +356,6 @@ std::string ScreenshotCaptureController::copyHotKeyDisplay() const {
 
 QString ScreenshotCaptureController::phaseName() const { return QString::fromUtf8(rawValue(phase_).data()); }
 
-QUrl ScreenshotCaptureController::screenPreviewSource() const {
-    if (screenPreviewImage_.isNull()) {
-        return {};
-    }
-    return QUrl(QStringLiteral("image://capture/") + captureSessionID_.toString(QUuid::WithoutBraces));
-}
-
 QString ScreenshotCaptureController::statusMessageText() const {
     return statusMessage_ ? QString::fromStdString(*statusMessage_) : QString();
 }

@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
-#include <QUrl>
 #include <QUuid>
 #include <QWindow>
 
@@ -57,7 +56,7 @@ struct HoverTarget {
 class ScreenshotCaptureController final : public QObject, public ScreenshotCapture {
     Q_OBJECT
     Q_PROPERTY(QString phaseName READ phaseName NOTIFY phaseChanged)
-    Q_PROPERTY(QUrl screenPreviewSource READ screenPreviewSource NOTIFY screenPreviewImageChanged)
+    Q_PROPERTY(QImage screenPreviewImage READ screenPreviewImage NOTIFY screenPreviewImageChanged)
     Q_PROPERTY(QString statusMessage READ statusMessageText NOTIFY statusMessageChanged)
     Q_PROPERTY(QString pinHotKeyDisplay READ pinHotKeyDisplayText CONSTANT)
     Q_PROPERTY(QString copyHotKeyDisplay READ copyHotKeyDisplayText CONSTANT)
@@ -210,7 +209,6 @@ public:
     void setRecordCountdownValue(std::optional<int> value) { recordCountdownValue_ = value; }
 
     QString phaseName() const;
-    QUrl screenPreviewSource() const;
     QString statusMessageText() const;
     QString pinHotKeyDisplayText() const { return QString::fromStdString(pinHotKeyDisplay()); }
     QString copyHotKeyDisplayText() const { return QString::fromStdString(copyHotKeyDisplay()); }
