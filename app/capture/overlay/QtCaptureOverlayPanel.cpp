@@ -98,6 +98,7 @@ void QtCaptureOverlayPanel::open(const PanelScreen& screen) {
     refreshContent();
     clickThrough_ = false;
     windowSystem_->prepareDrawer(window_->winId());
+    windowSystem_->bypassCompositor(window_->winId());
     window_->showFullScreen();
     window_->raise();
     activate();
