@@ -20,6 +20,10 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 
+#include "app/capture/detection/AccessibilityUIElementDetection.h"
+#include "app/capture/overlay/QtCaptureOverlayPanel.h"
+#include "app/capture/overlay/QtCursorControl.h"
+#include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/clipboard/ExternalApplicationTracker.h"
 #include "app/clipboard/PasteController.h"
@@ -32,6 +36,7 @@
 #include "app/panels/todo/TodoPanelContent.h"
 #include "app/platform/FileUserDefaults.h"
 #include "app/platform/NoUpdater.h"
+#include "app/platform/linux/AtSpiAccessibilityTree.h"
 #include "app/platform/linux/DesktopAccessibility.h"
 #include "app/platform/linux/DesktopUrlOpener.h"
 #include "app/platform/linux/FreedesktopFileReveal.h"
@@ -41,6 +46,7 @@
 #include "app/platform/linux/QtScheduler.h"
 #include "app/platform/linux/X11KeySynthesizer.h"
 #include "app/platform/linux/X11Pasteboard.h"
+#include "app/platform/linux/X11ScreenGrabber.h"
 #include "app/platform/linux/X11WindowList.h"
 #include "app/platform/linux/X11WindowServer.h"
 #include "app/platform/linux/XcbGlobalHotKeyBackend.h"
@@ -120,6 +126,26 @@ private:
     std::shared_ptr<bool> reported_ = std::make_shared<bool>(false);
 };
 
+std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
+    const std::shared_ptr<QtMainExecutor>& executor, const std::shared_ptr<QtScheduler>& scheduler,
+    const std::shared_ptr<LinuxPlatformInfo>& platform, const std::shared_ptr<QtPanelDesktop>& desktop,
+    const std::shared_ptr<XcbPanelWindowSystem>& panelWindows, const std::shared_ptr<WindowList>& windowList) {
+    const auto log = [](DiagnosticLogLevel level, std::string_view message) {
+        DiagnosticLogger::log(level, DiagnosticLogCategory::screenshot, message);
+    };
+    const auto panel = std::make_shared<QtCaptureOverlayPanel>(panelWindows, scheduler);
+    auto controller = std::make_shared<ScreenshotCaptureController>(ScreenshotCaptureController::Dependencies{
+        std::make_shared<X11ScreenGrabber>(executor, platform, log), windowList, desktop,
+        std::make_shared<AccessibilityUIElementDetection>(std::make_shared<AtSpiAccessibilityTree>(),
+                                                          std::make_shared<SystemClock>(), executor,
+                                                          AppState::threadPoolRunner()),
+        scheduler, executor, AppState::threadPoolRunner(), log,
+        panel, std::make_shared<QtCursorControl>(), nullptr,
+        [platform] { return platform->isScreenCaptureGranted(); }, static_cast<std::int32_t>(QCoreApplication::applicationPid())});
+    panel->setController(controller.get());
+    return controller;
+}
+
 // Every long-lived object of the program, built in dependency order and torn down in
 // reverse; the delegate last in, first out.
 class Program {
@@ -179,11 +205,13 @@ public:
 
         AppDelegate::Services services;
         services.appState = appState_;
+        services.windowList = std::make_shared<X11WindowList>();
         services.clipboardCoordinator = std::move(coordinator);
         services.pasteController = std::move(pasteController);
         services.externalApplicationTracker = std::make_shared<ExternalApplicationTracker>(windowServer, kOwnIdentifier);
         services.updateManager = std::move(updates);
-        services.screenshotController = std::make_shared<IdleScreenshotCapture>();
+        services.screenshotController =
+            makeScreenshotController(executor, scheduler, platform, desktop, panelWindows, services.windowList);
         services.pinBoard = std::make_shared<EmptyPinBoard>();
         services.recordPinning = std::make_shared<UnavailableRecordPinning>();
         services.hotKeyBackend = hotKeys_;
@@ -204,7 +232,6 @@ public:
                                            callbacks.onAutoHideSuspensionChange});
         };
         services.desktop = desktop;
-        services.windowList = std::make_shared<X11WindowList>();
         services.scheduler = scheduler;
         services.clock = clock;
         services.mainExecutor = executor;

@@ -50,6 +50,10 @@ public:
     // off the task bar and the pager.
     virtual void prepareDrawer(NativeWindow window) = 0;
 
+    // Asks a compositing manager to leave the window's pixels alone, so a full-screen
+    // window shows exactly what it draws, without a frame of delay.
+    virtual void bypassCompositor(NativeWindow window) = 0;
+
     // Asks the window manager to give the window the keyboard as a direct user request,
     // dated with the latest user input the program knows of so that focus-stealing
     // prevention lets it through. False when no window manager takes such requests; the

@@ -14,12 +14,14 @@ public:
     bool compositing = true;
     bool windowManagerTakesActivation = true;
     std::vector<NativeWindow> preparedDrawers;
+    std::vector<NativeWindow> bypassingWindows;
     std::vector<NativeWindow> activations;
     std::map<NativeWindow, std::optional<std::vector<PixelRect>>> inputRegions;
     int inputRegionWrites = 0;
 
     bool hasCompositingManager() override { return compositing; }
     void prepareDrawer(NativeWindow window) override { preparedDrawers.push_back(window); }
+    void bypassCompositor(NativeWindow window) override { bypassingWindows.push_back(window); }
     bool activate(NativeWindow window) override {
         activations.push_back(window);
         return windowManagerTakesActivation;

@@ -197,6 +197,16 @@ xcb_timestamp_t XcbPanelWindowSystem::lastUserTime() const {
     return time;
 }
 
+void XcbPanelWindowSystem::bypassCompositor(NativeWindow nativeWindow) {
+    if (connection_ == nullptr) {
+        return;
+    }
+    const std::uint32_t bypass = 1;
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(nativeWindow),
+                        atom("_NET_WM_BYPASS_COMPOSITOR"), XCB_ATOM_CARDINAL, 32, 1, &bypass);
+    xcb_flush(connection_);
+}
+
 bool XcbPanelWindowSystem::activate(NativeWindow nativeWindow) {
     if (connection_ == nullptr || !windowManagerIsRunning()) {
         return false;

@@ -31,6 +31,7 @@ public:
 
     bool hasCompositingManager() override;
     void prepareDrawer(NativeWindow window) override;
+    void bypassCompositor(NativeWindow window) override;
     bool activate(NativeWindow window) override;
     void setInputRegion(NativeWindow window, const std::optional<std::vector<PixelRect>>& region) override;
     std::unique_ptr<Subscription> watchPointerPresses(std::function<void(PixelPoint)> onPress) override;

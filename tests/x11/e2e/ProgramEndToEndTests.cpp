@@ -13,6 +13,12 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QProcess>
 
@@ -38,14 +44,15 @@ int argumentCount = 1;
 char programName[] = "program_tests";
 char* arguments[] = {programName, nullptr};
 
-// The event loop that collects the output of the programs a test starts.
+// The event loop that collects the output of the programs a test starts; a GUI one, so
+// that a test can read the screen as a user sees it.
 class ApplicationEnvironment final : public ::testing::Environment {
 public:
-    void SetUp() override { application_ = std::make_unique<QCoreApplication>(argumentCount, arguments); }
+    void SetUp() override { application_ = std::make_unique<QGuiApplication>(argumentCount, arguments); }
     void TearDown() override { application_.reset(); }
 
 private:
-    std::unique_ptr<QCoreApplication> application_;
+    std::unique_ptr<QGuiApplication> application_;
 };
 
 [[maybe_unused]] ::testing::Environment* const environment =
@@ -470,6 +477,53 @@ TEST_F(ProgramTest, TerminationSignalStoresTheLastSettingsChangeAndClosesStorage
         EXPECT_THAT(entry.path().filename().string(), ::testing::Not(HasSubstr("corrupt")));
     }
     endWithSignal(*again);
+}
+
+// The windows named as the capture overlay that are mapped now.
+QStringList visibleOverlays() {
+    const QString found = commandOutput("xdotool", {"search", "--onlyvisible", "--name", "Tavrilune 截图"});
+    return found.isEmpty() ? QStringList() : found.split('\n');
+}
+
+QImage rootImage() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+
+TEST_F(ProgramTest, ScreenshotHotKeyFreezesTheScreenUnderThePointerAndEscapeClosesIt) {
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QColor before(0x33, 0x66, 0x99);
+    ASSERT_EQ(QProcess::execute("xsetroot", {"-solid", before.name()}), 0);
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "300", "300", "key", "alt+s"}), 0);
+
+    ASSERT_TRUE(processEventsUntil([] { return !visibleOverlays().isEmpty(); })) << program->standardError();
+    const QStringList overlays = visibleOverlays();
+    ASSERT_EQ(overlays.size(), 1);
+    const QString geometry = commandOutput("xdotool", {"getwindowgeometry", "--shell", overlays.front()});
+    EXPECT_THAT(geometry.toStdString(), HasSubstr("X=0\nY=0\nWIDTH=" + std::to_string(screen.width()) +
+                                                   "\nHEIGHT=" + std::to_string(screen.height())));
+    EXPECT_TRUE(processEventsUntil([&] {
+        const auto lines = home.logLines();
+        return std::find(lines.begin(), lines.end(),
+                         "screenshot capture began ocr=false size=" + std::to_string(screen.width()) + "x" +
+                             std::to_string(screen.height())) != lines.end();
+    }));
+
+    // What lies beneath changes; the overlay keeps showing the screen as it was.
+    ASSERT_EQ(QProcess::execute("xsetroot", {"-solid", "#cc2222"}), 0);
+    QImage frozen;
+    ASSERT_TRUE(processEventsUntil([&] {
+        frozen = rootImage();
+        return frozen.pixelColor(500, 500) != QColor(Qt::black);
+    }));
+    EXPECT_EQ(frozen.pixelColor(500, 500), before);
+    const QDir renders(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(QStringLiteral("test-renders")));
+    QDir().mkpath(renders.path());
+    EXPECT_TRUE(frozen.save(renders.filePath(QStringLiteral("capture-overlay-frozen.png"))));
+
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+    EXPECT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); }));
+    EXPECT_TRUE(processEventsUntil([] { return rootImage().pixelColor(500, 500) == QColor(0xcc, 0x22, 0x22); }));
+    endWithSignal(*program);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/x11/CaptureSessionSupport.h"
 #include "tests/x11/ScreenGrabTestSupport.h"
 
 namespace tavrilune::testing {
@@ -21,6 +22,16 @@ TEST(X11ScaledScreenGrab, GrabKeepsDevicePixelsWhileTheFrameIsInPoints) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), QSize(1920, 1080));
     EXPECT_THAT(fixture.messages(), ::testing::ElementsAre("capture quartz size=1920x1080 scale=2.0"));
+}
+
+// Root pixels become points at half their distance from the screen's origin.
+TEST(X11ScaledCaptureSession, ADragSelectsItsRectangleInPoints) {
+    RealCaptureSession session;
+    session.open();
+    RealCaptureSession::drag({100, 100}, {300, 250});
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return session.controller().phase() == CaptureInteractionState::annotating; }));
+    EXPECT_EQ(session.controller().selection(), (ScreenshotRect{50, 540 - 125, 100, 75}));
 }
 
 } // namespace

@@ -1,0 +1,37 @@
+#include "FrozenScreenItem.h"
+
+#include <QQuickWindow>
+#include <QSGImageNode>
+
+namespace tavrilune {
+
+FrozenScreenItem::FrozenScreenItem(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents); }
+
+void FrozenScreenItem::setImage(const QImage& image) {
+    image_ = image;
+    imageDirty_ = true;
+    update();
+    Q_EMIT imageChanged();
+}
+
+QSGNode* FrozenScreenItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
+    auto* node = static_cast<QSGImageNode*>(oldNode);
+    if (image_.isNull()) {
+        delete node;
+        return nullptr;
+    }
+    if (node == nullptr) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Nearest);
+        imageDirty_ = true;
+    }
+    if (imageDirty_) {
+        node->setTexture(window()->createTextureFromImage(image_));
+        imageDirty_ = false;
+    }
+    node->setRect(boundingRect());
+    return node;
+}
+
+} // namespace tavrilune

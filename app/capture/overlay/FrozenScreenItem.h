@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace tavrilune {
+
+// Shows the frozen screen, scaled to the item. Its texture belongs to its scene graph
+// node, so it goes with the item; a texture made through Qt's image cache would stay
+// alive after the overlay hides, until the window next renders.
+class FrozenScreenItem : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
+
+public:
+    explicit FrozenScreenItem(QQuickItem* parent = nullptr);
+
+    const QImage& image() const { return image_; }
+    void setImage(const QImage& image);
+
+Q_SIGNALS:
+    void imageChanged();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+
+private:
+    QImage image_;
+    bool imageDirty_ = false;
+};
+
+} // namespace tavrilune

@@ -1,0 +1,192 @@
+#include "app/capture/overlay/QtCaptureOverlayPanel.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/panels/framework/PanelDesktop.h"
+
+// Generated with the module; it registers the C++ types under Tavrilune.Capture.
+void qml_register_types_Tavrilune_Capture();
+
+namespace tavrilune {
+
+namespace {
+
+// If the window manager has not given the overlay the keyboard by then, it takes it,
+// so that Escape always reaches the session.
+constexpr double kKeyboardGrabDelay = 0.15;
+
+} // namespace
+
+QtCaptureOverlayPanel::QtCaptureOverlayPanel(std::shared_ptr<PanelWindowSystem> windowSystem,
+                                             std::shared_ptr<Scheduler> scheduler)
+    : windowSystem_(std::move(windowSystem)), scheduler_(std::move(scheduler)) {}
+
+QtCaptureOverlayPanel::~QtCaptureOverlayPanel() {
+    root_.reset();
+    window_.reset();
+    component_.reset();
+    engine_.reset();
+    // The scene graph hands its last textures to deferred deletion; after the event
+    // loop has ended nothing else would run it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void QtCaptureOverlayPanel::setController(ScreenshotCaptureController* controller) {
+    controller_ = controller;
+    ensureWindow();
+}
+
+void QtCaptureOverlayPanel::ensureWindow() {
+    if (window_) {
+        return;
+    }
+    // Qt runs the registration when the module is first imported; taking its address
+    // keeps the linker from dropping it out of the static library.
+    static void (*volatile registration)() = &qml_register_types_Tavrilune_Capture;
+    (void)registration;
+    engine_ = std::make_unique<QQmlEngine>();
+    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    component_ = std::make_unique<QQmlComponent>(engine_.get(), QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/Capture/CaptureOverlay.qml")),
+                                                 QQmlComponent::PreferSynchronous);
+    if (component_->isError()) {
+        qWarning("%s", qPrintable(component_->errorString()));
+    }
+    window_ = std::make_unique<QQuickWindow>();
+    window_->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    window_->setColor(Qt::black);
+    window_->setTitle(QStringLiteral("Tavrilune 截图"));
+    // A hidden overlay keeps no scene graph: the frozen screen's texture would
+    // otherwise outlive its session.
+    window_->setPersistentSceneGraph(false);
+    window_->setPersistentGraphics(false);
+    (void)window_->winId();
+}
+
+void QtCaptureOverlayPanel::refreshContent() {
+    if (!window_ || !component_ || component_->isError()) {
+        return;
+    }
+    root_.reset();
+    QObject* created = component_->createWithInitialProperties(
+        {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller_)}});
+    root_.reset(qobject_cast<QQuickItem*>(created));
+    if (!root_) {
+        delete created;
+        return;
+    }
+    root_->setParentItem(window_->contentItem());
+    root_->setSize(window_->size());
+    QObject::connect(window_.get(), &QWindow::widthChanged, root_.get(), [this](int width) { root_->setWidth(width); });
+    QObject::connect(window_.get(), &QWindow::heightChanged, root_.get(),
+                     [this](int height) { root_->setHeight(height); });
+}
+
+void QtCaptureOverlayPanel::open(const PanelScreen& screen) {
+    ensureWindow();
+    const QRect geometry = QtDesktopSpace::windowSystemRect(screen.frame);
+    for (QScreen* candidate : QGuiApplication::screens()) {
+        if (candidate->geometry() == geometry) {
+            window_->setScreen(candidate);
+        }
+    }
+    window_->setGeometry(geometry);
+    refreshContent();
+    clickThrough_ = false;
+    windowSystem_->prepareDrawer(window_->winId());
+    windowSystem_->bypassCompositor(window_->winId());
+    window_->showFullScreen();
+    window_->raise();
+    activate();
+}
+
+void QtCaptureOverlayPanel::activate() {
+    if (!windowSystem_->activate(window_->winId())) {
+        window_->requestActivate();
+    }
+    keyboardCheck_ = scheduler_->schedule(kKeyboardGrabDelay, [this] {
+        if (window_ && window_->isVisible() && !clickThrough_ && !window_->isActive()) {
+            (void)window_->setKeyboardGrabEnabled(true);
+        }
+    });
+}
+
+void QtCaptureOverlayPanel::close() {
+    keyboardCheck_.reset();
+    if (!window_) {
+        return;
+    }
+    (void)window_->setKeyboardGrabEnabled(false);
+    // The content goes first, so that the frozen screen's texture goes with it.
+    root_.reset();
+    window_->hide();
+    window_->releaseResources();
+}
+
+void QtCaptureOverlayPanel::setClickThrough(bool clickThrough) {
+    clickThrough_ = clickThrough;
+    if (clickThrough && window_) {
+        keyboardCheck_.reset();
+        (void)window_->setKeyboardGrabEnabled(false);
+        window_->hide();
+    }
+}
+
+bool QtCaptureOverlayPanel::ignoresMouseEvents() const { return clickThrough_; }
+
+void QtCaptureOverlayPanel::restore() {
+    if (!window_) {
+        return;
+    }
+    clickThrough_ = false;
+    window_->showFullScreen();
+    window_->raise();
+    activate();
+}
+
+void QtCaptureOverlayPanel::setRaisedLevel(bool raised) {
+    if (!window_) {
+        return;
+    }
+    if (!raised) {
+        (void)window_->setKeyboardGrabEnabled(false);
+    }
+    window_->setFlag(Qt::WindowStaysOnTopHint, raised);
+    if (window_->isVisible()) {
+        window_->showFullScreen();
+    }
+}
+
+bool QtCaptureOverlayPanel::accepts(const QObject* target) const {
+    if (!window_ || target != window_.get() || !window_->isVisible()) {
+        return false;
+    }
+    const QWindow* modal = QGuiApplication::modalWindow();
+    return modal == nullptr || modal == window_.get();
+}
+
+bool QtCaptureOverlayPanel::isOverTextInput(PanelPoint point) const {
+    if (!window_ || !root_) {
+        return false;
+    }
+    const QRect frame = QtDesktopSpace::windowSystemRect({point.x, point.y, 0, 0});
+    const QPointF local = window_->mapFromGlobal(frame.topLeft());
+    for (QQuickItem* item = window_->contentItem(); item != nullptr;) {
+        if (item->flags().testFlag(QQuickItem::ItemAcceptsInputMethod)) {
+            return true;
+        }
+        const QPointF inner = item->mapFromScene(local);
+        item = item->childAt(inner.x(), inner.y());
+    }
+    return false;
+}
+
+bool QtCaptureOverlayPanel::performStandardEdit(StandardEditKeys::Action action) {
+    return window_ && StandardEditKeys::perform(*window_, action);
+}
+
+} // namespace tavrilune

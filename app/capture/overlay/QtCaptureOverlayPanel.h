@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+
+#include "app/capture/session/CaptureOverlayPanel.h"
+#include "app/platform/PanelWindowSystem.h"
+#include "app/platform/Scheduler.h"
+
+class QQmlComponent;
+class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
+
+namespace tavrilune {
+
+class ScreenshotCaptureController;
+
+// The overlay as one frameless, opaque full-screen Qt Quick window kept above the
+// others. The window and its compiled content stay warm between sessions; each session
+// gets a new root item, so nothing of the last view carries over.
+class QtCaptureOverlayPanel final : public CaptureOverlayPanel {
+public:
+    QtCaptureOverlayPanel(std::shared_ptr<PanelWindowSystem> windowSystem, std::shared_ptr<Scheduler> scheduler);
+    ~QtCaptureOverlayPanel() override;
+
+    // The controller the content shows; set once before the first session.
+    void setController(ScreenshotCaptureController* controller);
+
+    void open(const PanelScreen& screen) override;
+    void refreshContent() override;
+    void close() override;
+    void setClickThrough(bool clickThrough) override;
+    bool ignoresMouseEvents() const override;
+    void restore() override;
+    void setRaisedLevel(bool raised) override;
+    bool accepts(const QObject* target) const override;
+    bool isOverTextInput(PanelPoint point) const override;
+    bool performStandardEdit(StandardEditKeys::Action action) override;
+
+    QQuickWindow* window() const { return window_.get(); }
+
+private:
+    void ensureWindow();
+    void activate();
+
+    std::shared_ptr<PanelWindowSystem> windowSystem_;
+    std::shared_ptr<Scheduler> scheduler_;
+    ScreenshotCaptureController* controller_ = nullptr;
+    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<QQmlComponent> component_;
+    std::unique_ptr<QQuickWindow> window_;
+    std::unique_ptr<QQuickItem> root_;
+    std::unique_ptr<ScheduledTask> keyboardCheck_;
+    bool clickThrough_ = false;
+};
+
+} // namespace tavrilune

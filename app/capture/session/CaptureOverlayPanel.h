@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+
+#include "app/panels/framework/StandardEditKeys.h"
+#include "app/platform/PanelScreen.h"
+#include "core/model/PanelPlacement.h"
+
+class QObject;
+
+namespace tavrilune {
+
+// The full-screen window of a capture session. One window is kept warm between
+// sessions; opening and closing it only shows and hides it. Main thread only.
+class CaptureOverlayPanel {
+public:
+    virtual ~CaptureOverlayPanel() = default;
+
+    // Covers the screen, builds the content anew, brings the window to the front and
+    // gives it the keyboard.
+    virtual void open(const PanelScreen& screen) = 0;
+    // Builds the content anew (the session image changed).
+    virtual void refreshContent() = 0;
+    virtual void close() = 0;
+
+    // Click-through: the window is unmapped, so that screen reads see the live screen.
+    virtual void setClickThrough(bool clickThrough) = 0;
+    virtual bool ignoresMouseEvents() const = 0;
+    // Shown, raised and given the keyboard again after click-through.
+    virtual void restore() = 0;
+    // The window's level: above everything, or normal so that a dialog can cover it.
+    virtual void setRaisedLevel(bool raised) = 0;
+
+    // Whether an event aimed at `target` is the panel's to handle: the panel's own window,
+    // visible, with no modal window of the program in front.
+    virtual bool accepts(const QObject* target) const = 0;
+    // A text field of the content lies under the desktop point.
+    virtual bool isOverTextInput(PanelPoint point) const = 0;
+    // A standard edit action on the content's focused field; false when nothing took it.
+    virtual bool performStandardEdit(StandardEditKeys::Action action) = 0;
+};
+
+} // namespace tavrilune

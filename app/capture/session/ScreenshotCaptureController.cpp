@@ -1,0 +1,441 @@
+#include "app/capture/session/ScreenshotCaptureController.h"
+
+#include <string>
+#include <utility>
+
+#include "app/capture/detection/ScreenshotUIElementDetector.h"
+#include "app/state/AppState.h"
+
+namespace tavrilune {
+
+namespace {
+
+constexpr const char* kBusyText = "录制、长截图或导出中，请先结束当前任务。";
+// X11 has no screen-recording permission to ask for; what can fail is the X server's
+// read of the screen.
+constexpr const char* kNoScreenAccessText = "X 服务器不允许读取屏幕，无法截图。";
+constexpr const char* kNoScreenText = "无法确定当前屏幕。";
+constexpr const char* kGrabFailedText = "截取屏幕失败：无法从 X 服务器读取屏幕图像。";
+
+bool isBusy(CaptureInteractionState phase) {
+    switch (phase) {
+    case CaptureInteractionState::scrollingCapture:
+    case CaptureInteractionState::countdown:
+    case CaptureInteractionState::recording:
+    case CaptureInteractionState::exporting:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ScreenshotRect rectOf(const PanelScreenFrame& frame) { return {frame.x, frame.y, frame.width, frame.height}; }
+
+bool frameContains(const PanelScreenFrame& frame, PanelPoint point) {
+    return point.x >= frame.x && point.x < frame.maxX() && point.y >= frame.y && point.y < frame.maxY();
+}
+
+} // namespace
+
+void ScreenshotCaptureController::attach(std::weak_ptr<AppState> appState, std::function<void()> onPermissionNeeded) {
+    appState_ = std::move(appState);
+    onPermissionNeeded_ = std::move(onPermissionNeeded);
+}
+
+void ScreenshotCaptureController::log(DiagnosticLogLevel level, std::string_view message) const {
+    if (deps_.log) {
+        deps_.log(level, message);
+    }
+}
+
+void ScreenshotCaptureController::start(bool autoOpenOCR) {
+    if (activeSavePanel_ != nullptr) {
+        return;
+    }
+    if (isBusy(phase_)) {
+        setStatusMessage(kBusyText);
+        log(DiagnosticLogLevel::warn, "start denied=busy phase=" + std::string(rawValue(phase_)));
+        return;
+    }
+    if (deps_.canReadScreen && !deps_.canReadScreen()) {
+        setStatusMessage(kNoScreenAccessText);
+        log(DiagnosticLogLevel::warn, "start denied=screenCapture");
+        if (onPermissionNeeded_) {
+            onPermissionNeeded_();
+        }
+        return;
+    }
+    const QUuid startID = QUuid::createUuid();
+    captureStartID_ = startID;
+
+    // The screen under the pointer (minimum edges inside), else the primary, else the first.
+    const std::vector<CaptureScreen> screens = deps_.grabber->screens();
+    const PanelPoint pointer = deps_.desktop->pointerLocation();
+    const CaptureScreen* chosen = nullptr;
+    for (const CaptureScreen& screen : screens) {
+        if (frameContains(screen.screen.frame, pointer)) {
+            chosen = &screen;
+            break;
+        }
+    }
+    if (chosen == nullptr) {
+        if (const auto main = deps_.desktop->mainScreen()) {
+            for (const CaptureScreen& screen : screens) {
+                if (screen.screen.id == main->id) {
+                    chosen = &screen;
+                    break;
+                }
+            }
+        }
+    }
+    if (chosen == nullptr && !screens.empty()) {
+        chosen = &screens.front();
+    }
+    if (chosen == nullptr) {
+        setStatusMessage(kNoScreenText);
+        log(DiagnosticLogLevel::error, "capture failed=noScreen");
+        return;
+    }
+    const CaptureScreen screen = *chosen;
+    deps_.grabber->grab(screen, [this, alive = alive_, autoOpenOCR, startID, screen](std::optional<QImage> image) {
+        if (*alive) {
+            beginCapture(autoOpenOCR, startID, screen, std::move(image));
+        }
+    });
+}
+
+void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& startID, const CaptureScreen& screen,
+                                               std::optional<QImage> image) {
+    if (captureStartID_ != startID) {
+        return;
+    }
+    if (!image || image->isNull()) {
+        setStatusMessage(kGrabFailedText);
+        log(DiagnosticLogLevel::error, "capture failed=noImage");
+        if (onPermissionNeeded_) {
+            onPermissionNeeded_();
+        }
+        return;
+    }
+    log(DiagnosticLogLevel::info, std::string("capture began ocr=") + (autoOpenOCR ? "true" : "false") +
+                                      " size=" + std::to_string(image->width()) + "x" +
+                                      std::to_string(image->height()));
+    if (phase_ == CaptureInteractionState::selecting || phase_ == CaptureInteractionState::annotating) {
+        cancel();
+    }
+    const auto appState = state();
+    const ScreenshotRect frame = rectOf(screen.screen.frame);
+
+    shouldOpenOCRAfterSelection_ = autoOpenOCR;
+    screenImage_ = *image;
+    baselineScreenImage_ = *image;
+    mosaicPreviewImage_.reset();
+    captureSessionID_ = QUuid::createUuid();
+    invalidateOCRCache();
+    screenFrame_ = frame;
+    sessionScreen_ = screen.screen;
+    baselineScreenFrame_ = frame;
+    baselineDisplayUUID_ = deps_.grabber->displayUUID(screen);
+    currentDisplayUUID_ = baselineDisplayUUID_;
+    toolSizeDisplayKey_ = ScreenshotDisplayProfile::key(frame.width, frame.height, screen.screen.backingScale);
+    {
+        QImage preview = *image;
+        preview.setDevicePixelRatio(screen.screen.backingScale);
+        setScreenPreviewImage(std::move(preview));
+    }
+    windowCandidates_ = collectWindowCandidates(deps_.windowList ? deps_.windowList->onScreenWindows() : std::nullopt,
+                                                deps_.ownProcessID, screen.screen.frame);
+    windows_.clear();
+    for (const ScreenshotWindowCandidate& candidate : windowCandidates_) {
+        windows_.push_back(candidate.rect);
+    }
+    applySessionStyle(appState ? appState->settings().screenshotStyle : ScreenshotStyle::defaults());
+    setPhase(CaptureInteractionState::selecting);
+    clearAnnotations();
+    setSelection(std::nullopt);
+    setDraftSelection(std::nullopt);
+    hasDraftAnnotation_ = false;
+    hasTextDraft_ = false;
+    setHoverWindow(std::nullopt);
+    resetUIElementRecognition();
+    setHoverTarget({});
+    isDraggingMove_ = false;
+    dragSession_.reset();
+    setPickingColor(false);
+    pickedPreview_.reset();
+    pickLoupePixels_.clear();
+    pickedFormat_ = appState ? appState->settings().pickedColorFormat : PickedColorFormat::hex;
+    regionHistoryIndex_ = -1;
+    activeRegionEntryID_.reset();
+    snapshotRestoreID_ = QUuid::createUuid();
+    setStatusMessage(std::nullopt);
+    isLongImageSession_ = false;
+    scrollStripCount_ = 0;
+    scrollEstimatedHeight_ = 0;
+    scrollStatusHint_.reset();
+    clearPreScrollSnapshot();
+
+    panelOpen_ = true;
+    hostOverlay();
+    removeMonitors();
+    installMonitors();
+}
+
+void ScreenshotCaptureController::cancel() {
+    captureStartID_ = QUuid::createUuid();
+    captureSessionID_ = QUuid::createUuid();
+    recordingSessionID_ = QUuid::createUuid();
+    scrollingSessionID_ = QUuid::createUuid();
+    if (phase_ == CaptureInteractionState::countdown || phase_ == CaptureInteractionState::recording ||
+        phase_ == CaptureInteractionState::exporting) {
+        if (recordSession_) {
+            recordSession_->cancel();
+        }
+        recordSession_.reset();
+    }
+    if (phase_ == CaptureInteractionState::scrollingCapture || scrollingSession_) {
+        if (scrollingSession_) {
+            scrollingSession_->cancel();
+        }
+        scrollingSession_.reset();
+        leaveClickThroughScrollingChrome(false);
+    }
+    showRecordPopover_ = false;
+    hideRecordSettingsPanel();
+    discardRecordingResult(pendingRecordingResult_);
+    pendingRecordingResult_.reset();
+    leaveClickThroughRecordingChrome(false);
+    tearDownSession();
+}
+
+void ScreenshotCaptureController::tearDownSession() {
+    captureSessionID_ = QUuid::createUuid();
+    if (QObject* savePanel = activeSavePanel_) {
+        activeSavePanel_ = nullptr;
+        QMetaObject::invokeMethod(savePanel, "reject");
+    }
+    invalidateOCRCache();
+    removeMonitors();
+    if (deps_.recordOverlay) {
+        deps_.recordOverlay->stop();
+        deps_.recordOverlay->setRecordsHistory(false);
+        deps_.recordOverlay->clearHistories();
+    }
+    recordSession_.reset();
+    cancelAutoZoomPrerender();
+    pendingRecordingResult_.reset();
+    showRecordPopover_ = false;
+    hideRecordSettingsPanel();
+    keyHUDUnavailableHint_ = false;
+    for (std::unique_ptr<QWindow>* slot : {&chrome_.recordCountdownPanel, &chrome_.recordFramePanel,
+                                           &chrome_.recordHUDPanel}) {
+        if (*slot) {
+            (*slot)->hide();
+            (*slot)->close();
+            slot->reset();
+        }
+    }
+    chrome_.recordCountdownHosting.reset();
+    chrome_.recordHUDHostingView.reset();
+    recordCountdownValue_.reset();
+    if (scrollingSession_) {
+        scrollingSession_->cancel();
+    }
+    scrollingSession_.reset();
+    clearPreScrollSnapshot();
+    isLongImageSession_ = false;
+    scrollStripCount_ = 0;
+    scrollEstimatedHeight_ = 0;
+    scrollStatusHint_.reset();
+    scrollComposePreviewImage_.reset();
+    hideScrollPreviewPanel();
+    if (panelOpen_) {
+        deps_.panel->close();
+        panelOpen_ = false;
+    }
+    shouldOpenOCRAfterSelection_ = false;
+    snapshotRestoreID_ = QUuid::createUuid();
+    isRestoringSnapshot_ = false;
+    screenImage_.reset();
+    setScreenPreviewImage({});
+    baselineScreenImage_.reset();
+    baselineScreenFrame_ = {};
+    baselineDisplayUUID_.reset();
+    currentDisplayUUID_.reset();
+    mosaicPreviewImage_.reset();
+    windowCandidates_.clear();
+    windows_.clear();
+    setSelection(std::nullopt);
+    setDraftSelection(std::nullopt);
+    hasDraftAnnotation_ = false;
+    hasTextDraft_ = false;
+    setHoverWindow(std::nullopt);
+    advanceWakeGeneration();
+    resetUIElementRecognition();
+    setHoverTarget({});
+    isDraggingMove_ = false;
+    clearAnnotations();
+    setPickingColor(false);
+    pickedPreview_.reset();
+    pickLoupePixels_.clear();
+    regionHistoryIndex_ = -1;
+    activeRegionEntryID_.reset();
+    setPhase(CaptureInteractionState::idle);
+    dragSession_.reset();
+    deps_.cursors->set(CaptureCursor::arrow);
+}
+
+void ScreenshotCaptureController::advanceWakeGeneration() {
+    const std::lock_guard lock(ScreenshotUIElementDetector::wakeLock);
+    ++ScreenshotUIElementDetector::wakeGeneration;
+}
+
+void ScreenshotCaptureController::invalidateOCRCache() {
+    // Nothing of text recognition exists beyond its view being shown.
+    setOCRPresented(false);
+}
+
+bool ScreenshotCaptureController::insertQuickPasteIntoTextDraft(const ClipboardRecord&) { return false; }
+
+bool ScreenshotCaptureController::handleAnnotatingDoubleClick(Point) { return false; }
+
+void ScreenshotCaptureController::applySessionStyle(const ScreenshotStyle& style) {
+    liveCornerRadius_ = style.cornerRadius;
+    liveShadowEnabled_ = style.shadowEnabled;
+    liveShadowBlur_ = style.shadowBlur;
+    liveContentPadding_ = style.contentPadding;
+    mosaicBlockSize_ = style.mosaicBlockSize;
+    numberedTextEnabled_ = style.numberedTextEnabled;
+    arrowCurved_ = style.arrowCurved;
+    lineStyle_ = style.lineStyle;
+    rectangleCornerRadius_ = style.rectangleCornerRadius;
+    rememberedAnnotationTool_ = style.lastAnnotationTool;
+    toolSizesByDisplay_ = style.toolSizesByDisplay;
+    annotationColor_ = style.annotationColor;
+    customAnnotationColor_ = style.customAnnotationColor;
+    const ScreenshotToolSizes sizes = style.toolSizes(toolSizeDisplayKey_);
+    strokeWidthNormalized_ = sizes.strokeWidthNormalized;
+    textFontNormalized_ = sizes.textFontNormalized;
+    Q_EMIT styleChanged();
+}
+
+ScreenshotStyle ScreenshotCaptureController::currentSessionStyle() const {
+    const auto appState = state();
+    ScreenshotStyle fields;
+    fields.cornerRadius = liveCornerRadius_;
+    fields.shadowEnabled = liveShadowEnabled_;
+    fields.shadowBlur = liveShadowBlur_;
+    fields.contentPadding = liveContentPadding_;
+    fields.strokeWidthNormalized = strokeWidthNormalized_;
+    fields.textFontNormalized = textFontNormalized_;
+    fields.mosaicBlockSize = mosaicBlockSize_;
+    fields.numberedTextEnabled = numberedTextEnabled_;
+    fields.arrowCurved = arrowCurved_;
+    fields.lineStyle = lineStyle_;
+    fields.rectangleCornerRadius = rectangleCornerRadius_;
+    fields.lastAnnotationTool = rememberedAnnotationTool_;
+    fields.toolSizesByDisplay = toolSizesByDisplay_;
+    fields.annotationColor = annotationColor_;
+    fields.customAnnotationColor = customAnnotationColor_;
+    const ScreenshotStyle stored = appState ? appState->settings().screenshotStyle : ScreenshotStyle::defaults();
+    fields.renumberNumberedTextOnDelete = stored.renumberNumberedTextOnDelete;
+    fields.rememberLastAnnotationTool = stored.rememberLastAnnotationTool;
+    fields.defaultAnnotationTool = stored.defaultAnnotationTool;
+    return ScreenshotStyle::make(std::move(fields));
+}
+
+std::string ScreenshotCaptureController::pinHotKeyDisplay() const {
+    const auto appState = state();
+    return KeyAdapter::displayText(appState ? appState->settings().pinHotKey : HotKey::pinDefault());
+}
+
+std::string ScreenshotCaptureController::copyHotKeyDisplay() const {
+    const auto appState = state();
+    return KeyAdapter::displayText(appState ? appState->settings().copyHotKey : HotKey::copyDefault());
+}
+
+QString ScreenshotCaptureController::phaseName() const { return QString::fromUtf8(rawValue(phase_).data()); }
+
+QString ScreenshotCaptureController::statusMessageText() const {
+    return statusMessage_ ? QString::fromStdString(*statusMessage_) : QString();
+}
+
+void ScreenshotCaptureController::setPhase(CaptureInteractionState phase) {
+    if (phase_ != phase) {
+        phase_ = phase;
+        Q_EMIT phaseChanged();
+    }
+}
+
+void ScreenshotCaptureController::setSelection(std::optional<ScreenshotRect> value) {
+    if (selection_ != value) {
+        selection_ = value;
+        Q_EMIT selectionChanged();
+    }
+}
+
+void ScreenshotCaptureController::setDraftSelection(std::optional<ScreenshotRect> value) {
+    if (draftSelection_ != value) {
+        draftSelection_ = value;
+        Q_EMIT draftSelectionChanged();
+    }
+}
+
+void ScreenshotCaptureController::setHoverWindow(std::optional<ScreenshotRect> value) {
+    if (hoverWindow_ != value) {
+        hoverWindow_ = value;
+        Q_EMIT hoverWindowChanged();
+    }
+}
+
+void ScreenshotCaptureController::setHoverUIElement(std::optional<ScreenshotRect> value) {
+    if (hoverUIElement_ != value) {
+        hoverUIElement_ = value;
+        Q_EMIT hoverUIElementChanged();
+    }
+}
+
+void ScreenshotCaptureController::setHoverTarget(HoverTarget value) {
+    if (!(hoverTarget_ == value)) {
+        hoverTarget_ = value;
+        Q_EMIT hoverTargetChanged();
+    }
+}
+
+void ScreenshotCaptureController::setStatusMessage(std::optional<std::string> value) {
+    if (statusMessage_ != value) {
+        statusMessage_ = std::move(value);
+        Q_EMIT statusMessageChanged();
+    }
+}
+
+void ScreenshotCaptureController::setScreenPreviewImage(QImage image) {
+    screenPreviewImage_ = std::move(image);
+    Q_EMIT screenPreviewImageChanged();
+}
+
+void ScreenshotCaptureController::setPickingColor(bool picking) {
+    if (isPickingColor_ != picking) {
+        isPickingColor_ = picking;
+        Q_EMIT pickingColorChanged();
+    }
+}
+
+void ScreenshotCaptureController::setOCRPresented(bool presented) {
+    if (isOCRPresented_ != presented) {
+        isOCRPresented_ = presented;
+        Q_EMIT ocrPresentedChanged();
+    }
+}
+
+// Replacing the list drops a selected annotation that is no longer in it, and with it
+// the pulse of its highlight.
+void ScreenshotCaptureController::clearAnnotations() {
+    annotations_.clear();
+    selectedAnnotationID_.reset();
+    undoStack_.clear();
+    redoStack_.clear();
+    Q_EMIT annotationsChanged();
+}
+
+} // namespace tavrilune

@@ -1,0 +1,206 @@
+#include <cmath>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStyleHints>
+
+#include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/platform/QtKeyTranslator.h"
+#include "app/platform/ScreenGeometry.h"
+
+namespace tavrilune {
+
+namespace {
+
+constexpr std::uint32_t kReturnKey = 36;
+constexpr std::uint32_t kKeypadEnterKey = 76;
+constexpr std::uint32_t kEscapeKey = 53;
+
+// Pixel corners, not centres: a drag from pixel 100 to pixel 300 spans 200 points.
+Point desktopPoint(const QPointF& global) {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect bounds = primary ? primary->geometry() : QRect();
+    const ScreenGeometry geometry(Rect{{double(bounds.x()), double(bounds.y())},
+                                       {double(bounds.width()), double(bounds.height())}});
+    return geometry.toDesktop(Point{global.x(), global.y()});
+}
+
+} // namespace
+
+// The application-wide filter that gives the session its keys and left-button events
+// before the overlay's content sees them.
+class ScreenshotCaptureController::EventMonitor final : public QObject {
+public:
+    explicit EventMonitor(ScreenshotCaptureController& controller) : controller_(controller) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~EventMonitor() override {
+        if (QCoreApplication::instance() != nullptr) {
+            QCoreApplication::instance()->removeEventFilter(this);
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return key(watched, *static_cast<QKeyEvent*>(event));
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonDblClick:
+            return mouse(watched, *static_cast<QMouseEvent*>(event));
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool key(QObject* watched, const QKeyEvent& event) {
+        if (!controller_.panelOpen_ || !controller_.deps_.panel->accepts(watched)) {
+            return false;
+        }
+        const auto translated = QtKeyTranslator::translate(event);
+        if (!translated) {
+            return false;
+        }
+        if (controller_.handleKey(*translated, event.isAutoRepeat())) {
+            return true;
+        }
+        const auto action = StandardEditKeys::action(*translated);
+        if (action && *action != StandardEditKeys::Action::close) {
+            return controller_.deps_.panel->performStandardEdit(*action);
+        }
+        return false;
+    }
+
+    bool mouse(QObject* watched, const QMouseEvent& event) {
+        const bool isMove = event.type() == QEvent::MouseMove;
+        if (!isMove && event.button() != Qt::LeftButton) {
+            return false;
+        }
+        if (event.type() == QEvent::MouseButtonDblClick) {
+            // Qt sends it after the second press, which has already been routed.
+            return doubleClickConsumed_;
+        }
+        const bool isPress = event.type() == QEvent::MouseButtonPress;
+        const int clicks = isPress ? countClick(event) : 0;
+        auto& c = controller_;
+        if (!c.panelOpen_ || c.activeSavePanel_ != nullptr || c.showRecordPopover_ ||
+            c.deps_.panel->ignoresMouseEvents() || !c.deps_.panel->accepts(watched)) {
+            doubleClickConsumed_ = false;
+            return false;
+        }
+        const Point point = desktopPoint(event.globalPosition());
+        const bool overTextInput = c.deps_.panel->isOverTextInput({point.x, point.y});
+        if (isPress && clicks >= 2) {
+            doubleClickConsumed_ = false;
+            if (overTextInput && !c.hasTextDraft_) {
+                return false;
+            }
+            if (c.handleAnnotatingDoubleClick(point)) {
+                doubleClickConsumed_ = true;
+                return true;
+            }
+        }
+        if (overTextInput) {
+            return false;
+        }
+        if (isPress) {
+            const bool picking = c.isPickingColor_;
+            c.pointerDown(point);
+            doubleClickConsumed_ = picking;
+            return picking;
+        }
+        if (isMove) {
+            if (event.buttons() & Qt::LeftButton) {
+                if (c.isPickingColor_) {
+                    return true;
+                }
+                c.pointerDragged(point);
+                return false;
+            }
+            c.pointerMoved(point);
+            return false;
+        }
+        if (c.isPickingColor_) {
+            return true;
+        }
+        c.pointerUp(point);
+        return false;
+    }
+
+    int countClick(const QMouseEvent& event) {
+        const QStyleHints* hints = QGuiApplication::styleHints();
+        const QPointF position = event.globalPosition();
+        const bool repeats = lastPress_ && event.timestamp() - lastPressTime_ <= ulong(hints->mouseDoubleClickInterval()) &&
+                             std::abs(position.x() - lastPress_->x()) <= hints->mouseDoubleClickDistance() &&
+                             std::abs(position.y() - lastPress_->y()) <= hints->mouseDoubleClickDistance();
+        clickCount_ = repeats ? clickCount_ + 1 : 1;
+        lastPress_ = position;
+        lastPressTime_ = event.timestamp();
+        return clickCount_;
+    }
+
+    ScreenshotCaptureController& controller_;
+    std::optional<QPointF> lastPress_;
+    ulong lastPressTime_ = 0;
+    int clickCount_ = 0;
+    bool doubleClickConsumed_ = false;
+};
+
+ScreenshotCaptureController::ScreenshotCaptureController(Dependencies dependencies, QObject* parent)
+    : QObject(parent), deps_(std::move(dependencies)) {}
+
+// Only the fields go; the controller lives as long as the program.
+ScreenshotCaptureController::~ScreenshotCaptureController() { *alive_ = false; }
+
+void ScreenshotCaptureController::installMonitors() { monitor_ = std::make_unique<EventMonitor>(*this); }
+
+void ScreenshotCaptureController::removeMonitors() { monitor_.reset(); }
+
+bool ScreenshotCaptureController::handleKey(const KeyEvent& event, bool autoRepeat) {
+    const bool isConfirm = event.keyCode == kReturnKey || event.keyCode == kKeypadEnterKey;
+    const bool isEscape = event.keyCode == kEscapeKey;
+    if (event.modifierFlags != 0 && (isConfirm || isEscape)) {
+        return false;
+    }
+    if (autoRepeat && (isConfirm || isEscape)) {
+        return true;
+    }
+    if (phase_ != CaptureInteractionState::selecting && phase_ != CaptureInteractionState::annotating) {
+        return false;
+    }
+    if (isEscape) {
+        cancel();
+        return true;
+    }
+    if (isConfirm && phase_ == CaptureInteractionState::selecting) {
+        if (hoverUIElement_) {
+            selectWindow(*hoverUIElement_);
+        } else if (hoverWindow_) {
+            selectWindow(*hoverWindow_);
+        }
+        return true;
+    }
+    return false;
+}
+
+void ScreenshotCaptureController::hostOverlay() {
+    if (panelOpen_) {
+        deps_.panel->open(sessionScreen_);
+    }
+}
+
+void ScreenshotCaptureController::refreshOverlayContent() {
+    if (!panelOpen_ || (screenPreviewImage_.isNull() && !screenImage_)) {
+        return;
+    }
+    if (screenPreviewImage_.isNull()) {
+        setScreenPreviewImage(*screenImage_);
+    }
+    deps_.panel->refreshContent();
+}
+
+} // namespace tavrilune

@@ -1,0 +1,201 @@
+#include <cmath>
+
+#include "app/capture/detection/ScreenshotUIElementDetector.h"
+#include "app/capture/session/ScreenshotCaptureController.h"
+
+namespace tavrilune {
+
+namespace {
+
+double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+bool isValid(const ScreenshotRect& rect) {
+    return std::abs(rect.width) >= ScreenshotSelectionPolicy::minimumSide &&
+           std::abs(rect.height) >= ScreenshotSelectionPolicy::minimumSide;
+}
+
+} // namespace
+
+void ScreenshotCaptureController::pointerMoved(Point point) {
+    if (isPickingColor_) {
+        applyCursor({}, false);
+        return;
+    }
+    if (isOCRPresented_) {
+        setHoverTarget({});
+        deps_.cursors->set(CaptureCursor::arrow);
+        return;
+    }
+    if (phase_ != CaptureInteractionState::selecting || dragSession_) {
+        return;
+    }
+    ++pointerMovementGeneration_;
+    if (uiElementCandidatePoint_ && hoverUIElement_ && distance(point, *uiElementCandidatePoint_) > elementDrift) {
+        cancelTask(uiElementDetectionTask_);
+        uiElementDetectionRequestID_ = QUuid::createUuid();
+        uiElementCandidatePoint_.reset();
+    }
+    setHoverWindow(ScreenshotWindowHitTest::windowUnderPoint(point.x, point.y, windows_));
+    setHoverTarget({});
+    applyCursor({}, false);
+    scheduleUIElementDetection(point, pointerMovementGeneration_);
+}
+
+void ScreenshotCaptureController::pointerDown(Point point) {
+    if (isRestoringSnapshot_ || isPickingColor_ || isOCRPresented_) {
+        return;
+    }
+    if (phase_ != CaptureInteractionState::selecting) {
+        return;
+    }
+    if (hoverUIElement_ && isStableUIElementCandidate(*hoverUIElement_, point)) {
+        dragSession_ = DragSession{DragSession::Kind::selectingRegion, point};
+        setDraftSelection(std::nullopt);
+        return;
+    }
+    invalidateUIElementCandidate(true, false);
+    dragSession_ = DragSession{DragSession::Kind::selectingRegion, point};
+    setDraftSelection(ScreenshotRect{point.x, point.y, 0, 0});
+    setHoverWindow(std::nullopt);
+    setHoverTarget({});
+}
+
+void ScreenshotCaptureController::pointerDragged(Point point) {
+    if (isRestoringSnapshot_ || isOCRPresented_ || !dragSession_) {
+        return;
+    }
+    if (phase_ != CaptureInteractionState::selecting || dragSession_->kind != DragSession::Kind::selectingRegion) {
+        return;
+    }
+    invalidateUIElementCandidate(true, false);
+    const Point start = dragSession_->start;
+    const ScreenshotRect spanned{std::min(start.x, point.x), std::min(start.y, point.y), std::abs(point.x - start.x),
+                                 std::abs(point.y - start.y)};
+    const ScreenshotRect clamped = ScreenshotSelectionPolicy::clamp(spanned, screenFrame_);
+    const ScreenshotRect snapped =
+        ScreenshotSnapPolicy::snapRect(clamped, windows_, ScreenshotSnapPolicy::defaultThreshold);
+    setDraftSelection(ScreenshotSelectionPolicy::clamp(snapped, screenFrame_));
+}
+
+void ScreenshotCaptureController::pointerUp(Point point) {
+    if (isRestoringSnapshot_ || isOCRPresented_) {
+        return;
+    }
+    if (phase_ != CaptureInteractionState::selecting && phase_ != CaptureInteractionState::annotating) {
+        return;
+    }
+    const std::optional<DragSession> taken = std::exchange(dragSession_, std::nullopt);
+    isDraggingMove_ = false;
+    lastDrawingPoint_.reset();
+    if (taken && taken->kind == DragSession::Kind::selectingRegion) {
+        if (distance(point, taken->start) < clickDistance) {
+            setDraftSelection(std::nullopt);
+            if (hoverUIElement_ && isStableUIElementCandidate(*hoverUIElement_, point)) {
+                selectWindow(*hoverUIElement_);
+            } else if (const auto window =
+                           ScreenshotWindowHitTest::windowUnderPoint(taken->start.x, taken->start.y, windows_)) {
+                selectWindow(*window);
+            }
+        } else {
+            confirmSelectionFromDrag();
+        }
+    }
+    // Hovering while annotating belongs to the annotation editor; until then nothing is
+    // under the pointer.
+    setHoverTarget({});
+    applyCursor(hoverTarget_, false);
+}
+
+void ScreenshotCaptureController::confirmSelectionFromDrag() {
+    if (phase_ != CaptureInteractionState::selecting) {
+        return;
+    }
+    const ScreenshotRect candidate = draftSelection_.value_or(selection_.value_or(ScreenshotRect{}));
+    if (isValid(candidate)) {
+        invalidateUIElementCandidate(true, false);
+        invalidateOCRCache();
+        setSelection(ScreenshotSelectionPolicy::clamp(candidate, screenFrame_));
+        setDraftSelection(std::nullopt);
+        dragSession_.reset();
+        enterAnnotating();
+    } else {
+        setDraftSelection(std::nullopt);
+        dragSession_.reset();
+    }
+}
+
+void ScreenshotCaptureController::selectWindow(const ScreenshotRect& rect) {
+    if (phase_ != CaptureInteractionState::selecting) {
+        return;
+    }
+    const auto region = rect.intersection(screenFrame_);
+    if (!region || !isValid(*region)) {
+        return;
+    }
+    resetUIElementRecognition();
+    invalidateOCRCache();
+    setSelection(*region);
+    setDraftSelection(std::nullopt);
+    dragSession_.reset();
+    enterAnnotating();
+}
+
+void ScreenshotCaptureController::enterAnnotating() {
+    advanceWakeGeneration();
+    setPhase(CaptureInteractionState::annotating);
+    clearAnnotations();
+    hasDraftAnnotation_ = false;
+    hasTextDraft_ = false;
+    setHoverTarget({});
+    isDraggingMove_ = false;
+    dragSession_.reset();
+    setPickingColor(false);
+    pickedPreview_.reset();
+    applyCursor({}, false);
+    if (shouldOpenOCRAfterSelection_) {
+        // Text recognition opens here once it exists in the session.
+        shouldOpenOCRAfterSelection_ = false;
+    }
+}
+
+void ScreenshotCaptureController::applyCursor(const HoverTarget& target, bool dragging) {
+    CaptureCursor cursor = CaptureCursor::arrow;
+    if (isPickingColor_) {
+        cursor = CaptureCursor::eyedropper;
+    } else if (phase_ == CaptureInteractionState::selecting) {
+        cursor = CaptureCursor::crosshair;
+    } else if (phase_ == CaptureInteractionState::annotating) {
+        switch (target.kind) {
+        case HoverTarget::Kind::none:
+            cursor = CaptureCursor::arrow;
+            break;
+        case HoverTarget::Kind::selection:
+        case HoverTarget::Kind::annotation:
+            cursor = dragging ? CaptureCursor::closedHand : CaptureCursor::openHand;
+            break;
+        case HoverTarget::Kind::resize:
+            switch (target.handle) {
+            case ScreenshotResizeHandle::left:
+            case ScreenshotResizeHandle::right:
+                cursor = CaptureCursor::resizeLeftRight;
+                break;
+            case ScreenshotResizeHandle::top:
+            case ScreenshotResizeHandle::bottom:
+                cursor = CaptureCursor::resizeUpDown;
+                break;
+            case ScreenshotResizeHandle::topLeft:
+            case ScreenshotResizeHandle::bottomRight:
+                cursor = CaptureCursor::resizeNorthwestSoutheast;
+                break;
+            case ScreenshotResizeHandle::topRight:
+            case ScreenshotResizeHandle::bottomLeft:
+                cursor = CaptureCursor::resizeNortheastSouthwest;
+                break;
+            }
+            break;
+        }
+    }
+    deps_.cursors->set(cursor);
+}
+
+} // namespace tavrilune

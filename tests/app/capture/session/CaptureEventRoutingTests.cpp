@@ -1,0 +1,97 @@
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/capture/session/CaptureSessionFakes.h"
+
+namespace tavrilune::testing {
+namespace {
+
+// A session over the offscreen screen whose overlay takes every event.
+struct RoutedSession {
+    CallLog calls = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<FakeGrabber> grabber = std::make_shared<FakeGrabber>();
+    std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
+    std::shared_ptr<FakePanel> panel = std::make_shared<FakePanel>(calls);
+    std::unique_ptr<ScreenshotCaptureController> controller;
+    QObject target;
+    double height = 0;
+
+    RoutedSession() {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        height = screen.height();
+        const PanelScreen panelScreen{1, {0, 0, double(screen.width()), height}, {0, 0, double(screen.width()), height}, 1};
+        desktop->screenList = {panelScreen};
+        grabber->screenList = {{panelScreen, {}, 1}};
+        controller = std::make_unique<ScreenshotCaptureController>(ScreenshotCaptureController::Dependencies{
+            grabber, std::make_shared<FakeWindows>(), desktop, std::make_shared<FakeDetection>(),
+            std::make_shared<ManualScheduler>(std::make_shared<ManualClock>()), std::make_shared<ManualExecutor>(),
+            [](std::function<void()>) {}, {}, panel, std::make_shared<FakeCursors>(), nullptr, [] { return true; },
+            1});
+        controller->start(false);
+        QImage image(screen.size(), QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        grabber->answer(image);
+    }
+
+    // True when the session consumed the event.
+    bool send(QEvent::Type type, QPointF pixel, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, pixel, pixel, pixel, button, buttons, Qt::NoModifier);
+        return QCoreApplication::sendEvent(&target, &event);
+    }
+    bool press(QPointF pixel) { return send(QEvent::MouseButtonPress, pixel, Qt::LeftButton); }
+    bool drag(QPointF pixel) { return send(QEvent::MouseMove, pixel, Qt::LeftButton); }
+    bool release(QPointF pixel) { return send(QEvent::MouseButtonRelease, pixel, Qt::NoButton); }
+};
+
+TEST(CaptureEventRouting, PressesBecomeDesktopPointsAndPassOn) {
+    RoutedSession s;
+    EXPECT_FALSE(s.press({100, 100}));
+    EXPECT_FALSE(s.drag({300, 250}));
+    EXPECT_EQ(s.controller->draftSelection(), (ScreenshotRect{100, s.height - 250, 200, 150}));
+    EXPECT_FALSE(s.release({300, 250}));
+    EXPECT_EQ(s.controller->selection(), (ScreenshotRect{100, s.height - 250, 200, 150}));
+}
+
+TEST(CaptureEventRouting, NothingReachesTheSessionWhileSomethingElseHasThePointer) {
+    const std::vector<std::pair<const char*, std::function<void(RoutedSession&)>>> cases = {
+        {"save dialog", [](RoutedSession& s) { s.controller->setActiveSavePanel(&s.target); }},
+        {"click-through", [](RoutedSession& s) { s.panel->setClickThrough(true); }},
+    };
+    for (const auto& [name, setUp] : cases) {
+        SCOPED_TRACE(name);
+        RoutedSession s;
+        setUp(s);
+        EXPECT_FALSE(s.press({100, 100}));
+        EXPECT_FALSE(s.drag({300, 250}));
+        EXPECT_FALSE(s.release({300, 250}));
+        EXPECT_EQ(s.controller->draftSelection(), std::nullopt);
+        EXPECT_EQ(s.controller->selection(), std::nullopt);
+        s.controller->setActiveSavePanel(nullptr);
+    }
+}
+
+TEST(CaptureEventRouting, WhilePickingAColourPressesDragsAndReleasesAreConsumed) {
+    RoutedSession s;
+    s.controller->setPickingColor(true);
+    EXPECT_TRUE(s.press({100, 100}));
+    EXPECT_TRUE(s.send(QEvent::MouseButtonDblClick, {100, 100}, Qt::LeftButton));
+    EXPECT_TRUE(s.drag({300, 250}));
+    EXPECT_TRUE(s.release({300, 250}));
+    EXPECT_FALSE(s.send(QEvent::MouseMove, {310, 260}, Qt::NoButton));
+    EXPECT_FALSE(s.controller->hasDragSession());
+}
+
+TEST(CaptureEventRouting, MonitorsGoWithTheSession) {
+    RoutedSession s;
+    s.controller->cancel();
+    EXPECT_FALSE(s.controller->monitorsInstalled());
+    s.press({100, 100});
+    EXPECT_EQ(s.controller->draftSelection(), std::nullopt);
+}
+
+} // namespace
+} // namespace tavrilune::testing

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/platform/fake/ManualScheduler.h"
+
+namespace tavrilune::testing {
+
+// Every call of the session's ports, in order, as one list of names.
+using CallLog = std::shared_ptr<std::vector<std::string>>;
+
+class FakeGrabber final : public ScreenGrabber {
+public:
+    std::vector<CaptureScreen> screenList;
+    std::vector<std::pair<CaptureScreen, Completion>> pending;
+
+    std::vector<CaptureScreen> screens() override { return screenList; }
+    void grab(CaptureScreen screen, Completion completion) override {
+        pending.emplace_back(std::move(screen), std::move(completion));
+    }
+    std::optional<std::string> displayUUID(const CaptureScreen&) override { return "UUID"; }
+
+    // Answers the oldest grab.
+    void answer(std::optional<QImage> image) {
+        auto [screen, completion] = std::move(pending.front());
+        pending.erase(pending.begin());
+        completion(std::move(image));
+    }
+};
+
+class FakeWindows final : public WindowList {
+public:
+    std::vector<OnScreenWindow> windows;
+    std::optional<std::vector<OnScreenWindow>> onScreenWindows() override { return windows; }
+};
+
+class FakeDesktop final : public PanelDesktop {
+public:
+    std::vector<PanelScreen> screenList;
+    PanelPoint pointer;
+    std::vector<PanelScreen> screens() const override { return screenList; }
+    std::optional<PanelScreen> mainScreen() const override {
+        return screenList.empty() ? std::nullopt : std::optional(screenList.front());
+    }
+    PanelPoint pointerLocation() const override { return pointer; }
+    PanelPoint pointerLocation(PanelWindowSystem::PixelPoint) const override { return pointer; }
+    bool hasModalWindow() const override { return false; }
+};
+
+class FakeDetection final : public UIElementDetection {
+public:
+    std::vector<std::pair<UIElementDetectionRequest, Completion>> pending;
+    void detect(const UIElementDetectionRequest& request, Completion completion) override {
+        pending.emplace_back(request, std::move(completion));
+    }
+    void answer(std::optional<ScreenshotRect> element) {
+        auto [request, completion] = std::move(pending.front());
+        pending.erase(pending.begin());
+        completion(element);
+    }
+};
+
+class FakePanel final : public CaptureOverlayPanel {
+public:
+    explicit FakePanel(CallLog calls) : calls_(std::move(calls)) {}
+    int opens = 0;
+    void open(const PanelScreen&) override {
+        ++opens;
+        calls_->push_back("panel.open");
+    }
+    void refreshContent() override { calls_->push_back("panel.refresh"); }
+    void close() override { calls_->push_back("panel.close"); }
+    void setClickThrough(bool clickThrough) override { clickThrough_ = clickThrough; }
+    bool ignoresMouseEvents() const override { return clickThrough_; }
+    void restore() override { calls_->push_back("panel.restore"); }
+    void setRaisedLevel(bool) override {}
+    bool accepts(const QObject*) const override { return true; }
+    bool isOverTextInput(PanelPoint) const override { return false; }
+    bool performStandardEdit(StandardEditKeys::Action) override { return false; }
+
+private:
+    CallLog calls_;
+    bool clickThrough_ = false;
+};
+
+class FakeCursors final : public CursorControl {
+public:
+    std::optional<CaptureCursor> current;
+    void set(CaptureCursor cursor) override { current = cursor; }
+};
+
+class FakeRecordOverlay final : public ScreenRecordInputOverlay {
+public:
+    explicit FakeRecordOverlay(CallLog calls) : calls_(std::move(calls)) {}
+    void stop() override { calls_->push_back("overlay.stop"); }
+    void setRecordsHistory(bool records) override {
+        calls_->push_back(records ? "overlay.recordsHistory=true" : "overlay.recordsHistory=false");
+    }
+    void clearHistories() override { calls_->push_back("overlay.clearHistories"); }
+
+private:
+    CallLog calls_;
+};
+
+class RecordingSession final : public ScreenRecordSession {
+public:
+    explicit RecordingSession(CallLog calls) : calls_(std::move(calls)) {}
+    void cancel() override { calls_->push_back("record.cancel"); }
+
+private:
+    CallLog calls_;
+};
+
+class ScrollingSession final : public ScrollingCaptureSession {
+public:
+    explicit ScrollingSession(CallLog calls) : calls_(std::move(calls)) {}
+    void cancel() override { calls_->push_back("scrolling.cancel"); }
+
+private:
+    CallLog calls_;
+};
+
+// A window the controller owns in a chrome slot; records its take-down.
+class ChromeWindow final : public QWindow {
+public:
+    ChromeWindow(CallLog calls, std::string name) : calls_(std::move(calls)), name_(std::move(name)) {}
+    ~ChromeWindow() override { calls_->push_back(name_ + ".dropped"); }
+
+private:
+    CallLog calls_;
+    std::string name_;
+};
+
+} // namespace tavrilune::testing

@@ -1,0 +1,420 @@
+#include <filesystem>
+#include <fstream>
+
+#include <QGuiApplication>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/capture/detection/ScreenshotUIElementDetector.h"
+#include "tests/app/capture/session/CaptureSessionFakes.h"
+
+namespace tavrilune::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+// One offscreen application for the whole program: the chrome slots hold real windows.
+class OffscreenApplication final : public ::testing::Environment {
+public:
+    void SetUp() override {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    }
+    void TearDown() override { application_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[8] = "tests";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QGuiApplication> application_;
+};
+const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new OffscreenApplication);
+
+PanelScreen screenAt(std::uintptr_t id, double x, double width, double height) {
+    return {id, {x, 0, width, height}, {x, 0, width, height}, 1};
+}
+
+struct Session {
+    CallLog calls = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>(clock);
+    std::shared_ptr<FakeGrabber> grabber = std::make_shared<FakeGrabber>();
+    std::shared_ptr<FakeWindows> windowList = std::make_shared<FakeWindows>();
+    std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
+    std::shared_ptr<FakeDetection> detection = std::make_shared<FakeDetection>();
+    std::shared_ptr<FakePanel> panel = std::make_shared<FakePanel>(calls);
+    std::shared_ptr<FakeCursors> cursors = std::make_shared<FakeCursors>();
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::vector<std::function<void()>> detached;
+    std::vector<std::pair<DiagnosticLogLevel, std::string>> lines;
+    bool canRead = true;
+    int permissionCalls = 0;
+    std::unique_ptr<ScreenshotCaptureController> controller;
+
+    Session() {
+        desktop->screenList = {screenAt(1, 0, 1920, 1080), screenAt(2, 1920, 1920, 1080)};
+        for (const PanelScreen& screen : desktop->screenList) {
+            grabber->screenList.push_back({screen, {}, 1});
+        }
+        desktop->pointer = {500, 500};
+        // Front to back: a small window over a large one that reaches past the right edge.
+        windowList->windows = {{11, 77, true, {100, 100, 300, 200}}, {12, 78, true, {1000, 300, 1200, 500}}};
+        controller = std::make_unique<ScreenshotCaptureController>(ScreenshotCaptureController::Dependencies{
+            grabber, windowList, desktop, detection, scheduler, executor,
+            [this](std::function<void()> job) { detached.push_back(std::move(job)); },
+            [this](DiagnosticLogLevel level, std::string_view line) { lines.emplace_back(level, std::string(line)); },
+            panel, cursors, std::make_shared<FakeRecordOverlay>(calls), [this] { return canRead; }, 4242});
+        controller->attach({}, [this] { ++permissionCalls; });
+    }
+
+    static QImage image(int width = 1920, int height = 1080) {
+        QImage result(width, height, QImage::Format_RGB32);
+        result.fill(Qt::gray);
+        return result;
+    }
+
+    void open() {
+        controller->start(false);
+        grabber->answer(image());
+    }
+
+    void click(Point press, Point release) {
+        controller->pointerDown(press);
+        controller->pointerUp(release);
+    }
+};
+
+TEST(ScreenshotCaptureStart, OpensOneSessionFromTheNewestStartOnly) {
+    Session s;
+    s.controller->start(false);
+    s.controller->start(false);
+    ASSERT_EQ(s.grabber->pending.size(), 2u);
+    s.grabber->answer(Session::image());
+    EXPECT_EQ(s.controller->phase(), CaptureInteractionState::idle);
+    EXPECT_EQ(s.panel->opens, 0);
+    s.grabber->answer(Session::image());
+    EXPECT_EQ(s.controller->phase(), CaptureInteractionState::selecting);
+    EXPECT_EQ(s.panel->opens, 1);
+    EXPECT_TRUE(s.controller->monitorsInstalled());
+    EXPECT_THAT(s.lines, ElementsAre(std::pair{DiagnosticLogLevel::info, std::string("capture began ocr=false size=1920x1080")}));
+    EXPECT_EQ(s.cursors->current, std::nullopt);
+}
+
+TEST(ScreenshotCaptureStart, CancelDuringTheGrabLeavesNoSession) {
+    Session s;
+    s.open();
+    s.controller->start(true);
+    s.controller->cancel();
+    s.grabber->answer(Session::image());
+    EXPECT_EQ(s.controller->phase(), CaptureInteractionState::idle);
+    EXPECT_FALSE(s.controller->hasPanel());
+    EXPECT_FALSE(s.controller->monitorsInstalled());
+}
+
+TEST(ScreenshotCaptureStart, RefusalsChangeNothingButTheirMessage) {
+    Session s;
+    s.controller->setPhase(CaptureInteractionState::recording);
+    s.controller->start(false);
+    EXPECT_TRUE(s.grabber->pending.empty());
+    EXPECT_EQ(s.controller->statusMessage(), "录制、长截图或导出中，请先结束当前任务。");
+    EXPECT_THAT(s.lines, ElementsAre(std::pair{DiagnosticLogLevel::warn, std::string("start denied=busy phase=recording")}));
+
+    Session saving;
+    QObject dialog;
+    saving.controller->setActiveSavePanel(&dialog);
+    saving.controller->start(false);
+    EXPECT_TRUE(saving.grabber->pending.empty());
+    EXPECT_EQ(saving.controller->statusMessage(), std::nullopt);
+    EXPECT_TRUE(saving.lines.empty());
+}
+
+TEST(ScreenshotCaptureStart, ScreenReadFailuresExplainAndAskForThePermissionsPageOnce) {
+    Session denied;
+    denied.canRead = false;
+    denied.controller->start(false);
+    EXPECT_TRUE(denied.grabber->pending.empty());
+    EXPECT_EQ(denied.controller->statusMessage(), "X 服务器不允许读取屏幕，无法截图。");
+    EXPECT_EQ(denied.permissionCalls, 1);
+    EXPECT_EQ(denied.lines.back().second, "start denied=screenCapture");
+
+    // A failed grab while a session is open keeps that session, with the message.
+    Session failed;
+    failed.open();
+    failed.controller->pointerDown({10, 10});
+    failed.controller->start(false);
+    failed.grabber->answer(std::nullopt);
+    EXPECT_EQ(failed.controller->phase(), CaptureInteractionState::selecting);
+    EXPECT_TRUE(failed.controller->hasDragSession());
+    EXPECT_EQ(failed.controller->statusMessage(), "截取屏幕失败：无法从 X 服务器读取屏幕图像。");
+    EXPECT_EQ(failed.permissionCalls, 1);
+    EXPECT_EQ(failed.lines.back(), (std::pair{DiagnosticLogLevel::error, std::string("capture failed=noImage")}));
+}
+
+TEST(ScreenshotCaptureStart, WithoutAStateStoreUsesTheDefaults) {
+    Session s;
+    s.open();
+    EXPECT_EQ(s.controller->pickedFormat(), PickedColorFormat::hex);
+    EXPECT_EQ(s.controller->pinHotKeyDisplay(), "Ctrl+P");
+    EXPECT_EQ(s.controller->copyHotKeyDisplay(), "Ctrl+C");
+    const ScreenshotStyle style = s.controller->currentSessionStyle();
+    EXPECT_EQ(style, ScreenshotStyle::make(ScreenshotStyle::defaults()));
+    EXPECT_EQ(s.controller->toolSizeDisplayKey(), "1920x1080@1x");
+}
+
+TEST(ScreenshotCaptureStart, APointerOnTheSharedEdgeBelongsToTheScreenItStartsOn) {
+    Session s;
+    s.desktop->pointer = {1920, 500};
+    s.controller->start(false);
+    ASSERT_EQ(s.grabber->pending.size(), 1u);
+    EXPECT_EQ(s.grabber->pending.front().first.screen.id, 2u);
+    s.grabber->answer(Session::image());
+    EXPECT_EQ(s.controller->screenFrame(), (ScreenshotRect{1920, 0, 1920, 1080}));
+}
+
+TEST(ScreenshotCaptureSelection, ClickOrDragByDistance) {
+    Session s;
+    s.open();
+    // 3.9 points apart: a click picks the window under the press.
+    s.click({150, 150}, {153.9, 150});
+    EXPECT_EQ(s.controller->phase(), CaptureInteractionState::annotating);
+    EXPECT_EQ(s.controller->selection(), (ScreenshotRect{100, 100, 300, 200}));
+    EXPECT_EQ(s.cursors->current, CaptureCursor::arrow);
+
+    Session drag;
+    drag.open();
+    drag.controller->pointerDown({600, 600});
+    drag.controller->pointerDragged({604, 640});
+    drag.controller->pointerUp({604, 640});
+    EXPECT_EQ(drag.controller->phase(), CaptureInteractionState::annotating);
+    EXPECT_EQ(drag.controller->selection(), (ScreenshotRect{600, 600, 4, 40}));
+}
+
+TEST(ScreenshotCaptureSelection, AThinDragStaysSelecting) {
+    Session s;
+    s.open();
+    s.controller->pointerDown({600, 900});
+    s.controller->pointerDragged({700, 903});
+    s.controller->pointerUp({700, 903});
+    EXPECT_EQ(s.controller->phase(), CaptureInteractionState::selecting);
+    EXPECT_EQ(s.controller->selection(), std::nullopt);
+    EXPECT_EQ(s.controller->draftSelection(), std::nullopt);
+}
+
+TEST(ScreenshotCaptureSelection, AWindowPastTheEdgeIsClippedAndADragNeverLeavesTheScreen) {
+    Session s;
+    s.open();
+    s.click({1500, 500}, {1500, 500});
+    EXPECT_EQ(s.controller->selection(), (ScreenshotRect{1000, 300, 920, 500}));
+
+    Session drag;
+    drag.open();
+    drag.controller->pointerDown({1800, 900});
+    drag.controller->pointerDragged({2500, 1400});
+    const auto draft = drag.controller->draftSelection();
+    ASSERT_TRUE(draft);
+    EXPECT_LE(draft->maxX(), 1920);
+    EXPECT_LE(draft->maxY(), 1080);
+}
+
+// Moves the pointer onto the small window and lets a detection find `element` there.
+void findElement(Session& s, Point point, ScreenshotRect element) {
+    s.controller->pointerMoved(point);
+    s.scheduler->advance(0.14);
+    s.detection->answer(element);
+}
+
+TEST(ScreenshotCaptureSelection, AStableElementClickSelectsItAndADriftedOneIsAWindowPick) {
+    const ScreenshotRect button{140, 140, 40, 20};
+    Session s;
+    s.open();
+    findElement(s, {150, 150}, button);
+    s.click({153, 150}, {153, 150});
+    EXPECT_EQ(s.controller->selection(), button);
+
+    Session drifted;
+    drifted.open();
+    findElement(drifted, {150, 150}, button);
+    drifted.click({153.01, 150}, {153.01, 150});
+    EXPECT_EQ(drifted.controller->selection(), (ScreenshotRect{100, 100, 300, 200}));
+}
+
+TEST(ScreenshotCaptureDetection, RunsOnceAfterThePointerSettles) {
+    Session s;
+    s.open();
+    s.controller->pointerMoved({150, 150});
+    s.scheduler->advance(0.1);
+    s.controller->pointerMoved({151, 150});
+    s.scheduler->advance(0.139);
+    EXPECT_TRUE(s.detection->pending.empty());
+    s.scheduler->advance(0.001);
+    ASSERT_EQ(s.detection->pending.size(), 1u);
+    const UIElementDetectionRequest& request = s.detection->pending.front().first;
+    EXPECT_EQ(request.point, (Point{151, 150}));
+    EXPECT_EQ(request.processID, 77);
+    EXPECT_EQ(request.windowRect, (ScreenshotRect{100, 100, 300, 200}));
+    EXPECT_EQ(request.accessibilityScreenTop, 1080);
+    {
+        const std::lock_guard lock(ScreenshotUIElementDetector::wakeLock);
+        EXPECT_EQ(request.wakeGeneration, ScreenshotUIElementDetector::wakeGeneration);
+    }
+}
+
+TEST(ScreenshotCaptureDetection, NearbyMovesKeepTheElementAndFartherOnesLookAgain) {
+    const ScreenshotRect button{140, 140, 40, 20};
+    Session s;
+    s.open();
+    findElement(s, {150, 150}, button);
+    s.controller->pointerMoved({152, 150});
+    EXPECT_FALSE(s.controller->hasDetectionPending());
+    EXPECT_EQ(s.controller->uiElementCandidatePoint(), (Point{150, 150}));
+
+    s.controller->pointerMoved({154, 150});
+    EXPECT_EQ(s.controller->hoverUIElement(), button);
+    EXPECT_EQ(s.controller->uiElementCandidatePoint(), std::nullopt);
+    EXPECT_TRUE(s.controller->hasDetectionPending());
+    s.scheduler->advance(0.14);
+    s.detection->answer(std::nullopt);
+    EXPECT_EQ(s.controller->hoverUIElement(), std::nullopt);
+
+    // Onto the bare desktop: the outline goes at once.
+    findElement(s, {160, 150}, button);
+    s.controller->pointerMoved({700, 900});
+    EXPECT_EQ(s.controller->hoverUIElement(), std::nullopt);
+}
+
+TEST(ScreenshotCaptureDetection, AResultAfterAFurtherMoveIsDropped) {
+    Session s;
+    s.open();
+    s.controller->pointerMoved({150, 150});
+    s.scheduler->advance(0.14);
+    s.controller->pointerMoved({150, 151});
+    s.detection->answer(ScreenshotRect{140, 140, 40, 20});
+    EXPECT_EQ(s.controller->hoverUIElement(), std::nullopt);
+}
+
+TEST(ScreenshotCaptureDetection, AnEmptyResultRetriesOnceAfterTheWake) {
+    Session s;
+    s.open();
+    s.controller->pointerMoved({150, 150});
+    s.scheduler->advance(0.14);
+    s.detection->answer(std::nullopt);
+    s.desktop->pointer = {160, 160};
+    s.scheduler->advance(2.099);
+    EXPECT_TRUE(s.detection->pending.empty());
+    s.scheduler->advance(0.001 + 0.14);
+    ASSERT_EQ(s.detection->pending.size(), 1u);
+    EXPECT_EQ(s.detection->pending.front().first.point, (Point{160, 160}));
+    s.detection->answer(std::nullopt);
+    s.scheduler->advance(10);
+    EXPECT_TRUE(s.detection->pending.empty());
+}
+
+TEST(ScreenshotCaptureDetection, APressOffTheElementSuppressesDetectionUntilTheReset) {
+    Session s;
+    s.open();
+    s.controller->pointerDown({700, 900});
+    s.controller->pointerUp({700, 900});
+    s.controller->pointerMoved({150, 150});
+    s.scheduler->advance(1);
+    EXPECT_TRUE(s.detection->pending.empty());
+    s.controller->resetUIElementRecognition();
+    s.controller->pointerMoved({151, 150});
+    s.scheduler->advance(0.14);
+    EXPECT_EQ(s.detection->pending.size(), 1u);
+}
+
+TEST(ScreenshotCaptureTeardown, CancelStopsEverythingInOrder) {
+    Session s;
+    s.open();
+    s.controller->setPhase(CaptureInteractionState::recording);
+    s.controller->setRecordSession(std::make_unique<RecordingSession>(s.calls));
+    s.controller->setScrollingSession(std::make_unique<ScrollingSession>(s.calls));
+    auto& chrome = s.controller->chrome();
+    chrome.recordSettingsPanel = std::make_unique<ChromeWindow>(s.calls, "settings");
+    chrome.recordHUDPanel = std::make_unique<ChromeWindow>(s.calls, "hud");
+    chrome.recordFramePanel = std::make_unique<ChromeWindow>(s.calls, "frame");
+    chrome.recordCountdownPanel = std::make_unique<ChromeWindow>(s.calls, "countdown");
+    chrome.scrollPreviewPanel = std::make_unique<ChromeWindow>(s.calls, "preview");
+    s.calls->clear();
+    s.controller->cancel();
+    EXPECT_THAT(*s.calls, ElementsAre("record.cancel", "scrolling.cancel", "frame.dropped", "hud.dropped",
+                                      "preview.dropped", "settings.dropped", "countdown.dropped", "overlay.stop",
+                                      "overlay.recordsHistory=false", "overlay.clearHistories", "panel.close"));
+    EXPECT_EQ(s.controller->phase(), CaptureInteractionState::idle);
+}
+
+TEST(ScreenshotCaptureTeardown, TearingDownTwiceLeavesAnEmptyIdleControllerWithNewIdentifiers) {
+    Session s;
+    s.open();
+    s.click({150, 150}, {150, 150});
+    const QUuid session = s.controller->captureSessionID();
+    const QUuid restore = s.controller->snapshotRestoreID();
+    s.controller->cancel();
+    const QUuid afterFirst = s.controller->captureSessionID();
+    s.controller->cancel();
+    EXPECT_NE(session, afterFirst);
+    EXPECT_NE(afterFirst, s.controller->captureSessionID());
+    EXPECT_NE(restore, s.controller->snapshotRestoreID());
+    EXPECT_EQ(s.controller->phase(), CaptureInteractionState::idle);
+    EXPECT_EQ(s.controller->selection(), std::nullopt);
+    EXPECT_FALSE(s.controller->screenImage());
+    EXPECT_TRUE(s.controller->windows().empty());
+    EXPECT_TRUE(s.controller->screenPreviewImage().isNull());
+    EXPECT_FALSE(s.controller->monitorsInstalled());
+    EXPECT_EQ(s.cursors->current, CaptureCursor::arrow);
+    EXPECT_EQ(std::count(s.calls->begin(), s.calls->end(), "panel.close"), 1);
+    // Leaving the chrome again is harmless.
+    s.controller->leaveClickThroughRecordingChrome(false);
+    s.controller->leaveClickThroughScrollingChrome(false);
+}
+
+TEST(ScreenshotCaptureTeardown, ASecondSessionBuildsItsViewAfresh) {
+    Session s;
+    s.open();
+    s.controller->cancel();
+    s.open();
+    EXPECT_EQ(s.panel->opens, 2);
+    EXPECT_EQ(s.controller->statusMessage(), std::nullopt);
+}
+
+TEST(ScreenshotCaptureTeardown, DiscardingAResultDeletesItsFilesOnAWorker) {
+    const auto folder = std::filesystem::temp_directory_path() / "capture-discard-test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "spool");
+    std::ofstream(folder / "movie.mp4") << "x";
+    std::ofstream(folder / "spool" / "0.frame") << "x";
+    std::ofstream(folder / "other.mp4") << "x";
+
+    Session s;
+    s.controller->discardRecordingResult(std::nullopt);
+    EXPECT_TRUE(s.detached.empty());
+    s.controller->discardRecordingResult(
+        ScreenRecordSession::Result{folder / "movie.mp4", ScreenRecordSession::Result::GifSpool{folder / "spool"}});
+    s.controller->discardRecordingResult(ScreenRecordSession::Result{folder / "other.mp4", std::nullopt});
+    EXPECT_TRUE(std::filesystem::exists(folder / "movie.mp4"));
+    ASSERT_EQ(s.detached.size(), 2u);
+    s.detached[0]();
+    EXPECT_FALSE(std::filesystem::exists(folder / "movie.mp4"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "spool"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "other.mp4"));
+    s.detached[1]();
+    EXPECT_FALSE(std::filesystem::exists(folder / "other.mp4"));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ScreenshotCaptureKeys, EscapeCancelsAndReturnPicksTheHoveredWindow) {
+    Session s;
+    s.open();
+    s.controller->pointerMoved({150, 150});
+    EXPECT_TRUE(s.controller->handleKey({36, 0, "\r", false}, false));
+    EXPECT_EQ(s.controller->selection(), (ScreenshotRect{100, 100, 300, 200}));
+    EXPECT_TRUE(s.controller->handleKey({53, 0, "", true}, true));
+    EXPECT_EQ(s.controller->phase(), CaptureInteractionState::annotating);
+    EXPECT_TRUE(s.controller->handleKey({53, 0, "", false}, false));
+    EXPECT_EQ(s.controller->phase(), CaptureInteractionState::idle);
+    EXPECT_FALSE(s.controller->handleKey({53, 0, "", false}, false));
+}
+
+} // namespace
+} // namespace tavrilune::testing
