@@ -16,7 +16,12 @@ void HistoryPanelStoreForwarding::connectStore() {
     connect(&appState_, &AppState::historyPresentationIDChanged, this, [this] { model_.resetForPresentation(); });
     connect(&appState_, &AppState::loadedHistoryQueryChanged, this, &HistoryPanelStoreForwarding::loadedQueryChanged);
     connect(&appState_, &AppState::recordsChanged, this, &HistoryPanelStoreForwarding::recordsChanged);
-    connect(&appState_, &AppState::groupsChanged, this, &HistoryPanelStoreForwarding::listsChanged);
+    connect(&appState_, &AppState::groupsChanged, this, [this] {
+        listsChanged();
+        // The store raises its revision before it refreshes its folders, so the load that
+        // the revision starts can still find a folder just deleted; this one cannot.
+        model_.folderGrid().reload();
+    });
     connect(&appState_, &AppState::todosChanged, this, [this] { model_.sourceDataChanged(); });
     connect(&appState_, &AppState::qrCodesChanged, this, [this] { model_.sourceDataChanged(); });
     connect(&appState_, &AppState::historyRevisionChanged, this, [this] { model_.folderGrid().reload(); });
