@@ -339,45 +339,4 @@ std::optional<HistoryPanelItemID> HistoryPanelViewModel::folderAnchorID() const 
     return std::nullopt;
 }
 
-// ---- Multi-selection
-
-void HistoryPanelViewModel::enterMultiSelect() {
-    if (!allowsRecordSelection(selectedFilter_)) {
-        return;
-    }
-    isConfirmingMultiDelete_ = false;
-    setInspectorMode(std::nullopt);
-    if (!isMultiSelecting_) {
-        isMultiSelecting_ = true;
-        Q_EMIT isMultiSelectingChanged();
-    }
-    if (!multiSelection_.empty()) {
-        return;
-    }
-    const std::optional<HistoryPanelItem> item = selectedItem();
-    const std::optional<ClipboardRecord> record = item ? item->record() : std::nullopt;
-    if (!record) {
-        return;
-    }
-    multiSelection_.push_back(record->id);
-    multiSelectedRecords_.emplace(record->id, *record);
-    selectionAnchor_ = item->id();
-    Q_EMIT multiSelectionChanged();
-}
-
-void HistoryPanelViewModel::exitMultiSelect() {
-    const bool wasChecking = !multiSelection_.empty();
-    multiSelection_.clear();
-    multiSelectedRecords_.clear();
-    selectionAnchor_.reset();
-    isConfirmingMultiDelete_ = false;
-    if (isMultiSelecting_) {
-        isMultiSelecting_ = false;
-        Q_EMIT isMultiSelectingChanged();
-    }
-    if (wasChecking) {
-        Q_EMIT multiSelectionChanged();
-    }
-}
-
 } // namespace tavrilune

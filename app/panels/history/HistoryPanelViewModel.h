@@ -201,9 +201,27 @@ public:
 
     // ---- Multi-selection
 
+    // Modifier bits of a click (Ctrl stands for command): commandFlag checks one more
+    // record, shiftFlag a displayed range.
+    static constexpr std::uint32_t commandFlag = 0x100000;
+    static constexpr std::uint32_t shiftFlag = 0x20000;
+
+    // The one entry point of a click on any card; `modifiers` are the stored modifier
+    // flags (QtKeyTranslator::modifierFlags).
+    void handleClick(const HistoryPanelItem& item, std::uint32_t modifiers);
     // Turns the mode on under a record filter, checking the selected record.
     void enterMultiSelect();
+    // Turns the mode off and forgets what was checked; the selection stays.
     void exitMultiSelect();
+    void toggleChecked(const ClipboardRecord& record, const HistoryPanelItemID& itemID);
+    // One lookup: asked for every card drawn.
+    bool isChecked(const HistoryPanelItem& item) const;
+    // Whether the bulk command favourites (true) or unfavourites (false).
+    bool multiSelectionFavoritesAll() const;
+    void favoriteMultiSelection();
+    // The first request arms, the second deletes.
+    void deleteMultiSelection();
+    const std::optional<HistoryPanelItemID>& selectionAnchor() const { return selectionAnchor_; }
     // Folder colours of the displayed records.
     void rebuildGroupColors() {}
 
@@ -242,6 +260,7 @@ Q_SIGNALS:
     void deleteConfirmationChanged();
     void isMultiSelectingChanged();
     void multiSelectionChanged();
+    void isConfirmingMultiDeleteChanged();
     void itemCountTextChanged();
     // The folder popover's state changed.
     void folderGridChanged();
@@ -256,6 +275,15 @@ private:
     void copyQRCodePicture(const QRCodeRecord& code);
     bool deleteSelectedRecord(const ClipboardRecord& record);
 
+    void check(const ClipboardRecord& record);
+    void checkRange(const HistoryPanelItemID& from, const HistoryPanelItemID& to);
+    void setConfirmingMultiDelete(bool armed);
+    std::vector<ClipboardRecord> checkedRecords() const;
+
+    static QCoro::Task<> runFavoriteMultiSelection(QPointer<HistoryPanelViewModel> self,
+                                                   std::vector<ClipboardRecord> records, bool favorite);
+    static QCoro::Task<> runDeleteMultiSelection(QPointer<HistoryPanelViewModel> self,
+                                                 std::vector<ClipboardRecord> records);
     static QCoro::Task<> runToggleFavorite(QPointer<HistoryPanelViewModel> self, ClipboardRecord record);
     static QCoro::Task<> runDelete(QPointer<HistoryPanelViewModel> self, HistoryDeletion deletion);
 
