@@ -22,6 +22,7 @@
 #include "app/platform/fake/FakeWindowServer.h"
 #include "app/platform/fake/FakeLoginItemService.h"
 #include "app/platform/fake/ManualScheduler.h"
+#include "app/platform/linux/DesktopUrlOpener.h"
 #include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/QtScheduler.h"
 #include "app/state/AppState.h"
@@ -128,7 +129,8 @@ public:
         });
         model_ = std::make_unique<HistoryPanelViewModel>(
             *state_,
-            HistoryPanelViewModel::Services{debounce_, debounceClock_, Calendar::current(), *clipboard_, files_},
+            HistoryPanelViewModel::Services{debounce_, debounceClock_, Calendar::current(), *clipboard_, files_,
+                                            std::make_shared<DesktopUrlOpener>()},
             HistoryPanelViewModel::Callbacks{});
         QObject::connect(model_.get(), &HistoryPanelViewModel::displayedItemsChanged, [this] {
             if (published_) {

@@ -25,6 +25,7 @@ std::string HistoryFeedback::message() const {
     case Case::todoDeleted: return "待办已删除";
     case Case::qrCodeCopied: return "二维码图片已复制";
     case Case::qrCodeDeleted: return "二维码已删除";
+    case Case::qrCodeCopyFailed: return "二维码图片复制失败";
     case Case::pinFailed: return "无法贴图，请选择有效的记录";
     case Case::persistenceFailed: return "数据库保存失败，操作已回滚";
     case Case::dragAcceptedNatively: return "已拖放到目标应用";
@@ -55,6 +56,7 @@ std::string HistoryFeedback::systemImage() const {
     case Case::qrCodeCreated:
     case Case::qrCodeCreatedAndCopied:
     case Case::qrCodeCopied: return "qrcode";
+    case Case::qrCodeCopyFailed:
     case Case::pinFailed:
     case Case::persistenceFailed: return "exclamationmark.triangle.fill";
     case Case::dragAcceptedNatively:
@@ -72,6 +74,7 @@ ThemePaletteRole HistoryFeedback::tint() const {
     case Case::recordDeleted:
     case Case::todoDeleted:
     case Case::qrCodeDeleted:
+    case Case::qrCodeCopyFailed:
     case Case::pinFailed:
     case Case::persistenceFailed: return ThemePaletteRole::danger;
     case Case::groupCreated:

@@ -27,6 +27,8 @@ struct HistoryFeedback {
         todoDeleted,
         qrCodeCopied,
         qrCodeDeleted,
+        // The QR picture could not be read or put on the clipboard.
+        qrCodeCopyFailed,
         pinFailed,
         persistenceFailed,
         dragAcceptedNatively,

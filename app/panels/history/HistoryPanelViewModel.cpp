@@ -48,6 +48,20 @@ void HistoryPanelViewModel::installFolderGridCallbacks() {
             self->toggleFavorite(record);
         }
     };
+    folderGrid_->menuEntries = [self](const Uuid& folderID, const ClipboardRecord& record) {
+        return self ? self->menuEntries(HistoryPanelItem::member(folderID, record)) : std::vector<HistoryMenuEntry>{};
+    };
+    folderGrid_->onEdit = [self](const ClipboardGroup& folder) {
+        if (self) {
+            self->setSelectedItemID(HistoryPanelItemID::group(folder.id));
+            self->beginEditGroup(folder);
+        }
+    };
+    folderGrid_->onToggleCollecting = [self](const ClipboardGroup& folder) {
+        if (self) {
+            self->toggleCollecting(folder);
+        }
+    };
 }
 
 // ---- Published values

@@ -18,8 +18,10 @@
 #include "app/panels/history/HistoryFeedback.h"
 #include "app/panels/history/HistoryInspectorMode.h"
 #include "app/panels/history/HistoryItemListModel.h"
+#include "app/panels/history/HistoryMenuEntry.h"
 #include "app/platform/KeyAdapter.h"
 #include "app/platform/Scheduler.h"
+#include "app/platform/UrlOpener.h"
 #include "core/history/HistoryDeletion.h"
 #include "core/history/HistoryPanelItem.h"
 #include "core/model/HistoryFilter.h"
@@ -77,6 +79,8 @@ public:
         // Copies a new QR code's picture, read through fileSystem.
         ClipboardCoordinator& clipboard;
         std::shared_ptr<FileSystem> fileSystem;
+        // The record menus' "打开链接".
+        std::shared_ptr<UrlOpener> urlOpener;
     };
 
     static constexpr double searchDebounceSeconds = 0.22;
@@ -222,8 +226,43 @@ public:
     // The first request arms, the second deletes.
     void deleteMultiSelection();
     const std::optional<HistoryPanelItemID>& selectionAnchor() const { return selectionAnchor_; }
-    // Folder colours of the displayed records.
-    void rebuildGroupColors() {}
+    // ---- Folders
+
+    using GroupColors = std::unordered_map<Uuid, std::vector<std::int64_t>>;
+    // The folder colours of each displayed record that is in a folder.
+    const GroupColors& displayedGroupColors() const { return displayedGroupColors_; }
+    // Republishes the colours only when they changed.
+    void rebuildGroupColors();
+
+    // The context menu of a folder card.
+    std::vector<HistoryMenuEntry> groupMenuEntries(const ClipboardGroupSummary& summary);
+    // The open-folder entries of a record's menu: the grid hangs from the record's card.
+    std::vector<HistoryMenuEntry> openFolderEntries(const ClipboardRecord& record, const HistoryPanelItemID& itemID);
+    void toggleCollecting(const ClipboardGroup& folder);
+    // Deletes at once, without confirmation; the records stay.
+    void deleteGroup(const ClipboardGroup& folder);
+    void beginNewGroupFromSelection();
+    void beginNewGroup(std::vector<Uuid> recordIDs);
+    void beginEditGroup(const ClipboardGroup& folder);
+    bool canConfirmGroupDraft() const;
+    void confirmGroupDraft();
+    // The "收藏到" folder list for these records.
+    std::vector<HistoryMenuEntry> addToGroupEntries(const std::vector<Uuid>& recordIDs);
+    void setMembership(std::vector<Uuid> recordIDs, const Uuid& groupID, bool isMember);
+
+    const std::string& groupDraftName() const { return groupDraftName_; }
+    void setGroupDraftName(std::string name);
+    std::int64_t groupDraftColorIndex() const { return groupDraftColorIndex_; }
+    void setGroupDraftColorIndex(std::int64_t index);
+    bool groupDraftCollects() const { return groupDraftCollects_; }
+    void setGroupDraftCollects(bool collects);
+    const std::vector<Uuid>& groupDraftRecordIDs() const { return groupDraftRecordIDs_; }
+
+    // ---- Menus
+
+    // The context menu of any card. Every action holds the model weakly and does
+    // nothing once it is gone.
+    std::vector<HistoryMenuEntry> menuEntries(const HistoryPanelItem& item);
 
     // ---- Feedback
 
@@ -261,6 +300,8 @@ Q_SIGNALS:
     void isMultiSelectingChanged();
     void multiSelectionChanged();
     void isConfirmingMultiDeleteChanged();
+    void displayedGroupColorsChanged();
+    void groupDraftChanged();
     void itemCountTextChanged();
     // The folder popover's state changed.
     void folderGridChanged();
@@ -275,6 +316,21 @@ private:
     void copyQRCodePicture(const QRCodeRecord& code);
     bool deleteSelectedRecord(const ClipboardRecord& record);
 
+    std::optional<ClipboardRecord> knownRecord(const Uuid& id) const;
+    std::vector<HistoryMenuEntry> recordMenuEntries(const ClipboardRecord& record, const HistoryPanelItem& item,
+                                                    std::optional<Uuid> memberOf);
+    std::vector<HistoryMenuEntry> todoMenuEntries(const HistoryPanelItem& item, const TodoItem& todo);
+    std::vector<HistoryMenuEntry> qrCodeMenuEntries(const HistoryPanelItem& item, const QRCodeRecord& code);
+    // Makes the item the target of an inspector form about to open.
+    void selectForAction(const HistoryPanelItem& item);
+    void deleteRecordFromMenu(const ClipboardRecord& record);
+    void copyQRCodeImage(const QRCodeRecord& code);
+    static QCoro::Task<> runDeleteGroup(QPointer<HistoryPanelViewModel> self, Uuid id, std::string name);
+    static QCoro::Task<> runConfirmGroupDraft(QPointer<HistoryPanelViewModel> self, HistoryInspectorMode mode,
+                                              std::string name, std::int64_t colorIndex, bool collects,
+                                              std::vector<Uuid> recordIDs);
+    static QCoro::Task<> runSetMembership(QPointer<HistoryPanelViewModel> self, std::vector<Uuid> recordIDs,
+                                          Uuid groupID, bool isMember);
     void check(const ClipboardRecord& record);
     void checkRange(const HistoryPanelItemID& from, const HistoryPanelItemID& to);
     void setConfirmingMultiDelete(bool armed);
@@ -311,6 +367,11 @@ private:
     std::optional<HistoryFeedback> feedback_;
     std::optional<HistoryDeleteConfirmation> deleteConfirmation_;
     std::optional<HistoryPanelItem> detachedSelection_;
+    GroupColors displayedGroupColors_;
+    std::string groupDraftName_;
+    std::int64_t groupDraftColorIndex_ = 0;
+    bool groupDraftCollects_ = false;
+    std::vector<Uuid> groupDraftRecordIDs_;
     bool isMultiSelecting_ = false;
     std::vector<Uuid> multiSelection_;
     std::unordered_map<Uuid, ClipboardRecord> multiSelectedRecords_;

@@ -1,11 +1,10 @@
 #include <algorithm>
 #include <utility>
 
-#include <QUrl>
-
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/panels/history/HistoryDeleteKeys.h"
 #include "app/panels/history/HistoryPanelViewModel.h"
+#include "app/panels/history/RecordLink.h"
 #include "app/state/AppState.h"
 #include "core/clipboard/ClipboardStore.h"
 #include "core/qrcode/QRCodeError.h"
@@ -16,18 +15,6 @@
 namespace tavrilune {
 
 namespace {
-
-// A record's link as a todo's link: only a URL that parses strictly and names a scheme.
-std::optional<std::string> externalLink(const ClipboardRecord& record) {
-    if (!record.urlString) {
-        return std::nullopt;
-    }
-    const QUrl url(QString::fromStdString(*record.urlString), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty()) {
-        return std::nullopt;
-    }
-    return url.toString().toStdString();
-}
 
 struct DeleteScope {
     HistoryDeleteConfirmation::Scope scope;
@@ -198,7 +185,7 @@ void HistoryPanelViewModel::createTodoFromSelection() {
     if (!record) {
         return;
     }
-    const TodoItem todo = TodoFactory::todo(*record, todoTitle_, categoryPath_, externalLink(*record), dueDate_,
+    const TodoItem todo = TodoFactory::todo(*record, todoTitle_, categoryPath_, recordLink(*record), dueDate_,
                                             priority_, services_.clock->now());
     // The store takes its list back itself when the write fails.
     showFeedback(HistoryFeedback::of(appState_.addTodo(todo) ? HistoryFeedback::Case::todoCreated

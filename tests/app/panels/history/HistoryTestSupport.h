@@ -12,6 +12,7 @@
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/panels/history/HistoryPanelStoreForwarding.h"
 #include "app/panels/history/HistoryPanelViewModel.h"
+#include "app/platform/fake/FakeUrlOpener.h"
 #include "app/platform/fake/FakeWindowServer.h"
 #include "core/clipboard/fake/FakePasteboard.h"
 #include "tests/app/state/AppStateTestSupport.h"
@@ -64,7 +65,8 @@ protected:
         useSQLiteBackend(records);
         (void)state->refreshHistoryPage(std::nullopt);
         settle();
-        HistoryPanelViewModel::Services services{scheduler, clock, Calendar("Asia/Shanghai"), *clipboard, files};
+        HistoryPanelViewModel::Services services{scheduler, clock, Calendar("Asia/Shanghai"), *clipboard, files,
+                                                 urlOpener};
         HistoryPanelViewModel::Callbacks callbacks;
         callbacks.onPaste = [this](const ClipboardRecord& record) { pasted.push_back(record); };
         if (withDerivedPaste) {
@@ -96,6 +98,7 @@ protected:
     bool withDerivedPaste = true;
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     std::shared_ptr<FakeWindowServer> windowServer = std::make_shared<FakeWindowServer>();
+    std::shared_ptr<FakeUrlOpener> urlOpener = std::make_shared<FakeUrlOpener>();
     std::unique_ptr<ClipboardCoordinator> clipboard;
     std::vector<ClipboardRecord> pasted;
     std::vector<ClipboardRecord> derived;
