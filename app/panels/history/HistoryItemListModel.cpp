@@ -171,12 +171,33 @@ QVariant HistoryItemListModel::data(const QModelIndex& index, int role) const {
     case keyRole: return itemKey(item.id());
     case itemCaseRole: return QString::fromLatin1(caseName(item.id()));
     case cardRole: return card(item);
+    case checkStateRole: return checkState(item);
+    case groupColorsRole: return groupColors(item);
     default: return {};
     }
 }
 
 QHash<int, QByteArray> HistoryItemListModel::roleNames() const {
-    return {{keyRole, "key"}, {itemCaseRole, "itemCase"}, {cardRole, "card"}};
+    return {{keyRole, "key"},
+            {itemCaseRole, "itemCase"},
+            {cardRole, "card"},
+            {checkStateRole, "checkState"},
+            {groupColorsRole, "groupColors"}};
+}
+
+void HistoryItemListModel::refreshRows(const std::function<bool(const HistoryPanelItem&)>& affected, Role role) {
+    std::size_t row = 0;
+    while (row < items_.size()) {
+        if (!affected(items_[row])) {
+            ++row;
+            continue;
+        }
+        const std::size_t first = row;
+        while (row < items_.size() && affected(items_[row])) {
+            ++row;
+        }
+        Q_EMIT dataChanged(index(static_cast<int>(first)), index(static_cast<int>(row - 1)), {role});
+    }
 }
 
 void HistoryItemListModel::apply(std::vector<HistoryPanelItems::RebuiltItem> rebuilt) {

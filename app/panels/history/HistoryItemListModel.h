@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -28,7 +29,15 @@ class HistoryItemListModel : public QAbstractListModel {
     QML_UNCREATABLE("The history view model provides its list.")
 
 public:
-    enum Role { keyRole = Qt::UserRole + 1, itemCaseRole, cardRole };
+    enum Role { keyRole = Qt::UserRole + 1, itemCaseRole, cardRole, checkStateRole, groupColorsRole };
+
+    // What the owner decides per card: the check mark (absent outside multi-selection
+    // and for cards without a record, else checked or not) and the folder colours.
+    std::function<QVariant(const HistoryPanelItem&)> checkState = [](const HistoryPanelItem&) { return QVariant(); };
+    std::function<QVariant(const HistoryPanelItem&)> groupColors = [](const HistoryPanelItem&) { return QVariant(); };
+
+    // Announces a change of `role` on exactly the rows `affected` picks.
+    void refreshRows(const std::function<bool(const HistoryPanelItem&)>& affected, Role role);
 
     explicit HistoryItemListModel(QObject* parent = nullptr);
 

@@ -22,6 +22,8 @@ void HistoryPanelStoreForwarding::connectStore() {
         // the revision starts can still find a folder just deleted; this one cannot.
         model_.folderGrid().reload();
     });
+    // The store publishes the folders before their members: colours follow the members.
+    connect(&appState_, &AppState::groupMembershipChanged, this, [this] { model_.rebuildGroupColors(); });
     connect(&appState_, &AppState::todosChanged, this, [this] { model_.sourceDataChanged(); });
     connect(&appState_, &AppState::qrCodesChanged, this, [this] { model_.sourceDataChanged(); });
     connect(&appState_, &AppState::historyRevisionChanged, this, [this] { model_.folderGrid().reload(); });

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <QVariantList>
+
 #include "app/state/AppState.h"
 
 namespace tavrilune {
@@ -30,6 +32,20 @@ HistoryPanelViewModel::HistoryPanelViewModel(AppState& appState, Services servic
     }
     connect(folderGrid_, &FolderGridState::changed, this, &HistoryPanelViewModel::folderGridChanged);
     installFolderGridCallbacks();
+    items_->checkState = [this](const HistoryPanelItem& item) {
+        return isMultiSelecting_ && item.record() ? QVariant(isChecked(item)) : QVariant();
+    };
+    items_->groupColors = [this](const HistoryPanelItem& item) {
+        QVariantList indexes;
+        if (const std::optional<Uuid> id = recordID(item)) {
+            if (const auto found = displayedGroupColors_.find(*id); found != displayedGroupColors_.end()) {
+                for (const std::int64_t index : found->second) {
+                    indexes.append(static_cast<qint64>(index));
+                }
+            }
+        }
+        return indexes;
+    };
 }
 
 HistoryPanelViewModel::~HistoryPanelViewModel() = default;

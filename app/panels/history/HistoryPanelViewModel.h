@@ -317,6 +317,9 @@ private:
     bool deleteSelectedRecord(const ClipboardRecord& record);
 
     std::optional<ClipboardRecord> knownRecord(const Uuid& id) const;
+    // The id of the record a card carries (records and folder members).
+    static std::optional<Uuid> recordID(const HistoryPanelItem& item);
+    void refreshCheckStates(const std::optional<Uuid>& onlyRecord);
     std::vector<HistoryMenuEntry> recordMenuEntries(const ClipboardRecord& record, const HistoryPanelItem& item,
                                                     std::optional<Uuid> memberOf);
     std::vector<HistoryMenuEntry> todoMenuEntries(const HistoryPanelItem& item, const TodoItem& todo);

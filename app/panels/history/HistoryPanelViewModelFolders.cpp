@@ -44,29 +44,34 @@ void HistoryPanelViewModel::setGroupDraftCollects(bool collects) {
 // ---- Colours
 
 void HistoryPanelViewModel::rebuildGroupColors() {
-    if (appState_.groupMembership().empty()) {
-        if (!displayedGroupColors_.empty()) {
-            displayedGroupColors_.clear();
-            Q_EMIT displayedGroupColorsChanged();
+    GroupColors colors;
+    if (!appState_.groupMembership().empty()) {
+        for (const HistoryPanelItem& item : displayedItems()) {
+            const std::optional<Uuid> id = recordID(item);
+            if (!id || colors.contains(*id)) {
+                continue;
+            }
+            std::vector<std::int64_t> indexes = appState_.groupColorIndexes(*id);
+            if (!indexes.empty()) {
+                colors.emplace(*id, std::move(indexes));
+            }
         }
+    }
+    if (colors == displayedGroupColors_) {
         return;
     }
-    GroupColors colors;
-    for (const HistoryPanelItem& item : displayedItems()) {
-        const ClipboardRecord* record = item.asRecord() ? item.asRecord() : item.asMember() ? &item.asMember()->record
-                                                                                            : nullptr;
-        if (!record || colors.contains(record->id)) {
-            continue;
-        }
-        std::vector<std::int64_t> indexes = appState_.groupColorIndexes(record->id);
-        if (!indexes.empty()) {
-            colors.emplace(record->id, std::move(indexes));
-        }
-    }
-    if (colors != displayedGroupColors_) {
-        displayedGroupColors_ = std::move(colors);
-        Q_EMIT displayedGroupColorsChanged();
-    }
+    GroupColors previous = std::exchange(displayedGroupColors_, std::move(colors));
+    Q_EMIT displayedGroupColorsChanged();
+    const auto colorsOf = [](const GroupColors& map, const Uuid& id) {
+        const auto found = map.find(id);
+        return found == map.end() ? std::vector<std::int64_t>{} : found->second;
+    };
+    items_->refreshRows(
+        [&](const HistoryPanelItem& item) {
+            const std::optional<Uuid> id = recordID(item);
+            return id && colorsOf(previous, *id) != colorsOf(displayedGroupColors_, *id);
+        },
+        HistoryItemListModel::groupColorsRole);
 }
 
 // ---- Menus

@@ -36,6 +36,7 @@ void HistoryPanelViewModel::enterMultiSelect() {
     if (!isMultiSelecting_) {
         isMultiSelecting_ = true;
         Q_EMIT isMultiSelectingChanged();
+        refreshCheckStates(std::nullopt);
     }
     if (!multiSelection_.empty()) {
         return;
@@ -58,10 +59,32 @@ void HistoryPanelViewModel::exitMultiSelect() {
     if (isMultiSelecting_) {
         isMultiSelecting_ = false;
         Q_EMIT isMultiSelectingChanged();
+        refreshCheckStates(std::nullopt);
     }
     if (wasChecking) {
         Q_EMIT multiSelectionChanged();
     }
+}
+
+std::optional<Uuid> HistoryPanelViewModel::recordID(const HistoryPanelItem& item) {
+    if (const ClipboardRecord* record = item.asRecord()) {
+        return record->id;
+    }
+    if (const HistoryPanelItem::Member* member = item.asMember()) {
+        return member->record.id;
+    }
+    return std::nullopt;
+}
+
+// Only the rows whose mark changed: all record cards when the mode turns on or off, else
+// the cards of one record.
+void HistoryPanelViewModel::refreshCheckStates(const std::optional<Uuid>& onlyRecord) {
+    items_->refreshRows(
+        [&](const HistoryPanelItem& item) {
+            const std::optional<Uuid> id = recordID(item);
+            return id && (!onlyRecord || *id == *onlyRecord);
+        },
+        HistoryItemListModel::checkStateRole);
 }
 
 void HistoryPanelViewModel::setConfirmingMultiDelete(bool armed) {
@@ -78,6 +101,9 @@ void HistoryPanelViewModel::check(const ClipboardRecord& record) {
     }
     multiSelection_.push_back(record.id);
     Q_EMIT multiSelectionChanged();
+    if (isMultiSelecting_) {
+        refreshCheckStates(record.id);
+    }
 }
 
 void HistoryPanelViewModel::toggleChecked(const ClipboardRecord& record, const HistoryPanelItemID& itemID) {
@@ -85,6 +111,7 @@ void HistoryPanelViewModel::toggleChecked(const ClipboardRecord& record, const H
     if (multiSelectedRecords_.erase(record.id) > 0) {
         std::erase(multiSelection_, record.id);
         Q_EMIT multiSelectionChanged();
+        refreshCheckStates(record.id);
     } else {
         check(record);
     }
@@ -119,13 +146,8 @@ void HistoryPanelViewModel::checkRange(const HistoryPanelItemID& from, const His
 }
 
 bool HistoryPanelViewModel::isChecked(const HistoryPanelItem& item) const {
-    if (const ClipboardRecord* record = item.asRecord()) {
-        return multiSelectedRecords_.contains(record->id);
-    }
-    if (const HistoryPanelItem::Member* member = item.asMember()) {
-        return multiSelectedRecords_.contains(member->record.id);
-    }
-    return false;
+    const std::optional<Uuid> id = recordID(item);
+    return id && multiSelectedRecords_.contains(*id);
 }
 
 bool HistoryPanelViewModel::multiSelectionFavoritesAll() const {

@@ -147,5 +147,27 @@ TEST_F(MultiSelectionTest, CheckedFavouritesAreUnfavouritedTogether) {
     EXPECT_FALSE(state->records()[1].isFavorite());
 }
 
+TEST_F(MultiSelectionTest, CheckMarksAndFolderColoursChangeOnlyTheRowsTheyConcern) {
+    ListChanges changes(*model->itemList());
+    const QModelIndex second = model->itemList()->index(1);
+    EXPECT_FALSE(second.data(HistoryItemListModel::checkStateRole).isValid()) << "no mark outside the mode";
+
+    model->setSelectedItemID(ID::record(uuid(1)));
+    click(1, kCtrl);
+    EXPECT_EQ(second.data(HistoryItemListModel::checkStateRole), QVariant(true));
+    EXPECT_EQ(model->itemList()->index(2).data(HistoryItemListModel::checkStateRole), QVariant(false));
+    click(1, 0);
+    model->exitMultiSelect();
+    EXPECT_THAT(changes.events, ElementsAre("change 0-5", "change 0-0", "change 1-1", "change 1-1", "change 0-5"));
+
+    changes.events.clear();
+    const ClipboardGroup folder = *createFolder("Work", {uuid(3)});
+    EXPECT_THAT(changes.events, ::testing::Contains("change 2-2"));
+    EXPECT_THAT(changes.events, ::testing::Not(::testing::Contains("change 0-5")));
+    EXPECT_EQ(model->displayedGroupColors().at(uuid(3)), std::vector<std::int64_t>{folder.colorIndex});
+    EXPECT_EQ(model->itemList()->index(2).data(HistoryItemListModel::groupColorsRole).toList().size(), 1);
+    EXPECT_FALSE(model->displayedGroupColors().contains(uuid(1)));
+}
+
 } // namespace
 } // namespace tavrilune::testing
