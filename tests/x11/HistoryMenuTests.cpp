@@ -31,18 +31,7 @@ public:
     bool reduceTransparency() const override { return false; }
 };
 
-template <class Condition>
-bool processUntil(Condition condition, int milliseconds = 5000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    QCoreApplication::processEvents();
-    return true;
-}
+using x11::processUntil;
 
 void xdotool(const QStringList& arguments) { ASSERT_EQ(QProcess::execute("xdotool", arguments), 0); }
 

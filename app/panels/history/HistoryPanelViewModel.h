@@ -260,6 +260,16 @@ public:
 
     // ---- Menus
 
+    // A menu action holding the model weakly: it does nothing once the model is gone.
+    template <typename Action>
+    static std::function<void()> whileAlive(HistoryPanelViewModel* model, Action action) {
+        return [self = QPointer<HistoryPanelViewModel>(model), action = std::move(action)] {
+            if (self) {
+                action(*self);
+            }
+        };
+    }
+
     // The context menu of any card. Every action holds the model weakly and does
     // nothing once it is gone.
     std::vector<HistoryMenuEntry> menuEntries(const HistoryPanelItem& item);
@@ -314,6 +324,9 @@ private:
     void setFeedback(std::optional<HistoryFeedback> feedback);
     void installFolderGridCallbacks();
     void copyQRCodePicture(const QRCodeRecord& code);
+    // Puts the PNG file on the clipboard, not to be captured again: absent when the file
+    // cannot be read, else whether the clipboard took it.
+    std::optional<bool> copyPNGFile(const std::string& path);
     bool deleteSelectedRecord(const ClipboardRecord& record);
 
     std::optional<ClipboardRecord> knownRecord(const Uuid& id) const;

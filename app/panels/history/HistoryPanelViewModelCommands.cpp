@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "app/clipboard/ClipboardCoordinator.h"
+#include "app/diagnostics/DiagnosticLogger.h"
 #include "app/panels/history/HistoryDeleteKeys.h"
 #include "app/panels/history/HistoryPanelViewModel.h"
 #include "app/panels/history/RecordLink.h"
@@ -219,17 +220,21 @@ void HistoryPanelViewModel::generateQRCodeFromSelection() {
 
 // A code that was made but could not be copied still counts as made.
 void HistoryPanelViewModel::copyQRCodePicture(const QRCodeRecord& code) {
+    showFeedback(HistoryFeedback::of(copyPNGFile(code.imagePath).value_or(false)
+                                         ? HistoryFeedback::Case::qrCodeCreatedAndCopied
+                                         : HistoryFeedback::Case::qrCodeCreated));
+}
+
+std::optional<bool> HistoryPanelViewModel::copyPNGFile(const std::string& path) {
     std::string png;
     try {
-        png = services_.fileSystem->readFile(code.imagePath);
-    } catch (...) {
-        showFeedback(HistoryFeedback::of(HistoryFeedback::Case::qrCodeCreated));
-        return;
+        png = services_.fileSystem->readFile(path);
+    } catch (const std::exception& error) {
+        DiagnosticLogger::log(DiagnosticLogLevel::warn, DiagnosticLogCategory::panel,
+                              "QR picture unreadable: " + path + ": " + error.what());
+        return std::nullopt;
     }
-    const PasteboardBytes bytes(png.begin(), png.end());
-    const bool copied = services_.clipboard.writePNG(bytes, ClipboardWritePolicy::ignore());
-    showFeedback(HistoryFeedback::of(copied ? HistoryFeedback::Case::qrCodeCreatedAndCopied
-                                            : HistoryFeedback::Case::qrCodeCreated));
+    return services_.clipboard.writePNG(PasteboardBytes(png.begin(), png.end()), ClipboardWritePolicy::ignore());
 }
 
 void HistoryPanelViewModel::setHasDueDate(bool on) {

@@ -10,16 +10,6 @@ namespace tavrilune {
 
 namespace {
 
-// A menu action that runs only while the model exists.
-template <typename Action>
-std::function<void()> whileAlive(HistoryPanelViewModel* model, Action action) {
-    return [self = QPointer<HistoryPanelViewModel>(model), action = std::move(action)] {
-        if (self) {
-            action(*self);
-        }
-    };
-}
-
 constexpr std::int64_t kDraftNameLength = 16;
 
 } // namespace

@@ -11,16 +11,6 @@ namespace tavrilune {
 
 namespace {
 
-// A menu action holding the model weakly: nothing happens once it is gone.
-template <typename Action>
-std::function<void()> onModel(HistoryPanelViewModel* model, Action action) {
-    return [self = QPointer<HistoryPanelViewModel>(model), action = std::move(action)] {
-        if (self) {
-            action(*self);
-        }
-    };
-}
-
 HistoryMenuEntry destructive(HistoryMenuEntry entry) {
     entry.isDestructive = true;
     return entry;
@@ -59,9 +49,9 @@ std::vector<HistoryMenuEntry> HistoryPanelViewModel::recordMenuEntries(const Cli
     const bool favorite = record.isFavorite();
     std::vector<HistoryMenuEntry> entries{
         HistoryMenuEntry::action("粘贴", std::string("doc.on.clipboard"),
-                                 onModel(this, [item](HistoryPanelViewModel& model) { model.activate(item); })),
+                                 whileAlive(this, [item](HistoryPanelViewModel& model) { model.activate(item); })),
         HistoryMenuEntry::action(favorite ? "取消收藏" : "收藏", std::string(favorite ? "star.slash" : "star"),
-                                 onModel(this, [record](HistoryPanelViewModel& model) {
+                                 whileAlive(this, [record](HistoryPanelViewModel& model) {
                                      model.toggleFavorite(record);
                                  })),
         HistoryMenuEntry::submenu("收藏到", std::string("folder"), addToGroupEntries({record.id})),
@@ -72,13 +62,13 @@ std::vector<HistoryMenuEntry> HistoryPanelViewModel::recordMenuEntries(const Cli
         }
     }
     entries.push_back(HistoryMenuEntry::action("转为待办", std::string("checklist"),
-                                               onModel(this, [item](HistoryPanelViewModel& model) {
+                                               whileAlive(this, [item](HistoryPanelViewModel& model) {
                                                    model.selectForAction(item);
                                                    model.openInspector(HistoryInspectorMode::todo());
                                                })));
     if (QRCodeFactory::defaultContent(record)) {
         entries.push_back(HistoryMenuEntry::action("生成二维码", std::string("qrcode"),
-                                                   onModel(this, [item](HistoryPanelViewModel& model) {
+                                                   whileAlive(this, [item](HistoryPanelViewModel& model) {
                                                        model.selectForAction(item);
                                                        model.openInspector(HistoryInspectorMode::qrCode());
                                                    })));
@@ -94,14 +84,14 @@ std::vector<HistoryMenuEntry> HistoryPanelViewModel::recordMenuEntries(const Cli
         if (const std::optional<ClipboardGroup> folder = appState_.group(*memberOf)) {
             entries.push_back(HistoryMenuEntry::action(
                 "移出「" + folder->name + "」", std::string("minus.square"),
-                onModel(this, [id = record.id, folderID = *memberOf](HistoryPanelViewModel& model) {
+                whileAlive(this, [id = record.id, folderID = *memberOf](HistoryPanelViewModel& model) {
                     model.setMembership({id}, folderID, false);
                 })));
         }
     }
     entries.push_back(destructive(HistoryMenuEntry::action(
         "删除", std::string("trash"),
-        onModel(this, [record](HistoryPanelViewModel& model) { model.deleteRecordFromMenu(record); }))));
+        whileAlive(this, [record](HistoryPanelViewModel& model) { model.deleteRecordFromMenu(record); }))));
     return entries;
 }
 
@@ -119,21 +109,21 @@ std::vector<HistoryMenuEntry> HistoryPanelViewModel::todoMenuEntries(const Histo
     const bool completed = todo.isCompleted;
     return {
         HistoryMenuEntry::action("粘贴", std::string("doc.on.clipboard"),
-                                 onModel(this, [item](HistoryPanelViewModel& model) { model.activate(item); })),
+                                 whileAlive(this, [item](HistoryPanelViewModel& model) { model.activate(item); })),
         HistoryMenuEntry::action(completed ? "标记为未完成" : "标记为完成",
                                  std::string(completed ? "circle" : "checkmark.circle"),
-                                 onModel(this, [todo](HistoryPanelViewModel& model) {
+                                 whileAlive(this, [todo](HistoryPanelViewModel& model) {
                                      model.appState().toggleTodo(todo);
                                  })),
         HistoryMenuEntry::action("在待办面板中查看", std::string("checklist"),
-                                 onModel(this, [](HistoryPanelViewModel& model) {
+                                 whileAlive(this, [](HistoryPanelViewModel& model) {
                                      if (model.callbacks_.onViewTodos) {
                                          model.callbacks_.onViewTodos();
                                      }
                                  })),
         HistoryMenuEntry::separator(),
         destructive(HistoryMenuEntry::action(
-            "删除", std::string("trash"), onModel(this, [todo](HistoryPanelViewModel& model) {
+            "删除", std::string("trash"), whileAlive(this, [todo](HistoryPanelViewModel& model) {
                 model.showFeedback(HistoryFeedback::of(model.appState().deleteTodo(todo)
                                                            ? HistoryFeedback::Case::todoDeleted
                                                            : HistoryFeedback::Case::persistenceFailed));
@@ -145,12 +135,12 @@ std::vector<HistoryMenuEntry> HistoryPanelViewModel::qrCodeMenuEntries(const His
                                                                        const QRCodeRecord& code) {
     return {
         HistoryMenuEntry::action("粘贴", std::string("doc.on.clipboard"),
-                                 onModel(this, [item](HistoryPanelViewModel& model) { model.activate(item); })),
+                                 whileAlive(this, [item](HistoryPanelViewModel& model) { model.activate(item); })),
         HistoryMenuEntry::action("复制图片", std::string("photo.on.rectangle"),
-                                 onModel(this, [code](HistoryPanelViewModel& model) { model.copyQRCodeImage(code); })),
+                                 whileAlive(this, [code](HistoryPanelViewModel& model) { model.copyQRCodeImage(code); })),
         HistoryMenuEntry::separator(),
         destructive(HistoryMenuEntry::action(
-            "删除", std::string("trash"), onModel(this, [code](HistoryPanelViewModel& model) {
+            "删除", std::string("trash"), whileAlive(this, [code](HistoryPanelViewModel& model) {
                 model.showFeedback(HistoryFeedback::of(model.appState().deleteQRCode(code)
                                                            ? HistoryFeedback::Case::qrCodeDeleted
                                                            : HistoryFeedback::Case::persistenceFailed));
@@ -161,17 +151,9 @@ std::vector<HistoryMenuEntry> HistoryPanelViewModel::qrCodeMenuEntries(const His
 // A picture that cannot be read or put on the clipboard is a failed copy, not a failed
 // database write.
 void HistoryPanelViewModel::copyQRCodeImage(const QRCodeRecord& code) {
-    std::string png;
-    try {
-        png = services_.fileSystem->readFile(code.imagePath);
-    } catch (...) {
-        showFeedback(HistoryFeedback::of(HistoryFeedback::Case::qrCodeCopyFailed));
-        return;
-    }
-    const bool copied =
-        services_.clipboard.writePNG(PasteboardBytes(png.begin(), png.end()), ClipboardWritePolicy::ignore());
-    showFeedback(HistoryFeedback::of(copied ? HistoryFeedback::Case::qrCodeCopied
-                                            : HistoryFeedback::Case::qrCodeCopyFailed));
+    showFeedback(HistoryFeedback::of(copyPNGFile(code.imagePath).value_or(false)
+                                         ? HistoryFeedback::Case::qrCodeCopied
+                                         : HistoryFeedback::Case::qrCodeCopyFailed));
 }
 
 } // namespace tavrilune
