@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include <fmt/format.h>
 #include <unicode/brkiter.h>
@@ -269,8 +270,14 @@ std::optional<int> hexDigitValue(char c) {
 int localizedStandardCompare(std::string_view a, std::string_view b) {
     // A collator is not safe to share between threads: each thread keeps its own.
     thread_local const std::unique_ptr<icu::Collator> collator = [] {
+        // Without a language (LANG=C) ICU chooses en_US_POSIX, whose collation puts every
+        // capital before every small letter like a byte order; the root rules do not.
+        icu::Locale locale = icu::Locale::getDefault();
+        if (std::string_view(locale.getVariant()) == "POSIX") {
+            locale = icu::Locale::getRoot();
+        }
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(locale, status));
         if (U_FAILURE(status) || !made) {
             throw std::runtime_error(fmt::format("ICU collator unavailable: {}", u_errorName(status)));
         }
