@@ -314,6 +314,8 @@ public:
     // ---- Folders
 
     std::optional<ClipboardGroup> group(const Uuid& id) const;
+    // Makes the folder the one new captures join (none: they join no folder). Not stored.
+    void setCollectingGroupID(std::optional<Uuid> id);
     // The colours of the folders holding the record, in folder creation order.
     std::vector<std::int64_t> groupColorIndexes(const Uuid& recordID) const;
     std::vector<ClipboardGroup> recentGroups(std::int64_t limit) const;

@@ -122,6 +122,10 @@ QCoro::Task<bool> AppState::updateGroup(Uuid id, std::optional<std::string> name
     co_return co_await write;
 }
 
+void AppState::setCollectingGroupID(std::optional<Uuid> id) {
+    publish(collectingGroupID_, std::move(id), &AppState::collectingGroupIDChanged);
+}
+
 QCoro::Task<bool> AppState::deleteGroup(Uuid id) {
     // Cleared even when the deletion is then refused: new captures stop joining at once.
     if (collectingGroupID_ == id) {

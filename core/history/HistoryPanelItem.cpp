@@ -4,6 +4,7 @@
 #include <functional>
 #include <iterator>
 #include <type_traits>
+#include <unordered_map>
 
 #include "core/history/FuzzySearch.h"
 #include "core/support/Text.h"
@@ -116,16 +117,19 @@ bool matches(const std::optional<std::string>& needle, const std::string& candid
     return !needle || FuzzySearch::matches(*needle, FuzzySearch::normalize(candidate));
 }
 
-std::vector<HistoryPanelItem> todoItems(const std::vector<TodoItem>& todos, const std::optional<std::string>& needle,
+std::vector<HistoryPanelItem> todoItems(std::span<const TodoItem> todos, const std::optional<std::string>& needle,
                                         Date now, const Calendar& calendar) {
     std::vector<HistoryPanelItem> result;
-    for (TodoItem& todo : TodoListPresentation::items(todos, TodoListFilter::all, std::nullopt, now, calendar)) {
+    const std::vector<TodoItem> all(todos.begin(), todos.end());
+    for (TodoItem& todo : TodoListPresentation::items(all, TodoListFilter::all, std::nullopt, now, calendar)) {
         if (matches(needle, todo.title + " " + todo.detail)) result.push_back(HistoryPanelItem::todo(std::move(todo)));
     }
     return result;
 }
 
-std::vector<HistoryPanelItem> qrCodeItems(std::vector<QRCodeRecord> codes, const std::optional<std::string>& needle) {
+std::vector<HistoryPanelItem> qrCodeItems(std::span<const QRCodeRecord> stored,
+                                          const std::optional<std::string>& needle) {
+    std::vector<QRCodeRecord> codes(stored.begin(), stored.end());
     std::stable_sort(codes.begin(), codes.end(),
                      [](const QRCodeRecord& a, const QRCodeRecord& b) { return a.createdAt > b.createdAt; });
     std::vector<HistoryPanelItem> result;
@@ -141,7 +145,7 @@ bool groupOrder(const ClipboardGroupSummary& a, const ClipboardGroupSummary& b) 
     return a.group.id.uuidString() > b.group.id.uuidString();
 }
 
-std::vector<ClipboardGroupSummary> matchingGroups(const std::vector<ClipboardGroupSummary>& groups,
+std::vector<ClipboardGroupSummary> matchingGroups(std::span<const ClipboardGroupSummary> groups,
                                                   const std::optional<std::string>& needle) {
     std::vector<ClipboardGroupSummary> result;
     std::copy_if(groups.begin(), groups.end(), std::back_inserter(result),
@@ -150,31 +154,96 @@ std::vector<ClipboardGroupSummary> matchingGroups(const std::vector<ClipboardGro
     return result;
 }
 
-// The records are the store's answer to the search already and are not searched again.
-std::vector<HistoryPanelItem> timeline(const Input& input, const std::optional<std::string>& needle) {
-    std::vector<HistoryPanelItem> result;
-    if (input.filter == HistoryFilter::favorites) {
-        for (ClipboardGroupSummary& summary : matchingGroups(input.groups, needle)) {
-            result.push_back(HistoryPanelItem::group(std::move(summary)));
+// Looks up the cards of the previous list; each stands for at most one new card.
+class PreviousCards {
+public:
+    explicit PreviousCards(std::span<const HistoryPanelItem> previous) : previous_(previous), taken_(previous.size()) {
+        index_.reserve(previous.size());
+        for (std::size_t i = 0; i < previous.size(); ++i) {
+            index_.try_emplace(previous[i].id(), i);
         }
     }
+
+    // The previous card with `id` when `equal` holds for it and it stands for no other.
+    template <typename Equal>
+    bool takeEqual(const HistoryPanelItemID& id, Equal equal) {
+        const auto found = index_.find(id);
+        if (found == index_.end() || taken_[found->second] || !equal(previous_[found->second])) {
+            return false;
+        }
+        taken_[found->second] = true;
+        return true;
+    }
+
+private:
+    std::span<const HistoryPanelItem> previous_;
+    std::vector<bool> taken_;
+    std::unordered_map<HistoryPanelItemID, std::size_t> index_;
+};
+
+void appendBuilt(std::vector<RebuiltItem>& result, std::vector<HistoryPanelItem> built, PreviousCards& previous) {
+    for (HistoryPanelItem& item : built) {
+        HistoryPanelItemID id = item.id();
+        if (previous.takeEqual(id, [&](const HistoryPanelItem& card) { return card == item; })) {
+            result.push_back(RebuiltItem{std::move(id), std::nullopt});
+        } else {
+            result.push_back(RebuiltItem{std::move(id), std::move(item)});
+        }
+    }
+}
+
+// The records are the store's answer to the search already and are not searched again.
+// They are compared with the cards shown in place and copied only when new or changed.
+void appendTimeline(std::vector<RebuiltItem>& result, const Input& input, const std::optional<std::string>& needle,
+                    PreviousCards& previous) {
+    if (input.filter == HistoryFilter::favorites) {
+        std::vector<HistoryPanelItem> groups;
+        for (ClipboardGroupSummary& summary : matchingGroups(input.groups, needle)) {
+            groups.push_back(HistoryPanelItem::group(std::move(summary)));
+        }
+        appendBuilt(result, std::move(groups), previous);
+    }
     result.reserve(result.size() + input.records.size());
-    for (const ClipboardRecord& record : input.records) result.push_back(HistoryPanelItem::record(record));
-    return result;
+    for (const ClipboardRecord& record : input.records) {
+        HistoryPanelItemID id = HistoryPanelItemID::record(record.id);
+        if (previous.takeEqual(id, [&](const HistoryPanelItem& card) {
+                const ClipboardRecord* shown = card.asRecord();
+                return shown != nullptr && *shown == record;
+            })) {
+            result.push_back(RebuiltItem{std::move(id), std::nullopt});
+        } else {
+            result.push_back(RebuiltItem{std::move(id), HistoryPanelItem::record(record)});
+        }
+    }
 }
 
 } // namespace
 
-std::vector<HistoryPanelItem> items(const Input& input, const Clock& clock, const Calendar& calendar) {
+std::vector<RebuiltItem> rebuilt(const Input& input, const Clock& clock, const Calendar& calendar,
+                                 std::span<const HistoryPanelItem> previous) {
     const std::optional<std::string> needle = searchNeedle(input.query);
+    PreviousCards cards(previous);
+    std::vector<RebuiltItem> result;
     switch (input.filter) {
     case HistoryFilter::todos:
-        return todoItems(input.todos, needle, clock.now(), calendar);
+        appendBuilt(result, todoItems(input.todos, needle, clock.now(), calendar), cards);
+        break;
     case HistoryFilter::qrCodes:
-        return qrCodeItems(input.qrCodes, needle);
+        appendBuilt(result, qrCodeItems(input.qrCodes, needle), cards);
+        break;
     default:
-        return timeline(input, needle);
+        appendTimeline(result, input, needle, cards);
+        break;
     }
+    return result;
+}
+
+std::vector<HistoryPanelItem> items(const Input& input, const Clock& clock, const Calendar& calendar) {
+    std::vector<HistoryPanelItem> result;
+    for (RebuiltItem& entry : rebuilt(input, clock, calendar, {})) {
+        result.push_back(std::move(*entry.item));
+    }
+    return result;
 }
 
 } // namespace HistoryPanelItems

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -105,14 +106,14 @@ struct HistoryPanelItem {
 
 namespace HistoryPanelItems {
 
-// The raw material of one list.
+// The raw material of one list, read in place: the store's lists are not copied.
 struct Input {
     HistoryFilter filter = HistoryFilter::all;
     // The store's answer to the current search and filter, in its order.
-    std::vector<ClipboardRecord> records;
-    std::vector<ClipboardGroupSummary> groups;
-    std::vector<TodoItem> todos;
-    std::vector<QRCodeRecord> qrCodes;
+    std::span<const ClipboardRecord> records;
+    std::span<const ClipboardGroupSummary> groups;
+    std::span<const TodoItem> todos;
+    std::span<const QRCodeRecord> qrCodes;
     // The search text as typed.
     std::string query;
 };
@@ -121,6 +122,20 @@ struct Input {
 // and ordered here; every other filter lists the records as given, preceded under the
 // favourites filter by the folders whose names match, most recently changed first.
 std::vector<HistoryPanelItem> items(const Input& input, const Clock& clock, const Calendar& calendar);
+
+// One card of a rebuilt list.
+struct RebuiltItem {
+    HistoryPanelItemID id;
+    // Absent when the previous list holds an equal card with this id, which stands for
+    // it as it is.
+    std::optional<HistoryPanelItem> item;
+};
+
+// The cards of items(), built against the list shown so far: a card equal to one of
+// `previous` is not built again. A history window can hold tens of megabytes of text,
+// and after a capture only the new record is copied.
+std::vector<RebuiltItem> rebuilt(const Input& input, const Clock& clock, const Calendar& calendar,
+                                 std::span<const HistoryPanelItem> previous);
 
 } // namespace HistoryPanelItems
 

@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include <fmt/format.h>
 #include <unicode/brkiter.h>
+#include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -267,6 +269,34 @@ std::optional<int> hexDigitValue(char c) {
         return c - 'A' + 10;
     }
     return std::nullopt;
+}
+
+int localizedStandardCompare(std::string_view a, std::string_view b) {
+    // A collator is not safe to share between threads: each thread keeps its own.
+    thread_local const std::unique_ptr<icu::Collator> collator = [] {
+        // Without a language (LANG=C) ICU chooses en_US_POSIX, whose collation puts every
+        // capital before every small letter like a byte order; the root rules do not.
+        icu::Locale locale = icu::Locale::getDefault();
+        if (std::string_view(locale.getVariant()) == "POSIX") {
+            locale = icu::Locale::getRoot();
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(locale, status));
+        if (U_FAILURE(status) || !made) {
+            throw std::runtime_error(fmt::format("ICU collator unavailable: {}", u_errorName(status)));
+        }
+        made->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+        made->setStrength(icu::Collator::SECONDARY);
+        return made;
+    }();
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                                          icu::StringPiece(b.data(), static_cast<int32_t>(b.size())),
+                                                          status);
+    if (U_FAILURE(status)) {
+        return a.compare(b);
+    }
+    return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
 }
 
 } // namespace tavrilune::Text

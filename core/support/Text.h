@@ -36,6 +36,11 @@ std::string uppercased(std::string_view text);
 std::string nfc(std::string_view text);
 std::string nfd(std::string_view text);
 
+// Orders texts as people expect in a list of names: by the rules of the process's
+// collation locale, letter case ignored and embedded numbers by their value ("项目2"
+// before "项目10"). Negative, zero or positive like a three-way comparison.
+int localizedStandardCompare(std::string_view a, std::string_view b);
+
 // One code point read from UTF-8 and the number of bytes it took.
 struct DecodedCodePoint {
     char32_t codePoint;

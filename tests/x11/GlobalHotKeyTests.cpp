@@ -62,20 +62,7 @@ void run(const QString& program, const QStringList& arguments) {
     ASSERT_EQ(QProcess::execute(program, arguments), 0) << program.toStdString();
 }
 
-// Processes events until the condition holds or five seconds have passed.
-template <class Condition>
-bool processUntil(Condition condition) {
-    QDeadlineTimer deadline(5000);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    // Queued calls posted by the events seen so far.
-    QCoreApplication::processEvents();
-    return true;
-}
+using x11::processUntil;
 
 class GlobalHotKeyTest : public ::testing::Test {
 protected:

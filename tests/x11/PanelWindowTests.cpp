@@ -44,20 +44,7 @@ public:
     bool reduceTransparency() const override { return false; }
 };
 
-// Processes events until the condition holds or five seconds have passed.
-template <class Condition>
-bool processUntil(Condition condition) {
-    QDeadlineTimer deadline(5000);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    // Queued calls posted by the events seen so far.
-    QCoreApplication::processEvents();
-    return true;
-}
+using x11::processUntil;
 
 void xdotool(const QStringList& arguments) { ASSERT_EQ(QProcess::execute("xdotool", arguments), 0); }
 

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 namespace tavrilune::x11 {
@@ -29,7 +31,8 @@ public:
 QGuiApplication& application() {
     if (!instance) {
         qputenv("QT_QPA_PLATFORM", "xcb");
-        instance = std::make_unique<QGuiApplication>(argumentCount, arguments);
+        // Widgets, for the tests of menus.
+        instance = std::make_unique<QApplication>(argumentCount, arguments);
     }
     return *instance;
 }

@@ -54,19 +54,52 @@ std::vector<std::string> names(const std::vector<HistoryPanelItem>& items) {
     return result;
 }
 
-TEST(HistoryPanelItemsTests, ListsTheCardsOfEachFilterInOrder) {
+TEST(HistoryPanelItemsTests, ARebuildBuildsOnlyTheCardsThatAreNewOrChanged) {
+    const ManualClock clock(kNow);
+    const Calendar calendar("Asia/Shanghai");
+    const std::vector<ClipboardGroupSummary> groups = {folder(10, "Work", 0)};
+    const std::vector<ClipboardRecord> before = {record(1, "one"), record(2, "two"), record(3, "three")};
     HistoryPanelItems::Input input;
-    input.records = {record(1, "first"), record(2, "second"), record(3, "third")};
+    input.filter = HistoryFilter::favorites;
+    input.groups = groups;
+    input.records = before;
+    const std::vector<HistoryPanelItem> shown = HistoryPanelItems::items(input, clock, calendar);
+
+    // A capture on top, record 2 changed, record 3 listed twice: it stands for one card only.
+    const std::vector<ClipboardRecord> after = {record(4, "four"), record(1, "one"), record(2, "TWO"),
+                                                record(3, "three"), record(3, "three")};
+    input.records = after;
+    const std::vector<HistoryPanelItems::RebuiltItem> rebuilt =
+        HistoryPanelItems::rebuilt(input, clock, calendar, shown);
+
+    std::vector<std::string> built;
+    for (const auto& entry : rebuilt) {
+        built.push_back(entry.item ? names({*entry.item}).front() : "=");
+    }
+    EXPECT_EQ(built, (std::vector<std::string>{"=", "r4", "=", "r2", "=", "r3"}));
+    EXPECT_EQ(rebuilt[3].item->asRecord()->preview, "TWO");
+    EXPECT_EQ(rebuilt[0].id, HistoryPanelItemID::group(uuid(10)));
+}
+
+TEST(HistoryPanelItemsTests, ListsTheCardsOfEachFilterInOrder) {
+    const std::vector<ClipboardRecord> records = {record(1, "first"), record(2, "second"), record(3, "third")};
     // Folder A changed yesterday; B and C today, C with the greater id.
-    input.groups = {folder(10, "Work notes", kDay), folder(11, "Photos", 0), folder(12, "Wörk", 0)};
-    input.todos = {
+    const std::vector<ClipboardGroupSummary> groups = {folder(10, "Work notes", kDay), folder(11, "Photos", 0),
+                                                       folder(12, "Wörk", 0)};
+    const std::vector<TodoItem> todos = {
         todo(20, "Done thing", "", true, kNow.addingSeconds(-kDay), 50),
         todo(21, "Buy milk", "", false, std::nullopt, 10),
         todo(22, "ABC", "", false, kNow.addingSeconds(kDay), 40),
         todo(23, "Call Bob", "", false, std::nullopt, 20),
         todo(24, "xaby", "c", false, kNow.addingSeconds(3600), 30),
     };
-    input.qrCodes = {qrCode(30, "https://example.com", 100), qrCode(31, "hello", 50), qrCode(32, "world", 100)};
+    const std::vector<QRCodeRecord> qrCodes = {qrCode(30, "https://example.com", 100), qrCode(31, "hello", 50),
+                                               qrCode(32, "world", 100)};
+    HistoryPanelItems::Input input;
+    input.records = records;
+    input.groups = groups;
+    input.todos = todos;
+    input.qrCodes = qrCodes;
 
     struct Case {
         HistoryFilter filter;

@@ -189,5 +189,23 @@ TEST(TextTest, EncodesCodePointsAndReplacesNonScalarValues) {
     EXPECT_EQ(Text::toUtf8(std::u32string_view(bad, 3)), "\uFFFD\uFFFDx");
 }
 
+TEST(TextTests, NamesCompareByNumberValueIgnoringCase) {
+    struct Row {
+        const char* a;
+        const char* b;
+        int expected;
+    };
+    const Row rows[] = {
+        {"项目2", "项目10", -1},
+        {"file10", "File9", 1},
+        {"Beta", "beta", 0},
+        {"alpha", "Beta", -1},
+    };
+    for (const Row& row : rows) {
+        const int result = Text::localizedStandardCompare(row.a, row.b);
+        EXPECT_EQ((result > 0) - (result < 0), row.expected) << row.a << " vs " << row.b;
+    }
+}
+
 } // namespace
 } // namespace tavrilune

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "core/model/HistoryFilter.h"
+#include "core/theme/ThemePaletteRole.h"
+
+namespace tavrilune {
+
+// What an empty history list shows.
+struct HistoryEmptyState {
+    std::string symbol;
+    std::string title;
+    std::string detail;
+
+    friend bool operator==(const HistoryEmptyState&, const HistoryEmptyState&) = default;
+};
+
+// The empty list of a filter, with and without a search in force.
+HistoryEmptyState emptyState(HistoryFilter filter, bool isSearching);
+// The filter chip's colour.
+ThemePaletteRole tint(HistoryFilter filter);
+
+} // namespace tavrilune

@@ -1,0 +1,274 @@
+// The history model on a real store: 100,000 records from the store benchmark's
+// generator in SQLite, a real persistence queue and Qt's event loop (offscreen), record
+// limit 100,000. Each benchmark reports the whole path it names and, as viewModel_ms,
+// the part from the store's publishing to the list model holding the result.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+#include "app/clipboard/ClipboardCoordinator.h"
+#include "app/panels/history/HistoryPanelStoreForwarding.h"
+#include "app/panels/history/HistoryPanelViewModel.h"
+#include "app/platform/fake/FakeWindowServer.h"
+#include "app/platform/fake/FakeLoginItemService.h"
+#include "app/platform/fake/ManualScheduler.h"
+#include "app/platform/linux/DesktopUrlOpener.h"
+#include "app/platform/linux/QtMainExecutor.h"
+#include "app/platform/linux/QtScheduler.h"
+#include "app/state/AppState.h"
+#include "bench/BenchmarkDatabase.h"
+#include "core/clipboard/Pasteboard.h"
+
+namespace tavrilune {
+namespace {
+
+using Clocked = std::chrono::steady_clock;
+
+double millisecondsSince(Clocked::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clocked::now() - start).count();
+}
+
+QGuiApplication& application() {
+    static int argc = 1;
+    static char name[] = "HistoryViewModelBench";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = [] {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return new QGuiApplication(argc, argv);
+    }();
+    return *app;
+}
+
+// Nothing is copied here: the clipboard only has to exist.
+class EmptyPasteboard final : public Pasteboard {
+public:
+    std::int64_t changeCount() override { return 1; }
+    std::vector<std::string> types() override { return {}; }
+    std::optional<std::string> availableType(std::span<const std::string_view>) override { return std::nullopt; }
+    std::size_t itemCount() override { return 0; }
+    std::vector<std::string> itemTypes(std::size_t) override { return {}; }
+    std::optional<PasteboardBytes> itemData(std::size_t, std::string_view) override { return std::nullopt; }
+    std::optional<PasteboardBytes> data(std::string_view) override { return std::nullopt; }
+    std::optional<std::string> string(std::string_view) override { return std::nullopt; }
+    std::optional<std::vector<std::string>> fileURLPaths() override { return std::nullopt; }
+    void clearContents() override {}
+    bool writeItems(const std::vector<PasteboardItem>&) override { return false; }
+    bool writeFileURLs(const std::vector<std::string>&) override { return false; }
+};
+
+class NoThemes final : public ThemeApplier {
+public:
+    void applyTheme(AppTheme, const std::optional<ThemeSurfaceSolidityMap>&) override {}
+};
+
+// Spins the event loop until `done` holds.
+void runUntil(const std::function<bool()>& done) {
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+// Lets the store finish what a step left queued (totals, folders, image sizes), so that
+// the next step is not measured waiting behind it.
+void quiesce(AppState& state) {
+    runUntil([&] { return !state.pendingHistoryQuery(); });
+    for (int round = 0; round < 3; ++round) {
+        (void)state.databasePersistence().isUsingSQLite();
+        QCoreApplication::processEvents();
+    }
+}
+
+// One store on the generated history with a card panel's model on it. The search
+// debounce runs on a manual clock, so that a benchmark can end the 0.22 s wait at once;
+// everything else runs on Qt's event loop.
+class Fixture {
+public:
+    explicit Fixture(std::size_t count) : database_(count) {
+        application();
+        AppState::Services services{[folder = database_.folder()] { return folder; },
+                                    std::make_shared<PosixFileSystem>(),
+                                    std::make_shared<SystemClock>(),
+                                    std::make_shared<RandomUuidSource>(),
+                                    std::make_shared<QtMainExecutor>(),
+                                    std::make_shared<QtScheduler>(),
+                                    themes_,
+                                    AppState::threadPoolRunner(),
+                                    [](DiagnosticLogLevel, DiagnosticLogCategory, std::string_view) {}};
+        files_ = services.fileSystem;
+        state_ = std::make_unique<AppState>(std::make_shared<FakeLoginItemService>(), std::move(services));
+        state_->databasePersistence().adoptSQLiteStore(database_.takeStore());
+        // The generated records are years old and fill more than the default text budget:
+        // nothing but the record limit may evict.
+        state_->updateSettings([](AppSettings& settings) {
+            settings.historyLimits.retentionDays = 0;
+            settings.historyLimits.maximumRecordCount = 100'000;
+            settings.historyLimits.maximumTotalTextBytes = ClipboardHistoryLimits::maximumTotalTextBytesBound;
+        });
+        clipboard_ = std::make_unique<ClipboardCoordinator>(
+            ClipboardCoordinator::Dependencies{std::make_shared<EmptyPasteboard>(), std::make_shared<FakeWindowServer>(),
+                                               debounce_, debounceClock_, files_},
+            std::nullopt, [](DiagnosticLogLevel, std::string_view) {});
+        (void)state_->refreshHistoryPage(std::nullopt);
+        runUntil([this] { return !state_->records().empty(); });
+
+        // Connected before the panel's forwarding, so that it sees the publishing first.
+        QObject::connect(state_.get(), &AppState::recordsChanged, [this] {
+            if (!published_) {
+                published_ = Clocked::now();
+            }
+        });
+        model_ = std::make_unique<HistoryPanelViewModel>(
+            *state_,
+            HistoryPanelViewModel::Services{debounce_, debounceClock_, Calendar::current(), *clipboard_, files_,
+                                            std::make_shared<DesktopUrlOpener>()},
+            HistoryPanelViewModel::Callbacks{});
+        QObject::connect(model_.get(), &HistoryPanelViewModel::displayedItemsChanged, [this] {
+            if (published_) {
+                viewModelMilliseconds_ = millisecondsSince(*published_);
+            }
+        });
+        forwarding_ = std::make_unique<HistoryPanelStoreForwarding>(*state_, *model_);
+        forwarding_->viewAppeared();
+    }
+
+    AppState& state() { return *state_; }
+    HistoryPanelViewModel& model() { return *model_; }
+    ManualScheduler& debounce() { return *debounce_; }
+
+    void startMeasuring() {
+        published_.reset();
+        viewModelMilliseconds_ = 0;
+    }
+    double viewModelMilliseconds() const { return viewModelMilliseconds_; }
+
+private:
+    bench::BenchmarkDatabase database_;
+    NoThemes themes_;
+    std::shared_ptr<FileSystem> files_;
+    std::shared_ptr<ManualClock> debounceClock_ = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualScheduler> debounce_ = std::make_shared<ManualScheduler>(debounceClock_);
+    std::unique_ptr<AppState> state_;
+    std::unique_ptr<ClipboardCoordinator> clipboard_;
+    std::unique_ptr<HistoryPanelViewModel> model_;
+    std::unique_ptr<HistoryPanelStoreForwarding> forwarding_;
+    std::optional<Clocked::time_point> published_;
+    double viewModelMilliseconds_ = 0;
+};
+
+Fixture& fixture() {
+    static Fixture shared(100'000);
+    return shared;
+}
+
+// The planted word, with and without a trailing blank, in turn: two different queries.
+void HistoryViewModelTypedQuery(benchmark::State& state) {
+    Fixture& data = fixture();
+    std::vector<double> viewModel;
+    bool trailingBlank = false;
+    for (auto _ : state) {
+        trailingBlank = !trailingBlank;
+        const std::string text = std::string(bench::kSearchWord) + (trailingBlank ? " " : "");
+        data.model().setSearchText(text);
+        data.startMeasuring();
+        const Clocked::time_point start = Clocked::now();
+        data.debounce().advance(HistoryPanelViewModel::searchDebounceSeconds);
+        runUntil([&] { return data.state().loadedHistoryQuery().query == text && data.viewModelMilliseconds() > 0; });
+        state.SetIterationTime(millisecondsSince(start) / 1000);
+        viewModel.push_back(data.viewModelMilliseconds());
+        quiesce(data.state());
+    }
+    std::sort(viewModel.begin(), viewModel.end());
+    state.counters["viewModel_ms"] = viewModel.empty() ? 0 : viewModel[viewModel.size() / 2];
+    state.counters["cards"] = static_cast<double>(data.model().displayedItems().size());
+    data.model().clearSearch(true);
+    runUntil([&] { return data.state().loadedHistoryQuery().query.empty(); });
+}
+BENCHMARK(HistoryViewModelTypedQuery)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void HistoryViewModelInsert(benchmark::State& state) {
+    Fixture& data = fixture();
+    while (data.state().records().size() < AppState::historyWindowLimit && data.state().historyHasMore()) {
+        const std::size_t before = data.state().records().size();
+        (void)data.state().loadMoreHistoryPage();
+        runUntil([&] { return data.state().records().size() != before; });
+    }
+    quiesce(data.state());
+    data.model().moveSelection(3);
+    const std::optional<HistoryPanelItemID> selected = data.model().selectedItemID();
+    std::vector<double> viewModel;
+    int n = 0;
+    for (auto _ : state) {
+        const std::string text = fmt::format("bench insert {} {}", ++n, Clocked::now().time_since_epoch().count());
+        data.startMeasuring();
+        const Clocked::time_point start = Clocked::now();
+        (void)data.state().insertClipboardPayload(ClipboardPayload::text(text), std::nullopt, std::nullopt,
+                                                   std::stop_token());
+        runUntil([&] {
+            const auto& items = data.model().displayedItems();
+            return !items.empty() && items.front().asRecord() && items.front().asRecord()->text == text;
+        });
+        state.SetIterationTime(millisecondsSince(start) / 1000);
+        viewModel.push_back(data.viewModelMilliseconds());
+        quiesce(data.state());
+        if (data.model().selectedItemID() != selected) {
+            fmt::print(stderr, "insert {}: the selection moved from {} to {}\n", n,
+                       selected ? itemKey(*selected).toStdString() : "none", data.model().selectedKey().toStdString());
+            state.SkipWithError("the selection moved");
+            break;
+        }
+    }
+    std::sort(viewModel.begin(), viewModel.end());
+    state.counters["viewModel_ms"] = viewModel.empty() ? 0 : viewModel[viewModel.size() / 2];
+    state.counters["window"] = static_cast<double>(data.state().records().size());
+}
+BENCHMARK(HistoryViewModelInsert)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A window republished with one new record on top, ten of its records 1 MiB texts:
+// the rebuild against the cards shown and the list model's update.
+void HistoryViewModelRebuild(benchmark::State& state) {
+    application();
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    bench::Generator generate(7);
+    std::vector<ClipboardRecord> before;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string text = i % (count / 10) == 0 ? std::string(1 << 20, 'a' + static_cast<char>(i % 26))
+                                                       : generate.text();
+        before.push_back(ClipboardRecord::fixture(generate.uuid(), ClipboardKind::text, bench::preview(text), text,
+                                                  std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                  std::nullopt, Date::fromSecondsSince1970(1e9 - double(i))));
+    }
+    std::vector<ClipboardRecord> after(before.begin(), before.end() - 1);
+    after.insert(after.begin(), ClipboardRecord::fixture(generate.uuid(), ClipboardKind::text, "new", "new"));
+
+    const ManualClock clock;
+    const Calendar calendar = Calendar::current();
+    HistoryPanelItems::Input input;
+    std::unique_ptr<HistoryItemListModel> kept;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kept.reset();
+        auto list = std::make_unique<HistoryItemListModel>();
+        input.records = before;
+        list->apply(HistoryPanelItems::rebuilt(input, clock, calendar, list->items()));
+        input.records = after;
+        state.ResumeTiming();
+        list->apply(HistoryPanelItems::rebuilt(input, clock, calendar, list->items()));
+        benchmark::DoNotOptimize(list->items().data());
+        // Destroyed when the clock is stopped again.
+        kept = std::move(list);
+    }
+}
+BENCHMARK(HistoryViewModelRebuild)->Arg(600)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace tavrilune
