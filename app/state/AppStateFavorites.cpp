@@ -101,7 +101,7 @@ QCoro::Task<std::optional<std::int64_t>> AppState::deleteRecords(std::vector<Cli
     co_return count;
 }
 
-bool AppState::deleteRecord(const ClipboardRecord& record) {
+bool AppState::deleteRecord(ClipboardRecord record) {
     if (!persistenceWritesAllowed_) {
         refuseDeletion();
         return false;

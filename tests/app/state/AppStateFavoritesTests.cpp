@@ -114,7 +114,8 @@ TEST_F(StateFavoritesTest, AnImageFileGoesWithTheLastRecordThatUsesIt) {
     EXPECT_EQ(state->historyTotalCount(), 2);
     EXPECT_EQ(state->historyUsage().recordCount, 2);
 
-    ASSERT_TRUE(state->deleteRecord(shown(uuid(2))));
+    // Passed as the store's own element, which the deletion replaces before it removes the file.
+    ASSERT_TRUE(state->deleteRecord(state->records().front()));
     EXPECT_FALSE(fs::exists(shared));
     EXPECT_FALSE(fs::exists(shared.string() + ".pasteboard"));
     EXPECT_FALSE(state->persistenceMessage());
