@@ -14,6 +14,7 @@
 #include "app/platform/fake/FakeWindowServer.h"
 #include "app/platform/fake/ManualScheduler.h"
 #include "app/platform/linux/X11Pasteboard.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "core/clipboard/ClipboardPasteboardSnapshot.h"
 #include "core/clipboard/ClipboardRecordFactory.h"
+#include "core/support/fake/ManualClock.h"
 #include "tests/app/clipboard/ClipboardTestSupport.h"
 #include "tests/core/storage/StorageTestSupport.h"
 #include "tests/x11/ClipboardPeer.h"

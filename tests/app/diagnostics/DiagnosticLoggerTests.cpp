@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/platform/FileReveal.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace tavrilune {
 namespace {

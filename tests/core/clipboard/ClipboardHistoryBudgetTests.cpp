@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/support/fake/SequentialUuidSource.h"
 #include "tests/core/storage/StorageTestSupport.h"
 
 namespace tavrilune {
