@@ -240,9 +240,7 @@ TEST_F(ProgramTest, SecondInstanceLeavesWithoutTouchingStorage) {
 }
 
 TEST_F(ProgramTest, TerminationSignalStoresTheLastSettingsChangeAndClosesStorageCleanly) {
-    QProcessEnvironment environment = home.environment();
-    environment.insert("TAVRILUNE_TEST_SETTINGS_SIGNAL", "1");
-    auto program = launch(environment);
+    auto program = launch();
     ASSERT_TRUE(waitForLaunchLines());
     ASSERT_FALSE(storedSettings(home.database()).value_or(AppSettings::defaults()).isMonitoringPaused);
 
