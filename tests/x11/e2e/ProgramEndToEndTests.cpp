@@ -13,7 +13,6 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <gmock/gmock.h>
@@ -183,13 +182,9 @@ TEST_F(ProgramTest, CopiedTextBecomesARecordAndTheFirstQuickActionPastesIt) {
 
     const std::string text = "端到端 copied by another client";
     auto owner = startClipboardPeer({"--text", QString::fromStdString(text)});
-    QElapsedTimer sinceCopy;
-    sinceCopy.start();
     const std::string recordQuery = "SELECT kind, last_used_at FROM clipboard_records WHERE text = '" + text + "'";
     ASSERT_TRUE(processEventsUntil([&] { return !query(home.database(), recordQuery).empty(); }))
         << "the copied text never became a record";
-    // The poll runs every 0.3 s; what a run measured is kept in the test report.
-    ::testing::Test::RecordProperty("copy_to_record_ms", static_cast<int>(sinceCopy.elapsed()));
     EXPECT_EQ(query(home.database(), recordQuery).front().front(), "text");
 
     std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
