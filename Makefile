@@ -1,9 +1,10 @@
 # Entry points: `make test`, `make bench` and `make run`. Each installs what is missing first.
+# `make format` puts every C++ file of the tree in the format of .clang-format.
 JOBS ?= $(shell nproc)
 # Leaks that libraries outside the project keep until exit are not reported; ours are.
 SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
-.PHONY: deps test build-test bench build-release run clean
+.PHONY: deps test build-test bench build-release run format clean
 
 deps:
 	scripts/install-deps
@@ -40,6 +41,9 @@ run: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target tavrilune
 	build/release/app/tavrilune
+
+format:
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
 
 clean:
 	rm -rf build

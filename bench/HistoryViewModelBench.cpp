@@ -28,6 +28,7 @@
 #include "app/state/AppState.h"
 #include "bench/BenchmarkDatabase.h"
 #include "core/clipboard/Pasteboard.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace tavrilune {
 namespace {

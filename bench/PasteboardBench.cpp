@@ -1,6 +1,8 @@
 // The clipboard poll while nothing is copied: it runs every 0.3 s for the life of the
-// program, so an idle tick must stay one round trip to the X server. Needs a display
-// (make bench runs it inside scripts/x11-session).
+// program, so an idle tick must stay one round trip to the X server. And the tick that
+// meets an owner that never answers: it must end within the pass deadline (1.5 s), and
+// the ticks after it must not ask that owner again. Needs a display (make bench runs it
+// inside scripts/x11-session).
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,8 @@
 #include "app/platform/fake/FakeWindowServer.h"
 #include "app/platform/fake/ManualScheduler.h"
 #include "app/platform/linux/X11Pasteboard.h"
+#include "app/platform/linux/XcbSupport.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace {
 
@@ -44,24 +48,67 @@ public:
     }
 };
 
-void BM_IdlePollTick(benchmark::State& state) {
+// The poll on the real clipboard, with the store above; nothing without a display.
+std::unique_ptr<ClipboardCoordinator> pollingCoordinator(benchmark::State& state) {
     application();
     auto pasteboard = std::make_shared<X11Pasteboard>([] { return ClipboardHistoryLimits::defaultImageBytes; });
     if (!pasteboard->isConnected()) {
         state.SkipWithError("no X display with XFixes");
-        return;
+        return nullptr;
     }
     auto clock = std::make_shared<ManualClock>();
-    ClipboardCoordinator coordinator(
-        {pasteboard, std::make_shared<FakeWindowServer>(), std::make_shared<ManualScheduler>(clock), clock,
-         std::make_shared<PosixFileSystem>()},
+    auto coordinator = std::make_unique<ClipboardCoordinator>(
+        ClipboardCoordinator::Dependencies{pasteboard, std::make_shared<FakeWindowServer>(),
+                                           std::make_shared<ManualScheduler>(clock), clock,
+                                           std::make_shared<PosixFileSystem>()},
         "local.tavrilune", [](DiagnosticLogLevel, std::string_view) {});
-    auto store = std::make_shared<IdleStore>();
-    coordinator.configure(store);
+    // The coordinator holds its store weakly.
+    static const auto store = std::make_shared<IdleStore>();
+    coordinator->configure(store);
+    return coordinator;
+}
+
+void BM_IdlePollTick(benchmark::State& state) {
+    const auto coordinator = pollingCoordinator(state);
+    if (!coordinator) {
+        return;
+    }
     for (auto _ : state) {
-        coordinator.poll();
+        coordinator->poll();
     }
 }
 BENCHMARK(BM_IdlePollTick)->Repetitions(10)->DisplayAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+// Takes CLIPBOARD from a window of a connection whose events nobody reads, so every
+// request for its content goes unanswered.
+class SilentOwner {
+public:
+    SilentOwner() : connection_(xcb_connect(nullptr, nullptr)) {
+        xcb_connection_t* c = connection_.get();
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_window_t window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        const xcb_atom_t clipboard = XcbSupport::internAtoms(c, {"CLIPBOARD"}).front();
+        xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
+        XcbSupport::roundTrip(c);
+    }
+
+private:
+    XcbSupport::Connection connection_;
+};
+
+// The first iteration meets the new owner; the others must cost an idle tick.
+void BM_PollTickWithSilentOwner(benchmark::State& state) {
+    const auto coordinator = pollingCoordinator(state);
+    if (!coordinator) {
+        return;
+    }
+    SilentOwner owner;
+    for (auto _ : state) {
+        coordinator->poll();
+    }
+}
+BENCHMARK(BM_PollTickWithSilentOwner)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "app/capture/scrolling/ScrollingCaptureSession.h"
 #include "app/platform/fake/FakeRegionFrameSource.h"
 #include "core/capture/scrolling/PhaseCorrelationRegistrar.h"
+#include "core/support/fake/ManualClock.h"
+#include "core/support/fake/ManualExecutor.h"
 
 namespace tavrilune {
 namespace {

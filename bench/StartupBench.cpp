@@ -80,7 +80,7 @@ public:
         for (char** entry = environ; *entry != nullptr; ++entry) {
             const std::string variable = *entry;
             const std::string name = variable.substr(0, variable.find('='));
-            if (name != "HOME" && !name.starts_with("XDG_") && name != "TAVRILUNE_REPORT_FIRST_POLL") {
+            if (name != "HOME" && !name.starts_with("XDG_")) {
                 result.push_back(variable);
             }
         }
@@ -88,7 +88,6 @@ public:
         result.push_back("XDG_DATA_HOME=" + (home_ / ".local" / "share").string());
         result.push_back("XDG_CONFIG_HOME=" + (home_ / ".config").string());
         result.push_back("XDG_CACHE_HOME=" + (home_ / ".cache").string());
-        result.push_back("TAVRILUNE_REPORT_FIRST_POLL=1");
         return result;
     }
 

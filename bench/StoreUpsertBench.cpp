@@ -25,6 +25,7 @@
 #include "core/support/FileSystem.h"
 #include "core/support/Text.h"
 #include "core/support/Uuid.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace tavrilune {
 namespace {

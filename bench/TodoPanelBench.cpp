@@ -18,6 +18,9 @@
 #include "app/platform/fake/FakeUrlOpener.h"
 #include "app/state/AppState.h"
 #include "core/storage/SQLiteDatabaseStore.h"
+#include "core/support/fake/ManualClock.h"
+#include "core/support/fake/ManualExecutor.h"
+#include "core/support/fake/SequentialUuidSource.h"
 
 namespace tavrilune {
 namespace {

@@ -33,8 +33,9 @@ function(tavrilune_library name folder)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
-# One GoogleTest program per test folder; every test becomes its own ctest entry.
-# Programs given LABEL x11 need a display and run under scripts/x11-session.
+# One GoogleTest program per test folder; every test becomes its own ctest entry, and every
+# program may use core's test doubles. Programs given LABEL x11 need a display and run
+# under scripts/x11-session.
 function(tavrilune_test_program name folder)
   cmake_parse_arguments(PARSE_ARGV 2 test "" "LABEL" "")
   set(ARGN ${test_UNPARSED_ARGUMENTS})
@@ -46,7 +47,7 @@ function(tavrilune_test_program name folder)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   tavrilune_defaults(${name})
   tavrilune_sanitize(${name})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARGN} core_support_fake GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TAVRILUNE_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     TAVRILUNE_TEST_OUTPUT="${PROJECT_BINARY_DIR}/test-output")

@@ -11,14 +11,21 @@ PasteController::PasteController(ClipboardCoordinator& writer, Dependencies depe
       ownBundleIdentifier_(std::move(ownBundleIdentifier)),
       log_(std::move(log)) {}
 
-void PasteController::paste(const ClipboardRecord& record, std::optional<RunningApplication> target,
-                            std::string source, std::function<void(Result)> completion) {
+PasteController::~PasteController() { dropPendingPaste(); }
+
+void PasteController::dropPendingPaste() {
     if (activationWaiter_) {
-        // The earlier paste ends without a result.
         activationWaiter_->clearCompletion();
         activationWaiter_->tearDown();
         activationWaiter_.reset();
     }
+    dependencies_.keySynthesizer->cancelPendingPaste();
+}
+
+void PasteController::paste(const ClipboardRecord& record, std::optional<RunningApplication> target,
+                            std::string source, std::function<void(Result)> completion) {
+    // The earlier paste ends without a result, and its strokes are never typed.
+    dropPendingPaste();
 
     WindowServer& windows = *dependencies_.windowServer;
     const auto front = windows.frontmostApplication();
@@ -78,7 +85,21 @@ void PasteController::afterWait(ActivationOutcome outcome, const RunningApplicat
         completion(Result::activationFailed());
         return;
     }
-    dependencies_.keySynthesizer->postPaste(target);
+    // The strokes may wait for keys the user still holds; the paste ends when they are out.
+    dependencies_.keySynthesizer->postPaste(target, [this, trace, completion](KeyStrokeOutcome strokes) {
+        afterStrokes(strokes, trace, completion);
+    });
+}
+
+void PasteController::afterStrokes(KeyStrokeOutcome outcome, const std::shared_ptr<PasteTrace>& trace,
+                                   const std::function<void(Result)>& completion) {
+    if (outcome != KeyStrokeOutcome::typed) {
+        // The record stays on the clipboard, as after a target that quit while activating.
+        trace->mark(rawValue(outcome));
+        trace->finish("activationFailed");
+        completion(Result::activationFailed());
+        return;
+    }
     trace->finish("pasted");
     promptPolicy_.reset();
     completion(Result::pasted());

@@ -21,9 +21,10 @@ namespace tavrilune {
 // Pastes a history record into the application the user worked in: writes the record
 // to the clipboard under the policy ignore, checks that there is a target and that key
 // strokes may be posted, activates the target, waits up to 0.5 s for it to become
-// active and types the paste shortcut there. Every paste that ends leaves one
-// diagnostic line; a paste superseded by the next one while it waits ends silently.
-// Main thread only.
+// active and types the paste shortcut there. A paste ends when its strokes are typed or
+// could not be; every paste that ends leaves one diagnostic line, and a paste
+// superseded by the next one while it waits (for activation or for its strokes) ends
+// silently. Main thread only.
 class PasteController {
 public:
     struct Result {
@@ -54,11 +55,13 @@ public:
     PasteController(ClipboardCoordinator& writer, Dependencies dependencies,
                     std::optional<std::string> ownBundleIdentifier,
                     PasteTrace::LogSink log = ClipboardCoordinator::diagnosticLog());
+    ~PasteController();
     PasteController(const PasteController&) = delete;
     PasteController& operator=(const PasteController&) = delete;
 
     // `completion` is called once on the main thread: before this returns, or when the
-    // activation wait ends; never when a newer paste starts while this one waits.
+    // activation wait or the strokes end; never when a newer paste starts while this one
+    // waits.
     // `source` tags the caller in the trace ("quickAction", "menu", ...).
     void paste(const ClipboardRecord& record, std::optional<RunningApplication> target, std::string source,
                std::function<void(Result)> completion);
@@ -69,6 +72,10 @@ public:
 private:
     void afterWait(ActivationOutcome outcome, const RunningApplication& target,
                    const std::shared_ptr<PasteTrace>& trace, const std::function<void(Result)>& completion);
+    void afterStrokes(KeyStrokeOutcome outcome, const std::shared_ptr<PasteTrace>& trace,
+                      const std::function<void(Result)>& completion);
+    // Ends the paste still waiting, if any, without a result.
+    void dropPendingPaste();
 
     ClipboardCoordinator& writer_;
     Dependencies dependencies_;

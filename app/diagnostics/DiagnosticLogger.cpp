@@ -37,8 +37,9 @@ std::int64_t fileSize(const std::filesystem::path& file) {
 
 void appendBytes(const std::filesystem::path& file, std::string_view bytes) {
     // One open that appends or creates, so a file that exists but cannot be opened is
-    // never replaced by the new line alone. The mode is the process default.
-    const int descriptor = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // never replaced by the new line alone. The log names what the user copied and
+    // pasted where: only its owner may read it.
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor < 0) {
         return;
     }

@@ -92,6 +92,7 @@ BudgetInput describe(const std::vector<ClipboardRecord>& records, FileSystem& fi
         SQLiteHistoryBudget::CleanupCandidate candidate;
         candidate.id = ids[position];
         candidate.textBytes = textBytes(record);
+        candidate.hasText = record.text.has_value();
         candidate.createdAt = record.createdAt.secondsSince1970;
         candidate.isFavorite = record.isFavorite();
         std::optional<std::string> key;

@@ -286,9 +286,9 @@ void SQLiteDatabaseStore::deleteRecord(const Uuid& id) {
 std::int64_t SQLiteDatabaseStore::deleteRecords(const HistoryDeletion& deletion) {
     requireConnection();
     const Conditions conditions = deletionConditions(deletion);
-    // A deletion that covers every favourite leaves every folder empty.
-    const bool clearsGroups =
-        deletion.kind == HistoryQuery::Kind::all && (deletion.includingFavorites || deletion.favoritesOnly);
+    // Folders go only with a deletion of everything, favourites included; one of the
+    // favourites alone leaves them in place, emptied.
+    const bool clearsGroups = deletion.kind == HistoryQuery::Kind::all && deletion.includingFavorites;
 
     std::vector<std::string> unreferenced;
     const std::int64_t deleted = transaction([&] {

@@ -79,7 +79,7 @@ public:
                 break;
             }
             const CleanupCandidate& row = rows_[position];
-            if (chosen_[position] || row.textBytes <= 0) {
+            if (chosen_[position] || (row.textBytes <= 0 && !row.hasText)) {
                 continue;
             }
             evict(position, totalTextReason);

@@ -37,6 +37,10 @@ struct CleanupCandidate {
     // The stored image path is not in its normalised form (a link or a subfolder inside
     // the managed folder, or a path stored by an older version).
     bool isStoredPathDifferent = false;
+    // Only the in-memory budget tells an empty text from none: its text step evicts a
+    // record with a present text even when it frees 0 bytes. The store's rows leave it
+    // false, and its text step passes over every row without text bytes.
+    bool hasText = false;
 
     bool isProtected() const { return isFavorite || isGrouped; }
 };

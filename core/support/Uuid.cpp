@@ -91,15 +91,6 @@ Uuid RandomUuidSource::next() {
     return uuid;
 }
 
-Uuid SequentialUuidSource::next() {
-    Uuid uuid;
-    const std::uint64_t value = nextValue_++;
-    for (std::size_t i = 0; i < 8; ++i) {
-        uuid.bytes[15 - i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-    return uuid;
-}
-
 } // namespace tavrilune
 
 std::size_t std::hash<tavrilune::Uuid>::operator()(const tavrilune::Uuid& uuid) const noexcept {

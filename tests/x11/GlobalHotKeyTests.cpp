@@ -19,6 +19,7 @@
 
 #include "app/platform/QtKeyTranslator.h"
 #include "app/platform/linux/XcbGlobalHotKeyBackend.h"
+#include "core/support/fake/ManualClock.h"
 #include "tests/x11/X11Application.h"
 
 namespace tavrilune {

@@ -89,9 +89,7 @@ TEST(LinuxPlatformInfo, WithoutDisplayNeitherPermissionHolds) {
 
 TEST(LinuxPlatformInfo, XServerWithXTestGrantsBothPermissions) {
     const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        GTEST_SKIP() << "needs the private X session";
-    }
+    ASSERT_TRUE(display != nullptr && *display != '\0') << "runs only under scripts/x11-session";
     LinuxPlatformInfo info(display);
     EXPECT_TRUE(info.isAccessibilityTrusted());
     EXPECT_TRUE(info.isScreenCaptureGranted());

@@ -24,6 +24,7 @@
 #include "app/panels/framework/FloatingPanelController.h"
 #include "app/platform/SystemAccessibility.h"
 #include "app/platform/linux/XcbPanelWindowSystem.h"
+#include "app/platform/linux/XcbSupport.h"
 #include "tests/x11/X11Application.h"
 
 namespace tavrilune {
@@ -32,11 +33,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <class T>
-using XcbPointer = std::unique_ptr<T, FreeDeleter>;
+using XcbSupport::Pointer;
 
 class FullMotion final : public SystemAccessibility {
 public:
@@ -55,11 +52,11 @@ xcb_connection_t* connection() {
 // Where the X server has the window, relative to the root window.
 QRect serverGeometry(xcb_window_t window) {
     auto* c = connection();
-    XcbPointer<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    Pointer<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     if (!geometry) {
         return {};
     }
-    XcbPointer<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+    Pointer<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
         c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr));
     if (!origin) {
         return {};
@@ -70,9 +67,9 @@ QRect serverGeometry(xcb_window_t window) {
 std::vector<std::string> atomNames(xcb_window_t window, const char* property) {
     auto* c = connection();
     const std::string name(property);
-    XcbPointer<xcb_intern_atom_reply_t> atom(
+    Pointer<xcb_intern_atom_reply_t> atom(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.c_str()), nullptr));
-    XcbPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    Pointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_ATOM, 0, 64), nullptr));
     std::vector<std::string> names;
     if (!reply) {
@@ -80,7 +77,7 @@ std::vector<std::string> atomNames(xcb_window_t window, const char* property) {
     }
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
     for (int index = 0; index < xcb_get_property_value_length(reply.get()) / 4; ++index) {
-        XcbPointer<xcb_get_atom_name_reply_t> atomName(
+        Pointer<xcb_get_atom_name_reply_t> atomName(
             xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[index]), nullptr));
         names.emplace_back(xcb_get_atom_name_name(atomName.get()), xcb_get_atom_name_name_length(atomName.get()));
     }
@@ -90,9 +87,9 @@ std::vector<std::string> atomNames(xcb_window_t window, const char* property) {
 std::optional<std::uint32_t> cardinal(xcb_window_t window, const char* property) {
     auto* c = connection();
     const std::string name(property);
-    XcbPointer<xcb_intern_atom_reply_t> atom(
+    Pointer<xcb_intern_atom_reply_t> atom(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.c_str()), nullptr));
-    XcbPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    Pointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
     if (!reply || xcb_get_property_value_length(reply.get()) != 4) {
         return std::nullopt;

@@ -21,6 +21,7 @@
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/X11Application.h"
 #include "tests/x11/helper/ScrollingPageImage.h"
+#include "core/support/fake/ManualExecutor.h"
 
 namespace tavrilune {
 namespace {

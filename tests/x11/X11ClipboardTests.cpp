@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QImage>
 
 #include <gmock/gmock.h>
@@ -16,6 +15,7 @@
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "core/clipboard/ClipboardPasteboardSnapshot.h"
 #include "core/clipboard/ClipboardRecordFactory.h"
+#include "core/support/fake/ManualClock.h"
 #include "tests/app/clipboard/ClipboardTestSupport.h"
 #include "tests/core/storage/StorageTestSupport.h"
 #include "tests/x11/ClipboardPeer.h"
@@ -233,20 +233,13 @@ TEST_F(X11ClipboardTest, ImageOverTheBudgetIsReportedAsTooLargeNotCut) {
     EXPECT_THAT(sink->insertions, IsEmpty());
 }
 
-TEST_F(X11ClipboardTest, OwnerThatNeverAnswersCostsNoMoreThanThePassDeadline) {
+// How long a silent owner holds a tick up is measured by the pasteboard benchmark.
+TEST_F(X11ClipboardTest, OwnerThatNeverAnswersGivesNothing) {
     auto peer = startClipboardPeer({"--never-answer"});
-    QElapsedTimer elapsed;
-    elapsed.start();
     tick();
-    const double seconds = static_cast<double>(elapsed.elapsed()) / 1000;
-    EXPECT_LE(seconds, X11PasteboardTimeouts{}.passDeadlineSeconds + 0.25);
-    EXPECT_GE(seconds, X11PasteboardTimeouts{}.inactivitySeconds - 0.05) << "the owner was given its time";
+    tick();
     EXPECT_THAT(sink->insertions, IsEmpty());
-
-    // Later ticks see no change and ask the silent owner nothing.
-    elapsed.restart();
-    tick();
-    EXPECT_LT(elapsed.elapsed(), 100);
+    EXPECT_THAT(sink->banners, IsEmpty());
 }
 
 TEST_F(X11ClipboardTest, OwnWritesReachOtherClientsAndAreCapturedOnlyAsTheirPolicySays) {

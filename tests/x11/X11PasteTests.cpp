@@ -21,12 +21,16 @@
 #include "tests/core/storage/StorageTestSupport.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/X11Application.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace tavrilune {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
 using testing::processEventsUntil;
 using testing::startClipboardPeer;
 using Result = PasteController::Result;
@@ -54,7 +58,7 @@ protected:
                                                std::make_shared<PosixFileSystem>()},
             "local.tavrilune", [](DiagnosticLogLevel, std::string_view) {});
         controller = std::make_unique<PasteController>(
-            *coordinator, PasteController::Dependencies{windows, keys, scheduler, clock}, "local.tavrilune",
+            *coordinator, PasteController::Dependencies{windows, keys, scheduler, traceClock}, "local.tavrilune",
             [this](DiagnosticLogLevel, std::string_view line) { traces.emplace_back(line); });
     }
 
@@ -69,6 +73,11 @@ protected:
         return front && front->processIdentifier == peer->processId() ? front : std::nullopt;
     }
 
+    // Holds a key as the hot key that asked for a paste is held: the strokes must wait.
+    // F12 types nothing into the field.
+    static void holdHotKey() { run("xdotool", {"keydown", "F12"}); }
+    static void releaseHotKey() { run("xdotool", {"keyup", "F12"}); }
+
     void paste(const std::string& text, const RunningApplication& target) {
         controller->paste(ClipboardRecord::fixture(Uuid{}, ClipboardKind::text, text, text), target, "test",
                           [this](Result result) { results.push_back(result); });
@@ -76,6 +85,8 @@ protected:
 
     testing::TemporaryFolder folder;
     std::shared_ptr<SystemClock> clock = std::make_shared<SystemClock>();
+    // The trace's times, moved by the tests.
+    std::shared_ptr<ManualClock> traceClock = std::make_shared<ManualClock>();
     std::shared_ptr<QtScheduler> scheduler = std::make_shared<QtScheduler>();
     std::shared_ptr<X11WindowServer> windows;
     std::shared_ptr<X11KeySynthesizer> keys = std::make_shared<X11KeySynthesizer>();
@@ -154,6 +165,92 @@ TEST_F(X11PasteTest, PasteActivatesAWindowThatIsNotInFront) {
     EXPECT_THAT(results, ElementsAre(Result::pasted()));
     EXPECT_TRUE(target->waitForLine("text:after activation"));
     EXPECT_FALSE(other->hasLine("text:after activation"));
+}
+
+TEST_F(X11PasteTest, PasteWaitingForAHeldHotKeyEndsWhenTheKeyIsUpAndItsTraceCoversTheWait) {
+    std::unique_ptr<testing::PeerProcess> peer;
+    const auto field = showField(peer);
+    ASSERT_TRUE(field);
+
+    holdHotKey();
+    paste("after the key", *field);
+    EXPECT_THAT(results, IsEmpty()) << "the strokes wait for the key";
+    EXPECT_THAT(traces, IsEmpty());
+    traceClock->advance(0.25);
+    releaseHotKey();
+
+    ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); }));
+    EXPECT_THAT(results, ElementsAre(Result::pasted()));
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_THAT(traces[0], StartsWith("result=pasted "));
+    EXPECT_THAT(traces[0], EndsWith(" total=250ms"));
+    EXPECT_TRUE(peer->waitForLine("text:after the key"));
+}
+
+TEST_F(X11PasteTest, NewerPasteDuringTheKeyWaitTypesOnceAndTheOlderOneEndsSilently) {
+    std::unique_ptr<testing::PeerProcess> peer;
+    const auto field = showField(peer);
+    ASSERT_TRUE(field);
+
+    holdHotKey();
+    controller->paste(ClipboardRecord::fixture(Uuid{}, ClipboardKind::text, "older", "older"), *field, "first",
+                      [this](Result result) { results.push_back(result); });
+    paste("newer", *field);
+    releaseHotKey();
+
+    ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); }));
+    EXPECT_TRUE(peer->waitForLine("text:newer")) << peer->lines().join('\n').toStdString();
+    // A second Ctrl+V would have typed the text twice; the strokes are in the server's
+    // hands when the paste completes, so the field has seen every one of them.
+    run("xdotool", {"type", "!"});
+    EXPECT_TRUE(peer->waitForLine("text:newer!")) << peer->lines().join('\n').toStdString();
+    EXPECT_FALSE(peer->hasLine("text:newernewer"));
+    EXPECT_THAT(results, ElementsAre(Result::pasted()));
+    ASSERT_EQ(traces.size(), 1u) << "the superseded paste leaves no line";
+    EXPECT_THAT(traces[0], StartsWith("result=pasted source=test "));
+}
+
+TEST_F(X11PasteTest, TargetClosedWhileTheKeyIsHeldGetsNothingAndTheWindowInFrontNeither) {
+    std::unique_ptr<testing::PeerProcess> other;
+    std::unique_ptr<testing::PeerProcess> target;
+    ASSERT_TRUE(showField(other));
+    const auto field = showField(target);
+    ASSERT_TRUE(field);
+
+    holdHotKey();
+    paste("never typed", *field);
+    target.reset();
+    ASSERT_TRUE(processEventsUntil([&] { return windows->isTerminated(*field); }));
+    releaseHotKey();
+
+    ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); }));
+    EXPECT_THAT(results, ElementsAre(Result::activationFailed()));
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_THAT(traces[0], StartsWith("result=activationFailed "));
+    EXPECT_THAT(traces[0], HasSubstr(" targetGone="));
+    run("xdotool", {"type", "!"});
+    EXPECT_TRUE(other->waitForLine("text:!")) << "the keyboard works and nothing was pasted first";
+    EXPECT_FALSE(other->hasLine("text:never typed"));
+}
+
+TEST_F(X11PasteTest, FocusTakenByAnotherWindowDuringTheKeyWaitGetsNoStrokes) {
+    std::unique_ptr<testing::PeerProcess> target;
+    std::unique_ptr<testing::PeerProcess> other;
+    const auto field = showField(target);
+    ASSERT_TRUE(field);
+
+    holdHotKey();
+    paste("not for the other", *field);
+    const auto taker = showField(other);
+    ASSERT_TRUE(taker);
+    releaseHotKey();
+
+    ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); }));
+    EXPECT_THAT(results, ElementsAre(Result::activationFailed()));
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_THAT(traces[0], HasSubstr(" focusMoved="));
+    EXPECT_FALSE(other->hasLine("text:not for the other"));
+    EXPECT_FALSE(target->hasLine("text:not for the other"));
 }
 
 } // namespace

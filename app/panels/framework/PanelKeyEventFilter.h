@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWindow>
 
-#include "app/shell/PanelEventRouting.h"
+#include "app/panels/framework/PanelEventRouting.h"
 
 namespace tavrilune {
 

@@ -10,6 +10,7 @@
 
 #include "app/platform/AccessibilityTree.h"
 #include "core/support/Clock.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace tavrilune {
 

@@ -1,4 +1,5 @@
 #include "app/platform/fake/ManualScheduler.h"
+#include "core/support/fake/ManualClock.h"
 
 #include <algorithm>
 #include <optional>

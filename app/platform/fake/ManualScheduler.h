@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/platform/Scheduler.h"
-#include "core/support/Clock.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace tavrilune {
 

@@ -14,42 +14,20 @@
 #include <xcb/xtest.h>
 
 #include "app/platform/linux/BuildInfo.h"
+#include "app/platform/linux/XcbSupport.h"
 
 namespace tavrilune {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Disconnect {
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
-
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-
 // A private connection, so the answer does not depend on the state of the program's
-// main connection. Nothing when there is no display or it refuses us.
-Connection connect(const std::string& displayName, int& screenNumber) {
+// main connection. Empty when there is no display or it refuses us.
+XcbSupport::OwnConnection connect(const std::string& displayName) {
     if (displayName.empty()) {
-        return nullptr;
+        return {};
     }
-    Connection connection(xcb_connect(displayName.c_str(), &screenNumber));
-    if (xcb_connection_has_error(connection.get()) != 0) {
-        return nullptr;
-    }
-    return connection;
-}
-
-std::optional<xcb_window_t> rootWindow(xcb_connection_t* connection, int screenNumber) {
-    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int index = 0; screens.rem > 0; ++index, xcb_screen_next(&screens)) {
-        if (index == screenNumber) {
-            return screens.data->root;
-        }
-    }
-    return std::nullopt;
+    return XcbSupport::OwnConnection::open(displayName.c_str());
 }
 
 // The value of an os-release assignment: quotes removed and backslash escapes applied
@@ -149,31 +127,25 @@ int LinuxPlatformInfo::runningInstanceCount() {
 }
 
 bool LinuxPlatformInfo::isAccessibilityTrusted() {
-    int screenNumber = 0;
-    const Connection connection = connect(displayName_, screenNumber);
-    if (!connection) {
+    const XcbSupport::OwnConnection own = connect(displayName_);
+    if (!own.connection) {
         return false;
     }
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection.get(), &xcb_test_id);
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(own.connection.get(), &xcb_test_id);
     return extension != nullptr && extension->present != 0;
 }
 
 bool LinuxPlatformInfo::isScreenCaptureGranted() {
-    int screenNumber = 0;
-    const Connection connection = connect(displayName_, screenNumber);
-    if (!connection) {
-        return false;
-    }
-    const auto root = rootWindow(connection.get(), screenNumber);
-    if (!root) {
+    const XcbSupport::OwnConnection own = connect(displayName_);
+    if (!own.connection) {
         return false;
     }
     // One pixel is enough to learn whether the server lets us read the screen.
+    xcb_connection_t* c = own.connection.get();
     xcb_generic_error_t* rawError = nullptr;
-    const std::unique_ptr<xcb_get_image_reply_t, FreeReply> reply(xcb_get_image_reply(
-        connection.get(), xcb_get_image(connection.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, *root, 0, 0, 1, 1, ~0u),
-        &rawError));
-    const std::unique_ptr<xcb_generic_error_t, FreeReply> error(rawError);
+    const XcbSupport::Pointer<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, own.root, 0, 0, 1, 1, ~0u), &rawError));
+    const XcbSupport::Pointer<xcb_generic_error_t> error(rawError);
     return reply != nullptr && error == nullptr;
 }
 

@@ -8,9 +8,8 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <QTimer>
 
 namespace tavrilune {
 
@@ -47,8 +46,8 @@ xcb_keycode_t keycodeFor(xcb_key_symbols_t* symbols, xcb_keysym_t keysym, xcb_ke
     return codes && codes.get()[0] != XCB_NO_SYMBOL ? codes.get()[0] : fallback;
 }
 
-void fakeKey(xcb_connection_t* connection, std::uint8_t type, xcb_keycode_t keycode) {
-    xcb_test_fake_input(connection, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+xcb_void_cookie_t fakeKey(xcb_connection_t* connection, std::uint8_t type, xcb_keycode_t keycode) {
+    return xcb_test_fake_input_checked(connection, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
 }
 
 bool isDown(const xcb_query_keymap_reply_t& keymap, xcb_keycode_t code) {
@@ -84,6 +83,43 @@ KeyboardState readKeyboard(xcb_connection_t* connection) {
                              xcb_get_modifier_mapping_reply(connection, modifierCookie, nullptr))};
 }
 
+// The window and its ancestors up to the root, the window first; empty when it is gone.
+std::vector<xcb_window_t> lineage(xcb_connection_t* connection, xcb_window_t window) {
+    std::vector<xcb_window_t> result;
+    while (window != XCB_NONE) {
+        Pointer<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+        if (!tree) {
+            return {};
+        }
+        result.push_back(window);
+        window = tree->parent;
+    }
+    return result;
+}
+
+// Strokes may go out only while the keyboard focus is on the target, inside it, or on
+// the frame the window manager put around it: with the focus anywhere else they would
+// land in a window the user did not choose.
+KeyStrokeOutcome focusOn(xcb_connection_t* connection, xcb_window_t target, xcb_window_t root) {
+    const std::vector<xcb_window_t> targetLine = lineage(connection, target);
+    if (targetLine.empty()) {
+        return KeyStrokeOutcome::targetGone;
+    }
+    Pointer<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    if (!focus) {
+        return KeyStrokeOutcome::requestFailed;
+    }
+    const xcb_window_t focused = focus->focus;
+    if (focused == XCB_NONE || focused == static_cast<xcb_window_t>(XCB_INPUT_FOCUS_POINTER_ROOT) || focused == root) {
+        return KeyStrokeOutcome::focusMoved;
+    }
+    const std::vector<xcb_window_t> focusLine = lineage(connection, focused);
+    const bool inside = std::find(focusLine.begin(), focusLine.end(), target) != focusLine.end();
+    const bool onFrame = std::find(targetLine.begin(), targetLine.end(), focused) != targetLine.end();
+    return inside || onFrame ? KeyStrokeOutcome::typed : KeyStrokeOutcome::focusMoved;
+}
+
 // The key of a global hot key, while it is down, holds the keyboard grabbed for the
 // program that registered it, and the server would hand strokes typed meanwhile to that
 // program rather than to the target. A paste that a hot key started therefore waits for
@@ -99,6 +135,9 @@ X11KeySynthesizer::X11KeySynthesizer() {
     auto own = XcbSupport::OwnConnection::open();
     connection_ = std::move(own.connection);
     root_ = own.root;
+    retry_.setSingleShot(true);
+    retry_.setInterval(kKeyReleasePoll);
+    QObject::connect(&retry_, &QTimer::timeout, [this] { attempt(); });
 }
 
 bool X11KeySynthesizer::isTrusted() {
@@ -134,24 +173,48 @@ bool X11KeySynthesizer::isTerminalWindow(xcb_window_t window) {
     return false;
 }
 
-void X11KeySynthesizer::postPaste(const RunningApplication& target) {
+void X11KeySynthesizer::postPaste(const RunningApplication& target, std::function<void(KeyStrokeOutcome)> completion) {
+    cancelPendingPaste();
     if (!isTrusted()) {
+        completion(KeyStrokeOutcome::requestFailed);
         return;
     }
-    typePaste(target.window, std::chrono::steady_clock::now() + kKeyReleaseWait);
+    pending_ = Pending{target.window, std::chrono::steady_clock::now() + kKeyReleaseWait, std::move(completion)};
+    attempt();
 }
 
-void X11KeySynthesizer::typePaste(xcb_window_t target, std::chrono::steady_clock::time_point deadline) {
+void X11KeySynthesizer::cancelPendingPaste() {
+    retry_.stop();
+    pending_.reset();
+}
+
+void X11KeySynthesizer::finish(KeyStrokeOutcome outcome) {
+    // Taken out first: the completion may start the next paste.
+    const auto completion = std::move(pending_->completion);
+    pending_.reset();
+    completion(outcome);
+}
+
+void X11KeySynthesizer::attempt() {
+    if (!pending_) {
+        return;
+    }
     xcb_connection_t* c = connection_.get();
+    const xcb_window_t target = pending_->target;
     const KeyboardState keyboard = readKeyboard(c);
-    if (keyboard.holdsKeyOtherThanModifiers() && std::chrono::steady_clock::now() < deadline) {
-        QTimer::singleShot(kKeyReleasePoll, &timerContext_, [this, target, deadline] { typePaste(target, deadline); });
+    if (keyboard.holdsKeyOtherThanModifiers() && std::chrono::steady_clock::now() < pending_->deadline) {
+        retry_.start();
+        return;
+    }
+    if (const KeyStrokeOutcome focus = focusOn(c, target, root_); focus != KeyStrokeOutcome::typed) {
+        finish(focus);
         return;
     }
     const bool terminal = isTerminalWindow(target);
     // Looked up afresh: the user may have switched layouts since the last paste.
     KeySymbols symbols(xcb_key_symbols_alloc(c), &xcb_key_symbols_free);
     if (!symbols) {
+        finish(KeyStrokeOutcome::requestFailed);
         return;
     }
     const xcb_keycode_t v = keycodeFor(symbols.get(), kKeysymV, kFallbackV);
@@ -173,24 +236,30 @@ void X11KeySynthesizer::typePaste(xcb_window_t target, std::chrono::steady_clock
         }
     }
 
+    std::vector<xcb_void_cookie_t> requests;
     for (xcb_keycode_t code : held) {
-        fakeKey(c, XCB_KEY_RELEASE, code);
+        requests.push_back(fakeKey(c, XCB_KEY_RELEASE, code));
     }
-    fakeKey(c, XCB_KEY_PRESS, control);
+    requests.push_back(fakeKey(c, XCB_KEY_PRESS, control));
     if (terminal) {
-        fakeKey(c, XCB_KEY_PRESS, shift);
+        requests.push_back(fakeKey(c, XCB_KEY_PRESS, shift));
     }
-    fakeKey(c, XCB_KEY_PRESS, v);
-    fakeKey(c, XCB_KEY_RELEASE, v);
+    requests.push_back(fakeKey(c, XCB_KEY_PRESS, v));
+    requests.push_back(fakeKey(c, XCB_KEY_RELEASE, v));
     if (terminal) {
-        fakeKey(c, XCB_KEY_RELEASE, shift);
+        requests.push_back(fakeKey(c, XCB_KEY_RELEASE, shift));
     }
-    fakeKey(c, XCB_KEY_RELEASE, control);
+    requests.push_back(fakeKey(c, XCB_KEY_RELEASE, control));
     for (xcb_keycode_t code : held) {
-        fakeKey(c, XCB_KEY_PRESS, code);
+        requests.push_back(fakeKey(c, XCB_KEY_PRESS, code));
     }
-    // The strokes are in the server's hands before the paste counts as done.
-    XcbSupport::roundTrip(c);
+    // Checking every request also waits until the server has handled the strokes, so
+    // the paste counts as done only once they are in its hands.
+    bool refused = false;
+    for (const xcb_void_cookie_t request : requests) {
+        refused = Pointer<xcb_generic_error_t>(xcb_request_check(c, request)) != nullptr || refused;
+    }
+    finish(refused ? KeyStrokeOutcome::requestFailed : KeyStrokeOutcome::typed);
 }
 
 } // namespace tavrilune

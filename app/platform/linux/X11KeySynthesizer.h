@@ -3,9 +3,11 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string_view>
 
-#include <QObject>
+#include <QTimer>
 
 #include "app/platform/KeySynthesizer.h"
 #include "app/platform/linux/XcbSupport.h"
@@ -16,29 +18,39 @@ namespace tavrilune {
 // Ctrl+Shift+V in a terminal emulator (told by its WM_CLASS), with the key that types
 // "v" in the current keyboard mapping. Modifier keys the user still holds (say those of
 // the hot key that asked for the paste) are released first and pressed again after, so
-// the target sees exactly the shortcut. Trusted means the X server offers XTEST.
+// the target sees exactly the shortcut. Nothing is typed unless the keyboard focus is
+// on the target (or inside it) at that moment. Trusted means the X server offers XTEST.
 class X11KeySynthesizer final : public KeySynthesizer {
 public:
     X11KeySynthesizer();
 
     bool isTrusted() override;
-    void postPaste(const RunningApplication& target) override;
+    void postPaste(const RunningApplication& target, std::function<void(KeyStrokeOutcome)> completion) override;
+    void cancelPendingPaste() override;
 
     // Whether a WM_CLASS instance or class names a terminal emulator, which pastes with
     // Ctrl+Shift+V because Ctrl+V belongs to the program running in it.
     static bool isTerminalEmulator(std::string_view windowClass);
 
 private:
+    struct Pending {
+        xcb_window_t target = XCB_NONE;
+        std::chrono::steady_clock::time_point deadline;
+        std::function<void(KeyStrokeOutcome)> completion;
+    };
+
     bool isTerminalWindow(xcb_window_t window);
     // A key of the hot key that asked for the paste keeps the keyboard grabbed for us
     // while it is down: the strokes wait, on the event loop, until it is up or until
-    // `deadline`.
-    void typePaste(xcb_window_t target, std::chrono::steady_clock::time_point deadline);
+    // the pending paste's deadline.
+    void attempt();
+    void finish(KeyStrokeOutcome outcome);
 
     XcbSupport::Connection connection_;
     xcb_window_t root_ = XCB_NONE;
-    // Owns the pending wait for released keys; a synthesiser that goes cancels it.
-    QObject timerContext_;
+    std::optional<Pending> pending_;
+    // The next look at the keyboard while a pending paste waits for released keys.
+    QTimer retry_;
 };
 
 } // namespace tavrilune

@@ -1,6 +1,7 @@
 #include "app/platform/linux/X11WindowServer.h"
 
 #include <unistd.h>
+#include <xcb/xinput.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -83,6 +84,10 @@ X11WindowServer::X11WindowServer(std::optional<std::string> ownBundleIdentifier,
     xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
     connection_ = std::move(own.connection);
 
+    if (xcb_connection_t* application = XcbSupport::applicationConnection()) {
+        const auto* input = xcb_get_extension_data(application, &xcb_input_id);
+        inputOpcode_ = input != nullptr && input->present ? input->major_opcode : 0;
+    }
     if (QCoreApplication::instance() != nullptr) {
         notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { dispatchEvents(); });
@@ -270,18 +275,54 @@ bool X11WindowServer::nativeEventFilter(const QByteArray& eventType, void* messa
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     switch (event->response_type & ~0x80) {
     case XCB_KEY_PRESS:
-        lastUserTime_ = reinterpret_cast<const xcb_key_press_event_t*>(event)->time;
-        lastInputAt_ = clock_->monotonicSeconds();
+        noteInput(reinterpret_cast<const xcb_key_press_event_t*>(event)->time, true);
+        break;
+    case XCB_KEY_RELEASE:
+        noteInput(std::nullopt, false);
         break;
     case XCB_BUTTON_PRESS:
-    case XCB_BUTTON_RELEASE:
-        lastUserTime_ = reinterpret_cast<const xcb_button_press_event_t*>(event)->time;
-        lastInputAt_ = clock_->monotonicSeconds();
+    case XCB_BUTTON_RELEASE: {
+        const auto* button = reinterpret_cast<const xcb_button_press_event_t*>(event);
+        noteInput(button->time, button->detail == kLeftButton);
+        break;
+    }
+    case XCB_GE_GENERIC:
+        noteInputExtensionEvent(*reinterpret_cast<const xcb_ge_generic_event_t*>(event));
         break;
     default:
         break;
     }
     return false;
+}
+
+void X11WindowServer::noteInputExtensionEvent(const xcb_ge_generic_event_t& event) {
+    if (inputOpcode_ == 0 || event.extension != inputOpcode_) {
+        return;
+    }
+    // Qt receives its windows' pointer events through XInput 2; key and button events
+    // share their first fields, the time and the key or button among them.
+    const auto& device = reinterpret_cast<const xcb_input_button_press_event_t&>(event);
+    switch (event.event_type) {
+    case XCB_INPUT_KEY_PRESS:
+        noteInput(device.time, true);
+        break;
+    case XCB_INPUT_KEY_RELEASE:
+        noteInput(std::nullopt, false);
+        break;
+    case XCB_INPUT_BUTTON_PRESS:
+    case XCB_INPUT_BUTTON_RELEASE:
+        noteInput(device.time, device.detail == kLeftButton);
+        break;
+    default:
+        break;
+    }
+}
+
+void X11WindowServer::noteInput(std::optional<xcb_timestamp_t> time, bool canStartPaste) {
+    if (time) {
+        lastUserTime_ = *time;
+    }
+    lastInputAt_ = canStartPaste ? std::optional(clock_->monotonicSeconds()) : std::nullopt;
 }
 
 std::optional<std::string> X11WindowServer::displayName(const std::string& identifier) {

@@ -59,6 +59,10 @@ public:
 
 private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    void noteInputExtensionEvent(const xcb_ge_generic_event_t& event);
+    // A key press or a left-button press or release is input a paste may start from;
+    // any other key or button event is not, and forgets the one before it.
+    void noteInput(std::optional<xcb_timestamp_t> time, bool canStartPaste);
     void dispatchEvents();
     void scheduleDispatch();
     std::optional<xcb_window_t> activeWindow();
@@ -80,7 +84,10 @@ private:
     std::uint64_t nextObserver_ = 1;
     std::map<std::string, std::optional<std::string>> displayNames_;
 
-    // The last key press or mouse button this program's windows or hot keys received.
+    static constexpr std::uint32_t kLeftButton = 1;
+    std::uint8_t inputOpcode_ = 0;
+    // When the last key or button event this program's windows or hot keys received
+    // arrived, if it was one a paste may start from.
     std::optional<double> lastInputAt_;
     xcb_timestamp_t lastUserTime_ = XCB_CURRENT_TIME;
 };

@@ -7,60 +7,23 @@
 #undef explicit
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <utility>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include "app/platform/KeyAdapter.h"
+#include "app/platform/linux/XcbSupport.h"
 
 namespace tavrilune {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <class T>
-using XcbPointer = std::unique_ptr<T, FreeDeleter>;
+using XcbSupport::Pointer;
 
 constexpr xcb_keysym_t numLockKeysym = 0xff7f;
 // Mouse-button bits and anything beyond the eight modifiers never take part in a match.
 constexpr std::uint16_t modifierBits = 0xFF;
-
-xcb_connection_t* applicationConnection() {
-    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (application == nullptr) {
-        return nullptr;
-    }
-    auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr || xcb_connection_has_error(x11->connection())) {
-        return nullptr;
-    }
-    return x11->connection();
-}
-
-// The root window of the screen the display name selects, as Qt picks its own.
-xcb_window_t defaultRoot(xcb_connection_t* connection) {
-    char* host = nullptr;
-    int display = 0;
-    int screenNumber = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screenNumber) == 0) {
-        screenNumber = 0;
-    }
-    std::free(host);
-    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    xcb_window_t root = screens.data != nullptr ? screens.data->root : XCB_NONE;
-    for (int index = 0; screens.rem > 0; xcb_screen_next(&screens), ++index) {
-        if (index == screenNumber) {
-            root = screens.data->root;
-            break;
-        }
-    }
-    return root;
-}
 
 // Repeats of a held key then arrive as further presses without releases in between,
 // which the filter can tell from a new press. Best effort: without XKB every repeat
@@ -70,13 +33,13 @@ void requestDetectableAutoRepeat(xcb_connection_t* connection) {
     if (extension == nullptr || !extension->present) {
         return;
     }
-    XcbPointer<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(
+    Pointer<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(
         connection, xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
     if (!use || !use->supported) {
         return;
     }
     const auto flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-    XcbPointer<xcb_xkb_per_client_flags_reply_t> flags(xcb_xkb_per_client_flags_reply(
+    Pointer<xcb_xkb_per_client_flags_reply_t> flags(xcb_xkb_per_client_flags_reply(
         connection, xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
 }
 
@@ -87,8 +50,8 @@ std::uint16_t findNumLockMask(xcb_connection_t* connection) {
     if (!symbols) {
         return 0;
     }
-    XcbPointer<xcb_keycode_t> numLockCodes(xcb_key_symbols_get_keycode(symbols.get(), numLockKeysym));
-    XcbPointer<xcb_get_modifier_mapping_reply_t> mapping(
+    Pointer<xcb_keycode_t> numLockCodes(xcb_key_symbols_get_keycode(symbols.get(), numLockKeysym));
+    Pointer<xcb_get_modifier_mapping_reply_t> mapping(
         xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
     if (!numLockCodes || !mapping) {
         return 0;
@@ -110,9 +73,9 @@ std::uint16_t findNumLockMask(xcb_connection_t* connection) {
 
 } // namespace
 
-XcbGlobalHotKeyBackend::XcbGlobalHotKeyBackend() : connection_(applicationConnection()) {
+XcbGlobalHotKeyBackend::XcbGlobalHotKeyBackend() : connection_(XcbSupport::applicationConnection()) {
     if (connection_ != nullptr) {
-        root_ = defaultRoot(connection_);
+        root_ = XcbSupport::rootOfScreen(connection_, XcbSupport::defaultScreenNumber());
     }
 }
 
@@ -172,7 +135,7 @@ GlobalHotKeyBackend::RegisterResult XcbGlobalHotKeyBackend::registerHotKey(const
     int status = 0;
     std::vector<std::uint16_t> grabbed;
     for (std::size_t index = 0; index < cookies.size(); ++index) {
-        XcbPointer<xcb_generic_error_t> error(xcb_request_check(connection_, cookies[index]));
+        Pointer<xcb_generic_error_t> error(xcb_request_check(connection_, cookies[index]));
         if (error) {
             status = status != 0 ? status : error->error_code;
         } else {

@@ -4,65 +4,26 @@
 #include <xcb/xinput.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
+
+#include "app/platform/linux/XcbSupport.h"
 
 namespace tavrilune {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <class T>
-using XcbPointer = std::unique_ptr<T, FreeDeleter>;
+using XcbSupport::Pointer;
 
 constexpr std::uint32_t primaryButton = 1;
 constexpr std::uint32_t secondaryButton = 3;
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 // _NET_ACTIVE_WINDOW source indication of a direct user request.
 constexpr std::uint32_t sourcePager = 2;
-
-xcb_connection_t* applicationConnection() {
-    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (application == nullptr) {
-        return nullptr;
-    }
-    auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr || xcb_connection_has_error(x11->connection())) {
-        return nullptr;
-    }
-    return x11->connection();
-}
-
-// The screen the display name selects, as Qt picks its own.
-int defaultScreenNumber() {
-    char* host = nullptr;
-    int display = 0;
-    int screenNumber = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screenNumber) == 0) {
-        screenNumber = 0;
-    }
-    std::free(host);
-    return screenNumber;
-}
-
-xcb_window_t rootOfScreen(xcb_connection_t* connection, int screenNumber) {
-    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    xcb_window_t root = screens.data != nullptr ? screens.data->root : XCB_NONE;
-    for (int index = 0; screens.rem > 0; xcb_screen_next(&screens), ++index) {
-        if (index == screenNumber) {
-            return screens.data->root;
-        }
-    }
-    return root;
-}
 
 // X timestamps wrap around every 49 days; the later one is the one ahead by less than
 // half the range.
@@ -96,12 +57,12 @@ private:
 };
 
 XcbPanelWindowSystem::XcbPanelWindowSystem(std::function<xcb_timestamp_t()> lastHotKeyTime)
-    : connection_(applicationConnection()), lastHotKeyTime_(std::move(lastHotKeyTime)) {
+    : connection_(XcbSupport::applicationConnection()), lastHotKeyTime_(std::move(lastHotKeyTime)) {
     if (connection_ == nullptr) {
         return;
     }
-    screenNumber_ = defaultScreenNumber();
-    root_ = rootOfScreen(connection_, screenNumber_);
+    screenNumber_ = XcbSupport::defaultScreenNumber();
+    root_ = XcbSupport::rootOfScreen(connection_, screenNumber_);
     // Qt has set up XInput 2 on this connection already; only the opcode is needed.
     if (const auto* input = xcb_get_extension_data(connection_, &xcb_input_id); input != nullptr && input->present) {
         hasInput_ = true;
@@ -128,7 +89,7 @@ xcb_atom_t XcbPanelWindowSystem::atom(const char* name) {
         return found->second;
     }
     const std::string text(name);
-    XcbPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+    Pointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(text.size()), text.c_str()), nullptr));
     const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     if (value != XCB_ATOM_NONE) {
@@ -146,7 +107,7 @@ bool XcbPanelWindowSystem::hasCompositingManager() {
     if (selection == XCB_ATOM_NONE) {
         return false;
     }
-    XcbPointer<xcb_get_selection_owner_reply_t> owner(
+    Pointer<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection), nullptr));
     return owner && owner->owner != XCB_NONE;
 }
@@ -160,7 +121,7 @@ void XcbPanelWindowSystem::prepareDrawer(NativeWindow nativeWindow) {
     // The toolkit merges its own states into what it finds on the window when it maps
     // it, so states written before the show survive it.
     std::vector<xcb_atom_t> states;
-    XcbPointer<xcb_get_property_reply_t> current(xcb_get_property_reply(
+    Pointer<xcb_get_property_reply_t> current(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, window, stateAtom, XCB_ATOM_ATOM, 0, 1024), nullptr));
     if (current && current->type == XCB_ATOM_ATOM && current->format == 32) {
         const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(current.get()));
@@ -180,7 +141,7 @@ void XcbPanelWindowSystem::prepareDrawer(NativeWindow nativeWindow) {
 }
 
 bool XcbPanelWindowSystem::windowManagerIsRunning() {
-    XcbPointer<xcb_get_property_reply_t> check(xcb_get_property_reply(
+    Pointer<xcb_get_property_reply_t> check(xcb_get_property_reply(
         connection_,
         xcb_get_property(connection_, 0, root_, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr));
     return check && check->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(check.get()) > 0;
@@ -324,7 +285,7 @@ void XcbPanelWindowSystem::rawButtonPressed(std::uint32_t button) {
     }
     // Raw events carry no position: the pointer is read at once, while it still stands
     // where it was pressed.
-    XcbPointer<xcb_query_pointer_reply_t> pointer(
+    Pointer<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr));
     if (!pointer || !pointer->same_screen) {
         return;

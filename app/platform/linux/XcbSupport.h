@@ -26,27 +26,42 @@ struct Disconnector {
 };
 using Connection = std::unique_ptr<xcb_connection_t, Disconnector>;
 
-// A connection of this program's own to the display in $DISPLAY, with its default
-// root window; empty when the display cannot be reached.
+// The connection Qt's xcb platform opened for this program; null without a Qt GUI
+// application on xcb, or when that connection has failed.
+xcb_connection_t* applicationConnection();
+
+// The screen that $DISPLAY selects, as Qt and xcb_connect pick it; 0 when it names none.
+int defaultScreenNumber();
+
+// The root window of screen `screenNumber`; XCB_NONE when the display has no such screen.
+inline xcb_window_t rootOfScreen(xcb_connection_t* connection, int screenNumber) {
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int index = 0; screens.rem > 0; ++index, xcb_screen_next(&screens)) {
+        if (index == screenNumber) {
+            return screens.data->root;
+        }
+    }
+    return XCB_NONE;
+}
+
+// A connection of this program's own to a display ($DISPLAY when none is named), with
+// the root window of the screen it selects; empty when the display cannot be reached.
 struct OwnConnection {
     Connection connection;
     xcb_window_t root = XCB_NONE;
 
-    static OwnConnection open() {
+    static OwnConnection open(const char* displayName = nullptr) {
         OwnConnection result;
         int screenNumber = 0;
-        Connection connection(xcb_connect(nullptr, &screenNumber));
+        Connection connection(xcb_connect(displayName, &screenNumber));
         if (xcb_connection_has_error(connection.get()) != 0) {
             return result;
         }
-        auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
-        for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
-            xcb_screen_next(&screens);
-        }
-        if (screens.rem == 0 || screens.data == nullptr) {
+        const xcb_window_t root = rootOfScreen(connection.get(), screenNumber);
+        if (root == XCB_NONE) {
             return result;
         }
-        result.root = screens.data->root;
+        result.root = root;
         result.connection = std::move(connection);
         return result;
     }

@@ -14,6 +14,7 @@
 #include "app/platform/fake/ManualScheduler.h"
 #include "core/clipboard/fake/FakePasteboard.h"
 #include "core/support/FileSystem.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace tavrilune::testing {
 

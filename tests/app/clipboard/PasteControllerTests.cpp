@@ -14,6 +14,8 @@ namespace tavrilune {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 using testing::application;
@@ -128,6 +130,61 @@ TEST_F(PasteControllerTest, NewerPasteEndsTheOlderWaitSilently) {
     EXPECT_THAT(results, ElementsAre(Result::pasted()));
     EXPECT_THAT(keys->pastes, ElementsAre(kTerminal));
     EXPECT_EQ(traces.size(), 1u) << "the superseded paste leaves no line";
+}
+
+TEST_F(PasteControllerTest, PasteEndsOnlyWhenItsStrokesAreOutAndItsTraceCoversTheirWait) {
+    windows->frontmost = kEditor;
+    keys->holdStrokes = true;
+    paste(kEditor);
+    clock->advance(0.4);
+    EXPECT_THAT(results, IsEmpty()) << "the strokes still wait for a held key";
+    EXPECT_THAT(traces, IsEmpty());
+
+    keys->endStrokes(KeyStrokeOutcome::typed);
+    EXPECT_THAT(results, ElementsAre(Result::pasted()));
+    EXPECT_THAT(traceLines(), ElementsAre(EndsWith(" alreadyFrontmost=0ms mainQueue=- total=400ms")));
+}
+
+TEST_F(PasteControllerTest, NewerPasteDropsTheOlderPastesWaitingStrokes) {
+    windows->frontmost = kEditor;
+    keys->holdStrokes = true;
+    paste(kEditor);
+    paste(kEditor);
+    EXPECT_EQ(keys->cancellations, 1);
+    keys->endStrokes(KeyStrokeOutcome::typed);
+    EXPECT_THAT(results, ElementsAre(Result::pasted()));
+    EXPECT_THAT(keys->pastes, ElementsAre(kEditor));
+    EXPECT_EQ(traces.size(), 1u) << "the superseded paste leaves no line";
+
+    paste(kEditor);
+    controller.reset();
+    EXPECT_EQ(keys->cancellations, 2) << "strokes never outlive their controller";
+}
+
+TEST_F(PasteControllerTest, StrokesThatCouldNotBeTypedFailTheActivationAndKeepThePrompt) {
+    windows->frontmost = kEditor;
+    for (const KeyStrokeOutcome outcome :
+         {KeyStrokeOutcome::requestFailed, KeyStrokeOutcome::targetGone, KeyStrokeOutcome::focusMoved}) {
+        const std::string name(rawValue(outcome));
+        SCOPED_TRACE(name);
+        results.clear();
+        traces.clear();
+        keys->trusted = false;
+        paste(kEditor);  // shows the message in full and uses up the prompt
+        keys->trusted = true;
+        keys->outcome = outcome;
+        paste(kEditor);
+        keys->trusted = false;
+        paste(kEditor);
+        EXPECT_THAT(results, ElementsAre(Result::copiedNeedsPermission(results.front().prompted),
+                                         Result::activationFailed(), Result::copiedNeedsPermission(false)));
+        ASSERT_EQ(traces.size(), 3u);
+        EXPECT_THAT(traces[1].second, StartsWith("result=activationFailed "));
+        EXPECT_THAT(traces[1].second, HasSubstr(" alreadyFrontmost=0ms " + name + "=0ms "));
+        EXPECT_EQ(traces[1].first, DiagnosticLogLevel::warn);
+        EXPECT_EQ(board->string("public.utf8-plain-text"), "hello") << "the record stays on the clipboard";
+    }
+    EXPECT_THAT(keys->pastes, IsEmpty());
 }
 
 TEST_F(PasteControllerTest, PastesThatEndBeforeTheWaitReportWhy) {

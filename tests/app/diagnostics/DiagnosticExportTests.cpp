@@ -6,6 +6,8 @@
 #include "app/diagnostics/DiagnosticLogger.h"
 #include "app/platform/fake/FakePlatformInfo.h"
 #include "core/support/FileSystem.h"
+#include "core/support/fake/FaultInjectingFileSystem.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace tavrilune {
 namespace {

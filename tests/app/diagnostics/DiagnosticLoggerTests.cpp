@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/platform/FileReveal.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace tavrilune {
 namespace {
@@ -59,13 +60,19 @@ protected:
     std::unique_ptr<DiagnosticLogger> logger;
 };
 
-TEST_F(DiagnosticLoggerTest, WritesTimestampOfTheCallNotOfTheWrite) {
+TEST_F(DiagnosticLoggerTest, WritesTimestampOfTheCallNotOfTheWriteToAnOwnerOnlyFile) {
+    // Even a process that lets everyone read what it creates keeps the log private.
+    const mode_t previousMask = ::umask(0);
     logger->write(DiagnosticLogLevel::warn, DiagnosticLogCategory::paste, "first");
     clock->advance(60);
     logger->write(DiagnosticLogLevel::info, DiagnosticLogCategory::paste, "second");
     logger->flush();
+    ::umask(previousMask);
     EXPECT_EQ(read(current()),
               "2023-11-14T22:13:20Z WARN  paste first\n2023-11-14T22:14:20Z INFO  paste second\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(current().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 TEST_F(DiagnosticLoggerTest, RotatesAtTheLimitKeepingTwoGenerations) {

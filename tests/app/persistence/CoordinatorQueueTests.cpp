@@ -6,6 +6,7 @@
 
 #include "core/storage/JSONDatabaseStore.h"
 #include "core/support/CancellationError.h"
+#include "core/support/fake/ManualExecutor.h"
 #include "tests/app/persistence/PersistenceTestSupport.h"
 
 namespace tavrilune::testing {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/persistence/ManagedStorageMaintenance.h"
+#include "core/support/fake/ManualClock.h"
 #include "tests/app/persistence/StartupTestSupport.h"
 
 namespace tavrilune::testing {

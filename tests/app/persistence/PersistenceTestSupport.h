@@ -25,6 +25,10 @@
 #include "core/support/FileSystem.h"
 #include "core/support/MainExecutor.h"
 #include "core/support/Uuid.h"
+#include "core/support/fake/FaultInjectingFileSystem.h"
+#include "core/support/fake/ManualClock.h"
+#include "core/support/fake/ManualExecutor.h"
+#include "core/support/fake/SequentialUuidSource.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune {

@@ -19,6 +19,9 @@
 
 #include "core/storage/JSONDatabaseStore.h"
 #include "core/storage/SQLiteDatabaseStore.h"
+#include "core/support/fake/ManualClock.h"
+#include "core/support/fake/ManualExecutor.h"
+#include "core/support/fake/SequentialUuidSource.h"
 #include "tests/app/persistence/PersistenceTestSupport.h"
 
 namespace tavrilune::testing {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/support/FileSystem.h"
+#include "core/support/fake/FaultInjectingFileSystem.h"
 
 namespace tavrilune {
 namespace {

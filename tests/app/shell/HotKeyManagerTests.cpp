@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/platform/fake/FakeGlobalHotKeyBackend.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace tavrilune {
 namespace {

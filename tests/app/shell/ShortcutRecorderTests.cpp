@@ -9,6 +9,7 @@
 #include "app/platform/fake/FakeGlobalHotKeyBackend.h"
 #include "app/shell/HotKeyManager.h"
 #include "core/model/HotKeyDisplay.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace tavrilune {
 namespace {

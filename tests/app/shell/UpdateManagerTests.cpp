@@ -13,6 +13,7 @@
 #include "app/platform/fake/FakeUpdater.h"
 #include "app/platform/fake/FakeUserDefaults.h"
 #include "app/platform/fake/ManualScheduler.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace tavrilune {
 namespace {

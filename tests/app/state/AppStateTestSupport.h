@@ -26,6 +26,10 @@
 #include "app/state/AppState.h"
 #include "core/storage/PersistentModels.h"
 #include "core/storage/SQLiteDatabaseStore.h"
+#include "core/support/fake/FaultInjectingFileSystem.h"
+#include "core/support/fake/ManualClock.h"
+#include "core/support/fake/ManualExecutor.h"
+#include "core/support/fake/SequentialUuidSource.h"
 #include "tests/app/state/StoreSettling.h"
 #include "tests/support/TemporaryFolder.h"
 

@@ -6,6 +6,7 @@
 
 #include "app/state/AppState.h"
 #include "core/support/MainExecutor.h"
+#include "core/support/fake/ManualExecutor.h"
 
 namespace tavrilune::testing {
 

@@ -1,4 +1,5 @@
 #include "core/capture/ScreenshotAnnotation.h"
+#include "core/support/fake/SequentialUuidSource.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,5 @@
 #include "core/capture/ScreenshotRegionMemory.h"
+#include "core/support/fake/SequentialUuidSource.h"
 
 #include <string>
 #include <vector>

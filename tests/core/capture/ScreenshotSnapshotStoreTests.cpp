@@ -3,12 +3,15 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -158,17 +161,24 @@ TEST_F(SnapshotStoreTest, AFolderThatIsASymbolicLinkIsNeverUsed) {
 
 TEST_F(SnapshotStoreTest, CallsFromSeveralThreadsAreSerialised) {
     store.setWritesEnabled(true);
-    std::vector<std::thread> writers;
+    std::vector<std::future<void>> writers;
     for (int n = 0; n < 4; ++n) {
-        writers.emplace_back([this, n] {
+        writers.push_back(std::async(std::launch::async, [this, n] {
             for (int round = 0; round < 20; ++round) {
                 store.write(png(), "shot" + std::to_string(n) + ".png");
                 (void)store.reconcile({"shot0.png", "shot1.png", "shot2.png", "shot3.png"});
             }
-        });
+        }));
     }
-    for (std::thread& writer : writers) {
-        writer.join();
+    // A lock that is never released would keep the writers waiting for good: the test
+    // fails after a generous bound instead of hanging.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (std::future<void>& writer : writers) {
+        if (writer.wait_until(deadline) != std::future_status::ready) {
+            std::fputs("snapshot store writers still blocked after 60 s\n", stderr);
+            std::abort();
+        }
+        writer.get();
     }
     EXPECT_THAT(store.reconcile({"shot0.png", "shot1.png", "shot2.png", "shot3.png"}), IsEmpty());
 }

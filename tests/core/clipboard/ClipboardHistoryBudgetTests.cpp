@@ -1,10 +1,13 @@
 #include "core/clipboard/ClipboardHistoryBudget.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/storage/SQLiteHistoryBudget.h"
+#include "core/support/fake/SequentialUuidSource.h"
 #include "tests/core/storage/StorageTestSupport.h"
 
 namespace tavrilune {
@@ -71,8 +74,9 @@ protected:
 };
 
 // Every pass evicts something: retention, then the record count (deciding a tie of
-// creation dates by id), then text (passing over an empty text and the favourites),
-// then the image disk, where two spellings of one file go together.
+// creation dates by id), then text (an empty text too, passing over the favourites and
+// records without text), then the image disk, where two spellings of one file go
+// together.
 TEST_F(ClipboardHistoryBudgetTest, BudgetTrimRunsThePassesInOrderOverOneHistory) {
     const fs::path shared = image("shared.png", 600, 100);
     fs::create_directory(folder_.path() / "sub");
@@ -107,21 +111,51 @@ TEST_F(ClipboardHistoryBudgetTest, BudgetTrimRunsThePassesInOrderOverOneHistory)
     const std::vector<ClipboardRecord> before = records;
     const HistoryCleanupPreview preview = ClipboardHistoryBudget::cleanupPreview(records, budget, kNow, posix_);
     EXPECT_EQ(records, before);
-    EXPECT_EQ(preview, (HistoryCleanupPreview{6, 3 + 40 + 40 + 30, 700, "保留时间、记录条数、文本总量、图片磁盘总量", 0}));
+    EXPECT_EQ(preview, (HistoryCleanupPreview{7, 3 + 40 + 40 + 30, 700, "保留时间、记录条数、文本总量、图片磁盘总量", 0}));
     EXPECT_EQ(ClipboardHistoryBudget::cleanupPreview(records, budget, kNow, posix_), preview);
 
     const std::vector<ClipboardRecord> evicted = ClipboardHistoryBudget::trim(records, budget, kNow, posix_);
     EXPECT_EQ(previews(evicted),
-              (std::vector<std::string>{"old", "e", "g", "k", "shared image", "shared again"}));
-    EXPECT_EQ(previews(records), (std::vector<std::string>{"favourite text", "favourite image", "empty"}));
+              (std::vector<std::string>{"old", "e", "g", "empty", "k", "shared image", "shared again"}));
+    EXPECT_EQ(previews(records), (std::vector<std::string>{"favourite text", "favourite image"}));
 
     // A favourite holding the shared file keeps it on disk: the same records go, no bytes
     // are freed.
     std::vector<ClipboardRecord> sharedWithFavourite = makeRecords(shared);
     const HistoryCleanupPreview kept = ClipboardHistoryBudget::cleanupPreview(sharedWithFavourite, budget, kNow, posix_);
-    EXPECT_EQ(kept.recordCount, 6);
+    EXPECT_EQ(kept.recordCount, 7);
     EXPECT_EQ(kept.imageBytes, 0);
     EXPECT_EQ(previews(ClipboardHistoryBudget::trim(sharedWithFavourite, budget, kNow, posix_)), previews(evicted));
+}
+
+// Over the text limit the in-memory budget takes a present text, even an empty one that
+// frees nothing, and never a record without text; the store's planner, which knows only
+// byte counts, passes over both.
+TEST_F(ClipboardHistoryBudgetTest, TextStepTakesAnEmptyTextButNeverAMissingOne) {
+    const ClipboardHistoryLimits budget = limits(0, 100, 0, 1'000'000);
+    struct Case {
+        const char* name;
+        std::optional<std::string> text;
+        bool inMemoryEvicts;
+    };
+    for (const Case& c : {Case{"some text", std::string("abc"), true}, Case{"empty text", std::string(), true},
+                          Case{"no text", std::nullopt, false}}) {
+        SCOPED_TRACE(c.name);
+        const ClipboardRecord newer = textRecord(uuid(2), "newer", kNow.addingSeconds(-1));
+        std::vector<ClipboardRecord> records = {newer, textRecord(uuid(1), c.text, kNow.addingSeconds(-2))};
+        const std::vector<ClipboardRecord> evicted = ClipboardHistoryBudget::trim(records, budget, kNow, posix_);
+        EXPECT_EQ(previews(evicted), c.inMemoryEvicts ? (std::vector<std::string>{c.text.value(), "newer"})
+                                                      : std::vector<std::string>{"newer"});
+
+        SQLiteHistoryBudget::CleanupCandidates rows;
+        SQLiteHistoryBudget::CleanupCandidate row;
+        row.id = uuid(1).uuidString();
+        row.textBytes = c.text ? static_cast<std::int64_t>(c.text->size()) : 0;
+        row.createdAt = kNow.addingSeconds(-2).secondsSince1970;
+        rows.append(row, std::nullopt);
+        const SQLiteHistoryBudget::CleanupPlan plan = SQLiteHistoryBudget::plan(rows, budget, kNow);
+        EXPECT_EQ(plan.ids.size(), c.text && !c.text->empty() ? 1u : 0u) << "the store's rule";
+    }
 }
 
 TEST_F(ClipboardHistoryBudgetTest, BudgetTrimEdges) {

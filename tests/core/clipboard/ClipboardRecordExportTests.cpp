@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/support/fake/FaultInjectingFileSystem.h"
+#include "core/support/fake/SequentialUuidSource.h"
 #include "tests/core/storage/StorageTestSupport.h"
 
 namespace tavrilune {

@@ -10,6 +10,7 @@
 #include "core/clipboard/ContentHasher.h"
 #include "core/support/PNGEncoder.h"
 #include "core/support/Text.h"
+#include "core/support/fake/SequentialUuidSource.h"
 
 namespace tavrilune {
 namespace {

@@ -1,4 +1,5 @@
 #include "core/history/HistoryPanelItem.h"
+#include "core/support/fake/ManualClock.h"
 
 #include <unordered_set>
 

@@ -13,6 +13,7 @@
 
 #include "core/qrcode/QRCodeError.h"
 #include "core/qrcode/QRCodeImageGenerator.h"
+#include "core/support/fake/FaultInjectingFileSystem.h"
 #include "tests/core/qrcode/QRCodeTestSupport.h"
 
 namespace tavrilune {

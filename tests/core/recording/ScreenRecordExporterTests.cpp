@@ -10,6 +10,8 @@
 
 #include "core/support/CancellationError.h"
 #include "tests/support/TemporaryFolder.h"
+#include "core/support/fake/FaultInjectingFileSystem.h"
+#include "core/support/fake/SequentialUuidSource.h"
 
 namespace tavrilune {
 namespace {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/model/HotKey.h"
+#include "core/support/fake/SequentialUuidSource.h"
 
 namespace tavrilune {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/support/fake/FaultInjectingFileSystem.h"
 #include "tests/core/storage/StorageTestSupport.h"
 
 namespace tavrilune {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/support/fake/FaultInjectingFileSystem.h"
+#include "core/support/fake/ManualClock.h"
+#include "core/support/fake/SequentialUuidSource.h"
 #include "tests/core/storage/StorageTestSupport.h"
 
 namespace tavrilune {

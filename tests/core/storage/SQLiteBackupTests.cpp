@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/support/fake/FaultInjectingFileSystem.h"
 #include "tests/core/storage/StorageTestSupport.h"
 
 namespace tavrilune {

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include "core/model/HistoryQuery.h"
+#include "core/support/fake/FaultInjectingFileSystem.h"
 #include "tests/core/storage/StorageTestSupport.h"
 
 namespace tavrilune {

@@ -13,6 +13,8 @@
 #include "core/storage/SQLiteDatabaseStore.h"
 #include "core/storage/SQLiteHistoryBudget.h"
 #include "core/storage/StoredPathNormalizer.h"
+#include "core/support/fake/ManualClock.h"
+#include "core/support/fake/SequentialUuidSource.h"
 #include "tests/core/storage/RecordStoreTestSupport.h"
 
 namespace tavrilune {

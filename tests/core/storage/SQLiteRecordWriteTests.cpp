@@ -235,6 +235,41 @@ TEST_F(SQLiteRecordWriteTest, BulkDeletionScopes) {
     EXPECT_EQ(count("clipboard_records"), 0);
 }
 
+TEST_F(SQLiteRecordWriteTest, FoldersGoOnlyWhenEverythingIncludingFavouritesIsDeleted) {
+    struct Case {
+        const char* name;
+        HistoryDeletion deletion;
+        std::int64_t deleted;
+        std::vector<std::uint64_t> remaining;
+        std::int64_t folders;
+        std::int64_t memberships;
+    };
+    const std::vector<Case> cases = {
+        {"default scope", HistoryDeletion{HistoryQuery::Kind::all, false, false}, 1, {3, 2}, 1, 1},
+        {"favourites only", HistoryDeletion{HistoryQuery::Kind::all, true, false}, 2, {1}, 1, 0},
+        {"including favourites", HistoryDeletion{HistoryQuery::Kind::all, false, true}, 3, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store_->deleteAllRecords(true);
+        upsert(textRecord(1, "plain", 300));
+        upsert(textRecord(2, "favourite", 200));
+        store_->setFavorite(uuid(2), clock_.now());
+        upsert(textRecord(3, "in a folder", 100));
+        store_->createGroup(group(50), {uuid(3)});
+
+        EXPECT_EQ(store_->deletionCount(c.deletion), c.deleted);
+        EXPECT_EQ(store_->deleteRecords(c.deletion), c.deleted);
+        std::vector<std::string> remaining;
+        for (const std::uint64_t id : c.remaining) {
+            remaining.push_back(uuid(id).uuidString());
+        }
+        EXPECT_EQ(storedIDs(), remaining);
+        EXPECT_EQ(count("clipboard_groups"), c.folders);
+        EXPECT_EQ(count("clipboard_group_members"), c.memberships);
+    }
+}
+
 TEST_F(SQLiteRecordWriteTest, BulkDeletionRemovesOnlyFilesNoRowStillUses) {
     writeImage("shared.png", 4, 2);
     writeImage("alone.png", 4, 2);

@@ -20,6 +20,8 @@
 #include "core/support/Clock.h"
 #include "core/support/FileSystem.h"
 #include "core/support/Uuid.h"
+#include "core/support/fake/ManualClock.h"
+#include "core/support/fake/SequentialUuidSource.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune::testing {

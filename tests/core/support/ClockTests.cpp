@@ -1,4 +1,5 @@
 #include "core/support/Clock.h"
+#include "core/support/fake/ManualClock.h"
 
 #include <ctime>
 

@@ -1,4 +1,5 @@
 #include "core/support/FileSystem.h"
+#include "core/support/fake/FaultInjectingFileSystem.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,5 @@
 #include "core/support/MainExecutor.h"
+#include "core/support/fake/ManualExecutor.h"
 
 #include <thread>
 #include <vector>

@@ -1,4 +1,5 @@
 #include "core/support/Uuid.h"
+#include "core/support/fake/SequentialUuidSource.h"
 
 #include <optional>
 #include <set>

@@ -11,6 +11,8 @@
 #include "core/support/CancellationError.h"
 #include "media/gif/GifWriter.h"
 #include "tests/support/TemporaryFolder.h"
+#include "core/support/fake/FaultInjectingFileSystem.h"
+#include "core/support/fake/SequentialUuidSource.h"
 
 namespace tavrilune {
 namespace {

@@ -9,6 +9,8 @@
 #include "media/recording/ScreenRecordLiveEncoder.h"
 #include "tests/media/MediaTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
+#include "core/support/fake/FaultInjectingFileSystem.h"
+#include "core/support/fake/SequentialUuidSource.h"
 
 namespace tavrilune {
 namespace {

@@ -13,6 +13,7 @@
 
 #include "tests/media/MediaTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
+#include "core/support/fake/FaultInjectingFileSystem.h"
 
 namespace tavrilune {
 namespace {

@@ -285,13 +285,9 @@ TEST_F(ProgramTest, CopiedTextBecomesARecordAndTheFirstQuickActionPastesIt) {
 
     const std::string text = "端到端 copied by another client";
     auto owner = startClipboardPeer({"--text", QString::fromStdString(text)});
-    QElapsedTimer sinceCopy;
-    sinceCopy.start();
     const std::string recordQuery = "SELECT kind, last_used_at FROM clipboard_records WHERE text = '" + text + "'";
     ASSERT_TRUE(processEventsUntil([&] { return !query(home.database(), recordQuery).empty(); }))
         << "the copied text never became a record";
-    // The poll runs every 0.3 s; what a run measured is kept in the test report.
-    ::testing::Test::RecordProperty("copy_to_record_ms", static_cast<int>(sinceCopy.elapsed()));
     EXPECT_EQ(query(home.database(), recordQuery).front().front(), "text");
 
     std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
@@ -449,9 +445,7 @@ TEST_F(ProgramTest, SecondInstanceLeavesWithoutTouchingStorage) {
 }
 
 TEST_F(ProgramTest, TerminationSignalStoresTheLastSettingsChangeAndClosesStorageCleanly) {
-    QProcessEnvironment environment = home.environment();
-    environment.insert("TAVRILUNE_TEST_SETTINGS_SIGNAL", "1");
-    auto program = launch(environment);
+    auto program = launch();
     ASSERT_TRUE(waitForLaunchLines());
     ASSERT_FALSE(storedSettings(home.database()).value_or(AppSettings::defaults()).isMonitoringPaused);
 

@@ -37,7 +37,6 @@ struct ProgramHome {
         environment.insert("XDG_DATA_HOME", QString::fromStdString(dataHome().string()));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / ".config").string()));
         environment.insert("XDG_CACHE_HOME", QString::fromStdString((home / ".cache").string()));
-        environment.insert("TAVRILUNE_REPORT_FIRST_POLL", "1");
         environment.insert("LSAN_OPTIONS", "suppressions=" TAVRILUNE_LSAN_SUPPRESSIONS ":print_suppressions=0");
         return environment;
     }

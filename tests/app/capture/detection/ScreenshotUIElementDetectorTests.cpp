@@ -8,6 +8,8 @@
 
 #include "app/capture/detection/AccessibilityUIElementDetection.h"
 #include "app/platform/fake/FakeAccessibilityTree.h"
+#include "core/support/fake/ManualClock.h"
+#include "core/support/fake/ManualExecutor.h"
 
 namespace tavrilune {
 namespace {

@@ -8,6 +8,8 @@
 
 #include "core/support/CancellationError.h"
 #include "tests/support/TemporaryFolder.h"
+#include "core/support/fake/ManualExecutor.h"
+#include "core/support/fake/SequentialUuidSource.h"
 
 namespace tavrilune {
 namespace {

@@ -11,6 +11,8 @@
 
 #include "app/capture/recording/ScreenRecordGIFImage.h"
 #include "tests/support/TemporaryFolder.h"
+#include "core/support/fake/FaultInjectingFileSystem.h"
+#include "core/support/fake/SequentialUuidSource.h"
 
 namespace tavrilune {
 namespace {

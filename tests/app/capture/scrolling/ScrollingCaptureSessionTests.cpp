@@ -10,6 +10,8 @@
 #include "core/capture/scrolling/ScrollingCaptureStitcher.h"
 #include "core/support/CancellationError.h"
 #include "tests/core/capture/scrolling/ScrollingTestPages.h"
+#include "core/support/fake/ManualClock.h"
+#include "core/support/fake/ManualExecutor.h"
 
 namespace tavrilune {
 namespace {

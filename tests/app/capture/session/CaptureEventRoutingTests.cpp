@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/capture/session/CaptureSessionFakes.h"
+#include "core/support/fake/ManualClock.h"
+#include "core/support/fake/ManualExecutor.h"
 
 namespace tavrilune::testing {
 namespace {

@@ -8,6 +8,8 @@
 
 #include "app/capture/detection/ScreenshotUIElementDetector.h"
 #include "tests/app/capture/session/CaptureSessionFakes.h"
+#include "core/support/fake/ManualClock.h"
+#include "core/support/fake/ManualExecutor.h"
 
 namespace tavrilune::testing {
 namespace {

@@ -12,6 +12,7 @@
 #include "app/panels/design/MenuChipMenus.h"
 #include "app/panels/design/PanelTheme.h"
 #include "app/panels/design/SearchFieldLogic.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace tavrilune {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "ControlTestSupport.h"
 #include "app/panels/design/DueDateLogic.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace tavrilune {
 namespace {

@@ -14,6 +14,7 @@
 #include "app/platform/fake/FakeSystemAccessibility.h"
 #include "app/platform/fake/ManualScheduler.h"
 #include "tests/app/panels/framework/PanelTestSupport.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace tavrilune {
 namespace {

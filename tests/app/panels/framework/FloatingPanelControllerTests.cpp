@@ -11,6 +11,7 @@
 #include "PanelTestSupport.h"
 #include "app/platform/fake/FakePanelWindowSystem.h"
 #include "app/platform/fake/FakeSystemAccessibility.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace tavrilune {
 namespace {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "PanelTestSupport.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace tavrilune {
 namespace {

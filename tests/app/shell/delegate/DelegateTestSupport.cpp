@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+#include "core/support/fake/SequentialUuidSource.h"
+
 namespace tavrilune::testing {
 
 namespace {

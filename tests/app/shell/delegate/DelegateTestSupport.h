@@ -35,6 +35,8 @@
 #include "app/shell/UpdateManager.h"
 #include "app/shell/delegate/AppDelegate.h"
 #include "core/clipboard/fake/FakePasteboard.h"
+#include "core/support/fake/ManualClock.h"
+#include "core/support/fake/ManualExecutor.h"
 #include "tests/app/panels/framework/PanelTestSupport.h"
 #include "tests/app/state/StoreSettling.h"
 #include "tests/support/TemporaryFolder.h"

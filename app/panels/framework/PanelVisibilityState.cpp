@@ -1,4 +1,4 @@
-#include "app/shell/PanelVisibilityState.h"
+#include "app/panels/framework/PanelVisibilityState.h"
 
 namespace tavrilune {
 

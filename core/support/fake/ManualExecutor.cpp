@@ -1,4 +1,4 @@
-#include "core/support/MainExecutor.h"
+#include "core/support/fake/ManualExecutor.h"
 
 namespace tavrilune {
 

@@ -1,11 +1,11 @@
-#include "app/shell/PanelEventRouting.h"
+#include "app/panels/framework/PanelEventRouting.h"
 
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/shell/PanelVisibilityState.h"
+#include "app/panels/framework/PanelVisibilityState.h"
 
 namespace tavrilune {
 namespace {

@@ -1,0 +1,330 @@
+// The composition root: the one place that picks the Linux implementation of every port
+// and wires the application delegate from them.
+
+#include "app/program/Program.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <QApplication>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QSessionManager>
+#include <QStandardPaths>
+#include <QThreadPool>
+
+#include "app/capture/detection/AccessibilityUIElementDetection.h"
+#include "app/capture/overlay/QtCaptureOverlayPanel.h"
+#include "app/capture/overlay/QtCursorControl.h"
+#include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/clipboard/ClipboardCoordinator.h"
+#include "app/clipboard/ExternalApplicationTracker.h"
+#include "app/clipboard/PasteController.h"
+#include "app/diagnostics/DiagnosticLogger.h"
+#include "app/panels/design/PanelThemeController.h"
+#include "app/panels/dropdown/MenuBarDropdownController.h"
+#include "app/panels/framework/ClotheslineHitRegion.h"
+#include "app/panels/framework/FloatingPanelController.h"
+#include "app/panels/framework/PanelDesktop.h"
+#include "app/panels/todo/TodoPanelContent.h"
+#include "app/platform/FileUserDefaults.h"
+#include "app/platform/NoUpdater.h"
+#include "app/platform/linux/AtSpiAccessibilityTree.h"
+#include "app/platform/linux/DesktopAccessibility.h"
+#include "app/platform/linux/DesktopUrlOpener.h"
+#include "app/platform/linux/FreedesktopFileReveal.h"
+#include "app/platform/linux/FreedesktopNotifier.h"
+#include "app/platform/linux/LinuxPlatformInfo.h"
+#include "app/platform/linux/QtMainExecutor.h"
+#include "app/platform/linux/QtScheduler.h"
+#include "app/platform/linux/X11KeySynthesizer.h"
+#include "app/platform/linux/X11Pasteboard.h"
+#include "app/platform/linux/X11ScreenGrabber.h"
+#include "app/platform/linux/X11WindowList.h"
+#include "app/platform/linux/X11WindowServer.h"
+#include "app/platform/linux/XcbGlobalHotKeyBackend.h"
+#include "app/platform/linux/XcbPanelWindowSystem.h"
+#include "app/platform/linux/XdgAutostartLoginItemService.h"
+#include "app/shell/ShortcutRecordingState.h"
+#include "app/shell/SingleInstanceLock.h"
+#include "app/shell/TerminationSignals.h"
+#include "app/shell/UpdateManager.h"
+#include "app/shell/delegate/AppDelegate.h"
+#include "app/shell/delegate/WidgetsUpdatePrompter.h"
+#include "app/state/AppState.h"
+#include "core/recording/ScreenRecordTemporaryFolder.h"
+#include "core/storage/AppPaths.h"
+#include "core/support/XdgBaseDirectories.h"
+
+namespace tavrilune {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How this program names itself to the desktop and finds its own windows.
+constexpr const char* kOwnIdentifier = "local.tavrilune";
+
+bool canReachDisplay() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool reachable = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return reachable;
+}
+
+fs::path downloadsFolder() {
+    const QString location = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!location.isEmpty()) {
+        return fs::path(location.toStdString());
+    }
+    return XdgBaseDirectories::home() / "Downloads";
+}
+
+std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
+    const std::shared_ptr<QtMainExecutor>& executor, const std::shared_ptr<QtScheduler>& scheduler,
+    const std::shared_ptr<LinuxPlatformInfo>& platform, const std::shared_ptr<QtPanelDesktop>& desktop,
+    const std::shared_ptr<XcbPanelWindowSystem>& panelWindows, const std::shared_ptr<WindowList>& windowList) {
+    const auto log = [](DiagnosticLogLevel level, std::string_view message) {
+        DiagnosticLogger::log(level, DiagnosticLogCategory::screenshot, message);
+    };
+    const auto panel = std::make_shared<QtCaptureOverlayPanel>(panelWindows, scheduler);
+    auto controller = std::make_shared<ScreenshotCaptureController>(ScreenshotCaptureController::Dependencies{
+        std::make_shared<X11ScreenGrabber>(executor, platform, log), windowList, desktop,
+        std::make_shared<AccessibilityUIElementDetection>(std::make_shared<AtSpiAccessibilityTree>(),
+                                                          std::make_shared<SystemClock>(), executor,
+                                                          AppState::threadPoolRunner()),
+        scheduler, executor, AppState::threadPoolRunner(), log,
+        panel, std::make_shared<QtCursorControl>(), nullptr,
+        [platform] { return platform->isScreenCaptureGranted(); }, static_cast<std::int32_t>(QCoreApplication::applicationPid())});
+    panel->setController(controller.get());
+    return controller;
+}
+
+// Every long-lived object of the program, built in dependency order and torn down in
+// reverse; the delegate last in, first out.
+class Program {
+public:
+    Program(const std::shared_ptr<DiagnosticLogger>& logger, const ProgramHooks& hooks) {
+        ClotheslineHitRegions::registerQmlTypes();
+        const auto clock = std::make_shared<SystemClock>();
+        const auto files = std::make_shared<PosixFileSystem>();
+        const auto scheduler = std::make_shared<QtScheduler>();
+        executor_ = std::make_shared<QtMainExecutor>();
+        const auto& executor = executor_;
+        const auto platform = std::make_shared<LinuxPlatformInfo>(LinuxPlatformInfo::forThisSession());
+
+        appState_ = std::make_shared<AppState>(
+            std::make_shared<XdgAutostartLoginItemService>(files),
+            AppState::Services{[] { return AppPaths::supportDirectory(); }, files, clock,
+                               std::make_shared<RandomUuidSource>(), executor, scheduler,
+                               PanelThemeController::shared()});
+
+        const auto windowServer = std::make_shared<X11WindowServer>(kOwnIdentifier, clock);
+        const std::weak_ptr<AppState> weakState = appState_;
+        const auto pasteboard = std::make_shared<X11Pasteboard>([weakState] {
+            const auto state = weakState.lock();
+            const ClipboardHistoryLimits limits =
+                state ? state->settings().historyLimits : ClipboardHistoryLimits::defaults();
+            return std::max(limits.maximumImageBytes, limits.maximumTextItemBytes);
+        });
+        const std::shared_ptr<Scheduler> pollScheduler =
+            hooks.wrapPollScheduler ? hooks.wrapPollScheduler(scheduler) : scheduler;
+        auto coordinator = std::make_shared<ClipboardCoordinator>(
+            ClipboardCoordinator::Dependencies{pasteboard, windowServer, pollScheduler, clock, files}, kOwnIdentifier);
+        auto pasteController = std::make_shared<PasteController>(
+            *coordinator,
+            PasteController::Dependencies{windowServer, std::make_shared<X11KeySynthesizer>(), scheduler, clock},
+            kOwnIdentifier);
+
+        // One instance for every reader: each keeps the file's values in memory and
+        // rewrites the whole file on a change.
+        const auto userDefaults = std::make_shared<FileUserDefaults>(FileUserDefaults::standardFile(), files);
+        auto updates = std::make_shared<UpdateManager>(
+            UpdateManager::Dependencies{std::make_shared<NoUpdater>(), std::make_shared<FreedesktopNotifier>(),
+                                        userDefaults, std::make_shared<WidgetsUpdatePrompter>(), scheduler,
+                                        platform->build()});
+
+        hotKeys_ = std::make_shared<XcbGlobalHotKeyBackend>();
+        const auto panelWindows = std::make_shared<XcbPanelWindowSystem>(
+            [hotKeys = std::weak_ptr<XcbGlobalHotKeyBackend>(hotKeys_)]() -> xcb_timestamp_t {
+                const auto backend = hotKeys.lock();
+                return backend ? backend->lastKeyEventTime() : 0;
+            });
+        const auto accessibility = std::make_shared<DesktopAccessibility>();
+        const auto desktop = std::make_shared<QtPanelDesktop>();
+        FloatingPanelController::Services panelServices{clock, accessibility, desktop, panelWindows, {},
+                                                        &PanelThemeController::shared(), {}};
+
+        AppDelegate::Services services;
+        services.appState = appState_;
+        services.windowList = std::make_shared<X11WindowList>();
+        services.clipboardCoordinator = std::move(coordinator);
+        services.pasteController = std::move(pasteController);
+        services.externalApplicationTracker = std::make_shared<ExternalApplicationTracker>(windowServer, kOwnIdentifier);
+        services.updateManager = std::move(updates);
+        services.screenshotController =
+            makeScreenshotController(executor, scheduler, platform, desktop, panelWindows, services.windowList);
+        services.pinBoard = std::make_shared<EmptyPinBoard>();
+        services.recordPinning = std::make_shared<UnavailableRecordPinning>();
+        services.hotKeyBackend = hotKeys_;
+        services.shortcutRecordingState = std::make_shared<ShortcutRecordingState>(clock);
+        services.makePanel = [panelServices](const QString& title, QSize size,
+                                             std::optional<PanelPresentation> presentation,
+                                             PanelBackgroundStyle backgroundStyle) {
+            return FloatingPanelController::create(title, size, presentation, backgroundStyle, panelServices);
+        };
+        services.makeMenuBarDropdown = [desktop, panelWindows, accessibility, clock, scheduler] {
+            return std::unique_ptr<MenuBarDropdown>(MenuBarDropdownController::create(MenuBarDropdownController::Services{
+                desktop, panelWindows, accessibility, clock, scheduler, &PanelThemeController::shared(), {}, {}}));
+        };
+        services.panelContents.todo = [this, clock, scheduler, urls = std::make_shared<DesktopUrlOpener>()](
+                                          const TodoPanelCallbacks& callbacks) {
+            return TodoPanelContent::make(engine_, {*appState_, clock, scheduler, urls, Calendar::current()},
+                                          {callbacks.onTogglePinned, callbacks.onClose,
+                                           callbacks.onAutoHideSuspensionChange});
+        };
+        services.desktop = desktop;
+        services.scheduler = scheduler;
+        services.clock = clock;
+        services.mainExecutor = executor;
+        services.fileSystem = files;
+        services.runDetached = AppState::threadPoolRunner();
+        services.themeApplier = &PanelThemeController::shared();
+        services.diagnostics = logger;
+        services.platform = platform;
+        services.userDefaults = userDefaults;
+        services.downloadsFolder = downloadsFolder;
+        services.recordingTemporaryFolder = ScreenRecordTemporaryFolder::defaultPath;
+        services.beep = [] { QApplication::beep(); };
+        services.quit = [] { QCoreApplication::quit(); };
+        services.log = [](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
+            DiagnosticLogger::log(level, category, message);
+        };
+        delegate_ = std::make_unique<AppDelegate>(std::move(services));
+
+        // The desktop's animation wish can take a second to read where no settings
+        // service answers: it is read on a background thread and applied on this one.
+        AppState::threadPoolRunner()([accessibility, executor] {
+            (void)accessibility->reduceMotion();
+            executor->post([accessibility] { PanelThemeController::shared().readAccessibility(*accessibility); });
+        });
+    }
+
+    AppDelegate& delegate() { return *delegate_; }
+    AppState& appState() { return *appState_; }
+
+    // Work under way when the event loop ended (storage jobs, preparations on the thread
+    // pool) still answers through the main executor. Delivers those answers until nothing
+    // more comes, so that every task waiting for one finishes instead of staying suspended.
+    void deliverLateAnswers() {
+        for (std::uint64_t delivered = 0;;) {
+            QThreadPool::globalInstance()->waitForDone();
+            (void)appState_->databasePersistence().isUsingSQLite(); // after every job queued before it
+            const std::uint64_t posted = executor_->postedCount();
+            if (posted == delivered) {
+                return;
+            }
+            delivered = posted;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        }
+    }
+
+private:
+    std::shared_ptr<QtMainExecutor> executor_;
+    std::shared_ptr<AppState> appState_;
+    // Builds the panels' views; the panels hold items of it until the delegate goes.
+    QQmlEngine engine_;
+    std::shared_ptr<XcbGlobalHotKeyBackend> hotKeys_;
+    std::unique_ptr<AppDelegate> delegate_;
+};
+
+} // namespace
+
+int runProgram(int argc, char** argv, const ProgramHooks& hooks) {
+    // The clipboard, hot keys and panels speak X11 directly; a Wayland session serves
+    // them through XWayland.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    if (!canReachDisplay()) {
+        std::fprintf(stderr, "Tavrilune 需要 X11 显示服务器（DISPLAY 未设置或无法连接）。"
+                             " Tavrilune needs an X11 display: DISPLAY is unset or unreachable.\n");
+        return 1;
+    }
+
+    // Taken before anything opens storage: a second instance leaves without touching it.
+    auto [outcome, lock] = SingleInstanceLock::acquire(XdgBaseDirectories::dataHome() / "Tavrilune");
+    if (outcome == SingleInstanceLock::Outcome::heldElsewhere) {
+        std::fprintf(stderr, "Tavrilune 已在运行。 Tavrilune is already running.\n");
+        return 0;
+    }
+    if (outcome == SingleInstanceLock::Outcome::failed) {
+        std::fprintf(stderr, "无法创建 Tavrilune 的数据文件夹。 Cannot create Tavrilune's data folder.\n");
+        return 1;
+    }
+
+    // The panels draw with the software scene graph unless the user asks for another:
+    // they are small, their drawing needs nothing a GPU adds, and loading an OpenGL
+    // driver when the first panel is created would double the program's start-up time
+    // and resident memory.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+    QApplication application(argc, argv);
+    // The program lives in the tray; closing its last panel must not end it.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(kOwnIdentifier));
+
+    auto logger = std::make_shared<DiagnosticLogger>(AppPaths::supportDirectory(), std::make_shared<SystemClock>(),
+                                                     std::make_shared<FreedesktopFileReveal>());
+    DiagnosticLogger::install(logger);
+
+    int status = 0;
+    {
+        Program program(logger, hooks);
+        AppDelegate& delegate = program.delegate();
+        // Quit from the menu, a termination signal and the end of the session all leave
+        // through the event loop and end here.
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
+                         [&delegate] { delegate.applicationWillTerminate(); });
+        QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
+                         [](QSessionManager&) { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
+        // SIGUSR1, where a hook takes it, arrives through the same pipe as SIGTERM: what
+        // it starts just before a request to end is still pending when the program ends.
+        AppState& appState = program.appState();
+        const auto onSignal = [&appState, &hooks](int signal) {
+            if (signal == SIGUSR1) {
+                hooks.onUserSignal(appState);
+                return;
+            }
+            QCoreApplication::quit();
+        };
+        std::optional<TerminationSignals> terminationSignals;
+        if (hooks.onUserSignal) {
+            terminationSignals.emplace(onSignal, std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP, SIGUSR1});
+        } else {
+            terminationSignals.emplace(onSignal);
+        }
+
+        delegate.applicationDidFinishLaunching();
+        if (hooks.didFinishLaunching) {
+            hooks.didFinishLaunching();
+        }
+        status = application.exec();
+        delegate.applicationWillTerminate();
+        program.deliverLateAnswers();
+    }
+
+    // Every line logged so far reaches the file before the process ends.
+    DiagnosticLogger::install(nullptr);
+    logger->flush();
+    logger.reset();
+    return status;
+}
+
+} // namespace tavrilune

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/platform/Scheduler.h"
+
+namespace tavrilune {
+
+class AppState;
+
+// What a program built around the same composition root adds to it: the end-to-end
+// tests and the start-up benchmark run one that reports its start-up and takes a
+// settings change from outside. The program the user runs sets none of these.
+struct ProgramHooks {
+    // Wraps the scheduler that the clipboard poll alone runs on.
+    std::function<std::shared_ptr<Scheduler>(std::shared_ptr<Scheduler>)> wrapPollScheduler;
+    // Called once launching is over.
+    std::function<void()> didFinishLaunching;
+    // Called on the main thread for every SIGUSR1; the signal keeps its default action
+    // unless this is set.
+    std::function<void(AppState&)> onUserSignal;
+};
+
+// The whole program: checks for a display and a second instance, builds every
+// long-lived object with the Linux implementation of each port, runs the event loop
+// and shuts down as Quit does. Returns the process's exit status.
+int runProgram(int argc, char** argv, const ProgramHooks& hooks);
+
+} // namespace tavrilune
