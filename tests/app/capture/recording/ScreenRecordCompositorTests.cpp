@@ -1,36 +1,12 @@
-#include <memory>
-
-#include <QDir>
-#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include "app/capture/recording/ScreenRecordCompositor.h"
+#include "tests/app/capture/render/RenderTestSupport.h"
 
 namespace tavrilune {
 namespace {
-
-// Fonts need an application; the offscreen platform needs no display.
-class GuiEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        application_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    }
-    void TearDown() override { application_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[29] = "app_capture_recording_tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QGuiApplication> application_;
-};
-
-[[maybe_unused]] ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new GuiEnvironment); // gtest owns it
 
 const ScreenRecordAccent kAccent{1, 0, 0};
 const QColor kBackground(0, 0, 128);
@@ -52,8 +28,7 @@ bool isBackground(QColor pixel)
 
 TEST(ScreenRecordCompositor, DrawsRingsAndChipsAtTheirPlacesOnADoubleScaleFrame)
 {
-    QImage base(800, 600, QImage::Format_ARGB32_Premultiplied);
-    base.fill(kBackground);
+    const QImage base = test::filled(800, 600, kBackground);
     // Just after the clicks (radius 11 px, opacity 0.75): the left ring around (200, 200) px,
     // the right one around (600, 200) px.
     const std::vector pulses{pulse(100, 100, ScreenRecordClickButton::left, 0),
@@ -62,9 +37,7 @@ TEST(ScreenRecordCompositor, DrawsRingsAndChipsAtTheirPlacesOnADoubleScaleFrame)
     const auto image = ScreenRecordCompositor::composite(base, 400, 300, pulses, keys, kAccent);
     ASSERT_TRUE(image);
     ASSERT_EQ(image->size(), base.size());
-    const QDir folder(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(QStringLiteral("test-renders")));
-    QDir().mkpath(folder.path());
-    image->save(folder.filePath(QStringLiteral("recording-overlays.png")));
+    test::keepRender(*image, QStringLiteral("recording-overlays"));
 
     const auto& rings = image;
     const double radius = 2 * 22 * 0.25;
