@@ -24,7 +24,7 @@ endef
 
 test: build-test
 	$(SANITIZER_ENV) ctest --preset test -j $(JOBS) -LE x11
-	$(call run_x11_label,x11,)
+	$(call run_x11_label,x11,scripts/pulse-session)
 	$(call run_x11_label,x11-multihead,$(MULTIHEAD_SESSION))
 	$(call run_x11_label,x11-noshm,--no-shm)
 

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/platform/fake/FakeInputEventMonitor.h"
 #include "app/platform/fake/ManualScheduler.h"
+#include "core/support/fake/ManualClock.h"
+#include "core/support/fake/SequentialUuidSource.h"
 
 namespace tavrilune::testing {
 
@@ -95,7 +98,10 @@ public:
 
 class FakeRecordOverlay final : public ScreenRecordInputOverlay {
 public:
-    explicit FakeRecordOverlay(CallLog calls) : calls_(std::move(calls)) {}
+    explicit FakeRecordOverlay(CallLog calls)
+        : ScreenRecordInputOverlay(std::make_shared<FakeInputEventMonitor>(), std::make_shared<ManualClock>(),
+                                   std::make_shared<SequentialUuidSource>()),
+          calls_(std::move(calls)) {}
     void stop() override { calls_->push_back("overlay.stop"); }
     void setRecordsHistory(bool records) override {
         calls_->push_back(records ? "overlay.recordsHistory=true" : "overlay.recordsHistory=false");

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "app/platform/AudioCapture.h"
+
+namespace tavrilune {
+
+// Sources the test declares usable; fragments it plays reach every running stream of
+// their source, on the calling thread.
+class FakeAudioCapture final : public AudioCapture {
+public:
+    bool prepare(AudioSource source) override
+    {
+        std::lock_guard guard(state_->mutex);
+        return state_->usable[source];
+    }
+
+    std::unique_ptr<AudioStream> start(AudioSource source, std::function<void(const AudioFragment&)> handler) override
+    {
+        std::lock_guard guard(state_->mutex);
+        if (!state_->usable[source]) {
+            return nullptr;
+        }
+        ++state_->starts;
+        state_->handlers[source] = std::move(handler);
+        state_->changed.notify_all();
+        return std::make_unique<Stream>(state_, source);
+    }
+
+    void setUsable(AudioSource source, bool usable)
+    {
+        std::lock_guard guard(state_->mutex);
+        state_->usable[source] = usable;
+    }
+
+    // `count` frames of a constant value, stamped at `time`.
+    void play(AudioSource source, double time, std::size_t count, std::int16_t value = 1000)
+    {
+        std::lock_guard guard(state_->mutex);
+        const auto handler = state_->handlers.find(source);
+        if (handler == state_->handlers.end()) {
+            return;
+        }
+        const int channels = source == AudioSource::system ? 2 : 1;
+        AudioFragment fragment{std::vector<std::int16_t>(count * channels, value), channels, 48000, time};
+        handler->second(fragment);
+    }
+
+    bool isRunning(AudioSource source) const
+    {
+        std::lock_guard guard(state_->mutex);
+        return state_->handlers.contains(source);
+    }
+    // Blocks until a stream of the source runs (streams may start on another thread).
+    bool waitUntilRunning(AudioSource source) const
+    {
+        std::unique_lock guard(state_->mutex);
+        return state_->changed.wait_for(guard, std::chrono::seconds(5),
+                                        [&] { return state_->handlers.contains(source); });
+    }
+    int startCount() const
+    {
+        std::lock_guard guard(state_->mutex);
+        return state_->starts;
+    }
+
+private:
+    struct State {
+        mutable std::mutex mutex;
+        mutable std::condition_variable changed;
+        std::map<AudioSource, bool> usable;
+        std::map<AudioSource, std::function<void(const AudioFragment&)>> handlers;
+        int starts = 0;
+    };
+    struct Stream final : AudioStream {
+        Stream(std::shared_ptr<State> state, AudioSource source) : state(std::move(state)), source(source) {}
+        ~Stream() override
+        {
+            std::lock_guard guard(state->mutex);
+            state->handlers.erase(source);
+        }
+        std::shared_ptr<State> state;
+        AudioSource source;
+    };
+
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+} // namespace tavrilune

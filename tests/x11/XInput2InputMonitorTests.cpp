@@ -1,0 +1,181 @@
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QScreen>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include "app/platform/linux/QtMainExecutor.h"
+#include "app/platform/linux/XInput2InputMonitor.h"
+#include "core/model/HotKey.h"
+#include "tests/x11/X11Application.h"
+
+namespace tavrilune {
+namespace {
+
+constexpr xcb_keycode_t xKeycodeC = 54;
+constexpr std::uint32_t keyCodeC = 8;
+
+void run(const QStringList& arguments)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(' ').toStdString();
+}
+
+// Processes events until the condition holds or the time is up.
+template <class Condition>
+bool processUntil(Condition condition, int milliseconds = 5000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+void processFor(int milliseconds)
+{
+    processUntil([] { return false; }, milliseconds);
+}
+
+// The focused client: counts the key presses the server sends it for one key, repeats
+// included.
+class FocusedCounter final : public QAbstractNativeEventFilter {
+public:
+    FocusedCounter()
+    {
+        window.setGeometry(50, 50, 200, 200);
+        window.show();
+        window.requestActivate();
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~FocusedCounter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) == XCB_KEY_PRESS &&
+            reinterpret_cast<const xcb_key_press_event_t*>(event)->detail == xKeycodeC) {
+            ++presses;
+        }
+        return false;
+    }
+
+    QWindow window;
+    int presses = 0;
+};
+
+class XInput2InputMonitorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        x11::application();
+        run({"mousemove", "300", "300"});
+        monitor = std::make_unique<XInput2InputMonitor>(std::make_shared<QtMainExecutor>(), clock, [] {
+            return ScreenGeometry(Rect{0, 0, 1920, 1080});
+        });
+    }
+
+    std::vector<InputEvent> keyDownsOfC() const
+    {
+        std::vector<InputEvent> result;
+        for (const InputEvent& event : events) {
+            if (event.type == InputEvent::Type::keyDown && event.keyCode == keyCodeC) {
+                result.push_back(event);
+            }
+        }
+        return result;
+    }
+
+    std::shared_ptr<SystemClock> clock = std::make_shared<SystemClock>();
+    std::unique_ptr<XInput2InputMonitor> monitor;
+    std::vector<InputEvent> events;
+};
+
+TEST_F(XInput2InputMonitorTest, ReportsButtonsScrollsAndKeysWithThePointerAndModifiers)
+{
+    ASSERT_TRUE(monitor->keyCaptureAvailable());
+    const double before = clock->monotonicSeconds();
+    auto subscription = monitor->watch([this](const InputEvent& event) { events.push_back(event); });
+    run({"click", "1", "click", "3", "click", "2", "click", "4", "key", "ctrl+c", "key", "shift"});
+    ASSERT_TRUE(processUntil([&] { return events.size() >= 8; }));
+    processFor(100);
+
+    using Type = InputEvent::Type;
+    const std::vector<Type> types{Type::leftMouseDown, Type::leftMouseUp, Type::rightMouseDown, Type::rightMouseUp,
+                                  Type::scroll,        Type::keyDown,     Type::keyDown,        Type::keyDown};
+    ASSERT_EQ(events.size(), types.size());
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].type, types[i]);
+        EXPECT_GE(events[i].time, before);
+        EXPECT_EQ(events[i].location, (Point{300.5, 779.5}));
+    }
+    // Control pressed alone, then C with Control held, then Shift alone.
+    EXPECT_TRUE(events[5].isModifierOnly);
+    EXPECT_EQ(events[6].keyCode, keyCodeC);
+    EXPECT_EQ(events[6].modifierFlags, HotKey::commandFlag);
+    EXPECT_EQ(events[6].characters, "c");
+    EXPECT_FALSE(events[6].isModifierOnly);
+    EXPECT_TRUE(events[7].isModifierOnly);
+    EXPECT_EQ(monitor->pointerLocation(), (Point{300.5, 779.5}));
+}
+
+TEST_F(XInput2InputMonitorTest, RepeatsAHeldKeyAsTheServerDoesForTheFocusedClient)
+{
+    FocusedCounter focused;
+    ASSERT_TRUE(processUntil([&] { return focused.window.isActive(); }));
+    auto subscription = monitor->watch([this](const InputEvent& event) { events.push_back(event); });
+    run({"keydown", "ctrl+c"});
+    processFor(1500);
+    run({"keydown", "shift"});
+    processFor(200);
+    run({"keyup", "shift"});
+    processFor(100);
+    run({"keyup", "ctrl+c"});
+    processFor(200);
+
+    const auto presses = keyDownsOfC();
+    ASSERT_GT(focused.presses, 10) << "the server did not repeat";
+    EXPECT_NEAR(static_cast<double>(presses.size()), focused.presses, 1.0);
+    ASSERT_GE(presses.size(), 2u);
+    EXPECT_FALSE(presses[0].isRepeat);
+    EXPECT_TRUE(presses[1].isRepeat);
+    EXPECT_NEAR(presses[1].time - presses[0].time, 0.66, 0.001);
+    EXPECT_EQ(presses[1].modifierFlags, HotKey::commandFlag);
+
+    // Another key pressed mid-hold ends the repeats of the first for good.
+    events.clear();
+    run({"keydown", "c"});
+    processFor(800);
+    run({"keydown", "a"});
+    processFor(800);
+    run({"keyup", "a"});
+    processFor(300);
+    run({"keyup", "c"});
+    processFor(100);
+    const auto afterSecond = keyDownsOfC();
+    EXPECT_GE(afterSecond.size(), 2u);
+    for (const InputEvent& press : afterSecond) {
+        EXPECT_LT(press.time, afterSecond.front().time + 0.8 + 0.05);
+    }
+
+    // Nothing repeats once watching has ended.
+    subscription.reset();
+    events.clear();
+    run({"keydown", "c"});
+    processFor(900);
+    run({"keyup", "c"});
+    processFor(100);
+    EXPECT_TRUE(events.empty());
+}
+
+} // namespace
+} // namespace tavrilune
