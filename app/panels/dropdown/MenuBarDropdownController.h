@@ -17,7 +17,7 @@
 #include "app/panels/framework/PanelDesktop.h"
 #include "app/platform/PanelWindowSystem.h"
 #include "app/platform/Scheduler.h"
-#include "app/shell/PanelVisibilityState.h"
+#include "app/panels/framework/PanelVisibilityState.h"
 #include "app/shell/delegate/MenuBarDropdown.h"
 #include "core/model/AppTheme.h"
 #include "core/model/PanelPlacement.h"

@@ -2,7 +2,7 @@
 
 #include <QQuickItem>
 
-#include "app/shell/PanelVisibilityState.h"
+#include "app/panels/framework/PanelVisibilityState.h"
 
 namespace tavrilune {
 

@@ -5,6 +5,7 @@
 #include "app/platform/fake/FakeInputEventMonitor.h"
 #include "app/platform/fake/ManualScheduler.h"
 #include "core/model/HotKey.h"
+#include "core/support/fake/SequentialUuidSource.h"
 
 namespace tavrilune {
 namespace {

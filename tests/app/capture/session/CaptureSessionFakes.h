@@ -52,6 +52,9 @@ public:
     PanelPoint pointerLocation() const override { return pointer; }
     PanelPoint pointerLocation(PanelWindowSystem::PixelPoint) const override { return pointer; }
     bool hasModalWindow() const override { return false; }
+    bool isApplicationActive() const override { return true; }
+    QWindow* keyWindow() const override { return nullptr; }
+    std::string keyWindowDescription() const override { return {}; }
 };
 
 class FakeDetection final : public UIElementDetection {
