@@ -47,6 +47,7 @@
 #include "app/shell/TerminationSignals.h"
 #include "app/shell/UpdateManager.h"
 #include "app/shell/delegate/AppDelegate.h"
+#include "app/shell/delegate/HistoryPinSupport.h"
 #include "app/shell/delegate/WidgetsUpdatePrompter.h"
 #include "app/state/AppState.h"
 #include "core/storage/AppPaths.h"
@@ -179,8 +180,9 @@ public:
         services.externalApplicationTracker = std::make_shared<ExternalApplicationTracker>(windowServer, kOwnIdentifier);
         services.updateManager = std::move(updates);
         services.screenshotController = std::make_shared<IdleScreenshotCapture>();
-        services.pinBoard = std::make_shared<EmptyPinBoard>();
-        services.recordPinning = std::make_shared<UnavailableRecordPinning>();
+        const auto pinBoard = std::make_shared<EmptyPinBoard>();
+        services.pinBoard = pinBoard;
+        services.recordPinning = std::make_shared<HistoryPinSupport>(pinBoard, desktop);
         services.hotKeyBackend = hotKeys_;
         services.shortcutRecordingState = std::make_shared<ShortcutRecordingState>(clock);
         services.makePanel = [panelServices](const QString& title, QSize size,
