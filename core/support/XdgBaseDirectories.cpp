@@ -49,4 +49,6 @@ fs::path dataHome() { return fromEnvironment("XDG_DATA_HOME", ".local/share"); }
 
 fs::path configHome() { return fromEnvironment("XDG_CONFIG_HOME", ".config"); }
 
+fs::path cacheHome() { return fromEnvironment("XDG_CACHE_HOME", ".cache"); }
+
 } // namespace tavrilune::XdgBaseDirectories

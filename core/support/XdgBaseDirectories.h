@@ -13,5 +13,7 @@ std::filesystem::path home();
 std::filesystem::path dataHome();
 // $XDG_CONFIG_HOME, else ~/.config.
 std::filesystem::path configHome();
+// $XDG_CACHE_HOME, else ~/.cache.
+std::filesystem::path cacheHome();
 
 } // namespace tavrilune::XdgBaseDirectories

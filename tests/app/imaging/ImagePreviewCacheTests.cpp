@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/WaitableExecutor.h"
+
 namespace tavrilune {
 namespace {
 
@@ -54,33 +56,6 @@ private:
     int running_ = 0;
 };
 
-// Queues completions like the main thread would and lets the test wait for them.
-class WaitableExecutor final : public MainExecutor {
-public:
-    void post(std::function<void()> job) override {
-        const std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-        posted_.notify_all();
-    }
-    // Waits until `count` completions were posted in all, then runs the queued ones.
-    void drainAfter(std::size_t count) {
-        std::vector<std::function<void()>> jobs;
-        {
-            std::unique_lock lock(mutex_);
-            posted_.wait(lock, [&] { return total_ + jobs_.size() >= count; });
-            jobs.swap(jobs_);
-            total_ += jobs.size();
-        }
-        for (auto& job : jobs) job();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable posted_;
-    std::vector<std::function<void()>> jobs_;
-    std::size_t total_ = 0;
-};
-
 class ImagePreviewCacheGateTests : public ::testing::Test {
 protected:
     ~ImagePreviewCacheGateTests() override {
@@ -98,7 +73,7 @@ protected:
         cache_.loadPreview(path, 64, std::move(stop), [this, path](QImage image) { results_[path] = image; });
     }
 
-    std::shared_ptr<WaitableExecutor> executor_ = std::make_shared<WaitableExecutor>();
+    std::shared_ptr<testing::WaitableExecutor> executor_ = std::make_shared<testing::WaitableExecutor>();
     BlockingDecoder decoder_;
     std::mutex threadsMutex_;
     std::vector<std::thread> threads_;
@@ -205,7 +180,7 @@ TEST(ImagePreviewCacheTests, DownsampleFitsTheLongerSideAndKeepsSmallImagesAsThe
     };
     for (const Case& c : {Case{{4000, 1000}, 400, {400, 100}}, Case{{1, 5000}, 50, {1, 50}},
                           Case{{3, 2}, 400, {3, 2}}, Case{{40, 20}, 10, {32, 16}}}) {
-        SCOPED_TRACE(testing::Message() << c.source.width() << "x" << c.source.height() << "@" << c.size);
+        SCOPED_TRACE(::testing::Message() << c.source.width() << "x" << c.source.height() << "@" << c.size);
         QImage image(c.source, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::blue);
         const QImage result = ImagePreviewCache::downsample(image, c.size);
