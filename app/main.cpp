@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <QApplication>
+#include <QIcon>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSessionManager>
@@ -23,6 +24,9 @@
 #include "app/clipboard/ExternalApplicationTracker.h"
 #include "app/clipboard/PasteController.h"
 #include "app/diagnostics/DiagnosticLogger.h"
+#include "app/imaging/FileThumbnailCache.h"
+#include "app/imaging/ImagePreviewCache.h"
+#include "app/imaging/SourceApplicationIconCache.h"
 #include "app/panels/design/PanelThemeController.h"
 #include "app/panels/framework/ClotheslineHitRegion.h"
 #include "app/panels/framework/FloatingPanelController.h"
@@ -30,6 +34,7 @@
 #include "app/platform/FileUserDefaults.h"
 #include "app/platform/NoUpdater.h"
 #include "app/platform/linux/DesktopAccessibility.h"
+#include "app/platform/linux/FreedesktopApplicationIcons.h"
 #include "app/platform/linux/FreedesktopFileReveal.h"
 #include "app/platform/linux/FreedesktopNotifier.h"
 #include "app/platform/linux/LinuxPlatformInfo.h"
@@ -128,6 +133,7 @@ public:
         executor_ = std::make_shared<QtMainExecutor>();
         const auto& executor = executor_;
         const auto platform = std::make_shared<LinuxPlatformInfo>(LinuxPlatformInfo::forThisSession());
+        installPictureCaches(executor);
 
         appState_ = std::make_shared<AppState>(
             std::make_shared<XdgAutostartLoginItemService>(files),
@@ -218,6 +224,14 @@ public:
         });
     }
 
+    ~Program() {
+        ImagePreviewCache::installShared(nullptr);
+        FileThumbnailCache::installShared(nullptr);
+        SourceApplicationIconCache::installShared(nullptr);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
     AppDelegate& delegate() { return *delegate_; }
     AppState& appState() { return *appState_; }
 
@@ -238,6 +252,16 @@ public:
     }
 
 private:
+    // The process-wide caches of decoded pictures, file thumbnails and application icons
+    // that views reach without being handed them.
+    static void installPictureCaches(const std::shared_ptr<QtMainExecutor>& executor) {
+        // The theme name is read here, on the main thread; lookups then run on workers.
+        const auto icons = std::make_shared<FreedesktopApplicationIcons>(QIcon::themeName().toStdString());
+        ImagePreviewCache::installShared(std::make_shared<ImagePreviewCache>(executor));
+        FileThumbnailCache::installShared(std::make_shared<FileThumbnailCache>(icons, executor));
+        SourceApplicationIconCache::installShared(std::make_shared<SourceApplicationIconCache>(icons, executor));
+    }
+
     std::shared_ptr<QtMainExecutor> executor_;
     std::shared_ptr<AppState> appState_;
     std::shared_ptr<XcbGlobalHotKeyBackend> hotKeys_;
