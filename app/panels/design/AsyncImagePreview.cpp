@@ -81,6 +81,10 @@ AsyncImagePreview::Request AsyncImagePreview::currentRequest() const {
 // Every change of the request lands here: the old load is stopped and its picture
 // released, then the new request is answered from the cache at once or loaded.
 void AsyncImagePreview::restart() {
+    // QML sets the properties one by one; the first request is the complete one.
+    if (!isComponentComplete()) {
+        return;
+    }
     const Request request = currentRequest();
     if (running_ && *running_ == request) {
         return;
@@ -125,6 +129,11 @@ void AsyncImagePreview::publish(QImage image, bool isFinal) {
     if (changed) {
         Q_EMIT resultChanged();
     }
+}
+
+void AsyncImagePreview::componentComplete() {
+    ThemedPaintedItem::componentComplete();
+    restart();
 }
 
 void AsyncImagePreview::itemChange(ItemChange change, const ItemChangeData& value) {

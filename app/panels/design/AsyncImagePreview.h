@@ -78,6 +78,7 @@ Q_SIGNALS:
     void resultChanged();
 
 protected:
+    void componentComplete() override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:

@@ -18,6 +18,11 @@ void SourceApplicationIcon::setIdentity(const QString& identity) {
     Q_EMIT identityChanged();
 }
 
+void SourceApplicationIcon::componentComplete() {
+    QQuickPaintedItem::componentComplete();
+    restart();
+}
+
 void SourceApplicationIcon::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickPaintedItem::itemChange(change, value);
     if (change != ItemSceneChange) {
@@ -34,6 +39,10 @@ void SourceApplicationIcon::itemChange(ItemChange change, const ItemChangeData& 
 // Runs whenever the identity or the window's visibility changes: what was loaded is
 // dropped, a cached icon is taken at once, anything else is looked up.
 void SourceApplicationIcon::restart() {
+    // QML sets the properties one by one; the first lookup waits for all of them.
+    if (!isComponentComplete()) {
+        return;
+    }
     stop_.request_stop();
     stop_ = std::stop_source();
     const quint64 generation = ++generation_;

@@ -36,6 +36,7 @@ Q_SIGNALS:
     void iconChanged();
 
 protected:
+    void componentComplete() override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
