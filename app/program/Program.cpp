@@ -14,6 +14,7 @@
 #include <utility>
 
 #include <QApplication>
+#include <QIcon>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -29,6 +30,9 @@
 #include "app/clipboard/ExternalApplicationTracker.h"
 #include "app/clipboard/PasteController.h"
 #include "app/diagnostics/DiagnosticLogger.h"
+#include "app/imaging/FileThumbnailCache.h"
+#include "app/imaging/ImagePreviewCache.h"
+#include "app/imaging/SourceApplicationIconCache.h"
 #include "app/panels/design/PanelThemeController.h"
 #include "app/panels/dropdown/MenuBarDropdownController.h"
 #include "app/panels/framework/ClotheslineHitRegion.h"
@@ -40,6 +44,7 @@
 #include "app/platform/linux/AtSpiAccessibilityTree.h"
 #include "app/platform/linux/DesktopAccessibility.h"
 #include "app/platform/linux/DesktopUrlOpener.h"
+#include "app/platform/linux/FreedesktopApplicationIcons.h"
 #include "app/platform/linux/FreedesktopFileReveal.h"
 #include "app/platform/linux/FreedesktopNotifier.h"
 #include "app/platform/linux/LinuxPlatformInfo.h"
@@ -58,6 +63,7 @@
 #include "app/shell/TerminationSignals.h"
 #include "app/shell/UpdateManager.h"
 #include "app/shell/delegate/AppDelegate.h"
+#include "app/shell/delegate/HistoryPinSupport.h"
 #include "app/shell/delegate/WidgetsUpdatePrompter.h"
 #include "app/state/AppState.h"
 #include "core/recording/ScreenRecordTemporaryFolder.h"
@@ -119,6 +125,7 @@ public:
         executor_ = std::make_shared<QtMainExecutor>();
         const auto& executor = executor_;
         const auto platform = std::make_shared<LinuxPlatformInfo>(LinuxPlatformInfo::forThisSession());
+        installPictureCaches(executor);
 
         appState_ = std::make_shared<AppState>(
             std::make_shared<XdgAutostartLoginItemService>(files),
@@ -171,8 +178,9 @@ public:
         services.updateManager = std::move(updates);
         services.screenshotController =
             makeScreenshotController(executor, scheduler, platform, desktop, panelWindows, services.windowList);
-        services.pinBoard = std::make_shared<EmptyPinBoard>();
-        services.recordPinning = std::make_shared<UnavailableRecordPinning>();
+        const auto pinBoard = std::make_shared<EmptyPinBoard>();
+        services.pinBoard = pinBoard;
+        services.recordPinning = std::make_shared<HistoryPinSupport>(pinBoard, desktop);
         services.hotKeyBackend = hotKeys_;
         services.shortcutRecordingState = std::make_shared<ShortcutRecordingState>(clock);
         services.makePanel = [panelServices](const QString& title, QSize size,
@@ -217,6 +225,14 @@ public:
         });
     }
 
+    ~Program() {
+        ImagePreviewCache::installShared(nullptr);
+        FileThumbnailCache::installShared(nullptr);
+        SourceApplicationIconCache::installShared(nullptr);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
     AppDelegate& delegate() { return *delegate_; }
     AppState& appState() { return *appState_; }
 
@@ -237,6 +253,16 @@ public:
     }
 
 private:
+    // The process-wide caches of decoded pictures, file thumbnails and application icons
+    // that views reach without being handed them.
+    static void installPictureCaches(const std::shared_ptr<QtMainExecutor>& executor) {
+        // The theme name is read here, on the main thread; lookups then run on workers.
+        const auto icons = std::make_shared<FreedesktopApplicationIcons>(QIcon::themeName().toStdString());
+        ImagePreviewCache::installShared(std::make_shared<ImagePreviewCache>(executor));
+        FileThumbnailCache::installShared(std::make_shared<FileThumbnailCache>(icons, executor));
+        SourceApplicationIconCache::installShared(std::make_shared<SourceApplicationIconCache>(icons, executor));
+    }
+
     std::shared_ptr<QtMainExecutor> executor_;
     std::shared_ptr<AppState> appState_;
     // Builds the panels' views; the panels hold items of it until the delegate goes.

@@ -129,17 +129,6 @@ ClipboardRecord imageRecord(const ClipboardPayload::Image& payload, Date now, co
     return record;
 }
 
-// The last component of a path, as a file browser names it: trailing slashes are
-// ignored, and the root stays "/".
-std::string_view lastPathComponent(std::string_view path) {
-    const std::size_t end = path.find_last_not_of('/');
-    if (end == std::string_view::npos) {
-        return path.empty() ? path : std::string_view("/");
-    }
-    const std::string_view trimmed = path.substr(0, end + 1);
-    const std::size_t slash = trimmed.rfind('/');
-    return slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1);
-}
 
 ClipboardRecord fileRecord(const ClipboardPayload::Files& payload, Date now, UuidSource& ids) {
     std::vector<std::string> paths;
@@ -163,7 +152,7 @@ ClipboardRecord fileRecord(const ClipboardPayload::Files& payload, Date now, Uui
             names += "、";
         }
         text += path;
-        names += lastPathComponent(path);
+        names += ClipboardRecordFactory::lastPathComponent(path);
     }
     ClipboardRecord record = newRecord(ids, ClipboardKind::file, now);
     record.preview = Text::graphemePrefix(names, ClipboardRecordFactory::previewCharacterCount);
@@ -209,6 +198,16 @@ ClipboardRecord record(const ClipboardPayload& payload, Date now, const Clipboar
 ClipboardRecord record(const ClipboardPayload& payload, Date now, const ClipboardHistoryLimits& limits) {
     RandomUuidSource ids;
     return record(payload, now, limits, ids);
+}
+
+std::string_view lastPathComponent(std::string_view path) {
+    const std::size_t end = path.find_last_not_of('/');
+    if (end == std::string_view::npos) {
+        return path.empty() ? path : std::string_view("/");
+    }
+    const std::string_view trimmed = path.substr(0, end + 1);
+    const std::size_t slash = trimmed.rfind('/');
+    return slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
 std::string fileStyleByteCount(std::int64_t bytes) {

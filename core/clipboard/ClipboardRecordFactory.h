@@ -70,6 +70,10 @@ ClipboardRecord record(const ClipboardPayload& payload, Date now, const Clipboar
 // The same with a new random id.
 ClipboardRecord record(const ClipboardPayload& payload, Date now, const ClipboardHistoryLimits& limits);
 
+// The last component of a path, as a file browser names it: trailing slashes are
+// ignored, and the root stays "/".
+std::string_view lastPathComponent(std::string_view path);
+
 // A byte count in decimal units as file sizes are shown: "999 字节", "245 KB", "1.5 MB",
 // "2.25 GB".
 std::string fileStyleByteCount(std::int64_t bytes);

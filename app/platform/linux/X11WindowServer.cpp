@@ -1,11 +1,11 @@
 #include "app/platform/linux/X11WindowServer.h"
 
+#include "app/platform/linux/DesktopEntries.h"
+
 #include <unistd.h>
 #include <xcb/xinput.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -48,15 +48,6 @@ std::string withoutDesktopSuffix(std::string identifier) {
         identifier.resize(identifier.size() - suffix.size());
     }
     return identifier;
-}
-
-std::string trimmedBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r");
-    return std::string(text.substr(first, last - first + 1));
 }
 
 } // namespace
@@ -329,83 +320,10 @@ std::optional<std::string> X11WindowServer::displayName(const std::string& ident
     if (auto known = displayNames_.find(identifier); known != displayNames_.end()) {
         return known->second;
     }
-    std::optional<std::string> name;
-    std::string lowered = identifier;
-    for (char& character : lowered) {
-        character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
-    }
-    for (const auto& directory : dataDirectories_) {
-        for (const std::string& candidate : {identifier, lowered}) {
-            if (candidate.find('/') != std::string::npos) {
-                continue;
-            }
-            std::ifstream file(directory / "applications" / (candidate + ".desktop"));
-            if (!file) {
-                continue;
-            }
-            std::ostringstream text;
-            text << file.rdbuf();
-            name = desktopEntryName(text.str());
-            if (name) {
-                break;
-            }
-        }
-        if (name) {
-            break;
-        }
-    }
+    const std::optional<DesktopEntry> entry = DesktopEntries::find(identifier, dataDirectories_);
+    std::optional<std::string> name = entry ? entry->name : std::nullopt;
     displayNames_[identifier] = name;
     return name;
-}
-
-std::vector<std::filesystem::path> X11WindowServer::xdgDataDirectories() {
-    std::vector<std::filesystem::path> directories;
-    if (const char* home = std::getenv("XDG_DATA_HOME"); home != nullptr && home[0] == '/') {
-        directories.emplace_back(home);
-    } else if (const char* user = std::getenv("HOME"); user != nullptr && user[0] == '/') {
-        directories.emplace_back(std::filesystem::path(user) / ".local" / "share");
-    }
-    const char* dirs = std::getenv("XDG_DATA_DIRS");
-    std::string_view list = dirs != nullptr && dirs[0] != '\0' ? dirs : "/usr/local/share:/usr/share";
-    while (!list.empty()) {
-        const std::size_t colon = list.find(':');
-        const std::string_view entry = list.substr(0, colon);
-        if (entry.starts_with('/')) {
-            directories.emplace_back(entry);
-        }
-        list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
-    }
-    return directories;
-}
-
-std::optional<std::string> X11WindowServer::desktopEntryName(std::string_view desktopFile) {
-    std::optional<std::string> chinese;
-    std::optional<std::string> plain;
-    bool inEntry = false;
-    while (!desktopFile.empty()) {
-        const std::size_t end = desktopFile.find('\n');
-        const std::string line = trimmedBlanks(desktopFile.substr(0, end));
-        desktopFile = end == std::string_view::npos ? std::string_view() : desktopFile.substr(end + 1);
-        if (line.starts_with('[')) {
-            inEntry = line == "[Desktop Entry]";
-            continue;
-        }
-        const std::size_t equals = line.find('=');
-        if (!inEntry || equals == std::string::npos) {
-            continue;
-        }
-        const std::string key = trimmedBlanks(std::string_view(line).substr(0, equals));
-        std::string value = trimmedBlanks(std::string_view(line).substr(equals + 1));
-        if (value.empty()) {
-            continue;
-        }
-        if (key == "Name[zh_CN]" && !chinese) {
-            chinese = std::move(value);
-        } else if (key == "Name" && !plain) {
-            plain = std::move(value);
-        }
-    }
-    return chinese ? chinese : plain;
 }
 
 } // namespace tavrilune

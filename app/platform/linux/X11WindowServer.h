@@ -15,6 +15,7 @@
 #include <QSocketNotifier>
 
 #include "app/platform/WindowServer.h"
+#include "app/platform/linux/DesktopEntries.h"
 #include "app/platform/linux/XcbSupport.h"
 #include "core/support/Clock.h"
 
@@ -32,7 +33,7 @@ namespace tavrilune {
 class X11WindowServer final : public WindowServer, private QAbstractNativeEventFilter {
 public:
     X11WindowServer(std::optional<std::string> ownBundleIdentifier, std::shared_ptr<const Clock> clock,
-                    std::vector<std::filesystem::path> dataDirectories = xdgDataDirectories());
+                    std::vector<std::filesystem::path> dataDirectories = DesktopEntries::xdgDataDirectories());
     ~X11WindowServer() override;
     X11WindowServer(const X11WindowServer&) = delete;
     X11WindowServer& operator=(const X11WindowServer&) = delete;
@@ -48,12 +49,6 @@ public:
 
     // The application of one window; nothing when the window is gone.
     std::optional<RunningApplication> application(xcb_window_t window);
-
-    // $XDG_DATA_HOME (else ~/.local/share), then $XDG_DATA_DIRS (else /usr/local/share
-    // and /usr/share).
-    static std::vector<std::filesystem::path> xdgDataDirectories();
-    // The Name[zh_CN], else the Name, of the [Desktop Entry] of a .desktop file's text.
-    static std::optional<std::string> desktopEntryName(std::string_view desktopFile);
 
     using Observers = std::map<std::uint64_t, std::shared_ptr<std::function<void(const RunningApplication&)>>>;
 

@@ -9,14 +9,9 @@
 #include "app/platform/UserDefaults.h"
 #include "app/shell/UpdateManager.h"
 #include "app/shell/delegate/AppDelegate.h"
+#include "core/history/MenuBarPresentation.h"
 
 namespace tavrilune {
-
-namespace {
-
-constexpr const char* kAccessibilityDescription = "Tavrilune 复制历史与待办";
-
-} // namespace
 
 void AppDelegate::configureStatusItem() {
     log(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, "configureStatusItem begin");
@@ -26,7 +21,8 @@ void AppDelegate::configureStatusItem() {
     const QColor tint = QGuiApplication::palette().color(QPalette::WindowText);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
-    const QImage symbol = AppSymbols::image(StatusItemImage::symbolName, StatusItemImage::pointSize, ratio);
+    constexpr MenuBarPresentation presentation = MenuBarPresentation::defaultPresentation();
+    const QImage symbol = AppSymbols::image(presentation.symbolName, StatusItemImage::pointSize, ratio);
     const StatusItemImage::Choice image =
         StatusItemImage::choose(TavriluneBrandAssets::menuBarTemplateImage(), symbol, tint);
     switch (image.source) {
@@ -35,7 +31,7 @@ void AppDelegate::configureStatusItem() {
         break;
     case StatusItemImage::Source::symbol:
         log(DiagnosticLogLevel::warn, DiagnosticLogCategory::launch,
-            std::string("statusItem app icon missing, using ") + StatusItemImage::symbolName);
+            "statusItem app icon missing, using " + std::string(presentation.symbolName));
         break;
     case StatusItemImage::Source::text:
         log(DiagnosticLogLevel::warn, DiagnosticLogCategory::launch, "statusItem image missing, using OB fallback");
@@ -57,7 +53,8 @@ void AppDelegate::configureStatusItem() {
             if (self && self->services_.quit) self->services_.quit();
         },
     };
-    auto item = std::make_unique<StatusItem>(image.icon, QString::fromUtf8(kAccessibilityDescription),
+    auto item = std::make_unique<StatusItem>(image.icon, QString::fromUtf8(presentation.accessibilityDescription.data(),
+                                                                   static_cast<qsizetype>(presentation.accessibilityDescription.size())),
                                              updateManager_->updaterController() != nullptr, std::move(actions));
 
     // Without a system tray the item has nowhere to appear; every panel stays reachable

@@ -1,15 +1,25 @@
 #pragma once
 
+#include <QImage>
+#include <QSizeF>
+#include <optional>
+
+#include "app/panels/framework/PanelDesktop.h"
 #include "core/model/ClipboardRecord.h"
 
 namespace tavrilune {
 
-// The board of screenshots pinned to the screen as floating windows, as far as the
-// shell asks: whether any is on screen (an update waits while one is).
+// The board of screenshots pinned to the screen as floating windows: whether any is on
+// screen (an update waits while one is), and pinning a picture.
 class PinBoard {
 public:
     virtual ~PinBoard() = default;
     virtual bool hasPins() const = 0;
+    // Shows `image` at `displaySize` points in a floating window centred on
+    // `anchorCenter` (desktop space) on `screen`; false when the board refuses because
+    // its count or picture-memory budget is reached.
+    virtual bool pin(const QImage& image, QSizeF displaySize, PanelPoint anchorCenter,
+                     const std::optional<PanelScreen>& screen) = 0;
 };
 
 // Pins a history record on screen as a floating window under the pointer.
@@ -21,16 +31,11 @@ public:
     virtual bool pin(const ClipboardRecord& record) = 0;
 };
 
-// The board of a build without pinned screenshots.
+// The board of a build without pinned screenshots: it refuses every picture.
 class EmptyPinBoard final : public PinBoard {
 public:
     bool hasPins() const override { return false; }
-};
-
-// Pinning in a build without pinned screenshots: every record is refused.
-class UnavailableRecordPinning final : public RecordPinning {
-public:
-    bool pin(const ClipboardRecord&) override { return false; }
+    bool pin(const QImage&, QSizeF, PanelPoint, const std::optional<PanelScreen>&) override { return false; }
 };
 
 } // namespace tavrilune

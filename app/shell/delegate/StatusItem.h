@@ -29,7 +29,6 @@ struct Choice {
     Source source = Source::text;
 };
 
-inline constexpr const char* symbolName = "doc.on.clipboard";
 inline constexpr const char* fallbackText = "剪";
 // The tray asks for small icons; the brand image is drawn 18 points square.
 inline constexpr int pointSize = 18;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/storage/StorageTestSupport.h"
+#include "core/support/fake/FaultInjectingFileSystem.h"
 
 namespace tavrilune {
 namespace {
@@ -54,6 +55,70 @@ TEST(FileRecordSupport, KeepsOnlyPathsThatStillExistInStoredOrder) {
 
     EXPECT_THAT(FileRecordSupport::existingURLs(record), ElementsAre(directory.string(), file.string()));
     EXPECT_THAT(FileRecordSupport::existingURLs(recordOf(ClipboardKind::file, "/nonexistent/a")), IsEmpty());
+}
+
+void writeBytes(const std::filesystem::path& path, std::size_t count) {
+    std::ofstream(path) << std::string(count, 'x');
+}
+
+TEST(FileRecordSupport, SummarisesTheTypesSizeAndMissingPathsOfARecord) {
+    testing::TemporaryFolder folder;
+    const auto at = [&](const std::string& name) { return (folder.path() / name).string(); };
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) writeBytes(at(name), 1000);
+    writeBytes(at("d.png"), 500);
+    writeBytes(at("README"), 10);
+    writeBytes(at("Makefile"), 10);
+    std::filesystem::create_directory(at("one"));
+    std::filesystem::create_directory(at("two"));
+    std::filesystem::create_symlink(at("d.png"), at("link.png"));
+    const FileRecordSupport::TypeDescriber describe = [](const std::string& path) -> std::optional<std::string> {
+        if (path.ends_with("Makefile")) return "Makefile 脚本";
+        return std::nullopt;
+    };
+
+    std::vector<std::string> sixty;
+    for (int index = 0; index < 60; ++index) {
+        const std::string name = "f" + std::to_string(index) + ".txt";
+        if (index != 54) writeBytes(at(name), 1);
+        sixty.push_back(at(name));
+    }
+
+    using Summary = FileRecordSupport::FileRecordSummary;
+    struct Case {
+        const char* name;
+        std::vector<std::string> paths;
+        Summary expected;
+    };
+    const std::vector<Case> cases = {
+        {"three pdfs", {at("a.pdf"), at("b.pdf"), at("c.pdf")}, {"PDF", "3 KB", false, true}},
+        {"pdf and png", {at("a.pdf"), at("d.png")}, {"多个项目", "2 KB", false, true}},
+        {"folder and file", {at("one"), at("a.pdf")}, {"多个项目", "1 KB", false, true}},
+        {"two folders", {at("one"), at("two")}, {"文件夹", std::nullopt, false, true}},
+        {"no extension, no description", {at("README")}, {"文件", "10 字节", false, true}},
+        {"no extension, described", {at("Makefile")}, {"Makefile 脚本", "10 字节", false, true}},
+        {"link counts by its target", {at("link.png")}, {"PNG", "500 字节", false, true}},
+        {"55th of 60 missing", sixty, {"TXT", "50 字节", false, true}},
+        {"first missing", {at("gone.pdf"), at("a.pdf")}, {"PDF", "1 KB", true, false}},
+        {"all missing", {at("gone.pdf")}, {"文件已不存在", std::nullopt, true, false}},
+        {"no paths", {}, {"文件已不存在", std::nullopt, true, false}},
+    };
+    PosixFileSystem files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FileRecordSupport::summary(c.paths, files, describe), c.expected);
+    }
+}
+
+TEST(FileRecordSupport, AnUnreadablePathCountsAsMissing) {
+    testing::TemporaryFolder folder;
+    const auto file = folder.path() / "a.txt";
+    writeBytes(file, 3);
+    PosixFileSystem posix;
+    FaultInjectingFileSystem files(posix);
+    files.failCall("status", 1, EACCES);
+
+    EXPECT_EQ(FileRecordSupport::info(file.string(), files), FileRecordSupport::FileItemInfo{});
+    EXPECT_EQ(FileRecordSupport::info(file.string(), files), (FileRecordSupport::FileItemInfo{true, false, 3, {}}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/platform/fake/ManualScheduler.h"
 #include "core/model/HotKey.h"
 #include "core/support/fake/SequentialUuidSource.h"
+#include "core/support/fake/ManualClock.h"
 
 namespace tavrilune {
 namespace {

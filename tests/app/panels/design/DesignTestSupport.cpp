@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "app/panels/design/DesignModule.h"
+#include "tests/support/TestRenders.h"
 
 namespace tavrilune::test {
 
@@ -90,11 +91,7 @@ void moveMouse(QQuickWindow& window, QPointF position) {
     sendMouse(window, QEvent::MouseMove, position, Qt::NoButton, Qt::NoButton);
 }
 
-void keepRender(const QImage& image, const QString& name) {
-    const QDir folder(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(QStringLiteral("test-renders")));
-    QDir().mkpath(folder.path());
-    image.save(folder.filePath(name + QStringLiteral(".png")));
-}
+void keepRender(const QImage& image, const QString& name) { testing::keepRender(image, name); }
 
 QColor over(const QColor& top, const QColor& bottom) {
     const double a = top.alphaF();

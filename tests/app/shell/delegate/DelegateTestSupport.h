@@ -103,8 +103,21 @@ public:
 
 class FakePinBoard final : public PinBoard {
 public:
+    struct Pin {
+        QImage image;
+        QSizeF displaySize;
+        PanelPoint anchorCenter;
+        std::optional<PanelScreen> screen;
+    };
     bool pins = false;
+    bool accepts = true;
+    std::vector<Pin> pinned;
     bool hasPins() const override { return pins; }
+    bool pin(const QImage& image, QSizeF displaySize, PanelPoint anchorCenter,
+             const std::optional<PanelScreen>& screen) override {
+        pinned.push_back({image, displaySize, anchorCenter, screen});
+        return accepts;
+    }
 };
 
 class FakeRecordPinning final : public RecordPinning {

@@ -1,0 +1,51 @@
+#include "app/imaging/SourceApplicationIconCache.h"
+
+namespace tavrilune {
+
+namespace {
+
+std::shared_ptr<SourceApplicationIconCache>& sharedSlot() {
+    static std::shared_ptr<SourceApplicationIconCache> cache;
+    return cache;
+}
+
+} // namespace
+
+SourceApplicationIconCache::SourceApplicationIconCache(std::shared_ptr<ApplicationIcons> icons,
+                                                       std::shared_ptr<MainExecutor> executor)
+    : icons_(std::move(icons)), executor_(std::move(executor)) {}
+
+SourceApplicationIconCache* SourceApplicationIconCache::shared() { return sharedSlot().get(); }
+
+void SourceApplicationIconCache::installShared(std::shared_ptr<SourceApplicationIconCache> cache) {
+    sharedSlot() = std::move(cache);
+}
+
+QImage SourceApplicationIconCache::cachedIcon(const std::string& identity) const {
+    const std::lock_guard lock(mutex_);
+    const auto found = cache_.find(identity);
+    return found == cache_.end() ? QImage() : found->second;
+}
+
+void SourceApplicationIconCache::icon(const std::string& identity, std::stop_token stop,
+                                      std::function<void(QImage)> done) {
+    queue_.async([this, identity, stop = std::move(stop), done = std::move(done)]() mutable {
+        QImage image;
+        if (!stop.stop_requested()) {
+            image = cachedIcon(identity);
+            if (image.isNull()) {
+                image = icons_->applicationIcon(identity, iconPixelSize);
+                if (!image.isNull()) {
+                    const std::lock_guard lock(mutex_);
+                    cache_[identity] = image;
+                }
+            }
+        }
+        if (stop.stop_requested()) {
+            image = QImage();
+        }
+        executor_->post([done = std::move(done), image = std::move(image)]() mutable { done(std::move(image)); });
+    });
+}
+
+} // namespace tavrilune

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace tavrilune {
+
+// The thumbnail of a file record's first file, fitted with its aspect kept and clipped
+// to a rounded rectangle; nothing until the thumbnail comes. Once per record id it asks,
+// on the thumbnail cache's workers, whether the first file exists and then for its
+// thumbnail at 192 points.
+class FileRecordThumbnail : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString recordId READ recordId WRITE setRecordId NOTIFY recordChanged)
+    Q_PROPERTY(QStringList paths READ paths WRITE setPaths NOTIFY recordChanged)
+    Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
+    Q_PROPERTY(bool hasThumbnail READ hasThumbnail NOTIFY thumbnailChanged)
+
+public:
+    static constexpr int thumbnailSide = 192;
+
+    explicit FileRecordThumbnail(QQuickItem* parent = nullptr);
+
+    void paint(QPainter* painter) override;
+
+    QString recordId() const { return recordId_; }
+    void setRecordId(const QString& recordId);
+    QStringList paths() const { return paths_; }
+    void setPaths(const QStringList& paths);
+    qreal cornerRadius() const { return cornerRadius_; }
+    void setCornerRadius(qreal radius);
+    bool hasThumbnail() const { return !thumbnail_.isNull(); }
+
+Q_SIGNALS:
+    void recordChanged();
+    void cornerRadiusChanged();
+    void thumbnailChanged();
+
+protected:
+    void componentComplete() override;
+
+private:
+    void load();
+
+    QString recordId_;
+    QStringList paths_;
+    qreal cornerRadius_ = 6;
+    QString loadedRecordId_;
+    bool loadPending_ = false;
+    quint64 generation_ = 0;
+    QImage thumbnail_;
+};
+
+} // namespace tavrilune

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Tavrilune.Design
+import Tavrilune.History
+
+// The application a record came from: its icon (the "app" symbol without one) and its
+// name, with the name or a note that none was recorded as the tooltip.
+Row {
+    id: badge
+
+    property string sourceName
+    property string identity
+    property color color: Theme.textMuted
+    property font font: Theme.labelFont
+
+    spacing: 4
+
+    Item {
+        width: 13
+        height: 13
+        anchors.verticalCenter: parent.verticalCenter
+
+        SourceApplicationIcon {
+            id: appIcon
+            objectName: "sourceApplicationIcon"
+            anchors.fill: parent
+            identity: badge.identity
+        }
+        SymbolImage {
+            anchors.fill: parent
+            name: "app"
+            pointSize: 13
+            color: badge.color
+            visible: !appIcon.hasIcon
+        }
+    }
+
+    Text {
+        objectName: "sourceApplicationName"
+        anchors.verticalCenter: parent.verticalCenter
+        text: badge.sourceName !== "" ? badge.sourceName : "未知来源"
+        color: badge.color
+        font: badge.font
+        maximumLineCount: 1
+        elide: Text.ElideRight
+    }
+
+    HoverHandler { id: hover }
+
+    Controls.ToolTip.text: badge.sourceName !== "" ? badge.sourceName : "未记录来源应用"
+    Controls.ToolTip.visible: hover.hovered
+    Controls.ToolTip.delay: 600
+}

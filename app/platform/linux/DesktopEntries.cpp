@@ -1,0 +1,141 @@
+#include "app/platform/linux/DesktopEntries.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace tavrilune::DesktopEntries {
+
+namespace {
+
+// A desktop file is a few kilobytes; anything far larger is not one.
+constexpr std::uintmax_t kMaximumEntryBytes = 1 << 20;
+
+std::string trimmedBlanks(std::string_view text) {
+    const std::size_t begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t end = text.find_last_not_of(" \t\r");
+    return std::string(text.substr(begin, end - begin + 1));
+}
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::optional<DesktopEntry> read(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error) || std::filesystem::file_size(file, error) > kMaximumEntryBytes) {
+        return std::nullopt;
+    }
+    std::ifstream stream(file);
+    if (!stream) {
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return parse(text.str());
+}
+
+} // namespace
+
+std::vector<std::filesystem::path> xdgDataDirectories() {
+    std::vector<std::filesystem::path> directories;
+    if (const char* home = std::getenv("XDG_DATA_HOME"); home != nullptr && home[0] == '/') {
+        directories.emplace_back(home);
+    } else if (const char* user = std::getenv("HOME"); user != nullptr && user[0] == '/') {
+        directories.emplace_back(std::filesystem::path(user) / ".local" / "share");
+    }
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    std::string_view list = dirs != nullptr && dirs[0] != '\0' ? dirs : "/usr/local/share:/usr/share";
+    while (!list.empty()) {
+        const std::size_t colon = list.find(':');
+        const std::string_view entry = list.substr(0, colon);
+        if (entry.starts_with('/')) {
+            directories.emplace_back(entry);
+        }
+        list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+    }
+    return directories;
+}
+
+DesktopEntry parse(std::string_view text) {
+    DesktopEntry entry;
+    std::optional<std::string> chinese;
+    bool inEntry = false;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string line = trimmedBlanks(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.starts_with('[')) {
+            inEntry = line == "[Desktop Entry]";
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!inEntry || equals == std::string::npos) {
+            continue;
+        }
+        const std::string key = trimmedBlanks(std::string_view(line).substr(0, equals));
+        std::string value = trimmedBlanks(std::string_view(line).substr(equals + 1));
+        if (value.empty()) {
+            continue;
+        }
+        if (key == "Name[zh_CN]" && !chinese) {
+            chinese = std::move(value);
+        } else if (key == "Name" && !entry.name) {
+            entry.name = std::move(value);
+        } else if (key == "Icon" && !entry.icon) {
+            entry.icon = std::move(value);
+        } else if (key == "StartupWMClass" && !entry.startupWMClass) {
+            entry.startupWMClass = std::move(value);
+        }
+    }
+    if (chinese) {
+        entry.name = std::move(chinese);
+    }
+    return entry;
+}
+
+std::optional<DesktopEntry> find(const std::string& identity, const std::vector<std::filesystem::path>& dataDirectories) {
+    if (identity.empty() || identity.find('/') != std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string lower = lowered(identity);
+    for (const auto& directory : dataDirectories) {
+        for (const std::string& candidate : {identity, lower}) {
+            if (auto entry = read(directory / "applications" / (candidate + ".desktop"))) {
+                return entry;
+            }
+        }
+    }
+    for (const auto& directory : dataDirectories) {
+        std::error_code error;
+        std::filesystem::directory_iterator files(directory / "applications", error);
+        if (error) {
+            continue;
+        }
+        std::vector<std::filesystem::path> names;
+        for (const auto& file : files) {
+            if (file.path().extension() == ".desktop") {
+                names.push_back(file.path());
+            }
+        }
+        // Directory order is arbitrary; sorted, the same entry wins every time.
+        std::sort(names.begin(), names.end());
+        for (const auto& name : names) {
+            std::optional<DesktopEntry> entry = read(name);
+            if (entry && entry->startupWMClass && lowered(*entry->startupWMClass) == lower) {
+                return entry;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace tavrilune::DesktopEntries

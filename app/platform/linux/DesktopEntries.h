@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Desktop entries (.desktop files) of installed applications, as the freedesktop menu
+// and icon rules find them. Plain file reads; any thread.
+namespace tavrilune {
+
+struct DesktopEntry {
+    // Name[zh_CN], else Name.
+    std::optional<std::string> name;
+    // An icon name in the icon theme, or an absolute file path.
+    std::optional<std::string> icon;
+    std::optional<std::string> startupWMClass;
+
+    friend bool operator==(const DesktopEntry&, const DesktopEntry&) = default;
+};
+
+namespace DesktopEntries {
+
+// $XDG_DATA_HOME (else ~/.local/share), then $XDG_DATA_DIRS (else /usr/local/share
+// and /usr/share).
+std::vector<std::filesystem::path> xdgDataDirectories();
+
+// The [Desktop Entry] group of a .desktop file's text.
+DesktopEntry parse(std::string_view text);
+
+// The entry of an application identity: applications/<id>.desktop in the data folders
+// in order, then the same lower-cased, else the first entry whose StartupWMClass equals
+// the identity ignoring case.
+std::optional<DesktopEntry> find(const std::string& identity, const std::vector<std::filesystem::path>& dataDirectories);
+
+} // namespace DesktopEntries
+
+} // namespace tavrilune
