@@ -301,6 +301,9 @@ int runProgram(int argc, char** argv, const ProgramHooks& hooks) {
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     }
+    // Named the same whatever the executable is called, so that the instrumented build of
+    // the tests shows the desktop the same windows as the program that ships.
+    QCoreApplication::setApplicationName(QStringLiteral("tavrilune"));
     QApplication application(argc, argv);
     // The program lives in the tray; closing its last panel must not end it.
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -31,6 +31,9 @@ public:
 QGuiApplication& application() {
     if (!instance) {
         qputenv("QT_QPA_PLATFORM", "xcb");
+        // Everything here draws in software; the GLX integration would load the OpenGL
+        // driver, which keeps allocations past its unloading at exit.
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
         // Widgets, for the tests of menus.
         instance = std::make_unique<QApplication>(argumentCount, arguments);
     }

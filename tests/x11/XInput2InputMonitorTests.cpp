@@ -130,6 +130,9 @@ TEST_F(XInput2InputMonitorTest, ReportsButtonsScrollsAndKeysWithThePointerAndMod
 
 TEST_F(XInput2InputMonitorTest, RepeatsAHeldKeyAsTheServerDoesForTheFocusedClient)
 {
+    // The server's own default, which other tests of this session may have changed; the
+    // monitor reads it when watching starts.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xset"), {"r", "rate", "660", "25"}), 0);
     FocusedCounter focused;
     ASSERT_TRUE(processUntil([&] { return focused.window.isActive(); }));
     auto subscription = monitor->watch([this](const InputEvent& event) { events.push_back(event); });
