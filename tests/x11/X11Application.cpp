@@ -31,9 +31,10 @@ public:
 QGuiApplication& application() {
     if (!instance) {
         qputenv("QT_QPA_PLATFORM", "xcb");
-        // Everything here draws in software; the GLX integration would load the OpenGL
-        // driver, which keeps allocations past its unloading at exit.
+        // Everything here draws in software, as the program does; the GLX integration
+        // would load the OpenGL driver, which keeps allocations past its unloading at exit.
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+        qputenv("QT_QUICK_BACKEND", "software");
         // Widgets, for the tests of menus.
         instance = std::make_unique<QApplication>(argumentCount, arguments);
     }
