@@ -250,8 +250,8 @@ public:
     // With the loop locked.
     bool connect(const char* device)
     {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, PulseAudioCapture::sampleRate, static_cast<std::uint8_t>(channels_)};
-        stream_ = pa_stream_new(connection_->context(), "录屏声音", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_S16LE, PulseAudioCapture::sampleRate, static_cast<std::uint8_t>(channels_)};
+        stream_ = pa_stream_new(connection_->context(), "录屏声音", &format, nullptr);
         if (stream_ == nullptr) {
             return false;
         }
@@ -260,7 +260,7 @@ public:
         attributes.fragsize =
             static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(PulseAudioCapture::fragmentSeconds *
                                                                                  PA_USEC_PER_SEC),
-                                                        &spec));
+                                                        &format));
         pa_stream_set_state_callback(
             stream_, [](pa_stream*, void* self) { static_cast<PulseRecordStream*>(self)->connection_->signal(); },
             this);

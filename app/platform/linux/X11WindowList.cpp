@@ -125,8 +125,8 @@ std::optional<std::vector<OnScreenWindow>> X11WindowList::onScreenWindows() {
     for (const std::uint32_t window : windows) {
         std::optional<xcb_res_query_client_ids_cookie_t> client;
         if (hasClientIds_) {
-            const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            client = xcb_res_query_client_ids(c, 1, &spec);
+            const xcb_res_client_id_spec_t query{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            client = xcb_res_query_client_ids(c, 1, &query);
         }
         requests.push_back(Requests{xcb_get_window_attributes(c, window), xcb_get_geometry(c, window),
                                     xcb_translate_coordinates(c, window, root_, 0, 0),
