@@ -67,12 +67,12 @@ private:
 // time at which the tone's first frame was written.
 double playTone(const char* sink, const Clock& clock)
 {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 1};
     pa_buffer_attr attributes{static_cast<std::uint32_t>(-1), 960, static_cast<std::uint32_t>(-1),
                               static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1)};
     int error = 0;
     pa_simple* player =
-        pa_simple_new(nullptr, "tone", PA_STREAM_PLAYBACK, sink, "tone", &spec, nullptr, &attributes, &error);
+        pa_simple_new(nullptr, "tone", PA_STREAM_PLAYBACK, sink, "tone", &format, nullptr, &attributes, &error);
     if (player == nullptr) {
         ADD_FAILURE() << "cannot play: " << pa_strerror(error);
         return 0;

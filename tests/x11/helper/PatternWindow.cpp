@@ -83,8 +83,8 @@ Options parse(int argc, char** argv) {
             source = argument;
             sourceValue = value();
         } else if (argument == "--alternate") {
-            const std::string spec = value();
-            if (!std::regex_match(spec, match, std::regex(R"((\d+):([0-9a-fA-F]{6}),([0-9a-fA-F]{6}))"))) {
+            const std::string alternation = value();
+            if (!std::regex_match(alternation, match, std::regex(R"((\d+):([0-9a-fA-F]{6}),([0-9a-fA-F]{6}))"))) {
                 fail("bad --alternate");
             }
             options.alternateMilliseconds = std::stoi(match[1]);
