@@ -29,6 +29,7 @@ void attachToWindow(QQuickItem& root, SettingsPanelModel& model) {
                              return;
                          }
                          window->setMinimumSize(QSize(minimumWidth, minimumHeight));
+                         model->setDialogParent(window);
                          QObject::connect(window, &QWindow::visibleChanged, model, [model](bool visible) {
                              if (visible && model) {
                                  model->viewDidAppear();

@@ -4,6 +4,7 @@
 
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/panels/settings/SettingsPanelModelSupport.h"
+#include "app/platform/FileDialogs.h"
 #include "app/platform/PlatformInfo.h"
 #include "app/shell/UpdateManager.h"
 #include "app/state/AppState.h"
@@ -30,7 +31,12 @@ SettingsPanelModel::SettingsPanelModel(Dependencies dependencies, QObject* paren
     connect(&updates_, &UpdateManager::stateChanged, this, &SettingsPanelModel::updatesChanged);
 }
 
-SettingsPanelModel::~SettingsPanelModel() = default;
+SettingsPanelModel::~SettingsPanelModel() {
+    // An answer must not come for a model that is gone.
+    if (folderDialog_) {
+        folderDialog_->reject();
+    }
+}
 
 std::string SettingsPanelModel::packagedVersionLabel(std::string_view version, std::string_view build) {
     const std::string shortVersion = Text::trimmed(version);

@@ -10,8 +10,10 @@
 
 #include <QLocale>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 
@@ -28,6 +30,8 @@ struct AppSettings;
 class AppState;
 class ClipboardCoordinator;
 class Clock;
+class DialogHandle;
+class FileDialogs;
 class PlatformInfo;
 class Scheduler;
 class ShortcutRecordingState;
@@ -154,6 +158,7 @@ public:
         std::shared_ptr<ClipboardCoordinator> clipboard;
         std::shared_ptr<Scheduler> scheduler;
         std::shared_ptr<const Clock> clock;
+        std::shared_ptr<FileDialogs> fileDialogs;
         // Whether the microphone can be recorded now; nobody is asked on Linux.
         std::function<QCoro::Task<bool>()> requestMicrophoneAccess;
         // Whether this build can record a microphone at all.
@@ -280,6 +285,8 @@ public:
     // Writes `value` to the clipboard without it entering the history; false when the
     // write failed.
     bool copyToPasteboard(const QString& value);
+    // The window the settings show in, which the model's dialogs block while they are open.
+    void setDialogParent(QWindow* window) { dialogParent_ = window; }
 
     // ---- General
     Q_INVOKABLE void setMonitoringPaused(bool paused);
@@ -312,6 +319,8 @@ public:
     Q_INVOKABLE void setRecordFPS(int framesPerSecond);
     Q_INVOKABLE void setRecordFormat(const QString& format);
     Q_INVOKABLE void setRecordQuality(const QString& quality);
+    // Asks for a folder, starting in the stored one; a cancel changes nothing.
+    Q_INVOKABLE void chooseRecordOutputDirectory();
     Q_INVOKABLE void resetRecordOutputDirectory();
     Q_INVOKABLE void setRecordAskPath(bool ask);
     Q_INVOKABLE void setRecordCountdown(bool enabled);
@@ -434,6 +443,8 @@ private:
     void setHistory(T& field, T value) { set(field, std::move(value), &SettingsPanelModel::historyEditorChanged); }
 
     Dependencies dependencies_;
+    QPointer<QWindow> dialogParent_;
+    std::unique_ptr<DialogHandle> folderDialog_;
     AppState& appState_;
     UpdateManager& updates_;
     QString versionLabel_;

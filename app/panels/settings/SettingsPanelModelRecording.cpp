@@ -5,6 +5,7 @@
 
 #include "app/panels/settings/SettingsPanelModel.h"
 #include "app/panels/settings/SettingsPanelModelSupport.h"
+#include "app/platform/FileDialogs.h"
 #include "app/state/AppState.h"
 #include "core/recording/ScreenRecordExporter.h"
 #include "core/recording/ScreenRecordSettings.h"
@@ -95,6 +96,30 @@ QString SettingsPanelModel::recordPathDetail() const {
     const std::filesystem::path folder =
         ScreenRecordExporter::resolvedOutputDirectory(ScreenRecordSettings::defaults(), dependencies_.moviesFolder);
     return QString::fromStdString("默认使用「" + folder.parent_path().filename().string() + "/Tavrilune」。");
+}
+
+void SettingsPanelModel::chooseRecordOutputDirectory() {
+    if (!dependencies_.fileDialogs) {
+        return;
+    }
+    ChooseFolderRequest request;
+    // Qt's folder dialog has no line for the message, so its title carries it.
+    request.title = "选择录屏文件默认保存目录";
+    request.prompt = "选择";
+    request.message = "选择录屏文件默认保存目录";
+    const std::string stored = Text::trimmed(recording(settings()).outputDirectoryPath);
+    if (!stored.empty()) {
+        request.startFolder = std::filesystem::path(stored);
+    }
+    request.parent = dialogParent_;
+    folderDialog_ = dependencies_.fileDialogs->chooseFolder(
+        std::move(request), [self = QPointer<SettingsPanelModel>(this)](std::optional<std::filesystem::path> folder) {
+            if (!self || !folder) {
+                return;
+            }
+            self->updateRecording(
+                [path = folder->string()](ScreenRecordSettings& settings) { settings.outputDirectoryPath = path; });
+        });
 }
 
 void SettingsPanelModel::resetRecordOutputDirectory() {

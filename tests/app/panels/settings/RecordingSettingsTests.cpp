@@ -106,5 +106,31 @@ TEST_F(RecordingSettingsTest, TheFolderLineShowsTheTrimmedPathOrTheDefault) {
     EXPECT_FALSE(panel.hasCustomRecordOutputDirectory());
 }
 
+TEST_F(RecordingSettingsTest, AChosenFolderBecomesTheDetailAndTheNextDialogStartsThere) {
+    SettingsPanelModel& panel = makeModel();
+    panel.chooseRecordOutputDirectory();
+    ASSERT_EQ(fileDialogs->folders.size(), 1u);
+    const ChooseFolderRequest& first = fileDialogs->folders[0].request;
+    EXPECT_EQ(first.prompt, "选择");
+    EXPECT_EQ(first.message, "选择录屏文件默认保存目录");
+    EXPECT_EQ(first.startFolder, std::nullopt);
+    fileDialogs->folders[0].answer(std::optional<std::filesystem::path>("/data/录屏"));
+    EXPECT_EQ(recording(*state).outputDirectoryPath, "/data/录屏");
+    EXPECT_EQ(panel.recordPathDetail(), "/data/录屏");
+    EXPECT_TRUE(panel.hasCustomRecordOutputDirectory());
+
+    panel.chooseRecordOutputDirectory();
+    ASSERT_EQ(fileDialogs->folders.size(), 2u);
+    EXPECT_EQ(fileDialogs->folders[1].request.startFolder, std::filesystem::path("/data/录屏"));
+    fileDialogs->folders[1].answer(std::optional<std::filesystem::path>());
+    EXPECT_EQ(recording(*state).outputDirectoryPath, "/data/录屏");
+}
+
+TEST_F(RecordingSettingsTest, AFolderDialogStillOpenWhenTheWindowGoesAnswersNobody) {
+    makeModel().chooseRecordOutputDirectory();
+    model.reset();
+    EXPECT_TRUE(fileDialogs->folders[0].wasRejected);
+}
+
 } // namespace
 } // namespace tavrilune::testing

@@ -73,7 +73,9 @@ protected:
         return image;
     }
 
+    // Clicks the middle of the item, laid out as it stands now.
     static void click(QQuickWindow& window, QQuickItem& root, const char* name) {
+        (void)window.grabWindow();
         test::click(window, rectOf(root, name).center());
     }
 
@@ -158,7 +160,7 @@ TEST_P(SettingsPanelRenderTest, StorageBannerStandsAboveAPageWithOnlyItsHeader) 
         panel.setMonitoringPaused(true);
         banner = item(root, "bannerText")->property("text").toString();
         EXPECT_TRUE(item(root, "storageBanner")->isVisible());
-        (void)window.grabWindow(); // lays the columns out
+        (void)window.grabWindow(); // lays the columns out as they stand now
         EXPECT_LT(rectOf(root, "pageHeader").bottom(), rectOf(root, "storageBanner").top());
     });
     keep(image, "settings-banner");
@@ -293,6 +295,21 @@ TEST_F(SettingsPanelViewTest, AutomaticZoomOffDisablesItsPickersAndAnUnsupported
         EXPECT_TRUE(item(root, "zoomIntensityPicker")->isEnabled());
         EXPECT_FALSE(item(root, "microphoneToggle")->isEnabled());
         EXPECT_EQ(item(root, "microphoneRow")->property("detail").toString(), "当前构建不支持录制麦克风。");
+    });
+}
+
+TEST_F(SettingsPanelViewTest, TheFolderButtonAsksOverTheSettingsWindowAndOffersTheWayBack) {
+    render({640, 1640}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        panel.selectSection(SettingsSection::recording);
+        EXPECT_FALSE(item(root, "resetFolderButton")->isVisible());
+        click(window, root, "chooseFolderButton");
+        ASSERT_EQ(fileDialogs->folders.size(), 1u);
+        EXPECT_EQ(fileDialogs->folders[0].request.parent, &window);
+        fileDialogs->folders[0].answer(std::optional<std::filesystem::path>("/data/录屏"));
+        EXPECT_EQ(item(root, "outputFolderRow")->property("detail").toString(), "/data/录屏");
+        EXPECT_TRUE(item(root, "resetFolderButton")->isVisible());
+        click(window, root, "resetFolderButton");
+        EXPECT_EQ(item(root, "outputFolderRow")->property("detail").toString(), "默认使用「视频/Tavrilune」。");
     });
 }
 

@@ -8,6 +8,7 @@
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/panels/settings/SettingsPanelModel.h"
 #include "app/platform/NoUpdater.h"
+#include "app/platform/fake/FakeFileDialogs.h"
 #include "app/platform/fake/FakeNotifier.h"
 #include "app/platform/fake/FakePlatformInfo.h"
 #include "app/platform/fake/FakeUpdatePrompter.h"
@@ -70,7 +71,7 @@ protected:
     void useUpdateChannel() { makeUpdates(updater); }
 
     SettingsPanelModel::Dependencies dependencies() {
-        SettingsPanelModel::Dependencies made{*state, *updates, platform, clipboard, scheduler, clock};
+        SettingsPanelModel::Dependencies made{*state, *updates, platform, clipboard, scheduler, clock, fileDialogs};
         made.requestMicrophoneAccess = [requests = microphone] { return MicrophoneRequests::request(requests); };
         made.microphoneSupported = microphoneSupported;
         made.shortcutRecording = shortcutRecording;
@@ -93,6 +94,7 @@ protected:
     std::shared_ptr<ClipboardCoordinator> clipboard = std::make_shared<ClipboardCoordinator>(
         ClipboardCoordinator::Dependencies{pasteboard, windowServer, scheduler, clock, files}, std::nullopt,
         [](DiagnosticLogLevel, std::string_view) {});
+    std::shared_ptr<FakeFileDialogs> fileDialogs = std::make_shared<FakeFileDialogs>();
     std::shared_ptr<FakeUpdater> updater = std::make_shared<FakeUpdater>();
     std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
     std::unique_ptr<UpdateManager> updates;
