@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <functional>
 
 #include <gmock/gmock.h>
@@ -6,6 +5,7 @@
 
 #include "app/platform/linux/XdgAutostartLoginItemService.h"
 #include "tests/app/panels/settings/SettingsTestSupport.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -90,26 +90,15 @@ TEST_F(GeneralSettingsTest, PickersOfferTheirChoicesInScreenOrder) {
 class LaunchAtLoginTest : public GeneralSettingsTest {
 protected:
     LaunchAtLoginTest() {
-        if (const char* previous = std::getenv("XDG_CONFIG_HOME")) {
-            savedConfigHome_ = previous;
-        }
-        ::setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
         loginItemService = std::make_shared<XdgAutostartLoginItemService>(files);
         makeState();
         useJSONBackend();
-    }
-    ~LaunchAtLoginTest() override {
-        if (savedConfigHome_) {
-            ::setenv("XDG_CONFIG_HOME", savedConfigHome_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_CONFIG_HOME");
-        }
     }
 
     std::filesystem::path entry() const { return folder.path() / "config" / "autostart" / "local.tavrilune.desktop"; }
 
 private:
-    std::optional<std::string> savedConfigHome_;
+    ScopedEnvironment configHome_{"XDG_CONFIG_HOME", (folder.path() / "config").string()};
 };
 
 TEST_F(LaunchAtLoginTest, TheSwitchWritesAndRemovesTheAutostartEntry) {
