@@ -27,6 +27,7 @@ Column {
         SettingsDivider {}
 
         SettingsRow {
+            objectName: "launchAtLoginRow"
             title: "开机自启动"
             detail: root.panel.launchAtLoginDetail
 
