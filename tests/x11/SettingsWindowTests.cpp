@@ -73,9 +73,12 @@ protected:
     }
 
     void showWindow() {
-        UpdateManager::Dependencies dependencies{std::make_shared<NoUpdater>(), std::make_shared<FakeNotifier>(),
+        UpdateManager::Dependencies dependencies{std::make_shared<NoUpdater>(),
+                                                 std::make_shared<FakeNotifier>(),
                                                  std::make_shared<FakeUserDefaults>(),
-                                                 std::make_shared<FakeUpdatePrompter>(), scheduler, ""};
+                                                 std::make_shared<FakeUpdatePrompter>(),
+                                                 scheduler,
+                                                 ""};
         updates_ = std::make_unique<UpdateManager>(std::move(dependencies));
         auto clipboard = std::make_shared<ClipboardCoordinator>(
             ClipboardCoordinator::Dependencies{std::make_shared<X11Pasteboard>([] { return 1 << 20; }),
@@ -96,9 +99,8 @@ protected:
         ASSERT_NE(root_, nullptr);
         controller_->setContent(root_, false);
         controller_->show(std::nullopt, true);
-        ASSERT_TRUE(processUntil([this] {
-            return window()->isActive() && QGuiApplication::applicationState() == Qt::ApplicationActive;
-        }));
+        ASSERT_TRUE(processUntil(
+            [this] { return window()->isActive() && QGuiApplication::applicationState() == Qt::ApplicationActive; }));
     }
 
     QWindow* window() { return controller_->window().qtWindow(); }

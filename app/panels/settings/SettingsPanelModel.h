@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include <QCoro/QCoroTask>
 #include <QLocale>
 #include <QObject>
 #include <QPointer>
@@ -15,7 +16,6 @@
 #include <QVariantList>
 #include <QWindow>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 #include "app/panels/settings/SettingsSection.h"
 #include "core/diagnostics/DiagnosticLog.h"
@@ -206,16 +206,22 @@ public:
 
     SettingsSection selectedSection() const { return selectedSection_; }
     bool accessibilityGranted() const { return accessibilityGranted_; }
-    void setAccessibilityGranted(bool granted) { set(accessibilityGranted_, granted, &SettingsPanelModel::permissionsChanged); }
+    void setAccessibilityGranted(bool granted) {
+        set(accessibilityGranted_, granted, &SettingsPanelModel::permissionsChanged);
+    }
     bool screenCaptureGranted() const { return screenCaptureGranted_; }
-    void setScreenCaptureGranted(bool granted) { set(screenCaptureGranted_, granted, &SettingsPanelModel::permissionsChanged); }
+    void setScreenCaptureGranted(bool granted) {
+        set(screenCaptureGranted_, granted, &SettingsPanelModel::permissionsChanged);
+    }
 
     const ClipboardHistoryLimits& historyDraft() const { return historyDraft_; }
     void setHistoryDraft(const ClipboardHistoryLimits& draft) { setHistory(historyDraft_, draft); }
     const std::optional<std::string>& historyDraftError() const { return historyDraftError_; }
     void setHistoryDraftError(std::optional<std::string> error) { setHistory(historyDraftError_, std::move(error)); }
     const std::optional<std::string>& historyRiskMessage() const { return historyRiskMessage_; }
-    void setHistoryRiskMessage(std::optional<std::string> message) { setHistory(historyRiskMessage_, std::move(message)); }
+    void setHistoryRiskMessage(std::optional<std::string> message) {
+        setHistory(historyRiskMessage_, std::move(message));
+    }
     const std::optional<ClipboardHistoryLimits>& pendingHistoryLimits() const { return pendingHistoryLimits_; }
     void setPendingHistoryLimits(std::optional<ClipboardHistoryLimits> limits) {
         setHistory(pendingHistoryLimits_, std::move(limits));
@@ -249,7 +255,9 @@ public:
         set(clearHistorySucceeded_, succeeded, &SettingsPanelModel::clearHistoryChanged);
     }
     bool isClearingHistory() const { return isClearingHistory_; }
-    void setIsClearingHistory(bool clearing) { set(isClearingHistory_, clearing, &SettingsPanelModel::clearHistoryChanged); }
+    void setIsClearingHistory(bool clearing) {
+        set(isClearingHistory_, clearing, &SettingsPanelModel::clearHistoryChanged);
+    }
     const std::optional<std::string>& diagnosticsMessage() const { return diagnosticsMessage_; }
     void setDiagnosticsMessage(std::optional<std::string> message) {
         set(diagnosticsMessage_, std::move(message), &SettingsPanelModel::diagnosticsChanged);
@@ -438,9 +446,13 @@ private:
     template <typename T>
     void set(T& field, T value, void (SettingsPanelModel::*changed)());
     template <typename T>
-    void setDraft(T& field, T value) { set(field, std::move(value), &SettingsPanelModel::hotKeyDraftsChanged); }
+    void setDraft(T& field, T value) {
+        set(field, std::move(value), &SettingsPanelModel::hotKeyDraftsChanged);
+    }
     template <typename T>
-    void setHistory(T& field, T value) { set(field, std::move(value), &SettingsPanelModel::historyEditorChanged); }
+    void setHistory(T& field, T value) {
+        set(field, std::move(value), &SettingsPanelModel::historyEditorChanged);
+    }
 
     Dependencies dependencies_;
     QPointer<QWindow> dialogParent_;

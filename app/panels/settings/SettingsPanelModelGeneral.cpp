@@ -11,8 +11,8 @@
 
 namespace tavrilune {
 
-using SettingsPanelSupport::option;
 using SettingsPanelSupport::boolText;
+using SettingsPanelSupport::option;
 using SettingsPanelSupport::text;
 
 namespace {
@@ -126,7 +126,8 @@ QString SettingsPanelModel::updateStatusDetail() const {
         return text(UpdateManager::noUpdateChannelMessage);
     }
     if (const auto& pending = updates_.pendingInstallVersion()) {
-        return QString::fromStdString("v" + *pending + " 已下载。点击「立即安装」马上更新，或在面板和贴图都关闭后自动安装。");
+        return QString::fromStdString("v" + *pending +
+                                      " 已下载。点击「立即安装」马上更新，或在面板和贴图都关闭后自动安装。");
     }
     if (const auto& downloading = updates_.downloadingVersion()) {
         return QString::fromStdString("正在后台下载 v" + *downloading + "，完成后会自动安装。");
@@ -148,7 +149,8 @@ QString SettingsPanelModel::updateButtonTitle() const {
 }
 
 QString SettingsPanelModel::updateButtonSymbol() const {
-    return updates_.pendingInstallVersion() ? QStringLiteral("square.and.arrow.down") : QStringLiteral("arrow.clockwise");
+    return updates_.pendingInstallVersion() ? QStringLiteral("square.and.arrow.down")
+                                            : QStringLiteral("arrow.clockwise");
 }
 
 bool SettingsPanelModel::updateButtonProminent() const {

@@ -7,7 +7,9 @@ namespace {
 
 class AppearanceSettingsTest : public SettingsPanelFixture {
 protected:
-    AppearanceSettingsTest() { state->updateSettings([](AppSettings& settings) { settings.theme = AppTheme::glass; }); }
+    AppearanceSettingsTest() {
+        state->updateSettings([](AppSettings& settings) { settings.theme = AppTheme::glass; });
+    }
 };
 
 TEST_F(AppearanceSettingsTest, TheSliderStoresStepsOfFivePercentAndOnlyNewSteps) {

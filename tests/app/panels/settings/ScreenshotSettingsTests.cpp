@@ -49,7 +49,8 @@ protected:
         state->screenshotSnapshotStore().write(std::vector<std::uint8_t>(png.begin(), png.end()), "screen.png");
         ScreenshotScreenSnapshot snapshot{"screen.png", ScreenshotRect{0, 0, 100, 100}, std::nullopt, {}};
         std::vector<ScreenshotRegionMemoryEntry> entries = {
-            ScreenshotRegionMemoryEntry::make({"a", ScreenshotRect{10, 10, 20, 20}, ScreenshotScreenSnapshot::make(snapshot)}),
+            ScreenshotRegionMemoryEntry::make(
+                {"a", ScreenshotRect{10, 10, 20, 20}, ScreenshotScreenSnapshot::make(snapshot)}),
             ScreenshotRegionMemoryEntry::make({"b", ScreenshotRect{30, 30, 20, 20}, std::nullopt})};
         state->updateSettings([&entries](AppSettings& settings) {
             settings.recentScreenshotRegions = ScreenshotRegionMemory::fromEntries(entries);

@@ -145,7 +145,8 @@ TEST_P(SettingsPanelRenderTest, ScreenshotPage) {
 }
 
 TEST_P(SettingsPanelRenderTest, RecordingPage) {
-    state->updateSettings([](AppSettings& settings) { settings.screenRecordSettings.outputDirectoryPath = "/data/录屏"; });
+    state->updateSettings(
+        [](AppSettings& settings) { settings.screenRecordSettings.outputDirectoryPath = "/data/录屏"; });
     const QImage image = render({640, 1640}, [&](SettingsPanelModel& panel, QQuickWindow&, QQuickItem&) {
         panel.selectSection(SettingsSection::recording);
     });
@@ -201,7 +202,8 @@ TEST_F(SettingsPanelViewTest, RefusedWritesLeaveEachControlShowingTheStoredValue
 
         panel.selectSection(SettingsSection::appearance);
         const QRectF slider = rectOf(root, "soliditySlider");
-        drag(window, rectOf(root, "sliderKnob").center(), QPointF(slider.left() + slider.width() * 0.8, slider.center().y()));
+        drag(window, rectOf(root, "sliderKnob").center(),
+             QPointF(slider.left() + slider.width() * 0.8, slider.center().y()));
         EXPECT_DOUBLE_EQ(item(root, "soliditySlider")->property("value").toDouble(), 0.4);
 
         panel.selectSection(SettingsSection::recording);

@@ -60,8 +60,9 @@ protected:
 
     void makeUpdates(std::shared_ptr<Updater> channel) {
         model.reset();
-        UpdateManager::Dependencies dependencies{channel, notifier, std::make_shared<FakeUserDefaults>(),
-                                                 std::make_shared<FakeUpdatePrompter>(), scheduler, "34"};
+        UpdateManager::Dependencies dependencies{
+            channel,   notifier, std::make_shared<FakeUserDefaults>(), std::make_shared<FakeUpdatePrompter>(),
+            scheduler, "34"};
         dependencies.log = [](DiagnosticLogLevel, std::string_view) {};
         updates = std::make_unique<UpdateManager>(std::move(dependencies));
         updates->start();

@@ -53,9 +53,9 @@ TEST_F(SettingsWindowTest, OnlyTheDiagnosticsSectionLogsThePermissionStatusOnceP
 
     // Any other section asks the platform nothing.
     platform->accessibilityTrusted = false;
-    for (const SettingsSection section : {SettingsSection::general, SettingsSection::appearance,
-                                          SettingsSection::screenshot, SettingsSection::history,
-                                          SettingsSection::recording, SettingsSection::shortcuts}) {
+    for (const SettingsSection section :
+         {SettingsSection::general, SettingsSection::appearance, SettingsSection::screenshot, SettingsSection::history,
+          SettingsSection::recording, SettingsSection::shortcuts}) {
         panel.selectSection(section);
     }
     EXPECT_TRUE(panel.accessibilityGranted());
