@@ -6,6 +6,7 @@ bool NoUpdater::isConfigured() const { return false; }
 void NoUpdater::setDelegate(UpdaterDelegate*) {}
 void NoUpdater::start() {}
 void NoUpdater::checkForUpdates() {}
+void NoUpdater::checkInBackground() {}
 bool NoUpdater::canCheckForUpdates() const { return false; }
 bool NoUpdater::sessionInProgress() const { return false; }
 bool NoUpdater::automaticallyChecksForUpdates() const { return false; }

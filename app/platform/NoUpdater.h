@@ -12,6 +12,7 @@ public:
     void setDelegate(UpdaterDelegate* delegate) override;
     void start() override;
     void checkForUpdates() override;
+    void checkInBackground() override;
     bool canCheckForUpdates() const override;
     bool sessionInProgress() const override;
     bool automaticallyChecksForUpdates() const override;

@@ -71,6 +71,9 @@ public:
     virtual void start() = 0;
     // A check the user asked for; the updater shows its own window.
     virtual void checkForUpdates() = 0;
+    // A check without the updater's window, as the scheduled checks run; what it finds
+    // reaches the delegate like a scheduled check's find.
+    virtual void checkInBackground() = 0;
     // Whether a check may start now (false while a session runs).
     virtual bool canCheckForUpdates() const = 0;
     virtual bool sessionInProgress() const = 0;

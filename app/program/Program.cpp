@@ -25,6 +25,7 @@
 #include "app/capture/detection/AccessibilityUIElementDetection.h"
 #include "app/capture/overlay/QtCaptureOverlayPanel.h"
 #include "app/capture/overlay/QtCursorControl.h"
+#include "app/capture/recording/ScreenRecordMicrophoneCapture.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/clipboard/ExternalApplicationTracker.h"
@@ -38,6 +39,7 @@
 #include "app/panels/framework/ClotheslineHitRegion.h"
 #include "app/panels/framework/FloatingPanelController.h"
 #include "app/panels/framework/PanelDesktop.h"
+#include "app/panels/settings/SettingsPanelContent.h"
 #include "app/panels/todo/TodoPanelContent.h"
 #include "app/platform/FileUserDefaults.h"
 #include "app/platform/NoUpdater.h"
@@ -48,6 +50,8 @@
 #include "app/platform/linux/FreedesktopFileReveal.h"
 #include "app/platform/linux/FreedesktopNotifier.h"
 #include "app/platform/linux/LinuxPlatformInfo.h"
+#include "app/platform/linux/PulseAudioCapture.h"
+#include "app/platform/linux/QtFileDialogs.h"
 #include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/QtScheduler.h"
 #include "app/platform/linux/X11KeySynthesizer.h"
@@ -66,6 +70,7 @@
 #include "app/shell/delegate/HistoryPinSupport.h"
 #include "app/shell/delegate/WidgetsUpdatePrompter.h"
 #include "app/state/AppState.h"
+#include "app/state/DetachedAwait.h"
 #include "core/recording/ScreenRecordTemporaryFolder.h"
 #include "core/storage/AppPaths.h"
 #include "core/support/XdgBaseDirectories.h"
@@ -91,6 +96,20 @@ fs::path downloadsFolder() {
         return fs::path(location.toStdString());
     }
     return XdgBaseDirectories::home() / "Downloads";
+}
+
+fs::path moviesFolder() {
+    return fs::path(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation).toStdString());
+}
+
+// Whether the default input is a real microphone. The sound server may take a couple of
+// seconds to answer, so the question runs off the main thread.
+QCoro::Task<bool> microphoneAnswers(std::shared_ptr<AudioCapture> audio, std::shared_ptr<MainExecutor> executor) {
+    // Named locals: see AppState::insertClipboardPayload on lambdas in a co_await.
+    std::function<bool()> job = [audio] { return ScreenRecordMicrophoneCapture::requestAccess(*audio); };
+    auto asking = awaitDetached<bool>(AppState::threadPoolRunner(), std::move(executor), std::move(job));
+    const PersistenceResult<bool> answer = co_await asking;
+    co_return answer.succeeded() && answer.value();
 }
 
 std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
@@ -143,7 +162,7 @@ public:
         });
         const std::shared_ptr<Scheduler> pollScheduler =
             hooks.wrapPollScheduler ? hooks.wrapPollScheduler(scheduler) : scheduler;
-        auto coordinator = std::make_shared<ClipboardCoordinator>(
+        const auto coordinator = std::make_shared<ClipboardCoordinator>(
             ClipboardCoordinator::Dependencies{pasteboard, windowServer, pollScheduler, clock, files}, kOwnIdentifier);
         auto pasteController = std::make_shared<PasteController>(
             *coordinator,
@@ -172,7 +191,7 @@ public:
         AppDelegate::Services services;
         services.appState = appState_;
         services.windowList = std::make_shared<X11WindowList>();
-        services.clipboardCoordinator = std::move(coordinator);
+        services.clipboardCoordinator = coordinator;
         services.pasteController = std::move(pasteController);
         services.externalApplicationTracker = std::make_shared<ExternalApplicationTracker>(windowServer, kOwnIdentifier);
         services.updateManager = std::move(updates);
@@ -182,7 +201,8 @@ public:
         services.pinBoard = pinBoard;
         services.recordPinning = std::make_shared<HistoryPinSupport>(pinBoard, desktop);
         services.hotKeyBackend = hotKeys_;
-        services.shortcutRecordingState = std::make_shared<ShortcutRecordingState>(clock);
+        const auto shortcutRecording = std::make_shared<ShortcutRecordingState>(clock);
+        services.shortcutRecordingState = shortcutRecording;
         services.makePanel = [panelServices](const QString& title, QSize size,
                                              std::optional<PanelPresentation> presentation,
                                              PanelBackgroundStyle backgroundStyle) {
@@ -198,6 +218,22 @@ public:
                                           {callbacks.onTogglePinned, callbacks.onClose,
                                            callbacks.onAutoHideSuspensionChange});
         };
+        services.log = [](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
+            DiagnosticLogger::log(level, category, message);
+        };
+        services.panelContents.settings = [this, platform, coordinator, scheduler, clock, shortcutRecording, executor,
+                                           log = services.log,
+                                           audio = std::make_shared<PulseAudioCapture>(clock),
+                                           dialogs = std::make_shared<QtFileDialogs>(downloadsFolder)](
+                                              UpdateManager& updates) {
+            SettingsPanelModel::Dependencies dependencies{*appState_, updates, platform, coordinator, scheduler, clock,
+                                                          dialogs};
+            dependencies.requestMicrophoneAccess = [audio, executor] { return microphoneAnswers(audio, executor); };
+            dependencies.shortcutRecording = shortcutRecording;
+            dependencies.moviesFolder = moviesFolder();
+            dependencies.log = log;
+            return SettingsPanelContent::make(engine_, std::move(dependencies));
+        };
         services.desktop = desktop;
         services.scheduler = scheduler;
         services.clock = clock;
@@ -212,9 +248,6 @@ public:
         services.recordingTemporaryFolder = ScreenRecordTemporaryFolder::defaultPath;
         services.beep = [] { QApplication::beep(); };
         services.quit = [] { QCoreApplication::quit(); };
-        services.log = [](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
-            DiagnosticLogger::log(level, category, message);
-        };
         delegate_ = std::make_unique<AppDelegate>(std::move(services));
 
         // The desktop's animation wish can take a second to read where no settings

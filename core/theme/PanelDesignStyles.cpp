@@ -43,6 +43,11 @@ DesignFontSpec font(DesignFontRole role, const ThemeRecipe& recipe) {
         if (brutal) return named("Impact", 24);
         return {std::nullopt, 22, pixel ? DesignFontWeight::black : DesignFontWeight::semibold, designFor(typography),
                 typography == ThemeTypographyStyle::technical};
+    case DesignFontRole::hint: {
+        if (brutal) return named("Menlo", 11);
+        const DesignFontDesign design = pixel ? DesignFontDesign::monospaced : DesignFontDesign::standard;
+        return {std::nullopt, 11, DesignFontWeight::medium, design, false};
+    }
     case DesignFontRole::brand:
         break;
     }

@@ -11,7 +11,8 @@
 // that the view layer turns into fonts and gradients.
 namespace tavrilune {
 
-enum class DesignFontRole { sectionTitle, label, pageTitle, brand };
+// `hint`: small captions and subtitles beside a control or under a title.
+enum class DesignFontRole { sectionTitle, label, pageTitle, brand, hint };
 enum class DesignFontWeight { regular, medium, semibold, bold, black };
 enum class DesignFontDesign { standard, rounded, monospaced };
 

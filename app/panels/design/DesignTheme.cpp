@@ -95,6 +95,10 @@ QFont DesignTheme::brandFont() const {
     return PanelDesign::brandFont();
 }
 
+QFont DesignTheme::hintFont() const {
+    return PanelDesign::hintFont();
+}
+
 bool DesignTheme::reduceMotion() const {
     return PanelThemeController::shared().reduceMotion();
 }

@@ -71,6 +71,7 @@ class DesignTheme : public QObject {
     Q_PROPERTY(QFont labelFont READ labelFont NOTIFY changed)
     Q_PROPERTY(QFont pageTitleFont READ pageTitleFont NOTIFY changed)
     Q_PROPERTY(QFont brandFont READ brandFont NOTIFY changed)
+    Q_PROPERTY(QFont hintFont READ hintFont NOTIFY changed)
 
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY changed)
     Q_PROPERTY(bool reduceTransparency READ reduceTransparency NOTIFY changed)
@@ -147,6 +148,7 @@ public:
     QFont labelFont() const;
     QFont pageTitleFont() const;
     QFont brandFont() const;
+    QFont hintFont() const;
 
     bool reduceMotion() const;
     bool reduceTransparency() const;

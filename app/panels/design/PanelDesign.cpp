@@ -107,6 +107,10 @@ QFont brandFont() {
     return designFont(DesignFontRole::brand);
 }
 
+QFont hintFont() {
+    return designFont(DesignFontRole::hint);
+}
+
 QColor toQColor(const ThemeColor& color) {
     return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
                             static_cast<float>(color.blue), static_cast<float>(std::clamp(color.alpha, 0.0, 1.0)));

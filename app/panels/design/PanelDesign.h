@@ -15,6 +15,7 @@ QFont sectionTitleFont();
 QFont labelFont();
 QFont pageTitleFont();
 QFont brandFont();
+QFont hintFont();
 
 // A font for a description, with fonts this desktop lacks replaced by near matches
 // ("Impact" by a condensed bold, "Menlo" and "Menlo-Bold" by DejaVu Sans Mono and its

@@ -19,6 +19,7 @@ Item {
 
     implicitWidth: segments.implicitWidth + 4
     implicitHeight: segments.implicitHeight + 4
+    opacity: enabled ? 1 : 0.42
 
     Accessible.role: Accessible.PageTabList
 

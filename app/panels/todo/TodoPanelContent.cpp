@@ -4,14 +4,14 @@
 #include <utility>
 
 #include <QPointer>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QUrl>
 
-#include "app/diagnostics/DiagnosticLogger.h"
 #include "app/panels/design/DesignModule.h"
 #include "app/panels/framework/PanelKeyEventFilter.h"
+#include "app/panels/framework/PanelViewFactory.h"
 
 // Generated with the module; it registers the C++ types under Tavrilune.Todo.
 void qml_register_types_Tavrilune_Todo();
@@ -64,19 +64,12 @@ void install(QQmlEngine& engine) {
 QQuickItem* make(QQmlEngine& engine, TodoPanelModel::Dependencies dependencies, TodoPanelModel::Callbacks callbacks) {
     install(engine);
     auto model = std::make_unique<TodoPanelModel>(std::move(dependencies), std::move(callbacks));
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/Todo/TodoPanelView.qml")));
-    std::unique_ptr<QObject> created(
-        component.createWithInitialProperties({{QStringLiteral("panel"), QVariant::fromValue(model.get())}}));
-    auto* root = qobject_cast<QQuickItem*>(created.get());
-    if (root == nullptr) {
-        DiagnosticLogger::log(DiagnosticLogLevel::error, DiagnosticLogCategory::panel,
-                              "todo panel view failed: " + component.errorString().toStdString());
-        return nullptr;
+    TodoPanelModel& panel = *model;
+    QQuickItem* root = PanelViewFactory::make(
+        engine, QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/Todo/TodoPanelView.qml")), std::move(model), "todo");
+    if (root != nullptr) {
+        attachToWindow(*root, panel);
     }
-    created.release();
-    QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
-    model->setParent(root);
-    attachToWindow(*root, *model.release());
     return root;
 }
 

@@ -19,11 +19,13 @@ public:
     UpdaterDelegate* delegate = nullptr;
     int startCount = 0;
     int checkCount = 0;
+    int backgroundCheckCount = 0;
 
     bool isConfigured() const override { return configured; }
     void setDelegate(UpdaterDelegate* newDelegate) override { delegate = newDelegate; }
     void start() override { ++startCount; }
     void checkForUpdates() override { ++checkCount; }
+    void checkInBackground() override { ++backgroundCheckCount; }
     bool canCheckForUpdates() const override { return canCheck; }
     bool sessionInProgress() const override { return inSession; }
     bool automaticallyChecksForUpdates() const override { return automaticallyChecks; }

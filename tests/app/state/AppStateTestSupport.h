@@ -249,7 +249,7 @@ protected:
                                            std::string_view message) {
                                         logLines.push_back(LogLine{level, category, std::string(message)});
                                     }};
-        state = std::make_unique<AppState>(loginItems, std::move(services));
+        state = std::make_unique<AppState>(loginItemService, std::move(services));
     }
 
     // Runs queued persistence jobs, delivers their completions and runs background jobs,
@@ -299,6 +299,8 @@ protected:
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     RecordingThemeApplier theme;
     std::shared_ptr<FakeLoginItemService> loginItems = std::make_shared<FakeLoginItemService>();
+    // What the next makeState() registers the program at login with.
+    std::shared_ptr<LoginItemService> loginItemService = loginItems;
     std::vector<std::function<void()>> detached;
     std::vector<LogLine> logLines;
     std::unique_ptr<AppState> state;

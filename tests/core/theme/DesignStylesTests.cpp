@@ -27,6 +27,7 @@ TEST(DesignStylesTests, BrutalChromeSwitchesEveryDesignFontToTheNamedFaces) {
     EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::label, brutal).namedFont, "Menlo-Bold");
     EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::pageTitle, brutal).size, 24);
     EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::brand, brutal).namedFont, "Impact");
+    EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::hint, brutal), (DesignFontSpec{"Menlo", 11}));
 
     // Brutal chrome decides, whatever the typography says.
     ThemeRecipe mixed = ThemeCatalog::pixel().recipe;
@@ -55,6 +56,11 @@ TEST(DesignStylesTests, TypographyPicksDesignWeightAndItalic) {
     EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::brand, pixel).weight, W::semibold);
     EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::brand, glass),
               (DesignFontSpec{std::nullopt, 14, W::semibold, D::standard, false}));
+    // The hint is monospaced only under pixel typography, not under technical.
+    EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::hint, pixel),
+              (DesignFontSpec{std::nullopt, 11, W::medium, D::monospaced, false}));
+    EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::hint, blueprint),
+              (DesignFontSpec{std::nullopt, 11, W::medium, D::standard, false}));
 }
 
 TEST(DesignStylesTests, AccentGradientsSplitHardAtTheirSteps) {

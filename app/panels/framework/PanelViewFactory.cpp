@@ -1,0 +1,29 @@
+#include "app/panels/framework/PanelViewFactory.h"
+
+#include <string>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include "app/diagnostics/DiagnosticLogger.h"
+
+namespace tavrilune::PanelViewFactory {
+
+QQuickItem* make(QQmlEngine& engine, const QUrl& url, std::unique_ptr<QObject> model, std::string_view panelName) {
+    QQmlComponent component(&engine, url);
+    std::unique_ptr<QObject> created(
+        component.createWithInitialProperties({{QStringLiteral("panel"), QVariant::fromValue(model.get())}}));
+    auto* root = qobject_cast<QQuickItem*>(created.get());
+    if (root == nullptr) {
+        DiagnosticLogger::log(DiagnosticLogLevel::error, DiagnosticLogCategory::panel,
+                              std::string(panelName) + " panel view failed: " + component.errorString().toStdString());
+        return nullptr;
+    }
+    created.release();
+    QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
+    model.release()->setParent(root);
+    return root;
+}
+
+} // namespace tavrilune::PanelViewFactory

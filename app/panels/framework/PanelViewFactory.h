@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+class QObject;
+class QQmlEngine;
+class QQuickItem;
+class QUrl;
+
+namespace tavrilune::PanelViewFactory {
+
+// Builds the view tree of the QML file at `url` around a panel's model, which the view
+// receives as its property "panel" and which the tree owns from then on. Null when the
+// view cannot be built; the reason is logged under `panelName` and the model goes.
+QQuickItem* make(QQmlEngine& engine, const QUrl& url, std::unique_ptr<QObject> model, std::string_view panelName);
+
+} // namespace tavrilune::PanelViewFactory

@@ -1,0 +1,166 @@
+#include "app/panels/settings/SettingsPanelModel.h"
+
+#include <fmt/format.h>
+
+#include "app/clipboard/ClipboardCoordinator.h"
+#include "app/panels/settings/SettingsPanelModelSupport.h"
+#include "app/platform/FileDialogs.h"
+#include "app/platform/PlatformInfo.h"
+#include "app/shell/UpdateManager.h"
+#include "app/state/AppState.h"
+#include "core/diagnostics/FeedbackMail.h"
+#include "core/support/Text.h"
+
+namespace tavrilune {
+
+using SettingsPanelSupport::boolText;
+using SettingsPanelSupport::text;
+
+SettingsPanelModel::SettingsPanelModel(Dependencies dependencies, QObject* parent)
+    : QObject(parent), dependencies_(std::move(dependencies)), appState_(dependencies_.appState),
+      updates_(dependencies_.updates) {
+    PlatformInfo& platform = *dependencies_.platform;
+    versionLabel_ = QString::fromStdString(packagedVersionLabel(platform.version(), platform.build()));
+    accessibilityGranted_ = platform.isAccessibilityTrusted();
+    screenCaptureGranted_ = platform.isScreenCaptureGranted();
+
+    connect(&appState_, &AppState::settingsChanged, this, &SettingsPanelModel::settingsChanged);
+    connect(&appState_, &AppState::persistenceMessageChanged, this, &SettingsPanelModel::persistenceMessageChanged);
+    connect(&appState_, &AppState::launchAtLoginStatusChanged, this, &SettingsPanelModel::launchAtLoginChanged);
+    connect(&appState_, &AppState::launchAtLoginMessageChanged, this, &SettingsPanelModel::launchAtLoginChanged);
+    connect(&updates_, &UpdateManager::stateChanged, this, &SettingsPanelModel::updatesChanged);
+}
+
+SettingsPanelModel::~SettingsPanelModel() {
+    // An answer must not come for a model that is gone.
+    if (folderDialog_) {
+        folderDialog_->reject();
+    }
+}
+
+std::string SettingsPanelModel::packagedVersionLabel(std::string_view version, std::string_view build) {
+    const std::string shortVersion = Text::trimmed(version);
+    const std::string number = Text::trimmed(build);
+    if (!shortVersion.empty() && !number.empty()) {
+        return "v" + shortVersion + " (" + number + ")";
+    }
+    if (!shortVersion.empty()) {
+        return "v" + shortVersion;
+    }
+    if (!number.empty()) {
+        return "build " + number;
+    }
+    return "开发构建";
+}
+
+void SettingsPanelModel::log(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) const {
+    if (dependencies_.log) {
+        dependencies_.log(level, category, message);
+    }
+}
+
+const AppSettings& SettingsPanelModel::settings() const { return appState_.settings(); }
+
+void SettingsPanelModel::updateSettings(const std::function<void(AppSettings&)>& change) {
+    appState_.updateSettings(change);
+}
+
+// MARK: Window handlers
+
+void SettingsPanelModel::viewDidAppear() {
+    loadDraftsFromSettings();
+    appState_.refreshLaunchAtLoginStatus();
+    refreshPermissions();
+}
+
+void SettingsPanelModel::applicationDidBecomeActive() {
+    appState_.refreshLaunchAtLoginStatus();
+    refreshPermissions();
+}
+
+void SettingsPanelModel::loadDraftsFromSettings() {
+    const AppSettings& stored = settings();
+    setHistoryHotKey(stored.historyHotKey);
+    setQuickActions(stored.quickActions);
+    setFavoriteHotKey(stored.favoriteHotKey);
+    setTodoHotKey(stored.todoHotKey);
+    setCollageHotKey(stored.collageHotKey);
+    setScreenshotHotKey(stored.screenshotHotKey);
+    setOcrScreenshotHotKey(stored.ocrScreenshotHotKey);
+    setPinHotKey(stored.pinHotKey);
+    setCopyHotKey(stored.copyHotKey);
+    setPreviousScreenshotRegionHotKey(stored.previousScreenshotRegionHotKey);
+    setNextScreenshotRegionHotKey(stored.nextScreenshotRegionHotKey);
+    setHistoryDraft(stored.historyLimits);
+}
+
+void SettingsPanelModel::refreshPermissions() {
+    PlatformInfo& platform = *dependencies_.platform;
+    setAccessibilityGranted(platform.isAccessibilityTrusted());
+    if (accessibilityGranted_) {
+        appState_.setPermissionMessage(std::nullopt);
+    }
+    setScreenCaptureGranted(platform.isScreenCaptureGranted());
+}
+
+void SettingsPanelModel::selectSection(SettingsSection section) {
+    if (section == selectedSection_) {
+        return;
+    }
+    selectedSection_ = section;
+    Q_EMIT selectedSectionChanged();
+    if (section != SettingsSection::permissions && section != SettingsSection::diagnostics) {
+        return;
+    }
+    refreshPermissions();
+    if (section == SettingsSection::diagnostics) {
+        log(DiagnosticLogLevel::info, DiagnosticLogCategory::permission,
+            fmt::format("status ax={} screen={}", boolText(accessibilityGranted_), boolText(screenCaptureGranted_)));
+    }
+}
+
+void SettingsPanelModel::selectSection(const QString& section) {
+    if (const auto parsed = fromRawValue<SettingsSection>(section.toStdString())) {
+        selectSection(*parsed);
+    }
+}
+
+bool SettingsPanelModel::copyToPasteboard(const QString& value) {
+    return dependencies_.clipboard->writeString(value.toStdString(), ClipboardWritePolicy::ignore());
+}
+
+// MARK: Window properties
+
+QVariantList SettingsPanelModel::sections() const {
+    QVariantList list;
+    for (const SettingsSection section : allSettingsSections()) {
+        const SettingsSectionInfo shown = info(section);
+        list.append(QVariantMap{{QStringLiteral("id"), text(rawValue(section))},
+                                {QStringLiteral("title"), text(shown.title)},
+                                {QStringLiteral("symbol"), text(shown.symbolName)},
+                                {QStringLiteral("tint"), shown.tint},
+                                {QStringLiteral("subtitle"), text(shown.subtitle)}});
+    }
+    return list;
+}
+
+QString SettingsPanelModel::selectedSectionName() const { return text(rawValue(selectedSection_)); }
+
+QString SettingsPanelModel::contactHandle() const { return text(FeedbackMailPolicy::recipient); }
+
+QString SettingsPanelModel::persistenceMessage() const {
+    return QString::fromStdString(appState_.persistenceMessage().value_or(""));
+}
+
+namespace {
+
+QString optionalText(const std::optional<std::string>& value) { return QString::fromStdString(value.value_or("")); }
+
+} // namespace
+
+QString SettingsPanelModel::historyDraftErrorText() const { return optionalText(historyDraftError_); }
+QString SettingsPanelModel::historyRiskMessageText() const { return optionalText(historyRiskMessage_); }
+QString SettingsPanelModel::clearHistoryMessageText() const { return optionalText(clearHistoryMessage_); }
+QString SettingsPanelModel::diagnosticsMessageText() const { return optionalText(diagnosticsMessage_); }
+
+} // namespace tavrilune

@@ -1,0 +1,509 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+#include <QLocale>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QWindow>
+#include <QtQml/qqmlregistration.h>
+
+#include "app/panels/settings/SettingsSection.h"
+#include "core/diagnostics/DiagnosticLog.h"
+#include "core/model/ClipboardHistoryLimits.h"
+#include "core/model/HistoryQuery.h"
+#include "core/model/HotKey.h"
+#include "core/model/QuickAction.h"
+
+namespace tavrilune {
+
+struct AppSettings;
+class AppState;
+class ClipboardCoordinator;
+class Clock;
+class DialogHandle;
+class FileDialogs;
+class PlatformInfo;
+class Scheduler;
+class ShortcutRecordingState;
+class UpdateManager;
+struct ScreenRecordSettings;
+struct ScreenshotStyle;
+
+// Everything the settings window holds and does: the drafts, flags and messages of its
+// pages, the selected section, the refreshes when the window shows, when a section is
+// chosen and when the program becomes active, and every write the pages make. Each
+// control shows the store's value and writes through the store's operations, so a write
+// the store refuses leaves the stored value standing. Main thread only.
+class SettingsPanelModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the settings panel's content factory")
+
+    // ---- Window
+    // {id, title, symbol, tint, subtitle} per section, in sidebar order.
+    Q_PROPERTY(QVariantList sections READ sections CONSTANT)
+    Q_PROPERTY(QString selectedSection READ selectedSectionName NOTIFY selectedSectionChanged)
+    Q_PROPERTY(QString versionLabel READ versionLabel CONSTANT)
+    Q_PROPERTY(QString contactHandle READ contactHandle CONSTANT)
+    // The store's last refusal or failure; empty when none.
+    Q_PROPERTY(QString persistenceMessage READ persistenceMessage NOTIFY persistenceMessageChanged)
+    Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted NOTIFY permissionsChanged)
+    Q_PROPERTY(bool screenCaptureGranted READ screenCaptureGranted NOTIFY permissionsChanged)
+
+    // ---- General
+    Q_PROPERTY(bool isMonitoringPaused READ isMonitoringPaused NOTIFY settingsChanged)
+    Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
+    Q_PROPERTY(QString launchAtLoginDetail READ launchAtLoginDetail NOTIFY launchAtLoginChanged)
+    Q_PROPERTY(bool autoHidePanels READ autoHidePanels NOTIFY settingsChanged)
+    // Option lists are {value, title, systemImage}.
+    Q_PROPERTY(QVariantList historyPanelStyleOptions READ historyPanelStyleOptions CONSTANT)
+    Q_PROPERTY(QString historyPanelStyle READ historyPanelStyle NOTIFY settingsChanged)
+    Q_PROPERTY(QString historyPanelStyleDetail READ historyPanelStyleDetail NOTIFY settingsChanged)
+    Q_PROPERTY(QVariantList historyPanelPlacementOptions READ historyPanelPlacementOptions CONSTANT)
+    Q_PROPERTY(QString historyPanelPlacement READ historyPanelPlacement NOTIFY settingsChanged)
+    Q_PROPERTY(QString historyPanelPlacementDetail READ historyPanelPlacementDetail NOTIFY settingsChanged)
+    Q_PROPERTY(bool historyPanelPlacementEnabled READ historyPanelPlacementEnabled NOTIFY settingsChanged)
+    Q_PROPERTY(QVariantList todoPanelPlacementOptions READ todoPanelPlacementOptions CONSTANT)
+    Q_PROPERTY(QString todoPanelPlacement READ todoPanelPlacement NOTIFY settingsChanged)
+    Q_PROPERTY(bool hasUpdateChannel READ hasUpdateChannel NOTIFY updatesChanged)
+    Q_PROPERTY(QString updateStatusDetail READ updateStatusDetail NOTIFY updatesChanged)
+    Q_PROPERTY(QString updateButtonTitle READ updateButtonTitle NOTIFY updatesChanged)
+    Q_PROPERTY(QString updateButtonSymbol READ updateButtonSymbol NOTIFY updatesChanged)
+    Q_PROPERTY(bool updateButtonProminent READ updateButtonProminent NOTIFY updatesChanged)
+    Q_PROPERTY(bool automaticallyChecks READ automaticallyChecks NOTIFY updatesChanged)
+    Q_PROPERTY(bool automaticallyInstalls READ automaticallyInstalls NOTIFY updatesChanged)
+    // Automatic installation can be switched: a channel, and automatic checks on.
+    Q_PROPERTY(bool automaticInstallAvailable READ automaticInstallAvailable NOTIFY updatesChanged)
+
+    // ---- Appearance
+    Q_PROPERTY(QString theme READ theme NOTIFY settingsChanged)
+    Q_PROPERTY(double surfaceSolidity READ surfaceSolidity NOTIFY settingsChanged)
+    Q_PROPERTY(QString surfaceSolidityDetail READ surfaceSolidityDetail NOTIFY settingsChanged)
+
+    // ---- Screenshot
+    Q_PROPERTY(int screenshotCornerRadius READ screenshotCornerRadius NOTIFY settingsChanged)
+    Q_PROPERTY(int screenshotContentPadding READ screenshotContentPadding NOTIFY settingsChanged)
+    Q_PROPERTY(bool screenshotShadowEnabled READ screenshotShadowEnabled NOTIFY settingsChanged)
+    Q_PROPERTY(bool rememberLastAnnotationTool READ rememberLastAnnotationTool NOTIFY settingsChanged)
+    // {value, title} per annotation tool.
+    Q_PROPERTY(QVariantList annotationToolOptions READ annotationToolOptions CONSTANT)
+    Q_PROPERTY(QString defaultAnnotationTool READ defaultAnnotationTool NOTIFY settingsChanged)
+    Q_PROPERTY(QString defaultAnnotationToolTitle READ defaultAnnotationToolTitle NOTIFY settingsChanged)
+    Q_PROPERTY(bool rememberScreenshotScreen READ rememberScreenshotScreen NOTIFY settingsChanged)
+    Q_PROPERTY(bool renumberNumberedTextOnDelete READ renumberNumberedTextOnDelete NOTIFY settingsChanged)
+
+    // ---- Recording
+    Q_PROPERTY(int recordDuration READ recordDuration NOTIFY settingsChanged)
+    // {value, title} per allowed frame rate.
+    Q_PROPERTY(QVariantList recordFPSOptions READ recordFPSOptions CONSTANT)
+    Q_PROPERTY(int recordFPS READ recordFPS NOTIFY settingsChanged)
+    Q_PROPERTY(QString recordFPSTitle READ recordFPSTitle NOTIFY settingsChanged)
+    Q_PROPERTY(QVariantList recordFormatOptions READ recordFormatOptions CONSTANT)
+    Q_PROPERTY(QString recordFormat READ recordFormat NOTIFY settingsChanged)
+    Q_PROPERTY(QVariantList recordQualityOptions READ recordQualityOptions CONSTANT)
+    Q_PROPERTY(QString recordQuality READ recordQuality NOTIFY settingsChanged)
+    Q_PROPERTY(bool hasCustomRecordOutputDirectory READ hasCustomRecordOutputDirectory NOTIFY settingsChanged)
+    Q_PROPERTY(QString recordPathDetail READ recordPathDetail NOTIFY settingsChanged)
+    Q_PROPERTY(bool recordAskPath READ recordAskPath NOTIFY settingsChanged)
+    Q_PROPERTY(bool recordCountdown READ recordCountdown NOTIFY settingsChanged)
+    Q_PROPERTY(bool recordShowsCursor READ recordShowsCursor NOTIFY settingsChanged)
+    Q_PROPERTY(bool recordClickEffects READ recordClickEffects NOTIFY settingsChanged)
+    Q_PROPERTY(bool recordKeyHUD READ recordKeyHUD NOTIFY settingsChanged)
+    Q_PROPERTY(bool recordSystemAudio READ recordSystemAudio NOTIFY settingsChanged)
+    Q_PROPERTY(bool recordMicrophone READ recordMicrophone NOTIFY settingsChanged)
+    Q_PROPERTY(bool microphoneSupported READ microphoneSupported CONSTANT)
+    Q_PROPERTY(bool microphoneDenied READ microphoneDenied NOTIFY microphoneDeniedChanged)
+    Q_PROPERTY(QString microphoneDetail READ microphoneDetail NOTIFY microphoneDeniedChanged)
+    Q_PROPERTY(bool recordAutoZoom READ recordAutoZoom NOTIFY settingsChanged)
+    Q_PROPERTY(QVariantList recordAutoZoomIntensityOptions READ recordAutoZoomIntensityOptions CONSTANT)
+    Q_PROPERTY(QString recordAutoZoomIntensity READ recordAutoZoomIntensity NOTIFY settingsChanged)
+    Q_PROPERTY(QVariantList recordAutoZoomSensitivityOptions READ recordAutoZoomSensitivityOptions CONSTANT)
+    Q_PROPERTY(QString recordAutoZoomSensitivity READ recordAutoZoomSensitivity NOTIFY settingsChanged)
+
+    // ---- History budget, shortcuts and diagnostics pages
+    Q_PROPERTY(QString historyDraftError READ historyDraftErrorText NOTIFY historyEditorChanged)
+    Q_PROPERTY(QString historyRiskMessage READ historyRiskMessageText NOTIFY historyEditorChanged)
+    Q_PROPERTY(bool showHistoryCleanupConfirmation READ showHistoryCleanupConfirmation NOTIFY historyEditorChanged)
+    Q_PROPERTY(QString historyCountText READ historyCountText NOTIFY historyEditorChanged)
+    Q_PROPERTY(QString historyTextItemText READ historyTextItemText NOTIFY historyEditorChanged)
+    Q_PROPERTY(QString historyTotalText READ historyTotalText NOTIFY historyEditorChanged)
+    Q_PROPERTY(QString historyImageText READ historyImageText NOTIFY historyEditorChanged)
+    Q_PROPERTY(QString historyPixelsText READ historyPixelsText NOTIFY historyEditorChanged)
+    Q_PROPERTY(QString historyDiskText READ historyDiskText NOTIFY historyEditorChanged)
+    Q_PROPERTY(QString historyRetentionText READ historyRetentionText NOTIFY historyEditorChanged)
+    Q_PROPERTY(QString clearHistoryMessage READ clearHistoryMessageText NOTIFY clearHistoryChanged)
+    Q_PROPERTY(bool clearHistorySucceeded READ clearHistorySucceeded NOTIFY clearHistoryChanged)
+    Q_PROPERTY(bool isClearingHistory READ isClearingHistory NOTIFY clearHistoryChanged)
+    Q_PROPERTY(QString diagnosticsMessage READ diagnosticsMessageText NOTIFY diagnosticsChanged)
+    Q_PROPERTY(bool diagnosticsSucceeded READ diagnosticsSucceeded NOTIFY diagnosticsChanged)
+    Q_PROPERTY(bool isApplyingHotKeyAssignment READ isApplyingHotKeyAssignment NOTIFY hotKeyAssignmentChanged)
+
+public:
+    using LogSink = std::function<void(DiagnosticLogLevel, DiagnosticLogCategory, std::string_view message)>;
+
+    struct Dependencies {
+        AppState& appState;
+        UpdateManager& updates;
+        std::shared_ptr<PlatformInfo> platform;
+        std::shared_ptr<ClipboardCoordinator> clipboard;
+        std::shared_ptr<Scheduler> scheduler;
+        std::shared_ptr<const Clock> clock;
+        std::shared_ptr<FileDialogs> fileDialogs;
+        // Whether the microphone can be recorded now; nobody is asked on Linux.
+        std::function<QCoro::Task<bool>()> requestMicrophoneAccess;
+        // Whether this build can record a microphone at all.
+        bool microphoneSupported = true;
+        // Process-wide: global hot keys stand still while a shortcut field records.
+        std::shared_ptr<ShortcutRecordingState> shortcutRecording;
+        // The desktop's videos folder, in which recordings land by default.
+        std::filesystem::path moviesFolder;
+        LogSink log;
+        // The user's locale, for the date of the last update check.
+        QLocale locale = QLocale();
+    };
+
+    static constexpr double copiedFeedbackSeconds = 1.4;
+
+    explicit SettingsPanelModel(Dependencies dependencies, QObject* parent = nullptr);
+    ~SettingsPanelModel() override;
+
+    // "v1.2 (34)", "v1.2", "build 34" or "开发构建", from untrimmed values.
+    static std::string packagedVersionLabel(std::string_view version, std::string_view build);
+
+    // ---- The state of the pages, by the names the pages use
+    const HotKey& historyHotKey() const { return historyHotKey_; }
+    void setHistoryHotKey(const HotKey& key) { setDraft(historyHotKey_, key); }
+    const std::vector<QuickActionBinding>& quickActions() const { return quickActions_; }
+    void setQuickActions(const std::vector<QuickActionBinding>& rules) { setDraft(quickActions_, rules); }
+    const HotKey& favoriteHotKey() const { return favoriteHotKey_; }
+    void setFavoriteHotKey(const HotKey& key) { setDraft(favoriteHotKey_, key); }
+    const HotKey& todoHotKey() const { return todoHotKey_; }
+    void setTodoHotKey(const HotKey& key) { setDraft(todoHotKey_, key); }
+    const HotKey& collageHotKey() const { return collageHotKey_; }
+    void setCollageHotKey(const HotKey& key) { setDraft(collageHotKey_, key); }
+    const HotKey& screenshotHotKey() const { return screenshotHotKey_; }
+    void setScreenshotHotKey(const HotKey& key) { setDraft(screenshotHotKey_, key); }
+    const HotKey& ocrScreenshotHotKey() const { return ocrScreenshotHotKey_; }
+    void setOcrScreenshotHotKey(const HotKey& key) { setDraft(ocrScreenshotHotKey_, key); }
+    const HotKey& pinHotKey() const { return pinHotKey_; }
+    void setPinHotKey(const HotKey& key) { setDraft(pinHotKey_, key); }
+    const HotKey& copyHotKey() const { return copyHotKey_; }
+    void setCopyHotKey(const HotKey& key) { setDraft(copyHotKey_, key); }
+    const HotKey& previousScreenshotRegionHotKey() const { return previousScreenshotRegionHotKey_; }
+    void setPreviousScreenshotRegionHotKey(const HotKey& key) { setDraft(previousScreenshotRegionHotKey_, key); }
+    const HotKey& nextScreenshotRegionHotKey() const { return nextScreenshotRegionHotKey_; }
+    void setNextScreenshotRegionHotKey(const HotKey& key) { setDraft(nextScreenshotRegionHotKey_, key); }
+
+    SettingsSection selectedSection() const { return selectedSection_; }
+    bool accessibilityGranted() const { return accessibilityGranted_; }
+    void setAccessibilityGranted(bool granted) {
+        set(accessibilityGranted_, granted, &SettingsPanelModel::permissionsChanged);
+    }
+    bool screenCaptureGranted() const { return screenCaptureGranted_; }
+    void setScreenCaptureGranted(bool granted) {
+        set(screenCaptureGranted_, granted, &SettingsPanelModel::permissionsChanged);
+    }
+
+    const ClipboardHistoryLimits& historyDraft() const { return historyDraft_; }
+    void setHistoryDraft(const ClipboardHistoryLimits& draft) { setHistory(historyDraft_, draft); }
+    const std::optional<std::string>& historyDraftError() const { return historyDraftError_; }
+    void setHistoryDraftError(std::optional<std::string> error) { setHistory(historyDraftError_, std::move(error)); }
+    const std::optional<std::string>& historyRiskMessage() const { return historyRiskMessage_; }
+    void setHistoryRiskMessage(std::optional<std::string> message) {
+        setHistory(historyRiskMessage_, std::move(message));
+    }
+    const std::optional<ClipboardHistoryLimits>& pendingHistoryLimits() const { return pendingHistoryLimits_; }
+    void setPendingHistoryLimits(std::optional<ClipboardHistoryLimits> limits) {
+        setHistory(pendingHistoryLimits_, std::move(limits));
+    }
+    const std::optional<HistoryCleanupPreview>& pendingHistoryPreview() const { return pendingHistoryPreview_; }
+    void setPendingHistoryPreview(std::optional<HistoryCleanupPreview> preview) {
+        setHistory(pendingHistoryPreview_, std::move(preview));
+    }
+    bool showHistoryCleanupConfirmation() const { return showHistoryCleanupConfirmation_; }
+    void setShowHistoryCleanupConfirmation(bool shown) { setHistory(showHistoryCleanupConfirmation_, shown); }
+    QString historyCountText() const { return historyCountText_; }
+    void setHistoryCountText(const QString& text) { setHistory(historyCountText_, text); }
+    QString historyTextItemText() const { return historyTextItemText_; }
+    void setHistoryTextItemText(const QString& text) { setHistory(historyTextItemText_, text); }
+    QString historyTotalText() const { return historyTotalText_; }
+    void setHistoryTotalText(const QString& text) { setHistory(historyTotalText_, text); }
+    QString historyImageText() const { return historyImageText_; }
+    void setHistoryImageText(const QString& text) { setHistory(historyImageText_, text); }
+    QString historyPixelsText() const { return historyPixelsText_; }
+    void setHistoryPixelsText(const QString& text) { setHistory(historyPixelsText_, text); }
+    QString historyDiskText() const { return historyDiskText_; }
+    void setHistoryDiskText(const QString& text) { setHistory(historyDiskText_, text); }
+    QString historyRetentionText() const { return historyRetentionText_; }
+    void setHistoryRetentionText(const QString& text) { setHistory(historyRetentionText_, text); }
+    const std::optional<std::string>& clearHistoryMessage() const { return clearHistoryMessage_; }
+    void setClearHistoryMessage(std::optional<std::string> message) {
+        set(clearHistoryMessage_, std::move(message), &SettingsPanelModel::clearHistoryChanged);
+    }
+    bool clearHistorySucceeded() const { return clearHistorySucceeded_; }
+    void setClearHistorySucceeded(bool succeeded) {
+        set(clearHistorySucceeded_, succeeded, &SettingsPanelModel::clearHistoryChanged);
+    }
+    bool isClearingHistory() const { return isClearingHistory_; }
+    void setIsClearingHistory(bool clearing) {
+        set(isClearingHistory_, clearing, &SettingsPanelModel::clearHistoryChanged);
+    }
+    const std::optional<std::string>& diagnosticsMessage() const { return diagnosticsMessage_; }
+    void setDiagnosticsMessage(std::optional<std::string> message) {
+        set(diagnosticsMessage_, std::move(message), &SettingsPanelModel::diagnosticsChanged);
+    }
+    bool diagnosticsSucceeded() const { return diagnosticsSucceeded_; }
+    void setDiagnosticsSucceeded(bool succeeded) {
+        set(diagnosticsSucceeded_, succeeded, &SettingsPanelModel::diagnosticsChanged);
+    }
+    bool isApplyingHotKeyAssignment() const { return isApplyingHotKeyAssignment_; }
+    void setIsApplyingHotKeyAssignment(bool applying) {
+        set(isApplyingHotKeyAssignment_, applying, &SettingsPanelModel::hotKeyAssignmentChanged);
+    }
+    bool microphoneDenied() const { return microphoneDenied_; }
+
+    // ---- What the pages use of the rest of the program
+    AppState& appState() const { return appState_; }
+    UpdateManager& updates() const { return updates_; }
+    Scheduler& scheduler() const { return *dependencies_.scheduler; }
+    const std::shared_ptr<const Clock>& clock() const { return dependencies_.clock; }
+    const std::shared_ptr<ShortcutRecordingState>& shortcutRecording() const { return dependencies_.shortcutRecording; }
+    void log(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) const;
+
+    // ---- Window handlers
+    // Every time the window comes on screen: the drafts from the stored settings, the
+    // login item and both permissions read afresh.
+    Q_INVOKABLE void viewDidAppear();
+    // Chooses a section; choosing the selected one does nothing.
+    void selectSection(SettingsSection section);
+    Q_INVOKABLE void selectSection(const QString& section);
+    // Asks the platform for both permissions; a trusted answer clears the store's
+    // permission notice.
+    void refreshPermissions();
+    // Writes `value` to the clipboard without it entering the history; false when the
+    // write failed.
+    bool copyToPasteboard(const QString& value);
+    // The window the settings show in, which the model's dialogs block while they are open.
+    void setDialogParent(QWindow* window) { dialogParent_ = window; }
+
+    // ---- General
+    Q_INVOKABLE void setMonitoringPaused(bool paused);
+    Q_INVOKABLE void setLaunchAtLoginEnabled(bool enabled);
+    Q_INVOKABLE void setAutoHidePanels(bool autoHide);
+    Q_INVOKABLE void setHistoryPanelStyle(const QString& style);
+    Q_INVOKABLE void setHistoryPanelPlacement(const QString& placement);
+    Q_INVOKABLE void setTodoPanelPlacement(const QString& placement);
+    Q_INVOKABLE void checkForUpdates();
+    Q_INVOKABLE void setAutomaticallyChecks(bool enabled);
+    Q_INVOKABLE void setAutomaticallyInstalls(bool enabled);
+
+    // ---- Appearance
+    Q_INVOKABLE void setTheme(const QString& theme);
+    // Stores the slider's value in steps of 0.05, and only when the step changed.
+    Q_INVOKABLE void setSurfaceSolidity(double solidity);
+    Q_INVOKABLE void resetSurfaceSolidity();
+
+    // ---- Screenshot
+    Q_INVOKABLE void setScreenshotCornerRadius(int radius);
+    Q_INVOKABLE void setScreenshotContentPadding(int padding);
+    Q_INVOKABLE void setScreenshotShadowEnabled(bool enabled);
+    Q_INVOKABLE void setRememberLastAnnotationTool(bool remember);
+    Q_INVOKABLE void setDefaultAnnotationTool(const QString& tool);
+    Q_INVOKABLE void setRememberScreenshotScreen(bool remember);
+    Q_INVOKABLE void setRenumberNumberedTextOnDelete(bool renumber);
+
+    // ---- Recording
+    Q_INVOKABLE void setRecordDuration(int seconds);
+    Q_INVOKABLE void setRecordFPS(int framesPerSecond);
+    Q_INVOKABLE void setRecordFormat(const QString& format);
+    Q_INVOKABLE void setRecordQuality(const QString& quality);
+    // Asks for a folder, starting in the stored one; a cancel changes nothing.
+    Q_INVOKABLE void chooseRecordOutputDirectory();
+    Q_INVOKABLE void resetRecordOutputDirectory();
+    Q_INVOKABLE void setRecordAskPath(bool ask);
+    Q_INVOKABLE void setRecordCountdown(bool enabled);
+    Q_INVOKABLE void setRecordShowsCursor(bool shows);
+    Q_INVOKABLE void setRecordClickEffects(bool shows);
+    Q_INVOKABLE void setRecordKeyHUD(bool shows);
+    Q_INVOKABLE void setRecordSystemAudio(bool records);
+    // Off is stored at once; on asks for the microphone first and stores the answer.
+    Q_INVOKABLE void setRecordMicrophone(bool records);
+    // On also marks the automatic-zoom tip as seen.
+    Q_INVOKABLE void setRecordAutoZoom(bool enabled);
+    Q_INVOKABLE void setRecordAutoZoomIntensity(const QString& intensity);
+    Q_INVOKABLE void setRecordAutoZoomSensitivity(const QString& sensitivity);
+
+    // Property readers.
+    QVariantList sections() const;
+    QString selectedSectionName() const;
+    QString versionLabel() const { return versionLabel_; }
+    QString contactHandle() const;
+    QString persistenceMessage() const;
+
+    bool isMonitoringPaused() const;
+    bool launchAtLogin() const;
+    QString launchAtLoginDetail() const;
+    bool autoHidePanels() const;
+    QVariantList historyPanelStyleOptions() const;
+    QString historyPanelStyle() const;
+    QString historyPanelStyleDetail() const;
+    QVariantList historyPanelPlacementOptions() const;
+    QString historyPanelPlacement() const;
+    QString historyPanelPlacementDetail() const;
+    bool historyPanelPlacementEnabled() const;
+    QVariantList todoPanelPlacementOptions() const;
+    QString todoPanelPlacement() const;
+    bool hasUpdateChannel() const;
+    QString updateStatusDetail() const;
+    QString updateButtonTitle() const;
+    QString updateButtonSymbol() const;
+    bool updateButtonProminent() const;
+    bool automaticallyChecks() const;
+    bool automaticallyInstalls() const;
+    bool automaticInstallAvailable() const;
+
+    QString theme() const;
+    double surfaceSolidity() const;
+    QString surfaceSolidityDetail() const;
+
+    int screenshotCornerRadius() const;
+    int screenshotContentPadding() const;
+    bool screenshotShadowEnabled() const;
+    bool rememberLastAnnotationTool() const;
+    QVariantList annotationToolOptions() const;
+    QString defaultAnnotationTool() const;
+    QString defaultAnnotationToolTitle() const;
+    bool rememberScreenshotScreen() const;
+    bool renumberNumberedTextOnDelete() const;
+
+    int recordDuration() const;
+    QVariantList recordFPSOptions() const;
+    int recordFPS() const;
+    QString recordFPSTitle() const;
+    QVariantList recordFormatOptions() const;
+    QString recordFormat() const;
+    QVariantList recordQualityOptions() const;
+    QString recordQuality() const;
+    bool hasCustomRecordOutputDirectory() const;
+    QString recordPathDetail() const;
+    bool recordAskPath() const;
+    bool recordCountdown() const;
+    bool recordShowsCursor() const;
+    bool recordClickEffects() const;
+    bool recordKeyHUD() const;
+    bool recordSystemAudio() const;
+    bool recordMicrophone() const;
+    bool microphoneSupported() const { return dependencies_.microphoneSupported; }
+    QString microphoneDetail() const;
+    bool recordAutoZoom() const;
+    QVariantList recordAutoZoomIntensityOptions() const;
+    QString recordAutoZoomIntensity() const;
+    QVariantList recordAutoZoomSensitivityOptions() const;
+    QString recordAutoZoomSensitivity() const;
+
+    QString historyDraftErrorText() const;
+    QString historyRiskMessageText() const;
+    QString clearHistoryMessageText() const;
+    QString diagnosticsMessageText() const;
+
+public Q_SLOTS:
+    // The program became the active application again: the login item and both
+    // permissions are read afresh; drafts stay as they are and nothing is logged.
+    void applicationDidBecomeActive();
+
+Q_SIGNALS:
+    void selectedSectionChanged();
+    void persistenceMessageChanged();
+    void permissionsChanged();
+    void settingsChanged();
+    void launchAtLoginChanged();
+    void updatesChanged();
+    void microphoneDeniedChanged();
+    void hotKeyDraftsChanged();
+    void historyEditorChanged();
+    void clearHistoryChanged();
+    void diagnosticsChanged();
+    void hotKeyAssignmentChanged();
+
+private:
+    const AppSettings& settings() const;
+    void updateSettings(const std::function<void(AppSettings&)>& change);
+    void updateScreenshotStyle(const std::function<void(ScreenshotStyle&)>& change);
+    void updateRecording(const std::function<void(ScreenRecordSettings&)>& change);
+    void loadDraftsFromSettings();
+    QCoro::Task<> requestMicrophone();
+
+    template <typename T>
+    void set(T& field, T value, void (SettingsPanelModel::*changed)());
+    template <typename T>
+    void setDraft(T& field, T value) {
+        set(field, std::move(value), &SettingsPanelModel::hotKeyDraftsChanged);
+    }
+    template <typename T>
+    void setHistory(T& field, T value) {
+        set(field, std::move(value), &SettingsPanelModel::historyEditorChanged);
+    }
+
+    Dependencies dependencies_;
+    QPointer<QWindow> dialogParent_;
+    std::unique_ptr<DialogHandle> folderDialog_;
+    AppState& appState_;
+    UpdateManager& updates_;
+    QString versionLabel_;
+
+    HotKey historyHotKey_ = HotKey::historyDefault();
+    std::vector<QuickActionBinding> quickActions_ = QuickActionBinding::defaults();
+    HotKey favoriteHotKey_ = HotKey::favoriteDefault();
+    HotKey todoHotKey_ = HotKey::todoDefault();
+    HotKey collageHotKey_ = HotKey::collageDefault();
+    HotKey screenshotHotKey_ = HotKey::screenshotDefault();
+    HotKey ocrScreenshotHotKey_ = HotKey::ocrScreenshotDefault();
+    HotKey pinHotKey_ = HotKey::pinDefault();
+    HotKey copyHotKey_ = HotKey::copyDefault();
+    HotKey previousScreenshotRegionHotKey_ = HotKey::previousScreenshotRegionDefault();
+    HotKey nextScreenshotRegionHotKey_ = HotKey::nextScreenshotRegionDefault();
+    SettingsSection selectedSection_ = SettingsSection::general;
+    bool accessibilityGranted_ = false;
+    bool screenCaptureGranted_ = false;
+    ClipboardHistoryLimits historyDraft_ = ClipboardHistoryLimits::defaults();
+    std::optional<std::string> historyDraftError_;
+    std::optional<std::string> historyRiskMessage_;
+    std::optional<ClipboardHistoryLimits> pendingHistoryLimits_;
+    std::optional<HistoryCleanupPreview> pendingHistoryPreview_;
+    bool showHistoryCleanupConfirmation_ = false;
+    QString historyCountText_;
+    QString historyTextItemText_;
+    QString historyTotalText_;
+    QString historyImageText_;
+    QString historyPixelsText_;
+    QString historyDiskText_;
+    QString historyRetentionText_;
+    std::optional<std::string> clearHistoryMessage_;
+    bool clearHistorySucceeded_ = false;
+    bool isClearingHistory_ = false;
+    std::optional<std::string> diagnosticsMessage_;
+    bool diagnosticsSucceeded_ = false;
+    bool isApplyingHotKeyAssignment_ = false;
+    bool microphoneDenied_ = false;
+};
+
+template <typename T>
+void SettingsPanelModel::set(T& field, T value, void (SettingsPanelModel::*changed)()) {
+    if (field == value) {
+        return;
+    }
+    field = std::move(value);
+    Q_EMIT(this->*changed)();
+}
+
+} // namespace tavrilune

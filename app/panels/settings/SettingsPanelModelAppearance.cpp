@@ -1,0 +1,54 @@
+#include <cmath>
+
+#include "app/panels/settings/SettingsPanelModel.h"
+#include "app/panels/settings/SettingsPanelModelSupport.h"
+#include "app/state/AppState.h"
+
+namespace tavrilune {
+
+using SettingsPanelSupport::text;
+
+namespace {
+
+// The slider stores multiples of 0.05.
+double quantizedSolidity(double solidity) { return std::round(solidity * 20) / 20; }
+
+} // namespace
+
+QString SettingsPanelModel::theme() const { return text(rawValue(settings().theme)); }
+
+void SettingsPanelModel::setTheme(const QString& theme) {
+    const auto parsed = fromRawValue<AppTheme>(theme.toStdString());
+    if (!parsed) {
+        return;
+    }
+    updateSettings([theme = *parsed](AppSettings& settings) { settings.theme = theme; });
+}
+
+double SettingsPanelModel::surfaceSolidity() const { return settings().surfaceSolidity(); }
+
+QString SettingsPanelModel::surfaceSolidityDetail() const {
+    const double solidity = surfaceSolidity();
+    if (solidity == 0) {
+        return QStringLiteral("主题原样");
+    }
+    return QStringLiteral("调实 %1%").arg(std::lround(solidity * 100));
+}
+
+void SettingsPanelModel::setSurfaceSolidity(double solidity) {
+    if (!std::isfinite(solidity)) {
+        return;
+    }
+    // A drag reports every pixel; only a new step is worth a write.
+    const double quantized = quantizedSolidity(solidity);
+    if (quantized == surfaceSolidity()) {
+        return;
+    }
+    updateSettings([quantized](AppSettings& settings) { settings.setSurfaceSolidity(quantized); });
+}
+
+void SettingsPanelModel::resetSurfaceSolidity() {
+    updateSettings([](AppSettings& settings) { settings.setSurfaceSolidity(0); });
+}
+
+} // namespace tavrilune

@@ -1,0 +1,250 @@
+#include <cmath>
+
+#include <QPointer>
+#include <fmt/format.h>
+
+#include "app/panels/settings/SettingsPanelModel.h"
+#include "app/panels/settings/SettingsPanelModelSupport.h"
+#include "app/platform/FileDialogs.h"
+#include "app/state/AppState.h"
+#include "core/recording/ScreenRecordExporter.h"
+#include "core/recording/ScreenRecordSettings.h"
+#include "core/support/Text.h"
+
+namespace tavrilune {
+
+using SettingsPanelSupport::option;
+using SettingsPanelSupport::text;
+
+namespace {
+
+const ScreenRecordSettings& recording(const AppSettings& settings) { return settings.screenRecordSettings; }
+
+} // namespace
+
+void SettingsPanelModel::updateRecording(const std::function<void(ScreenRecordSettings&)>& change) {
+    updateSettings([&change](AppSettings& settings) { change(settings.screenRecordSettings); });
+}
+
+// MARK: Recording parameters
+
+int SettingsPanelModel::recordDuration() const {
+    return static_cast<int>(std::lround(recording(settings()).durationSeconds));
+}
+
+void SettingsPanelModel::setRecordDuration(int seconds) {
+    const double clamped = ScreenRecordSettings::clampDuration(seconds);
+    updateRecording([clamped](ScreenRecordSettings& settings) { settings.durationSeconds = clamped; });
+}
+
+QVariantList SettingsPanelModel::recordFPSOptions() const {
+    QVariantList options;
+    for (const std::int64_t rate : ScreenRecordSettings::allowedFrameRates) {
+        options.append(QVariantMap{{QStringLiteral("value"), static_cast<int>(rate)},
+                                   {QStringLiteral("title"), QString::fromStdString(fmt::format("{} fps", rate))}});
+    }
+    return options;
+}
+
+int SettingsPanelModel::recordFPS() const { return static_cast<int>(recording(settings()).framesPerSecond); }
+
+QString SettingsPanelModel::recordFPSTitle() const {
+    return QString::fromStdString(fmt::format("{} fps", recording(settings()).framesPerSecond));
+}
+
+void SettingsPanelModel::setRecordFPS(int framesPerSecond) {
+    const std::int64_t clamped = ScreenRecordSettings::clampFPS(framesPerSecond);
+    updateRecording([clamped](ScreenRecordSettings& settings) { settings.framesPerSecond = clamped; });
+}
+
+QVariantList SettingsPanelModel::recordFormatOptions() const { return {option("mp4", "MP4"), option("gif", "GIF")}; }
+
+QString SettingsPanelModel::recordFormat() const { return text(rawValue(recording(settings()).exportFormat)); }
+
+void SettingsPanelModel::setRecordFormat(const QString& format) {
+    const auto parsed = fromRawValue<ScreenRecordFileFormat>(format.toStdString());
+    if (!parsed) {
+        return;
+    }
+    updateRecording([format = *parsed](ScreenRecordSettings& settings) { settings.exportFormat = format; });
+}
+
+QVariantList SettingsPanelModel::recordQualityOptions() const { return {option("high", "高"), option("low", "低")}; }
+
+QString SettingsPanelModel::recordQuality() const { return text(rawValue(recording(settings()).quality)); }
+
+void SettingsPanelModel::setRecordQuality(const QString& quality) {
+    const auto parsed = fromRawValue<ScreenRecordQuality>(quality.toStdString());
+    if (!parsed) {
+        return;
+    }
+    updateRecording([quality = *parsed](ScreenRecordSettings& settings) { settings.quality = quality; });
+}
+
+// MARK: Saving
+
+bool SettingsPanelModel::hasCustomRecordOutputDirectory() const {
+    // Untrimmed: a path of blanks still offers the way back to the default.
+    return !recording(settings()).outputDirectoryPath.empty();
+}
+
+QString SettingsPanelModel::recordPathDetail() const {
+    const std::string path = Text::trimmed(recording(settings()).outputDirectoryPath);
+    if (!path.empty()) {
+        return QString::fromStdString(path);
+    }
+    const std::filesystem::path folder =
+        ScreenRecordExporter::resolvedOutputDirectory(ScreenRecordSettings::defaults(), dependencies_.moviesFolder);
+    return QString::fromStdString("默认使用「" + folder.parent_path().filename().string() + "/Tavrilune」。");
+}
+
+void SettingsPanelModel::chooseRecordOutputDirectory() {
+    if (!dependencies_.fileDialogs) {
+        return;
+    }
+    ChooseFolderRequest request;
+    // Qt's folder dialog has no line for the message, so its title carries it.
+    request.title = "选择录屏文件默认保存目录";
+    request.prompt = "选择";
+    request.message = "选择录屏文件默认保存目录";
+    const std::string stored = Text::trimmed(recording(settings()).outputDirectoryPath);
+    if (!stored.empty()) {
+        request.startFolder = std::filesystem::path(stored);
+    }
+    request.parent = dialogParent_;
+    folderDialog_ = dependencies_.fileDialogs->chooseFolder(
+        std::move(request), [self = QPointer<SettingsPanelModel>(this)](std::optional<std::filesystem::path> folder) {
+            if (!self || !folder) {
+                return;
+            }
+            self->updateRecording(
+                [path = folder->string()](ScreenRecordSettings& settings) { settings.outputDirectoryPath = path; });
+        });
+}
+
+void SettingsPanelModel::resetRecordOutputDirectory() {
+    updateRecording([](ScreenRecordSettings& settings) { settings.outputDirectoryPath.clear(); });
+}
+
+bool SettingsPanelModel::recordAskPath() const { return recording(settings()).askOutputPathEveryTime; }
+
+void SettingsPanelModel::setRecordAskPath(bool ask) {
+    updateRecording([ask](ScreenRecordSettings& settings) { settings.askOutputPathEveryTime = ask; });
+}
+
+// MARK: Overlays
+
+bool SettingsPanelModel::recordCountdown() const { return recording(settings()).countdownEnabled; }
+
+void SettingsPanelModel::setRecordCountdown(bool enabled) {
+    updateRecording([enabled](ScreenRecordSettings& settings) { settings.countdownEnabled = enabled; });
+}
+
+bool SettingsPanelModel::recordShowsCursor() const { return recording(settings()).showsCursor; }
+
+void SettingsPanelModel::setRecordShowsCursor(bool shows) {
+    updateRecording([shows](ScreenRecordSettings& settings) { settings.showsCursor = shows; });
+}
+
+bool SettingsPanelModel::recordClickEffects() const { return recording(settings()).showClickEffects; }
+
+void SettingsPanelModel::setRecordClickEffects(bool shows) {
+    updateRecording([shows](ScreenRecordSettings& settings) { settings.showClickEffects = shows; });
+}
+
+bool SettingsPanelModel::recordKeyHUD() const { return recording(settings()).showKeyHUD; }
+
+void SettingsPanelModel::setRecordKeyHUD(bool shows) {
+    updateRecording([shows](ScreenRecordSettings& settings) { settings.showKeyHUD = shows; });
+}
+
+// MARK: Sound
+
+bool SettingsPanelModel::recordSystemAudio() const { return recording(settings()).recordSystemAudio; }
+
+void SettingsPanelModel::setRecordSystemAudio(bool records) {
+    updateRecording([records](ScreenRecordSettings& settings) { settings.recordSystemAudio = records; });
+}
+
+bool SettingsPanelModel::recordMicrophone() const { return recording(settings()).recordMicrophone; }
+
+void SettingsPanelModel::setRecordMicrophone(bool records) {
+    if (!records) {
+        updateRecording([](ScreenRecordSettings& settings) { settings.recordMicrophone = false; });
+        return;
+    }
+    (void)requestMicrophone();
+}
+
+// Each answer is stored as it arrives, so two quick requests both land, in the order
+// they answer.
+QCoro::Task<> SettingsPanelModel::requestMicrophone() {
+    const QPointer<SettingsPanelModel> self(this);
+    bool granted = false;
+    if (dependencies_.requestMicrophoneAccess) {
+        granted = co_await dependencies_.requestMicrophoneAccess();
+    }
+    if (!self) {
+        co_return;
+    }
+    set(microphoneDenied_, !granted, &SettingsPanelModel::microphoneDeniedChanged);
+    updateRecording([granted](ScreenRecordSettings& settings) { settings.recordMicrophone = granted; });
+}
+
+QString SettingsPanelModel::microphoneDetail() const {
+    if (!microphoneSupported()) {
+        return QStringLiteral("当前构建不支持录制麦克风。");
+    }
+    if (microphoneDenied_) {
+        return QStringLiteral("没有可用的麦克风，请在系统的声音设置中检查输入设备。");
+    }
+    return QStringLiteral("把你的讲解录进视频，使用系统默认的输入设备。");
+}
+
+// MARK: Automatic zoom
+
+bool SettingsPanelModel::recordAutoZoom() const { return recording(settings()).autoZoomEnabled; }
+
+void SettingsPanelModel::setRecordAutoZoom(bool enabled) {
+    updateRecording([enabled](ScreenRecordSettings& settings) {
+        settings.autoZoomEnabled = enabled;
+        if (enabled) {
+            settings.autoZoomTipDismissed = true;
+        }
+    });
+}
+
+QVariantList SettingsPanelModel::recordAutoZoomIntensityOptions() const {
+    return {option("light", "远"), option("standard", "标准"), option("strong", "近")};
+}
+
+QString SettingsPanelModel::recordAutoZoomIntensity() const {
+    return text(rawValue(recording(settings()).autoZoomIntensity));
+}
+
+void SettingsPanelModel::setRecordAutoZoomIntensity(const QString& intensity) {
+    const auto parsed = fromRawValue<ScreenRecordAutoZoomIntensity>(intensity.toStdString());
+    if (!parsed) {
+        return;
+    }
+    updateRecording([intensity = *parsed](ScreenRecordSettings& settings) { settings.autoZoomIntensity = intensity; });
+}
+
+QVariantList SettingsPanelModel::recordAutoZoomSensitivityOptions() const {
+    return {option("low", "低"), option("standard", "标准"), option("high", "高")};
+}
+
+QString SettingsPanelModel::recordAutoZoomSensitivity() const {
+    return text(rawValue(recording(settings()).autoZoomSensitivity));
+}
+
+void SettingsPanelModel::setRecordAutoZoomSensitivity(const QString& sensitivity) {
+    const auto parsed = fromRawValue<ScreenRecordAutoZoomSensitivity>(sensitivity.toStdString());
+    if (!parsed) {
+        return;
+    }
+    updateRecording(
+        [sensitivity = *parsed](ScreenRecordSettings& settings) { settings.autoZoomSensitivity = sensitivity; });
+}
+
+} // namespace tavrilune

@@ -1,0 +1,341 @@
+#include <functional>
+#include <memory>
+
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <gtest/gtest.h>
+
+#include "app/panels/design/MenuChipMenus.h"
+#include "app/panels/design/PanelThemeController.h"
+#include "app/panels/settings/SettingsPanelContent.h"
+#include "app/platform/fake/FakeSystemAccessibility.h"
+#include "tests/app/panels/design/ControlTestSupport.h"
+#include "tests/app/panels/settings/SettingsTestSupport.h"
+
+namespace tavrilune::testing {
+namespace {
+
+using test::item;
+using test::rectOf;
+
+using Interaction = std::function<void(SettingsPanelModel&, QQuickWindow&, QQuickItem&)>;
+
+// The whole settings window drawn offscreen in a theme, animations ending at once. The
+// shell's part, applying a stored theme to the panels, is played by applyStoredTheme.
+class SettingsViewFixture : public SettingsPanelFixture {
+protected:
+    void useTheme(AppTheme theme) {
+        state->updateSettings([theme](AppSettings& settings) { settings.theme = theme; });
+        applyStoredTheme();
+    }
+
+    void applyStoredTheme() {
+        PanelThemeController::shared().applyTheme(state->settings().theme, state->settings().themeSurfaceSolidity);
+    }
+
+    void startTheming() {
+        test::parkPointer();
+        desktop.reduceMotionValue = true;
+        PanelThemeController::shared().readAccessibility(desktop);
+    }
+
+    void stopTheming() {
+        desktop.reduceMotionValue = false;
+        PanelThemeController::shared().readAccessibility(desktop);
+        PanelThemeController::shared().applyTheme(AppTheme::ink, ThemeSurfaceSolidityMap{});
+    }
+
+    // The window in a window of `size`; `interact` runs before the grab.
+    QImage render(QSize size, const Interaction& interact = {}) {
+        QQmlEngine engine;
+        QQuickWindow window;
+        window.resize(size);
+        std::unique_ptr<QQuickItem> root(SettingsPanelContent::make(engine, dependencies()));
+        if (!root) {
+            ADD_FAILURE() << "the settings view did not load";
+            return {};
+        }
+        root->setParentItem(window.contentItem());
+        root->setSize(size);
+        window.show();
+        auto* panel = root->property("panel").value<SettingsPanelModel*>();
+        if (interact) {
+            interact(*panel, window, *root);
+        }
+        QCoreApplication::processEvents();
+        QImage image = window.grabWindow();
+        window.hide();
+        root.reset();
+        return image;
+    }
+
+    // Clicks the middle of the item, laid out as it stands now.
+    static void click(QQuickWindow& window, QQuickItem& root, const char* name) {
+        (void)window.grabWindow();
+        test::click(window, rectOf(root, name).center());
+    }
+
+    FakeSystemAccessibility desktop;
+};
+
+class SettingsPanelRenderTest : public SettingsViewFixture, public ::testing::WithParamInterface<AppTheme> {
+protected:
+    void SetUp() override {
+        startTheming();
+        useTheme(GetParam());
+    }
+    void TearDown() override { stopTheming(); }
+
+    void keep(const QImage& image, const char* name) {
+        test::keepRender(image, QString::fromLatin1(name) + "-" + QString::fromLatin1(rawValue(GetParam()).data()));
+    }
+
+    double railWidth() const {
+        switch (GetParam()) {
+        case AppTheme::brutalism:
+            return 6;
+        case AppTheme::pixel:
+            return 4;
+        default:
+            return 3;
+        }
+    }
+};
+
+TEST_P(SettingsPanelRenderTest, SidebarAndGeneralPage) {
+    double rail = 0;
+    double otherRailOpacity = 1;
+    QRectF left;
+    QRectF right;
+    const QImage image = render({640, 860}, [&](SettingsPanelModel&, QQuickWindow&, QQuickItem& root) {
+        QQuickItem* selected = item(root, "sectionRow-general");
+        rail = rectOf(*item(*selected, "selectionRail")).width();
+        otherRailOpacity = item(*item(root, "sectionRow-appearance"), "selectionRail")->opacity();
+        left = rectOf(*item(*item(root, "todoPlacementPicker"), "segment-左侧"));
+        right = rectOf(*item(*item(root, "todoPlacementPicker"), "segment-右侧"));
+    });
+    ASSERT_FALSE(image.isNull());
+    keep(image, "settings-general");
+    EXPECT_EQ(rail, railWidth());
+    EXPECT_EQ(otherRailOpacity, 0);
+    EXPECT_LT(left.x(), right.x());
+}
+
+TEST_P(SettingsPanelRenderTest, AppearancePageShowsTheSolidityOnlyForATranslucentTheme) {
+    bool groupShown = false;
+    const QImage image = render({640, 700}, [&](SettingsPanelModel& panel, QQuickWindow&, QQuickItem& root) {
+        panel.selectSection(SettingsSection::appearance);
+        panel.setSurfaceSolidity(0.4);
+        groupShown = item(root, "solidityGroup")->isVisible();
+    });
+    keep(image, "settings-appearance");
+    EXPECT_EQ(groupShown, GetParam() == AppTheme::glass);
+}
+
+TEST_P(SettingsPanelRenderTest, ScreenshotPage) {
+    state->updateSettings([](AppSettings& settings) { settings.screenshotStyle.rememberLastAnnotationTool = false; });
+    const QImage image = render({640, 760}, [&](SettingsPanelModel& panel, QQuickWindow&, QQuickItem&) {
+        panel.selectSection(SettingsSection::screenshot);
+    });
+    keep(image, "settings-screenshot");
+}
+
+TEST_P(SettingsPanelRenderTest, RecordingPage) {
+    state->updateSettings(
+        [](AppSettings& settings) { settings.screenRecordSettings.outputDirectoryPath = "/data/录屏"; });
+    const QImage image = render({640, 1640}, [&](SettingsPanelModel& panel, QQuickWindow&, QQuickItem&) {
+        panel.selectSection(SettingsSection::recording);
+    });
+    keep(image, "settings-recording");
+}
+
+TEST_P(SettingsPanelRenderTest, StorageBannerStandsAboveAPageWithOnlyItsHeader) {
+    QString banner;
+    const QImage image = render({640, 460}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        panel.selectSection(SettingsSection::history);
+        AppStateTestAccess::blockWrites(*state);
+        panel.setMonitoringPaused(true);
+        banner = item(root, "bannerText")->property("text").toString();
+        EXPECT_TRUE(item(root, "storageBanner")->isVisible());
+        (void)window.grabWindow(); // lays the columns out as they stand now
+        EXPECT_LT(rectOf(root, "pageHeader").bottom(), rectOf(root, "storageBanner").top());
+    });
+    keep(image, "settings-banner");
+    EXPECT_EQ(banner, "数据库处于损坏保护状态，本次设置未写入磁盘。");
+}
+
+TAVRILUNE_ALL_THEMES(SettingsPanelRenderTest);
+
+// The controls against the store, in one theme.
+class SettingsPanelViewTest : public SettingsViewFixture {
+protected:
+    void SetUp() override { startTheming(); }
+    void TearDown() override { stopTheming(); }
+};
+
+// A drag of the left button from `from` to `to`, as the window system delivers it.
+void drag(QQuickWindow& window, QPointF from, QPointF to) {
+    const auto send = [&window](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, window.mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &event);
+    };
+    send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST_F(SettingsPanelViewTest, RefusedWritesLeaveEachControlShowingTheStoredValue) {
+    useTheme(AppTheme::glass);
+    state->updateSettings([](AppSettings& settings) { settings.setSurfaceSolidity(0.4); });
+    render({640, 1640}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        AppStateTestAccess::blockWrites(*state);
+
+        click(window, root, "pausedToggle");
+        EXPECT_FALSE(item(root, "pausedToggle")->property("checked").toBool());
+        EXPECT_EQ(panel.persistenceMessage(), "数据库处于损坏保护状态，本次设置未写入磁盘。");
+        EXPECT_TRUE(item(root, "storageBanner")->isVisible());
+
+        panel.selectSection(SettingsSection::appearance);
+        const QRectF slider = rectOf(root, "soliditySlider");
+        drag(window, rectOf(root, "sliderKnob").center(),
+             QPointF(slider.left() + slider.width() * 0.8, slider.center().y()));
+        EXPECT_DOUBLE_EQ(item(root, "soliditySlider")->property("value").toDouble(), 0.4);
+
+        panel.selectSection(SettingsSection::recording);
+        click(window, root, "fpsPicker");
+        QMenu* menu = item(root, "fpsPicker")->findChild<MenuChipMenus*>()->currentMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 5);
+        EXPECT_EQ(menu->actions().at(3)->text(), "30 fps");
+        menu->actions().at(3)->trigger();
+        menu->close();
+        EXPECT_EQ(item(root, "fpsPicker")->property("title").toString(), "15 fps");
+        EXPECT_EQ(state->settings().screenRecordSettings.framesPerSecond, 15);
+    });
+}
+
+TEST_F(SettingsPanelViewTest, TheSliderMovesInStepsOfTheStore) {
+    useTheme(AppTheme::glass);
+    render({640, 700}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        panel.selectSection(SettingsSection::appearance);
+        EXPECT_FALSE(item(root, "solidityReset")->isEnabled());
+        const QRectF slider = rectOf(root, "soliditySlider");
+        drag(window, rectOf(root, "sliderKnob").center(), QPointF(slider.right() + 40, slider.center().y()));
+        EXPECT_EQ(state->settings().surfaceSolidity(), 1.0);
+        EXPECT_EQ(item(root, "soliditySlider")->property("value").toDouble(), 1.0);
+        EXPECT_TRUE(item(root, "solidityReset")->isEnabled());
+
+        // Another theme takes the group away; the glass theme brings its value back.
+        state->updateSettings([](AppSettings& settings) { settings.setSurfaceSolidity(0.4); });
+        panel.setTheme("ink");
+        applyStoredTheme();
+        EXPECT_FALSE(item(root, "solidityGroup")->isVisible());
+        panel.setTheme("glass");
+        applyStoredTheme();
+        EXPECT_TRUE(item(root, "solidityGroup")->isVisible());
+        EXPECT_DOUBLE_EQ(item(root, "soliditySlider")->property("value").toDouble(), 0.4);
+    });
+}
+
+TEST_F(SettingsPanelViewTest, ARefusedLoginItemSpringsBackWithTheReason) {
+    loginItems->failure = LoginItemError::symbolicLink();
+    render({640, 860}, [&](SettingsPanelModel&, QQuickWindow& window, QQuickItem& root) {
+        click(window, root, "launchAtLoginToggle");
+        EXPECT_FALSE(item(root, "launchAtLoginToggle")->property("checked").toBool());
+        EXPECT_EQ(item(root, "launchAtLoginRow")->property("detail").toString(),
+                  "开机自启动更新失败：自启动文件是符号链接，已拒绝修改。");
+    });
+}
+
+TEST_F(SettingsPanelViewTest, TypedNumbersAreClampedBeforeTheyAreStored) {
+    render({640, 760}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        panel.selectSection(SettingsSection::screenshot);
+        struct Case {
+            const char* control;
+            const char* typed;
+            double ScreenshotStyle::*field;
+            double stored;
+        };
+        for (const Case& row : {Case{"cornerRadiusControl", "250", &ScreenshotStyle::cornerRadius, 200},
+                                Case{"contentPaddingControl", "130", &ScreenshotStyle::contentPadding, 120}}) {
+            SCOPED_TRACE(row.control);
+            QQuickItem* input = item(*item(root, row.control), "numericInput");
+            input->forceActiveFocus();
+            input->setProperty("text", QString());
+            test::typeText(window, QString::fromLatin1(row.typed));
+            test::pressKey(window, Qt::Key_Return);
+            EXPECT_EQ(state->settings().screenshotStyle.*row.field, row.stored);
+            EXPECT_EQ(input->property("text").toString(), QString::number(row.stored));
+        }
+    });
+}
+
+TEST_F(SettingsPanelViewTest, TheDefaultToolRowFollowsTheRememberSwitch) {
+    render({640, 760}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        panel.selectSection(SettingsSection::screenshot);
+        EXPECT_FALSE(item(root, "defaultToolRow")->isVisible());
+        click(window, root, "rememberToolToggle");
+        EXPECT_TRUE(item(root, "defaultToolRow")->isVisible());
+        EXPECT_EQ(item(root, "defaultToolPicker")->property("title").toString(), "矩形");
+    });
+}
+
+TEST_F(SettingsPanelViewTest, TheCursorStyleDimsThePlacementRowAndDisablesItsPicker) {
+    render({640, 860}, [&](SettingsPanelModel& panel, QQuickWindow&, QQuickItem& root) {
+        panel.setHistoryPanelStyle("cursor");
+        EXPECT_DOUBLE_EQ(item(root, "historyPlacementRow")->opacity(), 0.56);
+        EXPECT_FALSE(item(root, "historyPlacementPicker")->isEnabled());
+        // Without an update channel both update switches and the button stay off.
+        EXPECT_FALSE(item(root, "updateButton")->isEnabled());
+        EXPECT_FALSE(item(root, "autoCheckToggle")->isEnabled());
+        EXPECT_FALSE(item(root, "autoInstallToggle")->isEnabled());
+    });
+}
+
+TEST_F(SettingsPanelViewTest, AutomaticZoomOffDisablesItsPickersAndAnUnsupportedMicrophoneItsSwitch) {
+    microphoneSupported = false;
+    render({640, 1640}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        panel.selectSection(SettingsSection::recording);
+        EXPECT_FALSE(item(root, "zoomIntensityPicker")->isEnabled());
+        EXPECT_FALSE(item(root, "zoomSensitivityPicker")->isEnabled());
+        click(window, root, "autoZoomToggle");
+        EXPECT_TRUE(item(root, "zoomIntensityPicker")->isEnabled());
+        EXPECT_FALSE(item(root, "microphoneToggle")->isEnabled());
+        EXPECT_EQ(item(root, "microphoneRow")->property("detail").toString(), "当前构建不支持录制麦克风。");
+    });
+}
+
+TEST_F(SettingsPanelViewTest, TheFolderButtonAsksOverTheSettingsWindowAndOffersTheWayBack) {
+    render({640, 1640}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        panel.selectSection(SettingsSection::recording);
+        EXPECT_FALSE(item(root, "resetFolderButton")->isVisible());
+        click(window, root, "chooseFolderButton");
+        ASSERT_EQ(fileDialogs->folders.size(), 1u);
+        EXPECT_EQ(fileDialogs->folders[0].request.parent, &window);
+        fileDialogs->folders[0].answer(std::optional<std::filesystem::path>("/data/录屏"));
+        EXPECT_EQ(item(root, "outputFolderRow")->property("detail").toString(), "/data/录屏");
+        EXPECT_TRUE(item(root, "resetFolderButton")->isVisible());
+        click(window, root, "resetFolderButton");
+        EXPECT_EQ(item(root, "outputFolderRow")->property("detail").toString(), "默认使用「视频/Tavrilune」。");
+    });
+}
+
+TEST_F(SettingsPanelViewTest, ClickingTheVersionCopiesItAndSaysSoForAWhile) {
+    platform->versionValue = "1.2";
+    platform->buildValue = "34";
+    render({640, 460}, [&](SettingsPanelModel&, QQuickWindow& window, QQuickItem& root) {
+        EXPECT_EQ(item(*item(root, "versionLabel"), "copyableValue")->property("text").toString(), "v1.2 (34)");
+        click(window, root, "versionLabel");
+        EXPECT_EQ(item(*item(root, "versionLabel"), "copiedMark")->opacity(), 1);
+        scheduler->advance(SettingsPanelModel::copiedFeedbackSeconds);
+        EXPECT_EQ(item(*item(root, "versionLabel"), "copiedMark")->opacity(), 0);
+    });
+}
+
+} // namespace
+} // namespace tavrilune::testing
