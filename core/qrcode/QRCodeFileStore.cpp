@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,23 @@ void writeFile(const std::filesystem::path& file, const std::vector<std::uint8_t
     }
 }
 
+// Reads to the end, giving up once the file holds more than the limit: it may have
+// grown, or been replaced, since it was looked at.
+std::optional<std::string> readAtMost(ReadableFile& file, std::uint64_t limit) {
+    std::string bytes;
+    char buffer[64 * 1024];
+    for (;;) {
+        const std::size_t count = file.read(buffer, sizeof buffer);
+        if (count == 0) {
+            return bytes;
+        }
+        if (bytes.size() + count > limit) {
+            return std::nullopt;
+        }
+        bytes.append(buffer, count);
+    }
+}
+
 } // namespace
 
 QRCodeRecord create(std::string_view content, std::optional<Uuid> sourceRecordID,
@@ -58,6 +76,23 @@ QRCodeRecord create(std::string_view content, std::optional<Uuid> sourceRecordID
     QRCodeRecord record = QRCodeFactory::record(trimmed, file.string(), sourceRecordID, id, now);
     writeFile(file, QRCodeImageGenerator::pngData(trimmed, pixelsPerModule), fileSystem);
     return record;
+}
+
+std::optional<std::string> readImage(const std::filesystem::path& path, FileSystem& fileSystem) {
+    try {
+        const std::optional<FileStatus> status = fileSystem.status(path);
+        if (!status || !status->isRegular() || status->size > maximumImageBytes) {
+            return std::nullopt;
+        }
+        const std::unique_ptr<ReadableFile> file = fileSystem.openForReading(path);
+        const std::optional<std::uint64_t> size = file->size();
+        if (!size || *size > maximumImageBytes) {
+            return std::nullopt;
+        }
+        return readAtMost(*file, maximumImageBytes);
+    } catch (const FileSystemError&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace tavrilune::QRCodeFileStore

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/model/QRCodeRecord.h"
@@ -9,8 +11,10 @@
 #include "core/support/FileSystem.h"
 #include "core/support/Uuid.h"
 
-// Writes QR code images into the managed QR folder.
+// Writes QR code images into the managed QR folder and reads them back.
 namespace tavrilune::QRCodeFileStore {
+
+inline constexpr std::uint64_t maximumImageBytes = 16 * 1024 * 1024;
 
 // Renders the trimmed content at 12 pixels per module and writes it atomically to
 // "<directory>/<ID>.png" (the id in upper case), mode 0600, creating the folder with
@@ -23,5 +27,11 @@ namespace tavrilune::QRCodeFileStore {
 // mode change failed is removed.
 QRCodeRecord create(std::string_view content, std::optional<Uuid> sourceRecordID,
                     const std::filesystem::path& directory, Uuid id, Date now, FileSystem& fileSystem);
+
+// The bytes of the QR image at `path`, which a stored record names. Only a regular file,
+// not a symbolic link, of at most maximumImageBytes is read: a tampered path must not
+// make the caller wait on a device or a pipe, or read a huge file. Nothing when the file
+// is missing, of another kind, too large or unreadable.
+std::optional<std::string> readImage(const std::filesystem::path& path, FileSystem& fileSystem);
 
 } // namespace tavrilune::QRCodeFileStore

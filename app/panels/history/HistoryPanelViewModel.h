@@ -325,7 +325,7 @@ private:
     void installFolderGridCallbacks();
     void copyQRCodePicture(const QRCodeRecord& code);
     // Puts the PNG file on the clipboard, not to be captured again: absent when the file
-    // cannot be read, else whether the clipboard took it.
+    // is not one QRCodeFileStore::readImage reads, else whether the clipboard took it.
     std::optional<bool> copyPNGFile(const std::string& path);
     bool deleteSelectedRecord(const ClipboardRecord& record);
 

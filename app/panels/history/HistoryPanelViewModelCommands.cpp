@@ -10,6 +10,7 @@
 #include "core/clipboard/ClipboardStore.h"
 #include "core/qrcode/QRCodeError.h"
 #include "core/qrcode/QRCodeFactory.h"
+#include "core/qrcode/QRCodeFileStore.h"
 #include "core/support/Text.h"
 #include "core/theme/OptionalDueDate.h"
 
@@ -226,15 +227,13 @@ void HistoryPanelViewModel::copyQRCodePicture(const QRCodeRecord& code) {
 }
 
 std::optional<bool> HistoryPanelViewModel::copyPNGFile(const std::string& path) {
-    std::string png;
-    try {
-        png = services_.fileSystem->readFile(path);
-    } catch (const std::exception& error) {
+    const std::optional<std::string> png = QRCodeFileStore::readImage(path, *services_.fileSystem);
+    if (!png) {
         DiagnosticLogger::log(DiagnosticLogLevel::warn, DiagnosticLogCategory::panel,
-                              "QR picture unreadable: " + path + ": " + error.what());
+                              "QR picture missing, not a regular file, too large or unreadable: " + path);
         return std::nullopt;
     }
-    return services_.clipboard.writePNG(PasteboardBytes(png.begin(), png.end()), ClipboardWritePolicy::ignore());
+    return services_.clipboard.writePNG(PasteboardBytes(png->begin(), png->end()), ClipboardWritePolicy::ignore());
 }
 
 void HistoryPanelViewModel::setHasDueDate(bool on) {

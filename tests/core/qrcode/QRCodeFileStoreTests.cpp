@@ -1,6 +1,7 @@
 #include "core/qrcode/QRCodeFileStore.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -167,6 +168,41 @@ TEST_F(QRCodeFileStoreTest, AFolderThatCannotBeMadeOrTightenedIsReportedAsIs) {
         fileSystem.failCall(operation, 1, EACCES);
         EXPECT_THROW(create("content", fileSystem), FileSystemError) << operation;
         EXPECT_EQ(fileSystem.callCount("writeAtomically"), 0) << operation;
+    }
+}
+
+TEST_F(QRCodeFileStoreTest, ReadsOnlyARegularFileOfAtMostSixteenMebibytes) {
+    fs::create_directories(folder);
+    const fs::path png = folder / "code.png";
+    std::ofstream(png, std::ios::binary) << std::string("\x89PNG\0bytes", 10);
+    const fs::path largest = folder / "largest.png";
+    const fs::path tooLarge = folder / "too-large.png";
+    // Sparse files: the size is what counts, not what is on the disk.
+    for (const auto& [file, size] : {std::pair{largest, QRCodeFileStore::maximumImageBytes},
+                                     std::pair{tooLarge, QRCodeFileStore::maximumImageBytes + 1}}) {
+        std::ofstream{file};
+        fs::resize_file(file, size);
+    }
+    fs::create_symlink(png, folder / "link.png");
+    const fs::path pipe = folder / "pipe.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+    EXPECT_EQ(QRCodeFileStore::readImage(png, posix), std::string("\x89PNG\0bytes", 10));
+    EXPECT_EQ(QRCodeFileStore::readImage(largest, posix).value_or("").size(), QRCodeFileStore::maximumImageBytes);
+    // A pipe would block the reader until something wrote to it.
+    for (const fs::path& refused : {tooLarge, folder / "link.png", pipe, folder, folder / "missing.png"}) {
+        EXPECT_EQ(QRCodeFileStore::readImage(refused, posix), std::nullopt) << refused;
+    }
+}
+
+TEST_F(QRCodeFileStoreTest, AFileThatCannotBeOpenedOrReadGivesNothing) {
+    fs::create_directories(folder);
+    const fs::path png = folder / "code.png";
+    std::ofstream(png) << "png";
+    for (const char* operation : {"status", "openForReading", "read"}) {
+        FaultInjectingFileSystem fileSystem(posix);
+        fileSystem.failCall(operation, 1, EIO);
+        EXPECT_EQ(QRCodeFileStore::readImage(png, fileSystem), std::nullopt) << operation;
     }
 }
 

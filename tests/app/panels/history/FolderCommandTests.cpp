@@ -206,6 +206,14 @@ TEST_F(FolderCommandTest, TodoAndQRCodeMenusAndAMenuOutlivingItsModel) {
     pasteboard->refusesWrites = true;
     choose(titled(qr, "复制图片"));
     EXPECT_EQ(model->feedback()->message(), "二维码图片复制失败");
+    // A stored path that leads through a link is not followed.
+    pasteboard->refusesWrites = false;
+    const std::size_t writes = pasteboard->writes.size();
+    std::filesystem::rename(code.imagePath, code.imagePath + ".real");
+    std::filesystem::create_symlink(code.imagePath + ".real", code.imagePath);
+    choose(titled(qr, "复制图片"));
+    EXPECT_EQ(model->feedback()->message(), "二维码图片复制失败");
+    EXPECT_EQ(pasteboard->writes.size(), writes);
 
     const std::vector<HistoryMenuEntry> kept = model->menuEntries(HistoryPanelItem::record(state->records()[0]));
     forwarding.reset();

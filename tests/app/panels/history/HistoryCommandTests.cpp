@@ -108,7 +108,7 @@ TEST_F(HistoryCommandTest, QRCodeFailuresAreToldUnderTheFormOrAsACodeMadeButNotC
          std::nullopt},
         {"the PNG cannot be written", std::nullopt, [this] { faults->failCall("writeAtomically", 1); },
          std::string(HistoryPanelViewModel::qrFailedMessage), std::nullopt},
-        {"the PNG cannot be read back", std::nullopt, [this] { faults->failCall("readFile", 1); }, std::nullopt,
+        {"the PNG cannot be read back", std::nullopt, [this] { faults->failCall("openForReading", 1); }, std::nullopt,
          HistoryFeedback::of(Case::qrCodeCreated)},
         {"the clipboard refuses", std::nullopt, [this] { pasteboard->refusesWrites = true; }, std::nullopt,
          HistoryFeedback::of(Case::qrCodeCreated)},

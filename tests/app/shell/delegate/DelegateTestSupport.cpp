@@ -4,33 +4,16 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include <QApplication>
-
 #include "core/support/fake/SequentialUuidSource.h"
+#include "tests/support/OffscreenWidgets.h"
 
 namespace tavrilune::testing {
 
 namespace {
 
-// One application for the whole program on the offscreen platform: the status item's menu
-// is a widget, and nothing here may need a display.
-class WidgetsEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        application_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override { application_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[28] = "app_shell_delegate_tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> application_;
-};
-
+// The status item's menu is a widget, and nothing here may need a display.
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new WidgetsEnvironment); // gtest owns it
+    ::testing::AddGlobalTestEnvironment(new OffscreenWidgetsEnvironment); // gtest owns it
 
 } // namespace
 

@@ -1,0 +1,151 @@
+#include "app/platform/linux/QtFileDialogs.h"
+
+#include <utility>
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "app/platform/linux/QtDialogs.h"
+
+namespace tavrilune {
+
+namespace {
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+std::filesystem::path pathOf(const QString& file) { return std::filesystem::path(file.toStdString()); }
+
+// "PNG 图片 (*.png)"; the dialog matches the patterns without regard to case.
+QString nameFilter(const FileTypeFilter& filter) {
+    QStringList patterns;
+    for (const std::string& suffix : filter.suffixes) {
+        patterns << QStringLiteral("*.") + text(suffix);
+    }
+    if (patterns.isEmpty()) {
+        patterns << QStringLiteral("*");
+    }
+    return text(filter.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+// Qt's dialog, with the labels a Chinese interface needs.
+void prepare(QFileDialog& dialog, const std::string& title, const QString& acceptTitle) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(text(title));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("位置："));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("名称："));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("类型："));
+    dialog.setLabelText(QFileDialog::Accept, acceptTitle);
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+}
+
+// Asks before replacing a file, as the dialog itself would, but through open(): the
+// dialog's own question runs a nested event loop.
+class SaveFileDialog final : public QFileDialog {
+public:
+    SaveFileDialog() {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        setOption(QFileDialog::DontConfirmOverwrite);
+    }
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        const QFileInfo chosen(files.value(0));
+        if (replacing_ || files.size() != 1 || !chosen.exists() || chosen.isDir()) {
+            QFileDialog::accept();
+            return;
+        }
+        auto* question = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                                         QStringLiteral("“%1”已存在。要替换它吗？").arg(chosen.fileName()),
+                                         QMessageBox::Yes | QMessageBox::No, this);
+        question->button(QMessageBox::Yes)->setText(QStringLiteral("替换"));
+        question->button(QMessageBox::No)->setText(QStringLiteral("取消"));
+        question->setDefaultButton(QMessageBox::No);
+        question->setAttribute(Qt::WA_DeleteOnClose);
+        connect(question, &QMessageBox::finished, this, [this](int answer) {
+            if (answer != QMessageBox::Yes) {
+                return;
+            }
+            replacing_ = true;
+            QFileDialog::accept();
+            replacing_ = false;
+        });
+        question->open();
+    }
+
+private:
+    bool replacing_ = false;
+};
+
+} // namespace
+
+QtFileDialogs::QtFileDialogs(std::function<std::filesystem::path()> downloadsFolder)
+    : downloadsFolder_(std::move(downloadsFolder)) {}
+
+std::filesystem::path QtFileDialogs::startFolder(const std::optional<std::filesystem::path>& requested) const {
+    if (requested) {
+        return *requested;
+    }
+    return downloadsFolder_ ? downloadsFolder_() : std::filesystem::path();
+}
+
+std::unique_ptr<DialogHandle> QtFileDialogs::save(SaveFileRequest request, PathCompletion completion) {
+    auto* dialog = new SaveFileDialog;
+    prepare(*dialog, request.title, QStringLiteral("保存"));
+    dialog->setNameFilter(nameFilter(request.filter));
+    dialog->setDefaultSuffix(text(request.defaultSuffix));
+    dialog->setDirectory(QString::fromStdString(startFolder(request.startFolder).string()));
+    dialog->selectFile(text(request.proposedName));
+    return QtDialogs::present(dialog, request.modality,
+                              [completion = std::move(completion)](QDialog& shown, bool accepted) {
+                                  const QStringList files = static_cast<QFileDialog&>(shown).selectedFiles();
+                                  if (!accepted || files.isEmpty()) {
+                                      completion(std::nullopt);
+                                      return;
+                                  }
+                                  completion(pathOf(files.front()));
+                              });
+}
+
+std::unique_ptr<DialogHandle> QtFileDialogs::openFiles(OpenFilesRequest request, PathsCompletion completion) {
+    auto* dialog = new QFileDialog;
+    prepare(*dialog, request.title, QStringLiteral("打开"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(request.allowsMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setNameFilter(nameFilter(request.filter));
+    dialog->setDirectory(QString::fromStdString(startFolder(std::nullopt).string()));
+    const DialogModality modality = request.parent != nullptr ? DialogModality::windowModal(*request.parent)
+                                                              : DialogModality::freeStanding();
+    return QtDialogs::present(dialog, modality, [completion = std::move(completion)](QDialog& shown, bool accepted) {
+        std::vector<std::filesystem::path> paths;
+        if (accepted) {
+            for (const QString& file : static_cast<QFileDialog&>(shown).selectedFiles()) {
+                paths.push_back(pathOf(file));
+            }
+        }
+        completion(std::move(paths));
+    });
+}
+
+std::unique_ptr<DialogHandle> QtFileDialogs::chooseFolder(ChooseFolderRequest request, PathCompletion completion) {
+    auto* dialog = new QFileDialog;
+    prepare(*dialog, request.title, text(request.prompt));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setDirectory(QString::fromStdString(startFolder(request.startFolder).string()));
+    const DialogModality modality = request.parent != nullptr ? DialogModality::windowModal(*request.parent)
+                                                              : DialogModality::freeStanding();
+    return QtDialogs::present(dialog, modality, [completion = std::move(completion)](QDialog& shown, bool accepted) {
+        const QStringList folders = static_cast<QFileDialog&>(shown).selectedFiles();
+        if (!accepted || folders.isEmpty()) {
+            completion(std::nullopt);
+            return;
+        }
+        completion(pathOf(folders.front()));
+    });
+}
+
+} // namespace tavrilune

@@ -1,0 +1,238 @@
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include "app/platform/linux/QtColorDialogs.h"
+#include "app/platform/linux/QtFileDialogs.h"
+#include "tests/support/OffscreenWidgets.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace tavrilune::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[maybe_unused]] ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new OffscreenWidgetsEnvironment); // gtest owns it
+
+// The one visible top-level widget of type T, as a user would find it on screen.
+template <class T>
+T* shownDialog() {
+    T* found = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<T*>(widget);
+        if (dialog != nullptr && dialog->isVisible()) {
+            EXPECT_EQ(found, nullptr) << "more than one dialog is shown";
+            found = dialog;
+        }
+    }
+    return found;
+}
+
+// Lets deleteLater() and the dialogs' queued work run.
+void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Clicks the dialog's button that accepts, as the user would.
+void pressAccept(QDialog& dialog) {
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* button : box->buttons()) {
+        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+            ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no accept button";
+}
+
+void touch(const fs::path& file) { std::ofstream(file) << "x"; }
+
+class QtFileDialogsTest : public ::testing::Test {
+protected:
+    QtFileDialogsTest() { parent.create(); }
+    ~QtFileDialogsTest() override {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog*>(widget) != nullptr) {
+                widget->deleteLater();
+            }
+        }
+        settle();
+    }
+
+    SaveFileRequest saveRequest(DialogModality modality, std::optional<fs::path> start) const {
+        return SaveFileRequest{"导出二维码", "", "Tavrilune-QRCode-1A2B3C4D.png", FileTypeFilter{"PNG 图片", {"png"}},
+                               "png", std::move(start), modality};
+    }
+
+    // Types `name` into the open save dialog and presses its save button.
+    static void chooseName(QFileDialog& dialog, const QString& name) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+        pressAccept(dialog);
+    }
+
+    TemporaryFolder folder;
+    TemporaryFolder downloads;
+    QtFileDialogs dialogs{[this] { return downloads.path(); }};
+    QWindow parent;
+};
+
+TEST_F(QtFileDialogsTest, SaveAnswersThePathWithItsSuffixInEitherModality) {
+    struct Case {
+        const char* name;
+        bool windowModal;
+        bool transient;
+    };
+    for (const Case& shape : {Case{"window-modal", true, true}, Case{"free-standing", false, false},
+                              Case{"free-standing over a window", false, true}}) {
+        SCOPED_TRACE(shape.name);
+        const DialogModality modality = shape.windowModal ? DialogModality::windowModal(parent)
+                                                          : DialogModality::freeStanding(shape.transient ? &parent : nullptr);
+        std::vector<std::optional<fs::path>> answers;
+        const auto handle = dialogs.save(saveRequest(modality, folder.path()),
+                                         [&](std::optional<fs::path> path) { answers.push_back(std::move(path)); });
+        QFileDialog* dialog = shownDialog<QFileDialog>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(answers.empty());
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("导出二维码"));
+        EXPECT_EQ(dialog->selectedFiles(),
+                  QStringList{QString::fromStdString((folder.path() / "Tavrilune-QRCode-1A2B3C4D.png").string())});
+        EXPECT_EQ(dialog->windowModality(), shape.windowModal ? Qt::WindowModal : Qt::NonModal);
+        EXPECT_EQ(dialog->windowHandle()->transientParent(), shape.transient ? &parent : nullptr);
+        if (shape.windowModal) {
+            EXPECT_EQ(QGuiApplication::modalWindow(), dialog->windowHandle());
+        } else {
+            EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+        }
+
+        chooseName(*dialog, QStringLiteral("二维码"));
+        settle();
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers.front(), folder.path() / "二维码.png");
+        EXPECT_EQ(shownDialog<QFileDialog>(), nullptr);
+        EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+    }
+}
+
+TEST_F(QtFileDialogsTest, SaveStartsInDownloadsAndAnswersNothingWhenCancelled) {
+    std::vector<std::optional<fs::path>> answers;
+    const auto handle = dialogs.save(saveRequest(DialogModality::windowModal(parent), std::nullopt),
+                                     [&](std::optional<fs::path> path) { answers.push_back(std::move(path)); });
+    QFileDialog* dialog = shownDialog<QFileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), QString::fromStdString(downloads.path().string()));
+    dialog->reject();
+    settle();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers.front(), std::nullopt);
+}
+
+TEST_F(QtFileDialogsTest, ReplacingAFileIsAnsweredOnlyOnceTheUserAgrees) {
+    touch(folder.path() / "old.png");
+    std::vector<std::optional<fs::path>> answers;
+    const auto handle = dialogs.save(saveRequest(DialogModality::windowModal(parent), folder.path()),
+                                     [&](std::optional<fs::path> path) { answers.push_back(std::move(path)); });
+    QFileDialog* dialog = shownDialog<QFileDialog>();
+    ASSERT_NE(dialog, nullptr);
+
+    chooseName(*dialog, QStringLiteral("old"));
+    auto* question = dialog->findChild<QMessageBox*>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_EQ(question->windowModality(), Qt::WindowModal);
+    question->button(QMessageBox::No)->click();
+    settle();
+    EXPECT_TRUE(answers.empty());
+    EXPECT_TRUE(dialog->isVisible());
+
+    chooseName(*dialog, QStringLiteral("old"));
+    question = dialog->findChild<QMessageBox*>();
+    ASSERT_NE(question, nullptr);
+    question->button(QMessageBox::Yes)->click();
+    settle();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers.front(), folder.path() / "old.png");
+}
+
+TEST_F(QtFileDialogsTest, ARejectedHandleClosesTheDialogWithoutAnAnswer) {
+    int answers = 0;
+    const auto handle = dialogs.save(saveRequest(DialogModality::freeStanding(), folder.path()),
+                                     [&](std::optional<fs::path>) { ++answers; });
+    ASSERT_NE(shownDialog<QFileDialog>(), nullptr);
+    handle->reject();
+    settle();
+    EXPECT_EQ(shownDialog<QFileDialog>(), nullptr);
+    handle->reject();
+    EXPECT_EQ(answers, 0);
+}
+
+TEST_F(QtFileDialogsTest, OpenFilesAndChooseFolderAnswerWhatWasChosen) {
+    touch(folder.path() / "a.png");
+    touch(folder.path() / "b.jpg");
+    std::vector<fs::path> files;
+    const auto open = dialogs.openFiles(OpenFilesRequest{"选择图片", FileTypeFilter{"图片", {"png", "jpg"}}, true, &parent},
+                                        [&](std::vector<fs::path> chosen) { files = std::move(chosen); });
+    QFileDialog* dialog = shownDialog<QFileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    dialog->setDirectory(QString::fromStdString(folder.path().string()));
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("\"a.png\" \"b.jpg\""));
+    pressAccept(*dialog);
+    settle();
+    EXPECT_EQ(files, (std::vector<fs::path>{folder.path() / "a.png", folder.path() / "b.jpg"}));
+
+    std::optional<fs::path> chosenFolder;
+    const auto choose = dialogs.chooseFolder(ChooseFolderRequest{"选择文件夹", "选择", "", folder.path(), &parent},
+                                             [&](std::optional<fs::path> path) { chosenFolder = std::move(path); });
+    dialog = shownDialog<QFileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("选择"));
+    pressAccept(*dialog);
+    settle();
+    EXPECT_EQ(chosenFolder, folder.path());
+}
+
+TEST_F(QtFileDialogsTest, TheColourDialogAnswersTheColourWithItsOpacity) {
+    QtColorDialogs colors;
+    std::vector<std::optional<QColor>> answers;
+    const auto handle = colors.chooseColor(ColorRequest{"边框颜色", QColor(255, 0, 0), &parent},
+                                           [&](std::optional<QColor> color) { answers.push_back(color); });
+    auto* dialog = shownDialog<QColorDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->testOption(QColorDialog::ShowAlphaChannel));
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->currentColor(), QColor(255, 0, 0));
+    dialog->setCurrentColor(QColor(10, 20, 30, 40));
+    pressAccept(*dialog);
+    settle();
+
+    const auto cancelled = colors.chooseColor(ColorRequest{"边框颜色", QColor(255, 0, 0), &parent},
+                                              [&](std::optional<QColor> color) { answers.push_back(color); });
+    dialog = shownDialog<QColorDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->reject();
+    settle();
+    EXPECT_EQ(answers, (std::vector<std::optional<QColor>>{QColor(10, 20, 30, 40), std::nullopt}));
+}
+
+} // namespace
+} // namespace tavrilune::testing
