@@ -1,5 +1,6 @@
 #include "app/panels/collage/CollagePanelModel.h"
 
+#include <cerrno>
 #include <exception>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "app/diagnostics/DiagnosticLogger.h"
 #include "app/state/CancellationCheck.h"
 #include "app/state/DetachedAwait.h"
+#include "core/support/FileErrorText.h"
 
 namespace tavrilune {
 
@@ -20,6 +22,10 @@ namespace {
 constexpr std::string_view kRenderFailed = "合成失败，请重试";
 constexpr std::string_view kCopiedPrefix = "已复制到剪贴板（";
 constexpr std::string_view kClipboardWriteFailed = "无法写入系统剪贴板";
+constexpr std::string_view kExportTitle = "导出拼图";
+constexpr std::string_view kExportedPrefix = "已导出 ";
+constexpr std::string_view kExportFailedPrefix = "导出失败：";
+constexpr mode_t kExportMode = 0600;
 
 void logFailure(std::string_view message) {
     DiagnosticLogger::log(DiagnosticLogLevel::warn, DiagnosticLogCategory::panel, message);
@@ -41,7 +47,12 @@ CollagePanelModel::CollagePanelModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), dependencies_(std::move(dependencies)),
       selectedTemplateID_(CollageTemplateCatalog::defaultTemplate().id) {}
 
-CollagePanelModel::~CollagePanelModel() { cancelRender(); }
+CollagePanelModel::~CollagePanelModel() {
+    cancelRender();
+    if (saveDialog_) {
+        saveDialog_->reject();
+    }
+}
 
 CollageTemplate CollagePanelModel::currentTemplate() const {
     return CollageTemplateCatalog::templateWithID(selectedTemplateID_)
@@ -207,6 +218,55 @@ void CollagePanelModel::deliverToClipboard(const PNGBytes& png) {
     }
     // The size as the header shows it now, though the scale may have changed meanwhile.
     showStatus(std::string(kCopiedPrefix) + exportPixelLabel() + "）");
+}
+
+void CollagePanelModel::exportCollage() {
+    SaveFileRequest request;
+    request.title = std::string(kExportTitle);
+    request.message = "将拼图保存为 PNG（" + exportPixelLabel() + "）";
+    request.proposedName = defaultExportFileName();
+    request.filter = FileTypeFilter{"PNG 图片", {"png"}};
+    request.defaultSuffix = "png";
+    request.modality =
+        dialogWindow_ ? DialogModality::windowModal(*dialogWindow_) : DialogModality::freeStanding();
+    saveDialog_ = dependencies_.fileDialogs->save(
+        std::move(request), [self = QPointer<CollagePanelModel>(this)](std::optional<std::filesystem::path> chosen) {
+            if (!self || !chosen) {
+                return;
+            }
+            self->renderCollage([self, path = *chosen](PNGBytes png) {
+                if (self) {
+                    (void)self->writeExport(path, std::move(png));
+                }
+            });
+        });
+}
+
+QCoro::Task<> CollagePanelModel::writeExport(std::filesystem::path path, PNGBytes png) {
+    const QPointer<CollagePanelModel> self(this);
+    std::function<void()> job = [files = dependencies_.fileSystem, path, png = std::move(png)] {
+        files->writeAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                               kExportMode);
+    };
+    auto writing = awaitDetached<void>(dependencies_.runDetached, dependencies_.mainExecutor, std::move(job));
+    const PersistenceResult<void> written = co_await writing;
+    if (!self) {
+        co_return;
+    }
+    if (written.succeeded()) {
+        showStatus(std::string(kExportedPrefix) + path.filename().string());
+        co_return;
+    }
+    logFailure("collage export failed error=" + describe(written.error()));
+    // The file system's own errors carry the cause the user can act on.
+    int errorNumber = EIO;
+    try {
+        std::rethrow_exception(written.error());
+    } catch (const FileSystemError& error) {
+        errorNumber = error.errorNumber();
+    } catch (...) {
+    }
+    showStatus(std::string(kExportFailedPrefix) + fileErrorText(errorNumber));
 }
 
 std::string CollagePanelModel::defaultExportFileName() const {

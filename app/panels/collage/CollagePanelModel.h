@@ -13,11 +13,14 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 #include "app/panels/collage/CollageRenderJob.h"
+#include "app/platform/FileDialogs.h"
 #include "app/platform/Scheduler.h"
 #include "core/collage/CollageLayout.h"
 #include "core/collage/CollageStyle.h"
@@ -68,6 +71,7 @@ public:
     struct Dependencies {
         ClipboardCoordinator& clipboard;
         std::shared_ptr<FileSystem> fileSystem;
+        std::shared_ptr<FileDialogs> fileDialogs;
         std::shared_ptr<Scheduler> scheduler;
         std::shared_ptr<const Clock> clock;
         // The user's calendar: export names carry local time.
@@ -82,7 +86,8 @@ public:
     static constexpr double statusSeconds = 2.2;
 
     explicit CollagePanelModel(Dependencies dependencies, QObject* parent = nullptr);
-    // Cancels a running render: nothing reaches the clipboard or a file afterwards.
+    // Cancels a running render and closes an open save dialog: nothing reaches the
+    // clipboard or a file afterwards.
     ~CollagePanelModel() override;
 
     // ---- State
@@ -109,6 +114,8 @@ public:
     void setCollageStyle(CollageStyle style);
     // Hiding the panel is the view going away: a running render is cancelled.
     void setPanelVisible(bool visible);
+    // The panel's window, over which the save dialog is window-modal.
+    void setDialogWindow(QWindow* window) { dialogWindow_ = window; }
 
     // ---- Commands
     // Renders the current collage and hands the PNG to `onSuccess` on the main thread;
@@ -116,6 +123,9 @@ public:
     void renderCollage(std::function<void(PNGBytes)> onSuccess);
     // Renders, then puts the PNG on the clipboard and into the history at once.
     Q_INVOKABLE void copyCollage();
+    // Asks where to save first, then renders into that file. The dialog opens even
+    // while a render runs; its render request is then dropped.
+    Q_INVOKABLE void exportCollage();
     // "拼图-yyyyMMdd-HHmmss.png" in local time.
     std::string defaultExportFileName() const;
     // Shows `message` for 2.2 s, unless something else replaces it first.
@@ -158,6 +168,8 @@ private:
     QCoro::Task<> runRender(CollageRenderSnapshot snapshot, std::stop_source stop,
                             std::function<void(PNGBytes)> onSuccess);
     void deliverToClipboard(const PNGBytes& png);
+    // Writes off the main thread: a large file's sync may take a while.
+    QCoro::Task<> writeExport(std::filesystem::path path, PNGBytes png);
     // Stores `value` and announces it when it differs; true when it did.
     template <typename T>
     bool publish(T& cell, T value, void (CollagePanelModel::*changed)());
@@ -177,6 +189,8 @@ private:
     std::optional<std::stop_source> renderTask_;
     std::optional<std::string> statusMessage_;
     bool isPanelVisible_ = false;
+    QPointer<QWindow> dialogWindow_;
+    std::unique_ptr<DialogHandle> saveDialog_;
 
     // Status timers are never cancelled: each clears only its own text. Their handles
     // stay until they have fired (or the model goes, which stops them).

@@ -1,5 +1,9 @@
 #include "app/panels/collage/CollagePanelModel.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +14,7 @@
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/imaging/ImageDecoding.h"
 #include "app/imaging/ImagePreviewCache.h"
+#include "app/platform/fake/FakeFileDialogs.h"
 #include "app/platform/fake/FakeWindowServer.h"
 #include "core/clipboard/PasteboardTypes.h"
 #include "core/clipboard/fake/FakePasteboard.h"
@@ -46,7 +51,7 @@ protected:
 
     std::unique_ptr<CollagePanelModel> makeModel(CollageImageSource images) {
         return std::make_unique<CollagePanelModel>(CollagePanelModel::Dependencies{
-            *clipboard, files, scheduler, clock, Calendar("Asia/Shanghai"), executor,
+            *clipboard, files, dialogs, scheduler, clock, Calendar("Asia/Shanghai"), executor,
             [this](std::function<void()> job) { detached.push_back(std::move(job)); }, std::move(images)});
     }
 
@@ -61,6 +66,7 @@ protected:
     std::string status() const { return model->statusMessage().value_or(""); }
 
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
     // The store as the coordinator's sink; the fixture owns the store.
     std::shared_ptr<ClipboardIngestionSink> sink{state.get(), [](ClipboardIngestionSink*) {}};
     std::unique_ptr<ClipboardCoordinator> clipboard;
@@ -126,6 +132,71 @@ TEST_F(CollageModelTest, ModelGoingDuringARenderLeavesNothingBehind) {
     finishRender();
     EXPECT_TRUE(pasteboard->writes.empty());
     EXPECT_TRUE(state->records().empty());
+}
+
+TEST_F(CollageModelTest, ExportAsksForAFileThenWritesTheRenderThere) {
+    model->exportCollage();
+    ASSERT_EQ(dialogs->saves.size(), 1u);
+    const SaveFileRequest& request = dialogs->saves[0].request;
+    EXPECT_EQ(request.title, "导出拼图");
+    EXPECT_EQ(request.message, "将拼图保存为 PNG（2160 × 2160）");
+    EXPECT_EQ(request.proposedName, "拼图-20231115-061320.png");
+    EXPECT_EQ(request.filter.suffixes, std::vector<std::string>{"png"});
+    EXPECT_EQ(request.defaultSuffix, "png");
+    EXPECT_TRUE(detached.empty()) << "nothing renders before the answer";
+
+    const std::filesystem::path destination = folder.path() / "拼图.png";
+    dialogs->saves[0].answer(std::optional(destination));
+    EXPECT_TRUE(model->isRendering());
+    finishRender();
+    const std::string written = testing::readBytes(destination);
+    EXPECT_EQ(testing::readPNG(std::vector<std::uint8_t>(written.begin(), written.end())).size(), QSize(2160, 2160));
+    struct stat info {};
+    ASSERT_EQ(::stat(destination.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(status(), "已导出 拼图.png");
+    EXPECT_TRUE(pasteboard->writes.empty());
+}
+
+TEST_F(CollageModelTest, FailedExportKeepsTheOldFileAndSaysWhy) {
+    const std::filesystem::path destination = folder.path() / "old.png";
+    testing::writeBytes(destination, "old content");
+    faults->failCall("writeAtomically", 1, ENOSPC);
+    model->exportCollage();
+    dialogs->saves[0].answer(std::optional(destination));
+    finishRender();
+    EXPECT_EQ(status(), "导出失败：磁盘空间不足。");
+    EXPECT_EQ(testing::readBytes(destination), "old content");
+}
+
+TEST_F(CollageModelTest, ExportThatCannotGoAheadLeavesNoFile) {
+    const std::filesystem::path destination = folder.path() / "never.png";
+    model->exportCollage();
+    dialogs->saves[0].answer(std::optional<std::filesystem::path>());
+    finishRender();
+    EXPECT_FALSE(model->isRendering()) << "a cancelled dialog renders nothing";
+    EXPECT_EQ(status(), "");
+
+    model->exportCollage();
+    dialogs->saves[1].answer(std::optional(destination));
+    model->setPanelVisible(false);
+    finishRender();
+    EXPECT_FALSE(model->isRendering());
+    EXPECT_EQ(status(), "") << "hidden during the render";
+
+    // While a render runs the dialog still opens, but its render is dropped.
+    model->setPanelVisible(true);
+    model->copyCollage();
+    model->exportCollage();
+    ASSERT_EQ(dialogs->saves.size(), 3u);
+    dialogs->saves[2].answer(std::optional(destination));
+    finishRender();
+    EXPECT_EQ(status(), "已复制到剪贴板（2160 × 2160）");
+    EXPECT_FALSE(std::filesystem::exists(destination));
+
+    model->exportCollage();
+    model.reset();
+    EXPECT_TRUE(dialogs->saves[3].wasRejected) << "the model's end closes its dialog";
 }
 
 TEST_F(CollageModelTest, FailedRenderSaysSoAndEndsTheRender) {
