@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -24,73 +26,83 @@ constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '
 
 enum Filter : std::uint8_t { none = 0, sub = 1, up = 2, average = 3, paeth = 4 };
 
-std::uint8_t paethPredictor(int left, int above, int upperLeft) {
-    const int estimate = left + above - upperLeft;
-    const int toLeft = std::abs(estimate - left);
-    const int toAbove = std::abs(estimate - above);
-    const int toUpperLeft = std::abs(estimate - upperLeft);
-    if (toLeft <= toAbove && toLeft <= toUpperLeft) {
-        return static_cast<std::uint8_t>(left);
-    }
-    return static_cast<std::uint8_t>(toAbove <= toUpperLeft ? above : upperLeft);
+// The Paeth predictor without branches, so that its loop vectorises.
+inline int paethPredictor(int left, int above, int upperLeft) {
+    const int toLeft = std::abs(above - upperLeft);
+    const int toAbove = std::abs(left - upperLeft);
+    const int toUpperLeft = std::abs(left + above - 2 * upperLeft);
+    const int aboveOrUpperLeft = toAbove <= toUpperLeft ? above : upperLeft;
+    return toLeft <= toAbove && toLeft <= toUpperLeft ? left : aboveOrUpperLeft;
 }
 
-// Writes the row filtered by `predict` into `out` and returns the sum of its bytes read as
-// signed values, the usual measure of how well a filtered row will compress. The first
-// pixel has nothing to its left; one loop per filter lets the compiler vectorise it.
-template <typename Predict>
-std::uint64_t filterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t length, std::uint8_t* out,
-                        Predict predict) {
-    std::uint64_t cost = 0;
-    const auto put = [&](std::size_t i, int predicted) {
-        const auto value = static_cast<std::uint8_t>(row[i] - predicted);
-        out[i] = value;
-        cost += value < 128 ? value : 256 - value;
-    };
-    for (std::size_t i = 0; i < kBytesPerPixel && i < length; ++i) {
-        put(i, predict(0, above[i], 0));
+template <Filter filter>
+inline int predict(int left, int above, int upperLeft) {
+    if constexpr (filter == sub) {
+        return left;
+    } else if constexpr (filter == up) {
+        return above;
+    } else if constexpr (filter == average) {
+        return (left + above) >> 1;
+    } else if constexpr (filter == paeth) {
+        return paethPredictor(left, above, upperLeft);
+    } else {
+        return 0;
     }
-    for (std::size_t i = kBytesPerPixel; i < length; ++i) {
-        put(i, predict(row[i - kBytesPerPixel], above[i], above[i - kBytesPerPixel]));
+}
+
+// Writes the row filtered by `filter` into `out` and returns the sum of its bytes read as
+// signed values, the usual measure of how well a filtered row will compress. The first
+// pixel has nothing to its left; the rest is one plain loop the compiler vectorises.
+template <Filter filter>
+std::uint32_t filterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t length, std::uint8_t* out) {
+    std::uint32_t cost = 0;
+    const std::size_t head = std::min(kBytesPerPixel, length);
+    for (std::size_t i = 0; i < head; ++i) {
+        const auto value = static_cast<std::uint8_t>(row[i] - predict<filter>(0, above[i], 0));
+        out[i] = value;
+        cost += static_cast<std::uint32_t>(std::abs(static_cast<std::int8_t>(value)));
+    }
+    const std::uint8_t* left = row;
+    const std::uint8_t* upperLeft = above;
+    for (std::size_t i = head; i < length; ++i) {
+        const auto value = static_cast<std::uint8_t>(
+            row[i] - predict<filter>(left[i - kBytesPerPixel], above[i], upperLeft[i - kBytesPerPixel]));
+        out[i] = value;
+        cost += static_cast<std::uint32_t>(std::abs(static_cast<std::int8_t>(value)));
     }
     return cost;
 }
 
-std::uint64_t filterRow(Filter filter, const std::uint8_t* row, const std::uint8_t* above, std::size_t length,
-                        std::uint8_t* out) {
-    switch (filter) {
-    case none: return filterRow(row, above, length, out, [](int, int, int) { return 0; });
-    case sub: return filterRow(row, above, length, out, [](int left, int, int) { return left; });
-    case up: return filterRow(row, above, length, out, [](int, int over, int) { return over; });
-    case average: return filterRow(row, above, length, out, [](int left, int over, int) { return (left + over) / 2; });
-    case paeth: return filterRow(row, above, length, out, paethPredictor);
-    }
-    return 0;
-}
+using RowFilter = std::uint32_t (*)(const std::uint8_t*, const std::uint8_t*, std::size_t, std::uint8_t*);
+constexpr std::array<RowFilter, 5> kRowFilters = {filterRow<none>, filterRow<sub>, filterRow<up>,
+                                                  filterRow<average>, filterRow<paeth>};
 
 // Each row gets the filter byte of the filter that scores best, followed by its bytes.
 // The row above the first is zero, as the format defines it.
 void filterRows(const std::uint8_t* pixels, std::size_t rowBytes, std::size_t firstRow, std::size_t rowCount,
                 std::vector<std::uint8_t>& out) {
-    std::vector<std::uint8_t> trial(rowBytes);
+    std::array<std::vector<std::uint8_t>, kRowFilters.size()> trials;
+    for (auto& trial : trials) {
+        trial.resize(rowBytes);
+    }
     const std::vector<std::uint8_t> zeroRow(rowBytes);
     out.resize(rowCount * (rowBytes + 1));
     for (std::size_t r = 0; r < rowCount; ++r) {
         const std::size_t y = firstRow + r;
         const std::uint8_t* row = pixels + y * rowBytes;
         const std::uint8_t* above = y > 0 ? row - rowBytes : zeroRow.data();
-        std::uint8_t* target = out.data() + r * (rowBytes + 1);
-        Filter best = none;
-        std::uint64_t bestCost = filterRow(none, row, above, rowBytes, target + 1);
-        for (const Filter filter : {sub, up, average, paeth}) {
-            const std::uint64_t cost = filterRow(filter, row, above, rowBytes, trial.data());
+        std::size_t best = 0;
+        std::uint32_t bestCost = UINT32_MAX;
+        for (std::size_t filter = 0; filter < kRowFilters.size(); ++filter) {
+            const std::uint32_t cost = kRowFilters[filter](row, above, rowBytes, trials[filter].data());
             if (cost < bestCost) {
                 bestCost = cost;
                 best = filter;
-                std::memcpy(target + 1, trial.data(), rowBytes);
             }
         }
-        target[0] = best;
+        std::uint8_t* target = out.data() + r * (rowBytes + 1);
+        target[0] = static_cast<std::uint8_t>(best);
+        std::memcpy(target + 1, trials[best].data(), rowBytes);
     }
 }
 
