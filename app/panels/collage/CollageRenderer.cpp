@@ -16,7 +16,7 @@ namespace tavrilune::CollageRenderer {
 namespace {
 
 constexpr QImage::Format kCanvasFormat = QImage::Format_RGBA8888_Premultiplied;
-constexpr std::size_t kPixelsPerPiece = 256 * 1024;
+constexpr int kRowsPerBand = 128;
 
 // The slot's outline: rounded when the radius is worth drawing, each radius cut to half
 // its side.
@@ -67,11 +67,22 @@ void drawSlot(QPainter& painter, const CollageLaidOutSlot& slot, const QImage* i
     painter.strokePath(slotPath(inset, rect, radius), pen);
 }
 
-void paint(QImage& canvas, const CollageTemplate& collageTemplate, const std::map<int, QImage>& images,
-           const std::map<int, CollageImagePlacement>& placements, const CollageStyle& style,
-           const std::optional<QImage>& backgroundImage, CollageExportScale scale) {
-    const QRectF whole(0, 0, canvas.width(), canvas.height());
-    QPainter painter(&canvas);
+// What one render draws, shared by the bands that draw it.
+struct Collage {
+    QRectF whole;
+    const std::vector<CollageLaidOutSlot>& slots;
+    const std::map<int, QImage>& images;
+    const std::map<int, CollageImagePlacement>& placements;
+    const CollageStyle& style;
+    const std::optional<QImage>& backgroundImage;
+    CollageExportScale scale;
+};
+
+// Draws the whole collage; the painter's device may hold only some rows of it.
+void paint(QPainter& painter, const Collage& collage) {
+    const CollageStyle& style = collage.style;
+    const QRectF& whole = collage.whole;
+    const CollageExportScale scale = collage.scale;
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
 
     const double canvasRadius = CollageStyleLayout::scaledLength(style.canvasCornerRadius, scale);
@@ -83,20 +94,19 @@ void paint(QImage& canvas, const CollageTemplate& collageTemplate, const std::ma
     if (style.backgroundColor.a > 0.001) {
         painter.fillRect(whole, color(style.backgroundColor));
     }
-    if (backgroundImage) {
-        drawPlaced(painter, *backgroundImage, whole, CollageImagePlacement::identity());
+    if (collage.backgroundImage) {
+        drawPlaced(painter, *collage.backgroundImage, whole, CollageImagePlacement::identity());
     }
 
     const double radius = CollageStyleLayout::scaledLength(style.slotCornerRadius, scale);
     const double border = CollageStyleLayout::scaledLength(style.borderWidth, scale);
     const QColor borderColor = color(style.borderColor);
-    for (const CollageLaidOutSlot& slot :
-         CollageStyleLayout::layoutSlots(collageTemplate, whole.width(), whole.height(), style, scale)) {
-        const auto image = images.find(slot.id);
-        const auto placement = placements.find(slot.id);
-        drawSlot(painter, slot, image != images.end() ? &image->second : nullptr,
-                 placement != placements.end() ? placement->second : CollageImagePlacement::identity(), radius,
-                 border, borderColor);
+    for (const CollageLaidOutSlot& slot : collage.slots) {
+        const auto image = collage.images.find(slot.id);
+        const auto placement = collage.placements.find(slot.id);
+        drawSlot(painter, slot, image != collage.images.end() ? &image->second : nullptr,
+                 placement != collage.placements.end() ? placement->second : CollageImagePlacement::identity(),
+                 radius, border, borderColor);
     }
 }
 
@@ -134,20 +144,31 @@ std::optional<std::vector<std::uint8_t>> renderPNG(const CollageTemplate& collag
     if (canvas.isNull()) {
         return std::nullopt;
     }
-    canvas.fill(Qt::transparent);
-    paint(canvas, collageTemplate, images, placements, style, backgroundImage, scale);
-
-    // Four bytes a pixel leave no padding at the end of a row. The bits are taken once
-    // here: asking a QImage for them from several threads at once is a race.
-    uchar* bits = canvas.bits();
-    const std::size_t pixelCount = static_cast<std::size_t>(canvas.sizeInBytes()) / 4;
-    const std::size_t pieceCount = (pixelCount + kPixelsPerPiece - 1) / kPixelsPerPiece;
-    pieces.run(pieceCount, [&](std::size_t index) {
-        const std::size_t first = index * kPixelsPerPiece;
-        unpremultiply(bits + first * 4, std::min(kPixelsPerPiece, pixelCount - first));
-    });
-    const std::span<const std::uint8_t> pixels(bits, pixelCount * 4);
+    const int width = canvas.width();
     const int height = canvas.height();
+    const std::vector<CollageLaidOutSlot> slots =
+        CollageStyleLayout::layoutSlots(collageTemplate, width, height, style, scale);
+    const Collage collage{QRectF(0, 0, width, height), slots, images, placements, style, backgroundImage, scale};
+
+    // Bands of rows are drawn apart, each on an image over the canvas's own rows, and
+    // straightened there. Four bytes a pixel leave no padding at the end of a row. The
+    // bits are taken once: asking a QImage for them from several threads is a race.
+    uchar* bits = canvas.bits();
+    const qsizetype bytesPerLine = canvas.bytesPerLine();
+    pieces.run(static_cast<std::size_t>((height + kRowsPerBand - 1) / kRowsPerBand), [&](std::size_t index) {
+        const int top = static_cast<int>(index) * kRowsPerBand;
+        const int rows = std::min(kRowsPerBand, height - top);
+        uchar* first = bits + top * bytesPerLine;
+        QImage band(first, width, rows, bytesPerLine, kCanvasFormat);
+        band.fill(Qt::transparent);
+        {
+            QPainter painter(&band);
+            painter.translate(0, -top);
+            paint(painter, collage);
+        }
+        unpremultiply(first, static_cast<std::size_t>(width) * static_cast<std::size_t>(rows));
+    });
+    const std::span<const std::uint8_t> pixels(bits, static_cast<std::size_t>(canvas.sizeInBytes()));
     PNGEncoder::BandOptions options;
     options.pieces = &pieces;
     return PNGEncoder::encodeRGBAInBands(pixels, static_cast<std::uint32_t>(canvas.width()),
