@@ -125,6 +125,18 @@ TEST(CollageRendererTest, SmallLengthsCountOnlyOnceTheScaleMakesThemVisible) {
     EXPECT_EQ(alphaAt(borderX2, 500, 500), 0);
 }
 
+// At the widest spacing a narrow canvas leaves slots thinner than the widest border.
+TEST(CollageRendererTest, BorderWiderThanItsSlotStaysInsideIt) {
+    const CollageStyle style(120, 0, 0, 120, 40, CollageColorRGBA::white(), CollageColorRGBA::clear());
+    const QImage image = render("9x16-3h", {}, {}, style, CollageExportScale::x1, QStringLiteral("border-wide"));
+    ASSERT_EQ(image.size(), QSize(608, 1080));
+    // The first slot spans x 180 to 182.67: a stroke of its inset outline would reach 142.67 to 222.67.
+    EXPECT_TRUE(hasColor(image, 181, 500, Qt::white));
+    EXPECT_EQ(alphaAt(image, 176, 500), 0);
+    EXPECT_EQ(alphaAt(image, 186, 500), 0);
+    EXPECT_EQ(alphaAt(image, 240, 500), 0) << "the gap between slots";
+}
+
 // A colour as the stored form may hold it, components unclamped.
 CollageColorRGBA stored(double r, double g, double b, double a) {
     CollageColorRGBA color;
