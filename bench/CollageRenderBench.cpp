@@ -54,8 +54,8 @@ QImage photo(int seed) {
             const int r = (x * 255 / width + seed * 40) % 256;
             const int g = (y * 255 / height + seed * 70) % 256;
             const int b = ((x + y) * 255 / (width + height) + seed * 25) % 256;
-            line[x] = qRgb(std::clamp(r + jitter, 0, 255), std::clamp(g + jitter, 0, 255),
-                           std::clamp(b + jitter, 0, 255));
+            line[x] =
+                qRgb(std::clamp(r + jitter, 0, 255), std::clamp(g + jitter, 0, 255), std::clamp(b + jitter, 0, 255));
         }
     }
     return image;
@@ -180,9 +180,8 @@ void renderJob(benchmark::State& state, const std::string& templateID, int poolT
 
 void registerAll() {
     const auto add = [](const char* name, const char* templateID, int poolThreads) {
-        benchmark::RegisterBenchmark(name, [templateID, poolThreads](benchmark::State& state) {
-            renderJob(state, templateID, poolThreads);
-        })
+        benchmark::RegisterBenchmark(
+            name, [templateID, poolThreads](benchmark::State& state) { renderJob(state, templateID, poolThreads); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->MeasureProcessCPUTime()

@@ -155,7 +155,8 @@ std::map<int, CollageImagePlacement> reassignPlacementsForTemplateChange(
 
 } // namespace tavrilune
 
-std::size_t std::hash<tavrilune::CollageSlotImage>::operator()(const tavrilune::CollageSlotImage& image) const noexcept {
+std::size_t std::hash<tavrilune::CollageSlotImage>::operator()(
+    const tavrilune::CollageSlotImage& image) const noexcept {
     // Presence and value of the record id, then the path.
     std::size_t seed = image.recordID ? std::hash<tavrilune::Uuid>()(*image.recordID) * 31 + 1 : 0;
     seed ^= std::hash<std::string>()(image.path) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);

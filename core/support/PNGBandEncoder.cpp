@@ -74,8 +74,8 @@ std::uint32_t filterRow(const std::uint8_t* row, const std::uint8_t* above, std:
 }
 
 using RowFilter = std::uint32_t (*)(const std::uint8_t*, const std::uint8_t*, std::size_t, std::uint8_t*);
-constexpr std::array<RowFilter, 5> kRowFilters = {filterRow<none>, filterRow<sub>, filterRow<up>,
-                                                  filterRow<average>, filterRow<paeth>};
+constexpr std::array<RowFilter, 5> kRowFilters = {filterRow<none>, filterRow<sub>, filterRow<up>, filterRow<average>,
+                                                  filterRow<paeth>};
 
 // Each row gets the filter byte of the filter that scores best, followed by its bytes.
 // The row above the first is zero, as the format defines it.

@@ -31,9 +31,8 @@ TEST(CollageClipboardTest, CopiedCollageIsAPNGOfTheExportSizeForOtherClients) {
     auto pasteboard = std::make_shared<X11Pasteboard>([sink] { return sink->limits.maximumImageBytes; });
     ASSERT_TRUE(pasteboard->isConnected());
     ClipboardCoordinator coordinator(ClipboardCoordinator::Dependencies{pasteboard,
-                                                                        std::make_shared<FakeWindowServer>(),
-                                                                        scheduler, clock,
-                                                                        std::make_shared<PosixFileSystem>()},
+                                                                        std::make_shared<FakeWindowServer>(), scheduler,
+                                                                        clock, std::make_shared<PosixFileSystem>()},
                                      "local.tavrilune", [](DiagnosticLogLevel, std::string_view) {});
     coordinator.configure(sink);
     // Renders run where they are asked for; their answers wait for the executor.

@@ -9,8 +9,8 @@
 #include <QPointer>
 
 #include "app/clipboard/ClipboardCoordinator.h"
-#include "app/panels/collage/CollageRenderer.h"
 #include "app/diagnostics/DiagnosticLogger.h"
+#include "app/panels/collage/CollageRenderer.h"
 #include "app/state/CancellationCheck.h"
 #include "app/state/DetachedAwait.h"
 #include "core/support/FileErrorText.h"
@@ -209,8 +209,8 @@ void CollagePanelModel::copyCollage() {
 }
 
 void CollagePanelModel::deliverToClipboard(const PNGBytes& png) {
-    const bool written = dependencies_.clipboard.writePNG(
-        png, ClipboardWritePolicy::ingestOnce(ClipboardPayload::image(png, "png")));
+    const bool written =
+        dependencies_.clipboard.writePNG(png, ClipboardWritePolicy::ingestOnce(ClipboardPayload::image(png, "png")));
     if (!written) {
         logFailure("collage copy failed");
         showStatus(std::string(kClipboardWriteFailed));
@@ -227,8 +227,7 @@ void CollagePanelModel::exportCollage() {
     request.proposedName = defaultExportFileName();
     request.filter = FileTypeFilter{"PNG 图片", {"png"}};
     request.defaultSuffix = "png";
-    request.modality =
-        dialogWindow_ ? DialogModality::windowModal(*dialogWindow_) : DialogModality::freeStanding();
+    request.modality = dialogWindow_ ? DialogModality::windowModal(*dialogWindow_) : DialogModality::freeStanding();
     saveDialog_ = dependencies_.fileDialogs->save(
         std::move(request), [self = QPointer<CollagePanelModel>(this)](std::optional<std::filesystem::path> chosen) {
             if (!self || !chosen) {
@@ -271,21 +270,20 @@ QCoro::Task<> CollagePanelModel::writeExport(std::filesystem::path path, PNGByte
 
 std::string CollagePanelModel::defaultExportFileName() const {
     const Calendar::DateComponents now = dependencies_.calendar.components(dependencies_.clock->now());
-    return fmt::format("拼图-{:04}{:02}{:02}-{:02}{:02}{:02}.png", now.year, now.month, now.day, now.hour,
-                       now.minute, now.second);
+    return fmt::format("拼图-{:04}{:02}{:02}-{:02}{:02}{:02}.png", now.year, now.month, now.day, now.hour, now.minute,
+                       now.second);
 }
 
 void CollagePanelModel::showStatus(std::string message) {
     statusTimers_.remove_if([](const StatusTimer& timer) { return *timer.fired; });
     setStatusMessage(message);
     auto fired = std::make_shared<bool>(false);
-    auto task = dependencies_.scheduler->schedule(
-        statusSeconds, [this, fired, message = std::move(message)] {
-            *fired = true;
-            if (statusMessage_ == message) {
-                setStatusMessage(std::nullopt);
-            }
-        });
+    auto task = dependencies_.scheduler->schedule(statusSeconds, [this, fired, message = std::move(message)] {
+        *fired = true;
+        if (statusMessage_ == message) {
+            setStatusMessage(std::nullopt);
+        }
+    });
     statusTimers_.push_back(StatusTimer{std::move(fired), std::move(task)});
 }
 

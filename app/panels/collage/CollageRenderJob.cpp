@@ -101,10 +101,9 @@ std::optional<std::vector<std::uint8_t>> run(const CollageRenderSnapshot& snapsh
             continue;
         }
         const auto placement = snapshot.placements.find(slotID);
-        const int size = sizeForSlot(slot->second, source.pixelSize(qtPath(path)),
-                                     placement != snapshot.placements.end() ? placement->second
-                                                                            : CollageImagePlacement::identity(),
-                                     bounds);
+        const int size = sizeForSlot(
+            slot->second, source.pixelSize(qtPath(path)),
+            placement != snapshot.placements.end() ? placement->second : CollageImagePlacement::identity(), bounds);
         int& fileSize = sizes[path];
         fileSize = std::max(fileSize, size);
     }
@@ -141,8 +140,8 @@ std::optional<std::vector<std::uint8_t>> run(const CollageRenderSnapshot& snapsh
     if (snapshot.backgroundImagePath && !decodes.back().image.isNull()) {
         background = decodes.back().image;
     }
-    return CollageRenderer::renderPNG(snapshot.collageTemplate, images, snapshot.placements, snapshot.style,
-                                      background, snapshot.scale, pieces);
+    return CollageRenderer::renderPNG(snapshot.collageTemplate, images, snapshot.placements, snapshot.style, background,
+                                      snapshot.scale, pieces);
 }
 
 } // namespace CollageRenderJob

@@ -105,8 +105,8 @@ void paint(QPainter& painter, const Collage& collage) {
         const auto image = collage.images.find(slot.id);
         const auto placement = collage.placements.find(slot.id);
         drawSlot(painter, slot, image != collage.images.end() ? &image->second : nullptr,
-                 placement != collage.placements.end() ? placement->second : CollageImagePlacement::identity(),
-                 radius, border, borderColor);
+                 placement != collage.placements.end() ? placement->second : CollageImagePlacement::identity(), radius,
+                 border, borderColor);
     }
 }
 

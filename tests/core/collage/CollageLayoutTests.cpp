@@ -97,8 +97,8 @@ TEST(CollagePlacementMathTest, WideImageInASquareSlot) {
         EXPECT_EQ(Math::panned(identity, -125, dy, 2000, 1000, 500, 500), CollageImagePlacement(1, -0.5, 0)) << dy;
     }
     EXPECT_EQ(Math::panned(identity, 10'000, 0, 2000, 1000, 500, 500).offsetX, 1) << "clamped";
-    EXPECT_EQ(Math::drawOriginTopLeft(2000, 1000, 10, 20, 500, 500, CollageImagePlacement(1, 1, 0)),
-              (Point{10, 20})) << "+1 puts the left edge at the slot's left";
+    EXPECT_EQ(Math::drawOriginTopLeft(2000, 1000, 10, 20, 500, 500, CollageImagePlacement(1, 1, 0)), (Point{10, 20}))
+        << "+1 puts the left edge at the slot's left";
     EXPECT_EQ(Math::drawOriginTopLeft(2000, 1000, 10, 20, 500, 500, CollageImagePlacement(1, -1, 0)),
               (Point{-490, 20}));
 }
@@ -109,8 +109,7 @@ TEST(CollagePlacementMathTest, VerticalOffsetGrowsDownwards) {
     EXPECT_EQ(Math::drawOriginTopLeft(100, 400, 0, 50, 200, 200, CollageImagePlacement(1, 0, 1)), (Point{0, 50}));
     EXPECT_EQ(Math::drawOriginTopLeft(100, 400, 0, 50, 200, 200, CollageImagePlacement(1, 0, -1)), (Point{0, -550}));
     // Smaller than the slot: +1 puts the bottom edge at the slot's bottom.
-    EXPECT_EQ(Math::drawOriginTopLeft(100, 400, 0, 50, 200, 200, CollageImagePlacement(0.1, 0, 1)),
-              (Point{90, 170}));
+    EXPECT_EQ(Math::drawOriginTopLeft(100, 400, 0, 50, 200, 200, CollageImagePlacement(0.1, 0, 1)), (Point{90, 170}));
     EXPECT_EQ(Math::centerOffset(CollageImagePlacement(1, 0.5, -0.5), 200, 800, 200, 200), (Point{0, -150}));
 }
 

@@ -148,9 +148,9 @@ TEST_F(CollageRenderJobTest, FileInTwoSlotsIsDecodedOnceAtItsLargestNeed) {
 TEST_F(CollageRenderJobTest, UndecodableFileLeavesItsSlotsEmpty) {
     recording.sizes = {{"/good.png", {10, 10}}, {"/bad.png", {10, 10}}};
     recording.undecodable = {"/bad.png"};
-    const QImage image = testing::readAndKeep(
-        run(snapshot("1x1-2h", CollageExportScale::x1, {{0, "/good.png"}, {1, "/bad.png"}})),
-        QStringLiteral("undecodable"));
+    const QImage image =
+        testing::readAndKeep(run(snapshot("1x1-2h", CollageExportScale::x1, {{0, "/good.png"}, {1, "/bad.png"}})),
+                             QStringLiteral("undecodable"));
     ASSERT_EQ(image.size(), QSize(1080, 1080));
     EXPECT_EQ(image.pixelColor(270, 540), QColor(Qt::red));
     EXPECT_EQ(qAlpha(image.pixel(810, 540)), 0);

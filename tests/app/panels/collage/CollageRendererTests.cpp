@@ -41,14 +41,15 @@ QImage render(const std::string& templateID, const std::map<int, QImage>& images
 // Channels within one step of rounding.
 ::testing::AssertionResult hasColor(const QImage& image, int x, int y, QColor expected) {
     const QColor actual = image.pixelColor(x, y);
-    const bool close = std::abs(actual.red() - expected.red()) <= 1 &&
-                       std::abs(actual.green() - expected.green()) <= 1 &&
-                       std::abs(actual.blue() - expected.blue()) <= 1 && std::abs(actual.alpha() - expected.alpha()) <= 1;
+    const bool close =
+        std::abs(actual.red() - expected.red()) <= 1 && std::abs(actual.green() - expected.green()) <= 1 &&
+        std::abs(actual.blue() - expected.blue()) <= 1 && std::abs(actual.alpha() - expected.alpha()) <= 1;
     if (close) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << actual.name(QColor::HexArgb).toStdString()
-                                         << ", expected " << expected.name(QColor::HexArgb).toStdString();
+    return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is "
+                                         << actual.name(QColor::HexArgb).toStdString() << ", expected "
+                                         << expected.name(QColor::HexArgb).toStdString();
 }
 
 int alphaAt(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)); }
@@ -189,9 +190,9 @@ TEST(CollageRendererTest, ZoomedOutImageShowsTheBackgroundAndUnknownSlotsAreIgno
     CollageStyle style;
     style.backgroundColor = CollageColorRGBA(0, 1, 0, 1);
     const std::map<int, QImage> one{{0, solid(100, 100, Qt::red)}};
-    const auto zoomedOut = CollageRenderer::renderPNG(templateNamed("1x1-1"), one,
-                                                      {{0, CollageImagePlacement(0.5, 0, 0)}}, style, std::nullopt,
-                                                      CollageExportScale::x1);
+    const auto zoomedOut =
+        CollageRenderer::renderPNG(templateNamed("1x1-1"), one, {{0, CollageImagePlacement(0.5, 0, 0)}}, style,
+                                   std::nullopt, CollageExportScale::x1);
     const QImage image = readAndKeep(zoomedOut, QStringLiteral("zoom-half"));
     EXPECT_TRUE(hasColor(image, 540, 540, Qt::red));
     EXPECT_TRUE(hasColor(image, 271, 540, Qt::red));
@@ -201,8 +202,8 @@ TEST(CollageRendererTest, ZoomedOutImageShowsTheBackgroundAndUnknownSlotsAreIgno
     std::map<int, QImage> extra = one;
     extra.emplace(1, solid(100, 100, Qt::blue));
     extra.emplace(9, solid(100, 100, Qt::blue));
-    EXPECT_EQ(CollageRenderer::renderPNG(templateNamed("1x1-1"), extra, {{0, CollageImagePlacement(0.5, 0, 0)}},
-                                         style, std::nullopt, CollageExportScale::x1),
+    EXPECT_EQ(CollageRenderer::renderPNG(templateNamed("1x1-1"), extra, {{0, CollageImagePlacement(0.5, 0, 0)}}, style,
+                                         std::nullopt, CollageExportScale::x1),
               zoomedOut);
 }
 
