@@ -98,26 +98,44 @@ inline std::optional<std::uint32_t> keyCodeForQtKey(int key) {
     case Qt::Key_Right: return 124;
     case Qt::Key_Down: return 125;
     case Qt::Key_Up: return 126;
+    // Without a keycode the side is unknown; the left key stands for both.
+    case Qt::Key_Shift: return 56;
     default: return std::nullopt;
     }
 }
 
-// A key press in stored key codes: by the X keycode (the key's position) when the
-// event carries one, by the Qt key otherwise. Nothing for a modifier key on its own.
-// A key this program has no code for comes out as KeyEvent::unknownKeyCode.
+// The stored key code of a key event: by the X keycode (the key's position) when the
+// event carries one, by the Qt key otherwise.
+inline std::uint32_t storedKeyCode(const QKeyEvent& event) {
+    std::optional<std::uint32_t> code;
+    const quint32 scanCode = event.nativeScanCode();
+    if (scanCode > 0 && scanCode <= 0xFF) {
+        code = KeyAdapter::keyCode(KeyAdapter::XKeycode{static_cast<std::uint8_t>(scanCode)});
+    } else if (scanCode == 0) {
+        code = keyCodeForQtKey(event.key());
+    }
+    return code.value_or(KeyEvent::unknownKeyCode);
+}
+
+// A key press in stored key codes. Nothing for a modifier key on its own. A key this
+// program has no code for comes out as KeyEvent::unknownKeyCode.
 inline std::optional<KeyEvent> translate(const QKeyEvent& event) {
     if (isModifierKey(event.key())) {
         return std::nullopt;
     }
-    std::optional<std::uint32_t> code;
-    const quint32 scanCode = event.nativeScanCode();
-    if (scanCode > 0 && scanCode <= 0xFF) {
-        code = KeyAdapter::keyCode(static_cast<std::uint8_t>(scanCode));
-    } else if (scanCode == 0) {
-        code = keyCodeForQtKey(event.key());
+    return KeyEvent{storedKeyCode(event), modifierFlags(event.modifiers()), event.text().toStdString(),
+                    event.isAutoRepeat()};
+}
+
+// A key press, or the press or release of a modifier key as a flags-changed event. Qt
+// reports a modifier key's own event with the modifiers as they are after it (a Shift
+// press carries Shift, its release no longer does), which is what a flags change
+// carries. Nothing for the release of any other key.
+inline std::optional<KeyEvent> translateWithFlagChanges(const QKeyEvent& event) {
+    if (!isModifierKey(event.key())) {
+        return event.type() == QEvent::KeyPress ? translate(event) : std::nullopt;
     }
-    return KeyEvent{code.value_or(KeyEvent::unknownKeyCode), modifierFlags(event.modifiers()),
-                    event.text().toStdString(), event.isAutoRepeat()};
+    return KeyEvent{storedKeyCode(event), modifierFlags(event.modifiers()), {}, event.isAutoRepeat(), true};
 }
 
 } // namespace tavrilune::QtKeyTranslator
