@@ -116,6 +116,29 @@ TEST(X11CaptureSession, ATextFieldComposingInTheOverlayHoldsPressesAndReturn) {
     EXPECT_TRUE(isAnnotating(session));
 }
 
+TEST(X11CaptureSession, AQuickPasteReplacesTheFocusedFieldsSelectionAsTyping) {
+    RealCaptureSession session;
+    openTextBox(session);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\n"
+                      "TextEdit { property int changes: 0; width: 200; height: 40; text: \"说明文字\"\n"
+                      "  onTextChanged: changes += 1 }",
+                      QUrl());
+    std::unique_ptr<QQuickItem> field(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(field) << component.errorString().toStdString();
+    field->setParentItem(session.panel().window()->contentItem());
+    field->forceActiveFocus();
+    QMetaObject::invokeMethod(field.get(), "select", Q_ARG(int, 2), Q_ARG(int, 4));
+    const int changes = field->property("changes").toInt();
+
+    const ClipboardRecord record = ClipboardRecord::fixture(Uuid{}, ClipboardKind::text, "", std::string("内容"));
+    EXPECT_TRUE(session.controller().insertQuickPasteIntoTextDraft(record));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("说明内容"));
+    EXPECT_EQ(field->property("cursorPosition").toInt(), 4);
+    EXPECT_GT(field->property("changes").toInt(), changes);
+}
+
 TEST(X11CaptureSession, HoldingEscapeDiscardsTheTextBoxOnceAndTheSessionStays) {
     constexpr xcb_keycode_t escapeKeycode = 9;
     // The server's default repeat; other tests may have changed it.
