@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 
 #include "app/capture/render/ScreenshotTextLayout.h"
 #include "app/capture/session/CaptureSelectionSpace.h"
@@ -27,16 +26,6 @@ void placeInBox(ScreenshotAnnotation& annotation, const QRectF& box, double widt
     annotation.startY = box.top() / height;
     annotation.endX = box.right() / width;
     annotation.endY = box.bottom() / height;
-}
-
-// A text opened again is anchored at its stored corner, which went through a division
-// and back; a box within a billionth of the selection is the same box.
-bool isUnchanged(const ScreenshotAnnotation& edited, const ScreenshotAnnotation& stored) {
-    constexpr double tolerance = 1e-9;
-    const auto near = [](double a, double b) { return std::abs(a - b) <= tolerance; };
-    return edited.text == stored.text && edited.lineWidthNormalized == stored.lineWidthNormalized &&
-           near(edited.startX, stored.startX) && near(edited.startY, stored.startY) && near(edited.endX, stored.endX) &&
-           near(edited.endY, stored.endY);
 }
 
 } // namespace
@@ -132,7 +121,7 @@ bool ScreenshotCaptureController::commitTextDraft() {
     edited.text = trimmed.toStdString();
     edited.lineWidthNormalized = draft.fontSizeNormalized;
     placeInBox(edited, box, width, height);
-    if (isUnchanged(edited, *found)) {
+    if (edited == *found) {
         return true;
     }
     recordUndoCheckpoint();

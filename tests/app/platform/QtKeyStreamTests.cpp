@@ -1,5 +1,7 @@
 #include "app/platform/QtKeyTranslator.h"
 
+#include <QInputDevice>
+
 #include <gtest/gtest.h>
 
 namespace tavrilune {
@@ -10,10 +12,12 @@ constexpr quint32 kLeftShiftScanCode = 50;
 constexpr quint32 kRightShiftScanCode = 62;
 
 // Hands the stream a key event as the xcb platform makes it: the X keycode, the
-// modifiers from before the event, the server's time.
+// modifiers from before the event, the server's time. The keyboard is the test's own:
+// without an application Qt's primary one would never be freed.
 std::optional<KeyEvent> feed(QtKeyTranslator::KeyStream& keys, QEvent::Type type, int key, quint32 scanCode,
                              Qt::KeyboardModifiers before, quint64 time, bool qtRepeat = false) {
-    QKeyEvent event(type, key, before, scanCode, 0, 0, {}, qtRepeat);
+    const QInputDevice keyboard(QStringLiteral("keyboard"), 1, QInputDevice::DeviceType::Keyboard);
+    QKeyEvent event(type, key, before, scanCode, 0, 0, {}, qtRepeat, 1, &keyboard);
     event.setTimestamp(time);
     return keys.translate(event);
 }
