@@ -29,6 +29,8 @@ constexpr std::pair<std::uint32_t, std::uint8_t> keyTable[] = {
     {117, 119}, {115, 110}, {119, 115}, {116, 112}, {121, 117},
     // Arrows: left, right, down, up.
     {123, 113}, {124, 114}, {125, 116}, {126, 111},
+    // Left and right Shift, which flags-changed events name.
+    {56, 50}, {60, 62},
     // F1 to F20.
     {122, 67}, {120, 68}, {99, 69}, {118, 70}, {96, 71}, {97, 72}, {98, 73}, {100, 74}, {101, 75},
     {109, 76}, {103, 95}, {111, 96}, {105, 191}, {107, 192}, {113, 193}, {106, 194}, {64, 195},
@@ -49,18 +51,19 @@ constexpr std::array<ModifierPair, 4> modifierTable{{
 
 } // namespace
 
-std::optional<std::uint8_t> xKeycode(std::uint32_t code) {
+std::optional<XKeycode> xKeycode(std::uint32_t code) {
     const auto entry = std::find_if(std::begin(keyTable), std::end(keyTable),
                                     [code](const auto& pair) { return pair.first == code; });
     if (entry == std::end(keyTable)) {
         return std::nullopt;
     }
-    return entry->second;
+    return XKeycode{entry->second};
 }
 
-std::optional<std::uint32_t> keyCode(std::uint8_t xCode) {
-    const auto entry = std::find_if(std::begin(keyTable), std::end(keyTable),
-                                    [xCode](const auto& pair) { return pair.second == xCode; });
+std::optional<std::uint32_t> keyCode(XKeycode xCode) {
+    const auto entry = std::find_if(std::begin(keyTable), std::end(keyTable), [xCode](const auto& pair) {
+        return pair.second == static_cast<std::uint8_t>(xCode);
+    });
     if (entry == std::end(keyTable)) {
         return std::nullopt;
     }

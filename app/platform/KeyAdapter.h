@@ -20,6 +20,9 @@ struct KeyEvent {
     // The text the key types, UTF-8; empty for keys that type nothing.
     std::string text;
     bool isRepeat = false;
+    // A modifier key went down or up; `modifierFlags` are the flags after the change and
+    // `keyCode` names the modifier key.
+    bool isFlagsChanged = false;
 
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
@@ -30,6 +33,10 @@ struct KeyEvent {
 // command to Ctrl, option to Alt, control to Super and shift to Shift.
 namespace KeyAdapter {
 
+// An X keycode. A type of its own, because the numbers overlap the stored key codes with
+// other meanings: X keycode 60 is the period key, stored key code 60 the right Shift.
+enum class XKeycode : std::uint8_t {};
+
 // Core X modifier mask bits.
 inline constexpr std::uint16_t xShiftMask = 0x01;
 inline constexpr std::uint16_t xLockMask = 0x02;
@@ -38,9 +45,9 @@ inline constexpr std::uint16_t xMod1Mask = 0x08; // Alt
 inline constexpr std::uint16_t xMod4Mask = 0x40; // Super
 
 // The X keycode of a stored key code, or nothing for a key this program cannot place.
-std::optional<std::uint8_t> xKeycode(std::uint32_t keyCode);
+std::optional<XKeycode> xKeycode(std::uint32_t keyCode);
 // The stored key code of an X keycode, or nothing for a key without one.
-std::optional<std::uint32_t> keyCode(std::uint8_t xKeycode);
+std::optional<std::uint32_t> keyCode(XKeycode xKeycode);
 
 // X modifier mask of the four modifier bits; every other bit is dropped.
 std::uint16_t xModifiers(std::uint32_t modifierFlags);

@@ -3,7 +3,9 @@
 // Header-only so that the key adapter itself stays free of Qt; include it only where
 // Qt Gui is linked.
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 
 #include <QKeyEvent>
@@ -98,26 +100,104 @@ inline std::optional<std::uint32_t> keyCodeForQtKey(int key) {
     case Qt::Key_Right: return 124;
     case Qt::Key_Down: return 125;
     case Qt::Key_Up: return 126;
+    // Without a keycode the side is unknown; the left key stands for both.
+    case Qt::Key_Shift: return 56;
     default: return std::nullopt;
     }
 }
 
-// A key press in stored key codes: by the X keycode (the key's position) when the
-// event carries one, by the Qt key otherwise. Nothing for a modifier key on its own.
-// A key this program has no code for comes out as KeyEvent::unknownKeyCode.
+// The stored key code of a key event: by the X keycode (the key's position) when the
+// event carries one, by the Qt key otherwise.
+inline std::uint32_t storedKeyCode(const QKeyEvent& event) {
+    std::optional<std::uint32_t> code;
+    const quint32 scanCode = event.nativeScanCode();
+    if (scanCode > 0 && scanCode <= 0xFF) {
+        code = KeyAdapter::keyCode(KeyAdapter::XKeycode{static_cast<std::uint8_t>(scanCode)});
+    } else if (scanCode == 0) {
+        code = keyCodeForQtKey(event.key());
+    }
+    return code.value_or(KeyEvent::unknownKeyCode);
+}
+
+// A key press in stored key codes. Nothing for a modifier key on its own. A key this
+// program has no code for comes out as KeyEvent::unknownKeyCode.
 inline std::optional<KeyEvent> translate(const QKeyEvent& event) {
     if (isModifierKey(event.key())) {
         return std::nullopt;
     }
-    std::optional<std::uint32_t> code;
-    const quint32 scanCode = event.nativeScanCode();
-    if (scanCode > 0 && scanCode <= 0xFF) {
-        code = KeyAdapter::keyCode(static_cast<std::uint8_t>(scanCode));
-    } else if (scanCode == 0) {
-        code = keyCodeForQtKey(event.key());
-    }
-    return KeyEvent{code.value_or(KeyEvent::unknownKeyCode), modifierFlags(event.modifiers()),
-                    event.text().toStdString(), event.isAutoRepeat()};
+    return KeyEvent{storedKeyCode(event), modifierFlags(event.modifiers()), event.text().toStdString(),
+                    event.isAutoRepeat()};
 }
+
+// The modifier flag a modifier key sets; 0 for lock keys and the like.
+inline std::uint32_t modifierFlag(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+        return HotKey::shiftFlag;
+    case Qt::Key_Control:
+        return HotKey::commandFlag;
+    case Qt::Key_Alt:
+        return HotKey::optionFlag;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        return HotKey::controlFlag;
+    default:
+        return 0;
+    }
+}
+
+// The key events of one window turned into key presses and modifier changes, with what
+// a single event cannot tell: whether a press repeats a held key, and the modifiers as
+// they are after a modifier key went down or up.
+class KeyStream {
+public:
+    // A key press, or a modifier key's press or release as a flags-changed event.
+    // Nothing for the release of any other key.
+    std::optional<KeyEvent> translate(const QKeyEvent& event) {
+        const quint32 key = event.nativeScanCode() != 0 ? event.nativeScanCode() : static_cast<quint32>(event.key());
+        if (isModifierKey(event.key())) {
+            return flagsChange(event, key);
+        }
+        if (event.type() == QEvent::KeyRelease) {
+            lastRelease_ = Release{key, event.timestamp()};
+            return std::nullopt;
+        }
+        std::optional<KeyEvent> press = QtKeyTranslator::translate(event);
+        // The X server repeats a held key as a release and a press at the same instant;
+        // Qt marks the pair only when the press is already queued behind the release.
+        press->isRepeat = event.isAutoRepeat() ||
+                          (lastRelease_ && lastRelease_->key == key && lastRelease_->time == event.timestamp());
+        return press;
+    }
+
+private:
+    struct Release {
+        quint32 key;
+        quint64 time;
+    };
+
+    // X11 reports the state from before the event; a modifier stays on while another key
+    // of it is still down (both Shift keys, say).
+    std::optional<KeyEvent> flagsChange(const QKeyEvent& event, quint32 key) {
+        const std::uint32_t flag = modifierFlag(event.key());
+        std::uint32_t flags = modifierFlags(static_cast<const QInputEvent&>(event).modifiers());
+        if (event.type() == QEvent::KeyPress) {
+            heldModifiers_[key] = flag;
+            flags |= flag;
+        } else {
+            heldModifiers_.erase(key);
+            const bool stillHeld = std::any_of(heldModifiers_.begin(), heldModifiers_.end(),
+                                               [flag](const auto& held) { return held.second == flag; });
+            if (!stillHeld) {
+                flags &= ~flag;
+            }
+        }
+        return KeyEvent{storedKeyCode(event), flags, {}, false, true};
+    }
+
+    std::map<quint32, std::uint32_t> heldModifiers_;
+    std::optional<Release> lastRelease_;
+};
 
 } // namespace tavrilune::QtKeyTranslator

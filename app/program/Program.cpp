@@ -25,6 +25,7 @@
 #include "app/capture/detection/AccessibilityUIElementDetection.h"
 #include "app/capture/overlay/QtCaptureOverlayPanel.h"
 #include "app/capture/overlay/QtCursorControl.h"
+#include "app/capture/overlay/QtTextInputProbe.h"
 #include "app/capture/recording/ScreenRecordMicrophoneCapture.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/clipboard/ClipboardCoordinator.h"
@@ -115,7 +116,8 @@ QCoro::Task<bool> microphoneAnswers(std::shared_ptr<AudioCapture> audio, std::sh
 std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
     const std::shared_ptr<QtMainExecutor>& executor, const std::shared_ptr<QtScheduler>& scheduler,
     const std::shared_ptr<LinuxPlatformInfo>& platform, const std::shared_ptr<QtPanelDesktop>& desktop,
-    const std::shared_ptr<XcbPanelWindowSystem>& panelWindows, const std::shared_ptr<WindowList>& windowList) {
+    const std::shared_ptr<XcbPanelWindowSystem>& panelWindows, const std::shared_ptr<WindowList>& windowList,
+    std::function<void()> beep) {
     const auto log = [](DiagnosticLogLevel level, std::string_view message) {
         DiagnosticLogger::log(level, DiagnosticLogCategory::screenshot, message);
     };
@@ -125,9 +127,11 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
         std::make_shared<AccessibilityUIElementDetection>(std::make_shared<AtSpiAccessibilityTree>(),
                                                           std::make_shared<SystemClock>(), executor,
                                                           AppState::threadPoolRunner()),
-        scheduler, executor, AppState::threadPoolRunner(), log,
-        panel, std::make_shared<QtCursorControl>(), nullptr,
-        [platform] { return platform->isScreenCaptureGranted(); }, static_cast<std::int32_t>(QCoreApplication::applicationPid())});
+        scheduler, executor, AppState::threadPoolRunner(), log, panel, std::make_shared<QtCursorControl>(), nullptr,
+        [platform] { return platform->isScreenCaptureGranted(); },
+        static_cast<std::int32_t>(QCoreApplication::applicationPid()),
+        std::make_shared<QtTextInputProbe>([panel] { return panel->window(); }), std::make_shared<RandomUuidSource>(),
+        std::move(beep)});
     panel->setController(controller.get());
     return controller;
 }
@@ -195,8 +199,9 @@ public:
         services.pasteController = std::move(pasteController);
         services.externalApplicationTracker = std::make_shared<ExternalApplicationTracker>(windowServer, kOwnIdentifier);
         services.updateManager = std::move(updates);
-        services.screenshotController =
-            makeScreenshotController(executor, scheduler, platform, desktop, panelWindows, services.windowList);
+        services.beep = [] { QApplication::beep(); };
+        services.screenshotController = makeScreenshotController(executor, scheduler, platform, desktop, panelWindows,
+                                                                 services.windowList, services.beep);
         const auto pinBoard = std::make_shared<EmptyPinBoard>();
         services.pinBoard = pinBoard;
         services.recordPinning = std::make_shared<HistoryPinSupport>(pinBoard, desktop);
@@ -246,7 +251,6 @@ public:
         services.userDefaults = userDefaults;
         services.downloadsFolder = downloadsFolder;
         services.recordingTemporaryFolder = ScreenRecordTemporaryFolder::defaultPath;
-        services.beep = [] { QApplication::beep(); };
         services.quit = [] { QCoreApplication::quit(); };
         delegate_ = std::make_unique<AppDelegate>(std::move(services));
 

@@ -7,6 +7,7 @@
 
 #include "app/capture/overlay/QtCaptureOverlayPanel.h"
 #include "app/capture/overlay/QtCursorControl.h"
+#include "app/capture/overlay/QtTextInputProbe.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/platform/linux/LinuxPlatformInfo.h"
 #include "app/platform/linux/QtMainExecutor.h"
@@ -36,14 +37,28 @@ public:
             std::make_shared<X11ScreenGrabber>(executor,
                                                std::make_shared<LinuxPlatformInfo>(LinuxPlatformInfo::forThisSession()),
                                                [](DiagnosticLogLevel, std::string_view) {}),
-            std::make_shared<X11WindowList>(), std::make_shared<QtPanelDesktop>(), std::make_shared<NoDetection>(),
-            scheduler, executor, [](std::function<void()> job) { job(); }, {}, panel_,
-            std::make_shared<QtCursorControl>(), nullptr, [] { return true; }, 0});
+            std::make_shared<X11WindowList>(),
+            std::make_shared<QtPanelDesktop>(),
+            std::make_shared<NoDetection>(),
+            scheduler,
+            executor,
+            [](std::function<void()> job) { job(); },
+            {},
+            panel_,
+            std::make_shared<QtCursorControl>(),
+            nullptr,
+            [] { return true; },
+            0,
+            std::make_shared<QtTextInputProbe>([panel = panel_.get()] { return panel->window(); }),
+            std::make_shared<RandomUuidSource>(),
+            [this] { ++beeps_; }});
         panel_->setController(controller_.get());
     }
     ~RealCaptureSession() { controller_->cancel(); }
 
     ScreenshotCaptureController& controller() { return *controller_; }
+    QtCaptureOverlayPanel& panel() { return *panel_; }
+    int beeps() const { return beeps_; }
 
     // Opens a session and waits until its overlay is on screen.
     void open() {
@@ -64,6 +79,7 @@ public:
     }
 
 private:
+    int beeps_ = 0;
     std::shared_ptr<QtCaptureOverlayPanel> panel_;
     std::unique_ptr<ScreenshotCaptureController> controller_;
 };

@@ -1,5 +1,6 @@
 #include "app/capture/session/ScreenshotCaptureController.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -129,7 +130,7 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
     shouldOpenOCRAfterSelection_ = autoOpenOCR;
     screenImage_ = *image;
     baselineScreenImage_ = *image;
-    mosaicPreviewImage_.reset();
+    setMosaicPreviewImage(std::nullopt);
     captureSessionID_ = QUuid::createUuid();
     invalidateOCRCache();
     screenFrame_ = frame;
@@ -150,16 +151,17 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
         windows_.push_back(candidate.rect);
     }
     applySessionStyle(appState ? appState->settings().screenshotStyle : ScreenshotStyle::defaults());
+    // The previous session's tool stays until annotating restores the starting one.
     setPhase(CaptureInteractionState::selecting);
     clearAnnotations();
     setSelection(std::nullopt);
     setDraftSelection(std::nullopt);
-    hasDraftAnnotation_ = false;
-    hasTextDraft_ = false;
+    setDraftAnnotation(std::nullopt);
+    setTextDraft(std::nullopt);
     setHoverWindow(std::nullopt);
     resetUIElementRecognition();
     setHoverTarget({});
-    isDraggingMove_ = false;
+    setDraggingMove(false);
     dragSession_.reset();
     setPickingColor(false);
     pickedPreview_.reset();
@@ -169,7 +171,7 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
     activeRegionEntryID_.reset();
     snapshotRestoreID_ = QUuid::createUuid();
     setStatusMessage(std::nullopt);
-    isLongImageSession_ = false;
+    setLongImageSession(false);
     scrollStripCount_ = 0;
     scrollEstimatedHeight_ = 0;
     scrollStatusHint_.reset();
@@ -243,7 +245,7 @@ void ScreenshotCaptureController::tearDownSession() {
     }
     scrollingSession_.reset();
     clearPreScrollSnapshot();
-    isLongImageSession_ = false;
+    setLongImageSession(false);
     scrollStripCount_ = 0;
     scrollEstimatedHeight_ = 0;
     scrollStatusHint_.reset();
@@ -253,6 +255,7 @@ void ScreenshotCaptureController::tearDownSession() {
         deps_.panel->close();
         panelOpen_ = false;
     }
+    setAnnotationToolbarFrame(ScreenshotRect{});
     shouldOpenOCRAfterSelection_ = false;
     snapshotRestoreID_ = QUuid::createUuid();
     isRestoringSnapshot_ = false;
@@ -262,18 +265,18 @@ void ScreenshotCaptureController::tearDownSession() {
     baselineScreenFrame_ = {};
     baselineDisplayUUID_.reset();
     currentDisplayUUID_.reset();
-    mosaicPreviewImage_.reset();
+    setMosaicPreviewImage(std::nullopt);
     windowCandidates_.clear();
     windows_.clear();
     setSelection(std::nullopt);
     setDraftSelection(std::nullopt);
-    hasDraftAnnotation_ = false;
-    hasTextDraft_ = false;
+    setDraftAnnotation(std::nullopt);
+    setTextDraft(std::nullopt);
     setHoverWindow(std::nullopt);
     advanceWakeGeneration();
     resetUIElementRecognition();
     setHoverTarget({});
-    isDraggingMove_ = false;
+    setDraggingMove(false);
     clearAnnotations();
     setPickingColor(false);
     pickedPreview_.reset();
@@ -294,10 +297,6 @@ void ScreenshotCaptureController::invalidateOCRCache() {
     // Nothing of text recognition exists beyond its view being shown.
     setOCRPresented(false);
 }
-
-bool ScreenshotCaptureController::insertQuickPasteIntoTextDraft(const ClipboardRecord&) { return false; }
-
-bool ScreenshotCaptureController::handleAnnotatingDoubleClick(Point) { return false; }
 
 void ScreenshotCaptureController::applySessionStyle(const ScreenshotStyle& style) {
     liveCornerRadius_ = style.cornerRadius;
@@ -428,14 +427,94 @@ void ScreenshotCaptureController::setOCRPresented(bool presented) {
     }
 }
 
+void ScreenshotCaptureController::clearAnnotations() {
+    setAnnotations({});
+    clearUndoHistory();
+}
+
 // Replacing the list drops a selected annotation that is no longer in it, and with it
 // the pulse of its highlight.
-void ScreenshotCaptureController::clearAnnotations() {
-    annotations_.clear();
-    selectedAnnotationID_.reset();
+void ScreenshotCaptureController::setAnnotations(std::vector<ScreenshotAnnotation> annotations) {
+    annotations_ = std::move(annotations);
+    Q_EMIT annotationsChanged();
+    if (selectedAnnotationID_ &&
+        std::none_of(annotations_.begin(), annotations_.end(),
+                     [&](const ScreenshotAnnotation& annotation) { return annotation.id == *selectedAnnotationID_; })) {
+        setSelectedAnnotationID(std::nullopt);
+    }
+}
+
+// Choosing an annotation ends the pulse of the previous choice; a new pulse is asked for
+// after the choice.
+void ScreenshotCaptureController::setSelectedAnnotationID(std::optional<Uuid> id) {
+    const bool changed = selectedAnnotationID_ != id || annotationSelectionFeedbackID_.has_value();
+    selectedAnnotationID_ = id;
+    annotationSelectionFeedbackID_.reset();
+    if (changed) {
+        Q_EMIT selectedAnnotationChanged();
+    }
+}
+
+void ScreenshotCaptureController::setSelectionFeedbackID(std::optional<Uuid> id) {
+    annotationSelectionFeedbackID_ = id;
+    Q_EMIT selectedAnnotationChanged();
+}
+
+void ScreenshotCaptureController::setDraftAnnotation(std::optional<ScreenshotAnnotation> draft) {
+    if (!draft && !draftAnnotation_) {
+        return;
+    }
+    draftAnnotation_ = std::move(draft);
+    Q_EMIT draftAnnotationChanged();
+}
+
+void ScreenshotCaptureController::setTextDraft(std::optional<TextDraft> draft) {
+    if (textDraft_ != draft) {
+        textDraft_ = std::move(draft);
+        Q_EMIT textDraftChanged();
+    }
+}
+
+void ScreenshotCaptureController::setDraggingMove(bool dragging) {
+    if (isDraggingMove_ != dragging) {
+        isDraggingMove_ = dragging;
+        Q_EMIT draggingMoveChanged();
+    }
+}
+
+void ScreenshotCaptureController::setLongImageSession(bool longImage) {
+    if (isLongImageSession_ != longImage) {
+        isLongImageSession_ = longImage;
+        Q_EMIT longImageSessionChanged();
+    }
+}
+
+void ScreenshotCaptureController::setAnnotationTool(ScreenshotAnnotationKind tool) {
+    if (annotationTool_ != tool) {
+        annotationTool_ = tool;
+        Q_EMIT annotationToolChanged();
+    }
+}
+
+void ScreenshotCaptureController::setMosaicPreviewImage(std::optional<QImage> image) {
+    if (!image && !mosaicPreviewImage_) {
+        return;
+    }
+    mosaicPreviewImage_ = std::move(image);
+    Q_EMIT mosaicPreviewImageChanged();
+}
+
+void ScreenshotCaptureController::setAnnotationToolbarFrame(const ScreenshotRect& frame) {
+    if (annotationToolbarFrame_ != frame) {
+        annotationToolbarFrame_ = frame;
+        Q_EMIT annotationToolbarFrameChanged();
+    }
+}
+
+void ScreenshotCaptureController::clearUndoHistory() {
     undoStack_.clear();
     redoStack_.clear();
-    Q_EMIT annotationsChanged();
+    Q_EMIT undoAvailabilityChanged();
 }
 
 } // namespace tavrilune

@@ -11,16 +11,20 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRectF>
 #include <QString>
 #include <QUuid>
+#include <QVariant>
 #include <QWindow>
 
 #include "app/capture/ScreenshotWindowCandidates.h"
 #include "app/capture/recording/ScreenRecordInputOverlay.h"
 #include "app/capture/recording/ScreenRecordSession.h"
 #include "app/capture/scrolling/ScrollingCaptureSession.h"
+#include "app/capture/session/CaptureKeyCommands.h"
 #include "app/capture/session/CaptureOverlayPanel.h"
 #include "app/capture/session/CursorControl.h"
+#include "app/capture/session/TextInputProbe.h"
 #include "app/capture/session/UIElementDetection.h"
 #include "app/panels/framework/PanelDesktop.h"
 #include "app/platform/KeyAdapter.h"
@@ -35,8 +39,7 @@
 #include "core/capture/ScreenshotStyle.h"
 #include "core/diagnostics/DiagnosticLog.h"
 #include "core/support/MainExecutor.h"
-
-
+#include "core/support/Uuid.h"
 
 namespace tavrilune {
 
@@ -45,9 +48,27 @@ struct HoverTarget {
     enum class Kind { none, selection, resize, annotation };
     Kind kind = Kind::none;
     ScreenshotResizeHandle handle = ScreenshotResizeHandle::topLeft;
-    QUuid annotation;
+    Uuid annotation;
 
     friend bool operator==(const HoverTarget&, const HoverTarget&) = default;
+};
+
+// A text annotation being typed: a new one, or one opened again by a double click.
+struct TextDraft {
+    Uuid id;
+    // The annotation opened again; nothing for new text.
+    std::optional<Uuid> annotationID;
+    // The box's top-left corner, normalised to the selection (y down).
+    double anchorX = 0;
+    double anchorY = 0;
+    // As typed, untrimmed.
+    std::string text;
+    ScreenshotAnnotationColor color;
+    // Fixed when the draft opens.
+    std::optional<std::int64_t> sequenceNumber;
+    double fontSizeNormalized = ScreenshotStyle::defaultTextFontNormalized;
+
+    friend bool operator==(const TextDraft&, const TextDraft&) = default;
 };
 
 // Runs one screen capture from the hot key to its end: the frozen screen, the phase,
@@ -60,6 +81,52 @@ class ScreenshotCaptureController final : public QObject, public ScreenshotCaptu
     Q_PROPERTY(QString statusMessage READ statusMessageText NOTIFY statusMessageChanged)
     Q_PROPERTY(QString pinHotKeyDisplay READ pinHotKeyDisplayText CONSTANT)
     Q_PROPERTY(QString copyHotKeyDisplay READ copyHotKeyDisplayText CONSTANT)
+    // Rectangles are desktop points (origin at the bottom left of the primary screen, y
+    // up); an absent one reads as undefined.
+    Q_PROPERTY(QVariant selection READ selectionValue NOTIFY selectionChanged)
+    Q_PROPERTY(QVariant draftSelection READ draftSelectionValue NOTIFY draftSelectionChanged)
+    Q_PROPERTY(QVariant hoverWindow READ hoverWindowValue NOTIFY hoverWindowChanged)
+    Q_PROPERTY(QVariant hoverUIElement READ hoverUIElementValue NOTIFY hoverUIElementChanged)
+    Q_PROPERTY(QRectF screenFrame READ screenFrameValue NOTIFY phaseChanged)
+    // "none", "selection", "resize" or "annotation", with the handle's or the
+    // annotation's name where it has one.
+    Q_PROPERTY(QString hoverTargetKind READ hoverTargetKind NOTIFY hoverTargetChanged)
+    Q_PROPERTY(QString hoverHandle READ hoverHandle NOTIFY hoverTargetChanged)
+    Q_PROPERTY(QString hoverAnnotationID READ hoverAnnotationID NOTIFY hoverTargetChanged)
+    Q_PROPERTY(bool isDraggingMove READ isDraggingMove NOTIFY draggingMoveChanged)
+    Q_PROPERTY(bool isLongImageSession READ isLongImageSession NOTIFY longImageSessionChanged)
+    Q_PROPERTY(bool isPickingColor READ isPickingColor NOTIFY pickingColorChanged)
+    Q_PROPERTY(bool isOCRPresented READ isOCRPresented NOTIFY ocrPresentedChanged)
+    // Each annotation as a map of its fields (colour as "#RRGGBB", ids as text).
+    Q_PROPERTY(QVariantList annotations READ annotationValues NOTIFY annotationsChanged)
+    Q_PROPERTY(QVariant draftAnnotation READ draftAnnotationValue NOTIFY draftAnnotationChanged)
+    Q_PROPERTY(QString selectedAnnotationID READ selectedAnnotationIDText NOTIFY selectedAnnotationChanged)
+    Q_PROPERTY(
+        QString annotationSelectionFeedbackID READ annotationSelectionFeedbackIDText NOTIFY selectedAnnotationChanged)
+    Q_PROPERTY(QVariant textDraft READ textDraftValue NOTIFY textDraftChanged)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY undoAvailabilityChanged)
+    Q_PROPERTY(bool canRedo READ canRedo NOTIFY undoAvailabilityChanged)
+    Q_PROPERTY(QString annotationTool READ annotationToolName NOTIFY annotationToolChanged)
+    Q_PROPERTY(double strokeWidthNormalized READ strokeWidthNormalized NOTIFY styleChanged)
+    Q_PROPERTY(double textFontNormalized READ textFontNormalized NOTIFY styleChanged)
+    Q_PROPERTY(double mosaicBlockSize READ mosaicBlockSize NOTIFY styleChanged)
+    Q_PROPERTY(double rectangleCornerRadius READ rectangleCornerRadius NOTIFY styleChanged)
+    Q_PROPERTY(double liveCornerRadius READ liveCornerRadius NOTIFY styleChanged)
+    Q_PROPERTY(double liveContentPadding READ liveContentPadding NOTIFY styleChanged)
+    Q_PROPERTY(double liveShadowBlur READ liveShadowBlur NOTIFY styleChanged)
+    // The overlay flips these itself and then calls persistSessionStyle().
+    Q_PROPERTY(bool liveShadowEnabled READ liveShadowEnabled WRITE setLiveShadowEnabled NOTIFY styleChanged)
+    Q_PROPERTY(bool arrowCurved READ arrowCurved WRITE setArrowCurved NOTIFY styleChanged)
+    Q_PROPERTY(QString lineStyle READ lineStyleName WRITE setLineStyleName NOTIFY styleChanged)
+    Q_PROPERTY(bool numberedTextEnabled READ numberedTextEnabled NOTIFY styleChanged)
+    Q_PROPERTY(QString annotationColor READ annotationColorText NOTIFY styleChanged)
+    // Maps of "value" (the stored form), "title" and "hex".
+    Q_PROPERTY(QVariantList annotationColorSwatches READ annotationColorSwatchValues NOTIFY styleChanged)
+    // Drawn stretched over the screen frame without smoothing; null when none.
+    Q_PROPERTY(QImage mosaicPreviewImage READ mosaicPreviewImageValue NOTIFY mosaicPreviewImageChanged)
+    // Written by the overlay, desktop points; presses and hovers inside are the toolbar's.
+    Q_PROPERTY(QRectF annotationToolbarFrame READ annotationToolbarFrameValue WRITE setAnnotationToolbarFrame NOTIFY
+                   annotationToolbarFrameChanged)
 
 public:
     using LogSink = std::function<void(DiagnosticLogLevel, std::string_view message)>;
@@ -82,6 +149,11 @@ public:
         // Whether the X server lets us read the screen.
         std::function<bool()> canReadScreen;
         std::int32_t ownProcessID = 0;
+        // The overlay's focused text field; none reads as no field.
+        std::shared_ptr<TextInputProbe> textInput;
+        std::shared_ptr<UuidSource> uuids;
+        // The program's refusal sound.
+        std::function<void()> beep;
     };
 
     // Pause before a detection once the pointer rests, and before the one retry.
@@ -89,6 +161,23 @@ public:
     static constexpr double wakeRetrySeconds = 2.1;
     static constexpr double elementDrift = 3;
     static constexpr double clickDistance = 4;
+    // Annotating.
+    static constexpr double handleTolerance = 8;
+    static constexpr double hitRangeMinimum = -0.05;
+    static constexpr double hitRangeMaximum = 1.05;
+    static constexpr double moveZoneHalfSide = 18;
+    static constexpr double mosaicLineWidth = 0.012;
+    static constexpr double minimumShapeExtent = 0.004;
+    static constexpr double minimumLineLength = 0.008;
+    static constexpr double penSpacing = 1.5;
+    static constexpr double minimumPenLength = 4;
+    static constexpr std::size_t undoDepth = 50;
+    // Text boxes.
+    static constexpr double minimumFontSize = 10;
+    static constexpr double textRightMargin = 8;
+    static constexpr double textBottomMargin = 5;
+    // The output corner radius allowed here is narrower than the style's own.
+    static constexpr ScreenshotValueRange sessionCornerRadiusRange{0, 120};
 
     explicit ScreenshotCaptureController(Dependencies dependencies, QObject* parent = nullptr);
     ~ScreenshotCaptureController() override;
@@ -111,8 +200,38 @@ public:
     void selectWindow(const ScreenshotRect& rect);
     // True when it handled the double click.
     bool handleAnnotatingDoubleClick(Point point);
-    // True when the key was consumed.
-    bool handleKey(const KeyEvent& event, bool autoRepeat);
+    // A key press or a modifier change; `target` is the window it arrived in. True when
+    // the key was consumed. Its modifiers become the session's current ones.
+    bool handleKey(const KeyEvent& event, const QObject* target = nullptr);
+    // The modifiers of the latest pointer event.
+    void setModifierFlags(std::uint32_t flags) { modifierFlags_ = flags; }
+
+    // Annotations.
+    void deleteAnnotation(const Uuid& id);
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
+
+    // The text annotation being typed. False from the commit means the draft could not
+    // close now (composition under way, or the text does not fit) and the caller stops.
+    Q_INVOKABLE void updateTextDraft(const QString& text);
+    Q_INVOKABLE bool commitTextDraft();
+    Q_INVOKABLE void toggleNumberedText();
+
+    // The style controls. Each change is stored at once as the next session's style.
+    Q_INVOKABLE void updateSessionCornerRadius(double radius);
+    Q_INVOKABLE void updateSessionContentPadding(double padding);
+    Q_INVOKABLE void updateStrokeWidth(double width);
+    Q_INVOKABLE void updateTextFontSize(double size);
+    Q_INVOKABLE void updateRectangleCornerRadius(double radius);
+    Q_INVOKABLE void updateMosaicBlockSize(double size);
+    void selectAnnotationTool(ScreenshotAnnotationKind tool);
+    void updateAnnotationColor(const ScreenshotAnnotationColor& color);
+    // By raw name ("mosaic") and stored colour form ("red", "#123456"); unknown ones
+    // change nothing.
+    Q_INVOKABLE void selectAnnotationTool(const QString& tool);
+    Q_INVOKABLE void updateAnnotationColor(const QString& color);
+    Q_INVOKABLE void persistSessionStyle();
+    std::vector<ScreenshotAnnotationColor> annotationColorSwatches() const;
 
     // Element detection while selecting.
     void scheduleUIElementDetection(Point point, std::int64_t movementGeneration);
@@ -139,6 +258,8 @@ public:
     std::string pinHotKeyDisplay() const;
     std::string copyHotKeyDisplay() const;
     ScreenshotStyle currentSessionStyle() const;
+    // Where the keys would go, and what they would do, in the session as it stands.
+    CaptureKeyCommands::State keyState(const QObject* target) const;
 
     // Published state.
     const std::optional<ScreenshotRect>& selection() const { return selection_; }
@@ -150,11 +271,36 @@ public:
     const QImage& screenPreviewImage() const { return screenPreviewImage_; }
     bool isPickingColor() const { return isPickingColor_; }
     bool isOCRPresented() const { return isOCRPresented_; }
+    bool isLongImageSession() const { return isLongImageSession_; }
+    bool isDraggingMove() const { return isDraggingMove_; }
     PickedColorFormat pickedFormat() const { return pickedFormat_; }
+    const std::vector<ScreenshotAnnotation>& annotations() const { return annotations_; }
+    const std::optional<ScreenshotAnnotation>& draftAnnotation() const { return draftAnnotation_; }
+    const std::optional<Uuid>& selectedAnnotationID() const { return selectedAnnotationID_; }
+    const std::optional<Uuid>& annotationSelectionFeedbackID() const { return annotationSelectionFeedbackID_; }
+    const std::optional<TextDraft>& textDraft() const { return textDraft_; }
+    const std::vector<std::vector<ScreenshotAnnotation>>& undoStack() const { return undoStack_; }
+    const std::vector<std::vector<ScreenshotAnnotation>>& redoStack() const { return redoStack_; }
+    bool canUndo() const { return !undoStack_.empty(); }
+    bool canRedo() const { return !redoStack_.empty(); }
+    ScreenshotAnnotationKind annotationTool() const { return annotationTool_; }
+    ScreenshotAnnotationKind rememberedAnnotationTool() const { return rememberedAnnotationTool_; }
     double liveCornerRadius() const { return liveCornerRadius_; }
     double liveContentPadding() const { return liveContentPadding_; }
+    double liveShadowBlur() const { return liveShadowBlur_; }
+    bool liveShadowEnabled() const { return liveShadowEnabled_; }
+    bool arrowCurved() const { return arrowCurved_; }
+    ScreenshotLineStyle lineStyle() const { return lineStyle_; }
+    bool numberedTextEnabled() const { return numberedTextEnabled_; }
     double strokeWidthNormalized() const { return strokeWidthNormalized_; }
+    double textFontNormalized() const { return textFontNormalized_; }
+    double rectangleCornerRadius() const { return rectangleCornerRadius_; }
+    double mosaicBlockSize() const { return mosaicBlockSize_; }
+    const std::optional<QImage>& mosaicPreviewImage() const { return mosaicPreviewImage_; }
+    const std::map<std::string, ScreenshotToolSizes>& toolSizesByDisplay() const { return toolSizesByDisplay_; }
     const ScreenshotAnnotationColor& annotationColor() const { return annotationColor_; }
+    const std::optional<ScreenshotAnnotationColor>& customAnnotationColor() const { return customAnnotationColor_; }
+    const ScreenshotRect& annotationToolbarFrame() const { return annotationToolbarFrame_; }
     bool showRecordPopover() const { return showRecordPopover_; }
     std::optional<int> recordCountdownValue() const { return recordCountdownValue_; }
 
@@ -207,11 +353,38 @@ public:
     void setActiveSavePanel(QObject* panel) { activeSavePanel_ = panel; }
     void setPhase(CaptureInteractionState phase);
     void setRecordCountdownValue(std::optional<int> value) { recordCountdownValue_ = value; }
+    // Set while the session image is a stitched long image: the selection then stays put.
+    void setLongImageSession(bool longImage);
+    void setAnnotationToolbarFrame(const ScreenshotRect& frame);
 
     QString phaseName() const;
     QString statusMessageText() const;
     QString pinHotKeyDisplayText() const { return QString::fromStdString(pinHotKeyDisplay()); }
     QString copyHotKeyDisplayText() const { return QString::fromStdString(copyHotKeyDisplay()); }
+    QVariant selectionValue() const;
+    QVariant draftSelectionValue() const;
+    QVariant hoverWindowValue() const;
+    QVariant hoverUIElementValue() const;
+    QRectF screenFrameValue() const;
+    QString hoverTargetKind() const;
+    QString hoverHandle() const;
+    QString hoverAnnotationID() const;
+    QVariantList annotationValues() const;
+    QVariant draftAnnotationValue() const;
+    QString selectedAnnotationIDText() const;
+    QString annotationSelectionFeedbackIDText() const;
+    QVariant textDraftValue() const;
+    QString annotationToolName() const;
+    QString lineStyleName() const;
+    QString annotationColorText() const;
+    QVariantList annotationColorSwatchValues() const;
+    QImage mosaicPreviewImageValue() const { return mosaicPreviewImage_.value_or(QImage()); }
+    QRectF annotationToolbarFrameValue() const;
+    void setLiveShadowEnabled(bool enabled);
+    void setArrowCurved(bool curved);
+    void setLineStyle(ScreenshotLineStyle style);
+    void setLineStyleName(const QString& style);
+    void setAnnotationToolbarFrame(const QRectF& frame);
 
 Q_SIGNALS:
     void phaseChanged();
@@ -226,13 +399,31 @@ Q_SIGNALS:
     void ocrPresentedChanged();
     void styleChanged();
     void annotationsChanged();
+    void selectedAnnotationChanged();
+    void draftAnnotationChanged();
+    void textDraftChanged();
+    void draggingMoveChanged();
+    void longImageSessionChanged();
+    void annotationToolChanged();
+    void mosaicPreviewImageChanged();
+    void undoAvailabilityChanged();
+    void annotationToolbarFrameChanged();
 
 private:
+    // The gesture under way; which fields count depends on the kind.
     struct DragSession {
         enum class Kind { selectingRegion, drawingAnnotation, movingSelection, resizingSelection, movingAnnotation,
                           drawingPen };
         Kind kind = Kind::selectingRegion;
+        // The press point.
         Point start;
+        // The selection at the press (moving and resizing it).
+        ScreenshotRect origin;
+        // The annotations at the press (resizing), rebased from on every drag event.
+        std::vector<ScreenshotAnnotation> annotations;
+        ScreenshotResizeHandle handle = ScreenshotResizeHandle::topLeft;
+        // The annotation being moved, as it was at the press.
+        ScreenshotAnnotation annotation;
     };
     // A pending step on the scheduler, cancelled by dropping it.
     struct PendingStep {
@@ -246,6 +437,33 @@ private:
     void enterAnnotating();
     void applySessionStyle(const ScreenshotStyle& style);
     void applyCursor(const HoverTarget& target, bool dragging);
+
+    // Annotating.
+    void pointerDownAnnotating(Point point);
+    void dragAnnotating(const DragSession& drag, Point point);
+    void releaseAnnotating(const DragSession& drag);
+    void updateAnnotatingHover(Point point);
+    std::optional<ScreenshotAnnotation> annotationAt(Point point) const;
+    ScreenshotAnnotation shapeAnnotation(ScreenshotAnnotationKind kind, ScreenshotPoint start,
+                                         ScreenshotPoint end) const;
+    ScreenshotAnnotation penAnnotation(const std::vector<ScreenshotPoint>& points) const;
+    void addAnnotation(ScreenshotAnnotation annotation);
+    void recordUndoCheckpoint();
+    void pushUndoSnapshot(std::vector<ScreenshotAnnotation> snapshot);
+    void stepHistory(bool forward);
+    void renumberAfterDeletion();
+    // Text.
+    void beginTextDraft(Point point);
+    void beginTextEdit(const ScreenshotAnnotation& annotation);
+    // Style.
+    void restoreAnnotationTool();
+    std::optional<QImage> makeMosaicPreview(double blockSize) const;
+    void rememberToolSizes();
+    // Keys.
+    void performKeyCommand(CaptureKeyCommands::Command command);
+    const QWindow* keyboardEventWindow(CaptureKeyCommands::KeyWindow window) const;
+    bool keyWindowAccepts(CaptureKeyCommands::KeyWindow window, const QObject* target) const;
+    Uuid newID() const { return deps_.uuids->next(); }
     void invalidateOCRCache();
     void hostOverlay();
     void advanceWakeGeneration();
@@ -261,6 +479,15 @@ private:
     void setStatusMessage(std::optional<std::string> value);
     void setScreenPreviewImage(QImage image);
     void clearAnnotations();
+    void setAnnotations(std::vector<ScreenshotAnnotation> annotations);
+    void setSelectedAnnotationID(std::optional<Uuid> id);
+    void setSelectionFeedbackID(std::optional<Uuid> id);
+    void setDraftAnnotation(std::optional<ScreenshotAnnotation> draft);
+    void setTextDraft(std::optional<TextDraft> draft);
+    void setDraggingMove(bool dragging);
+    void setAnnotationTool(ScreenshotAnnotationKind tool);
+    void setMosaicPreviewImage(std::optional<QImage> image);
+    void clearUndoHistory();
 
     Dependencies deps_;
     std::weak_ptr<AppState> appState_;
@@ -283,13 +510,15 @@ private:
     std::vector<ScreenshotAnnotation> annotations_;
     std::vector<std::vector<ScreenshotAnnotation>> undoStack_;
     std::vector<std::vector<ScreenshotAnnotation>> redoStack_;
-    std::optional<QUuid> selectedAnnotationID_;
+    std::optional<Uuid> selectedAnnotationID_;
+    std::optional<Uuid> annotationSelectionFeedbackID_;
     std::optional<ScreenshotRect> hoverWindow_;
     std::optional<ScreenshotRect> hoverUIElement_;
     std::optional<ScreenshotRect> selection_;
     std::optional<ScreenshotRect> draftSelection_;
-    bool hasDraftAnnotation_ = false;
-    bool hasTextDraft_ = false;
+    std::optional<ScreenshotAnnotation> draftAnnotation_;
+    std::optional<TextDraft> textDraft_;
+    ScreenshotRect annotationToolbarFrame_;
     HoverTarget hoverTarget_;
     bool isDraggingMove_ = false;
     std::optional<std::string> statusMessage_;
@@ -322,6 +551,10 @@ private:
     std::optional<std::string> toolSizeDisplayKey_;
     std::map<std::string, ScreenshotToolSizes> toolSizesByDisplay_;
     std::optional<Point> lastDrawingPoint_;
+    std::vector<ScreenshotPoint> penStroke_;
+    std::optional<Point> lastPenScreenPoint_;
+    // Of the latest key or pointer event routed to the session.
+    std::uint32_t modifierFlags_ = 0;
     std::vector<ScreenshotWindowCandidate> windowCandidates_;
     std::optional<std::string> activeRegionEntryID_;
     QUuid snapshotRestoreID_ = QUuid::createUuid();

@@ -14,10 +14,6 @@ namespace tavrilune {
 
 namespace {
 
-constexpr std::uint32_t kReturnKey = 36;
-constexpr std::uint32_t kKeypadEnterKey = 76;
-constexpr std::uint32_t kEscapeKey = 53;
-
 // Pixel corners, not centres: a drag from pixel 100 to pixel 300 spans 200 points.
 Point desktopPoint(const QPointF& global) {
     const QScreen* primary = QGuiApplication::primaryScreen();
@@ -45,6 +41,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::KeyPress:
+        case QEvent::KeyRelease:
             return key(watched, *static_cast<QKeyEvent*>(event));
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -57,16 +54,21 @@ public:
     }
 
 private:
+    // Each key event is seen once, where it reaches a window; the window then hands it to
+    // its focused item, which this filter leaves alone.
     bool key(QObject* watched, const QKeyEvent& event) {
-        if (!controller_.panelOpen_ || !controller_.deps_.panel->accepts(watched)) {
+        if (!controller_.panelOpen_ || !watched->isWindowType()) {
             return false;
         }
-        const auto translated = QtKeyTranslator::translate(event);
+        const auto translated = keys_.translate(event);
         if (!translated) {
             return false;
         }
-        if (controller_.handleKey(*translated, event.isAutoRepeat())) {
+        if (controller_.handleKey(*translated, watched)) {
             return true;
+        }
+        if (translated->isFlagsChanged || !controller_.deps_.panel->accepts(watched)) {
+            return false;
         }
         const auto action = StandardEditKeys::action(*translated);
         if (action && *action != StandardEditKeys::Action::close) {
@@ -93,10 +95,11 @@ private:
             return false;
         }
         const Point point = desktopPoint(event.globalPosition());
+        c.setModifierFlags(QtKeyTranslator::modifierFlags(event.modifiers()));
         const bool overTextInput = c.deps_.panel->isOverTextInput({point.x, point.y});
         if (isPress && clicks >= 2) {
             doubleClickConsumed_ = false;
-            if (overTextInput && !c.hasTextDraft_) {
+            if (overTextInput && !c.textDraft_) {
                 return false;
             }
             if (c.handleAnnotatingDoubleClick(point)) {
@@ -144,6 +147,7 @@ private:
     }
 
     ScreenshotCaptureController& controller_;
+    QtKeyTranslator::KeyStream keys_;
     std::optional<QPointF> lastPress_;
     ulong lastPressTime_ = 0;
     int clickCount_ = 0;
@@ -159,33 +163,6 @@ ScreenshotCaptureController::~ScreenshotCaptureController() { *alive_ = false; }
 void ScreenshotCaptureController::installMonitors() { monitor_ = std::make_unique<EventMonitor>(*this); }
 
 void ScreenshotCaptureController::removeMonitors() { monitor_.reset(); }
-
-bool ScreenshotCaptureController::handleKey(const KeyEvent& event, bool autoRepeat) {
-    const bool isConfirm = event.keyCode == kReturnKey || event.keyCode == kKeypadEnterKey;
-    const bool isEscape = event.keyCode == kEscapeKey;
-    if (event.modifierFlags != 0 && (isConfirm || isEscape)) {
-        return false;
-    }
-    if (autoRepeat && (isConfirm || isEscape)) {
-        return true;
-    }
-    if (phase_ != CaptureInteractionState::selecting && phase_ != CaptureInteractionState::annotating) {
-        return false;
-    }
-    if (isEscape) {
-        cancel();
-        return true;
-    }
-    if (isConfirm && phase_ == CaptureInteractionState::selecting) {
-        if (hoverUIElement_) {
-            selectWindow(*hoverUIElement_);
-        } else if (hoverWindow_) {
-            selectWindow(*hoverWindow_);
-        }
-        return true;
-    }
-    return false;
-}
 
 void ScreenshotCaptureController::hostOverlay() {
     if (panelOpen_) {

@@ -26,7 +26,20 @@ void ScreenshotCaptureController::pointerMoved(Point point) {
         deps_.cursors->set(CaptureCursor::arrow);
         return;
     }
-    if (phase_ != CaptureInteractionState::selecting || dragSession_) {
+    if (dragSession_) {
+        return;
+    }
+    if (phase_ == CaptureInteractionState::annotating) {
+        if (annotationToolbarFrame_.contains(point.x, point.y)) {
+            setHoverTarget({});
+            deps_.cursors->set(CaptureCursor::arrow);
+            return;
+        }
+        updateAnnotatingHover(point);
+        applyCursor(hoverTarget_, false);
+        return;
+    }
+    if (phase_ != CaptureInteractionState::selecting) {
         return;
     }
     ++pointerMovementGeneration_;
@@ -43,6 +56,10 @@ void ScreenshotCaptureController::pointerMoved(Point point) {
 
 void ScreenshotCaptureController::pointerDown(Point point) {
     if (isRestoringSnapshot_ || isPickingColor_ || isOCRPresented_) {
+        return;
+    }
+    if (phase_ == CaptureInteractionState::annotating) {
+        pointerDownAnnotating(point);
         return;
     }
     if (phase_ != CaptureInteractionState::selecting) {
@@ -64,7 +81,11 @@ void ScreenshotCaptureController::pointerDragged(Point point) {
     if (isRestoringSnapshot_ || isOCRPresented_ || !dragSession_) {
         return;
     }
-    if (phase_ != CaptureInteractionState::selecting || dragSession_->kind != DragSession::Kind::selectingRegion) {
+    if (phase_ != CaptureInteractionState::selecting && phase_ != CaptureInteractionState::annotating) {
+        return;
+    }
+    if (dragSession_->kind != DragSession::Kind::selectingRegion) {
+        dragAnnotating(*dragSession_, point);
         return;
     }
     invalidateUIElementCandidate(true, false);
@@ -85,9 +106,11 @@ void ScreenshotCaptureController::pointerUp(Point point) {
         return;
     }
     const std::optional<DragSession> taken = std::exchange(dragSession_, std::nullopt);
-    isDraggingMove_ = false;
+    setDraggingMove(false);
     lastDrawingPoint_.reset();
-    if (taken && taken->kind == DragSession::Kind::selectingRegion) {
+    if (taken && taken->kind != DragSession::Kind::selectingRegion) {
+        releaseAnnotating(*taken);
+    } else if (taken) {
         if (distance(point, taken->start) < clickDistance) {
             setDraftSelection(std::nullopt);
             if (hoverUIElement_ && isStableUIElementCandidate(*hoverUIElement_, point)) {
@@ -100,9 +123,7 @@ void ScreenshotCaptureController::pointerUp(Point point) {
             confirmSelectionFromDrag();
         }
     }
-    // Hovering while annotating belongs to the annotation editor; until then nothing is
-    // under the pointer.
-    setHoverTarget({});
+    updateAnnotatingHover(point);
     applyCursor(hoverTarget_, false);
 }
 
@@ -143,11 +164,12 @@ void ScreenshotCaptureController::selectWindow(const ScreenshotRect& rect) {
 void ScreenshotCaptureController::enterAnnotating() {
     advanceWakeGeneration();
     setPhase(CaptureInteractionState::annotating);
+    restoreAnnotationTool();
     clearAnnotations();
-    hasDraftAnnotation_ = false;
-    hasTextDraft_ = false;
+    setDraftAnnotation(std::nullopt);
+    setTextDraft(std::nullopt);
     setHoverTarget({});
-    isDraggingMove_ = false;
+    setDraggingMove(false);
     dragSession_.reset();
     setPickingColor(false);
     pickedPreview_.reset();

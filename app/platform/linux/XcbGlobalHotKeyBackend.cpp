@@ -117,10 +117,11 @@ GlobalHotKeyBackend::RegisterResult XcbGlobalHotKeyBackend::registerHotKey(const
     if (!installed_) {
         return {unavailableStatus, 0};
     }
-    const auto keycode = KeyAdapter::xKeycode(hotKey.keyCode);
-    if (!keycode) {
+    const auto position = KeyAdapter::xKeycode(hotKey.keyCode);
+    if (!position) {
         return {XCB_VALUE, 0};
     }
+    const auto keycode = static_cast<xcb_keycode_t>(*position);
     const std::uint16_t modifiers = KeyAdapter::xModifiers(hotKey.modifierFlags);
     const auto variants = lockVariants(modifiers);
 
@@ -129,7 +130,7 @@ GlobalHotKeyBackend::RegisterResult XcbGlobalHotKeyBackend::registerHotKey(const
     std::vector<xcb_void_cookie_t> cookies;
     for (const auto variant : variants) {
         // Events go to the root window even while one of our own windows has focus.
-        cookies.push_back(xcb_grab_key_checked(connection_, 0, root_, variant, *keycode, XCB_GRAB_MODE_ASYNC,
+        cookies.push_back(xcb_grab_key_checked(connection_, 0, root_, variant, keycode, XCB_GRAB_MODE_ASYNC,
                                                XCB_GRAB_MODE_ASYNC));
     }
     int status = 0;
@@ -144,13 +145,13 @@ GlobalHotKeyBackend::RegisterResult XcbGlobalHotKeyBackend::registerHotKey(const
     }
     if (status != 0) {
         for (const auto variant : grabbed) {
-            xcb_ungrab_key(connection_, *keycode, root_, variant);
+            xcb_ungrab_key(connection_, keycode, root_, variant);
         }
         xcb_flush(connection_);
         return {status, 0};
     }
     const Registration registration = nextRegistration_++;
-    grabs_[registration] = Grab{*keycode, modifiers, id};
+    grabs_[registration] = Grab{keycode, modifiers, id};
     return {0, registration};
 }
 

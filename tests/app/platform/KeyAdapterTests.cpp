@@ -32,12 +32,12 @@ constexpr KeyPosition positions[] = {
     {122, KEY_F1}, {120, KEY_F2}, {99, KEY_F3}, {118, KEY_F4}, {96, KEY_F5}, {97, KEY_F6},
     {98, KEY_F7}, {100, KEY_F8}, {101, KEY_F9}, {109, KEY_F10}, {103, KEY_F11}, {111, KEY_F12},
     {105, KEY_F13}, {107, KEY_F14}, {113, KEY_F15}, {106, KEY_F16}, {64, KEY_F17}, {79, KEY_F18},
-    {80, KEY_F19}, {90, KEY_F20},
+    {80, KEY_F19}, {90, KEY_F20}, {56, KEY_LEFTSHIFT}, {60, KEY_RIGHTSHIFT},
 };
 
 TEST(KeyAdapterTest, EveryListedKeyRoundTripsByPosition) {
     for (const auto& position : positions) {
-        const auto xKeycode = static_cast<std::uint8_t>(position.inputCode + 8);
+        const auto xKeycode = KeyAdapter::XKeycode{static_cast<std::uint8_t>(position.inputCode + 8)};
         EXPECT_EQ(KeyAdapter::xKeycode(position.keyCode), xKeycode) << position.keyCode;
         EXPECT_EQ(KeyAdapter::keyCode(xKeycode), position.keyCode) << position.keyCode;
     }
@@ -54,9 +54,15 @@ TEST(KeyAdapterTest, KeysOutsideTheTableHaveNoCounterpart) {
         }
     }
     EXPECT_EQ(KeyAdapter::xKeycode(HotKey::unsetKeyCode), std::nullopt);
-    EXPECT_EQ(KeyAdapter::keyCode(KEY_LEFTSHIFT + 8), std::nullopt);
-    EXPECT_EQ(KeyAdapter::keyCode(KEY_KP5 + 8), std::nullopt);
-    EXPECT_EQ(KeyAdapter::keyCode(0), std::nullopt);
+    EXPECT_EQ(KeyAdapter::keyCode(KeyAdapter::XKeycode{KEY_LEFTCTRL + 8}), std::nullopt);
+    EXPECT_EQ(KeyAdapter::keyCode(KeyAdapter::XKeycode{KEY_KP5 + 8}), std::nullopt);
+    EXPECT_EQ(KeyAdapter::keyCode(KeyAdapter::XKeycode{0}), std::nullopt);
+}
+
+// The same number names different keys on the two sides.
+TEST(KeyAdapterTest, SixtyIsThePeriodKeyOnXAndTheRightShiftWhenStored) {
+    EXPECT_EQ(KeyAdapter::keyCode(KeyAdapter::XKeycode{60}), 47u);
+    EXPECT_EQ(KeyAdapter::xKeycode(60), KeyAdapter::XKeycode{62});
 }
 
 TEST(KeyAdapterTest, ModifiersMapCommandToCtrlOptionToAltControlToSuper) {

@@ -1,21 +1,179 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QScreen>
+
+#include <xcb/xcb.h>
 
 #include "tests/x11/CaptureSessionSupport.h"
 
 namespace tavrilune::testing {
 namespace {
 
+bool isAnnotating(RealCaptureSession& session) {
+    return session.controller().phase() == CaptureInteractionState::annotating;
+}
+
+void xdotool(const QStringList& arguments) { ASSERT_EQ(QProcess::execute("xdotool", arguments), 0); }
+
+void click(QPoint pixel) {
+    xdotool({"mousemove", QString::number(pixel.x()), QString::number(pixel.y()), "click", "1"});
+}
+
+// Counts the events of one type that reach a window after the session's monitor.
+class DeliveredEvents final : public QObject {
+public:
+    DeliveredEvents(QObject* target, QEvent::Type type) : type_(type) { target->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == type_ ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QEvent::Type type_;
+};
+
+// Counts the server's presses of one key, repeats included, before Qt sees them.
+class ServerKeyPresses final : public QAbstractNativeEventFilter {
+public:
+    explicit ServerKeyPresses(xcb_keycode_t keycode) : keycode_(keycode) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~ServerKeyPresses() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (type == "xcb_generic_event_t" && (event->response_type & ~0x80) == XCB_KEY_PRESS &&
+            reinterpret_cast<const xcb_key_press_event_t*>(event)->detail == keycode_) {
+            ++count;
+        }
+        return false;
+    }
+    int count = 0;
+
+private:
+    xcb_keycode_t keycode_;
+};
+
+// A session annotating the region from (100, 100) to (700, 500) in root pixels, with a
+// text box opened at (200, 200).
+void openTextBox(RealCaptureSession& session) {
+    session.open();
+    RealCaptureSession::drag({100, 100}, {700, 500});
+    ASSERT_TRUE(processEventsUntil([&] { return isAnnotating(session); }));
+    session.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
+    click({200, 200});
+    ASSERT_TRUE(processEventsUntil([&] { return session.controller().textDraft().has_value(); }));
+}
+
 TEST(X11CaptureSession, ADragOverTheOverlaySelectsItsRectangleInDesktopPoints) {
     RealCaptureSession session;
     session.open();
     RealCaptureSession::drag({100, 100}, {300, 250});
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return session.controller().phase() == CaptureInteractionState::annotating; }));
+    ASSERT_TRUE(processEventsUntil([&] { return isAnnotating(session); }));
     const double height = QGuiApplication::primaryScreen()->geometry().height();
     EXPECT_EQ(session.controller().selection(), (ScreenshotRect{100, height - 250, 200, 150}));
+}
+
+TEST(X11CaptureSession, ATextFieldComposingInTheOverlayHoldsPressesAndReturn) {
+    RealCaptureSession session;
+    openTextBox(session);
+    ScreenshotCaptureController& controller = session.controller();
+    QQuickWindow& window = *session.panel().window();
+
+    // The field the overlay edits text in, focused and composing.
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\n"
+                      "TextEdit { property int returns: 0; width: 200; height: 40\n"
+                      "  Keys.onReturnPressed: (event) => { returns += 1; event.accepted = false } }",
+                      QUrl());
+    std::unique_ptr<QQuickItem> field(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(field) << component.errorString().toStdString();
+    field->setParentItem(window.contentItem());
+    field->forceActiveFocus();
+    ASSERT_TRUE(field->hasActiveFocus());
+    QInputMethodEvent composition(QStringLiteral("ni"), {});
+    QCoreApplication::sendEvent(field.get(), &composition);
+    ASSERT_EQ(field->property("preeditText").toString(), "ni");
+
+    const auto draft = controller.textDraft();
+    DeliveredEvents releases(&window, QEvent::MouseButtonRelease);
+    click({500, 400});
+    ASSERT_TRUE(processEventsUntil([&] { return releases.count == 1; }));
+    EXPECT_EQ(controller.textDraft(), draft);
+    EXPECT_TRUE(controller.annotations().empty());
+    EXPECT_FALSE(controller.hasDragSession());
+
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(processEventsUntil([&] { return field->property("returns").toInt() == 1; }));
+    EXPECT_EQ(controller.textDraft(), draft);
+    EXPECT_TRUE(isAnnotating(session));
+}
+
+TEST(X11CaptureSession, AQuickPasteReplacesTheFocusedFieldsSelectionAsTyping) {
+    RealCaptureSession session;
+    openTextBox(session);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\n"
+                      "TextEdit { property int changes: 0; width: 200; height: 40; text: \"说明文字\"\n"
+                      "  onTextChanged: changes += 1 }",
+                      QUrl());
+    std::unique_ptr<QQuickItem> field(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(field) << component.errorString().toStdString();
+    field->setParentItem(session.panel().window()->contentItem());
+    field->forceActiveFocus();
+    QMetaObject::invokeMethod(field.get(), "select", Q_ARG(int, 2), Q_ARG(int, 4));
+    const int changes = field->property("changes").toInt();
+
+    const ClipboardRecord record = ClipboardRecord::fixture(Uuid{}, ClipboardKind::text, "", std::string("内容"));
+    EXPECT_TRUE(session.controller().insertQuickPasteIntoTextDraft(record));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("说明内容"));
+    EXPECT_EQ(field->property("cursorPosition").toInt(), 4);
+    EXPECT_GT(field->property("changes").toInt(), changes);
+}
+
+TEST(X11CaptureSession, HoldingEscapeDiscardsTheTextBoxOnceAndTheSessionStays) {
+    constexpr xcb_keycode_t escapeKeycode = 9;
+    // The server's default repeat; other tests may have changed it.
+    ASSERT_EQ(QProcess::execute("xset", {"r", "rate", "660", "25"}), 0);
+    RealCaptureSession session;
+    openTextBox(session);
+    ServerKeyPresses presses(escapeKeycode);
+    xdotool({"keydown", "Escape"});
+    const bool repeated = processEventsUntil([&] { return presses.count >= 4; });
+    xdotool({"keyup", "Escape"});
+    ASSERT_TRUE(repeated) << "the server did not repeat";
+    ASSERT_TRUE(processEventsUntil([&] { return !session.controller().textDraft(); }));
+    EXPECT_TRUE(isAnnotating(session));
+}
+
+TEST(X11CaptureSession, TheRightShiftSnapsALineWhileItIsHeld) {
+    RealCaptureSession session;
+    session.open();
+    RealCaptureSession::drag({100, 100}, {700, 500});
+    ASSERT_TRUE(processEventsUntil([&] { return isAnnotating(session); }));
+    ScreenshotCaptureController& controller = session.controller();
+    controller.selectAnnotationTool(ScreenshotAnnotationKind::line);
+    const auto slope = [&] {
+        const auto& line = controller.draftAnnotation();
+        return line ? std::optional(line->endY - line->startY) : std::nullopt;
+    };
+
+    xdotool({"mousemove", "200", "200", "mousedown", "1", "mousemove", "300", "300"});
+    ASSERT_TRUE(processEventsUntil([&] { return slope() > 0; }));
+    xdotool({"keydown", "Shift_R"});
+    EXPECT_TRUE(processEventsUntil([&] { return slope() == 0; }));
+    xdotool({"keyup", "Shift_R"});
+    EXPECT_TRUE(processEventsUntil([&] { return slope() > 0; }));
+    xdotool({"mouseup", "1"});
+    EXPECT_TRUE(processEventsUntil([&] { return controller.annotations().size() == 1; }));
 }
 
 } // namespace

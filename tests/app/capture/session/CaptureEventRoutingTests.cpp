@@ -28,10 +28,22 @@ struct RoutedSession {
         desktop->screenList = {panelScreen};
         grabber->screenList = {{panelScreen, {}, 1}};
         controller = std::make_unique<ScreenshotCaptureController>(ScreenshotCaptureController::Dependencies{
-            grabber, std::make_shared<FakeWindows>(), desktop, std::make_shared<FakeDetection>(),
-            std::make_shared<ManualScheduler>(std::make_shared<ManualClock>()), std::make_shared<ManualExecutor>(),
-            [](std::function<void()>) {}, {}, panel, std::make_shared<FakeCursors>(), nullptr, [] { return true; },
-            1});
+            grabber,
+            std::make_shared<FakeWindows>(),
+            desktop,
+            std::make_shared<FakeDetection>(),
+            std::make_shared<ManualScheduler>(std::make_shared<ManualClock>()),
+            std::make_shared<ManualExecutor>(),
+            [](std::function<void()>) {},
+            {},
+            panel,
+            std::make_shared<FakeCursors>(),
+            nullptr,
+            [] { return true; },
+            1,
+            nullptr,
+            std::make_shared<SequentialUuidSource>(),
+            {}});
         controller->start(false);
         QImage image(screen.size(), QImage::Format_RGB32);
         image.fill(Qt::gray);

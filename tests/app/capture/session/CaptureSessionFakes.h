@@ -93,6 +93,23 @@ private:
     bool clickThrough_ = false;
 };
 
+// The overlay's focused text field.
+class FakeTextInput final : public TextInputProbe {
+public:
+    bool markedText = false;
+    bool editing = false;
+    std::vector<std::string> inserted;
+    bool hasMarkedText() const override { return markedText; }
+    bool isEditingText() const override { return editing; }
+    bool insertText(const std::string& text) override {
+        if (!editing) {
+            return false;
+        }
+        inserted.push_back(text);
+        return true;
+    }
+};
+
 class FakeCursors final : public CursorControl {
 public:
     std::optional<CaptureCursor> current;

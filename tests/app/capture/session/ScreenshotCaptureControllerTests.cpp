@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "app/capture/detection/ScreenshotUIElementDetector.h"
-#include "tests/app/capture/session/CaptureSessionFakes.h"
 #include "core/support/fake/ManualClock.h"
 #include "core/support/fake/ManualExecutor.h"
+#include "tests/app/capture/session/CaptureSessionFixture.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -32,60 +32,6 @@ private:
     std::unique_ptr<QGuiApplication> application_;
 };
 const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new OffscreenApplication);
-
-PanelScreen screenAt(std::uintptr_t id, double x, double width, double height) {
-    return {id, {x, 0, width, height}, {x, 0, width, height}, 1};
-}
-
-struct Session {
-    CallLog calls = std::make_shared<std::vector<std::string>>();
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>(clock);
-    std::shared_ptr<FakeGrabber> grabber = std::make_shared<FakeGrabber>();
-    std::shared_ptr<FakeWindows> windowList = std::make_shared<FakeWindows>();
-    std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
-    std::shared_ptr<FakeDetection> detection = std::make_shared<FakeDetection>();
-    std::shared_ptr<FakePanel> panel = std::make_shared<FakePanel>(calls);
-    std::shared_ptr<FakeCursors> cursors = std::make_shared<FakeCursors>();
-    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
-    std::vector<std::function<void()>> detached;
-    std::vector<std::pair<DiagnosticLogLevel, std::string>> lines;
-    bool canRead = true;
-    int permissionCalls = 0;
-    std::unique_ptr<ScreenshotCaptureController> controller;
-
-    Session() {
-        desktop->screenList = {screenAt(1, 0, 1920, 1080), screenAt(2, 1920, 1920, 1080)};
-        for (const PanelScreen& screen : desktop->screenList) {
-            grabber->screenList.push_back({screen, {}, 1});
-        }
-        desktop->pointer = {500, 500};
-        // Front to back: a small window over a large one that reaches past the right edge.
-        windowList->windows = {{11, 77, true, {100, 100, 300, 200}}, {12, 78, true, {1000, 300, 1200, 500}}};
-        controller = std::make_unique<ScreenshotCaptureController>(ScreenshotCaptureController::Dependencies{
-            grabber, windowList, desktop, detection, scheduler, executor,
-            [this](std::function<void()> job) { detached.push_back(std::move(job)); },
-            [this](DiagnosticLogLevel level, std::string_view line) { lines.emplace_back(level, std::string(line)); },
-            panel, cursors, std::make_shared<FakeRecordOverlay>(calls), [this] { return canRead; }, 4242});
-        controller->attach({}, [this] { ++permissionCalls; });
-    }
-
-    static QImage image(int width = 1920, int height = 1080) {
-        QImage result(width, height, QImage::Format_RGB32);
-        result.fill(Qt::gray);
-        return result;
-    }
-
-    void open() {
-        controller->start(false);
-        grabber->answer(image());
-    }
-
-    void click(Point press, Point release) {
-        controller->pointerDown(press);
-        controller->pointerUp(release);
-    }
-};
 
 TEST(ScreenshotCaptureStart, OpensOneSessionFromTheNewestStartOnly) {
     Session s;
@@ -409,13 +355,13 @@ TEST(ScreenshotCaptureKeys, EscapeCancelsAndReturnPicksTheHoveredWindow) {
     Session s;
     s.open();
     s.controller->pointerMoved({150, 150});
-    EXPECT_TRUE(s.controller->handleKey({36, 0, "\r", false}, false));
+    EXPECT_TRUE(s.controller->handleKey({36, 0, "\r", false}));
     EXPECT_EQ(s.controller->selection(), (ScreenshotRect{100, 100, 300, 200}));
-    EXPECT_TRUE(s.controller->handleKey({53, 0, "", true}, true));
+    EXPECT_TRUE(s.controller->handleKey({53, 0, "", true}));
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::annotating);
-    EXPECT_TRUE(s.controller->handleKey({53, 0, "", false}, false));
+    EXPECT_TRUE(s.controller->handleKey({53, 0, "", false}));
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::idle);
-    EXPECT_FALSE(s.controller->handleKey({53, 0, "", false}, false));
+    EXPECT_FALSE(s.controller->handleKey({53, 0, "", false}));
 }
 
 } // namespace

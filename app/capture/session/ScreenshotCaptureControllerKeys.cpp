@@ -1,0 +1,126 @@
+#include <QGuiApplication>
+
+#include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/state/AppState.h"
+
+namespace tavrilune {
+
+using CaptureKeyCommands::Command;
+using CaptureKeyCommands::KeyWindow;
+
+bool ScreenshotCaptureController::handleKey(const KeyEvent& event, const QObject* target) {
+    modifierFlags_ = event.modifierFlags;
+    const CaptureKeyCommands::Decision decision = CaptureKeyCommands::decide(event, keyState(target));
+    performKeyCommand(decision.command);
+    return decision.consumed;
+}
+
+CaptureKeyCommands::State ScreenshotCaptureController::keyState(const QObject* target) const {
+    CaptureKeyCommands::State keys;
+    keys.phase = phase_;
+    keys.showRecordPopover = showRecordPopover_;
+    keys.hasScrollingSessionOrBackup = scrollingSession_ != nullptr || preScrollScreenImage_.has_value();
+    keys.hasActiveSavePanel = activeSavePanel_ != nullptr;
+    keys.hasMarkedText = deps_.textInput && deps_.textInput->hasMarkedText();
+    keys.isEditingText = deps_.textInput && deps_.textInput->isEditingText();
+    keys.isDrawingLine = dragSession_ && dragSession_->kind == DragSession::Kind::drawingAnnotation &&
+                         annotationTool_ == ScreenshotAnnotationKind::line;
+    keys.hasLastDrawingPoint = lastDrawingPoint_.has_value();
+    keys.isPickingColor = isPickingColor_;
+    keys.hasTextDraft = textDraft_.has_value();
+    keys.isOCRPresented = isOCRPresented_;
+    keys.isRestoringSnapshot = isRestoringSnapshot_;
+    keys.hasSelectedAnnotation = selectedAnnotationID_.has_value();
+    if (const auto appState = state()) {
+        const AppSettings& settings = appState->settings();
+        keys.copyHotKey = settings.copyHotKey;
+        keys.pinHotKey = settings.pinHotKey;
+        keys.previousRegionHotKey = settings.previousScreenshotRegionHotKey;
+        keys.nextRegionHotKey = settings.nextScreenshotRegionHotKey;
+    }
+    keys.keyWindowAcceptsEvent = keyWindowAccepts(CaptureKeyCommands::keyWindow(keys), target);
+    return keys;
+}
+
+const QWindow* ScreenshotCaptureController::keyboardEventWindow(KeyWindow window) const {
+    switch (window) {
+    case KeyWindow::recordSettings:
+        return chrome_.recordSettingsPanel.get();
+    case KeyWindow::hud:
+        return chrome_.recordHUDPanel.get();
+    default:
+        return nullptr;
+    }
+}
+
+// An event reaches the overlay only while it holds the focus or our keyboard grab, so
+// the panel's own test says enough; the other windows must hold the focus.
+bool ScreenshotCaptureController::keyWindowAccepts(KeyWindow window, const QObject* target) const {
+    if (window == KeyWindow::none) {
+        return false;
+    }
+    if (window == KeyWindow::overlay) {
+        return panelOpen_ && deps_.panel->accepts(target);
+    }
+    const QWindow* keyWindow = keyboardEventWindow(window);
+    if (keyWindow == nullptr || target != keyWindow || !keyWindow->isVisible() || !keyWindow->isActive()) {
+        return false;
+    }
+    const QWindow* modal = QGuiApplication::modalWindow();
+    return modal == nullptr || modal == keyWindow;
+}
+
+void ScreenshotCaptureController::performKeyCommand(Command command) {
+    switch (command) {
+    case Command::refreshLineDrag:
+        if (lastDrawingPoint_) {
+            pointerDragged(*lastDrawingPoint_);
+        }
+        return;
+    case Command::closeRecordPopover:
+        showRecordPopover_ = false;
+        hideRecordSettingsPanel();
+        return;
+    case Command::commitTextDraft:
+        (void)commitTextDraft();
+        return;
+    case Command::discardTextDraft:
+        setTextDraft(std::nullopt);
+        return;
+    case Command::undo:
+        undo();
+        return;
+    case Command::redo:
+        redo();
+        return;
+    case Command::cancel:
+        cancel();
+        return;
+    case Command::selectHoveredTarget:
+        // The key picks what is highlighted, settled or not.
+        if (hoverUIElement_) {
+            selectWindow(*hoverUIElement_);
+        } else if (hoverWindow_) {
+            selectWindow(*hoverWindow_);
+        }
+        return;
+    case Command::deleteSelectedAnnotation:
+        if (selectedAnnotationID_) {
+            deleteAnnotation(*selectedAnnotationID_);
+        }
+        return;
+    // The colour picker, text recognition, region recall and the outputs are not part
+    // of the session yet: their keys are taken and do nothing.
+    case Command::stopColorPicker:
+    case Command::cyclePickedColorFormat:
+    case Command::closeOCR:
+    case Command::restorePreviousRegion:
+    case Command::restoreNextRegion:
+    case Command::copy:
+    case Command::pin:
+    case Command::none:
+        return;
+    }
+}
+
+} // namespace tavrilune
