@@ -25,6 +25,8 @@
 #include "app/capture/detection/AccessibilityUIElementDetection.h"
 #include "app/capture/overlay/QtCaptureOverlayPanel.h"
 #include "app/capture/overlay/QtCursorControl.h"
+#include "app/capture/pins/PinnedScreenshotWindow.h"
+#include "app/capture/pins/ScreenshotPinBoard.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/clipboard/ExternalApplicationTracker.h"
@@ -96,11 +98,23 @@ fs::path downloadsFolder() {
 std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
     const std::shared_ptr<QtMainExecutor>& executor, const std::shared_ptr<QtScheduler>& scheduler,
     const std::shared_ptr<LinuxPlatformInfo>& platform, const std::shared_ptr<QtPanelDesktop>& desktop,
-    const std::shared_ptr<XcbPanelWindowSystem>& panelWindows, const std::shared_ptr<WindowList>& windowList) {
+    const std::shared_ptr<XcbPanelWindowSystem>& panelWindows, const std::shared_ptr<WindowList>& windowList,
+    const std::weak_ptr<ScreenshotPinBoard>& pinBoard) {
     const auto log = [](DiagnosticLogLevel level, std::string_view message) {
         DiagnosticLogger::log(level, DiagnosticLogCategory::screenshot, message);
     };
     const auto panel = std::make_shared<QtCaptureOverlayPanel>(panelWindows, scheduler);
+    panel->setMappingObserver([pinBoard](std::optional<PanelWindowSystem::NativeWindow> overlay) {
+        const auto board = pinBoard.lock();
+        if (!board) {
+            return;
+        }
+        if (overlay) {
+            board->overlayMapped(*overlay);
+        } else {
+            board->overlayUnmapped();
+        }
+    });
     auto controller = std::make_shared<ScreenshotCaptureController>(ScreenshotCaptureController::Dependencies{
         std::make_shared<X11ScreenGrabber>(executor, platform, log), windowList, desktop,
         std::make_shared<AccessibilityUIElementDetection>(std::make_shared<AtSpiAccessibilityTree>(),
@@ -176,9 +190,11 @@ public:
         services.pasteController = std::move(pasteController);
         services.externalApplicationTracker = std::make_shared<ExternalApplicationTracker>(windowServer, kOwnIdentifier);
         services.updateManager = std::move(updates);
-        services.screenshotController =
-            makeScreenshotController(executor, scheduler, platform, desktop, panelWindows, services.windowList);
-        const auto pinBoard = std::make_shared<EmptyPinBoard>();
+        const auto pinBoard = std::make_shared<ScreenshotPinBoard>(ScreenshotPinBoard::Dependencies{
+            desktop, panelWindows,
+            PinnedScreenshotWindow::factory({desktop, panelWindows, services.clipboardCoordinator})});
+        services.screenshotController = makeScreenshotController(executor, scheduler, platform, desktop, panelWindows,
+                                                                 services.windowList, pinBoard);
         services.pinBoard = pinBoard;
         services.recordPinning = std::make_shared<HistoryPinSupport>(pinBoard, desktop);
         services.hotKeyBackend = hotKeys_;
