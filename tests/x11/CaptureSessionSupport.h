@@ -44,6 +44,7 @@ public:
     ~RealCaptureSession() { controller_->cancel(); }
 
     ScreenshotCaptureController& controller() { return *controller_; }
+    QtCaptureOverlayPanel& panel() { return *panel_; }
 
     // Opens a session and waits until its overlay is on screen.
     void open() {
