@@ -65,6 +65,12 @@ public:
     // restores input everywhere.
     virtual void setInputRegion(NativeWindow window, const std::optional<std::vector<PixelRect>>& region) = 0;
 
+    // Makes a shown window transient for `parent`: window managers keep a transient
+    // above its parent, in the parent's stacking layer, which no raise of an ordinary
+    // window reaches. None gives the window back what the toolkit writes for a window
+    // without a parent when it shows it: its client leader.
+    virtual void setTransientFor(NativeWindow window, std::optional<NativeWindow> parent) = 0;
+
     // Calls `onPress` for every press of the primary or secondary pointer button
     // anywhere on the desktop (other programs included; wheel and middle presses do not
     // count), with the pointer position at the moment of the press. The call comes later

@@ -26,6 +26,8 @@
 #include "app/capture/overlay/QtCaptureOverlayPanel.h"
 #include "app/capture/overlay/QtCursorControl.h"
 #include "app/capture/overlay/QtTextInputProbe.h"
+#include "app/capture/pins/PinnedScreenshotWindow.h"
+#include "app/capture/pins/ScreenshotPinBoard.h"
 #include "app/capture/recording/ScreenRecordMicrophoneCapture.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/clipboard/ClipboardCoordinator.h"
@@ -117,11 +119,22 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
     const std::shared_ptr<QtMainExecutor>& executor, const std::shared_ptr<QtScheduler>& scheduler,
     const std::shared_ptr<LinuxPlatformInfo>& platform, const std::shared_ptr<QtPanelDesktop>& desktop,
     const std::shared_ptr<XcbPanelWindowSystem>& panelWindows, const std::shared_ptr<WindowList>& windowList,
-    std::function<void()> beep) {
+    const std::weak_ptr<ScreenshotPinBoard>& pinBoard, std::function<void()> beep) {
     const auto log = [](DiagnosticLogLevel level, std::string_view message) {
         DiagnosticLogger::log(level, DiagnosticLogCategory::screenshot, message);
     };
     const auto panel = std::make_shared<QtCaptureOverlayPanel>(panelWindows, scheduler);
+    panel->setMappingObserver([pinBoard](std::optional<PanelWindowSystem::NativeWindow> overlay) {
+        const auto board = pinBoard.lock();
+        if (!board) {
+            return;
+        }
+        if (overlay) {
+            board->overlayMapped(*overlay);
+        } else {
+            board->overlayUnmapped();
+        }
+    });
     auto controller = std::make_shared<ScreenshotCaptureController>(ScreenshotCaptureController::Dependencies{
         std::make_shared<X11ScreenGrabber>(executor, platform, log), windowList, desktop,
         std::make_shared<AccessibilityUIElementDetection>(std::make_shared<AtSpiAccessibilityTree>(),
@@ -200,9 +213,11 @@ public:
         services.externalApplicationTracker = std::make_shared<ExternalApplicationTracker>(windowServer, kOwnIdentifier);
         services.updateManager = std::move(updates);
         services.beep = [] { QApplication::beep(); };
+        const auto pinBoard = std::make_shared<ScreenshotPinBoard>(ScreenshotPinBoard::Dependencies{
+            desktop, panelWindows,
+            PinnedScreenshotWindow::factory({desktop, panelWindows, services.clipboardCoordinator})});
         services.screenshotController = makeScreenshotController(executor, scheduler, platform, desktop, panelWindows,
-                                                                 services.windowList, services.beep);
-        const auto pinBoard = std::make_shared<EmptyPinBoard>();
+                                                                 services.windowList, pinBoard, services.beep);
         services.pinBoard = pinBoard;
         services.recordPinning = std::make_shared<HistoryPinSupport>(pinBoard, desktop);
         services.hotKeyBackend = hotKeys_;

@@ -26,6 +26,7 @@
 #include "app/platform/linux/XcbPanelWindowSystem.h"
 #include "app/platform/linux/XcbSupport.h"
 #include "tests/x11/X11Application.h"
+#include "tests/x11/X11Windows.h"
 
 namespace tavrilune {
 namespace {
@@ -41,28 +42,12 @@ public:
     bool reduceTransparency() const override { return false; }
 };
 
+using x11::connection;
 using x11::processUntil;
+using x11::serverGeometry;
+using x11::WindowBeneath;
 
 void xdotool(const QStringList& arguments) { ASSERT_EQ(QProcess::execute("xdotool", arguments), 0); }
-
-xcb_connection_t* connection() {
-    return x11::application().nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
-// Where the X server has the window, relative to the root window.
-QRect serverGeometry(xcb_window_t window) {
-    auto* c = connection();
-    Pointer<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-    if (!geometry) {
-        return {};
-    }
-    Pointer<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr));
-    if (!origin) {
-        return {};
-    }
-    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-}
 
 std::vector<std::string> atomNames(xcb_window_t window, const char* property) {
     auto* c = connection();
@@ -96,23 +81,6 @@ std::optional<std::uint32_t> cardinal(xcb_window_t window, const char* property)
     }
     return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
 }
-
-// An ordinary window of another kind beneath the panels, counting what reaches it.
-class WindowBeneath final : public QRasterWindow {
-public:
-    explicit WindowBeneath(const QRect& geometry) {
-        setGeometry(geometry);
-        show();
-    }
-
-    int presses = 0;
-    int wheels = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), Qt::darkGray); }
-    void mousePressEvent(QMouseEvent*) override { ++presses; }
-    void wheelEvent(QWheelEvent*) override { ++wheels; }
-};
 
 class PanelWindowX11Test : public ::testing::Test {
 protected:

@@ -22,11 +22,50 @@ constexpr double kKeyboardGrabDelay = 0.15;
 
 } // namespace
 
+// A window manager takes a window as another's transient only once it manages that
+// other: the window counts as mapped from its first exposure after a show, not from the
+// show itself.
+class QtCaptureOverlayPanel::MappingWatch final : public QObject {
+public:
+    explicit MappingWatch(QtCaptureOverlayPanel& panel) : panel_(panel) {}
+
+    void reportUnmapped() {
+        if (!mapped_) {
+            return;
+        }
+        mapped_ = false;
+        if (panel_.mappingObserver_) {
+            panel_.mappingObserver_(std::nullopt);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Expose && !mapped_ && panel_.window_->isExposed()) {
+            mapped_ = true;
+            if (panel_.mappingObserver_) {
+                panel_.mappingObserver_(panel_.window_->winId());
+            }
+        } else if (event->type() == QEvent::Hide) {
+            reportUnmapped();
+        }
+        return false;
+    }
+
+private:
+    QtCaptureOverlayPanel& panel_;
+    bool mapped_ = false;
+};
+
 QtCaptureOverlayPanel::QtCaptureOverlayPanel(std::shared_ptr<PanelWindowSystem> windowSystem,
                                              std::shared_ptr<Scheduler> scheduler)
     : windowSystem_(std::move(windowSystem)), scheduler_(std::move(scheduler)) {}
 
 QtCaptureOverlayPanel::~QtCaptureOverlayPanel() {
+    if (mappingWatch_) {
+        mappingWatch_->reportUnmapped();
+        window_->removeEventFilter(mappingWatch_.get());
+    }
     root_.reset();
     window_.reset();
     component_.reset();
@@ -40,6 +79,8 @@ void QtCaptureOverlayPanel::setController(ScreenshotCaptureController* controlle
     controller_ = controller;
     ensureWindow();
 }
+
+void QtCaptureOverlayPanel::setMappingObserver(MappingObserver observer) { mappingObserver_ = std::move(observer); }
 
 void QtCaptureOverlayPanel::ensureWindow() {
     if (window_) {
@@ -65,6 +106,8 @@ void QtCaptureOverlayPanel::ensureWindow() {
     window_->setPersistentSceneGraph(false);
     window_->setPersistentGraphics(false);
     (void)window_->winId();
+    mappingWatch_ = std::make_unique<MappingWatch>(*this);
+    window_->installEventFilter(mappingWatch_.get());
 }
 
 void QtCaptureOverlayPanel::refreshContent() {

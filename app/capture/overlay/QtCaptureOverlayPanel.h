@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/capture/session/CaptureOverlayPanel.h"
 #include "app/platform/PanelWindowSystem.h"
@@ -26,6 +28,12 @@ public:
     // The controller the content shows; set once before the first session.
     void setController(ScreenshotCaptureController* controller);
 
+    // Told the overlay's window each time the server has mapped it, and none each time
+    // it is unmapped (closed, made click-through or torn down), so that windows which
+    // must stay above the focused full-screen overlay can follow it.
+    using MappingObserver = std::function<void(std::optional<PanelWindowSystem::NativeWindow>)>;
+    void setMappingObserver(MappingObserver observer);
+
     void open(const PanelScreen& screen) override;
     void refreshContent() override;
     void close() override;
@@ -40,6 +48,8 @@ public:
     QQuickWindow* window() const { return window_.get(); }
 
 private:
+    class MappingWatch;
+
     void ensureWindow();
     void activate();
 
@@ -52,6 +62,8 @@ private:
     std::unique_ptr<QQuickItem> root_;
     std::unique_ptr<ScheduledTask> keyboardCheck_;
     bool clickThrough_ = false;
+    MappingObserver mappingObserver_;
+    std::unique_ptr<MappingWatch> mappingWatch_;
 };
 
 } // namespace tavrilune

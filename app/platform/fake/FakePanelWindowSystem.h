@@ -18,6 +18,10 @@ public:
     std::vector<NativeWindow> activations;
     std::map<NativeWindow, std::optional<std::vector<PixelRect>>> inputRegions;
     int inputRegionWrites = 0;
+    // The parent of every window written so far (none: given back to the toolkit), and
+    // each write in order.
+    std::map<NativeWindow, std::optional<NativeWindow>> transientParents;
+    std::vector<std::pair<NativeWindow, std::optional<NativeWindow>>> transientWrites;
 
     bool hasCompositingManager() override { return compositing; }
     void prepareDrawer(NativeWindow window) override { preparedDrawers.push_back(window); }
@@ -29,6 +33,11 @@ public:
     void setInputRegion(NativeWindow window, const std::optional<std::vector<PixelRect>>& region) override {
         inputRegions[window] = region;
         ++inputRegionWrites;
+    }
+
+    void setTransientFor(NativeWindow window, std::optional<NativeWindow> parent) override {
+        transientParents[window] = parent;
+        transientWrites.emplace_back(window, parent);
     }
 
     std::unique_ptr<Subscription> watchPointerPresses(std::function<void(PixelPoint)> onPress) override {

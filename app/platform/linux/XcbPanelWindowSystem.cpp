@@ -207,6 +207,30 @@ void XcbPanelWindowSystem::setInputRegion(NativeWindow nativeWindow,
     xcb_flush(connection_);
 }
 
+void XcbPanelWindowSystem::setTransientFor(NativeWindow nativeWindow, std::optional<NativeWindow> parent) {
+    if (connection_ == nullptr) {
+        return;
+    }
+    const auto window = static_cast<xcb_window_t>(nativeWindow);
+    std::optional<xcb_window_t> value;
+    if (parent) {
+        value = static_cast<xcb_window_t>(*parent);
+    } else {
+        const auto leader = XcbSupport::firstCardinal(XcbSupport::awaitProperty(
+            connection_, xcb_get_property(connection_, 0, window, atom("WM_CLIENT_LEADER"), XCB_ATOM_WINDOW, 0, 1)));
+        if (leader && *leader != XCB_NONE) {
+            value = *leader;
+        }
+    }
+    if (value) {
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
+                            32, 1, &*value);
+    } else {
+        xcb_delete_property(connection_, window, XCB_ATOM_WM_TRANSIENT_FOR);
+    }
+    xcb_flush(connection_);
+}
+
 std::unique_ptr<PanelWindowSystem::Subscription> XcbPanelWindowSystem::watchPointerPresses(
     std::function<void(PixelPoint)> onPress) {
     if (connection_ == nullptr || !hasInput_) {

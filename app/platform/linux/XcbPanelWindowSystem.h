@@ -16,7 +16,7 @@ namespace tavrilune {
 
 // Panel windows on X11, over the application's own X connection: EWMH states for
 // drawers, _NET_ACTIVE_WINDOW for activation, the SHAPE extension's input shapes for
-// click-through, and XInput 2 raw button presses on the root window for clicks
+// click-through, WM_TRANSIENT_FOR for stacking above another window, and XInput 2 raw button presses on the root window for clicks
 // anywhere (raw events reach every client whatever window or grab takes the press).
 // Without an X connection, or without an extension, the matching operation does
 // nothing.
@@ -34,6 +34,7 @@ public:
     void bypassCompositor(NativeWindow window) override;
     bool activate(NativeWindow window) override;
     void setInputRegion(NativeWindow window, const std::optional<std::vector<PixelRect>>& region) override;
+    void setTransientFor(NativeWindow window, std::optional<NativeWindow> parent) override;
     std::unique_ptr<Subscription> watchPointerPresses(std::function<void(PixelPoint)> onPress) override;
 
     // The newest server time of user input this program has seen, 0 before any.

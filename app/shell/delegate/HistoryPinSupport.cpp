@@ -9,6 +9,7 @@
 #include "app/imaging/ImageDecoding.h"
 #include "app/panels/design/PanelDesign.h"
 #include "app/panels/design/PanelTheme.h"
+#include "core/capture/ScreenshotPinPolicy.h"
 #include "core/clipboard/ClipboardRecordFactory.h"
 
 namespace tavrilune {
@@ -165,18 +166,19 @@ std::optional<HistoryPinSupport::Picture> HistoryPinSupport::textCard(const QStr
 
 std::optional<PanelScreen> HistoryPinSupport::screenUnder(const PanelDesktop& desktop, PanelPoint pointer) {
     const std::vector<PanelScreen> screens = desktop.screens();
+    std::vector<PanelScreenFrame> frames;
+    std::optional<std::size_t> mainIndex;
+    const std::optional<PanelScreen> main = desktop.mainScreen();
     for (const PanelScreen& screen : screens) {
-        if (screen.frame.contains(pointer)) {
-            return screen;
+        if (main && screen.id == main->id && !mainIndex) {
+            mainIndex = frames.size();
         }
+        frames.push_back(screen.frame);
     }
-    if (std::optional<PanelScreen> main = desktop.mainScreen()) {
-        return main;
+    if (const std::optional<std::size_t> index = ScreenshotPinPolicy::screenIndex(frames, pointer, mainIndex)) {
+        return screens[*index];
     }
-    if (!screens.empty()) {
-        return screens.front();
-    }
-    return std::nullopt;
+    return main;
 }
 
 } // namespace tavrilune

@@ -31,11 +31,4 @@ public:
     virtual bool pin(const ClipboardRecord& record) = 0;
 };
 
-// The board of a build without pinned screenshots: it refuses every picture.
-class EmptyPinBoard final : public PinBoard {
-public:
-    bool hasPins() const override { return false; }
-    bool pin(const QImage&, QSizeF, PanelPoint, const std::optional<PanelScreen>&) override { return false; }
-};
-
 } // namespace tavrilune

@@ -229,15 +229,17 @@ protected:
         EXPECT_EQ(program.exitCode(), 0) << program.standardError();
     }
 
-    // Changes one field of the stored settings while the program is not running.
-    bool writeSettingsField(const std::string& field, const std::string& value) {
+    // Changes one field of the stored settings while the program is not running; `value`
+    // is a string, or JSON when `isJson`.
+    bool writeSettingsField(const std::string& field, const std::string& value, bool isJson = false) {
         sqlite3* connection = nullptr;
         if (sqlite3_open_v2(home.database().c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
             sqlite3_close(connection);
             return false;
         }
-        const std::string sql = "UPDATE settings SET payload = json_set(CAST(payload AS TEXT), '$." + field +
-                                "', '" + value + "') WHERE id = 1";
+        const std::string quoted = "'" + value + "'";
+        const std::string sql = "UPDATE settings SET payload = json_set(CAST(payload AS TEXT), '$." + field + "', " +
+                                (isJson ? "json(" + quoted + ")" : quoted) + ") WHERE id = 1";
         const bool written = sqlite3_exec(connection, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
                              sqlite3_changes(connection) == 1;
         sqlite3_close(connection);
@@ -517,6 +519,94 @@ TEST_F(ProgramTest, ScreenshotHotKeyFreezesTheScreenUnderThePointerAndEscapeClos
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
     EXPECT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); }));
     EXPECT_TRUE(processEventsUntil([] { return rootImage().pixelColor(500, 500) == QColor(0xcc, 0x22, 0x22); }));
+    endWithSignal(*program);
+}
+
+// The windows the window manager stacks, bottom first, in xdotool's decimal form.
+QStringList stackedWindows() {
+    const QString output = commandOutput("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    QStringList windows;
+    for (const QString& item : output.section('#', 1).split(',', Qt::SkipEmptyParts)) {
+        windows.append(QString::number(item.trimmed().toUInt(nullptr, 16)));
+    }
+    return windows;
+}
+
+// Whether `lower` is stacked below every one of `upper`, and those in their order.
+bool stackedBelow(const QString& lower, const QStringList& upper) {
+    const QStringList stacked = stackedWindows();
+    qsizetype previous = stacked.indexOf(lower);
+    if (previous < 0) {
+        return false;
+    }
+    for (const QString& window : upper) {
+        const qsizetype index = stacked.indexOf(window);
+        if (index <= previous) {
+            return false;
+        }
+        previous = index;
+    }
+    return true;
+}
+
+TEST_F(ProgramTest, PinnedImagesStayAboveTheScreenshotOverlayAndKeepTheirOrderAfterIt) {
+    {
+        auto first = launch();
+        ASSERT_TRUE(waitForLaunchLines());
+        endWithSignal(*first);
+    }
+    // The first pin quick action, on Ctrl+Shift+1 (command+shift and the 1 key's code).
+    ASSERT_TRUE(writeSettingsField("quickActions[10].hotKey", R"({"keyCode":18,"modifierFlags":1179648})", true));
+    ASSERT_EQ(query(home.database(), "SELECT json_extract(CAST(payload AS TEXT), '$.quickActions[10].action') "
+                                     "FROM settings WHERE id = 1")
+                  .front()
+                  .front(),
+              "pin");
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines(1));
+
+    QImage picture(120, 90, QImage::Format_RGB32);
+    picture.fill(QColor(0x22, 0x88, 0x44));
+    const fs::path png = folder.path() / "picture.png";
+    ASSERT_TRUE(picture.save(QString::fromStdString(png.string()), "PNG"));
+    auto owner = startClipboardPeer({"--png", QString::fromStdString(png.string())});
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return !query(home.database(), "SELECT id FROM clipboard_records WHERE kind = 'image'").empty(); }));
+
+    const auto visiblePins = [] {
+        const QString found = commandOutput("xdotool", {"search", "--onlyvisible", "--name", "^Tavrilune 贴图$"});
+        return found.isEmpty() ? QStringList() : found.split('\n');
+    };
+    for (const int x : {400, 700}) {
+        ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(x), "400", "keydown", "ctrl+shift+1"}), 0);
+        const bool pinned = processEventsUntil([&] { return visiblePins().size() == (x == 400 ? 1 : 2); });
+        ASSERT_EQ(QProcess::execute("xdotool", {"keyup", "1", "keyup", "shift", "keyup", "ctrl"}), 0);
+        ASSERT_TRUE(pinned) << pasteLines(home.logLines());
+    }
+    QStringList pins = visiblePins();
+    std::sort(pins.begin(), pins.end(), [](const QString& a, const QString& b) {
+        return stackedWindows().indexOf(a) < stackedWindows().indexOf(b);
+    });
+
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "1000", "800", "key", "alt+s"}), 0);
+    ASSERT_TRUE(processEventsUntil([] { return !visibleOverlays().isEmpty(); })) << program->standardError();
+    const QString overlay = visibleOverlays().front();
+    ASSERT_TRUE(processEventsUntil([&] { return commandOutput("xdotool", {"getactivewindow"}) == overlay; }));
+    EXPECT_TRUE(processEventsUntil([&] { return stackedBelow(overlay, pins); }))
+        << stackedWindows().join(' ').toStdString() << " overlay " << overlay.toStdString() << " pins "
+        << pins.join(' ').toStdString();
+
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+    ASSERT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); }));
+    std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
+    const QString fieldProcess = QString::number(field->processId());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
+    const QString fieldWindow = commandOutput("xdotool", {"getactivewindow"});
+    EXPECT_TRUE(processEventsUntil([&] { return stackedBelow(fieldWindow, pins); }))
+        << stackedWindows().join(' ').toStdString();
+    EXPECT_EQ(visiblePins().size(), 2);
+
     endWithSignal(*program);
 }
 

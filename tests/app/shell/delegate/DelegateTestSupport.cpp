@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+
 #include "core/support/fake/SequentialUuidSource.h"
 #include "tests/support/OffscreenWidgets.h"
 
@@ -53,8 +57,8 @@ void DelegateTest::makeDelegate(std::shared_ptr<Updater> updater) {
     services.externalApplicationTracker = std::make_shared<ExternalApplicationTracker>(windowServer, "local.tavrilune");
     services.updateManager = updates;
     services.screenshotController = capture;
-    services.pinBoard = pinBoard;
-    services.recordPinning = pinning;
+    services.pinBoard = pinBoardService;
+    services.recordPinning = recordPinningService;
     services.hotKeyBackend = hotKeys;
     services.shortcutRecordingState = recording;
     services.makePanel = [this](const QString& title, QSize, std::optional<PanelPresentation> presentation,
@@ -129,6 +133,20 @@ void DelegateTest::copyText(const std::string& text) {
     coordinator->poll();
     scheduler->runReady();
     settle();
+}
+
+QByteArray DelegateTest::copyImage(const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    FakePasteboard::Item item;
+    item.representations.push_back({"public.png", PasteboardBytes(png.begin(), png.end())});
+    board->setItems({item});
+    coordinator->poll();
+    scheduler->runReady();
+    settle();
+    return png;
 }
 
 std::vector<std::string> DelegateTest::messages(DiagnosticLogCategory category) const {

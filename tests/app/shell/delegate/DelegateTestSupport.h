@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include <QByteArray>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include "app/clipboard/ClipboardCoordinator.h"
@@ -171,6 +174,9 @@ protected:
     void settle();
     // Another application copies `text`, and the poll takes it into the history.
     void copyText(const std::string& text);
+    // Another application copies `image` as a PNG, and the poll takes it into the
+    // history. Gives the PNG.
+    QByteArray copyImage(const QImage& image);
 
     // The messages of the delegate's own lines in `category`.
     std::vector<std::string> messages(DiagnosticLogCategory category) const;
@@ -195,6 +201,10 @@ protected:
     std::shared_ptr<FakeScreenshotCapture> capture = std::make_shared<FakeScreenshotCapture>();
     std::shared_ptr<FakePinBoard> pinBoard = std::make_shared<FakePinBoard>();
     std::shared_ptr<FakeRecordPinning> pinning = std::make_shared<FakeRecordPinning>();
+    // What the delegate is given: the fakes above unless a test sets others before it
+    // makes the delegate.
+    std::shared_ptr<PinBoard> pinBoardService = pinBoard;
+    std::shared_ptr<RecordPinning> recordPinningService = pinning;
     std::shared_ptr<FakeGlobalHotKeyBackend> hotKeys = std::make_shared<FakeGlobalHotKeyBackend>();
     std::shared_ptr<ShortcutRecordingState> recording = std::make_shared<ShortcutRecordingState>(clock);
     std::shared_ptr<test::FakePanelDesktop> desktop = std::make_shared<test::FakePanelDesktop>();

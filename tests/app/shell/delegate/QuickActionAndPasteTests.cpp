@@ -1,7 +1,6 @@
 #include <fstream>
 #include <iterator>
 
-#include <QBuffer>
 #include <QImage>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -120,16 +119,7 @@ TEST_F(QuickActionTest, PasteWithoutXTestLeavesTheRecordOnTheClipboardAndSaysWhy
 TEST_F(QuickActionTest, DownloadSavesTheRecordIntoTheDownloadsFolderAndNamesTheFile) {
     QImage image(2, 2, QImage::Format_ARGB32);
     image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    FakePasteboard::Item item;
-    item.representations.push_back({"public.png", PasteboardBytes(png.begin(), png.end())});
-    board->setItems({item});
-    coordinator->poll();
-    scheduler->runReady();
-    settle();
+    const QByteArray png = copyImage(image);
     ASSERT_EQ(state->records().front().kind, ClipboardKind::image);
 
     struct Case {

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QRect>
+#include <QWheelEvent>
+
+#include "app/platform/linux/XcbSupport.h"
+#include "tests/x11/X11Application.h"
+
+// What the display tests read of windows on the server, and an ordinary window to put
+// beneath the program's own.
+namespace tavrilune::x11 {
+
+inline xcb_connection_t* connection() {
+    return application().nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+// Where the X server has the window, relative to the root window.
+inline QRect serverGeometry(xcb_window_t window) {
+    using XcbSupport::Pointer;
+    auto* c = connection();
+    Pointer<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    if (!geometry) {
+        return {};
+    }
+    Pointer<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr));
+    if (!origin) {
+        return {};
+    }
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+// An ordinary window of another kind, counting what reaches it.
+class WindowBeneath final : public QRasterWindow {
+public:
+    explicit WindowBeneath(const QRect& geometry) {
+        setGeometry(geometry);
+        show();
+    }
+
+    int presses = 0;
+    int wheels = 0;
+    int escapes = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), Qt::darkGray); }
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void wheelEvent(QWheelEvent*) override { ++wheels; }
+    void keyPressEvent(QKeyEvent* event) override { escapes += event->key() == Qt::Key_Escape ? 1 : 0; }
+};
+
+} // namespace tavrilune::x11
