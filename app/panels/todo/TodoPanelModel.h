@@ -14,6 +14,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/panels/framework/FeedbackBanner.h"
 #include "app/panels/todo/TodoListModel.h"
 #include "app/platform/KeyAdapter.h"
 #include "app/platform/Scheduler.h"
@@ -110,8 +111,10 @@ public:
     bool isCreatingTodo() const { return isCreatingTodo_; }
     const std::optional<TodoItem>& editingTodo() const { return editingTodo_; }
     bool isEditingTodo() const { return editingTodo_.has_value(); }
-    std::optional<TodoFeedback> feedback() const { return feedback_; }
-    bool hasPresentedChildInteraction() const { return isCreatingTodo_ || editingTodo_.has_value(); }
+    std::optional<TodoFeedback> feedback() const { return feedback_.current(); }
+    bool hasPresentedChildInteraction() const {
+        return isCreatingTodo_ || editingTodo_.has_value() || isPresentingDialog_;
+    }
 
     // The listed todos, in list order; recomputed only when the todos, the filters or the
     // calendar day change.
@@ -131,6 +134,9 @@ public:
     void moveSelection(int offset);
     void ensureValidSelection();
     void showFeedback(TodoFeedback kind);
+    // A dialog of the panel (the QR tab's export) is open over its window: the drawer
+    // would otherwise hide under it at the first press inside it.
+    void setPresentingDialog(bool presenting);
 
     void selectTab(TodoPanelTab tab);
     void selectFilter(TodoListFilter filter);
@@ -221,7 +227,7 @@ private:
     void setSelectedTodoID(std::optional<Uuid> id);
     void setCreating(bool creating);
     void setEditingTodo(std::optional<TodoItem> todo);
-    void setFeedback(std::optional<TodoFeedback> feedback);
+    FeedbackLook feedbackLook() const;
     void reportChildInteraction(bool before);
     std::optional<TodoItem> todo(const Uuid& id) const;
     bool deleteAndReport(const TodoItem& todo);
@@ -240,7 +246,8 @@ private:
     bool isPinned_ = false;
     bool isCreatingTodo_ = false;
     std::optional<TodoItem> editingTodo_;
-    std::optional<TodoFeedback> feedback_;
+    bool isPresentingDialog_ = false;
+    FeedbackBanner<TodoFeedback> feedback_;
 
     std::uint64_t todosRevision_ = 0;
     mutable std::optional<FilterKey> filteredKey_;
@@ -248,13 +255,6 @@ private:
     std::vector<Uuid> observedIDs_;
     QVariantList categories_;
     TodoListModel list_;
-
-    // Every banner's clearing job; dropping a handle would cancel its job.
-    struct PendingClear {
-        std::shared_ptr<bool> done;
-        std::unique_ptr<ScheduledTask> task;
-    };
-    std::vector<PendingClear> pendingClears_;
 };
 
 } // namespace tavrilune

@@ -68,6 +68,19 @@ TEST_F(TodoPanelModelTest, RailCountsEveryTodoOfACategoryWhateverTheStatusFilter
     EXPECT_EQ(model->headerSubtitle(), "0 项 · 生活");
 }
 
+TEST_F(TodoPanelModelTest, TheQRTabsHeaderCountsTheCodesAsTheyComeAndGo) {
+    makeModel();
+    model->selectTab(TodoPanelTab::qrCodes);
+    int announced = 0;
+    QObject::connect(model.get(), &TodoPanelModel::subtitlesChanged, [&] { ++announced; });
+    const QRCodeRecord code = state->createQRCode(textRecord(1, 0), "内容");
+    EXPECT_EQ(model->headerSubtitle(), "1 个二维码");
+    EXPECT_EQ(model->compactHeaderSubtitle(), "1 个");
+    ASSERT_TRUE(state->deleteQRCode(code));
+    EXPECT_EQ(model->headerSubtitle(), "0 个二维码");
+    EXPECT_EQ(announced, 2);
+}
+
 // A category the user happened to name "全部" is one category like the others.
 TEST_F(TodoPanelModelTest, ACategoryNamedAllShowsOnlyItsOwnTodos) {
     add({todo(1, "全部"), todo(2, "工作")});
