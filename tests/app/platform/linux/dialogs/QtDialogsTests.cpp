@@ -65,7 +65,7 @@ void touch(const fs::path& file) { std::ofstream(file) << "x"; }
 
 class QtFileDialogsTest : public ::testing::Test {
 protected:
-    QtFileDialogsTest() { parent.create(); }
+    QtFileDialogsTest() { parent.show(); }
     ~QtFileDialogsTest() override {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (qobject_cast<QDialog*>(widget) != nullptr) {
@@ -130,6 +130,10 @@ TEST_F(QtFileDialogsTest, SaveAnswersThePathWithItsSuffixInEitherModality) {
         EXPECT_EQ(answers.front(), folder.path() / "二维码.png");
         EXPECT_EQ(shownDialog<QFileDialog>(), nullptr);
         EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+        if (shape.windowModal) {
+            // The window the dialog blocked has the keyboard again.
+            EXPECT_EQ(QGuiApplication::focusWindow(), &parent);
+        }
     }
 }
 
