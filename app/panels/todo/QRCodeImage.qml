@@ -116,7 +116,8 @@ Item {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "图片加载中"
-            font: { Theme.revision; return ControlStyle.kitFont(11) }
+            // The list is built anew for each theme, which gives the font of the new one.
+            font: ControlStyle.kitFont(11)
             color: Theme.textMuted
         }
     }
