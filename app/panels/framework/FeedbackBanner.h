@@ -1,11 +1,11 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include <QObject>
 #include <QString>
 
 #include "app/platform/Scheduler.h"
@@ -20,6 +20,38 @@ struct FeedbackLook {
     QString symbol;
     QString tint;
     QString actionTitle;
+    friend bool operator==(const FeedbackLook&, const FeedbackLook&) = default;
+};
+
+// A panel's banner as its view reads it; every field is empty while none shows.
+class FeedbackBannerState : public QObject {
+    Q_OBJECT
+    // The kind's name, "" while no banner shows.
+    Q_PROPERTY(QString kind READ kind NOTIFY changed)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
+    // A palette role: "success" or "danger".
+    Q_PROPERTY(QString tint READ tint NOTIFY changed)
+    Q_PROPERTY(QString actionTitle READ actionTitle NOTIFY changed)
+
+public:
+    using QObject::QObject;
+
+    const FeedbackLook& look() const { return look_; }
+    QString kind() const { return look_.name; }
+    QString message() const { return look_.message; }
+    QString symbol() const { return look_.symbol; }
+    QString tint() const { return look_.tint; }
+    QString actionTitle() const { return look_.actionTitle; }
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    void setLook(FeedbackLook look);
+
+private:
+    FeedbackLook look_;
 };
 
 // The one banner of a panel: one kind at a time, cleared a while after it was shown
@@ -27,13 +59,12 @@ struct FeedbackLook {
 // may end a newer banner of the same kind early; destroying the banner cancels them.
 // Main thread only.
 template <class Kind>
-class FeedbackBanner {
+class FeedbackBanner final : public FeedbackBannerState {
 public:
-    // `changed` runs after every change of the kind shown.
-    FeedbackBanner(std::shared_ptr<Scheduler> scheduler, std::function<void()> changed)
-        : scheduler_(std::move(scheduler)), changed_(std::move(changed)) {}
-    FeedbackBanner(const FeedbackBanner&) = delete;
-    FeedbackBanner& operator=(const FeedbackBanner&) = delete;
+    using LookOf = FeedbackLook (*)(Kind);
+
+    FeedbackBanner(std::shared_ptr<Scheduler> scheduler, LookOf lookOf)
+        : scheduler_(std::move(scheduler)), lookOf_(lookOf) {}
 
     const std::optional<Kind>& current() const { return current_; }
 
@@ -64,11 +95,11 @@ private:
             return;
         }
         current_ = kind;
-        changed_();
+        setLook(kind ? lookOf_(*kind) : FeedbackLook{});
     }
 
     std::shared_ptr<Scheduler> scheduler_;
-    std::function<void()> changed_;
+    LookOf lookOf_;
     std::optional<Kind> current_;
     std::vector<Pending> pending_;
 };

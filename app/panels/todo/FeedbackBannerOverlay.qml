@@ -2,14 +2,14 @@ import QtQuick
 import Tavrilune.Design
 
 // A model's banner over the bottom of its parent, 14 above the edge, coming in from the
-// bottom with a fade. `source` has the feedback properties (feedback, feedbackMessage,
-// feedbackSymbol, feedbackTint, feedbackActionTitle), undoDeletion() and
+// bottom with a fade. `source` has the banner's state as `banner`, undoDeletion() and
 // dismissFeedback().
 PanelFeedbackBanner {
     id: banner
 
     required property var source
-    readonly property bool shown: source.feedback !== ""
+    readonly property var bannerState: source.banner
+    readonly property bool shown: bannerState.kind !== ""
     property string tintRole: "success"
 
     anchors.horizontalCenter: parent.horizontalCenter
@@ -24,15 +24,15 @@ PanelFeedbackBanner {
     // A leaving banner keeps its last words while it fades.
     function take() {
         if (!shown) return
-        message = source.feedbackMessage
-        systemImage = source.feedbackSymbol
-        tintRole = source.feedbackTint
-        actionTitle = source.feedbackActionTitle
+        message = bannerState.message
+        systemImage = bannerState.symbol
+        tintRole = bannerState.tint
+        actionTitle = bannerState.actionTitle
     }
     Component.onCompleted: take()
     Connections {
-        target: banner.source
-        function onFeedbackChanged() { banner.take() }
+        target: banner.bannerState
+        function onChanged() { banner.take() }
     }
 
     Behavior on y {

@@ -56,8 +56,7 @@ QRCodeListModel::QRCodeListModel(Dependencies dependencies, Callbacks callbacks,
     : QAbstractListModel(parent), appState_(dependencies.appState), scheduler_(std::move(dependencies.scheduler)),
       fileSystem_(std::move(dependencies.fileSystem)), clipboard_(dependencies.clipboard),
       fileDialogs_(std::move(dependencies.fileDialogs)), fileReveal_(std::move(dependencies.fileReveal)),
-      calendar_(std::move(dependencies.calendar)), callbacks_(std::move(callbacks)),
-      feedback_(scheduler_, [this] { Q_EMIT feedbackChanged(); }) {
+      calendar_(std::move(dependencies.calendar)), callbacks_(std::move(callbacks)), feedback_(scheduler_, &lookOf) {
     connect(&appState_, &AppState::qrCodesChanged, this, &QRCodeListModel::codesChanged);
     codesChanged();
 }
@@ -285,15 +284,5 @@ QHash<int, QByteArray> QRCodeListModel::roleNames() const {
         {accessibleNameRole, "accessibleName"},
     };
 }
-
-FeedbackLook QRCodeListModel::feedbackLook() const {
-    return feedback_.current() ? lookOf(*feedback_.current()) : FeedbackLook{};
-}
-
-QString QRCodeListModel::feedbackName() const { return feedbackLook().name; }
-QString QRCodeListModel::feedbackMessage() const { return feedbackLook().message; }
-QString QRCodeListModel::feedbackSymbol() const { return feedbackLook().symbol; }
-QString QRCodeListModel::feedbackTint() const { return feedbackLook().tint; }
-QString QRCodeListModel::feedbackActionTitle() const { return feedbackLook().actionTitle; }
 
 } // namespace tavrilune

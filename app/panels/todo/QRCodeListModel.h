@@ -43,12 +43,7 @@ class QRCodeListModel : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("made by the todo panel's content factory")
 
-    // The banner: kind ("" for none), message, symbol, tint (a palette role) and action.
-    Q_PROPERTY(QString feedback READ feedbackName NOTIFY feedbackChanged)
-    Q_PROPERTY(QString feedbackMessage READ feedbackMessage NOTIFY feedbackChanged)
-    Q_PROPERTY(QString feedbackSymbol READ feedbackSymbol NOTIFY feedbackChanged)
-    Q_PROPERTY(QString feedbackTint READ feedbackTint NOTIFY feedbackChanged)
-    Q_PROPERTY(QString feedbackActionTitle READ feedbackActionTitle NOTIFY feedbackChanged)
+    Q_PROPERTY(tavrilune::FeedbackBannerState* banner READ banner CONSTANT)
 
 public:
     enum Role {
@@ -89,6 +84,7 @@ public:
     // The codes of the cards, in order.
     std::vector<QRCodeRecord> shownCodes() const;
     std::optional<QRCodeListFeedback> feedback() const { return feedback_.current(); }
+    FeedbackBannerState* banner() { return &feedback_; }
     bool isPresentingDialog() const { return dialog_ != nullptr; }
     // The window export dialogs are modal over; none opens them free-standing.
     void setDialogParent(QWindow* window) { dialogParent_ = window; }
@@ -110,15 +106,6 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    QString feedbackName() const;
-    QString feedbackMessage() const;
-    QString feedbackSymbol() const;
-    QString feedbackTint() const;
-    QString feedbackActionTitle() const;
-
-Q_SIGNALS:
-    void feedbackChanged();
-
 private:
     struct Row {
         QRCodeRecord code;
@@ -131,7 +118,6 @@ private:
     bool fileExists(const QRCodeRecord& code) const;
     void setPresentingDialog(std::unique_ptr<DialogHandle> dialog);
     void finishExport(const QRCodeRecord& code, const std::optional<std::filesystem::path>& target);
-    FeedbackLook feedbackLook() const;
 
     AppState& appState_;
     std::shared_ptr<Scheduler> scheduler_;

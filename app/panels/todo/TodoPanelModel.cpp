@@ -98,7 +98,7 @@ TodoPanelModel::TodoPanelModel(Dependencies dependencies, Callbacks callbacks, Q
       urlOpener_(std::move(dependencies.urlOpener)),
       calendar_(std::move(dependencies.calendar)),
       callbacks_(std::move(callbacks)),
-      feedback_(scheduler_, [this] { Q_EMIT feedbackChanged(); }),
+      feedback_(scheduler_, &lookOf),
       list_(this) {
     connect(&appState_, &AppState::todosChanged, this, &TodoPanelModel::todosChanged);
     // The QR tab's header counts the codes.
@@ -599,15 +599,5 @@ QVariantMap TodoPanelModel::editingTodoValue() const {
             {QStringLiteral("priority"), indexOf(todo.priority)},
             {QStringLiteral("dueDate"), dateValue(todo.dueDate)}};
 }
-
-FeedbackLook TodoPanelModel::feedbackLook() const {
-    return feedback_.current() ? lookOf(*feedback_.current()) : FeedbackLook{};
-}
-
-QString TodoPanelModel::feedbackName() const { return feedbackLook().name; }
-QString TodoPanelModel::feedbackMessage() const { return feedbackLook().message; }
-QString TodoPanelModel::feedbackSymbol() const { return feedbackLook().symbol; }
-QString TodoPanelModel::feedbackTint() const { return feedbackLook().tint; }
-QString TodoPanelModel::feedbackActionTitle() const { return feedbackLook().actionTitle; }
 
 } // namespace tavrilune

@@ -66,12 +66,7 @@ class TodoPanelModel : public QObject {
     // categoryPath, externalLinkString (empty when none), priority (0…2), dueDate (a
     // date or null).
     Q_PROPERTY(QVariantMap editingTodo READ editingTodoValue NOTIFY editingTodoChanged)
-    // The banner: kind ("" for none), message, symbol, tint (a palette role) and action.
-    Q_PROPERTY(QString feedback READ feedbackName NOTIFY feedbackChanged)
-    Q_PROPERTY(QString feedbackMessage READ feedbackMessage NOTIFY feedbackChanged)
-    Q_PROPERTY(QString feedbackSymbol READ feedbackSymbol NOTIFY feedbackChanged)
-    Q_PROPERTY(QString feedbackTint READ feedbackTint NOTIFY feedbackChanged)
-    Q_PROPERTY(QString feedbackActionTitle READ feedbackActionTitle NOTIFY feedbackChanged)
+    Q_PROPERTY(tavrilune::FeedbackBannerState* banner READ banner CONSTANT)
     Q_PROPERTY(tavrilune::TodoListModel* todos READ todoList CONSTANT)
     Q_PROPERTY(int filteredCount READ filteredCount NOTIFY filteredTodosChanged)
     // The rail: {title, count, path (null for all), isSelected} per button.
@@ -112,6 +107,7 @@ public:
     const std::optional<TodoItem>& editingTodo() const { return editingTodo_; }
     bool isEditingTodo() const { return editingTodo_.has_value(); }
     std::optional<TodoFeedback> feedback() const { return feedback_.current(); }
+    FeedbackBannerState* banner() { return &feedback_; }
     bool hasPresentedChildInteraction() const {
         return isCreatingTodo_ || editingTodo_.has_value() || isPresentingDialog_;
     }
@@ -189,11 +185,6 @@ public:
     QString selectedTodoIDText() const;
     int selectedRow() const;
     QVariantMap editingTodoValue() const;
-    QString feedbackName() const;
-    QString feedbackMessage() const;
-    QString feedbackSymbol() const;
-    QString feedbackTint() const;
-    QString feedbackActionTitle() const;
 
 Q_SIGNALS:
     void selectedTabChanged();
@@ -204,7 +195,6 @@ Q_SIGNALS:
     void isPinnedChanged();
     void isCreatingTodoChanged();
     void editingTodoChanged();
-    void feedbackChanged();
     void filteredTodosChanged();
     void categoriesChanged();
     void subtitlesChanged();
@@ -227,7 +217,6 @@ private:
     void setSelectedTodoID(std::optional<Uuid> id);
     void setCreating(bool creating);
     void setEditingTodo(std::optional<TodoItem> todo);
-    FeedbackLook feedbackLook() const;
     void reportChildInteraction(bool before);
     std::optional<TodoItem> todo(const Uuid& id) const;
     bool deleteAndReport(const TodoItem& todo);

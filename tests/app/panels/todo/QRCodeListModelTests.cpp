@@ -51,7 +51,7 @@ protected:
         return contents;
     }
 
-    std::string message() const { return list->feedbackMessage().toStdString(); }
+    std::string message() const { return list->banner()->message().toStdString(); }
 
     // The PNG bytes the clipboard was last given.
     std::optional<std::string> copiedPNG() const {
@@ -108,13 +108,13 @@ TEST_F(QRCodeListModelTest, CopyPutsTheExactBytesOnTheClipboardOrSaysItFailed) {
     list->copy(idOf(0));
     EXPECT_EQ(copiedPNG(), png);
     EXPECT_EQ(message(), "二维码图片已复制");
-    EXPECT_EQ(list->feedbackTint(), QStringLiteral("success"));
+    EXPECT_EQ(list->banner()->tint(), QStringLiteral("success"));
 
     pasteboard->refusesWrites = true;
     list->copy(idOf(0));
     EXPECT_EQ(message(), "二维码图片复制失败，请重试");
-    EXPECT_EQ(list->feedbackSymbol(), QStringLiteral("exclamationmark.triangle.fill"));
-    EXPECT_EQ(list->feedbackTint(), QStringLiteral("danger"));
+    EXPECT_EQ(list->banner()->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(list->banner()->tint(), QStringLiteral("danger"));
     scheduler->advance(4);
     EXPECT_FALSE(list->feedback());
 }
@@ -195,7 +195,7 @@ TEST_F(QRCodeListModelTest, ExportWritesAnIdenticalPrivateCopyOrNothingAtAll) {
     list->exportCode(idOf(0));
     dialogs->saves.back().answer(std::optional<fs::path>(refused));
     EXPECT_EQ(message(), "导出失败，请检查目标位置");
-    EXPECT_EQ(list->feedbackSymbol(), QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(list->banner()->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
     EXPECT_FALSE(fs::exists(refused));
     EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1);
 
@@ -224,8 +224,8 @@ TEST_F(QRCodeListModelTest, DeletionOffersUndoForFiveSecondsAndUndoRestoresTheCa
     list->deleteCode(idOf(1));
     EXPECT_EQ(shownContents(), (std::vector<std::string>{"code 3", "code 1"}));
     EXPECT_EQ(message(), "二维码已删除");
-    EXPECT_EQ(list->feedbackActionTitle(), QStringLiteral("撤销"));
-    EXPECT_EQ(list->feedbackSymbol(), QStringLiteral("trash.fill"));
+    EXPECT_EQ(list->banner()->actionTitle(), QStringLiteral("撤销"));
+    EXPECT_EQ(list->banner()->symbol(), QStringLiteral("trash.fill"));
     scheduler->advance(4.9);
     EXPECT_EQ(list->feedback(), QRCodeListFeedback::qrDeleted);
 
