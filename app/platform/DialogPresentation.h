@@ -20,6 +20,8 @@ struct DialogModality {
     static DialogModality freeStanding(QWindow* transientFor = nullptr) {
         return DialogModality{Kind::freeStanding, transientFor};
     }
+    // Window-modal over `parent`, or free-standing when there is none.
+    static DialogModality over(QWindow* parent) { return parent != nullptr ? windowModal(*parent) : freeStanding(); }
 };
 
 // A dialog that was opened. Dropping the handle leaves the dialog open.

@@ -232,11 +232,15 @@ public:
             return std::unique_ptr<MenuBarDropdown>(MenuBarDropdownController::create(MenuBarDropdownController::Services{
                 desktop, panelWindows, accessibility, clock, scheduler, &PanelThemeController::shared(), {}, {}}));
         };
-        services.panelContents.todo = [this, clock, scheduler, urls = std::make_shared<DesktopUrlOpener>()](
+        services.panelContents.todo = [this, clock, scheduler, files, clipboard = services.clipboardCoordinator,
+                                       urls = std::make_shared<DesktopUrlOpener>(),
+                                       dialogs = std::make_shared<QtFileDialogs>(downloadsFolder),
+                                       reveal = std::make_shared<FreedesktopFileReveal>()](
                                           const TodoPanelCallbacks& callbacks) {
-            return TodoPanelContent::make(engine_, {*appState_, clock, scheduler, urls, Calendar::current()},
-                                          {callbacks.onTogglePinned, callbacks.onClose,
-                                           callbacks.onAutoHideSuspensionChange});
+            return TodoPanelContent::make(
+                engine_, {*appState_, clock, scheduler, urls, Calendar::current()},
+                {*appState_, scheduler, files, *clipboard, dialogs, reveal, Calendar::current()},
+                {callbacks.onTogglePinned, callbacks.onClose, callbacks.onAutoHideSuspensionChange});
         };
         services.log = [](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
             DiagnosticLogger::log(level, category, message);

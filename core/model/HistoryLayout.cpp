@@ -1,6 +1,7 @@
 #include "core/model/HistoryLayout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace tavrilune {
@@ -90,6 +91,19 @@ double restingAngle(std::uint32_t seed) {
 namespace QRCodeGridPresentation {
 bool twoColumnsFit(double availableWidth) {
     return availableWidth - 2 * horizontalPadding >= 2 * cardMinimumWidth + columnSpacing;
+}
+
+int columnCount(double listWidth) {
+    const double room = listWidth - 2 * horizontalPadding;
+    const double fitting = std::floor((room + columnSpacing) / (cardMinimumWidth + columnSpacing));
+    return fitting >= 1 ? static_cast<int>(std::min(fitting, 1e6)) : 1;
+}
+
+double columnWidth(double listWidth) {
+    const double room = listWidth - 2 * horizontalPadding;
+    const int columns = columnCount(listWidth);
+    const double shared = (room - columnSpacing * (columns - 1)) / columns;
+    return std::clamp(shared, 0.0, static_cast<double>(cardMaximumWidth));
 }
 } // namespace QRCodeGridPresentation
 

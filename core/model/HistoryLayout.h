@@ -106,6 +106,12 @@ inline constexpr int horizontalPadding = 16;
 
 // Two minimum-width cards and their spacing fit between the paddings (from 520 points).
 bool twoColumnsFit(double availableWidth);
+// The columns of a list `listWidth` wide: as many minimum-width columns with their
+// spacing as fit between the paddings, and at least one.
+int columnCount(double listWidth);
+// The width of each of those columns: the room shared out evenly, but at most
+// cardMaximumWidth (and never below 0).
+double columnWidth(double listWidth);
 } // namespace QRCodeGridPresentation
 
 } // namespace tavrilune

@@ -39,6 +39,8 @@ class AsyncImagePreview : public ThemedPaintedItem {
     // The picture shown is the outcome for the current request (found, or known missing).
     Q_PROPERTY(bool isFinal READ isFinal NOTIFY resultChanged)
     Q_PROPERTY(QImage image READ image NOTIFY resultChanged)
+    // The picture's size in pixels; empty without one. Lets a view fit its frame to it.
+    Q_PROPERTY(QSize imageSize READ imageSize NOTIFY resultChanged)
 
 public:
     enum class FillMode { Fit, Fill };
@@ -71,6 +73,7 @@ public:
     bool hasImage() const { return !image_.isNull(); }
     bool isFinal() const { return isFinal_; }
     QImage image() const { return image_; }
+    QSize imageSize() const { return image_.size(); }
 
 Q_SIGNALS:
     void requestChanged();

@@ -11,9 +11,17 @@
 namespace tavrilune::PanelViewFactory {
 
 QQuickItem* make(QQmlEngine& engine, const QUrl& url, std::unique_ptr<QObject> model, std::string_view panelName) {
+    return make(engine, url, std::move(model), {}, panelName);
+}
+
+QQuickItem* make(QQmlEngine& engine, const QUrl& url, std::unique_ptr<QObject> model, NamedObjects others,
+                 std::string_view panelName) {
     QQmlComponent component(&engine, url);
-    std::unique_ptr<QObject> created(
-        component.createWithInitialProperties({{QStringLiteral("panel"), QVariant::fromValue(model.get())}}));
+    QVariantMap properties{{QStringLiteral("panel"), QVariant::fromValue(model.get())}};
+    for (const auto& [name, object] : others) {
+        properties.insert(name, QVariant::fromValue(object.get()));
+    }
+    std::unique_ptr<QObject> created(component.createWithInitialProperties(properties));
     auto* root = qobject_cast<QQuickItem*>(created.get());
     if (root == nullptr) {
         DiagnosticLogger::log(DiagnosticLogLevel::error, DiagnosticLogCategory::panel,
@@ -23,6 +31,9 @@ QQuickItem* make(QQmlEngine& engine, const QUrl& url, std::unique_ptr<QObject> m
     created.release();
     QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
     model.release()->setParent(root);
+    for (auto& [name, object] : others) {
+        object.release()->setParent(root);
+    }
     return root;
 }
 

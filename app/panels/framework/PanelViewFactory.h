@@ -2,6 +2,10 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include <QString>
 
 class QObject;
 class QQmlEngine;
@@ -14,5 +18,11 @@ namespace tavrilune::PanelViewFactory {
 // receives as its property "panel" and which the tree owns from then on. Null when the
 // view cannot be built; the reason is logged under `panelName` and the model goes.
 QQuickItem* make(QQmlEngine& engine, const QUrl& url, std::unique_ptr<QObject> model, std::string_view panelName);
+
+// The same, with further objects the view receives as the named properties; the tree owns
+// them too.
+using NamedObjects = std::vector<std::pair<QString, std::unique_ptr<QObject>>>;
+QQuickItem* make(QQmlEngine& engine, const QUrl& url, std::unique_ptr<QObject> model, NamedObjects others,
+                 std::string_view panelName);
 
 } // namespace tavrilune::PanelViewFactory

@@ -25,14 +25,19 @@ bool isTextInput(const QQuickItem* item) {
     return item != nullptr && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
 }
 
-// Hands the keys of the window the tree lands in to the model, and works the list out
-// afresh whenever the window shows again (the day may have changed in between).
-void attachToWindow(QQuickItem& root, TodoPanelModel& model) {
+// Hands the keys of the window the tree lands in to the model, opens the QR list's
+// dialogs over it, and works the list out afresh whenever the window shows again (the
+// day may have changed in between).
+void attachToWindow(QQuickItem& root, TodoPanelModel& model, QRCodeListModel& qrList) {
     auto filter = std::make_shared<QPointer<PanelKeyEventFilter>>();
     QObject::connect(&root, &QQuickItem::windowChanged, &model,
-                     [model = QPointer<TodoPanelModel>(&model), filter](QQuickWindow* window) {
+                     [model = QPointer<TodoPanelModel>(&model), qrList = QPointer<QRCodeListModel>(&qrList),
+                      filter](QQuickWindow* window) {
                          // One filter, on the window the tree is in now.
                          delete filter->data();
+                         if (qrList) {
+                             qrList->setDialogParent(window);
+                         }
                          if (window == nullptr || !model) {
                              return;
                          }
@@ -61,14 +66,27 @@ void install(QQmlEngine& engine) {
     DesignModule::install(engine);
 }
 
-QQuickItem* make(QQmlEngine& engine, TodoPanelModel::Dependencies dependencies, TodoPanelModel::Callbacks callbacks) {
+QQuickItem* make(QQmlEngine& engine, TodoPanelModel::Dependencies dependencies,
+                 QRCodeListModel::Dependencies qrDependencies, TodoPanelModel::Callbacks callbacks) {
     install(engine);
     auto model = std::make_unique<TodoPanelModel>(std::move(dependencies), std::move(callbacks));
+    // The export dialog counts as the panel's own: the drawer stays while it is open.
+    auto qrList = std::make_unique<QRCodeListModel>(
+        std::move(qrDependencies), QRCodeListModel::Callbacks{[panel = QPointer<TodoPanelModel>(model.get())](
+                                                                  bool presenting) {
+            if (panel) {
+                panel->setPresentingDialog(presenting);
+            }
+        }});
     TodoPanelModel& panel = *model;
-    QQuickItem* root = PanelViewFactory::make(
-        engine, QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/Todo/TodoPanelView.qml")), std::move(model), "todo");
+    QRCodeListModel& codes = *qrList;
+    PanelViewFactory::NamedObjects others;
+    others.emplace_back(QStringLiteral("qrList"), std::move(qrList));
+    QQuickItem* root = PanelViewFactory::make(engine,
+                                              QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/Todo/TodoPanelView.qml")),
+                                              std::move(model), std::move(others), "todo");
     if (root != nullptr) {
-        attachToWindow(*root, panel);
+        attachToWindow(*root, panel, codes);
     }
     return root;
 }

@@ -66,17 +66,7 @@ TodoDraft draftOf(const QString& title, const QString& detail, const QString& ca
                      externalLinkString.toStdString(), dateOf(dueDate),      priorityAt(priority)};
 }
 
-// How each banner reads: its name for the view, message, symbol, tint (a palette role)
-// and action title.
-struct FeedbackLook {
-    QString name;
-    QString message;
-    QString symbol;
-    QString tint;
-    QString actionTitle;
-};
-
-FeedbackLook feedbackLook(TodoFeedback feedback) {
+FeedbackLook lookOf(TodoFeedback feedback) {
     switch (feedback) {
     case TodoFeedback::todoCreated:
         return {"todoCreated", "待办已创建", "checkmark.circle.fill", "success", ""};
@@ -108,8 +98,11 @@ TodoPanelModel::TodoPanelModel(Dependencies dependencies, Callbacks callbacks, Q
       urlOpener_(std::move(dependencies.urlOpener)),
       calendar_(std::move(dependencies.calendar)),
       callbacks_(std::move(callbacks)),
+      feedback_(scheduler_, &lookOf),
       list_(this) {
     connect(&appState_, &AppState::todosChanged, this, &TodoPanelModel::todosChanged);
+    // The QR tab's header counts the codes.
+    connect(&appState_, &AppState::qrCodesChanged, this, &TodoPanelModel::subtitlesChanged);
     updateCategories();
     // The first showing only draws: the observers answer changes from here on.
     update(false);
@@ -490,28 +483,17 @@ bool TodoPanelModel::handleKey(const KeyEvent& event, bool textInputFocused) {
 
 // ---- Feedback
 
-void TodoPanelModel::setFeedback(std::optional<TodoFeedback> feedback) {
-    if (feedback == feedback_) {
-        return;
-    }
-    feedback_ = feedback;
-    Q_EMIT feedbackChanged();
+void TodoPanelModel::showFeedback(TodoFeedback kind) {
+    feedback_.show(kind, kind == TodoFeedback::todoDeleted ? deletionFeedbackSeconds : feedbackSeconds);
 }
 
-void TodoPanelModel::showFeedback(TodoFeedback kind) {
-    setFeedback(kind);
-    std::erase_if(pendingClears_, [](const PendingClear& pending) { return *pending.done; });
-    const double delay = kind == TodoFeedback::todoDeleted ? deletionFeedbackSeconds : feedbackSeconds;
-    auto done = std::make_shared<bool>(false);
-    // Clears only its own kind; an earlier clear may still end a newer banner of the
-    // same kind early.
-    auto task = scheduler_->schedule(delay, [this, kind, done] {
-        *done = true;
-        if (feedback_ == kind) {
-            setFeedback(std::nullopt);
-        }
-    });
-    pendingClears_.push_back(PendingClear{std::move(done), std::move(task)});
+void TodoPanelModel::setPresentingDialog(bool presenting) {
+    if (presenting == isPresentingDialog_) {
+        return;
+    }
+    const bool before = hasPresentedChildInteraction();
+    isPresentingDialog_ = presenting;
+    reportChildInteraction(before);
 }
 
 void TodoPanelModel::undoDeletion() {
@@ -519,11 +501,11 @@ void TodoPanelModel::undoDeletion() {
         showFeedback(TodoFeedback::persistenceFailed);
         return;
     }
-    setFeedback(std::nullopt);
+    feedback_.clear();
     ensureValidSelection();
 }
 
-void TodoPanelModel::dismissFeedback() { setFeedback(std::nullopt); }
+void TodoPanelModel::dismissFeedback() { feedback_.clear(); }
 
 // ---- The view's side
 
@@ -616,14 +598,6 @@ QVariantMap TodoPanelModel::editingTodoValue() const {
             {QStringLiteral("externalLinkString"), text(todo.externalLinkString.value_or(std::string()))},
             {QStringLiteral("priority"), indexOf(todo.priority)},
             {QStringLiteral("dueDate"), dateValue(todo.dueDate)}};
-}
-
-QString TodoPanelModel::feedbackName() const { return feedback_ ? feedbackLook(*feedback_).name : QString(); }
-QString TodoPanelModel::feedbackMessage() const { return feedback_ ? feedbackLook(*feedback_).message : QString(); }
-QString TodoPanelModel::feedbackSymbol() const { return feedback_ ? feedbackLook(*feedback_).symbol : QString(); }
-QString TodoPanelModel::feedbackTint() const { return feedback_ ? feedbackLook(*feedback_).tint : QString(); }
-QString TodoPanelModel::feedbackActionTitle() const {
-    return feedback_ ? feedbackLook(*feedback_).actionTitle : QString();
 }
 
 } // namespace tavrilune

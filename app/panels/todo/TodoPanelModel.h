@@ -14,6 +14,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/panels/framework/FeedbackBanner.h"
 #include "app/panels/todo/TodoListModel.h"
 #include "app/platform/KeyAdapter.h"
 #include "app/platform/Scheduler.h"
@@ -65,12 +66,7 @@ class TodoPanelModel : public QObject {
     // categoryPath, externalLinkString (empty when none), priority (0…2), dueDate (a
     // date or null).
     Q_PROPERTY(QVariantMap editingTodo READ editingTodoValue NOTIFY editingTodoChanged)
-    // The banner: kind ("" for none), message, symbol, tint (a palette role) and action.
-    Q_PROPERTY(QString feedback READ feedbackName NOTIFY feedbackChanged)
-    Q_PROPERTY(QString feedbackMessage READ feedbackMessage NOTIFY feedbackChanged)
-    Q_PROPERTY(QString feedbackSymbol READ feedbackSymbol NOTIFY feedbackChanged)
-    Q_PROPERTY(QString feedbackTint READ feedbackTint NOTIFY feedbackChanged)
-    Q_PROPERTY(QString feedbackActionTitle READ feedbackActionTitle NOTIFY feedbackChanged)
+    Q_PROPERTY(tavrilune::FeedbackBannerState* banner READ banner CONSTANT)
     Q_PROPERTY(tavrilune::TodoListModel* todos READ todoList CONSTANT)
     Q_PROPERTY(int filteredCount READ filteredCount NOTIFY filteredTodosChanged)
     // The rail: {title, count, path (null for all), isSelected} per button.
@@ -110,8 +106,11 @@ public:
     bool isCreatingTodo() const { return isCreatingTodo_; }
     const std::optional<TodoItem>& editingTodo() const { return editingTodo_; }
     bool isEditingTodo() const { return editingTodo_.has_value(); }
-    std::optional<TodoFeedback> feedback() const { return feedback_; }
-    bool hasPresentedChildInteraction() const { return isCreatingTodo_ || editingTodo_.has_value(); }
+    std::optional<TodoFeedback> feedback() const { return feedback_.current(); }
+    FeedbackBannerState* banner() { return &feedback_; }
+    bool hasPresentedChildInteraction() const {
+        return isCreatingTodo_ || editingTodo_.has_value() || isPresentingDialog_;
+    }
 
     // The listed todos, in list order; recomputed only when the todos, the filters or the
     // calendar day change.
@@ -131,6 +130,9 @@ public:
     void moveSelection(int offset);
     void ensureValidSelection();
     void showFeedback(TodoFeedback kind);
+    // A dialog of the panel (the QR tab's export) is open over its window: the drawer
+    // would otherwise hide under it at the first press inside it.
+    void setPresentingDialog(bool presenting);
 
     void selectTab(TodoPanelTab tab);
     void selectFilter(TodoListFilter filter);
@@ -183,11 +185,6 @@ public:
     QString selectedTodoIDText() const;
     int selectedRow() const;
     QVariantMap editingTodoValue() const;
-    QString feedbackName() const;
-    QString feedbackMessage() const;
-    QString feedbackSymbol() const;
-    QString feedbackTint() const;
-    QString feedbackActionTitle() const;
 
 Q_SIGNALS:
     void selectedTabChanged();
@@ -198,7 +195,6 @@ Q_SIGNALS:
     void isPinnedChanged();
     void isCreatingTodoChanged();
     void editingTodoChanged();
-    void feedbackChanged();
     void filteredTodosChanged();
     void categoriesChanged();
     void subtitlesChanged();
@@ -221,7 +217,6 @@ private:
     void setSelectedTodoID(std::optional<Uuid> id);
     void setCreating(bool creating);
     void setEditingTodo(std::optional<TodoItem> todo);
-    void setFeedback(std::optional<TodoFeedback> feedback);
     void reportChildInteraction(bool before);
     std::optional<TodoItem> todo(const Uuid& id) const;
     bool deleteAndReport(const TodoItem& todo);
@@ -240,7 +235,8 @@ private:
     bool isPinned_ = false;
     bool isCreatingTodo_ = false;
     std::optional<TodoItem> editingTodo_;
-    std::optional<TodoFeedback> feedback_;
+    bool isPresentingDialog_ = false;
+    FeedbackBanner<TodoFeedback> feedback_;
 
     std::uint64_t todosRevision_ = 0;
     mutable std::optional<FilterKey> filteredKey_;
@@ -248,13 +244,6 @@ private:
     std::vector<Uuid> observedIDs_;
     QVariantList categories_;
     TodoListModel list_;
-
-    // Every banner's clearing job; dropping a handle would cancel its job.
-    struct PendingClear {
-        std::shared_ptr<bool> done;
-        std::unique_ptr<ScheduledTask> task;
-    };
-    std::vector<PendingClear> pendingClears_;
 };
 
 } // namespace tavrilune

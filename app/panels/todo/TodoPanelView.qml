@@ -3,11 +3,12 @@ import Tavrilune.Design
 import Tavrilune.Todo
 
 // The todo panel: header, then the category rail beside the status filters and the
-// list (or the QR code tab), the feedback banner at the bottom and the two editors.
+// list (or the QR code list), the feedback banner at the bottom and the two editors.
 PanelBackground {
     id: root
 
     required property TodoPanelModel panel
+    required property QRCodeListModel qrList
 
     readonly property real todoAreaWidth: width
     readonly property real railWidth: Math.min(Math.max(todoAreaWidth * 0.35, 150), 196)
@@ -34,11 +35,28 @@ PanelBackground {
             width: parent.width
             height: parent.height - 56
 
-            // The QR code list fills this tab once it exists.
-            Item {
+            // Built while its tab shows, and anew for each theme: the list starts
+            // without a banner every time.
+            Loader {
+                id: qrArea
                 objectName: "qrCodeArea"
                 anchors.fill: parent
-                visible: root.panel.selectedTab === "qrCodes"
+                active: root.panel.selectedTab === "qrCodes"
+                sourceComponent: qrContent
+
+                readonly property string themeId: Theme.id
+                onThemeIdChanged: {
+                    sourceComponent = null
+                    sourceComponent = qrContent
+                }
+
+                Component {
+                    id: qrContent
+                    QRCodeListContent {
+                        objectName: "qrCodeList"
+                        list: root.qrList
+                    }
+                }
             }
 
             Row {
@@ -88,42 +106,9 @@ PanelBackground {
         }
     }
 
-    PanelFeedbackBanner {
-        id: banner
+    FeedbackBannerOverlay {
         objectName: "feedbackBanner"
-        readonly property bool shown: root.panel.feedback !== ""
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(implicitWidth, root.width - 28)
-        y: root.height - height - 14 + (shown ? 0 : height + 14)
-        opacity: shown ? 1 : 0
-        visible: opacity > 0
-        property string tintRole: "success"
-        tint: tintRole === "success" ? Theme.success : Theme.danger
-        action: function() { root.panel.undoDeletion() }
-        onDismissed: root.panel.dismissFeedback()
-
-        // A leaving banner keeps its last words while it fades.
-        function take() {
-            if (!shown) return
-            message = root.panel.feedbackMessage
-            systemImage = root.panel.feedbackSymbol
-            tintRole = root.panel.feedbackTint
-            actionTitle = root.panel.feedbackActionTitle
-        }
-        Component.onCompleted: take()
-        Connections {
-            target: root.panel
-            function onFeedbackChanged() { banner.take() }
-        }
-
-        Behavior on y {
-            enabled: Theme.panelDuration > 0
-            NumberAnimation { duration: Theme.panelDuration; easing.type: Theme.panelEasing }
-        }
-        Behavior on opacity {
-            enabled: Theme.panelDuration > 0
-            NumberAnimation { duration: Theme.panelDuration; easing.type: Theme.panelEasing }
-        }
+        source: root.panel
     }
 
     TodoEditorPopover {

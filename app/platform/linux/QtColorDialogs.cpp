@@ -12,15 +12,14 @@ std::unique_ptr<DialogHandle> QtColorDialogs::chooseColor(ColorRequest request, 
     auto* dialog = new QColorDialog(request.initial);
     dialog->setOptions(QColorDialog::ShowAlphaChannel | QColorDialog::DontUseNativeDialog);
     dialog->setWindowTitle(QString::fromStdString(request.title));
-    const DialogModality modality = request.parent != nullptr ? DialogModality::windowModal(*request.parent)
-                                                              : DialogModality::freeStanding();
-    return QtDialogs::present(dialog, modality, [completion = std::move(completion)](QDialog& shown, bool accepted) {
-        if (!accepted) {
-            completion(std::nullopt);
-            return;
-        }
-        completion(static_cast<QColorDialog&>(shown).selectedColor());
-    });
+    return QtDialogs::present(dialog, DialogModality::over(request.parent),
+                              [completion = std::move(completion)](QDialog& shown, bool accepted) {
+                                  if (!accepted) {
+                                      completion(std::nullopt);
+                                      return;
+                                  }
+                                  completion(static_cast<QColorDialog&>(shown).selectedColor());
+                              });
 }
 
 } // namespace tavrilune

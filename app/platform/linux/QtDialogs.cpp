@@ -41,12 +41,18 @@ std::unique_ptr<DialogHandle> present(QDialog* dialog, const DialogModality& mod
         dialog->windowHandle()->setTransientParent(modality.window);
     }
 
+    // X11 gives the keyboard to no one in particular when the dialog goes; the window it
+    // blocked takes it back, as it would from a dialog of its own toolkit.
+    const QPointer<QWindow> blocked = windowModal ? modality.window : nullptr;
     auto answer = std::make_shared<QMetaObject::Connection>();
     *answer = QObject::connect(dialog, &QDialog::finished, dialog,
-                               [dialog, answer, answered = std::move(answered)](int result) {
+                               [dialog, answer, blocked, answered = std::move(answered)](int result) {
                                    // finished() may come again while the deletion waits.
                                    if (!QObject::disconnect(*answer)) {
                                        return;
+                                   }
+                                   if (blocked && blocked->isVisible()) {
+                                       blocked->requestActivate();
                                    }
                                    answered(*dialog, result == QDialog::Accepted);
                                    dialog->deleteLater();

@@ -40,6 +40,15 @@ void prepare(QFileDialog& dialog, const std::string& title, const QString& accep
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
 }
 
+// The first path the dialog answers; nothing when it was cancelled.
+std::optional<std::filesystem::path> firstChosen(QDialog& shown, bool accepted) {
+    const QStringList chosen = static_cast<QFileDialog&>(shown).selectedFiles();
+    if (!accepted || chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return pathOf(chosen.front());
+}
+
 // Asks before replacing a file, as the dialog itself would, but through open(): the
 // dialog's own question runs a nested event loop.
 class SaveFileDialog final : public QFileDialog {
@@ -100,12 +109,7 @@ std::unique_ptr<DialogHandle> QtFileDialogs::save(SaveFileRequest request, PathC
     dialog->selectFile(text(request.proposedName));
     return QtDialogs::present(dialog, request.modality,
                               [completion = std::move(completion)](QDialog& shown, bool accepted) {
-                                  const QStringList files = static_cast<QFileDialog&>(shown).selectedFiles();
-                                  if (!accepted || files.isEmpty()) {
-                                      completion(std::nullopt);
-                                      return;
-                                  }
-                                  completion(pathOf(files.front()));
+                                  completion(firstChosen(shown, accepted));
                               });
 }
 
@@ -116,17 +120,16 @@ std::unique_ptr<DialogHandle> QtFileDialogs::openFiles(OpenFilesRequest request,
     dialog->setFileMode(request.allowsMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setNameFilter(nameFilter(request.filter));
     dialog->setDirectory(QString::fromStdString(startFolder(std::nullopt).string()));
-    const DialogModality modality = request.parent != nullptr ? DialogModality::windowModal(*request.parent)
-                                                              : DialogModality::freeStanding();
-    return QtDialogs::present(dialog, modality, [completion = std::move(completion)](QDialog& shown, bool accepted) {
-        std::vector<std::filesystem::path> paths;
-        if (accepted) {
-            for (const QString& file : static_cast<QFileDialog&>(shown).selectedFiles()) {
-                paths.push_back(pathOf(file));
-            }
-        }
-        completion(std::move(paths));
-    });
+    return QtDialogs::present(dialog, DialogModality::over(request.parent),
+                              [completion = std::move(completion)](QDialog& shown, bool accepted) {
+                                  std::vector<std::filesystem::path> paths;
+                                  if (accepted) {
+                                      for (const QString& file : static_cast<QFileDialog&>(shown).selectedFiles()) {
+                                          paths.push_back(pathOf(file));
+                                      }
+                                  }
+                                  completion(std::move(paths));
+                              });
 }
 
 std::unique_ptr<DialogHandle> QtFileDialogs::chooseFolder(ChooseFolderRequest request, PathCompletion completion) {
@@ -136,16 +139,10 @@ std::unique_ptr<DialogHandle> QtFileDialogs::chooseFolder(ChooseFolderRequest re
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setDirectory(QString::fromStdString(startFolder(request.startFolder).string()));
-    const DialogModality modality = request.parent != nullptr ? DialogModality::windowModal(*request.parent)
-                                                              : DialogModality::freeStanding();
-    return QtDialogs::present(dialog, modality, [completion = std::move(completion)](QDialog& shown, bool accepted) {
-        const QStringList folders = static_cast<QFileDialog&>(shown).selectedFiles();
-        if (!accepted || folders.isEmpty()) {
-            completion(std::nullopt);
-            return;
-        }
-        completion(pathOf(folders.front()));
-    });
+    return QtDialogs::present(dialog, DialogModality::over(request.parent),
+                              [completion = std::move(completion)](QDialog& shown, bool accepted) {
+                                  completion(firstChosen(shown, accepted));
+                              });
 }
 
 } // namespace tavrilune

@@ -106,5 +106,19 @@ TEST(HistoryLayoutTests, QRGridTakesTwoColumnsFrom520Points) {
     EXPECT_FALSE(QRCodeGridPresentation::twoColumnsFit(0));
 }
 
+TEST(HistoryLayoutTests, QRGridColumnsShareTheWidthUpTo260PointsEach) {
+    struct Case {
+        double listWidth;
+        int columns;
+        double columnWidth;
+    };
+    for (const Case& c : {Case{519, 1, 260}, Case{300, 1, 260}, Case{200, 1, 168}, Case{10, 1, 0}, Case{520, 2, 238},
+                          Case{532, 2, 244}, Case{564, 2, 260}, Case{769, 2, 260}, Case{770, 3, 238}}) {
+        SCOPED_TRACE(c.listWidth);
+        EXPECT_EQ(QRCodeGridPresentation::columnCount(c.listWidth), c.columns);
+        EXPECT_DOUBLE_EQ(QRCodeGridPresentation::columnWidth(c.listWidth), c.columnWidth);
+    }
+}
+
 } // namespace
 } // namespace tavrilune

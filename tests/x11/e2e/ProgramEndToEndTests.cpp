@@ -25,8 +25,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/qrcode/QRCodeFileStore.h"
 #include "core/settings/AppSettings.h"
 #include "core/storage/PersistentSettings.h"
+#include "core/storage/SQLiteDatabaseStore.h"
+#include "tests/core/qrcode/QRCodeTestSupport.h"
 #include "tests/core/storage/StorageTestSupport.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/e2e/RunningProgram.h"
@@ -664,6 +667,100 @@ TEST_F(TodoDrawerTest, TheTodoKeyOpensTheDrawerWhereATypedTodoIsCreatedAndStillL
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Down", "BackSpace"}), 0);
     EXPECT_TRUE(processEventsUntil([&] { return todoTitles() == std::vector<std::string>{"x y"}; }))
         << ::testing::PrintToString(todoTitles());
+    endWithSignal(*program);
+}
+
+TEST_F(TodoDrawerTest, ACopiedQRCodeScansBackWithoutBecomingARecordAndSavingACopyKeepsTheDrawer) {
+    {
+        auto program = launch();
+        ASSERT_TRUE(waitForLaunchLines());
+        endWithSignal(*program);
+    }
+    // Stored as the program stores a code it makes: the picture in the QR folder, the row
+    // in the database.
+    const std::string content = "端到端 QR https://example.com/qr";
+    {
+        PosixFileSystem files;
+        SystemClock clock;
+        RandomUuidSource uuids;
+        const QRCodeRecord code = QRCodeFileStore::create(content, std::nullopt, home.supportFolder() / "QRCodes",
+                                                          uuids.next(), clock.now(), files);
+        SQLiteDatabaseStore store(home.database(), home.supportFolder() / "Images", home.supportFolder() / "QRCodes",
+                                  files, clock, uuids);
+        store.open();
+        store.saveQRCode(code);
+    }
+    fs::create_directories(home.home / "Downloads");
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines(1));
+    openDrawer();
+    // Once it has slid in against the right edge of the screen.
+    const QString drawerWindow = commandOutput("xdotool", {"getactivewindow"});
+    std::optional<WindowGeometry> drawer;
+    ASSERT_TRUE(processEventsUntil([&] {
+        drawer = windowGeometry(drawerWindow);
+        return drawer && drawer->x + drawer->width == QGuiApplication::primaryScreen()->geometry().width();
+    }));
+    // Where the "二维码" tab and the first card's copy button lie in a drawer 560 wide,
+    // as the offscreen renders show them.
+    ASSERT_EQ(drawer->width, 560);
+    // The card is there once its picture stands on white. A drawer still fading in may let
+    // the first click pass, so the tab is clicked until it shows.
+    QImage shown;
+    EXPECT_TRUE(processEventsUntil([&] {
+        clickAt(drawer->x + 228, drawer->y + 28);
+        processEventsUntil([] { return false; }, 200);
+        shown = rootImage();
+        return shown.pixelColor(drawer->x + 60, drawer->y + 90) == QColor(Qt::white);
+    })) << "the QR tab never showed the picture";
+    const QDir renders(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(QStringLiteral("test-renders")));
+    QDir().mkpath(renders.path());
+    shown.copy(drawer->x, drawer->y, drawer->width, 720).save(renders.filePath(QStringLiteral("todo-drawer-qr-tab.png")));
+    clickAt(drawer->x + 43, drawer->y + 345);
+
+    QByteArray png;
+    EXPECT_TRUE(processEventsUntil([&] {
+        QProcess xclip;
+        xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
+        xclip.waitForFinished(5000);
+        png = xclip.readAllStandardOutput();
+        return png.startsWith("\x89PNG");
+    })) << "the clipboard never held the picture";
+    const auto image = testing::decodePng(std::vector<std::uint8_t>(png.begin(), png.end()));
+    ASSERT_TRUE(image.has_value());
+    const auto scanned = testing::scanQRCode(*image);
+    ASSERT_TRUE(scanned.has_value());
+    EXPECT_EQ(scanned->bytes, content);
+
+    // Copied under the ignore policy: the poll does not take the picture as a new copy.
+    const auto records = [&] { return query(home.database(), "SELECT id FROM clipboard_records").size(); };
+    EXPECT_FALSE(processEventsUntil([&] { return records() > 0; }, 1000)) << "the copy became a history record";
+
+    // Saving a copy: the dialog opens over the drawer in Downloads, and a press inside it
+    // leaves the drawer where it is.
+    clickAt(drawer->x + 77, drawer->y + 345);
+    QString dialog;
+    ASSERT_TRUE(processEventsUntil([&] {
+        dialog = visibleWindowNamed("另存为 PNG");
+        return !dialog.isEmpty();
+    })) << "no save dialog";
+    const auto dialogFrame = windowGeometry(dialog);
+    ASSERT_TRUE(dialogFrame.has_value());
+    clickAt(dialogFrame->x + 20, dialogFrame->y + 12);
+    EXPECT_FALSE(processEventsUntil([&] { return visibleWindowNamed("待办").isEmpty(); }, 500))
+        << "a press in the dialog hid the drawer";
+    ASSERT_EQ(QProcess::execute("xdotool", {"windowactivate", "--sync", dialog}), 0);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+a"}), 0);
+    ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "qr-copy"}), 0);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+    const fs::path exported = home.home / "Downloads" / "qr-copy.png";
+    EXPECT_TRUE(processEventsUntil([&] { return fs::exists(exported); })) << "nothing was saved";
+    const auto codes = query(home.database(), "SELECT image_path FROM qr_codes");
+    ASSERT_EQ(codes.size(), 1u);
+    EXPECT_EQ(testing::readBytes(exported), testing::readBytes(home.supportFolder() / "QRCodes" /
+                                                                fs::path(codes.front().front().value_or("")).filename()));
+    EXPECT_EQ(fs::status(exported).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(visibleWindowNamed("待办").isEmpty());
     endWithSignal(*program);
 }
 

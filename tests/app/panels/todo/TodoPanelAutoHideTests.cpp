@@ -42,7 +42,7 @@ protected:
     std::unique_ptr<FloatingPanelController> drawer;
 };
 
-TEST_F(TodoPanelAutoHideTest, AnOutsidePressIsIgnoredWhileAnEditorIsOpenAndHidesTheDrawerAfterwards) {
+TEST_F(TodoPanelAutoHideTest, AnOutsidePressIsIgnoredWhileAnEditorOrADialogIsOpenAndHidesTheDrawerAfterwards) {
     add({todo(1)});
     const FakePanelWindowSystem::PixelPoint outside{10, 10};
 
@@ -55,6 +55,12 @@ TEST_F(TodoPanelAutoHideTest, AnOutsidePressIsIgnoredWhileAnEditorIsOpenAndHides
     windowSystem->press(outside);
     EXPECT_FALSE(drawer->isAnimatingHide());
     model->cancelEditing();
+
+    // A press in the QR tab's export dialog lands outside the drawer too.
+    model->setPresentingDialog(true);
+    windowSystem->press(outside);
+    EXPECT_FALSE(drawer->isAnimatingHide());
+    model->setPresentingDialog(false);
 
     windowSystem->press(outside);
     EXPECT_TRUE(drawer->isAnimatingHide());

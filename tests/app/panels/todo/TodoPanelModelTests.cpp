@@ -68,6 +68,19 @@ TEST_F(TodoPanelModelTest, RailCountsEveryTodoOfACategoryWhateverTheStatusFilter
     EXPECT_EQ(model->headerSubtitle(), "0 项 · 生活");
 }
 
+TEST_F(TodoPanelModelTest, TheQRTabsHeaderCountsTheCodesAsTheyComeAndGo) {
+    makeModel();
+    model->selectTab(TodoPanelTab::qrCodes);
+    int announced = 0;
+    QObject::connect(model.get(), &TodoPanelModel::subtitlesChanged, [&] { ++announced; });
+    const QRCodeRecord code = state->createQRCode(textRecord(1, 0), "内容");
+    EXPECT_EQ(model->headerSubtitle(), "1 个二维码");
+    EXPECT_EQ(model->compactHeaderSubtitle(), "1 个");
+    ASSERT_TRUE(state->deleteQRCode(code));
+    EXPECT_EQ(model->headerSubtitle(), "0 个二维码");
+    EXPECT_EQ(announced, 2);
+}
+
 // A category the user happened to name "全部" is one category like the others.
 TEST_F(TodoPanelModelTest, ACategoryNamedAllShowsOnlyItsOwnTodos) {
     add({todo(1, "全部"), todo(2, "工作")});
@@ -167,7 +180,7 @@ TEST_F(TodoPanelModelTest, CreatingResetsFiltersSelectsTheNewTodoAndSaysSo) {
     EXPECT_EQ(model->selectedTodo()->categoryPath, "家务 / 采购");
     EXPECT_EQ(model->selectedTodo()->id, state->todos().front().id);
     EXPECT_EQ(model->feedback(), TodoFeedback::todoCreated);
-    EXPECT_EQ(model->feedbackMessage(), "待办已创建");
+    EXPECT_EQ(model->banner()->message(), "待办已创建");
 }
 
 TEST_F(TodoPanelModelTest, ABlankOrRefusedNewTodoKeepsThePopoverOpenWithoutBanner) {
@@ -205,8 +218,8 @@ TEST_F(TodoPanelModelTest, DeletingShowsAnUndoableBannerForFiveSeconds) {
     makeModel();
     model->selectTodo(std::optional<Uuid>(uuid(2)));
     ASSERT_TRUE(model->handleKey(key(51), false));
-    EXPECT_EQ(model->feedbackMessage(), "待办已删除");
-    EXPECT_EQ(model->feedbackActionTitle(), "撤销");
+    EXPECT_EQ(model->banner()->message(), "待办已删除");
+    EXPECT_EQ(model->banner()->actionTitle(), "撤销");
     EXPECT_EQ(model->selectedTodoID(), uuid(3));
 
     scheduler->advance(4.9);
@@ -226,7 +239,7 @@ TEST_F(TodoPanelModelTest, UndoPutsTheTodoBackInPlaceClearsTheBannerAndLeavesThe
     EXPECT_EQ(model->selectedTodoID(), uuid(1));
 
     model->undoDeletion();
-    EXPECT_EQ(model->feedbackMessage(), "数据库保存失败，操作已回滚");
+    EXPECT_EQ(model->banner()->message(), "数据库保存失败，操作已回滚");
     scheduler->advance(4);
     EXPECT_FALSE(model->feedback());
 }

@@ -6,8 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/clipboard/ClipboardCoordinator.h"
+#include "app/panels/todo/QRCodeListModel.h"
 #include "app/panels/todo/TodoPanelModel.h"
+#include "app/platform/fake/FakeFileDialogs.h"
+#include "app/platform/fake/FakeFileReveal.h"
 #include "app/platform/fake/FakeUrlOpener.h"
+#include "app/platform/fake/FakeWindowServer.h"
+#include "core/clipboard/fake/FakePasteboard.h"
 #include "tests/app/state/AppStateTestSupport.h"
 
 namespace tavrilune::testing {
@@ -59,8 +65,20 @@ protected:
 
     static KeyEvent key(std::uint32_t code, std::uint32_t modifiers = 0) { return KeyEvent{code, modifiers, "", false}; }
 
+    // What the QR code tab works with: the clipboard on a fake pasteboard, fake dialogs
+    // and a fake file manager.
+    QRCodeListModel::Dependencies qrDependencies() {
+        return {*state, scheduler, files, clipboard, dialogs, reveals, shanghai};
+    }
+
     Calendar shanghai{"Asia/Shanghai"};
     std::shared_ptr<FakeUrlOpener> urls = std::make_shared<FakeUrlOpener>();
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    ClipboardCoordinator clipboard{
+        ClipboardCoordinator::Dependencies{pasteboard, std::make_shared<FakeWindowServer>(), scheduler, clock, files},
+        std::nullopt, [](DiagnosticLogLevel, std::string_view) {}};
+    std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
+    std::shared_ptr<FakeFileReveal> reveals = std::make_shared<FakeFileReveal>();
     std::vector<bool> pins;
     int closes = 0;
     std::vector<bool> suspensions;

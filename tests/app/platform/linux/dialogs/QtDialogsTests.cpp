@@ -65,7 +65,7 @@ void touch(const fs::path& file) { std::ofstream(file) << "x"; }
 
 class QtFileDialogsTest : public ::testing::Test {
 protected:
-    QtFileDialogsTest() { parent.create(); }
+    QtFileDialogsTest() { parent.show(); }
     ~QtFileDialogsTest() override {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (qobject_cast<QDialog*>(widget) != nullptr) {
@@ -76,8 +76,9 @@ protected:
     }
 
     SaveFileRequest saveRequest(DialogModality modality, std::optional<fs::path> start) const {
-        return SaveFileRequest{"导出二维码", "", "Tavrilune-QRCode-1A2B3C4D.png", FileTypeFilter{"PNG 图片", {"png"}},
-                               "png", std::move(start), modality};
+        return SaveFileRequest{
+            "导出二维码",     "",      "Tavrilune-QRCode-1A2B3C4D.png", FileTypeFilter{"PNG 图片", {"png"}}, "png",
+            std::move(start), modality};
     }
 
     // Types `name` into the open save dialog and presses its save button.
@@ -101,8 +102,9 @@ TEST_F(QtFileDialogsTest, SaveAnswersThePathWithItsSuffixInEitherModality) {
     for (const Case& shape : {Case{"window-modal", true, true}, Case{"free-standing", false, false},
                               Case{"free-standing over a window", false, true}}) {
         SCOPED_TRACE(shape.name);
-        const DialogModality modality = shape.windowModal ? DialogModality::windowModal(parent)
-                                                          : DialogModality::freeStanding(shape.transient ? &parent : nullptr);
+        const DialogModality modality = shape.windowModal
+                                            ? DialogModality::windowModal(parent)
+                                            : DialogModality::freeStanding(shape.transient ? &parent : nullptr);
         std::vector<std::optional<fs::path>> answers;
         const auto handle = dialogs.save(saveRequest(modality, folder.path()),
                                          [&](std::optional<fs::path> path) { answers.push_back(std::move(path)); });
@@ -128,6 +130,10 @@ TEST_F(QtFileDialogsTest, SaveAnswersThePathWithItsSuffixInEitherModality) {
         EXPECT_EQ(answers.front(), folder.path() / "二维码.png");
         EXPECT_EQ(shownDialog<QFileDialog>(), nullptr);
         EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+        if (shape.windowModal) {
+            // The window the dialog blocked has the keyboard again.
+            EXPECT_EQ(QGuiApplication::focusWindow(), &parent);
+        }
     }
 }
 
@@ -187,8 +193,9 @@ TEST_F(QtFileDialogsTest, OpenFilesAndChooseFolderAnswerWhatWasChosen) {
     touch(folder.path() / "a.png");
     touch(folder.path() / "b.jpg");
     std::vector<fs::path> files;
-    const auto open = dialogs.openFiles(OpenFilesRequest{"选择图片", FileTypeFilter{"图片", {"png", "jpg"}}, true, &parent},
-                                        [&](std::vector<fs::path> chosen) { files = std::move(chosen); });
+    const auto open =
+        dialogs.openFiles(OpenFilesRequest{"选择图片", FileTypeFilter{"图片", {"png", "jpg"}}, true, &parent},
+                          [&](std::vector<fs::path> chosen) { files = std::move(chosen); });
     QFileDialog* dialog = shownDialog<QFileDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
