@@ -16,11 +16,14 @@ class SerialQueue;
 
 // One display a region can be streamed from.
 struct RegionDisplay {
+    // Its place in the screen list plus one; the first is the primary screen.
     std::uint32_t id = 0;
     // The display's rectangle in device pixels on the root (y down).
     Rect devicePixels;
     // Device pixels per point.
     double scale = 1;
+    // The display in the desktop space, in points.
+    Rect frame;
 
     friend bool operator==(const RegionDisplay&, const RegionDisplay&) = default;
 };
@@ -42,16 +45,20 @@ struct RegionFrame {
 struct RegionStreamRequest {
     // A display of displays(); an unknown id streams the first display.
     std::uint32_t displayId = 0;
-    // Points from the display's top-left corner.
+    // Points from the display's top-left corner, y down; a negative side extends the other
+    // way.
     Rect sourceRect;
+    // Frames are scaled to this size (area averaging).
     std::int64_t captureWidth = 2;
     std::int64_t captureHeight = 2;
-    // Seconds between frames at most.
+    // Seconds from one frame to the next, 1/60 at the least.
     double minInterval = 1.0 / 30;
+    // Whether the pointer is drawn into the frames.
+    bool showsCursor = false;
     // Frames alive at once (waiting on the queue or being used); further frames are dropped
     // where they are read.
-    int poolSize = 7;
-    // Where frames are delivered, one job a frame.
+    int poolSize = 3;
+    // Where frames are delivered, one job a frame; its name is the stream's thread name.
     std::shared_ptr<SerialQueue> queue;
 };
 
@@ -71,6 +78,10 @@ public:
 
     // Main thread.
     virtual std::vector<RegionDisplay> displays() = 0;
+    // The top-level windows that are viewable now (mapped, with every ancestor mapped),
+    // or the reason the window system cannot say. Blocks on the window system, so
+    // callers run it off the main thread; any thread.
+    virtual std::variant<std::vector<std::uint32_t>, std::string> viewableWindows() = 0;
     // Starts a stream, replacing any running one; the generation it stamps on its frames, or
     // the reason it could not start. Main thread.
     virtual std::variant<Started, std::string> start(RegionStreamRequest request, FrameHandler onFrame,

@@ -25,6 +25,15 @@ std::variant<RegionFrameSource::Started, std::string> FakeRegionFrameSource::sta
     return Started{++generation_};
 }
 
+std::variant<std::vector<std::uint32_t>, std::string> FakeRegionFrameSource::viewableWindows()
+{
+    std::lock_guard lock(mutex_);
+    if (windowsFailure) {
+        return *windowsFailure;
+    }
+    return windowList;
+}
+
 void FakeRegionFrameSource::stop()
 {
     std::lock_guard lock(mutex_);
