@@ -7,6 +7,7 @@
 
 #include "app/state/DetachedAwait.h"
 #include "core/capture/scrolling/ScrollingCaptureFrameBuffer.h"
+#include "core/recording/ScreenCaptureGeometry.h"
 #include "core/capture/scrolling/ScrollingCaptureFrameAligner.h"
 #include "core/capture/scrolling/ScrollingCaptureOverlap.h"
 #include "core/capture/scrolling/ScrollingCapturePolicy.h"
@@ -161,8 +162,8 @@ QCoro::Task<> ScrollingCaptureSession::State::start(std::shared_ptr<State> self,
                                      [&](const RegionDisplay& display) { return display.id == displayId; });
     const RegionDisplay& display = listed == displays.end() ? displays.front() : *listed;
     const double scale = listed == displays.end() ? kUnknownDisplayScale : listed->scale;
-    self->captureWidth = scrollingCapturePixelSize(self->selection.width, scale);
-    self->captureHeight = scrollingCapturePixelSize(self->selection.height, scale);
+    self->captureWidth = ScreenCaptureGeometry::evenPixelSide(self->selection.width, scale);
+    self->captureHeight = ScreenCaptureGeometry::evenPixelSide(self->selection.height, scale);
     {
         std::lock_guard lock(self->buffer.mutex);
         self->buffer.fields = ScrollingCaptureFrameBuffer::armed(self->captureWidth, self->captureHeight);
@@ -447,16 +448,6 @@ QImage ScrollingCaptureImageBridge::image(ScrollingCapturePixelBuffer buffer)
         bytes.release();
     }
     return image;
-}
-
-std::int64_t scrollingCapturePixelSize(double points, double scale)
-{
-    const double rounded = std::round(std::abs(points) * scale);
-    if (!(rounded > 2)) {
-        return 2;
-    }
-    const auto pixels = static_cast<std::int64_t>(std::min(rounded, 1e9));
-    return pixels - pixels % 2;
 }
 
 } // namespace tavrilune
