@@ -40,6 +40,15 @@ struct RegionFrame {
     double timestamp = 0;
     // Whether the fourth byte is alpha; otherwise it is 255.
     bool hasAlpha = false;
+
+    // Whether the bytes hold every row the size and stride promise.
+    bool isWhole() const
+    {
+        if (!bytes || width < 1 || height < 1 || stride < width * 4) {
+            return false;
+        }
+        return static_cast<std::int64_t>(bytes->size()) >= stride * (height - 1) + width * 4;
+    }
 };
 
 struct RegionStreamRequest {

@@ -63,14 +63,6 @@ ScrollingCapturePixelBuffer fullFrame(const RegionFrame& frame)
     return ScrollingCapturePixelBuffer(frame.width, frame.height, std::move(rgba));
 }
 
-bool holdsWholeFrame(const RegionFrame& frame)
-{
-    if (!frame.bytes || frame.width < 1 || frame.height < 1 || frame.stride < frame.width * 4) {
-        return false;
-    }
-    return static_cast<std::int64_t>(frame.bytes->size()) >= frame.stride * (frame.height - 1) + frame.width * 4;
-}
-
 struct StripReport {
     std::int64_t count = 0;
     std::int64_t height = 0;
@@ -297,7 +289,7 @@ void ScrollingCaptureSession::State::acceptFrame(const RegionFrame& frame)
             return;
         }
     }
-    if (!holdsWholeFrame(frame)) {
+    if (!frame.isWhole()) {
         return;
     }
     std::optional<ScrollingCapturePixelBuffer> registration = registrationBuffer(frame);
