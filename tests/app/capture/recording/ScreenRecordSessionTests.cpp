@@ -9,16 +9,15 @@
 #include "app/capture/recording/ScreenRecordCapturePlan.h"
 #include "app/capture/recording/ScreenRecordInputOverlay.h"
 #include "app/capture/recording/ScreenRecordSession.h"
-#include "app/persistence/PersistenceFailureText.h"
 #include "app/platform/fake/FakeAudioCapture.h"
 #include "app/platform/fake/FakeInputEventMonitor.h"
 #include "app/platform/fake/FakeRegionFrameSource.h"
 #include "app/platform/fake/ManualScheduler.h"
-#include "app/state/CancellationCheck.h"
 #include "core/support/SerialQueue.h"
 #include "core/support/fake/FaultInjectingFileSystem.h"
 #include "core/support/fake/ManualClock.h"
 #include "core/support/fake/SequentialUuidSource.h"
+#include "tests/app/capture/recording/SessionOutcome.h"
 #include "tests/media/MediaTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/WaitableExecutor.h"
@@ -38,24 +37,7 @@ const Rect kScreen(0, 0, 1920, 1080);
 const ScreenRecordAccent kAccent{1, 0, 0};
 constexpr const char* kReadsFailing = "屏幕读取连续失败（屏幕布局可能已改变）";
 
-struct Outcome {
-    bool done = false;
-    std::optional<Result> result;
-    std::exception_ptr error;
-
-    std::string errorText() const { return error ? describeFailure(error) : ""; }
-    bool wasCancelled() const { return error && isCancellation(error); }
-};
-
-QCoro::Task<> keep(QCoro::Task<Result> task, std::shared_ptr<Outcome> outcome)
-{
-    try {
-        outcome->result = co_await std::move(task);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
+using Outcome = testing::SessionOutcome;
 
 ScreenRecordSettings settingsFor(ScreenRecordFileFormat format, double duration = 10, std::int64_t fps = 30)
 {
@@ -105,7 +87,7 @@ protected:
     std::shared_ptr<Outcome> start(const ScreenRecordSettings& settings, std::vector<std::uint32_t> excluded = {})
     {
         auto outcome = std::make_shared<Outcome>();
-        (void)keep(session->start(kSelection, kScreen, 1, std::move(excluded), settings, overlay, kAccent,
+        (void)testing::keepOutcome(session->start(kSelection, kScreen, 1, std::move(excluded), settings, overlay, kAccent,
                                   [this](double elapsed, double remaining) { progress = {elapsed, remaining}; }),
                    outcome);
         settle();
