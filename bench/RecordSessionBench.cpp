@@ -80,6 +80,7 @@ public:
             std::move(onStopped));
     }
     void stop() override { stream_.stop(); }
+    void stop(std::uint64_t generation) override { stream_.stop(generation); }
     bool excludesOwnWindows() const override { return stream_.excludesOwnWindows(); }
 
     std::int64_t delivered() const

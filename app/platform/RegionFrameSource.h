@@ -98,6 +98,8 @@ public:
     // Stops the stream and waits for it: no handler is called once this returns. Blocks, so
     // callers run it off the main thread; harmless when nothing runs.
     virtual void stop() = 0;
+    // The same for the stream started as `generation` only: a later one runs on.
+    virtual void stop(std::uint64_t generation) = 0;
     // Whether the frames show this program's own windows too.
     virtual bool excludesOwnWindows() const = 0;
 };

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -236,6 +237,29 @@ TEST(XShmRegionFrameSourceTests, DeliversThirtyFramesASecondPacedOnTheMonotonicC
     EXPECT_GE(inWindow, 54);
     EXPECT_LE(inWindow, 66);
     EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+}
+
+TEST(XShmRegionFrameSourceTests, StoppingAnEarlierStreamLeavesTheOneThatReplacedItRunning)
+{
+    x11::application();
+    XShmRegionFrameSource source;
+    auto queue = std::make_shared<SerialQueue>("local.tavrilune.screenrecord.sample");
+    RegionStreamRequest request = regionOf(Rect(0, 0, 64, 64), 64, 64);
+    request.queue = queue;
+    const auto ignore = [](const RegionFrame&) {};
+    const auto fail = [](std::string reason) { ADD_FAILURE() << reason; };
+    const auto first = std::get<RegionFrameSource::Started>(source.start(request, ignore, fail)).generation;
+    auto frames = std::make_shared<std::atomic<int>>(0);
+    const auto second = std::get<RegionFrameSource::Started>(
+        source.start(request, [frames](const RegionFrame&) { ++*frames; }, fail)).generation;
+    source.stop(first);
+    const int before = frames->load();
+    EXPECT_TRUE(testing::processEventsUntil([&] { return frames->load() > before + 2; }));
+    source.stop(second);
+    queue->sync([] {});
+    const int after = frames->load();
+    queue->sync([] {});
+    EXPECT_EQ(frames->load(), after);
 }
 
 TEST(XShmRegionFrameSourceTests, ListsViewableWindowsButNotUnmappedOnes)

@@ -119,18 +119,19 @@ SessionError SessionError::noFrames()
 // ---------------------------------------------------------------------------------------
 // State
 
-struct StartRequest {
-    ScreenshotRect selection;
-    Rect screenFrame;
-    std::uint32_t displayID = 0;
-    std::vector<std::uint32_t> excludedWindowIDs;
-    ScreenRecordSettings settings;
-    std::shared_ptr<ScreenRecordInputOverlay> overlay;
-    ScreenRecordAccent accent;
-    ScreenRecordSession::ProgressHandler onProgress;
-};
-
 struct ScreenRecordSession::State : std::enable_shared_from_this<State> {
+    // The arguments of one start.
+    struct StartRequest {
+        ScreenshotRect selection;
+        Rect screenFrame;
+        std::uint32_t displayID = 0;
+        std::vector<std::uint32_t> excludedWindowIDs;
+        ScreenRecordSettings settings;
+        std::shared_ptr<ScreenRecordInputOverlay> overlay;
+        ScreenRecordAccent accent;
+        ProgressHandler onProgress;
+    };
+
     State(ScreenRecordServices services, std::weak_ptr<SerialQueue> sampleQueue)
         : services(std::move(services)), sampleQueue(std::move(sampleQueue)),
           liveEncoder(std::make_shared<ScreenRecordLiveEncoder>(*this->services.files)),
@@ -154,8 +155,8 @@ struct ScreenRecordSession::State : std::enable_shared_from_this<State> {
     ScreenRecordSessionState state = ScreenRecordSessionState::idle;
     // The generation of the running stream; cleared when it stops or fails.
     std::optional<std::uint64_t> stream;
-    // A stream was started for this recording and not yet joined: a failed one too.
-    bool streamOpened = false;
+    // The stream started for this recording and not yet joined, a failed one too.
+    std::optional<std::uint64_t> streamOpened;
     ScreenRecordSettings settings;
     ScreenshotRect selection{0, 0, 1, 1};
     std::shared_ptr<ScreenRecordInputOverlay> overlay;
@@ -206,12 +207,12 @@ struct ScreenRecordSession::State : std::enable_shared_from_this<State> {
     static QCoro::Task<> exportGIF(std::shared_ptr<State> self, ScreenRecordTelemetry telemetry, double minimum);
     static QCoro::Task<> exportMP4(std::shared_ptr<State> self, ScreenRecordTelemetry telemetry, double minimum);
     static QCoro::Task<fs::path> mergedAudioTracks(std::shared_ptr<State> self, fs::path url);
-    static QCoro::Task<> joinStream(std::shared_ptr<State> self);
+    static QCoro::Task<> joinStream(std::shared_ptr<State> self, std::uint64_t generation);
     std::optional<ScreenRecordAutoZoomSource> makeAutoZoomSource(const ScreenRecordTelemetry& telemetry,
                                                                  double videoZeroUptime);
     void cancelInFlightStop();
     void cancelSpool();
-    void stopStreamLater();
+    void stopStreamLater(std::uint64_t generation);
     void removeLater(fs::path path);
     double recordedSeconds() const;
     void finishWith(std::exception_ptr error);
@@ -526,7 +527,7 @@ void ScreenRecordSession::State::startStream(const StartRequest& request, const 
         failPreparation(std::make_exception_ptr(SessionError::streamStartFailed(*failure)));
     }
     this->stream = std::get<RegionFrameSource::Started>(started).generation;
-    streamOpened = true;
+    streamOpened = this->stream;
     if (audioSources.contains(EncoderSource::system)) {
         systemAudio.start(
             [buffer = buffer](const AudioFragment& fragment) { ScreenRecordFramePath::acceptAudio(*buffer, fragment, AudioSource::system); },
@@ -666,19 +667,19 @@ QCoro::Task<> ScreenRecordSession::State::stopInternal(std::shared_ptr<State> se
         self->overlay->stop();
     }
     ScreenRecordTelemetry telemetry = self->telemetryRecorder.finish(self->recordedSeconds());
-    const bool hadStream = std::exchange(self->streamOpened, false);
+    const std::optional<std::uint64_t> opened = std::exchange(self->streamOpened, std::nullopt);
     self->stream.reset();
     if (!exportResult) {
         self->liveEncoder->cancel();
         self->cancelSpool();
         self->finishWith(std::make_exception_ptr(CancellationError()));
-        if (hadStream) {
-            self->stopStreamLater();
+        if (opened) {
+            self->stopStreamLater(*opened);
         }
         co_return;
     }
-    if (hadStream) {
-        auto joining = joinStream(self);
+    if (opened) {
+        auto joining = joinStream(self, *opened);
         co_await joining;
     }
     const double minimum = std::max(kUsableShare * self->recordedSeconds(), kMinimumUsableLength);
@@ -698,10 +699,10 @@ double ScreenRecordSession::State::recordedSeconds() const
     return std::min(std::max(services.clock->monotonicSeconds() - startedAt, 0.0), settings.durationSeconds);
 }
 
-QCoro::Task<> ScreenRecordSession::State::joinStream(std::shared_ptr<State> self)
+QCoro::Task<> ScreenRecordSession::State::joinStream(std::shared_ptr<State> self, std::uint64_t generation)
 {
-    std::function<bool()> join = [source = self->services.source] {
-        source->stop();
+    std::function<bool()> join = [source = self->services.source, generation] {
+        source->stop(generation);
         return true;
     };
     auto joining = awaitDetached<bool>(self->services.runDetached, self->services.mainExecutor, std::move(join));
@@ -831,14 +832,14 @@ void ScreenRecordSession::State::cancelInFlightStop()
         overlay->stop();
     }
     telemetryRecorder.stop();
-    const bool hadStream = std::exchange(streamOpened, false);
+    const std::optional<std::uint64_t> opened = std::exchange(streamOpened, std::nullopt);
     stream.reset();
     // The export that is still running finds `finished` set and removes what it made.
     liveEncoder->cancel();
     cancelSpool();
     finishWith(std::make_exception_ptr(CancellationError()));
-    if (hadStream) {
-        stopStreamLater();
+    if (opened) {
+        stopStreamLater(*opened);
     }
 }
 
@@ -849,9 +850,10 @@ void ScreenRecordSession::State::cancelSpool()
     }
 }
 
-void ScreenRecordSession::State::stopStreamLater()
+void ScreenRecordSession::State::stopStreamLater(std::uint64_t generation)
 {
-    services.runDetached([source = services.source] { source->stop(); });
+    // Only this recording's stream: a new start may have replaced it by the time this runs.
+    services.runDetached([source = services.source, generation] { source->stop(generation); });
 }
 
 void ScreenRecordSession::State::removeLater(fs::path path)
@@ -926,7 +928,7 @@ QCoro::Task<Result> ScreenRecordSession::start(ScreenshotRect selection, Rect sc
                                                std::shared_ptr<ScreenRecordInputOverlay> overlay,
                                                ScreenRecordAccent accent, ProgressHandler onProgress)
 {
-    return State::start(state_, StartRequest{selection, screenFrame, displayID, std::move(excludedWindowIDs),
+    return State::start(state_, State::StartRequest{selection, screenFrame, displayID, std::move(excludedWindowIDs),
                                              std::move(settings), std::move(overlay), accent, std::move(onProgress)});
 }
 

@@ -43,6 +43,13 @@ void FakeRegionFrameSource::stop()
     onStopped_ = nullptr;
 }
 
+void FakeRegionFrameSource::stop(std::uint64_t generation)
+{
+    if (this->generation() == generation) {
+        stop();
+    }
+}
+
 void FakeRegionFrameSource::setPage(std::int64_t width, std::int64_t height, std::vector<std::uint8_t> rgba)
 {
     for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {

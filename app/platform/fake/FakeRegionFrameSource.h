@@ -21,6 +21,7 @@ public:
     std::variant<Started, std::string> start(RegionStreamRequest request, FrameHandler onFrame,
                                              StopHandler onStopped) override;
     void stop() override;
+    void stop(std::uint64_t generation) override;
     bool excludesOwnWindows() const override { return false; }
 
     // The page, rows top to bottom, 4 bytes a pixel (red, green, blue, alpha).

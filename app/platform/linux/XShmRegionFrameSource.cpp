@@ -536,10 +536,23 @@ std::variant<RegionFrameSource::Started, std::string> XShmRegionFrameSource::sta
 
 void XShmRegionFrameSource::stop()
 {
+    stopIf(std::nullopt);
+}
+
+void XShmRegionFrameSource::stop(std::uint64_t generation)
+{
+    stopIf(generation);
+}
+
+void XShmRegionFrameSource::stopIf(std::optional<std::uint64_t> generation)
+{
     std::shared_ptr<Stream> stream;
     std::thread thread;
     {
         std::lock_guard lock(mutex_);
+        if (generation && (!stream_ || stream_->generation != *generation)) {
+            return;
+        }
         stream = std::move(stream_);
         thread = std::move(grabThread_);
     }

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "app/platform/RegionFrameSource.h"
@@ -26,11 +27,15 @@ public:
     std::variant<Started, std::string> start(RegionStreamRequest request, FrameHandler onFrame,
                                              StopHandler onStopped) override;
     void stop() override;
+    void stop(std::uint64_t generation) override;
     bool excludesOwnWindows() const override { return false; }
 
     struct Stream;
 
 private:
+    // Stops and joins the running stream when `generation` is none or its own.
+    void stopIf(std::optional<std::uint64_t> generation);
+
     std::mutex mutex_;
     std::shared_ptr<Stream> stream_;
     std::thread grabThread_;
