@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -496,6 +497,32 @@ TEST_F(ScreenRecordSessionTest, CancelDuringTheExportLeavesNoMP4)
 
         ASSERT_TRUE(executor->waitForPost());
         settle();
+        EXPECT_TRUE(recordings().empty());
+    }
+}
+
+TEST_F(ScreenRecordSessionTest, ASpoolOrEncoderFileThatCannotBeMadeFailsTheStartWithItsOwnError)
+{
+    // The temporary folder is made once; the spool's folder and the encoder's file fail.
+    for (const auto& [format, operation] : {std::pair{ScreenRecordFileFormat::gif, "createDirectories"},
+                                            std::pair{ScreenRecordFileFormat::mp4, "createExclusive"}}) {
+        SCOPED_TRACE(operation);
+        session = std::make_unique<ScreenRecordSession>(services());
+        files->failCall(operation, format == ScreenRecordFileFormat::gif ? 2 : 1);
+        const auto outcome = start(settingsFor(format));
+        ASSERT_TRUE(outcome->done);
+        EXPECT_FALSE(outcome->result);
+        EXPECT_FALSE(outcome->wasCancelled());
+        try {
+            std::rethrow_exception(outcome->error);
+        } catch (const FileSystemError& error) {
+            EXPECT_EQ(error.errorNumber(), EIO);
+        } catch (...) {
+            ADD_FAILURE() << outcome->errorText();
+        }
+        EXPECT_EQ(session->state(), ScreenRecordSessionState::failed);
+        EXPECT_FALSE(session->isRunning());
+        EXPECT_EQ(source->startCount(), 0);
         EXPECT_TRUE(recordings().empty());
     }
 }
