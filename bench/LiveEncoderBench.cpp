@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ScreenBenchSupport.h"
 #include "core/support/FileSystem.h"
 #include "core/support/Uuid.h"
 #include "media/recording/ScreenRecordAudioMixdown.h"
@@ -26,21 +27,14 @@
 namespace tavrilune {
 namespace {
 
+using bench::pinToTwoCores;
+using bench::textPage;
 namespace fs = std::filesystem;
 using AudioSource = ScreenRecordLiveEncoder::AudioSource;
 
 constexpr int kScrollPerFrame = 4;
 // The high-quality bit rate of a 1920 × 1080 recording at 60 frames per second.
 constexpr std::int64_t kHighQuality1080p60 = 37'324'800;
-
-void pinToTwoCores()
-{
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    CPU_SET(0, &cores);
-    CPU_SET(1, &cores);
-    sched_setaffinity(0, sizeof cores, &cores);
-}
 
 // Sleeps rather than spins, so the producer leaves the two cores to the writer.
 void waitForSlot(ScreenRecordLiveEncoder& encoder)
@@ -57,30 +51,6 @@ fs::path scratchFolder()
         throw std::runtime_error("mkdtemp failed");
     }
     return pattern;
-}
-
-// A white page with lines of dark "words" of varying length, tall enough to scroll.
-std::vector<std::uint8_t> textPage(int width, int height)
-{
-    std::vector<std::uint8_t> page(static_cast<std::size_t>(width) * height * 4, 255);
-    std::uint32_t seed = 7;
-    for (int line = 0; line * 24 + 20 < height; ++line) {
-        int x = 40;
-        while (x < width - 80) {
-            seed = seed * 1664525u + 1013904223u;
-            const int word = 20 + static_cast<int>(seed >> 26);
-            for (int y = line * 24 + 6; y < line * 24 + 18; ++y) {
-                for (int dx = 0; dx < word && x + dx < width; ++dx) {
-                    if (((dx * 7 + y * 3) & 3) != 0) {
-                        std::uint8_t* pixel = page.data() + (static_cast<std::size_t>(y) * width + x + dx) * 4;
-                        pixel[0] = pixel[1] = pixel[2] = 30;
-                    }
-                }
-            }
-            x += word + 8;
-        }
-    }
-    return page;
 }
 
 void fillRect(std::uint8_t* bgra, int bytesPerRow, int width, int height, int left, int top, int w, int h,

@@ -16,11 +16,14 @@ class SerialQueue;
 
 // One display a region can be streamed from.
 struct RegionDisplay {
+    // Its place in the screen list plus one; the first is the primary screen.
     std::uint32_t id = 0;
     // The display's rectangle in device pixels on the root (y down).
     Rect devicePixels;
     // Device pixels per point.
     double scale = 1;
+    // The display in the desktop space, in points.
+    Rect frame;
 
     friend bool operator==(const RegionDisplay&, const RegionDisplay&) = default;
 };
@@ -37,21 +40,34 @@ struct RegionFrame {
     double timestamp = 0;
     // Whether the fourth byte is alpha; otherwise it is 255.
     bool hasAlpha = false;
+
+    // Whether the bytes hold every row the size and stride promise.
+    bool isWhole() const
+    {
+        if (!bytes || width < 1 || height < 1 || stride < width * 4) {
+            return false;
+        }
+        return static_cast<std::int64_t>(bytes->size()) >= stride * (height - 1) + width * 4;
+    }
 };
 
 struct RegionStreamRequest {
     // A display of displays(); an unknown id streams the first display.
     std::uint32_t displayId = 0;
-    // Points from the display's top-left corner.
+    // Points from the display's top-left corner, y down; a negative side extends the other
+    // way.
     Rect sourceRect;
+    // Frames are scaled to this size (area averaging).
     std::int64_t captureWidth = 2;
     std::int64_t captureHeight = 2;
-    // Seconds between frames at most.
+    // Seconds from one frame to the next, 1/60 at the least.
     double minInterval = 1.0 / 30;
+    // Whether the pointer is drawn into the frames.
+    bool showsCursor = false;
     // Frames alive at once (waiting on the queue or being used); further frames are dropped
     // where they are read.
-    int poolSize = 7;
-    // Where frames are delivered, one job a frame.
+    int poolSize = 3;
+    // Where frames are delivered, one job a frame; its name is the stream's thread name.
     std::shared_ptr<SerialQueue> queue;
 };
 
@@ -71,6 +87,10 @@ public:
 
     // Main thread.
     virtual std::vector<RegionDisplay> displays() = 0;
+    // The top-level windows that are viewable now (mapped, with every ancestor mapped),
+    // or the reason the window system cannot say. Blocks on the window system, so
+    // callers run it off the main thread; any thread.
+    virtual std::variant<std::vector<std::uint32_t>, std::string> viewableWindows() = 0;
     // Starts a stream, replacing any running one; the generation it stamps on its frames, or
     // the reason it could not start. Main thread.
     virtual std::variant<Started, std::string> start(RegionStreamRequest request, FrameHandler onFrame,
@@ -78,6 +98,8 @@ public:
     // Stops the stream and waits for it: no handler is called once this returns. Blocks, so
     // callers run it off the main thread; harmless when nothing runs.
     virtual void stop() = 0;
+    // The same for the stream started as `generation` only: a later one runs on.
+    virtual void stop(std::uint64_t generation) = 0;
     // Whether the frames show this program's own windows too.
     virtual bool excludesOwnWindows() const = 0;
 };

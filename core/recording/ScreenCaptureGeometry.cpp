@@ -25,6 +25,16 @@ PixelSize nativePixelSize(double pointWidth, double pointHeight, double backingS
     };
 }
 
+std::int64_t evenPixelSide(double points, double scale)
+{
+    const double rounded = std::round(std::abs(points) * scale);
+    if (!(rounded > 2)) {
+        return 2;
+    }
+    const auto pixels = static_cast<std::int64_t>(std::min(rounded, 1e9));
+    return pixels - pixels % 2;
+}
+
 Rect sourceRect(const Rect& selection, const Rect& screenFrame)
 {
     const double minX = selection.minX();

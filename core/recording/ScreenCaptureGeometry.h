@@ -22,6 +22,10 @@ struct PixelSize {
 // least 2, and a scale of 0 or less counts as 0.
 PixelSize nativePixelSize(double pointWidth, double pointHeight, double backingScale);
 
+// A stream's side in pixels for `points` of a selection at `scale`: rounded (halves away
+// from zero), then made even by rounding down, at least 2.
+std::int64_t evenPixelSide(double points, double scale);
+
 // The selection relative to a screen, measured from that screen's top-left corner with y
 // down, as a capture stream's source rectangle expects.
 Rect sourceRect(const Rect& selection, const Rect& screenFrame);

@@ -3,6 +3,7 @@
 // Reading back the files the media layer writes, with libavformat and libavcodec, and
 // measuring the sound in them.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 #include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
 }
 
 #include "media/ffmpeg/FFmpegPointers.h"
@@ -105,36 +107,32 @@ struct DecodedSound {
     std::vector<std::vector<double>> channels;
 };
 
-inline DecodedSound decodeSound(const std::filesystem::path& path, int streamIndex)
+// Decodes every frame of track `streamIndex` and hands each to `onFrame` with its track.
+template <class OnFrame>
+void decodeTrack(const std::filesystem::path& path, int streamIndex, OnFrame onFrame)
 {
-    DecodedSound sound;
     AVFormatContext* raw = nullptr;
-    EXPECT_EQ(avformat_open_input(&raw, path.c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(avformat_open_input(&raw, path.c_str(), nullptr, nullptr), 0) << path;
+    if (raw == nullptr) {
+        return;
+    }
     InputContextPtr context(raw);
     EXPECT_GE(avformat_find_stream_info(raw, nullptr), 0);
+    if (streamIndex < 0 || static_cast<unsigned int>(streamIndex) >= raw->nb_streams) {
+        ADD_FAILURE() << "no track " << streamIndex;
+        return;
+    }
     const AVStream* stream = raw->streams[streamIndex];
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     CodecContextPtr decoder(avcodec_alloc_context3(codec));
     avcodec_parameters_to_context(decoder.get(), stream->codecpar);
     decoder->pkt_timebase = stream->time_base;
     EXPECT_EQ(avcodec_open2(decoder.get(), codec, nullptr), 0);
-    const int channels = decoder->ch_layout.nb_channels;
-    sound.channels.resize(static_cast<std::size_t>(channels));
-    bool first = true;
     PacketPtr packet(av_packet_alloc());
     FramePtr frame(av_frame_alloc());
     const auto receive = [&] {
         while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
-            if (first) {
-                sound.start = av_rescale_q(frame->best_effort_timestamp, stream->time_base, AVRational{1, 48000});
-                first = false;
-            }
-            EXPECT_EQ(frame->format, AV_SAMPLE_FMT_FLTP);
-            for (int c = 0; c < channels; ++c) {
-                const auto* plane = reinterpret_cast<const float*>(frame->extended_data[c]);
-                sound.channels[static_cast<std::size_t>(c)].insert(sound.channels[static_cast<std::size_t>(c)].end(),
-                                                                    plane, plane + frame->nb_samples);
-            }
+            onFrame(*stream, *frame);
             av_frame_unref(frame.get());
         }
     };
@@ -147,7 +145,71 @@ inline DecodedSound decodeSound(const std::filesystem::path& path, int streamInd
     }
     avcodec_send_packet(decoder.get(), nullptr);
     receive();
+}
+
+inline DecodedSound decodeSound(const std::filesystem::path& path, int streamIndex)
+{
+    DecodedSound sound;
+    bool first = true;
+    decodeTrack(path, streamIndex, [&](const AVStream& stream, const AVFrame& frame) {
+        if (first) {
+            sound.start = av_rescale_q(frame.best_effort_timestamp, stream.time_base, AVRational{1, 48000});
+            sound.channels.resize(static_cast<std::size_t>(frame.ch_layout.nb_channels));
+            first = false;
+        }
+        EXPECT_EQ(frame.format, AV_SAMPLE_FMT_FLTP);
+        for (std::size_t c = 0; c < sound.channels.size(); ++c) {
+            const auto* plane = reinterpret_cast<const float*>(frame.extended_data[c]);
+            sound.channels[c].insert(sound.channels[c].end(), plane, plane + frame.nb_samples);
+        }
+    });
     return sound;
+}
+
+// One decoded video frame as BGRA, rows width × 4 bytes apart.
+struct DecodedFrame {
+    double seconds = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bgra;
+
+    // Blue, green, red at (x, y).
+    std::array<int, 3> bgr(int x, int y) const
+    {
+        const std::uint8_t* pixel = bgra.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+        return {pixel[0], pixel[1], pixel[2]};
+    }
+};
+
+// Every frame of the first video track, in presentation order.
+inline std::vector<DecodedFrame> decodeVideo(const std::filesystem::path& path)
+{
+    std::vector<DecodedFrame> frames;
+    int index = -1;
+    for (const ProbedStream& stream : probe(path)) {
+        ++index;
+        if (stream.type == AVMEDIA_TYPE_VIDEO) {
+            break;
+        }
+    }
+    ScalerPtr scaler;
+    decodeTrack(path, index, [&](const AVStream& stream, const AVFrame& frame) {
+        DecodedFrame decoded;
+        decoded.seconds = double(frame.best_effort_timestamp) * av_q2d(stream.time_base);
+        decoded.width = frame.width;
+        decoded.height = frame.height;
+        decoded.bgra.resize(static_cast<std::size_t>(frame.width) * frame.height * 4);
+        scaler.reset(sws_getCachedContext(scaler.release(), frame.width, frame.height,
+                                          static_cast<AVPixelFormat>(frame.format), frame.width, frame.height,
+                                          AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr));
+        const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(scaler.get(), coefficients, 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+        std::uint8_t* const target[] = {decoded.bgra.data()};
+        const int strides[] = {frame.width * 4};
+        sws_scale(scaler.get(), frame.data, frame.linesize, 0, frame.height, target, strides);
+        frames.push_back(std::move(decoded));
+    });
+    return frames;
 }
 
 // The amplitude of the `frequency` component of samples [from, from + count) at 48 kHz

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -29,6 +30,23 @@ public:
             ran_ += jobs.size();
         }
         for (auto& job : jobs) job();
+    }
+    // Runs the jobs queued now; how many ran.
+    std::size_t runQueued() {
+        std::vector<std::function<void()>> jobs;
+        {
+            const std::lock_guard lock(mutex_);
+            jobs.swap(jobs_);
+            ran_ += jobs.size();
+        }
+        for (auto& job : jobs) job();
+        return jobs.size();
+    }
+    // Waits until a job is queued; false when none came within `patience`, which only a
+    // hung worker would take.
+    bool waitForPost(std::chrono::seconds patience = std::chrono::seconds(30)) {
+        std::unique_lock lock(mutex_);
+        return posted_.wait_for(lock, patience, [&] { return !jobs_.empty(); });
     }
     std::size_t postedCount() const {
         const std::lock_guard lock(mutex_);

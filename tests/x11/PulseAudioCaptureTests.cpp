@@ -1,6 +1,3 @@
-#include <pulse/error.h>
-#include <pulse/simple.h>
-
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -14,6 +11,7 @@
 
 #include "app/capture/recording/ScreenRecordMicrophoneCapture.h"
 #include "app/platform/linux/PulseAudioCapture.h"
+#include "tests/x11/ToneSupport.h"
 
 // These run under scripts/pulse-session: default sink "speakers", default source "mic",
 // fed from the sink "mic_feed".
@@ -63,36 +61,6 @@ private:
     std::vector<AudioFragment> fragments_;
 };
 
-// Plays 200 ms of a 440 Hz tone into a sink through a low-latency stream; the monotonic
-// time at which the tone's first frame was written.
-double playTone(const char* sink, const Clock& clock)
-{
-    const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 1};
-    pa_buffer_attr attributes{static_cast<std::uint32_t>(-1), 960, static_cast<std::uint32_t>(-1),
-                              static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1)};
-    int error = 0;
-    pa_simple* player =
-        pa_simple_new(nullptr, "tone", PA_STREAM_PLAYBACK, sink, "tone", &format, nullptr, &attributes, &error);
-    if (player == nullptr) {
-        ADD_FAILURE() << "cannot play: " << pa_strerror(error);
-        return 0;
-    }
-    std::vector<std::int16_t> tone(48000 / 5);
-    for (std::size_t i = 0; i < tone.size(); ++i) {
-        tone[i] = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * 440 * static_cast<double>(i) / 48000));
-    }
-    // The sine starts at 0; the first loud frame comes a few samples in.
-    std::size_t firstLoud = 0;
-    while (std::abs(tone[firstLoud]) <= 3000) {
-        ++firstLoud;
-    }
-    const double written = clock.monotonicSeconds() + static_cast<double>(firstLoud) / 48000;
-    pa_simple_write(player, tone.data(), tone.size() * sizeof(std::int16_t), &error);
-    pa_simple_drain(player, &error);
-    pa_simple_free(player);
-    return written;
-}
-
 TEST(PulseAudioCapture, HearsTheSpeakersInStereoAndTheMicrophoneInMonoOnTheMonotonicClock)
 {
     auto clock = std::make_shared<SystemClock>();
@@ -109,7 +77,7 @@ TEST(PulseAudioCapture, HearsTheSpeakersInStereoAndTheMicrophoneInMonoOnTheMonot
         auto stream = audio.start(test.source, [&](const AudioFragment& fragment) { collector.add(fragment); });
         ASSERT_TRUE(stream);
         ASSERT_TRUE(collector.waitForAny());
-        const double written = playTone(test.sink, *clock);
+        const double written = testing::playTone(test.sink, *clock);
         const auto tone = collector.waitForTone();
         ASSERT_TRUE(tone) << "the tone never came back";
         EXPECT_EQ(tone->first.channels, test.channels);

@@ -7,6 +7,7 @@
 
 #include "app/state/DetachedAwait.h"
 #include "core/capture/scrolling/ScrollingCaptureFrameBuffer.h"
+#include "core/recording/ScreenCaptureGeometry.h"
 #include "core/capture/scrolling/ScrollingCaptureFrameAligner.h"
 #include "core/capture/scrolling/ScrollingCaptureOverlap.h"
 #include "core/capture/scrolling/ScrollingCapturePolicy.h"
@@ -60,14 +61,6 @@ ScrollingCapturePixelBuffer fullFrame(const RegionFrame& frame)
         }
     }
     return ScrollingCapturePixelBuffer(frame.width, frame.height, std::move(rgba));
-}
-
-bool holdsWholeFrame(const RegionFrame& frame)
-{
-    if (!frame.bytes || frame.width < 1 || frame.height < 1 || frame.stride < frame.width * 4) {
-        return false;
-    }
-    return static_cast<std::int64_t>(frame.bytes->size()) >= frame.stride * (frame.height - 1) + frame.width * 4;
 }
 
 struct StripReport {
@@ -161,8 +154,8 @@ QCoro::Task<> ScrollingCaptureSession::State::start(std::shared_ptr<State> self,
                                      [&](const RegionDisplay& display) { return display.id == displayId; });
     const RegionDisplay& display = listed == displays.end() ? displays.front() : *listed;
     const double scale = listed == displays.end() ? kUnknownDisplayScale : listed->scale;
-    self->captureWidth = scrollingCapturePixelSize(self->selection.width, scale);
-    self->captureHeight = scrollingCapturePixelSize(self->selection.height, scale);
+    self->captureWidth = ScreenCaptureGeometry::evenPixelSide(self->selection.width, scale);
+    self->captureHeight = ScreenCaptureGeometry::evenPixelSide(self->selection.height, scale);
     {
         std::lock_guard lock(self->buffer.mutex);
         self->buffer.fields = ScrollingCaptureFrameBuffer::armed(self->captureWidth, self->captureHeight);
@@ -296,7 +289,7 @@ void ScrollingCaptureSession::State::acceptFrame(const RegionFrame& frame)
             return;
         }
     }
-    if (!holdsWholeFrame(frame)) {
+    if (!frame.isWhole()) {
         return;
     }
     std::optional<ScrollingCapturePixelBuffer> registration = registrationBuffer(frame);
@@ -447,16 +440,6 @@ QImage ScrollingCaptureImageBridge::image(ScrollingCapturePixelBuffer buffer)
         bytes.release();
     }
     return image;
-}
-
-std::int64_t scrollingCapturePixelSize(double points, double scale)
-{
-    const double rounded = std::round(std::abs(points) * scale);
-    if (!(rounded > 2)) {
-        return 2;
-    }
-    const auto pixels = static_cast<std::int64_t>(std::min(rounded, 1e9));
-    return pixels - pixels % 2;
 }
 
 } // namespace tavrilune

@@ -125,8 +125,4 @@ QImage image(ScrollingCapturePixelBuffer buffer);
 
 } // namespace ScrollingCaptureImageBridge
 
-// The stream's pixel size for a selection of `points` at `scale`: rounded, then even, at
-// least 2.
-std::int64_t scrollingCapturePixelSize(double points, double scale);
-
 } // namespace tavrilune

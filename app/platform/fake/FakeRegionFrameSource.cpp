@@ -25,6 +25,15 @@ std::variant<RegionFrameSource::Started, std::string> FakeRegionFrameSource::sta
     return Started{++generation_};
 }
 
+std::variant<std::vector<std::uint32_t>, std::string> FakeRegionFrameSource::viewableWindows()
+{
+    std::lock_guard lock(mutex_);
+    if (windowsFailure) {
+        return *windowsFailure;
+    }
+    return windowList;
+}
+
 void FakeRegionFrameSource::stop()
 {
     std::lock_guard lock(mutex_);
@@ -32,6 +41,13 @@ void FakeRegionFrameSource::stop()
     streaming_ = false;
     onFrame_.reset();
     onStopped_ = nullptr;
+}
+
+void FakeRegionFrameSource::stop(std::uint64_t generation)
+{
+    if (this->generation() == generation) {
+        stop();
+    }
 }
 
 void FakeRegionFrameSource::setPage(std::int64_t width, std::int64_t height, std::vector<std::uint8_t> rgba)

@@ -17,9 +17,11 @@ namespace tavrilune {
 class FakeRegionFrameSource final : public RegionFrameSource {
 public:
     std::vector<RegionDisplay> displays() override { return displayList; }
+    std::variant<std::vector<std::uint32_t>, std::string> viewableWindows() override;
     std::variant<Started, std::string> start(RegionStreamRequest request, FrameHandler onFrame,
                                              StopHandler onStopped) override;
     void stop() override;
+    void stop(std::uint64_t generation) override;
     bool excludesOwnWindows() const override { return false; }
 
     // The page, rows top to bottom, 4 bytes a pixel (red, green, blue, alpha).
@@ -30,9 +32,12 @@ public:
     // Ends the running stream as the system would.
     void failStream(const std::string& reason);
 
-    std::vector<RegionDisplay> displayList{{1, {0, 0, 1920, 1080}, 1}};
+    std::vector<RegionDisplay> displayList{{1, {0, 0, 1920, 1080}, 1, {0, 0, 1920, 1080}}};
     // When set, start() fails with it.
     std::optional<std::string> startFailure;
+    // What viewableWindows() answers, unless `windowsFailure` is set.
+    std::vector<std::uint32_t> windowList;
+    std::optional<std::string> windowsFailure;
 
     bool isStreaming() const;
     std::uint64_t generation() const;

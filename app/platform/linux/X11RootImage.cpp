@@ -194,21 +194,23 @@ bool ShmImageReader::ensureCapacity(std::size_t bytes, std::string& failure) {
     return passesFds_ ? attachFd(bytes, failure) : attachSysV(bytes, failure);
 }
 
-DisplayGrab::Read ShmImageReader::read(RootRect rect) {
+std::optional<RootPixelsView> ShmImageReader::readInPlace(RootRect rect, std::string& failure) {
     if (!offered_) {
-        return {std::nullopt, "MIT-SHM missing"};
+        failure = "MIT-SHM missing";
+        return std::nullopt;
     }
     if (!layout_) {
-        return {std::nullopt, "unsupported pixel format"};
+        failure = "unsupported pixel format";
+        return std::nullopt;
     }
     if (rect.width == 0 || rect.height == 0) {
-        return {std::nullopt, "empty rectangle"};
+        failure = "empty rectangle";
+        return std::nullopt;
     }
     const std::size_t stride = layout_->bytesPerLine(rect.width);
     const std::size_t bytes = stride * rect.height;
-    std::string failure;
     if (!ensureCapacity(bytes, failure)) {
-        return {std::nullopt, failure};
+        return std::nullopt;
     }
     xcb_generic_error_t* rawError = nullptr;
     Pointer<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
@@ -218,22 +220,34 @@ DisplayGrab::Read ShmImageReader::read(RootRect rect) {
         &rawError));
     Pointer<xcb_generic_error_t> error(rawError);
     if (!reply || error) {
-        return {std::nullopt, errorText(error.get())};
+        failure = errorText(error.get());
+        return std::nullopt;
     }
     if (reply->size < bytes) {
-        return {std::nullopt, "short image"};
+        failure = "short image";
+        return std::nullopt;
     }
-    QImage image(rect.width, rect.height, layout_->format);
+    return RootPixelsView{static_cast<const std::uint8_t*>(memory_), stride, rect.width, rect.height,
+                          layout_->format};
+}
+
+DisplayGrab::Read ShmImageReader::read(RootRect rect) {
+    std::string failure;
+    const std::optional<RootPixelsView> view = readInPlace(rect, failure);
+    if (!view) {
+        return {std::nullopt, failure};
+    }
+    QImage image(view->width, view->height, view->format);
     if (image.isNull()) {
         return {std::nullopt, "out of memory"};
     }
-    const auto* source = static_cast<const uchar*>(memory_);
+    const std::size_t stride = view->bytesPerLine;
     if (static_cast<std::size_t>(image.bytesPerLine()) == stride) {
-        std::memcpy(image.bits(), source, bytes);
+        std::memcpy(image.bits(), view->bytes, stride * view->height);
     } else {
         const std::size_t rowBytes = std::min(stride, static_cast<std::size_t>(image.bytesPerLine()));
-        for (int row = 0; row < rect.height; ++row) {
-            std::memcpy(image.scanLine(row), source + static_cast<std::size_t>(row) * stride, rowBytes);
+        for (int row = 0; row < view->height; ++row) {
+            std::memcpy(image.scanLine(row), view->bytes + static_cast<std::size_t>(row) * stride, rowBytes);
         }
     }
     return {std::move(image), {}};

@@ -40,10 +40,19 @@ struct RootRect {
 // The name of an X error code ("BadMatch"), for log lines.
 std::string xErrorName(std::uint8_t errorCode);
 
+// Root pixels in place: rows `bytesPerLine` apart in the layout's format.
+struct RootPixelsView {
+    const std::uint8_t* bytes = nullptr;
+    std::size_t bytesPerLine = 0;
+    int width = 0;
+    int height = 0;
+    QImage::Format format = QImage::Format_Invalid;
+};
+
 // Reads root rectangles through one MIT-SHM segment that is reused while it is large
 // enough, passed to the server as a memfd (MIT-SHM 1.2) or else as a SysV segment
-// marked for removal at once. Each read is copied into an image of its own. Not thread
-// safe: one thread reads at a time.
+// marked for removal at once. read() copies each read into an image of its own. Not
+// thread safe: one thread reads at a time.
 class ShmImageReader {
 public:
     ShmImageReader(xcb_connection_t* connection, xcb_window_t root);
@@ -54,6 +63,9 @@ public:
     // Whether the server offers MIT-SHM at all.
     bool isOffered() const { return offered_; }
     DisplayGrab::Read read(RootRect rect);
+    // The rectangle in the segment itself, valid until the next read: no copy is made.
+    // Nothing, with the reason in `failure`, when the read failed.
+    std::optional<RootPixelsView> readInPlace(RootRect rect, std::string& failure);
 
 private:
     bool ensureCapacity(std::size_t bytes, std::string& failure);

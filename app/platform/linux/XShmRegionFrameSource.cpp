@@ -1,5 +1,7 @@
 #include "app/platform/linux/XShmRegionFrameSource.h"
 
+#include <xcb/xfixes.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,16 +15,22 @@
 #include "app/platform/linux/X11RootImage.h"
 #include "app/platform/linux/XcbSupport.h"
 #include "core/support/SerialQueue.h"
+#include "media/ffmpeg/FFmpegPointers.h"
 
 namespace tavrilune {
 
 namespace {
 
+using XcbSupport::Pointer;
+
 constexpr const char* kConnectFailed = "无法连接 X 服务器，无法读取屏幕";
 constexpr const char* kConnectionLost = "与 X 服务器的连接已断开";
 constexpr const char* kReadsFailing = "屏幕读取连续失败（屏幕布局可能已改变）";
 constexpr auto kFailureLimit = std::chrono::seconds(1);
+constexpr double kShortestInterval = 1.0 / 60;
+constexpr std::uint32_t kOpaque = 0xFF000000u;
 
+// steady_clock is CLOCK_MONOTONIC here, the clock everything else of a recording reads.
 using Clock = std::chrono::steady_clock;
 
 double secondsOf(Clock::time_point time)
@@ -81,6 +89,150 @@ struct ReadArea {
     QRect onRoot;
 };
 
+// A canvas of 32-bit pixels, rows `stride` bytes apart.
+struct Canvas {
+    std::uint8_t* bytes = nullptr;
+    std::size_t stride = 0;
+    int width = 0;
+    int height = 0;
+
+    std::uint32_t* row(int y) const { return reinterpret_cast<std::uint32_t*>(bytes + stride * y); }
+};
+
+// Premultiplied `source` over an opaque pixel.
+std::uint32_t over(std::uint32_t source, std::uint32_t target)
+{
+    const std::uint32_t keep = 255 - (source >> 24);
+    std::uint32_t result = kOpaque;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t below = (target >> shift) & 0xFF;
+        const std::uint32_t channel = std::min<std::uint32_t>(255, ((source >> shift) & 0xFF) + (below * keep + 127) / 255);
+        result |= channel << shift;
+    }
+    return result;
+}
+
+// The pointer as the server shows it. Root reads never hold it, so it is drawn into each
+// frame: its position asked for with every read, its image read again only when the
+// server announces another cursor.
+class CursorPainter {
+public:
+    CursorPainter(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root)
+    {
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_xfixes_id);
+        if (extension == nullptr || extension->present == 0) {
+            return;
+        }
+        Pointer<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+            connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+            nullptr));
+        if (!version) {
+            return;
+        }
+        notifyEvent_ = extension->first_event + XCB_XFIXES_CURSOR_NOTIFY;
+        xcb_xfixes_select_cursor_input(connection, root, XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR);
+        available_ = true;
+    }
+
+    // Asks where the pointer is; sent before the read so that both answers come in one wait.
+    void requestPosition()
+    {
+        if (available_) {
+            pending_ = xcb_query_pointer(connection_, root_);
+        }
+    }
+
+    void forgetPosition()
+    {
+        if (pending_) {
+            xcb_discard_reply(connection_, pending_->sequence);
+            pending_.reset();
+        }
+    }
+
+    // Draws the cursor into `canvas`, whose top-left pixel is root pixel `origin`.
+    void paint(const Canvas& canvas, QPoint origin)
+    {
+        if (!pending_) {
+            return;
+        }
+        Pointer<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(connection_, *pending_, nullptr));
+        pending_.reset();
+        if (!pointer || pointer->same_screen == 0) {
+            return;
+        }
+        takeNotifications();
+        if (stale_ && !readImage()) {
+            return;
+        }
+        const int left = pointer->root_x - xHot_ - origin.x();
+        const int top = pointer->root_y - yHot_ - origin.y();
+        for (int y = std::max(0, -top); y < height_ && top + y < canvas.height; ++y) {
+            std::uint32_t* target = canvas.row(top + y);
+            const std::uint32_t* source = pixels_.data() + static_cast<std::size_t>(y) * width_;
+            for (int x = std::max(0, -left); x < width_ && left + x < canvas.width; ++x) {
+                if (source[x] != 0) {
+                    target[left + x] = over(source[x], target[left + x]);
+                }
+            }
+        }
+    }
+
+private:
+    void takeNotifications()
+    {
+        while (Pointer<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
+            if ((event->response_type & 0x7F) != notifyEvent_) {
+                continue;
+            }
+            const auto* notify = reinterpret_cast<const xcb_xfixes_cursor_notify_event_t*>(event.get());
+            stale_ = stale_ || notify->cursor_serial != serial_;
+        }
+    }
+
+    bool readImage()
+    {
+        Pointer<xcb_xfixes_get_cursor_image_reply_t> image(
+            xcb_xfixes_get_cursor_image_reply(connection_, xcb_xfixes_get_cursor_image(connection_), nullptr));
+        if (!image) {
+            return false;
+        }
+        const int length = xcb_xfixes_get_cursor_image_cursor_image_length(image.get());
+        if (length < image->width * image->height) {
+            return false;
+        }
+        const std::uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(image.get());
+        pixels_.assign(pixels, pixels + static_cast<std::ptrdiff_t>(image->width) * image->height);
+        width_ = image->width;
+        height_ = image->height;
+        xHot_ = image->xhot;
+        yHot_ = image->yhot;
+        serial_ = image->cursor_serial;
+        stale_ = false;
+        return true;
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    bool available_ = false;
+    std::uint8_t notifyEvent_ = 0;
+    std::optional<xcb_query_pointer_cookie_t> pending_;
+    bool stale_ = true;
+    std::uint32_t serial_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    int xHot_ = 0;
+    int yHot_ = 0;
+    // Premultiplied ARGB, the order of a BGRA pixel in memory on this machine.
+    std::vector<std::uint32_t> pixels_;
+};
+
+RootRect rootRectOf(const QRect& rect)
+{
+    return {static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
+            static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height())};
+}
+
 } // namespace
 
 // What the grab thread and the delivery jobs share. Deliveries check `open` under the
@@ -105,54 +257,87 @@ struct XShmRegionFrameSource::Stream : std::enable_shared_from_this<Stream> {
     std::condition_variable wake;
     bool stopping = false;
 
+    // Grab thread only.
+    std::vector<std::uint8_t> whole;
+    ScalerPtr scaler;
+
     void run();
-    std::optional<QImage> readOnce(ShmImageReader& reader);
-    std::optional<RegionFrame> frameFrom(const QImage& read);
+    bool readInto(ShmImageReader& reader, CursorPainter* cursor, std::uint8_t* frame);
+    void compose(const RootPixelsView& read, CursorPainter* cursor, std::uint8_t* frame);
     void deliver(RegionFrame frame);
     void end(const char* reason);
 };
 
-std::optional<QImage> XShmRegionFrameSource::Stream::readOnce(ShmImageReader& reader)
+bool XShmRegionFrameSource::Stream::readInto(ShmImageReader& reader, CursorPainter* cursor, std::uint8_t* frame)
 {
-    const QRect& r = area.onRoot;
-    const RootRect rect{static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
-                        static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())};
-    DisplayGrab::Read read = reader.isOffered() ? reader.read(rect) : DisplayGrab::Read{};
-    if (!read.image) {
-        read = readRootWithGetImage(connection.get(), root, rect);
+    const RootRect rect = rootRectOf(area.onRoot);
+    if (cursor != nullptr) {
+        cursor->requestPosition();
     }
-    return std::move(read.image);
-}
-
-std::optional<RegionFrame> XShmRegionFrameSource::Stream::frameFrom(const QImage& read)
-{
-    const std::int64_t width = request.captureWidth;
-    const std::int64_t height = request.captureHeight;
-    auto bytes = pool->take(static_cast<std::size_t>(width * height * 4));
-    if (!bytes) {
-        return std::nullopt;
-    }
-    // The fourth byte of a root pixel is padding; 255 there keeps the picture opaque.
-    QImage whole(area.requested.size(), QImage::Format_RGB32);
-    whole.fill(Qt::black);
-    const QImage pixels = read.format() == QImage::Format_RGB32 ? read : read.convertToFormat(QImage::Format_RGB32);
-    const QPoint offset = area.onRoot.topLeft() - area.requested.topLeft();
-    for (int y = 0; y < pixels.height(); ++y) {
-        std::memcpy(whole.scanLine(y + offset.y()) + offset.x() * 4, pixels.constScanLine(y),
-                    static_cast<std::size_t>(pixels.width()) * 4);
-    }
-    const QImage sized = whole.size() == QSize(static_cast<int>(width), static_cast<int>(height))
-                             ? whole
-                             : whole.scaled(static_cast<int>(width), static_cast<int>(height), Qt::IgnoreAspectRatio,
-                                            Qt::SmoothTransformation);
-    for (std::int64_t y = 0; y < height; ++y) {
-        const auto* source = reinterpret_cast<const std::uint32_t*>(sized.constScanLine(static_cast<int>(y)));
-        auto* target = reinterpret_cast<std::uint32_t*>(bytes->data() + y * width * 4);
-        for (std::int64_t x = 0; x < width; ++x) {
-            target[x] = source[x] | 0xFF000000u;
+    std::string failure;
+    std::optional<RootPixelsView> read = reader.isOffered() ? reader.readInPlace(rect, failure) : std::nullopt;
+    QImage plain;
+    if (!read) {
+        plain = readRootWithGetImage(connection.get(), root, rect).image.value_or(QImage());
+        if (!plain.isNull()) {
+            read = RootPixelsView{plain.constBits(), static_cast<std::size_t>(plain.bytesPerLine()), plain.width(),
+                                  plain.height(), plain.format()};
         }
     }
-    return RegionFrame{std::move(bytes), width * 4, width, height, generation, secondsOf(Clock::now()), false};
+    if (!read) {
+        if (cursor != nullptr) {
+            cursor->forgetPosition();
+        }
+        return false;
+    }
+    if (read->format != QImage::Format_RGB32) {
+        // 16- and 30-bit roots are rare; Qt converts them.
+        plain = QImage(read->bytes, read->width, read->height, static_cast<qsizetype>(read->bytesPerLine),
+                       read->format)
+                    .convertToFormat(QImage::Format_RGB32);
+        read = RootPixelsView{plain.constBits(), static_cast<std::size_t>(plain.bytesPerLine()), plain.width(),
+                              plain.height(), plain.format()};
+    }
+    compose(*read, cursor, frame);
+    return true;
+}
+
+void XShmRegionFrameSource::Stream::compose(const RootPixelsView& read, CursorPainter* cursor, std::uint8_t* frame)
+{
+    const auto width = static_cast<int>(request.captureWidth);
+    const auto height = static_cast<int>(request.captureHeight);
+    const QRect& requested = area.requested;
+    const bool scales = requested.width() != width || requested.height() != height;
+    Canvas canvas{frame, static_cast<std::size_t>(width) * 4, width, height};
+    if (scales) {
+        whole.resize(static_cast<std::size_t>(requested.width()) * requested.height() * 4);
+        canvas = Canvas{whole.data(), static_cast<std::size_t>(requested.width()) * 4, requested.width(),
+                        requested.height()};
+    }
+    if (area.onRoot != requested) {
+        std::fill_n(canvas.row(0), static_cast<std::size_t>(canvas.width) * canvas.height, kOpaque);
+    }
+    // The fourth byte of a root pixel is padding; 255 there makes it the alpha of an
+    // opaque picture.
+    const QPoint offset = area.onRoot.topLeft() - requested.topLeft();
+    for (int y = 0; y < read.height; ++y) {
+        const auto* source = reinterpret_cast<const std::uint32_t*>(read.bytes + read.bytesPerLine * y);
+        std::uint32_t* target = canvas.row(y + offset.y()) + offset.x();
+        for (int x = 0; x < read.width; ++x) {
+            target[x] = source[x] | kOpaque;
+        }
+    }
+    if (cursor != nullptr) {
+        cursor->paint(canvas, requested.topLeft());
+    }
+    if (!scales) {
+        return;
+    }
+    const std::uint8_t* const sourcePlanes[] = {canvas.bytes};
+    const int sourceStrides[] = {static_cast<int>(canvas.stride)};
+    std::uint8_t* const targetPlanes[] = {frame};
+    const int targetStrides[] = {width * 4};
+    sws_scale(scaler.get(), sourcePlanes, sourceStrides, 0, canvas.height, targetPlanes, targetStrides);
 }
 
 void XShmRegionFrameSource::Stream::deliver(RegionFrame frame)
@@ -183,8 +368,13 @@ void XShmRegionFrameSource::Stream::end(const char* reason)
 void XShmRegionFrameSource::Stream::run()
 {
     ShmImageReader reader(connection.get(), root);
+    std::optional<CursorPainter> cursor;
+    if (request.showsCursor) {
+        cursor.emplace(connection.get(), root);
+    }
     const auto interval = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(std::max(request.minInterval, 0.001)));
+        std::chrono::duration<double>(std::max(request.minInterval, kShortestInterval)));
+    const auto frameBytes = static_cast<std::size_t>(request.captureWidth * request.captureHeight * 4);
     std::optional<Clock::time_point> failingSince;
     for (Clock::time_point next = Clock::now();; next += interval) {
         {
@@ -200,8 +390,12 @@ void XShmRegionFrameSource::Stream::run()
         const Clock::time_point now = Clock::now();
         // A late read starts the next interval from now instead of catching up in a burst.
         next = std::max(next, now - interval);
-        const auto image = readOnce(reader);
-        if (!image) {
+        // Every buffer still in use: this frame is dropped before it costs a read.
+        auto bytes = pool->take(frameBytes);
+        if (!bytes) {
+            continue;
+        }
+        if (!readInto(reader, cursor ? &*cursor : nullptr, bytes->data())) {
             if (xcb_connection_has_error(connection.get()) != 0) {
                 end(kConnectionLost);
                 return;
@@ -214,9 +408,8 @@ void XShmRegionFrameSource::Stream::run()
             continue;
         }
         failingSince.reset();
-        if (auto frame = frameFrom(*image)) {
-            deliver(std::move(*frame));
-        }
+        deliver(RegionFrame{std::move(bytes), request.captureWidth * 4, request.captureWidth, request.captureHeight,
+                            generation, secondsOf(now), false});
     }
 }
 
@@ -227,12 +420,58 @@ XShmRegionFrameSource::~XShmRegionFrameSource() { stop(); }
 std::vector<RegionDisplay> XShmRegionFrameSource::displays()
 {
     std::vector<RegionDisplay> result;
+    const ScreenGeometry geometry = QtScreens::geometry();
     const QList<QScreen*> screens = QGuiApplication::screens();
     for (qsizetype i = 0; i < screens.size(); ++i) {
         const NativeScreen native = QtScreens::nativeScreen(*screens[i]);
-        result.push_back({static_cast<std::uint32_t>(i + 1), native.pixels, native.devicePixelRatio});
+        result.push_back({static_cast<std::uint32_t>(i + 1), native.pixels, native.devicePixelRatio,
+                          geometry.toDesktop(QtScreens::rectOf(screens[i]->geometry()))});
     }
     return result;
+}
+
+std::variant<std::vector<std::uint32_t>, std::string> XShmRegionFrameSource::viewableWindows()
+{
+    const auto own = XcbSupport::OwnConnection::open();
+    if (!own.connection) {
+        return std::string(kConnectFailed);
+    }
+    xcb_connection_t* connection = own.connection.get();
+    // Children of the root, then the children of those: a reparenting window manager keeps
+    // each client one level down, inside its frame.
+    std::vector<xcb_window_t> level{own.root};
+    std::vector<std::uint32_t> viewable;
+    for (int depth = 0; depth < 2 && !level.empty(); ++depth) {
+        std::vector<xcb_query_tree_cookie_t> trees;
+        for (xcb_window_t parent : level) {
+            trees.push_back(xcb_query_tree(connection, parent));
+        }
+        std::vector<xcb_window_t> children;
+        for (auto cookie : trees) {
+            Pointer<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, cookie, nullptr));
+            if (tree) {
+                const xcb_window_t* listed = xcb_query_tree_children(tree.get());
+                children.insert(children.end(), listed, listed + xcb_query_tree_children_length(tree.get()));
+            }
+        }
+        std::vector<xcb_get_window_attributes_cookie_t> attributes;
+        for (xcb_window_t child : children) {
+            attributes.push_back(xcb_get_window_attributes(connection, child));
+        }
+        level.clear();
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            Pointer<xcb_get_window_attributes_reply_t> reply(
+                xcb_get_window_attributes_reply(connection, attributes[i], nullptr));
+            if (reply && reply->map_state == XCB_MAP_STATE_VIEWABLE) {
+                viewable.push_back(children[i]);
+                level.push_back(children[i]);
+            }
+        }
+    }
+    if (xcb_connection_has_error(connection) != 0) {
+        return std::string(kConnectionLost);
+    }
+    return viewable;
 }
 
 std::variant<RegionFrameSource::Started, std::string> XShmRegionFrameSource::start(RegionStreamRequest request,
@@ -250,7 +489,9 @@ std::variant<RegionFrameSource::Started, std::string> XShmRegionFrameSource::sta
     });
     const RegionDisplay& display = chosen == all.end() ? all.front() : *chosen;
 
-    const Rect& source = request.sourceRect;
+    request.captureWidth = std::max<std::int64_t>(request.captureWidth, 1);
+    request.captureHeight = std::max<std::int64_t>(request.captureHeight, 1);
+    const Rect source = request.sourceRect.standardized();
     const QRect requested(static_cast<int>(std::lround(display.devicePixels.minX() + source.minX() * display.scale)),
                           static_cast<int>(std::lround(display.devicePixels.minY() + source.minY() * display.scale)),
                           std::max(1, static_cast<int>(std::lround(source.width() * display.scale))),
@@ -268,6 +509,15 @@ std::variant<RegionFrameSource::Started, std::string> XShmRegionFrameSource::sta
     }
 
     auto stream = std::make_shared<Stream>();
+    if (requested.width() != request.captureWidth || requested.height() != request.captureHeight) {
+        stream->scaler.reset(sws_getContext(requested.width(), requested.height(), AV_PIX_FMT_BGRA,
+                                            static_cast<int>(request.captureWidth),
+                                            static_cast<int>(request.captureHeight), AV_PIX_FMT_BGRA, SWS_AREA,
+                                            nullptr, nullptr, nullptr));
+        if (!stream->scaler) {
+            return std::string(kConnectFailed);
+        }
+    }
     stream->pool = std::make_shared<BufferPool>(request.poolSize);
     stream->queue = request.queue;
     request.queue.reset();
@@ -286,10 +536,23 @@ std::variant<RegionFrameSource::Started, std::string> XShmRegionFrameSource::sta
 
 void XShmRegionFrameSource::stop()
 {
+    stopIf(std::nullopt);
+}
+
+void XShmRegionFrameSource::stop(std::uint64_t generation)
+{
+    stopIf(generation);
+}
+
+void XShmRegionFrameSource::stopIf(std::optional<std::uint64_t> generation)
+{
     std::shared_ptr<Stream> stream;
     std::thread thread;
     {
         std::lock_guard lock(mutex_);
+        if (generation && (!stream_ || stream_->generation != *generation)) {
+            return;
+        }
         stream = std::move(stream_);
         thread = std::move(grabThread_);
     }

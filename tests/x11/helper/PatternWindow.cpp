@@ -5,13 +5,16 @@
 //   raise            asks the window manager to bring the window to the front
 //   iconify          asks the window manager to iconify the window
 //   repaint          draws the picture again
+//   fill RRGGBB      makes the picture one colour and draws it
 //   quit
 //
 //   pattern_window --geometry WxH+X+Y (--random SEED | --png FILE | --color RRGGBB)
-//                  [--alternate MILLISECONDS:RRGGBB,RRGGBB] [--override-redirect]
-//                  [--no-pid] [--title TEXT]
+//                  [--alternate MILLISECONDS:RRGGBB,RRGGBB | --scroll MILLISECONDS:ROWS]
+//                  [--override-redirect] [--no-pid] [--title TEXT]
 //
 // --alternate switches between the two colours on a timer instead of the picture.
+// --scroll moves the picture up by ROWS on a timer, wrapping around, copied by the server
+// from a pixmap so that a screen changing every frame costs this client nothing.
 // --override-redirect places the window exactly, without the window manager's frame.
 // --no-pid leaves _NET_WM_PID unset.
 
@@ -50,6 +53,8 @@ struct Options {
     QImage picture;
     int alternateMilliseconds = 0;
     std::uint32_t colors[2] = {0, 0};
+    int scrollMilliseconds = 0;
+    int scrollRows = 0;
     bool overrideRedirect = false;
     bool setsPid = true;
     std::string title = "pattern_window";
@@ -90,6 +95,13 @@ Options parse(int argc, char** argv) {
             options.alternateMilliseconds = std::stoi(match[1]);
             options.colors[0] = colorOf(match[2]);
             options.colors[1] = colorOf(match[3]);
+        } else if (argument == "--scroll") {
+            const std::string scrolling = value();
+            if (!std::regex_match(scrolling, match, std::regex(R"((\d+):(\d+))"))) {
+                fail("bad --scroll");
+            }
+            options.scrollMilliseconds = std::stoi(match[1]);
+            options.scrollRows = std::stoi(match[2]);
         } else if (argument == "--override-redirect") {
             options.overrideRedirect = true;
         } else if (argument == "--no-pid") {
@@ -181,11 +193,14 @@ public:
                 announced = true;
             }
             pollfd fds[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-            const int timeout = options_.alternateMilliseconds > 0 ? options_.alternateMilliseconds : -1;
-            const int ready = ::poll(fds, 2, timeout);
+            const int tick = std::max(options_.alternateMilliseconds, options_.scrollMilliseconds);
+            const int ready = ::poll(fds, 2, tick > 0 ? tick : -1);
             if (ready == 0 && options_.alternateMilliseconds > 0) {
                 shownColor_ = 1 - shownColor_;
                 paint();
+            }
+            if (ready == 0 && options_.scrollMilliseconds > 0) {
+                scroll();
             }
             if ((fds[1].revents & (POLLIN | POLLHUP)) != 0) {
                 char buffer[256];
@@ -240,6 +255,9 @@ private:
             sendToRoot(atom("WM_CHANGE_STATE"), XCB_ICCCM_WM_STATE_ICONIC);
         } else if (command == "repaint") {
             paint();
+        } else if (command.starts_with("fill ")) {
+            options_.picture.fill(colorOf(command.substr(5)));
+            paint();
         }
         roundTrip();
         std::printf("done %s\n", command.c_str());
@@ -253,10 +271,14 @@ private:
             picture = QImage(options_.width, options_.height, QImage::Format_RGB32);
             picture.fill(options_.colors[shownColor_]);
         }
-        // Rows in chunks that fit one request.
+        putImage(window_, picture, std::min(picture.width(), options_.width),
+                 std::min(picture.height(), options_.height));
+        xcb_flush(connection_);
+    }
+
+    // The picture's top-left `width` × `height` pixels, in rows that fit one request each.
+    void putImage(xcb_drawable_t target, const QImage& picture, int width, int height) {
         const std::uint32_t maximumBytes = xcb_get_maximum_request_length(connection_) * 4 - 64;
-        const int width = std::min(picture.width(), options_.width);
-        const int height = std::min(picture.height(), options_.height);
         const int rowBytes = width * 4;
         const int rowsPerRequest = std::max(1, static_cast<int>(maximumBytes / static_cast<std::uint32_t>(rowBytes)));
         std::vector<std::uint8_t> rows;
@@ -267,9 +289,31 @@ private:
                 std::memcpy(rows.data() + static_cast<std::size_t>(row) * rowBytes, picture.constScanLine(top + row),
                             static_cast<std::size_t>(rowBytes));
             }
-            xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<std::uint16_t>(width),
+            xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, target, gc_, static_cast<std::uint16_t>(width),
                           static_cast<std::uint16_t>(count), 0, static_cast<std::int16_t>(top), 0, 24,
                           static_cast<std::uint32_t>(rows.size()), rows.data());
+        }
+    }
+
+    // Shows the picture `scrolled_` rows further down, the rows above wrapping to the bottom.
+    void scroll() {
+        const int width = std::min(options_.picture.width(), options_.width);
+        const int height = std::min(options_.picture.height(), options_.height);
+        if (pixmap_ == XCB_NONE) {
+            pixmap_ = xcb_generate_id(connection_);
+            xcb_create_pixmap(connection_, 24, pixmap_, window_, static_cast<std::uint16_t>(width),
+                              static_cast<std::uint16_t>(height));
+            putImage(pixmap_, options_.picture, width, height);
+        }
+        scrolled_ = (scrolled_ + options_.scrollRows) % std::max(height, 1);
+        const auto copy = [&](int fromTop, int toTop, int rows) {
+            xcb_copy_area(connection_, pixmap_, window_, gc_, 0, static_cast<std::int16_t>(fromTop), 0,
+                          static_cast<std::int16_t>(toTop), static_cast<std::uint16_t>(width),
+                          static_cast<std::uint16_t>(rows));
+        };
+        copy(scrolled_, 0, height - scrolled_);
+        if (scrolled_ > 0) {
+            copy(0, height - scrolled_, scrolled_);
         }
         xcb_flush(connection_);
     }
@@ -281,6 +325,8 @@ private:
     xcb_gcontext_t gc_ = XCB_NONE;
     bool exposed_ = false;
     int shownColor_ = 0;
+    xcb_pixmap_t pixmap_ = XCB_NONE;
+    int scrolled_ = 0;
 };
 
 } // namespace

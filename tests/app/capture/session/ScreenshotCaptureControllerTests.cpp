@@ -338,7 +338,7 @@ TEST(ScreenshotCaptureTeardown, DiscardingAResultDeletesItsFilesOnAWorker) {
     s.controller->discardRecordingResult(std::nullopt);
     EXPECT_TRUE(s.detached.empty());
     s.controller->discardRecordingResult(
-        ScreenRecordSession::Result{folder / "movie.mp4", ScreenRecordSession::Result::GifSpool{folder / "spool"}});
+        ScreenRecordSession::Result{folder / "movie.mp4", ScreenRecordFrameSpoolResult{{}, folder / "spool"}});
     s.controller->discardRecordingResult(ScreenRecordSession::Result{folder / "other.mp4", std::nullopt});
     EXPECT_TRUE(std::filesystem::exists(folder / "movie.mp4"));
     ASSERT_EQ(s.detached.size(), 2u);

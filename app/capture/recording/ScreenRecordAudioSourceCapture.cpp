@@ -1,0 +1,62 @@
+#include "app/capture/recording/ScreenRecordAudioSourceCapture.h"
+
+namespace tavrilune {
+
+ScreenRecordAudioSourceCapture::ScreenRecordAudioSourceCapture(std::shared_ptr<AudioCapture> audio,
+                                                               AudioSource source, const char* queueLabel)
+    : audio_(std::move(audio)), source_(source), queue_(queueLabel)
+{
+}
+
+ScreenRecordAudioSourceCapture::~ScreenRecordAudioSourceCapture()
+{
+    stop();
+    // The stream's handler points at this object: end it before the members go.
+    queue_.sync([this] { stream_.reset(); });
+}
+
+bool ScreenRecordAudioSourceCapture::prepare()
+{
+    return audio_->prepare(source_);
+}
+
+void ScreenRecordAudioSourceCapture::start(Handler handler, std::function<void()> onUnavailable)
+{
+    {
+        std::lock_guard guard(lock_);
+        handler_ = std::move(handler);
+    }
+    queue_.async([this, onUnavailable = std::move(onUnavailable)] {
+        if (stream_) {
+            return;
+        }
+        stream_ = audio_->start(source_, [this](const AudioFragment& fragment) { deliver(fragment); });
+        if (!stream_ && onUnavailable) {
+            onUnavailable();
+        }
+    });
+}
+
+void ScreenRecordAudioSourceCapture::stop()
+{
+    {
+        std::lock_guard guard(lock_);
+        handler_ = nullptr;
+    }
+    queue_.async([this] { stream_.reset(); });
+}
+
+void ScreenRecordAudioSourceCapture::deliver(const AudioFragment& fragment)
+{
+    // Called outside the lock: a slow handler must not hold up stop().
+    Handler handler;
+    {
+        std::lock_guard guard(lock_);
+        handler = handler_;
+    }
+    if (handler) {
+        handler(fragment);
+    }
+}
+
+} // namespace tavrilune

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "app/platform/AudioCapture.h"
+#include "core/support/SerialQueue.h"
+
+namespace tavrilune {
+
+// One sound source of a recording, opened and closed on a queue of its own so that the
+// sound server is never waited for on the main thread. Fragments reach the handler on
+// the sound thread, each stamped on the monotonic clock.
+class ScreenRecordAudioSourceCapture {
+public:
+    using Handler = std::function<void(const AudioFragment&)>;
+
+    ScreenRecordAudioSourceCapture(std::shared_ptr<AudioCapture> audio, AudioSource source, const char* queueLabel);
+    ~ScreenRecordAudioSourceCapture();
+    ScreenRecordAudioSourceCapture(const ScreenRecordAudioSourceCapture&) = delete;
+    ScreenRecordAudioSourceCapture& operator=(const ScreenRecordAudioSourceCapture&) = delete;
+
+    // Whether the source can be recorded; blocks for at most a couple of seconds, so
+    // await it off the main thread. Never asks anyone.
+    bool prepare();
+    // Installs the handler and opens the source on the queue; when it cannot be opened,
+    // `onUnavailable` runs there instead.
+    void start(Handler handler, std::function<void()> onUnavailable = nullptr);
+    // Fragments arriving once this returns are dropped; the stream ends on the queue.
+    void stop();
+
+private:
+    void deliver(const AudioFragment& fragment);
+
+    std::shared_ptr<AudioCapture> audio_;
+    AudioSource source_;
+    std::mutex lock_;
+    Handler handler_;
+    // Touched only on the queue.
+    std::unique_ptr<AudioStream> stream_;
+    SerialQueue queue_;
+};
+
+} // namespace tavrilune

@@ -1,0 +1,164 @@
+#include "app/capture/recording/ScreenRecordFramePath.h"
+
+#include <cstring>
+
+#include <QImage>
+
+#include "app/capture/recording/ScreenRecordCompositor.h"
+#include "app/capture/recording/ScreenRecordFrameSpool.h"
+#include "app/capture/recording/ScreenRecordInputOverlay.h"
+#include "core/support/Clock.h"
+#include "media/recording/ScreenRecordLiveEncoder.h"
+
+namespace tavrilune::ScreenRecordFramePath {
+
+namespace {
+
+using EncoderSource = ScreenRecordLiveEncoder::AudioSource;
+
+// The pixels of a frame as a premultiplied BGRA image of its own.
+QImage imageOf(const RegionFrame& frame)
+{
+    QImage image(static_cast<int>(frame.width), static_cast<int>(frame.height), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        return image;
+    }
+    const auto rowBytes = static_cast<std::size_t>(frame.width) * 4;
+    for (int y = 0; y < image.height(); ++y) {
+        std::memcpy(image.scanLine(y), frame.bytes->data() + y * frame.stride, rowBytes);
+    }
+    return image;
+}
+
+PixelBuffer pixelsOf(std::shared_ptr<const void> storage, const std::uint8_t* pixels, std::int64_t width,
+                     std::int64_t height, std::int64_t bytesPerRow)
+{
+    PixelBuffer buffer;
+    buffer.storage = std::move(storage);
+    buffer.pixels = pixels;
+    buffer.width = static_cast<int>(width);
+    buffer.height = static_cast<int>(height);
+    buffer.bytesPerRow = static_cast<int>(bytesPerRow);
+    return buffer;
+}
+
+} // namespace
+
+std::optional<double> markAcceptedFrame(ScreenRecordFrameBuffer& buffer, double now)
+{
+    std::lock_guard guard(buffer.lock);
+    if (!buffer.running) {
+        return std::nullopt;
+    }
+    const double elapsed = now - buffer.startedAt;
+    if (buffer.lastAcceptedTime >= 0 && elapsed - buffer.lastAcceptedTime < 0.75 * buffer.minInterval) {
+        return std::nullopt;
+    }
+    buffer.lastAcceptedTime = elapsed;
+    return elapsed;
+}
+
+void acceptFrame(ScreenRecordFrameBuffer& buffer, const Clock& clock, const RegionFrame& frame)
+{
+    const double now = clock.monotonicSeconds();
+    std::shared_ptr<ScreenRecordLiveEncoder> encoder;
+    std::shared_ptr<ScreenRecordFrameSpool> spool;
+    std::shared_ptr<ScreenRecordInputOverlay> overlay;
+    double selectionWidth = 1;
+    double selectionHeight = 1;
+    std::int64_t captureWidth = 2;
+    std::int64_t captureHeight = 2;
+    ScreenRecordAccent accent;
+    {
+        std::lock_guard guard(buffer.lock);
+        if (!buffer.running || buffer.streamID != frame.generation) {
+            return;
+        }
+        encoder = buffer.encoder.lock();
+        spool = buffer.gifSpool.lock();
+        overlay = buffer.overlay.lock();
+        selectionWidth = buffer.selectionWidth;
+        selectionHeight = buffer.selectionHeight;
+        captureWidth = buffer.captureWidth;
+        captureHeight = buffer.captureHeight;
+        accent = buffer.accent;
+    }
+    if (!frame.isWhole()) {
+        return;
+    }
+    const ScreenRecordInputOverlay::Snapshot items =
+        overlay ? overlay->threadSafeSnapshot(now) : ScreenRecordInputOverlay::Snapshot{};
+    const bool drawsItems = !items.pulses.empty() || !items.keys.empty();
+
+    // Frames of the capture size go to the encoder as they are: it copies only to draw.
+    if (encoder && !spool && frame.width == captureWidth && frame.height == captureHeight) {
+        const std::optional<double> elapsed = markAcceptedFrame(buffer, now);
+        if (!elapsed) {
+            return;
+        }
+        PixelBuffer pixels = pixelsOf(frame.bytes, frame.bytes->data(), frame.width, frame.height, frame.stride);
+        if (!drawsItems) {
+            encoder->append(std::move(pixels), *elapsed);
+            return;
+        }
+        encoder->append(std::move(pixels), *elapsed,
+                        [items, selectionWidth, selectionHeight, accent](std::uint8_t* bgra, int bytesPerRow, int width,
+                                                                         int height) {
+                            ScreenRecordCompositor::drawOnto(bgra, width, height, bytesPerRow, selectionWidth,
+                                                             selectionHeight, items.pulses, items.keys, accent);
+                        });
+        return;
+    }
+
+    // A kept frame that then finds no free slot still counts as the last kept one.
+    const std::optional<double> elapsed = markAcceptedFrame(buffer, now);
+    if (!elapsed) {
+        return;
+    }
+    BoundedWorkGate* gate = encoder ? &encoder->appendGate() : spool ? &spool->frameGate() : nullptr;
+    if (gate == nullptr || !gate->tryAcquire()) {
+        return;
+    }
+    QImage image = imageOf(frame);
+    if (image.isNull()) {
+        gate->release();
+        return;
+    }
+    if (drawsItems) {
+        if (auto composited = ScreenRecordCompositor::composite(image, selectionWidth, selectionHeight, items.pulses,
+                                                                items.keys, accent)) {
+            image = std::move(*composited);
+        }
+    }
+    if (!encoder) {
+        spool->appendReserved(std::move(image), *elapsed, ScreenRecordFrameBuffer::gifMaxEdge);
+        return;
+    }
+    auto owner = std::make_shared<const QImage>(std::move(image));
+    const std::uint8_t* bits = owner->constBits();
+    const std::int64_t width = owner->width();
+    const std::int64_t height = owner->height();
+    const std::int64_t bytesPerRow = owner->bytesPerLine();
+    encoder->appendReserved(pixelsOf(std::move(owner), bits, width, height, bytesPerRow), *elapsed);
+}
+
+void acceptAudio(ScreenRecordFrameBuffer& buffer, const AudioFragment& fragment, AudioSource source)
+{
+    std::shared_ptr<ScreenRecordLiveEncoder> encoder;
+    double startedAt = 0;
+    {
+        std::lock_guard guard(buffer.lock);
+        if (!buffer.running) {
+            return;
+        }
+        encoder = buffer.encoder.lock();
+        startedAt = buffer.startedAt;
+    }
+    if (encoder) {
+        encoder->appendAudio(fragment.samples,
+                             source == AudioSource::system ? EncoderSource::system : EncoderSource::microphone,
+                             fragment.time, startedAt);
+    }
+}
+
+} // namespace tavrilune::ScreenRecordFramePath

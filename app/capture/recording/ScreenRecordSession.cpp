@@ -1,0 +1,969 @@
+#include "app/capture/recording/ScreenRecordSession.h"
+
+#include <algorithm>
+#include <coroutine>
+#include <set>
+#include <utility>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "app/capture/recording/ScreenRecordAudioSourceCapture.h"
+#include "app/capture/recording/ScreenRecordCapturePlan.h"
+#include "app/capture/recording/ScreenRecordFramePath.h"
+#include "app/capture/recording/ScreenRecordFrameSpool.h"
+#include "app/capture/recording/ScreenRecordInputOverlay.h"
+#include "app/capture/recording/ScreenRecordMicrophoneCapture.h"
+#include "app/capture/recording/ScreenRecordTelemetryRecorder.h"
+#include "app/platform/AudioCapture.h"
+#include "app/platform/RegionFrameSource.h"
+#include "app/platform/Scheduler.h"
+#include "app/persistence/PersistenceFailureText.h"
+#include "app/state/CancellationCheck.h"
+#include "app/state/DetachedAwait.h"
+#include "core/recording/ScreenCaptureGeometry.h"
+#include "core/recording/ScreenRecordTemporaryFolder.h"
+#include "core/support/CancellationError.h"
+#include "core/support/Clock.h"
+#include "core/support/FileSystem.h"
+#include "core/support/SerialQueue.h"
+#include "core/support/Uuid.h"
+#include "media/recording/ScreenRecordAudioMixdown.h"
+#include "media/recording/ScreenRecordLiveEncoder.h"
+
+namespace tavrilune {
+
+namespace fs = std::filesystem;
+
+using SessionError = ScreenRecordSession::SessionError;
+using Result = ScreenRecordSession::Result;
+
+namespace {
+
+constexpr const char* kSampleQueueLabel = "local.tavrilune.screenrecord.sample";
+constexpr const char* kAudioQueueLabel = "local.tavrilune.screenrecord.audio";
+constexpr const char* kStillStopping = "上一段录屏仍在结束，请稍后重试。";
+constexpr const char* kStillRunning = "上一段录屏仍未结束，请稍后重试。";
+constexpr const char* kSystemAudioUnavailable = "record system audio unavailable; recording without it";
+constexpr const char* kMicrophoneUnavailable = "record microphone unavailable; recording without it";
+// Frames of the stream alive at once: one on the sample queue and two in the encoder's gate.
+constexpr int kFramePool = 3;
+// The scale of a display the stream does not list.
+constexpr double kUnlistedDisplayScale = 2;
+constexpr double kProgressInterval = 0.05;
+constexpr double kShortestDeadline = 0.1;
+constexpr double kMinimumUsableLength = 0.5;
+constexpr double kUsableShare = 0.8;
+constexpr ScreenRecordAccent kWhite{1, 1, 1};
+
+using EncoderSource = ScreenRecordLiveEncoder::AudioSource;
+using WindowsAnswer = std::variant<std::vector<std::uint32_t>, std::string>;
+
+// Where a started recording waits for its end: resumed once, with a result or an error.
+struct ResultSlot {
+    std::coroutine_handle<> waiting;
+    std::optional<Result> result;
+    std::exception_ptr error;
+};
+
+// Waits for a writer's finish, whose completion comes on the writer's own queue.
+template <typename T, typename Writer>
+PersistenceAwaiter<T> awaitFinish(std::shared_ptr<Writer> writer, std::shared_ptr<MainExecutor> executor)
+{
+    return awaitPersistence<T>([writer, executor](PersistenceCompletion<T> done) {
+        writer->finish([executor, done](std::optional<T> value, std::exception_ptr error) {
+            executor->post([done, value, error] {
+                done(error ? PersistenceResult<T>::failure(error) : PersistenceResult<T>::success(*value));
+            });
+        });
+    });
+}
+
+void detach(QCoro::Task<> task)
+{
+    // A QCoro task runs on by itself once its handle is let go.
+    (void)task;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// SessionError
+
+SessionError::SessionError(Case errorCase, const std::string& description, std::string recoveryPath)
+    : std::runtime_error(description), case_(errorCase), recoveryPath_(std::move(recoveryPath))
+{
+}
+
+SessionError SessionError::streamStartFailed(const std::string& message)
+{
+    return SessionError(Case::streamStartFailed, message);
+}
+
+SessionError SessionError::streamEndedEarly(const std::string& message, const std::string& recoveryPath)
+{
+    return SessionError(Case::streamEndedEarly, "录屏流提前中断：" + message + "。临时文件已保留在 " + recoveryPath,
+                        recoveryPath);
+}
+
+SessionError SessionError::noDisplay()
+{
+    return SessionError(Case::noDisplay, "无法定位用于录制的显示器。");
+}
+
+SessionError SessionError::noFrames()
+{
+    return SessionError(Case::noFrames, "录制未捕获到画面。");
+}
+
+// ---------------------------------------------------------------------------------------
+// State
+
+struct ScreenRecordSession::State : std::enable_shared_from_this<State> {
+    // The arguments of one start.
+    struct StartRequest {
+        ScreenshotRect selection;
+        Rect screenFrame;
+        std::uint32_t displayID = 0;
+        std::vector<std::uint32_t> excludedWindowIDs;
+        ScreenRecordSettings settings;
+        std::shared_ptr<ScreenRecordInputOverlay> overlay;
+        ScreenRecordAccent accent;
+        ProgressHandler onProgress;
+    };
+
+    State(ScreenRecordServices services, std::weak_ptr<SerialQueue> sampleQueue)
+        : services(std::move(services)), sampleQueue(std::move(sampleQueue)),
+          liveEncoder(std::make_shared<ScreenRecordLiveEncoder>(*this->services.files)),
+          microphone(this->services.audio), systemAudio(this->services.audio, AudioSource::system, kAudioQueueLabel),
+          telemetryRecorder(this->services.input, this->services.scheduler, this->services.clock)
+    {
+    }
+
+    ScreenRecordServices services;
+    std::weak_ptr<SerialQueue> sampleQueue;
+    std::shared_ptr<ScreenRecordFrameBuffer> buffer = std::make_shared<ScreenRecordFrameBuffer>();
+    std::shared_ptr<ScreenRecordLiveEncoder> liveEncoder;
+    ScreenRecordMicrophoneCapture microphone;
+    ScreenRecordAudioSourceCapture systemAudio;
+    ScreenRecordTelemetryRecorder telemetryRecorder;
+
+    // Main thread only.
+    double elapsed = 0;
+    double remaining = 0;
+    bool isRunning = false;
+    ScreenRecordSessionState state = ScreenRecordSessionState::idle;
+    // The generation of the running stream; cleared when it stops or fails.
+    std::optional<std::uint64_t> stream;
+    // The stream started for this recording and not yet joined, a failed one too.
+    std::optional<std::uint64_t> streamOpened;
+    ScreenRecordSettings settings;
+    ScreenshotRect selection{0, 0, 1, 1};
+    std::shared_ptr<ScreenRecordInputOverlay> overlay;
+    double startedAt = 0;
+    double minFrameInterval = 1.0 / 15;
+    ScreenRecordFileFormat exportFormat = ScreenRecordFileFormat::mp4;
+    bool autoZoomActive = false;
+    ScreenCaptureGeometry::PixelSize autoZoomOutputSize{2, 2};
+    std::int64_t autoZoomCaptureFPS = 15;
+    ScreenRecordAccent accent = kWhite;
+    std::set<EncoderSource> audioSources;
+    std::shared_ptr<ResultSlot> continuation;
+    ProgressHandler onProgress;
+    std::unique_ptr<ScheduledTask> durationTask;
+    std::unique_ptr<ScheduledTask> progressTask;
+    bool finished = false;
+    bool isStopping = false;
+    // A stop asked for while start still prepared: true to export, false to cancel.
+    std::optional<bool> pendingStopExport;
+    // Renewed by every start, so that the timers of an earlier recording stop themselves.
+    std::uint64_t sessionID = 0;
+    std::optional<fs::path> tempMP4URL;
+    std::shared_ptr<ScreenRecordFrameSpool> gifSpool;
+    std::optional<double> sessionDeadline;
+    std::optional<std::string> streamFailedMessage;
+
+    static QCoro::Task<Result> start(std::shared_ptr<State> self, StartRequest request);
+    static QCoro::Task<> stopInternal(std::shared_ptr<State> self, bool exportResult,
+                                      std::optional<std::uint64_t> expectedSessionID);
+
+    // Start's steps.
+    bool isPreparing() const { return isRunning && !continuation && state == ScreenRecordSessionState::preparing; }
+    void prepare(StartRequest& request);
+    void checkCurrent(std::uint64_t id) const;
+    void checkPreparation(std::uint64_t id);
+    void abortPreparation(ScreenRecordSessionState outcome);
+    [[noreturn]] void failPreparation(std::exception_ptr error);
+    void checkChromeWindows(const std::vector<std::uint32_t>& excluded, const std::vector<std::uint32_t>& viewable);
+    static QCoro::Task<> addSourceIfItAnswers(std::shared_ptr<State> self, EncoderSource source);
+    static QCoro::Task<> prepareDestination(std::shared_ptr<State> self, ScreenRecordCapturePlan plan);
+    void startStream(const StartRequest& request, const RegionDisplay& display, const ScreenRecordCapturePlan& plan);
+    void beginRecording(const ScreenRecordCapturePlan& plan);
+    void installContinuation(std::shared_ptr<ResultSlot> slot);
+    void startDurationAndProgress(double duration, std::uint64_t id);
+    void reportProgress(double elapsedSeconds, double remainingSeconds);
+
+    // The stop's steps.
+    static QCoro::Task<> exportGIF(std::shared_ptr<State> self, ScreenRecordTelemetry telemetry, double minimum);
+    static QCoro::Task<> exportMP4(std::shared_ptr<State> self, ScreenRecordTelemetry telemetry, double minimum);
+    static QCoro::Task<fs::path> mergedAudioTracks(std::shared_ptr<State> self, fs::path url);
+    static QCoro::Task<> joinStream(std::shared_ptr<State> self, std::uint64_t generation);
+    std::optional<ScreenRecordAutoZoomSource> makeAutoZoomSource(const ScreenRecordTelemetry& telemetry,
+                                                                 double videoZeroUptime);
+    void cancelInFlightStop();
+    void cancelSpool();
+    void stopStreamLater(std::uint64_t generation);
+    void removeLater(fs::path path);
+    double recordedSeconds() const;
+    void finishWith(std::exception_ptr error);
+    void finishWith(Result result);
+    void resume(std::exception_ptr error, std::optional<Result> result, ScreenRecordSessionState outcome);
+
+    void clearBuffer();
+    void disarmBuffer();
+    void log(DiagnosticLogLevel level, const std::string& message) const;
+};
+
+namespace {
+
+// Suspends a started recording until the stop sequence resumes it.
+class ResultAwaiter {
+public:
+    explicit ResultAwaiter(std::shared_ptr<ScreenRecordSession::State> state)
+        : state_(std::move(state)), slot_(std::make_shared<ResultSlot>())
+    {
+    }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        slot_->waiting = waiting;
+        state_->installContinuation(slot_);
+    }
+    Result await_resume()
+    {
+        if (slot_->error) {
+            std::rethrow_exception(slot_->error);
+        }
+        return std::move(*slot_->result);
+    }
+
+private:
+    std::shared_ptr<ScreenRecordSession::State> state_;
+    std::shared_ptr<ResultSlot> slot_;
+};
+
+} // namespace
+
+void ScreenRecordSession::State::log(DiagnosticLogLevel level, const std::string& message) const
+{
+    if (services.log) {
+        services.log(level, message);
+    }
+}
+
+void ScreenRecordSession::State::clearBuffer()
+{
+    std::lock_guard guard(buffer->lock);
+    buffer->lastAcceptedTime = -1;
+    buffer->running = false;
+    buffer->streamID.reset();
+    buffer->overlay.reset();
+    buffer->encoder.reset();
+    buffer->gifSpool.reset();
+}
+
+void ScreenRecordSession::State::disarmBuffer()
+{
+    std::lock_guard guard(buffer->lock);
+    buffer->running = false;
+    buffer->streamID.reset();
+    buffer->overlay.reset();
+    buffer->encoder.reset();
+    buffer->gifSpool.reset();
+}
+
+// ---------------------------------------------------------------------------------------
+// Start
+
+QCoro::Task<Result> ScreenRecordSession::State::start(std::shared_ptr<State> self, StartRequest request)
+{
+    if (self->isStopping) {
+        throw SessionError::streamStartFailed(kStillStopping);
+    }
+    // A second start would otherwise cancel the first one's preparation and race it.
+    if (self->isPreparing()) {
+        throw SessionError::streamStartFailed(kStillRunning);
+    }
+    if (self->isRunning || self->continuation) {
+        auto stopping = stopInternal(self, false, std::nullopt);
+        co_await stopping;
+        if (self->isStopping || self->continuation) {
+            throw SessionError::streamStartFailed(kStillRunning);
+        }
+    }
+    self->prepare(request);
+    const std::uint64_t id = self->sessionID;
+    self->checkPreparation(id);
+
+    std::function<WindowsAnswer()> listWindows = [source = self->services.source] { return source->viewableWindows(); };
+    // Named awaiters throughout: temporaries inside a co_await expression are not safe
+    // with this compiler.
+    auto listing = awaitDetached<WindowsAnswer>(self->services.runDetached, self->services.mainExecutor,
+                                                std::move(listWindows));
+    PersistenceResult<WindowsAnswer> content = co_await listing;
+    self->checkCurrent(id);
+    if (!content.succeeded() || std::holds_alternative<std::string>(content.value())) {
+        self->isRunning = false;
+        self->state = ScreenRecordSessionState::failed;
+        throw SessionError::streamStartFailed(content.succeeded() ? std::get<std::string>(content.value())
+                                                                  : describeFailure(content.error()));
+    }
+    const std::vector<std::uint32_t> viewable = std::get<std::vector<std::uint32_t>>(std::move(content).value());
+    self->checkPreparation(id);
+
+    const std::vector<RegionDisplay> displays = self->services.source->displays();
+    if (displays.empty()) {
+        self->isRunning = false;
+        self->state = ScreenRecordSessionState::failed;
+        throw SessionError::noDisplay();
+    }
+    const auto listed = std::find_if(displays.begin(), displays.end(),
+                                     [&](const RegionDisplay& display) { return display.id == request.displayID; });
+    const RegionDisplay& display = listed == displays.end() ? displays.front() : *listed;
+    self->checkChromeWindows(request.excludedWindowIDs, viewable);
+
+    const double scale = listed == displays.end() ? kUnlistedDisplayScale : listed->scale;
+    const ScreenRecordCapturePlan plan =
+        ScreenRecordCapturePlan::make(self->settings, self->selection.width, self->selection.height, scale);
+    self->minFrameInterval = plan.minFrameInterval;
+    self->autoZoomOutputSize = plan.output;
+    self->autoZoomCaptureFPS = plan.framesPerSecond;
+
+    self->audioSources.clear();
+    const bool isMP4 = self->exportFormat == ScreenRecordFileFormat::mp4;
+    // System sound first: a source that does not answer gets no track in the encoder.
+    if (isMP4 && self->settings.recordSystemAudio) {
+        auto probing = addSourceIfItAnswers(self, EncoderSource::system);
+        co_await probing;
+        self->checkCurrent(id);
+    }
+    if (isMP4 && self->settings.recordMicrophone) {
+        auto probing = addSourceIfItAnswers(self, EncoderSource::microphone);
+        co_await probing;
+        self->checkCurrent(id);
+    }
+    auto destination = prepareDestination(self, plan);
+    co_await destination;
+    self->checkCurrent(id);
+    self->checkPreparation(id);
+
+    self->startStream(request, display, plan);
+    self->beginRecording(plan);
+    ResultAwaiter ending(self);
+    co_return co_await ending;
+}
+
+void ScreenRecordSession::State::prepare(StartRequest& request)
+{
+    selection = request.selection.standardized();
+    settings = request.settings;
+    overlay = std::move(request.overlay);
+    onProgress = std::move(request.onProgress);
+    exportFormat = settings.exportFormat;
+    minFrameInterval = 1.0 / static_cast<double>(std::max<std::int64_t>(settings.framesPerSecond, 1));
+    remaining = settings.durationSeconds;
+    elapsed = 0;
+    finished = false;
+    isStopping = false;
+    pendingStopExport.reset();
+    ++sessionID;
+    isRunning = true;
+    state = ScreenRecordSessionState::preparing;
+    tempMP4URL.reset();
+    gifSpool.reset();
+    streamFailedMessage.reset();
+    sessionDeadline.reset();
+    clearBuffer();
+    accent = request.accent;
+    autoZoomActive = exportFormat == ScreenRecordFileFormat::mp4 && settings.autoZoomEnabled;
+    std::lock_guard guard(buffer->lock);
+    buffer->accent = accent;
+}
+
+void ScreenRecordSession::State::checkCurrent(std::uint64_t id) const
+{
+    // Only another start renews the identity; it is refused while this one prepares, so
+    // this is a guard against a change of that rule.
+    if (sessionID != id) {
+        throw CancellationError();
+    }
+}
+
+void ScreenRecordSession::State::checkPreparation(std::uint64_t id)
+{
+    checkCurrent(id);
+    // A pending export lets preparation go on: the recording starts and stops at once.
+    if (pendingStopExport == false) {
+        abortPreparation(ScreenRecordSessionState::cancelled);
+        throw CancellationError();
+    }
+}
+
+void ScreenRecordSession::State::abortPreparation(ScreenRecordSessionState outcome)
+{
+    liveEncoder->cancel();
+    cancelSpool();
+    isRunning = false;
+    state = outcome;
+}
+
+void ScreenRecordSession::State::failPreparation(std::exception_ptr error)
+{
+    abortPreparation(isCancellation(error) ? ScreenRecordSessionState::cancelled : ScreenRecordSessionState::failed);
+    std::rethrow_exception(error);
+}
+
+void ScreenRecordSession::State::checkChromeWindows(const std::vector<std::uint32_t>& excluded,
+                                                    const std::vector<std::uint32_t>& viewable)
+{
+    const std::set<std::uint32_t> expected(excluded.begin(), excluded.end());
+    const auto found = static_cast<std::size_t>(std::count_if(expected.begin(), expected.end(), [&](std::uint32_t id) {
+        return std::find(viewable.begin(), viewable.end(), id) != viewable.end();
+    }));
+    // Root reads cannot leave a window out: the chrome stays off the region by its
+    // placement, and a missing one is only reported.
+    if (found != expected.size()) {
+        log(DiagnosticLogLevel::warn,
+            fmt::format("record chrome windows missing expected={} found={}; excluding app", expected.size(), found));
+    }
+}
+
+QCoro::Task<> ScreenRecordSession::State::addSourceIfItAnswers(std::shared_ptr<State> self, EncoderSource source)
+{
+    // The coroutine holds the state, and so the microphone, while the probe runs.
+    std::function<bool()> probe = [audio = self->services.audio] { return audio->prepare(AudioSource::system); };
+    if (source == EncoderSource::microphone) {
+        probe = [microphone = &self->microphone] { return microphone->prepare(); };
+    }
+    auto probing = awaitDetached<bool>(self->services.runDetached, self->services.mainExecutor, std::move(probe));
+    PersistenceResult<bool> answer = co_await probing;
+    if (answer.succeeded() && answer.value()) {
+        self->audioSources.insert(source);
+        co_return;
+    }
+    self->log(DiagnosticLogLevel::warn,
+              source == EncoderSource::system ? kSystemAudioUnavailable : kMicrophoneUnavailable);
+}
+
+QCoro::Task<> ScreenRecordSession::State::prepareDestination(std::shared_ptr<State> self, ScreenRecordCapturePlan plan)
+{
+    const fs::path folder = self->services.temporaryFolder();
+    FileSystem& files = *self->services.files;
+    if (self->exportFormat == ScreenRecordFileFormat::gif) {
+        self->tempMP4URL.reset();
+        try {
+            ScreenRecordTemporaryFolder::prepare(files, folder);
+            self->gifSpool = std::make_shared<ScreenRecordFrameSpool>(files, *self->services.uuids, folder);
+        } catch (...) {
+            self->failPreparation(std::current_exception());
+        }
+        co_return;
+    }
+    const fs::path url = folder / ("Tavrilune-Record-" + self->services.uuids->next().uuidString() + ".mp4");
+    self->tempMP4URL = url;
+    // x264's set-up takes a while: the encoder starts off the main thread.
+    std::function<bool()> startEncoder = [encoder = self->liveEncoder, files = self->services.files, folder, url, plan,
+                                          fps = self->settings.framesPerSecond, sources = self->audioSources] {
+        ScreenRecordTemporaryFolder::prepare(*files, folder);
+        encoder->start(static_cast<int>(plan.capture.width), static_cast<int>(plan.capture.height),
+                       static_cast<int>(fps), plan.bitrate, url, sources);
+        return true;
+    };
+    auto starting =
+        awaitDetached<bool>(self->services.runDetached, self->services.mainExecutor, std::move(startEncoder));
+    PersistenceResult<bool> started = co_await starting;
+    if (!started.succeeded()) {
+        self->tempMP4URL.reset();
+        // The encoder may have created the file before it failed.
+        self->failPreparation(started.error());
+    }
+}
+
+void ScreenRecordSession::State::startStream(const StartRequest& request, const RegionDisplay& display,
+                                             const ScreenRecordCapturePlan& plan)
+{
+    const Rect area(selection.minX(), selection.minY(), selection.width, selection.height);
+    const Rect fromTop = ScreenCaptureGeometry::sourceRect(area, request.screenFrame.standardized());
+    RegionStreamRequest stream;
+    stream.displayId = display.id;
+    stream.sourceRect = Rect(fromTop.minX(), fromTop.minY(), std::max(selection.width, 1.0),
+                             std::max(selection.height, 1.0));
+    stream.captureWidth = plan.capture.width;
+    stream.captureHeight = plan.capture.height;
+    stream.minInterval = plan.minFrameInterval;
+    stream.showsCursor = settings.showsCursor;
+    stream.poolSize = kFramePool;
+    stream.queue = sampleQueue.lock();
+    if (!stream.queue) {
+        failPreparation(std::make_exception_ptr(CancellationError()));
+    }
+    auto onFrame = [buffer = buffer, clock = services.clock](const RegionFrame& frame) {
+        ScreenRecordFramePath::acceptFrame(*buffer, *clock, frame);
+    };
+    // Reported on the grab thread; the session is looked at on the main thread only.
+    auto onStopped = [weak = weak_from_this(), executor = services.mainExecutor, id = sessionID](std::string reason) {
+        executor->post([weak, id, reason = std::move(reason)] {
+            const auto self = weak.lock();
+            if (!self || self->sessionID != id || !self->stream || !self->isRunning || self->finished) {
+                return;
+            }
+            self->streamFailedMessage = reason;
+            self->stream.reset();
+        });
+    };
+    auto started = services.source->start(std::move(stream), std::move(onFrame), std::move(onStopped));
+    if (const auto* failure = std::get_if<std::string>(&started)) {
+        failPreparation(std::make_exception_ptr(SessionError::streamStartFailed(*failure)));
+    }
+    this->stream = std::get<RegionFrameSource::Started>(started).generation;
+    streamOpened = this->stream;
+    if (audioSources.contains(EncoderSource::system)) {
+        systemAudio.start(
+            [buffer = buffer](const AudioFragment& fragment) { ScreenRecordFramePath::acceptAudio(*buffer, fragment, AudioSource::system); },
+            [executor = services.mainExecutor, log = services.log] {
+                executor->post([log] {
+                    if (log) {
+                        log(DiagnosticLogLevel::warn, kSystemAudioUnavailable);
+                    }
+                });
+            });
+    }
+}
+
+void ScreenRecordSession::State::beginRecording(const ScreenRecordCapturePlan& plan)
+{
+    startedAt = services.clock->monotonicSeconds();
+    state = ScreenRecordSessionState::recording;
+    telemetryRecorder.start(selection, startedAt);
+    {
+        std::lock_guard guard(buffer->lock);
+        buffer->startedAt = startedAt;
+        buffer->minInterval = minFrameInterval;
+        buffer->selectionWidth = selection.width;
+        buffer->selectionHeight = selection.height;
+        buffer->captureWidth = plan.capture.width;
+        buffer->captureHeight = plan.capture.height;
+        // With automatic zoom the zoom render draws the overlays, not the capture.
+        buffer->overlay = autoZoomActive ? std::shared_ptr<ScreenRecordInputOverlay>() : overlay;
+        buffer->encoder = exportFormat == ScreenRecordFileFormat::gif ? nullptr : liveEncoder;
+        buffer->gifSpool = gifSpool;
+        buffer->streamID = stream;
+        buffer->lastAcceptedTime = -1;
+        buffer->running = true;
+    }
+    if (audioSources.contains(EncoderSource::microphone)) {
+        microphone.start(
+            [buffer = buffer](const AudioFragment& fragment) { ScreenRecordFramePath::acceptAudio(*buffer, fragment, AudioSource::microphone); });
+    }
+    log(DiagnosticLogLevel::info, fmt::format("record audio system={} microphone={}",
+                                              audioSources.contains(EncoderSource::system),
+                                              audioSources.contains(EncoderSource::microphone)));
+    if (overlay) {
+        overlay->start(selection, settings.showClickEffects, settings.showKeyHUD, autoZoomActive);
+    }
+    startDurationAndProgress(settings.durationSeconds, sessionID);
+}
+
+void ScreenRecordSession::State::installContinuation(std::shared_ptr<ResultSlot> slot)
+{
+    continuation = std::move(slot);
+    if (!pendingStopExport) {
+        return;
+    }
+    // Asked for while start still prepared: carried out now that the recording runs.
+    const bool exportResult = *std::exchange(pendingStopExport, std::nullopt);
+    services.mainExecutor->post([weak = weak_from_this(), exportResult] {
+        if (const auto self = weak.lock()) {
+            detach(stopInternal(self, exportResult, std::nullopt));
+        }
+    });
+}
+
+void ScreenRecordSession::State::reportProgress(double elapsedSeconds, double remainingSeconds)
+{
+    elapsed = elapsedSeconds;
+    remaining = remainingSeconds;
+    if (onProgress) {
+        onProgress(elapsedSeconds, remainingSeconds);
+    }
+}
+
+void ScreenRecordSession::State::startDurationAndProgress(double duration, std::uint64_t id)
+{
+    durationTask.reset();
+    progressTask.reset();
+    const double wait = std::max(duration, kShortestDeadline);
+    const double deadline = services.clock->monotonicSeconds() + wait;
+    sessionDeadline = deadline;
+    const std::weak_ptr<State> weak = weak_from_this();
+    progressTask = services.scheduler->scheduleRepeating(kProgressInterval, 0, [weak, id, duration, deadline] {
+        const auto self = weak.lock();
+        if (!self || !self->isRunning || self->sessionID != id) {
+            return;
+        }
+        const double now = self->services.clock->monotonicSeconds();
+        const double t = now - self->startedAt;
+        self->reportProgress(std::min(duration, t), std::max(duration - t, 0.0));
+        if (now >= deadline) {
+            self->reportProgress(duration, 0);
+            detach(stopInternal(self, true, id));
+        }
+    });
+    durationTask = services.scheduler->schedule(wait, [weak, id, duration] {
+        const auto self = weak.lock();
+        if (!self || !self->isRunning || self->sessionID != id) {
+            return;
+        }
+        self->reportProgress(duration, 0);
+        detach(stopInternal(self, true, id));
+    });
+}
+
+// ---------------------------------------------------------------------------------------
+// Stop
+
+QCoro::Task<> ScreenRecordSession::State::stopInternal(std::shared_ptr<State> self, bool exportResult,
+                                                       std::optional<std::uint64_t> expectedSessionID)
+{
+    if (expectedSessionID && *expectedSessionID != self->sessionID) {
+        co_return;
+    }
+    if (!self->isRunning && !self->continuation) {
+        co_return;
+    }
+    if (!self->continuation) {
+        self->pendingStopExport = exportResult;
+        co_return;
+    }
+    if (self->finished) {
+        co_return;
+    }
+    if (self->isStopping) {
+        if (!exportResult) {
+            self->cancelInFlightStop();
+        }
+        co_return;
+    }
+    self->isStopping = true;
+    self->state = ScreenRecordSessionState::stopping;
+    self->isRunning = false;
+    self->disarmBuffer();
+    self->microphone.stop();
+    self->systemAudio.stop();
+    self->durationTask.reset();
+    self->progressTask.reset();
+    if (self->overlay) {
+        self->overlay->stop();
+    }
+    ScreenRecordTelemetry telemetry = self->telemetryRecorder.finish(self->recordedSeconds());
+    const std::optional<std::uint64_t> opened = std::exchange(self->streamOpened, std::nullopt);
+    self->stream.reset();
+    if (!exportResult) {
+        self->liveEncoder->cancel();
+        self->cancelSpool();
+        self->finishWith(std::make_exception_ptr(CancellationError()));
+        if (opened) {
+            self->stopStreamLater(*opened);
+        }
+        co_return;
+    }
+    if (opened) {
+        auto joining = joinStream(self, *opened);
+        co_await joining;
+    }
+    const double minimum = std::max(kUsableShare * self->recordedSeconds(), kMinimumUsableLength);
+    if (self->finished) {
+        // Cancelled while the stream was joined: the encoder and spool went with it.
+        co_return;
+    }
+    self->state = ScreenRecordSessionState::exporting;
+    auto exporting = self->exportFormat == ScreenRecordFileFormat::gif
+                         ? exportGIF(self, std::move(telemetry), minimum)
+                         : exportMP4(self, std::move(telemetry), minimum);
+    co_await exporting;
+}
+
+double ScreenRecordSession::State::recordedSeconds() const
+{
+    return std::min(std::max(services.clock->monotonicSeconds() - startedAt, 0.0), settings.durationSeconds);
+}
+
+QCoro::Task<> ScreenRecordSession::State::joinStream(std::shared_ptr<State> self, std::uint64_t generation)
+{
+    std::function<bool()> join = [source = self->services.source, generation] {
+        source->stop(generation);
+        return true;
+    };
+    auto joining = awaitDetached<bool>(self->services.runDetached, self->services.mainExecutor, std::move(join));
+    co_await joining;
+}
+
+QCoro::Task<> ScreenRecordSession::State::exportGIF(std::shared_ptr<State> self, ScreenRecordTelemetry telemetry,
+                                                    double minimum)
+{
+    self->liveEncoder->cancel();
+    const std::shared_ptr<ScreenRecordFrameSpool> spool = self->gifSpool;
+    if (!spool) {
+        self->finishWith(std::make_exception_ptr(SessionError::noFrames()));
+        co_return;
+    }
+    auto finishing = awaitFinish<ScreenRecordFrameSpoolResult>(spool, self->services.mainExecutor);
+    PersistenceResult<ScreenRecordFrameSpoolResult> spooled = co_await finishing;
+    if (self->gifSpool == spool) {
+        self->gifSpool.reset();
+    }
+    if (!spooled.succeeded()) {
+        spool->cancel();
+        self->finishWith(spooled.error());
+        co_return;
+    }
+    ScreenRecordFrameSpoolResult result = std::move(spooled).value();
+    double usable = 0;
+    if (!result.frames.empty()) {
+        usable = std::max(result.frames.back().presentationTime - result.frames.front().presentationTime, 0.0);
+    }
+    if (self->streamFailedMessage && usable < minimum) {
+        self->finishWith(std::make_exception_ptr(
+            SessionError::streamEndedEarly(*self->streamFailedMessage, result.directory.string())));
+        co_return;
+    }
+    self->finishWith(Result{std::nullopt, std::move(result), std::move(telemetry), std::nullopt});
+}
+
+QCoro::Task<> ScreenRecordSession::State::exportMP4(std::shared_ptr<State> self, ScreenRecordTelemetry telemetry,
+                                                    double minimum)
+{
+    const std::shared_ptr<ScreenRecordLiveEncoder> encoder = self->liveEncoder;
+    auto finishing = awaitFinish<ScreenRecordLiveEncoder::Output>(encoder, self->services.mainExecutor);
+    PersistenceResult<ScreenRecordLiveEncoder::Output> written = co_await finishing;
+    if (!written.succeeded()) {
+        encoder->cancel();
+        self->finishWith(written.error());
+        co_return;
+    }
+    const ScreenRecordLiveEncoder::Output output = std::move(written).value();
+    // A cancel came while the encoder finished: nobody will ever ask for this file. Checked
+    // before anything else, so that no early return below can leave it behind.
+    if (self->finished) {
+        self->removeLater(output.url);
+        co_return;
+    }
+    if (self->streamFailedMessage && output.duration < minimum) {
+        self->finishWith(std::make_exception_ptr(
+            SessionError::streamEndedEarly(*self->streamFailedMessage, output.url.string())));
+        co_return;
+    }
+    const ScreenRecordTelemetry retimed = telemetry.retimed(output.startOffset, output.duration);
+    auto mixing = mergedAudioTracks(self, output.url);
+    const fs::path url = co_await mixing;
+    if (self->finished) {
+        self->removeLater(url);
+        co_return;
+    }
+    self->finishWith(Result{url, std::nullopt, retimed,
+                            self->makeAutoZoomSource(retimed, self->startedAt + output.startOffset)});
+}
+
+QCoro::Task<fs::path> ScreenRecordSession::State::mergedAudioTracks(std::shared_ptr<State> self, fs::path url)
+{
+    if (self->audioSources.size() < 2) {
+        co_return url;
+    }
+    std::function<fs::path()> mix = [url, files = self->services.files, uuids = self->services.uuids] {
+        return ScreenRecordAudioMixdown::mergingAudioTracks(url, *files, *uuids);
+    };
+    auto mixingDown = awaitDetached<fs::path>(self->services.runDetached, self->services.mainExecutor, std::move(mix));
+    PersistenceResult<fs::path> mixed = co_await mixingDown;
+    if (!mixed.succeeded()) {
+        // The recording keeps its separate tracks.
+        self->log(DiagnosticLogLevel::error, "record audio mixdown failed=" + describeFailure(mixed.error()));
+        co_return url;
+    }
+    co_return std::move(mixed).value();
+}
+
+std::optional<ScreenRecordAutoZoomSource> ScreenRecordSession::State::makeAutoZoomSource(
+    const ScreenRecordTelemetry& telemetry, double videoZeroUptime)
+{
+    if (!autoZoomActive) {
+        return std::nullopt;
+    }
+    ScreenRecordAutoZoomSource source;
+    if (overlay) {
+        source.pulses = overlay->pulseHistory();
+        source.keys = overlay->keyHistory();
+        overlay->clearHistories();
+    }
+    for (ScreenRecordClickPulse& pulse : source.pulses) {
+        pulse.startedAt -= videoZeroUptime;
+    }
+    for (ScreenRecordKeyChip& key : source.keys) {
+        key.startedAt -= videoZeroUptime;
+    }
+    source.telemetry = telemetry;
+    source.intensity = settings.autoZoomIntensity;
+    source.sensitivity = settings.autoZoomSensitivity;
+    source.framesPerSecond = autoZoomCaptureFPS;
+    source.quality = settings.quality;
+    source.outputWidth = autoZoomOutputSize.width;
+    source.outputHeight = autoZoomOutputSize.height;
+    source.accent = accent;
+    return source;
+}
+
+void ScreenRecordSession::State::cancelInFlightStop()
+{
+    durationTask.reset();
+    progressTask.reset();
+    isRunning = false;
+    disarmBuffer();
+    if (overlay) {
+        overlay->stop();
+    }
+    telemetryRecorder.stop();
+    const std::optional<std::uint64_t> opened = std::exchange(streamOpened, std::nullopt);
+    stream.reset();
+    // The export that is still running finds `finished` set and removes what it made.
+    liveEncoder->cancel();
+    cancelSpool();
+    finishWith(std::make_exception_ptr(CancellationError()));
+    if (opened) {
+        stopStreamLater(*opened);
+    }
+}
+
+void ScreenRecordSession::State::cancelSpool()
+{
+    if (const auto spool = std::exchange(gifSpool, nullptr)) {
+        spool->cancel();
+    }
+}
+
+void ScreenRecordSession::State::stopStreamLater(std::uint64_t generation)
+{
+    // Only this recording's stream: a new start may have replaced it by the time this runs.
+    services.runDetached([source = services.source, generation] { source->stop(generation); });
+}
+
+void ScreenRecordSession::State::removeLater(fs::path path)
+{
+    services.runDetached([files = services.files, path = std::move(path)] {
+        try {
+            files->remove(path);
+        } catch (const FileSystemError&) {
+            // Left in the temporary folder, which is swept of old entries.
+        }
+    });
+}
+
+void ScreenRecordSession::State::finishWith(std::exception_ptr error)
+{
+    const bool cancelled = isCancellation(error);
+    resume(std::move(error), std::nullopt,
+           cancelled ? ScreenRecordSessionState::cancelled : ScreenRecordSessionState::failed);
+}
+
+void ScreenRecordSession::State::finishWith(Result result)
+{
+    resume(nullptr, std::move(result), ScreenRecordSessionState::finished);
+}
+
+void ScreenRecordSession::State::resume(std::exception_ptr error, std::optional<Result> result,
+                                        ScreenRecordSessionState outcome)
+{
+    if (finished) {
+        return;
+    }
+    finished = true;
+    isStopping = false;
+    isRunning = false;
+    state = outcome;
+    disarmBuffer();
+    const std::shared_ptr<ResultSlot> slot = std::exchange(continuation, nullptr);
+    if (!slot) {
+        return;
+    }
+    slot->error = std::move(error);
+    slot->result = std::move(result);
+    // Resumed on a later turn, never inside the stop that delivers it.
+    services.mainExecutor->post([slot] {
+        if (const auto waiting = std::exchange(slot->waiting, {})) {
+            waiting.resume();
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------
+// ScreenRecordSession
+
+ScreenRecordSession::ScreenRecordSession() = default;
+
+ScreenRecordSession::ScreenRecordSession(ScreenRecordServices services)
+    : sampleQueue_(std::make_shared<SerialQueue>(kSampleQueueLabel))
+{
+    state_ = std::make_shared<State>(std::move(services), sampleQueue_);
+}
+
+ScreenRecordSession::~ScreenRecordSession()
+{
+    if (state_) {
+        detach(State::stopInternal(state_, false, std::nullopt));
+    }
+}
+
+QCoro::Task<Result> ScreenRecordSession::start(ScreenshotRect selection, Rect screenFrame, std::uint32_t displayID,
+                                               std::vector<std::uint32_t> excludedWindowIDs,
+                                               ScreenRecordSettings settings,
+                                               std::shared_ptr<ScreenRecordInputOverlay> overlay,
+                                               ScreenRecordAccent accent, ProgressHandler onProgress)
+{
+    return State::start(state_, State::StartRequest{selection, screenFrame, displayID, std::move(excludedWindowIDs),
+                                             std::move(settings), std::move(overlay), accent, std::move(onProgress)});
+}
+
+void ScreenRecordSession::stopAndExport()
+{
+    if (state_) {
+        detach(State::stopInternal(state_, true, std::nullopt));
+    }
+}
+
+void ScreenRecordSession::cancel()
+{
+    if (state_) {
+        detach(State::stopInternal(state_, false, std::nullopt));
+    }
+}
+
+ScreenRecordSessionState ScreenRecordSession::state() const
+{
+    return state_ ? state_->state : ScreenRecordSessionState::idle;
+}
+
+double ScreenRecordSession::elapsed() const
+{
+    return state_ ? state_->elapsed : 0;
+}
+
+double ScreenRecordSession::remaining() const
+{
+    return state_ ? state_->remaining : 0;
+}
+
+bool ScreenRecordSession::isRunning() const
+{
+    return state_ && state_->isRunning;
+}
+
+} // namespace tavrilune

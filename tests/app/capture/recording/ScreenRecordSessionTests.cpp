@@ -1,0 +1,639 @@
+#include <cerrno>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/capture/recording/ScreenRecordCapturePlan.h"
+#include "app/capture/recording/ScreenRecordInputOverlay.h"
+#include "app/capture/recording/ScreenRecordSession.h"
+#include "app/platform/fake/FakeAudioCapture.h"
+#include "app/platform/fake/FakeInputEventMonitor.h"
+#include "app/platform/fake/FakeRegionFrameSource.h"
+#include "app/platform/fake/ManualScheduler.h"
+#include "core/support/SerialQueue.h"
+#include "core/support/fake/FaultInjectingFileSystem.h"
+#include "core/support/fake/ManualClock.h"
+#include "core/support/fake/SequentialUuidSource.h"
+#include "tests/app/capture/recording/SessionOutcome.h"
+#include "tests/media/MediaTestSupport.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/WaitableExecutor.h"
+
+namespace tavrilune {
+namespace {
+
+namespace fs = std::filesystem;
+using Result = ScreenRecordSession::Result;
+using SessionError = ScreenRecordSession::SessionError;
+using PixelSize = ScreenCaptureGeometry::PixelSize;
+
+// 200 × 100 points with its bottom-left corner at (100, 500) on a 1920 × 1080 screen of
+// scale 1: the stream's frames are 200 × 100 pixels.
+const ScreenshotRect kSelection{100, 500, 200, 100};
+const Rect kScreen(0, 0, 1920, 1080);
+const ScreenRecordAccent kAccent{1, 0, 0};
+constexpr const char* kReadsFailing = "屏幕读取连续失败（屏幕布局可能已改变）";
+
+using Outcome = testing::SessionOutcome;
+
+ScreenRecordSettings settingsFor(ScreenRecordFileFormat format, double duration = 10, std::int64_t fps = 30)
+{
+    ScreenRecordSettings settings;
+    settings.exportFormat = format;
+    settings.durationSeconds = duration;
+    settings.framesPerSecond = fps;
+    settings.showsCursor = false;
+    return settings;
+}
+
+class ScreenRecordSessionTest : public ::testing::Test {
+protected:
+    ScreenRecordSessionTest()
+    {
+        for (std::size_t alpha = 3; alpha < 200 * 100 * 4; alpha += 4) {
+            page[alpha] = 255;
+        }
+        source->setPage(200, 100, page);
+        session = std::make_unique<ScreenRecordSession>(services());
+    }
+    ~ScreenRecordSessionTest() override
+    {
+        session.reset();
+        settle();
+    }
+
+    ScreenRecordServices services()
+    {
+        ScreenRecordServices result;
+        result.source = source;
+        result.audio = audio;
+        result.input = input;
+        result.scheduler = scheduler;
+        result.clock = clock;
+        result.mainExecutor = executor;
+        result.runDetached = [this](std::function<void()> job) { detached.push_back(std::move(job)); };
+        result.files = files;
+        result.uuids = uuids;
+        result.temporaryFolder = [this] { return temporaryFolder(); };
+        result.log = [this](DiagnosticLogLevel, std::string_view message) { logs.emplace_back(message); };
+        return result;
+    }
+
+    fs::path temporaryFolder() const { return folder.path() / "tmp"; }
+
+    std::shared_ptr<Outcome> start(const ScreenRecordSettings& settings, std::vector<std::uint32_t> excluded = {})
+    {
+        auto outcome = std::make_shared<Outcome>();
+        (void)testing::keepOutcome(session->start(kSelection, kScreen, 1, std::move(excluded), settings, overlay, kAccent,
+                                  [this](double elapsed, double remaining) { progress = {elapsed, remaining}; }),
+                   outcome);
+        settle();
+        return outcome;
+    }
+
+    // Runs held-back work and posted jobs until none is left.
+    void settle()
+    {
+        for (;;) {
+            bool ran = runDetached();
+            ran = executor->runQueued() > 0 || ran;
+            if (!ran) {
+                return;
+            }
+        }
+    }
+
+    bool runDetached()
+    {
+        bool ran = false;
+        while (!holdDetached && !detached.empty()) {
+            auto job = std::move(detached.front());
+            detached.pop_front();
+            job();
+            ran = true;
+        }
+        return ran;
+    }
+
+    // Settles, waiting for the writers' queues, until the recording has ended.
+    void finish(const Outcome& outcome)
+    {
+        for (settle(); !outcome.done; settle()) {
+            if (!executor->waitForPost()) {
+                ADD_FAILURE() << "the recording never ended";
+                return;
+            }
+        }
+    }
+
+    // Moves the clock (running what comes due), then delivers one frame of the page.
+    void frameAfter(double seconds)
+    {
+        scheduler->advance(seconds);
+        source->push(0);
+        session->sampleQueue()->sync([] {});
+        settle();
+    }
+
+    std::vector<fs::path> recordings() const
+    {
+        std::vector<fs::path> found;
+        if (!fs::exists(temporaryFolder())) {
+            return found;
+        }
+        for (const auto& entry : fs::directory_iterator(temporaryFolder())) {
+            found.push_back(entry.path());
+        }
+        return found;
+    }
+
+    testing::TemporaryFolder folder;
+    std::vector<std::uint8_t> page = std::vector<std::uint8_t>(200 * 100 * 4, 0);
+    std::shared_ptr<FakeRegionFrameSource> source = std::make_shared<FakeRegionFrameSource>();
+    std::shared_ptr<FakeAudioCapture> audio = std::make_shared<FakeAudioCapture>();
+    std::shared_ptr<FakeInputEventMonitor> input = std::make_shared<FakeInputEventMonitor>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>(clock);
+    std::shared_ptr<testing::WaitableExecutor> executor = std::make_shared<testing::WaitableExecutor>();
+    PosixFileSystem disk;
+    std::shared_ptr<FaultInjectingFileSystem> files = std::make_shared<FaultInjectingFileSystem>(disk);
+    std::shared_ptr<SequentialUuidSource> uuids = std::make_shared<SequentialUuidSource>();
+    std::shared_ptr<ScreenRecordInputOverlay> overlay =
+        std::make_shared<ScreenRecordInputOverlay>(input, clock, std::make_shared<SequentialUuidSource>(100));
+    std::deque<std::function<void()>> detached;
+    bool holdDetached = false;
+    std::vector<std::string> logs;
+    std::pair<double, double> progress{-1, -1};
+    std::unique_ptr<ScreenRecordSession> session;
+};
+
+TEST(ScreenRecordCapturePlan, SizesFrameRateAndBitrateFollowFormatQualityAndZoom)
+{
+    using Format = ScreenRecordFileFormat;
+    using Quality = ScreenRecordQuality;
+    struct Case {
+        const char* what;
+        Format format;
+        Quality quality;
+        bool autoZoom;
+        std::int64_t fps;
+        double width;
+        double height;
+        PixelSize native;
+        PixelSize output;
+        PixelSize capture;
+        std::int64_t keptFPS;
+        std::int64_t bitrate;
+    };
+    for (const Case& test : {
+             Case{"tiny", Format::mp4, Quality::high, false, 30, 0.4, 0.4, {2, 2}, {2, 2}, {2, 2}, 30, 8'000'000},
+             Case{"GIF", Format::gif, Quality::high, true, 60, 1000, 500, {2000, 1000}, {800, 400}, {800, 400}, 15, 0},
+             Case{"MP4 low", Format::mp4, Quality::low, false, 30, 1000, 500, {2000, 1000}, {1920, 960}, {1920, 960},
+                  30, 1920 * 960 * 4},
+             Case{"MP4 high", Format::mp4, Quality::high, false, 30, 1000, 500, {2000, 1000}, {2000, 1000},
+                  {2000, 1000}, 30, 2000 * 1000 * 12},
+             Case{"MP4 high at 60", Format::mp4, Quality::high, false, 60, 1000, 500, {2000, 1000}, {2000, 1000},
+                  {2000, 1000}, 60, 2000 * 1000 * 12 * 3 / 2},
+             Case{"MP4 low with zoom", Format::mp4, Quality::low, true, 30, 1000, 500, {2000, 1000}, {1920, 960},
+                  {2000, 1000}, 30, 2000 * 1000 * 4},
+             Case{"MP4 low with zoom, large", Format::mp4, Quality::low, true, 30, 3000, 1500, {6000, 3000},
+                  {1920, 960}, {3456, 1728}, 30, 3456 * 1728 * 4},
+             Case{"100 × 100 high", Format::mp4, Quality::high, false, 30, 50, 50, {100, 100}, {100, 100}, {100, 100},
+                  30, 8'000'000},
+             Case{"100 × 100 high at 60", Format::mp4, Quality::high, false, 60, 50, 50, {100, 100}, {100, 100},
+                  {100, 100}, 60, 12'000'000},
+         }) {
+        SCOPED_TRACE(test.what);
+        ScreenRecordSettings settings = settingsFor(test.format, 10, test.fps);
+        settings.quality = test.quality;
+        settings.autoZoomEnabled = test.autoZoom;
+        const auto plan = ScreenRecordCapturePlan::make(settings, test.width, -test.height, 2);
+        EXPECT_EQ(plan.native, test.native);
+        EXPECT_EQ(plan.output, test.output);
+        EXPECT_EQ(plan.capture, test.capture);
+        EXPECT_EQ(plan.framesPerSecond, test.keptFPS);
+        EXPECT_DOUBLE_EQ(plan.minFrameInterval, 1.0 / static_cast<double>(test.keptFPS));
+        EXPECT_EQ(plan.bitrate, test.bitrate);
+    }
+}
+
+TEST_F(ScreenRecordSessionTest, StreamsTheRegionAtTheCaptureSizeAndCancelDiscardsTheMP4)
+{
+    ScreenRecordSettings settings = settingsFor(ScreenRecordFileFormat::mp4, 10, 60);
+    settings.showsCursor = true;
+    const auto outcome = start(settings);
+    ASSERT_FALSE(outcome->done);
+    EXPECT_EQ(session->state(), ScreenRecordSessionState::recording);
+    const auto request = source->lastRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->displayId, 1u);
+    EXPECT_EQ(request->sourceRect, Rect(100, 480, 200, 100));
+    EXPECT_EQ(request->captureWidth, 200);
+    EXPECT_EQ(request->captureHeight, 100);
+    EXPECT_DOUBLE_EQ(request->minInterval, 1.0 / 60);
+    EXPECT_TRUE(request->showsCursor);
+    EXPECT_EQ(request->poolSize, 3);
+    EXPECT_EQ(session->sampleQueue()->label(), "local.tavrilune.screenrecord.sample");
+    EXPECT_EQ(recordings(), std::vector<fs::path>{temporaryFolder() /
+                                                  "Tavrilune-Record-00000000-0000-0000-0000-000000000001.mp4"});
+
+    frameAfter(0);
+    session->cancel();
+    finish(*outcome);
+    EXPECT_TRUE(outcome->wasCancelled());
+    EXPECT_EQ(session->state(), ScreenRecordSessionState::cancelled);
+    EXPECT_FALSE(source->isStreaming());
+    // The encoder removes its file on its own queue.
+    session.reset();
+    EXPECT_TRUE(recordings().empty());
+}
+
+TEST_F(ScreenRecordSessionTest, RateGateDropsAFrameAtSevenTenthsOfTheIntervalAndKeepsOneAtThreeQuarters)
+{
+    const auto outcome = start(settingsFor(ScreenRecordFileFormat::gif, 10, 10));
+    frameAfter(0);
+    frameAfter(0.07);
+    frameAfter(0.005);
+    session->stopAndExport();
+    finish(*outcome);
+    ASSERT_TRUE(outcome->result) << outcome->errorText();
+    ASSERT_TRUE(outcome->result->gifSpool);
+    const auto& frames = outcome->result->gifSpool->frames;
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_DOUBLE_EQ(frames[0].presentationTime, 0);
+    EXPECT_NEAR(frames[1].presentationTime, 0.075, 1e-9);
+    EXPECT_FALSE(outcome->result->mp4TempURL);
+}
+
+TEST_F(ScreenRecordSessionTest, GIFKeepsTheTelemetryAsRecordedAndMP4RetimesItToTheVideo)
+{
+    for (const auto format : {ScreenRecordFileFormat::gif, ScreenRecordFileFormat::mp4}) {
+        SCOPED_TRACE(std::string(rawValue(format)));
+        session = std::make_unique<ScreenRecordSession>(services());
+        ScreenRecordSettings settings = settingsFor(format);
+        settings.autoZoomEnabled = true;
+        const auto outcome = start(settings);
+        frameAfter(0.5);
+        frameAfter(0.5);
+        session->stopAndExport();
+        finish(*outcome);
+        ASSERT_TRUE(outcome->result) << outcome->errorText();
+        ASSERT_TRUE(outcome->result->telemetry);
+        const ScreenRecordTelemetry& telemetry = *outcome->result->telemetry;
+        ASSERT_FALSE(telemetry.cursor.empty());
+        // Samples come every 1/60 s; one is taken at the start.
+        EXPECT_LT(telemetry.cursor.front().time, 1.0 / 60);
+        if (format == ScreenRecordFileFormat::gif) {
+            EXPECT_DOUBLE_EQ(telemetry.cursor.front().time, 0);
+            EXPECT_NEAR(telemetry.duration, 1.0, 1e-9);
+            EXPECT_NEAR(telemetry.cursor.back().time, 1.0, 1e-6);
+            EXPECT_FALSE(outcome->result->autoZoom);
+        } else {
+            EXPECT_NEAR(telemetry.duration, 0.5, 1e-9);
+            EXPECT_NEAR(telemetry.cursor.back().time, 0.5, 1e-6);
+            ASSERT_TRUE(outcome->result->autoZoom);
+            EXPECT_EQ(outcome->result->autoZoom->telemetry, telemetry);
+        }
+    }
+}
+
+TEST_F(ScreenRecordSessionTest, WithAutoZoomFramesCarryNoOverlaysAndTheSourceHoldsTheClicksOnTheVideoTimeline)
+{
+    for (const bool autoZoom : {false, true}) {
+        SCOPED_TRACE(autoZoom ? "automatic zoom" : "plain");
+        session = std::make_unique<ScreenRecordSession>(services());
+        ScreenRecordSettings settings = settingsFor(ScreenRecordFileFormat::mp4);
+        settings.autoZoomEnabled = autoZoom;
+        settings.autoZoomIntensity = ScreenRecordAutoZoomIntensity::strong;
+        settings.quality = ScreenRecordQuality::low;
+        const auto outcome = start(settings);
+        frameAfter(0.5);
+        scheduler->advance(0.1);
+        InputEvent click;
+        click.type = InputEvent::Type::leftMouseDown;
+        click.location = {200, 550};
+        input->inject(click);
+        frameAfter(0.02);
+        session->stopAndExport();
+        finish(*outcome);
+        ASSERT_TRUE(outcome->result) << outcome->errorText();
+        ASSERT_TRUE(outcome->result->mp4TempURL);
+
+        const auto frames = mediatest::decodeVideo(*outcome->result->mp4TempURL);
+        ASSERT_EQ(frames.size(), 2u);
+        int accentPixels = 0;
+        for (int y = 0; y < frames[1].height; ++y) {
+            for (int x = 0; x < frames[1].width; ++x) {
+                const auto [blue, green, red] = frames[1].bgr(x, y);
+                accentPixels += red > 100 && green < 60 && blue < 60 ? 1 : 0;
+            }
+        }
+        if (!autoZoom) {
+            EXPECT_GT(accentPixels, 20);
+            EXPECT_FALSE(outcome->result->autoZoom);
+            continue;
+        }
+        EXPECT_EQ(accentPixels, 0);
+        ASSERT_TRUE(outcome->result->autoZoom);
+        const ScreenRecordAutoZoomSource& zoom = *outcome->result->autoZoom;
+        ASSERT_EQ(zoom.pulses.size(), 1u);
+        EXPECT_NEAR(zoom.pulses[0].startedAt, 0.1, 1e-9);
+        EXPECT_EQ(zoom.pulses[0].x, 100);
+        EXPECT_EQ(zoom.pulses[0].y, 50);
+        EXPECT_TRUE(overlay->pulseHistory().empty());
+        EXPECT_EQ(zoom.framesPerSecond, 30);
+        EXPECT_EQ(zoom.outputWidth, 200);
+        EXPECT_EQ(zoom.outputHeight, 100);
+        EXPECT_EQ(zoom.intensity, ScreenRecordAutoZoomIntensity::strong);
+        EXPECT_EQ(zoom.quality, ScreenRecordQuality::low);
+        EXPECT_EQ(zoom.accent, kAccent);
+    }
+}
+
+TEST_F(ScreenRecordSessionTest, AStreamThatDiedKeepsTheRecordingOnlyWhenEnoughWasCaptured)
+{
+    struct Case {
+        const char* what;
+        double diesAfter;
+        bool stopsEarly;
+        bool ends;
+    };
+    for (const Case& test : {Case{"3 s of 10", 3, false, true}, Case{"9 s of 10", 9, false, false},
+                             Case{"0.3 s, stopped then", 0.3, true, true}}) {
+        SCOPED_TRACE(test.what);
+        session = std::make_unique<ScreenRecordSession>(services());
+        const auto outcome = start(settingsFor(ScreenRecordFileFormat::mp4));
+        frameAfter(0);
+        frameAfter(test.diesAfter);
+        source->failStream(kReadsFailing);
+        settle();
+        if (test.stopsEarly) {
+            session->stopAndExport();
+        } else {
+            scheduler->advance(10 - test.diesAfter);
+        }
+        finish(*outcome);
+        if (!test.ends) {
+            ASSERT_TRUE(outcome->result) << outcome->errorText();
+            const auto streams = mediatest::probe(*outcome->result->mp4TempURL);
+            ASSERT_FALSE(streams.empty());
+            EXPECT_NEAR(streams[0].packets.back().ptsSeconds, 9, 0.01);
+            continue;
+        }
+        ASSERT_FALSE(outcome->result);
+        std::string kept;
+        try {
+            std::rethrow_exception(outcome->error);
+        } catch (const SessionError& error) {
+            EXPECT_EQ(error.errorCase(), SessionError::Case::streamEndedEarly);
+            kept = error.recoveryPath();
+        } catch (...) {
+            ADD_FAILURE() << outcome->errorText();
+        }
+        EXPECT_EQ(outcome->errorText(), std::string("录屏流提前中断：") + kReadsFailing + "。临时文件已保留在 " + kept);
+        EXPECT_EQ(session->state(), ScreenRecordSessionState::failed);
+        EXPECT_EQ(fs::path(kept).parent_path(), temporaryFolder());
+        EXPECT_TRUE(fs::exists(kept));
+    }
+}
+
+TEST_F(ScreenRecordSessionTest, ADurationBelowATenthOfASecondStillStopsATenthAfterTheStart)
+{
+    const auto outcome = start(settingsFor(ScreenRecordFileFormat::mp4, 0.05));
+    frameAfter(0);
+    scheduler->advance(0.099);
+    EXPECT_EQ(session->state(), ScreenRecordSessionState::recording);
+    scheduler->advance(0.001);
+    EXPECT_NE(session->state(), ScreenRecordSessionState::recording);
+    EXPECT_EQ(progress, (std::pair<double, double>{0.05, 0}));
+    finish(*outcome);
+    EXPECT_TRUE(outcome->result) << outcome->errorText();
+}
+
+TEST_F(ScreenRecordSessionTest, StopsAskedForWhileTheDisplaysAreAwaitedAreCarriedOutOnceRecordingCould)
+{
+    holdDetached = true;
+    const auto cancelled = start(settingsFor(ScreenRecordFileFormat::gif));
+    EXPECT_EQ(session->state(), ScreenRecordSessionState::preparing);
+    session->cancel();
+    holdDetached = false;
+    settle();
+    ASSERT_TRUE(cancelled->done);
+    EXPECT_TRUE(cancelled->wasCancelled());
+    EXPECT_EQ(session->state(), ScreenRecordSessionState::cancelled);
+    EXPECT_EQ(source->startCount(), 0);
+
+    // An export asked for meanwhile lets the recording start, then stops it at once.
+    holdDetached = true;
+    const auto exported = start(settingsFor(ScreenRecordFileFormat::gif));
+    session->stopAndExport();
+    holdDetached = false;
+    finish(*exported);
+    EXPECT_EQ(source->startCount(), 1);
+    EXPECT_FALSE(source->isStreaming());
+    EXPECT_EQ(exported->errorText(), "录制未捕获到画面。");
+}
+
+TEST_F(ScreenRecordSessionTest, StartsAreRefusedWhileAnotherPreparesOrStopsAndASecondExportIsIgnored)
+{
+    holdDetached = true;
+    const auto first = start(settingsFor(ScreenRecordFileFormat::mp4));
+    const auto early = start(settingsFor(ScreenRecordFileFormat::mp4));
+    ASSERT_TRUE(early->done);
+    EXPECT_EQ(early->errorText(), "上一段录屏仍未结束，请稍后重试。");
+    holdDetached = false;
+    settle();
+    ASSERT_EQ(session->state(), ScreenRecordSessionState::recording);
+    frameAfter(0.1);
+
+    holdDetached = true;
+    const int stopsBefore = source->stopCount();
+    session->stopAndExport();
+    session->stopAndExport();
+    const auto late = start(settingsFor(ScreenRecordFileFormat::mp4));
+    ASSERT_TRUE(late->done);
+    EXPECT_EQ(late->errorText(), "上一段录屏仍在结束，请稍后重试。");
+    holdDetached = false;
+    finish(*first);
+    ASSERT_TRUE(first->result) << first->errorText();
+    EXPECT_EQ(source->stopCount(), stopsBefore + 1);
+    EXPECT_EQ(session->state(), ScreenRecordSessionState::finished);
+}
+
+// A cancel that comes while the export waits for the encoder ends start at once, and the
+// MP4 the encoder still finishes is removed, also when the stream had died too soon for
+// the file to be kept.
+TEST_F(ScreenRecordSessionTest, CancelDuringTheExportLeavesNoMP4)
+{
+    for (const bool streamDied : {false, true}) {
+        SCOPED_TRACE(streamDied ? "stream died" : "stream ran");
+        session = std::make_unique<ScreenRecordSession>(services());
+        const auto outcome = start(settingsFor(ScreenRecordFileFormat::mp4));
+        frameAfter(0);
+        frameAfter(0.1);
+        if (streamDied) {
+            // 0.1 s of video after 1 s of recording is too short to keep.
+            source->failStream(kReadsFailing);
+            settle();
+        }
+        scheduler->advance(0.9);
+        holdDetached = true;
+        session->stopAndExport();
+        holdDetached = false;
+        // The stream is joined; the export now waits for the encoder.
+        runDetached();
+        executor->runQueued();
+        ASSERT_EQ(session->state(), ScreenRecordSessionState::exporting);
+
+        session->cancel();
+        executor->runQueued();
+        ASSERT_TRUE(outcome->done);
+        EXPECT_TRUE(outcome->wasCancelled());
+        EXPECT_EQ(session->state(), ScreenRecordSessionState::cancelled);
+
+        ASSERT_TRUE(executor->waitForPost());
+        settle();
+        EXPECT_TRUE(recordings().empty());
+    }
+}
+
+TEST_F(ScreenRecordSessionTest, ASpoolOrEncoderFileThatCannotBeMadeFailsTheStartWithItsOwnError)
+{
+    // The temporary folder is made once; the spool's folder and the encoder's file fail.
+    for (const auto& [format, operation] : {std::pair{ScreenRecordFileFormat::gif, "createDirectories"},
+                                            std::pair{ScreenRecordFileFormat::mp4, "createExclusive"}}) {
+        SCOPED_TRACE(operation);
+        session = std::make_unique<ScreenRecordSession>(services());
+        files->failCall(operation, format == ScreenRecordFileFormat::gif ? 2 : 1);
+        const auto outcome = start(settingsFor(format));
+        ASSERT_TRUE(outcome->done);
+        EXPECT_FALSE(outcome->result);
+        EXPECT_FALSE(outcome->wasCancelled());
+        try {
+            std::rethrow_exception(outcome->error);
+        } catch (const FileSystemError& error) {
+            EXPECT_EQ(error.errorNumber(), EIO);
+        } catch (...) {
+            ADD_FAILURE() << outcome->errorText();
+        }
+        EXPECT_EQ(session->state(), ScreenRecordSessionState::failed);
+        EXPECT_FALSE(session->isRunning());
+        EXPECT_EQ(source->startCount(), 0);
+        EXPECT_TRUE(recordings().empty());
+    }
+}
+
+TEST_F(ScreenRecordSessionTest, LogsWhichSoundIsRecordedAndGoesOnWithoutWhatIsMissing)
+{
+    struct Case {
+        const char* what;
+        ScreenRecordFileFormat format;
+        bool systemAnswers;
+        bool microphoneAnswers;
+        std::vector<std::string> lines;
+        std::vector<int> trackChannels;
+    };
+    for (const Case& test : {
+             Case{"GIF", ScreenRecordFileFormat::gif, true, true, {"record audio system=false microphone=false"}, {}},
+             Case{"MP4 without system sound",
+                  ScreenRecordFileFormat::mp4,
+                  false,
+                  true,
+                  {"record system audio unavailable; recording without it",
+                   "record audio system=false microphone=true"},
+                  {1}},
+             Case{"MP4 without a microphone",
+                  ScreenRecordFileFormat::mp4,
+                  true,
+                  false,
+                  {"record microphone unavailable; recording without it", "record audio system=true microphone=false"},
+                  {2}},
+         }) {
+        SCOPED_TRACE(test.what);
+        logs.clear();
+        session = std::make_unique<ScreenRecordSession>(services());
+        audio->setUsable(AudioSource::system, test.systemAnswers);
+        audio->setUsable(AudioSource::microphone, test.microphoneAnswers);
+        ScreenRecordSettings settings = settingsFor(test.format);
+        settings.recordSystemAudio = true;
+        settings.recordMicrophone = true;
+        const auto outcome = start(settings);
+        frameAfter(0);
+        for (const auto& [source, channels] : {std::pair{AudioSource::system, 2}, std::pair{AudioSource::microphone, 1}}) {
+            if (std::find(test.trackChannels.begin(), test.trackChannels.end(), channels) != test.trackChannels.end()) {
+                ASSERT_TRUE(audio->waitUntilRunning(source));
+                audio->play(source, clock->monotonicSeconds(), 4800);
+            }
+        }
+        frameAfter(0.5);
+        session->stopAndExport();
+        finish(*outcome);
+        ASSERT_TRUE(outcome->result) << outcome->errorText();
+        EXPECT_EQ(logs, test.lines);
+        if (test.format == ScreenRecordFileFormat::gif) {
+            continue;
+        }
+        std::vector<int> channels;
+        for (const auto& stream : mediatest::probe(*outcome->result->mp4TempURL)) {
+            if (stream.type == AVMEDIA_TYPE_AUDIO) {
+                channels.push_back(stream.channels);
+            }
+        }
+        EXPECT_EQ(channels, test.trackChannels);
+    }
+}
+
+TEST_F(ScreenRecordSessionTest, WarnsWhenChromeWindowsAreNotOnScreen)
+{
+    source->windowList = {11, 12, 40};
+    for (const auto& [excluded, warning] :
+         std::vector<std::pair<std::vector<std::uint32_t>, std::vector<std::string>>>{
+             {{11, 12, 12}, {}},
+             {{11, 12, 13}, {"record chrome windows missing expected=3 found=2; excluding app"}},
+         }) {
+        logs.clear();
+        const auto outcome = start(settingsFor(ScreenRecordFileFormat::gif), excluded);
+        std::vector<std::string> warnings;
+        std::copy_if(logs.begin(), logs.end(), std::back_inserter(warnings),
+                     [](const std::string& line) { return line.starts_with("record chrome"); });
+        EXPECT_EQ(warnings, warning);
+        session->cancel();
+        finish(*outcome);
+    }
+}
+
+TEST_F(ScreenRecordSessionTest, AFailedMixdownLeavesTheRecordingWithItsTwoTracks)
+{
+    audio->setUsable(AudioSource::system, true);
+    audio->setUsable(AudioSource::microphone, true);
+    ScreenRecordSettings settings = settingsFor(ScreenRecordFileFormat::mp4);
+    settings.recordSystemAudio = true;
+    settings.recordMicrophone = true;
+    const auto outcome = start(settings);
+    ASSERT_TRUE(audio->waitUntilRunning(AudioSource::system));
+    ASSERT_TRUE(audio->waitUntilRunning(AudioSource::microphone));
+    frameAfter(0);
+    for (const AudioSource source : {AudioSource::system, AudioSource::microphone}) {
+        audio->play(source, clock->monotonicSeconds(), 48000 / 2);
+    }
+    frameAfter(0.5);
+    // The mixed file cannot be created.
+    files->failCall("createExclusive", 1);
+    session->stopAndExport();
+    finish(*outcome);
+    ASSERT_TRUE(outcome->result) << outcome->errorText();
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_TRUE(logs[1].starts_with("record audio mixdown failed=")) << logs[1];
+    int soundTracks = 0;
+    for (const auto& stream : mediatest::probe(*outcome->result->mp4TempURL)) {
+        soundTracks += stream.type == AVMEDIA_TYPE_AUDIO ? 1 : 0;
+    }
+    EXPECT_EQ(soundTracks, 2);
+}
+
+} // namespace
+} // namespace tavrilune
