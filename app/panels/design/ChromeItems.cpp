@@ -137,8 +137,14 @@ void ChromeShadow::paint(QPainter* painter) {
     const ThemeDefinition& theme = definition();
     const qreal margin = extent();
     const QRectF piece = boundingRect().adjusted(margin, margin, -margin, -margin);
-    const QPainterPath shape =
-        ChromePainter::shapePath(theme, parsed(role_, PanelShapeRole::card), explicitCorner(corner_), piece);
+    const QPainterPath shape = shapeStyle_.isEmpty()
+                                   ? ChromePainter::shapePath(theme, parsed(role_, PanelShapeRole::card),
+                                                              explicitCorner(corner_), piece)
+                                   : ChromePainter::shapePath(
+                                         parsed(shapeStyle_, theme.recipe.shape), parsed(role_, PanelShapeRole::card),
+                                         explicitCorner(corner_).value_or(ChromeGeometry::defaultCorner(
+                                             theme.recipe.metrics, parsed(role_, PanelShapeRole::card))),
+                                         0, piece);
     paintShadow(*painter, shape);
     // The piece itself stays clear, so a translucent surface above does not turn murky
     // with its own shadow.
@@ -154,7 +160,7 @@ void ChromeShadow::paintShadow(QPainter& painter, const QPainterPath& shape) {
     }
     const qreal scale = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels = (boundingRect().size() * scale).toSize();
-    const QString key = QStringLiteral("%1x%2@%3 r%4 %5 %6 %7 %8 %9")
+    const QString key = QStringLiteral("%1x%2@%3 r%4 %5 %6 %7 %8 %9 %10")
                             .arg(pixels.width())
                             .arg(pixels.height())
                             .arg(scale)
@@ -163,7 +169,8 @@ void ChromeShadow::paintShadow(QPainter& painter, const QPainterPath& shape) {
                             .arg(corner_)
                             .arg(QString::fromLatin1(rawValue(definition().id).data()))
                             .arg(offsetX_)
-                            .arg(offsetY_);
+                            .arg(offsetY_)
+                            .arg(shapeStyle_);
     if (key != maskKey_) {
         mask_ = ChromePainter::blurredMask(cast, pixels, scale, radius_);
         maskKey_ = key;

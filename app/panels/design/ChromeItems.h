@@ -202,6 +202,9 @@ class ChromeShadow : public ThemedPaintedItem {
     Q_PROPERTY(qreal offsetX READ offsetX WRITE setOffsetX NOTIFY changed)
     Q_PROPERTY(qreal offsetY READ offsetY WRITE setOffsetY NOTIFY changed)
     Q_PROPERTY(qreal extent READ extent NOTIFY changed)
+    // A shape style ("rounded", "chamfered", "square") for a piece whose outline does not
+    // follow the theme, such as a round badge; empty: the theme's.
+    Q_PROPERTY(QString shapeStyle READ shapeStyle WRITE setShapeStyle NOTIFY changed)
 
 public:
     explicit ChromeShadow(QQuickItem* parent = nullptr);
@@ -220,6 +223,8 @@ public:
     qreal offsetY() const { return offsetY_; }
     void setOffsetY(qreal offset) { if (store(offsetY_, offset)) Q_EMIT changed(); }
     qreal extent() const;
+    QString shapeStyle() const { return shapeStyle_; }
+    void setShapeStyle(const QString& style) { if (store(shapeStyle_, style)) Q_EMIT changed(); }
 
 Q_SIGNALS:
     void changed();
@@ -233,6 +238,7 @@ private:
     qreal radius_ = 0;
     qreal offsetX_ = 0;
     qreal offsetY_ = 0;
+    QString shapeStyle_;
     // The blurred mask depends only on the geometry, so colour changes reuse it.
     QImage mask_;
     QString maskKey_;
