@@ -184,13 +184,30 @@ void FileThumbnailCache::thumbnail(const QString& path, bool exists, int side, s
     });
 }
 
+// Runs `work` on a worker and hands its result to `done` on the main thread.
+template <typename Result>
+void FileThumbnailCache::answerLater(std::function<Result(FileSystem&)> work, std::function<void(Result)> done) {
+    runDetached_([executor = executor_, work = std::move(work), done = std::move(done)]() mutable {
+        PosixFileSystem files;
+        Result result = work(files);
+        executor->post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
+    });
+}
+
 void FileThumbnailCache::fileInfo(const std::string& path,
                                   std::function<void(FileRecordSupport::FileItemInfo)> done) {
-    runDetached_([this, path, done = std::move(done)]() mutable {
-        PosixFileSystem files;
-        FileRecordSupport::FileItemInfo info = FileRecordSupport::info(path, files, &fileTypeDescription);
-        executor_->post([done = std::move(done), info = std::move(info)]() mutable { done(std::move(info)); });
-    });
+    answerLater<FileRecordSupport::FileItemInfo>(
+        [path](FileSystem& files) { return FileRecordSupport::info(path, files, &fileTypeDescription); },
+        std::move(done));
+}
+
+void FileThumbnailCache::fileSummary(std::vector<std::string> paths,
+                                     std::function<void(FileRecordSupport::FileRecordSummary)> done) {
+    answerLater<FileRecordSupport::FileRecordSummary>(
+        [paths = std::move(paths)](FileSystem& files) {
+            return FileRecordSupport::summary(paths, files, &fileTypeDescription);
+        },
+        std::move(done));
 }
 
 QImage FileThumbnailCache::makeThumbnail(const QString& path, bool exists, int side) const {

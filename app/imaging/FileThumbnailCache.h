@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "app/platform/ApplicationIcons.h"
 #include "core/clipboard/FileRecordSupport.h"
@@ -49,10 +51,15 @@ public:
     // Whether a file exists (and what it is) asked on the same workers, so that no file
     // is touched on the main thread; `done` runs later through the executor.
     void fileInfo(const std::string& path, std::function<void(FileRecordSupport::FileItemInfo)> done);
+    // A file record's card summary (type, size, missing files), worked out on the same
+    // workers; `done` runs later through the executor.
+    void fileSummary(std::vector<std::string> paths, std::function<void(FileRecordSupport::FileRecordSummary)> done);
     // Makes the thumbnail on the calling thread, without the cache.
     QImage makeThumbnail(const QString& path, bool exists, int side) const;
 
 private:
+    template <typename Result>
+    void answerLater(std::function<Result(FileSystem&)> work, std::function<void(Result)> done);
     QImage typeIcon(const QString& path, bool byNameOnly, int pixelSize) const;
 
     std::shared_ptr<ApplicationIcons> icons_;

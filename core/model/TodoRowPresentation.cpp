@@ -27,6 +27,14 @@ std::optional<TodoRowPresentation::DueStatus> dueStatusOf(const TodoItem& todo, 
     if (todo.isCompleted) {
         return TodoRowPresentation::DueStatus{"已完成", "checkmark.circle.fill"};
     }
+    return openTodoDueStatus(todo, due, calendar, kFutureDueSkeleton);
+}
+
+} // namespace
+
+std::optional<TodoRowPresentation::DueStatus> openTodoDueStatus(const TodoItem& todo, TodoDueState due,
+                                                                const Calendar& calendar,
+                                                                std::string_view futureSkeleton) {
     switch (due) {
     case TodoDueState::none:
         if (todo.priority == TodoPriority::high) {
@@ -38,13 +46,10 @@ std::optional<TodoRowPresentation::DueStatus> dueStatusOf(const TodoItem& todo, 
     case TodoDueState::overdue:
         return TodoRowPresentation::DueStatus{"已逾期", "exclamationmark.triangle.fill"};
     case TodoDueState::future:
-        return TodoRowPresentation::DueStatus{DateText::format(*todo.dueDate, kFutureDueSkeleton, calendar),
-                                              "calendar"};
+        return TodoRowPresentation::DueStatus{DateText::format(*todo.dueDate, futureSkeleton, calendar), "calendar"};
     }
     return std::nullopt;
 }
-
-} // namespace
 
 std::string todoPriorityTitle(TodoPriority priority) {
     switch (priority) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/model/TodoItem.h"
 #include "core/support/Calendar.h"
@@ -38,5 +39,12 @@ struct TodoRowPresentation {
 
 // "低", "普通", "高".
 std::string todoPriorityTitle(TodoPriority priority);
+
+// The status an open todo shows for `due`: "今天", "已逾期", its due date written by
+// the date skeleton `futureSkeleton` (always in Chinese), "高优先级" for an undated todo
+// of high priority, else none. Completion is each view's own to show.
+std::optional<TodoRowPresentation::DueStatus> openTodoDueStatus(const TodoItem& todo, TodoDueState due,
+                                                                const Calendar& calendar,
+                                                                std::string_view futureSkeleton);
 
 } // namespace tavrilune

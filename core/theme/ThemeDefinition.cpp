@@ -27,6 +27,14 @@ std::string_view rawValue(ThemeShapeStyle value) {
     return nameOf(names, value);
 }
 
+template <>
+std::optional<ThemeShapeStyle> fromRawValue<ThemeShapeStyle>(std::string_view raw) {
+    for (const ThemeShapeStyle style : {ThemeShapeStyle::rounded, ThemeShapeStyle::chamfered, ThemeShapeStyle::square}) {
+        if (rawValue(style) == raw) return style;
+    }
+    return std::nullopt;
+}
+
 std::string_view rawValue(ThemeBorderStyle value) {
     static constexpr std::array<std::string_view, 4> names = {"single", "signalCorners", "specular", "pixelBevel"};
     return nameOf(names, value);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/model/AppTheme.h"
+#include "core/support/RawValue.h"
 #include "core/theme/ThemeColor.h"
 
 namespace tavrilune {
@@ -28,6 +29,8 @@ std::string_view rawValue(ThemeButtonChrome value);
 std::string_view rawValue(ThemeBackdropStyle value);
 std::string_view rawValue(ThemeTypographyStyle value);
 std::string_view rawValue(ThemeMotionStyle value);
+template <>
+std::optional<ThemeShapeStyle> fromRawValue<ThemeShapeStyle>(std::string_view raw);
 
 struct ThemePalette {
     // The five background colours; surface solidity may make them more opaque.

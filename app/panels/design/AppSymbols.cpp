@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 
+#include "app/panels/design/ImageMemo.h"
 #include "core/theme/AppSymbolTable.h"
 
 namespace tavrilune {
@@ -125,7 +126,14 @@ QImage MaterialGlyphSource::systemSymbol(std::string_view symbolName, int pixelS
 namespace AppSymbols {
 
 QImage image(std::string_view name, double pointSize, double devicePixelRatio) {
-    return image(name, pointSize, devicePixelRatio, MaterialGlyphSource::shared());
+    // Drawing a glyph loads the icon font, and views redraw the same few symbols at
+    // every theme change and scroll: each size of a symbol is drawn once.
+    static ImageMemo drawn(4 * 1024 * 1024);
+    const QString key = QStringLiteral("%1@%2x%3")
+                            .arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())))
+                            .arg(pointSize)
+                            .arg(devicePixelRatio);
+    return drawn.get(key, [&] { return image(name, pointSize, devicePixelRatio, MaterialGlyphSource::shared()); });
 }
 
 QImage image(std::string_view name, double pointSize, double devicePixelRatio, const SymbolGlyphSource& source) {

@@ -5,8 +5,10 @@
 
 #include <QPainter>
 #include <QQuickWindow>
+#include <QSGImageNode>
 
 #include "app/panels/design/ChromePainter.h"
+#include "app/panels/design/ImageMemo.h"
 #include "app/panels/design/PanelDesign.h"
 #include "app/panels/design/PanelTheme.h"
 #include "app/panels/design/PanelThemeController.h"
@@ -30,6 +32,24 @@ void prepare(QPainter* painter) {
     painter->setRenderHint(QPainter::Antialiasing);
 }
 
+// A list shows many pieces of one size and shape, also across a theme change and back.
+ImageMemo& shadowMasks() {
+    static ImageMemo masks(16 * 1024 * 1024);
+    return masks;
+}
+
+ImageMemo& shadowPictures() {
+    static ImageMemo pictures(32 * 1024 * 1024);
+    return pictures;
+}
+
+// The named catalogue theme, else the theme in force.
+const ThemeDefinition& themeNamed(const QString& themeId) {
+    if (themeId.isEmpty()) return PanelTheme::current();
+    const auto theme = fromRawValue<AppTheme>(themeId.toStdString());
+    return theme ? ThemeCatalog::definition(*theme) : PanelTheme::current();
+}
+
 } // namespace
 
 ThemedPaintedItem::ThemedPaintedItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
@@ -46,9 +66,7 @@ void ThemedPaintedItem::setThemeId(const QString& themeId) {
 }
 
 const ThemeDefinition& ThemedPaintedItem::definition() const {
-    if (themeId_.isEmpty()) return PanelTheme::current();
-    const auto theme = fromRawValue<AppTheme>(themeId_.toStdString());
-    return theme ? ThemeCatalog::definition(*theme) : PanelTheme::current();
+    return themeNamed(themeId_);
 }
 
 bool ThemedPaintedItem::reduceTransparency() const {
@@ -126,59 +144,90 @@ bool ChromeShape::contains(const QPointF& point) const {
     return shape.contains(point);
 }
 
-ChromeShadow::ChromeShadow(QQuickItem* parent) : ThemedPaintedItem(parent) {}
+ChromeShadow::ChromeShadow(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
+    PanelThemeController& controller = PanelThemeController::shared();
+    connect(&controller, &PanelThemeController::revisionChanged, this, [this] { update(); });
+}
 
 qreal ChromeShadow::extent() const {
     return ChromePainter::shadowReach(radius_) + std::ceil(std::max(std::abs(offsetX_), std::abs(offsetY_)));
 }
 
-void ChromeShadow::paint(QPainter* painter) {
-    prepare(painter);
-    const ThemeDefinition& theme = definition();
-    const qreal margin = extent();
-    const QRectF piece = boundingRect().adjusted(margin, margin, -margin, -margin);
-    const QPainterPath shape =
-        ChromePainter::shapePath(theme, parsed(role_, PanelShapeRole::card), explicitCorner(corner_), piece);
-    paintShadow(*painter, shape);
-    // The piece itself stays clear, so a translucent surface above does not turn murky
-    // with its own shadow.
-    painter->setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    painter->fillPath(shape, Qt::black);
+void ChromeShadow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) update();
 }
 
-void ChromeShadow::paintShadow(QPainter& painter, const QPainterPath& shape) {
-    const QPainterPath cast = shape.translated(offsetX_, offsetY_);
-    if (radius_ <= 0) {
-        painter.fillPath(cast, color_);
-        return;
-    }
-    const qreal scale = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels = (boundingRect().size() * scale).toSize();
-    const QString key = QStringLiteral("%1x%2@%3 r%4 %5 %6 %7 %8 %9")
+QImage ChromeShadow::picture(qreal scale) const {
+    const QSize pixels = (QSizeF(width(), height()) * scale).toSize();
+    if (color_.alpha() == 0 || pixels.isEmpty()) return {};
+    const ThemeDefinition& theme = themeNamed(themeId_);
+    const PanelShapeRole role = parsed(role_, PanelShapeRole::card);
+    const QString key = QStringLiteral("%1x%2@%3 r%4 %5 %6 %7 %8 %9 %10")
                             .arg(pixels.width())
                             .arg(pixels.height())
                             .arg(scale)
                             .arg(radius_)
                             .arg(role_)
                             .arg(corner_)
-                            .arg(QString::fromLatin1(rawValue(definition().id).data()))
+                            .arg(QString::fromLatin1(rawValue(theme.id).data()))
                             .arg(offsetX_)
-                            .arg(offsetY_);
-    if (key != maskKey_) {
-        mask_ = ChromePainter::blurredMask(cast, pixels, scale, radius_);
-        maskKey_ = key;
+                            .arg(offsetY_)
+                            .arg(shapeStyle_);
+    const qreal margin = extent();
+    const QRectF piece = QRectF(0, 0, width(), height()).adjusted(margin, margin, -margin, -margin);
+    const QPainterPath shape =
+        shapeStyle_.isEmpty()
+            ? ChromePainter::shapePath(theme, role, explicitCorner(corner_), piece)
+            : ChromePainter::shapePath(parsed(shapeStyle_, theme.recipe.shape), role,
+                                       explicitCorner(corner_).value_or(ChromeGeometry::defaultCorner(theme.recipe.metrics, role)),
+                                       0, piece);
+    const QPainterPath cast = shape.translated(offsetX_, offsetY_);
+    return shadowPictures().get(key + QStringLiteral(" %1").arg(color_.rgba(), 8, 16), [&] {
+        QImage result(pixels, QImage::Format_ARGB32_Premultiplied);
+        result.fill(Qt::transparent);
+        QPainter painter(&result);
+        prepare(&painter);
+        if (radius_ <= 0) {
+            painter.scale(scale, scale);
+            painter.fillPath(cast, color_);
+        } else {
+            const QImage mask =
+                shadowMasks().get(key, [&] { return ChromePainter::blurredMask(cast, pixels, scale, radius_); });
+            painter.drawImage(0, 0, mask);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(result.rect(), color_);
+            painter.scale(scale, scale);
+        }
+        // The piece itself stays clear, so a translucent surface above does not turn
+        // murky with its own shadow.
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.fillPath(shape, Qt::black);
+        painter.end();
+        result.setDevicePixelRatio(scale);
+        return result;
+    });
+}
+
+QSGNode* ChromeShadow::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
+    const QImage image = window() ? picture(window()->effectiveDevicePixelRatio()) : QImage();
+    if (image.isNull()) {
+        delete oldNode;
+        return nullptr;
     }
-    // Tint the mask: keep its coverage, take the colour.
-    QImage tinted(mask_.size(), QImage::Format_ARGB32_Premultiplied);
-    tinted.fill(Qt::transparent);
-    {
-        QPainter tint(&tinted);
-        tint.drawImage(0, 0, mask_);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(tinted.rect(), color_);
+    auto* node = static_cast<QSGImageNode*>(oldNode);
+    // A new picture gets a new node, which owns its texture.
+    if (node == nullptr || image.cacheKey() != shownPicture_) {
+        delete node;
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setTexture(window()->createTextureFromImage(image));
+        node->setFiltering(QSGTexture::Linear);
+        shownPicture_ = image.cacheKey();
     }
-    tinted.setDevicePixelRatio(scale);
-    painter.drawImage(QPointF(0, 0), tinted);
+    node->setRect(boundingRect());
+    return node;
 }
 
 } // namespace tavrilune

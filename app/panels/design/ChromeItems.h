@@ -191,10 +191,13 @@ private:
 // The drop shadow of a piece: soft when `radius` is positive, a hard offset copy of the
 // shape when it is 0; never inside the piece itself. A surface casts a shadow as
 // strong as it is opaque, so callers scale `color`'s alpha by their fill's. It reaches
-// `extent` beyond the piece; place it with anchors.margins: -extent.
-class ChromeShadow : public ThemedPaintedItem {
+// `extent` beyond the piece; place it with anchors.margins: -extent. The picture is
+// made once for every piece of one size, shape and colour and then only shown, so a
+// list of cards paints no shadow when it scrolls or takes another theme.
+class ChromeShadow : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(QString themeId READ themeId WRITE setThemeId NOTIFY changed)
     Q_PROPERTY(QString role READ role WRITE setRole NOTIFY changed)
     Q_PROPERTY(qreal corner READ corner WRITE setCorner NOTIFY changed)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
@@ -202,40 +205,60 @@ class ChromeShadow : public ThemedPaintedItem {
     Q_PROPERTY(qreal offsetX READ offsetX WRITE setOffsetX NOTIFY changed)
     Q_PROPERTY(qreal offsetY READ offsetY WRITE setOffsetY NOTIFY changed)
     Q_PROPERTY(qreal extent READ extent NOTIFY changed)
+    // A shape style ("rounded", "chamfered", "square") for a piece whose outline does not
+    // follow the theme, such as a round badge; empty: the theme's.
+    Q_PROPERTY(QString shapeStyle READ shapeStyle WRITE setShapeStyle NOTIFY changed)
 
 public:
     explicit ChromeShadow(QQuickItem* parent = nullptr);
-    void paint(QPainter* painter) override;
 
+    QString themeId() const { return themeId_; }
+    void setThemeId(const QString& themeId) { store(themeId_, themeId); }
     QString role() const { return role_; }
-    void setRole(const QString& role) { if (store(role_, role)) Q_EMIT changed(); }
+    void setRole(const QString& role) { store(role_, role); }
     qreal corner() const { return corner_; }
-    void setCorner(qreal corner) { if (store(corner_, corner)) Q_EMIT changed(); }
+    void setCorner(qreal corner) { store(corner_, corner); }
     QColor color() const { return color_; }
-    void setColor(const QColor& color) { if (store(color_, color)) Q_EMIT changed(); }
+    void setColor(const QColor& color) { store(color_, color); }
     qreal radius() const { return radius_; }
-    void setRadius(qreal radius) { if (store(radius_, radius)) Q_EMIT changed(); }
+    void setRadius(qreal radius) { store(radius_, radius); }
     qreal offsetX() const { return offsetX_; }
-    void setOffsetX(qreal offset) { if (store(offsetX_, offset)) Q_EMIT changed(); }
+    void setOffsetX(qreal offset) { store(offsetX_, offset); }
     qreal offsetY() const { return offsetY_; }
-    void setOffsetY(qreal offset) { if (store(offsetY_, offset)) Q_EMIT changed(); }
+    void setOffsetY(qreal offset) { store(offsetY_, offset); }
     qreal extent() const;
+    QString shapeStyle() const { return shapeStyle_; }
+    void setShapeStyle(const QString& style) { store(shapeStyle_, style); }
 
 Q_SIGNALS:
     void changed();
 
-private:
-    void paintShadow(QPainter& painter, const QPainterPath& shape);
+protected:
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
+private:
+    template <typename T>
+    void store(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        update();
+        Q_EMIT changed();
+    }
+    // The shared picture of this shadow at `scale` pixels per point; null when nothing
+    // shows.
+    QImage picture(qreal scale) const;
+
+    QString themeId_;
     QString role_ = QStringLiteral("card");
     qreal corner_ = -1;
     QColor color_ = Qt::transparent;
     qreal radius_ = 0;
     qreal offsetX_ = 0;
     qreal offsetY_ = 0;
-    // The blurred mask depends only on the geometry, so colour changes reuse it.
-    QImage mask_;
-    QString maskKey_;
+    QString shapeStyle_;
+    // Which picture the node shows; touched only while the scene graph syncs.
+    qint64 shownPicture_ = 0;
 };
 
 } // namespace tavrilune

@@ -59,6 +59,10 @@ QFont ControlStyle::systemFont(double size, const QString& weight) const {
     return PanelDesign::font({std::nullopt, size, weightNamed(weight), DesignFontDesign::standard, false});
 }
 
+QFont ControlStyle::monospacedFont(double size, const QString& weight) const {
+    return PanelDesign::font({std::nullopt, size, weightNamed(weight), DesignFontDesign::monospaced, false});
+}
+
 QFont ControlStyle::themeOptionTitleFont(const QString& themeId) const {
     return PanelDesign::font(SettingsControlStyles::themeOptionTitleFont(catalogueTheme(themeId).recipe.typography));
 }

@@ -25,6 +25,8 @@ public:
     Q_INVOKABLE QFont kitFont(double size, const QString& weight = QStringLiteral("medium")) const;
     // The system text face in every theme (number fields, field hints).
     Q_INVOKABLE QFont systemFont(double size, const QString& weight = QStringLiteral("regular")) const;
+    // The system's monospaced face, for texts such as colour codes.
+    Q_INVOKABLE QFont monospacedFont(double size, const QString& weight = QStringLiteral("regular")) const;
     // The title font of a theme picker card, from that theme's typography.
     Q_INVOKABLE QFont themeOptionTitleFont(const QString& themeId) const;
     // The control corner less `inset`, never negative.

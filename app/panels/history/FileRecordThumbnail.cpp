@@ -13,14 +13,14 @@ FileRecordThumbnail::FileRecordThumbnail(QQuickItem* parent) : QQuickPaintedItem
 void FileRecordThumbnail::setRecordId(const QString& recordId) {
     if (recordId_ == recordId) return;
     recordId_ = recordId;
-    load();
+    loadSoon_.request();
     Q_EMIT recordChanged();
 }
 
 void FileRecordThumbnail::setPaths(const QStringList& paths) {
     if (paths_ == paths) return;
     paths_ = paths;
-    load();
+    loadSoon_.request();
     Q_EMIT recordChanged();
 }
 
@@ -37,7 +37,7 @@ void FileRecordThumbnail::componentComplete() {
 }
 
 // The thumbnail belongs to the record identity: a new id starts over, the same id keeps
-// what it has. Waits until QML has set both properties.
+// what it has.
 void FileRecordThumbnail::load() {
     if (!isComponentComplete() || recordId_ == loadedRecordId_) {
         return;

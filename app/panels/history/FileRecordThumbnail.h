@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/panels/history/CoalescedCall.h"
+
 namespace tavrilune {
 
 // The thumbnail of a file record's first file, fitted with its aspect kept and clipped
@@ -50,9 +52,10 @@ private:
     QStringList paths_;
     qreal cornerRadius_ = 6;
     QString loadedRecordId_;
-    bool loadPending_ = false;
     quint64 generation_ = 0;
     QImage thumbnail_;
+    // A new record sets its id and its paths one after the other.
+    CoalescedCall loadSoon_{*this, [this] { load(); }};
 };
 
 } // namespace tavrilune

@@ -4,99 +4,14 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <QVariantList>
-#include <QVariantMap>
-
-#include "core/support/Text.h"
+#include <QStringList>
 
 namespace tavrilune {
 
 namespace {
 
-// Long texts reach QML cut to what a card can show.
-constexpr std::size_t kShownGraphemes = 240;
-
 QString qString(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-QVariant optionalString(const std::optional<std::string>& text) {
-    return text ? QVariant(qString(*text)) : QVariant();
-}
-
-QVariant optionalDate(const std::optional<Date>& date) {
-    return date ? QVariant(date->secondsSince1970) : QVariant();
-}
-
-QVariantMap recordCard(const ClipboardRecord& record) {
-    return QVariantMap{
-        {"id", qString(record.id.uuidString())},
-        {"kind", qString(std::string(rawValue(record.kind)))},
-        {"preview", qString(Text::graphemePrefix(record.preview, kShownGraphemes))},
-        {"urlString", optionalString(record.urlString)},
-        {"imagePath", optionalString(record.imagePath)},
-        {"sourceApplicationName", optionalString(record.sourceApplicationName)},
-        {"sourceApplicationBundleIdentifier", optionalString(record.sourceApplicationBundleIdentifier)},
-        {"createdAt", record.createdAt.secondsSince1970},
-        {"lastUsedAt", optionalDate(record.lastUsedAt)},
-        {"isFavorite", record.isFavorite()},
-        {"textLength", record.text ? static_cast<qint64>(record.text->size()) : qint64(0)},
-    };
-}
-
-QVariantMap todoCard(const TodoItem& todo) {
-    return QVariantMap{
-        {"id", qString(todo.id.uuidString())},
-        {"title", qString(Text::graphemePrefix(todo.title, kShownGraphemes))},
-        {"detail", qString(Text::graphemePrefix(todo.detail, kShownGraphemes))},
-        {"isCompleted", todo.isCompleted},
-        {"categoryPath", qString(todo.categoryPath)},
-        {"priority", qString(std::string(rawValue(todo.priority)))},
-        {"dueDate", optionalDate(todo.dueDate)},
-        {"createdAt", todo.createdAt.secondsSince1970},
-    };
-}
-
-QVariantMap qrCodeCard(const QRCodeRecord& code) {
-    return QVariantMap{
-        {"id", qString(code.id.uuidString())},
-        {"content", qString(Text::graphemePrefix(code.content, kShownGraphemes))},
-        {"imagePath", qString(code.imagePath)},
-        {"createdAt", code.createdAt.secondsSince1970},
-    };
-}
-
-QVariantMap groupCard(const ClipboardGroupSummary& summary) {
-    QVariantList previews;
-    for (const ClipboardRecord& record : summary.previewRecords) {
-        previews.append(recordCard(record));
-    }
-    return QVariantMap{
-        {"id", qString(summary.group.id.uuidString())},
-        {"name", qString(summary.group.name)},
-        {"colorIndex", static_cast<qint64>(summary.group.colorIndex)},
-        {"memberCount", static_cast<qint64>(summary.memberCount)},
-        {"previewRecords", previews},
-    };
-}
-
-QVariantMap card(const HistoryPanelItem& item) {
-    if (const ClipboardRecord* record = item.asRecord()) {
-        return recordCard(*record);
-    }
-    if (const TodoItem* todo = item.asTodo()) {
-        return todoCard(*todo);
-    }
-    if (const QRCodeRecord* code = item.asQRCode()) {
-        return qrCodeCard(*code);
-    }
-    if (const ClipboardGroupSummary* summary = item.asGroup()) {
-        return groupCard(*summary);
-    }
-    const HistoryPanelItem::Member& member = *item.asMember();
-    QVariantMap result = recordCard(member.record);
-    result.insert("groupID", qString(member.groupID.uuidString()));
-    return result;
 }
 
 const char* caseName(const HistoryPanelItemID& id) {
@@ -156,7 +71,12 @@ std::optional<HistoryPanelItemID> itemIDForKey(const QString& key) {
     return std::nullopt;
 }
 
-HistoryItemListModel::HistoryItemListModel(QObject* parent) : QAbstractListModel(parent) {}
+HistoryItemListModel::HistoryItemListModel(QObject* parent)
+    : QAbstractListModel(parent), values_(std::make_shared<SystemClock>(), Calendar::current()) {}
+
+void HistoryItemListModel::setCardTime(std::shared_ptr<const Clock> clock, Calendar calendar) {
+    values_ = HistoryCardValues(std::move(clock), std::move(calendar));
+}
 
 int HistoryItemListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(items_.size());
@@ -170,7 +90,7 @@ QVariant HistoryItemListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case keyRole: return itemKey(item.id());
     case itemCaseRole: return QString::fromLatin1(caseName(item.id()));
-    case cardRole: return card(item);
+    case cardRole: return values_.card(item);
     case checkStateRole: return checkState(item);
     case groupColorsRole: return groupColors(item);
     default: return {};

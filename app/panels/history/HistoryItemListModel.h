@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/panels/history/HistoryCardValues.h"
 #include "core/history/HistoryPanelItem.h"
 
 namespace tavrilune {
@@ -21,8 +23,8 @@ std::optional<HistoryPanelItemID> itemIDForKey(const QString& key);
 // The cards a history panel shows, as the list QML draws. It owns the displayed items.
 // A new list is applied as a keyed difference (rows removed, moved, inserted, changed),
 // never as a reset, so that a capture inserts one row at the top, a further page
-// appends, and the delegates and previews of the other cards survive. No role hands a
-// record's full text to QML: cards show previews.
+// appends, and the delegates and previews of the other cards survive. The card role is
+// the card's value (HistoryCardValues), which never holds a record's full text.
 class HistoryItemListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -41,6 +43,9 @@ public:
 
     explicit HistoryItemListModel(QObject* parent = nullptr);
 
+    // The clock and calendar of the cards' ages and due dates; the system's by default.
+    void setCardTime(std::shared_ptr<const Clock> clock, Calendar calendar);
+
     const std::vector<HistoryPanelItem>& items() const { return items_; }
 
     // Makes the list that of `rebuilt`, whose absent items stand for the equal cards
@@ -58,6 +63,7 @@ private:
     void dropExtraRows(std::size_t count);
 
     std::vector<HistoryPanelItem> items_;
+    HistoryCardValues values_;
 };
 
 } // namespace tavrilune

@@ -32,6 +32,7 @@ HistoryPanelViewModel::HistoryPanelViewModel(AppState& appState, Services servic
     }
     connect(folderGrid_, &FolderGridState::changed, this, &HistoryPanelViewModel::folderGridChanged);
     installFolderGridCallbacks();
+    items_->setCardTime(services_.clock, services_.calendar);
     items_->checkState = [this](const HistoryPanelItem& item) {
         return isMultiSelecting_ && item.record() ? QVariant(isChecked(item)) : QVariant();
     };

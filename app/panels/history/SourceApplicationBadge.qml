@@ -4,7 +4,8 @@ import Tavrilune.Design
 import Tavrilune.History
 
 // The application a record came from: its icon (the "app" symbol without one) and its
-// name, with the name or a note that none was recorded as the tooltip.
+// name, with the name or a note that none was recorded as the tooltip. The name elides
+// to keep the badge within `availableWidth`.
 Row {
     id: badge
 
@@ -12,6 +13,7 @@ Row {
     property string identity
     property color color: Theme.textMuted
     property font font: Theme.labelFont
+    property real availableWidth: Infinity
 
     spacing: 4
 
@@ -38,6 +40,7 @@ Row {
     Text {
         objectName: "sourceApplicationName"
         anchors.verticalCenter: parent.verticalCenter
+        width: Math.max(0, Math.min(implicitWidth, badge.availableWidth - 13 - badge.spacing))
         text: badge.sourceName !== "" ? badge.sourceName : "未知来源"
         color: badge.color
         font: badge.font

@@ -1,0 +1,46 @@
+import QtQuick
+import Tavrilune.Design
+import Tavrilune.History
+
+// The inside of any history card, chosen by the item's case: a record or folder member,
+// a todo, a QR code or a folder. It fills the frame its host gives it and has no input
+// of its own.
+Item {
+    id: root
+
+    // The list model's card value and item case of the item.
+    property var card: ({})
+    property string itemCase: "record"
+    // A folder card's popover is open.
+    property bool isFolderOpen: false
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: root.itemCase === "todo" ? todoContent
+                       : root.itemCase === "qrCode" ? qrCodeContent
+                       : root.itemCase === "group" ? groupContent : recordContent
+    }
+
+    Component {
+        id: recordContent
+        HistoryCardContent { card: root.card }
+    }
+
+    Component {
+        id: todoContent
+        TodoCardContent { card: root.card }
+    }
+
+    Component {
+        id: qrCodeContent
+        QRCodeCardContent { card: root.card }
+    }
+
+    Component {
+        id: groupContent
+        GroupCardContent {
+            card: root.card
+            isExpanded: root.isFolderOpen
+        }
+    }
+}
