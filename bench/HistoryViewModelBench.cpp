@@ -65,6 +65,7 @@ public:
     void clearContents() override {}
     bool writeItems(const std::vector<PasteboardItem>&) override { return false; }
     bool writeFileURLs(const std::vector<std::string>&) override { return false; }
+    bool writeImage(const PasteboardImage&) override { return false; }
 };
 
 class NoThemes final : public ThemeApplier {

@@ -15,7 +15,6 @@
 #include "core/clipboard/ClipboardRecordFactory.h"
 #include "core/clipboard/FileRecordSupport.h"
 #include "core/clipboard/PasteboardTypes.h"
-#include "core/support/PNGEncoder.h"
 #include "core/support/Text.h"
 
 namespace tavrilune {
@@ -455,9 +454,19 @@ bool ClipboardCoordinator::writeImage(const QImage& image, const ClipboardWriteP
     // Rows of 32-bit pixels carry no padding.
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     const std::span pixels(rgba.constBits(), static_cast<std::size_t>(rgba.sizeInBytes()));
-    const std::optional<PasteboardBytes> png = PNGEncoder::encodeRGBA(
-        pixels, static_cast<std::uint32_t>(rgba.width()), static_cast<std::uint32_t>(rgba.height()));
-    return png && writePNG(*png, policy);
+    const auto width = static_cast<std::uint32_t>(rgba.width());
+    const auto height = static_cast<std::uint32_t>(rgba.height());
+    if (const std::optional<PasteboardBytes> png = dependencies_.encodePNG(pixels, width, height)) {
+        return writePNG(*png, policy);
+    }
+    Pasteboard& board = *dependencies_.pasteboard;
+    board.clearContents();
+    if (!board.writeImage(PasteboardImage{width, height, PasteboardBytes(pixels.begin(), pixels.end())})) {
+        return false;
+    }
+    // Without PNG bytes there is no content hash to know an echo of this write by.
+    didWrite(policy, std::nullopt);
+    return true;
 }
 
 bool ClipboardCoordinator::writeRecord(const ClipboardRecord& record, const ClipboardWritePolicy& policy) {

@@ -18,6 +18,7 @@
 #include "core/support/Clock.h"
 #include "core/support/Date.h"
 #include "core/support/FileSystem.h"
+#include "core/support/PNGEncoder.h"
 
 class QImage;
 
@@ -55,12 +56,18 @@ public:
     // How long a capture equal to this program's own last write counts as its echo.
     static constexpr double ownWriteEchoSeconds = 2.0;
 
+    // Straight-alpha RGBA rows, top to bottom without padding, as PNG; nothing when no PNG
+    // can be made of them.
+    using PNGEncoding = std::function<std::optional<PasteboardBytes>(std::span<const std::uint8_t> rgba,
+                                                                     std::uint32_t width, std::uint32_t height)>;
+
     struct Dependencies {
         std::shared_ptr<Pasteboard> pasteboard;
         std::shared_ptr<WindowServer> windowServer;
         std::shared_ptr<Scheduler> scheduler;
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<FileSystem> fileSystem;
+        PNGEncoding encodePNG = PNGEncoder::encodeRGBA;
     };
 
     // `ownBundleIdentifier` is how the window server names this program. Maintenance
@@ -87,7 +94,9 @@ public:
     // the policy applied and true returned. A refused write leaves the clipboard empty.
     bool writeString(std::string_view text, const ClipboardWritePolicy& policy);
     bool writePNG(const PasteboardBytes& png, const ClipboardWritePolicy& policy);
-    // The image encoded as PNG; false for an image that cannot be encoded.
+    // The image encoded as PNG, as writePNG writes it; an image of which no PNG can be
+    // made goes on the clipboard as it is, for the toolkit to offer in the formats it
+    // can make of it. False for a null image.
     bool writeImage(const QImage& image, const ClipboardWritePolicy& policy);
     // Text and links as text; an image from its file, with the whole clipboard it was
     // copied from when a snapshot was kept ("<hash>.source.<ext>" plus its

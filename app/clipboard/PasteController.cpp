@@ -23,7 +23,8 @@ void PasteController::dropPendingPaste() {
 }
 
 void PasteController::paste(const ClipboardRecord& record, std::optional<RunningApplication> target,
-                            std::string source, std::function<void(Result)> completion) {
+                            std::string source, std::optional<double> inputEventTime,
+                            std::function<void(Result)> completion) {
     // The earlier paste ends without a result, and its strokes are never typed.
     dropPendingPaste();
 
@@ -35,7 +36,7 @@ void PasteController::paste(const ClipboardRecord& record, std::optional<Running
     start.target = target && target->bundleIdentifier ? *target->bundleIdentifier : "-";
     start.frontmostBefore = front && front->bundleIdentifier ? *front->bundleIdentifier : "-";
     start.wasActive = front.has_value() && front->bundleIdentifier == ownBundleIdentifier_;
-    start.inputEventTime = windows.currentInputEventTime();
+    start.inputEventTime = inputEventTime;
     auto trace = std::make_shared<PasteTrace>(std::move(start), dependencies_.clock, log_);
 
     if (!writer_.writeRecord(record, ClipboardWritePolicy::ignore())) {

@@ -63,8 +63,16 @@ public:
     // activation wait or the strokes end; never when a newer paste starts while this one
     // waits.
     // `source` tags the caller in the trace ("quickAction", "menu", ...).
+    // `inputEventTime` is when the key press or left-button event that started the paste
+    // arrived, as currentInputEventTime() read it while that input was handled; none for
+    // a paste no such input started (a timer's, say).
     void paste(const ClipboardRecord& record, std::optional<RunningApplication> target, std::string source,
-               std::function<void(Result)> completion);
+               std::optional<double> inputEventTime, std::function<void(Result)> completion);
+
+    // When the input being handled now arrived, if it is a key press or a left-button
+    // event: what a paste started from this input is traced from, even one that waits
+    // for something before it starts.
+    std::optional<double> currentInputEventTime() { return dependencies_.windowServer->currentInputEventTime(); }
 
     // What the user is told after a paste; nothing for a paste that went through.
     static std::optional<std::string> message(const Result& result);

@@ -12,8 +12,14 @@ std::shared_ptr<SourceApplicationIconCache>& sharedSlot() {
 } // namespace
 
 SourceApplicationIconCache::SourceApplicationIconCache(std::shared_ptr<ApplicationIcons> icons,
-                                                       std::shared_ptr<MainExecutor> executor)
-    : icons_(std::move(icons)), executor_(std::move(executor)) {}
+                                                       std::shared_ptr<MainExecutor> executor,
+                                                       SerialRunner runSerially)
+    : icons_(std::move(icons)), executor_(std::move(executor)), runSerially_(std::move(runSerially)) {
+    if (!runSerially_) {
+        queue_ = std::make_unique<SerialQueue>("local.tavrilune.application-icons");
+        runSerially_ = [queue = queue_.get()](std::function<void()> job) { queue->async(std::move(job)); };
+    }
+}
 
 SourceApplicationIconCache* SourceApplicationIconCache::shared() { return sharedSlot().get(); }
 
@@ -29,7 +35,7 @@ QImage SourceApplicationIconCache::cachedIcon(const std::string& identity) const
 
 void SourceApplicationIconCache::icon(const std::string& identity, std::stop_token stop,
                                       std::function<void(QImage)> done) {
-    queue_.async([this, identity, stop = std::move(stop), done = std::move(done)]() mutable {
+    runSerially_([this, identity, stop = std::move(stop), done = std::move(done)]() mutable {
         QImage image;
         if (!stop.stop_requested()) {
             image = cachedIcon(identity);

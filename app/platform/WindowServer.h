@@ -51,8 +51,9 @@ public:
     virtual std::unique_ptr<ActivationObservation> observeActivations(
         std::function<void(const RunningApplication&)> handler) = 0;
 
-    // When the user input being handled arrived (a key press or a mouse button), in
-    // seconds of the monotonic clock; nothing when no input is known.
+    // When the user input being handled now arrived, in seconds of the monotonic clock,
+    // if it is a key press or a left-button press or release; nothing while any other key
+    // or button event, or a timer, is handled.
     virtual std::optional<double> currentInputEventTime() = 0;
 };
 

@@ -35,6 +35,17 @@ private:
     std::vector<Representation> representations_;
 };
 
+// A picture handed to the pasteboard as it is, for the platform to offer in whatever
+// formats it can make of it: 8-bit RGBA pixels, straight alpha, rows top to bottom
+// without padding.
+struct PasteboardImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    PasteboardBytes rgba;
+
+    friend bool operator==(const PasteboardImage&, const PasteboardImage&) = default;
+};
+
 // The system clipboard as the clipboard engine uses it. Type names are the
 // pasteboard's own spellings (see PasteboardTypes.h). Items are addressed by their
 // position; a position past the current items reads as nothing. Reads are not const:
@@ -69,6 +80,7 @@ public:
     // Each writes its objects in one call and answers whether the pasteboard took them.
     virtual bool writeItems(const std::vector<PasteboardItem>& items) = 0;
     virtual bool writeFileURLs(const std::vector<std::string>& paths) = 0;
+    virtual bool writeImage(const PasteboardImage& image) = 0;
 };
 
 } // namespace tavrilune

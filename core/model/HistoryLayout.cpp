@@ -50,10 +50,10 @@ CardAnchor fromJson<CardAnchor>(const JsonValue& value) {
     return Json::readRawValue<CardAnchor>(value, "CardAnchor");
 }
 
-JsonValue toJson(const ClipboardCardPresentation& presentation) {
-    return JsonValue{{"width", presentation.width},
-                     {"height", presentation.height},
-                     {"kindBadgeAnchor", toJson(presentation.kindBadgeAnchor)}};
+OrderedJsonValue toJson(const ClipboardCardPresentation& presentation) {
+    return OrderedJsonValue{{"width", presentation.width},
+                            {"height", presentation.height},
+                            {"kindBadgeAnchor", std::string(rawValue(presentation.kindBadgeAnchor))}};
 }
 
 template <>

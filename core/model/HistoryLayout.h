@@ -44,8 +44,8 @@ struct ClipboardCardPresentation {
     friend bool operator==(const ClipboardCardPresentation&, const ClipboardCardPresentation&) = default;
 };
 
-// {"width", "height", "kindBadgeAnchor"}, all required.
-JsonValue toJson(const ClipboardCardPresentation& presentation);
+// {"width", "height", "kindBadgeAnchor"}, written in that order; all required when read.
+OrderedJsonValue toJson(const ClipboardCardPresentation& presentation);
 template <>
 ClipboardCardPresentation fromJson<ClipboardCardPresentation>(const JsonValue& value);
 

@@ -149,8 +149,8 @@ PanelScreenFrame PanelPresentation::frame(const PanelScreenFrame& screen) const 
     return screen;
 }
 
-JsonValue toJson(const PanelPresentation& presentation) {
-    return JsonValue{{"edge", toJson(presentation.edge)},
+OrderedJsonValue toJson(const PanelPresentation& presentation) {
+    return OrderedJsonValue{{"edge", std::string(rawValue(presentation.edge))},
                      {"visibleFraction", presentation.visibleFraction},
                      {"minimumLength", presentation.minimumLength},
                      {"maximumLength", presentation.maximumLength}};

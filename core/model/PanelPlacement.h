@@ -107,8 +107,9 @@ struct PanelPresentation {
     friend bool operator==(const PanelPresentation&, const PanelPresentation&) = default;
 };
 
-// {"edge", "visibleFraction", "minimumLength", "maximumLength"}, all required.
-JsonValue toJson(const PanelPresentation& presentation);
+// {"edge", "visibleFraction", "minimumLength", "maximumLength"}, written in that order;
+// all required when read.
+OrderedJsonValue toJson(const PanelPresentation& presentation);
 template <>
 PanelPresentation fromJson<PanelPresentation>(const JsonValue& value);
 

@@ -14,8 +14,8 @@ Date readDate(const JsonValue& value, std::string_view what) {
 
 } // namespace
 
-JsonValue toJson(const QRCodeRecord& record) {
-    JsonValue object = JsonValue::object();
+OrderedJsonValue toJson(const QRCodeRecord& record) {
+    OrderedJsonValue object = OrderedJsonValue::object();
     object["id"] = record.id.uuidString();
     object["content"] = record.content;
     object["imagePath"] = record.imagePath;

@@ -23,11 +23,12 @@ struct QRCodeRecord {
     friend bool operator==(const QRCodeRecord&, const QRCodeRecord&) = default;
 };
 
-// {"id", "content", "imagePath", "sourceRecordID", "createdAt"}: the id as upper-case
-// UUID text, the date as ISO 8601 UTC in whole seconds. An absent source is left out; on reading, a
-// missing or null source is absent, while a source that is not UUID text is refused.
-// Unknown keys are ignored. Throws JsonDecodingError; nothing is partly decoded.
-JsonValue toJson(const QRCodeRecord& record);
+// {"id", "content", "imagePath", "sourceRecordID", "createdAt"}, written in that order:
+// the id as upper-case UUID text, the date as ISO 8601 UTC in whole seconds. An absent
+// source is left out; on reading, a missing or null source is absent, while a source that
+// is not UUID text is refused. Unknown keys are ignored. Throws JsonDecodingError;
+// nothing is partly decoded.
+OrderedJsonValue toJson(const QRCodeRecord& record);
 template <>
 QRCodeRecord fromJson<QRCodeRecord>(const JsonValue& value);
 

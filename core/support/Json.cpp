@@ -61,28 +61,31 @@ void writeDouble(std::string& out, double value)
     out.append(buffer, result.ptr);
 }
 
-void writeValue(std::string& out, const JsonValue& value)
+// Object keys come out in the container's own order: sorted for JsonValue, as inserted
+// for OrderedJsonValue.
+template <typename Value>
+void writeValue(std::string& out, const Value& value)
 {
     switch (value.type()) {
-    case JsonValue::value_t::null:
+    case Value::value_t::null:
         out += "null";
         return;
-    case JsonValue::value_t::boolean:
-        out += value.get<bool>() ? "true" : "false";
+    case Value::value_t::boolean:
+        out += value.template get<bool>() ? "true" : "false";
         return;
-    case JsonValue::value_t::number_integer:
-        out += std::to_string(value.get<std::int64_t>());
+    case Value::value_t::number_integer:
+        out += std::to_string(value.template get<std::int64_t>());
         return;
-    case JsonValue::value_t::number_unsigned:
-        out += std::to_string(value.get<std::uint64_t>());
+    case Value::value_t::number_unsigned:
+        out += std::to_string(value.template get<std::uint64_t>());
         return;
-    case JsonValue::value_t::number_float:
-        writeDouble(out, value.get<double>());
+    case Value::value_t::number_float:
+        writeDouble(out, value.template get<double>());
         return;
-    case JsonValue::value_t::string:
-        writeString(out, value.get_ref<const std::string&>());
+    case Value::value_t::string:
+        writeString(out, value.template get_ref<const std::string&>());
         return;
-    case JsonValue::value_t::array: {
+    case Value::value_t::array: {
         out += '[';
         bool first = true;
         for (const auto& element : value) {
@@ -94,7 +97,7 @@ void writeValue(std::string& out, const JsonValue& value)
         out += ']';
         return;
     }
-    case JsonValue::value_t::object: {
+    case Value::value_t::object: {
         out += '{';
         bool first = true;
         for (const auto& [key, element] : value.items()) {
@@ -108,8 +111,8 @@ void writeValue(std::string& out, const JsonValue& value)
         out += '}';
         return;
     }
-    case JsonValue::value_t::binary:
-    case JsonValue::value_t::discarded:
+    case Value::value_t::binary:
+    case Value::value_t::discarded:
         break;
     }
     throw JsonEncodingError("cannot write a binary or discarded value as JSON");
@@ -179,6 +182,13 @@ bool isInteger(const JsonValue& value)
 namespace Json {
 
 std::string write(const JsonValue& value)
+{
+    std::string out;
+    writeValue(out, value);
+    return out;
+}
+
+std::string write(const OrderedJsonValue& value)
 {
     std::string out;
     writeValue(out, value);

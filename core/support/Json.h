@@ -16,6 +16,9 @@ namespace tavrilune {
 class Uuid;
 
 using JsonValue = nlohmann::json;
+// An object that keeps its keys in the order they were inserted, for the few forms whose
+// key order is fixed by their own definition rather than sorted.
+using OrderedJsonValue = nlohmann::ordered_json;
 
 // A stored form that cannot be read: wrong type, out of range, missing key, bad syntax.
 class JsonDecodingError : public std::runtime_error {
@@ -42,6 +45,8 @@ inline constexpr int maxNestingDepth = 512;
 // any other as the shortest text that reads back as the same double. NaN and
 // infinities throw JsonEncodingError, and so does a string that is not valid UTF-8.
 std::string write(const JsonValue& value);
+// The same text with the keys of every object in the order they were inserted.
+std::string write(const OrderedJsonValue& value);
 
 // Parses a complete JSON text; trailing content, comments, invalid UTF-8 and nesting
 // deeper than maxNestingDepth are errors. Throws JsonDecodingError.

@@ -267,6 +267,26 @@ TEST_F(X11ClipboardTest, OwnWritesReachOtherClientsAndAreCapturedOnlyAsTheirPoli
         << "read back from this program's own data";
 }
 
+TEST_F(X11ClipboardTest, ImageNoPNGCouldBeMadeOfReachesOtherClientsAsAnImage) {
+    ClipboardCoordinator::Dependencies dependencies{pasteboard, windows, scheduler, clock, files};
+    dependencies.encodePNG = [](std::span<const std::uint8_t>, std::uint32_t, std::uint32_t) {
+        return std::optional<PasteboardBytes>();
+    };
+    coordinator = std::make_unique<ClipboardCoordinator>(std::move(dependencies), "local.tavrilune",
+                                                         [](DiagnosticLogLevel, std::string_view) {});
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.fill(qRgba(0, 128, 255, 255));
+    image.setPixel(1, 1, qRgba(200, 0, 0, 100));
+
+    ASSERT_TRUE(writeOnceQtIsCurrent([&] { return coordinator->writeImage(image, ClipboardWritePolicy::ignore()); }));
+    const std::string png = readByAnotherClient("image/png");
+    const QImage read = QImage::fromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG")
+                            .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(read.size(), image.size());
+    EXPECT_EQ(read.pixel(0, 0), image.pixel(0, 0));
+    EXPECT_EQ(read.pixel(1, 1), image.pixel(1, 1));
+}
+
 TEST_F(X11ClipboardTest, FileListWrittenHereReadsBackAsTheSameFiles) {
     const auto first = writeFile("a b#.txt", {'a'});
     const auto second = writeFile("文件.txt", {'b'});

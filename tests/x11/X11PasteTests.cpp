@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <QKeyEvent>
 #include <QProcess>
+#include <QWindow>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "app/platform/linux/X11KeySynthesizer.h"
 #include "app/platform/linux/X11Pasteboard.h"
 #include "app/platform/linux/X11WindowServer.h"
+#include "app/platform/linux/XcbGlobalHotKeyBackend.h"
 #include "tests/app/clipboard/ClipboardTestSupport.h"
 #include "tests/core/storage/StorageTestSupport.h"
 #include "tests/x11/ClipboardPeer.h"
@@ -80,7 +83,7 @@ protected:
 
     void paste(const std::string& text, const RunningApplication& target) {
         controller->paste(ClipboardRecord::fixture(Uuid{}, ClipboardKind::text, text, text), target, "test",
-                          [this](Result result) { results.push_back(result); });
+                          std::nullopt, [this](Result result) { results.push_back(result); });
     }
 
     testing::TemporaryFolder folder;
@@ -194,7 +197,7 @@ TEST_F(X11PasteTest, NewerPasteDuringTheKeyWaitTypesOnceAndTheOlderOneEndsSilent
 
     holdHotKey();
     controller->paste(ClipboardRecord::fixture(Uuid{}, ClipboardKind::text, "older", "older"), *field, "first",
-                      [this](Result result) { results.push_back(result); });
+                      std::nullopt, [this](Result result) { results.push_back(result); });
     paste("newer", *field);
     releaseHotKey();
 
@@ -251,6 +254,50 @@ TEST_F(X11PasteTest, FocusTakenByAnotherWindowDuringTheKeyWaitGetsNoStrokes) {
     EXPECT_THAT(traces[0], HasSubstr(" focusMoved="));
     EXPECT_FALSE(other->hasLine("text:not for the other"));
     EXPECT_FALSE(target->hasLine("text:not for the other"));
+}
+
+// The input a paste is traced from is the one being handled: a key press in one of this
+// program's windows while it is handled and until something else is, a hot key's press
+// while its action starts, and nothing once a timer fires.
+TEST_F(X11PasteTest, InputBeingHandledIsAKeyPressOrAHotKeyButNeverATimer) {
+    struct KeyWatch final : QObject {
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F12) {
+                atPress.push_back(server->currentInputEventTime());
+            }
+            return false;
+        }
+        X11WindowServer* server = nullptr;
+        std::vector<std::optional<double>> atPress;
+    } watch;
+    watch.server = windows.get();
+    QWindow window;
+    window.resize(120, 80);
+    window.installEventFilter(&watch);
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(processEventsUntil([&] { return window.isActive(); }));
+
+    holdHotKey();
+    ASSERT_TRUE(processEventsUntil([&] { return !watch.atPress.empty(); }));
+    EXPECT_TRUE(watch.atPress.front().has_value()) << "a key press of this program's window";
+    EXPECT_TRUE(windows->currentInputEventTime().has_value()) << "until something else is handled";
+    std::optional<std::optional<double>> atTimer;
+    const auto task = scheduler->schedule(0, [&] { atTimer = windows->currentInputEventTime(); });
+    ASSERT_TRUE(processEventsUntil([&] { return atTimer.has_value(); }));
+    EXPECT_EQ(*atTimer, std::nullopt) << "a timer's job was started by no input";
+    releaseHotKey();
+    window.close();
+
+    const auto hotKeys = std::make_shared<XcbGlobalHotKeyBackend>();
+    std::optional<std::optional<double>> atHotKey;
+    ASSERT_EQ(hotKeys->installHandler([&](std::uint32_t) { atHotKey = windows->currentInputEventTime(); }), 0);
+    const auto registration = hotKeys->registerHotKey(HotKey::historyDefault(), 1);
+    ASSERT_EQ(registration.status, 0);
+    run("xdotool", {"key", "alt+v"});
+    ASSERT_TRUE(processEventsUntil([&] { return atHotKey.has_value(); }));
+    EXPECT_TRUE(atHotKey->has_value()) << "the hot key's press";
+    hotKeys->unregisterHotKey(registration.registration);
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 
 #include "core/clipboard/PasteboardTypes.h"
@@ -514,6 +516,26 @@ bool X11Pasteboard::writeFileURLs(const std::vector<std::string>& paths) {
     mime->setData(QString::fromUtf8(kGnomeCopiedFiles.data()), QByteArray::fromStdString(copied));
     mime->setData(QString::fromUtf8(kPlainText.data()), QByteArray::fromStdString(plain));
     clipboard->setMimeData(mime.release(), QClipboard::Clipboard);
+    return confirmOwnership();
+}
+
+bool X11Pasteboard::writeImage(const PasteboardImage& image) {
+    QClipboard* clipboard = qtClipboard();
+    constexpr std::uint32_t largestSide = std::numeric_limits<int>::max() / 4;
+    if (clipboard == nullptr || !isConnected() || image.width == 0 || image.height == 0 ||
+        image.width > largestSide || image.height > largestSide ||
+        image.rgba.size() != std::uint64_t{image.width} * 4 * image.height) {
+        return false;
+    }
+    const qsizetype rowBytes = qsizetype{image.width} * 4;
+    // Wraps the caller's pixels only for the copy that the clipboard keeps.
+    const QImage pixels(image.rgba.data(), static_cast<int>(image.width), static_cast<int>(image.height),
+                        rowBytes, QImage::Format_RGBA8888);
+    QImage copy = pixels.copy();
+    if (copy.isNull()) {
+        return false;
+    }
+    clipboard->setImage(copy, QClipboard::Clipboard);
     return confirmOwnership();
 }
 

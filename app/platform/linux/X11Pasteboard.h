@@ -69,6 +69,8 @@ public:
     bool writeItems(const std::vector<PasteboardItem>& items) override;
     // text/uri-list, x-special/gnome-copied-files and the paths as plain text.
     bool writeFileURLs(const std::vector<std::string>& paths) override;
+    // The picture as Qt's image, which Qt offers as every image format it can write.
+    bool writeImage(const PasteboardImage& image) override;
 
     // How many reads came in increments (INCR) so far.
     std::uint64_t incrementalTransferCount() const { return incrementalTransfers_; }

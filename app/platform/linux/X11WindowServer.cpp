@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 
 namespace tavrilune {
@@ -41,6 +42,22 @@ std::optional<std::string> nonEmptyText(const std::optional<XcbSupport::Property
     }
     return text;
 }
+
+// Sees every event the main thread delivers before its receiver does.
+class TimerEventWatch final : public QObject {
+public:
+    explicit TimerEventWatch(std::function<void()> onTimer) : onTimer_(std::move(onTimer)) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Timer) {
+            onTimer_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> onTimer_;
+};
 
 std::string withoutDesktopSuffix(std::string identifier) {
     constexpr std::string_view suffix = ".desktop";
@@ -83,6 +100,13 @@ X11WindowServer::X11WindowServer(std::optional<std::string> ownBundleIdentifier,
         notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { dispatchEvents(); });
         QCoreApplication::instance()->installNativeEventFilter(this);
+        // A timer firing is what the main thread handles now, so whatever it starts was
+        // started by no input.
+        timerWatch_ = std::make_unique<TimerEventWatch>([this] {
+            ++inputGeneration_;
+            lastInputAt_.reset();
+        });
+        QCoreApplication::instance()->installEventFilter(timerWatch_.get());
     }
 }
 
@@ -313,7 +337,26 @@ void X11WindowServer::noteInput(std::optional<xcb_timestamp_t> time, bool canSta
     if (time) {
         lastUserTime_ = *time;
     }
-    lastInputAt_ = canStartPaste ? std::optional(clock_->monotonicSeconds()) : std::nullopt;
+    const std::uint64_t generation = ++inputGeneration_;
+    if (canStartPaste) {
+        lastInputAt_ = clock_->monotonicSeconds();
+        return;
+    }
+    // Events are read here before they are handled: Qt hands a window the key events
+    // read with this one afterwards, and a hot key's press arrives in a queued call. The
+    // input before this event stays the one being handled until those have run.
+    if (timerWatch_ == nullptr) {
+        lastInputAt_.reset();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        timerWatch_.get(),
+        [this, generation] {
+            if (inputGeneration_ == generation) {
+                lastInputAt_.reset();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 std::optional<std::string> X11WindowServer::displayName(const std::string& identifier) {

@@ -28,8 +28,10 @@ namespace tavrilune {
 // window of this process (_NET_WM_PID) carries this program's own identity. Activation
 // is asked for with a _NET_ACTIVE_WINDOW client message, as a pager would, with the time
 // of the last user input this program saw; changes of the active window are announced
-// from the root window's PropertyNotify events on a connection of its own. Main thread
-// only; needs the running QGuiApplication on xcb for the input times.
+// from the root window's PropertyNotify events on a connection of its own. The input
+// being handled is the last key or button event of this program's windows or hot keys,
+// until the next one or until a timer fires. Main thread only; needs the running
+// QGuiApplication on xcb for the input times.
 class X11WindowServer final : public WindowServer, private QAbstractNativeEventFilter {
 public:
     X11WindowServer(std::optional<std::string> ownBundleIdentifier, std::shared_ptr<const Clock> clock,
@@ -56,7 +58,8 @@ private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     void noteInputExtensionEvent(const xcb_ge_generic_event_t& event);
     // A key press or a left-button press or release is input a paste may start from;
-    // any other key or button event is not, and forgets the one before it.
+    // any other key or button event is not, and ends the one before it once what was
+    // read with it has been handled.
     void noteInput(std::optional<xcb_timestamp_t> time, bool canStartPaste);
     void dispatchEvents();
     void scheduleDispatch();
@@ -73,6 +76,9 @@ private:
     xcb_atom_t gtkApplicationIDAtom_ = XCB_NONE;
     xcb_atom_t kdeDesktopFileAtom_ = XCB_NONE;
     std::unique_ptr<QSocketNotifier> notifier_;
+    // Forgets the last input whenever a timer fires; the late endings of inputs run in
+    // its queued calls.
+    std::unique_ptr<QObject> timerWatch_;
     bool dispatchScheduled_ = false;
 
     std::shared_ptr<Observers> observers_;
@@ -82,8 +88,11 @@ private:
     static constexpr std::uint32_t kLeftButton = 1;
     std::uint8_t inputOpcode_ = 0;
     // When the last key or button event this program's windows or hot keys received
-    // arrived, if it was one a paste may start from.
+    // arrived, if it was one a paste may start from and no timer has fired since.
     std::optional<double> lastInputAt_;
+    // Counts the events that set or end the input being handled, so that a late ending
+    // never ends a newer input.
+    std::uint64_t inputGeneration_ = 0;
     xcb_timestamp_t lastUserTime_ = XCB_CURRENT_TIME;
 };
 

@@ -186,29 +186,31 @@ bool XcbGlobalHotKeyBackend::nativeEventFilter(const QByteArray& eventType, void
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     switch (event->response_type & ~0x80) {
     case XCB_KEY_PRESS:
-        return handleKeyPress(*reinterpret_cast<const xcb_key_press_event_t*>(event));
+        handleKeyPress(*reinterpret_cast<const xcb_key_press_event_t*>(event));
+        break;
     case XCB_KEY_RELEASE:
-        return handleKeyRelease(*reinterpret_cast<const xcb_key_release_event_t*>(event));
+        handleKeyRelease(*reinterpret_cast<const xcb_key_release_event_t*>(event));
+        break;
     default:
-        return false;
+        break;
     }
+    // Qt has no window to hand a key event of the root window to, so passing them on
+    // costs nothing, and the window server reads a hot key's press as the input it is.
+    return false;
 }
 
-bool XcbGlobalHotKeyBackend::handleKeyPress(const xcb_key_press_event_t& event) {
+void XcbGlobalHotKeyBackend::handleKeyPress(const xcb_key_press_event_t& event) {
     lastKeyEventTime_ = event.time;
     if (event.event != root_) {
-        return false;
+        return;
     }
     const auto modifiers =
         static_cast<std::uint16_t>(event.state & modifierBits & ~(XCB_MOD_MASK_LOCK | numLockMask_));
     const auto grab = std::find_if(grabs_.begin(), grabs_.end(), [&](const auto& entry) {
         return entry.second.keycode == event.detail && entry.second.modifiers == modifiers;
     });
-    if (grab == grabs_.end()) {
-        return false;
-    }
-    if (!keysDown_.insert(event.detail).second) {
-        return true;
+    if (grab == grabs_.end() || !keysDown_.insert(event.detail).second) {
+        return;
     }
     const std::uint32_t id = grab->second.id;
     QMetaObject::invokeMethod(
@@ -219,12 +221,11 @@ bool XcbGlobalHotKeyBackend::handleKeyPress(const xcb_key_press_event_t& event) 
             }
         },
         Qt::QueuedConnection);
-    return true;
 }
 
-bool XcbGlobalHotKeyBackend::handleKeyRelease(const xcb_key_release_event_t& event) {
+void XcbGlobalHotKeyBackend::handleKeyRelease(const xcb_key_release_event_t& event) {
     lastKeyEventTime_ = event.time;
-    return keysDown_.erase(event.detail) > 0;
+    keysDown_.erase(event.detail);
 }
 
 } // namespace tavrilune

@@ -20,7 +20,8 @@ namespace tavrilune {
 // Num Lock, both), since X matches modifiers exactly; a grab another client holds fails
 // the whole combination at once with the X error code. Presses reach the program
 // through a native event filter and are handed on in a queued main-thread call; a held
-// key counts once however often the server repeats it. Without an X connection hot keys
+// key counts once however often the server repeats it. The filter lets every event
+// pass, so the program's other filters see a hot key's press as the input it is. Without an X connection hot keys
 // are unavailable and everything else goes on.
 class XcbGlobalHotKeyBackend final : public GlobalHotKeyBackend, private QAbstractNativeEventFilter {
 public:
@@ -47,8 +48,8 @@ private:
     };
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-    bool handleKeyPress(const xcb_key_press_event_t& event);
-    bool handleKeyRelease(const xcb_key_release_event_t& event);
+    void handleKeyPress(const xcb_key_press_event_t& event);
+    void handleKeyRelease(const xcb_key_release_event_t& event);
     std::vector<std::uint16_t> lockVariants(std::uint16_t modifiers) const;
     void ungrab(const Grab& grab);
 

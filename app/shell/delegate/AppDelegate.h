@@ -148,8 +148,10 @@ public:
 
     // ---- Paste hand-off
 
+    // `inputEventTime`: when the key press or click that asked for the paste arrived, as
+    // the paste controller read it while that input was handled.
     void paste(const ClipboardRecord& record, std::optional<RunningApplication> targetApplication,
-               std::string source, bool marksUsed);
+               std::string source, bool marksUsed, std::optional<double> inputEventTime);
 
     // ---- What the delegate holds
 
@@ -192,7 +194,10 @@ private:
     std::optional<RunningApplication> resolvePasteTarget();
     void pasteDidFinish(const ClipboardRecord& record, bool marksUsed, const PasteController::Result& result);
 
-    QCoro::Task<> runQuickAction(QuickActionBinding binding, std::optional<RunningApplication> target);
+    QCoro::Task<> runQuickAction(QuickActionBinding binding, std::optional<RunningApplication> target,
+                                 std::optional<double> inputEventTime);
+    // The key press or click being handled now, if any.
+    std::optional<double> currentInputEventTime();
     void failQuickAction(const std::string& notice);
 
     Services services_;

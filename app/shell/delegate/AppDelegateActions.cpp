@@ -43,12 +43,15 @@ void AppDelegate::performQuickAction(const QuickActionBinding& binding) {
         return;
     }
     // The application in front now is where a paste goes, whatever is in front once the
-    // record has been fetched.
+    // record has been fetched; and the hot key's press is the input it is traced from,
+    // whatever the main thread handles by then.
     std::optional<RunningApplication> target;
+    std::optional<double> inputEventTime;
     if (binding.action == QuickAction::paste) {
         target = externalApplicationTracker_->currentExternalApplication();
+        inputEventTime = currentInputEventTime();
     }
-    (void)runQuickAction(binding, std::move(target));
+    (void)runQuickAction(binding, std::move(target), inputEventTime);
 }
 
 void AppDelegate::failQuickAction(const std::string& notice) {
@@ -58,7 +61,8 @@ void AppDelegate::failQuickAction(const std::string& notice) {
     }
 }
 
-QCoro::Task<> AppDelegate::runQuickAction(QuickActionBinding binding, std::optional<RunningApplication> target) {
+QCoro::Task<> AppDelegate::runQuickAction(QuickActionBinding binding, std::optional<RunningApplication> target,
+                                          std::optional<double> inputEventTime) {
     const QPointer<AppDelegate> self(this);
     // The store is shared: it stays valid while the fetch runs even if the delegate goes.
     const std::shared_ptr<AppState> state = appState_;
@@ -104,7 +108,7 @@ QCoro::Task<> AppDelegate::runQuickAction(QuickActionBinding binding, std::optio
         if (!target) {
             target = resolvePasteTarget();
         }
-        paste(*record, std::move(target), "quickAction", true);
+        paste(*record, std::move(target), "quickAction", true, inputEventTime);
         co_return;
     }
     case QuickAction::pin:

@@ -83,7 +83,7 @@ void AppDelegate::installMenuBarDropdownContent() {
             if (!self) return;
             auto target = self->resolvePasteTarget();
             self->hideMenuBarDropdown();
-            self->paste(record, std::move(target), "menu", true);
+            self->paste(record, std::move(target), "menu", true, self->currentInputEventTime());
         },
         [self] {
             if (!self) return;
@@ -128,7 +128,7 @@ HistoryPanelCallbacks AppDelegate::historyPanelCallbacks(const std::string& sour
             if (!self) return;
             auto target = self->resolvePasteTarget();
             self->hidePanel(self->historyPanel_.get(), "paste");
-            self->paste(record, std::move(target), source, marksUsed);
+            self->paste(record, std::move(target), source, marksUsed, self->currentInputEventTime());
         };
     };
     return HistoryPanelCallbacks{

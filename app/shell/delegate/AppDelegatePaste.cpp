@@ -15,18 +15,22 @@ std::optional<RunningApplication> AppDelegate::resolvePasteTarget() {
 }
 
 void AppDelegate::paste(const ClipboardRecord& record, std::optional<RunningApplication> targetApplication,
-                        std::string source, bool marksUsed) {
+                        std::string source, bool marksUsed, std::optional<double> inputEventTime) {
     std::optional<RunningApplication> target = targetApplication ? std::move(targetApplication) : resolvePasteTarget();
     // Forgotten before the paste starts: its completion may come at once, and a second
     // hand-off meanwhile resolves its target afresh.
     pasteTargetApplication_.reset();
-    services_.pasteController->paste(record, std::move(target), std::move(source),
+    services_.pasteController->paste(record, std::move(target), std::move(source), inputEventTime,
                                      [self = QPointer<AppDelegate>(this), record, marksUsed](
                                          PasteController::Result result) {
                                          if (self) {
                                              self->pasteDidFinish(record, marksUsed, result);
                                          }
                                      });
+}
+
+std::optional<double> AppDelegate::currentInputEventTime() {
+    return services_.pasteController->currentInputEventTime();
 }
 
 void AppDelegate::pasteDidFinish(const ClipboardRecord& record, bool marksUsed, const PasteController::Result& result) {

@@ -19,6 +19,7 @@ const FakePasteboard::Representation* find(const std::vector<FakePasteboard::Rep
 
 void FakePasteboard::setItems(std::vector<Item> items) {
     items_ = std::move(items);
+    image_.reset();
     ++changeCount_;
 }
 
@@ -115,6 +116,7 @@ void FakePasteboard::clearContents() {
     items_.clear();
     boardOnly_.clear();
     fileURLPaths_.reset();
+    image_.reset();
     ++changeCount_;
     writes.push_back({Write::Kind::clear});
 }
@@ -141,6 +143,16 @@ bool FakePasteboard::writeFileURLs(const std::vector<std::string>& paths) {
         return false;
     }
     fileURLPaths_ = paths;
+    ++changeCount_;
+    return true;
+}
+
+bool FakePasteboard::writeImage(const PasteboardImage& image) {
+    writes.push_back({Write::Kind::image, {}, {}, !refusesWrites, image});
+    if (refusesWrites) {
+        return false;
+    }
+    image_ = image;
     ++changeCount_;
     return true;
 }

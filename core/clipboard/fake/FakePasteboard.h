@@ -24,11 +24,12 @@ public:
     };
 
     struct Write {
-        enum class Kind { clear, items, fileURLs };
+        enum class Kind { clear, items, fileURLs, image };
         Kind kind = Kind::clear;
         std::vector<PasteboardItem> items;
         std::vector<std::string> paths;
         bool accepted = true;
+        std::optional<PasteboardImage> image;
     };
 
     static PasteboardBytes bytes(std::string_view text) { return PasteboardBytes(text.begin(), text.end()); }
@@ -43,7 +44,8 @@ public:
 
     // Runs after every data or string read, e.g. to move the change count mid-capture.
     std::function<void()> onRead;
-    // The writes of writeItems and writeFileURLs fail (clearContents still empties).
+    // The writes of writeItems, writeFileURLs and writeImage fail (clearContents still
+    // empties).
     bool refusesWrites = false;
     // Every clear and write, in order.
     std::vector<Write> writes;
@@ -62,6 +64,10 @@ public:
     void clearContents() override;
     bool writeItems(const std::vector<PasteboardItem>& items) override;
     bool writeFileURLs(const std::vector<std::string>& paths) override;
+    bool writeImage(const PasteboardImage& image) override;
+
+    // The picture the program wrote as it is, until the next clear or write.
+    const std::optional<PasteboardImage>& image() const { return image_; }
 
 private:
     void didRead();
@@ -70,6 +76,7 @@ private:
     std::vector<Item> items_;
     std::vector<Representation> boardOnly_;
     std::optional<std::vector<std::string>> fileURLPaths_;
+    std::optional<PasteboardImage> image_;
 };
 
 } // namespace tavrilune

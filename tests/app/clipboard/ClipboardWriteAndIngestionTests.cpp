@@ -232,6 +232,40 @@ TEST_F(WriteRecordTest, AnImageIsWrittenAsAPNGThatDecodesToItsPixels) {
     EXPECT_EQ(board->writes.size(), writesBefore) << "nothing to encode: the clipboard is left alone";
 }
 
+TEST_F(WriteRecordTest, AnImageNoPNGCanBeMadeOfGoesOnTheClipboardAsItIs) {
+    int encodings = 0;
+    coordinator = std::make_unique<ClipboardCoordinator>(
+        ClipboardCoordinator::Dependencies{board, windows, scheduler, clock, files,
+                                           [&](std::span<const std::uint8_t>, std::uint32_t, std::uint32_t) {
+                                               ++encodings;
+                                               return std::optional<PasteboardBytes>();
+                                           }},
+        testing::kOwnBundleIdentifier, [](DiagnosticLogLevel, std::string_view) {});
+    coordinator->configure(sink);
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    image.setPixel(1, 0, qRgba(0, 0, 255, 128));
+    const auto payload = ClipboardPayload::image(redPixelPNG(), "png");
+
+    ASSERT_TRUE(coordinator->writeImage(image, ClipboardWritePolicy::ingestOnce(payload)));
+    EXPECT_EQ(encodings, 1);
+    ASSERT_EQ(board->writes.size(), 2u);
+    EXPECT_EQ(board->writes[0].kind, FakePasteboard::Write::Kind::clear);
+    EXPECT_EQ(board->writes[1].kind, FakePasteboard::Write::Kind::image);
+    EXPECT_EQ(board->image(), (PasteboardImage{2, 1, {255, 0, 0, 255, 0, 0, 255, 128}}));
+    tick();
+    tick();
+    ASSERT_EQ(sink->insertions.size(), 1u) << "ingested once, and not captured again by the poll";
+    EXPECT_EQ(sink->insertions[0].payload, payload);
+    sink->completeInsertion();
+
+    board->refusesWrites = true;
+    EXPECT_FALSE(coordinator->writeImage(image, ClipboardWritePolicy::ingestOnce(payload)));
+    EXPECT_EQ(board->image(), std::nullopt) << "cleared, then refused";
+    tick();
+    EXPECT_EQ(sink->insertions.size(), 1u) << "a refused write applies nothing";
+}
+
 TEST_F(WriteRecordTest, MissingDataFailsAndLeavesTheClipboardAlone) {
     const auto orphan = writeFile("def.source.png", redPixelPNG());
     const std::vector<ClipboardRecord> records = {

@@ -35,7 +35,8 @@ protected:
     }
 
     void paste(std::optional<RunningApplication> target, const ClipboardRecord& record = textRecord()) {
-        controller->paste(record, std::move(target), "quickAction",
+        // Started as a key press or click handler starts one.
+        controller->paste(record, std::move(target), "quickAction", controller->currentInputEventTime(),
                           [this](Result result) { results.push_back(result); });
     }
 

@@ -22,12 +22,16 @@ TEST(HistoryLayoutTests, StyleIsStoredByCaseSensitiveRawValue) {
     EXPECT_THROW(fromJson<HistoryPanelStyle>(JsonValue(0)), JsonDecodingError);
 }
 
-TEST(HistoryLayoutTests, CardPresentationJsonFormRequiresEveryKey) {
+TEST(HistoryLayoutTests, CardPresentationJsonFormKeepsItsKeyOrderAndRequiresEveryKey) {
     const ClipboardCardPresentation card = ClipboardCardPresentation::defaults();
     EXPECT_EQ(card, (ClipboardCardPresentation{220, 112, CardAnchor::topLeading}));
-    EXPECT_EQ(Json::write(toJson(card)), R"({"height":112,"kindBadgeAnchor":"topLeading","width":220})");
-    EXPECT_EQ(fromJson<ClipboardCardPresentation>(Json::parse(R"({"width":180.5,"height":90,"kindBadgeAnchor":"topLeading"})")),
-              (ClipboardCardPresentation{180.5, 90, CardAnchor::topLeading}));
+    const ClipboardCardPresentation fractional{180.5, 90, CardAnchor::topLeading};
+    EXPECT_EQ(Json::write(toJson(card)), R"({"width":220,"height":112,"kindBadgeAnchor":"topLeading"})");
+    EXPECT_EQ(Json::write(toJson(fractional)), R"({"width":180.5,"height":90,"kindBadgeAnchor":"topLeading"})");
+    EXPECT_EQ(fromJson<ClipboardCardPresentation>(Json::parse(Json::write(toJson(fractional)))), fractional);
+    EXPECT_EQ(fromJson<ClipboardCardPresentation>(Json::parse(R"({"kindBadgeAnchor":"topLeading","height":90,"width":180.5})")),
+              fractional)
+        << "read in any order";
     EXPECT_NE(card, (ClipboardCardPresentation{220, 113, CardAnchor::topLeading}));
 
     const char* damaged[] = {

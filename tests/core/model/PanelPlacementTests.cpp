@@ -50,10 +50,10 @@ TEST(PanelPlacementTests, EdgesAndPlacementsAreStoredByCaseSensitiveRawValue) {
     EXPECT_THROW(fromJson<TodoPanelPlacement>(JsonValue(1)), JsonDecodingError);
 }
 
-TEST(PanelPlacementTests, PresentationJsonFormRoundTripsAndRequiresEveryKey) {
+TEST(PanelPlacementTests, PresentationJsonFormKeepsItsKeyOrderRoundTripsAndRequiresEveryKey) {
     const PanelPresentation presentation = PanelPresentation::todoDefault().placed(PanelEdge::left);
     EXPECT_EQ(Json::write(toJson(presentation)),
-              R"({"edge":"left","maximumLength":560,"minimumLength":380,"visibleFraction":0.34})");
+              R"({"edge":"left","visibleFraction":0.34,"minimumLength":380,"maximumLength":560})");
     EXPECT_EQ(fromJson<PanelPresentation>(Json::parse(Json::write(toJson(presentation)))), presentation);
 
     const char* damaged[] = {

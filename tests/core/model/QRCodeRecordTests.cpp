@@ -10,20 +10,25 @@ QRCodeRecord sample(std::optional<Uuid> source) {
                         "/data/QR/a.png", source, Date{1'800'000'000}};
 }
 
-TEST(QRCodeRecordJson, AbsentSourceIsLeftOut) {
-    const JsonValue json = toJson(sample(std::nullopt));
-    EXPECT_EQ(json.size(), 4u);
-    EXPECT_EQ(Json::write(json),
-              R"({"content":"https:\/\/例子.cn\/a","createdAt":"2027-01-15T08:00:00Z",)"
-              R"("id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","imagePath":"\/data\/QR\/a.png"})");
-    EXPECT_EQ(fromJson<QRCodeRecord>(json), sample(std::nullopt));
-}
-
-TEST(QRCodeRecordJson, SourceRoundTrips) {
-    const auto record = sample(Uuid::fromString("00000000-0000-0000-0000-00000000000A"));
-    const JsonValue json = toJson(record);
-    EXPECT_EQ(json.at("sourceRecordID"), "00000000-0000-0000-0000-00000000000A");
-    EXPECT_EQ(fromJson<QRCodeRecord>(Json::parse(Json::write(json))), record);
+TEST(QRCodeRecordJson, WritesItsKeysInFieldOrderAndReadsBackEqual) {
+    struct Case {
+        std::optional<Uuid> source;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","content":"https:\/\/例子.cn\/a",)"
+                       R"("imagePath":"\/data\/QR\/a.png","createdAt":"2027-01-15T08:00:00Z"})"},
+        {Uuid::fromString("00000000-0000-0000-0000-00000000000A"),
+         R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","content":"https:\/\/例子.cn\/a",)"
+         R"("imagePath":"\/data\/QR\/a.png","sourceRecordID":"00000000-0000-0000-0000-00000000000A",)"
+         R"("createdAt":"2027-01-15T08:00:00Z"})"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = Json::write(toJson(sample(c.source)));
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(fromJson<QRCodeRecord>(Json::parse(text)), sample(c.source)) << text;
+    }
+    EXPECT_EQ(toJson(sample(std::nullopt)).size(), 4u) << "an absent source is left out";
 }
 
 TEST(QRCodeRecordJson, NullSourceReadsAsAbsentAndUnknownKeysAreIgnored) {

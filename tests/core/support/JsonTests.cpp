@@ -32,6 +32,23 @@ TEST(JsonWrite, SortsKeysByUtf8BytesAtEveryLevel)
               R"({"B":null,"a":{"A":[{"x":2,"y":1}],"z":1},"aa":"","é":true})");
 }
 
+TEST(JsonWrite, OrderedObjectsKeepTheirKeysInInsertionOrderAtEveryLevel)
+{
+    OrderedJsonValue inner = OrderedJsonValue::object();
+    inner["z"] = 1.5;
+    inner["A"] = OrderedJsonValue::array({OrderedJsonValue{{"y", "a/b"}, {"x", 2.0}}});
+    OrderedJsonValue document = OrderedJsonValue::object();
+    document["é"] = true;
+    document["a"] = inner;
+    document["B"] = nullptr;
+
+    // Everything but the key order is the canonical form: "\/", whole doubles as integers.
+    const std::string text = Json::write(document);
+    EXPECT_EQ(text, R"({"é":true,"a":{"z":1.5,"A":[{"y":"a\/b","x":2}]},"B":null})");
+    EXPECT_EQ(Json::write(Json::parse(text)), R"({"B":null,"a":{"A":[{"x":2,"y":"a\/b"}],"z":1.5},"é":true})");
+    EXPECT_THROW(Json::write(OrderedJsonValue{{"n", std::nan("")}}), JsonEncodingError);
+}
+
 TEST(JsonWrite, EscapesStringsInOneFixedForm)
 {
     struct Case {

@@ -12,6 +12,7 @@
 #include "app/panels/history/SourceApplicationIcon.h"
 #include "app/platform/fake/FakeApplicationIcons.h"
 #include "app/platform/linux/FreedesktopApplicationIcons.h"
+#include "core/support/fake/ManualExecutor.h"
 #include "tests/app/panels/design/DesignTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/WaitableExecutor.h"
@@ -51,16 +52,25 @@ QColor iconColor(const QImage& frame, QQuickItem& root, const char* name) {
     return frame.pixelColor(centre.toPoint());
 }
 
+// Lookups queue on a worker the test runs by hand, so which badge asks for what, and
+// when, never depends on how fast a thread is.
 class SourceApplicationBadgeTests : public ::testing::Test {
 protected:
     SourceApplicationBadgeTests() { installHistoryModule(); }
     ~SourceApplicationBadgeTests() override { SourceApplicationIconCache::installShared(nullptr); }
 
     void install(std::shared_ptr<ApplicationIcons> icons) {
-        cache_ = std::make_shared<SourceApplicationIconCache>(std::move(icons), executor_);
+        cache_ = std::make_shared<SourceApplicationIconCache>(
+            std::move(icons), executor_, [worker = worker_](std::function<void()> job) { worker->post(std::move(job)); });
         SourceApplicationIconCache::installShared(cache_);
     }
-    std::shared_ptr<testing::WaitableExecutor> executor_ = std::make_shared<testing::WaitableExecutor>();
+    // Runs every queued lookup in order, then hands their results to the badges.
+    void settle() {
+        worker_->drain();
+        executor_->drain();
+    }
+    std::shared_ptr<ManualExecutor> worker_ = std::make_shared<ManualExecutor>();
+    std::shared_ptr<ManualExecutor> executor_ = std::make_shared<ManualExecutor>();
     std::shared_ptr<SourceApplicationIconCache> cache_;
 };
 
@@ -80,7 +90,7 @@ TEST_F(SourceApplicationBadgeTests, DrawsTheIconOfTheDesktopEntryWhoseWindowClas
 
     const QImage frame = test::render(badges(R"(sourceName: "编辑器"; identity: "exampleeditor")",
                                              R"(sourceName: ""; identity: "unknown.App")"),
-                                      {240, 60}, [&](QQuickWindow&, QQuickItem&) { executor_->drainAfter(2); });
+                                      {240, 60}, [&](QQuickWindow&, QQuickItem&) { settle(); });
     test::keepRender(frame, QStringLiteral("source-application-badges"));
     EXPECT_FALSE(cache_->cachedIcon("exampleeditor").isNull());
     EXPECT_TRUE(cache_->cachedIcon("unknown.App").isNull());
@@ -110,7 +120,6 @@ TEST_F(SourceApplicationBadgeTests, NamesTheSourceOrSaysItIsUnknown) {
 }
 
 TEST_F(SourceApplicationBadgeTests, LooksUpOnceForTwoBadgesAndNeverWhileHidden) {
-    GTEST_SKIP() << "waits for lookups that are sometimes not posted; to be made deterministic";
     auto icons = std::make_shared<FakeApplicationIcons>();
     icons->add("org.example.Term", Qt::blue);
     install(icons);
@@ -119,17 +128,18 @@ TEST_F(SourceApplicationBadgeTests, LooksUpOnceForTwoBadgesAndNeverWhileHidden) 
     SourceApplicationIcon asleep;
     asleep.setParentItem(hidden.contentItem());
     asleep.setIdentity("org.example.Term");
-    // Lookups run in order, so once this probe is answered any lookup of the hidden
-    // badge would have been answered too.
-    cache_->icon("probe", std::stop_token(), [](QImage) {});
-    executor_->drainAfter(1);
-    EXPECT_EQ(executor_->postedCount(), 1u);
-    EXPECT_EQ(icons->lookupCount(), 1);
+    EXPECT_EQ(worker_->pendingCount(), 0u) << "a badge in a hidden window asks for nothing";
+    hidden.show();
+    EXPECT_EQ(worker_->pendingCount(), 1u) << "shown, it asks";
+    hidden.hide();
 
     test::render(badges(R"(identity: "org.example.Term")", R"(identity: "org.example.Term")"), {240, 60},
                  [&](QQuickWindow& window, QQuickItem& root) {
-                     executor_->drainAfter(3);
-                     EXPECT_EQ(icons->lookupCount(), 2);
+                     // Both badges asked before either lookup ran; the second finds the
+                     // icon the first one's lookup stored.
+                     ASSERT_GE(worker_->pendingCount(), 2u);
+                     settle();
+                     EXPECT_EQ(icons->lookupCount(), 1);
                      const QImage frame = window.grabWindow();
                      EXPECT_EQ(iconColor(frame, root, "first"), QColor(Qt::blue));
                      EXPECT_EQ(iconColor(frame, root, "second"), QColor(Qt::blue));
@@ -139,8 +149,11 @@ TEST_F(SourceApplicationBadgeTests, LooksUpOnceForTwoBadgesAndNeverWhileHidden) 
                                       ->findChild<QQuickItem*>(QStringLiteral("sourceApplicationIcon"));
                      EXPECT_FALSE(icon->property("hasIcon").toBool());
                      window.show();
-                     EXPECT_TRUE(icon->property("hasIcon").toBool());
+                     EXPECT_TRUE(icon->property("hasIcon").toBool()) << "the stored icon, without a lookup";
+                     EXPECT_EQ(worker_->pendingCount(), 0u);
                  });
+    settle();
+    EXPECT_EQ(icons->lookupCount(), 1);
     EXPECT_FALSE(asleep.hasIcon());
 }
 

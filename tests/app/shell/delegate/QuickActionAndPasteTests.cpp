@@ -60,6 +60,13 @@ protected:
     }
 
     std::optional<std::string> clipboardText() { return board->string("public.utf8-plain-text"); }
+
+    // A field of the last paste's trace line, such as "source".
+    std::string lastPasteField(const std::string& name) {
+        const std::string& line = pasteLog.back();
+        const auto start = line.find(" " + name + "=") + name.size() + 2;
+        return line.substr(start, line.find(' ', start) - start);
+    }
 };
 
 // MARK: Quick actions
@@ -247,7 +254,7 @@ TEST_F(QuickActionTest, EveryHandOffForgetsTheTargetAndMarksTheRecordUsedUnlessI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // A fresh store order: "newer" leads until a hand-off marks "older" used.
-        delegate->paste(record("newer"), editorApplication(), "menu", true);
+        delegate->paste(record("newer"), editorApplication(), "menu", true, std::nullopt);
         settle();
         clock->advance(10);
         windowServer->frontmost = c.front;
@@ -255,7 +262,7 @@ TEST_F(QuickActionTest, EveryHandOffForgetsTheTargetAndMarksTheRecordUsedUnlessI
         delegate->showHistoryPanel();
         state->setPermissionMessage(std::nullopt);
 
-        delegate->paste(c.record, std::nullopt, "history-cards", c.marksUsed);
+        delegate->paste(c.record, std::nullopt, "history-cards", c.marksUsed, std::nullopt);
         settle();
 
         EXPECT_EQ(delegate->pasteTargetApplication(), std::nullopt);
@@ -267,7 +274,7 @@ TEST_F(QuickActionTest, EveryHandOffForgetsTheTargetAndMarksTheRecordUsedUnlessI
 
 TEST_F(QuickActionTest, APasteThatWentThroughLeavesAnEarlierNoticeAlone) {
     state->setPermissionMessage(std::string("早先的提示"));
-    delegate->paste(record("older"), std::nullopt, "menu", true);
+    delegate->paste(record("older"), std::nullopt, "menu", true, std::nullopt);
     settle();
     EXPECT_EQ(keys->pastes.size(), 1u);
     EXPECT_EQ(state->permissionMessage(), std::optional<std::string>("早先的提示"));
@@ -277,11 +284,7 @@ TEST_F(QuickActionTest, APasteThatWentThroughLeavesAnEarlierNoticeAlone) {
 TEST_F(QuickActionTest, EverySurfaceHandsItsPastesOverUnderItsOwnTag) {
     std::optional<HistoryPanelCallbacks> history;
     onHistoryContent = [&](HistoryPanelStyle, const HistoryPanelCallbacks& callbacks) { history = callbacks; };
-    const auto source = [this] {
-        const std::string& line = pasteLog.back();
-        const auto start = line.find("source=") + 7;
-        return line.substr(start, line.find(' ', start) - start);
-    };
+    const auto source = [this] { return lastPasteField("source"); };
 
     state->updateSettings([](AppSettings& settings) { settings.historyPanelStyle = HistoryPanelStyle::clothesline; });
     ASSERT_TRUE(history.has_value());
@@ -302,6 +305,33 @@ TEST_F(QuickActionTest, EverySurfaceHandsItsPastesOverUnderItsOwnTag) {
     perform(binding(QuickAction::paste, QuickActionSource::all, 1));
     EXPECT_EQ(source(), "quickAction");
     EXPECT_EQ(keys->pastes.size(), 4u);
+}
+
+// A paste is traced from the key press or click that started it: a quick action keeps
+// its hot key's press through the fetch of its record, whatever the main thread handles
+// meanwhile, and a surface's paste takes the input being handled when it is asked for.
+TEST_F(QuickActionTest, EveryPasteIsTracedFromTheInputThatStartedIt) {
+    std::optional<HistoryPanelCallbacks> history;
+    onHistoryContent = [&](HistoryPanelStyle, const HistoryPanelCallbacks& callbacks) { history = callbacks; };
+    state->updateSettings([](AppSettings& settings) { settings.historyPanelStyle = HistoryPanelStyle::clothesline; });
+    ASSERT_TRUE(history.has_value());
+
+    windowServer->inputEventTime = clock->monotonicSeconds();
+    delegate->performQuickAction(binding(QuickAction::paste, QuickActionSource::all, 1));
+    windowServer->inputEventTime.reset(); // a timer fired before the record came
+    clock->advance(0.04);
+    settle();
+    ASSERT_EQ(pasteLog.size(), 1u);
+    EXPECT_EQ(lastPasteField("input"), "40ms");
+
+    windowServer->inputEventTime = clock->monotonicSeconds() - 0.012;
+    history->onPaste(record("older"));
+    EXPECT_EQ(lastPasteField("input"), "12ms");
+
+    windowServer->inputEventTime.reset();
+    delegate->toggleMenuBarDropdown();
+    dropdown->callbacks.onPaste(record("older"));
+    EXPECT_EQ(lastPasteField("input"), "-");
 }
 
 } // namespace
