@@ -11,21 +11,29 @@
 #include <gtest/gtest.h>
 
 #include "app/clipboard/ClipboardCoordinator.h"
+#include "app/diagnostics/DiagnosticLogger.h"
 #include "app/panels/framework/FloatingPanelController.h"
 #include "app/panels/settings/SettingsPanelContent.h"
 #include "app/platform/NoUpdater.h"
 #include "app/platform/SystemAccessibility.h"
+#include "app/platform/fake/FakeFileReveal.h"
 #include "app/platform/fake/FakeNotifier.h"
+#include "app/platform/fake/FakePlatformInfo.h"
 #include "app/platform/fake/FakeUpdatePrompter.h"
 #include "app/platform/fake/FakeUserDefaults.h"
 #include "app/platform/fake/FakeWindowServer.h"
+#include "app/platform/linux/FreedesktopFileReveal.h"
 #include "app/platform/linux/LinuxPlatformInfo.h"
+#include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/X11Pasteboard.h"
 #include "app/platform/linux/XcbPanelWindowSystem.h"
 #include "app/platform/linux/XdgAutostartLoginItemService.h"
+#include "app/platform/linux/XdgMailComposer.h"
 #include "app/shell/UpdateManager.h"
 #include "tests/app/state/AppStateTestSupport.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/x11/FakeFileManager.h"
+#include "tests/x11/PrivateSessionBus.h"
 #include "tests/x11/ScreenGrabTestSupport.h"
 #include "tests/x11/X11Application.h"
 
@@ -137,6 +145,174 @@ TEST_F(SettingsWindowX11Test, ComingBackToTheWindowRereadsTheLoginItemAndBothPer
     ASSERT_TRUE(processUntil([this] { return launchSwitchOn(); }));
     EXPECT_TRUE(panel().accessibilityGranted());
     EXPECT_TRUE(panel().screenCaptureGranted());
+}
+
+// A second X server of the test's own, started without the XTEST extension.
+class ServerWithoutXTest {
+public:
+    // The display name, or empty when the server did not start (the test has failed then).
+    QString start() {
+        // The server picks a free display itself and writes its number to standard output.
+        server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-extension", "XTEST"});
+        EXPECT_TRUE(server_.waitForStarted(5000));
+        EXPECT_TRUE(processUntil([this] { return server_.canReadLine(); }, 10000));
+        const QString number = QString::fromUtf8(server_.readLine()).trimmed();
+        return number.isEmpty() ? QString() : QStringLiteral(":") + number;
+    }
+
+    ~ServerWithoutXTest() {
+        server_.kill();
+        server_.waitForFinished(5000);
+    }
+
+private:
+    QProcess server_;
+};
+
+// The settings model over a store with the JSON backend, the platform's real pieces
+// where a test names them.
+class SettingsPlatformX11Test : public AppStateFixture {
+protected:
+    static void SetUpTestSuite() {
+        x11::application();
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+
+    SettingsPlatformX11Test() { useJSONBackend(); }
+
+    ~SettingsPlatformX11Test() override {
+        window_.reset();
+        model_.reset();
+        QCoreApplication::processEvents();
+    }
+
+    SettingsPanelModel::Dependencies dependencies(std::shared_ptr<PlatformInfo> platform) {
+        UpdateManager::Dependencies update{std::make_shared<NoUpdater>(), std::make_shared<FakeNotifier>(),
+                                           std::make_shared<FakeUserDefaults>(),
+                                           std::make_shared<FakeUpdatePrompter>(), scheduler, ""};
+        updates_ = std::make_unique<UpdateManager>(std::move(update));
+        auto clipboard = std::make_shared<ClipboardCoordinator>(
+            ClipboardCoordinator::Dependencies{std::make_shared<X11Pasteboard>([] { return 1 << 20; }),
+                                               std::make_shared<FakeWindowServer>(), scheduler, clock, files},
+            std::nullopt, [](DiagnosticLogLevel, std::string_view) {});
+        SettingsPanelModel::Dependencies made{*state, *updates_, std::move(platform), std::move(clipboard),
+                                              scheduler, clock};
+        made.diagnostics = std::make_shared<DiagnosticLogger>(support, clock, std::make_shared<FakeFileReveal>());
+        made.fileSystem = files;
+        made.temporaryFolder = [path = folder.path() / "cache"] { return path; };
+        made.runDetached = AppState::threadPoolRunner();
+        made.mainExecutor = std::make_shared<QtMainExecutor>();
+        return made;
+    }
+
+    // The permissions page in a window on this test's display.
+    QString accessibilityStatus(std::shared_ptr<PlatformInfo> platform) {
+        window_ = std::make_unique<QQuickWindow>();
+        window_->resize(640, 460);
+        QQuickItem* root = SettingsPanelContent::make(engine_, dependencies(std::move(platform)));
+        EXPECT_NE(root, nullptr);
+        if (root == nullptr) return {};
+        root->setParentItem(window_->contentItem());
+        root->setSize(QSizeF(640, 460));
+        auto* panel = root->property("panel").value<SettingsPanelModel*>();
+        panel->selectSection(SettingsSection::permissions);
+        QCoreApplication::processEvents();
+        QObject* group = named(*root, "accessibilityGroup");
+        return named(*qobject_cast<QQuickItem*>(group), "permissionStatus")->property("text").toString();
+    }
+
+    SettingsPanelModel& makeModel(SettingsPanelModel::Dependencies made) {
+        model_ = std::make_unique<SettingsPanelModel>(std::move(made));
+        return *model_;
+    }
+
+    // A mail program named `desktopID` made the mailto handler under private XDG
+    // folders; it writes each argument it gets on a line of the returned file.
+    std::filesystem::path installMailProgram(const std::string& desktopID, const std::string& executable) {
+        const std::filesystem::path bin = folder.path() / "bin";
+        const std::filesystem::path arguments = folder.path() / "arguments.txt";
+        std::filesystem::create_directories(bin);
+        writeBytes(bin / executable, "#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\n' \"$argument\"; done > \"" +
+                                         arguments.string() + ".part\"\nmv \"" + arguments.string() + ".part\" \"" +
+                                         arguments.string() + "\"\n");
+        std::filesystem::permissions(bin / executable, std::filesystem::perms::owner_all);
+        writeBytes(dataHome_ / "applications" / desktopID,
+                   "[Desktop Entry]\nType=Application\nName=Mail\nExec=" + (bin / executable).string() +
+                       " %u\nMimeType=x-scheme-handler/mailto;\n");
+        writeBytes(configHome_ / "mimeapps.list",
+                   "[Default Applications]\nx-scheme-handler/mailto=" + desktopID + "\n");
+        return arguments;
+    }
+
+    std::filesystem::path exported() const {
+        return folder.path() / "cache" / "Tavrilune-Feedback" / "Tavrilune-diagnostics-20231114-221320.txt";
+    }
+
+private:
+    std::filesystem::path dataHome_ = folder.path() / "data";
+    std::filesystem::path configHome_ = folder.path() / "config";
+    ScopedEnvironment dataEnvironment_{"XDG_DATA_HOME", dataHome_.string()};
+    ScopedEnvironment configEnvironment_{"XDG_CONFIG_HOME", configHome_.string()};
+    // No desktop environment: the xdg-utils take their generic way.
+    ScopedEnvironment desktop_{"XDG_CURRENT_DESKTOP", ""};
+    QQmlEngine engine_;
+    std::unique_ptr<UpdateManager> updates_;
+    std::unique_ptr<QQuickWindow> window_;
+    std::unique_ptr<SettingsPanelModel> model_;
+};
+
+TEST_F(SettingsPlatformX11Test, AccessibilityIsGrantedExactlyWhenTheServerOffersXTest) {
+    ServerWithoutXTest withoutXTest;
+    const QString display = withoutXTest.start();
+    ASSERT_FALSE(display.isEmpty()) << "Xvfb without XTEST did not start";
+    EXPECT_EQ(accessibilityStatus(std::make_shared<LinuxPlatformInfo>(display.toStdString())), "未授权");
+    EXPECT_EQ(accessibilityStatus(std::make_shared<LinuxPlatformInfo>(LinuxPlatformInfo::forThisSession())), "已授权");
+}
+
+TEST_F(SettingsPlatformX11Test, AMailProgramThatTakesFilesGetsTheExportAttached) {
+    const std::filesystem::path arguments = installMailProgram("thunderbird.desktop", "thunderbird");
+    SettingsPanelModel::Dependencies made = dependencies(std::make_shared<FakePlatformInfo>());
+    made.mailComposer = std::make_shared<XdgMailComposer>();
+    SettingsPanelModel& panel = makeModel(std::move(made));
+
+    panel.sendFeedback();
+    ASSERT_TRUE(processUntil([&] { return std::filesystem::exists(arguments); }, 15000))
+        << "the mail program never ran";
+    EXPECT_EQ(panel.diagnosticsMessage(), "已打开邮件草稿，诊断日志已作为附件。");
+    const std::string received = readBytes(arguments);
+    EXPECT_NE(received.find("-compose\n"), std::string::npos) << received;
+    EXPECT_NE(received.find("attachment='" + exported().string() + "'"), std::string::npos) << received;
+    EXPECT_NE(received.find("to='feedback@tavrilune.example"), std::string::npos) << received;
+}
+
+TEST_F(SettingsPlatformX11Test, AnyOtherMailProgramGetsTheLinkAndTheFileManagerShowsTheExport) {
+    const std::filesystem::path arguments = installMailProgram("mailclient.desktop", "mailclient");
+    PrivateSessionBus bus;
+    const QString address = bus.start();
+    QDBusConnection fileManagerBus = QDBusConnection::connectToBus(address, "file-manager");
+    QDBusConnection client = QDBusConnection::connectToBus(address, "reveal-client");
+    FakeFileManager fileManager;
+    ASSERT_TRUE(fileManagerBus.registerVirtualObject("/org/freedesktop/FileManager1", &fileManager));
+    ASSERT_TRUE(fileManagerBus.registerService("org.freedesktop.FileManager1"));
+    {
+        SettingsPanelModel::Dependencies made = dependencies(std::make_shared<FakePlatformInfo>());
+        made.mailComposer = std::make_shared<XdgMailComposer>();
+        made.fileReveal = std::make_shared<FreedesktopFileReveal>(client);
+        SettingsPanelModel& panel = makeModel(std::move(made));
+
+        panel.sendFeedback();
+        ASSERT_TRUE(processUntil([&] { return std::filesystem::exists(arguments) && !fileManager.shown.empty(); },
+                                 15000));
+        EXPECT_EQ(panel.diagnosticsMessage(), "已打开邮件应用，请把文件管理器中选中的日志拖进邮件。");
+        EXPECT_EQ(readBytes(arguments).rfind("mailto:feedback@tavrilune.example?subject=", 0), 0u)
+            << readBytes(arguments);
+        ASSERT_EQ(fileManager.shown.size(), 1u);
+        EXPECT_EQ(fileManager.shown[0], QStringList{QUrl::fromLocalFile(QString::fromStdString(exported().string()))
+                                                        .toString(QUrl::FullyEncoded)});
+    }
+    fileManagerBus.unregisterService("org.freedesktop.FileManager1");
+    QDBusConnection::disconnectFromBus("file-manager");
+    QDBusConnection::disconnectFromBus("reveal-client");
 }
 
 } // namespace

@@ -29,12 +29,16 @@ SettingsPanelModel::SettingsPanelModel(Dependencies dependencies, QObject* paren
     connect(&appState_, &AppState::launchAtLoginStatusChanged, this, &SettingsPanelModel::launchAtLoginChanged);
     connect(&appState_, &AppState::launchAtLoginMessageChanged, this, &SettingsPanelModel::launchAtLoginChanged);
     connect(&updates_, &UpdateManager::stateChanged, this, &SettingsPanelModel::updatesChanged);
+    connect(&appState_, &AppState::historyUsageChanged, this, &SettingsPanelModel::historyUsageChanged);
+    connect(&appState_, &AppState::permissionMessageChanged, this, &SettingsPanelModel::permissionMessageChanged);
 }
 
 SettingsPanelModel::~SettingsPanelModel() {
     // An answer must not come for a model that is gone.
-    if (folderDialog_) {
-        folderDialog_->reject();
+    for (const auto* dialog : {&folderDialog_, &clearHistoryQuestion_, &exportDialog_}) {
+        if (*dialog) {
+            (*dialog)->reject();
+        }
     }
 }
 
@@ -69,6 +73,10 @@ void SettingsPanelModel::updateSettings(const std::function<void(AppSettings&)>&
 
 void SettingsPanelModel::viewDidAppear() {
     loadDraftsFromSettings();
+    // The history page, shown already, appears again with the window.
+    if (selectedSection_ == SettingsSection::history) {
+        loadHistoryDraftFields();
+    }
     appState_.refreshLaunchAtLoginStatus();
     refreshPermissions();
 }
@@ -95,12 +103,15 @@ void SettingsPanelModel::loadDraftsFromSettings() {
 }
 
 void SettingsPanelModel::refreshPermissions() {
-    PlatformInfo& platform = *dependencies_.platform;
-    setAccessibilityGranted(platform.isAccessibilityTrusted());
+    readAccessibilityTrust();
+    setScreenCaptureGranted(dependencies_.platform->isScreenCaptureGranted());
+}
+
+void SettingsPanelModel::readAccessibilityTrust() {
+    setAccessibilityGranted(dependencies_.platform->isAccessibilityTrusted());
     if (accessibilityGranted_) {
         appState_.setPermissionMessage(std::nullopt);
     }
-    setScreenCaptureGranted(platform.isScreenCaptureGranted());
 }
 
 void SettingsPanelModel::selectSection(SettingsSection section) {

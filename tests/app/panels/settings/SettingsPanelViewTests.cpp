@@ -153,6 +153,57 @@ TEST_P(SettingsPanelRenderTest, RecordingPage) {
     keep(image, "settings-recording");
 }
 
+TEST_P(SettingsPanelRenderTest, HistoryPageWithItsErrorWarningAndResultLines) {
+    useJSONBackend(documentWith(textRecords(3)));
+    const QImage image = render({640, 1000}, [&](SettingsPanelModel& panel, QQuickWindow&, QQuickItem& root) {
+        panel.selectSection(SettingsSection::history);
+        panel.setHistoryRetentionText("0");
+        panel.setHistoryTextItemText("9000000000000");
+        panel.setHistoryDraftError("单条文本数值过大，已拒绝应用。");
+        panel.setHistoryRiskMessage("当前预算高于默认值 4 倍，请确认磁盘和内存空间充足。");
+        panel.setClearHistoryMessage("已清空 100 条记录。");
+        panel.setClearHistorySucceeded(true);
+        EXPECT_TRUE(item(root, "foreverCheckBox")->property("checked").toBool());
+        EXPECT_TRUE(item(*item(root, "textItemRow"), "budgetHint")->isVisible());
+        EXPECT_TRUE(item(root, "historyDraftError")->isVisible());
+        EXPECT_FALSE(item(root, "historyCleanupConfirmation")->isVisible());
+    });
+    keep(image, "settings-history");
+}
+
+TEST_P(SettingsPanelRenderTest, CleanupConfirmationOverTheWindow) {
+    const QImage image = render({640, 460}, [&](SettingsPanelModel& panel, QQuickWindow&, QQuickItem& root) {
+        panel.selectSection(SettingsSection::history);
+        panel.setPendingHistoryLimits(ClipboardHistoryLimits::defaults());
+        panel.setPendingHistoryPreview(HistoryCleanupPreview{3, 2048, 5'000'000, "记录预算", 7});
+        panel.setShowHistoryCleanupConfirmation(true);
+        EXPECT_EQ(item(root, "cleanupMessage")->property("text").toString(),
+                  "预计删除 3 条记录，释放文本 2 KB、图片 5 MB。");
+    });
+    keep(image, "settings-history-confirmation");
+}
+
+TEST_P(SettingsPanelRenderTest, PermissionsPageWithANotice) {
+    platform->accessibilityTrusted = false;
+    state->setPermissionMessage("需要辅助功能权限才能自动粘贴，已复制到剪贴板。");
+    QString status;
+    const QImage image = render({640, 460}, [&](SettingsPanelModel& panel, QQuickWindow&, QQuickItem& root) {
+        panel.selectSection(SettingsSection::permissions);
+        status = item(*item(root, "accessibilityGroup"), "permissionStatus")->property("text").toString();
+    });
+    keep(image, "settings-permissions");
+    EXPECT_EQ(status, "未授权");
+}
+
+TEST_P(SettingsPanelRenderTest, DiagnosticsPageWithAFailure) {
+    const QImage image = render({640, 460}, [&](SettingsPanelModel& panel, QQuickWindow&, QQuickItem&) {
+        panel.selectSection(SettingsSection::diagnostics);
+        panel.setDiagnosticsMessage("清空日志失败：无法写入文件（错误 21）。");
+        panel.setDiagnosticsSucceeded(false);
+    });
+    keep(image, "settings-diagnostics");
+}
+
 TEST_P(SettingsPanelRenderTest, StorageBannerStandsAboveAPageWithOnlyItsHeader) {
     QString banner;
     const QImage image = render({640, 460}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
@@ -322,6 +373,62 @@ TEST_F(SettingsPanelViewTest, TheFolderButtonAsksOverTheSettingsWindowAndOffersT
         EXPECT_TRUE(item(root, "resetFolderButton")->isVisible());
         click(window, root, "resetFolderButton");
         EXPECT_EQ(item(root, "outputFolderRow")->property("detail").toString(), "默认使用「视频/Tavrilune」。");
+    });
+}
+
+TEST_F(SettingsPanelViewTest, TypedBudgetsApplyAndAnEvictingOneIsConfirmedInTheWindow) {
+    useJSONBackend(documentWith(textRecords(5)));
+    render({640, 1000}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        panel.selectSection(SettingsSection::history);
+        EXPECT_EQ(item(*item(root, "countRow"), "budgetInput")->property("text").toString(), "10000");
+
+        click(window, root, "foreverCheckBox");
+        EXPECT_EQ(panel.historyRetentionText(), "0");
+
+        QQuickItem* count = item(*item(root, "countRow"), "budgetInput");
+        count->forceActiveFocus();
+        count->setProperty("text", QString());
+        test::typeText(window, "3");
+        EXPECT_EQ(panel.historyCountText(), "3");
+        click(window, root, "applyBudgetButton");
+        settle();
+        ASSERT_TRUE(item(root, "historyCleanupConfirmation")->isVisible());
+        EXPECT_EQ(item(root, "cleanupMessage")->property("text").toString().left(8), "预计删除 2 条");
+
+        click(window, root, "confirmCleanupButton");
+        settle();
+        EXPECT_FALSE(item(root, "historyCleanupConfirmation")->isVisible());
+        EXPECT_EQ(state->settings().historyLimits.maximumRecordCount, 3);
+        EXPECT_EQ(state->settings().historyLimits.retentionDays, 0);
+    });
+}
+
+TEST_F(SettingsPanelViewTest, TheClearQuestionAndTheExportDialogBlockTheSettingsWindow) {
+    render({640, 1000}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        panel.selectSection(SettingsSection::history);
+        click(window, root, "clearHistoryButton");
+        settle();
+        ASSERT_EQ(clearPrompter->questions.size(), 1u);
+        EXPECT_EQ(clearPrompter->questions[0].request.parent, &window);
+
+        panel.selectSection(SettingsSection::diagnostics);
+        click(window, root, "exportLogButton");
+        ASSERT_EQ(fileDialogs->saves.size(), 1u);
+        EXPECT_EQ(fileDialogs->saves[0].request.modality.kind, DialogModality::Kind::windowModal);
+        EXPECT_EQ(fileDialogs->saves[0].request.modality.window, &window);
+    });
+}
+
+TEST_F(SettingsPanelViewTest, ARefreshButtonShowsTheNewState) {
+    platform->screenCaptureGranted = false;
+    render({640, 460}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        panel.selectSection(SettingsSection::permissions);
+        QQuickItem& group = *item(root, "screenCaptureGroup");
+        EXPECT_EQ(item(group, "permissionStatus")->property("text").toString(), "未授权");
+        platform->screenCaptureGranted = true;
+        (void)window.grabWindow();
+        test::click(window, rectOf(*item(group, "refreshButton")).center());
+        EXPECT_EQ(item(group, "permissionStatus")->property("text").toString(), "已授权");
     });
 }
 
