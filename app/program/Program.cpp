@@ -242,6 +242,8 @@ public:
             dependencies.temporaryFolder = ScreenRecordTemporaryFolder::defaultPath;
             dependencies.runDetached = AppState::threadPoolRunner();
             dependencies.mainExecutor = executor;
+            dependencies.uuids = std::make_shared<RandomUuidSource>();
+            dependencies.beep = [] { QApplication::beep(); };
             return SettingsPanelContent::make(engine_, std::move(dependencies));
         };
         services.desktop = desktop;

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,12 +14,18 @@
 #include <gtest/gtest.h>
 
 #include "app/clipboard/ClipboardCoordinator.h"
+#include "app/clipboard/ExternalApplicationTracker.h"
+#include "app/clipboard/PasteController.h"
 #include "app/diagnostics/DiagnosticLogger.h"
+#include "app/panels/design/PanelThemeController.h"
 #include "app/panels/framework/FloatingPanelController.h"
+#include "app/panels/framework/PanelDesktop.h"
 #include "app/panels/settings/SettingsPanelContent.h"
 #include "app/platform/NoUpdater.h"
 #include "app/platform/SystemAccessibility.h"
 #include "app/platform/fake/FakeFileReveal.h"
+#include "app/platform/fake/FakeKeySynthesizer.h"
+#include "app/platform/fake/FakeLoginItemService.h"
 #include "app/platform/fake/FakeNotifier.h"
 #include "app/platform/fake/FakePlatformInfo.h"
 #include "app/platform/fake/FakeUpdatePrompter.h"
@@ -25,13 +34,21 @@
 #include "app/platform/linux/FreedesktopFileReveal.h"
 #include "app/platform/linux/LinuxPlatformInfo.h"
 #include "app/platform/linux/QtMainExecutor.h"
+#include "app/platform/linux/QtScheduler.h"
 #include "app/platform/linux/X11Pasteboard.h"
+#include "app/platform/linux/X11WindowList.h"
+#include "app/platform/linux/X11WindowServer.h"
+#include "app/platform/linux/XcbGlobalHotKeyBackend.h"
 #include "app/platform/linux/XcbPanelWindowSystem.h"
 #include "app/platform/linux/XdgAutostartLoginItemService.h"
 #include "app/platform/linux/XdgMailComposer.h"
+#include "app/shell/ShortcutRecordingState.h"
 #include "app/shell/UpdateManager.h"
+#include "app/shell/delegate/AppDelegate.h"
+#include "tests/app/shell/delegate/FakeScreenshotCapture.h"
 #include "tests/app/state/AppStateTestSupport.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/x11/FakeFileManager.h"
 #include "tests/x11/PrivateSessionBus.h"
 #include "tests/x11/ScreenGrabTestSupport.h"
@@ -313,6 +330,179 @@ TEST_F(SettingsPlatformX11Test, AnyOtherMailProgramGetsTheLinkAndTheFileManagerS
     fileManagerBus.unregisterService("org.freedesktop.FileManager1");
     QDBusConnection::disconnectFromBus("file-manager");
     QDBusConnection::disconnectFromBus("reveal-client");
+}
+
+// The shortcuts page in the program's own shell: the application delegate with the real
+// global hot-key grabs, and keys typed through the X server.
+constexpr const char* kOwnIdentifier = "local.tavrilune";
+constexpr HotKey kControlShiftH{4, HotKey::commandFlag | HotKey::shiftFlag};
+
+void xdotool(const QStringList& arguments) {
+    ASSERT_EQ(QProcess::execute("xdotool", arguments), 0) << arguments.join(' ').toStdString();
+}
+
+// The delegate as the program builds it, over a store in a temporary folder, with the
+// X server's hot-key grabs, panels and clipboard; the diagnostic log is this test's.
+class SettingsShortcutX11Test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        x11::application();
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+
+    SettingsShortcutX11Test() {
+        std::filesystem::create_directories(support_);
+        DiagnosticLogger::install(logger_);
+        state_ = std::make_shared<AppState>(
+            std::make_shared<FakeLoginItemService>(),
+            AppState::Services{[path = support_] { return path; }, files_, clock_,
+                               std::make_shared<RandomUuidSource>(), executor_, scheduler_,
+                               PanelThemeController::shared()});
+        delegate_ = std::make_unique<AppDelegate>(services());
+    }
+
+    ~SettingsShortcutX11Test() override {
+        delegate_->applicationWillTerminate();
+        delegate_.reset();
+        QCoreApplication::processEvents();
+        DiagnosticLogger::install(nullptr);
+        logger_->flush();
+    }
+
+    AppDelegate::Services services() {
+        const auto windowServer = std::make_shared<X11WindowServer>(kOwnIdentifier, clock_);
+        auto coordinator = std::make_shared<ClipboardCoordinator>(
+            ClipboardCoordinator::Dependencies{std::make_shared<X11Pasteboard>([] { return 1 << 20; }), windowServer,
+                                               scheduler_, clock_, files_},
+            kOwnIdentifier);
+        AppDelegate::Services services;
+        services.appState = state_;
+        services.pasteController = std::make_shared<PasteController>(
+            *coordinator,
+            PasteController::Dependencies{windowServer, std::make_shared<FakeKeySynthesizer>(), scheduler_, clock_},
+            kOwnIdentifier);
+        clipboard_ = coordinator;
+        services.clipboardCoordinator = std::move(coordinator);
+        services.externalApplicationTracker = std::make_shared<ExternalApplicationTracker>(windowServer, kOwnIdentifier);
+        services.updateManager = std::make_shared<UpdateManager>(
+            UpdateManager::Dependencies{std::make_shared<NoUpdater>(), std::make_shared<FakeNotifier>(),
+                                        std::make_shared<FakeUserDefaults>(), std::make_shared<FakeUpdatePrompter>(),
+                                        scheduler_, "1"});
+        services.screenshotController = std::make_shared<FakeScreenshotCapture>();
+        services.hotKeyBackend = std::make_shared<XcbGlobalHotKeyBackend>();
+        services.shortcutRecordingState = recording_;
+        const auto desktop = std::make_shared<QtPanelDesktop>();
+        FloatingPanelController::Services panelServices{clock_, std::make_shared<StillMotion>(), desktop,
+                                                        std::make_shared<XcbPanelWindowSystem>(), {},
+                                                        &PanelThemeController::shared(), {}};
+        services.makePanel = [panelServices](const QString& title, QSize size,
+                                             std::optional<PanelPresentation> presentation,
+                                             PanelBackgroundStyle backgroundStyle) {
+            return FloatingPanelController::create(title, size, presentation, backgroundStyle, panelServices);
+        };
+        services.panelContents.settings = [this](UpdateManager& updates) {
+            SettingsPanelModel::Dependencies dependencies{*state_, updates, std::make_shared<FakePlatformInfo>(),
+                                                          clipboard_, scheduler_, clock_};
+            dependencies.shortcutRecording = recording_;
+            settingsRoot_ = SettingsPanelContent::make(engine_, std::move(dependencies));
+            return settingsRoot_;
+        };
+        services.desktop = desktop;
+        services.windowList = std::make_shared<X11WindowList>();
+        services.scheduler = scheduler_;
+        services.clock = clock_;
+        services.mainExecutor = executor_;
+        services.fileSystem = files_;
+        services.runDetached = AppState::threadPoolRunner();
+        services.themeApplier = &PanelThemeController::shared();
+        services.userDefaults = std::make_shared<FakeUserDefaults>();
+        services.downloadsFolder = [this] { return folder_.path(); };
+        services.beep = [] {};
+        services.quit = [] {};
+        return services;
+    }
+
+    SettingsPanelModel& panel() { return *settingsRoot_->property("panel").value<SettingsPanelModel*>(); }
+    bool settingsRootShown() const {
+        return settingsRoot_ != nullptr && settingsRoot_->window() != nullptr && settingsRoot_->window()->isActive();
+    }
+
+    // Clicks the middle of a shortcut field through the X server and waits until it records.
+    void startRecording(const char* name) {
+        auto* field = qobject_cast<QQuickItem*>(named(*settingsRoot_, QString::fromLatin1(name)));
+        ASSERT_NE(field, nullptr) << name;
+        const QPointF middle = field->mapToGlobal(QPointF(field->width() / 2, field->height() / 2));
+        xdotool({"mousemove", "--sync", QString::number(qRound(middle.x())), QString::number(qRound(middle.y())),
+                 "click", "1"});
+        ASSERT_TRUE(processUntil([field] { return field->property("recording").toBool(); })) << name;
+    }
+
+    // The global history key's presses the hot-key manager has logged.
+    long historyPresses() {
+        logger_->flush();
+        std::ifstream log(support_ / "Logs" / "app.log");
+        long presses = 0;
+        for (std::string line; std::getline(log, line);) {
+            presses += line.ends_with("hotkey pressed id=history suppressed=false") ? 1 : 0;
+        }
+        return presses;
+    }
+
+    // Waits until a recording's last key can no longer be taken for a global press.
+    void waitForGlobalKeys() {
+        ASSERT_TRUE(processUntil([this] { return !recording_->suppressesGlobalActions(); }));
+    }
+
+    AppState& state() { return *state_; }
+    AppDelegate& delegate() { return *delegate_; }
+
+private:
+    TemporaryFolder folder_;
+    std::filesystem::path support_ = folder_.path() / "Tavrilune";
+    std::shared_ptr<SystemClock> clock_ = std::make_shared<SystemClock>();
+    std::shared_ptr<QtScheduler> scheduler_ = std::make_shared<QtScheduler>();
+    std::shared_ptr<QtMainExecutor> executor_ = std::make_shared<QtMainExecutor>();
+    std::shared_ptr<PosixFileSystem> files_ = std::make_shared<PosixFileSystem>();
+    std::shared_ptr<DiagnosticLogger> logger_ = std::make_shared<DiagnosticLogger>(support_, clock_, nullptr);
+    std::shared_ptr<ShortcutRecordingState> recording_ = std::make_shared<ShortcutRecordingState>(clock_);
+    QQmlEngine engine_;
+    QQuickItem* settingsRoot_ = nullptr;
+    std::shared_ptr<ClipboardCoordinator> clipboard_;
+    std::shared_ptr<AppState> state_;
+    std::unique_ptr<AppDelegate> delegate_;
+};
+
+TEST_F(SettingsShortcutX11Test, AKeyOurOwnGrabHoldsStillReachesTheFieldThatRecords) {
+    delegate().applicationDidFinishLaunching();
+    delegate().showSettingsPanelAction();
+    ASSERT_TRUE(processUntil([this] { return settingsRootShown(); }));
+    panel().selectSection(SettingsSection::shortcuts);
+    QCoreApplication::processEvents();
+
+    startRecording("recorder-history");
+    xdotool({"key", "ctrl+shift+h"});
+    ASSERT_TRUE(processUntil([this] { return state().settings().historyHotKey == kControlShiftH; }));
+    waitForGlobalKeys();
+
+    // The new key opens the history panel; the old one does nothing any more. Each press
+    // is read before the next, so Alt+V would have been logged before the second press.
+    const long pressesBefore = historyPresses();
+    xdotool({"key", "ctrl+shift+h"});
+    ASSERT_TRUE(processUntil([&] { return historyPresses() == pressesBefore + 1; }));
+    xdotool({"key", "alt+v"});
+    xdotool({"key", "ctrl+shift+h"});
+    ASSERT_TRUE(processUntil([&] { return historyPresses() >= pressesBefore + 2; }));
+    EXPECT_EQ(historyPresses(), pressesBefore + 2);
+
+    // The todo field records the combination the history grab holds: recording lets the
+    // grab go, so the key reaches the field, and history gives it up.
+    delegate().showSettingsPanelAction();
+    startRecording("recorder-todo");
+    xdotool({"key", "ctrl+shift+h"});
+    ASSERT_TRUE(processUntil([this] { return state().settings().todoHotKey == kControlShiftH; }));
+    EXPECT_EQ(state().settings().historyHotKey, HotKey::unset());
+    EXPECT_EQ(state().hotKeyMessage(), "已与「历史」冲突，已清空该项并应用当前快捷键。");
+    EXPECT_EQ(historyPresses(), pressesBefore + 2);
 }
 
 } // namespace

@@ -125,6 +125,7 @@ Item {
                                 case "screenshot": return screenshotPage
                                 case "history": return historyPage
                                 case "recording": return recordingPage
+                                case "shortcuts": return shortcutsPage
                                 case "permissions": return permissionsPage
                                 case "diagnostics": return diagnosticsPage
                                 }
@@ -184,6 +185,11 @@ Item {
     Component {
         id: recordingPage
         RecordingSettingsPage { panel: root.panel }
+    }
+
+    Component {
+        id: shortcutsPage
+        ShortcutSettingsPage { panel: root.panel }
     }
 
     Component {

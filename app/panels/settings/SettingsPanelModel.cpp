@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/clipboard/ClipboardCoordinator.h"
+#include "app/panels/settings/QuickActionRuleListModel.h"
 #include "app/panels/settings/SettingsPanelModelSupport.h"
 #include "app/platform/FileDialogs.h"
 #include "app/platform/PlatformInfo.h"
@@ -31,6 +32,15 @@ SettingsPanelModel::SettingsPanelModel(Dependencies dependencies, QObject* paren
     connect(&updates_, &UpdateManager::stateChanged, this, &SettingsPanelModel::updatesChanged);
     connect(&appState_, &AppState::historyUsageChanged, this, &SettingsPanelModel::historyUsageChanged);
     connect(&appState_, &AppState::permissionMessageChanged, this, &SettingsPanelModel::permissionMessageChanged);
+
+    quickActionRules_ = new QuickActionRuleListModel(this);
+    quickActionRules_->update(quickActions_);
+    connect(this, &SettingsPanelModel::hotKeyDraftsChanged, this, [this] {
+        quickActionRules_->update(quickActions_);
+        Q_EMIT hotKeyStateChanged();
+    });
+    connect(&appState_, &AppState::settingsChanged, this, &SettingsPanelModel::hotKeyStateChanged);
+    connect(&appState_, &AppState::hotKeyMessageChanged, this, &SettingsPanelModel::hotKeyMessageChanged);
 }
 
 SettingsPanelModel::~SettingsPanelModel() {

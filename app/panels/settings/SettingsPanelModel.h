@@ -24,6 +24,7 @@
 #include "core/model/HistoryQuery.h"
 #include "core/model/HotKey.h"
 #include "core/model/QuickAction.h"
+#include "core/settings/HotKeyAssignment.h"
 
 namespace tavrilune {
 
@@ -41,9 +42,11 @@ class FileSystem;
 class MailComposer;
 class MainExecutor;
 class PlatformInfo;
+class QuickActionRuleListModel;
 class Scheduler;
 class ShortcutRecordingState;
 class UpdateManager;
+class UuidSource;
 struct ScreenRecordSettings;
 struct ScreenshotStyle;
 
@@ -165,7 +168,21 @@ class SettingsPanelModel : public QObject {
     // The store's permission notice while one stands, else what accessibility is for.
     Q_PROPERTY(QString accessibilityDescription READ accessibilityDescription NOTIFY permissionMessageChanged)
 
-    // ---- Shortcuts and diagnostics
+    // ---- Shortcuts
+    // Whether any hot-key draft differs from the stored settings.
+    Q_PROPERTY(bool hotKeysHaveChanges READ hotKeysHaveChanges NOTIFY hotKeyStateChanged)
+    // The store's outcome of the last hot-key operation, and how it is shown: "success",
+    // "danger" or "warning".
+    Q_PROPERTY(QString hotKeyMessage READ hotKeyMessageText NOTIFY hotKeyMessageChanged)
+    Q_PROPERTY(QString hotKeyMessageStyle READ hotKeyMessageStyleName NOTIFY hotKeyMessageChanged)
+    // The draft rules, a row per rule.
+    Q_PROPERTY(tavrilune::QuickActionRuleListModel* quickActionRules READ quickActionRules CONSTANT)
+    // {value, title} per choice of a rule's menus.
+    Q_PROPERTY(QVariantList quickActionActionOptions READ quickActionActionOptions CONSTANT)
+    Q_PROPERTY(QVariantList quickActionSourceOptions READ quickActionSourceOptions CONSTANT)
+    Q_PROPERTY(QVariantList quickActionPositionOptions READ quickActionPositionOptions CONSTANT)
+
+    // ---- Diagnostics
     Q_PROPERTY(QString diagnosticsMessage READ diagnosticsMessageText NOTIFY diagnosticsChanged)
     Q_PROPERTY(bool diagnosticsSucceeded READ diagnosticsSucceeded NOTIFY diagnosticsChanged)
     Q_PROPERTY(bool isApplyingHotKeyAssignment READ isApplyingHotKeyAssignment NOTIFY hotKeyAssignmentChanged)
@@ -205,7 +222,13 @@ public:
         // A background thread for blocking questions, answered through the executor.
         std::function<void(std::function<void()>)> runDetached;
         std::shared_ptr<MainExecutor> mainExecutor;
+        // Where a new quick-action rule's id comes from.
+        std::shared_ptr<UuidSource> uuids;
+        // Tells the user a key press was refused.
+        std::function<void()> beep;
     };
+
+    enum class HotKeyMessageStyle { success, danger, warning };
 
     static constexpr double copiedFeedbackSeconds = 1.4;
 
@@ -378,6 +401,37 @@ public:
     Q_INVOKABLE void setRecordAutoZoomIntensity(const QString& intensity);
     Q_INVOKABLE void setRecordAutoZoomSensitivity(const QString& sensitivity);
 
+    // ---- Shortcuts
+    // The eleven drafts as one set, and the reverse.
+    HotKeyAssignmentSet draftAssignmentSet() const;
+    void applyDraftAssignment(const HotKeyAssignmentSet& set);
+    // What a shortcut field shows and writes: the slot's draft key; writing assigns it.
+    HotKey assignmentBinding(const HotKeySlot& slot) const;
+    void setAssignmentBinding(const HotKeySlot& slot, const HotKey& hotKey);
+    // Takes the key from any other holder (never from the screenshot slot), registers
+    // and saves at once, and says what happened. A write that arrives while one is being
+    // applied, or that repeats the slot's key exactly, does nothing.
+    void applyHotKeyAssignment(const HotKey& hotKey, const HotKeySlot& slot);
+    // Registers and saves the set, then reloads the drafts from the stored settings.
+    void applyDraftHotKeys(const HotKeyAssignmentSet& set);
+    bool hotKeysHaveChanges() const;
+    // "应用快捷键" and "恢复默认".
+    Q_INVOKABLE void applyHotKeyDrafts();
+    Q_INVOKABLE void restoreDefaultHotKeys();
+    static HotKeyMessageStyle hotKeyMessageStyle(std::string_view message);
+    QuickActionRuleListModel* quickActionRules() const { return quickActionRules_; }
+    // Each edit of a rule is applied and saved at once; an id no draft rule has does
+    // nothing. Unknown values from the page are ignored.
+    Q_INVOKABLE void addQuickActionRule();
+    Q_INVOKABLE void deleteQuickActionRule(const QString& ruleID);
+    Q_INVOKABLE void setQuickActionAction(const QString& ruleID, const QString& action);
+    Q_INVOKABLE void setQuickActionSource(const QString& ruleID, const QString& source);
+    Q_INVOKABLE void setQuickActionPosition(const QString& ruleID, int position);
+    void setQuickActionAction(const Uuid& ruleID, QuickAction action);
+    void setQuickActionSource(const Uuid& ruleID, QuickActionSource source);
+    void setQuickActionPosition(const Uuid& ruleID, std::int64_t position);
+    void beep() const;
+
     // ---- History and storage
     // The seven texts from `historyDraft`, in plain digits of each field's unit.
     Q_INVOKABLE void loadHistoryDraftFields();
@@ -486,6 +540,11 @@ public:
     QString historyUsageSummary() const;
     QString clearHistoryMessageText() const;
     QString accessibilityDescription() const;
+    QString hotKeyMessageText() const;
+    QString hotKeyMessageStyleName() const;
+    QVariantList quickActionActionOptions() const;
+    QVariantList quickActionSourceOptions() const;
+    QVariantList quickActionPositionOptions() const;
     QString diagnosticsMessageText() const;
 
 public Q_SLOTS:
@@ -506,6 +565,8 @@ Q_SIGNALS:
     void clearHistoryChanged();
     void historyUsageChanged();
     void permissionMessageChanged();
+    void hotKeyStateChanged();
+    void hotKeyMessageChanged();
     void diagnosticsChanged();
     void hotKeyAssignmentChanged();
 
@@ -534,6 +595,9 @@ private:
     void openFeedbackMail(const DiagnosticExportSnapshot& snapshot, const std::optional<std::filesystem::path>& exported,
                           const std::optional<MailComposer::Handler>& handler);
     void revealFile(const std::filesystem::path& file);
+    // Writes one field of the first draft rule with `ruleID` and applies the rules.
+    template <typename T>
+    void setQuickActionField(const Uuid& ruleID, T QuickActionBinding::*field, T value);
 
     template <typename T>
     void set(T& field, T value, void (SettingsPanelModel::*changed)());
@@ -553,6 +617,7 @@ private:
     bool isAskingToClearHistory_ = false;
     std::unique_ptr<DialogHandle> exportDialog_;
     bool isSendingFeedback_ = false;
+    QuickActionRuleListModel* quickActionRules_ = nullptr;
     AppState& appState_;
     UpdateManager& updates_;
     QString versionLabel_;

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -202,6 +203,30 @@ TEST_P(SettingsPanelRenderTest, DiagnosticsPageWithAFailure) {
         panel.setDiagnosticsSucceeded(false);
     });
     keep(image, "settings-diagnostics");
+}
+
+TEST_P(SettingsPanelRenderTest, ShortcutsPageWithRulesARecordingFieldAndEachMessage) {
+    bool headerShown = false;
+    const QImage withRules = render({640, 1800}, [&](SettingsPanelModel& panel, QQuickWindow&, QQuickItem& root) {
+        panel.selectSection(SettingsSection::shortcuts);
+        item(root, "recorder-todo")->metaObject()->invokeMethod(item(root, "recorder-todo"), "startRecording");
+        state->setHotKeyMessage("快捷键已应用。");
+        headerShown = item(root, "rulesHeader")->isVisible();
+    });
+    keep(withRules, "settings-shortcuts");
+    EXPECT_TRUE(headerShown);
+
+    state->updateSettings([](AppSettings& settings) { settings.quickActions.clear(); });
+    for (const char* message : {"快捷键注册失败，可能被其他应用占用，请换一个组合。", "该组合已被「截图」占用，截图快捷键不会被替换。"}) {
+        state->setHotKeyMessage(message);
+        const bool danger = std::string(message).find("失败") != std::string::npos;
+        const QImage empty = render({640, 1100}, [&](SettingsPanelModel& panel, QQuickWindow&, QQuickItem& root) {
+            panel.selectSection(SettingsSection::shortcuts);
+            EXPECT_TRUE(item(root, "noRulesText")->isVisible());
+            EXPECT_EQ(panel.hotKeyMessageStyleName(), danger ? "danger" : "warning");
+        });
+        keep(empty, danger ? "settings-shortcuts-empty-danger" : "settings-shortcuts-empty-warning");
+    }
 }
 
 TEST_P(SettingsPanelRenderTest, StorageBannerStandsAboveAPageWithOnlyItsHeader) {
@@ -429,6 +454,115 @@ TEST_F(SettingsPanelViewTest, ARefreshButtonShowsTheNewState) {
         (void)window.grabWindow();
         test::click(window, rectOf(*item(group, "refreshButton")).center());
         EXPECT_EQ(item(group, "permissionStatus")->property("text").toString(), "已授权");
+    });
+}
+
+// A key press with modifiers, as the keyboard delivers it to the item with the focus.
+void pressChord(QQuickWindow& window, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(&window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(&window, &release);
+}
+
+QString recorderTitle(QQuickItem& root, const char* name) { return item(root, name)->property("title").toString(); }
+bool isRecording(QQuickItem& root, const char* name) { return item(root, name)->property("recording").toBool(); }
+
+TEST_F(SettingsPanelViewTest, TheShortcutFieldRecordsAChordAndRefusesAPlainKey) {
+    render({640, 1800}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        panel.selectSection(SettingsSection::shortcuts);
+        EXPECT_EQ(recorderTitle(root, "recorder-history"), "Alt+V");
+
+        click(window, root, "recorder-todo");
+        EXPECT_TRUE(isRecording(root, "recorder-todo"));
+        EXPECT_EQ(recorderTitle(root, "recorder-todo"), "按下快捷键");
+        EXPECT_TRUE(shortcutRecording->isRecording()) << "global hot keys let go meanwhile";
+
+        pressChord(window, Qt::Key_K, Qt::NoModifier, "k");
+        EXPECT_EQ(beeps, 1);
+        EXPECT_TRUE(isRecording(root, "recorder-todo"));
+
+        pressChord(window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier, "K");
+        EXPECT_EQ(state->settings().todoHotKey, (HotKey{40, 0x120000}));
+        EXPECT_EQ(recorderTitle(root, "recorder-todo"), "Ctrl+Shift+K");
+        EXPECT_FALSE(isRecording(root, "recorder-todo"));
+        EXPECT_FALSE(shortcutRecording->isRecording());
+        EXPECT_EQ(state->hotKeyMessage(), "快捷键已应用。");
+        EXPECT_FALSE(item(root, "applyHotKeysButton")->isEnabled());
+
+        // Delete clears the slot.
+        click(window, root, "recorder-todo");
+        pressChord(window, Qt::Key_Delete, Qt::NoModifier);
+        EXPECT_EQ(state->settings().todoHotKey, HotKey::unset());
+        EXPECT_EQ(recorderTitle(root, "recorder-todo"), "未设置");
+    });
+}
+
+TEST_F(SettingsPanelViewTest, PunctuationAloneOnlyForTheRegionKeysAndEscapeOrFocusLossCancel) {
+    render({640, 1800}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        panel.selectSection(SettingsSection::shortcuts);
+        click(window, root, "recorder-history");
+        pressChord(window, Qt::Key_Comma, Qt::NoModifier, ",");
+        EXPECT_EQ(beeps, 1);
+        EXPECT_TRUE(isRecording(root, "recorder-history"));
+        pressChord(window, Qt::Key_Escape, Qt::NoModifier);
+        EXPECT_FALSE(isRecording(root, "recorder-history"));
+        EXPECT_EQ(recorderTitle(root, "recorder-history"), "Alt+V");
+        EXPECT_EQ(state->settings().historyHotKey, HotKey::historyDefault());
+
+        click(window, root, "recorder-nextScreenshotRegion");
+        pressChord(window, Qt::Key_Comma, Qt::NoModifier, ",");
+        EXPECT_EQ(state->settings().nextScreenshotRegionHotKey, (HotKey{43, 0}));
+        EXPECT_EQ(state->settings().previousScreenshotRegionHotKey, HotKey::unset());
+        EXPECT_EQ(item(root, "hotKeyMessage")->property("text").toString(),
+                  "已与「上一截图区域」冲突，已清空该项并应用当前快捷键。");
+
+        // Focus moving to another field ends the first one's recording.
+        click(window, root, "recorder-collage");
+        EXPECT_TRUE(isRecording(root, "recorder-collage"));
+        click(window, root, "recorder-pin");
+        EXPECT_FALSE(isRecording(root, "recorder-collage"));
+        EXPECT_EQ(recorderTitle(root, "recorder-collage"), "Alt+P");
+        EXPECT_TRUE(isRecording(root, "recorder-pin"));
+        pressChord(window, Qt::Key_Escape, Qt::NoModifier);
+        EXPECT_FALSE(shortcutRecording->isRecording());
+        EXPECT_EQ(state->settings().collageHotKey, HotKey::collageDefault());
+        EXPECT_EQ(state->settings().pinHotKey, HotKey::pinDefault());
+    });
+}
+
+TEST_F(SettingsPanelViewTest, TheRuleTableShowsItsRowsOrTheEmptyText) {
+    state->updateSettings([](AppSettings& settings) { settings.quickActions.clear(); });
+    render({640, 1400}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        panel.selectSection(SettingsSection::shortcuts);
+        EXPECT_FALSE(item(root, "rulesHeader")->isVisible());
+        EXPECT_TRUE(item(root, "noRulesText")->isVisible());
+        EXPECT_EQ(item(root, "noRulesText")->property("text").toString(), "暂无快速操作，点击添加规则进行配置。");
+
+        click(window, root, "addRuleButton");
+        EXPECT_TRUE(item(root, "rulesHeader")->isVisible());
+        EXPECT_FALSE(item(root, "noRulesText")->isVisible());
+        QQuickItem& chip = *item(root, "ruleChip");
+        QStringList titles;
+        for (const char* segment : {"segment-动作", "segment-来源", "segment-序号"}) {
+            titles << item(*item(chip, segment), "segmentTitle")->property("text").toString();
+        }
+        EXPECT_EQ(titles, (QStringList{"粘贴", "全部", "第 1 项"}));
+        EXPECT_EQ(recorderTitle(root, "ruleRecorder"), "未设置");
+
+        // A choice from a segment's menu is stored at once.
+        click(window, root, "segment-来源");
+        QMenu* menu = chip.findChild<MenuChipMenus*>()->currentMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 4);
+        menu->actions().at(3)->trigger();
+        menu->close();
+        EXPECT_EQ(state->settings().quickActions.at(0).source, QuickActionSource::favorites);
+        EXPECT_EQ(item(*item(chip, "segment-来源"), "segmentTitle")->property("text").toString(), "收藏");
+
+        click(window, root, "deleteRuleButton");
+        EXPECT_TRUE(state->settings().quickActions.empty());
+        EXPECT_TRUE(item(root, "noRulesText")->isVisible());
     });
 }
 

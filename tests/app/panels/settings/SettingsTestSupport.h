@@ -96,6 +96,8 @@ protected:
         made.temporaryFolder = [this] { return temporaryFolder; };
         made.runDetached = [this](std::function<void()> job) { detached.push_back(std::move(job)); };
         made.mainExecutor = executor;
+        made.uuids = uuids;
+        made.beep = [this] { ++beeps; };
         return made;
     }
 
@@ -124,6 +126,7 @@ protected:
     std::shared_ptr<FakeFileReveal> reveal = std::make_shared<FakeFileReveal>();
     std::shared_ptr<DiagnosticLogger> diagnostics = std::make_shared<DiagnosticLogger>(support, clock, reveal);
     std::filesystem::path temporaryFolder = folder.path() / "cache" / "Tavrilune" / "tmp";
+    int beeps = 0;
     std::unique_ptr<SettingsPanelModel> model;
 };
 
