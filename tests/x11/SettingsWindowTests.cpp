@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -198,6 +199,7 @@ protected:
     SettingsPlatformX11Test() { useJSONBackend(); }
 
     ~SettingsPlatformX11Test() override {
+        roots_.clear();
         window_.reset();
         model_.reset();
         QCoreApplication::processEvents();
@@ -224,11 +226,14 @@ protected:
 
     // The permissions page in a window on this test's display.
     QString accessibilityStatus(std::shared_ptr<PlatformInfo> platform) {
-        window_ = std::make_unique<QQuickWindow>();
-        window_->resize(640, 460);
+        if (!window_) {
+            window_ = std::make_unique<QQuickWindow>();
+            window_->resize(640, 460);
+        }
         QQuickItem* root = SettingsPanelContent::make(engine_, dependencies(std::move(platform)));
         EXPECT_NE(root, nullptr);
         if (root == nullptr) return {};
+        roots_.emplace_back(root);
         root->setParentItem(window_->contentItem());
         root->setSize(QSizeF(640, 460));
         auto* panel = root->property("panel").value<SettingsPanelModel*>();
@@ -275,6 +280,8 @@ private:
     QQmlEngine engine_;
     std::unique_ptr<UpdateManager> updates_;
     std::unique_ptr<QQuickWindow> window_;
+    // The views this test made; each owns its model.
+    std::vector<std::unique_ptr<QQuickItem>> roots_;
     std::unique_ptr<SettingsPanelModel> model_;
 };
 
