@@ -75,6 +75,14 @@ std::optional<std::string> readText(const std::filesystem::path& file) {
     return text;
 }
 
+// The errno of a failed unlink, or nothing when the file is gone now.
+std::optional<int> removeIfPresent(const std::filesystem::path& file) {
+    if (::unlink(file.c_str()) == 0 || errno == ENOENT) {
+        return std::nullopt;
+    }
+    return errno;
+}
+
 // A build that carries no version (a developer's build) still reports something.
 std::string trimmedOr(const std::string& value, std::string_view fallback) {
     std::string trimmed = Text::trimmed(value);
@@ -130,11 +138,12 @@ void DiagnosticLogger::appendLine(const std::string& line) {
     appendBytes(current, bytes);
 }
 
-void DiagnosticLogger::clear() {
-    queue_.sync([this] {
+std::optional<int> DiagnosticLogger::clear() {
+    return queue_.sync([this]() -> std::optional<int> {
         const auto folder = logDirectory();
-        ::unlink((folder / DiagnosticLogPolicy::currentFileName).c_str());
-        ::unlink((folder / DiagnosticLogPolicy::rotatedFileName).c_str());
+        const std::optional<int> current = removeIfPresent(folder / DiagnosticLogPolicy::currentFileName);
+        const std::optional<int> rotated = removeIfPresent(folder / DiagnosticLogPolicy::rotatedFileName);
+        return current ? current : rotated;
     });
 }
 

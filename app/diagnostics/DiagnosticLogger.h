@@ -37,8 +37,10 @@ public:
     static void log(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message);
 
     void write(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message);
-    // Deletes both generations once every line queued before has been written.
-    void clear();
+    // Deletes both generations once every line queued before has been written. Nothing
+    // when both are gone (a missing file counts as gone); otherwise the errno of the
+    // removal that failed, the current log's when both failed.
+    std::optional<int> clear();
     // Creates the log folder and shows it in the file browser.
     void revealInFinder();
     // Waits until every line queued so far has been written.

@@ -1,23 +1,36 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace tavrilune {
 
-// Opens a new message in the user's mail program.
+// The user's mail program as the feedback action reaches it.
 class MailComposer {
 public:
+    struct Handler {
+        // How the desktop names the program, e.g. "thunderbird.desktop".
+        std::string desktopID;
+        // Whether composeWithAttachment can hand this program a file; other programs
+        // drop the attachment silently.
+        bool takesAttachments = false;
+
+        friend bool operator==(const Handler&, const Handler&) = default;
+    };
+
     virtual ~MailComposer() = default;
 
-    // Whether `compose` attaches the file itself. When it does not, the message's body
-    // should ask the user to add the file, which `compose` then shows in the file browser.
-    virtual bool attachesFiles() = 0;
-
-    // Opens a draft to `recipient` with the subject and body, and the file attached or
-    // shown as `attachesFiles` says. False when no mail program could be started.
-    virtual bool compose(const std::string& recipient, const std::string& subject, const std::string& body,
-                         const std::filesystem::path& attachment) = 0;
+    // The program that opens mail links, or nothing when there is none. Asks the desktop
+    // and may take a few seconds: call it off the main thread. Thread-safe.
+    virtual std::optional<Handler> defaultMailHandler() = 0;
+    // Opens a draft with the file attached in the default mail program; false when that
+    // could not be started. Main thread.
+    virtual bool composeWithAttachment(const std::string& recipient, const std::string& subject,
+                                       const std::string& body, const std::filesystem::path& attachment) = 0;
+    // Opens a "mailto:" link in the default mail program; false when nothing could be
+    // started. Main thread.
+    virtual bool openMailLink(const std::string& url) = 0;
 };
 
 } // namespace tavrilune

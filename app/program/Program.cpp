@@ -51,6 +51,8 @@
 #include "app/platform/linux/DesktopUrlOpener.h"
 #include "app/platform/linux/FreedesktopApplicationIcons.h"
 #include "app/platform/linux/FreedesktopFileReveal.h"
+#include "app/platform/linux/QtClearHistoryPrompter.h"
+#include "app/platform/linux/XdgMailComposer.h"
 #include "app/platform/linux/FreedesktopNotifier.h"
 #include "app/platform/linux/LinuxPlatformInfo.h"
 #include "app/platform/linux/PulseAudioCapture.h"
@@ -246,7 +248,7 @@ public:
             DiagnosticLogger::log(level, category, message);
         };
         services.panelContents.settings = [this, platform, coordinator, scheduler, clock, shortcutRecording, executor,
-                                           log = services.log,
+                                           logger, files, log = services.log,
                                            audio = std::make_shared<PulseAudioCapture>(clock),
                                            dialogs = std::make_shared<QtFileDialogs>(downloadsFolder)](
                                               UpdateManager& updates) {
@@ -256,6 +258,16 @@ public:
             dependencies.shortcutRecording = shortcutRecording;
             dependencies.moviesFolder = moviesFolder();
             dependencies.log = log;
+            dependencies.clearHistoryPrompter = std::make_shared<QtClearHistoryPrompter>();
+            dependencies.diagnostics = logger;
+            dependencies.fileSystem = files;
+            dependencies.mailComposer = std::make_shared<XdgMailComposer>();
+            dependencies.fileReveal = std::make_shared<FreedesktopFileReveal>();
+            dependencies.temporaryFolder = ScreenRecordTemporaryFolder::defaultPath;
+            dependencies.runDetached = AppState::threadPoolRunner();
+            dependencies.mainExecutor = executor;
+            dependencies.uuids = std::make_shared<RandomUuidSource>();
+            dependencies.beep = [] { QApplication::beep(); };
             return SettingsPanelContent::make(engine_, std::move(dependencies));
         };
         services.desktop = desktop;

@@ -8,38 +8,23 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusVirtualObject>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/x11/FakeFileManager.h"
 #include "tests/x11/PrivateSessionBus.h"
 #include "tests/x11/X11Application.h"
 
 namespace tavrilune {
 namespace {
 
+using testing::FakeFileManager;
 using testing::PrivateSessionBus;
 using testing::processEventsUntil;
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// A file manager that records what it is asked to show and answers only when told.
-class FakeFileManager final : public QDBusVirtualObject {
-public:
-    std::vector<QStringList> shown;
-    std::vector<QDBusMessage> heldReplies;
-
-    QString introspect(const QString&) const override { return {}; }
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
-        if (message.member() != "ShowItems") return false;
-        shown.push_back(message.arguments().value(0).toStringList());
-        heldReplies.push_back(message.createReply());
-        return true;
-    }
-};
 
 class FreedesktopFileRevealTest : public ::testing::Test {
 protected:

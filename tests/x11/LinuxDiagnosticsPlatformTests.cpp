@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/platform/FileReveal.h"
 #include "app/platform/linux/LinuxPlatformInfo.h"
 #include "app/platform/linux/XdgMailComposer.h"
 
@@ -95,12 +94,6 @@ TEST(LinuxPlatformInfo, XServerWithXTestGrantsBothPermissions) {
     EXPECT_TRUE(info.isScreenCaptureGranted());
 }
 
-class RecordingReveal final : public FileReveal {
-public:
-    void reveal(const fs::path& item) override { revealed.push_back(item); }
-    std::vector<fs::path> revealed;
-};
-
 struct Launch {
     std::string program;
     XdgMailComposer::Arguments arguments;
@@ -119,49 +112,40 @@ protected:
             launches.push_back({program, arguments});
             return true;
         };
-        return XdgMailComposer(reveal, commands);
+        return XdgMailComposer(commands);
     }
 
     std::optional<std::string> handler;
     std::vector<Launch> launches;
-    std::shared_ptr<RecordingReveal> reveal = std::make_shared<RecordingReveal>();
 };
 
-TEST_F(XdgMailComposerTest, AttachesOnlyWithMailProgramsThatTakeFiles) {
-    const std::pair<std::optional<std::string>, bool> cases[] = {
-        {"thunderbird.desktop\n", true},
-        {"org.mozilla.Thunderbird.desktop\n", true},
-        {"org.gnome.Evolution.desktop\n", true},
-        {"org.kde.kmail2.desktop\n", true},
-        {"org.gnome.Geary.desktop\n", false},
-        {"firefox.desktop\n", false},
-        {"", false},
-        {std::nullopt, false},
+TEST_F(XdgMailComposerTest, NamesTheHandlerAndWhetherItTakesFiles) {
+    using Handler = MailComposer::Handler;
+    const std::pair<std::optional<std::string>, std::optional<Handler>> cases[] = {
+        {"thunderbird.desktop\n", Handler{"thunderbird.desktop", true}},
+        {"org.mozilla.Thunderbird.desktop\n", Handler{"org.mozilla.Thunderbird.desktop", true}},
+        {"org.gnome.Evolution.desktop\n", Handler{"org.gnome.Evolution.desktop", true}},
+        {"org.kde.kmail2.desktop\n", Handler{"org.kde.kmail2.desktop", true}},
+        {"org.gnome.Geary.desktop\n", Handler{"org.gnome.Geary.desktop", false}},
+        {"\n", std::nullopt},
+        {std::nullopt, std::nullopt},
     };
-    for (const auto& [desktopId, attaches] : cases) {
-        handler = desktopId;
-        EXPECT_EQ(composer().attachesFiles(), attaches) << desktopId.value_or("(no answer)");
+    for (const auto& [answer, expected] : cases) {
+        handler = answer;
+        EXPECT_EQ(composer().defaultMailHandler(), expected) << answer.value_or("(no answer)");
     }
 }
 
-TEST_F(XdgMailComposerTest, HandsTheFileToXdgEmail) {
-    handler = "thunderbird.desktop\n";
-    EXPECT_TRUE(composer().compose("a@b.example", "主题", "正文\n第二行", "/tmp/d.txt"));
-    ASSERT_EQ(launches.size(), 1u);
+TEST_F(XdgMailComposerTest, HandsTheFileToXdgEmailAndTheLinkToXdgOpen) {
+    EXPECT_TRUE(composer().composeWithAttachment("a@b.example", "主题", "正文\n第二行", "/tmp/d.txt"));
+    EXPECT_TRUE(composer().openMailLink("mailto:a@b.example?subject=s%201"));
+    ASSERT_EQ(launches.size(), 2u);
     EXPECT_EQ(launches[0].program, "xdg-email");
     EXPECT_EQ(launches[0].arguments, (XdgMailComposer::Arguments{"--utf8", "--subject", "主题", "--body",
                                                                  "正文\n第二行", "--attach", "/tmp/d.txt",
                                                                  "a@b.example"}));
-    EXPECT_TRUE(reveal->revealed.empty());
-}
-
-TEST_F(XdgMailComposerTest, OtherwiseOpensAMailtoLinkAndShowsTheFile) {
-    handler = "org.gnome.Geary.desktop\n";
-    EXPECT_TRUE(composer().compose("a@b.example", "s 1", "b+2", "/tmp/d.txt"));
-    ASSERT_EQ(launches.size(), 1u);
-    EXPECT_EQ(launches[0].program, "xdg-open");
-    EXPECT_EQ(launches[0].arguments, (XdgMailComposer::Arguments{"mailto:a@b.example?subject=s%201&body=b%2B2"}));
-    EXPECT_EQ(reveal->revealed, (std::vector<fs::path>{"/tmp/d.txt"}));
+    EXPECT_EQ(launches[1].program, "xdg-open");
+    EXPECT_EQ(launches[1].arguments, (XdgMailComposer::Arguments{"mailto:a@b.example?subject=s%201"}));
 }
 
 } // namespace

@@ -21,7 +21,8 @@ QQuickItem* make(QQmlEngine& engine, const QUrl& url, std::unique_ptr<QObject> m
     for (const auto& [name, object] : others) {
         properties.insert(name, QVariant::fromValue(object.get()));
     }
-    std::unique_ptr<QObject> created(component.createWithInitialProperties(properties));
+    // Qt 6.4 crashes when asked to create from a component that failed to load.
+    std::unique_ptr<QObject> created(component.isError() ? nullptr : component.createWithInitialProperties(properties));
     auto* root = qobject_cast<QQuickItem*>(created.get());
     if (root == nullptr) {
         DiagnosticLogger::log(DiagnosticLogLevel::error, DiagnosticLogCategory::panel,

@@ -123,7 +123,11 @@ Item {
                                 case "general": return generalPage
                                 case "appearance": return appearancePage
                                 case "screenshot": return screenshotPage
+                                case "history": return historyPage
                                 case "recording": return recordingPage
+                                case "shortcuts": return shortcutsPage
+                                case "permissions": return permissionsPage
+                                case "diagnostics": return diagnosticsPage
                                 }
                                 return null
                             }
@@ -144,6 +148,12 @@ Item {
                 }
             }
         }
+    }
+
+    HistoryCleanupConfirmation {
+        objectName: "historyCleanupConfirmation"
+        anchors.fill: parent
+        panel: root.panel
     }
 
     // A new section starts at its top.
@@ -168,7 +178,27 @@ Item {
     }
 
     Component {
+        id: historyPage
+        HistorySettingsPage { panel: root.panel }
+    }
+
+    Component {
         id: recordingPage
         RecordingSettingsPage { panel: root.panel }
+    }
+
+    Component {
+        id: shortcutsPage
+        ShortcutSettingsPage { panel: root.panel }
+    }
+
+    Component {
+        id: permissionsPage
+        PermissionSettingsPage { panel: root.panel }
+    }
+
+    Component {
+        id: diagnosticsPage
+        DiagnosticsSettingsPage { panel: root.panel }
     }
 }

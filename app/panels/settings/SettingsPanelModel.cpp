@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/clipboard/ClipboardCoordinator.h"
+#include "app/panels/settings/QuickActionRuleListModel.h"
 #include "app/panels/settings/SettingsPanelModelSupport.h"
 #include "app/platform/FileDialogs.h"
 #include "app/platform/PlatformInfo.h"
@@ -29,12 +30,25 @@ SettingsPanelModel::SettingsPanelModel(Dependencies dependencies, QObject* paren
     connect(&appState_, &AppState::launchAtLoginStatusChanged, this, &SettingsPanelModel::launchAtLoginChanged);
     connect(&appState_, &AppState::launchAtLoginMessageChanged, this, &SettingsPanelModel::launchAtLoginChanged);
     connect(&updates_, &UpdateManager::stateChanged, this, &SettingsPanelModel::updatesChanged);
+    connect(&appState_, &AppState::historyUsageChanged, this, &SettingsPanelModel::historyUsageChanged);
+    connect(&appState_, &AppState::permissionMessageChanged, this, &SettingsPanelModel::permissionMessageChanged);
+
+    quickActionRules_ = new QuickActionRuleListModel(this);
+    quickActionRules_->update(quickActions_);
+    connect(this, &SettingsPanelModel::hotKeyDraftsChanged, this, [this] {
+        quickActionRules_->update(quickActions_);
+        Q_EMIT hotKeyStateChanged();
+    });
+    connect(&appState_, &AppState::settingsChanged, this, &SettingsPanelModel::hotKeyStateChanged);
+    connect(&appState_, &AppState::hotKeyMessageChanged, this, &SettingsPanelModel::hotKeyMessageChanged);
 }
 
 SettingsPanelModel::~SettingsPanelModel() {
     // An answer must not come for a model that is gone.
-    if (folderDialog_) {
-        folderDialog_->reject();
+    for (const auto* dialog : {&folderDialog_, &clearHistoryQuestion_, &exportDialog_}) {
+        if (*dialog) {
+            (*dialog)->reject();
+        }
     }
 }
 
@@ -69,6 +83,10 @@ void SettingsPanelModel::updateSettings(const std::function<void(AppSettings&)>&
 
 void SettingsPanelModel::viewDidAppear() {
     loadDraftsFromSettings();
+    // The history page, shown already, appears again with the window.
+    if (selectedSection_ == SettingsSection::history) {
+        loadHistoryDraftFields();
+    }
     appState_.refreshLaunchAtLoginStatus();
     refreshPermissions();
 }
@@ -95,12 +113,15 @@ void SettingsPanelModel::loadDraftsFromSettings() {
 }
 
 void SettingsPanelModel::refreshPermissions() {
-    PlatformInfo& platform = *dependencies_.platform;
-    setAccessibilityGranted(platform.isAccessibilityTrusted());
+    readAccessibilityTrust();
+    setScreenCaptureGranted(dependencies_.platform->isScreenCaptureGranted());
+}
+
+void SettingsPanelModel::readAccessibilityTrust() {
+    setAccessibilityGranted(dependencies_.platform->isAccessibilityTrusted());
     if (accessibilityGranted_) {
         appState_.setPermissionMessage(std::nullopt);
     }
-    setScreenCaptureGranted(platform.isScreenCaptureGranted());
 }
 
 void SettingsPanelModel::selectSection(SettingsSection section) {

@@ -18,24 +18,35 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "app/panels/settings/SettingsSection.h"
+#include "app/platform/MailComposer.h"
 #include "core/diagnostics/DiagnosticLog.h"
 #include "core/model/ClipboardHistoryLimits.h"
 #include "core/model/HistoryQuery.h"
 #include "core/model/HotKey.h"
 #include "core/model/QuickAction.h"
+#include "core/settings/HotKeyAssignment.h"
 
 namespace tavrilune {
 
 struct AppSettings;
+struct DiagnosticExportSnapshot;
 class AppState;
+class ClearHistoryPrompter;
 class ClipboardCoordinator;
 class Clock;
+class DiagnosticLogger;
 class DialogHandle;
 class FileDialogs;
+class FileReveal;
+class FileSystem;
+class MailComposer;
+class MainExecutor;
 class PlatformInfo;
+class QuickActionRuleListModel;
 class Scheduler;
 class ShortcutRecordingState;
 class UpdateManager;
+class UuidSource;
 struct ScreenRecordSettings;
 struct ScreenshotStyle;
 
@@ -130,20 +141,48 @@ class SettingsPanelModel : public QObject {
     Q_PROPERTY(QVariantList recordAutoZoomSensitivityOptions READ recordAutoZoomSensitivityOptions CONSTANT)
     Q_PROPERTY(QString recordAutoZoomSensitivity READ recordAutoZoomSensitivity NOTIFY settingsChanged)
 
-    // ---- History budget, shortcuts and diagnostics pages
+    // ---- History and storage
     Q_PROPERTY(QString historyDraftError READ historyDraftErrorText NOTIFY historyEditorChanged)
     Q_PROPERTY(QString historyRiskMessage READ historyRiskMessageText NOTIFY historyEditorChanged)
     Q_PROPERTY(bool showHistoryCleanupConfirmation READ showHistoryCleanupConfirmation NOTIFY historyEditorChanged)
-    Q_PROPERTY(QString historyCountText READ historyCountText NOTIFY historyEditorChanged)
-    Q_PROPERTY(QString historyTextItemText READ historyTextItemText NOTIFY historyEditorChanged)
-    Q_PROPERTY(QString historyTotalText READ historyTotalText NOTIFY historyEditorChanged)
-    Q_PROPERTY(QString historyImageText READ historyImageText NOTIFY historyEditorChanged)
-    Q_PROPERTY(QString historyPixelsText READ historyPixelsText NOTIFY historyEditorChanged)
-    Q_PROPERTY(QString historyDiskText READ historyDiskText NOTIFY historyEditorChanged)
-    Q_PROPERTY(QString historyRetentionText READ historyRetentionText NOTIFY historyEditorChanged)
+    // "预计删除 3 条记录，释放文本 …、图片 …。" while a preview waits; empty otherwise.
+    Q_PROPERTY(QString historyCleanupMessage READ historyCleanupMessage NOTIFY historyEditorChanged)
+    Q_PROPERTY(QString historyCountText READ historyCountText WRITE setHistoryCountText NOTIFY historyEditorChanged)
+    Q_PROPERTY(QString historyTextItemText READ historyTextItemText WRITE setHistoryTextItemText NOTIFY
+                   historyEditorChanged)
+    Q_PROPERTY(QString historyTotalText READ historyTotalText WRITE setHistoryTotalText NOTIFY historyEditorChanged)
+    Q_PROPERTY(QString historyImageText READ historyImageText WRITE setHistoryImageText NOTIFY historyEditorChanged)
+    Q_PROPERTY(QString historyPixelsText READ historyPixelsText WRITE setHistoryPixelsText NOTIFY historyEditorChanged)
+    Q_PROPERTY(QString historyDiskText READ historyDiskText WRITE setHistoryDiskText NOTIFY historyEditorChanged)
+    Q_PROPERTY(QString historyRetentionText READ historyRetentionText WRITE setHistoryRetentionText NOTIFY
+                   historyEditorChanged)
+    // The "永久" checkbox: on exactly while the retention text is "0".
+    Q_PROPERTY(bool historyRetentionForever READ historyRetentionForever NOTIFY historyEditorChanged)
+    // "120 条，文本 …，图片 …" over the whole store.
+    Q_PROPERTY(QString historyUsageSummary READ historyUsageSummary NOTIFY historyUsageChanged)
     Q_PROPERTY(QString clearHistoryMessage READ clearHistoryMessageText NOTIFY clearHistoryChanged)
     Q_PROPERTY(bool clearHistorySucceeded READ clearHistorySucceeded NOTIFY clearHistoryChanged)
     Q_PROPERTY(bool isClearingHistory READ isClearingHistory NOTIFY clearHistoryChanged)
+
+    // ---- Permissions
+    // The store's permission notice while one stands, else what accessibility is for.
+    Q_PROPERTY(QString accessibilityDescription READ accessibilityDescription NOTIFY permissionMessageChanged)
+
+    // ---- Shortcuts
+    // Whether any hot-key draft differs from the stored settings.
+    Q_PROPERTY(bool hotKeysHaveChanges READ hotKeysHaveChanges NOTIFY hotKeyStateChanged)
+    // The store's outcome of the last hot-key operation, and how it is shown: "success",
+    // "danger" or "warning".
+    Q_PROPERTY(QString hotKeyMessage READ hotKeyMessageText NOTIFY hotKeyMessageChanged)
+    Q_PROPERTY(QString hotKeyMessageStyle READ hotKeyMessageStyleName NOTIFY hotKeyMessageChanged)
+    // The draft rules, a row per rule.
+    Q_PROPERTY(tavrilune::QuickActionRuleListModel* quickActionRules READ quickActionRules CONSTANT)
+    // {value, title} per choice of a rule's menus.
+    Q_PROPERTY(QVariantList quickActionActionOptions READ quickActionActionOptions CONSTANT)
+    Q_PROPERTY(QVariantList quickActionSourceOptions READ quickActionSourceOptions CONSTANT)
+    Q_PROPERTY(QVariantList quickActionPositionOptions READ quickActionPositionOptions CONSTANT)
+
+    // ---- Diagnostics
     Q_PROPERTY(QString diagnosticsMessage READ diagnosticsMessageText NOTIFY diagnosticsChanged)
     Q_PROPERTY(bool diagnosticsSucceeded READ diagnosticsSucceeded NOTIFY diagnosticsChanged)
     Q_PROPERTY(bool isApplyingHotKeyAssignment READ isApplyingHotKeyAssignment NOTIFY hotKeyAssignmentChanged)
@@ -168,9 +207,28 @@ public:
         // The desktop's videos folder, in which recordings land by default.
         std::filesystem::path moviesFolder;
         LogSink log;
-        // The user's locale, for the date of the last update check.
+        // The user's locale, for the date of the last update check and the grouping
+        // separator of the budget fields.
         QLocale locale = QLocale();
+        // Asks before the history is cleared.
+        std::shared_ptr<ClearHistoryPrompter> clearHistoryPrompter;
+        // The diagnostic log the diagnostics section exports, shows and clears.
+        std::shared_ptr<DiagnosticLogger> diagnostics;
+        std::shared_ptr<FileSystem> fileSystem;
+        std::shared_ptr<MailComposer> mailComposer;
+        std::shared_ptr<FileReveal> fileReveal;
+        // The program's private folder for temporary files, where feedback exports go.
+        std::function<std::filesystem::path()> temporaryFolder;
+        // A background thread for blocking questions, answered through the executor.
+        std::function<void(std::function<void()>)> runDetached;
+        std::shared_ptr<MainExecutor> mainExecutor;
+        // Where a new quick-action rule's id comes from.
+        std::shared_ptr<UuidSource> uuids;
+        // Tells the user a key press was refused.
+        std::function<void()> beep;
     };
+
+    enum class HotKeyMessageStyle { success, danger, warning };
 
     static constexpr double copiedFeedbackSeconds = 1.4;
 
@@ -343,6 +401,70 @@ public:
     Q_INVOKABLE void setRecordAutoZoomIntensity(const QString& intensity);
     Q_INVOKABLE void setRecordAutoZoomSensitivity(const QString& sensitivity);
 
+    // ---- Shortcuts
+    // The eleven drafts as one set, and the reverse.
+    HotKeyAssignmentSet draftAssignmentSet() const;
+    void applyDraftAssignment(const HotKeyAssignmentSet& set);
+    // What a shortcut field shows and writes: the slot's draft key; writing assigns it.
+    HotKey assignmentBinding(const HotKeySlot& slot) const;
+    void setAssignmentBinding(const HotKeySlot& slot, const HotKey& hotKey);
+    // Takes the key from any other holder (never from the screenshot slot), registers
+    // and saves at once, and says what happened. A write that arrives while one is being
+    // applied, or that repeats the slot's key exactly, does nothing.
+    void applyHotKeyAssignment(const HotKey& hotKey, const HotKeySlot& slot);
+    // Registers and saves the set, then reloads the drafts from the stored settings.
+    void applyDraftHotKeys(const HotKeyAssignmentSet& set);
+    bool hotKeysHaveChanges() const;
+    // "应用快捷键" and "恢复默认".
+    Q_INVOKABLE void applyHotKeyDrafts();
+    Q_INVOKABLE void restoreDefaultHotKeys();
+    static HotKeyMessageStyle hotKeyMessageStyle(std::string_view message);
+    QuickActionRuleListModel* quickActionRules() const { return quickActionRules_; }
+    // Each edit of a rule is applied and saved at once; an id no draft rule has does
+    // nothing. Unknown values from the page are ignored.
+    Q_INVOKABLE void addQuickActionRule();
+    Q_INVOKABLE void deleteQuickActionRule(const QString& ruleID);
+    Q_INVOKABLE void setQuickActionAction(const QString& ruleID, const QString& action);
+    Q_INVOKABLE void setQuickActionSource(const QString& ruleID, const QString& source);
+    Q_INVOKABLE void setQuickActionPosition(const QString& ruleID, int position);
+    void setQuickActionAction(const Uuid& ruleID, QuickAction action);
+    void setQuickActionSource(const Uuid& ruleID, QuickActionSource source);
+    void setQuickActionPosition(const Uuid& ruleID, std::int64_t position);
+    void beep() const;
+
+    // ---- History and storage
+    // The seven texts from `historyDraft`, in plain digits of each field's unit.
+    Q_INVOKABLE void loadHistoryDraftFields();
+    // On writes "0"; off turns "0" into "30" and leaves any other text.
+    Q_INVOKABLE void setHistoryRetentionForever(bool forever);
+    // Reads and checks the texts, previews what the budget would evict, and applies it
+    // at once when it evicts nothing; otherwise the confirmation takes over.
+    Q_INVOKABLE void applyHistoryDraft();
+    // The confirmation's buttons: apply the pending budget against the preview's
+    // revision, or drop it.
+    Q_INVOKABLE void confirmHistoryCleanup();
+    Q_INVOKABLE void cancelHistoryCleanup();
+    // Fills the texts with the default budget; nothing is stored.
+    Q_INVOKABLE void restoreDefaultHistoryDraft();
+    // Counts, asks (the option widens the clear to favourites and folders) and clears.
+    Q_INVOKABLE void confirmClearHistory();
+
+    // ---- Permissions
+    // Each re-reads only its own permission; the log line names both.
+    Q_INVOKABLE void refreshAccessibility();
+    Q_INVOKABLE void refreshScreenCapture();
+
+    // ---- Diagnostics
+    // Asks where to save the diagnostics document, window-modal, and writes it there.
+    Q_INVOKABLE void exportDiagnostics();
+    Q_INVOKABLE void revealLogFolder();
+    Q_INVOKABLE void clearLogs();
+    // Writes a fresh export into the feedback folder and opens a mail draft: with the
+    // file attached where the mail program takes one, else as a link with the file
+    // shown in the file manager. A press while the mail program is being looked up is
+    // ignored.
+    Q_INVOKABLE void sendFeedback();
+
     // Property readers.
     QVariantList sections() const;
     QString selectedSectionName() const;
@@ -413,7 +535,16 @@ public:
 
     QString historyDraftErrorText() const;
     QString historyRiskMessageText() const;
+    QString historyCleanupMessage() const;
+    bool historyRetentionForever() const { return historyRetentionText_ == QStringLiteral("0"); }
+    QString historyUsageSummary() const;
     QString clearHistoryMessageText() const;
+    QString accessibilityDescription() const;
+    QString hotKeyMessageText() const;
+    QString hotKeyMessageStyleName() const;
+    QVariantList quickActionActionOptions() const;
+    QVariantList quickActionSourceOptions() const;
+    QVariantList quickActionPositionOptions() const;
     QString diagnosticsMessageText() const;
 
 public Q_SLOTS:
@@ -432,6 +563,10 @@ Q_SIGNALS:
     void hotKeyDraftsChanged();
     void historyEditorChanged();
     void clearHistoryChanged();
+    void historyUsageChanged();
+    void permissionMessageChanged();
+    void hotKeyStateChanged();
+    void hotKeyMessageChanged();
     void diagnosticsChanged();
     void hotKeyAssignmentChanged();
 
@@ -442,6 +577,27 @@ private:
     void updateRecording(const std::function<void(ScreenRecordSettings&)>& change);
     void loadDraftsFromSettings();
     QCoro::Task<> requestMicrophone();
+    QCoro::Task<> previewAndApplyHistoryDraft();
+    QCoro::Task<> applyConfirmedHistoryLimits(ClipboardHistoryLimits limits, std::optional<std::int64_t> revision);
+    QCoro::Task<> askToClearHistory();
+    QCoro::Task<> clearHistory(bool includingFavorites);
+    QCoro::Task<> composeFeedback();
+    // The error line after a refused apply: the store's reason, or that the history moved.
+    void showRefusedHistoryApply();
+    // Reads accessibility trust; trust clears the store's permission notice.
+    void readAccessibilityTrust();
+    QString groupingSeparator() const;
+    DiagnosticExportSnapshot diagnosticsSnapshot() const;
+    void showDiagnosticsOutcome(std::string message, bool succeeded);
+    void writeDiagnosticsExport(const std::filesystem::path& file);
+    // The feedback copy of the diagnostics document, or nothing when it could not be made.
+    std::optional<std::filesystem::path> writeFeedbackExport(const DiagnosticExportSnapshot& snapshot);
+    void openFeedbackMail(const DiagnosticExportSnapshot& snapshot, const std::optional<std::filesystem::path>& exported,
+                          const std::optional<MailComposer::Handler>& handler);
+    void revealFile(const std::filesystem::path& file);
+    // Writes one field of the first draft rule with `ruleID` and applies the rules.
+    template <typename T>
+    void setQuickActionField(const Uuid& ruleID, T QuickActionBinding::*field, T value);
 
     template <typename T>
     void set(T& field, T value, void (SettingsPanelModel::*changed)());
@@ -457,6 +613,11 @@ private:
     Dependencies dependencies_;
     QPointer<QWindow> dialogParent_;
     std::unique_ptr<DialogHandle> folderDialog_;
+    std::unique_ptr<DialogHandle> clearHistoryQuestion_;
+    bool isAskingToClearHistory_ = false;
+    std::unique_ptr<DialogHandle> exportDialog_;
+    bool isSendingFeedback_ = false;
+    QuickActionRuleListModel* quickActionRules_ = nullptr;
     AppState& appState_;
     UpdateManager& updates_;
     QString versionLabel_;

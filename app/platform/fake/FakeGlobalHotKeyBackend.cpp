@@ -16,6 +16,9 @@ int FakeGlobalHotKeyBackend::installHandler(std::function<void(std::uint32_t)> o
 GlobalHotKeyBackend::RegisterResult FakeGlobalHotKeyBackend::registerHotKey(const HotKey& hotKey,
                                                                            std::uint32_t id) {
     ++registerCalls_;
+    if (whileRegistering) {
+        whileRegistering(hotKey);
+    }
     const bool taken = std::any_of(takenByOthers.begin(), takenByOthers.end(),
                                    [&hotKey](const HotKey& other) { return other.conflicts(hotKey); });
     if (taken) {

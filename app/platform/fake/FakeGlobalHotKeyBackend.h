@@ -30,6 +30,8 @@ public:
     // application holds, and the status their registration gets.
     std::vector<HotKey> takenByOthers;
     int takenStatus = 10;
+    // Runs inside every registration call, as code the system calls back meanwhile would.
+    std::function<void(const HotKey&)> whileRegistering;
 
     bool isInstalled() const { return static_cast<bool>(onPressed_); }
     int installCalls() const { return installCalls_; }

@@ -6,7 +6,8 @@
 
 namespace tavrilune {
 
-// Records every draft instead of opening a mail program.
+// A mail program the test describes; records every draft and link instead of opening
+// anything.
 class FakeMailComposer final : public MailComposer {
 public:
     struct Draft {
@@ -17,15 +18,27 @@ public:
         friend bool operator==(const Draft&, const Draft&) = default;
     };
 
-    bool attaches = true;
-    bool startsMailProgram = true;
+    // What defaultMailHandler answers.
+    std::optional<Handler> handler = Handler{"thunderbird.desktop", true};
+    // What composeWithAttachment and openMailLink answer.
+    bool composes = true;
+    bool opensLinks = true;
+    int handlerQueries = 0;
     std::vector<Draft> drafts;
+    std::vector<std::string> links;
 
-    bool attachesFiles() override { return attaches; }
-    bool compose(const std::string& recipient, const std::string& subject, const std::string& body,
-                 const std::filesystem::path& attachment) override {
+    std::optional<Handler> defaultMailHandler() override {
+        ++handlerQueries;
+        return handler;
+    }
+    bool composeWithAttachment(const std::string& recipient, const std::string& subject, const std::string& body,
+                               const std::filesystem::path& attachment) override {
         drafts.push_back(Draft{recipient, subject, body, attachment});
-        return startsMailProgram;
+        return composes;
+    }
+    bool openMailLink(const std::string& url) override {
+        links.push_back(url);
+        return opensLinks;
     }
 };
 

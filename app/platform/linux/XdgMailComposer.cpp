@@ -8,8 +8,7 @@
 #include <QProcess>
 #include <QStringList>
 
-#include "app/platform/FileReveal.h"
-#include "core/diagnostics/FeedbackMail.h"
+#include "core/support/Text.h"
 
 namespace tavrilune {
 namespace {
@@ -29,17 +28,17 @@ std::string lowercased(std::string text) {
 
 // Desktop ids differ between distributions and sandboxed builds ("thunderbird.desktop",
 // "org.mozilla.Thunderbird.desktop", "org.kde.kmail2.desktop"), so match on the name.
-bool acceptsAttachments(const std::string& desktopId) {
+bool acceptsAttachments(const std::string& desktopID) {
     constexpr std::array names{std::string_view{"thunderbird"}, std::string_view{"evolution"},
                                std::string_view{"kmail"}};
-    const std::string id = lowercased(desktopId);
-    return std::any_of(names.begin(), names.end(), [&](std::string_view name) { return id.find(name) != std::string::npos; });
+    const std::string id = lowercased(desktopID);
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view name) { return id.find(name) != std::string::npos; });
 }
 
 } // namespace
 
-XdgMailComposer::XdgMailComposer(std::shared_ptr<FileReveal> fileReveal, Commands commands)
-    : fileReveal_(std::move(fileReveal)), commands_(std::move(commands)) {}
+XdgMailComposer::XdgMailComposer(Commands commands) : commands_(std::move(commands)) {}
 
 XdgMailComposer::Commands XdgMailComposer::systemCommands() {
     Commands commands;
@@ -63,22 +62,25 @@ XdgMailComposer::Commands XdgMailComposer::systemCommands() {
     return commands;
 }
 
-bool XdgMailComposer::attachesFiles() {
-    const auto handler = commands_.output("xdg-mime", {"query", "default", "x-scheme-handler/mailto"});
-    return handler && acceptsAttachments(*handler);
+std::optional<MailComposer::Handler> XdgMailComposer::defaultMailHandler() {
+    const auto answer = commands_.output("xdg-mime", {"query", "default", "x-scheme-handler/mailto"});
+    if (!answer) {
+        return std::nullopt;
+    }
+    std::string desktopID = Text::trimmed(*answer);
+    if (desktopID.empty()) {
+        return std::nullopt;
+    }
+    const bool takesAttachments = acceptsAttachments(desktopID);
+    return Handler{std::move(desktopID), takesAttachments};
 }
 
-bool XdgMailComposer::compose(const std::string& recipient, const std::string& subject, const std::string& body,
-                              const std::filesystem::path& attachment) {
-    if (attachesFiles()) {
-        return commands_.start("xdg-email", {"--utf8", "--subject", subject, "--body", body, "--attach",
-                                             attachment.string(), recipient});
-    }
-    const bool started = commands_.start("xdg-open", {FeedbackMailPolicy::mailtoURL(recipient, subject, body)});
-    if (fileReveal_) {
-        fileReveal_->reveal(attachment);
-    }
-    return started;
+bool XdgMailComposer::composeWithAttachment(const std::string& recipient, const std::string& subject,
+                                            const std::string& body, const std::filesystem::path& attachment) {
+    return commands_.start("xdg-email", {"--utf8", "--subject", subject, "--body", body, "--attach",
+                                         attachment.string(), recipient});
 }
+
+bool XdgMailComposer::openMailLink(const std::string& url) { return commands_.start("xdg-open", {url}); }
 
 } // namespace tavrilune

@@ -11,6 +11,7 @@
 #include "app/shell/HotKeyManager.h"
 #include "app/shell/ShortcutRecordingState.h"
 #include "app/shell/UpdateManager.h"
+#include "app/state/AppStateDiagnostics.h"
 #include "core/recording/ScreenRecordTemporaryFolder.h"
 
 namespace tavrilune {
@@ -108,12 +109,8 @@ void AppDelegate::logDiagnosticsSnapshot() {
         return;
     }
     services_.diagnostics->setSessionLaunchedAt(services_.clock->now());
-    const AppSettings& settings = appState_->settings();
-    const DiagnosticStateValues values{settings.historyHotKey,         settings.todoHotKey,
-                                       settings.collageHotKey,         settings.screenshotHotKey,
-                                       settings.ocrScreenshotHotKey,   settings.quickActions,
-                                       appState_->persistenceLoadState(), appState_->hotKeyMessage()};
-    const DiagnosticExportSnapshot snapshot = services_.diagnostics->makeSnapshot(values, *services_.platform);
+    const DiagnosticExportSnapshot snapshot =
+        services_.diagnostics->makeSnapshot(diagnosticStateValues(*appState_), *services_.platform);
     log(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, snapshot.sessionLogMessage());
     log(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, snapshot.hotKeysLogMessage());
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -10,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/platform/FileReveal.h"
+#include "app/platform/fake/FakeFileReveal.h"
 #include "core/support/fake/ManualClock.h"
 
 namespace tavrilune {
@@ -18,19 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingReveal final : public FileReveal {
-public:
-    void reveal(const fs::path& item) override { revealed.push_back(item); }
-    std::vector<fs::path> revealed;
-};
-
 class DiagnosticLoggerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/tavrilune-log-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         support = pattern;
-        reveal = std::make_shared<RecordingReveal>();
+        reveal = std::make_shared<FakeFileReveal>();
         logger = std::make_unique<DiagnosticLogger>(support, clock, reveal);
     }
     void TearDown() override {
@@ -56,7 +51,7 @@ protected:
 
     fs::path support;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<RecordingReveal> reveal;
+    std::shared_ptr<FakeFileReveal> reveal;
     std::unique_ptr<DiagnosticLogger> logger;
 };
 
@@ -158,11 +153,21 @@ TEST_F(DiagnosticLoggerTest, RecreatesTheFolderAndLeavesTheLegacyLogAlone) {
     logger->flush();
     fs::remove_all(support / "Logs");
     logger->write(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, "two");
-    logger->clear();
+    EXPECT_EQ(logger->clear(), std::nullopt) << "a rotated log that never existed counts as gone";
     logger->write(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, "three");
     logger->flush();
     EXPECT_EQ(read(current()), "2023-11-14T22:13:20Z INFO  launch three\n");
     EXPECT_EQ(read(support / "launch.log"), "legacy\n");
+}
+
+TEST_F(DiagnosticLoggerTest, ClearingReportsTheRemovalThatFailed) {
+    logger->write(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, "one");
+    logger->flush();
+    // unlink refuses a folder even to root.
+    fs::create_directories(rotated());
+    EXPECT_EQ(logger->clear(), EISDIR);
+    EXPECT_FALSE(fs::exists(current()));
+    EXPECT_TRUE(fs::is_directory(rotated()));
 }
 
 TEST_F(DiagnosticLoggerTest, ReadsOnlyValidUtf8AndRevealsTheFolder) {

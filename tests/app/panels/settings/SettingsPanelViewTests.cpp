@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -151,6 +152,81 @@ TEST_P(SettingsPanelRenderTest, RecordingPage) {
         panel.selectSection(SettingsSection::recording);
     });
     keep(image, "settings-recording");
+}
+
+TEST_P(SettingsPanelRenderTest, HistoryPageWithItsErrorWarningAndResultLines) {
+    useJSONBackend(documentWith(textRecords(3)));
+    const QImage image = render({640, 1000}, [&](SettingsPanelModel& panel, QQuickWindow&, QQuickItem& root) {
+        panel.selectSection(SettingsSection::history);
+        panel.setHistoryRetentionText("0");
+        panel.setHistoryTextItemText("9000000000000");
+        panel.setHistoryDraftError("单条文本数值过大，已拒绝应用。");
+        panel.setHistoryRiskMessage("当前预算高于默认值 4 倍，请确认磁盘和内存空间充足。");
+        panel.setClearHistoryMessage("已清空 100 条记录。");
+        panel.setClearHistorySucceeded(true);
+        EXPECT_TRUE(item(root, "foreverCheckBox")->property("checked").toBool());
+        EXPECT_TRUE(item(*item(root, "textItemRow"), "budgetHint")->isVisible());
+        EXPECT_TRUE(item(root, "historyDraftError")->isVisible());
+        EXPECT_FALSE(item(root, "historyCleanupConfirmation")->isVisible());
+    });
+    keep(image, "settings-history");
+}
+
+TEST_P(SettingsPanelRenderTest, CleanupConfirmationOverTheWindow) {
+    const QImage image = render({640, 460}, [&](SettingsPanelModel& panel, QQuickWindow&, QQuickItem& root) {
+        panel.selectSection(SettingsSection::history);
+        panel.setPendingHistoryLimits(ClipboardHistoryLimits::defaults());
+        panel.setPendingHistoryPreview(HistoryCleanupPreview{3, 2048, 5'000'000, "记录预算", 7});
+        panel.setShowHistoryCleanupConfirmation(true);
+        EXPECT_EQ(item(root, "cleanupMessage")->property("text").toString(),
+                  "预计删除 3 条记录，释放文本 2 KB、图片 5 MB。");
+    });
+    keep(image, "settings-history-confirmation");
+}
+
+TEST_P(SettingsPanelRenderTest, PermissionsPageWithANotice) {
+    platform->accessibilityTrusted = false;
+    state->setPermissionMessage("需要辅助功能权限才能自动粘贴，已复制到剪贴板。");
+    QString status;
+    const QImage image = render({640, 460}, [&](SettingsPanelModel& panel, QQuickWindow&, QQuickItem& root) {
+        panel.selectSection(SettingsSection::permissions);
+        status = item(*item(root, "accessibilityGroup"), "permissionStatus")->property("text").toString();
+    });
+    keep(image, "settings-permissions");
+    EXPECT_EQ(status, "未授权");
+}
+
+TEST_P(SettingsPanelRenderTest, DiagnosticsPageWithAFailure) {
+    const QImage image = render({640, 460}, [&](SettingsPanelModel& panel, QQuickWindow&, QQuickItem&) {
+        panel.selectSection(SettingsSection::diagnostics);
+        panel.setDiagnosticsMessage("清空日志失败：无法写入文件（错误 21）。");
+        panel.setDiagnosticsSucceeded(false);
+    });
+    keep(image, "settings-diagnostics");
+}
+
+TEST_P(SettingsPanelRenderTest, ShortcutsPageWithRulesARecordingFieldAndEachMessage) {
+    bool headerShown = false;
+    const QImage withRules = render({640, 1800}, [&](SettingsPanelModel& panel, QQuickWindow&, QQuickItem& root) {
+        panel.selectSection(SettingsSection::shortcuts);
+        item(root, "recorder-todo")->metaObject()->invokeMethod(item(root, "recorder-todo"), "startRecording");
+        state->setHotKeyMessage("快捷键已应用。");
+        headerShown = item(root, "rulesHeader")->isVisible();
+    });
+    keep(withRules, "settings-shortcuts");
+    EXPECT_TRUE(headerShown);
+
+    state->updateSettings([](AppSettings& settings) { settings.quickActions.clear(); });
+    for (const char* message : {"快捷键注册失败，可能被其他应用占用，请换一个组合。", "该组合已被「截图」占用，截图快捷键不会被替换。"}) {
+        state->setHotKeyMessage(message);
+        const bool danger = std::string(message).find("失败") != std::string::npos;
+        const QImage empty = render({640, 1100}, [&](SettingsPanelModel& panel, QQuickWindow&, QQuickItem& root) {
+            panel.selectSection(SettingsSection::shortcuts);
+            EXPECT_TRUE(item(root, "noRulesText")->isVisible());
+            EXPECT_EQ(panel.hotKeyMessageStyleName(), danger ? "danger" : "warning");
+        });
+        keep(empty, danger ? "settings-shortcuts-empty-danger" : "settings-shortcuts-empty-warning");
+    }
 }
 
 TEST_P(SettingsPanelRenderTest, StorageBannerStandsAboveAPageWithOnlyItsHeader) {
@@ -322,6 +398,171 @@ TEST_F(SettingsPanelViewTest, TheFolderButtonAsksOverTheSettingsWindowAndOffersT
         EXPECT_TRUE(item(root, "resetFolderButton")->isVisible());
         click(window, root, "resetFolderButton");
         EXPECT_EQ(item(root, "outputFolderRow")->property("detail").toString(), "默认使用「视频/Tavrilune」。");
+    });
+}
+
+TEST_F(SettingsPanelViewTest, TypedBudgetsApplyAndAnEvictingOneIsConfirmedInTheWindow) {
+    useJSONBackend(documentWith(textRecords(5)));
+    render({640, 1000}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        panel.selectSection(SettingsSection::history);
+        EXPECT_EQ(item(*item(root, "countRow"), "budgetInput")->property("text").toString(), "10000");
+
+        click(window, root, "foreverCheckBox");
+        EXPECT_EQ(panel.historyRetentionText(), "0");
+
+        QQuickItem* count = item(*item(root, "countRow"), "budgetInput");
+        count->forceActiveFocus();
+        count->setProperty("text", QString());
+        test::typeText(window, "3");
+        EXPECT_EQ(panel.historyCountText(), "3");
+        click(window, root, "applyBudgetButton");
+        settle();
+        ASSERT_TRUE(item(root, "historyCleanupConfirmation")->isVisible());
+        EXPECT_EQ(item(root, "cleanupMessage")->property("text").toString().left(8), "预计删除 2 条");
+
+        click(window, root, "confirmCleanupButton");
+        settle();
+        EXPECT_FALSE(item(root, "historyCleanupConfirmation")->isVisible());
+        EXPECT_EQ(state->settings().historyLimits.maximumRecordCount, 3);
+        EXPECT_EQ(state->settings().historyLimits.retentionDays, 0);
+    });
+}
+
+TEST_F(SettingsPanelViewTest, TheClearQuestionAndTheExportDialogBlockTheSettingsWindow) {
+    render({640, 1000}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        panel.selectSection(SettingsSection::history);
+        click(window, root, "clearHistoryButton");
+        settle();
+        ASSERT_EQ(clearPrompter->questions.size(), 1u);
+        EXPECT_EQ(clearPrompter->questions[0].request.parent, &window);
+
+        panel.selectSection(SettingsSection::diagnostics);
+        click(window, root, "exportLogButton");
+        ASSERT_EQ(fileDialogs->saves.size(), 1u);
+        EXPECT_EQ(fileDialogs->saves[0].request.modality.kind, DialogModality::Kind::windowModal);
+        EXPECT_EQ(fileDialogs->saves[0].request.modality.window, &window);
+    });
+}
+
+TEST_F(SettingsPanelViewTest, ARefreshButtonShowsTheNewState) {
+    platform->screenCaptureGranted = false;
+    render({640, 460}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        panel.selectSection(SettingsSection::permissions);
+        QQuickItem& group = *item(root, "screenCaptureGroup");
+        EXPECT_EQ(item(group, "permissionStatus")->property("text").toString(), "未授权");
+        platform->screenCaptureGranted = true;
+        (void)window.grabWindow();
+        test::click(window, rectOf(*item(group, "refreshButton")).center());
+        EXPECT_EQ(item(group, "permissionStatus")->property("text").toString(), "已授权");
+    });
+}
+
+// A key press with modifiers, as the keyboard delivers it to the item with the focus.
+void pressChord(QQuickWindow& window, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(&window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(&window, &release);
+}
+
+QString recorderTitle(QQuickItem& root, const char* name) { return item(root, name)->property("title").toString(); }
+bool isRecording(QQuickItem& root, const char* name) { return item(root, name)->property("recording").toBool(); }
+
+TEST_F(SettingsPanelViewTest, TheShortcutFieldRecordsAChordAndRefusesAPlainKey) {
+    render({640, 1800}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        panel.selectSection(SettingsSection::shortcuts);
+        EXPECT_EQ(recorderTitle(root, "recorder-history"), "Alt+V");
+
+        click(window, root, "recorder-todo");
+        EXPECT_TRUE(isRecording(root, "recorder-todo"));
+        EXPECT_EQ(recorderTitle(root, "recorder-todo"), "按下快捷键");
+        EXPECT_TRUE(shortcutRecording->isRecording()) << "global hot keys let go meanwhile";
+
+        pressChord(window, Qt::Key_K, Qt::NoModifier, "k");
+        EXPECT_EQ(beeps, 1);
+        EXPECT_TRUE(isRecording(root, "recorder-todo"));
+
+        pressChord(window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier, "K");
+        EXPECT_EQ(state->settings().todoHotKey, (HotKey{40, 0x120000}));
+        EXPECT_EQ(recorderTitle(root, "recorder-todo"), "Ctrl+Shift+K");
+        EXPECT_FALSE(isRecording(root, "recorder-todo"));
+        EXPECT_FALSE(shortcutRecording->isRecording());
+        EXPECT_EQ(state->hotKeyMessage(), "快捷键已应用。");
+        EXPECT_FALSE(item(root, "applyHotKeysButton")->isEnabled());
+
+        // Delete clears the slot.
+        click(window, root, "recorder-todo");
+        pressChord(window, Qt::Key_Delete, Qt::NoModifier);
+        EXPECT_EQ(state->settings().todoHotKey, HotKey::unset());
+        EXPECT_EQ(recorderTitle(root, "recorder-todo"), "未设置");
+    });
+}
+
+TEST_F(SettingsPanelViewTest, PunctuationAloneOnlyForTheRegionKeysAndEscapeOrFocusLossCancel) {
+    render({640, 1800}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        panel.selectSection(SettingsSection::shortcuts);
+        click(window, root, "recorder-history");
+        pressChord(window, Qt::Key_Comma, Qt::NoModifier, ",");
+        EXPECT_EQ(beeps, 1);
+        EXPECT_TRUE(isRecording(root, "recorder-history"));
+        pressChord(window, Qt::Key_Escape, Qt::NoModifier);
+        EXPECT_FALSE(isRecording(root, "recorder-history"));
+        EXPECT_EQ(recorderTitle(root, "recorder-history"), "Alt+V");
+        EXPECT_EQ(state->settings().historyHotKey, HotKey::historyDefault());
+
+        click(window, root, "recorder-nextScreenshotRegion");
+        pressChord(window, Qt::Key_Comma, Qt::NoModifier, ",");
+        EXPECT_EQ(state->settings().nextScreenshotRegionHotKey, (HotKey{43, 0}));
+        EXPECT_EQ(state->settings().previousScreenshotRegionHotKey, HotKey::unset());
+        EXPECT_EQ(item(root, "hotKeyMessage")->property("text").toString(),
+                  "已与「上一截图区域」冲突，已清空该项并应用当前快捷键。");
+
+        // Focus moving to another field ends the first one's recording.
+        click(window, root, "recorder-collage");
+        EXPECT_TRUE(isRecording(root, "recorder-collage"));
+        click(window, root, "recorder-pin");
+        EXPECT_FALSE(isRecording(root, "recorder-collage"));
+        EXPECT_EQ(recorderTitle(root, "recorder-collage"), "Alt+P");
+        EXPECT_TRUE(isRecording(root, "recorder-pin"));
+        pressChord(window, Qt::Key_Escape, Qt::NoModifier);
+        EXPECT_FALSE(shortcutRecording->isRecording());
+        EXPECT_EQ(state->settings().collageHotKey, HotKey::collageDefault());
+        EXPECT_EQ(state->settings().pinHotKey, HotKey::pinDefault());
+    });
+}
+
+TEST_F(SettingsPanelViewTest, TheRuleTableShowsItsRowsOrTheEmptyText) {
+    state->updateSettings([](AppSettings& settings) { settings.quickActions.clear(); });
+    render({640, 1400}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+        panel.selectSection(SettingsSection::shortcuts);
+        EXPECT_FALSE(item(root, "rulesHeader")->isVisible());
+        EXPECT_TRUE(item(root, "noRulesText")->isVisible());
+        EXPECT_EQ(item(root, "noRulesText")->property("text").toString(), "暂无快速操作，点击添加规则进行配置。");
+
+        click(window, root, "addRuleButton");
+        EXPECT_TRUE(item(root, "rulesHeader")->isVisible());
+        EXPECT_FALSE(item(root, "noRulesText")->isVisible());
+        QQuickItem& chip = *item(root, "ruleChip");
+        QStringList titles;
+        for (const char* segment : {"segment-动作", "segment-来源", "segment-序号"}) {
+            titles << item(*item(chip, segment), "segmentTitle")->property("text").toString();
+        }
+        EXPECT_EQ(titles, (QStringList{"粘贴", "全部", "第 1 项"}));
+        EXPECT_EQ(recorderTitle(root, "ruleRecorder"), "未设置");
+
+        // A choice from a segment's menu is stored at once.
+        click(window, root, "segment-来源");
+        QMenu* menu = chip.findChild<MenuChipMenus*>()->currentMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 4);
+        menu->actions().at(3)->trigger();
+        menu->close();
+        EXPECT_EQ(state->settings().quickActions.at(0).source, QuickActionSource::favorites);
+        EXPECT_EQ(item(*item(chip, "segment-来源"), "segmentTitle")->property("text").toString(), "收藏");
+
+        click(window, root, "deleteRuleButton");
+        EXPECT_TRUE(state->settings().quickActions.empty());
+        EXPECT_TRUE(item(root, "noRulesText")->isVisible());
     });
 }
 

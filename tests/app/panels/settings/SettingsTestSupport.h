@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "app/clipboard/ClipboardCoordinator.h"
+#include "app/diagnostics/DiagnosticLogger.h"
 #include "app/panels/settings/SettingsPanelModel.h"
 #include "app/platform/NoUpdater.h"
+#include "app/platform/fake/FakeClearHistoryPrompter.h"
 #include "app/platform/fake/FakeFileDialogs.h"
+#include "app/platform/fake/FakeFileReveal.h"
+#include "app/platform/fake/FakeMailComposer.h"
 #include "app/platform/fake/FakeNotifier.h"
 #include "app/platform/fake/FakePlatformInfo.h"
 #include "app/platform/fake/FakeUpdatePrompter.h"
@@ -49,7 +53,9 @@ private:
 };
 
 // A settings model on a store with the JSON backend, over a fake platform, a fake
-// clipboard and an update manager without a channel unless a test gives it one.
+// clipboard and an update manager without a channel unless a test gives it one. Its log
+// lines are both kept for the test and written to a real diagnostic log in the support
+// folder.
 class SettingsPanelFixture : public AppStateFixture {
 protected:
     SettingsPanelFixture() {
@@ -79,8 +85,19 @@ protected:
         made.moviesFolder = moviesFolder;
         made.log = [this](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
             logLines.push_back(LogLine{level, category, std::string(message)});
+            diagnostics->write(level, category, message);
         };
-        made.locale = QLocale(QLocale::Chinese, QLocale::China);
+        made.locale = locale;
+        made.clearHistoryPrompter = clearPrompter;
+        made.diagnostics = diagnostics;
+        made.fileSystem = files;
+        made.mailComposer = mail;
+        made.fileReveal = reveal;
+        made.temporaryFolder = [this] { return temporaryFolder; };
+        made.runDetached = [this](std::function<void()> job) { detached.push_back(std::move(job)); };
+        made.mainExecutor = executor;
+        made.uuids = uuids;
+        made.beep = [this] { ++beeps; };
         return made;
     }
 
@@ -103,6 +120,13 @@ protected:
     bool microphoneSupported = true;
     std::shared_ptr<ShortcutRecordingState> shortcutRecording = std::make_shared<ShortcutRecordingState>(clock);
     std::filesystem::path moviesFolder = "/home/user/视频";
+    QLocale locale = QLocale(QLocale::Chinese, QLocale::China);
+    std::shared_ptr<FakeClearHistoryPrompter> clearPrompter = std::make_shared<FakeClearHistoryPrompter>();
+    std::shared_ptr<FakeMailComposer> mail = std::make_shared<FakeMailComposer>();
+    std::shared_ptr<FakeFileReveal> reveal = std::make_shared<FakeFileReveal>();
+    std::shared_ptr<DiagnosticLogger> diagnostics = std::make_shared<DiagnosticLogger>(support, clock, reveal);
+    std::filesystem::path temporaryFolder = folder.path() / "cache" / "Tavrilune" / "tmp";
+    int beeps = 0;
     std::unique_ptr<SettingsPanelModel> model;
 };
 

@@ -41,39 +41,11 @@
 #include "core/support/fake/ManualClock.h"
 #include "core/support/fake/ManualExecutor.h"
 #include "tests/app/panels/framework/PanelTestSupport.h"
+#include "tests/app/shell/delegate/FakeScreenshotCapture.h"
 #include "tests/app/state/StoreSettling.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune::testing {
-
-// A capture controller whose phase the test sets.
-class FakeScreenshotCapture final : public ScreenshotCapture {
-public:
-    CaptureInteractionState currentPhase = CaptureInteractionState::idle;
-    bool savePanelOpen = false;
-    std::weak_ptr<AppState> attachedState;
-    std::function<void()> onPermissionNeeded;
-    // The autoOpenOCR flag of every start.
-    std::vector<bool> starts;
-    // Whether a text annotation is being edited and takes quick pastes.
-    bool editingText = false;
-    std::vector<ClipboardRecord> quickPastes;
-
-    CaptureInteractionState phase() const override { return currentPhase; }
-    bool hasActiveSavePanel() const override { return savePanelOpen; }
-    void attach(std::weak_ptr<AppState> appState, std::function<void()> permissionNeeded) override {
-        attachedState = std::move(appState);
-        onPermissionNeeded = std::move(permissionNeeded);
-    }
-    void start(bool autoOpenOCR) override { starts.push_back(autoOpenOCR); }
-    bool insertQuickPasteIntoTextDraft(const ClipboardRecord& record) override {
-        if (!editingText) {
-            return false;
-        }
-        quickPastes.push_back(record);
-        return true;
-    }
-};
 
 // A dropdown that records what the shell asks of it; shows and hides take effect at once.
 class FakeMenuBarDropdown final : public MenuBarDropdown {

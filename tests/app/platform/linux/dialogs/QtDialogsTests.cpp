@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -14,6 +15,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "app/platform/linux/QtClearHistoryPrompter.h"
 #include "app/platform/linux/QtColorDialogs.h"
 #include "app/platform/linux/QtFileDialogs.h"
 #include "tests/support/OffscreenWidgets.h"
@@ -239,6 +241,41 @@ TEST_F(QtFileDialogsTest, TheColourDialogAnswersTheColourWithItsOpacity) {
     dialog->reject();
     settle();
     EXPECT_EQ(answers, (std::vector<std::optional<QColor>>{QColor(10, 20, 30, 40), std::nullopt}));
+}
+
+TEST_F(QtFileDialogsTest, TheClearQuestionAnswersTheOptionOnlyWhenConfirmed) {
+    QtClearHistoryPrompter prompter;
+    const ClearHistoryQuestion question{"清空剪贴板历史？", "当前共 3 条记录。", "同时删除收藏项", true, "清空", "取消",
+                                        &parent};
+    std::vector<std::optional<bool>> answers;
+    const auto confirmed = prompter.ask(question, [&](std::optional<bool> answer) { answers.push_back(answer); });
+    auto* box = shownDialog<QMessageBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_EQ(box->text(), QStringLiteral("清空剪贴板历史？"));
+    EXPECT_EQ(box->informativeText(), QStringLiteral("当前共 3 条记录。"));
+    ASSERT_NE(box->checkBox(), nullptr);
+    EXPECT_EQ(box->checkBox()->text(), QStringLiteral("同时删除收藏项"));
+    EXPECT_FALSE(box->checkBox()->isChecked());
+    ASSERT_EQ(box->buttons().size(), 2);
+    EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("取消")) << "Return never clears by accident";
+    EXPECT_TRUE(answers.empty()) << "answered later, never inside the call";
+    box->checkBox()->setChecked(true);
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == QStringLiteral("清空")) button->click();
+    }
+    settle();
+
+    ClearHistoryQuestion locked = question;
+    locked.checkboxEnabled = false;
+    const auto cancelled = prompter.ask(locked, [&](std::optional<bool> answer) { answers.push_back(answer); });
+    box = shownDialog<QMessageBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->checkBox()->isEnabled());
+    box->defaultButton()->click();
+    settle();
+    EXPECT_EQ(answers, (std::vector<std::optional<bool>>{true, std::nullopt}));
 }
 
 } // namespace

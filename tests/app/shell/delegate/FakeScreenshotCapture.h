@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/shell/delegate/ScreenshotCapture.h"
+
+namespace tavrilune::testing {
+
+// A capture controller whose phase the test sets.
+class FakeScreenshotCapture final : public ScreenshotCapture {
+public:
+    CaptureInteractionState currentPhase = CaptureInteractionState::idle;
+    bool savePanelOpen = false;
+    std::weak_ptr<AppState> attachedState;
+    std::function<void()> onPermissionNeeded;
+    // The autoOpenOCR flag of every start.
+    std::vector<bool> starts;
+    // Whether a text annotation is being edited and takes quick pastes.
+    bool editingText = false;
+    std::vector<ClipboardRecord> quickPastes;
+
+    CaptureInteractionState phase() const override { return currentPhase; }
+    bool hasActiveSavePanel() const override { return savePanelOpen; }
+    void attach(std::weak_ptr<AppState> appState, std::function<void()> permissionNeeded) override {
+        attachedState = std::move(appState);
+        onPermissionNeeded = std::move(permissionNeeded);
+    }
+    void start(bool autoOpenOCR) override { starts.push_back(autoOpenOCR); }
+    bool insertQuickPasteIntoTextDraft(const ClipboardRecord& record) override {
+        if (!editingText) {
+            return false;
+        }
+        quickPastes.push_back(record);
+        return true;
+    }
+};
+
+} // namespace tavrilune::testing
