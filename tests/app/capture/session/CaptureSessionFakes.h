@@ -83,7 +83,9 @@ public:
     void setClickThrough(bool clickThrough) override { clickThrough_ = clickThrough; }
     bool ignoresMouseEvents() const override { return clickThrough_; }
     void restore() override { calls_->push_back("panel.restore"); }
-    void setRaisedLevel(bool) override {}
+    void setRaisedLevel(bool raised) override { calls_->push_back(raised ? "panel.raised" : "panel.lowered"); }
+    QWindow* dialogParent() const override { return dialogWindow; }
+    QWindow* dialogWindow = nullptr;
     bool accepts(const QObject*) const override { return true; }
     bool isOverTextInput(PanelPoint) const override { return false; }
     bool performStandardEdit(StandardEditKeys::Action) override { return false; }
