@@ -1,7 +1,6 @@
 #include "app/capture/session/ScreenshotRenderSnapshot.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "app/capture/render/ScreenshotRenderer.h"
 
