@@ -107,6 +107,10 @@ fs::path moviesFolder() {
     return fs::path(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation).toStdString());
 }
 
+fs::path picturesFolder() {
+    return fs::path(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString());
+}
+
 // Whether the default input is a real microphone. The sound server may take a couple of
 // seconds to answer, so the question runs off the main thread.
 QCoro::Task<bool> microphoneAnswers(std::shared_ptr<AudioCapture> audio, std::shared_ptr<MainExecutor> executor) {
@@ -121,13 +125,15 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
     const std::shared_ptr<QtMainExecutor>& executor, const std::shared_ptr<QtScheduler>& scheduler,
     const std::shared_ptr<LinuxPlatformInfo>& platform, const std::shared_ptr<QtPanelDesktop>& desktop,
     const std::shared_ptr<XcbPanelWindowSystem>& panelWindows, const std::shared_ptr<WindowList>& windowList,
-    const std::weak_ptr<ScreenshotPinBoard>& pinBoard, std::function<void()> beep) {
+    const std::shared_ptr<ScreenshotPinBoard>& pinBoard, const std::shared_ptr<ClipboardCoordinator>& clipboard,
+    const std::shared_ptr<FileSystem>& files, const std::shared_ptr<const Clock>& clock, std::function<void()> beep) {
     const auto log = [](DiagnosticLogLevel level, std::string_view message) {
         DiagnosticLogger::log(level, DiagnosticLogCategory::screenshot, message);
     };
     const auto panel = std::make_shared<QtCaptureOverlayPanel>(panelWindows, scheduler);
-    panel->setMappingObserver([pinBoard](std::optional<PanelWindowSystem::NativeWindow> overlay) {
-        const auto board = pinBoard.lock();
+    const std::weak_ptr<ScreenshotPinBoard> weakBoard = pinBoard;
+    panel->setMappingObserver([weakBoard](std::optional<PanelWindowSystem::NativeWindow> overlay) {
+        const auto board = weakBoard.lock();
         if (!board) {
             return;
         }
@@ -146,7 +152,8 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
         [platform] { return platform->isScreenCaptureGranted(); },
         static_cast<std::int32_t>(QCoreApplication::applicationPid()),
         std::make_shared<QtTextInputProbe>([panel] { return panel->window(); }), std::make_shared<RandomUuidSource>(),
-        std::move(beep)});
+        std::move(beep), clipboard, pinBoard, std::make_shared<QtFileDialogs>(downloadsFolder), files, clock,
+        picturesFolder});
     panel->setController(controller.get());
     return controller;
 }
@@ -218,8 +225,9 @@ public:
         const auto pinBoard = std::make_shared<ScreenshotPinBoard>(ScreenshotPinBoard::Dependencies{
             desktop, panelWindows,
             PinnedScreenshotWindow::factory({desktop, panelWindows, services.clipboardCoordinator})});
-        services.screenshotController = makeScreenshotController(executor, scheduler, platform, desktop, panelWindows,
-                                                                 services.windowList, pinBoard, services.beep);
+        services.screenshotController =
+            makeScreenshotController(executor, scheduler, platform, desktop, panelWindows, services.windowList, pinBoard,
+                                     coordinator, files, clock, services.beep);
         services.pinBoard = pinBoard;
         services.recordPinning = std::make_shared<HistoryPinSupport>(pinBoard, desktop);
         services.hotKeyBackend = hotKeys_;

@@ -18,6 +18,19 @@ QString toQString(const std::optional<std::string>& text) {
     return text ? QString::fromStdString(*text) : QString();
 }
 
+// The store writes through a reference to the file system: the two live together as
+// long as any background job holds the store.
+std::shared_ptr<ScreenshotSnapshotStore> makeSnapshotStore(fs::path directory, std::shared_ptr<FileSystem> files) {
+    struct Owner {
+        Owner(fs::path directory, std::shared_ptr<FileSystem> files)
+            : files(std::move(files)), store(std::move(directory), *this->files) {}
+        std::shared_ptr<FileSystem> files;
+        ScreenshotSnapshotStore store;
+    };
+    auto owner = std::make_shared<Owner>(std::move(directory), std::move(files));
+    return std::shared_ptr<ScreenshotSnapshotStore>(owner, &owner->store);
+}
+
 } // namespace
 
 AppState::LogSink AppState::diagnosticLog() {
@@ -47,8 +60,8 @@ AppState::AppState(std::shared_ptr<LoginItemService> launchAtLoginManager, Servi
           DatabasePersistenceCoordinator::Services{services_.supportDirectory, *services_.fileSystem,
                                                    *services_.clock, *services_.uuidSource,
                                                    *services_.mainExecutor})),
-      screenshotSnapshotStore_(std::make_unique<ScreenshotSnapshotStore>(
-          services_.supportDirectory() / "ScreenshotSnapshots", *services_.fileSystem)),
+      screenshotSnapshotStore_(
+          makeSnapshotStore(services_.supportDirectory() / "ScreenshotSnapshots", services_.fileSystem)),
       settingsSaveID_(services_.uuidSource->next()),
       activeHistoryQuery_(defaultHistoryQuery()) {}
 

@@ -181,6 +181,8 @@ public:
 
     DatabasePersistenceCoordinator& databasePersistence() { return *databasePersistence_; }
     ScreenshotSnapshotStore& screenshotSnapshotStore() { return *screenshotSnapshotStore_; }
+    // For work off the main thread: it keeps the store and its file system alive.
+    std::shared_ptr<ScreenshotSnapshotStore> sharedScreenshotSnapshotStore() const { return screenshotSnapshotStore_; }
     bool persistenceWritesAllowed() const { return persistenceWritesAllowed_; }
     // Whether a settings change is not on disk yet: a debounced save is still to come,
     // or one waits for a running record insert. The shell saves at once at quit.
@@ -479,7 +481,7 @@ private:
     HistoryQuery loadedHistoryQuery_;
 
     std::shared_ptr<DatabasePersistenceCoordinator> databasePersistence_;
-    std::unique_ptr<ScreenshotSnapshotStore> screenshotSnapshotStore_;
+    std::shared_ptr<ScreenshotSnapshotStore> screenshotSnapshotStore_;
     bool persistenceWritesAllowed_ = true;
     std::unique_ptr<ScheduledTask> settingsSaveTask_;
     Uuid settingsSaveID_;

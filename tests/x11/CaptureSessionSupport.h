@@ -10,11 +10,14 @@
 #include "app/capture/overlay/QtTextInputProbe.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/platform/linux/LinuxPlatformInfo.h"
+#include "app/platform/linux/QtFileDialogs.h"
 #include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/QtScheduler.h"
 #include "app/platform/linux/X11ScreenGrabber.h"
 #include "app/platform/linux/X11WindowList.h"
 #include "app/platform/linux/XcbPanelWindowSystem.h"
+#include "core/support/Clock.h"
+#include "core/support/FileSystem.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/X11Application.h"
 
@@ -51,7 +54,13 @@ public:
             0,
             std::make_shared<QtTextInputProbe>([panel = panel_.get()] { return panel->window(); }),
             std::make_shared<RandomUuidSource>(),
-            [this] { ++beeps_; }});
+            [this] { ++beeps_; },
+            nullptr,
+            nullptr,
+            std::make_shared<QtFileDialogs>([] { return std::filesystem::temp_directory_path(); }),
+            std::make_shared<PosixFileSystem>(),
+            std::make_shared<SystemClock>(),
+            [] { return std::filesystem::temp_directory_path(); }});
         panel_->setController(controller_.get());
     }
     ~RealCaptureSession() { controller_->cancel(); }

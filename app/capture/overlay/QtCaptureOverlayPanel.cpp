@@ -204,6 +204,8 @@ void QtCaptureOverlayPanel::setRaisedLevel(bool raised) {
     }
 }
 
+QWindow* QtCaptureOverlayPanel::dialogParent() const { return window_.get(); }
+
 bool QtCaptureOverlayPanel::accepts(const QObject* target) const {
     if (!window_ || target != window_.get() || !window_->isVisible()) {
         return false;

@@ -41,6 +41,7 @@ public:
     bool ignoresMouseEvents() const override;
     void restore() override;
     void setRaisedLevel(bool raised) override;
+    QWindow* dialogParent() const override;
     bool accepts(const QObject* target) const override;
     bool isOverTextInput(PanelPoint point) const override;
     bool performStandardEdit(StandardEditKeys::Action action) override;

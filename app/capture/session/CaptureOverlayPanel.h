@@ -7,6 +7,7 @@
 #include "core/model/PanelPlacement.h"
 
 class QObject;
+class QWindow;
 
 namespace tavrilune {
 
@@ -29,7 +30,10 @@ public:
     // Shown, raised and given the keyboard again after click-through.
     virtual void restore() = 0;
     // The window's level: above everything, or normal so that a dialog can cover it.
+    // Lowered, it also lets go of the keyboard.
     virtual void setRaisedLevel(bool raised) = 0;
+    // The window a dialog of the session stays above; none before the first session.
+    virtual QWindow* dialogParent() const = 0;
 
     // Whether an event aimed at `target` is the panel's to handle: the panel's own window,
     // visible, with no modal window of the program in front.

@@ -50,7 +50,7 @@ void ScreenshotCaptureController::log(DiagnosticLogLevel level, std::string_view
 }
 
 void ScreenshotCaptureController::start(bool autoOpenOCR) {
-    if (activeSavePanel_ != nullptr) {
+    if (activeSavePanel_) {
         return;
     }
     if (isBusy(phase_)) {
@@ -132,9 +132,11 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
     baselineScreenImage_ = *image;
     setMosaicPreviewImage(std::nullopt);
     captureSessionID_ = QUuid::createUuid();
+    cancelImageRender();
     invalidateOCRCache();
     screenFrame_ = frame;
     sessionScreen_ = screen.screen;
+    Q_EMIT screenFrameChanged();
     baselineScreenFrame_ = frame;
     baselineDisplayUUID_ = deps_.grabber->displayUUID(screen);
     currentDisplayUUID_ = baselineDisplayUUID_;
@@ -186,6 +188,7 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
 void ScreenshotCaptureController::cancel() {
     captureStartID_ = QUuid::createUuid();
     captureSessionID_ = QUuid::createUuid();
+    cancelImageRender();
     recordingSessionID_ = QUuid::createUuid();
     scrollingSessionID_ = QUuid::createUuid();
     if (phase_ == CaptureInteractionState::countdown || phase_ == CaptureInteractionState::recording ||
@@ -212,10 +215,13 @@ void ScreenshotCaptureController::cancel() {
 
 void ScreenshotCaptureController::tearDownSession() {
     captureSessionID_ = QUuid::createUuid();
-    if (QObject* savePanel = activeSavePanel_) {
-        activeSavePanel_ = nullptr;
-        QMetaObject::invokeMethod(savePanel, "reject");
+    // The overlay window stays warm for the next session: its level comes back with it.
+    const bool overlayLowered = activeSavePanel_ && savePanelLoweredOverlay_;
+    if (std::unique_ptr<DialogHandle> savePanel = std::move(activeSavePanel_)) {
+        savePanel->reject();
     }
+    savePanelLoweredOverlay_ = false;
+    cancelImageRender();
     invalidateOCRCache();
     removeMonitors();
     if (deps_.recordOverlay) {
@@ -254,6 +260,9 @@ void ScreenshotCaptureController::tearDownSession() {
     if (panelOpen_) {
         deps_.panel->close();
         panelOpen_ = false;
+    }
+    if (overlayLowered) {
+        deps_.panel->setRaisedLevel(true);
     }
     setAnnotationToolbarFrame(ScreenshotRect{});
     shouldOpenOCRAfterSelection_ = false;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +26,11 @@
 #include "app/capture/session/CaptureKeyCommands.h"
 #include "app/capture/session/CaptureOverlayPanel.h"
 #include "app/capture/session/CursorControl.h"
+#include "app/capture/session/ScreenshotRenderSnapshot.h"
 #include "app/capture/session/TextInputProbe.h"
 #include "app/capture/session/UIElementDetection.h"
 #include "app/panels/framework/PanelDesktop.h"
+#include "app/platform/DialogPresentation.h"
 #include "app/platform/KeyAdapter.h"
 #include "app/platform/Scheduler.h"
 #include "app/platform/ScreenGrabber.h"
@@ -42,6 +46,13 @@
 #include "core/support/Uuid.h"
 
 namespace tavrilune {
+
+class ClipboardCoordinator;
+class Clock;
+class FileDialogs;
+class FileSystem;
+class PinBoard;
+struct ScreenshotRegionMemoryEntry;
 
 // What the pointer is over while annotating.
 struct HoverTarget {
@@ -87,7 +98,7 @@ class ScreenshotCaptureController final : public QObject, public ScreenshotCaptu
     Q_PROPERTY(QVariant draftSelection READ draftSelectionValue NOTIFY draftSelectionChanged)
     Q_PROPERTY(QVariant hoverWindow READ hoverWindowValue NOTIFY hoverWindowChanged)
     Q_PROPERTY(QVariant hoverUIElement READ hoverUIElementValue NOTIFY hoverUIElementChanged)
-    Q_PROPERTY(QRectF screenFrame READ screenFrameValue NOTIFY phaseChanged)
+    Q_PROPERTY(QRectF screenFrame READ screenFrameValue NOTIFY screenFrameChanged)
     // "none", "selection", "resize" or "annotation", with the handle's or the
     // annotation's name where it has one.
     Q_PROPERTY(QString hoverTargetKind READ hoverTargetKind NOTIFY hoverTargetChanged)
@@ -154,6 +165,18 @@ public:
         std::shared_ptr<UuidSource> uuids;
         // The program's refusal sound.
         std::function<void()> beep;
+        // Where a copy goes, and with it into the history; none refuses every copy.
+        std::shared_ptr<ClipboardCoordinator> clipboard;
+        // None refuses every pin.
+        std::shared_ptr<PinBoard> pinBoard;
+        // None leaves saving out.
+        std::shared_ptr<FileDialogs> fileDialogs;
+        // Writes saved screenshots.
+        std::shared_ptr<FileSystem> fileSystem;
+        // Names saved screenshots by the local time.
+        std::shared_ptr<const Clock> clock;
+        // Where the save dialog starts.
+        std::function<std::filesystem::path()> picturesFolder;
     };
 
     // Pause before a detection once the pointer rests, and before the one retry.
@@ -190,6 +213,20 @@ public:
     bool insertQuickPasteIntoTextDraft(const ClipboardRecord& record) override;
 
     Q_INVOKABLE void cancel();
+
+    // The three ways out. Each renders the session off the main thread; a delivered result
+    // ends the session, a failed one returns to annotating with a message.
+    Q_INVOKABLE void copyAndClose();
+    Q_INVOKABLE void pinToScreen();
+    // Opens the save dialog; the session as it stands now is written once a file is chosen.
+    Q_INVOKABLE void download();
+    // The session as an export sees it; nothing without an image or a selection.
+    std::optional<ScreenshotRenderSnapshot> currentRenderSnapshot(std::optional<ScreenshotStyle> style = {}) const;
+
+    // Remembered regions: whether a region key may recall one now, and stepping to the
+    // previous (-1) or next (+1) one.
+    bool canRestoreRememberedRegion() const;
+    void restoreRememberedRegion(int delta);
 
     // Pointer input in desktop points.
     void pointerMoved(Point point);
@@ -324,6 +361,12 @@ public:
     bool hasWakeRetry() const { return uiElementWakeRetryTask_ != nullptr; }
     bool hasDragSession() const { return dragSession_.has_value(); }
     bool hasPanel() const { return panelOpen_; }
+    bool hasImageRender() const { return imageRenderTask_ != nullptr; }
+    bool isRestoringSnapshot() const { return isRestoringSnapshot_; }
+    const std::optional<std::string>& activeRegionEntryID() const { return activeRegionEntryID_; }
+    int regionHistoryIndex() const { return regionHistoryIndex_; }
+    // Screens attached as snapshots whose files are still being written, by file name.
+    const std::map<std::string, QImage>& pendingSnapshotImages() const { return pendingSnapshotImages_; }
 
     // The slots later parts fill; the controller owns what is put there.
     struct Chrome {
@@ -347,10 +390,9 @@ public:
     const std::optional<ScreenRecordSession::Result>& pendingRecordingResult() const {
         return pendingRecordingResult_;
     }
-    // Gates set by the colour picker and text recognition; a save dialog of the capture.
+    // Gates set by the colour picker and text recognition.
     void setPickingColor(bool picking);
     void setOCRPresented(bool presented);
-    void setActiveSavePanel(QObject* panel) { activeSavePanel_ = panel; }
     void setPhase(CaptureInteractionState phase);
     void setRecordCountdownValue(std::optional<int> value) { recordCountdownValue_ = value; }
     // Set while the session image is a stitched long image: the selection then stays put.
@@ -388,6 +430,7 @@ public:
 
 Q_SIGNALS:
     void phaseChanged();
+    void screenFrameChanged();
     void selectionChanged();
     void draftSelectionChanged();
     void hoverWindowChanged();
@@ -435,6 +478,8 @@ private:
     void beginCapture(bool autoOpenOCR, const QUuid& startID, const CaptureScreen& screen, std::optional<QImage> image);
     void tearDownSession();
     void enterAnnotating();
+    // The annotating phase from scratch with these annotations and no history.
+    void beginAnnotating(std::vector<ScreenshotAnnotation> annotations);
     void applySessionStyle(const ScreenshotStyle& style);
     void applyCursor(const HoverTarget& target, bool dragging);
 
@@ -459,6 +504,35 @@ private:
     void restoreAnnotationTool();
     std::optional<QImage> makeMosaicPreview(double blockSize) const;
     void rememberToolSizes();
+    // Outputs.
+    using PNGBytes = std::vector<std::uint8_t>;
+    struct PinRender;
+    struct SaveOutcome;
+    template <class Result>
+    void runImageRender(std::function<Result(std::stop_token)> job,
+                        void (ScreenshotCaptureController::*deliver)(Result));
+    void cancelImageRender();
+    std::optional<ScreenshotRenderSnapshot> beginOutput(std::optional<ScreenshotStyle> style);
+    void deliverCopy(std::optional<PNGBytes> png);
+    void deliverPin(PinRender render);
+    void answerSaveDialog(std::uint64_t dialog, const QUuid& sessionID, bool lowered,
+                          const ScreenshotRenderSnapshot& snapshot, std::optional<std::filesystem::path> path);
+    void deliverSave(SaveOutcome outcome);
+    std::string proposedSaveName() const;
+    // Region memory.
+    void rememberSelection(const ScreenshotRect& selection);
+    void attachCurrentScreenSnapshot(const std::string& entryID);
+    void finishSnapshotWrite(const std::string& entryID, const std::string& fileName, std::optional<std::string> error);
+    void persistActiveRegionState();
+    void applyRecalledImage(const QUuid& restoreID, const ScreenshotRegionMemoryEntry& entry,
+                            std::optional<QImage> image);
+    bool restorePlainRegion(const ScreenshotRegionMemoryEntry& entry);
+    void removeBrokenSnapshotAndRestoreRegion(const ScreenshotRegionMemoryEntry& entry);
+    bool applyScreenContext(const QImage& image, const ScreenshotRect& sourceFrame,
+                            const std::optional<std::string>& displayUUID, const ScreenshotRect& selection,
+                            std::vector<ScreenshotAnnotation> annotations, const std::string& entryID);
+    // Deletes the files off the main thread, except those the memory still names.
+    void removeSnapshotFiles(std::vector<std::string> fileNames);
     // Keys.
     void performKeyCommand(CaptureKeyCommands::Command command);
     const QWindow* keyboardEventWindow(CaptureKeyCommands::KeyWindow window) const;
@@ -576,7 +650,15 @@ private:
     bool shouldOpenOCRAfterSelection_ = false;
     int regionHistoryIndex_ = -1;
     bool panelOpen_ = false;
-    QObject* activeSavePanel_ = nullptr;
+    // The one output render under way; stopping it drops its answer and keeps a save
+    // from writing.
+    std::shared_ptr<std::stop_source> imageRenderTask_;
+    std::unique_ptr<DialogHandle> activeSavePanel_;
+    // Tells the open save dialog's answer from a rejected one's.
+    std::uint64_t savePanelGeneration_ = 0;
+    // The overlay was lowered beneath the open save dialog.
+    bool savePanelLoweredOverlay_ = false;
+    std::map<std::string, QImage> pendingSnapshotImages_;
     std::optional<DragSession> dragSession_;
     std::unique_ptr<EventMonitor> monitor_;
     std::unique_ptr<PendingStep> uiElementDetectionTask_;

@@ -366,6 +366,7 @@ void ScreenshotCaptureController::stepHistory(bool forward) {
     setAnnotations(std::move(snapshot));
     setDraftAnnotation(std::nullopt);
     setTextDraft(std::nullopt);
+    persistActiveRegionState();
 }
 
 void ScreenshotCaptureController::deleteAnnotation(const Uuid& id) {
@@ -384,6 +385,7 @@ void ScreenshotCaptureController::deleteAnnotation(const Uuid& id) {
     if (wasNumbered && currentSessionStyle().renumberNumberedTextOnDelete) {
         renumberAfterDeletion();
     }
+    persistActiveRegionState();
 }
 
 bool ScreenshotCaptureController::handleAnnotatingDoubleClick(Point point) {
@@ -403,11 +405,12 @@ bool ScreenshotCaptureController::handleAnnotatingDoubleClick(Point point) {
         beginTextEdit(*hit);
         return true;
     }
-    // Elsewhere inside, the double click first ends whatever its first click began.
+    // Elsewhere inside, the double click ends whatever its first click began and copies.
     dragSession_.reset();
     setDraftAnnotation(std::nullopt);
     setTextDraft(std::nullopt);
     setDraggingMove(false);
+    copyAndClose();
     return true;
 }
 

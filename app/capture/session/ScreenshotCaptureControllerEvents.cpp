@@ -89,8 +89,8 @@ private:
         const bool isPress = event.type() == QEvent::MouseButtonPress;
         const int clicks = isPress ? countClick(event) : 0;
         auto& c = controller_;
-        if (!c.panelOpen_ || c.activeSavePanel_ != nullptr || c.showRecordPopover_ ||
-            c.deps_.panel->ignoresMouseEvents() || !c.deps_.panel->accepts(watched)) {
+        if (!c.panelOpen_ || c.activeSavePanel_ || c.showRecordPopover_ || c.deps_.panel->ignoresMouseEvents() ||
+            !c.deps_.panel->accepts(watched)) {
             doubleClickConsumed_ = false;
             return false;
         }
@@ -158,7 +158,13 @@ ScreenshotCaptureController::ScreenshotCaptureController(Dependencies dependenci
     : QObject(parent), deps_(std::move(dependencies)) {}
 
 // Only the fields go; the controller lives as long as the program.
-ScreenshotCaptureController::~ScreenshotCaptureController() { *alive_ = false; }
+ScreenshotCaptureController::~ScreenshotCaptureController() {
+    *alive_ = false;
+    if (activeSavePanel_) {
+        activeSavePanel_->reject();
+    }
+    cancelImageRender();
+}
 
 void ScreenshotCaptureController::installMonitors() { monitor_ = std::make_unique<EventMonitor>(*this); }
 

@@ -31,6 +31,7 @@ CaptureKeyCommands::State ScreenshotCaptureController::keyState(const QObject* t
     keys.isOCRPresented = isOCRPresented_;
     keys.isRestoringSnapshot = isRestoringSnapshot_;
     keys.hasSelectedAnnotation = selectedAnnotationID_.has_value();
+    keys.canRestoreRememberedRegion = canRestoreRememberedRegion();
     if (const auto appState = state()) {
         const AppSettings& settings = appState->settings();
         keys.copyHotKey = settings.copyHotKey;
@@ -109,15 +110,23 @@ void ScreenshotCaptureController::performKeyCommand(Command command) {
             deleteAnnotation(*selectedAnnotationID_);
         }
         return;
-    // The colour picker, text recognition, region recall and the outputs are not part
-    // of the session yet: their keys are taken and do nothing.
+    case Command::restorePreviousRegion:
+        restoreRememberedRegion(-1);
+        return;
+    case Command::restoreNextRegion:
+        restoreRememberedRegion(1);
+        return;
+    case Command::copy:
+        copyAndClose();
+        return;
+    case Command::pin:
+        pinToScreen();
+        return;
+    // The colour picker and text recognition are not part of the session yet: their keys
+    // are taken and do nothing.
     case Command::stopColorPicker:
     case Command::cyclePickedColorFormat:
     case Command::closeOCR:
-    case Command::restorePreviousRegion:
-    case Command::restoreNextRegion:
-    case Command::copy:
-    case Command::pin:
     case Command::none:
         return;
     }

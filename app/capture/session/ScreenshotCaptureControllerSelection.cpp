@@ -123,6 +123,9 @@ void ScreenshotCaptureController::pointerUp(Point point) {
             confirmSelectionFromDrag();
         }
     }
+    if (taken) {
+        persistActiveRegionState();
+    }
     updateAnnotatingHover(point);
     applyCursor(hoverTarget_, false);
 }
@@ -163,9 +166,22 @@ void ScreenshotCaptureController::selectWindow(const ScreenshotRect& rect) {
 
 void ScreenshotCaptureController::enterAnnotating() {
     advanceWakeGeneration();
+    beginAnnotating({});
+    if (selection_) {
+        rememberSelection(*selection_);
+    }
+    applyCursor({}, false);
+    if (shouldOpenOCRAfterSelection_) {
+        // Text recognition opens here once it exists in the session.
+        shouldOpenOCRAfterSelection_ = false;
+    }
+}
+
+void ScreenshotCaptureController::beginAnnotating(std::vector<ScreenshotAnnotation> annotations) {
     setPhase(CaptureInteractionState::annotating);
     restoreAnnotationTool();
-    clearAnnotations();
+    setAnnotations(std::move(annotations));
+    clearUndoHistory();
     setDraftAnnotation(std::nullopt);
     setTextDraft(std::nullopt);
     setHoverTarget({});
@@ -173,11 +189,6 @@ void ScreenshotCaptureController::enterAnnotating() {
     dragSession_.reset();
     setPickingColor(false);
     pickedPreview_.reset();
-    applyCursor({}, false);
-    if (shouldOpenOCRAfterSelection_) {
-        // Text recognition opens here once it exists in the session.
-        shouldOpenOCRAfterSelection_ = false;
-    }
 }
 
 void ScreenshotCaptureController::applyCursor(const HoverTarget& target, bool dragging) {

@@ -150,6 +150,7 @@ void ScreenshotCaptureController::updateAnnotationColor(const ScreenshotAnnotati
     std::vector<ScreenshotAnnotation> next = annotations_;
     next[*index].color = color;
     setAnnotations(std::move(next));
+    persistActiveRegionState();
 }
 
 void ScreenshotCaptureController::updateAnnotationColor(const QString& color) {

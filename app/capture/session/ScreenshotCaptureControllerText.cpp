@@ -106,6 +106,7 @@ bool ScreenshotCaptureController::commitTextDraft() {
         text.color = draft.color;
         text.sequenceNumber = draft.sequenceNumber;
         addAnnotation(ScreenshotAnnotation::make(std::move(text)));
+        persistActiveRegionState();
         return true;
     }
 
@@ -128,6 +129,7 @@ bool ScreenshotCaptureController::commitTextDraft() {
     std::vector<ScreenshotAnnotation> next = annotations_;
     next[static_cast<std::size_t>(index)] = std::move(edited);
     setAnnotations(std::move(next));
+    persistActiveRegionState();
     return true;
 }
 

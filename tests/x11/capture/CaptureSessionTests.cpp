@@ -1,16 +1,24 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QScreen>
+#include <QWidget>
 
 #include <xcb/xcb.h>
 
+#include "tests/support/TemporaryFolder.h"
 #include "tests/x11/CaptureSessionSupport.h"
+#include "tests/x11/RootPattern.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -174,6 +182,48 @@ TEST(X11CaptureSession, TheRightShiftSnapsALineWhileItIsHeld) {
     EXPECT_TRUE(processEventsUntil([&] { return slope() > 0; }));
     xdotool({"mouseup", "1"});
     EXPECT_TRUE(processEventsUntil([&] { return controller.annotations().size() == 1; }));
+}
+
+// The dialog is a window of its own beside the overlay: nothing modal, which the overlay's
+// event routing would take for a reason to drop every event.
+TEST(X11CaptureSession, SavingAsksForAPathInADialogBesideTheOverlayAndWritesAPrivatePNG) {
+    TemporaryFolder folder;
+    const RootPattern pattern(7);
+    ASSERT_TRUE(pattern.paint(folder.path()));
+    RealCaptureSession session;
+    ScreenshotCaptureController& controller = session.controller();
+    QQuickWindow& overlay = *session.panel().window();
+    session.open();
+    RealCaptureSession::drag({100, 100}, {400, 300});
+    ASSERT_TRUE(processEventsUntil([&] { return isAnnotating(session); }));
+    controller.updateSessionContentPadding(0);
+
+    controller.download();
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && widget->windowTitle() == QStringLiteral("将截图保存为 PNG")) {
+                dialog = widget;
+            }
+        }
+        return dialog != nullptr && dialog->windowHandle()->isExposed();
+    }));
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+    EXPECT_EQ(dialog->windowHandle()->transientParent(), &overlay);
+    EXPECT_FALSE(overlay.flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(controller.hasActiveSavePanel());
+
+    const std::filesystem::path target = folder.path() / "shot.png";
+    xdotool({"windowactivate", "--sync", QString::number(dialog->winId())});
+    xdotool({"key", "ctrl+a"});
+    xdotool({"type", "--delay", "10", QString::fromStdString(target.string())});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::idle; }));
+    EXPECT_TRUE(overlay.flags().testFlag(Qt::WindowStaysOnTopHint));
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(pattern.shownIn(QImage(QString::fromStdString(target.string())), QRect(100, 100, 300, 200)));
 }
 
 } // namespace

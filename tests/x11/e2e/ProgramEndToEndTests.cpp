@@ -32,6 +32,7 @@
 #include "tests/core/qrcode/QRCodeTestSupport.h"
 #include "tests/core/storage/StorageTestSupport.h"
 #include "tests/x11/ClipboardPeer.h"
+#include "tests/x11/RootPattern.h"
 #include "tests/x11/e2e/RunningProgram.h"
 
 namespace tavrilune {
@@ -523,6 +524,76 @@ TEST_F(ProgramTest, ScreenshotHotKeyFreezesTheScreenUnderThePointerAndEscapeClos
     EXPECT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); }));
     EXPECT_TRUE(processEventsUntil([] { return rootImage().pixelColor(500, 500) == QColor(0xcc, 0x22, 0x22); }));
     endWithSignal(*program);
+}
+
+// What the clipboard's owner hands out as a PNG, decoded.
+QImage clipboardPNG() {
+    QProcess xclip;
+    xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
+    xclip.waitForFinished(10000);
+    return QImage::fromData(xclip.readAllStandardOutput(), "PNG");
+}
+
+TEST_F(ProgramTest, ReturnOrADoubleClickCopiesTheSelectionsNativePixelsIntoTheClipboardAndTheHistory) {
+    {
+        auto first = launch();
+        ASSERT_TRUE(waitForLaunchLines());
+        endWithSignal(*first);
+    }
+    // Without the export's margin the copy is the selection itself.
+    ASSERT_TRUE(writeSettingsField("screenshotStyle.contentPadding", "0", true));
+    const testing::RootPattern pattern(45);
+    ASSERT_TRUE(pattern.paint(folder.path()));
+    const QRect selected(124, 78, 300, 200);
+    const auto imageRecords = [&] {
+        return query(home.database(), "SELECT id FROM clipboard_records WHERE kind = 'image'").size();
+    };
+
+    struct Case {
+        const char* scale;
+        bool doubleClick;
+    };
+    std::size_t launches = 1;
+    for (const Case& c : {Case{"1", false}, Case{"1", true}, Case{"2", false}}) {
+        SCOPED_TRACE(std::string("scale ") + c.scale + (c.doubleClick ? ", double click" : ", Return"));
+        QProcessEnvironment environment = home.environment();
+        environment.insert("QT_SCALE_FACTOR", c.scale);
+        auto program = launch(environment);
+        ASSERT_TRUE(waitForLaunchLines(launches++));
+        // Something else on the clipboard first, so that only a new copy passes.
+        ASSERT_EQ(QProcess::execute("sh", {"-c", "printf other | xclip -selection clipboard"}), 0);
+        ASSERT_TRUE(processEventsUntil([] { return clipboardPNG().isNull(); }));
+
+        ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "700", "600", "key", "alt+s"}), 0);
+        ASSERT_TRUE(processEventsUntil([] { return !visibleOverlays().isEmpty(); })) << program->standardError();
+        const QString overlay = visibleOverlays().front();
+        ASSERT_TRUE(processEventsUntil([&] { return commandOutput("xdotool", {"getactivewindow"}) == overlay; }));
+        // Root pixels; at scale 2 the selection is half as many points.
+        ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "124", "78", "mousedown", "1", "mousemove", "274", "178",
+                                                "mousemove", "424", "278", "mouseup", "1"}),
+                  0);
+        if (c.doubleClick) {
+            ASSERT_EQ(QProcess::execute("xdotool",
+                                        {"mousemove", "200", "120", "click", "--repeat", "2", "--delay", "80", "1"}),
+                      0);
+        } else {
+            ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+        }
+        ASSERT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); })) << program->standardError();
+        QImage copied;
+        ASSERT_TRUE(processEventsUntil([&] {
+            copied = clipboardPNG();
+            return !copied.isNull();
+        }));
+        EXPECT_TRUE(pattern.shownIn(copied, selected));
+        const QDir renders(
+            QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(QStringLiteral("test-renders")));
+        QDir().mkpath(renders.path());
+        EXPECT_TRUE(copied.save(renders.filePath(QStringLiteral("capture-copy-scale%1.png").arg(c.scale))));
+        // The same picture each time: one record.
+        EXPECT_TRUE(processEventsUntil([&] { return imageRecords() == 1; })) << imageRecords();
+        endWithSignal(*program);
+    }
 }
 
 // The windows the window manager stacks, bottom first, in xdotool's decimal form.

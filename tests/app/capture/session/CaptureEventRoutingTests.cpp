@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/capture/session/CaptureSessionFakes.h"
+#include "app/platform/fake/FakeFileDialogs.h"
 #include "core/support/fake/ManualClock.h"
 #include "core/support/fake/ManualExecutor.h"
+#include "tests/app/capture/session/CaptureSessionFakes.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -17,6 +18,7 @@ struct RoutedSession {
     std::shared_ptr<FakeGrabber> grabber = std::make_shared<FakeGrabber>();
     std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
     std::shared_ptr<FakePanel> panel = std::make_shared<FakePanel>(calls);
+    std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
     std::unique_ptr<ScreenshotCaptureController> controller;
     QObject target;
     double height = 0;
@@ -43,7 +45,10 @@ struct RoutedSession {
             1,
             nullptr,
             std::make_shared<SequentialUuidSource>(),
-            {}});
+            {},
+            nullptr,
+            nullptr,
+            dialogs});
         controller->start(false);
         QImage image(screen.size(), QImage::Format_RGB32);
         image.fill(Qt::gray);
@@ -72,19 +77,25 @@ TEST(CaptureEventRouting, PressesBecomeDesktopPointsAndPassOn) {
 
 TEST(CaptureEventRouting, NothingReachesTheSessionWhileSomethingElseHasThePointer) {
     const std::vector<std::pair<const char*, std::function<void(RoutedSession&)>>> cases = {
-        {"save dialog", [](RoutedSession& s) { s.controller->setActiveSavePanel(&s.target); }},
+        {"save dialog",
+         [](RoutedSession& s) {
+             s.controller->selectWindow({50, 50, 400, 300});
+             s.controller->download();
+             ASSERT_TRUE(s.controller->hasActiveSavePanel());
+         }},
         {"click-through", [](RoutedSession& s) { s.panel->setClickThrough(true); }},
     };
     for (const auto& [name, setUp] : cases) {
         SCOPED_TRACE(name);
         RoutedSession s;
         setUp(s);
+        const auto selection = s.controller->selection();
         EXPECT_FALSE(s.press({100, 100}));
         EXPECT_FALSE(s.drag({300, 250}));
         EXPECT_FALSE(s.release({300, 250}));
         EXPECT_EQ(s.controller->draftSelection(), std::nullopt);
-        EXPECT_EQ(s.controller->selection(), std::nullopt);
-        s.controller->setActiveSavePanel(nullptr);
+        EXPECT_EQ(s.controller->selection(), selection);
+        EXPECT_FALSE(s.controller->hasDragSession());
     }
 }
 

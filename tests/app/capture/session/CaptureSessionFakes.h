@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,12 +21,17 @@ class FakeGrabber final : public ScreenGrabber {
 public:
     std::vector<CaptureScreen> screenList;
     std::vector<std::pair<CaptureScreen, Completion>> pending;
+    // By screen id; "UUID" for the others.
+    std::map<std::uintptr_t, std::string> displayUUIDs;
 
     std::vector<CaptureScreen> screens() override { return screenList; }
     void grab(CaptureScreen screen, Completion completion) override {
         pending.emplace_back(std::move(screen), std::move(completion));
     }
-    std::optional<std::string> displayUUID(const CaptureScreen&) override { return "UUID"; }
+    std::optional<std::string> displayUUID(const CaptureScreen& screen) override {
+        const auto found = displayUUIDs.find(screen.screen.id);
+        return found != displayUUIDs.end() ? found->second : "UUID";
+    }
 
     // Answers the oldest grab.
     void answer(std::optional<QImage> image) {
@@ -83,7 +89,9 @@ public:
     void setClickThrough(bool clickThrough) override { clickThrough_ = clickThrough; }
     bool ignoresMouseEvents() const override { return clickThrough_; }
     void restore() override { calls_->push_back("panel.restore"); }
-    void setRaisedLevel(bool) override {}
+    void setRaisedLevel(bool raised) override { calls_->push_back(raised ? "panel.raised" : "panel.lowered"); }
+    QWindow* dialogParent() const override { return dialogWindow; }
+    QWindow* dialogWindow = nullptr;
     bool accepts(const QObject*) const override { return true; }
     bool isOverTextInput(PanelPoint) const override { return false; }
     bool performStandardEdit(StandardEditKeys::Action) override { return false; }

@@ -9,11 +9,17 @@
 
 #include <QImage>
 
+#include "app/clipboard/ClipboardCoordinator.h"
+#include "app/platform/fake/FakeFileDialogs.h"
 #include "app/platform/fake/FakeLoginItemService.h"
+#include "app/platform/fake/FakeWindowServer.h"
 #include "app/state/AppState.h"
+#include "core/clipboard/fake/FakePasteboard.h"
+#include "core/support/fake/FaultInjectingFileSystem.h"
 #include "core/support/fake/ManualExecutor.h"
 #include "core/support/fake/SequentialUuidSource.h"
 #include "tests/app/capture/session/CaptureSessionFakes.h"
+#include "tests/app/shell/delegate/FakePinBoard.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune::testing {
@@ -22,13 +28,24 @@ inline PanelScreen screenAt(std::uintptr_t id, double x, double width, double he
     return {id, {x, 0, width, height}, {x, 0, width, height}, 1};
 }
 
+// A mosaic over the top-left quarter of its selection.
+inline ScreenshotAnnotation quarterMosaic() {
+    ScreenshotAnnotation mosaic;
+    mosaic.kind = ScreenshotAnnotationKind::mosaic;
+    mosaic.endX = 0.5;
+    mosaic.endY = 0.5;
+    mosaic.lineWidthNormalized = ScreenshotCaptureController::mosaicLineWidth;
+    return mosaic;
+}
+
 class IgnoredThemes final : public ThemeApplier {
 public:
     void applyTheme(AppTheme, const std::optional<ThemeSurfaceSolidityMap>&) override {}
 };
 
 // A controller on doubles of every port, over two 1920 × 1080 screens side by side;
-// the pointer rests on the first.
+// the pointer rests on the first. Background jobs wait in `detached` and answers in
+// `executor` until the test runs them.
 struct Session {
     CallLog calls = std::make_shared<std::vector<std::string>>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
@@ -42,6 +59,14 @@ struct Session {
     std::shared_ptr<FakeTextInput> textInput = std::make_shared<FakeTextInput>();
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     std::vector<std::function<void()>> detached;
+    std::shared_ptr<PosixFileSystem> posix = std::make_shared<PosixFileSystem>();
+    std::shared_ptr<FaultInjectingFileSystem> files = std::make_shared<FaultInjectingFileSystem>(*posix);
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    std::shared_ptr<ClipboardCoordinator> clipboard = std::make_shared<ClipboardCoordinator>(
+        ClipboardCoordinator::Dependencies{pasteboard, std::make_shared<FakeWindowServer>(), scheduler, clock, files},
+        std::nullopt, [](DiagnosticLogLevel, std::string_view) {});
+    std::shared_ptr<FakePinBoard> pins = std::make_shared<FakePinBoard>();
+    std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
     std::vector<std::pair<DiagnosticLogLevel, std::string>> lines;
     bool canRead = true;
     int permissionCalls = 0;
@@ -66,23 +91,34 @@ struct Session {
             [this](std::function<void()> job) { detached.push_back(std::move(job)); },
             [this](DiagnosticLogLevel level, std::string_view line) { lines.emplace_back(level, std::string(line)); },
             panel, cursors, std::make_shared<FakeRecordOverlay>(calls), [this] { return canRead; }, 4242, textInput,
-            std::make_shared<SequentialUuidSource>(), [this] { ++beeps; }});
+            std::make_shared<SequentialUuidSource>(), [this] { ++beeps; }, clipboard, pins, dialogs, files, clock,
+            [] { return std::filesystem::path("/home/user/Pictures"); }});
         controller->attach({}, [this] { ++permissionCalls; });
     }
 
-    // Attaches a state store (never loaded, so it accepts settings) whose settings
-    // updates are counted.
+    // Attaches a state store (never loaded, so it accepts settings, but it cannot save)
+    // whose settings updates are counted.
     AppState& withStore() {
         support = std::make_unique<TemporaryFolder>();
         store = std::make_shared<AppState>(
             std::make_shared<FakeLoginItemService>(),
-            AppState::Services{[path = support->path()] { return path; }, std::make_shared<PosixFileSystem>(), clock,
+            AppState::Services{[path = support->path()] { return path; }, files, clock,
                                std::make_shared<SequentialUuidSource>(1000), executor, scheduler, themes,
                                [this](std::function<void()> job) { detached.push_back(std::move(job)); },
                                [](DiagnosticLogLevel, DiagnosticLogCategory, std::string_view) {}});
         QObject::connect(store.get(), &AppState::settingsChanged, [this] { ++settingsUpdates; });
         controller->attach(store, [this] { ++permissionCalls; });
         return *store;
+    }
+
+    // Runs the background jobs and delivers their answers, until none is left.
+    void settle() {
+        while (!detached.empty() || executor->pendingCount() > 0) {
+            for (auto& job : std::exchange(detached, {})) {
+                job();
+            }
+            executor->drain();
+        }
     }
 
     static QImage image(int width = 1920, int height = 1080) {

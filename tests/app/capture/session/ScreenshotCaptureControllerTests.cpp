@@ -69,8 +69,9 @@ TEST(ScreenshotCaptureStart, RefusalsChangeNothingButTheirMessage) {
     EXPECT_THAT(s.lines, ElementsAre(std::pair{DiagnosticLogLevel::warn, std::string("start denied=busy phase=recording")}));
 
     Session saving;
-    QObject dialog;
-    saving.controller->setActiveSavePanel(&dialog);
+    saving.annotate({100, 100, 400, 300});
+    saving.controller->download();
+    saving.lines.clear();
     saving.controller->start(false);
     EXPECT_TRUE(saving.grabber->pending.empty());
     EXPECT_EQ(saving.controller->statusMessage(), std::nullopt);

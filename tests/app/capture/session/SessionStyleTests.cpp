@@ -93,7 +93,7 @@ TEST(SessionStyle, ARememberedMosaicToolWithoutPreviewStartsOnTheRectangleSilent
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::annotating);
     EXPECT_EQ(s.controller->annotationTool(), ScreenshotAnnotationKind::rectangle);
     EXPECT_EQ(s.controller->statusMessage(), std::nullopt);
-    EXPECT_EQ(s.settingsUpdates, 0);
+    EXPECT_EQ(store.settings().screenshotStyle.lastAnnotationTool, ScreenshotAnnotationKind::mosaic);
 
     Styling sampled;
     sampled.store->updateSettings(

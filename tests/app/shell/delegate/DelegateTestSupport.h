@@ -41,6 +41,7 @@
 #include "core/support/fake/ManualClock.h"
 #include "core/support/fake/ManualExecutor.h"
 #include "tests/app/panels/framework/PanelTestSupport.h"
+#include "tests/app/shell/delegate/FakePinBoard.h"
 #include "tests/app/shell/delegate/FakeScreenshotCapture.h"
 #include "tests/app/state/StoreSettling.h"
 #include "tests/support/TemporaryFolder.h"
@@ -74,25 +75,6 @@ public:
     }
     void applyTheme(AppTheme theme) override { calls.push_back("theme " + std::string(rawValue(theme))); }
     void setContent(MenuBarDropdownCallbacks newCallbacks) override { callbacks = std::move(newCallbacks); }
-};
-
-class FakePinBoard final : public PinBoard {
-public:
-    struct Pin {
-        QImage image;
-        QSizeF displaySize;
-        PanelPoint anchorCenter;
-        std::optional<PanelScreen> screen;
-    };
-    bool pins = false;
-    bool accepts = true;
-    std::vector<Pin> pinned;
-    bool hasPins() const override { return pins; }
-    bool pin(const QImage& image, QSizeF displaySize, PanelPoint anchorCenter,
-             const std::optional<PanelScreen>& screen) override {
-        pinned.push_back({image, displaySize, anchorCenter, screen});
-        return accepts;
-    }
 };
 
 class FakeRecordPinning final : public RecordPinning {
