@@ -6,11 +6,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "app/capture/overlay/CaptureOverlayContent.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/panels/framework/PanelDesktop.h"
-
-// Generated with the module; it registers the C++ types under Tavrilune.Capture.
-void qml_register_types_Tavrilune_Capture();
 
 namespace tavrilune {
 
@@ -86,14 +84,9 @@ void QtCaptureOverlayPanel::ensureWindow() {
     if (window_) {
         return;
     }
-    // Qt runs the registration when the module is first imported; taking its address
-    // keeps the linker from dropping it out of the static library.
-    static void (*volatile registration)() = &qml_register_types_Tavrilune_Capture;
-    (void)registration;
     engine_ = std::make_unique<QQmlEngine>();
-    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    component_ = std::make_unique<QQmlComponent>(engine_.get(), QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/Capture/CaptureOverlay.qml")),
-                                                 QQmlComponent::PreferSynchronous);
+    CaptureOverlayContent::install(*engine_);
+    component_ = CaptureOverlayContent::component(*engine_);
     if (component_->isError()) {
         qWarning("%s", qPrintable(component_->errorString()));
     }
@@ -111,15 +104,12 @@ void QtCaptureOverlayPanel::ensureWindow() {
 }
 
 void QtCaptureOverlayPanel::refreshContent() {
-    if (!window_ || !component_ || component_->isError()) {
+    if (!window_ || !component_ || controller_ == nullptr) {
         return;
     }
     root_.reset();
-    QObject* created = component_->createWithInitialProperties(
-        {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller_)}});
-    root_.reset(qobject_cast<QQuickItem*>(created));
+    root_ = CaptureOverlayContent::create(*component_, *controller_, scheduler_);
     if (!root_) {
-        delete created;
         return;
     }
     root_->setParentItem(window_->contentItem());
