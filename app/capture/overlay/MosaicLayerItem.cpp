@@ -3,12 +3,29 @@
 #include <QPainter>
 
 #include "app/capture/overlay/OverlayAnnotationDrawing.h"
-#include "app/capture/session/ScreenshotCaptureController.h"
 #include "core/capture/ScreenshotOverlayGeometry.h"
 
 namespace tavrilune {
 
-MosaicLayerItem::MosaicLayerItem(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+MosaicPatchItem::MosaicPatchItem(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+void MosaicPatchItem::setContent(const QImage& preview, const QRectF& screen, const QPainterPath& outline) {
+    if (preview.cacheKey() == preview_.cacheKey() && screen == screen_ && outline == outline_) {
+        return;
+    }
+    preview_ = preview;
+    screen_ = screen;
+    outline_ = outline;
+    update();
+}
+
+void MosaicPatchItem::paint(QPainter* painter) {
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->setClipPath(outline_);
+    painter->drawImage(screen_, preview_);
+}
+
+MosaicLayerItem::MosaicLayerItem(QQuickItem* parent) : QQuickItem(parent) {}
 
 QObject* MosaicLayerItem::controller() const { return controller_.get(); }
 
@@ -23,10 +40,10 @@ void MosaicLayerItem::setController(QObject* controller) {
 }
 
 void MosaicLayerItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
     // The pixels under the boxes change as the selection moves over the screen.
-    if (!boxes_.empty() && newGeometry != oldGeometry) {
-        update();
+    if (newGeometry != oldGeometry) {
+        layOut();
     }
 }
 
@@ -60,30 +77,34 @@ void MosaicLayerItem::refresh() {
     boxes_ = std::move(boxes);
     preview_ = std::move(preview);
     styleCornerRadius_ = cornerRadius;
-    update();
+    layOut();
     if (hadContent != hasContent()) {
         Q_EMIT hasContentChanged();
     }
 }
 
-void MosaicLayerItem::paint(QPainter* painter) {
-    const QQuickItem* canvas = parentItem();
-    if (boxes_.empty() || canvas == nullptr) {
-        return;
+void MosaicLayerItem::layOut() {
+    while (patches_.size() < boxes_.size()) {
+        patches_.push_back(new MosaicPatchItem(this)); // owned as a child item
     }
+    while (patches_.size() > boxes_.size()) {
+        delete patches_.back();
+        patches_.pop_back();
+    }
+    const QQuickItem* canvas = parentItem();
     const QSizeF size(width(), height());
     const double radius = ScreenshotOverlayGeometry::cornerRadius(size.width(), size.height(), styleCornerRadius_);
     const QPainterPath outline = OverlayAnnotationDrawing::selectionClip(size, radius);
-    const QRectF screen(-x(), -y(), canvas->width(), canvas->height());
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    for (const QRectF& fraction : boxes_) {
-        const QRectF box(fraction.x() * size.width(), fraction.y() * size.height(), fraction.width() * size.width(),
-                         fraction.height() * size.height());
-        painter->save();
-        painter->setClipPath(outline);
-        painter->setClipRect(box, Qt::IntersectClip);
-        painter->drawImage(screen, preview_);
-        painter->restore();
+    const QRectF screen(-x(), -y(), canvas ? canvas->width() : size.width(), canvas ? canvas->height() : size.height());
+    for (std::size_t index = 0; index < boxes_.size(); ++index) {
+        const QRectF& fraction = boxes_[index];
+        const QRectF box = QRectF(fraction.x() * size.width(), fraction.y() * size.height(),
+                                  fraction.width() * size.width(), fraction.height() * size.height())
+                               .intersected(QRectF(QPointF(0, 0), size));
+        MosaicPatchItem& patch = *patches_[index];
+        patch.setPosition(box.topLeft());
+        patch.setSize(box.size());
+        patch.setContent(preview_, screen.translated(-box.topLeft()), outline.translated(-box.topLeft()));
     }
 }
 

@@ -35,13 +35,14 @@ Item {
         }
     }
 
+    // Hidden, it gives up its picture: it would still be painted at its size.
     SelectionShadowPreview {
         objectName: "shadowPreview"
         visible: chrome.model.showsShadowPreview
         x: chrome.model.paddingFrame.x
         y: chrome.model.paddingFrame.y
-        width: chrome.model.paddingFrame.width
-        height: chrome.model.paddingFrame.height
+        width: visible ? chrome.model.paddingFrame.width : 0
+        height: visible ? chrome.model.paddingFrame.height : 0
         padding: chrome.model.padding
         cornerRadius: chrome.model.chromeCorner
         blur: chrome.model.shadowBlur
