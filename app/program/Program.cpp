@@ -119,11 +119,17 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
     const std::shared_ptr<QtMainExecutor>& executor, const std::shared_ptr<QtScheduler>& scheduler,
     const std::shared_ptr<LinuxPlatformInfo>& platform, const std::shared_ptr<QtPanelDesktop>& desktop,
     const std::shared_ptr<XcbPanelWindowSystem>& panelWindows, const std::shared_ptr<WindowList>& windowList,
-    const std::weak_ptr<ScreenshotPinBoard>& pinBoard, std::function<void()> beep) {
+    const std::weak_ptr<ScreenshotPinBoard>& pinBoard, const std::weak_ptr<XcbGlobalHotKeyBackend>& hotKeys,
+    std::function<void()> beep) {
     const auto log = [](DiagnosticLogLevel level, std::string_view message) {
         DiagnosticLogger::log(level, DiagnosticLogCategory::screenshot, message);
     };
     const auto panel = std::make_shared<QtCaptureOverlayPanel>(panelWindows, scheduler);
+    panel->setHotKeyDispatch([hotKeys](std::uint32_t keycode, std::uint32_t state) {
+        const auto backend = hotKeys.lock();
+        return backend &&
+               backend->deliverGrabbedPress(static_cast<xcb_keycode_t>(keycode), static_cast<std::uint16_t>(state));
+    });
     panel->setMappingObserver([pinBoard](std::optional<PanelWindowSystem::NativeWindow> overlay) {
         const auto board = pinBoard.lock();
         if (!board) {
@@ -217,7 +223,7 @@ public:
             desktop, panelWindows,
             PinnedScreenshotWindow::factory({desktop, panelWindows, services.clipboardCoordinator})});
         services.screenshotController = makeScreenshotController(executor, scheduler, platform, desktop, panelWindows,
-                                                                 services.windowList, pinBoard, services.beep);
+                                                                 services.windowList, pinBoard, hotKeys_, services.beep);
         services.pinBoard = pinBoard;
         services.recordPinning = std::make_shared<HistoryPinSupport>(pinBoard, desktop);
         services.hotKeyBackend = hotKeys_;

@@ -1,6 +1,7 @@
 #include "app/capture/overlay/QtCaptureOverlayPanel.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -55,6 +56,25 @@ private:
     bool mapped_ = false;
 };
 
+// Offers the presses that reach the window, after the session's own monitor has passed
+// them, to the hot keys.
+class QtCaptureOverlayPanel::HotKeyWatch final : public QObject {
+public:
+    explicit HotKeyWatch(QtCaptureOverlayPanel& panel) : panel_(panel) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !panel_.hotKeyDispatch_) {
+            return false;
+        }
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        return panel_.hotKeyDispatch_(key->nativeScanCode(), key->nativeModifiers());
+    }
+
+private:
+    QtCaptureOverlayPanel& panel_;
+};
+
 QtCaptureOverlayPanel::QtCaptureOverlayPanel(std::shared_ptr<PanelWindowSystem> windowSystem,
                                              std::shared_ptr<Scheduler> scheduler)
     : windowSystem_(std::move(windowSystem)), scheduler_(std::move(scheduler)) {}
@@ -63,6 +83,7 @@ QtCaptureOverlayPanel::~QtCaptureOverlayPanel() {
     if (mappingWatch_) {
         mappingWatch_->reportUnmapped();
         window_->removeEventFilter(mappingWatch_.get());
+        window_->removeEventFilter(hotKeyWatch_.get());
     }
     root_.reset();
     window_.reset();
@@ -79,6 +100,8 @@ void QtCaptureOverlayPanel::setController(ScreenshotCaptureController* controlle
 }
 
 void QtCaptureOverlayPanel::setMappingObserver(MappingObserver observer) { mappingObserver_ = std::move(observer); }
+
+void QtCaptureOverlayPanel::setHotKeyDispatch(HotKeyDispatch dispatch) { hotKeyDispatch_ = std::move(dispatch); }
 
 void QtCaptureOverlayPanel::ensureWindow() {
     if (window_) {
@@ -101,6 +124,8 @@ void QtCaptureOverlayPanel::ensureWindow() {
     (void)window_->winId();
     mappingWatch_ = std::make_unique<MappingWatch>(*this);
     window_->installEventFilter(mappingWatch_.get());
+    hotKeyWatch_ = std::make_unique<HotKeyWatch>(*this);
+    window_->installEventFilter(hotKeyWatch_.get());
 }
 
 void QtCaptureOverlayPanel::refreshContent() {

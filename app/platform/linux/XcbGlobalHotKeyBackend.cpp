@@ -199,15 +199,22 @@ bool XcbGlobalHotKeyBackend::handleKeyPress(const xcb_key_press_event_t& event) 
     if (event.event != root_) {
         return false;
     }
-    const auto modifiers =
-        static_cast<std::uint16_t>(event.state & modifierBits & ~(XCB_MOD_MASK_LOCK | numLockMask_));
+    return deliver(event.detail, event.state);
+}
+
+bool XcbGlobalHotKeyBackend::deliverGrabbedPress(xcb_keycode_t keycode, std::uint16_t state) {
+    return deliver(keycode, state);
+}
+
+bool XcbGlobalHotKeyBackend::deliver(xcb_keycode_t keycode, std::uint16_t state) {
+    const auto modifiers = static_cast<std::uint16_t>(state & modifierBits & ~(XCB_MOD_MASK_LOCK | numLockMask_));
     const auto grab = std::find_if(grabs_.begin(), grabs_.end(), [&](const auto& entry) {
-        return entry.second.keycode == event.detail && entry.second.modifiers == modifiers;
+        return entry.second.keycode == keycode && entry.second.modifiers == modifiers;
     });
     if (grab == grabs_.end()) {
         return false;
     }
-    if (!keysDown_.insert(event.detail).second) {
+    if (!keysDown_.insert(keycode).second) {
         return true;
     }
     const std::uint32_t id = grab->second.id;
