@@ -126,11 +126,17 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
     const std::shared_ptr<LinuxPlatformInfo>& platform, const std::shared_ptr<QtPanelDesktop>& desktop,
     const std::shared_ptr<XcbPanelWindowSystem>& panelWindows, const std::shared_ptr<WindowList>& windowList,
     const std::shared_ptr<ScreenshotPinBoard>& pinBoard, const std::shared_ptr<ClipboardCoordinator>& clipboard,
-    const std::shared_ptr<FileSystem>& files, const std::shared_ptr<const Clock>& clock, std::function<void()> beep) {
+    const std::shared_ptr<FileSystem>& files, const std::shared_ptr<const Clock>& clock,
+    const std::weak_ptr<XcbGlobalHotKeyBackend>& hotKeys, std::function<void()> beep) {
     const auto log = [](DiagnosticLogLevel level, std::string_view message) {
         DiagnosticLogger::log(level, DiagnosticLogCategory::screenshot, message);
     };
     const auto panel = std::make_shared<QtCaptureOverlayPanel>(panelWindows, scheduler);
+    panel->setHotKeyDispatch([hotKeys](std::uint32_t keycode, std::uint32_t state) {
+        const auto backend = hotKeys.lock();
+        return backend &&
+               backend->deliverGrabbedPress(static_cast<xcb_keycode_t>(keycode), static_cast<std::uint16_t>(state));
+    });
     const std::weak_ptr<ScreenshotPinBoard> weakBoard = pinBoard;
     panel->setMappingObserver([weakBoard](std::optional<PanelWindowSystem::NativeWindow> overlay) {
         const auto board = weakBoard.lock();
@@ -227,7 +233,7 @@ public:
             PinnedScreenshotWindow::factory({desktop, panelWindows, services.clipboardCoordinator})});
         services.screenshotController =
             makeScreenshotController(executor, scheduler, platform, desktop, panelWindows, services.windowList, pinBoard,
-                                     coordinator, files, clock, services.beep);
+                                     coordinator, files, clock, hotKeys_, services.beep);
         services.pinBoard = pinBoard;
         services.recordPinning = std::make_shared<HistoryPinSupport>(pinBoard, desktop);
         services.hotKeyBackend = hotKeys_;

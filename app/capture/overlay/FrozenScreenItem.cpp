@@ -8,6 +8,10 @@ namespace tavrilune {
 FrozenScreenItem::FrozenScreenItem(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents); }
 
 void FrozenScreenItem::setImage(const QImage& image) {
+    // Uploading a screen-sized texture is the costly part; the same picture stays.
+    if (image.cacheKey() == image_.cacheKey()) {
+        return;
+    }
     image_ = image;
     imageDirty_ = true;
     update();

@@ -1,16 +1,15 @@
 #include "app/capture/overlay/QtCaptureOverlayPanel.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "app/capture/overlay/CaptureOverlayContent.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/panels/framework/PanelDesktop.h"
-
-// Generated with the module; it registers the C++ types under Tavrilune.Capture.
-void qml_register_types_Tavrilune_Capture();
 
 namespace tavrilune {
 
@@ -57,6 +56,25 @@ private:
     bool mapped_ = false;
 };
 
+// Offers the presses that reach the window, after the session's own monitor has passed
+// them, to the hot keys.
+class QtCaptureOverlayPanel::HotKeyWatch final : public QObject {
+public:
+    explicit HotKeyWatch(QtCaptureOverlayPanel& panel) : panel_(panel) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !panel_.hotKeyDispatch_) {
+            return false;
+        }
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        return panel_.hotKeyDispatch_(key->nativeScanCode(), key->nativeModifiers());
+    }
+
+private:
+    QtCaptureOverlayPanel& panel_;
+};
+
 QtCaptureOverlayPanel::QtCaptureOverlayPanel(std::shared_ptr<PanelWindowSystem> windowSystem,
                                              std::shared_ptr<Scheduler> scheduler)
     : windowSystem_(std::move(windowSystem)), scheduler_(std::move(scheduler)) {}
@@ -65,6 +83,7 @@ QtCaptureOverlayPanel::~QtCaptureOverlayPanel() {
     if (mappingWatch_) {
         mappingWatch_->reportUnmapped();
         window_->removeEventFilter(mappingWatch_.get());
+        window_->removeEventFilter(hotKeyWatch_.get());
     }
     root_.reset();
     window_.reset();
@@ -82,18 +101,15 @@ void QtCaptureOverlayPanel::setController(ScreenshotCaptureController* controlle
 
 void QtCaptureOverlayPanel::setMappingObserver(MappingObserver observer) { mappingObserver_ = std::move(observer); }
 
+void QtCaptureOverlayPanel::setHotKeyDispatch(HotKeyDispatch dispatch) { hotKeyDispatch_ = std::move(dispatch); }
+
 void QtCaptureOverlayPanel::ensureWindow() {
     if (window_) {
         return;
     }
-    // Qt runs the registration when the module is first imported; taking its address
-    // keeps the linker from dropping it out of the static library.
-    static void (*volatile registration)() = &qml_register_types_Tavrilune_Capture;
-    (void)registration;
     engine_ = std::make_unique<QQmlEngine>();
-    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    component_ = std::make_unique<QQmlComponent>(engine_.get(), QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/Capture/CaptureOverlay.qml")),
-                                                 QQmlComponent::PreferSynchronous);
+    CaptureOverlayContent::install(*engine_);
+    component_ = CaptureOverlayContent::component(*engine_);
     if (component_->isError()) {
         qWarning("%s", qPrintable(component_->errorString()));
     }
@@ -108,18 +124,17 @@ void QtCaptureOverlayPanel::ensureWindow() {
     (void)window_->winId();
     mappingWatch_ = std::make_unique<MappingWatch>(*this);
     window_->installEventFilter(mappingWatch_.get());
+    hotKeyWatch_ = std::make_unique<HotKeyWatch>(*this);
+    window_->installEventFilter(hotKeyWatch_.get());
 }
 
 void QtCaptureOverlayPanel::refreshContent() {
-    if (!window_ || !component_ || component_->isError()) {
+    if (!window_ || !component_ || controller_ == nullptr) {
         return;
     }
     root_.reset();
-    QObject* created = component_->createWithInitialProperties(
-        {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller_)}});
-    root_.reset(qobject_cast<QQuickItem*>(created));
+    root_ = CaptureOverlayContent::create(*component_, *controller_, scheduler_);
     if (!root_) {
-        delete created;
         return;
     }
     root_->setParentItem(window_->contentItem());

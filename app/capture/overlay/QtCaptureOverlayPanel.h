@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,13 @@ public:
     using MappingObserver = std::function<void(std::optional<PanelWindowSystem::NativeWindow>)>;
     void setMappingObserver(MappingObserver observer);
 
+    // While the window holds the keyboard in an active grab the global hot keys' passive
+    // grabs do not fire, so their presses reach the window instead. Each press the session
+    // leaves is offered here (the X key code and modifier state); a dispatch that answers
+    // true took it as a hot key, and the content never sees it.
+    using HotKeyDispatch = std::function<bool(std::uint32_t keycode, std::uint32_t state)>;
+    void setHotKeyDispatch(HotKeyDispatch dispatch);
+
     void open(const PanelScreen& screen) override;
     void refreshContent() override;
     void close() override;
@@ -50,6 +58,7 @@ public:
 
 private:
     class MappingWatch;
+    class HotKeyWatch;
 
     void ensureWindow();
     void activate();
@@ -65,6 +74,8 @@ private:
     bool clickThrough_ = false;
     MappingObserver mappingObserver_;
     std::unique_ptr<MappingWatch> mappingWatch_;
+    HotKeyDispatch hotKeyDispatch_;
+    std::unique_ptr<HotKeyWatch> hotKeyWatch_;
 };
 
 } // namespace tavrilune

@@ -47,6 +47,12 @@ std::optional<std::vector<std::uint8_t>> compose(const QImage& cropped, double s
 void drawMosaicAnnotations(QPainter& painter, const std::vector<ScreenshotAnnotation>& annotations,
                            const QImage& sample, const QRectF& rect);
 
+// One annotation other than a mosaic over `rect`. A highlighted one (the editor's
+// annotation under the pointer) strokes a point wider at 0.92 opacity; text never
+// changes.
+void drawAnnotation(QPainter& painter, const ScreenshotAnnotation& annotation, const QRectF& rect, double shortSide,
+                    double pointsToPixels, bool highlighted);
+
 // Every other annotation over `rect`, in list order. Normalised widths and fonts are
 // fractions of `shortSide`; `pointsToPixels` converts the fonts' point floor.
 void drawAnnotations(QPainter& painter, const std::vector<ScreenshotAnnotation>& annotations, const QRectF& rect,

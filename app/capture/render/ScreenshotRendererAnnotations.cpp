@@ -42,13 +42,22 @@ QPen strokePen(const QColor& color, double width, Qt::PenCapStyle cap, Qt::PenJo
     return QPen(color, width, Qt::SolidLine, cap, join);
 }
 
-// Qt counts dashes in pen widths; the pattern is 1.5 and 2.5 widths (of at least 1 px).
-void setDashed(QPen& pen, double width)
+// Qt counts dashes in pen widths; the pattern is 1.5 and 2.5 widths of the geometry
+// (of at least 1 px), which a highlighted stroke draws a point wider.
+void setDashed(QPen& pen, double geometryWidth)
 {
-    const auto pattern = ScreenshotLineGeometry::dashPattern(width);
+    const auto pattern = ScreenshotLineGeometry::dashPattern(geometryWidth);
+    const double width = pen.widthF();
     pen.setDashPattern({pattern[0] / width, pattern[1] / width});
     pen.setDashOffset(0);
 }
+
+// The strokes of one annotation: its colour and drawn width, which may exceed the width
+// its geometry is sized by.
+struct Stroke {
+    QColor color;
+    double width = 1;
+};
 
 // Of Point or ScreenshotPoint values.
 template <typename PointType>
@@ -63,9 +72,9 @@ QPolygonF polyline(const std::vector<PointType>& points)
 }
 
 void drawLine(QPainter& painter, const ScreenshotAnnotation& annotation, QPointF start, QPointF end, double width,
-              const QColor& color)
+              const Stroke& stroke)
 {
-    QPen pen = strokePen(color, width, Qt::RoundCap, Qt::RoundJoin);
+    QPen pen = strokePen(stroke.color, stroke.width, Qt::RoundCap, Qt::RoundJoin);
     painter.setBrush(Qt::NoBrush);
     if (annotation.lineStyle == ScreenshotLineStyle::wavy) {
         painter.setPen(pen);
@@ -81,7 +90,7 @@ void drawLine(QPainter& painter, const ScreenshotAnnotation& annotation, QPointF
 }
 
 void drawPen(QPainter& painter, const ScreenshotAnnotation& annotation, const Mapping& map, double width,
-             const QColor& color)
+             const Stroke& stroke)
 {
     if (annotation.points.empty()) {
         return;
@@ -95,11 +104,11 @@ void drawPen(QPainter& painter, const ScreenshotAnnotation& annotation, const Ma
     // A stroked path of zero length draws nothing reliably: a dot is a filled circle.
     if (mapped.size() == 1) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(QPointF(mapped[0].x, mapped[0].y), width / 2, width / 2);
+        painter.setBrush(stroke.color);
+        painter.drawEllipse(QPointF(mapped[0].x, mapped[0].y), stroke.width / 2, stroke.width / 2);
         return;
     }
-    QPen pen = strokePen(color, width, Qt::RoundCap, Qt::RoundJoin);
+    QPen pen = strokePen(stroke.color, stroke.width, Qt::RoundCap, Qt::RoundJoin);
     std::vector<ScreenshotPoint> points;
     if (annotation.lineStyle == ScreenshotLineStyle::wavy) {
         points = ScreenshotPenGeometry::wavePoints(mapped, width, kYAxisUp);
@@ -115,11 +124,11 @@ void drawPen(QPainter& painter, const ScreenshotAnnotation& annotation, const Ma
 }
 
 void drawRectangle(QPainter& painter, const ScreenshotAnnotation& annotation, QPointF start, QPointF end,
-                   double shortSide, double width, const QColor& color)
+                   double shortSide, const Stroke& stroke)
 {
     const QRectF box = QRectF(start, end).normalized();
     const double radius = annotation.rectangleCornerRadius(shortSide, box.width(), box.height());
-    painter.setPen(strokePen(color, width, Qt::FlatCap, Qt::MiterJoin));
+    painter.setPen(strokePen(stroke.color, stroke.width, Qt::FlatCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     if (radius > 0) {
         painter.drawRoundedRect(box, radius, radius);
@@ -129,7 +138,7 @@ void drawRectangle(QPainter& painter, const ScreenshotAnnotation& annotation, QP
 }
 
 void drawArrow(QPainter& painter, const ScreenshotAnnotation& annotation, QPointF start, QPointF end,
-               double shortSide, double width, const QColor& color)
+               double shortSide, double width, const Stroke& stroke)
 {
     const double headLength = std::max(shortSide * 0.03, 3.5 * width);
     const double headAngle = std::numbers::pi / 7;
@@ -153,14 +162,14 @@ void drawArrow(QPainter& painter, const ScreenshotAnnotation& annotation, QPoint
     } else {
         shaft.lineTo(shaftEnd);
     }
-    painter.setPen(strokePen(color, width, curved ? Qt::RoundCap : Qt::FlatCap, Qt::MiterJoin));
+    painter.setPen(strokePen(stroke.color, stroke.width, curved ? Qt::RoundCap : Qt::FlatCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shaft);
 
     const QPointF head[] = {QPointF(arrow->tip.x, arrow->tip.y), QPointF(arrow->left.x, arrow->left.y),
                             QPointF(arrow->right.x, arrow->right.y)};
     painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
+    painter.setBrush(stroke.color);
     painter.drawPolygon(head, 3);
 }
 
@@ -229,32 +238,44 @@ void drawMosaicAnnotations(QPainter& painter, const std::vector<ScreenshotAnnota
     }
 }
 
+void drawAnnotation(QPainter& painter, const ScreenshotAnnotation& annotation, const QRectF& rect, double shortSide,
+                    double pointsToPixels, bool highlighted)
+{
+    if (annotation.kind == Kind::mosaic) {
+        return;
+    }
+    const Mapping map{rect};
+    const QPointF start = map(annotation.startX, annotation.startY);
+    const QPointF end = map(annotation.endX, annotation.endY);
+    const QColor color = colorOf(annotation);
+    const double width = std::max(shortSide * annotation.lineWidthNormalized, 1.0);
+    // Highlighting thickens the strokes without moving anything they outline.
+    Stroke stroke{color, width};
+    if (highlighted) {
+        stroke.color.setAlphaF(0.92F);
+        stroke.width = width + 1;
+    }
+
+    painter.save();
+    switch (annotation.kind) {
+    case Kind::line: drawLine(painter, annotation, start, end, width, stroke); break;
+    case Kind::pen: drawPen(painter, annotation, map, width, stroke); break;
+    case Kind::rectangle: drawRectangle(painter, annotation, start, end, shortSide, stroke); break;
+    case Kind::arrow: drawArrow(painter, annotation, start, end, shortSide, width, stroke); break;
+    case Kind::text: drawText(painter, annotation, start, end, shortSide, pointsToPixels, color); break;
+    case Kind::mosaic: break;
+    }
+    if (drawsSequenceBadge(annotation.kind) && annotation.sequenceNumber) {
+        drawBadge(painter, annotation, start, shortSide, width, rect.top(), stroke.color);
+    }
+    painter.restore();
+}
+
 void drawAnnotations(QPainter& painter, const std::vector<ScreenshotAnnotation>& annotations, const QRectF& rect,
                      double shortSide, double pointsToPixels)
 {
-    const Mapping map{rect};
     for (const ScreenshotAnnotation& annotation : annotations) {
-        if (annotation.kind == Kind::mosaic) {
-            continue;
-        }
-        const QPointF start = map(annotation.startX, annotation.startY);
-        const QPointF end = map(annotation.endX, annotation.endY);
-        const QColor color = colorOf(annotation);
-        const double width = std::max(shortSide * annotation.lineWidthNormalized, 1.0);
-
-        painter.save();
-        switch (annotation.kind) {
-        case Kind::line: drawLine(painter, annotation, start, end, width, color); break;
-        case Kind::pen: drawPen(painter, annotation, map, width, color); break;
-        case Kind::rectangle: drawRectangle(painter, annotation, start, end, shortSide, width, color); break;
-        case Kind::arrow: drawArrow(painter, annotation, start, end, shortSide, width, color); break;
-        case Kind::text: drawText(painter, annotation, start, end, shortSide, pointsToPixels, color); break;
-        case Kind::mosaic: break;
-        }
-        if (drawsSequenceBadge(annotation.kind) && annotation.sequenceNumber) {
-            drawBadge(painter, annotation, start, shortSide, width, rect.top(), color);
-        }
-        painter.restore();
+        drawAnnotation(painter, annotation, rect, shortSide, pointsToPixels, false);
     }
 }
 

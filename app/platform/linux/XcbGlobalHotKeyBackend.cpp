@@ -204,13 +204,23 @@ void XcbGlobalHotKeyBackend::handleKeyPress(const xcb_key_press_event_t& event) 
     if (event.event != root_) {
         return;
     }
-    const auto modifiers =
-        static_cast<std::uint16_t>(event.state & modifierBits & ~(XCB_MOD_MASK_LOCK | numLockMask_));
+    deliver(event.detail, event.state);
+}
+
+bool XcbGlobalHotKeyBackend::deliverGrabbedPress(xcb_keycode_t keycode, std::uint16_t state) {
+    return deliver(keycode, state);
+}
+
+bool XcbGlobalHotKeyBackend::deliver(xcb_keycode_t keycode, std::uint16_t state) {
+    const auto modifiers = static_cast<std::uint16_t>(state & modifierBits & ~(XCB_MOD_MASK_LOCK | numLockMask_));
     const auto grab = std::find_if(grabs_.begin(), grabs_.end(), [&](const auto& entry) {
-        return entry.second.keycode == event.detail && entry.second.modifiers == modifiers;
+        return entry.second.keycode == keycode && entry.second.modifiers == modifiers;
     });
-    if (grab == grabs_.end() || !keysDown_.insert(event.detail).second) {
-        return;
+    if (grab == grabs_.end()) {
+        return false;
+    }
+    if (!keysDown_.insert(keycode).second) {
+        return true;
     }
     const std::uint32_t id = grab->second.id;
     QMetaObject::invokeMethod(
@@ -221,6 +231,7 @@ void XcbGlobalHotKeyBackend::handleKeyPress(const xcb_key_press_event_t& event) 
             }
         },
         Qt::QueuedConnection);
+    return true;
 }
 
 void XcbGlobalHotKeyBackend::handleKeyRelease(const xcb_key_release_event_t& event) {

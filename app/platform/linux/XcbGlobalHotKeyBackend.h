@@ -40,6 +40,11 @@ public:
     // activation after a hot key needs it to be let through focus-stealing prevention.
     xcb_timestamp_t lastKeyEventTime() const { return lastKeyEventTime_; }
 
+    // A press that one of our windows received because it holds the keyboard in an active
+    // grab, during which no passive grab fires: when it matches a registration it is
+    // handed on as that hot key's press, like the grabs' own. True when it matched.
+    bool deliverGrabbedPress(xcb_keycode_t keycode, std::uint16_t state);
+
 private:
     struct Grab {
         xcb_keycode_t keycode = 0;
@@ -50,6 +55,7 @@ private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     void handleKeyPress(const xcb_key_press_event_t& event);
     void handleKeyRelease(const xcb_key_release_event_t& event);
+    bool deliver(xcb_keycode_t keycode, std::uint16_t state);
     std::vector<std::uint16_t> lockVariants(std::uint16_t modifiers) const;
     void ungrab(const Grab& grab);
 

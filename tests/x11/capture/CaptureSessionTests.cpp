@@ -17,6 +17,7 @@
 #include <xcb/xcb.h>
 
 #include "tests/support/TemporaryFolder.h"
+#include "app/platform/linux/XcbGlobalHotKeyBackend.h"
 #include "tests/x11/CaptureSessionSupport.h"
 #include "tests/x11/RootPattern.h"
 
@@ -224,6 +225,51 @@ TEST(X11CaptureSession, SavingAsksForAPathInADialogBesideTheOverlayAndWritesAPri
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_TRUE(pattern.shownIn(QImage(QString::fromStdString(target.string())), QRect(100, 100, 300, 200)));
+}
+
+TEST(X11CaptureSession, AGlobalHotKeyPressedWhileTheOverlayHoldsTheKeyboardIsDispatchedOnce) {
+    RealCaptureSession session;
+    XcbGlobalHotKeyBackend hotKeys;
+    int presses = 0;
+    ASSERT_EQ(hotKeys.installHandler([&](std::uint32_t id) { presses += id == 7 ? 1 : 0; }), 0);
+    // Ctrl+Alt+J: the J key's code with command and option.
+    ASSERT_EQ(hotKeys.registerHotKey({38, HotKey::commandFlag | HotKey::optionFlag}, 7).status, 0);
+    session.open();
+    QQuickWindow& window = *session.panel().window();
+    ASSERT_TRUE(window.setKeyboardGrabEnabled(true));
+    // A focused item of the overlay's content, which counts the presses of J it receives.
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nItem { property int presses: 0\n"
+                      "  Keys.onPressed: (event) => { presses += event.key === Qt.Key_J ? 1 : 0 } }",
+                      QUrl());
+    std::unique_ptr<QQuickItem> content(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(content) << component.errorString().toStdString();
+    content->setParentItem(window.contentItem());
+    content->forceActiveFocus();
+    const auto reaching = [&] { return content->property("presses").toInt(); };
+
+    // The active grab keeps the passive one from firing: the press reaches the overlay.
+    xdotool({"key", "ctrl+alt+j"});
+    ASSERT_TRUE(processEventsUntil([&] { return reaching() > 0; }));
+    EXPECT_EQ(presses, 0);
+
+    session.panel().setHotKeyDispatch([&](std::uint32_t keycode, std::uint32_t state) {
+        return hotKeys.deliverGrabbedPress(static_cast<xcb_keycode_t>(keycode), static_cast<std::uint16_t>(state));
+    });
+    const int reached = reaching();
+    // Held, the server repeats it; it still counts as one press.
+    xdotool({"keydown", "ctrl+alt+j"});
+    ServerKeyPresses repeats(44);
+    const bool repeated = processEventsUntil([&] { return repeats.count >= 3; });
+    xdotool({"keyup", "j", "keyup", "alt", "keyup", "ctrl"});
+    ASSERT_TRUE(repeated) << "the server did not repeat";
+    EXPECT_TRUE(processEventsUntil([&] { return presses == 1; }));
+    EXPECT_EQ(reaching(), reached) << "the content never sees a hot key";
+    // A key that is no hot key still reaches the session: Escape ends it.
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(processEventsUntil([&] { return session.controller().phase() == CaptureInteractionState::idle; }));
+    EXPECT_EQ(presses, 1);
 }
 
 } // namespace

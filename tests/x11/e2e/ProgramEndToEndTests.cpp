@@ -33,6 +33,7 @@
 #include "tests/core/storage/StorageTestSupport.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/RootPattern.h"
+#include "tests/x11/e2e/ProgramTestSupport.h"
 #include "tests/x11/e2e/RunningProgram.h"
 
 namespace tavrilune {
@@ -40,27 +41,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using testing::commandOutput;
 using testing::processEventsUntil;
 using testing::RunningProgram;
 using testing::startClipboardPeer;
-
-int argumentCount = 1;
-char programName[] = "program_tests";
-char* arguments[] = {programName, nullptr};
-
-// The event loop that collects the output of the programs a test starts; a GUI one, so
-// that a test can read the screen as a user sees it.
-class ApplicationEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override { application_ = std::make_unique<QGuiApplication>(argumentCount, arguments); }
-    void TearDown() override { application_.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> application_;
-};
+using testing::visibleOverlays;
+using testing::visibleWindowNamed;
+using testing::windowGeometry;
+using testing::WindowGeometry;
 
 [[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(std::make_unique<ApplicationEnvironment>().release());
+    ::testing::AddGlobalTestEnvironment(std::make_unique<testing::ProgramApplicationEnvironment>().release());
 
 // Reads the database without writing it, as another process beside the running program.
 std::vector<std::vector<std::optional<std::string>>> query(const fs::path& database, const std::string& sql) {
@@ -119,41 +110,6 @@ std::string pasteLines(const std::vector<std::string>& lines) {
     return result;
 }
 
-QString commandOutput(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// A window's place and size on the screen, from xdotool.
-struct WindowGeometry {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
-std::optional<WindowGeometry> windowGeometry(const QString& window) {
-    const QString output = commandOutput("xdotool", {"getwindowgeometry", "--shell", window});
-    std::map<QString, int> values;
-    for (const QString& line : output.split('\n')) {
-        const auto parts = line.split('=');
-        if (parts.size() == 2) {
-            values[parts[0]] = parts[1].toInt();
-        }
-    }
-    if (!values.contains("WIDTH")) {
-        return std::nullopt;
-    }
-    return WindowGeometry{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
-}
-
-// The mapped window titled exactly `title`, if there is one.
-QString visibleWindowNamed(const QString& title) {
-    return commandOutput("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}).section('\n', 0, 0);
-}
-
 void clickAt(int x, int y, const char* button = "1") {
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", button}), 0);
 }
@@ -206,33 +162,8 @@ private:
     QProcess process_;
 };
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public testing::LaunchedProgramTest {
 protected:
-    std::unique_ptr<RunningProgram> launch(QProcessEnvironment environment) {
-        auto program = std::make_unique<RunningProgram>(environment);
-        EXPECT_TRUE(program->waitForLine("first-poll")) << program->standardError();
-        return program;
-    }
-    std::unique_ptr<RunningProgram> launch() { return launch(home.environment()); }
-
-    // Launching is over once the hot-key manager has said how many keys it registered;
-    // the log is written behind the main thread, so the lines arrive a little later.
-    bool waitForLaunchLines(std::size_t launchesBefore = 0) {
-        return processEventsUntil([&] {
-            const auto lines = home.logLines();
-            return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-                       return line.starts_with("hotkey start registered=");
-                   })) > launchesBefore;
-        });
-    }
-
-    static void endWithSignal(RunningProgram& program) {
-        program.signal(SIGTERM);
-        ASSERT_TRUE(program.waitForExit());
-        EXPECT_TRUE(program.exitedNormally());
-        EXPECT_EQ(program.exitCode(), 0) << program.standardError();
-    }
-
     // Changes one field of the stored settings while the program is not running; `value`
     // is a string, or JSON when `isJson`.
     bool writeSettingsField(const std::string& field, const std::string& value, bool isJson = false) {
@@ -249,9 +180,6 @@ protected:
         sqlite3_close(connection);
         return written;
     }
-
-    testing::TemporaryFolder folder;
-    testing::ProgramHome home{folder.path()};
 };
 
 TEST_F(ProgramTest, LaunchLogsTheStartUpInOrderAndCreatesStorageWithDefaultSettings) {
@@ -479,12 +407,6 @@ TEST_F(ProgramTest, TerminationSignalStoresTheLastSettingsChangeAndClosesStorage
     endWithSignal(*again);
 }
 
-// The windows named as the capture overlay that are mapped now.
-QStringList visibleOverlays() {
-    const QString found = commandOutput("xdotool", {"search", "--onlyvisible", "--name", "Tavrilune 截图"});
-    return found.isEmpty() ? QStringList() : found.split('\n');
-}
-
 QImage rootImage() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
 TEST_F(ProgramTest, ScreenshotHotKeyFreezesTheScreenUnderThePointerAndEscapeClosesIt) {
@@ -501,21 +423,22 @@ TEST_F(ProgramTest, ScreenshotHotKeyFreezesTheScreenUnderThePointerAndEscapeClos
     const QString geometry = commandOutput("xdotool", {"getwindowgeometry", "--shell", overlays.front()});
     EXPECT_THAT(geometry.toStdString(), HasSubstr("X=0\nY=0\nWIDTH=" + std::to_string(screen.width()) +
                                                    "\nHEIGHT=" + std::to_string(screen.height())));
-    EXPECT_TRUE(processEventsUntil([&] {
-        const auto lines = home.logLines();
-        return std::find(lines.begin(), lines.end(),
-                         "screenshot capture began ocr=false size=" + std::to_string(screen.width()) + "x" +
-                             std::to_string(screen.height())) != lines.end();
-    }));
+    EXPECT_TRUE(waitForLogLine("screenshot capture began ocr=false size=" + std::to_string(screen.width()) + "x" +
+                               std::to_string(screen.height())));
 
-    // What lies beneath changes; the overlay keeps showing the screen as it was.
+    // What lies beneath changes; the overlay keeps showing the screen as it was, dimmed
+    // to half while nothing is chosen.
     ASSERT_EQ(QProcess::execute("xsetroot", {"-solid", "#cc2222"}), 0);
     QImage frozen;
     ASSERT_TRUE(processEventsUntil([&] {
         frozen = rootImage();
         return frozen.pixelColor(500, 500) != QColor(Qt::black);
     }));
-    EXPECT_EQ(frozen.pixelColor(500, 500), before);
+    const QColor shown = frozen.pixelColor(500, 500);
+    for (const auto& [channel, expected] : {std::pair{shown.red(), before.red()}, std::pair{shown.green(), before.green()},
+                                            std::pair{shown.blue(), before.blue()}}) {
+        EXPECT_NEAR(channel, expected / 2.0, 1.5) << shown.name().toStdString();
+    }
     const QDir renders(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(QStringLiteral("test-renders")));
     QDir().mkpath(renders.path());
     EXPECT_TRUE(frozen.save(renders.filePath(QStringLiteral("capture-overlay-frozen.png"))));

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+
+#include "app/capture/session/ScreenshotCaptureController.h"
+
+namespace tavrilune {
+
+// The session's controller as an overlay item holds it: set from QML as a plain object,
+// kept typed, with the item's refresh connected to the controller's change signals that
+// it draws from. A controller that goes away reads as none.
+class ControllerBinding {
+public:
+    using Signal = void (ScreenshotCaptureController::*)();
+
+    ScreenshotCaptureController* get() const { return controller_.data(); }
+
+    // False when `controller` is the one already held.
+    template <typename Receiver>
+    bool set(QObject* controller, Receiver* receiver, void (Receiver::*refresh)(),
+             std::initializer_list<Signal> signals) {
+        auto* typed = qobject_cast<ScreenshotCaptureController*>(controller);
+        if (typed == controller_) {
+            return false;
+        }
+        for (const QMetaObject::Connection& connection : connections_) {
+            QObject::disconnect(connection);
+        }
+        connections_.clear();
+        controller_ = typed;
+        if (typed != nullptr) {
+            for (Signal signal : signals) {
+                connections_.push_back(QObject::connect(typed, signal, receiver, refresh));
+            }
+        }
+        return true;
+    }
+
+private:
+    QPointer<ScreenshotCaptureController> controller_;
+    std::vector<QMetaObject::Connection> connections_;
+};
+
+} // namespace tavrilune

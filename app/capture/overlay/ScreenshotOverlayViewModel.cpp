@@ -1,0 +1,179 @@
+#include "app/capture/overlay/ScreenshotOverlayViewModel.h"
+
+#include <QVariantMap>
+
+#include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/panels/design/PanelThemeController.h"
+#include "core/capture/ScreenshotExportLayout.h"
+#include "core/capture/ScreenshotOverlayGeometry.h"
+
+namespace tavrilune {
+
+namespace {
+
+namespace Geometry = ScreenshotOverlayGeometry;
+
+QRectF qRect(const ScreenshotViewRect& rect) { return QRectF(rect.x, rect.y, rect.width, rect.height); }
+
+// SVG path data of a rectangle with circular corners, clockwise from the top edge.
+QString roundedRectPath(const ScreenshotViewRect& rect, double radius) {
+    const auto number = [](double value) { return QString::number(value, 'g', 10); };
+    const double r = std::min({radius, rect.width / 2, rect.height / 2});
+    if (!(r > 0)) {
+        return QStringLiteral("M %1 %2 H %3 V %4 H %1 Z ")
+            .arg(number(rect.x), number(rect.y), number(rect.maxX()), number(rect.maxY()));
+    }
+    const QString arc = QStringLiteral("A %1 %1 0 0 1 ").arg(number(r));
+    return QStringLiteral("M %1 %2 H %3 ").arg(number(rect.x + r), number(rect.y), number(rect.maxX() - r)) + arc +
+           QStringLiteral("%1 %2 V %3 ").arg(number(rect.maxX()), number(rect.y + r), number(rect.maxY() - r)) + arc +
+           QStringLiteral("%1 %2 H %3 ").arg(number(rect.maxX() - r), number(rect.maxY()), number(rect.x + r)) + arc +
+           QStringLiteral("%1 %2 V %3 ").arg(number(rect.x), number(rect.maxY() - r), number(rect.y + r)) + arc +
+           QStringLiteral("%1 %2 Z ").arg(number(rect.x + r), number(rect.y));
+}
+
+bool isChoosing(CaptureInteractionState phase) {
+    return phase == CaptureInteractionState::idle || phase == CaptureInteractionState::selecting;
+}
+
+QImage initialPreview(const ScreenshotCaptureController& controller) {
+    if (!controller.screenPreviewImage().isNull() || !controller.screenImage()) {
+        return controller.screenPreviewImage();
+    }
+    QImage image = *controller.screenImage();
+    const double width = controller.screenFrame().width;
+    if (width > 0) {
+        image.setDevicePixelRatio(image.width() / width);
+    }
+    return image;
+}
+
+} // namespace
+
+ScreenshotOverlayViewModel::ScreenshotOverlayViewModel(ScreenshotCaptureController& controller,
+                                                       std::shared_ptr<Scheduler> scheduler, QObject* parent)
+    : QObject(parent), controller_(&controller), previewImage_(initialPreview(controller)),
+      pulse_(
+          std::move(scheduler), [] { return PanelThemeController::shared().reduceMotion(); },
+          [this] { Q_EMIT selectionPulseOpacityChanged(); }) {
+    using Controller = ScreenshotCaptureController;
+    for (void (Controller::*signal)() :
+         {&Controller::phaseChanged, &Controller::selectionChanged, &Controller::draftSelectionChanged,
+          &Controller::hoverWindowChanged, &Controller::hoverUIElementChanged, &Controller::hoverTargetChanged,
+          &Controller::statusMessageChanged, &Controller::styleChanged, &Controller::longImageSessionChanged,
+          &Controller::textDraftChanged, &Controller::ocrPresentedChanged, &Controller::pickingColorChanged}) {
+        connect(&controller, signal, this, &ScreenshotOverlayViewModel::refresh);
+    }
+    connect(&controller, &Controller::screenPreviewImageChanged, this, &ScreenshotOverlayViewModel::frozenImageChanged);
+    connect(&controller, &Controller::selectedAnnotationChanged, this,
+            [this] { pulse_.feedback(controller_ ? controller_->annotationSelectionFeedbackID() : std::nullopt); });
+    state_ = derive();
+    pulse_.feedback(controller.annotationSelectionFeedbackID());
+}
+
+ScreenshotOverlayViewModel::~ScreenshotOverlayViewModel() = default;
+
+QImage ScreenshotOverlayViewModel::frozenImage() const {
+    if (controller_ && !controller_->screenPreviewImage().isNull()) {
+        return controller_->screenPreviewImage();
+    }
+    return previewImage_;
+}
+
+qreal ScreenshotOverlayViewModel::statusBottomGap() const { return Geometry::statusCapsuleBottomGap; }
+
+void ScreenshotOverlayViewModel::refresh() {
+    State state = derive();
+    if (state == state_) {
+        return;
+    }
+    state_ = std::move(state);
+    Q_EMIT changed();
+}
+
+ScreenshotOverlayViewModel::State ScreenshotOverlayViewModel::derive() const {
+    State state;
+    if (!controller_) {
+        return state;
+    }
+    const ScreenshotCaptureController& controller = *controller_;
+    const CaptureInteractionState phase = controller.phase();
+    const ScreenshotRect& screenFrame = controller.screenFrame();
+    const ScreenshotStyle style = controller.currentSessionStyle();
+    const HoverTarget& hover = controller.hoverTarget();
+    const auto view = [&](const ScreenshotRect& rect) { return Geometry::viewRect(rect, screenFrame); };
+    const std::optional<ScreenshotRect> active =
+        Geometry::activeSelection(isChoosing(phase), controller.selection(), controller.draftSelection());
+    const bool annotating = phase == CaptureInteractionState::annotating && controller.selection();
+
+    state.phase = QString::fromUtf8(rawValue(phase).data(), static_cast<qsizetype>(rawValue(phase).size()));
+    state.annotating = annotating;
+    if (controller.selection()) {
+        state.selectionFrame = qRect(Geometry::framed(view(*controller.selection())));
+        state.showsLongImage = controller.isLongImageSession();
+    }
+
+    // The hovered element wins over its window; either shows only while nothing is chosen.
+    const std::optional<ScreenshotRect>& hovered =
+        controller.hoverUIElement() ? controller.hoverUIElement() : controller.hoverWindow();
+    if (phase == CaptureInteractionState::selecting && !active && hovered) {
+        const double corner = controller.hoverUIElement() ? Geometry::elementCornerRadius : 0;
+        state.showsHoverOutline = true;
+        state.hoverFrame = qRect(Geometry::framed(view(*hovered)));
+        state.hoverCornerRadius = corner;
+        state.dimmingHolePath = roundedRectPath(view(*hovered), corner);
+    }
+
+    if (active) {
+        const ScreenshotViewRect rect = view(*active);
+        const double corner = Geometry::cornerRadius(rect.width, rect.height, style.cornerRadius);
+        const double padding = Geometry::padding(style.contentPadding);
+        const bool ring = Geometry::showsPaddingRing(style.contentPadding);
+        const ScreenshotViewRect grown = rect.grown(padding);
+        const double ringCorner = Geometry::ringCornerRadius(corner, padding);
+        state.dimmingHolePath = ring ? roundedRectPath(grown, ringCorner) : roundedRectPath(rect, corner);
+        if (ring) {
+            state.paddingRingPath = roundedRectPath(grown, ringCorner) + roundedRectPath(rect, corner);
+        }
+
+        state.showsChrome = true;
+        state.chromeFrame = qRect(Geometry::framed(rect));
+        state.chromeCorner = corner;
+        state.padding = padding;
+        state.frameLineWidth = Geometry::frameLineWidth(hover.kind == HoverTarget::Kind::resize ||
+                                                        hover.kind == HoverTarget::Kind::selection);
+        state.showsPaddingOutline = ring;
+        const ScreenshotViewRect outline = Geometry::framed(grown);
+        state.paddingFrame = qRect(outline);
+        // Stroked inside its border: the path runs half a line inside the frame.
+        state.paddingOutlinePath =
+            roundedRectPath({0.5, 0.5, outline.width - 1, outline.height - 1}, std::max(ringCorner - 0.5, 0.0));
+        state.showsShadowPreview = annotating && style.shadowEnabled && ring;
+        state.shadowBlur = ScreenshotExportLayout::shadowBlurPoints(style);
+        if (annotating && !controller.isLongImageSession()) {
+            for (ScreenshotResizeHandle handle : allScreenshotResizeHandles()) {
+                const bool activeHandle = hover.kind == HoverTarget::Kind::resize && hover.handle == handle;
+                const Point centre = Geometry::handleCenter(handle, rect);
+                state.handles.push_back(QVariantMap{
+                    {QStringLiteral("name"), QString::fromLatin1(rawValue(handle).data())},
+                    {QStringLiteral("x"), centre.x},
+                    {QStringLiteral("y"), centre.y},
+                    {QStringLiteral("side"), Geometry::handleSideLength(activeHandle)},
+                    {QStringLiteral("active"), activeHandle},
+                });
+            }
+        }
+        state.sizeBadgeText = QString::fromStdString(Geometry::sizeBadgeText(active->width, active->height));
+        const Point badge = Geometry::sizeBadgeCenter(rect, padding);
+        state.sizeBadgeCenter = QPointF(badge.x, badge.y);
+    }
+
+    state.showsMoveBadge = annotating && hover.kind == HoverTarget::Kind::selection;
+    state.showsStatus = controller.statusMessage().has_value();
+    state.statusText = QString::fromStdString(controller.statusMessage().value_or(std::string()));
+    state.showsTextField = annotating && controller.textDraft().has_value();
+    state.showsTextRecognition = annotating && controller.isOCRPresented();
+    state.showsColorPick = annotating && controller.isPickingColor();
+    return state;
+}
+
+} // namespace tavrilune

@@ -1,0 +1,166 @@
+#pragma once
+
+#include <memory>
+
+#include <QImage>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include "app/capture/overlay/SelectionPulse.h"
+
+namespace tavrilune {
+
+class Scheduler;
+class ScreenshotCaptureController;
+
+// What the overlay's root draws, derived from the capture controller's published state
+// in the root's view space (origin at the screen's top-left corner, y down): which
+// layers are present in the phase, where each one is framed, and the dimming's holes.
+// It keeps no state of the session; its one state of its own is the selection pulse,
+// which starts afresh with every root.
+class ScreenshotOverlayViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made with each overlay root")
+
+    // The frozen screen, or a stitched long image; what was there when the root was made
+    // when the controller has none.
+    Q_PROPERTY(QImage frozenImage READ frozenImage NOTIFY frozenImageChanged)
+    Q_PROPERTY(qreal selectionPulseOpacity READ selectionPulseOpacity NOTIFY selectionPulseOpacityChanged)
+
+    Q_PROPERTY(QString phase READ phase NOTIFY changed)
+    // A long image sits in the selection on black.
+    Q_PROPERTY(bool showsLongImage READ showsLongImage NOTIFY changed)
+    // The dimming's holes as SVG path data: the cut-out (hovered element or window, or the
+    // active selection with its padding ring) and the ring between the padding and the
+    // selection, which keeps 0.225 of black. Empty when there is none.
+    Q_PROPERTY(QString dimmingHolePath READ dimmingHolePath NOTIFY changed)
+    Q_PROPERTY(QString paddingRingPath READ paddingRingPath NOTIFY changed)
+    // The accent outline of the element or window under the pointer while choosing.
+    Q_PROPERTY(bool showsHoverOutline READ showsHoverOutline NOTIFY changed)
+    Q_PROPERTY(QRectF hoverFrame READ hoverFrame NOTIFY changed)
+    Q_PROPERTY(qreal hoverCornerRadius READ hoverCornerRadius NOTIFY changed)
+    // Annotating with a selection: the mosaic, the annotations and the slots of the
+    // toolbar, the text field and text recognition.
+    Q_PROPERTY(bool annotating READ annotating NOTIFY changed)
+    // The confirmed selection, at least 1 × 1.
+    Q_PROPERTY(QRectF selectionFrame READ selectionFrame NOTIFY changed)
+    // The selection chrome, around the active selection.
+    Q_PROPERTY(bool showsChrome READ showsChrome NOTIFY changed)
+    Q_PROPERTY(QRectF chromeFrame READ chromeFrame NOTIFY changed)
+    Q_PROPERTY(qreal chromeCorner READ chromeCorner NOTIFY changed)
+    Q_PROPERTY(qreal frameLineWidth READ frameLineWidth NOTIFY changed)
+    Q_PROPERTY(bool showsPaddingOutline READ showsPaddingOutline NOTIFY changed)
+    Q_PROPERTY(QRectF paddingFrame READ paddingFrame NOTIFY changed)
+    // Path data of the dashed outline in the padding frame's own space.
+    Q_PROPERTY(QString paddingOutlinePath READ paddingOutlinePath NOTIFY changed)
+    Q_PROPERTY(bool showsShadowPreview READ showsShadowPreview NOTIFY changed)
+    Q_PROPERTY(qreal padding READ padding NOTIFY changed)
+    Q_PROPERTY(qreal shadowBlur READ shadowBlur NOTIFY changed)
+    // Maps of "name", "x", "y" (the centre), "side" and "active"; empty without handles.
+    Q_PROPERTY(QVariantList handles READ handles NOTIFY changed)
+    Q_PROPERTY(QString sizeBadgeText READ sizeBadgeText NOTIFY changed)
+    Q_PROPERTY(QPointF sizeBadgeCenter READ sizeBadgeCenter NOTIFY changed)
+    Q_PROPERTY(bool showsMoveBadge READ showsMoveBadge NOTIFY changed)
+    // Nil hides the capsule; an empty text still shows it.
+    Q_PROPERTY(bool showsStatus READ showsStatus NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(qreal statusBottomGap READ statusBottomGap CONSTANT)
+    // The slots that later pieces of the overlay fill.
+    Q_PROPERTY(bool showsTextField READ showsTextField NOTIFY changed)
+    Q_PROPERTY(bool showsTextRecognition READ showsTextRecognition NOTIFY changed)
+    Q_PROPERTY(bool showsColorPick READ showsColorPick NOTIFY changed)
+
+public:
+    ScreenshotOverlayViewModel(ScreenshotCaptureController& controller, std::shared_ptr<Scheduler> scheduler,
+                               QObject* parent = nullptr);
+    ~ScreenshotOverlayViewModel() override;
+
+    QImage frozenImage() const;
+    qreal selectionPulseOpacity() const { return pulse_.opacity(); }
+
+    QString phase() const { return state_.phase; }
+    bool showsLongImage() const { return state_.showsLongImage; }
+    QString dimmingHolePath() const { return state_.dimmingHolePath; }
+    QString paddingRingPath() const { return state_.paddingRingPath; }
+    bool showsHoverOutline() const { return state_.showsHoverOutline; }
+    QRectF hoverFrame() const { return state_.hoverFrame; }
+    qreal hoverCornerRadius() const { return state_.hoverCornerRadius; }
+    bool annotating() const { return state_.annotating; }
+    QRectF selectionFrame() const { return state_.selectionFrame; }
+    bool showsChrome() const { return state_.showsChrome; }
+    QRectF chromeFrame() const { return state_.chromeFrame; }
+    qreal chromeCorner() const { return state_.chromeCorner; }
+    qreal frameLineWidth() const { return state_.frameLineWidth; }
+    bool showsPaddingOutline() const { return state_.showsPaddingOutline; }
+    QRectF paddingFrame() const { return state_.paddingFrame; }
+    QString paddingOutlinePath() const { return state_.paddingOutlinePath; }
+    bool showsShadowPreview() const { return state_.showsShadowPreview; }
+    qreal padding() const { return state_.padding; }
+    qreal shadowBlur() const { return state_.shadowBlur; }
+    QVariantList handles() const { return state_.handles; }
+    QString sizeBadgeText() const { return state_.sizeBadgeText; }
+    QPointF sizeBadgeCenter() const { return state_.sizeBadgeCenter; }
+    bool showsMoveBadge() const { return state_.showsMoveBadge; }
+    bool showsStatus() const { return state_.showsStatus; }
+    QString statusText() const { return state_.statusText; }
+    qreal statusBottomGap() const;
+    bool showsTextField() const { return state_.showsTextField; }
+    bool showsTextRecognition() const { return state_.showsTextRecognition; }
+    bool showsColorPick() const { return state_.showsColorPick; }
+
+Q_SIGNALS:
+    void changed();
+    void frozenImageChanged();
+    void selectionPulseOpacityChanged();
+
+private:
+    struct State {
+        QString phase;
+        bool showsLongImage = false;
+        QString dimmingHolePath;
+        QString paddingRingPath;
+        bool showsHoverOutline = false;
+        QRectF hoverFrame;
+        qreal hoverCornerRadius = 0;
+        bool annotating = false;
+        QRectF selectionFrame;
+        bool showsChrome = false;
+        QRectF chromeFrame;
+        qreal chromeCorner = 0;
+        qreal frameLineWidth = 0;
+        bool showsPaddingOutline = false;
+        QRectF paddingFrame;
+        QString paddingOutlinePath;
+        bool showsShadowPreview = false;
+        qreal padding = 0;
+        qreal shadowBlur = 0;
+        QVariantList handles;
+        QString sizeBadgeText;
+        QPointF sizeBadgeCenter;
+        bool showsMoveBadge = false;
+        bool showsStatus = false;
+        QString statusText;
+        bool showsTextField = false;
+        bool showsTextRecognition = false;
+        bool showsColorPick = false;
+
+        friend bool operator==(const State&, const State&) = default;
+    };
+
+    State derive() const;
+    void refresh();
+
+    QPointer<ScreenshotCaptureController> controller_;
+    // The picture the root was made with.
+    QImage previewImage_;
+    SelectionPulse pulse_;
+    State state_;
+};
+
+} // namespace tavrilune

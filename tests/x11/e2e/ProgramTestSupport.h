@@ -1,0 +1,120 @@
+#pragma once
+
+#include <csignal>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TemporaryFolder.h"
+#include "tests/x11/e2e/RunningProgram.h"
+
+// What the tests of the real program share: an application for their own event loop, the
+// windows of the display as xdotool reports them, and a program launched in a home of
+// its own.
+namespace tavrilune::testing {
+
+// The event loop that collects the output of the programs a test starts; a GUI one, so
+// that a test can read the screen as a user sees it. Each test program registers one.
+class ProgramApplicationEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override { application_ = std::make_unique<QGuiApplication>(argumentCount_, arguments_); }
+    void TearDown() override { application_.reset(); }
+
+private:
+    int argumentCount_ = 1;
+    char name_[16] = "program_tests";
+    char* arguments_[2] = {name_, nullptr};
+    std::unique_ptr<QGuiApplication> application_;
+};
+
+inline QString commandOutput(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// A window's place and size on the screen, from xdotool.
+struct WindowGeometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    friend bool operator==(const WindowGeometry&, const WindowGeometry&) = default;
+};
+
+inline std::optional<WindowGeometry> windowGeometry(const QString& window) {
+    const QString output = commandOutput("xdotool", {"getwindowgeometry", "--shell", window});
+    std::map<QString, int> values;
+    for (const QString& line : output.split('\n')) {
+        const auto parts = line.split('=');
+        if (parts.size() == 2) {
+            values[parts[0]] = parts[1].toInt();
+        }
+    }
+    if (!values.contains("WIDTH")) {
+        return std::nullopt;
+    }
+    return WindowGeometry{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+}
+
+// The mapped window titled exactly `title`, if there is one.
+inline QString visibleWindowNamed(const QString& title) {
+    return commandOutput("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}).section('\n', 0, 0);
+}
+
+// The windows named as the capture overlay that are mapped now.
+inline QStringList visibleOverlays() {
+    const QString found = commandOutput("xdotool", {"search", "--onlyvisible", "--name", "Tavrilune 截图"});
+    return found.isEmpty() ? QStringList() : found.split('\n');
+}
+
+// A test of the program started in a home folder of its own.
+class LaunchedProgramTest : public ::testing::Test {
+protected:
+    std::unique_ptr<RunningProgram> launch(QProcessEnvironment environment) {
+        auto program = std::make_unique<RunningProgram>(environment);
+        EXPECT_TRUE(program->waitForLine("first-poll")) << program->standardError();
+        return program;
+    }
+    std::unique_ptr<RunningProgram> launch() { return launch(home.environment()); }
+
+    // Launching is over once the hot-key manager has said how many keys it registered;
+    // the log is written behind the main thread, so the lines arrive a little later.
+    bool waitForLaunchLines(std::size_t launchesBefore = 0) {
+        return processEventsUntil([&] {
+            const auto lines = home.logLines();
+            return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                       return line.starts_with("hotkey start registered=");
+                   })) > launchesBefore;
+        });
+    }
+
+    // Whether the log has this line ("<category> <message>"), waiting for it a while.
+    bool waitForLogLine(const std::string& wanted) {
+        return processEventsUntil([&] {
+            const auto lines = home.logLines();
+            return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+        });
+    }
+
+    static void endWithSignal(RunningProgram& program) {
+        program.signal(SIGTERM);
+        ASSERT_TRUE(program.waitForExit());
+        EXPECT_TRUE(program.exitedNormally());
+        EXPECT_EQ(program.exitCode(), 0) << program.standardError();
+    }
+
+    TemporaryFolder folder;
+    ProgramHome home{folder.path()};
+};
+
+} // namespace tavrilune::testing
