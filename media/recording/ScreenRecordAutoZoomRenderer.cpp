@@ -19,6 +19,7 @@ extern "C" {
 #include "media/ffmpeg/MediaError.h"
 #include "media/ffmpeg/Mp4Writer.h"
 #include "media/recording/ScreenRecordAudioMixdown.h"
+#include "media/recording/ScreenRecordOverlayLayer.h"
 #include "media/recording/ScreenRecordZoomScaler.h"
 
 namespace tavrilune::ScreenRecordAutoZoomRenderer {
@@ -91,8 +92,6 @@ private:
     void renderFrame(const AVFrame& decoded);
     const AVFrame& planar(const AVFrame& decoded);
     void paintOverlays(AVFrame& frame, const ScreenRecordCameraKeyframe& camera, double time);
-    void toBGRA(const AVFrame& frame);
-    void fromBGRA(AVFrame& frame);
 
     const ScreenRecordCameraTrack& track_;
     const ScreenRecordAutoZoomSource& source_;
@@ -120,10 +119,7 @@ private:
     // Decoded frames in a format the zoom cannot read, converted first.
     ScalerPtr toPlanar_;
     FramePtr planarFrame_;
-    // Frames with overlays visit BGRA for the painter.
-    FramePtr bgra_;
-    ScalerPtr toBGRA_;
-    ScalerPtr fromBGRA_;
+    std::optional<ScreenRecordOverlayLayer> layer_;
 };
 
 void Rendering::openInput(const fs::path& path)
@@ -358,35 +354,11 @@ void Rendering::paintOverlays(AVFrame& frame, const ScreenRecordCameraKeyframe& 
     overlays.selectionHeight = source_.telemetry.selectionHeight;
     overlays.accent = source_.accent;
     overlays.pulsePosition = reprojection(camera, overlays.selectionWidth, overlays.selectionHeight);
-    toBGRA(frame);
-    drawOverlays_(bgra_->data[0], frame.width, frame.height, bgra_->linesize[0], overlays);
-    fromBGRA(frame);
-}
-
-void Rendering::toBGRA(const AVFrame& frame)
-{
-    if (!bgra_) {
-        bgra_.reset(av_frame_alloc());
-        bgra_->format = AV_PIX_FMT_BGRA;
-        bgra_->width = frame.width;
-        bgra_->height = frame.height;
-        checkMedia(av_frame_get_buffer(bgra_.get(), 0), "av_frame_get_buffer");
-        toBGRA_.reset(sws_getContext(frame.width, frame.height, AV_PIX_FMT_YUV420P, frame.width, frame.height,
-                                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-        fromBGRA_.reset(sws_getContext(frame.width, frame.height, AV_PIX_FMT_BGRA, frame.width, frame.height,
-                                       AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
-        if (!toBGRA_ || !fromBGRA_) {
-            throw MediaError("sws_getContext", AVERROR(EINVAL));
-        }
-        useBT709(toBGRA_.get(), /*fromYUV=*/true);
-        useBT709(fromBGRA_.get());
+    if (!layer_) {
+        layer_.emplace(frame.width, frame.height);
     }
-    sws_scale(toBGRA_.get(), frame.data, frame.linesize, 0, frame.height, bgra_->data, bgra_->linesize);
-}
-
-void Rendering::fromBGRA(AVFrame& frame)
-{
-    sws_scale(fromBGRA_.get(), bgra_->data, bgra_->linesize, 0, frame.height, frame.data, frame.linesize);
+    drawOverlays_(layer_->bytes(), layer_->width(), layer_->height(), layer_->bytesPerRow(), overlays);
+    layer_->composite(frame);
 }
 
 void Rendering::finish()

@@ -48,8 +48,9 @@ struct Overlays {
     ScreenRecordOverlayDrawing::PulsePosition pulsePosition;
 };
 
-// Paints `overlays` over an output frame, premultiplied BGRA bytes in memory order with
-// rows `bytesPerRow` apart, as the live frames are painted. Runs on the rendering thread.
+// Paints `overlays` as the live frames are painted, onto a transparent layer the size of
+// an output frame (premultiplied BGRA bytes in memory order, rows `bytesPerRow` apart)
+// that is then laid over the frame. Runs on the rendering thread.
 using DrawOverlays =
     std::function<void(std::uint8_t* bgra, int width, int height, int bytesPerRow, const Overlays& overlays)>;
 // The share of the recording rendered so far, 0...1: after every frame and once at the

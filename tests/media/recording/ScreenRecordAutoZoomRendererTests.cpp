@@ -281,9 +281,8 @@ std::optional<std::int64_t> onset(const DecodedSound& sound, double frequency, d
 TEST_F(AutoZoomRendererTest, TwoSoundTracksBecomeOneStereoTrackWithUnchangedTiming)
 {
     // System sound from 0.5 s, the microphone from 1.2 s, in a two-second recording.
-    const fs::path input =
-        quadrants(20, {{AudioSource::system, tone(440, 0.3, 48000, 2), 0.5},
-                       {AudioSource::microphone, tone(1000, 0.2, 24000, 1), 1.2}});
+    const fs::path input = quadrants(20, {{AudioSource::system, tone(440, 0.3, 48000, 2), 0.5},
+                                          {AudioSource::microphone, tone(1000, 0.2, 24000, 1), 1.2}});
     ASSERT_EQ(probe(input).size(), 3u);
 
     renderInto(input, fixedCamera(2, 0.5, 0.5), source(kWidth, kHeight));
@@ -355,9 +354,9 @@ TEST_F(AutoZoomRendererTest, StoppingMidRenderDeletesThePartialOutput)
             stop.request_stop();
         }
     };
-    EXPECT_THROW(renderInto(input, fixedCamera(2, 0.3, 0.3), source(kWidth, kHeight), stopAtTheFifthFrame,
-                            stop.get_token()),
-                 CancellationError);
+    EXPECT_THROW(
+        renderInto(input, fixedCamera(2, 0.3, 0.3), source(kWidth, kHeight), stopAtTheFifthFrame, stop.get_token()),
+        CancellationError);
     EXPECT_EQ(calls, 5) << "no frame after the request";
     EXPECT_FALSE(posix_.status(output_));
     EXPECT_EQ(contents(input), original);

@@ -113,8 +113,7 @@ TEST(AutoZoomRenderOverlays, RingsFollowTheCameraAndOnlyTheNewestFiveChipsAreDra
                                          overlays.selectionHeight, overlays.pulses, overlays.chips, overlays.accent,
                                          overlays.pulsePosition);
     };
-    Renderer::render(input, output, ScreenRecordCameraTrack(kFps, {{0, 2, 0.25, 0.25}}), source, paint, {}, {},
-                     files);
+    Renderer::render(input, output, ScreenRecordCameraTrack(kFps, {{0, 2, 0.25, 0.25}}), source, paint, {}, {}, files);
 
     const auto frames = decodeVideo(output);
     ASSERT_EQ(frames.size(), 5u);
