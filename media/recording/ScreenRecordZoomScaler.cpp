@@ -91,9 +91,9 @@ struct Padding {
     bool any() const { return left > 0 || top > 0 || right > 0 || bottom > 0; }
 };
 
-// What must be added on each side so that the window and the filter's reach around it
-// lie inside the frame, in whole chroma samples, and the sides become whole multiples
-// of the chroma subsampling.
+// What a window reaching past an edge needs added on that side, with the filter's reach
+// beyond it, in whole chroma samples; and what makes odd sides whole multiples of the
+// chroma subsampling.
 Padding paddingFor(const SourcePlanes& source, const Window& window, double reachX, double reachY)
 {
     const int stepX = 1 << source.chromaShiftX;

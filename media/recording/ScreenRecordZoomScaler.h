@@ -13,7 +13,8 @@ namespace tavrilune {
 // onto a whole target frame. It works on the YUV planes as they are (the chroma with a
 // window of its own), so a slow pan moves the picture by fractions of a pixel and no
 // RGB conversion is needed. Lanczos (3 taps) when the window shrinks, bilinear when it
-// is enlarged or kept; beyond the source's edges its edge pixels repeat.
+// is enlarged or kept. A window that reaches past the frame sees the frame's edge
+// pixels repeated there.
 class ScreenRecordZoomScaler {
 public:
     // In the source's luma pixels, y down; may reach past the frame.
