@@ -27,31 +27,18 @@
 namespace tavrilune {
 namespace {
 
+using bench::pageView;
 using bench::pinToTwoCores;
+using bench::scratchFolder;
 using bench::textPage;
+using bench::toneForFrame;
+using bench::waitForSlot;
 namespace fs = std::filesystem;
 using AudioSource = ScreenRecordLiveEncoder::AudioSource;
 
 constexpr int kScrollPerFrame = 4;
 // The high-quality bit rate of a 1920 × 1080 recording at 60 frames per second.
 constexpr std::int64_t kHighQuality1080p60 = 37'324'800;
-
-// Sleeps rather than spins, so the producer leaves the two cores to the writer.
-void waitForSlot(ScreenRecordLiveEncoder& encoder)
-{
-    while (encoder.appendGate().inFlightCount() >= 2) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-}
-
-fs::path scratchFolder()
-{
-    char pattern[] = "/tmp/tavrilune-encoder-bench-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    return pattern;
-}
 
 void fillRect(std::uint8_t* bgra, int bytesPerRow, int width, int height, int left, int top, int w, int h,
               std::uint8_t blue, std::uint8_t green, std::uint8_t red)
@@ -78,7 +65,7 @@ void BM_LiveEncode(benchmark::State& state)
 
     const int pageHeight = height + frames * kScrollPerFrame;
     auto page = std::make_shared<const std::vector<std::uint8_t>>(textPage(width, pageHeight));
-    const fs::path folder = scratchFolder();
+    const fs::path folder = scratchFolder("encoder-bench");
     PosixFileSystem files;
     const int samplesPerFrame = 48000 / fps;
 
@@ -86,12 +73,7 @@ void BM_LiveEncode(benchmark::State& state)
         ScreenRecordLiveEncoder encoder(files);
         encoder.start(width, height, fps, bitrate, folder / "bench.mp4", {AudioSource::system});
         for (int i = 0; i < frames; ++i) {
-            PixelBuffer frame;
-            frame.storage = page;
-            frame.pixels = page->data() + static_cast<std::size_t>(i * kScrollPerFrame) * width * 4;
-            frame.width = width;
-            frame.height = height;
-            frame.bytesPerRow = width * 4;
+            const PixelBuffer frame = pageView(page, width, height, i * kScrollPerFrame);
             const int windowX = (i * 6) % (width - 300);
             const int windowY = 100 + (i * 3) % (height - 300);
             const int pointerX = (i * 11) % width;
@@ -102,13 +84,7 @@ void BM_LiveEncode(benchmark::State& state)
                 fillRect(bgra, bytesPerRow, w, h, windowX, windowY, 300, 24, 90, 90, 90);
                 fillRect(bgra, bytesPerRow, w, h, pointerX, pointerY, 12, 18, 0, 0, 0);
             });
-            std::vector<std::int16_t> sound(static_cast<std::size_t>(samplesPerFrame) * 2);
-            for (int s = 0; s < samplesPerFrame; ++s) {
-                const double t = double(i * samplesPerFrame + s) / 48000;
-                sound[static_cast<std::size_t>(s) * 2] = sound[static_cast<std::size_t>(s) * 2 + 1] =
-                    static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * t));
-            }
-            encoder.appendAudio(std::move(sound), AudioSource::system, double(i) / fps, 0);
+            encoder.appendAudio(toneForFrame(i, samplesPerFrame), AudioSource::system, double(i) / fps, 0);
         }
         std::promise<bool> done;
         encoder.finish([&](auto output, auto) { done.set_value(output.has_value()); });
@@ -152,7 +128,7 @@ void BM_Mixdown_60s(benchmark::State& state)
 {
     constexpr int seconds = 60;
     constexpr int fps = 30;
-    const fs::path folder = scratchFolder();
+    const fs::path folder = scratchFolder("encoder-bench");
     PosixFileSystem files;
     RandomUuidSource uuids;
     const fs::path original = folder / "original.mp4";

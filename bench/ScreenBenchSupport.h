@@ -4,10 +4,21 @@
 // that looks like a screen.
 
 #include <sched.h>
+#include <stdlib.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include "media/recording/ScreenRecordLiveEncoder.h"
 
 namespace tavrilune::bench {
 
@@ -43,6 +54,51 @@ inline std::vector<std::uint8_t> textPage(int width, int height)
         }
     }
     return page;
+}
+
+// The view of `page` (rows width × 4 bytes apart) starting at row `top`, shared
+// without copying.
+inline PixelBuffer pageView(const std::shared_ptr<const std::vector<std::uint8_t>>& page, int width, int height,
+                            int top)
+{
+    PixelBuffer frame;
+    frame.storage = page;
+    frame.pixels = page->data() + static_cast<std::size_t>(top) * width * 4;
+    frame.width = width;
+    frame.height = height;
+    frame.bytesPerRow = width * 4;
+    return frame;
+}
+
+// System sound for video frame `index`: `samplesPerFrame` stereo samples of a 440 Hz tone.
+inline std::vector<std::int16_t> toneForFrame(int index, int samplesPerFrame)
+{
+    std::vector<std::int16_t> sound(static_cast<std::size_t>(samplesPerFrame) * 2);
+    for (int s = 0; s < samplesPerFrame; ++s) {
+        const double t = double(index * samplesPerFrame + s) / 48000;
+        sound[static_cast<std::size_t>(s) * 2] = sound[static_cast<std::size_t>(s) * 2 + 1] =
+            static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * t));
+    }
+    return sound;
+}
+
+// A new empty folder under /tmp named after the benchmark.
+inline std::filesystem::path scratchFolder(const std::string& name)
+{
+    std::string pattern = "/tmp/tavrilune-" + name + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    return pattern;
+}
+
+// Waits for a free slot of the live encoder's gate, so no frame is dropped. Sleeps rather
+// than spins, so the producer leaves the two cores to the writer.
+inline void waitForSlot(ScreenRecordLiveEncoder& encoder)
+{
+    while (encoder.appendGate().inFlightCount() >= 2) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
 }
 
 } // namespace tavrilune::bench

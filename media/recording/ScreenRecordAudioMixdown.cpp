@@ -4,13 +4,10 @@
 #include <memory>
 #include <optional>
 
-extern "C" {
-#include <libavutil/mathematics.h>
-}
-
 #include "core/support/FileErrorText.h"
 #include "media/ffmpeg/AacTrackWriter.h"
 #include "media/ffmpeg/AudioMixReader.h"
+#include "media/ffmpeg/AudioMixTransfer.h"
 #include "media/ffmpeg/FFmpegPointers.h"
 #include "media/ffmpeg/MediaError.h"
 #include "media/ffmpeg/Mp4Writer.h"
@@ -20,10 +17,6 @@ namespace tavrilune::ScreenRecordAudioMixdown {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A quiet track is taken as silent this far behind the newest packet read, so the
-// others buffer at most this much sound (in sample frames).
-constexpr std::int64_t kSilenceHorizon = 10 * AudioMixReader::kSampleRate;
 
 struct Input {
     InputContextPtr context;
@@ -92,20 +85,11 @@ void transfer(Input& input, Mp4Writer& writer, int videoIndex, AudioMixReader& m
             packet->pos = -1;
             writer.writePacket(*packet, videoTimeBase);
         } else if (mix.reads(packet->stream_index)) {
-            const AVStream* stream = context.streams[packet->stream_index];
-            if (packet->pts != AV_NOPTS_VALUE) {
-                const std::int64_t position =
-                    av_rescale_q(packet->pts, stream->time_base, AVRational{1, AudioMixReader::kSampleRate});
-                mix.assumeSilenceBefore(position - kSilenceHorizon);
-            }
-            mix.decode(*packet);
-            sound.appendContiguous(mix.takeMixed());
+            AudioMixTransfer::addPacket(context, *packet, mix, sound);
         }
         av_packet_unref(packet.get());
     }
-    mix.finish();
-    sound.appendContiguous(mix.takeMixed());
-    sound.finish();
+    AudioMixTransfer::finish(mix, sound);
 }
 
 void removeQuietly(FileSystem& files, const fs::path& path)

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <future>
 #include <map>
+#include <optional>
 #include <span>
 
 #include <fmt/format.h>
 
 #include "media/ffmpeg/AacTrackWriter.h"
 #include "media/ffmpeg/FFmpegPointers.h"
+#include "media/ffmpeg/H264TrackWriter.h"
 #include "media/ffmpeg/MediaError.h"
 #include "media/ffmpeg/Mp4Writer.h"
 
@@ -24,7 +26,6 @@ using EncoderError = ScreenRecordLiveEncoder::EncoderError;
 namespace {
 
 constexpr int kTicksPerSecond = 600;
-constexpr std::int64_t kMinimumBitrate = 1'000'000;
 // Track order in the file.
 constexpr std::array kAudioSources{AudioSource::system, AudioSource::microphone};
 
@@ -33,25 +34,12 @@ std::int64_t audioBitrate(AudioSource source)
     return source == AudioSource::system ? 160'000 : 96'000;
 }
 
-// Rounded toward zero to an even number, at least 2: H.264 4:2:0 needs even sides.
-int evenSide(int side)
-{
-    return side < 2 ? 2 : side - side % 2;
-}
-
 std::string writeFailureText(const MediaError& error)
 {
     if (error.systemError() != 0) {
         return error.reason();
     }
     return fmt::format("写入 MP4 失败（{}）。", ffmpegErrorString(error.code()));
-}
-
-// swscale's default matrix is BT.601, which shifts every colour of a BT.709 stream.
-void useBT709(SwsContext* scaler)
-{
-    const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(scaler, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
 }
 
 } // namespace
@@ -87,87 +75,42 @@ struct ScreenRecordLiveEncoder::Writer {
 
     void openVideo(int width, int height, int fps, std::int64_t bitrate)
     {
-        const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-        if (codec == nullptr) {
-            throw MediaError("avcodec_find_encoder_by_name", AVERROR_ENCODER_NOT_FOUND);
-        }
-        video.reset(avcodec_alloc_context3(codec));
-        yuv.reset(av_frame_alloc());
-        packet.reset(av_packet_alloc());
-        if (!video || !yuv || !packet) {
-            throw MediaError("avcodec_alloc_context3", AVERROR(ENOMEM));
-        }
-        const int keyInterval = std::max(fps, 1);
-        video->width = width;
-        video->height = height;
-        video->pix_fmt = AV_PIX_FMT_YUV420P;
-        video->time_base = AVRational{1, kTicksPerSecond};
-        video->framerate = AVRational{keyInterval, 1};
-        video->gop_size = keyInterval;
-        video->max_b_frames = 0;
-        video->bit_rate = std::max(bitrate, kMinimumBitrate);
-        video->thread_count = 0;
-        video->color_primaries = AVCOL_PRI_BT709;
-        video->color_trc = AVCOL_TRC_BT709;
-        video->colorspace = AVCOL_SPC_BT709;
-        video->color_range = AVCOL_RANGE_MPEG;
-        if (file.context().oformat->flags & AVFMT_GLOBALHEADER) {
-            video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        }
-        AVDictionary* options = nullptr;
-        av_dict_set(&options, "preset", "superfast", 0);
-        av_dict_set(&options, "tune", "zerolatency", 0);
-        av_dict_set(&options, "profile", "high", 0);
-        const int opened = avcodec_open2(video.get(), codec, &options);
-        av_dict_free(&options);
-        checkMedia(opened, "avcodec_open2");
-
-        videoStream = &file.addStream();
-        videoStream->time_base = video->time_base;
-        videoStream->avg_frame_rate = video->framerate;
-        checkMedia(avcodec_parameters_from_context(videoStream->codecpar, video.get()),
-                   "avcodec_parameters_from_context");
-
-        yuv->format = AV_PIX_FMT_YUV420P;
-        yuv->width = width;
-        yuv->height = height;
-        yuv->color_primaries = video->color_primaries;
-        yuv->color_trc = video->color_trc;
-        yuv->colorspace = video->colorspace;
-        yuv->color_range = video->color_range;
-        checkMedia(av_frame_get_buffer(yuv.get(), 0), "av_frame_get_buffer");
-        frameDuration = std::max<std::int64_t>(1, std::llround(double(kTicksPerSecond) / keyInterval));
+        video.emplace(file, H264TrackWriter::Settings{width, height, fps, bitrate, AVRational{1, kTicksPerSecond},
+                                                      /*realTime=*/true});
+        this->width = width;
+        this->height = height;
     }
 
-    // Converts BGRA into `yuv`. A frame of the encoder's size is converted in two bands
-    // at once, one of them on `converter`: the conversion is a third of the work and
-    // would otherwise keep the encoder's threads waiting.
-    void convert(const std::uint8_t* bgra, int bytesPerRow, int sourceWidth, int sourceHeight)
+    // Converts BGRA into the track's next frame. A frame of the encoder's size is
+    // converted in two bands at once, one of them on `converter`: the conversion is a
+    // third of the work and would otherwise keep the encoder's threads waiting.
+    AVFrame& convert(const std::uint8_t* bgra, int bytesPerRow, int sourceWidth, int sourceHeight)
     {
-        checkMedia(av_frame_make_writable(yuv.get()), "av_frame_make_writable");
-        if (sourceWidth != video->width || sourceHeight != video->height) {
-            convertScaled(bgra, bytesPerRow, sourceWidth, sourceHeight);
-            return;
+        AVFrame& yuv = video->nextFrame();
+        if (sourceWidth != width || sourceHeight != height) {
+            convertScaled(yuv, bgra, bytesPerRow, sourceWidth, sourceHeight);
+            return yuv;
         }
         if (bands.empty()) {
             // Bands start on even rows, so that each covers whole rows of chroma.
-            const int middle = (video->height / 2) & ~1;
+            const int middle = (height / 2) & ~1;
             if (middle > 0) {
                 bands.push_back(makeBand(0, middle));
             }
-            bands.push_back(makeBand(middle, video->height));
+            bands.push_back(makeBand(middle, height));
         }
         if (bands.size() == 1) {
-            convertBand(bands[0], bgra, bytesPerRow);
-            return;
+            convertBand(yuv, bands[0], bgra, bytesPerRow);
+            return yuv;
         }
         std::promise<void> lowerDone;
         converter.async([&] {
-            convertBand(bands[1], bgra, bytesPerRow);
+            convertBand(yuv, bands[1], bgra, bytesPerRow);
             lowerDone.set_value();
         });
-        convertBand(bands[0], bgra, bytesPerRow);
+        convertBand(yuv, bands[0], bgra, bytesPerRow);
         lowerDone.get_future().wait();
+        return yuv;
     }
 
     struct Band {
@@ -178,7 +121,7 @@ struct ScreenRecordLiveEncoder::Writer {
 
     Band makeBand(int top, int bottom)
     {
-        Band band{ScalerPtr(sws_getContext(video->width, bottom - top, AV_PIX_FMT_BGRA, video->width, bottom - top,
+        Band band{ScalerPtr(sws_getContext(width, bottom - top, AV_PIX_FMT_BGRA, width, bottom - top,
                                            AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr)),
                   top, bottom - top};
         if (!band.scaler) {
@@ -188,22 +131,22 @@ struct ScreenRecordLiveEncoder::Writer {
         return band;
     }
 
-    void convertBand(const Band& band, const std::uint8_t* bgra, int bytesPerRow)
+    static void convertBand(AVFrame& yuv, const Band& band, const std::uint8_t* bgra, int bytesPerRow)
     {
         const std::uint8_t* const source[] = {bgra + static_cast<std::ptrdiff_t>(band.top) * bytesPerRow};
         const int sourceStrides[] = {bytesPerRow};
-        std::uint8_t* const target[] = {yuv->data[0] + static_cast<std::ptrdiff_t>(band.top) * yuv->linesize[0],
-                                        yuv->data[1] + static_cast<std::ptrdiff_t>(band.top / 2) * yuv->linesize[1],
-                                        yuv->data[2] + static_cast<std::ptrdiff_t>(band.top / 2) * yuv->linesize[2]};
-        sws_scale(band.scaler.get(), source, sourceStrides, 0, band.height, target, yuv->linesize);
+        std::uint8_t* const target[] = {yuv.data[0] + static_cast<std::ptrdiff_t>(band.top) * yuv.linesize[0],
+                                        yuv.data[1] + static_cast<std::ptrdiff_t>(band.top / 2) * yuv.linesize[1],
+                                        yuv.data[2] + static_cast<std::ptrdiff_t>(band.top / 2) * yuv.linesize[2]};
+        sws_scale(band.scaler.get(), source, sourceStrides, 0, band.height, target, yuv.linesize);
     }
 
     // An image of another size, scaled bicubically; the scaler is kept while the size stays.
-    void convertScaled(const std::uint8_t* bgra, int bytesPerRow, int sourceWidth, int sourceHeight)
+    void convertScaled(AVFrame& yuv, const std::uint8_t* bgra, int bytesPerRow, int sourceWidth, int sourceHeight)
     {
         if (!scaler || scalerWidth != sourceWidth || scalerHeight != sourceHeight) {
-            scaler.reset(sws_getContext(sourceWidth, sourceHeight, AV_PIX_FMT_BGRA, video->width, video->height,
-                                        AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
+            scaler.reset(sws_getContext(sourceWidth, sourceHeight, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
+                                        SWS_BICUBIC, nullptr, nullptr, nullptr));
             if (!scaler) {
                 throw MediaError("sws_getContext", AVERROR(EINVAL));
             }
@@ -213,18 +156,12 @@ struct ScreenRecordLiveEncoder::Writer {
         }
         const std::uint8_t* const source[] = {bgra};
         const int sourceStrides[] = {bytesPerRow};
-        sws_scale(scaler.get(), source, sourceStrides, 0, sourceHeight, yuv->data, yuv->linesize);
-    }
-
-    void encode(const AVFrame* frame)
-    {
-        // Without a duration the last frame would last nothing in the file.
-        encodeInto(file, *video, frame, *packet, videoStream->index, frameDuration);
+        sws_scale(scaler.get(), source, sourceStrides, 0, sourceHeight, yuv.data, yuv.linesize);
     }
 
     void finish()
     {
-        encode(nullptr);
+        video->finish();
         for (auto& [source, track] : audio) {
             track->finish();
         }
@@ -232,16 +169,14 @@ struct ScreenRecordLiveEncoder::Writer {
     }
 
     Mp4Writer file;
-    CodecContextPtr video;
-    AVStream* videoStream = nullptr;
-    FramePtr yuv;
-    PacketPtr packet;
+    std::optional<H264TrackWriter> video;
+    int width = 0;
+    int height = 0;
     std::vector<Band> bands;
     ScalerPtr scaler;
     int scalerWidth = 0;
     int scalerHeight = 0;
     SerialQueue converter{"local.tavrilune.screenrecord.live-encoder.convert"};
-    std::int64_t frameDuration = 1;
     // Declared after `file`, which they write to, so they go first.
     std::map<AudioSource, std::unique_ptr<AacTrackWriter>> audio;
 };
@@ -270,8 +205,8 @@ void ScreenRecordLiveEncoder::startOnQueue(int width, int height, int fps, std::
     if (files_.status(fileURL)) {
         files_.remove(fileURL);
     }
-    width_ = evenSide(width);
-    height_ = evenSide(height);
+    width_ = H264TrackWriter::evenSide(width);
+    height_ = H264TrackWriter::evenSide(height);
     outputURL_ = fileURL;
     t0_.reset();
     lastPTS_ = 0;
@@ -381,9 +316,9 @@ void ScreenRecordLiveEncoder::encodeFrame(const std::uint8_t* bgra, int bytesPer
         pts = lastPTS_ + 1;
     }
     try {
-        writer_->convert(bgra, bytesPerRow, sourceWidth, sourceHeight);
-        writer_->yuv->pts = pts;
-        writer_->encode(writer_->yuv.get());
+        AVFrame& yuv = writer_->convert(bgra, bytesPerRow, sourceWidth, sourceHeight);
+        yuv.pts = pts;
+        writer_->video->encode(yuv);
     } catch (const MediaError& error) {
         failWriter(writeFailureText(error));
         return;

@@ -8,8 +8,12 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <numbers>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,7 +26,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "core/support/FileSystem.h"
 #include "media/ffmpeg/FFmpegPointers.h"
+#include "media/recording/ScreenRecordLiveEncoder.h"
 
 namespace tavrilune::mediatest {
 
@@ -247,6 +253,61 @@ inline std::vector<std::int16_t> tone(double frequency, double amplitude, int fr
         }
     }
     return samples;
+}
+
+// Sound handed to the live encoder: interleaved samples of the source's channel count,
+// the first played `start` seconds after the first frame.
+struct RecordedSound {
+    ScreenRecordLiveEncoder::AudioSource source = ScreenRecordLiveEncoder::AudioSource::system;
+    std::vector<std::int16_t> samples;
+    double start = 0;
+};
+
+// Paints frame `index` of a recording: BGRA bytes, rows width × 4 apart, all opaque.
+using PaintFrame = std::function<void(std::uint8_t* bgra, int index)>;
+
+// A recording as the live encoder writes it: `frames` frames of width × height at `fps`,
+// none dropped, with the given sounds.
+inline void recordLive(FileSystem& files, const std::filesystem::path& path, int width, int height, int fps,
+                       int frames, const PaintFrame& paint, const std::vector<RecordedSound>& sounds = {})
+{
+    std::set<ScreenRecordLiveEncoder::AudioSource> sources;
+    for (const RecordedSound& sound : sounds) {
+        sources.insert(sound.source);
+    }
+    ScreenRecordLiveEncoder encoder(files);
+    encoder.start(width, height, fps, 4'000'000, path, sources);
+    for (int index = 0; index < frames; ++index) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 4, 255);
+        paint(bytes.data(), index);
+        encoder.append(PixelBuffer::fromBytes(std::move(bytes), width, height, width * 4), double(index) / fps);
+        while (encoder.appendGate().inFlightCount() != 0) {
+            std::this_thread::yield();
+        }
+    }
+    for (const RecordedSound& sound : sounds) {
+        encoder.appendAudio(sound.samples, sound.source, sound.start, 0);
+    }
+    std::promise<std::string> done;
+    encoder.finish([&](auto output, std::exception_ptr error) {
+        std::string failure;
+        if (!output) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& exception) {
+                failure = exception.what();
+            }
+        }
+        done.set_value(failure);
+    });
+    const std::string failure = done.get_future().get();
+    ASSERT_TRUE(failure.empty()) << failure;
+}
+
+// Luma of a decoded pixel (BT.709 weights), 0...255.
+inline double luma(const std::array<int, 3>& bgr)
+{
+    return 0.0722 * bgr[0] + 0.7152 * bgr[1] + 0.2126 * bgr[2];
 }
 
 } // namespace tavrilune::mediatest

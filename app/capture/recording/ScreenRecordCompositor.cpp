@@ -92,7 +92,8 @@ struct Painting {
 
 void paint(QImage& image, double selectionWidthPoints, double selectionHeightPoints,
            const std::vector<ScreenRecordClickPulseLogic::ActivePulse>& pulses,
-           const std::vector<ScreenRecordKeyHUDLogic::VisibleChip>& keys, const ScreenRecordAccent& accent)
+           const std::vector<ScreenRecordKeyHUDLogic::VisibleChip>& keys, const ScreenRecordAccent& accent,
+           const Drawing::PulsePosition& pulsePosition = {})
 {
     const auto measure = [](std::string_view text, double pixelSize) {
         const QFontMetricsF metrics(chipFont(pixelSize));
@@ -100,7 +101,7 @@ void paint(QImage& image, double selectionWidthPoints, double selectionHeightPoi
         return Size{metrics.horizontalAdvance(string), metrics.height()};
     };
     const auto primitives = Drawing::build(image.width(), image.height(), selectionWidthPoints,
-                                           selectionHeightPoints, pulses, keys, accent, measure);
+                                           selectionHeightPoints, pulses, keys, accent, measure, pulsePosition);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -139,14 +140,15 @@ std::optional<QImage> composite(const QImage& base, double selectionWidthPoints,
 
 bool drawOnto(std::uint8_t* bgra, int width, int height, int bytesPerRow, double selectionWidthPoints,
               double selectionHeightPoints, const std::vector<ScreenRecordClickPulseLogic::ActivePulse>& pulses,
-              const std::vector<ScreenRecordKeyHUDLogic::VisibleChip>& keys, const ScreenRecordAccent& accent)
+              const std::vector<ScreenRecordKeyHUDLogic::VisibleChip>& keys, const ScreenRecordAccent& accent,
+              const Drawing::PulsePosition& pulsePosition)
 {
     if (bgra == nullptr || width <= 0 || height <= 0 || bytesPerRow < width * 4) {
         return false;
     }
     // On a little-endian machine premultiplied ARGB32 words are B, G, R, A in memory.
     QImage image(bgra, width, height, bytesPerRow, QImage::Format_ARGB32_Premultiplied);
-    paint(image, selectionWidthPoints, selectionHeightPoints, pulses, keys, accent);
+    paint(image, selectionWidthPoints, selectionHeightPoints, pulses, keys, accent, pulsePosition);
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/recording/ScreenRecordClickPulse.h"
 #include "core/recording/ScreenRecordKeyChip.h"
+#include "core/recording/ScreenRecordOverlayDrawing.h"
 
 namespace tavrilune {
 
@@ -22,10 +23,12 @@ std::optional<QImage> composite(const QImage& base, double selectionWidthPoints,
                                 const ScreenRecordAccent& accent);
 
 // The same drawing straight onto premultiplied BGRA bytes (the encoder's copy of a
-// frame); false when the buffer has no pixels.
+// frame); false when the buffer has no pixels. The zoom renderer passes where its camera
+// puts each pulse.
 bool drawOnto(std::uint8_t* bgra, int width, int height, int bytesPerRow, double selectionWidthPoints,
               double selectionHeightPoints, const std::vector<ScreenRecordClickPulseLogic::ActivePulse>& pulses,
-              const std::vector<ScreenRecordKeyHUDLogic::VisibleChip>& keys, const ScreenRecordAccent& accent);
+              const std::vector<ScreenRecordKeyHUDLogic::VisibleChip>& keys, const ScreenRecordAccent& accent,
+              const ScreenRecordOverlayDrawing::PulsePosition& pulsePosition = {});
 
 // The semibold monospaced chip font at a pixel size, from a family that has every special
 // key symbol, so chips never show missing-glyph boxes.

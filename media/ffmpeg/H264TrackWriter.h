@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+
+#include "media/ffmpeg/FFmpegPointers.h"
+#include "media/ffmpeg/Mp4Writer.h"
+
+namespace tavrilune {
+
+// The video track of a recording: H.264 High profile from YUV 4:2:0 frames, no B-frames,
+// one key frame per second, tagged BT.709 with limited range. Created before the
+// writer's header is written. Failures throw MediaError.
+class H264TrackWriter {
+public:
+    static constexpr std::int64_t kMinimumBitrate = 1'000'000;
+
+    struct Settings {
+        // Even sides of at least 2 (see evenSide).
+        int width = 2;
+        int height = 2;
+        // Frames per second; sets the key-frame interval and the length of a frame whose
+        // packet carries none.
+        int fps = 30;
+        // Raised to kMinimumBitrate.
+        std::int64_t bitrate = kMinimumBitrate;
+        // The unit of the frames' presentation times.
+        AVRational timeBase{1, 600};
+        // Live capture trades compression for an encoder that holds no frames back.
+        bool realTime = false;
+    };
+
+    H264TrackWriter(Mp4Writer& writer, const Settings& settings);
+
+    // Rounded toward zero to an even number, at least 2: 4:2:0 needs even sides.
+    static int evenSide(std::int64_t side);
+
+    AVCodecContext& codec() { return *codec_; }
+    // A frame of the track's size and format to draw the next picture into; it is made
+    // writable here, so the encoder never sees it change under a frame it still holds.
+    AVFrame& nextFrame();
+    // Encodes `frame` (a YUV 4:2:0 frame of the track's size with its pts set) and writes
+    // what the encoder gives back.
+    void encode(const AVFrame& frame);
+    // Drains the encoder.
+    void finish();
+
+private:
+    Mp4Writer& writer_;
+    CodecContextPtr codec_;
+    AVStream* stream_ = nullptr;
+    FramePtr frame_;
+    PacketPtr packet_;
+    std::int64_t frameDuration_ = 1;
+};
+
+// swscale's default matrix is BT.601, which shifts every colour of a BT.709 stream;
+// this sets BT.709 with limited-range YUV and full-range RGB, for a scaler from RGB to
+// YUV or, with `fromYUV`, the other way.
+void useBT709(SwsContext* scaler, bool fromYUV = false);
+
+} // namespace tavrilune
