@@ -35,7 +35,8 @@ void ensureApplication() {
     static char name[] = "TextRecognitionBench";
     static char* argv[] = {name, nullptr};
     static QGuiApplication* application = nullptr;
-    if (application) return;
+    if (application)
+        return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     application = new QGuiApplication(argc, argv);
 }
@@ -59,7 +60,8 @@ const QImage& screen() {
             font.setPixelSize(line % 2 == 0 ? 16 : 15);
             painter.setFont(font);
             QString text;
-            for (int piece = 0; piece < 3; ++piece) text += samples[(line + piece) % 5] + QStringLiteral("  ");
+            for (int piece = 0; piece < 3; ++piece)
+                text += samples[(line + piece) % 5] + QStringLiteral("  ");
             painter.drawText(30, 34 + line * 26, text + QString::number(line));
         }
         return drawn;
@@ -79,15 +81,18 @@ struct Reader {
         TesseractTextRecognizer::Dependencies dependencies;
         dependencies.modulePath = TAVRILUNE_TESSERACT_MODULE;
         dependencies.mainExecutor = executor;
-        dependencies.runDetached = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+        dependencies.runDetached = [](std::function<void()> job) {
+            QThreadPool::globalInstance()->start(std::move(job));
+        };
         dependencies.log = [](DiagnosticLogLevel, std::string_view) {};
         dependencies.maxEngines = engines;
         recognizer = std::make_unique<TesseractTextRecognizer>(std::move(dependencies));
     }
 
     void start(const QImage& image, std::stop_token stop = {}) {
-        recognizer->recognize(image, {"en-US", "zh-Hans"}, std::move(stop),
-                              [this](PersistenceResult<ScreenshotOCRResult> result) { outcome.emplace(std::move(result)); });
+        recognizer->recognize(
+            image, {"en-US", "zh-Hans"}, std::move(stop),
+            [this](PersistenceResult<ScreenshotOCRResult> result) { outcome.emplace(std::move(result)); });
     }
 
     // Waits for the answer; the number of lines read, or -1 after a failure.
@@ -122,12 +127,18 @@ void BM_RecognizeScreen1920x1080(benchmark::State& state) {
     reader.read(screen());
     const double cpu = processCPUSeconds();
     int lines = 0;
-    for (auto _ : state) lines = reader.read(screen());
+    for (auto _ : state)
+        lines = reader.read(screen());
     reportCPU(state, cpu);
     state.counters["engines"] = static_cast<double>(state.range(0));
     state.counters["lines"] = lines;
 }
-BENCHMARK(BM_RecognizeScreen1920x1080)->Arg(4)->Iterations(3)->Repetitions(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecognizeScreen1920x1080)
+    ->Arg(4)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecognizeScreen1920x1080)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A fresh recognizer: its four engines load their languages first.
@@ -150,7 +161,8 @@ void BM_RecognizePart800x600(benchmark::State& state) {
     reader.read(part);
     const double cpu = processCPUSeconds();
     int lines = 0;
-    for (auto _ : state) lines = reader.read(part);
+    for (auto _ : state)
+        lines = reader.read(part);
     reportCPU(state, cpu);
     state.counters["lines"] = lines;
 }
@@ -168,7 +180,8 @@ void BM_CancelScreen1920x1080(benchmark::State& state) {
         stop.request_stop();
         const int lines = reader.finish();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count());
-        if (lines != -1) state.SkipWithError("the recognition finished before the stop");
+        if (lines != -1)
+            state.SkipWithError("the recognition finished before the stop");
     }
 }
 BENCHMARK(BM_CancelScreen1920x1080)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

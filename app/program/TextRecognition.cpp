@@ -14,8 +14,9 @@ namespace tavrilune {
 std::shared_ptr<TextRecognizer> makeTextRecognizer(std::shared_ptr<MainExecutor> executor,
                                                    std::shared_ptr<Scheduler> scheduler) {
     TesseractTextRecognizer::Dependencies dependencies;
-    dependencies.modulePath =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(TAVRILUNE_TESSERACT_MODULE_NAME)).toStdString();
+    dependencies.modulePath = QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QStringLiteral(TAVRILUNE_TESSERACT_MODULE_NAME))
+                                  .toStdString();
     dependencies.mainExecutor = std::move(executor);
     dependencies.scheduler = std::move(scheduler);
     dependencies.runDetached = AppState::threadPoolRunner();

@@ -43,9 +43,11 @@ bool startsWithCJK(const std::string& text) {
 
 // How far `value` lies outside [start, start + length); 0 inside.
 double distanceOutside(double value, int start, int length) {
-    if (value < start) return start - value;
+    if (value < start)
+        return start - value;
     const double end = static_cast<double>(start) + length;
-    if (value >= end) return value - end;
+    if (value >= end)
+        return value - end;
     return 0;
 }
 
@@ -78,10 +80,12 @@ const TextSymbol& TextAnalysis::symbol(std::size_t index) const {
 }
 
 std::string TextAnalysis::text(std::size_t first, std::size_t last) const {
-    if (positions_.empty()) return {};
+    if (positions_.empty())
+        return {};
     first = std::min(first, positions_.size() - 1);
     last = std::min(last, positions_.size() - 1);
-    if (first > last) std::swap(first, last);
+    if (first > last)
+        std::swap(first, last);
 
     std::string result = symbol(first).text;
     for (std::size_t index = first + 1; index <= last; ++index) {
@@ -125,7 +129,8 @@ std::optional<std::size_t> TextAnalysis::nearestSymbol(double x, double y) const
     std::optional<std::size_t> bestLine;
     std::pair<double, double> bestDistance;
     for (std::size_t line = 0; line < lines_.size(); ++line) {
-        if (lineStarts_[line] == lineStarts_[line + 1]) continue;
+        if (lineStarts_[line] == lineStarts_[line + 1])
+            continue;
         const TextPixelBox& box = lines_[line].box;
         const std::pair<double, double> distance{distanceOutside(y, box.y, box.height),
                                                  distanceOutside(x, box.x, box.width)};
@@ -134,7 +139,8 @@ std::optional<std::size_t> TextAnalysis::nearestSymbol(double x, double y) const
             bestDistance = distance;
         }
     }
-    if (!bestLine) return std::nullopt;
+    if (!bestLine)
+        return std::nullopt;
     return nearestInLine(*bestLine, x);
 }
 

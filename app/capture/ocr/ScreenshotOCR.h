@@ -51,8 +51,7 @@ public:
     std::string description() const { return what(); }
 
 private:
-    ScreenshotOCRError(Case errorCase, const char* description)
-        : std::runtime_error(description), case_(errorCase) {}
+    ScreenshotOCRError(Case errorCase, const char* description) : std::runtime_error(description), case_(errorCase) {}
 
     Case case_;
 };

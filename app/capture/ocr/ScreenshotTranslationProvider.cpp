@@ -33,8 +33,8 @@ std::vector<ScreenshotTranslatedSegment> translatedSegments(
     translated.reserve(segments.size());
     for (const ScreenshotTranslationSegment& segment : segments) {
         const auto found = filed.find(segment.id.uuidString());
-        translated.push_back({segment.id, segment.sourceText,
-                              found != filed.end() ? found->second : segment.sourceText});
+        translated.push_back(
+            {segment.id, segment.sourceText, found != filed.end() ? found->second : segment.sourceText});
     }
     return translated;
 }
@@ -42,7 +42,8 @@ std::vector<ScreenshotTranslatedSegment> translatedSegments(
 std::string joinedLines(const std::vector<ScreenshotTranslatedSegment>& segments) {
     std::string text;
     for (std::size_t index = 0; index < segments.size(); ++index) {
-        if (index > 0) text += '\n';
+        if (index > 0)
+            text += '\n';
         text += segments[index].translatedText;
     }
     return text;

@@ -23,7 +23,8 @@ public:
     // Starts on a session of `backend` for the request's pair in a job of `executor`, so
     // that no callback runs inside the owner's call that made the host.
     TranslationTaskHost(TranslationBackend& backend, MainExecutor& executor, ScreenshotTranslationRequest request,
-                        ScreenshotTranslationProvider::PreparingLanguages setPreparingLanguages, Completion onCompletion);
+                        ScreenshotTranslationProvider::PreparingLanguages setPreparingLanguages,
+                        Completion onCompletion);
     ~TranslationTaskHost();
     TranslationTaskHost(const TranslationTaskHost&) = delete;
     TranslationTaskHost& operator=(const TranslationTaskHost&) = delete;

@@ -37,7 +37,8 @@ void FakeTextRecognizer::recognize(QImage image, std::vector<std::string> locale
     std::function<void()> onStop = [executor = executor_, weakSelf = std::weak_ptr(self_), id = waiting->id] {
         executor->post([weakSelf, id] {
             const auto self = weakSelf.lock();
-            if (self && *self) (*self)->cancelWaiting(id);
+            if (self && *self)
+                (*self)->cancelWaiting(id);
         });
     };
     waiting->onStop = std::make_unique<std::stop_callback<std::function<void()>>>(stop, std::move(onStop));
@@ -61,7 +62,8 @@ bool FakeTextRecognizer::fail(std::exception_ptr error) {
 }
 
 bool FakeTextRecognizer::answerOldest(PersistenceResult<ScreenshotOCRResult> outcome) {
-    if (waiting_.empty()) return false;
+    if (waiting_.empty())
+        return false;
     const std::unique_ptr<Waiting> waiting = std::move(waiting_.front());
     waiting_.pop_front();
     answer(waiting->completion, std::move(outcome));
@@ -71,7 +73,8 @@ bool FakeTextRecognizer::answerOldest(PersistenceResult<ScreenshotOCRResult> out
 void FakeTextRecognizer::cancelWaiting(std::uint64_t id) {
     const auto found =
         std::find_if(waiting_.begin(), waiting_.end(), [id](const auto& waiting) { return waiting->id == id; });
-    if (found == waiting_.end()) return;
+    if (found == waiting_.end())
+        return;
     Completion completion = std::move((*found)->completion);
     waiting_.erase(found);
     completion(PersistenceResult<ScreenshotOCRResult>::failure(std::make_exception_ptr(CancellationError())));
@@ -95,7 +98,8 @@ ScreenshotOCRResult FakeTextRecognizer::resultFor(const std::string& text) {
         for (std::size_t wordStart = 0; wordStart < piece.size();) {
             const std::size_t wordEnd = std::min(piece.find(U' ', wordStart), piece.size());
             if (wordEnd > wordStart) {
-                TextWord word{{left, top, static_cast<int>(wordEnd - wordStart) * 10, 20}, {}, line.words.empty() ? 0 : 1};
+                TextWord word{
+                    {left, top, static_cast<int>(wordEnd - wordStart) * 10, 20}, {}, line.words.empty() ? 0 : 1};
                 for (std::size_t at = wordStart; at < wordEnd; ++at, left += 10) {
                     word.symbols.push_back({{left, top, 10, 20}, Text::toUtf8(piece.substr(at, 1))});
                 }
@@ -104,7 +108,8 @@ ScreenshotOCRResult FakeTextRecognizer::resultFor(const std::string& text) {
             }
             wordStart = wordEnd + 1;
         }
-        if (line.words.empty()) continue;
+        if (line.words.empty())
+            continue;
         line.box = {0, top, left - 10, 20};
         lines.push_back(std::move(line));
     }

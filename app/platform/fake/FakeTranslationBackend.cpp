@@ -14,8 +14,10 @@ public:
 
     QCoro::Task<> prepare(std::stop_token stop) override {
         ++backend_.prepareCount;
-        if (stop.stop_requested()) throw CancellationError();
-        if (backend_.prepareError) std::rethrow_exception(backend_.prepareError);
+        if (stop.stop_requested())
+            throw CancellationError();
+        if (backend_.prepareError)
+            std::rethrow_exception(backend_.prepareError);
         co_return;
     }
 
@@ -31,7 +33,8 @@ public:
         backend_.batches.push_back(items);
         co_await FakeTranslationBackend::Hold(backend_);
         throwIfFailing(stop);
-        if (backend_.batchResponses) co_return *backend_.batchResponses;
+        if (backend_.batchResponses)
+            co_return *backend_.batchResponses;
         std::vector<BatchResponse> responses;
         for (const BatchItem& item : items) {
             responses.push_back({backend_.translationOf(item.sourceText), item.clientIdentifier});
@@ -41,8 +44,10 @@ public:
 
 private:
     void throwIfFailing(const std::stop_token& stop) const {
-        if (stop.stop_requested()) throw CancellationError();
-        if (backend_.translateError) std::rethrow_exception(backend_.translateError);
+        if (stop.stop_requested())
+            throw CancellationError();
+        if (backend_.translateError)
+            std::rethrow_exception(backend_.translateError);
     }
 
     FakeTranslationBackend& backend_;
@@ -56,7 +61,8 @@ std::unique_ptr<TranslationSession> FakeTranslationBackend::session(ScreenshotTr
 }
 
 bool FakeTranslationBackend::release() {
-    if (held_.empty()) return false;
+    if (held_.empty())
+        return false;
     const std::coroutine_handle<> waiting = held_.front();
     held_.pop_front();
     waiting.resume();

@@ -42,8 +42,7 @@ TEST(FakeTextRecognizer, AnswersThroughTheExecutorFromTheScriptOrWhenReleasedAnd
     executor->drain();
     ASSERT_EQ(answers.size(), 3u);
     EXPECT_THROW(answers[2].value(), ScreenshotOCRError);
-    EXPECT_EQ(recognizer.recordedLocales(),
-              (std::vector<std::vector<std::string>>{{"en-US"}, {"zh-Hans"}, {}}));
+    EXPECT_EQ(recognizer.recordedLocales(), (std::vector<std::vector<std::string>>{{"en-US"}, {"zh-Hans"}, {}}));
     EXPECT_EQ(recognizer.recordedImages().front().width(), 4);
 }
 

@@ -16,8 +16,8 @@ TextWord word(const std::string& text, int left, int top, int spacesBefore) {
     result.spacesBefore = spacesBefore;
     const std::u32string codePoints = Text::toUtf32(text);
     for (std::size_t index = 0; index < codePoints.size(); ++index) {
-        result.symbols.push_back({{left + static_cast<int>(index) * 10, top, 10, 20},
-                                  Text::toUtf8(codePoints.substr(index, 1))});
+        result.symbols.push_back(
+            {{left + static_cast<int>(index) * 10, top, 10, 20}, Text::toUtf8(codePoints.substr(index, 1))});
     }
     result.box = {left, top, static_cast<int>(codePoints.size()) * 10, 20};
     return result;

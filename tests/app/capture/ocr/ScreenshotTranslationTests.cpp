@@ -62,8 +62,9 @@ TEST(ScreenshotTranslationProvider, TranslatesARequestWithoutSegmentsAsOneText) 
     ProviderRun run(backend, request());
 
     ASSERT_TRUE(run.outcome->result.has_value());
-    EXPECT_EQ(*run.outcome->result, (ScreenshotTranslationResult{uuid(1), "Hello\nworld", "你好\n世界",
-                                                                 ScreenshotTranslationScope::fullTranscript, kPair, {}}));
+    EXPECT_EQ(*run.outcome->result,
+              (ScreenshotTranslationResult{
+                  uuid(1), "Hello\nworld", "你好\n世界", ScreenshotTranslationScope::fullTranscript, kPair, {}}));
     EXPECT_EQ(run.preparingCalls, (std::vector<bool>{true, false}));
     EXPECT_EQ(backend.sessionPairs, std::vector<ScreenshotTranslationPair>{kPair});
     EXPECT_TRUE(backend.batches.empty());

@@ -42,7 +42,8 @@ public:
 
     TesseractTextRecognizer::Runner runner(std::function<void()> onSubmit = {}) {
         return [this, onSubmit = std::move(onSubmit)](std::function<void()> job) {
-            if (onSubmit) onSubmit();
+            if (onSubmit)
+                onSubmit();
             const std::lock_guard lock(mutex_);
             threads_.emplace_back(std::move(job));
         };
@@ -55,8 +56,10 @@ public:
                 const std::lock_guard lock(mutex_);
                 threads.swap(threads_);
             }
-            if (threads.empty()) return;
-            for (std::thread& thread : threads) thread.join();
+            if (threads.empty())
+                return;
+            for (std::thread& thread : threads)
+                thread.join();
         }
     }
 
@@ -124,11 +127,13 @@ struct Harness {
     }
 
     // Recognises and waits for the one answer.
-    PersistenceResult<ScreenshotOCRResult> read(const QImage& image, std::vector<std::string> locales = {"en-US", "zh-Hans"},
+    PersistenceResult<ScreenshotOCRResult> read(const QImage& image,
+                                                std::vector<std::string> locales = {"en-US", "zh-Hans"},
                                                 std::stop_token stop = {}) {
         std::optional<PersistenceResult<ScreenshotOCRResult>> outcome;
-        recognizer->recognize(image, std::move(locales), std::move(stop),
-                              [&](PersistenceResult<ScreenshotOCRResult> result) { outcome.emplace(std::move(result)); });
+        recognizer->recognize(
+            image, std::move(locales), std::move(stop),
+            [&](PersistenceResult<ScreenshotOCRResult> result) { outcome.emplace(std::move(result)); });
         executor->drainAfter(++answers);
         EXPECT_TRUE(outcome.has_value());
         return std::move(*outcome);
@@ -145,7 +150,8 @@ struct Harness {
 
 std::optional<TextSymbol> findSymbol(const TextAnalysis& analysis, const std::string& text) {
     for (std::size_t index = 0; index < analysis.symbolCount(); ++index) {
-        if (analysis.symbol(index).text == text) return analysis.symbol(index);
+        if (analysis.symbol(index).text == text)
+            return analysis.symbol(index);
     }
     return std::nullopt;
 }
@@ -206,7 +212,8 @@ TEST(TesseractTextRecognizer, AFolderWithoutLanguageDataIsUnsupported) {
         FAIL() << "recognised without language data";
     } catch (const ScreenshotOCRError& error) {
         EXPECT_EQ(error.errorCase(), ScreenshotOCRError::Case::unsupported);
-        EXPECT_EQ("文字识别失败：" + error.description(), "文字识别失败：此系统不支持文字识别（缺少 tesseract 语言数据）。");
+        EXPECT_EQ("文字识别失败：" + error.description(),
+                  "文字识别失败：此系统不支持文字识别（缺少 tesseract 语言数据）。");
     }
 }
 
@@ -215,10 +222,12 @@ TEST(TesseractTextRecognizer, AStopDuringRecognitionEndsInCancellationAndTheEngi
     int submitted = 0;
     // The second job is the first helper engine: the layout is done and reading has begun.
     Harness harness(TesseractTextRecognizer::defaultDataPath, 4, [&] {
-        if (++submitted == 2) stop.request_stop();
+        if (++submitted == 2)
+            stop.request_stop();
     });
 
-    const PersistenceResult<ScreenshotOCRResult> stopped = harness.read(page(24), {"en-US", "zh-Hans"}, stop.get_token());
+    const PersistenceResult<ScreenshotOCRResult> stopped =
+        harness.read(page(24), {"en-US", "zh-Hans"}, stop.get_token());
     EXPECT_THROW(stopped.value(), CancellationError);
 
     const ScreenshotOCRResult again = harness.read(fixture()).value();
@@ -284,19 +293,25 @@ TEST(TesseractTextRecognizer, LetsIdleEnginesGoAfterAMinuteWithoutWork) {
 // Runs in a process of its own, so that no other test has loaded the engine yet; leaves
 // by _exit, since the Qt application outlives the code that checks.
 void loadsTheEngineOnlyForTheFirstRecognition() {
-    if (mappedLibraries().find("libtesseract") != std::string::npos) _exit(2);
+    if (mappedLibraries().find("libtesseract") != std::string::npos)
+        _exit(2);
     {
         Harness harness;
         harness.recognizer->supportedLanguages();
-        if (mappedLibraries().find("libtesseract") != std::string::npos) _exit(3);
-        if (harness.read(fixture()).value().transcript.empty()) _exit(4);
+        if (mappedLibraries().find("libtesseract") != std::string::npos)
+            _exit(3);
+        if (harness.read(fixture()).value().transcript.empty())
+            _exit(4);
     }
-    if (mappedLibraries().find("libtesseract") == std::string::npos) _exit(5);
+    if (mappedLibraries().find("libtesseract") == std::string::npos)
+        _exit(5);
     // The OpenMP runtime that the engine's threads come from read its limit as 1.
     void* runtime = dlopen("libgomp.so.1", RTLD_LAZY | RTLD_NOLOAD);
-    if (!runtime) _exit(6);
+    if (!runtime)
+        _exit(6);
     const auto threadLimit = reinterpret_cast<int (*)()>(dlsym(runtime, "omp_get_thread_limit"));
-    if (!threadLimit || threadLimit() != 1) _exit(7);
+    if (!threadLimit || threadLimit() != 1)
+        _exit(7);
     _exit(0);
 }
 
