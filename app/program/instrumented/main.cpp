@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/platform/linux/TesseractTextRecognizer.h"
 #include "app/program/Program.h"
 #include "app/state/AppState.h"
 
@@ -55,6 +56,7 @@ private:
 
 int main(int argc, char** argv) {
     using namespace tavrilune;
+    TesseractTextRecognizer::limitEngineThreads();
     ProgramHooks hooks;
     hooks.wrapPollScheduler = [](std::shared_ptr<Scheduler> scheduler) -> std::shared_ptr<Scheduler> {
         return std::make_shared<FirstPollReportingScheduler>(std::move(scheduler));

@@ -1,0 +1,442 @@
+#include "app/platform/linux/TesseractTextRecognizer.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+#include <QColor>
+#include <QPainter>
+#include <fmt/format.h>
+
+#include "app/platform/linux/tesseract/TesseractEngine.h"
+#include "core/support/CancellationError.h"
+#include "core/support/ParallelPieces.h"
+
+namespace tavrilune {
+
+namespace fs = std::filesystem;
+using tesseract_module::Engine;
+using tesseract_module::LayoutLine;
+using tesseract_module::Module;
+using tesseract_module::PageImage;
+
+namespace {
+
+struct LanguageData {
+    const char* locale;
+    const char* engineName;
+};
+constexpr LanguageData kLanguages[] = {{"en-US", "eng"}, {"zh-Hans", "chi_sim"}};
+
+const char* engineNameOf(const std::string& locale) {
+    for (const LanguageData& language : kLanguages) {
+        if (locale == language.locale)
+            return language.engineName;
+    }
+    return nullptr;
+}
+
+// The engine cannot read pictures much smaller than a line of text.
+constexpr int kMinimumSide = 32;
+// Room the engine gets around a run of lines, as long as it stays off the neighbouring lines.
+constexpr int kAreaPadding = 3;
+// Lines per run: a few, so that four engines share the page evenly, yet enough for the
+// engine to judge the lines' size from their neighbours.
+constexpr std::size_t kRunsPerPage = 12;
+constexpr std::size_t kMaximumRunLength = 8;
+
+// The colour most of the picture's border has: the background a padding must continue.
+QRgb borderColour(const QImage& image) {
+    std::map<QRgb, int> counts;
+    const int right = image.width() - 1;
+    const int bottom = image.height() - 1;
+    for (int x = 0; x <= right; ++x) {
+        ++counts[image.pixel(x, 0)];
+        ++counts[image.pixel(x, bottom)];
+    }
+    for (int y = 0; y <= bottom; ++y) {
+        ++counts[image.pixel(0, y)];
+        ++counts[image.pixel(right, y)];
+    }
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+// The picture as the engine reads it: straight RGBA, each side at least kMinimumSide,
+// a small picture centred on its background colour.
+struct Page {
+    QImage image;
+    int offsetX = 0;
+    int offsetY = 0;
+
+    PageImage view() const {
+        return {image.constBits(), image.width(), image.height(), static_cast<int>(image.bytesPerLine())};
+    }
+};
+
+Page preparedPage(const QImage& source) {
+    QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
+    if (rgba.width() >= kMinimumSide && rgba.height() >= kMinimumSide)
+        return {std::move(rgba), 0, 0};
+    Page page;
+    page.image =
+        QImage(std::max(rgba.width(), kMinimumSide), std::max(rgba.height(), kMinimumSide), QImage::Format_RGBA8888);
+    page.image.fill(QColor::fromRgba(borderColour(rgba)));
+    page.offsetX = (page.image.width() - rgba.width()) / 2;
+    page.offsetY = (page.image.height() - rgba.height()) / 2;
+    QPainter painter(&page.image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(page.offsetX, page.offsetY, rgba);
+    return page;
+}
+
+// Neighbouring lines of one block and the part of the page the engine reads them in.
+struct LineRun {
+    TextPixelBox area;
+};
+
+std::vector<LineRun> lineRuns(const std::vector<LayoutLine>& lines, int pageWidth, int pageHeight) {
+    const std::size_t length =
+        std::clamp<std::size_t>((lines.size() + kRunsPerPage - 1) / kRunsPerPage, 1, kMaximumRunLength);
+    std::vector<LineRun> runs;
+    for (std::size_t first = 0; first < lines.size();) {
+        std::size_t end = first;
+        int left = pageWidth;
+        int top = pageHeight;
+        int right = 0;
+        int bottom = 0;
+        while (end < lines.size() && end - first < length && lines[end].block == lines[first].block) {
+            const TextPixelBox& box = lines[end].box;
+            left = std::min(left, box.x);
+            top = std::min(top, box.y);
+            right = std::max(right, box.x + box.width);
+            bottom = std::max(bottom, box.y + box.height);
+            ++end;
+        }
+        top -= kAreaPadding;
+        bottom += kAreaPadding;
+        if (first > 0 && lines[first - 1].block == lines[first].block) {
+            const TextPixelBox& above = lines[first - 1].box;
+            top = std::max(top, std::min(above.y + above.height, top + kAreaPadding));
+        }
+        if (end < lines.size() && lines[end].block == lines[first].block) {
+            bottom = std::min(bottom, std::max(lines[end].box.y, bottom - kAreaPadding));
+        }
+        left = std::max(left - kAreaPadding, 0);
+        right = std::min(right + kAreaPadding, pageWidth);
+        top = std::max(top, 0);
+        bottom = std::min(bottom, pageHeight);
+        if (right > left && bottom > top)
+            runs.push_back({{left, top, right - left, bottom - top}});
+        first = end;
+    }
+    return runs;
+}
+
+TextPixelBox onImage(TextPixelBox box, const Page& page, int width, int height) {
+    const int left = std::clamp(box.x - page.offsetX, 0, width);
+    const int top = std::clamp(box.y - page.offsetY, 0, height);
+    const int right = std::clamp(box.x + box.width - page.offsetX, 0, width);
+    const int bottom = std::clamp(box.y + box.height - page.offsetY, 0, height);
+    return {left, top, right - left, bottom - top};
+}
+
+// Moves the boxes from the page back onto the caller's picture.
+void placeOnImage(std::vector<TextLine>& lines, const Page& page, int width, int height) {
+    for (TextLine& line : lines) {
+        line.box = onImage(line.box, page, width, height);
+        for (TextWord& word : line.words) {
+            word.box = onImage(word.box, page, width, height);
+            for (TextSymbol& symbol : word.symbols)
+                symbol.box = onImage(symbol.box, page, width, height);
+        }
+    }
+}
+
+} // namespace
+
+// What the recognizer shares with its jobs on the worker threads.
+struct TesseractTextRecognizer::Shared {
+    fs::path modulePath;
+    fs::path dataPath;
+    std::size_t maxEngines = 4;
+    Runner runDetached;
+
+    std::mutex mutex;
+    const Module* module = nullptr;
+    // Engines waiting for work, by language string.
+    std::map<std::string, std::vector<std::unique_ptr<Engine>>> idle;
+
+    const Module& loadedModule() {
+        const std::lock_guard lock(mutex);
+        if (module)
+            return *module;
+        // Never closed: the engine's thread runtime cannot be unloaded safely.
+        void* handle = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            throw std::runtime_error(fmt::format("无法载入文字识别组件（{}）。", dlerror()));
+        using EntryPoint = const Module* (*)();
+        const auto entry = reinterpret_cast<EntryPoint>(dlsym(handle, tesseract_module::entryPoint));
+        const Module* loaded = entry ? entry() : nullptr;
+        if (!loaded || loaded->interfaceVersion != tesseract_module::interfaceVersion) {
+            throw std::runtime_error("文字识别组件与程序版本不符。");
+        }
+        module = loaded;
+        return *module;
+    }
+
+    std::unique_ptr<Engine> acquire(const std::string& languages) {
+        const Module& engineModule = loadedModule();
+        {
+            const std::lock_guard lock(mutex);
+            auto& waiting = idle[languages];
+            if (!waiting.empty()) {
+                std::unique_ptr<Engine> engine = std::move(waiting.back());
+                waiting.pop_back();
+                return engine;
+            }
+        }
+        std::string error;
+        std::unique_ptr<Engine> engine = engineModule.createEngine(dataPath.c_str(), languages.c_str(), error);
+        if (!engine)
+            throw std::runtime_error(fmt::format("文字识别引擎无法载入语言数据（{}）。", languages));
+        return engine;
+    }
+
+    void giveBack(const std::string& languages, std::unique_ptr<Engine> engine) {
+        engine->clear();
+        const std::lock_guard lock(mutex);
+        auto& waiting = idle[languages];
+        if (waiting.size() < maxEngines)
+            waiting.push_back(std::move(engine));
+    }
+
+    // One engine for the length of a scope; one that failed is not given back.
+    class Lease {
+    public:
+        Lease(Shared& shared, const std::string& languages)
+            : shared_(shared), languages_(languages), engine_(shared.acquire(languages)) {}
+        ~Lease() {
+            if (std::uncaught_exceptions() == 0)
+                shared_.giveBack(languages_, std::move(engine_));
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Engine& operator*() const { return *engine_; }
+        Engine* operator->() const { return engine_.get(); }
+
+    private:
+        Shared& shared_;
+        const std::string& languages_;
+        std::unique_ptr<Engine> engine_;
+    };
+
+    TextAnalysis recognize(const QImage& image, const std::string& languages, const std::stop_token& stop);
+};
+
+TextAnalysis TesseractTextRecognizer::Shared::recognize(const QImage& image, const std::string& languages,
+                                                        const std::stop_token& stop) {
+    if (stop.stop_requested())
+        throw CancellationError();
+    const Page page = preparedPage(image);
+
+    std::vector<LayoutLine> layout;
+    {
+        Lease engine(*this, languages);
+        engine->setPage(page.view());
+        layout = engine->layoutLines();
+    }
+    const std::vector<LineRun> runs = lineRuns(layout, page.image.width(), page.image.height());
+    if (stop.stop_requested())
+        throw CancellationError();
+
+    std::vector<std::vector<TextLine>> read(runs.size());
+    std::atomic<std::size_t> nextRun{0};
+    std::atomic<bool> stopped{false};
+    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers = std::min({maxEngines, runs.size(), processors});
+    const auto worker = [&](std::size_t) {
+        if (nextRun.load() >= runs.size())
+            return;
+        Lease engine(*this, languages);
+        engine->setPage(page.view());
+        for (std::size_t index = nextRun++; index < runs.size() && !stopped; index = nextRun++) {
+            std::optional<std::vector<TextLine>> lines = engine->recognize(runs[index].area, stop);
+            if (!lines) {
+                stopped = true;
+                return;
+            }
+            read[index] = std::move(*lines);
+        }
+    };
+    ParallelPieces(runDetached, workers > 0 ? workers - 1 : 0).run(workers, worker);
+    if (stopped || stop.stop_requested())
+        throw CancellationError();
+
+    std::vector<TextLine> lines;
+    for (std::vector<TextLine>& runLines : read) {
+        for (TextLine& line : runLines) {
+            if (!line.words.empty())
+                lines.push_back(std::move(line));
+        }
+    }
+    placeOnImage(lines, page, image.width(), image.height());
+    return TextAnalysis(image.width(), image.height(), std::move(lines));
+}
+
+void TesseractTextRecognizer::limitEngineThreads() {
+    const char* limit = std::getenv("OMP_THREAD_LIMIT");
+    if (limit && std::string_view(limit) == "1")
+        return;
+    setenv("OMP_THREAD_LIMIT", "1", 1);
+    // Debian's Qt core library brings the OpenMP runtime in (through libb2), and the
+    // runtime has read its limit by the time any code of ours runs: the process starts
+    // over with the limit in its environment.
+    void* runtime = dlopen("libgomp.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (!runtime)
+        return;
+    dlclose(runtime);
+    std::ifstream commandLine("/proc/self/cmdline", std::ios::binary);
+    std::vector<std::string> arguments;
+    for (std::string argument; std::getline(commandLine, argument, '\0');)
+        arguments.push_back(argument);
+    if (arguments.empty())
+        return;
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv("/proc/self/exe", argv.data());
+    // Only a failed exec comes back; the engines then share the runtime's own limit.
+}
+
+std::optional<std::string> TesseractTextRecognizer::engineLanguages(const std::vector<std::string>& locales,
+                                                                    const std::vector<std::string>& supported) {
+    if (supported.empty())
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (const std::string& locale : locales) {
+        const char* name = engineNameOf(locale);
+        if (!name || std::find(supported.begin(), supported.end(), locale) == supported.end())
+            continue;
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.emplace_back(name);
+    }
+    if (names.empty()) {
+        const bool hasEnglish = std::find(supported.begin(), supported.end(), "en-US") != supported.end();
+        const char* fallback = engineNameOf(hasEnglish ? std::string("en-US") : supported.front());
+        return fallback ? std::optional<std::string>(fallback) : std::nullopt;
+    }
+    std::string joined = names.front();
+    for (std::size_t index = 1; index < names.size(); ++index)
+        joined += "+" + names[index];
+    return joined;
+}
+
+TesseractTextRecognizer::TesseractTextRecognizer(Dependencies dependencies)
+    : shared_(std::make_shared<Shared>()), executor_(std::move(dependencies.mainExecutor)),
+      scheduler_(std::move(dependencies.scheduler)), runDetached_(dependencies.runDetached),
+      log_(std::move(dependencies.log)) {
+    shared_->modulePath = std::move(dependencies.modulePath);
+    shared_->dataPath = std::move(dependencies.dataPath);
+    shared_->maxEngines = std::max<std::size_t>(dependencies.maxEngines, 1);
+    shared_->runDetached = std::move(dependencies.runDetached);
+}
+
+TesseractTextRecognizer::~TesseractTextRecognizer() = default;
+
+std::vector<std::string> TesseractTextRecognizer::supportedLanguages() {
+    std::vector<std::string> supported;
+    for (const LanguageData& language : kLanguages) {
+        std::error_code error;
+        if (fs::is_regular_file(shared_->dataPath / (std::string(language.engineName) + ".traineddata"), error)) {
+            supported.emplace_back(language.locale);
+        }
+    }
+    return supported;
+}
+
+void TesseractTextRecognizer::recognize(QImage image, std::vector<std::string> locales, std::stop_token stop,
+                                        Completion completion) {
+    const std::optional<std::string> languages = engineLanguages(locales, supportedLanguages());
+    if (!languages) {
+        log_(DiagnosticLogLevel::error,
+             fmt::format("ocr unsupported: no language data in {}", shared_->dataPath.string()));
+        executor_->post([completion = std::move(completion)] {
+            completion(PersistenceResult<ScreenshotOCRResult>::failure(
+                std::make_exception_ptr(ScreenshotOCRError::unsupported())));
+        });
+        return;
+    }
+    const char* threadLimit = std::getenv("OMP_THREAD_LIMIT");
+    if (!warnedAboutThreads_ && (!threadLimit || std::string_view(threadLimit) != "1")) {
+        warnedAboutThreads_ = true;
+        log_(DiagnosticLogLevel::warn, "ocr OMP_THREAD_LIMIT is not 1: engines will compete for cores");
+    }
+    log_(DiagnosticLogLevel::info,
+         fmt::format("ocr start languages={} size={}x{}", *languages, image.width(), image.height()));
+    ++running_;
+    releaseTask_.reset();
+    runDetached_([shared = shared_, executor = executor_, alive = std::weak_ptr<char>(lifetime_), this,
+                  image = std::move(image), languages = *languages, stop = std::move(stop),
+                  completion = std::move(completion)]() mutable {
+        std::function<ScreenshotOCRResult()> job = [&] {
+            auto analysis = std::make_shared<const TextAnalysis>(shared->recognize(image, languages, stop));
+            std::string transcript = analysis->transcript();
+            return ScreenshotOCRResult{std::move(analysis), std::move(transcript)};
+        };
+        PersistenceResult<ScreenshotOCRResult> outcome = PersistenceResult<ScreenshotOCRResult>::capture(job);
+        shared.reset();
+        executor->post([alive, this, outcome = std::move(outcome), completion = std::move(completion)]() mutable {
+            if (!alive.expired())
+                finished();
+            completion(std::move(outcome));
+        });
+    });
+}
+
+void TesseractTextRecognizer::finished() {
+    running_ = running_ > 0 ? running_ - 1 : 0;
+    if (running_ > 0 || !scheduler_)
+        return;
+    releaseTask_ = scheduler_->schedule(idleReleaseSeconds, [this] { releaseIdleEngines(); });
+}
+
+void TesseractTextRecognizer::releaseIdleEngines() {
+    if (running_ > 0)
+        return;
+    auto released = std::make_shared<std::vector<std::unique_ptr<Engine>>>();
+    {
+        const std::lock_guard lock(shared_->mutex);
+        for (auto& [languages, engines] : shared_->idle) {
+            for (auto& engine : engines)
+                released->push_back(std::move(engine));
+        }
+        shared_->idle.clear();
+    }
+    if (released->empty())
+        return;
+    log_(DiagnosticLogLevel::info, fmt::format("ocr released {} idle engines", released->size()));
+    // Tearing an engine down takes a while; the main thread does not wait for it.
+    runDetached_([released] { released->clear(); });
+}
+
+std::size_t TesseractTextRecognizer::idleEngineCount() const {
+    const std::lock_guard lock(shared_->mutex);
+    std::size_t count = 0;
+    for (const auto& [languages, engines] : shared_->idle)
+        count += engines.size();
+    return count;
+}
+
+} // namespace tavrilune

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/platform/Scheduler.h"
+#include "app/platform/TextRecognizer.h"
+#include "core/diagnostics/DiagnosticLog.h"
+#include "core/support/MainExecutor.h"
+
+namespace tavrilune {
+
+// Text recognition with tesseract, in English and Simplified Chinese. The engine lives in
+// a module loaded on the first recognition. A page's text lines, found by one engine's
+// layout, are read in runs of neighbouring lines by up to four engines at once and put
+// back together in layout order, so the outcome does not depend on how many engines
+// took part. Engines stay loaded between recognitions and are let go after a minute
+// without one.
+class TesseractTextRecognizer final : public TextRecognizer {
+public:
+    using LogSink = std::function<void(DiagnosticLogLevel, std::string_view message)>;
+    // Runs a job on some worker thread; jobs may run at the same time.
+    using Runner = std::function<void(std::function<void()>)>;
+
+    struct Dependencies {
+        // The engine module (see app/platform/linux/tesseract).
+        std::filesystem::path modulePath;
+        std::filesystem::path dataPath = defaultDataPath;
+        std::shared_ptr<MainExecutor> mainExecutor;
+        // Lets idle engines go.
+        std::shared_ptr<Scheduler> scheduler;
+        Runner runDetached;
+        LogSink log;
+        std::size_t maxEngines = 4;
+    };
+
+    // Debian's language data; the engine is never left to guess it from the environment.
+    static constexpr const char* defaultDataPath = "/usr/share/tesseract-ocr/5/tessdata";
+    static constexpr double idleReleaseSeconds = 60;
+
+    // Limits the engine's OpenMP runtime to one thread per engine. Must run in `main`
+    // before any thread starts: the runtime reads the limit once, when it loads, and
+    // without it four engines on a busy machine fight over every core.
+    static void limitEngineThreads();
+
+    // The engine's language string for `locales` ("en-US", "zh-Hans" → "eng+chi_sim"):
+    // the supported ones in their order; with none of them "eng", else the first
+    // supported; nothing when `supported` is empty.
+    static std::optional<std::string> engineLanguages(const std::vector<std::string>& locales,
+                                                      const std::vector<std::string>& supported);
+
+    explicit TesseractTextRecognizer(Dependencies dependencies);
+    ~TesseractTextRecognizer() override;
+    TesseractTextRecognizer(const TesseractTextRecognizer&) = delete;
+    TesseractTextRecognizer& operator=(const TesseractTextRecognizer&) = delete;
+
+    std::vector<std::string> supportedLanguages() override;
+    void recognize(QImage image, std::vector<std::string> locales, std::stop_token stop,
+                   Completion completion) override;
+
+    // Engines loaded and waiting for work.
+    std::size_t idleEngineCount() const;
+
+    struct Shared;
+
+private:
+    void finished();
+    void releaseIdleEngines();
+
+    std::shared_ptr<Shared> shared_;
+    std::shared_ptr<MainExecutor> executor_;
+    std::shared_ptr<Scheduler> scheduler_;
+    Runner runDetached_;
+    LogSink log_;
+    std::size_t running_ = 0;
+    std::unique_ptr<ScheduledTask> releaseTask_;
+    bool warnedAboutThreads_ = false;
+    // Expires with the recognizer, so that an answer arriving later counts nothing.
+    std::shared_ptr<char> lifetime_ = std::make_shared<char>();
+};
+
+} // namespace tavrilune

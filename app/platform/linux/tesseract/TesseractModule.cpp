@@ -1,0 +1,150 @@
+// The one piece of the program that links the tesseract engine. It is built as a module
+// and loaded on the first recognition, so that neither the engine, its OpenMP runtime
+// nor its models cost anything at start-up, and so that the OpenMP runtime loads only
+// after `main` has limited its threads (it reads the limit once, when it loads).
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
+
+#include "app/platform/linux/tesseract/TesseractEngine.h"
+
+namespace tavrilune::tesseract_module {
+
+namespace {
+
+struct TextDeleter {
+    void operator()(char* text) const { delete[] text; }
+};
+using OwnedText = std::unique_ptr<char, TextDeleter>;
+
+bool cancelRequested(void* stopToken, int /*words*/) {
+    return static_cast<const std::stop_token*>(stopToken)->stop_requested();
+}
+
+TextPixelBox boxAt(const tesseract::ResultIterator& iterator, tesseract::PageIteratorLevel level) {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    if (!iterator.BoundingBox(level, &left, &top, &right, &bottom))
+        return {};
+    return {left, top, right - left, bottom - top};
+}
+
+std::vector<TextLine> readLines(tesseract::ResultIterator& iterator) {
+    std::vector<TextLine> lines;
+    iterator.Begin();
+    do {
+        if (iterator.Empty(tesseract::RIL_SYMBOL))
+            continue;
+        const OwnedText text(iterator.GetUTF8Text(tesseract::RIL_SYMBOL));
+        if (!text || *text == '\0')
+            continue;
+        if (lines.empty() || iterator.IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+            lines.push_back({boxAt(iterator, tesseract::RIL_TEXTLINE), {}});
+        }
+        TextLine& line = lines.back();
+        if (line.words.empty() || iterator.IsAtBeginningOf(tesseract::RIL_WORD)) {
+            // The engine counts blanks before a line's first word too (indentation);
+            // between lines only the line break counts.
+            const int spaces = line.words.empty() ? 0 : iterator.BlanksBeforeWord();
+            line.words.push_back({boxAt(iterator, tesseract::RIL_WORD), {}, spaces});
+        }
+        line.words.back().symbols.push_back({boxAt(iterator, tesseract::RIL_SYMBOL), text.get()});
+    } while (iterator.Next(tesseract::RIL_SYMBOL));
+    return lines;
+}
+
+class TesseractEngine final : public Engine {
+public:
+    bool init(const char* dataPath, const char* languages) {
+        if (api_.Init(dataPath, languages, tesseract::OEM_LSTM_ONLY) != 0)
+            return false;
+        // Without it the engine spaces every Chinese word apart ("截图 文字 识别").
+        api_.SetVariable("preserve_interword_spaces", "1");
+        // The engine's diagnostics ("Estimating resolution as …") would go to stderr.
+        api_.SetVariable("debug_file", "/dev/null");
+        return true;
+    }
+
+    ~TesseractEngine() override { api_.End(); }
+
+    void setPage(const PageImage& page) override {
+        api_.SetImage(page.rgba, page.width, page.height, 4, page.bytesPerLine);
+    }
+
+    std::vector<LayoutLine> layoutLines() override {
+        api_.SetPageSegMode(tesseract::PSM_AUTO);
+        const std::unique_ptr<tesseract::PageIterator> iterator(api_.AnalyseLayout());
+        std::vector<LayoutLine> lines;
+        if (!iterator)
+            return lines;
+        int block = -1;
+        do {
+            if (iterator->IsAtBeginningOf(tesseract::RIL_BLOCK))
+                ++block;
+            int left = 0;
+            int top = 0;
+            int right = 0;
+            int bottom = 0;
+            if (iterator->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) {
+                lines.push_back({{left, top, right - left, bottom - top}, std::max(block, 0)});
+            }
+        } while (iterator->Next(tesseract::RIL_TEXTLINE));
+        return lines;
+    }
+
+    std::optional<std::vector<TextLine>> recognize(const TextPixelBox& area, const std::stop_token& stop) override {
+        api_.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+        api_.SetRectangle(area.x, area.y, area.width, area.height);
+        tesseract::ETEXT_DESC monitor;
+        monitor.cancel = &cancelRequested;
+        monitor.cancel_this = const_cast<std::stop_token*>(&stop);
+        const int status = api_.Recognize(&monitor);
+        if (stop.stop_requested()) {
+            // Reading the results now would recognise the page again, unmonitored.
+            api_.Clear();
+            return std::nullopt;
+        }
+        if (status != 0)
+            throw std::runtime_error("文字识别引擎未能读取这张图片。");
+        const std::unique_ptr<tesseract::ResultIterator> iterator(api_.GetIterator());
+        if (!iterator)
+            return std::vector<TextLine>();
+        return readLines(*iterator);
+    }
+
+    void clear() override { api_.Clear(); }
+
+private:
+    tesseract::TessBaseAPI api_;
+};
+
+std::unique_ptr<Engine> createEngine(const char* dataPath, const char* languages, std::string& error) {
+    auto engine = std::make_unique<TesseractEngine>();
+    if (!engine->init(dataPath, languages)) {
+        error = std::string("tesseract could not load ") + languages + " from " + dataPath;
+        return nullptr;
+    }
+    return engine;
+}
+
+const Module kModule{interfaceVersion, &createEngine};
+
+} // namespace
+
+} // namespace tavrilune::tesseract_module
+
+extern "C" __attribute__((visibility("default"))) const tavrilune::tesseract_module::Module*
+tavrilune_tesseract_module() {
+    return &tavrilune::tesseract_module::kModule;
+}
