@@ -224,6 +224,9 @@ void HistoryPanelController::showFolderMenu() {
 }
 
 void HistoryPanelController::showMultiSelectionFolderMenu() {
+    if (model_->multiSelection().empty()) {
+        return;
+    }
     showMenu(model_->addToGroupEntries(model_->multiSelection()), HistoryMenuPresenter::Style::native);
 }
 

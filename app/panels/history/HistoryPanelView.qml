@@ -103,8 +103,8 @@ PanelBackground {
                     color: Theme.bgElevated
                 }
 
-                // The forms fill it: the folder editor while the mode is "newGroup" or
-                // "editGroup", the to-todo and to-QR forms otherwise.
+                // The forms fill its sourceComponent: the folder editor while the mode is
+                // "newGroup" or "editGroup", the to-todo and to-QR forms otherwise.
                 Loader {
                     objectName: "inspectorSlot"
                     anchors.fill: parent

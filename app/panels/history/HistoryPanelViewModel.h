@@ -64,7 +64,6 @@ class HistoryPanelViewModel : public QObject {
     Q_PROPERTY(int multiSelectionCount READ multiSelectionCount NOTIFY multiSelectionChanged)
     Q_PROPERTY(bool isConfirmingMultiDelete READ isConfirmingMultiDelete NOTIFY isConfirmingMultiDeleteChanged)
     Q_PROPERTY(bool multiSelectionFavoritesAll READ multiSelectionFavoritesAll NOTIFY multiSelectionChanged)
-    Q_PROPERTY(bool hasSelectedItem READ hasSelectedItem NOTIFY selectedRecordChanged)
     Q_PROPERTY(bool hasSelectedRecord READ hasSelectedRecord NOTIFY selectedRecordChanged)
     Q_PROPERTY(bool selectedRecordIsFavorite READ selectedRecordIsFavorite NOTIFY selectedRecordChanged)
     // The selected record has content a QR code can carry.
@@ -334,7 +333,6 @@ public:
     Q_INVOKABLE void loadMore();
     QVariantList filterChips() const;
     int multiSelectionCount() const { return static_cast<int>(multiSelection_.size()); }
-    bool hasSelectedItem() const { return selectedItem().has_value(); }
     bool hasSelectedRecord() const { return selectedRecord().has_value(); }
     bool selectedRecordIsFavorite() const;
     bool selectedRecordHasQRContent() const;

@@ -42,7 +42,8 @@ bool HistoryPanelViewModel::selectedRecordHasQRContent() const {
 
 bool HistoryPanelViewModel::displaysRecords() const {
     const auto& items = displayedItems();
-    return std::any_of(items.begin(), items.end(), [](const HistoryPanelItem& item) { return item.record(); });
+    return std::any_of(items.begin(), items.end(),
+                       [](const HistoryPanelItem& item) { return item.asRecord() || item.asMember(); });
 }
 
 QVariantMap HistoryPanelViewModel::emptyStateValue() const {

@@ -11,6 +11,7 @@ Item {
     required property HistoryPanelController panel
     readonly property HistoryPanelViewModel model: panel.model
     readonly property ListView list: cards
+    readonly property real cardSide: 176
 
     ChromeBackdrop {
         anchors.fill: parent
@@ -58,7 +59,7 @@ Item {
         rightMargin: 20
         boundsBehavior: Flickable.StopAtBounds
         // About two cards beyond each edge are made ahead of a scroll.
-        cacheBuffer: 2 * (176 + 12)
+        cacheBuffer: 2 * (root.cardSide + spacing)
         visible: count > 0
         model: root.model.items
 
@@ -77,7 +78,7 @@ Item {
             readonly property bool folderPresented: key === root.model.folderAnchorKey
 
             objectName: "railCard"
-            width: 176
+            width: root.cardSide
             height: view.height
 
             onIsInViewportChanged: if (isInViewport) root.panel.cardEnteredView(key)
@@ -87,8 +88,8 @@ Item {
                 id: cardView
                 objectName: "historyCard"
                 anchors.centerIn: parent
-                width: 176
-                height: 176
+                width: root.cardSide
+                height: root.cardSide
                 card: slot.card
                 itemCase: slot.itemCase
                 isSelected: slot.key === root.model.selectedKey

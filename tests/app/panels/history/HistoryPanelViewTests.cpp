@@ -11,6 +11,7 @@
 #include "app/panels/design/DesignTheme.h"
 #include "app/panels/design/PanelDesign.h"
 #include "app/panels/design/PanelTheme.h"
+#include "app/panels/framework/HorizontalWheelScrolling.h"
 #include "core/history/ClipboardGroupColors.h"
 #include "tests/app/panels/history/HistoryPanelViewTestSupport.h"
 
@@ -321,6 +322,9 @@ TEST_F(HistoryRailTest, ANewResultListGoesBackToItsFirstCardInTheStandardPanelAn
     showPanel(mixedRecords(), {900, 245});
     EXPECT_FALSE(scroll()->property("running").toBool()) << "nothing moves as the panel appears";
     EXPECT_DOUBLE_EQ(contentX(), -20);
+    // The drawer turns a vertical wheel into sideways scrolling of the first list that
+    // scrolls sideways: the rail's.
+    EXPECT_EQ(HorizontalWheelScrolling::scrollView(*root), list());
 
     setContentX(400);
     shownModel().setSelectedFilter(HistoryFilter::text);
