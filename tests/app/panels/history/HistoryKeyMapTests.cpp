@@ -162,6 +162,11 @@ TEST_F(HistoryKeyMapTest, EscapeClosesTheInnermostThingFirstAndThePanelLast) {
     ASSERT_TRUE(vm().inspectorMode());
 
     vm().setSearchFocused(true);
+    // While a card is lifted out of the clothesline, Escape belongs to the drag.
+    const HistoryKeyMap::Hooks lifting{{}, [&] { ++closes; }, [] { return true; }};
+    EXPECT_FALSE(HistoryKeyMap::handleKey(vm(), press(Keys::escape), focusOf(searchField), lifting));
+    EXPECT_TRUE(vm().inspectorMode());
+
     const auto escape = [&] { return panel->handleKey(press(Keys::escape), focusOf(searchField)); };
     EXPECT_TRUE(escape());
     EXPECT_FALSE(vm().inspectorMode());
