@@ -20,6 +20,9 @@ struct KeyEvent {
     // The text the key types, UTF-8; empty for keys that type nothing.
     std::string text;
     bool isRepeat = false;
+    // Caps Lock is on. Not a modifier of the flags: shortcuts ignore it, though a
+    // handler that wants exactly one modifier may refuse it.
+    bool capsLock = false;
 
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };

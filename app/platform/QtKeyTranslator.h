@@ -104,7 +104,8 @@ inline std::optional<std::uint32_t> keyCodeForQtKey(int key) {
 
 // A key press in stored key codes: by the X keycode (the key's position) when the
 // event carries one, by the Qt key otherwise. Nothing for a modifier key on its own.
-// A key this program has no code for comes out as KeyEvent::unknownKeyCode.
+// A key this program has no code for comes out as KeyEvent::unknownKeyCode. Caps Lock
+// is read from the event's X state, since Qt's modifiers leave it out.
 inline std::optional<KeyEvent> translate(const QKeyEvent& event) {
     if (isModifierKey(event.key())) {
         return std::nullopt;
@@ -117,7 +118,8 @@ inline std::optional<KeyEvent> translate(const QKeyEvent& event) {
         code = keyCodeForQtKey(event.key());
     }
     return KeyEvent{code.value_or(KeyEvent::unknownKeyCode), modifierFlags(event.modifiers()),
-                    event.text().toStdString(), event.isAutoRepeat()};
+                    event.text().toStdString(), event.isAutoRepeat(),
+                    (event.nativeModifiers() & KeyAdapter::xLockMask) != 0};
 }
 
 } // namespace tavrilune::QtKeyTranslator
