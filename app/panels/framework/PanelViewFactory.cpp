@@ -12,8 +12,11 @@ namespace tavrilune::PanelViewFactory {
 
 QQuickItem* make(QQmlEngine& engine, const QUrl& url, std::unique_ptr<QObject> model, std::string_view panelName) {
     QQmlComponent component(&engine, url);
+    // Qt crashes creating from a component that failed to load.
     std::unique_ptr<QObject> created(
-        component.createWithInitialProperties({{QStringLiteral("panel"), QVariant::fromValue(model.get())}}));
+        component.isReady()
+            ? component.createWithInitialProperties({{QStringLiteral("panel"), QVariant::fromValue(model.get())}})
+            : nullptr);
     auto* root = qobject_cast<QQuickItem*>(created.get());
     if (root == nullptr) {
         DiagnosticLogger::log(DiagnosticLogLevel::error, DiagnosticLogCategory::panel,
