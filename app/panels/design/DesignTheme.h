@@ -87,6 +87,8 @@ class DesignTheme : public QObject {
     Q_PROPERTY(int themeChangeEasing READ themeChangeEasing NOTIFY changed)
     Q_PROPERTY(int panelDuration READ panelDuration NOTIFY changed)
     Q_PROPERTY(int panelEasing READ panelEasing NOTIFY changed)
+    Q_PROPERTY(int panelStandardDuration READ panelStandardDuration NOTIFY changed)
+    Q_PROPERTY(int panelStandardEasing READ panelStandardEasing NOTIFY changed)
 
 public:
     explicit DesignTheme(QObject* parent = nullptr);
@@ -163,6 +165,8 @@ public:
     int themeChangeEasing() const { return easing(MotionFamily::themeChange); }
     int panelDuration() const { return duration(MotionFamily::panel); }
     int panelEasing() const { return easing(MotionFamily::panel); }
+    int panelStandardDuration() const { return duration(MotionFamily::panelStandard); }
+    int panelStandardEasing() const { return easing(MotionFamily::panelStandard); }
 
     // The QML animation of a motion curve: duration in milliseconds and easing type.
     static int durationMs(const MotionCurve& curve);
