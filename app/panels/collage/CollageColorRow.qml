@@ -12,6 +12,8 @@ Item {
 
     property string title
     property color color
+    // The row's tooltip, over its title.
+    property string help
     signal picked(color value)
     signal customRequested()
 
@@ -39,6 +41,14 @@ Item {
             font: Theme.hintFont
             color: Theme.textMuted
             elide: Text.ElideRight
+
+            Controls.ToolTip.text: root.help
+            Controls.ToolTip.visible: titleHover.hovered && root.help !== ""
+            Controls.ToolTip.delay: 600
+
+            HoverHandler {
+                id: titleHover
+            }
         }
 
         Row {

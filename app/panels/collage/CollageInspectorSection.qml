@@ -39,5 +39,6 @@ Column {
     Column {
         id: contentHolder
         width: root.width
+        spacing: 10
     }
 }

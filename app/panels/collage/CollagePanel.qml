@@ -60,11 +60,11 @@ Item {
             color: Theme.border
         }
 
-        Rectangle {
+        CollageCanvas {
             objectName: "canvasColumn"
             width: parent.width - 212 - 252 - 2
             height: parent.height
-            color: Theme.bgBase
+            panel: root.panel
         }
 
         Rectangle {
@@ -79,15 +79,17 @@ Item {
             height: parent.height
             color: Theme.bgSidebar
 
-            Flickable {
+            Controls.ScrollView {
                 id: inspectorScroll
                 objectName: "inspectorScroll"
                 anchors.fill: parent
-                clip: true
-                contentWidth: width
-                boundsBehavior: Flickable.StopAtBounds
-                Controls.ScrollBar.vertical: Controls.ScrollBar {
-                    policy: Controls.ScrollBar.AsNeeded
+                contentWidth: availableWidth
+                Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
+
+                CollageInspector {
+                    objectName: "inspector"
+                    width: inspectorScroll.availableWidth
+                    panel: root.panel
                 }
             }
         }

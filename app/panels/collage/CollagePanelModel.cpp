@@ -51,19 +51,34 @@ CollagePanelModel::CollagePanelModel(Dependencies dependencies, Callbacks callba
                          &CollagePanelModel::imageRecordsChanged}) {
         connect(this, changed, this, &CollagePanelModel::fillStateChanged);
     }
+    for (auto changed : {&CollagePanelModel::selectedTemplateIDChanged, &CollagePanelModel::collageStyleChanged}) {
+        connect(this, changed, this, &CollagePanelModel::canvasLayoutChanged);
+    }
+    connect(this, &CollagePanelModel::selectedTemplateIDChanged, this, &CollagePanelModel::templatesForAspectChanged);
     // The list follows the history while the panel shows.
     connect(&dependencies_.appState, &AppState::historyRevisionChanged, this, [this] {
         if (isPanelVisible_) {
             reloadImagePage();
         }
     });
+    // The template grid follows the favourites, and nothing else of the settings.
+    connect(&dependencies_.appState, &AppState::settingsChanged, this,
+            [this, favorites = dependencies_.appState.settings().favoriteCollageTemplateIDs]() mutable {
+                const std::vector<std::string>& now = dependencies_.appState.settings().favoriteCollageTemplateIDs;
+                if (now != favorites) {
+                    favorites = now;
+                    Q_EMIT templatesForAspectChanged();
+                }
+            });
 }
 
 CollagePanelModel::~CollagePanelModel() {
     cancelRender();
     cancelImageReload();
-    if (saveDialog_) {
-        saveDialog_->reject();
+    for (const std::unique_ptr<DialogHandle>* dialog : {&saveDialog_, &colorDialog_, &backgroundDialog_}) {
+        if (*dialog) {
+            (*dialog)->reject();
+        }
     }
 }
 
@@ -149,6 +164,10 @@ void CollagePanelModel::setPanelVisible(bool visible) {
 }
 
 void CollagePanelModel::setSpacePressed(bool pressed) {
+    // Letting go of the key ends a Space-drag: the next one starts where this one got to.
+    if (!pressed) {
+        viewportPanBase_.reset();
+    }
     publish(isSpacePressed_, pressed, &CollagePanelModel::isSpacePressedChanged);
 }
 

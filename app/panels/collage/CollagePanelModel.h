@@ -15,12 +15,15 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/panels/collage/CollageDrop.h"
 #include "app/panels/collage/CollageRenderJob.h"
 #include "app/platform/ColorDialogs.h"
 #include "app/platform/FileDialogs.h"
@@ -94,6 +97,24 @@ class CollagePanelModel : public QObject {
     // unless the desktop asks for reduced motion; gestures never are.
     Q_PROPERTY(bool viewportAnimated READ viewportAnimated NOTIFY viewportChanged)
     Q_PROPERTY(bool isSpacePressed READ isSpacePressed NOTIFY isSpacePressedChanged)
+    // The zoom as the percentage the zoom controls show.
+    Q_PROPERTY(int viewportZoomPercent READ viewportZoomPercent NOTIFY viewportChanged)
+
+    // The canvas column's size, which the canvas reports; the canvas's rectangle in it,
+    // the preview scale and the slots laid out on the canvas follow from it.
+    Q_PROPERTY(QSizeF canvasColumnSize READ canvasColumnSize WRITE setCanvasColumnSize NOTIFY canvasLayoutChanged)
+    Q_PROPERTY(QRectF canvasRect READ canvasRect NOTIFY canvasLayoutChanged)
+    Q_PROPERTY(double previewScale READ previewScale NOTIFY canvasLayoutChanged)
+    // {id, x, y, width, height} in points from the canvas's top-left corner, in slot order.
+    Q_PROPERTY(QVariantList laidOutSlots READ laidOutSlotsValue NOTIFY canvasLayoutChanged)
+
+    // The templates of the current canvas ratio, favourites first: {id, title,
+    // layoutTitle, aspect, isFavorite}.
+    Q_PROPERTY(QVariantList templatesForAspect READ templatesForAspectValue NOTIFY templatesForAspectChanged)
+    // {id, title, style} in the inspector's order.
+    Q_PROPERTY(QVariantList stylePresets READ stylePresetsValue CONSTANT)
+    // The preset whose look the style has (its background image aside); empty for none.
+    Q_PROPERTY(QString matchedPresetID READ matchedPresetID NOTIFY collageStyleChanged)
 
 public:
     using PNGBytes = std::vector<std::uint8_t>;
@@ -155,6 +176,13 @@ public:
     QPointF viewportOffset() const { return viewportOffset_; }
     bool viewportAnimated() const { return viewportAnimated_; }
     bool isSpacePressed() const { return isSpacePressed_; }
+    int viewportZoomPercent() const;
+    QSizeF canvasColumnSize() const { return canvasColumnSize_; }
+    void setCanvasColumnSize(const QSizeF& size);
+    QRectF canvasRect() const;
+    double previewScale() const;
+    // The slots on the canvas, in canvas points.
+    std::vector<CollageLaidOutSlot> laidOutSlots() const;
 
     // Changing the template keeps the images of the slots it still has and writes the
     // preferences back; so do changes of the style and the scale.
@@ -220,6 +248,47 @@ public:
     Q_INVOKABLE void resetViewport();
     // The preview's zoom times `factor`, kept within 0.2 ... 5, animated as a reset is.
     Q_INVOKABLE void adjustViewportZoom(double factor);
+    // A Space-drag of the preview: the offset where the drag began plus `translation`,
+    // unbounded and unanimated, until the drag ends (or Space is let go).
+    Q_INVOKABLE void panViewport(QPointF translation);
+    Q_INVOKABLE void endViewportPan();
+    // A Space-pinch of the preview: the zoom where the pinch began times `magnification`.
+    Q_INVOKABLE void pinchViewport(double magnification);
+    Q_INVOKABLE void endViewportPinch();
+
+    // ---- Slots on the canvas
+    // A negative id selects nothing.
+    Q_INVOKABLE void selectSlot(int slot) { setSelectedSlotID(slot >= 0 ? std::optional(slot) : std::nullopt); }
+    Q_INVOKABLE void setSlotPlacement(int slot, double zoom, double offsetX, double offsetY);
+    // The selected slot's image, whole, centred in its slot; nothing when the slot is
+    // empty or the image's size cannot be read.
+    Q_INVOKABLE void fitSelectedSlot();
+    // The selected slot's image centred, just covering its slot.
+    Q_INVOKABLE void fillSelectedSlot();
+    // Every slot emptied, and "已清空拼图".
+    Q_INVOKABLE void clearSlots();
+    // A drag over a slot (or leaving it); a leave clears only that slot's mark.
+    Q_INVOKABLE void setDragTarget(int slot, bool isTarget);
+    // What was dropped on a slot: another slot's handle swaps the two, a listed record
+    // fills the slot, image files fill it and then the empty slots in order.
+    void handleDrop(const std::vector<CollageDropPayload>& payloads, int slot);
+    Q_INVOKABLE void dropOnSlot(const QList<QUrl>& urls, const QString& text, int slot);
+
+    // ---- Inspector
+    Q_INVOKABLE void toggleFavorite(const QString& templateID);
+    // The preset's look, keeping the background image.
+    Q_INVOKABLE void applyPreset(const QString& presetID);
+    // The seamless look, keeping the background image.
+    Q_INVOKABLE void resetStyle();
+    // One of the five lengths, by its field name.
+    Q_INVOKABLE void setStyleLength(const QString& field, double value);
+    // "borderColor" or "backgroundColor".
+    Q_INVOKABLE void setStyleColor(const QString& field, const QColor& color);
+    // Asks for any colour, opacity included, for that field.
+    Q_INVOKABLE void chooseStyleColor(const QString& field, const QString& title);
+    // Asks for one picture to lie behind the slots; its absolute path is kept.
+    Q_INVOKABLE void pickBackgroundImage();
+    Q_INVOKABLE void removeBackgroundImage();
 
     // Lists the history's newest images again (at most 300); a newer reload or a hide
     // stops it, and a stopped reload leaves the list as it was.
@@ -250,6 +319,10 @@ public:
     QString exportPixelLabelText() const { return QString::fromStdString(exportPixelLabel()); }
     QVariantList imageRecordsValue() const;
     QVariantMap slotNumberByRecordIDValue() const;
+    QVariantList laidOutSlotsValue() const;
+    QVariantList templatesForAspectValue() const;
+    static QVariantList stylePresetsValue();
+    QString matchedPresetID() const;
 
 Q_SIGNALS:
     void selectedTemplateIDChanged();
@@ -268,6 +341,8 @@ Q_SIGNALS:
     void fillStateChanged();
     void viewportChanged();
     void isSpacePressedChanged();
+    void canvasLayoutChanged();
+    void templatesForAspectChanged();
 
 private:
     CollageRenderSnapshot makeSnapshot() const;
@@ -282,6 +357,13 @@ private:
     // The Left and Right keys: the next slot that way, wrapping around.
     void stepSelection(int step);
     void setViewport(double zoom, QPointF offset, bool animated);
+    // Whether the desktop lets the panel animate its small changes.
+    static bool animates();
+    // Exchanges two slots named by a drop; a slot the template lacks is ignored.
+    bool swapFromDrop(int from, int to);
+    bool fillFromDroppedRecord(const Uuid& id, int slot);
+    void fillFromDroppedFiles(const std::vector<std::string>& paths, int slot);
+    void editStyle(const std::function<void(CollageStyle&)>& change);
     // Stores `value` and announces it when it differs; true when it did.
     template <typename T>
     bool publish(T& cell, T value, void (CollagePanelModel::*changed)());
@@ -317,6 +399,9 @@ private:
     std::optional<double> viewportPinchBase_;
     QPointer<QWindow> dialogWindow_;
     std::unique_ptr<DialogHandle> saveDialog_;
+    std::unique_ptr<DialogHandle> colorDialog_;
+    std::unique_ptr<DialogHandle> backgroundDialog_;
+    QSizeF canvasColumnSize_;
 
     // Status timers are never cancelled: each clears only its own text. Their handles
     // stay until they have fired (or the model goes, which stops them).

@@ -156,11 +156,13 @@ void CollagePanelModel::setViewport(double zoom, QPointF offset, bool animated) 
     Q_EMIT viewportChanged();
 }
 
-void CollagePanelModel::resetViewport() { setViewport(1, QPointF(), !PanelThemeController::shared().reduceMotion()); }
+bool CollagePanelModel::animates() { return !PanelThemeController::shared().reduceMotion(); }
+
+void CollagePanelModel::resetViewport() { setViewport(1, QPointF(), animates()); }
 
 void CollagePanelModel::adjustViewportZoom(double factor) {
     const double zoom = std::clamp(factor * viewportZoom_, minViewportZoom, maxViewportZoom);
-    setViewport(zoom, viewportOffset_, !PanelThemeController::shared().reduceMotion());
+    setViewport(zoom, viewportOffset_, animates());
 }
 
 void CollagePanelModel::removeImage(int slot) {

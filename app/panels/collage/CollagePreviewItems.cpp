@@ -169,17 +169,70 @@ void CheckerboardBackground::paint(QPainter* painter) {
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setClipPath(circle);
     }
+    paintSquares(*painter, size(), cell_);
+}
+
+void CheckerboardBackground::paintSquares(QPainter& painter, const QSizeF& size, qreal cell) {
     QColor dark = kSystemGray;
     dark.setAlphaF(0.18f);
     QColor light = kSystemGray;
     light.setAlphaF(0.08f);
-    const int columns = static_cast<int>(std::ceil(width() / cell_));
-    const int rows = static_cast<int>(std::ceil(height() / cell_));
+    const int columns = static_cast<int>(std::ceil(size.width() / cell));
+    const int rows = static_cast<int>(std::ceil(size.height() / cell));
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            painter->fillRect(QRectF(column * cell_, row * cell_, cell_, cell_),
-                              (row + column) % 2 == 0 ? dark : light);
+            painter.fillRect(QRectF(column * cell, row * cell, cell, cell), (row + column) % 2 == 0 ? dark : light);
         }
+    }
+}
+
+// MARK: CollageCanvasBackground
+
+CollageCanvasBackground::CollageCanvasBackground(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+}
+
+void CollageCanvasBackground::setBackgroundColor(const QColor& color) {
+    if (store(*this, backgroundColor_, color)) {
+        Q_EMIT changed();
+    }
+}
+
+void CollageCanvasBackground::setBackgroundAlpha(double alpha) {
+    if (store(*this, backgroundAlpha_, alpha)) {
+        Q_EMIT changed();
+    }
+}
+
+void CollageCanvasBackground::setImage(const QImage& image) {
+    if (image.cacheKey() != image_.cacheKey()) {
+        image_ = image;
+        update();
+        Q_EMIT changed();
+    }
+}
+
+void CollageCanvasBackground::setCornerRadius(double radius) {
+    if (store(*this, cornerRadius_, radius)) {
+        Q_EMIT changed();
+    }
+}
+
+void CollageCanvasBackground::paint(QPainter* painter) {
+    const QRectF canvas(0, 0, width(), height());
+    if (canvas.isEmpty()) {
+        return;
+    }
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPainterPath corners;
+    corners.addRoundedRect(canvas, cornerRadius_, cornerRadius_);
+    painter->setClipPath(corners);
+    if (showsCheckerboard()) {
+        CheckerboardBackground::paintSquares(*painter, canvas.size(), checkerboardCell);
+    }
+    painter->fillRect(canvas, backgroundColor_);
+    if (!image_.isNull()) {
+        CollageRenderer::drawPlaced(*painter, image_, canvas, CollageImagePlacement::identity());
     }
 }
 

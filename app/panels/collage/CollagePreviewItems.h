@@ -3,13 +3,16 @@
 #include <vector>
 
 #include <QColor>
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QRectF>
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-// The small drawings of the collage panel's controls.
+class QPainter;
+
+// The small drawings of the collage panel's controls, and the canvas under its slots.
 namespace tavrilune {
 
 // A style in miniature: a square standing for a canvas 160 points wide with four
@@ -84,6 +87,9 @@ public:
     explicit CheckerboardBackground(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
 
+    // Paints the squares over `size` from the top-left corner.
+    static void paintSquares(QPainter& painter, const QSizeF& size, qreal cell);
+
     qreal cell() const { return cell_; }
     void setCell(qreal cell);
     bool round() const { return round_; }
@@ -95,6 +101,47 @@ Q_SIGNALS:
 private:
     qreal cell_ = 8;
     bool round_ = false;
+};
+
+// The canvas of the collage's preview: the style's background colour, over a
+// checkerboard while it is not quite opaque, and the background image covering the
+// canvas as the export places it; all inside the canvas's rounded corners.
+class CollageCanvasBackground : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY changed)
+    // The colour's opacity as the style holds it.
+    Q_PROPERTY(double backgroundAlpha READ backgroundAlpha WRITE setBackgroundAlpha NOTIFY changed)
+    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY changed)
+    Q_PROPERTY(double cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY changed)
+    Q_PROPERTY(bool showsCheckerboard READ showsCheckerboard NOTIFY changed)
+
+public:
+    // Below this opacity a background lets the checkerboard show through.
+    static constexpr double opaqueAlpha = 0.999;
+    static constexpr qreal checkerboardCell = 8;
+
+    explicit CollageCanvasBackground(QQuickItem* parent = nullptr);
+    void paint(QPainter* painter) override;
+
+    QColor backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(const QColor& color);
+    double backgroundAlpha() const { return backgroundAlpha_; }
+    void setBackgroundAlpha(double alpha);
+    QImage image() const { return image_; }
+    void setImage(const QImage& image);
+    double cornerRadius() const { return cornerRadius_; }
+    void setCornerRadius(double radius);
+    bool showsCheckerboard() const { return backgroundAlpha_ < opaqueAlpha; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QColor backgroundColor_ = Qt::transparent;
+    double backgroundAlpha_ = 0;
+    QImage image_;
+    double cornerRadius_ = 0;
 };
 
 } // namespace tavrilune

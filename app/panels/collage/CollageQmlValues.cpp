@@ -29,6 +29,8 @@ QVariantMap styleValue(const CollageStyle& style) {
         {QStringLiteral("borderWidth"), style.borderWidth},
         {QStringLiteral("borderColor"), CollageRenderer::color(style.borderColor)},
         {QStringLiteral("backgroundColor"), CollageRenderer::color(style.backgroundColor)},
+        // Exactly as stored: a colour holds its opacity in 16 bits.
+        {QStringLiteral("backgroundAlpha"), style.backgroundColor.a},
         {QStringLiteral("backgroundImagePath"), QString::fromStdString(style.backgroundImagePath.value_or(""))},
     };
 }

@@ -9,7 +9,8 @@
 namespace tavrilune::CollageQmlValues {
 
 // {slotSpacing, slotCornerRadius, canvasCornerRadius, outerPadding, borderWidth,
-// borderColor, backgroundColor (colours), backgroundImagePath (empty for none)}.
+// borderColor, backgroundColor (colours), backgroundAlpha (the background colour's
+// opacity), backgroundImagePath (empty for none)}.
 QVariantMap styleValue(const CollageStyle& style);
 // The style a map of that form describes; missing entries keep the default's values.
 CollageStyle style(const QVariantMap& value);

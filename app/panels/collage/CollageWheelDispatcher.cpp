@@ -92,7 +92,7 @@ bool CollageWheelDispatcher::dispatch(const QWheelEvent& event) {
         return (a ? a->rank() : CollageWheelCatcher::Rank::slot) < (b ? b->rank() : CollageWheelCatcher::Rank::slot);
     });
     for (const QPointer<CollageWheelCatcher>& catcher : ordered) {
-        if (!catcher || !catcher->isVisible() || catcher->window() != window_.data()) {
+        if (!catcher || !catcher->isVisible() || !catcher->isEnabled() || catcher->window() != window_.data()) {
             continue;
         }
         // Scene to item, so that the scale and translation of its ancestors count.

@@ -1,7 +1,6 @@
 #include <memory>
 #include <vector>
 
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlComponent>
@@ -14,6 +13,7 @@
 #include "app/panels/collage/CollageWheelCatchers.h"
 #include "app/panels/collage/CollageWheelDispatcher.h"
 #include "app/panels/collage/SpaceKeyTracker.h"
+#include "tests/app/panels/collage/CollagePanelTestSupport.h"
 #include "tests/app/panels/design/ControlTestSupport.h"
 
 namespace tavrilune {
@@ -48,15 +48,7 @@ public:
         root_->forceActiveFocus();
     }
 
-    // Gives the window the keyboard, as a click on it would.
-    void activate() {
-        window.requestActivate();
-        QDeadlineTimer deadline(5000);
-        while (QGuiApplication::focusWindow() != &window && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        ASSERT_EQ(QGuiApplication::focusWindow(), &window);
-    }
+    void activate() { testing::activate(window); }
 
     QQuickItem& root() { return *root_; }
     int keys() const { return root_->property("keys").toInt(); }

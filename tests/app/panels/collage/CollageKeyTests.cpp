@@ -41,50 +41,33 @@ struct KeyCase {
 
 // The panel's view in a shown window that has the keyboard, with a focused item behind
 // it that counts the keys the panel leaves alone, and a text field.
-class CollageKeyTest : public testing::CollagePanelFixture, public ::testing::WithParamInterface<KeyCase> {
+class CollageKeyTest : public testing::CollageViewFixture, public ::testing::WithParamInterface<KeyCase> {
 public:
     using CollagePanelFixture::closes;
     using CollagePanelFixture::detached;
     using CollagePanelFixture::dialogs;
     using CollagePanelFixture::finishRender;
     using CollagePanelFixture::folder;
-
-    // The view owns this model.
-    std::string status() const { return panel->statusMessage().value_or(""); }
+    using CollageViewFixture::panel;
+    using CollageViewFixture::status;
 
     CollageKeyTest() {
-        root.reset(CollagePanelContent::make(engine, dependencies(), callbacks()));
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nItem { property int keys: 0; focus: true; Keys.onPressed: keys += 1\n"
                           "TextInput { objectName: 'field'; property int keys: 0; Keys.onPressed: (event) => {"
                           " keys += 1; event.accepted = false } } }",
                           QUrl(QStringLiteral("qrc:/tests/KeySink.qml")));
         sink.reset(qobject_cast<QQuickItem*>(component.create()));
-        if (!root || !sink) {
+        if (!sink) {
             ADD_FAILURE() << "the scene did not load: " << component.errorString().toStdString();
             return;
         }
-        window.resize(1100, 720);
-        root->setParentItem(window.contentItem());
-        root->setSize(QSizeF(1100, 720));
+        showView();
         sink->setParentItem(window.contentItem());
-        window.show();
-        window.requestActivate();
-        QDeadlineTimer deadline(5000);
-        while (QGuiApplication::focusWindow() != &window && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        EXPECT_EQ(QGuiApplication::focusWindow(), &window);
+        activateWindow();
         sink->forceActiveFocus();
-        panel = root->property("panel").value<CollagePanelModel*>();
-        root->setProperty("isPanelVisible", true);
-        settle();
     }
-    ~CollageKeyTest() override {
-        setReduceMotion(false);
-        window.hide();
-        root.reset();
-    }
+    ~CollageKeyTest() override { setReduceMotion(false); }
 
     void setReduceMotion(bool on) {
         desktop.reduceMotionValue = on;
@@ -111,11 +94,7 @@ public:
         panel->setSlotImages(images);
     }
 
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> root;
     std::unique_ptr<QQuickItem> sink;
-    CollagePanelModel* panel = nullptr;
     FakeSystemAccessibility desktop;
 };
 
@@ -167,7 +146,11 @@ const KeyCase kCases[] = {
          EXPECT_EQ(t.closes, 1);
      }},
     {"CtrlZeroResetsTheViewportAnimated",
-     [](auto& t) { t.panel->adjustViewportZoom(2.5); },
+     [](auto& t) {
+         t.panel->adjustViewportZoom(2.5);
+         t.panel->panViewport(QPointF(40, -10));
+         t.panel->endViewportPan();
+     },
      {{Qt::Key_0, kCtrl}},
      0,
      [](auto& t) {
@@ -179,6 +162,8 @@ const KeyCase kCases[] = {
      [](auto& t) {
          t.setReduceMotion(true);
          t.panel->adjustViewportZoom(0.4);
+         t.panel->panViewport(QPointF(-3, 7));
+         t.panel->endViewportPan();
      },
      {{Qt::Key_0, kCtrl}},
      0,

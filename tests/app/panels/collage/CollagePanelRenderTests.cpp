@@ -17,14 +17,15 @@ namespace {
 
 using test::item;
 
-// Six images of the history in six colours, record 1 the newest, in a folder that
+// Nine images of the history in nine colours, record 1 the newest, in a folder that
 // lasts as long as the test program.
 std::vector<ClipboardRecord> colouredHistory() {
     static const testing::TemporaryFolder folder;
     const QColor colours[] = {QColor(230, 80, 70),  QColor(60, 150, 220), QColor(90, 180, 100),
-                              QColor(240, 190, 60), QColor(150, 90, 200), QColor(60, 60, 70)};
+                              QColor(240, 190, 60), QColor(150, 90, 200), QColor(60, 60, 70),
+                              QColor(250, 140, 60), QColor(70, 200, 200), QColor(200, 200, 210)};
     std::vector<ClipboardRecord> records;
-    for (std::uint64_t n = 1; n <= 6; ++n) {
+    for (std::uint64_t n = 1; n <= 9; ++n) {
         const auto path = folder.path() / ("picture-" + std::to_string(n) + ".png");
         records.push_back(testing::imageRecord(n, testing::writePNG(path, colours[n - 1], 60, 40)));
     }
@@ -32,40 +33,18 @@ std::vector<ClipboardRecord> colouredHistory() {
 }
 
 // The whole panel drawn offscreen in each theme, animations ending at once.
-class CollagePanelRenderTest : public testing::CollagePanelFixture, public ::testing::WithParamInterface<AppTheme> {
+class CollagePanelRenderTest : public testing::CollageViewFixture, public ::testing::WithParamInterface<AppTheme> {
 protected:
-    explicit CollagePanelRenderTest(const std::vector<ClipboardRecord>& records = {}) : CollagePanelFixture(records) {}
-
-    void SetUp() override { ImagePreviewCache::installShared(previewCache); }
-    void TearDown() override { ImagePreviewCache::installShared(nullptr); }
+    explicit CollagePanelRenderTest(const std::vector<ClipboardRecord>& records = {}) : CollageViewFixture(records) {}
 
     // The panel in a shown window of `size`; `interact` runs on it before the grab.
     QImage render(QSize size,
                   const std::function<void(CollagePanelModel&, QQuickWindow&, QQuickItem&)>& interact = {}) {
-        QQmlEngine engine;
-        QQuickWindow window;
-        window.resize(size);
-        std::unique_ptr<QQuickItem> root(CollagePanelContent::make(engine, dependencies(), callbacks()));
-        if (!root) {
-            ADD_FAILURE() << "the panel did not load";
-            return {};
-        }
-        root->setParentItem(window.contentItem());
-        root->setSize(size);
-        window.show();
-        auto* panel = root->property("panel").value<CollagePanelModel*>();
-        root->setProperty("isPanelVisible", true);
-        settle();
+        showView(size);
         if (interact) {
             interact(*panel, window, *root);
         }
-        // Previews decode at once and arrive when the executor is drained.
-        previewExecutor->drain();
-        QCoreApplication::processEvents();
-        QImage image = window.grabWindow();
-        window.hide();
-        root.reset();
-        return image;
+        return grab();
     }
 
     void keep(const QImage& image, const char* name) {
@@ -73,9 +52,6 @@ protected:
     }
 
     test::ThemeUnderTest theme{GetParam()};
-    std::shared_ptr<ManualExecutor> previewExecutor = std::make_shared<ManualExecutor>();
-    std::shared_ptr<ImagePreviewCache> previewCache = std::make_shared<ImagePreviewCache>(
-        previewExecutor, &ImageDecoding::decode, [](std::function<void()> job) { job(); });
 };
 
 class CollagePanelWithImagesRenderTest : public CollagePanelRenderTest {
@@ -113,8 +89,25 @@ TEST_P(CollagePanelWithImagesRenderTest, SourceColumnNumbersThePlacedImages) {
     });
     ASSERT_FALSE(image.isNull());
     keep(image, "collage-panel-source");
-    EXPECT_EQ(count, QStringLiteral("6"));
+    EXPECT_EQ(count, QStringLiteral("9"));
     EXPECT_EQ(label, QStringLiteral("3840 × 2160"));
+}
+
+TEST_P(CollagePanelWithImagesRenderTest, FilledCanvasWithASelectionAndADropTarget) {
+    QString counter;
+    const QImage image = render({1100, 720}, [&](CollagePanelModel& panel, QQuickWindow&, QQuickItem& root) {
+        panel.setSelectedTemplateID("1x1-9");
+        panel.applyPreset(QStringLiteral("cards"));
+        panel.autoFill();
+        panel.setSlotPlacements({{0, CollageImagePlacement(1.6, 0.6, -0.4)}});
+        panel.selectSlot(4);
+        panel.setDragTarget(2, true);
+        QCoreApplication::processEvents();
+        counter = item(root, "fillCounter")->property("text").toString();
+    });
+    ASSERT_FALSE(image.isNull());
+    keep(image, "collage-panel-canvas");
+    EXPECT_EQ(counter, QStringLiteral("9/9"));
 }
 
 TAVRILUNE_ALL_THEMES(CollagePanelRenderTest);

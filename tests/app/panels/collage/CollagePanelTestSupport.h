@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,9 +14,17 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/imaging/ImageDecoding.h"
 #include "app/imaging/ImagePreviewCache.h"
+#include "app/panels/collage/CollagePanelContent.h"
 #include "app/panels/collage/CollagePanelModel.h"
 #include "app/platform/fake/FakeColorDialogs.h"
 #include "app/platform/fake/FakeFileDialogs.h"
@@ -40,6 +49,16 @@ inline std::string writePNG(const std::filesystem::path& path, QColor color, int
     image.fill(color);
     EXPECT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
     return path.string();
+}
+
+// Gives `window` the keyboard, as a click on it would.
+inline void activate(QWindow& window) {
+    window.requestActivate();
+    QDeadlineTimer deadline(5000);
+    while (QGuiApplication::focusWindow() != &window && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_EQ(QGuiApplication::focusWindow(), &window);
 }
 
 // The collage panel's model on a real store (SQLite in a temporary folder) and a
@@ -120,6 +139,63 @@ protected:
     std::unique_ptr<ClipboardCoordinator> clipboard;
     std::unique_ptr<CollagePanelModel> model;
     int closes = 0;
+};
+
+// The panel's whole view in a shown offscreen window over the fixture's store. Previews
+// decode at once through a preview cache of the test's and arrive when the test lets
+// them (settleView).
+class CollageViewFixture : public CollagePanelFixture {
+protected:
+    explicit CollageViewFixture(const std::vector<ClipboardRecord>& records = {}) : CollagePanelFixture(records) {
+        ImagePreviewCache::installShared(previewCache);
+    }
+    ~CollageViewFixture() override {
+        window.hide();
+        root.reset();
+        ImagePreviewCache::installShared(nullptr);
+    }
+
+    // Builds the view in a window of `size`, shows it and lets its image list load.
+    CollagePanelModel& showView(QSize size = QSize(1100, 720)) {
+        window.resize(size);
+        root.reset(CollagePanelContent::make(engine, dependencies(), callbacks()));
+        if (!root) {
+            ADD_FAILURE() << "the panel did not load";
+            std::abort();
+        }
+        root->setParentItem(window.contentItem());
+        root->setSize(QSizeF(size));
+        window.show();
+        panel = root->property("panel").value<CollagePanelModel*>();
+        root->setProperty("isPanelVisible", true);
+        settleView();
+        return *panel;
+    }
+
+    void activateWindow() { activate(window); }
+
+    // Lets the store, the previews and the event loop deliver what they have.
+    void settleView() {
+        settle();
+        previewExecutor->drain();
+        QCoreApplication::processEvents();
+    }
+
+    QImage grab() {
+        settleView();
+        return window.grabWindow();
+    }
+
+    std::string status() const { return panel->statusMessage().value_or(""); }
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root;
+    // The view owns it.
+    CollagePanelModel* panel = nullptr;
+    std::shared_ptr<ManualExecutor> previewExecutor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<ImagePreviewCache> previewCache = std::make_shared<ImagePreviewCache>(
+        previewExecutor, &ImageDecoding::decode, [](std::function<void()> job) { job(); });
 };
 
 } // namespace tavrilune::testing
