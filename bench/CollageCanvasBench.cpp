@@ -146,6 +146,12 @@ private:
 void CollageCanvasFrame(benchmark::State& state) {
     ensureApplication();
     Canvas canvas;
+    // The pictures are in their slots and a pan step shows: otherwise there is nothing
+    // to time.
+    if (canvas.frame(0) == canvas.frame(20)) {
+        state.SkipWithError("a pan step changed nothing on the canvas");
+        return;
+    }
     int step = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(canvas.frame(step++));
