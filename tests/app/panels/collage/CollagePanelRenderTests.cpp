@@ -95,9 +95,14 @@ TEST_P(CollagePanelWithImagesRenderTest, SourceColumnNumbersThePlacedImages) {
 
 TEST_P(CollagePanelWithImagesRenderTest, FilledCanvasWithASelectionAndADropTarget) {
     QString counter;
-    const QImage image = render({1100, 720}, [&](CollagePanelModel& panel, QQuickWindow&, QQuickItem& root) {
+    // Tall enough for the whole inspector.
+    const QImage image = render({1100, 1040}, [&](CollagePanelModel& panel, QQuickWindow&, QQuickItem& root) {
         panel.setSelectedTemplateID("1x1-9");
         panel.applyPreset(QStringLiteral("cards"));
+        panel.setStyleLength(QStringLiteral("borderWidth"), 4);
+        CollageStyle style = panel.collageStyle();
+        style.backgroundImagePath = panel.pagedImageRecords().back().imagePath;
+        panel.setCollageStyle(style);
         panel.autoFill();
         panel.setSlotPlacements({{0, CollageImagePlacement(1.6, 0.6, -0.4)}});
         panel.selectSlot(4);
