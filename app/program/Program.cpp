@@ -37,6 +37,7 @@
 #include "app/imaging/FileThumbnailCache.h"
 #include "app/imaging/ImagePreviewCache.h"
 #include "app/imaging/SourceApplicationIconCache.h"
+#include "app/panels/collage/CollagePanelContent.h"
 #include "app/panels/design/PanelThemeController.h"
 #include "app/panels/dropdown/MenuBarDropdownController.h"
 #include "app/panels/framework/ClotheslineHitRegion.h"
@@ -57,6 +58,7 @@
 #include "app/platform/linux/FreedesktopNotifier.h"
 #include "app/platform/linux/LinuxPlatformInfo.h"
 #include "app/platform/linux/PulseAudioCapture.h"
+#include "app/platform/linux/QtColorDialogs.h"
 #include "app/platform/linux/QtFileDialogs.h"
 #include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/QtScheduler.h"
@@ -297,6 +299,16 @@ public:
             dependencies.beep = [] { QApplication::beep(); };
             return SettingsPanelContent::make(engine_, std::move(dependencies));
         };
+        services.panelContents.collage =
+            [this, coordinator, files, scheduler, clock, executor,
+             dialogs = std::make_shared<QtFileDialogs>(downloadsFolder)](const CollagePanelCallbacks& callbacks) {
+                return CollagePanelContent::make(engine_,
+                                                 {*appState_, *coordinator, files, dialogs,
+                                                  std::make_shared<QtColorDialogs>(), scheduler, clock,
+                                                  Calendar::current(), executor, AppState::threadPoolRunner(),
+                                                  CollageImageSource::of(*ImagePreviewCache::shared())},
+                                                 {callbacks.onClose});
+            };
         services.desktop = desktop;
         services.scheduler = scheduler;
         services.clock = clock;

@@ -53,6 +53,7 @@
 #include "tests/x11/FakeFileManager.h"
 #include "tests/x11/PrivateSessionBus.h"
 #include "tests/x11/ScreenGrabTestSupport.h"
+#include "tests/x11/QuickItems.h"
 #include "tests/x11/X11Application.h"
 
 namespace tavrilune::testing {
@@ -65,18 +66,6 @@ public:
     bool reduceMotion() const override { return true; }
     bool reduceTransparency() const override { return false; }
 };
-
-QObject* named(QQuickItem& root, const QString& name) {
-    if (root.objectName() == name) {
-        return &root;
-    }
-    for (QQuickItem* below : root.childItems()) {
-        if (QObject* found = named(*below, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 // The settings window as the program shows it, over a store whose login item is an
 // autostart entry under a private XDG_CONFIG_HOME.
@@ -131,7 +120,7 @@ protected:
 
     QWindow* window() { return controller_->window().qtWindow(); }
     SettingsPanelModel& panel() { return *root_->property("panel").value<SettingsPanelModel*>(); }
-    bool launchSwitchOn() { return named(*root_, "launchAtLoginToggle")->property("checked").toBool(); }
+    bool launchSwitchOn() { return x11::itemNamed(*root_, "launchAtLoginToggle")->property("checked").toBool(); }
 
     static void activate(xcb_window_t window) {
         ASSERT_EQ(QProcess::execute("xdotool", {"windowactivate", "--sync", QString::number(window)}), 0);

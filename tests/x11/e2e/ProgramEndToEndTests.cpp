@@ -866,3 +866,66 @@ TEST_F(HistoryDrawerTest, TheHistoryKeyOpensTheDrawerWhereASearchThenReturnOrADo
 
 } // namespace
 } // namespace tavrilune
+
+namespace tavrilune {
+namespace {
+
+class CollagePanelTest : public ProgramTest {
+protected:
+    // Alt+P as a person presses it; true once the collage window has the keyboard.
+    static bool pressCollageKey() {
+        if (QProcess::execute("xdotool", {"key", "alt+p"}) != 0) {
+            return false;
+        }
+        return processEventsUntil([] {
+            return commandOutput("xdotool", {"getactivewindow", "getwindowname"}) == QStringLiteral("拼图");
+        });
+    }
+
+    // The window's header band as the screen shows it, once two looks agree (the window
+    // fades in when shown).
+    static QImage settledHeader(const QString& window) {
+        QImage last;
+        processEventsUntil([&] {
+            const QImage now =
+                QGuiApplication::primaryScreen()->grabWindow(window.toULongLong(), 0, 0, -1, 52).toImage();
+            const bool settled = !last.isNull() && now == last;
+            last = now;
+            return settled;
+        });
+        return last;
+    }
+
+    std::string storedTemplateID() {
+        const auto rows = query(home.database(),
+                                "SELECT json_extract(CAST(payload AS TEXT), '$.lastCollageTemplateID') FROM settings");
+        return rows.empty() ? "" : rows.front().front().value_or("");
+    }
+};
+
+TEST_F(CollagePanelTest, TheCollageKeyShowsThePanelEscapeHidesItAndItComesBackAsItWas) {
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    ASSERT_TRUE(pressCollageKey()) << "the collage window never took the keyboard";
+    const QString window = visibleWindowNamed("拼图");
+
+    // The canvas ratio picker's last segment, 16:9, lies about 340 points from the left
+    // of the header (title, then five segments 58 apart).
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "--window", window, "340", "26", "click", "1"}), 0);
+    EXPECT_TRUE(processEventsUntil([&] { return storedTemplateID() == "16x9-4"; })) << storedTemplateID();
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "0", "0"}), 0);
+    const QImage header = settledHeader(window);
+    ASSERT_FALSE(header.isNull()) << "the header could not be read from the screen";
+
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+    EXPECT_TRUE(processEventsUntil([] { return visibleWindowNamed("拼图").isEmpty(); })) << "Escape hides the panel";
+
+    ASSERT_TRUE(pressCollageKey());
+    ASSERT_EQ(visibleWindowNamed("拼图"), window) << "the same window shows again";
+    EXPECT_TRUE(settledHeader(window) == header) << "the header shows the same template and size again";
+    EXPECT_EQ(storedTemplateID(), "16x9-4");
+    endWithSignal(*program);
+}
+
+} // namespace
+} // namespace tavrilune
