@@ -228,8 +228,8 @@ protected:
         auto* panel = root->property("panel").value<SettingsPanelModel*>();
         panel->selectSection(SettingsSection::permissions);
         QCoreApplication::processEvents();
-        QObject* group = named(*root, "accessibilityGroup");
-        return named(*qobject_cast<QQuickItem*>(group), "permissionStatus")->property("text").toString();
+        QObject* group = x11::itemNamed(*root, "accessibilityGroup");
+        return x11::itemNamed(*qobject_cast<QQuickItem*>(group), "permissionStatus")->property("text").toString();
     }
 
     SettingsPanelModel& makeModel(SettingsPanelModel::Dependencies made) {
@@ -425,7 +425,7 @@ protected:
 
     // Clicks the middle of a shortcut field through the X server and waits until it records.
     void startRecording(const char* name) {
-        auto* field = qobject_cast<QQuickItem*>(named(*settingsRoot_, QString::fromLatin1(name)));
+        auto* field = qobject_cast<QQuickItem*>(x11::itemNamed(*settingsRoot_, QString::fromLatin1(name)));
         ASSERT_NE(field, nullptr) << name;
         const QPointF middle = field->mapToGlobal(QPointF(field->width() / 2, field->height() / 2));
         xdotool({"mousemove", "--sync", QString::number(qRound(middle.x())), QString::number(qRound(middle.y())),
