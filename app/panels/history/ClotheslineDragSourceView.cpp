@@ -40,9 +40,9 @@ int countClick(const ClotheslineClickPolicy::Press& press) {
     PressMemory& memory = pressMemory();
     const auto& last = memory.lastRawPress;
     const double elapsed = last ? press.time - last->time : -1;
-    const bool continues = last && elapsed >= 0 && elapsed <= systemInterval() &&
-                           std::hypot(press.x - last->x, press.y - last->y) <=
-                               QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    const bool continues =
+        last && elapsed >= 0 && elapsed <= systemInterval() &&
+        std::hypot(press.x - last->x, press.y - last->y) <= QGuiApplication::styleHints()->mouseDoubleClickDistance();
     memory.clickCount = continues ? memory.clickCount + 1 : 1;
     memory.lastRawPress = press;
     return memory.clickCount;

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include <QApplication>
-#include <QWidget>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QQuickWindow>
 #include <QStyleHints>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "app/panels/history/ClotheslineDragSourceView.h"
@@ -55,8 +55,9 @@ protected:
         view->setMenuKey(name);
         QObject::connect(view, &ClotheslineDragSourceView::pressChange, view,
                          [this, name](bool on) { log_.push_back(name + (on ? ":press" : ":release")); });
-        QObject::connect(view, &ClotheslineDragSourceView::select, view,
-                         [this, name](quint32 flags) { log_.push_back(name + ":select " + QString::number(flags, 16)); });
+        QObject::connect(view, &ClotheslineDragSourceView::select, view, [this, name](quint32 flags) {
+            log_.push_back(name + ":select " + QString::number(flags, 16));
+        });
         QObject::connect(view, &ClotheslineDragSourceView::doubleTap, view,
                          [this, name] { log_.push_back(name + ":doubleTap"); });
         return view;
@@ -77,8 +78,8 @@ protected:
     }
 
     int doubleTaps() const {
-        return static_cast<int>(std::count_if(log_.begin(), log_.end(),
-                                              [](const QString& line) { return line.endsWith(":doubleTap"); }));
+        return static_cast<int>(
+            std::count_if(log_.begin(), log_.end(), [](const QString& line) { return line.endsWith(":doubleTap"); }));
     }
 
     static double intervalMilliseconds() { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
@@ -106,10 +107,8 @@ TEST_F(DragSourceSurfaceTest, TwoPressesPairOnlyWithinTheLongerIntervalAndSixPoi
     // is the first row.
     const double late = std::max(intervalMilliseconds(), 500.0);
     const std::vector<Case> cases{
-        {"at once, same place", {50, 50}, 100, 1},
-        {"6 points apart at the limit of the interval", {56, 50}, late, 1},
-        {"6.1 points apart", {56.1, 50}, late, 0},
-        {"just after the interval", {50, 50}, late + 1, 0},
+        {"at once, same place", {50, 50}, 100, 1}, {"6 points apart at the limit of the interval", {56, 50}, late, 1},
+        {"6.1 points apart", {56.1, 50}, late, 0}, {"just after the interval", {50, 50}, late + 1, 0},
         {"on another item", {200, 50}, 100, 0},
     };
     double time = 0;
