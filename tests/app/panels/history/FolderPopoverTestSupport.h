@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -85,6 +87,27 @@ protected:
         popovers.push_back(std::make_unique<FolderGridPopoverModel>(model->folderGrid(), *state, summary));
         popover = popovers.back().get();
         return show("FolderPopoverFrame.qml", {{"popover", QVariant::fromValue(popover)}});
+    }
+
+    // A left click at the middle of `item`, as the window system delivers it.
+    static void click(QQuickItem& item) {
+        QQuickWindow& window = *item.window();
+        const QPointF at = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, at, window.mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&window, &event);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // Keys typed into the window that holds `item`.
+    static void type(QQuickItem& item, int key, const QString& text = {}) {
+        for (const QEvent::Type kind : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(kind, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(item.window(), &event);
+        }
+        QCoreApplication::processEvents();
     }
 
     QImage grab(QQuickItem& item) {
