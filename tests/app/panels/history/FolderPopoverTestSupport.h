@@ -86,6 +86,7 @@ protected:
         // Earlier popovers stay until their windows go.
         popovers.push_back(std::make_unique<FolderGridPopoverModel>(model->folderGrid(), *state, summary));
         popover = popovers.back().get();
+        popover->setCardTime(clock, Calendar("Asia/Shanghai"));
         return show("FolderPopoverFrame.qml", {{"popover", QVariant::fromValue(popover)}});
     }
 
