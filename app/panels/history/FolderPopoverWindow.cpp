@@ -83,6 +83,10 @@ FolderPopoverWindow::~FolderPopoverWindow() {
     delete frame_.data();
 }
 
+FolderGridPopoverModel* FolderPopoverWindow::popoverModel() const { return model_; }
+
+QQuickItem* FolderPopoverWindow::frameItem() const { return frame_; }
+
 void FolderPopoverWindow::presentAt(QQuickItem* card, const QString& arrowEdge) {
     if (card == nullptr || card->window() == nullptr) {
         return;
@@ -99,32 +103,24 @@ void FolderPopoverWindow::withdraw(QQuickItem* card) {
     }
 }
 
+void FolderPopoverWindow::follow(QQuickItem* card) {
+    if (card == nullptr || card != presentingCard_ || !isVisible()) {
+        return;
+    }
+    cardRect_ = QRectF(card->mapToGlobal(QPointF(0, 0)), card->size());
+    place();
+}
+
 void FolderPopoverWindow::present(QWindow* parent, const QRectF& card, FolderPopoverArrowEdge edge) {
     if (!grid_ || !grid_->openFolderID() || !buildContent(edge)) {
         return;
     }
     anchor_ = grid_->anchor();
-    const auto place = [this, parent, card, edge] {
-        if (!frame_) {
-            return;
-        }
-        const QSizeF size(frame_->implicitWidth(), frame_->implicitHeight());
-        const QScreen* screen = QGuiApplication::screenAt(card.center().toPoint());
-        if (screen == nullptr) {
-            screen =
-                parent != nullptr && parent->screen() != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
-        }
-        const QRectF visible = screen != nullptr ? QRectF(screen->availableGeometry()) : QRectF(QPointF(), size);
-        const FolderPopoverPlacement placement = folderPopoverPlacement(card, size, edge, visible);
-        arrowX_ = placement.arrowX;
-        frame_->setSize(size);
-        frame_->setProperty("arrowX", arrowX_);
-        setGeometry(placement.frame.toAlignedRect());
-        applyShape();
-    };
+    cardRect_ = card;
+    edge_ = edge;
     // The box grows or shrinks once the members arrive.
-    connect(frame_.data(), &QQuickItem::implicitWidthChanged, this, place);
-    connect(frame_.data(), &QQuickItem::implicitHeightChanged, this, place);
+    connect(frame_.data(), &QQuickItem::implicitWidthChanged, this, &FolderPopoverWindow::place);
+    connect(frame_.data(), &QQuickItem::implicitHeightChanged, this, &FolderPopoverWindow::place);
     setTransientParent(parent);
     place();
     show();
@@ -138,6 +134,25 @@ void FolderPopoverWindow::present(QWindow* parent, const QRectF& card, FolderPop
             pointerPressed(services_.desktop->pointerLocation(position));
         });
     }
+}
+
+void FolderPopoverWindow::place() {
+    if (!frame_) {
+        return;
+    }
+    const QSizeF size(frame_->implicitWidth(), frame_->implicitHeight());
+    const QScreen* screen = QGuiApplication::screenAt(cardRect_.center().toPoint());
+    if (screen == nullptr) {
+        const QWindow* parent = transientParent();
+        screen = parent != nullptr && parent->screen() != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    }
+    const QRectF visible = screen != nullptr ? QRectF(screen->availableGeometry()) : QRectF(QPointF(), size);
+    const FolderPopoverPlacement placement = folderPopoverPlacement(cardRect_, size, edge_, visible);
+    arrowX_ = placement.arrowX;
+    frame_->setSize(size);
+    frame_->setProperty("arrowX", arrowX_);
+    setGeometry(placement.frame.toAlignedRect());
+    applyShape();
 }
 
 bool FolderPopoverWindow::buildContent(FolderPopoverArrowEdge edge) {

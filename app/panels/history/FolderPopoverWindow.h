@@ -75,9 +75,11 @@ public:
     Q_INVOKABLE void presentAt(QQuickItem* card, const QString& arrowEdge);
     // The host's slot at `card` went: hides the popover if it hangs there.
     Q_INVOKABLE void withdraw(QQuickItem* card);
+    // The card the popover hangs from moved (its list scrolled): the popover follows.
+    Q_INVOKABLE void follow(QQuickItem* card);
 
-    FolderGridPopoverModel* popoverModel() const { return model_; }
-    QQuickItem* frameItem() const { return frame_; }
+    FolderGridPopoverModel* popoverModel() const;
+    QQuickItem* frameItem() const;
     double arrowX() const { return arrowX_; }
 
 private:
@@ -88,6 +90,7 @@ private:
     void pointerPressed(PanelPoint point);
     void resignedKey();
     void applyShape();
+    void place();
 
     QQmlEngine& engine_;
     QPointer<FolderGridState> grid_;
@@ -100,6 +103,8 @@ private:
     std::optional<FolderGridState::Anchor> anchor_;
     std::unique_ptr<PanelWindowSystem::Subscription> outsidePresses_;
     std::optional<double> presentedAt_;
+    QRectF cardRect_;
+    FolderPopoverArrowEdge edge_ = FolderPopoverArrowEdge::top;
     bool isMenuTracking_ = false;
     double arrowX_ = 0;
 };

@@ -83,20 +83,8 @@ Item {
                 enabled: root.canConfirm
                 focusPolicy: Qt.NoFocus
                 text: root.isNew ? "新建" : "保存"
+                symbol: "checkmark"
                 onClicked: root.confirm()
-                contentItem: Item {
-                    implicitWidth: confirmLabel.implicitWidth
-                    implicitHeight: confirmLabel.implicitHeight
-                    SymbolLabel {
-                        id: confirmLabel
-                        anchors.centerIn: parent
-                        text: confirmButton.text
-                        symbol: "checkmark"
-                        pointSize: 13
-                        font: confirmButton.font
-                        color: Theme.accentForeground
-                    }
-                }
             }
 
             PanelToolbarIconButton {

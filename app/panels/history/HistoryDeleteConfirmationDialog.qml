@@ -16,12 +16,9 @@ Item {
     readonly property real columnSpacing: 12
     readonly property real buttonWidth: 64
     readonly property bool pixelChrome: Theme.buttonChrome === "pixel"
-    // Changes animate with the theme's short motion; none under reduce motion.
-    readonly property int changeDuration: Theme.reduceMotion ? 0
-                                        : Theme.motion === "stepped" ? 60
-                                        : Theme.motion === "fluid" ? 120 : 100
-    readonly property int changeEasing: Theme.motion === "stepped" || Theme.motion === "brutal" ? Easing.Linear
-                                                                                                 : Easing.OutQuad
+    // Changes animate with the theme's short panel motion; none under reduce motion.
+    readonly property int changeDuration: Theme.panelShortDuration
+    readonly property int changeEasing: Theme.panelShortEasing
 
     width: 292
     implicitWidth: 292

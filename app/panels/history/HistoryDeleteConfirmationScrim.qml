@@ -17,8 +17,8 @@ Item {
     Component.onCompleted: hasAppeared = true
 
     Behavior on opacity {
-        enabled: !Theme.reduceMotion
-        NumberAnimation { duration: Theme.hoverDuration; easing.type: Easing.OutQuad }
+        enabled: Theme.panelShortDuration > 0
+        NumberAnimation { duration: Theme.panelShortDuration; easing.type: Theme.panelShortEasing }
     }
 
     Rectangle {

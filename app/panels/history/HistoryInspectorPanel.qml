@@ -167,20 +167,8 @@ Item {
                     focusPolicy: Qt.NoFocus
                     text: inspector.isTodoMode ? "创建待办" : "生成二维码"
                     enabled: inspector.isTodoMode ? inspector.canCreateTodo : inspector.canGenerateQRCode
+                    symbol: inspector.isTodoMode ? "checkmark" : "qrcode"
                     onClicked: inspector.isTodoMode ? inspector.createTodo() : inspector.generateQRCode()
-                    contentItem: Item {
-                        implicitWidth: createLabel.implicitWidth
-                        implicitHeight: createLabel.implicitHeight
-                        SymbolLabel {
-                            id: createLabel
-                            anchors.centerIn: parent
-                            text: createButton.text
-                            symbol: inspector.isTodoMode ? "checkmark" : "qrcode"
-                            pointSize: 13
-                            font: createButton.font
-                            color: Theme.accentForeground
-                        }
-                    }
                 }
 
                 PanelToolbarIconButton {

@@ -151,7 +151,8 @@ TEST_F(InspectorTest, CreatingATodoStoresItAndTellsWhereToSeeIt) {
     EXPECT_EQ(state->todos()[0].title, "text 1");
     ASSERT_TRUE(model->feedback());
     EXPECT_EQ(model->feedback()->feedbackCase, HistoryFeedback::Case::todoCreated);
-    EXPECT_EQ(model->feedbackMessage(), "待办已创建");
+    EXPECT_EQ(model->banner()->message(), "待办已创建");
+    EXPECT_EQ(model->banner()->actionTitle(), "查看待办");
 }
 
 } // namespace
