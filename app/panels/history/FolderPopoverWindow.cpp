@@ -208,16 +208,9 @@ void FolderPopoverWindow::dismiss() {
     if (!isVisible()) {
         return;
     }
-    const bool hadKeyboard = isActive();
+    // The window manager gives the keyboard back to the panel it was opened from; asking
+    // for it here would race with a paste that activates the target window next.
     hide();
-    // Keys go back to the panel the popover was opened from, unless the user moved on
-    // to another window.
-    QWindow* parent = transientParent();
-    if (hadKeyboard && parent != nullptr && parent->isVisible()) {
-        if (!services_.windowSystem || !services_.windowSystem->activate(parent->winId())) {
-            parent->requestActivate();
-        }
-    }
 }
 
 void FolderPopoverWindow::followGrid() {
