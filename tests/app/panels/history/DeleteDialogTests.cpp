@@ -152,5 +152,27 @@ TEST_F(DeleteDialogTest, ArrowsMoveTheFocusAndReturnDeletesThroughTheKeyMap) {
     EXPECT_TRUE(state->records().empty());
 }
 
+TEST(DeleteDialogModelTest, AFailedCountIsUnknownAndDeletingStaysPossible) {
+    std::optional<HistoryDeleteConfirmation> state =
+        HistoryDeleteConfirmation(HistoryDeleteConfirmation::Scope::kind(HistoryQuery::Kind::image), "图片");
+    std::vector<HistoryDeletion> counted;
+    std::vector<HistoryDeletion> confirmed;
+    HistoryDeleteDialogModel dialog;
+    dialog.configure({[&] { return state; }, [&](HistoryDeleteConfirmation next) { state = std::move(next); },
+                      [&](HistoryDeletion deletion, std::function<void(std::optional<std::int64_t>)> answer) {
+                          counted.push_back(deletion);
+                          answer(std::nullopt);
+                      },
+                      [&] { state.reset(); }, [&](HistoryDeletion deletion) { confirmed.push_back(deletion); }});
+    EXPECT_EQ(counted.size(), 1u);
+    EXPECT_EQ(dialog.detail(), "正在统计记录数量…");
+    EXPECT_TRUE(dialog.canConfirm());
+    dialog.refresh();
+    EXPECT_EQ(counted.size(), 1u) << "one count per distinct deletion";
+    dialog.confirm();
+    ASSERT_EQ(confirmed.size(), 1u);
+    EXPECT_EQ(confirmed[0], state->deletion());
+}
+
 } // namespace
 } // namespace tavrilune
