@@ -262,7 +262,7 @@ public:
                 {*appState_, scheduler, files, *clipboard, dialogs, reveal, Calendar::current()},
                 {callbacks.onTogglePinned, callbacks.onClose, callbacks.onAutoHideSuspensionChange});
         };
-        services.panelContents.historyCards = [this, clock, scheduler, files, recordPinning,
+        services.panelContents.historyCards = [this, clock, scheduler, files, recordPinning, desktop, panelWindows,
                                                clipboard = services.clipboardCoordinator,
                                                urls = std::make_shared<DesktopUrlOpener>()](
                                                   const HistoryPanelCallbacks& callbacks) {
@@ -270,7 +270,8 @@ public:
                 *appState_,
                 {scheduler, clock, Calendar::current(), *clipboard, files, urls},
                 [recordPinning](const ClipboardRecord& record) { return recordPinning->pin(record); },
-                {}};
+                {},
+                {panelWindows, desktop, clock}};
             return HistoryPanelContent::make(engine_, std::move(dependencies), callbacks);
         };
         services.log = [](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {

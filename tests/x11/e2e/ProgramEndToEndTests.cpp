@@ -864,6 +864,44 @@ TEST_F(HistoryDrawerTest, TheHistoryKeyOpensTheDrawerWhereASearchThenReturnOrADo
     endWithSignal(*program);
 }
 
+TEST_F(HistoryDrawerTest, AFolderMadeInTheDrawerOpensAsAPopoverWhoseReturnPastesItsRecord) {
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    copy("folder member one");
+    owners.clear();
+
+    std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
+    const QString fieldProcess = QString::number(field->processId());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
+    openDrawer();
+
+    // Ctrl+G files the selected record into a new folder: the editor opens with the
+    // name field holding the keyboard, and Return saves it.
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+g"}), 0);
+    processEventsUntil([] { return false; }, 500);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return !query(home.database(), "SELECT id FROM clipboard_groups").empty(); }))
+        << "no folder was made";
+
+    // The favourites list the folder first; Return on it opens its popover, which takes
+    // the keyboard, and Return there pastes the folder's record.
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Tab"}), 0);
+    processEventsUntil([] { return false; }, 500);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Left", "Return"}), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return !visibleWindowNamed("收藏夹").isEmpty(); })) << "no folder popover";
+    ASSERT_TRUE(processEventsUntil([&] {
+        return commandOutput("xdotool", {"getactivewindow"}) == visibleWindowNamed("收藏夹");
+    })) << "the popover does not hold the keyboard";
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+    EXPECT_TRUE(field->waitForLine("text:folder member one"))
+        << "the field shows \"" << field->lines().join('\n').toStdString() << "\"; the program logged:\n"
+        << pasteLines(home.logLines());
+    EXPECT_TRUE(processEventsUntil([&] { return visibleWindowNamed("收藏夹").isEmpty(); }));
+
+    endWithSignal(*program);
+}
+
 } // namespace
 } // namespace tavrilune
 
