@@ -5,6 +5,8 @@
 #include <limits>
 #include <string_view>
 
+#include "core/support/Text.h"
+
 namespace tavrilune {
 
 PropertyListError::PropertyListError(Case errorCase, const std::string& reason)
@@ -169,6 +171,57 @@ private:
     std::vector<Pending> stack_;
 };
 
+// The reader keeps an ASCII string's bytes as the file has them, but the writer takes
+// every string for UTF-8 text: a byte above 0x7F in an ASCII string, or any other string
+// that is not UTF-8, would be written back as something else.
+bool holdsOnlyText(plist_t root) {
+    std::vector<plist_t> pending{root};
+    while (!pending.empty()) {
+        plist_t node = pending.back();
+        pending.pop_back();
+        switch (plist_get_node_type(node)) {
+        case PLIST_STRING: {
+            std::uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node, &length);
+            if (text != nullptr && !Text::isValidUtf8(std::string_view(text, length))) {
+                return false;
+            }
+            break;
+        }
+        case PLIST_ARRAY:
+            for (std::uint32_t i = 0, count = plist_array_get_size(node); i < count; ++i) {
+                pending.push_back(plist_array_get_item(node, i));
+            }
+            break;
+        case PLIST_DICT: {
+            plist_dict_iter iterator = nullptr;
+            plist_dict_new_iter(node, &iterator);
+            for (;;) {
+                char* key = nullptr;
+                plist_t value = nullptr;
+                plist_dict_next_item(node, iterator, &key, &value);
+                if (value == nullptr) {
+                    std::free(key);
+                    break;
+                }
+                const bool keyIsText = key != nullptr && Text::isValidUtf8(key);
+                std::free(key);
+                if (!keyIsText) {
+                    std::free(iterator);
+                    return false;
+                }
+                pending.push_back(value);
+            }
+            std::free(iterator);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> write(plist_t root) {
@@ -194,7 +247,11 @@ PropertyListNode read(std::span<const std::uint8_t> bytes, const ReadingBounds& 
     if (root == nullptr) {
         throw PropertyListError(PropertyListError::Case::decoding, "unreadable binary property list");
     }
-    return PropertyListNode(root);
+    PropertyListNode tree(root);
+    if (!holdsOnlyText(tree.get())) {
+        throw PropertyListError(PropertyListError::Case::decoding, "a string is not text");
+    }
+    return tree;
 }
 
 bool isWithinBounds(std::span<const std::uint8_t> bytes, const ReadingBounds& bounds) {
