@@ -171,9 +171,9 @@ private:
     std::vector<Pending> stack_;
 };
 
-// The reader keeps an ASCII string's bytes as the file has them, but the writer takes
-// every string for UTF-8 text: a byte above 0x7F in an ASCII string, or any other string
-// that is not UTF-8, would be written back as something else.
+// The reader keeps an ASCII string's bytes as the file has them and turns a UTF-16
+// U+0000 into a zero byte, but the writer takes every string for UTF-8 text ending at its
+// first zero byte: such a string would be written back as something else.
 bool holdsOnlyText(plist_t root) {
     std::vector<plist_t> pending{root};
     while (!pending.empty()) {
@@ -183,7 +183,8 @@ bool holdsOnlyText(plist_t root) {
         case PLIST_STRING: {
             std::uint64_t length = 0;
             const char* text = plist_get_string_ptr(node, &length);
-            if (text != nullptr && !Text::isValidUtf8(std::string_view(text, length))) {
+            const std::string_view view(text == nullptr ? "" : text, text == nullptr ? 0 : length);
+            if (view.find('\0') != std::string_view::npos || !Text::isValidUtf8(view)) {
                 return false;
             }
             break;

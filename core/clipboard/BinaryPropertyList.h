@@ -47,7 +47,7 @@ struct ReadingBounds {
 std::vector<std::uint8_t> write(plist_t root);
 
 // Reads the binary form; damaged, hostile or out-of-bounds input, and strings or keys
-// that are not UTF-8, throw PropertyListError (decoding).
+// that are not UTF-8 text without zero bytes, throw PropertyListError (decoding).
 PropertyListNode read(std::span<const std::uint8_t> bytes, const ReadingBounds& bounds = {});
 
 // True when the bytes are laid out as a binary property list (header, trailer, offset

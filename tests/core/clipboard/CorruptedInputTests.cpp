@@ -120,6 +120,7 @@ TEST(CorruptedInput, PropertyListsThatWouldExpandWithoutBoundAreRefused) {
 // not be stored again as it was.
 TEST(CorruptedInput, PropertyListStringsThatAreNotTextAreRefused) {
     EXPECT_THROW(BinaryPropertyList::read(binaryPropertyList({{0x52, 'a', 0x90}})), PropertyListError);
+    EXPECT_THROW(BinaryPropertyList::read(binaryPropertyList({{0x61, 0x00, 0x00}})), PropertyListError) << "U+0000";
     EXPECT_NO_THROW(BinaryPropertyList::read(binaryPropertyList({{0x52, 'a', 'b'}})));
     EXPECT_NO_THROW(BinaryPropertyList::read(binaryPropertyList({{0x61, 0x4E, 0x2D}})));
 }
