@@ -46,13 +46,14 @@ struct ReadingBounds {
 // The binary form ("bplist00") of the tree. The same tree always gives the same bytes.
 std::vector<std::uint8_t> write(plist_t root);
 
-// Reads the binary form; damaged, hostile or out-of-bounds input, and strings or keys
-// that are not UTF-8 text without zero bytes, throw PropertyListError (decoding).
+// Reads the binary form; damaged, hostile or out-of-bounds input throws
+// PropertyListError (decoding).
 PropertyListNode read(std::span<const std::uint8_t> bytes, const ReadingBounds& bounds = {});
 
 // True when the bytes are laid out as a binary property list (header, trailer, offset
 // table) whose objects, expanded into a tree from the top object, stay within the
-// bounds. Checks structure only; object contents are the reader's to judge.
+// bounds, whose strings are text without zero bytes and whose dictionary keys are
+// strings. Other object contents are the reader's to judge.
 bool isWithinBounds(std::span<const std::uint8_t> bytes, const ReadingBounds& bounds);
 
 } // namespace BinaryPropertyList
