@@ -217,8 +217,9 @@ TEST(PasteboardSnapshotCaptureErrors, MissingBytesFailUnlessTheTypeIsACommodity)
               ClipboardPasteboardSnapshotError::unreadableNativeData());
 }
 
-TEST(PasteboardSnapshotCaptureOwners, ATypeListedTwiceIsKeptOnceSoTheSnapshotRestores) {
-    FakePasteboard board = boardOf({Item{{{"com.example.a", bytes("first")}, {"com.example.a", bytes("second")}}}});
+TEST(PasteboardSnapshotCaptureOwners, ATypeListedTwiceIsKeptOnceAndANamelessOneNotSoTheSnapshotRestores) {
+    FakePasteboard board = boardOf(
+        {Item{{{"com.example.a", bytes("first")}, {"", bytes("nameless")}, {"com.example.a", bytes("second")}}}});
     const PasteboardBytes file = Snapshot::capture(board, std::nullopt, std::nullopt, 100);
     EXPECT_EQ(Snapshot::decoded(file), (Snapshot{{{{"com.example.a", bytes("first"), {}}}}}));
     EXPECT_EQ(Snapshot::restoredItems(file, std::nullopt).size(), 1u);
