@@ -38,7 +38,7 @@ bench: build-release
 	scripts/x11-session scripts/run-benchmarks build/release/bench
 
 # Every fuzz target (or those named in FUZZ_TARGETS) under libFuzzer for FUZZ_SECONDS each,
-# keeping the inputs that reach new code in fuzz/corpus/<target>/.
+# keeping the fewest inputs that reach new code in fuzz/corpus/<target>/.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 fuzz: deps

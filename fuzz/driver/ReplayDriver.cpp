@@ -209,8 +209,7 @@ private:
 
     Bytes interestingInteger() {
         static constexpr std::array<std::uint64_t, 12> values = {
-            0, 1, 0x7F, 0x80, 0xFF, 0x7FFF, 0x8000, 0xFFFF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF,
-            0xFFFFFFFFFFFFFFFF};
+            0, 1, 0x7F, 0x80, 0xFF, 0x7FFF, 0x8000, 0xFFFF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF};
         const std::uint64_t value = values[below(values.size())];
         const std::size_t width = std::size_t{1} << below(4);
         const bool bigEndian = below(2) == 0;
@@ -223,8 +222,8 @@ private:
 
     Bytes interestingText() {
         static constexpr std::array<std::string_view, 16> texts = {
-            "-1",  "0",   "1e308", "-0.0", "4294967296", "9223372036854775808", "NaN", "\"",
-            "{\"", "[[[", "}",     "]",    "\\u0000",    "%",                   "\r\n", "\xE4\xB8\xAD"};
+            "-1", "0", "1e308",   "-0.0", "4294967296", "9223372036854775808", "NaN", "\"", "{\"", "[[[",
+            "}",  "]", "\\u0000", "%",    "\r\n",       "\xE4\xB8\xAD"};
         const std::string_view text = texts[below(texts.size())];
         return Bytes(text.begin(), text.end());
     }
@@ -274,8 +273,7 @@ private:
             // Splice: this input's head with another's tail.
             const Bytes& other = corpus[below(corpus.size())];
             data.resize(below(data.size() + 1));
-            data.insert(data.end(), other.begin() + static_cast<std::ptrdiff_t>(below(other.size() + 1)),
-                        other.end());
+            data.insert(data.end(), other.begin() + static_cast<std::ptrdiff_t>(below(other.size() + 1)), other.end());
             return;
         }
         }
@@ -290,8 +288,7 @@ private:
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: %s [--runs=N] [--seed=S] [--max-len=BYTES] [--crash-dir=DIR] CORPUS-OR-FILE...\n",
+        std::fprintf(stderr, "usage: %s [--runs=N] [--seed=S] [--max-len=BYTES] [--crash-dir=DIR] CORPUS-OR-FILE...\n",
                      argv[0]);
         return 2;
     }

@@ -19,9 +19,9 @@ namespace tavrilune::fuzz {
 class StartupFolder {
 public:
     StartupFolder()
-        : coordinator_(path() / "database.json", std::nullopt,
-                       {[this] { return path(); }, fileSystem_, clock_, uuids_, executor_,
-                        std::chrono::milliseconds(0)}) {}
+        : coordinator_(
+              path() / "database.json", std::nullopt,
+              {[this] { return path(); }, fileSystem_, clock_, uuids_, executor_, std::chrono::milliseconds(0)}) {}
 
     const std::filesystem::path& path() const { return folder_.path(); }
     std::filesystem::path file(std::string_view name) const { return path() / name; }

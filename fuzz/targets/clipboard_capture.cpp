@@ -29,10 +29,20 @@ using tavrilune::fuzz::require;
 namespace {
 
 // Types the rules treat specially, and room for any other name.
-constexpr std::array<std::string_view, 14> kTypes = {
-    "public.png", "image/png",  "image/jpeg", "image/tiff", "UTF8_STRING", "text/plain", "text/uri-list",
-    "text/html",  "image/bmp",  "PIXMAP",     "com.adobe.pdf", "x-kde-passwordManagerHint",
-    "application/x-private", "TARGETS"};
+constexpr std::array<std::string_view, 14> kTypes = {"public.png",
+                                                     "image/png",
+                                                     "image/jpeg",
+                                                     "image/tiff",
+                                                     "UTF8_STRING",
+                                                     "text/plain",
+                                                     "text/uri-list",
+                                                     "text/html",
+                                                     "image/bmp",
+                                                     "PIXMAP",
+                                                     "com.adobe.pdf",
+                                                     "x-kde-passwordManagerHint",
+                                                     "application/x-private",
+                                                     "TARGETS"};
 
 std::string typeName(FuzzInput& input) {
     const std::uint8_t choice = input.byte();
@@ -80,8 +90,10 @@ void captureText(const std::string& text, const ClipboardHistoryLimits& limits) 
             "a text record keeps to the text budget");
     require(Text::graphemeCount(record->preview) <= ClipboardRecordFactory::previewCharacterCount,
             "a preview keeps to its length");
-    require(record->urlString == URLDetector::firstURLString(*record->text), "a record is a link when its text has one");
-    require(record->kind == (record->urlString ? ClipboardKind::link : ClipboardKind::text), "the kind follows the link");
+    require(record->urlString == URLDetector::firstURLString(*record->text),
+            "a record is a link when its text has one");
+    require(record->kind == (record->urlString ? ClipboardKind::link : ClipboardKind::text),
+            "the kind follows the link");
 }
 
 void captureImage(FakePasteboard& pasteboard, const ClipboardHistoryLimits& limits) {
@@ -104,8 +116,8 @@ void captureImage(FakePasteboard& pasteboard, const ClipboardHistoryLimits& limi
             require(!ClipboardPasteboardSnapshot::restoredItems(*snapshot, data).empty(),
                     "a snapshot taken restores its items");
         }
-        const auto record = makeRecord(ClipboardPayload::image(*data, std::string(candidate.fileExtension), snapshot),
-                                       limits);
+        const auto record =
+            makeRecord(ClipboardPayload::image(*data, std::string(candidate.fileExtension), snapshot), limits);
         if (record) {
             require(record->kind == ClipboardKind::image && record->contentHash.ends_with(candidate.fileExtension),
                     "an image record names its format in its hash");

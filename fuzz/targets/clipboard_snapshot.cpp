@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "core/clipboard/ClipboardPasteboardSnapshot.h"
 #include "core/clipboard/BinaryPropertyList.h"
+#include "core/clipboard/ClipboardPasteboardSnapshot.h"
 #include "core/clipboard/fake/FakePasteboard.h"
 #include "fuzz/support/FuzzInput.h"
 

@@ -27,10 +27,11 @@ namespace {
 
 void layOut(const CollageStyle& style) {
     for (const CollageTemplate& collageTemplate : CollageTemplateCatalog::all()) {
-        const CollageExportSize::PixelSize canvas = CollageExportSize::pixelSize(collageTemplate.aspect, CollageExportScale::x2);
-        const auto slots = CollageStyleLayout::layoutSlots(collageTemplate, static_cast<double>(canvas.width),
-                                                           static_cast<double>(canvas.height), style,
-                                                           CollageExportScale::x2);
+        const CollageExportSize::PixelSize canvas =
+            CollageExportSize::pixelSize(collageTemplate.aspect, CollageExportScale::x2);
+        const auto slots =
+            CollageStyleLayout::layoutSlots(collageTemplate, static_cast<double>(canvas.width),
+                                            static_cast<double>(canvas.height), style, CollageExportScale::x2);
         for (const CollageLaidOutSlot& slot : slots) {
             require(std::isfinite(slot.x) && std::isfinite(slot.y) && slot.width >= 0 && slot.height >= 0 &&
                         std::isfinite(slot.width) && std::isfinite(slot.height),

@@ -73,12 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             show(*hotKey);
         }
         break;
-    case 1:
-        checkItemKeys(text, HotKey::normalizedHistoryItemHotKeys);
-        break;
-    case 2:
-        checkItemKeys(text, HotKey::normalizedFavoriteItemHotKeys);
-        break;
+    case 1: checkItemKeys(text, HotKey::normalizedHistoryItemHotKeys); break;
+    case 2: checkItemKeys(text, HotKey::normalizedFavoriteItemHotKeys); break;
     default:
         if (const auto binding = checkJsonForm<QuickActionBinding>(text)) {
             binding->title();

@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> gray(std::size_t{width} * height, 0x80);
     const auto png = PNGEncoder::encodeGray(gray, width, height);
     require(png.has_value(), "the encoder writes a small picture");
-    require(HeaderImageInfoReader::pixelSize(std::string_view(reinterpret_cast<const char*>(png->data()), png->size())) ==
-                ImagePixelSize{width, height},
+    require(HeaderImageInfoReader::pixelSize(std::string_view(reinterpret_cast<const char*>(png->data()),
+                                                              png->size())) == ImagePixelSize{width, height},
             "an encoded PNG is read at the size it was written");
     return 0;
 }

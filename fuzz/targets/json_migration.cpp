@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      std::ssize(document->qrCodes)),
             "the database holds exactly what the document held");
     for (const char* name : {"database.json", "database.json.bak"}) {
-        require(!files.contains(name) || isReadOnly(folder.file(name)), "after a migration the JSON is a read-only archive");
+        require(!files.contains(name) || isReadOnly(folder.file(name)),
+                "after a migration the JSON is a read-only archive");
     }
     return 0;
 }

@@ -14,25 +14,13 @@ using namespace tavrilune;
 using tavrilune::fuzz::FuzzInput;
 using tavrilune::fuzz::require;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzInput input(data, size);
-    const auto first = static_cast<std::int64_t>(input.integer());
-    const auto second = static_cast<std::int64_t>(input.integer());
-    const SettingsNumberRange range{std::min(first, second), std::max(first, second)};
-    const std::int64_t value = std::clamp(static_cast<std::int64_t>(input.integer()), range.lowerBound,
-                                          range.upperBound);
-    const auto step = static_cast<std::int64_t>(input.integer());
-    const std::string separator = input.text();
-    const std::string text = input.restText();
-    const auto inRange = [&](std::int64_t number) {
-        return range.lowerBound <= number && number <= range.upperBound;
-    };
+namespace {
 
-    require(inRange(SettingsNumericEntry::committedValue(text, value, range)), "a committed draft is in range");
-    for (const StepDirection direction : {StepDirection::decrement, StepDirection::increment}) {
-        require(inRange(SettingsNumericEntry::stepped(value, step, direction, range)), "a step stays in range");
-    }
+bool contains(SettingsNumberRange range, std::int64_t number) {
+    return range.lowerBound <= number && number <= range.upperBound;
+}
 
+void budgetEntry(const std::string& text, SettingsNumberRange range, const std::string& separator) {
     const std::optional<std::int64_t> parsed = SettingsBudgetEntry::parsed(text, range, separator);
     const std::string normalized = SettingsBudgetEntry::normalizedText(text, range, separator);
     SettingsBudgetEntry::hint(range);
@@ -40,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(normalized == text, "an invalid budget text stays as typed");
         require(SettingsBudgetEntry::appearingText(text, range, separator) == std::to_string(range.lowerBound),
                 "an invalid budget text gives way to the lower bound");
-        return 0;
+        return;
     }
-    require(inRange(*parsed), "a parsed budget is in range");
+    require(contains(range, *parsed), "a parsed budget is in range");
     require(normalized == std::to_string(*parsed), "a valid budget text normalises to its plain digits");
     for (const StepDirection direction : {StepDirection::decrement, StepDirection::increment}) {
         const std::optional<std::string> stepped = SettingsBudgetEntry::steppedText(text, direction, range, separator);
@@ -52,5 +40,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(SettingsBudgetEntry::parsed(*stepped, range, "").has_value(), "a step gives plain digits in range");
         }
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzInput input(data, size);
+    const auto first = static_cast<std::int64_t>(input.integer());
+    const auto second = static_cast<std::int64_t>(input.integer());
+    const SettingsNumberRange range{std::min(first, second), std::max(first, second)};
+    const std::int64_t value =
+        std::clamp(static_cast<std::int64_t>(input.integer()), range.lowerBound, range.upperBound);
+    const auto step = static_cast<std::int64_t>(input.integer());
+    const std::string separator = input.text();
+    const std::string text = input.restText();
+    require(contains(range, SettingsNumericEntry::committedValue(text, value, range)), "a committed draft is in range");
+    for (const StepDirection direction : {StepDirection::decrement, StepDirection::increment}) {
+        require(contains(range, SettingsNumericEntry::stepped(value, step, direction, range)), "a step stays in range");
+    }
+
+    // Budgets are counts: their ranges never reach below 0.
+    const SettingsNumberRange budgetRange{std::max<std::int64_t>(0, range.lowerBound),
+                                          std::max<std::int64_t>(0, range.upperBound)};
+    budgetEntry(text, budgetRange, separator);
     return 0;
 }

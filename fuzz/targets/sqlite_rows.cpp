@@ -81,7 +81,8 @@ void insertRows(SQLiteDatabaseStore& store, FuzzInput& input) {
             placeholders += column == 0 ? "?" : ", ?";
         }
         try {
-            store.execute(std::string("INSERT OR REPLACE INTO ") + table.name + " VALUES (" + placeholders + ")", cells);
+            store.execute(std::string("INSERT OR REPLACE INTO ") + table.name + " VALUES (" + placeholders + ")",
+                          cells);
         } catch (const SQLiteDatabaseError&) {
             // A constraint refused the row; the others still go in.
         }
@@ -106,8 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::filesystem::remove(shared.database.string() + suffix, ignored);
     }
     shared.files.copyFile(shared.sound, shared.database, 0600);
-    SQLiteDatabaseStore store(shared.database, shared.images, shared.qrCodes, shared.files, shared.clock,
-                              shared.uuids);
+    SQLiteDatabaseStore store(shared.database, shared.images, shared.qrCodes, shared.files, shared.clock, shared.uuids);
     store.open();
     FuzzInput input(data, size);
     HistoryQuery query;

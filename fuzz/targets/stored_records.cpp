@@ -39,9 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(PersistentQRCodeRecord(domain).domainRecord() == domain, "a QR code's value survives storing");
         }
         break;
-    default:
-        checkJsonForm<QRCodeRecord>(text);
-        break;
+    default: checkJsonForm<QRCodeRecord>(text); break;
     }
     return 0;
 }

@@ -50,9 +50,7 @@ Replay replay(const std::vector<std::string>& arguments, const fs::path& errorFi
             std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>())};
 }
 
-void write(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 class ReplayDriverTests : public ::testing::Test {
 protected:
