@@ -174,8 +174,7 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
     snapshotRestoreID_ = QUuid::createUuid();
     setStatusMessage(std::nullopt);
     setLongImageSession(false);
-    scrollStripCount_ = 0;
-    scrollEstimatedHeight_ = 0;
+    setScrollProgress(0, 0);
     scrollStatusHint_.reset();
     clearPreScrollSnapshot();
 
@@ -245,15 +244,14 @@ void ScreenshotCaptureController::tearDownSession() {
     }
     chrome_.recordCountdownHosting.reset();
     chrome_.recordHUDHostingView.reset();
-    recordCountdownValue_.reset();
+    setRecordCountdownValue(std::nullopt);
     if (scrollingSession_) {
         scrollingSession_->cancel();
     }
     scrollingSession_.reset();
     clearPreScrollSnapshot();
     setLongImageSession(false);
-    scrollStripCount_ = 0;
-    scrollEstimatedHeight_ = 0;
+    setScrollProgress(0, 0);
     scrollStatusHint_.reset();
     scrollComposePreviewImage_.reset();
     hideScrollPreviewPanel();

@@ -138,6 +138,9 @@ class ScreenshotCaptureController final : public QObject, public ScreenshotCaptu
     // Written by the overlay, desktop points; presses and hovers inside are the toolbar's.
     Q_PROPERTY(QRectF annotationToolbarFrame READ annotationToolbarFrameValue WRITE setAnnotationToolbarFrame NOTIFY
                    annotationToolbarFrameChanged)
+    // The status lines of the recording and the scrolling-capture HUDs.
+    Q_PROPERTY(QString recordHudStatus READ recordHudStatusText NOTIFY recordHudStatusChanged)
+    Q_PROPERTY(QString scrollHudStatus READ scrollHudStatusText NOTIFY scrollHudStatusChanged)
 
 public:
     using LogSink = std::function<void(DiagnosticLogLevel, std::string_view message)>;
@@ -278,6 +281,21 @@ public:
     void scheduleElectronWakeRetryIfNeeded();
 
     // The chrome of scrolling capture and recording.
+    // The X window ids of the HUD, frame and countdown panels, in that order; a panel
+    // that is absent or has no window yet is left out.
+    std::vector<std::uint32_t> recordChromeWindowIDs() const;
+    // Where the record settings panel of `width` × `height` goes beside the selection, in
+    // desktop points, kept 12 points inside the visible frame of the screen `screenFrame`
+    // (the first screen of that frame, else the first meeting it, else the main screen).
+    static ScreenshotRect recordSettingsPanelFrame(const ScreenshotRect& selection, double width, double height,
+                                                   const ScreenshotRect& screenFrame,
+                                                   const std::vector<PanelScreen>& screens,
+                                                   const std::optional<PanelScreen>& mainScreen);
+    // Whether a chrome window at `frame` would show inside a recording of `selection`:
+    // it meets the selection grown by 3 points on every side.
+    static bool chromeMeetsSelection(const ScreenshotRect& frame, const ScreenshotRect& selection);
+    std::string recordHudStatus() const;
+    std::string scrollHudStatus() const;
     void leaveClickThroughScrollingChrome(bool restoreAnnotating);
     void leaveClickThroughRecordingChrome(bool restoreAnnotating);
     void discardRecordingResult(const std::optional<ScreenRecordSession::Result>& result);
@@ -394,7 +412,14 @@ public:
     void setPickingColor(bool picking);
     void setOCRPresented(bool presented);
     void setPhase(CaptureInteractionState phase);
-    void setRecordCountdownValue(std::optional<int> value) { recordCountdownValue_ = value; }
+    void setRecordCountdownValue(std::optional<int> value);
+    // Seconds recorded, seconds left and the configured length of the running recording.
+    void setRecordProgress(double elapsed, double remaining, double total);
+    double recordElapsed() const { return recordElapsed_; }
+    double recordRemaining() const { return recordRemaining_; }
+    double recordTotalDuration() const { return recordTotalDuration_; }
+    // The strips a scrolling capture has taken and the height it expects.
+    void setScrollProgress(int stripCount, int estimatedHeight);
     // Set while the session image is a stitched long image: the selection then stays put.
     void setLongImageSession(bool longImage);
     void setAnnotationToolbarFrame(const ScreenshotRect& frame);
@@ -427,6 +452,8 @@ public:
     void setLineStyle(ScreenshotLineStyle style);
     void setLineStyleName(const QString& style);
     void setAnnotationToolbarFrame(const QRectF& frame);
+    QString recordHudStatusText() const { return QString::fromStdString(recordHudStatus()); }
+    QString scrollHudStatusText() const { return QString::fromStdString(scrollHudStatus()); }
 
 Q_SIGNALS:
     void phaseChanged();
@@ -451,6 +478,11 @@ Q_SIGNALS:
     void mosaicPreviewImageChanged();
     void undoAvailabilityChanged();
     void annotationToolbarFrameChanged();
+    void recordProgressChanged();
+    void recordCountdownValueChanged();
+    void scrollProgressChanged();
+    void recordHudStatusChanged();
+    void scrollHudStatusChanged();
 
 private:
     // The gesture under way; which fields count depends on the kind.
@@ -476,6 +508,8 @@ private:
     class EventMonitor;
 
     void beginCapture(bool autoOpenOCR, const QUuid& startID, const CaptureScreen& screen, std::optional<QImage> image);
+    // The HUD status lines follow every value they are made of.
+    void connectChromeStatus();
     void tearDownSession();
     void enterAnnotating();
     // The annotating phase from scratch with these annotations and no history.
@@ -607,6 +641,9 @@ private:
     std::vector<PickedColor> pickLoupePixels_;
     bool showRecordPopover_ = false;
     std::optional<int> recordCountdownValue_;
+    double recordElapsed_ = 0;
+    double recordRemaining_ = 0;
+    double recordTotalDuration_ = 5;
     bool keyHUDUnavailableHint_ = false;
     bool isLongImageSession_ = false;
     int scrollStripCount_ = 0;

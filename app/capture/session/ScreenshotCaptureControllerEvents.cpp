@@ -155,7 +155,9 @@ private:
 };
 
 ScreenshotCaptureController::ScreenshotCaptureController(Dependencies dependencies, QObject* parent)
-    : QObject(parent), deps_(std::move(dependencies)) {}
+    : QObject(parent), deps_(std::move(dependencies)) {
+    connectChromeStatus();
+}
 
 // Only the fields go; the controller lives as long as the program.
 ScreenshotCaptureController::~ScreenshotCaptureController() {
