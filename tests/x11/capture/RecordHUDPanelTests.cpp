@@ -65,7 +65,7 @@ TEST(RecordHUDPanelX11, ADragOnItsBackgroundMovesIt) {
     hud.panel.present();
     ASSERT_TRUE(processEventsUntil([&] { return hud.panel.isExposed(); }));
     xdotoolLive({"mousemove", "220", "230", "mousedown", "1", "sleep", "0.1", "mousemove", "300", "280", "sleep", "0.1",
-             "mousemove", "420", "330", "sleep", "0.1", "mouseup", "1"});
+                 "mousemove", "420", "330", "sleep", "0.1", "mouseup", "1"});
     ASSERT_TRUE(processEventsUntil([&] { return hud.panel.position() == QPoint(400, 300); }))
         << hud.panel.position().x() << "," << hud.panel.position().y();
     EXPECT_EQ(hud.panel.desktopFrame(), (ScreenshotRect{400, 1080 - 300 - 80, 300, 80}));

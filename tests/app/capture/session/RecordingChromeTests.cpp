@@ -49,15 +49,13 @@ TEST(RecordSettingsPanelPlacement, BoundsComeFromTheMatchingScreenElseOneMeeting
     EXPECT_EQ(Controller::recordSettingsPanelFrame(selection, 100, 50, {1000, 0, 1000, 800}, {left, right}, left),
               (ScreenshotRect{1100, 162, 100, 50}));
     // A frame that only meets the right screen.
-    EXPECT_EQ(Controller::recordSettingsPanelFrame({1950, 700, 50, 50}, 100, 50, {1500, 0, 200, 200}, {left, right},
-                                                   left)
-                  .x,
-              1000 + 1000 - 12 - 100);
+    EXPECT_EQ(
+        Controller::recordSettingsPanelFrame({1950, 700, 50, 50}, 100, 50, {1500, 0, 200, 200}, {left, right}, left).x,
+        1000 + 1000 - 12 - 100);
     // No screen meets it: the main screen's visible frame holds the panel.
-    EXPECT_EQ(Controller::recordSettingsPanelFrame({5000, 100, 50, 50}, 100, 50, {5000, 0, 500, 500}, {left, right},
-                                                   left)
-                  .x,
-              1000 - 12 - 100);
+    EXPECT_EQ(
+        Controller::recordSettingsPanelFrame({5000, 100, 50, 50}, 100, 50, {5000, 0, 500, 500}, {left, right}, left).x,
+        1000 - 12 - 100);
     // No screen at all: the capture's frame.
     EXPECT_EQ(
         Controller::recordSettingsPanelFrame({5450, 100, 50, 50}, 100, 50, {5000, 0, 500, 500}, {}, std::nullopt).x,
