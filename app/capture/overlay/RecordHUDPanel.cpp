@@ -16,6 +16,16 @@ RecordHUDPanel::RecordHUDPanel(std::shared_ptr<PanelWindowSystem> windowSystem, 
     }
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setColor(Qt::transparent);
+    connect(this, &QWindow::widthChanged, this, [this](int width) {
+        if (content_) {
+            content_->setWidth(width);
+        }
+    });
+    connect(this, &QWindow::heightChanged, this, [this](int height) {
+        if (content_) {
+            content_->setHeight(height);
+        }
+    });
 }
 
 RecordHUDPanel::~RecordHUDPanel() {
@@ -28,13 +38,6 @@ void RecordHUDPanel::setContent(std::unique_ptr<QQuickItem> content) {
     if (content_) {
         content_->setParentItem(contentItem());
         content_->setPosition(QPointF());
-        content_->setSize(QSizeF(width(), height()));
-    }
-}
-
-void RecordHUDPanel::resizeEvent(QResizeEvent* event) {
-    QQuickWindow::resizeEvent(event);
-    if (content_) {
         content_->setSize(QSizeF(width(), height()));
     }
 }

@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QUuid>
@@ -26,6 +27,8 @@
 #include "app/capture/session/CaptureKeyCommands.h"
 #include "app/capture/session/CaptureOverlayPanel.h"
 #include "app/capture/session/CursorControl.h"
+#include "app/capture/session/RecordingChrome.h"
+#include "app/capture/session/RecordingTask.h"
 #include "app/capture/session/ScreenshotRenderSnapshot.h"
 #include "app/capture/session/TextInputProbe.h"
 #include "app/capture/session/UIElementDetection.h"
@@ -50,6 +53,7 @@ namespace tavrilune {
 class ClipboardCoordinator;
 class Clock;
 class FileDialogs;
+class FileReveal;
 class FileSystem;
 class PinBoard;
 struct ScreenshotRegionMemoryEntry;
@@ -180,6 +184,14 @@ public:
         std::shared_ptr<const Clock> clock;
         // Where the save dialog starts.
         std::function<std::filesystem::path()> picturesFolder;
+        // The windows around a recorded region; none puts up none.
+        std::shared_ptr<RecordingChrome> recordingChrome;
+        // A new recording session; none refuses every recording.
+        std::function<std::unique_ptr<ScreenRecordSession>()> makeRecordSession;
+        // Shows a finished recording in the file browser.
+        std::shared_ptr<FileReveal> fileReveal;
+        // The desktop's Movies folder, below which recordings go by default.
+        std::function<std::filesystem::path()> moviesFolder;
     };
 
     // Pause before a detection once the pointer rests, and before the one retry.
@@ -279,6 +291,31 @@ public:
     void invalidateUIElementCandidate(bool suppress, bool preserveSuggestion);
     void resetUIElementRecognition();
     void scheduleElectronWakeRetryIfNeeded();
+
+    // Recording. The start records the selection with the draft's settings (countdown,
+    // then the session); the HUD's stop keeps what was recorded and exports it, its cancel
+    // throws the recording away and ends the capture session.
+    Q_INVOKABLE void beginRecordingFromPopover();
+    Q_INVOKABLE void stopRecordingEarly();
+    Q_INVOKABLE void cancelRecording(bool discard = true);
+    const ScreenRecordSettings& recordDraft() const { return recordDraft_; }
+    void setRecordDraft(ScreenRecordSettings draft);
+    bool keyHUDUnavailableHint() const { return keyHUDUnavailableHint_; }
+    bool hasRecordSession() const { return recordSession_ != nullptr; }
+    bool hasRecordPrepareTask() const { return recordPrepareTask_ != nullptr; }
+    bool hasRecordExportTask() const { return recordExportTask_ != nullptr; }
+    // The stream's identifier of the display showing `screenFrame`: its place in the screen
+    // list plus one, the main screen's when no screen shows it (1 without screens).
+    static std::uint32_t recordingDisplayID(const ScreenshotRect& screenFrame, const std::vector<PanelScreen>& screens,
+                                            const std::optional<PanelScreen>& mainScreen);
+    // Where the 400 × 76 recording HUD goes: centred 24 points below the top of the
+    // screen's visible frame unless it would be recorded there; then beside the selection;
+    // then at that place on the first screen the selection leaves clear.
+    static ScreenshotRect recordHUDFrame(const ScreenshotRect& selection, const ScreenshotRect& screenFrame,
+                                         const std::vector<PanelScreen>& screens,
+                                         const std::optional<PanelScreen>& mainScreen);
+    // The accent ring 3 points outside a selection; also the scrolling capture's.
+    void showRecordRegionFrame(const ScreenshotRect& selection);
 
     // The chrome of scrolling capture and recording.
     // The X window ids of the HUD, frame and countdown panels, in that order; a panel
@@ -405,9 +442,7 @@ public:
     void setPendingRecordingResult(std::optional<ScreenRecordSession::Result> result) {
         pendingRecordingResult_ = std::move(result);
     }
-    const std::optional<ScreenRecordSession::Result>& pendingRecordingResult() const {
-        return pendingRecordingResult_;
-    }
+    const std::optional<ScreenRecordSession::Result>& pendingRecordingResult() const { return pendingRecordingResult_; }
     // Gates set by the colour picker and text recognition.
     void setPickingColor(bool picking);
     void setOCRPresented(bool presented);
@@ -480,6 +515,7 @@ Q_SIGNALS:
     void annotationToolbarFrameChanged();
     void recordProgressChanged();
     void recordCountdownValueChanged();
+    void recordDraftChanged();
     void scrollProgressChanged();
     void recordHudStatusChanged();
     void scrollHudStatusChanged();
@@ -487,8 +523,14 @@ Q_SIGNALS:
 private:
     // The gesture under way; which fields count depends on the kind.
     struct DragSession {
-        enum class Kind { selectingRegion, drawingAnnotation, movingSelection, resizingSelection, movingAnnotation,
-                          drawingPen };
+        enum class Kind {
+            selectingRegion,
+            drawingAnnotation,
+            movingSelection,
+            resizingSelection,
+            movingAnnotation,
+            drawingPen
+        };
         Kind kind = Kind::selectingRegion;
         // The press point.
         Point start;
@@ -510,6 +552,31 @@ private:
     void beginCapture(bool autoOpenOCR, const QUuid& startID, const CaptureScreen& screen, std::optional<QImage> image);
     // The HUD status lines follow every value they are made of.
     void connectChromeStatus();
+    bool isRecordChromeWindow(const QObject* window) const;
+    // Recording.
+    struct RecordingAttempt;
+    struct RecordingExport;
+    void enterClickThroughRecordingChrome(const ScreenshotRect& selection);
+    void showRecordHUDPanel();
+    void updateRecordCountdownPanel();
+    void takeDownCountdownPanel();
+    static QCoro::Task<> runRecordingPrepare(QPointer<ScreenshotCaptureController> self,
+                                             std::shared_ptr<RecordingTask> task, RecordingAttempt attempt);
+    void finishRecordingExport(const ScreenRecordSettings& settings, const QUuid& sessionID);
+    void exportRecordedFrames(ScreenRecordFileFormat format, std::optional<std::filesystem::path> preferredURL,
+                              const QUuid& sessionID);
+    void answerRecordingSavePanel(std::uint64_t dialog, const QUuid& sessionID, ScreenRecordSession::Result result,
+                                  ScreenRecordFileFormat format, std::int64_t framesPerSecond,
+                                  std::optional<std::filesystem::path> path);
+    void startRecordingExport(RecordingExport job);
+    static QCoro::Task<> runRecordingExport(QPointer<ScreenshotCaptureController> self,
+                                            std::shared_ptr<RecordingTask> task, RecordingExport job);
+    // "prefix" + the fraction in whole percent, from any thread, while the recording is current.
+    std::function<void(double)> recordingProgressReporter(std::string prefix, const QUuid& sessionID) const;
+    // The file an MP4 export installs: the zoomed render, else the temporary MP4 itself.
+    QCoro::Task<std::filesystem::path> finishAutoZoom(std::optional<ScreenRecordAutoZoomSource> source,
+                                                      std::filesystem::path url, QUuid sessionID);
+    void logAutoZoomPlan(const std::optional<ScreenRecordTelemetry>& telemetry, const ScreenRecordSettings& settings);
     void tearDownSession();
     void enterAnnotating();
     // The annotating phase from scratch with these annotations and no history.
@@ -553,6 +620,8 @@ private:
                           const ScreenshotRenderSnapshot& snapshot, std::optional<std::filesystem::path> path);
     void deliverSave(SaveOutcome outcome);
     std::string proposedSaveName() const;
+    // "tavrilune-" and the local date and time to the second, with the extension.
+    std::string timestampedFileName(std::string_view extension) const;
     // Region memory.
     void rememberSelection(const ScreenshotRect& selection);
     void attachCurrentScreenSnapshot(const std::string& entryID);
@@ -644,6 +713,9 @@ private:
     double recordElapsed_ = 0;
     double recordRemaining_ = 0;
     double recordTotalDuration_ = 5;
+    ScreenRecordSettings recordDraft_;
+    std::shared_ptr<RecordingTask> recordPrepareTask_;
+    std::shared_ptr<RecordingTask> recordExportTask_;
     bool keyHUDUnavailableHint_ = false;
     bool isLongImageSession_ = false;
     int scrollStripCount_ = 0;

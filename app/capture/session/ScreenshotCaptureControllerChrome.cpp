@@ -176,8 +176,7 @@ std::string ScreenshotCaptureController::recordHudStatus() const {
     }
     case CaptureInteractionState::countdown:
         return recordCountdownValue_ ? "准备中 · " + std::to_string(*recordCountdownValue_) : "准备中…";
-    default:
-        return "录屏";
+    default: return "录屏";
     }
 }
 
@@ -216,6 +215,12 @@ void ScreenshotCaptureController::setScrollProgress(int stripCount, int estimate
     scrollStripCount_ = stripCount;
     scrollEstimatedHeight_ = estimatedHeight;
     Q_EMIT scrollProgressChanged();
+}
+
+bool ScreenshotCaptureController::isRecordChromeWindow(const QObject* window) const {
+    return window != nullptr &&
+           (window == chrome_.recordHUDPanel.get() || window == chrome_.recordSettingsPanel.get() ||
+            window == chrome_.recordFramePanel.get() || window == chrome_.recordCountdownPanel.get());
 }
 
 void ScreenshotCaptureController::connectChromeStatus() {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/capture/session/RecordingChrome.h"
+#include "app/platform/PanelWindowSystem.h"
+
+class QQmlComponent;
+class QQmlEngine;
+
+namespace tavrilune {
+
+class ScreenshotCaptureController;
+
+// The recording chrome as Qt windows: the HUD is a `RecordHUDPanel` showing
+// `RecordSessionHUDView.qml`, whose keys go to the controller; the frame ring and the
+// countdown take no input and are cut to what they draw, since a clear window without a
+// compositing manager would cover the recorded region.
+class QtRecordingChrome final : public RecordingChrome {
+public:
+    // `sync` makes one round trip to the X server.
+    QtRecordingChrome(std::shared_ptr<PanelWindowSystem> windowSystem, std::function<void()> sync);
+    ~QtRecordingChrome() override;
+
+    // The controller the HUD shows; set once before the first recording.
+    void setController(ScreenshotCaptureController* controller) { controller_ = controller; }
+
+    std::unique_ptr<QWindow> showRecordHUD(const ScreenshotRect& frame) override;
+    std::unique_ptr<QWindow> showRegionFrame(const ScreenshotRect& frame) override;
+    std::unique_ptr<QWindow> showCountdown(std::unique_ptr<QWindow> window, const ScreenshotRect& frame,
+                                           int value) override;
+    void sync() override;
+
+private:
+    QQmlComponent& component(std::unique_ptr<QQmlComponent>& slot, const char* file);
+
+    std::shared_ptr<PanelWindowSystem> windowSystem_;
+    std::function<void()> sync_;
+    ScreenshotCaptureController* controller_ = nullptr;
+    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<QQmlComponent> hudComponent_;
+};
+
+} // namespace tavrilune

@@ -1,0 +1,211 @@
+// A recording of a region from the real controller, overlay and chrome. Runs under
+// scripts/x11-session scripts/pulse-session.
+
+#include <filesystem>
+#include <memory>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QProcess>
+#include <QQuickItem>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include "app/capture/overlay/QtCaptureOverlayPanel.h"
+#include "app/capture/overlay/QtCursorControl.h"
+#include "app/capture/overlay/QtRecordingChrome.h"
+#include "app/capture/overlay/QtTextInputProbe.h"
+#include "app/capture/overlay/RecordHUDPanel.h"
+#include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/platform/QtScreens.h"
+#include "app/platform/fake/FakeFileReveal.h"
+#include "app/platform/linux/LinuxPlatformInfo.h"
+#include "app/platform/linux/PulseAudioCapture.h"
+#include "app/platform/linux/QtFileDialogs.h"
+#include "app/platform/linux/QtMainExecutor.h"
+#include "app/platform/linux/QtScheduler.h"
+#include "app/platform/linux/X11ScreenGrabber.h"
+#include "app/platform/linux/X11WindowList.h"
+#include "app/platform/linux/XInput2InputMonitor.h"
+#include "app/platform/linux/XShmRegionFrameSource.h"
+#include "app/platform/linux/XcbPanelWindowSystem.h"
+#include "app/platform/linux/XcbSupport.h"
+#include "core/support/Clock.h"
+#include "core/support/FileSystem.h"
+#include "tests/media/MediaTestSupport.h"
+#include "tests/support/TestRenders.h"
+#include "tests/x11/ScreenGrabTestSupport.h"
+
+namespace tavrilune::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class NoDetection final : public UIElementDetection {
+public:
+    void detect(const UIElementDetectionRequest&, Completion) override {}
+};
+
+void xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start("xdotool", arguments);
+    ASSERT_TRUE(processEventsUntil([&] { return process.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(process.exitCode(), 0);
+}
+
+// The controller on the real ports, recording into a Movies folder of its own.
+class RealRecorder {
+public:
+    RealRecorder() {
+        (void)x11::application();
+        const auto executor = std::make_shared<QtMainExecutor>();
+        const auto scheduler = std::make_shared<QtScheduler>();
+        const auto clock = std::make_shared<SystemClock>();
+        const auto files = std::make_shared<PosixFileSystem>();
+        const auto windows = std::make_shared<XcbPanelWindowSystem>();
+        const auto runDetached = [](std::function<void()> job) {
+            QThreadPool::globalInstance()->start(std::move(job));
+        };
+        const auto input = std::make_shared<XInput2InputMonitor>(executor, clock, [] { return QtScreens::geometry(); });
+        const auto uuids = std::make_shared<RandomUuidSource>();
+        ScreenRecordServices services;
+        services.source = std::make_shared<XShmRegionFrameSource>();
+        services.audio = std::make_shared<PulseAudioCapture>(clock);
+        services.input = input;
+        services.scheduler = scheduler;
+        services.clock = clock;
+        services.mainExecutor = executor;
+        services.runDetached = runDetached;
+        services.files = files;
+        services.uuids = uuids;
+        services.temporaryFolder = [path = home_.path().toStdString()] { return fs::path(path) / "tmp"; };
+        services.log = [](DiagnosticLogLevel, std::string_view) {};
+        panel_ = std::make_shared<QtCaptureOverlayPanel>(windows, scheduler);
+        chrome_ = std::make_shared<QtRecordingChrome>(
+            windows, [] { XcbSupport::roundTrip(XcbSupport::applicationConnection()); });
+        ScreenshotCaptureController::Dependencies deps{
+            std::make_shared<X11ScreenGrabber>(executor,
+                                               std::make_shared<LinuxPlatformInfo>(LinuxPlatformInfo::forThisSession()),
+                                               [](DiagnosticLogLevel, std::string_view) {}),
+            std::make_shared<X11WindowList>(),
+            std::make_shared<QtPanelDesktop>(),
+            std::make_shared<NoDetection>(),
+            scheduler,
+            executor,
+            runDetached,
+            {},
+            panel_,
+            std::make_shared<QtCursorControl>(),
+            std::make_shared<ScreenRecordInputOverlay>(input, clock, uuids),
+            [] { return true; },
+            0,
+            std::make_shared<QtTextInputProbe>([panel = panel_.get()] { return panel->window(); }),
+            uuids,
+            [] {},
+            nullptr,
+            nullptr,
+            std::make_shared<QtFileDialogs>([] { return fs::temp_directory_path(); }),
+            files,
+            clock,
+            [] { return fs::temp_directory_path(); }};
+        deps.recordingChrome = chrome_;
+        deps.makeRecordSession = [services]() -> std::unique_ptr<ScreenRecordSession> {
+            return std::make_unique<ScreenRecordSession>(services);
+        };
+        deps.fileReveal = reveal;
+        deps.moviesFolder = [this] { return movies(); };
+        controller_ = std::make_unique<ScreenshotCaptureController>(std::move(deps));
+        panel_->setController(controller_.get());
+        chrome_->setController(controller_.get());
+    }
+    ~RealRecorder() { controller_->cancel(); }
+
+    ScreenshotCaptureController& controller() { return *controller_; }
+    QtCaptureOverlayPanel& panel() { return *panel_; }
+    fs::path movies() const { return fs::path(home_.path().toStdString()) / "Videos"; }
+    RecordHUDPanel* hud() { return dynamic_cast<RecordHUDPanel*>(controller_->chrome().recordHUDPanel.get()); }
+
+    std::shared_ptr<FakeFileReveal> reveal = std::make_shared<FakeFileReveal>();
+
+private:
+    QTemporaryDir home_;
+    std::shared_ptr<QtCaptureOverlayPanel> panel_;
+    std::shared_ptr<QtRecordingChrome> chrome_;
+    std::unique_ptr<ScreenshotCaptureController> controller_;
+};
+
+bool near(const std::array<int, 3>& bgr, int blue, int green, int red) {
+    return std::abs(bgr[0] - blue) < 40 && std::abs(bgr[1] - green) < 40 && std::abs(bgr[2] - red) < 40;
+}
+
+TEST(RecordingX11, RecordsTheLiveRegionWithoutItsChromeAndStopsOnSpaceFromTheHUD) {
+    RealRecorder recorder;
+    ScreenRecordSettings settings;
+    settings.durationSeconds = 8;
+    settings.framesPerSecond = 15;
+    settings.countdownEnabled = false;
+    settings.askOutputPathEveryTime = false;
+    settings.showsCursor = false;
+    settings.showClickEffects = false;
+    settings.showKeyHUD = false;
+    const auto pattern = startPatternWindow({"--geometry", "400x300+300+300", "--color", "c02020"});
+
+    ScreenshotCaptureController& controller = recorder.controller();
+    controller.start(false);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return controller.phase() == CaptureInteractionState::selecting && recorder.panel().window()->isExposed();
+    }));
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "350", "350", "mousedown", "1", "mousemove", "500", "450",
+                                            "mousemove", "650", "550", "mouseup", "1"}),
+              0);
+    ASSERT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::annotating; }))
+        << controller.phaseName().toStdString();
+    // What is recorded is the live screen, not the frozen picture the overlay showed.
+    pattern.command("fill 2040c0");
+    controller.setRecordDraft(settings);
+    controller.beginRecordingFromPopover();
+    ASSERT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::recording; }));
+    EXPECT_FALSE(recorder.panel().window()->isVisible());
+    RecordHUDPanel* hud = recorder.hud();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return hud->isExposed() && hud->isActive() && controller.recordElapsed() > 0.5; }));
+    keepRender(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), QStringLiteral("record-chrome-root"));
+
+    // A drag on the capsule's background, left of the ring, moves the HUD.
+    auto* capsule = hud->content()->findChild<QQuickItem*>(QStringLiteral("capsule"));
+    ASSERT_NE(capsule, nullptr);
+    const QPoint press = hud->mapToGlobal(capsule->mapToScene(QPointF(6, capsule->height() / 2)).toPoint());
+    const QPoint before = hud->position();
+    xdotool({"mousemove", QString::number(press.x()), QString::number(press.y()), "mousedown", "1", "sleep", "0.1",
+             "mousemove", QString::number(press.x() + 60), QString::number(press.y() + 40), "sleep", "0.1", "mousemove",
+             QString::number(press.x() + 120), QString::number(press.y() + 80), "sleep", "0.1", "mouseup", "1"});
+    EXPECT_TRUE(processEventsUntil([&] { return hud->position() == before + QPoint(120, 80); }))
+        << hud->position().x() << "," << hud->position().y();
+
+    ASSERT_TRUE(processEventsUntil([&] { return hud->isActive(); }));
+    xdotool({"key", "space"});
+    ASSERT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::idle; }, 20000));
+    ASSERT_EQ(recorder.reveal->revealed.size(), 1u);
+    const fs::path movie = recorder.reveal->revealed[0];
+    EXPECT_EQ(movie.parent_path(), recorder.movies() / "Tavrilune");
+
+    const std::vector<mediatest::DecodedFrame> frames = mediatest::decodeVideo(movie);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_LT(frames.back().seconds, 6.0);
+    for (const mediatest::DecodedFrame& frame : {frames.front(), frames.back()}) {
+        for (const auto& [x, y] :
+             {std::pair{1, 1}, std::pair{frame.width - 2, 1}, std::pair{frame.width / 2, frame.height / 2},
+              std::pair{1, frame.height - 2}, std::pair{frame.width - 2, frame.height - 2}}) {
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            EXPECT_TRUE(near(frame.bgr(x, y), 0xc0, 0x40, 0x20));
+        }
+    }
+}
+
+} // namespace
+} // namespace tavrilune::testing
