@@ -203,6 +203,9 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
     };
     dependencies.fileReveal = std::make_shared<FreedesktopFileReveal>();
     dependencies.moviesFolder = moviesFolder;
+    dependencies.requestMicrophoneAccess = [audio = recording.audio, executor] {
+        return microphoneAnswers(audio, executor);
+    };
     auto controller = std::make_shared<ScreenshotCaptureController>(std::move(dependencies));
     panel->setController(controller.get());
     chrome->setController(controller.get());

@@ -12,6 +12,7 @@
 #include "app/capture/overlay/RecordChromePainting.h"
 #include "app/capture/overlay/RecordHUDPanel.h"
 #include "app/capture/overlay/RecordSessionHUDViewModel.h"
+#include "app/capture/overlay/RecordSettingsPanelViewModel.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/panels/design/PanelDesign.h"
 #include "app/panels/design/PanelTheme.h"
@@ -95,6 +96,13 @@ private:
     RecordCountdownView* view_ = nullptr; // owned by the content item
 };
 
+void polishTree(QQuickItem& item) {
+    for (QQuickItem* child : item.childItems()) {
+        polishTree(*child);
+    }
+    item.ensurePolished();
+}
+
 } // namespace
 
 QtRecordingChrome::QtRecordingChrome(std::shared_ptr<PanelWindowSystem> windowSystem, std::function<void()> sync)
@@ -159,6 +167,54 @@ std::unique_ptr<QWindow> QtRecordingChrome::showCountdown(std::unique_ptr<QWindo
     }
     static_cast<CountdownWindow&>(*window).show(windowRect(frame), value);
     return window;
+}
+
+std::unique_ptr<QQuickItem> QtRecordingChrome::makeSettingsContent() {
+    if (controller_ == nullptr) {
+        return nullptr;
+    }
+    auto model = std::make_unique<RecordSettingsPanelViewModel>(*controller_);
+    QQmlComponent& settings = component(settingsComponent_, "RecordSettingsPanelView.qml");
+    QObject* created =
+        settings.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model.get())}});
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(created));
+    if (!root) {
+        delete created;
+        return nullptr;
+    }
+    model.release()->setParent(root.get());
+    return root;
+}
+
+std::unique_ptr<QWindow> QtRecordingChrome::showRecordSettings(const ScreenshotRect& frame, QWindow* overlay) {
+    std::unique_ptr<QQuickItem> content = makeSettingsContent();
+    if (!content) {
+        return nullptr;
+    }
+    // Transient for the overlay, so that the window manager keeps it above the overlay.
+    auto panel = std::make_unique<RecordHUDPanel>(windowSystem_, overlay);
+    panel->setTitle(QStringLiteral("Tavrilune 录制设置"));
+    panel->setContent(std::move(content));
+    panel->setKeyHandler([controller = QPointer(controller_), window = panel.get()](const KeyEvent& key) {
+        return controller && controller->handleKey(key, window);
+    });
+    panel->setDesktopFrame(frame);
+    panel->present();
+    return panel;
+}
+
+double QtRecordingChrome::recordSettingsContentHeight(double width) {
+    std::unique_ptr<QQuickItem> content = makeSettingsContent();
+    if (!content) {
+        return 0;
+    }
+    content->setWidth(width);
+    // Positioners and layouts place their items when polished, which an item outside a
+    // shown window never is: polish them here, the innermost first, until nothing moves.
+    for (int pass = 0; pass < 3; ++pass) {
+        polishTree(*content);
+    }
+    return content->implicitHeight();
 }
 
 void QtRecordingChrome::sync() {

@@ -8,6 +8,7 @@
 
 class QQmlComponent;
 class QQmlEngine;
+class QQuickItem;
 
 namespace tavrilune {
 
@@ -30,16 +31,21 @@ public:
     std::unique_ptr<QWindow> showRegionFrame(const ScreenshotRect& frame) override;
     std::unique_ptr<QWindow> showCountdown(std::unique_ptr<QWindow> window, const ScreenshotRect& frame,
                                            int value) override;
+    std::unique_ptr<QWindow> showRecordSettings(const ScreenshotRect& frame, QWindow* overlay) override;
+    double recordSettingsContentHeight(double width) override;
     void sync() override;
 
 private:
     QQmlComponent& component(std::unique_ptr<QQmlComponent>& slot, const char* file);
+    // The settings content with a view model of its own; none when the component fails.
+    std::unique_ptr<QQuickItem> makeSettingsContent();
 
     std::shared_ptr<PanelWindowSystem> windowSystem_;
     std::function<void()> sync_;
     ScreenshotCaptureController* controller_ = nullptr;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQmlComponent> hudComponent_;
+    std::unique_ptr<QQmlComponent> settingsComponent_;
 };
 
 } // namespace tavrilune

@@ -112,7 +112,8 @@ Item {
                     radius: height / 2
                     color: Theme.accent
                 }
-                onClicked: root.model.stop()
+                // Later: the HUD, this button included, may go with the recording.
+                onClicked: Qt.callLater(root.model.stop)
 
                 Accessible.role: Accessible.Button
                 Accessible.name: text
@@ -134,7 +135,7 @@ Item {
                     color: Qt.rgba(1, 1, 1, 0.85)
                 }
                 background: Item {}
-                onClicked: root.model.cancel()
+                onClicked: Qt.callLater(root.model.cancel)
 
                 Accessible.role: Accessible.Button
                 Accessible.name: "取消"

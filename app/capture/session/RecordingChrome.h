@@ -24,6 +24,10 @@ public:
     // before and is moved and shows the new number instead.
     virtual std::unique_ptr<QWindow> showCountdown(std::unique_ptr<QWindow> window, const ScreenshotRect& frame,
                                                    int value) = 0;
+    // The record settings panel at `frame`, above `overlay`, holding the keyboard.
+    virtual std::unique_ptr<QWindow> showRecordSettings(const ScreenshotRect& frame, QWindow* overlay) = 0;
+    // How high the record settings content lays out at `width` for the controller's state.
+    virtual double recordSettingsContentHeight(double width) = 0;
     // Returns once the window system has carried out every request made so far, so that
     // a window taken down is off the screen.
     virtual void sync() = 0;

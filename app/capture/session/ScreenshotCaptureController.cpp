@@ -207,7 +207,7 @@ void ScreenshotCaptureController::cancel() {
         scrollingSession_.reset();
         leaveClickThroughScrollingChrome(false);
     }
-    showRecordPopover_ = false;
+    setShowRecordPopover(false);
     hideRecordSettingsPanel();
     discardRecordingResult(pendingRecordingResult_);
     pendingRecordingResult_.reset();
@@ -234,7 +234,7 @@ void ScreenshotCaptureController::tearDownSession() {
     recordSession_.reset();
     cancelAutoZoomPrerender();
     pendingRecordingResult_.reset();
-    showRecordPopover_ = false;
+    setShowRecordPopover(false);
     hideRecordSettingsPanel();
     keyHUDUnavailableHint_ = false;
     for (std::shared_ptr<RecordingTask>* task : {&recordPrepareTask_, &recordExportTask_}) {

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
@@ -142,6 +143,7 @@ class ScreenshotCaptureController final : public QObject, public ScreenshotCaptu
     // Written by the overlay, desktop points; presses and hovers inside are the toolbar's.
     Q_PROPERTY(QRectF annotationToolbarFrame READ annotationToolbarFrameValue WRITE setAnnotationToolbarFrame NOTIFY
                    annotationToolbarFrameChanged)
+    Q_PROPERTY(bool showRecordPopover READ showRecordPopover NOTIFY showRecordPopoverChanged)
     // The status lines of the recording and the scrolling-capture HUDs.
     Q_PROPERTY(QString recordHudStatus READ recordHudStatusText NOTIFY recordHudStatusChanged)
     Q_PROPERTY(QString scrollHudStatus READ scrollHudStatusText NOTIFY scrollHudStatusChanged)
@@ -192,6 +194,8 @@ public:
         std::shared_ptr<FileReveal> fileReveal;
         // The desktop's Movies folder, below which recordings go by default.
         std::function<std::filesystem::path()> moviesFolder;
+        // Whether a microphone answers; none refuses.
+        std::function<QCoro::Task<bool>()> requestMicrophoneAccess;
     };
 
     // Pause before a detection once the pointer rests, and before the one retry.
@@ -299,6 +303,26 @@ public:
     Q_INVOKABLE void stopRecordingEarly();
     Q_INVOKABLE void cancelRecording(bool discard = true);
     const ScreenRecordSettings& recordDraft() const { return recordDraft_; }
+
+    // The record settings popover beside the selection. Its draft starts from the stored
+    // settings; the sound and zoom choices are stored at once, the rest only by the start.
+    Q_INVOKABLE void openRecordPopover();
+    Q_INVOKABLE void closeRecordPopover();
+    void presentRecordSettingsPanel();
+    // 300 points wide and as high as its content (480 when the content reports 100 or less).
+    QSizeF recordSettingsPanelSize() const;
+    bool showsAutoZoomTip() const { return !recordDraft_.autoZoomEnabled && !recordDraft_.autoZoomTipDismissed; }
+    void setAutoZoomEnabled(bool enabled);
+    void dismissAutoZoomTip();
+    void enableAutoZoomFromTip();
+    void setRecordMicrophone(bool on);
+    void setRecordSystemAudio(bool on);
+    void setAutoZoomIntensity(ScreenRecordAutoZoomIntensity intensity);
+    void setAutoZoomSensitivity(ScreenRecordAutoZoomSensitivity sensitivity);
+    // The popover's duration: clamped into 1 … 1800 seconds, never rounded.
+    void setRecordDuration(double seconds);
+    // The backing scale of the screen the capture covers; 2 without screens.
+    double recordBackingScale() const;
     void setRecordDraft(ScreenRecordSettings draft);
     bool keyHUDUnavailableHint() const { return keyHUDUnavailableHint_; }
     bool hasRecordSession() const { return recordSession_ != nullptr; }
@@ -516,6 +540,7 @@ Q_SIGNALS:
     void recordProgressChanged();
     void recordCountdownValueChanged();
     void recordDraftChanged();
+    void showRecordPopoverChanged();
     void scrollProgressChanged();
     void recordHudStatusChanged();
     void scrollHudStatusChanged();
@@ -577,6 +602,11 @@ private:
     QCoro::Task<std::filesystem::path> finishAutoZoom(std::optional<ScreenRecordAutoZoomSource> source,
                                                       std::filesystem::path url, QUuid sessionID);
     void logAutoZoomPlan(const std::optional<ScreenRecordTelemetry>& telemetry, const ScreenRecordSettings& settings);
+    // The popover.
+    void setShowRecordPopover(bool shown);
+    void storeRecordSettings(const std::function<void(ScreenRecordSettings&)>& change);
+    void resizeRecordSettingsPanel();
+    static QCoro::Task<> askForMicrophone(QPointer<ScreenshotCaptureController> self);
     void tearDownSession();
     void enterAnnotating();
     // The annotating phase from scratch with these annotations and no history.
@@ -714,6 +744,10 @@ private:
     double recordRemaining_ = 0;
     double recordTotalDuration_ = 5;
     ScreenRecordSettings recordDraft_;
+    // The last microphone question of this run was answered yes.
+    bool microphoneAuthorized_ = false;
+    // The overlay's keyboard grab was let go for the popover.
+    bool popoverSuspendedOverlayGrab_ = false;
     std::shared_ptr<RecordingTask> recordPrepareTask_;
     std::shared_ptr<RecordingTask> recordExportTask_;
     bool keyHUDUnavailableHint_ = false;

@@ -104,8 +104,6 @@ void ScreenshotCaptureController::clearPreScrollSnapshot() {
     preScrollIsLongImageSession_ = false;
 }
 
-void ScreenshotCaptureController::hideRecordSettingsPanel() { takeDown(chrome_.recordSettingsPanel); }
-
 void ScreenshotCaptureController::hideScrollPreviewPanel() {
     takeDown(chrome_.scrollPreviewPanel);
     chrome_.scrollPreviewHostingView.reset();

@@ -77,7 +77,7 @@ void ScreenshotCaptureController::performKeyCommand(Command command) {
         }
         return;
     case Command::closeRecordPopover:
-        showRecordPopover_ = false;
+        setShowRecordPopover(false);
         hideRecordSettingsPanel();
         return;
     case Command::commitTextDraft: (void)commitTextDraft(); return;

@@ -132,7 +132,7 @@ void ScreenshotCaptureController::beginRecordingFromPopover() {
     if (phase_ != CaptureInteractionState::annotating || !selection_) {
         return;
     }
-    showRecordPopover_ = false;
+    setShowRecordPopover(false);
     hideRecordSettingsPanel();
     ScreenRecordSettings settings = recordDraft_;
     settings.durationSeconds = ScreenRecordSettings::clampDuration(settings.durationSeconds);

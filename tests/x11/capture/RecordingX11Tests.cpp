@@ -207,5 +207,49 @@ TEST(RecordingX11, RecordsTheLiveRegionWithoutItsChromeAndStopsOnSpaceFromTheHUD
     }
 }
 
+TEST(RecordingX11, ThePopoverTakesTheTypingEscapeClosesItAndItsStartCountsDown) {
+    RealRecorder recorder;
+    ScreenshotCaptureController& controller = recorder.controller();
+    controller.start(false);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return controller.phase() == CaptureInteractionState::selecting && recorder.panel().window()->isExposed();
+    }));
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "300", "600", "mousedown", "1", "mousemove", "500", "700",
+                                            "mousemove", "700", "800", "mouseup", "1"}),
+              0);
+    ASSERT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::annotating; }));
+    controller.openRecordPopover();
+    auto* popover = dynamic_cast<RecordHUDPanel*>(controller.chrome().recordSettingsPanel.get());
+    ASSERT_NE(popover, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return popover->isExposed() && popover->isActive(); }));
+    // 12 points above the selection, whose top is at root pixel 600.
+    EXPECT_EQ(popover->geometry().bottom() + 1, 600 - 12);
+    keepRender(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), QStringLiteral("record-popover-root"));
+
+    auto* input = popover->content()->findChild<QQuickItem*>(QStringLiteral("durationInput"));
+    ASSERT_NE(input, nullptr);
+    input->forceActiveFocus();
+    xdotool({"key", "ctrl+a", "BackSpace", "type", "12.6"});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(processEventsUntil([&] { return controller.recordDraft().durationSeconds == 13; }));
+    EXPECT_EQ(input->property("text").toString(), QStringLiteral("13"));
+
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(processEventsUntil([&] { return !controller.showRecordPopover(); }));
+    EXPECT_EQ(controller.chrome().recordSettingsPanel, nullptr);
+
+    controller.openRecordPopover();
+    popover = dynamic_cast<RecordHUDPanel*>(controller.chrome().recordSettingsPanel.get());
+    ASSERT_NE(popover, nullptr);
+    auto* start = popover->content()->findChild<QQuickItem*>(QStringLiteral("startButton"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return popover->isExposed(); }));
+    const QPoint centre =
+        popover->mapToGlobal(start->mapToScene(QPointF(start->width() / 2, start->height() / 2)).toPoint());
+    xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+    ASSERT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::countdown; }));
+    controller.cancelRecording(true);
+}
+
 } // namespace
 } // namespace tavrilune::testing

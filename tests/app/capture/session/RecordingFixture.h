@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/capture/session/RecordingChrome.h"
+#include "app/panels/framework/PanelDesktop.h"
 #include "app/platform/fake/FakeFileReveal.h"
 #include "app/platform/fake/FakeInputEventMonitor.h"
 #include "core/support/CancellationError.h"
@@ -121,6 +122,18 @@ public:
         return window ? std::move(window) : std::make_unique<ChromeWindow>(calls_, "countdown");
     }
     void sync() override { calls_->push_back("chrome.sync"); }
+    std::unique_ptr<QWindow> showRecordSettings(const ScreenshotRect& frame, QWindow*) override {
+        calls_->push_back("chrome.settings");
+        settingsFrames.push_back(frame);
+        auto window = std::make_unique<ChromeWindow>(calls_, "settings");
+        window->setGeometry(QtDesktopSpace::windowSystemRect({frame.x, frame.y, frame.width, frame.height}));
+        return window;
+    }
+    // The content is 400 points high, with 60 more for the zoom tip.
+    double recordSettingsContentHeight(double) override { return contentHeight ? contentHeight() : 400; }
+
+    std::vector<ScreenshotRect> settingsFrames;
+    std::function<double()> contentHeight;
 
 private:
     CallLog calls_;
@@ -139,9 +152,11 @@ struct Recorder : Session {
         };
         deps.fileReveal = reveal;
         deps.moviesFolder = [this] { return home.path() / "Videos"; };
+        deps.requestMicrophoneAccess = [this] { return answerMicrophone(microphone); };
         controller = std::make_unique<ScreenshotCaptureController>(std::move(deps));
         controller->attach({}, [this] { ++permissionCalls; });
         chrome->hudStatus = [this] { return controller->recordHudStatus(); };
+        chrome->contentHeight = [this] { return controller->showsAutoZoomTip() ? 460.5 : 400.0; };
     }
     // A recording still running ends, so that no wait is left behind.
     ~Recorder() {
@@ -171,6 +186,32 @@ struct Recorder : Session {
         return value;
     }
 
+    // The sound server's answer to the microphone question, given when the test says.
+    struct MicrophoneQuestion {
+        std::coroutine_handle<> held;
+        bool answer = false;
+        int asked = 0;
+        void reply(bool yes) {
+            answer = yes;
+            if (auto waiting = std::exchange(held, {})) {
+                waiting.resume();
+            }
+        }
+    };
+    static QCoro::Task<bool> answerMicrophone(std::shared_ptr<MicrophoneQuestion> question) {
+        struct Hold {
+            std::shared_ptr<MicrophoneQuestion> question;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> waiting) const { question->held = waiting; }
+            void await_resume() const noexcept {}
+        };
+        ++question->asked;
+        Hold hold{question};
+        co_await hold;
+        co_return question->answer;
+    }
+
+    std::shared_ptr<MicrophoneQuestion> microphone = std::make_shared<MicrophoneQuestion>();
     TemporaryFolder home;
     std::shared_ptr<FakeInputEventMonitor> input = std::make_shared<FakeInputEventMonitor>();
     std::shared_ptr<ScreenRecordInputOverlay> overlay = std::make_shared<ScreenRecordInputOverlay>(
