@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 #include <utility>
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include "app/capture/overlay/QtTextInputProbe.h"
 #include "app/capture/pins/PinnedScreenshotWindow.h"
 #include "app/capture/pins/ScreenshotPinBoard.h"
+#include "app/capture/recording/ScreenRecordCompositor.h"
 #include "app/capture/recording/ScreenRecordMicrophoneCapture.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/clipboard/ClipboardCoordinator.h"
@@ -84,6 +86,7 @@
 #include "core/recording/ScreenRecordTemporaryFolder.h"
 #include "core/storage/AppPaths.h"
 #include "core/support/XdgBaseDirectories.h"
+#include "media/recording/ScreenRecordAutoZoomRenderer.h"
 
 namespace tavrilune {
 namespace {
@@ -203,6 +206,23 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
     };
     dependencies.fileReveal = std::make_shared<FreedesktopFileReveal>();
     dependencies.moviesFolder = moviesFolder;
+    dependencies.renderAutoZoom = [files](const fs::path& input, const fs::path& output,
+                                          const ScreenRecordCameraTrack& track,
+                                          const ScreenRecordAutoZoomSource& source,
+                                          const std::function<void(double)>& onProgress, std::stop_token stop) {
+        const auto paint = [](std::uint8_t* bgra, int width, int height, int bytesPerRow,
+                              const ScreenRecordAutoZoomRenderer::Overlays& overlays) {
+            ScreenRecordCompositor::drawOnto(bgra, width, height, bytesPerRow, overlays.selectionWidth,
+                                             overlays.selectionHeight, overlays.pulses, overlays.chips, overlays.accent,
+                                             overlays.pulsePosition);
+        };
+        ScreenRecordAutoZoomRenderer::render(input, output, track, source, paint, onProgress, std::move(stop), *files);
+    };
+    dependencies.randomIndex = [](std::size_t count) {
+        thread_local std::mt19937 generator{std::random_device{}()};
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(generator);
+    };
+    dependencies.recordingTemporaryFolder = ScreenRecordTemporaryFolder::defaultPath;
     dependencies.requestMicrophoneAccess = [audio = recording.audio, executor] {
         return microphoneAnswers(audio, executor);
     };

@@ -46,6 +46,7 @@
 #include "core/capture/ScreenshotSelectionGeometry.h"
 #include "core/capture/ScreenshotStyle.h"
 #include "core/diagnostics/DiagnosticLog.h"
+#include "core/recording/ScreenRecordCameraTrack.h"
 #include "core/support/MainExecutor.h"
 #include "core/support/Uuid.h"
 
@@ -196,6 +197,16 @@ public:
         std::function<std::filesystem::path()> moviesFolder;
         // Whether a microphone answers; none refuses.
         std::function<QCoro::Task<bool>()> requestMicrophoneAccess;
+        // Re-renders a recording along a camera track with its overlays into `output`,
+        // blocking, stopping at the token; none leaves every recording unzoomed.
+        std::function<void(const std::filesystem::path& input, const std::filesystem::path& output,
+                           const ScreenRecordCameraTrack& track, const ScreenRecordAutoZoomSource& source,
+                           const std::function<void(double)>& onProgress, std::stop_token stop)>
+            renderAutoZoom;
+        // A number below `count`, evenly spread.
+        std::function<std::size_t(std::size_t count)> randomIndex;
+        // The private folder of recording temporaries.
+        std::function<std::filesystem::path()> recordingTemporaryFolder;
     };
 
     // Pause before a detection once the pointer rests, and before the one retry.
@@ -328,6 +339,9 @@ public:
     bool hasRecordSession() const { return recordSession_ != nullptr; }
     bool hasRecordPrepareTask() const { return recordPrepareTask_ != nullptr; }
     bool hasRecordExportTask() const { return recordExportTask_ != nullptr; }
+    bool hasAutoZoomPrerender() const { return autoZoomPrerender_ != nullptr; }
+    // The seven lines one of which a zoom render shows while it runs.
+    static const std::vector<std::string>& autoZoomWaitingLines();
     // The stream's identifier of the display showing `screenFrame`: its place in the screen
     // list plus one, the main screen's when no screen shows it (1 without screens).
     static std::uint32_t recordingDisplayID(const ScreenshotRect& screenFrame, const std::vector<PanelScreen>& screens,
@@ -596,11 +610,24 @@ private:
     void startRecordingExport(RecordingExport job);
     static QCoro::Task<> runRecordingExport(QPointer<ScreenshotCaptureController> self,
                                             std::shared_ptr<RecordingTask> task, RecordingExport job);
+    struct AutoZoomPrerender;
+    // The file to export for a recording: a render along the planned camera, or `url`
+    // itself when nothing needs rendering or the render failed. Throws only
+    // CancellationError, when `task` is cancelled.
+    QCoro::Task<std::filesystem::path> applyAutoZoomIfNeeded(std::optional<ScreenRecordAutoZoomSource> source,
+                                                             std::filesystem::path url, QUuid sessionID,
+                                                             std::shared_ptr<RecordingTask> task);
+    void startAutoZoomPrerender(const QUuid& sessionID);
+    static QCoro::Task<> runAutoZoomPrerender(QPointer<ScreenshotCaptureController> self,
+                                              std::shared_ptr<AutoZoomPrerender> prerender,
+                                              std::optional<ScreenRecordAutoZoomSource> source,
+                                              std::filesystem::path url, QUuid sessionID);
     // "prefix" + the fraction in whole percent, from any thread, while the recording is current.
     std::function<void(double)> recordingProgressReporter(std::string prefix, const QUuid& sessionID) const;
     // The file an MP4 export installs: the zoomed render, else the temporary MP4 itself.
     QCoro::Task<std::filesystem::path> finishAutoZoom(std::optional<ScreenRecordAutoZoomSource> source,
-                                                      std::filesystem::path url, QUuid sessionID);
+                                                      std::filesystem::path url, QUuid sessionID,
+                                                      std::shared_ptr<RecordingTask> task);
     void logAutoZoomPlan(const std::optional<ScreenRecordTelemetry>& telemetry, const ScreenRecordSettings& settings);
     // The popover.
     void setShowRecordPopover(bool shown);
@@ -750,6 +777,7 @@ private:
     bool popoverSuspendedOverlayGrab_ = false;
     std::shared_ptr<RecordingTask> recordPrepareTask_;
     std::shared_ptr<RecordingTask> recordExportTask_;
+    std::shared_ptr<AutoZoomPrerender> autoZoomPrerender_;
     bool keyHUDUnavailableHint_ = false;
     bool isLongImageSession_ = false;
     int scrollStripCount_ = 0;

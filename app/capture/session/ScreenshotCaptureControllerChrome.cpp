@@ -109,8 +109,6 @@ void ScreenshotCaptureController::hideScrollPreviewPanel() {
     chrome_.scrollPreviewHostingView.reset();
 }
 
-void ScreenshotCaptureController::cancelAutoZoomPrerender() {}
-
 std::vector<std::uint32_t> ScreenshotCaptureController::recordChromeWindowIDs() const {
     std::vector<std::uint32_t> ids;
     for (const QWindow* panel :

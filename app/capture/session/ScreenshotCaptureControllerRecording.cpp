@@ -223,10 +223,13 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingPrepare(QPointer<Screensh
             !self->deps_.recordOverlay->keyCaptureAvailable()) {
             self->keyHUDUnavailableHint_ = true;
         }
+        const bool prerenders = result.autoZoom && result.mp4TempURL;
         const bool logsPlan = !result.autoZoom;
         const std::optional<ScreenRecordTelemetry> telemetry = result.telemetry;
         self->pendingRecordingResult_ = std::move(result);
-        if (logsPlan) {
+        if (prerenders) {
+            self->startAutoZoomPrerender(id);
+        } else if (logsPlan) {
             self->logAutoZoomPlan(telemetry, attempt.settings);
         }
         self->setRecordProgress(self->recordTotalDuration_, 0, self->recordTotalDuration_);

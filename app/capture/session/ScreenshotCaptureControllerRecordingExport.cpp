@@ -215,7 +215,7 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingExport(QPointer<Screensho
         UuidSource& uuids = *self->deps_.uuids;
         const std::stop_token stop = task->stopToken();
         if (job.format == ScreenRecordFileFormat::mp4 && result.mp4TempURL) {
-            auto finishing = self->finishAutoZoom(result.autoZoom, *result.mp4TempURL, job.sessionID);
+            auto finishing = self->finishAutoZoom(result.autoZoom, *result.mp4TempURL, job.sessionID, task);
             const fs::path finalFile = co_await std::move(finishing);
             if (!self) {
                 co_return;
@@ -297,14 +297,5 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingExport(QPointer<Screensho
         }
     }
 }
-
-// The zoom pass comes with the renderer; until then the recording is exported as it is.
-QCoro::Task<fs::path> ScreenshotCaptureController::finishAutoZoom(std::optional<ScreenRecordAutoZoomSource>,
-                                                                  fs::path url, QUuid) {
-    co_return url;
-}
-
-void ScreenshotCaptureController::logAutoZoomPlan(const std::optional<ScreenRecordTelemetry>&,
-                                                  const ScreenRecordSettings&) {}
 
 } // namespace tavrilune

@@ -139,6 +139,33 @@ private:
     CallLog calls_;
 };
 
+// Renders by writing a small file, after a progress of 42.7 %, unless told to fail; a
+// render asked to stop throws as the real one does and leaves nothing.
+struct FakeZoomRenderer {
+    struct Call {
+        std::filesystem::path input;
+        std::filesystem::path output;
+        std::size_t keyframes = 0;
+    };
+    std::vector<Call> calls;
+    std::exception_ptr failure;
+
+    void render(const std::filesystem::path& input, const std::filesystem::path& output,
+                const ScreenRecordCameraTrack& track, const ScreenRecordAutoZoomSource&,
+                const std::function<void(double)>& onProgress, const std::stop_token& stop) {
+        calls.push_back({input, output, track.keyframes.size()});
+        if (stop.stop_requested()) {
+            throw CancellationError();
+        }
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        onProgress(0.427);
+        PosixFileSystem().writeAtomically(output, "zoomed", 0600);
+        onProgress(1.0);
+    }
+};
+
 // A capture session that can record: a scripted session, chrome that is never shown, a
 // file browser that remembers, and Movies in a temporary home.
 struct Recorder : Session {
@@ -153,6 +180,14 @@ struct Recorder : Session {
         deps.fileReveal = reveal;
         deps.moviesFolder = [this] { return home.path() / "Videos"; };
         deps.requestMicrophoneAccess = [this] { return answerMicrophone(microphone); };
+        deps.renderAutoZoom =
+            [renderer = renderer](const std::filesystem::path& input, const std::filesystem::path& output,
+                                  const ScreenRecordCameraTrack& track, const ScreenRecordAutoZoomSource& source,
+                                  const std::function<void(double)>& onProgress, std::stop_token stop) {
+                renderer->render(input, output, track, source, onProgress, stop);
+            };
+        deps.randomIndex = [](std::size_t) { return std::size_t{2}; };
+        deps.recordingTemporaryFolder = [this] { return home.path() / "tmp"; };
         controller = std::make_unique<ScreenshotCaptureController>(std::move(deps));
         controller->attach({}, [this] { ++permissionCalls; });
         chrome->hudStatus = [this] { return controller->recordHudStatus(); };
@@ -212,6 +247,7 @@ struct Recorder : Session {
     }
 
     std::shared_ptr<MicrophoneQuestion> microphone = std::make_shared<MicrophoneQuestion>();
+    std::shared_ptr<FakeZoomRenderer> renderer = std::make_shared<FakeZoomRenderer>();
     TemporaryFolder home;
     std::shared_ptr<FakeInputEventMonitor> input = std::make_shared<FakeInputEventMonitor>();
     std::shared_ptr<ScreenRecordInputOverlay> overlay = std::make_shared<ScreenRecordInputOverlay>(
