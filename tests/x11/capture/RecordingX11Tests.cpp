@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPixmap>
 #include <QProcess>
 #include <QQuickItem>
@@ -20,6 +21,7 @@
 #include "app/capture/overlay/QtRecordingChrome.h"
 #include "app/capture/overlay/QtTextInputProbe.h"
 #include "app/capture/overlay/RecordHUDPanel.h"
+#include "app/capture/recording/ScreenRecordCompositor.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/platform/QtScreens.h"
 #include "app/platform/fake/FakeFileReveal.h"
@@ -36,6 +38,7 @@
 #include "app/platform/linux/XcbSupport.h"
 #include "core/support/Clock.h"
 #include "core/support/FileSystem.h"
+#include "media/recording/ScreenRecordAutoZoomRenderer.h"
 #include "tests/media/MediaTestSupport.h"
 #include "tests/support/TestRenders.h"
 #include "tests/x11/ScreenGrabTestSupport.h"
@@ -82,7 +85,7 @@ public:
         services.runDetached = runDetached;
         services.files = files;
         services.uuids = uuids;
-        services.temporaryFolder = [path = home_.path().toStdString()] { return fs::path(path) / "tmp"; };
+        services.temporaryFolder = [this] { return temporary(); };
         services.log = [](DiagnosticLogLevel, std::string_view) {};
         panel_ = std::make_shared<QtCaptureOverlayPanel>(windows, scheduler);
         chrome_ = std::make_shared<QtRecordingChrome>(
@@ -118,6 +121,20 @@ public:
         };
         deps.fileReveal = reveal;
         deps.moviesFolder = [this] { return movies(); };
+        deps.renderAutoZoom = [files](const fs::path& input, const fs::path& output,
+                                      const ScreenRecordCameraTrack& track, const ScreenRecordAutoZoomSource& source,
+                                      const std::function<void(double)>& onProgress, std::stop_token stop) {
+            const auto paint = [](std::uint8_t* bgra, int width, int height, int bytesPerRow,
+                                  const ScreenRecordAutoZoomRenderer::Overlays& overlays) {
+                ScreenRecordCompositor::drawOnto(bgra, width, height, bytesPerRow, overlays.selectionWidth,
+                                                 overlays.selectionHeight, overlays.pulses, overlays.chips,
+                                                 overlays.accent, overlays.pulsePosition);
+            };
+            ScreenRecordAutoZoomRenderer::render(input, output, track, source, paint, onProgress, std::move(stop),
+                                                 *files);
+        };
+        deps.randomIndex = [](std::size_t) { return std::size_t{0}; };
+        deps.recordingTemporaryFolder = [this] { return temporary(); };
         controller_ = std::make_unique<ScreenshotCaptureController>(std::move(deps));
         panel_->setController(controller_.get());
         chrome_->setController(controller_.get());
@@ -127,6 +144,7 @@ public:
     ScreenshotCaptureController& controller() { return *controller_; }
     QtCaptureOverlayPanel& panel() { return *panel_; }
     fs::path movies() const { return fs::path(home_.path().toStdString()) / "Videos"; }
+    fs::path temporary() const { return fs::path(home_.path().toStdString()) / "tmp"; }
     RecordHUDPanel* hud() { return dynamic_cast<RecordHUDPanel*>(controller_->chrome().recordHUDPanel.get()); }
 
     std::shared_ptr<FakeFileReveal> reveal = std::make_shared<FakeFileReveal>();
@@ -249,6 +267,83 @@ TEST(RecordingX11, ThePopoverTakesTheTypingEscapeClosesItAndItsStartCountsDown) 
     xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
     ASSERT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::countdown; }));
     controller.cancelRecording(true);
+}
+
+// The box of the dark pixels of a frame: the marker.
+QRect darkBox(const mediatest::DecodedFrame& frame) {
+    QRect box;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            if (mediatest::luma(frame.bgr(x, y)) < 60) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+TEST(RecordingX11, AutomaticZoomEnlargesTheClickedMarkerAndDrawsItsRings) {
+    RealRecorder recorder;
+    // A light page with a dark 40 × 40 marker at (0.3, 0.3) of a 600 × 480 region.
+    QTemporaryDir pictures;
+    QImage page(600, 480, QImage::Format_RGB32);
+    page.fill(QColor(220, 220, 220));
+    QPainter(&page).fillRect(QRect(160, 124, 40, 40), QColor(20, 20, 20));
+    const QString path = pictures.filePath(QStringLiteral("page.png"));
+    ASSERT_TRUE(page.save(path));
+    const auto pattern = startPatternWindow({"--geometry", "600x480+300+200", "--png", path, "--override-redirect"});
+
+    ScreenshotCaptureController& controller = recorder.controller();
+    controller.start(false);
+    ASSERT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::selecting; }));
+    const double screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    controller.selectWindow({300, screenHeight - 200 - 480, 600, 480});
+    ASSERT_EQ(controller.phase(), CaptureInteractionState::annotating);
+    ScreenRecordSettings settings;
+    settings.durationSeconds = 6;
+    settings.framesPerSecond = 15;
+    settings.countdownEnabled = false;
+    settings.askOutputPathEveryTime = false;
+    settings.showsCursor = false;
+    settings.showKeyHUD = false;
+    settings.showClickEffects = true;
+    settings.autoZoomEnabled = true;
+    controller.setRecordDraft(settings);
+    controller.beginRecordingFromPopover();
+    ASSERT_TRUE(processEventsUntil([&] { return controller.recordElapsed() > 1.2; }));
+    xdotool({"mousemove", "480", "344", "click", "1"});
+    ASSERT_TRUE(processEventsUntil([&] { return controller.recordElapsed() > 2.2; }));
+    xdotool({"mousemove", "482", "346", "click", "1"});
+    ASSERT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::idle; }, 120000));
+
+    ASSERT_EQ(recorder.reveal->revealed.size(), 1u);
+    const fs::path movie = recorder.reveal->revealed[0];
+    const std::vector<mediatest::DecodedFrame> frames = mediatest::decodeVideo(movie);
+    ASSERT_GT(frames.size(), 30u);
+    const int plain = darkBox(frames.front()).width();
+    int widest = 0;
+    bool ring = false;
+    const mediatest::DecodedFrame* zoomed = &frames.front();
+    for (const mediatest::DecodedFrame& frame : frames) {
+        if (darkBox(frame).width() > widest) {
+            widest = darkBox(frame).width();
+            zoomed = &frame;
+        }
+        for (int y = 0; y < frame.height && !ring; y += 2) {
+            for (int x = 0; x < frame.width && !ring; x += 2) {
+                // The page is grey and black: only the accent ring has colour.
+                const auto bgr = frame.bgr(x, y);
+                ring = *std::max_element(bgr.begin(), bgr.end()) - *std::min_element(bgr.begin(), bgr.end()) > 50;
+            }
+        }
+    }
+    keepRender(QImage(zoomed->bgra.data(), zoomed->width, zoomed->height, QImage::Format_ARGB32).copy(),
+               QStringLiteral("record-autozoom-zoomed-frame"));
+    ASSERT_GT(plain, 20);
+    EXPECT_NEAR(static_cast<double>(widest) / plain, 1.8, 0.25) << plain << " → " << widest;
+    EXPECT_TRUE(ring);
+    // Neither the recording's own MP4 nor a render is left behind.
+    EXPECT_TRUE(!fs::exists(recorder.temporary()) || fs::is_empty(recorder.temporary()));
 }
 
 } // namespace
