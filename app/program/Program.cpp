@@ -210,13 +210,8 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
                                           const ScreenRecordCameraTrack& track,
                                           const ScreenRecordAutoZoomSource& source,
                                           const std::function<void(double)>& onProgress, std::stop_token stop) {
-        const auto paint = [](std::uint8_t* bgra, int width, int height, int bytesPerRow,
-                              const ScreenRecordAutoZoomRenderer::Overlays& overlays) {
-            ScreenRecordCompositor::drawOnto(bgra, width, height, bytesPerRow, overlays.selectionWidth,
-                                             overlays.selectionHeight, overlays.pulses, overlays.chips, overlays.accent,
-                                             overlays.pulsePosition);
-        };
-        ScreenRecordAutoZoomRenderer::render(input, output, track, source, paint, onProgress, std::move(stop), *files);
+        ScreenRecordAutoZoomRenderer::render(input, output, track, source, ScreenRecordCompositor::paintZoomOverlays,
+                                             onProgress, std::move(stop), *files);
     };
     dependencies.randomIndex = [](std::size_t count) {
         thread_local std::mt19937 generator{std::random_device{}()};

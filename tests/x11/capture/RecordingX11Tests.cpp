@@ -124,13 +124,8 @@ public:
         deps.renderAutoZoom = [files](const fs::path& input, const fs::path& output,
                                       const ScreenRecordCameraTrack& track, const ScreenRecordAutoZoomSource& source,
                                       const std::function<void(double)>& onProgress, std::stop_token stop) {
-            const auto paint = [](std::uint8_t* bgra, int width, int height, int bytesPerRow,
-                                  const ScreenRecordAutoZoomRenderer::Overlays& overlays) {
-                ScreenRecordCompositor::drawOnto(bgra, width, height, bytesPerRow, overlays.selectionWidth,
-                                                 overlays.selectionHeight, overlays.pulses, overlays.chips,
-                                                 overlays.accent, overlays.pulsePosition);
-            };
-            ScreenRecordAutoZoomRenderer::render(input, output, track, source, paint, onProgress, std::move(stop),
+            ScreenRecordAutoZoomRenderer::render(input, output, track, source,
+                                                 ScreenRecordCompositor::paintZoomOverlays, onProgress, std::move(stop),
                                                  *files);
         };
         deps.randomIndex = [](std::size_t) { return std::size_t{0}; };
