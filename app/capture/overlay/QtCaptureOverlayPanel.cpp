@@ -1,5 +1,7 @@
 #include "app/capture/overlay/QtCaptureOverlayPanel.h"
 
+#include <utility>
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlComponent>
@@ -168,7 +170,7 @@ void QtCaptureOverlayPanel::activate() {
     }
     keyboardCheck_ = scheduler_->schedule(kKeyboardGrabDelay, [this] {
         if (window_ && window_->isVisible() && !clickThrough_ && !window_->isActive()) {
-            (void)window_->setKeyboardGrabEnabled(true);
+            grabbing_ = window_->setKeyboardGrabEnabled(true);
         }
     });
 }
@@ -179,6 +181,7 @@ void QtCaptureOverlayPanel::close() {
         return;
     }
     (void)window_->setKeyboardGrabEnabled(false);
+    grabbing_ = false;
     // The content goes first, so that the frozen screen's texture goes with it.
     root_.reset();
     window_->hide();
@@ -190,6 +193,7 @@ void QtCaptureOverlayPanel::setClickThrough(bool clickThrough) {
     if (clickThrough && window_) {
         keyboardCheck_.reset();
         (void)window_->setKeyboardGrabEnabled(false);
+        grabbing_ = false;
         window_->hide();
     }
 }
@@ -212,10 +216,26 @@ void QtCaptureOverlayPanel::setRaisedLevel(bool raised) {
     }
     if (!raised) {
         (void)window_->setKeyboardGrabEnabled(false);
+        grabbing_ = false;
     }
     window_->setFlag(Qt::WindowStaysOnTopHint, raised);
     if (window_->isVisible()) {
         window_->showFullScreen();
+    }
+}
+
+bool QtCaptureOverlayPanel::suspendKeyboardGrab() {
+    keyboardCheck_.reset();
+    if (!window_ || !std::exchange(grabbing_, false)) {
+        return false;
+    }
+    (void)window_->setKeyboardGrabEnabled(false);
+    return true;
+}
+
+void QtCaptureOverlayPanel::resumeKeyboardGrab() {
+    if (window_ && window_->isVisible() && !clickThrough_) {
+        grabbing_ = window_->setKeyboardGrabEnabled(true);
     }
 }
 

@@ -49,6 +49,8 @@ public:
     bool ignoresMouseEvents() const override;
     void restore() override;
     void setRaisedLevel(bool raised) override;
+    bool suspendKeyboardGrab() override;
+    void resumeKeyboardGrab() override;
     QWindow* dialogParent() const override;
     bool accepts(const QObject* target) const override;
     bool isOverTextInput(PanelPoint point) const override;
@@ -72,6 +74,8 @@ private:
     std::unique_ptr<QQuickItem> root_;
     std::unique_ptr<ScheduledTask> keyboardCheck_;
     bool clickThrough_ = false;
+    // The window holds the keyboard by a grab of its own.
+    bool grabbing_ = false;
     MappingObserver mappingObserver_;
     std::unique_ptr<MappingWatch> mappingWatch_;
     HotKeyDispatch hotKeyDispatch_;

@@ -23,10 +23,8 @@ bool isBusy(CaptureInteractionState phase) {
     case CaptureInteractionState::scrollingCapture:
     case CaptureInteractionState::countdown:
     case CaptureInteractionState::recording:
-    case CaptureInteractionState::exporting:
-        return true;
-    default:
-        return false;
+    case CaptureInteractionState::exporting: return true;
+    default: return false;
     }
 }
 
@@ -118,9 +116,8 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
         }
         return;
     }
-    log(DiagnosticLogLevel::info, std::string("capture began ocr=") + (autoOpenOCR ? "true" : "false") +
-                                      " size=" + std::to_string(image->width()) + "x" +
-                                      std::to_string(image->height()));
+    log(DiagnosticLogLevel::info, std::string("capture began ocr=") + (autoOpenOCR ? "true" : "false") + " size=" +
+                                      std::to_string(image->width()) + "x" + std::to_string(image->height()));
     if (phase_ == CaptureInteractionState::selecting || phase_ == CaptureInteractionState::annotating) {
         cancel();
     }
@@ -174,8 +171,7 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
     snapshotRestoreID_ = QUuid::createUuid();
     setStatusMessage(std::nullopt);
     setLongImageSession(false);
-    scrollStripCount_ = 0;
-    scrollEstimatedHeight_ = 0;
+    setScrollProgress(0, 0);
     scrollStatusHint_.reset();
     clearPreScrollSnapshot();
 
@@ -191,8 +187,14 @@ void ScreenshotCaptureController::cancel() {
     cancelImageRender();
     recordingSessionID_ = QUuid::createUuid();
     scrollingSessionID_ = QUuid::createUuid();
+    if (recordExportTask_) {
+        std::exchange(recordExportTask_, nullptr)->cancel();
+    }
     if (phase_ == CaptureInteractionState::countdown || phase_ == CaptureInteractionState::recording ||
         phase_ == CaptureInteractionState::exporting) {
+        if (recordPrepareTask_) {
+            std::exchange(recordPrepareTask_, nullptr)->cancel();
+        }
         if (recordSession_) {
             recordSession_->cancel();
         }
@@ -205,7 +207,7 @@ void ScreenshotCaptureController::cancel() {
         scrollingSession_.reset();
         leaveClickThroughScrollingChrome(false);
     }
-    showRecordPopover_ = false;
+    setShowRecordPopover(false);
     hideRecordSettingsPanel();
     discardRecordingResult(pendingRecordingResult_);
     pendingRecordingResult_.reset();
@@ -232,11 +234,16 @@ void ScreenshotCaptureController::tearDownSession() {
     recordSession_.reset();
     cancelAutoZoomPrerender();
     pendingRecordingResult_.reset();
-    showRecordPopover_ = false;
+    setShowRecordPopover(false);
     hideRecordSettingsPanel();
     keyHUDUnavailableHint_ = false;
-    for (std::unique_ptr<QWindow>* slot : {&chrome_.recordCountdownPanel, &chrome_.recordFramePanel,
-                                           &chrome_.recordHUDPanel}) {
+    for (std::shared_ptr<RecordingTask>* task : {&recordPrepareTask_, &recordExportTask_}) {
+        if (*task) {
+            std::exchange(*task, nullptr)->cancel();
+        }
+    }
+    for (std::unique_ptr<QWindow>* slot :
+         {&chrome_.recordCountdownPanel, &chrome_.recordFramePanel, &chrome_.recordHUDPanel}) {
         if (*slot) {
             (*slot)->hide();
             (*slot)->close();
@@ -245,15 +252,14 @@ void ScreenshotCaptureController::tearDownSession() {
     }
     chrome_.recordCountdownHosting.reset();
     chrome_.recordHUDHostingView.reset();
-    recordCountdownValue_.reset();
+    setRecordCountdownValue(std::nullopt);
     if (scrollingSession_) {
         scrollingSession_->cancel();
     }
     scrollingSession_.reset();
     clearPreScrollSnapshot();
     setLongImageSession(false);
-    scrollStripCount_ = 0;
-    scrollEstimatedHeight_ = 0;
+    setScrollProgress(0, 0);
     scrollStatusHint_.reset();
     scrollComposePreviewImage_.reset();
     hideScrollPreviewPanel();

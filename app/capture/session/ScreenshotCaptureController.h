@@ -13,7 +13,9 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
@@ -26,6 +28,8 @@
 #include "app/capture/session/CaptureKeyCommands.h"
 #include "app/capture/session/CaptureOverlayPanel.h"
 #include "app/capture/session/CursorControl.h"
+#include "app/capture/session/RecordingChrome.h"
+#include "app/capture/session/RecordingTask.h"
 #include "app/capture/session/ScreenshotRenderSnapshot.h"
 #include "app/capture/session/TextInputProbe.h"
 #include "app/capture/session/UIElementDetection.h"
@@ -42,6 +46,7 @@
 #include "core/capture/ScreenshotSelectionGeometry.h"
 #include "core/capture/ScreenshotStyle.h"
 #include "core/diagnostics/DiagnosticLog.h"
+#include "core/recording/ScreenRecordCameraTrack.h"
 #include "core/support/MainExecutor.h"
 #include "core/support/Uuid.h"
 
@@ -50,6 +55,7 @@ namespace tavrilune {
 class ClipboardCoordinator;
 class Clock;
 class FileDialogs;
+class FileReveal;
 class FileSystem;
 class PinBoard;
 struct ScreenshotRegionMemoryEntry;
@@ -138,6 +144,10 @@ class ScreenshotCaptureController final : public QObject, public ScreenshotCaptu
     // Written by the overlay, desktop points; presses and hovers inside are the toolbar's.
     Q_PROPERTY(QRectF annotationToolbarFrame READ annotationToolbarFrameValue WRITE setAnnotationToolbarFrame NOTIFY
                    annotationToolbarFrameChanged)
+    Q_PROPERTY(bool showRecordPopover READ showRecordPopover NOTIFY showRecordPopoverChanged)
+    // The status lines of the recording and the scrolling-capture HUDs.
+    Q_PROPERTY(QString recordHudStatus READ recordHudStatusText NOTIFY recordHudStatusChanged)
+    Q_PROPERTY(QString scrollHudStatus READ scrollHudStatusText NOTIFY scrollHudStatusChanged)
 
 public:
     using LogSink = std::function<void(DiagnosticLogLevel, std::string_view message)>;
@@ -177,6 +187,26 @@ public:
         std::shared_ptr<const Clock> clock;
         // Where the save dialog starts.
         std::function<std::filesystem::path()> picturesFolder;
+        // The windows around a recorded region; none puts up none.
+        std::shared_ptr<RecordingChrome> recordingChrome;
+        // A new recording session; none refuses every recording.
+        std::function<std::unique_ptr<ScreenRecordSession>()> makeRecordSession;
+        // Shows a finished recording in the file browser.
+        std::shared_ptr<FileReveal> fileReveal;
+        // The desktop's Movies folder, below which recordings go by default.
+        std::function<std::filesystem::path()> moviesFolder;
+        // Whether a microphone answers; none refuses.
+        std::function<QCoro::Task<bool>()> requestMicrophoneAccess;
+        // Re-renders a recording along a camera track with its overlays into `output`,
+        // blocking, stopping at the token; none leaves every recording unzoomed.
+        std::function<void(const std::filesystem::path& input, const std::filesystem::path& output,
+                           const ScreenRecordCameraTrack& track, const ScreenRecordAutoZoomSource& source,
+                           const std::function<void(double)>& onProgress, std::stop_token stop)>
+            renderAutoZoom;
+        // A number below `count`, evenly spread.
+        std::function<std::size_t(std::size_t count)> randomIndex;
+        // The private folder of recording temporaries.
+        std::function<std::filesystem::path()> recordingTemporaryFolder;
     };
 
     // Pause before a detection once the pointer rests, and before the one retry.
@@ -277,7 +307,70 @@ public:
     void resetUIElementRecognition();
     void scheduleElectronWakeRetryIfNeeded();
 
+    // Recording. The start records the selection with the draft's settings (countdown,
+    // then the session); the HUD's stop keeps what was recorded and exports it, its cancel
+    // throws the recording away and ends the capture session.
+    Q_INVOKABLE void beginRecordingFromPopover();
+    Q_INVOKABLE void stopRecordingEarly();
+    Q_INVOKABLE void cancelRecording(bool discard = true);
+    const ScreenRecordSettings& recordDraft() const { return recordDraft_; }
+
+    // The record settings popover beside the selection. Its draft starts from the stored
+    // settings; the sound and zoom choices are stored at once, the rest only by the start.
+    Q_INVOKABLE void openRecordPopover();
+    Q_INVOKABLE void closeRecordPopover();
+    void presentRecordSettingsPanel();
+    // 300 points wide and as high as its content (480 when the content reports 100 or less).
+    QSizeF recordSettingsPanelSize() const;
+    bool showsAutoZoomTip() const { return !recordDraft_.autoZoomEnabled && !recordDraft_.autoZoomTipDismissed; }
+    void setAutoZoomEnabled(bool enabled);
+    void dismissAutoZoomTip();
+    void enableAutoZoomFromTip();
+    void setRecordMicrophone(bool on);
+    void setRecordSystemAudio(bool on);
+    void setAutoZoomIntensity(ScreenRecordAutoZoomIntensity intensity);
+    void setAutoZoomSensitivity(ScreenRecordAutoZoomSensitivity sensitivity);
+    // The popover's duration: clamped into 1 … 1800 seconds, never rounded.
+    void setRecordDuration(double seconds);
+    // The backing scale of the screen the capture covers; 2 without screens.
+    double recordBackingScale() const;
+    void setRecordDraft(ScreenRecordSettings draft);
+    bool keyHUDUnavailableHint() const { return keyHUDUnavailableHint_; }
+    bool hasRecordSession() const { return recordSession_ != nullptr; }
+    bool hasRecordPrepareTask() const { return recordPrepareTask_ != nullptr; }
+    bool hasRecordExportTask() const { return recordExportTask_ != nullptr; }
+    bool hasAutoZoomPrerender() const { return autoZoomPrerender_ != nullptr; }
+    // The seven lines one of which a zoom render shows while it runs.
+    static const std::vector<std::string>& autoZoomWaitingLines();
+    // The stream's identifier of the display showing `screenFrame`: its place in the screen
+    // list plus one, the main screen's when no screen shows it (1 without screens).
+    static std::uint32_t recordingDisplayID(const ScreenshotRect& screenFrame, const std::vector<PanelScreen>& screens,
+                                            const std::optional<PanelScreen>& mainScreen);
+    // Where the 400 × 76 recording HUD goes: centred 24 points below the top of the
+    // screen's visible frame unless it would be recorded there; then beside the selection;
+    // then at that place on the first screen the selection leaves clear.
+    static ScreenshotRect recordHUDFrame(const ScreenshotRect& selection, const ScreenshotRect& screenFrame,
+                                         const std::vector<PanelScreen>& screens,
+                                         const std::optional<PanelScreen>& mainScreen);
+    // The accent ring 3 points outside a selection; also the scrolling capture's.
+    void showRecordRegionFrame(const ScreenshotRect& selection);
+
     // The chrome of scrolling capture and recording.
+    // The X window ids of the HUD, frame and countdown panels, in that order; a panel
+    // that is absent or has no window yet is left out.
+    std::vector<std::uint32_t> recordChromeWindowIDs() const;
+    // Where the record settings panel of `width` × `height` goes beside the selection, in
+    // desktop points, kept 12 points inside the visible frame of the screen `screenFrame`
+    // (the first screen of that frame, else the first meeting it, else the main screen).
+    static ScreenshotRect recordSettingsPanelFrame(const ScreenshotRect& selection, double width, double height,
+                                                   const ScreenshotRect& screenFrame,
+                                                   const std::vector<PanelScreen>& screens,
+                                                   const std::optional<PanelScreen>& mainScreen);
+    // Whether a chrome window at `frame` would show inside a recording of `selection`:
+    // it meets the selection grown by 3 points on every side.
+    static bool chromeMeetsSelection(const ScreenshotRect& frame, const ScreenshotRect& selection);
+    std::string recordHudStatus() const;
+    std::string scrollHudStatus() const;
     void leaveClickThroughScrollingChrome(bool restoreAnnotating);
     void leaveClickThroughRecordingChrome(bool restoreAnnotating);
     void discardRecordingResult(const std::optional<ScreenRecordSession::Result>& result);
@@ -387,14 +480,19 @@ public:
     void setPendingRecordingResult(std::optional<ScreenRecordSession::Result> result) {
         pendingRecordingResult_ = std::move(result);
     }
-    const std::optional<ScreenRecordSession::Result>& pendingRecordingResult() const {
-        return pendingRecordingResult_;
-    }
+    const std::optional<ScreenRecordSession::Result>& pendingRecordingResult() const { return pendingRecordingResult_; }
     // Gates set by the colour picker and text recognition.
     void setPickingColor(bool picking);
     void setOCRPresented(bool presented);
     void setPhase(CaptureInteractionState phase);
-    void setRecordCountdownValue(std::optional<int> value) { recordCountdownValue_ = value; }
+    void setRecordCountdownValue(std::optional<int> value);
+    // Seconds recorded, seconds left and the configured length of the running recording.
+    void setRecordProgress(double elapsed, double remaining, double total);
+    double recordElapsed() const { return recordElapsed_; }
+    double recordRemaining() const { return recordRemaining_; }
+    double recordTotalDuration() const { return recordTotalDuration_; }
+    // The strips a scrolling capture has taken and the height it expects.
+    void setScrollProgress(int stripCount, int estimatedHeight);
     // Set while the session image is a stitched long image: the selection then stays put.
     void setLongImageSession(bool longImage);
     void setAnnotationToolbarFrame(const ScreenshotRect& frame);
@@ -427,6 +525,8 @@ public:
     void setLineStyle(ScreenshotLineStyle style);
     void setLineStyleName(const QString& style);
     void setAnnotationToolbarFrame(const QRectF& frame);
+    QString recordHudStatusText() const { return QString::fromStdString(recordHudStatus()); }
+    QString scrollHudStatusText() const { return QString::fromStdString(scrollHudStatus()); }
 
 Q_SIGNALS:
     void phaseChanged();
@@ -451,12 +551,25 @@ Q_SIGNALS:
     void mosaicPreviewImageChanged();
     void undoAvailabilityChanged();
     void annotationToolbarFrameChanged();
+    void recordProgressChanged();
+    void recordCountdownValueChanged();
+    void recordDraftChanged();
+    void showRecordPopoverChanged();
+    void scrollProgressChanged();
+    void recordHudStatusChanged();
+    void scrollHudStatusChanged();
 
 private:
     // The gesture under way; which fields count depends on the kind.
     struct DragSession {
-        enum class Kind { selectingRegion, drawingAnnotation, movingSelection, resizingSelection, movingAnnotation,
-                          drawingPen };
+        enum class Kind {
+            selectingRegion,
+            drawingAnnotation,
+            movingSelection,
+            resizingSelection,
+            movingAnnotation,
+            drawingPen
+        };
         Kind kind = Kind::selectingRegion;
         // The press point.
         Point start;
@@ -476,6 +589,51 @@ private:
     class EventMonitor;
 
     void beginCapture(bool autoOpenOCR, const QUuid& startID, const CaptureScreen& screen, std::optional<QImage> image);
+    // The HUD status lines follow every value they are made of.
+    void connectChromeStatus();
+    bool isRecordChromeWindow(const QObject* window) const;
+    // Recording.
+    struct RecordingAttempt;
+    struct RecordingExport;
+    void enterClickThroughRecordingChrome(const ScreenshotRect& selection);
+    void showRecordHUDPanel();
+    void updateRecordCountdownPanel();
+    void takeDownCountdownPanel();
+    static QCoro::Task<> runRecordingPrepare(QPointer<ScreenshotCaptureController> self,
+                                             std::shared_ptr<RecordingTask> task, RecordingAttempt attempt);
+    void finishRecordingExport(const ScreenRecordSettings& settings, const QUuid& sessionID);
+    void exportRecordedFrames(ScreenRecordFileFormat format, std::optional<std::filesystem::path> preferredURL,
+                              const QUuid& sessionID);
+    void answerRecordingSavePanel(std::uint64_t dialog, const QUuid& sessionID, ScreenRecordSession::Result result,
+                                  ScreenRecordFileFormat format, std::int64_t framesPerSecond,
+                                  std::optional<std::filesystem::path> path);
+    void startRecordingExport(RecordingExport job);
+    static QCoro::Task<> runRecordingExport(QPointer<ScreenshotCaptureController> self,
+                                            std::shared_ptr<RecordingTask> task, RecordingExport job);
+    struct AutoZoomPrerender;
+    // The file to export for a recording: a render along the planned camera, or `url`
+    // itself when nothing needs rendering or the render failed. Throws only
+    // CancellationError, when `task` is cancelled.
+    QCoro::Task<std::filesystem::path> applyAutoZoomIfNeeded(std::optional<ScreenRecordAutoZoomSource> source,
+                                                             std::filesystem::path url, QUuid sessionID,
+                                                             std::shared_ptr<RecordingTask> task);
+    void startAutoZoomPrerender(const QUuid& sessionID);
+    static QCoro::Task<> runAutoZoomPrerender(QPointer<ScreenshotCaptureController> self,
+                                              std::shared_ptr<AutoZoomPrerender> prerender,
+                                              std::optional<ScreenRecordAutoZoomSource> source,
+                                              std::filesystem::path url, QUuid sessionID);
+    // "prefix" + the fraction in whole percent, from any thread, while the recording is current.
+    std::function<void(double)> recordingProgressReporter(std::string prefix, const QUuid& sessionID) const;
+    // The file an MP4 export installs: the zoomed render, else the temporary MP4 itself.
+    QCoro::Task<std::filesystem::path> finishAutoZoom(std::optional<ScreenRecordAutoZoomSource> source,
+                                                      std::filesystem::path url, QUuid sessionID,
+                                                      std::shared_ptr<RecordingTask> task);
+    void logAutoZoomPlan(const std::optional<ScreenRecordTelemetry>& telemetry, const ScreenRecordSettings& settings);
+    // The popover.
+    void setShowRecordPopover(bool shown);
+    void storeRecordSettings(const std::function<void(ScreenRecordSettings&)>& change);
+    void resizeRecordSettingsPanel();
+    static QCoro::Task<> askForMicrophone(QPointer<ScreenshotCaptureController> self);
     void tearDownSession();
     void enterAnnotating();
     // The annotating phase from scratch with these annotations and no history.
@@ -519,6 +677,8 @@ private:
                           const ScreenshotRenderSnapshot& snapshot, std::optional<std::filesystem::path> path);
     void deliverSave(SaveOutcome outcome);
     std::string proposedSaveName() const;
+    // "tavrilune-" and the local date and time to the second, with the extension.
+    std::string timestampedFileName(std::string_view extension) const;
     // Region memory.
     void rememberSelection(const ScreenshotRect& selection);
     void attachCurrentScreenSnapshot(const std::string& entryID);
@@ -607,6 +767,17 @@ private:
     std::vector<PickedColor> pickLoupePixels_;
     bool showRecordPopover_ = false;
     std::optional<int> recordCountdownValue_;
+    double recordElapsed_ = 0;
+    double recordRemaining_ = 0;
+    double recordTotalDuration_ = 5;
+    ScreenRecordSettings recordDraft_;
+    // The last microphone question of this run was answered yes.
+    bool microphoneAuthorized_ = false;
+    // The overlay's keyboard grab was let go for the popover.
+    bool popoverSuspendedOverlayGrab_ = false;
+    std::shared_ptr<RecordingTask> recordPrepareTask_;
+    std::shared_ptr<RecordingTask> recordExportTask_;
+    std::shared_ptr<AutoZoomPrerender> autoZoomPrerender_;
     bool keyHUDUnavailableHint_ = false;
     bool isLongImageSession_ = false;
     int scrollStripCount_ = 0;

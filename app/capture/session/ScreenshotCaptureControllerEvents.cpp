@@ -18,8 +18,8 @@ namespace {
 Point desktopPoint(const QPointF& global) {
     const QScreen* primary = QGuiApplication::primaryScreen();
     const QRect bounds = primary ? primary->geometry() : QRect();
-    const ScreenGeometry geometry(Rect{{double(bounds.x()), double(bounds.y())},
-                                       {double(bounds.width()), double(bounds.height())}});
+    const ScreenGeometry geometry(
+        Rect{{double(bounds.x()), double(bounds.y())}, {double(bounds.width()), double(bounds.height())}});
     return geometry.toDesktop(Point{global.x(), global.y()});
 }
 
@@ -41,15 +41,12 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return key(watched, *static_cast<QKeyEvent*>(event));
+        case QEvent::KeyRelease: return key(watched, *static_cast<QKeyEvent*>(event));
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove:
-        case QEvent::MouseButtonDblClick:
-            return mouse(watched, *static_cast<QMouseEvent*>(event));
-        default:
-            return false;
+        case QEvent::MouseButtonDblClick: return mouse(watched, *static_cast<QMouseEvent*>(event));
+        default: return false;
         }
     }
 
@@ -57,7 +54,8 @@ private:
     // Each key event is seen once, where it reaches a window; the window then hands it to
     // its focused item, which this filter leaves alone.
     bool key(QObject* watched, const QKeyEvent& event) {
-        if (!controller_.panelOpen_ || !watched->isWindowType()) {
+        // The chrome windows hand their keys to the session themselves.
+        if (!controller_.panelOpen_ || !watched->isWindowType() || controller_.isRecordChromeWindow(watched)) {
             return false;
         }
         const auto translated = keys_.translate(event);
@@ -137,7 +135,8 @@ private:
     int countClick(const QMouseEvent& event) {
         const QStyleHints* hints = QGuiApplication::styleHints();
         const QPointF position = event.globalPosition();
-        const bool repeats = lastPress_ && event.timestamp() - lastPressTime_ <= ulong(hints->mouseDoubleClickInterval()) &&
+        const bool repeats = lastPress_ &&
+                             event.timestamp() - lastPressTime_ <= ulong(hints->mouseDoubleClickInterval()) &&
                              std::abs(position.x() - lastPress_->x()) <= hints->mouseDoubleClickDistance() &&
                              std::abs(position.y() - lastPress_->y()) <= hints->mouseDoubleClickDistance();
         clickCount_ = repeats ? clickCount_ + 1 : 1;
@@ -155,7 +154,9 @@ private:
 };
 
 ScreenshotCaptureController::ScreenshotCaptureController(Dependencies dependencies, QObject* parent)
-    : QObject(parent), deps_(std::move(dependencies)) {}
+    : QObject(parent), deps_(std::move(dependencies)) {
+    connectChromeStatus();
+}
 
 // Only the fields go; the controller lives as long as the program.
 ScreenshotCaptureController::~ScreenshotCaptureController() {

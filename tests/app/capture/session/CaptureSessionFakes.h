@@ -90,6 +90,12 @@ public:
     bool ignoresMouseEvents() const override { return clickThrough_; }
     void restore() override { calls_->push_back("panel.restore"); }
     void setRaisedLevel(bool raised) override { calls_->push_back(raised ? "panel.raised" : "panel.lowered"); }
+    bool suspendKeyboardGrab() override {
+        calls_->push_back("panel.suspendGrab");
+        return grabsKeyboard;
+    }
+    void resumeKeyboardGrab() override { calls_->push_back("panel.resumeGrab"); }
+    bool grabsKeyboard = false;
     QWindow* dialogParent() const override { return dialogWindow; }
     QWindow* dialogWindow = nullptr;
     bool accepts(const QObject*) const override { return true; }

@@ -87,14 +87,35 @@ struct Session {
         desktop->pointer = {500, 500};
         // Front to back: a small window over a large one that reaches past the right edge.
         windowList->windows = {{11, 77, true, {100, 100, 300, 200}}, {12, 78, true, {1000, 300, 1200, 500}}};
-        controller = std::make_unique<ScreenshotCaptureController>(ScreenshotCaptureController::Dependencies{
-            grabber, windowList, desktop, detection, scheduler, executor,
+        controller = std::make_unique<ScreenshotCaptureController>(dependencies());
+        controller->attach({}, [this] { ++permissionCalls; });
+    }
+
+    // The controller's doubles, for a fixture that adds some of its own.
+    ScreenshotCaptureController::Dependencies dependencies() {
+        return ScreenshotCaptureController::Dependencies{
+            grabber,
+            windowList,
+            desktop,
+            detection,
+            scheduler,
+            executor,
             [this](std::function<void()> job) { detached.push_back(std::move(job)); },
             [this](DiagnosticLogLevel level, std::string_view line) { lines.emplace_back(level, std::string(line)); },
-            panel, cursors, std::make_shared<FakeRecordOverlay>(calls), [this] { return canRead; }, 4242, textInput,
-            std::make_shared<SequentialUuidSource>(), [this] { ++beeps; }, clipboard, pins, dialogs, files, clock,
-            [] { return std::filesystem::path("/home/user/Pictures"); }});
-        controller->attach({}, [this] { ++permissionCalls; });
+            panel,
+            cursors,
+            std::make_shared<FakeRecordOverlay>(calls),
+            [this] { return canRead; },
+            4242,
+            textInput,
+            std::make_shared<SequentialUuidSource>(),
+            [this] { ++beeps; },
+            clipboard,
+            pins,
+            dialogs,
+            files,
+            clock,
+            [] { return std::filesystem::path("/home/user/Pictures"); }};
     }
 
     // Attaches a state store (never loaded, so it accepts settings, but it cannot save)
