@@ -45,6 +45,7 @@
 #include "app/panels/settings/SettingsPanelContent.h"
 #include "app/panels/todo/TodoPanelContent.h"
 #include "app/platform/FileUserDefaults.h"
+#include "app/platform/NoTranslationBackend.h"
 #include "app/platform/NoUpdater.h"
 #include "app/platform/linux/AtSpiAccessibilityTree.h"
 #include "app/platform/linux/DesktopAccessibility.h"
@@ -67,6 +68,7 @@
 #include "app/platform/linux/XcbGlobalHotKeyBackend.h"
 #include "app/platform/linux/XcbPanelWindowSystem.h"
 #include "app/platform/linux/XdgAutostartLoginItemService.h"
+#include "app/program/TextRecognition.h"
 #include "app/shell/ShortcutRecordingState.h"
 #include "app/shell/SingleInstanceLock.h"
 #include "app/shell/TerminationSignals.h"
@@ -159,7 +161,7 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
         static_cast<std::int32_t>(QCoreApplication::applicationPid()),
         std::make_shared<QtTextInputProbe>([panel] { return panel->window(); }), std::make_shared<RandomUuidSource>(),
         std::move(beep), clipboard, pinBoard, std::make_shared<QtFileDialogs>(downloadsFolder), files, clock,
-        picturesFolder});
+        picturesFolder, makeTextRecognizer(executor, scheduler), std::make_shared<NoTranslationBackend>()});
     panel->setController(controller.get());
     return controller;
 }

@@ -7,6 +7,7 @@
 #include <QStyleHints>
 
 #include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/capture/session/ScreenshotColorSampler.h"
 #include "app/platform/QtKeyTranslator.h"
 #include "app/platform/ScreenGeometry.h"
 
@@ -164,6 +165,7 @@ ScreenshotCaptureController::~ScreenshotCaptureController() {
         activeSavePanel_->reject();
     }
     cancelImageRender();
+    cancelOCRTask();
 }
 
 void ScreenshotCaptureController::installMonitors() { monitor_ = std::make_unique<EventMonitor>(*this); }

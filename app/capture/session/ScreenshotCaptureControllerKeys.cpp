@@ -122,11 +122,15 @@ void ScreenshotCaptureController::performKeyCommand(Command command) {
     case Command::pin:
         pinToScreen();
         return;
-    // The colour picker and text recognition are not part of the session yet: their keys
-    // are taken and do nothing.
     case Command::stopColorPicker:
+        stopColorPicker(false);
+        return;
     case Command::cyclePickedColorFormat:
+        cyclePickedColorFormat();
+        return;
     case Command::closeOCR:
+        closeOCR();
+        return;
     case Command::none:
         return;
     }

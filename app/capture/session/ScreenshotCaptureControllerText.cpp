@@ -49,6 +49,7 @@ void ScreenshotCaptureController::beginTextEdit(const ScreenshotAnnotation& anno
     if (annotation.kind != ScreenshotAnnotationKind::text) {
         return;
     }
+    closeOCR();
     setAnnotationTool(ScreenshotAnnotationKind::text);
     dragSession_.reset();
     setDraftAnnotation(std::nullopt);

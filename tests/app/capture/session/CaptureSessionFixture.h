@@ -12,6 +12,8 @@
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/platform/fake/FakeFileDialogs.h"
 #include "app/platform/fake/FakeLoginItemService.h"
+#include "app/platform/fake/FakeTextRecognizer.h"
+#include "app/platform/fake/FakeTranslationBackend.h"
 #include "app/platform/fake/FakeWindowServer.h"
 #include "app/state/AppState.h"
 #include "core/clipboard/fake/FakePasteboard.h"
@@ -67,6 +69,13 @@ struct Session {
         std::nullopt, [](DiagnosticLogLevel, std::string_view) {});
     std::shared_ptr<FakePinBoard> pins = std::make_shared<FakePinBoard>();
     std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
+    std::shared_ptr<FakeTextRecognizer> recognizer = std::make_shared<FakeTextRecognizer>(executor);
+    // Unavailable until a test says otherwise, as on this platform.
+    std::shared_ptr<FakeTranslationBackend> translator = [] {
+        auto backend = std::make_shared<FakeTranslationBackend>();
+        backend->available = false;
+        return backend;
+    }();
     std::vector<std::pair<DiagnosticLogLevel, std::string>> lines;
     bool canRead = true;
     int permissionCalls = 0;
@@ -78,7 +87,8 @@ struct Session {
     std::shared_ptr<AppState> store;
     int settingsUpdates = 0;
 
-    Session() {
+    // Without `recognizes` the controller has no recognizer at all.
+    explicit Session(bool recognizes = true) {
         desktop->screenList = {screenAt(1, 0, 1920, 1080), screenAt(2, 1920, 1920, 1080)};
         for (const PanelScreen& screen : desktop->screenList) {
             grabber->screenList.push_back({screen, {}, 1});
@@ -92,7 +102,8 @@ struct Session {
             [this](DiagnosticLogLevel level, std::string_view line) { lines.emplace_back(level, std::string(line)); },
             panel, cursors, std::make_shared<FakeRecordOverlay>(calls), [this] { return canRead; }, 4242, textInput,
             std::make_shared<SequentialUuidSource>(), [this] { ++beeps; }, clipboard, pins, dialogs, files, clock,
-            [] { return std::filesystem::path("/home/user/Pictures"); }});
+            [] { return std::filesystem::path("/home/user/Pictures"); },
+            recognizes ? recognizer : nullptr, translator});
         controller->attach({}, [this] { ++permissionCalls; });
     }
 
