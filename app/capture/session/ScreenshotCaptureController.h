@@ -248,6 +248,11 @@ public:
     // The session as an export sees it; nothing without an image or a selection.
     std::optional<ScreenshotRenderSnapshot> currentRenderSnapshot(std::optional<ScreenshotStyle> style = {}) const;
 
+    // The toolbar's record and long-capture buttons; they change nothing until recording
+    // and scrolling capture are started from a session.
+    Q_INVOKABLE void openRecordPopover();
+    Q_INVOKABLE void beginScrollingCapture();
+
     // The colour picker: toggled by the toolbar; a click while picking copies the colour
     // under it, Escape leaves, Shift cycles the text format.
     Q_INVOKABLE void toggleColorPicker();
