@@ -204,7 +204,7 @@ void ScreenshotCaptureController::cancel() {
         scrollingSession_.reset();
         leaveClickThroughScrollingChrome(false);
     }
-    showRecordPopover_ = false;
+    setShowRecordPopover(false);
     hideRecordSettingsPanel();
     discardRecordingResult(pendingRecordingResult_);
     pendingRecordingResult_.reset();
@@ -231,7 +231,7 @@ void ScreenshotCaptureController::tearDownSession() {
     recordSession_.reset();
     cancelAutoZoomPrerender();
     pendingRecordingResult_.reset();
-    showRecordPopover_ = false;
+    setShowRecordPopover(false);
     hideRecordSettingsPanel();
     keyHUDUnavailableHint_ = false;
     for (std::unique_ptr<QWindow>* slot : {&chrome_.recordCountdownPanel, &chrome_.recordFramePanel,

@@ -116,6 +116,10 @@ class ScreenshotCaptureController final : public QObject, public ScreenshotCaptu
     Q_PROPERTY(bool isOCRPresented READ isOCRPresented NOTIFY ocrPresentedChanged)
     // The colour under the pointer while picking, in the chosen format; empty without one.
     Q_PROPERTY(QString pickedColorDisplayString READ pickedColorDisplayText NOTIFY pickedPreviewChanged)
+    // Its colour, undefined without one.
+    Q_PROPERTY(QVariant pickedPreviewColor READ pickedPreviewColorValue NOTIFY pickedPreviewChanged)
+    // The recording settings are open; the pointer handling pauses meanwhile.
+    Q_PROPERTY(bool showRecordPopover READ showRecordPopover NOTIFY recordPopoverChanged)
     // Text recognition: "idle", "recognizing", "ready", "empty" or "failed", the failure's
     // whole message, and the recognised text.
     Q_PROPERTY(QString ocrStateName READ ocrStateName NOTIFY ocrStateChanged)
@@ -221,7 +225,6 @@ public:
     static constexpr double minimumPenLength = 4;
     static constexpr std::size_t undoDepth = 50;
     // Text boxes.
-    static constexpr double minimumFontSize = 10;
     static constexpr double textRightMargin = 8;
     static constexpr double textBottomMargin = 5;
     // The output corner radius allowed here is narrower than the style's own.
@@ -464,6 +467,7 @@ public:
     // Gates set by the colour picker and text recognition.
     void setPickingColor(bool picking);
     void setOCRPresented(bool presented);
+    void setShowRecordPopover(bool shown);
     void setPhase(CaptureInteractionState phase);
     void setRecordCountdownValue(std::optional<int> value) { recordCountdownValue_ = value; }
     // Set while the session image is a stitched long image: the selection then stays put.
@@ -472,6 +476,7 @@ public:
 
     QString phaseName() const;
     QString pickedColorDisplayText() const;
+    QVariant pickedPreviewColorValue() const;
     QString ocrStateName() const;
     QString ocrFailureMessage() const;
     QString ocrTranscriptText() const;
@@ -519,6 +524,7 @@ Q_SIGNALS:
     void screenPreviewImageChanged();
     void pickingColorChanged();
     void pickedPreviewChanged();
+    void recordPopoverChanged();
     void ocrPresentedChanged();
     void ocrStateChanged();
     void ocrResultChanged();

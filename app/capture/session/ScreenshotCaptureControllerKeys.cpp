@@ -79,7 +79,7 @@ void ScreenshotCaptureController::performKeyCommand(Command command) {
         }
         return;
     case Command::closeRecordPopover:
-        showRecordPopover_ = false;
+        setShowRecordPopover(false);
         hideRecordSettingsPanel();
         return;
     case Command::commitTextDraft:

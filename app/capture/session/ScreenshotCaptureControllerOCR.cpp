@@ -53,7 +53,7 @@ void ScreenshotCaptureController::toggleOCR() {
         return;
     }
     stopColorPicker(false);
-    showRecordPopover_ = false;
+    setShowRecordPopover(false);
     hideRecordSettingsPanel();
     setStatusMessage(std::nullopt);
     if (ocrSelection_ != selection_) {

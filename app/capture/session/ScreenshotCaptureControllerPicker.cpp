@@ -1,3 +1,5 @@
+#include <QColor>
+
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/capture/session/ScreenshotColorSampler.h"
 #include "app/state/AppState.h"
@@ -21,7 +23,7 @@ void ScreenshotCaptureController::beginColorPicker() {
         return;
     }
     closeOCR();
-    showRecordPopover_ = false;
+    setShowRecordPopover(false);
     hideRecordSettingsPanel();
     setPickingColor(true);
     dragSession_.reset();
@@ -91,6 +93,13 @@ std::optional<std::string> ScreenshotCaptureController::pickedColorDisplayString
         return std::nullopt;
     }
     return PickedColorFormatting::string(*pickedPreview_, pickedFormat_);
+}
+
+QVariant ScreenshotCaptureController::pickedPreviewColorValue() const {
+    if (!pickedPreview_) {
+        return {};
+    }
+    return QColor(int(pickedPreview_->r), int(pickedPreview_->g), int(pickedPreview_->b));
 }
 
 QString ScreenshotCaptureController::pickedColorDisplayText() const {

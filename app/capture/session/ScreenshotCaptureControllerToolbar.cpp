@@ -6,4 +6,11 @@ void ScreenshotCaptureController::openRecordPopover() {}
 
 void ScreenshotCaptureController::beginScrollingCapture() {}
 
+void ScreenshotCaptureController::setShowRecordPopover(bool shown) {
+    if (showRecordPopover_ != shown) {
+        showRecordPopover_ = shown;
+        Q_EMIT recordPopoverChanged();
+    }
+}
+
 } // namespace tavrilune
