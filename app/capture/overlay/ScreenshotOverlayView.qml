@@ -93,7 +93,7 @@ Item {
         y: root.model.selectionFrame.y + (root.model.selectionFrame.height - height) / 2
     }
 
-    // 6d: the text field, inside the selection.
+    // 6d: the text field, inside the selection and clipped to it.
     Item {
         objectName: "textFieldSlot"
         z: 50
@@ -102,6 +102,18 @@ Item {
         y: root.model.selectionFrame.y
         width: root.model.selectionFrame.width
         height: root.model.selectionFrame.height
+        clip: true
+
+        // Made for a draft and gone with it, so each draft starts with a fresh editor.
+        Loader {
+            active: root.model.showsTextField
+            sourceComponent: Component {
+                TextDraftField {
+                    controller: root.controller
+                    model: root.model
+                }
+            }
+        }
     }
 
     // 6e: the toolbar, placed under the selection by its own rules.
@@ -110,6 +122,13 @@ Item {
         z: 100
         visible: root.model.annotating
         anchors.fill: parent
+
+        ScreenshotToolbar {
+            controller: root.controller
+            model: root.model
+            overlayRoot: root
+            visible: root.model.annotating
+        }
     }
 
     // 6f: the text recognition popover beside the selection.
@@ -126,6 +145,11 @@ Item {
         z: 200
         visible: root.model.showsColorPick
         anchors.fill: parent
+
+        ColorPickHUD {
+            controller: root.controller
+            model: root.model
+        }
     }
 
     // 7

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QObject>
 #include <QPointF>
@@ -75,6 +77,20 @@ class ScreenshotOverlayViewModel : public QObject {
     Q_PROPERTY(bool showsTextField READ showsTextField NOTIFY changed)
     Q_PROPERTY(bool showsTextRecognition READ showsTextRecognition NOTIFY changed)
     Q_PROPERTY(bool showsColorPick READ showsColorPick NOTIFY changed)
+    // The toolbar's width and centre; its height is its content's.
+    Q_PROPERTY(qreal toolbarWidth READ toolbarWidth NOTIFY changed)
+    Q_PROPERTY(QPointF toolbarCenter READ toolbarCenter NOTIFY changed)
+    // The colour-pick panel's centre, below and right of the pointer.
+    Q_PROPERTY(QPointF colorPickHUDCenter READ colorPickHUDCenter NOTIFY changed)
+    // The text field in the selection's space: its frame over the box the text will take,
+    // the text's face, colour and sequence label, and the fill behind it.
+    Q_PROPERTY(QRectF textFieldFrame READ textFieldFrame NOTIFY changed)
+    Q_PROPERTY(QFont textFieldFont READ textFieldFont NOTIFY changed)
+    Q_PROPERTY(QColor textFieldColor READ textFieldColor NOTIFY changed)
+    Q_PROPERTY(QColor textFieldFill READ textFieldFill NOTIFY changed)
+    Q_PROPERTY(QString textFieldPrefix READ textFieldPrefix NOTIFY changed)
+    Q_PROPERTY(QString textFieldDraftID READ textFieldDraftID NOTIFY changed)
+    Q_PROPERTY(QString textFieldText READ textFieldText NOTIFY changed)
 
 public:
     ScreenshotOverlayViewModel(ScreenshotCaptureController& controller, std::shared_ptr<Scheduler> scheduler,
@@ -113,6 +129,19 @@ public:
     bool showsTextField() const { return state_.showsTextField; }
     bool showsTextRecognition() const { return state_.showsTextRecognition; }
     bool showsColorPick() const { return state_.showsColorPick; }
+    qreal toolbarWidth() const { return state_.toolbarWidth; }
+    QPointF toolbarCenter() const { return state_.toolbarCenter; }
+    QPointF colorPickHUDCenter() const { return state_.colorPickHUDCenter; }
+    QRectF textFieldFrame() const { return state_.textFieldFrame; }
+    QFont textFieldFont() const { return state_.textFieldFont; }
+    QColor textFieldColor() const { return state_.textFieldColor; }
+    QColor textFieldFill() const { return state_.textFieldFill; }
+    QString textFieldPrefix() const { return state_.textFieldPrefix; }
+    QString textFieldDraftID() const { return state_.textFieldDraftID; }
+    QString textFieldText() const { return state_.textFieldText; }
+
+    // The toolbar's frame in the root's space, as the controller keeps it: desktop points.
+    Q_INVOKABLE void reportToolbarFrame(const QRectF& frame);
 
 Q_SIGNALS:
     void changed();
@@ -149,11 +178,22 @@ private:
         bool showsTextField = false;
         bool showsTextRecognition = false;
         bool showsColorPick = false;
+        qreal toolbarWidth = 0;
+        QPointF toolbarCenter;
+        QPointF colorPickHUDCenter;
+        QRectF textFieldFrame;
+        QFont textFieldFont;
+        QColor textFieldColor;
+        QColor textFieldFill;
+        QString textFieldPrefix;
+        QString textFieldDraftID;
+        QString textFieldText;
 
         friend bool operator==(const State&, const State&) = default;
     };
 
     State derive() const;
+    void deriveTextField(State& state) const;
     void refresh();
 
     QPointer<ScreenshotCaptureController> controller_;
