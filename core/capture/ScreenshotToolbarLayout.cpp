@@ -69,6 +69,42 @@ ScreenshotViewRect field(const ScreenshotViewRect& box, double selectionHeight) 
 
 } // namespace ScreenshotTextFieldLayout
 
+namespace ScreenshotOCRPopoverLayout {
+
+Size size(double canvasWidth, double canvasHeight) {
+    return {std::min(std::max(canvasWidth - 2 * margin, 280.0), 390.0),
+            std::min(std::max(canvasHeight - 2 * margin, 260.0), 350.0)};
+}
+
+namespace {
+
+// Raised to the low bound, then lowered to the high one, which wins when both cannot hold.
+double held(double value, double low, double high) { return std::min(std::max(value, low), high); }
+
+} // namespace
+
+Point center(const ScreenshotViewRect& selection, Size panel, Size canvas) {
+    const double w = panel.width;
+    const double h = panel.height;
+    const double y0 = held(selection.midY(), h / 2 + margin, canvas.height - margin - h / 2);
+    if (selection.maxX() + gap + w <= canvas.width - margin) {
+        return {selection.maxX() + gap + w / 2, y0};
+    }
+    if (selection.x - gap - w >= margin) {
+        return {selection.x - gap - w / 2, y0};
+    }
+    const double x0 = held(selection.midX(), w / 2 + margin, canvas.width - margin - w / 2);
+    if (selection.y - gap - h >= margin) {
+        return {x0, selection.y - gap - h / 2};
+    }
+    if (selection.maxY() + gap + h <= canvas.height - margin) {
+        return {x0, selection.maxY() + gap + h / 2};
+    }
+    return {x0, y0};
+}
+
+} // namespace ScreenshotOCRPopoverLayout
+
 namespace ScreenshotOptionValueText {
 
 std::string strokeWidth(double normalized) { return rounded(normalized * 400); }

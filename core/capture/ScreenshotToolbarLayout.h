@@ -57,6 +57,21 @@ ScreenshotViewRect field(const ScreenshotViewRect& box, double selectionHeight);
 
 } // namespace ScreenshotTextFieldLayout
 
+// The text recognition popover beside the selection.
+namespace ScreenshotOCRPopoverLayout {
+
+// Kept between the popover and the selection, and free at the canvas's edges.
+inline constexpr double gap = 12;
+inline constexpr double margin = 12;
+
+// Its size on a canvas: 390 × 350 at most, 280 × 260 at least, whatever the canvas.
+Size size(double canvasWidth, double canvasHeight);
+// Its centre: right of the selection, else left of it, else above, else below, else over
+// it, always inside the margins where the canvas allows.
+Point center(const ScreenshotViewRect& selection, Size panel, Size canvas);
+
+} // namespace ScreenshotOCRPopoverLayout
+
 // What the option chips print beside their sliders.
 namespace ScreenshotOptionValueText {
 

@@ -81,6 +81,30 @@ TEST(ScreenshotTextFieldLayout, TheFieldGrowsTheTextBoxByItsInsetAndNeverOutgrow
     EXPECT_EQ(ScreenshotTextFieldLayout::field({8, 5, 160, 400}, 300), (ScreenshotViewRect{0, 0, 176, 300}));
 }
 
+TEST(ScreenshotOCRPopoverLayout, ThePopoverSitsBesideTheSelectionWhereItFits) {
+    using namespace ScreenshotOCRPopoverLayout;
+    EXPECT_EQ(size(1000, 700), (Size{390, 350}));
+    EXPECT_EQ(size(300, 200), (Size{280, 260})) << "the minimum wins over a small canvas";
+    struct Case {
+        const char* name;
+        Size canvas;
+        ScreenshotViewRect selection;
+        Point center;
+    };
+    const Case cases[] = {
+        {"right", {1000, 700}, {100, 100, 300, 200}, {607, 200}},
+        {"left", {1000, 700}, {600, 100, 400, 200}, {393, 200}},
+        {"above", {800, 900}, {20, 500, 760, 200}, {400, 313}},
+        {"below", {800, 900}, {20, 20, 760, 200}, {400, 407}},
+        {"over", {800, 600}, {20, 20, 760, 560}, {400, 300}},
+        {"raised into the canvas", {1000, 700}, {100, 0, 300, 40}, {607, 187}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(center(c.selection, size(c.canvas.width, c.canvas.height), c.canvas), c.center);
+    }
+}
+
 TEST(ScreenshotOptionValueText, StrokeWidthsShowOnTheirOneToTwentyScale) {
     EXPECT_EQ(ScreenshotOptionValueText::strokeWidth(0.0025), "1");
     EXPECT_EQ(ScreenshotOptionValueText::strokeWidth(0.012), "5");
