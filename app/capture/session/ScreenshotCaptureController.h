@@ -131,6 +131,8 @@ class ScreenshotCaptureController final : public QObject, public ScreenshotCaptu
     Q_PROPERTY(QString translationScope READ translationScopeName NOTIFY translationChanged)
     Q_PROPERTY(QString translationFailureMessage READ translationFailureMessage NOTIFY translationChanged)
     Q_PROPERTY(QString translatedText READ translatedText NOTIFY translationChanged)
+    // The text the last translation was made of.
+    Q_PROPERTY(QString translationSourceText READ translationSourceText NOTIFY translationChanged)
     // Whether this build can translate at all.
     Q_PROPERTY(bool translationAvailable READ translationAvailable CONSTANT)
     // Each annotation as a map of its fields (colour as "#RRGGBB", ids as text).
@@ -385,6 +387,9 @@ public:
     const ScreenshotTranslationState& translationState() const { return translationState_; }
     bool hasOCRTask() const { return ocrTask_ != nullptr; }
     bool translationAvailable() const;
+    // What the overlay's translation host runs the published requests with.
+    const std::shared_ptr<TranslationBackend>& translationBackend() const { return deps_.translation; }
+    const std::shared_ptr<MainExecutor>& mainExecutor() const { return deps_.mainExecutor; }
     const std::vector<ScreenshotAnnotation>& annotations() const { return annotations_; }
     const std::optional<ScreenshotAnnotation>& draftAnnotation() const { return draftAnnotation_; }
     const std::optional<Uuid>& selectedAnnotationID() const { return selectedAnnotationID_; }
@@ -484,6 +489,7 @@ public:
     QString translationScopeName() const;
     QString translationFailureMessage() const;
     QString translatedText() const;
+    QString translationSourceText() const;
     QString statusMessageText() const;
     QString pinHotKeyDisplayText() const { return QString::fromStdString(pinHotKeyDisplay()); }
     QString copyHotKeyDisplayText() const { return QString::fromStdString(copyHotKeyDisplay()); }

@@ -352,4 +352,8 @@ QString ScreenshotCaptureController::translatedText() const {
     return translationResult_ ? text(translationResult_->translatedText) : QString();
 }
 
+QString ScreenshotCaptureController::translationSourceText() const {
+    return translationResult_ ? text(translationResult_->sourceText) : QString();
+}
+
 } // namespace tavrilune
