@@ -78,11 +78,17 @@ Item {
     Item {
         objectName: "liveTextSlot"
         z: 60
-        visible: root.model.showsTextRecognition
+        visible: root.model.showsLiveText
         x: root.model.selectionFrame.x
         y: root.model.selectionFrame.y
         width: root.model.selectionFrame.width
         height: root.model.selectionFrame.height
+
+        LiveTextOverlay {
+            objectName: "liveText"
+            anchors.fill: parent
+            controller: root.controller
+        }
     }
 
     // 6c
@@ -137,6 +143,11 @@ Item {
         z: 180
         visible: root.model.showsTextRecognition
         anchors.fill: parent
+
+        OCRPopover {
+            controller: root.controller
+            model: root.model
+        }
     }
 
     // 6g: the colour-pick loupe.

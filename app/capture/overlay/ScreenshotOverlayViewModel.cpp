@@ -2,6 +2,7 @@
 
 #include <QVariantMap>
 
+#include "app/capture/ocr/TranslationTaskHost.h"
 #include "app/capture/render/ScreenshotTextLayout.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/panels/design/PanelDesign.h"
@@ -66,9 +67,10 @@ ScreenshotOverlayViewModel::ScreenshotOverlayViewModel(ScreenshotCaptureControll
           &Controller::hoverWindowChanged, &Controller::hoverUIElementChanged, &Controller::hoverTargetChanged,
           &Controller::statusMessageChanged, &Controller::styleChanged, &Controller::longImageSessionChanged,
           &Controller::textDraftChanged, &Controller::ocrPresentedChanged, &Controller::pickingColorChanged,
-          &Controller::pickedPreviewChanged}) {
+          &Controller::pickedPreviewChanged, &Controller::ocrResultChanged}) {
         connect(&controller, signal, this, &ScreenshotOverlayViewModel::refresh);
     }
+    connect(&controller, &Controller::translationChanged, this, &ScreenshotOverlayViewModel::placeTranslationHost);
     // The text field's fill is the theme's.
     connect(&PanelThemeController::shared(), &PanelThemeController::revisionChanged, this,
             &ScreenshotOverlayViewModel::refresh);
@@ -77,6 +79,7 @@ ScreenshotOverlayViewModel::ScreenshotOverlayViewModel(ScreenshotCaptureControll
             [this] { pulse_.feedback(controller_ ? controller_->annotationSelectionFeedbackID() : std::nullopt); });
     state_ = derive();
     pulse_.feedback(controller.annotationSelectionFeedbackID());
+    placeTranslationHost();
 }
 
 ScreenshotOverlayViewModel::~ScreenshotOverlayViewModel() = default;
@@ -193,6 +196,12 @@ ScreenshotOverlayViewModel::State ScreenshotOverlayViewModel::derive() const {
                                                                 controller.pickPointerLocation(), screenFrame);
         state.colorPickHUDCenter = QPointF(hud.x, hud.y);
         deriveTextField(state);
+        state.showsLiveText = state.showsTextRecognition && controller.ocrResult().has_value();
+        const Size canvas{screenFrame.width, screenFrame.height};
+        const Size popover = ScreenshotOCRPopoverLayout::size(canvas.width, canvas.height);
+        const Point centre = ScreenshotOCRPopoverLayout::center(selection, popover, canvas);
+        state.ocrPopoverFrame =
+            QRectF(centre.x - popover.width / 2, centre.y - popover.height / 2, popover.width, popover.height);
     }
     return state;
 }
@@ -225,6 +234,36 @@ void ScreenshotOverlayViewModel::deriveTextField(State& state) const {
     }
     state.textFieldDraftID = QString::fromStdString(draft->id.uuidString());
     state.textFieldText = text;
+}
+
+// The host lives from the moment a request starts translating until the state moves on:
+// a new request gets a new host, and dropping the host cancels its run. This build's
+// translator is unavailable, so it never places one.
+void ScreenshotOverlayViewModel::placeTranslationHost() {
+    ScreenshotCaptureController* controller = controller_.data();
+    const bool runs = controller && controller->translationAvailable() && controller->translationRequest() &&
+                      controller->translationState().kind == ScreenshotTranslationState::Case::translating;
+    if (!runs) {
+        translationHost_.reset();
+        return;
+    }
+    const ScreenshotTranslationRequest& request = *controller->translationRequest();
+    if (translationHost_ && translationHost_->requestID() == request.id) {
+        return;
+    }
+    const QPointer<ScreenshotCaptureController> target = controller;
+    translationHost_ = std::make_unique<TranslationTaskHost>(
+        *controller->translationBackend(), *controller->mainExecutor(), request,
+        [target](bool preparing) {
+            if (target) {
+                target->setPreparingTranslationLanguages(preparing);
+            }
+        },
+        [target, id = request.id](PersistenceResult<ScreenshotTranslationResult> result) {
+            if (target) {
+                target->finishTranslation(id, std::move(result));
+            }
+        });
 }
 
 void ScreenshotOverlayViewModel::reportToolbarFrame(const QRectF& frame) {

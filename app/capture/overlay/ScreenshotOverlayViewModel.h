@@ -19,6 +19,7 @@ namespace tavrilune {
 
 class Scheduler;
 class ScreenshotCaptureController;
+class TranslationTaskHost;
 
 // What the overlay's root draws, derived from the capture controller's published state
 // in the root's view space (origin at the screen's top-left corner, y down): which
@@ -91,6 +92,10 @@ class ScreenshotOverlayViewModel : public QObject {
     Q_PROPERTY(QString textFieldPrefix READ textFieldPrefix NOTIFY changed)
     Q_PROPERTY(QString textFieldDraftID READ textFieldDraftID NOTIFY changed)
     Q_PROPERTY(QString textFieldText READ textFieldText NOTIFY changed)
+    // The live text over the selection, once recognition has a result to show.
+    Q_PROPERTY(bool showsLiveText READ showsLiveText NOTIFY changed)
+    // The text recognition popover beside the selection.
+    Q_PROPERTY(QRectF ocrPopoverFrame READ ocrPopoverFrame NOTIFY changed)
 
 public:
     ScreenshotOverlayViewModel(ScreenshotCaptureController& controller, std::shared_ptr<Scheduler> scheduler,
@@ -139,6 +144,10 @@ public:
     QString textFieldPrefix() const { return state_.textFieldPrefix; }
     QString textFieldDraftID() const { return state_.textFieldDraftID; }
     QString textFieldText() const { return state_.textFieldText; }
+    bool showsLiveText() const { return state_.showsLiveText; }
+    QRectF ocrPopoverFrame() const { return state_.ocrPopoverFrame; }
+    // Whether a translation host runs the controller's request now.
+    bool hostsTranslation() const { return translationHost_ != nullptr; }
 
     // The toolbar's frame in the root's space, as the controller keeps it: desktop points.
     Q_INVOKABLE void reportToolbarFrame(const QRectF& frame);
@@ -188,12 +197,15 @@ private:
         QString textFieldPrefix;
         QString textFieldDraftID;
         QString textFieldText;
+        bool showsLiveText = false;
+        QRectF ocrPopoverFrame;
 
         friend bool operator==(const State&, const State&) = default;
     };
 
     State derive() const;
     void deriveTextField(State& state) const;
+    void placeTranslationHost();
     void refresh();
 
     QPointer<ScreenshotCaptureController> controller_;
@@ -201,6 +213,8 @@ private:
     QImage previewImage_;
     SelectionPulse pulse_;
     State state_;
+    // Runs the controller's request while it is translating; one per request.
+    std::unique_ptr<TranslationTaskHost> translationHost_;
 };
 
 } // namespace tavrilune

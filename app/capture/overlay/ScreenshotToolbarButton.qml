@@ -8,6 +8,9 @@ ScreenshotToolButtonStyle {
     id: button
 
     property string iconName
+    // A symbol outside the toolbar's set, and its size.
+    property string symbol: ScreenshotToolbarIcon.systemName(iconName)
+    property real pointSize: 13
     property string title
     property string tip: title
     property bool dimmed: false
@@ -18,7 +21,8 @@ ScreenshotToolButtonStyle {
     hoverEnabled: true
 
     contentItem: ScreenshotToolbarIconImage {
-        icon: button.iconName
+        symbol: button.symbol
+        pointSize: button.pointSize
         title: button.title
         color: button.foreground
     }
