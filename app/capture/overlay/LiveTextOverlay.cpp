@@ -44,7 +44,8 @@ LiveTextOverlay::~LiveTextOverlay() {
 }
 
 void LiveTextOverlay::setController(QObject* controller) {
-    if (controller_.set(controller, this, &LiveTextOverlay::refresh, {&ScreenshotCaptureController::ocrResultChanged})) {
+    if (controller_.set(controller, this, &LiveTextOverlay::refresh,
+                        {&ScreenshotCaptureController::ocrResultChanged})) {
         refresh();
         Q_EMIT controllerChanged();
     }

@@ -132,19 +132,20 @@ void ScreenshotCaptureController::startOCRRecognition() {
     ocrSelection_ = selection;
     setOCRState(ScreenshotOCRState::recognizing());
     if (!deps_.textRecognizer) {
-        setOCRState(ScreenshotOCRState::failed(kRecognitionFailedPrefix + ScreenshotOCRError::unsupported().description()));
+        setOCRState(
+            ScreenshotOCRState::failed(kRecognitionFailedPrefix + ScreenshotOCRError::unsupported().description()));
         return;
     }
     auto task = std::make_shared<std::stop_source>();
     ocrTask_ = task;
-    deps_.textRecognizer->recognize(
-        std::move(image), preferredOCRLocales(), task->get_token(),
-        [this, alive = alive_, task, sessionID = captureSessionID_, requestID,
-         selection](PersistenceResult<ScreenshotOCRResult> outcome) {
-            if (*alive) {
-                finishOCRRecognition(task, sessionID, requestID, selection, std::move(outcome));
-            }
-        });
+    deps_.textRecognizer->recognize(std::move(image), preferredOCRLocales(), task->get_token(),
+                                    [this, alive = alive_, task, sessionID = captureSessionID_, requestID,
+                                     selection](PersistenceResult<ScreenshotOCRResult> outcome) {
+                                        if (*alive) {
+                                            finishOCRRecognition(task, sessionID, requestID, selection,
+                                                                 std::move(outcome));
+                                        }
+                                    });
 }
 
 // An answer counts only for the recognition, session and selection it was asked for.
@@ -173,8 +174,8 @@ void ScreenshotCaptureController::finishOCRRecognition(const std::shared_ptr<std
 }
 
 void ScreenshotCaptureController::copyText(const std::string& text, std::string copiedMessage) {
-    const bool written = deps_.clipboard &&
-                         deps_.clipboard->writeString(text, ClipboardWritePolicy::ingestOnce(ClipboardPayload::text(text)));
+    const bool written = deps_.clipboard && deps_.clipboard->writeString(
+                                                text, ClipboardWritePolicy::ingestOnce(ClipboardPayload::text(text)));
     setStatusMessage(written ? std::move(copiedMessage) : std::string(kClipboardRefusedText));
 }
 
@@ -214,8 +215,8 @@ void ScreenshotCaptureController::requestTranslation(const std::string& requeste
     if (source.empty()) {
         return;
     }
-    ScreenshotTranslationRequest request{newID(), std::move(source), scope,
-                                         ScreenshotTranslationPair{{"en"}, {"zh-Hans"}}, {}};
+    ScreenshotTranslationRequest request{
+        newID(), std::move(source), scope, ScreenshotTranslationPair{{"en"}, {"zh-Hans"}}, {}};
     setTranslation(std::move(request), std::nullopt, ScreenshotTranslationState::translating(scope));
     setStatusMessage(std::nullopt);
 }
@@ -307,16 +308,11 @@ void ScreenshotCaptureController::setTranslation(std::optional<ScreenshotTransla
 
 QString ScreenshotCaptureController::ocrStateName() const {
     switch (ocrState_.kind) {
-    case ScreenshotOCRState::Case::idle:
-        return QStringLiteral("idle");
-    case ScreenshotOCRState::Case::recognizing:
-        return QStringLiteral("recognizing");
-    case ScreenshotOCRState::Case::ready:
-        return QStringLiteral("ready");
-    case ScreenshotOCRState::Case::empty:
-        return QStringLiteral("empty");
-    case ScreenshotOCRState::Case::failed:
-        return QStringLiteral("failed");
+    case ScreenshotOCRState::Case::idle: return QStringLiteral("idle");
+    case ScreenshotOCRState::Case::recognizing: return QStringLiteral("recognizing");
+    case ScreenshotOCRState::Case::ready: return QStringLiteral("ready");
+    case ScreenshotOCRState::Case::empty: return QStringLiteral("empty");
+    case ScreenshotOCRState::Case::failed: return QStringLiteral("failed");
     }
     return QStringLiteral("idle");
 }
@@ -329,14 +325,10 @@ QString ScreenshotCaptureController::ocrTranscriptText() const {
 
 QString ScreenshotCaptureController::translationStateName() const {
     switch (translationState_.kind) {
-    case ScreenshotTranslationState::Case::idle:
-        return QStringLiteral("idle");
-    case ScreenshotTranslationState::Case::translating:
-        return QStringLiteral("translating");
-    case ScreenshotTranslationState::Case::ready:
-        return QStringLiteral("ready");
-    case ScreenshotTranslationState::Case::failed:
-        return QStringLiteral("failed");
+    case ScreenshotTranslationState::Case::idle: return QStringLiteral("idle");
+    case ScreenshotTranslationState::Case::translating: return QStringLiteral("translating");
+    case ScreenshotTranslationState::Case::ready: return QStringLiteral("ready");
+    case ScreenshotTranslationState::Case::failed: return QStringLiteral("failed");
     }
     return QStringLiteral("idle");
 }

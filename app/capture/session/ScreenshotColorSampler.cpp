@@ -54,9 +54,7 @@ void describeLayout(QImage::Format format, PixelBufferView& view) {
         view.bitsPerPixel = 24;
         view.byteOrder = ByteOrder::defaultOrder;
         return;
-    default:
-        view.bitsPerComponent = 0;
-        return;
+    default: view.bitsPerComponent = 0; return;
     }
 }
 

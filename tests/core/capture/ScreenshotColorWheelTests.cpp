@@ -38,9 +38,8 @@ TEST(ScreenshotColorWheel, TheColourIsRoundedToEightBitsFromHueSaturationAndBrig
         std::uint32_t hex;
     };
     const Case cases[] = {
-        {{0, 1, 1}, 0xFF0000},      {{1.0 / 3, 1, 1}, 0x00FF00}, {{2.0 / 3, 1, 1}, 0x0000FF},
-        {{0.25, 1, 1}, 0x80FF00},   {{0.5, 0.5, 0.5}, 0x408080}, {{0.9, 0, 1}, 0xFFFFFF},
-        {{0.1, 1, 0.05}, 0x0D0800},
+        {{0, 1, 1}, 0xFF0000},       {{1.0 / 3, 1, 1}, 0x00FF00}, {{2.0 / 3, 1, 1}, 0x0000FF}, {{0.25, 1, 1}, 0x80FF00},
+        {{0.5, 0.5, 0.5}, 0x408080}, {{0.9, 0, 1}, 0xFFFFFF},     {{0.1, 1, 0.05}, 0x0D0800},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hex);

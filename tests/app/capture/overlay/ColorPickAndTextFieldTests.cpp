@@ -150,7 +150,8 @@ TEST(TextDraftField, TheFieldLiesOverTheTextBoxWithAFillThatSetsTheTextOff) {
         const QRectF field = scene.rect("textDraftField");
         EXPECT_DOUBLE_EQ(field.left(), 180 - 8) << "8 points left of the anchor";
         EXPECT_DOUBLE_EQ(field.top(), 120 - 5);
-        EXPECT_TRUE(near(at(image, field.bottomRight() - QPointF(4, 3)), test::over(fill, OverlayScene::plainScreen().pixelColor(0, 0)), 3));
+        EXPECT_TRUE(near(at(image, field.bottomRight() - QPointF(4, 3)),
+                         test::over(fill, OverlayScene::plainScreen().pixelColor(0, 0)), 3));
     }
 }
 

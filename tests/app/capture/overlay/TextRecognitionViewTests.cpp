@@ -26,8 +26,9 @@ TextSymbol symbol(int x, int y, const char* text) { return {{x, y, 10, 20}, text
 
 // "Hi" and a blank word on the first line, "截图" on the second, in a 200 × 60 image.
 std::shared_ptr<const TextAnalysis> analysis() {
-    TextLine first{{0, 0, 40, 20}, {{{0, 0, 20, 20}, {symbol(0, 0, "H"), symbol(10, 0, "i")}, 0},
-                                    {{30, 0, 10, 20}, {symbol(30, 0, " ")}, 1}}};
+    TextLine first{
+        {0, 0, 40, 20},
+        {{{0, 0, 20, 20}, {symbol(0, 0, "H"), symbol(10, 0, "i")}, 0}, {{30, 0, 10, 20}, {symbol(30, 0, " ")}, 1}}};
     TextLine second{{0, 30, 20, 20}, {{{0, 30, 20, 20}, {symbol(0, 30, "截"), symbol(10, 30, "图")}, 0}}};
     return std::make_shared<const TextAnalysis>(200, 60, std::vector<TextLine>{first, second});
 }

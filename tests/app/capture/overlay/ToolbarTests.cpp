@@ -124,7 +124,8 @@ TEST(Toolbar, TheHotKeysShowInThePinAndCopyTooltips) {
     AppState& store = scene.session.withStore();
     store.updateSettings([](AppSettings& settings) { settings.copyHotKey = HotKey::unset(); });
     scene.annotate(kRegion);
-    EXPECT_EQ(scene.property("button-copy", "tip").toString(), QStringLiteral("复制到剪贴板（未设置 / 回车 / 双击选区）"));
+    EXPECT_EQ(scene.property("button-copy", "tip").toString(),
+              QStringLiteral("复制到剪贴板（未设置 / 回车 / 双击选区）"));
     EXPECT_EQ(scene.property("button-pin", "tip").toString(),
               QStringLiteral("贴图到屏幕（%1）").arg(QString::fromStdString(scene.controller().pinHotKeyDisplay())));
 }

@@ -16,8 +16,8 @@
 namespace tavrilune::testing {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::Each;
+using ::testing::ElementsAre;
 
 constexpr ScreenshotRect kRegion{100, 100, 400, 300};
 const QColor kCorner(10, 20, 30);

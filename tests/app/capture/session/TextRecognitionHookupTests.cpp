@@ -187,8 +187,9 @@ TEST(TextRecognitionHookup, TheTranscriptAndTheTranslationAreCopiedOrTheRefusalS
 
     s.c().requestFullTranslation();
     const Uuid id = s.c().translationRequest()->id;
-    s.c().finishTranslation(id, PersistenceResult<ScreenshotTranslationResult>::success(
-                                    {id, "Good morning", "早上好", ScreenshotTranslationScope::fullTranscript, {}, {}}));
+    s.c().finishTranslation(id,
+                            PersistenceResult<ScreenshotTranslationResult>::success(
+                                {id, "Good morning", "早上好", ScreenshotTranslationScope::fullTranscript, {}, {}}));
     s.c().copyTranslation();
     EXPECT_EQ(s.clipboardText(), "早上好");
     EXPECT_EQ(s.status(), "已复制中文译文");
@@ -258,8 +259,7 @@ TEST(Translation, AFinishedTranslationAndTheResultStayForTheNextOpening) {
     s.c().finishTranslation(Uuid(), PersistenceResult<ScreenshotTranslationResult>::success(result));
     EXPECT_EQ(s.c().translationResult(), std::nullopt) << "another request's answer";
     s.c().finishTranslation(request.id, PersistenceResult<ScreenshotTranslationResult>::success(result));
-    EXPECT_EQ(s.c().translationState(),
-              ScreenshotTranslationState::ready(ScreenshotTranslationScope::fullTranscript));
+    EXPECT_EQ(s.c().translationState(), ScreenshotTranslationState::ready(ScreenshotTranslationScope::fullTranscript));
     EXPECT_EQ(s.c().translationRequest(), request) << "left in place";
 
     s.c().closeOCR();
@@ -295,8 +295,8 @@ TEST(Translation, PreparingLanguagesLowersTheOverlayOnceAndRestoresItsLevel) {
     s.c().setPreparingTranslationLanguages(true);
     s.calls->clear();
     const Uuid id = s.c().translationRequest()->id;
-    s.c().finishTranslation(id, PersistenceResult<ScreenshotTranslationResult>::failure(
-                                    std::make_exception_ptr(std::runtime_error("x"))));
+    s.c().finishTranslation(
+        id, PersistenceResult<ScreenshotTranslationResult>::failure(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_THAT(*s.calls, ElementsAre("panel.raised", "panel.restore"));
 }
 
