@@ -102,6 +102,9 @@ Item {
                 Layout.preferredWidth: 20
                 Layout.preferredHeight: 20
                 running: parent.visible
+                // The basic and the Fusion styles draw with these.
+                palette.dark: ScreenshotToolbarChrome.label
+                palette.text: ScreenshotToolbarChrome.label
             }
             Text {
                 text: "正在识别选区文字…"
@@ -169,6 +172,8 @@ Item {
                 Layout.preferredWidth: 14
                 Layout.preferredHeight: 14
                 running: parent.visible
+                palette.dark: ScreenshotToolbarChrome.secondaryLabel
+                palette.text: ScreenshotToolbarChrome.secondaryLabel
             }
             Text {
                 text: "正在翻译" + popover.scopeName + "…"
@@ -254,13 +259,28 @@ Item {
                 title: "复制全文"
                 onClicked: popover.controller.copyOCRTranscript()
             }
-            ScreenshotToolbarButton {
-                objectName: "translateTranscript"
-                symbol: "translate"
-                title: "全文英译中"
-                tip: popover.controller.translationAvailable ? "将 OCR 全文翻译为简体中文" : "当前构建未提供离线翻译"
-                dimmed: !popover.controller.translationAvailable || popover.translationState === "translating"
-                onClicked: popover.controller.requestFullTranslation()
+            // A disabled button takes no hover: its holder shows why it is disabled.
+            Item {
+                implicitWidth: translate.implicitWidth
+                implicitHeight: translate.implicitHeight
+                HoverHandler {
+                    id: translateHover
+                }
+                Controls.ToolTip.text: translate.tip
+                Controls.ToolTip.visible: translateHover.hovered && translate.dimmed
+                Controls.ToolTip.delay: 600
+
+                ScreenshotToolbarButton {
+                    id: translate
+                    objectName: "translateTranscript"
+                    anchors.fill: parent
+                    symbol: "translate"
+                    title: "全文英译中"
+                    tip: popover.controller.translationAvailable ? "将 OCR 全文翻译为简体中文"
+                                                                 : "当前构建未提供离线翻译"
+                    dimmed: !popover.controller.translationAvailable || popover.translationState === "translating"
+                    onClicked: popover.controller.requestFullTranslation()
+                }
             }
             ScreenshotToolbarButton {
                 objectName: "copyTranslation"
