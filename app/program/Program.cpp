@@ -50,6 +50,7 @@
 #include "app/panels/settings/SettingsPanelContent.h"
 #include "app/panels/todo/TodoPanelContent.h"
 #include "app/platform/FileUserDefaults.h"
+#include "app/platform/NoTranslationBackend.h"
 #include "app/platform/NoUpdater.h"
 #include "app/platform/QtScreens.h"
 #include "app/platform/linux/AtSpiAccessibilityTree.h"
@@ -77,6 +78,7 @@
 #include "app/platform/linux/XcbSupport.h"
 #include "app/platform/linux/XdgAutostartLoginItemService.h"
 #include "app/platform/linux/XdgMailComposer.h"
+#include "app/program/TextRecognition.h"
 #include "app/shell/ShortcutRecordingState.h"
 #include "app/shell/SingleInstanceLock.h"
 #include "app/shell/TerminationSignals.h"
@@ -224,6 +226,8 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
     dependencies.requestMicrophoneAccess = [audio = recording.audio, executor] {
         return microphoneAnswers(audio, executor);
     };
+    dependencies.textRecognizer = makeTextRecognizer(executor, scheduler);
+    dependencies.translation = std::make_shared<NoTranslationBackend>();
     auto controller = std::make_shared<ScreenshotCaptureController>(std::move(dependencies));
     panel->setController(controller.get());
     chrome->setController(controller.get());

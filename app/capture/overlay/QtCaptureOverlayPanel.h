@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include <QPointF>
+
 #include "app/capture/session/CaptureOverlayPanel.h"
 #include "app/platform/PanelWindowSystem.h"
 #include "app/platform/Scheduler.h"
@@ -28,6 +30,10 @@ public:
 
     // The controller the content shows; set once before the first session.
     void setController(ScreenshotCaptureController* controller);
+
+    // Whether a control at a point of the window takes the pointer itself: a text field,
+    // or a popup floating over the content (the colour wheel).
+    static bool takesPointer(const QQuickWindow& window, QPointF point);
 
     // Told the overlay's window each time the server has mapped it, and none each time
     // it is unmapped (closed, made click-through or torn down), so that windows which

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/capture/detection/ScreenshotUIElementDetector.h"
+#include "app/capture/session/ScreenshotColorSampler.h"
 #include "app/state/AppState.h"
 
 namespace tavrilune {
@@ -162,9 +163,7 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
     setHoverTarget({});
     setDraggingMove(false);
     dragSession_.reset();
-    setPickingColor(false);
-    pickedPreview_.reset();
-    pickLoupePixels_.clear();
+    clearColorPick();
     pickedFormat_ = appState ? appState->settings().pickedColorFormat : PickedColorFormat::hex;
     regionHistoryIndex_ = -1;
     activeRegionEntryID_.reset();
@@ -293,9 +292,8 @@ void ScreenshotCaptureController::tearDownSession() {
     setHoverTarget({});
     setDraggingMove(false);
     clearAnnotations();
-    setPickingColor(false);
-    pickedPreview_.reset();
-    pickLoupePixels_.clear();
+    clearColorPick();
+    colorSampler_.reset();
     regionHistoryIndex_ = -1;
     activeRegionEntryID_.reset();
     setPhase(CaptureInteractionState::idle);
@@ -306,11 +304,6 @@ void ScreenshotCaptureController::tearDownSession() {
 void ScreenshotCaptureController::advanceWakeGeneration() {
     const std::lock_guard lock(ScreenshotUIElementDetector::wakeLock);
     ++ScreenshotUIElementDetector::wakeGeneration;
-}
-
-void ScreenshotCaptureController::invalidateOCRCache() {
-    // Nothing of text recognition exists beyond its view being shown.
-    setOCRPresented(false);
 }
 
 void ScreenshotCaptureController::applySessionStyle(const ScreenshotStyle& style) {

@@ -22,6 +22,8 @@
 #include <QWindow>
 
 #include "app/capture/ScreenshotWindowCandidates.h"
+#include "app/capture/ocr/ScreenshotOCR.h"
+#include "app/capture/ocr/ScreenshotTranslation.h"
 #include "app/capture/recording/ScreenRecordInputOverlay.h"
 #include "app/capture/recording/ScreenRecordSession.h"
 #include "app/capture/scrolling/ScrollingCaptureSession.h"
@@ -34,6 +36,7 @@
 #include "app/capture/session/TextInputProbe.h"
 #include "app/capture/session/UIElementDetection.h"
 #include "app/panels/framework/PanelDesktop.h"
+#include "app/persistence/PersistenceResult.h"
 #include "app/platform/DialogPresentation.h"
 #include "app/platform/KeyAdapter.h"
 #include "app/platform/Scheduler.h"
@@ -58,6 +61,9 @@ class FileDialogs;
 class FileReveal;
 class FileSystem;
 class PinBoard;
+class ScreenshotColorSampler;
+class TextRecognizer;
+class TranslationBackend;
 struct ScreenshotRegionMemoryEntry;
 
 // What the pointer is over while annotating.
@@ -114,6 +120,26 @@ class ScreenshotCaptureController final : public QObject, public ScreenshotCaptu
     Q_PROPERTY(bool isLongImageSession READ isLongImageSession NOTIFY longImageSessionChanged)
     Q_PROPERTY(bool isPickingColor READ isPickingColor NOTIFY pickingColorChanged)
     Q_PROPERTY(bool isOCRPresented READ isOCRPresented NOTIFY ocrPresentedChanged)
+    // The colour under the pointer while picking, in the chosen format; empty without one.
+    Q_PROPERTY(QString pickedColorDisplayString READ pickedColorDisplayText NOTIFY pickedPreviewChanged)
+    // Its colour, undefined without one.
+    Q_PROPERTY(QVariant pickedPreviewColor READ pickedPreviewColorValue NOTIFY pickedPreviewChanged)
+    // The recording settings are open; the pointer handling pauses meanwhile.
+    // Text recognition: "idle", "recognizing", "ready", "empty" or "failed", the failure's
+    // whole message, and the recognised text.
+    Q_PROPERTY(QString ocrStateName READ ocrStateName NOTIFY ocrStateChanged)
+    Q_PROPERTY(QString ocrFailureMessage READ ocrFailureMessage NOTIFY ocrStateChanged)
+    Q_PROPERTY(QString ocrTranscript READ ocrTranscriptText NOTIFY ocrResultChanged)
+    // Translation: "idle", "translating", "ready" or "failed"; the scope of the first two
+    // ("selection" or "fullTranscript"); the failure's message; the translated text.
+    Q_PROPERTY(QString translationStateName READ translationStateName NOTIFY translationChanged)
+    Q_PROPERTY(QString translationScope READ translationScopeName NOTIFY translationChanged)
+    Q_PROPERTY(QString translationFailureMessage READ translationFailureMessage NOTIFY translationChanged)
+    Q_PROPERTY(QString translatedText READ translatedText NOTIFY translationChanged)
+    // The text the last translation was made of.
+    Q_PROPERTY(QString translationSourceText READ translationSourceText NOTIFY translationChanged)
+    // Whether this build can translate at all.
+    Q_PROPERTY(bool translationAvailable READ translationAvailable CONSTANT)
     // Each annotation as a map of its fields (colour as "#RRGGBB", ids as text).
     Q_PROPERTY(QVariantList annotations READ annotationValues NOTIFY annotationsChanged)
     Q_PROPERTY(QVariant draftAnnotation READ draftAnnotationValue NOTIFY draftAnnotationChanged)
@@ -207,6 +233,10 @@ public:
         std::function<std::size_t(std::size_t count)> randomIndex;
         // The private folder of recording temporaries.
         std::function<std::filesystem::path()> recordingTemporaryFolder;
+        // None fails every recognition as unsupported.
+        std::shared_ptr<TextRecognizer> textRecognizer;
+        // None, like an unavailable one, refuses every translation.
+        std::shared_ptr<TranslationBackend> translation;
     };
 
     // Pause before a detection once the pointer rests, and before the one retry.
@@ -226,7 +256,6 @@ public:
     static constexpr double minimumPenLength = 4;
     static constexpr std::size_t undoDepth = 50;
     // Text boxes.
-    static constexpr double minimumFontSize = 10;
     static constexpr double textRightMargin = 8;
     static constexpr double textBottomMargin = 5;
     // The output corner radius allowed here is narrower than the style's own.
@@ -252,6 +281,39 @@ public:
     Q_INVOKABLE void download();
     // The session as an export sees it; nothing without an image or a selection.
     std::optional<ScreenshotRenderSnapshot> currentRenderSnapshot(std::optional<ScreenshotStyle> style = {}) const;
+
+    // The toolbar's long-capture button; it changes nothing until scrolling capture is
+    // started from a session.
+    Q_INVOKABLE void beginScrollingCapture();
+
+    // The colour picker: toggled by the toolbar; a click while picking copies the colour
+    // under it, Escape leaves, Shift cycles the text format.
+    Q_INVOKABLE void toggleColorPicker();
+    void beginColorPicker();
+    Q_INVOKABLE void stopColorPicker(bool copy);
+    Q_INVOKABLE void cyclePickedColorFormat();
+
+    // Text recognition of the selection and translation of its text. A recognition is
+    // kept for its selection: reopening over the same selection shows it again.
+    Q_INVOKABLE void toggleOCR();
+    Q_INVOKABLE void closeOCR();
+    Q_INVOKABLE void retryOCR();
+    Q_INVOKABLE void copyOCRTranscript();
+    // Copied as given, blanks included; nothing for blank text.
+    Q_INVOKABLE void copyOCRSelection(const QString& text);
+    Q_INVOKABLE void copyTranslation();
+    Q_INVOKABLE void requestFullTranslation();
+    void requestTranslation(const std::string& text, ScreenshotTranslationScope scope);
+    // The live text's translation of its selected text.
+    Q_INVOKABLE void requestSelectionTranslation(const QString& text);
+    // The retry of a failed translation: the current request again.
+    Q_INVOKABLE void retryTranslation();
+    // The translation host's answer for a request; nothing unless it is the current one.
+    void finishTranslation(const Uuid& requestID, PersistenceResult<ScreenshotTranslationResult> result);
+    // Lowers the overlay while the system prepares the languages, and raises it again.
+    void setPreparingTranslationLanguages(bool preparing);
+    // "en-US", "zh-Hans", then the system's languages, each once.
+    static std::vector<std::string> preferredOCRLocales();
 
     // Remembered regions: whether a region key may recall one now, and stepping to the
     // previous (-1) or next (+1) one.
@@ -404,6 +466,21 @@ public:
     bool isLongImageSession() const { return isLongImageSession_; }
     bool isDraggingMove() const { return isDraggingMove_; }
     PickedColorFormat pickedFormat() const { return pickedFormat_; }
+    const std::optional<PickedColor>& pickedPreview() const { return pickedPreview_; }
+    // 81 colours, 9 rows of 9 from the top row down; empty when nothing can be sampled.
+    const std::vector<PickedColor>& pickLoupePixels() const { return pickLoupePixels_; }
+    Point pickPointerLocation() const { return pickPointerLocation_; }
+    std::optional<std::string> pickedColorDisplayString() const;
+    const ScreenshotOCRState& ocrState() const { return ocrState_; }
+    const std::optional<ScreenshotOCRResult>& ocrResult() const { return ocrResult_; }
+    const std::optional<ScreenshotTranslationRequest>& translationRequest() const { return translationRequest_; }
+    const std::optional<ScreenshotTranslationResult>& translationResult() const { return translationResult_; }
+    const ScreenshotTranslationState& translationState() const { return translationState_; }
+    bool hasOCRTask() const { return ocrTask_ != nullptr; }
+    bool translationAvailable() const;
+    // What the overlay's translation host runs the published requests with.
+    const std::shared_ptr<TranslationBackend>& translationBackend() const { return deps_.translation; }
+    const std::shared_ptr<MainExecutor>& mainExecutor() const { return deps_.mainExecutor; }
     const std::vector<ScreenshotAnnotation>& annotations() const { return annotations_; }
     const std::optional<ScreenshotAnnotation>& draftAnnotation() const { return draftAnnotation_; }
     const std::optional<Uuid>& selectedAnnotationID() const { return selectedAnnotationID_; }
@@ -484,6 +561,7 @@ public:
     // Gates set by the colour picker and text recognition.
     void setPickingColor(bool picking);
     void setOCRPresented(bool presented);
+    void setShowRecordPopover(bool shown);
     void setPhase(CaptureInteractionState phase);
     void setRecordCountdownValue(std::optional<int> value);
     // Seconds recorded, seconds left and the configured length of the running recording.
@@ -498,6 +576,16 @@ public:
     void setAnnotationToolbarFrame(const ScreenshotRect& frame);
 
     QString phaseName() const;
+    QString pickedColorDisplayText() const;
+    QVariant pickedPreviewColorValue() const;
+    QString ocrStateName() const;
+    QString ocrFailureMessage() const;
+    QString ocrTranscriptText() const;
+    QString translationStateName() const;
+    QString translationScopeName() const;
+    QString translationFailureMessage() const;
+    QString translatedText() const;
+    QString translationSourceText() const;
     QString statusMessageText() const;
     QString pinHotKeyDisplayText() const { return QString::fromStdString(pinHotKeyDisplay()); }
     QString copyHotKeyDisplayText() const { return QString::fromStdString(copyHotKeyDisplay()); }
@@ -539,7 +627,11 @@ Q_SIGNALS:
     void statusMessageChanged();
     void screenPreviewImageChanged();
     void pickingColorChanged();
+    void pickedPreviewChanged();
     void ocrPresentedChanged();
+    void ocrStateChanged();
+    void ocrResultChanged();
+    void translationChanged();
     void styleChanged();
     void annotationsChanged();
     void selectedAnnotationChanged();
@@ -698,7 +790,23 @@ private:
     const QWindow* keyboardEventWindow(CaptureKeyCommands::KeyWindow window) const;
     bool keyWindowAccepts(CaptureKeyCommands::KeyWindow window, const QObject* target) const;
     Uuid newID() const { return deps_.uuids->next(); }
+    // Colour picker.
+    void updatePickedPreview(Point point);
+    void clearColorPick();
+    // Text recognition.
     void invalidateOCRCache();
+    void startOCRRecognition();
+    QImage recognitionImage() const;
+    void finishOCRRecognition(const std::shared_ptr<std::stop_source>& task, const QUuid& sessionID,
+                              const QUuid& requestID, const ScreenshotRect& selection,
+                              PersistenceResult<ScreenshotOCRResult> outcome);
+    void cancelOCRTask();
+    void restoreTranslationPanelLevel();
+    void copyText(const std::string& text, std::string copiedMessage);
+    void setOCRState(ScreenshotOCRState state);
+    void setOCRResult(std::optional<ScreenshotOCRResult> result);
+    void setTranslation(std::optional<ScreenshotTranslationRequest> request,
+                        std::optional<ScreenshotTranslationResult> result, ScreenshotTranslationState state);
     void hostOverlay();
     void advanceWakeGeneration();
     void cancelTask(std::unique_ptr<PendingStep>& task);
@@ -765,6 +873,22 @@ private:
     std::optional<PickedColor> pickedPreview_;
     PickedColorFormat pickedFormat_ = PickedColorFormat::hex;
     std::vector<PickedColor> pickLoupePixels_;
+    Point pickPointerLocation_;
+    // Reads the session image in place; made anew when the image changes.
+    std::unique_ptr<ScreenshotColorSampler> colorSampler_;
+    ScreenshotOCRState ocrState_;
+    std::optional<ScreenshotOCRResult> ocrResult_;
+    std::optional<ScreenshotTranslationRequest> translationRequest_;
+    std::optional<ScreenshotTranslationResult> translationResult_;
+    ScreenshotTranslationState translationState_;
+    // The running recognition; stopping it drops its answer.
+    std::shared_ptr<std::stop_source> ocrTask_;
+    QUuid ocrRequestID_ = QUuid::createUuid();
+    // The selection the recognition state belongs to.
+    std::optional<ScreenshotRect> ocrSelection_;
+    // Whether the overlay stood raised before translation lowered it; none while it is
+    // not lowered for translation.
+    std::optional<bool> translationPreviousPanelLevel_;
     bool showRecordPopover_ = false;
     std::optional<int> recordCountdownValue_;
     double recordElapsed_ = 0;

@@ -3,10 +3,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QStyleHints>
 
 #include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/capture/session/ScreenshotColorSampler.h"
 #include "app/platform/QtKeyTranslator.h"
 #include "app/platform/ScreenGeometry.h"
 
@@ -69,10 +72,29 @@ private:
             return false;
         }
         const auto action = StandardEditKeys::action(*translated);
-        if (action && *action != StandardEditKeys::Action::close) {
-            return controller_.deps_.panel->performStandardEdit(*action);
+        if (!action || *action == StandardEditKeys::Action::close) {
+            return false;
         }
-        return false;
+        // The focused item has the first say, as a text view over its window's edit
+        // keys: the recognised text hands a copy to the session instead of the clipboard.
+        if (offerToFocusedItem(watched, event)) {
+            return true;
+        }
+        return controller_.deps_.panel->performStandardEdit(*action);
+    }
+
+    static bool offerToFocusedItem(QObject* watched, const QKeyEvent& event) {
+        auto* window = qobject_cast<QQuickWindow*>(watched);
+        QQuickItem* focused = window ? window->activeFocusItem() : nullptr;
+        if (focused == nullptr) {
+            return false;
+        }
+        QKeyEvent offered(event.type(), event.key(), event.modifiers(), event.nativeScanCode(),
+                          event.nativeVirtualKey(), event.nativeModifiers(), event.text(), event.isAutoRepeat(),
+                          event.count());
+        offered.setAccepted(false);
+        QCoreApplication::sendEvent(focused, &offered);
+        return offered.isAccepted();
     }
 
     bool mouse(QObject* watched, const QMouseEvent& event) {
@@ -165,6 +187,7 @@ ScreenshotCaptureController::~ScreenshotCaptureController() {
         activeSavePanel_->reject();
     }
     cancelImageRender();
+    cancelOCRTask();
 }
 
 void ScreenshotCaptureController::installMonitors() { monitor_ = std::make_unique<EventMonitor>(*this); }

@@ -98,18 +98,35 @@ void ScreenshotCaptureController::performKeyCommand(Command command) {
             deleteAnnotation(*selectedAnnotationID_);
         }
         return;
-    case Command::restorePreviousRegion: restoreRememberedRegion(-1); return;
-    case Command::restoreNextRegion: restoreRememberedRegion(1); return;
-    case Command::copy: copyAndClose(); return;
-    case Command::stopRecordingEarly: stopRecordingEarly(); return;
-    case Command::cancelRecording: cancelRecording(true); return;
-    case Command::pin: pinToScreen(); return;
-    // The colour picker and text recognition are not part of the session yet: their keys
-    // are taken and do nothing.
+    case Command::restorePreviousRegion:
+        restoreRememberedRegion(-1);
+        return;
+    case Command::restoreNextRegion:
+        restoreRememberedRegion(1);
+        return;
+    case Command::copy:
+        copyAndClose();
+        return;
+    case Command::pin:
+        pinToScreen();
+        return;
+    case Command::stopRecordingEarly:
+        stopRecordingEarly();
+        return;
+    case Command::cancelRecording:
+        cancelRecording(true);
+        return;
     case Command::stopColorPicker:
+        stopColorPicker(false);
+        return;
     case Command::cyclePickedColorFormat:
+        cyclePickedColorFormat();
+        return;
     case Command::closeOCR:
-    case Command::none: return;
+        closeOCR();
+        return;
+    case Command::none:
+        return;
     }
 }
 

@@ -35,7 +35,7 @@ void ScreenshotCaptureController::openRecordPopover() {
     if (phase_ != CaptureInteractionState::annotating || !selection_ || !commitTextDraft()) {
         return;
     }
-    setOCRPresented(false);
+    closeOCR();
     const auto appState = state();
     setRecordDraft(appState ? appState->settings().screenRecordSettings : ScreenRecordSettings::defaults());
     setShowRecordPopover(true);

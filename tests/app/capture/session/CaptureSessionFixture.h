@@ -12,6 +12,8 @@
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/platform/fake/FakeFileDialogs.h"
 #include "app/platform/fake/FakeLoginItemService.h"
+#include "app/platform/fake/FakeTextRecognizer.h"
+#include "app/platform/fake/FakeTranslationBackend.h"
 #include "app/platform/fake/FakeWindowServer.h"
 #include "app/state/AppState.h"
 #include "core/clipboard/fake/FakePasteboard.h"
@@ -68,6 +70,13 @@ struct Session {
         std::nullopt, [](DiagnosticLogLevel, std::string_view) {});
     std::shared_ptr<FakePinBoard> pins = std::make_shared<FakePinBoard>();
     std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
+    std::shared_ptr<FakeTextRecognizer> recognizer = std::make_shared<FakeTextRecognizer>(executor);
+    // Unavailable until a test says otherwise, as on this platform.
+    std::shared_ptr<FakeTranslationBackend> translator = [] {
+        auto backend = std::make_shared<FakeTranslationBackend>();
+        backend->available = false;
+        return backend;
+    }();
     std::vector<std::pair<DiagnosticLogLevel, std::string>> lines;
     bool canRead = true;
     int permissionCalls = 0;
@@ -78,8 +87,10 @@ struct Session {
     IgnoredThemes themes;
     std::shared_ptr<AppState> store;
     int settingsUpdates = 0;
+    bool recognizes = true;
 
-    Session() {
+    // Without `recognizes` the controller has no recognizer at all.
+    explicit Session(bool recognizes = true) : recognizes(recognizes) {
         desktop->screenList = {screenAt(1, 0, 1920, 1080), screenAt(2, 1920, 1920, 1080)};
         for (const PanelScreen& screen : desktop->screenList) {
             grabber->screenList.push_back({screen, {}, 1});
@@ -93,7 +104,7 @@ struct Session {
 
     // The controller's doubles, for a fixture that adds some of its own.
     ScreenshotCaptureController::Dependencies dependencies() {
-        return ScreenshotCaptureController::Dependencies{
+        ScreenshotCaptureController::Dependencies made{
             grabber,
             windowList,
             desktop,
@@ -116,6 +127,9 @@ struct Session {
             files,
             clock,
             [] { return std::filesystem::path("/home/user/Pictures"); }};
+        made.textRecognizer = recognizes ? recognizer : nullptr;
+        made.translation = translator;
+        return made;
     }
 
     // Attaches a state store (never loaded, so it accepts settings, but it cannot save)
