@@ -561,7 +561,6 @@ public:
     // Gates set by the colour picker and text recognition.
     void setPickingColor(bool picking);
     void setOCRPresented(bool presented);
-    void setShowRecordPopover(bool shown);
     void setPhase(CaptureInteractionState phase);
     void setRecordCountdownValue(std::optional<int> value);
     // Seconds recorded, seconds left and the configured length of the running recording.
