@@ -31,6 +31,8 @@ struct OffscreenPanel {
         background = new RecordHUDWindowDragView(root.get());
         background->setSize(QSizeF(200, 60));
         target = new KeyTarget();
+        // Owned by the root, as an item made in QML would be.
+        target->setParent(root.get());
         target->setParentItem(root.get());
         target->setFlag(QQuickItem::ItemIsFocusScope);
         panel.setContent(std::move(root));
