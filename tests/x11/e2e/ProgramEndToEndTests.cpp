@@ -32,6 +32,7 @@
 #include "tests/core/qrcode/QRCodeTestSupport.h"
 #include "tests/core/storage/StorageTestSupport.h"
 #include "tests/x11/ClipboardPeer.h"
+#include "tests/media/MediaTestSupport.h"
 #include "tests/x11/RootPattern.h"
 #include "tests/x11/e2e/ProgramTestSupport.h"
 #include "tests/x11/e2e/RunningProgram.h"
@@ -469,7 +470,7 @@ QImage clipboardPNG() {
     return QImage::fromData(xclip.readAllStandardOutput(), "PNG");
 }
 
-TEST_F(ProgramTest, ReturnOrADoubleClickCopiesTheSelectionsNativePixelsIntoTheClipboardAndTheHistory) {
+TEST_F(ProgramTest, ReturnADoubleClickOrTheCopyKeyCopiesTheSelectionsNativePixelsIntoTheClipboardAndTheHistory) {
     {
         auto first = launch();
         ASSERT_TRUE(waitForLaunchLines());
@@ -484,13 +485,16 @@ TEST_F(ProgramTest, ReturnOrADoubleClickCopiesTheSelectionsNativePixelsIntoTheCl
         return query(home.database(), "SELECT id FROM clipboard_records WHERE kind = 'image'").size();
     };
 
+    // How the selection is taken: Return, a double click into it, or the copy key.
+    enum class Finish { returnKey, doubleClick, copyKey };
     struct Case {
         const char* scale;
-        bool doubleClick;
+        Finish finish;
     };
     std::size_t launches = 1;
-    for (const Case& c : {Case{"1", false}, Case{"1", true}, Case{"2", false}}) {
-        SCOPED_TRACE(std::string("scale ") + c.scale + (c.doubleClick ? ", double click" : ", Return"));
+    for (const Case& c : {Case{"1", Finish::returnKey}, Case{"1", Finish::doubleClick}, Case{"2", Finish::returnKey},
+                          Case{"1", Finish::copyKey}}) {
+        SCOPED_TRACE(std::string("scale ") + c.scale + ", finish " + std::to_string(static_cast<int>(c.finish)));
         QProcessEnvironment environment = home.environment();
         environment.insert("QT_SCALE_FACTOR", c.scale);
         auto program = launch(environment);
@@ -507,12 +511,12 @@ TEST_F(ProgramTest, ReturnOrADoubleClickCopiesTheSelectionsNativePixelsIntoTheCl
         ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "124", "78", "mousedown", "1", "mousemove", "274", "178",
                                                 "mousemove", "424", "278", "mouseup", "1"}),
                   0);
-        if (c.doubleClick) {
+        if (c.finish == Finish::doubleClick) {
             ASSERT_EQ(QProcess::execute("xdotool",
                                         {"mousemove", "200", "120", "click", "--repeat", "2", "--delay", "80", "1"}),
                       0);
         } else {
-            ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+            ASSERT_EQ(QProcess::execute("xdotool", {"key", c.finish == Finish::copyKey ? "ctrl+c" : "Return"}), 0);
         }
         ASSERT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); })) << program->standardError();
         QImage copied;
@@ -965,6 +969,244 @@ TEST_F(CollagePanelTest, TheCollageKeyShowsThePanelEscapeHidesItAndItComesBackAs
     EXPECT_TRUE(settledHeader(window) == header) << "the header shows the same template and size again";
     EXPECT_EQ(storedTemplateID(), "16x9-4");
     endWithSignal(*program);
+}
+
+} // namespace
+} // namespace tavrilune
+
+namespace tavrilune {
+namespace {
+
+// The windows mapped now whose name is exactly `title`.
+QStringList visibleWindowsNamed(const QString& title) {
+    const QString found = commandOutput("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
+    return found.isEmpty() ? QStringList() : found.split('\n');
+}
+
+// Captures, pins and recordings of one region: 301 × 201 root pixels at (400, 300).
+class CaptureFeatureTest : public ProgramTest {
+protected:
+    static constexpr QRect selection{400, 300, 301, 201};
+
+    // The screenshot hot key, then a drag over the region; true once the selection is
+    // made and the overlay holds the keyboard.
+    static bool selectRegion() {
+        if (QProcess::execute("xdotool", {"mousemove", "700", "600", "key", "alt+s"}) != 0 ||
+            !processEventsUntil([] { return !visibleOverlays().isEmpty(); })) {
+            return false;
+        }
+        const QString overlay = visibleOverlays().front();
+        if (!processEventsUntil([&] { return commandOutput("xdotool", {"getactivewindow"}) == overlay; })) {
+            return false;
+        }
+        const QString right = QString::number(selection.right() + 1);
+        const QString bottom = QString::number(selection.bottom() + 1);
+        return QProcess::execute("xdotool", {"mousemove", QString::number(selection.x()), QString::number(selection.y()),
+                                             "mousedown", "1", "mousemove", "550", "400", "mousemove", right, bottom,
+                                             "mouseup", "1"}) == 0;
+    }
+};
+
+TEST_F(CaptureFeatureTest, ThePinKeyPinsTheSelectionWhereItWasAndEscapeOnThePinClosesIt) {
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    ASSERT_TRUE(selectRegion());
+    processEventsUntil([] { return false; }, 300);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+p"}), 0);
+
+    QStringList pins;
+    ASSERT_TRUE(processEventsUntil([&] {
+        pins = visibleWindowsNamed(QStringLiteral("Tavrilune 贴图"));
+        return pins.size() == 1;
+    })) << "no pinned window";
+    EXPECT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); }));
+    // The picture covers the selection; the window adds the same shadow margin all round.
+    const auto frame = windowGeometry(pins.front());
+    ASSERT_TRUE(frame.has_value());
+    const int margin = selection.x() - frame->x;
+    EXPECT_GE(margin, 0);
+    EXPECT_LE(margin, 24);
+    EXPECT_EQ(*frame, (WindowGeometry{selection.x() - margin, selection.y() - margin,
+                                      selection.width() + 2 * margin, selection.height() + 2 * margin}));
+
+    clickAt(frame->x + frame->width / 2, frame->y + frame->height / 2);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+    EXPECT_TRUE(processEventsUntil([] { return visibleWindowsNamed(QStringLiteral("Tavrilune 贴图")).isEmpty(); }))
+        << "Escape left the pin on screen";
+    endWithSignal(*program);
+}
+
+TEST_F(CaptureFeatureTest, AThreeSecondRecordingOfARegionEndsAsAnEvenSizedH264FileInTheMoviesFolder) {
+    {
+        auto first = launch();
+        ASSERT_TRUE(waitForLaunchLines());
+        endWithSignal(*first);
+    }
+    // Saved without asking, straight after the recording.
+    ASSERT_TRUE(writeSettingsField("screenRecordSettings.askOutputPathEveryTime", "false", true));
+    ASSERT_TRUE(writeSettingsField("screenRecordSettings.countdownEnabled", "false", true));
+    ASSERT_TRUE(writeSettingsField("screenRecordSettings.durationSeconds", "3", true));
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines(1));
+    const testing::RootPattern pattern(7);
+    ASSERT_TRUE(pattern.paint(folder.path()));
+
+    ASSERT_TRUE(selectRegion());
+    processEventsUntil([] { return false; }, 300);
+    // The toolbar's record button, as the screen shows it under this selection.
+    clickAt(638, 556);
+    QString popover;
+    ASSERT_TRUE(processEventsUntil([&] {
+        popover = visibleWindowNamed(QStringLiteral("Tavrilune 录制设置"));
+        return !popover.isEmpty();
+    })) << "no record settings";
+    std::optional<WindowGeometry> popoverFrame;
+    ASSERT_TRUE(processEventsUntil([&] {
+        popoverFrame = windowGeometry(popover);
+        return popoverFrame && popoverFrame->height > 100;
+    }));
+    processEventsUntil([] { return false; }, 300);
+    // "开始录制" in the popover's lower right corner.
+    clickAt(popoverFrame->x + popoverFrame->width - 53, popoverFrame->y + popoverFrame->height - 26);
+
+    const fs::path movies = home.home / "Videos" / "Tavrilune";
+    fs::path recording;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            if (!fs::is_directory(movies)) {
+                return false;
+            }
+            for (const auto& entry : fs::directory_iterator(movies)) {
+                if (entry.path().extension() == ".mp4") {
+                    recording = entry.path();
+                    return true;
+                }
+            }
+            return false;
+        },
+        30000))
+        << "no recording in " << movies << "; the program logged:\n"
+        << ::testing::PrintToString(home.logLines());
+    const auto streams = mediatest::probe(recording);
+    ASSERT_EQ(streams.size(), 1u);
+    const mediatest::ProbedStream& video = streams.front();
+    EXPECT_EQ(video.codec, AV_CODEC_ID_H264);
+    EXPECT_EQ(video.width, 300);
+    EXPECT_EQ(video.height, 200);
+    ASSERT_FALSE(video.packets.empty());
+    double last = 0;
+    for (const auto& packet : video.packets) {
+        last = std::max(last, packet.ptsSeconds);
+    }
+    EXPECT_NEAR(last, 3.0, 0.5);
+    EXPECT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); }));
+    endWithSignal(*program);
+}
+
+TEST_F(CollagePanelTest, ThreeHistoryImagesInThreeColumnsExportAsAPNGOfTheChosenSize) {
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    for (const QColor& colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+        QImage picture(160, 120, QImage::Format_RGB32);
+        picture.fill(colour);
+        const fs::path png = folder.path() / (colour.name().mid(1).toStdString() + ".png");
+        ASSERT_TRUE(picture.save(QString::fromStdString(png.string()), "PNG"));
+        const std::size_t before =
+            query(home.database(), "SELECT id FROM clipboard_records WHERE kind = 'image'").size();
+        auto owner = startClipboardPeer({"--png", QString::fromStdString(png.string())});
+        ASSERT_TRUE(processEventsUntil([&] {
+            return query(home.database(), "SELECT id FROM clipboard_records WHERE kind = 'image'").size() > before;
+        }));
+    }
+    fs::create_directories(home.home / "Downloads");
+
+    ASSERT_TRUE(pressCollageKey());
+    const QString windowID = visibleWindowNamed("拼图");
+    const auto window = windowGeometry(windowID);
+    ASSERT_TRUE(window.has_value());
+    const auto clickIn = [&](int x, int y) {
+        ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "--window", windowID, QString::number(x),
+                                                QString::number(y), "click", "1"}),
+                  0);
+    };
+    // Where the controls lie in the 1100 × 720 window, as the screen shows them: the
+    // "三列" template, the three pictures of the source column (filled in the order
+    // clicked), the 1x export scale and "导出 PNG".
+    clickIn(897, 205);
+    processEventsUntil([] { return false; }, 300);
+    for (const auto& [x, y] : {std::pair{57, 144}, std::pair{155, 144}, std::pair{57, 242}}) {
+        clickIn(x, y);
+        processEventsUntil([] { return false; }, 200);
+    }
+    clickIn(694, 26);
+    processEventsUntil([] { return false; }, 300);
+    const QDir renders(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(QStringLiteral("test-renders")));
+    QDir().mkpath(renders.path());
+    QGuiApplication::primaryScreen()
+        ->grabWindow(windowID.toULongLong())
+        .toImage()
+        .save(renders.filePath(QStringLiteral("collage-three-columns.png")));
+    clickIn(996, 26);
+
+    QString dialog;
+    ASSERT_TRUE(processEventsUntil([&] {
+        dialog = visibleWindowNamed("导出拼图");
+        return !dialog.isEmpty();
+    })) << "no export dialog";
+    const fs::path exported = folder.path() / "collage-export.png";
+    ASSERT_EQ(QProcess::execute("xdotool", {"windowactivate", "--sync", dialog}), 0);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+a"}), 0);
+    ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "10", QString::fromStdString(exported.string())}), 0);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return fs::exists(exported); }, 20000)) << "nothing was exported";
+    QImage image;
+    ASSERT_TRUE(processEventsUntil([&] {
+        image = QImage(QString::fromStdString(exported.string()), "PNG");
+        return !image.isNull();
+    }));
+    EXPECT_EQ(image.size(), QSize(1080, 1080));
+    // Three columns, each holding one of the pictures, newest first as the source column
+    // lists them.
+    for (const auto& [x, colour] : {std::pair{180, QColor(Qt::blue)}, std::pair{540, QColor(Qt::green)},
+                                    std::pair{900, QColor(Qt::red)}}) {
+        EXPECT_LE(colourDistance(image.pixelColor(x, 540), colour), 30) << x;
+    }
+    endWithSignal(*program);
+}
+
+TEST_F(ProgramTest, ASettingChangedInTheSettingsWindowIsStillSetAfterARestart) {
+    {
+        Tray tray;
+        auto program = launch();
+        ASSERT_TRUE(waitForLaunchLines());
+        const auto icon = tray.waitForIcon();
+        ASSERT_TRUE(icon.has_value()) << "the tray never embedded the icon";
+        clickAt(icon->x + icon->width / 2, icon->y + icon->height / 2, "3");
+        processEventsUntil([] { return false; }, 700);
+        // "设置", the menu's first item, just below the icon.
+        clickAt(icon->x - 97, icon->y + 21);
+        QString settings;
+        ASSERT_TRUE(processEventsUntil([&] {
+            settings = visibleWindowNamed("设置");
+            return !settings.isEmpty();
+        })) << "the tray menu's 设置 opened nothing";
+        const auto frame = windowGeometry(settings);
+        ASSERT_TRUE(frame.has_value());
+        processEventsUntil([] { return false; }, 500);
+        // The switch of "点击面板外区域时自动隐藏" on the general page.
+        clickAt(frame->x + 578, frame->y + 276);
+        EXPECT_TRUE(processEventsUntil([&] {
+            const auto stored = storedSettings(home.database());
+            return stored && !stored->autoHidePanels;
+        })) << "the switch was not stored";
+        endWithSignal(*program);
+    }
+    auto again = launch();
+    ASSERT_TRUE(waitForLaunchLines(1));
+    const auto stored = storedSettings(home.database());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_FALSE(stored->autoHidePanels);
+    endWithSignal(*again);
 }
 
 } // namespace
