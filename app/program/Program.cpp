@@ -38,6 +38,7 @@
 #include "app/imaging/ImagePreviewCache.h"
 #include "app/imaging/SourceApplicationIconCache.h"
 #include "app/panels/design/PanelThemeController.h"
+#include "app/panels/dropdown/MenuBarDropdownContent.h"
 #include "app/panels/dropdown/MenuBarDropdownController.h"
 #include "app/panels/framework/ClotheslineHitRegion.h"
 #include "app/panels/framework/FloatingPanelController.h"
@@ -244,9 +245,14 @@ public:
                                              PanelBackgroundStyle backgroundStyle) {
             return FloatingPanelController::create(title, size, presentation, backgroundStyle, panelServices);
         };
-        services.makeMenuBarDropdown = [desktop, panelWindows, accessibility, clock, scheduler] {
+        services.makeMenuBarDropdown = [this, desktop, panelWindows, accessibility, clock, scheduler] {
+            MenuBarDropdownController::ContentFactory content =
+                [this, clock, scheduler](MenuBarDropdownSession& session, const MenuBarDropdownCallbacks& callbacks) {
+                    return MenuBarDropdownContent::make(engine_, {*appState_, session, scheduler, clock, {}}, callbacks);
+                };
             return std::unique_ptr<MenuBarDropdown>(MenuBarDropdownController::create(MenuBarDropdownController::Services{
-                desktop, panelWindows, accessibility, clock, scheduler, &PanelThemeController::shared(), {}, {}}));
+                desktop, panelWindows, accessibility, clock, scheduler, &PanelThemeController::shared(), {},
+                std::move(content)}));
         };
         services.panelContents.todo = [this, clock, scheduler, files, clipboard = services.clipboardCoordinator,
                                        urls = std::make_shared<DesktopUrlOpener>(),

@@ -1,0 +1,226 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
+
+#include "app/panels/dropdown/DropdownPageModel.h"
+#include "app/persistence/PersistenceResult.h"
+#include "app/platform/Scheduler.h"
+#include "app/shell/delegate/MenuBarDropdown.h"
+#include "core/history/DropdownPaging.h"
+#include "core/history/HistoryDeletion.h"
+#include "core/history/MenuBarPresentation.h"
+#include "core/model/QRCodeRecord.h"
+#include "core/model/TodoItem.h"
+#include "core/support/Clock.h"
+
+namespace tavrilune {
+
+class AppState;
+class FolderGridState;
+class MenuBarDropdownSession;
+
+// Everything the dropdown's view keeps between openings: the tab shown, the pages of
+// the three history tabs, the search and its debounce, the keyboard selection, the
+// dialogs and which field has the keyboard. It reloads the history tabs whenever the
+// history or the applied search changes, also while the dropdown is hidden, and starts
+// every opening afresh. Main thread only.
+class MenuBarDropdownModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The dropdown's content factory creates its model.")
+    Q_PROPERTY(int selectedTab READ selectedTabIndex NOTIFY selectedTabChanged)
+    Q_PROPERTY(QString searchText READ searchTextQ WRITE setSearchTextQ NOTIFY searchTextChanged)
+    Q_PROPERTY(QString appliedQuery READ appliedQueryQ NOTIFY appliedQueryChanged)
+    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectionChanged)
+    Q_PROPERTY(bool showsKeyboardSelection READ showsKeyboardSelection NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectedItemID READ selectedItemIDQ NOTIFY selectionChanged)
+    // 0 none, 1 the search field, 2 the quick-todo field; the view reports focus changes.
+    Q_PROPERTY(int focusedField READ focusedFieldIndex WRITE setFocusedFieldIndex NOTIFY focusedFieldChanged)
+    Q_PROPERTY(QString quickTodoTitle READ quickTodoTitleQ WRITE setQuickTodoTitleQ NOTIFY quickTodoTitleChanged)
+    Q_PROPERTY(bool isDeleteConfirmationShown READ isDeleteConfirmationShown NOTIFY deleteConfirmationChanged)
+    Q_PROPERTY(QString collectingFolderName READ collectingFolderName NOTIFY collectingFolderChanged)
+    Q_PROPERTY(bool hasCollectingFolder READ hasCollectingFolder NOTIFY collectingFolderChanged)
+    Q_PROPERTY(tavrilune::DropdownPageModel* favoritesPage READ favoritesPage CONSTANT)
+    Q_PROPERTY(tavrilune::DropdownPageModel* textPage READ textPage CONSTANT)
+    Q_PROPERTY(tavrilune::DropdownPageModel* imagesPage READ imagesPage CONSTANT)
+    Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)
+    Q_PROPERTY(int maxLoadedRecords READ maxLoadedRecords CONSTANT)
+
+public:
+    enum class Field { search = 1, quickTodo = 2 };
+
+    // One page request of the store; the completion runs on the main thread.
+    using PageFetcher =
+        std::function<void(HistoryQuery, std::stop_token, PersistenceCompletion<HistoryPage>)>;
+
+    struct Dependencies {
+        AppState& appState;
+        MenuBarDropdownSession& session;
+        // The search debounce and the focus request of an opening.
+        std::shared_ptr<Scheduler> scheduler;
+        // The folder flyout's reopen guard (monotonic).
+        std::shared_ptr<const Clock> clock;
+        // The store's own page fetch unless given.
+        PageFetcher fetchPage;
+    };
+
+    static constexpr double searchDebounceSeconds = 0.15;
+
+    MenuBarDropdownModel(Dependencies dependencies, MenuBarDropdownCallbacks callbacks, QObject* parent = nullptr);
+    ~MenuBarDropdownModel() override;
+
+    AppState& appState() const { return appState_; }
+    FolderGridState& folderGrid() { return *folderGrid_; }
+
+    MenuBarDropdownTab selectedTab() const { return selectedTab_; }
+    // A tab chosen by its button: the tab animation, and the quick-todo field takes the
+    // keyboard when the todo tab opens.
+    Q_INVOKABLE void clickTab(int tab);
+    void setSelectedTab(MenuBarDropdownTab tab);
+
+    const std::string& searchText() const { return searchText_; }
+    void setSearchText(std::string text);
+    const std::string& appliedQuery() const { return appliedQuery_; }
+    // Empties the field and the applied search at once, without the debounce.
+    Q_INVOKABLE void clearSearch();
+    bool hasPendingSearchDebounce() const { return searchDebounce_ != nullptr; }
+
+    int selectedIndex() const { return selectedIndex_; }
+    void setSelectedIndex(int index);
+    bool showsKeyboardSelection() const { return showsKeyboardSelection_; }
+    void setShowsKeyboardSelection(bool shows);
+    std::optional<Field> focusedField() const { return focusedField_; }
+    void setFocusedField(std::optional<Field> field);
+    const std::string& quickTodoTitle() const { return quickTodoTitle_; }
+    void setQuickTodoTitle(std::string title);
+
+    // ---- Items
+
+    const PagedRecords& page(PagedTab tab) const;
+    DropdownPageModel* pageModel(PagedTab tab) const;
+    std::vector<TodoItem> filteredTodos() const;
+    std::vector<QRCodeRecord> filteredQRCodes() const;
+    // The ids of the current tab's items in display order.
+    std::vector<Uuid> currentItemIDs() const;
+    std::optional<Uuid> selectedItemID() const;
+
+    // ---- Paging
+
+    // One load of a tab; failures end in the tab's message. Awaitable by the reload.
+    static QCoro::Task<> loadPage(QPointer<MenuBarDropdownModel> self, PagedTab tab, bool reset,
+                                  std::stop_token stop);
+    // The footer came into view: the next page, unless one is loading or none is left.
+    Q_INVOKABLE void loadNextPage(int tab);
+    Q_INVOKABLE void retry(int tab);
+
+    // ---- Rows
+
+    // A clicked row or tile of a history tab.
+    Q_INVOKABLE void pasteRow(int tab, int row);
+    Q_INVOKABLE void stopCollecting();
+    Q_INVOKABLE void openSettings();
+
+    // ---- Delete-all
+
+    Q_INVOKABLE void requestDeleteConfirmation();
+    const std::optional<HistoryDeleteConfirmation>& deleteConfirmation() const { return deleteConfirmation_; }
+    // The dialog stores its option changes and counts back through this.
+    void setDeleteConfirmation(std::optional<HistoryDeleteConfirmation> confirmation);
+    Q_INVOKABLE void cancelDeleteConfirmation();
+    // Closes the dialog first, then deletes in a task of its own.
+    void confirmDelete(HistoryDeletion deletion);
+    void performDelete(HistoryDeletion deletion);
+
+    // ---- Openings and visibility
+
+    Q_INVOKABLE void panelVisibilityChanged(bool visible);
+
+    // ---- QML
+
+    int selectedTabIndex() const { return static_cast<int>(selectedTab_); }
+    QString searchTextQ() const { return QString::fromStdString(searchText_); }
+    void setSearchTextQ(const QString& text) { setSearchText(text.toStdString()); }
+    QString appliedQueryQ() const { return QString::fromStdString(appliedQuery_); }
+    QString selectedItemIDQ() const;
+    int focusedFieldIndex() const { return focusedField_ ? static_cast<int>(*focusedField_) : 0; }
+    void setFocusedFieldIndex(int field);
+    QString quickTodoTitleQ() const { return QString::fromStdString(quickTodoTitle_); }
+    void setQuickTodoTitleQ(const QString& title) { setQuickTodoTitle(title.toStdString()); }
+    bool isDeleteConfirmationShown() const { return deleteConfirmation_.has_value(); }
+    QString collectingFolderName() const;
+    bool hasCollectingFolder() const;
+    DropdownPageModel* favoritesPage() const { return pageModel(PagedTab::favorites); }
+    DropdownPageModel* textPage() const { return pageModel(PagedTab::text); }
+    DropdownPageModel* imagesPage() const { return pageModel(PagedTab::images); }
+    QStringList tabTitles() const;
+    int maxLoadedRecords() const { return static_cast<int>(DropdownPaging::maxLoadedRecords); }
+
+Q_SIGNALS:
+    void selectedTabChanged();
+    void searchTextChanged();
+    void appliedQueryChanged();
+    void selectionChanged();
+    void focusedFieldChanged();
+    // The model moves the keyboard into a field; the view gives that field focus.
+    void focusRequested(int field);
+    void quickTodoTitleChanged();
+    void deleteConfirmationChanged();
+    void collectingFolderChanged();
+
+private:
+    struct LoadKey {
+        std::int64_t revision = 0;
+        std::string query;
+        friend bool operator==(const LoadKey&, const LoadKey&) = default;
+    };
+
+    void setAppliedQuery(std::string query);
+    void beginOpening(bool viaKeyboard);
+    void requestFocus(Field field);
+    void restartReloadIfKeyChanged();
+    static QCoro::Task<> runReload(QPointer<MenuBarDropdownModel> self, std::stop_token stop);
+    static QCoro::Task<> runDelete(QPointer<MenuBarDropdownModel> self, HistoryDeletion deletion);
+    void publishPage(PagedTab tab);
+    void clampSelection();
+    std::optional<ClipboardRecord> recordAt(PagedTab tab, int row) const;
+
+    AppState& appState_;
+    MenuBarDropdownSession& session_;
+    std::shared_ptr<Scheduler> scheduler_;
+    std::shared_ptr<const Clock> clock_;
+    PageFetcher fetchPage_;
+    MenuBarDropdownCallbacks callbacks_;
+    FolderGridState* folderGrid_;
+
+    MenuBarDropdownTab selectedTab_ = kDefaultMenuBarDropdownTab;
+    std::map<PagedTab, PagedRecords> pages_;
+    std::map<PagedTab, DropdownPageModel*> pageModels_;
+    std::string quickTodoTitle_;
+    std::string searchText_;
+    std::string appliedQuery_;
+    int selectedIndex_ = 0;
+    bool showsKeyboardSelection_ = false;
+    std::optional<HistoryDeleteConfirmation> deleteConfirmation_;
+    std::optional<Field> focusedField_;
+
+    std::unique_ptr<ScheduledTask> searchDebounce_;
+    std::unique_ptr<ScheduledTask> focusRequest_;
+    std::optional<LoadKey> loadKey_;
+    std::stop_source reloadStop_;
+    std::uint64_t nextLoadID_ = 0;
+};
+
+} // namespace tavrilune

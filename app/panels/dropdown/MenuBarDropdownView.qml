@@ -1,0 +1,96 @@
+import QtQuick
+import Tavrilune.Design
+import Tavrilune.Dropdown
+
+// The dropdown's themed card: the tab strip, the search row, the collecting chip, a
+// divider and the selected tab's content, which is built anew for every theme.
+Item {
+    id: root
+
+    required property MenuBarDropdownModel panel
+    property bool isPanelVisible: false
+
+    onIsPanelVisibleChanged: panel.panelVisibilityChanged(isPanelVisible)
+
+    Connections {
+        target: root.panel
+        function onFocusRequested(field) {
+            if (field === 1) search.focusField()
+        }
+    }
+
+    ChromeBackdrop {
+        anchors.fill: parent
+        level: "elevated"
+        clipRole: "panel"
+        corner: 10
+    }
+
+    Column {
+        id: stack
+        anchors.fill: parent
+
+        DropdownHeader {
+            id: header
+            objectName: "dropdownHeader"
+            width: parent.width
+            panel: root.panel
+            onOpenSettings: root.panel.openSettings()
+        }
+
+        DropdownSearchField {
+            id: search
+            objectName: "dropdownSearch"
+            width: parent.width
+            panel: root.panel
+        }
+
+        Rectangle {
+            objectName: "dropdownDivider"
+            width: parent.width
+            height: 1
+            color: Theme.border
+        }
+
+        Loader {
+            id: content
+            objectName: "tabContent"
+            width: parent.width
+            height: stack.height - header.height - search.height - 1
+            // Another theme builds the content anew, from the top.
+            property string themeKey: Theme.id
+            onThemeKeyChanged: { active = false; active = true }
+            sourceComponent: [favoritesTab, textTab, imagesTab, placeholderTab, placeholderTab][root.panel.selectedTab]
+        }
+    }
+
+    Component {
+        id: favoritesTab
+        DropdownTextList { panel: root.panel; page: root.panel.favoritesPage }
+    }
+
+    Component {
+        id: textTab
+        DropdownTextList { panel: root.panel; page: root.panel.textPage }
+    }
+
+    Component {
+        id: imagesTab
+        DropdownImageGrid { panel: root.panel; page: root.panel.imagesPage }
+    }
+
+    Component {
+        id: placeholderTab
+        Item {}
+    }
+
+    ChromeBorder {
+        anchors.fill: parent
+        anchors.margins: -bleed
+        role: "panel"
+        corner: 10
+        color: Theme.borderSubtle
+        calibrationColor: Theme.accent
+        lineWidth: 1
+    }
+}

@@ -1,0 +1,358 @@
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QFontInfo>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <gtest/gtest.h>
+
+#include "app/imaging/ImagePreviewCache.h"
+#include "app/panels/design/PanelDesign.h"
+#include "app/panels/design/PanelTheme.h"
+#include "app/panels/design/PanelThemeController.h"
+#include "app/panels/dropdown/MenuBarDropdownContent.h"
+#include "app/platform/fake/FakeSystemAccessibility.h"
+#include "tests/app/panels/design/ControlTestSupport.h"
+#include "tests/app/panels/dropdown/DropdownTestSupport.h"
+
+namespace tavrilune::testing {
+namespace {
+
+using test::item;
+using test::items;
+using Tab = MenuBarDropdownTab;
+
+
+QRectF sceneRect(QQuickItem& item) { return item.mapRectToScene(QRectF(0, 0, item.width(), item.height())); }
+
+// The dropdown drawn offscreen in each theme, at its 320 × 440 size, with animations
+// ending at once and picture previews answered when the test drains `previews`.
+class DropdownRenderTest : public DropdownFixture, public ::testing::WithParamInterface<AppTheme> {
+protected:
+    using Interaction = std::function<void(MenuBarDropdownModel&, QQuickWindow&, QQuickItem&)>;
+
+    void SetUp() override {
+        test::parkPointer();
+        desktop.reduceMotionValue = true;
+        PanelThemeController::shared().readAccessibility(desktop);
+        PanelThemeController::shared().applyTheme(GetParam(), ThemeSurfaceSolidityMap{});
+        previewCache = std::make_shared<ImagePreviewCache>(previews, ImagePreviewCache::Decoder{},
+                                                           [](std::function<void()> job) { job(); });
+        ImagePreviewCache::installShared(previewCache);
+    }
+    void TearDown() override {
+        ImagePreviewCache::installShared(nullptr);
+        desktop.reduceMotionValue = false;
+        PanelThemeController::shared().readAccessibility(desktop);
+        PanelThemeController::shared().applyTheme(AppTheme::ink, ThemeSurfaceSolidityMap{});
+    }
+
+    // The view over a new model; `prepare` runs on the model before the view shows,
+    // `interact` on the shown view before the grab.
+    QImage render(bool heldFetches, const std::function<void(MenuBarDropdownModel&)>& prepare,
+                  const Interaction& interact = {}) {
+        if (!state->databasePersistence().isUsingSQLite()) {
+            useSQLiteBackend();
+        }
+        QQmlEngine engine;
+        QQuickWindow window;
+        window.resize(320, 440);
+        window.setColor(Qt::transparent);
+        std::unique_ptr<QQuickItem> root(MenuBarDropdownContent::make(
+            engine,
+            {*state, session, scheduler, clock, heldFetches ? fetches.fetcher() : MenuBarDropdownModel::PageFetcher{}},
+            {[this](const ClipboardRecord& record) { pasted.push_back(record.id); }, [] {}, [this] { ++closes; }}));
+        if (!root) {
+            ADD_FAILURE() << "the dropdown did not load";
+            return {};
+        }
+        auto* panel = root->property("panel").value<MenuBarDropdownModel*>();
+        if (!heldFetches) {
+            settle();
+        }
+        if (prepare) {
+            prepare(*panel);
+        }
+        root->setParentItem(window.contentItem());
+        root->setSize({320, 440});
+        root->setProperty("isPanelVisible", true);
+        window.show();
+        QCoreApplication::processEvents();
+        // Tab content the model replaced before the view showed is gone, not only hidden.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (interact) {
+            interact(*panel, window, *root);
+        }
+        QCoreApplication::processEvents();
+        QImage image = window.grabWindow();
+        window.hide();
+        fetches.cancelAll();
+        root.reset();
+        return image;
+    }
+
+    void keep(const QImage& image, const char* name) {
+        test::keepRender(image, QString::fromLatin1(name) + "-" + QString::fromLatin1(rawValue(GetParam()).data()));
+    }
+
+    const ThemeDefinition& theme() const { return PanelTheme::current(); }
+    QColor palette(ThemeColor ThemePalette::*member, double opacity = 1) const {
+        QColor color = PanelDesign::toQColor(theme().palette.*member);
+        color.setAlphaF(color.alphaF() * opacity);
+        return color;
+    }
+
+    // A picture of 300 × 200 in the support folder.
+    std::string picture(const char* name) {
+        const std::filesystem::path path = support / "Images" / name;
+        std::filesystem::create_directories(path.parent_path());
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(QColor(40, 120, 200));
+        EXPECT_TRUE(image.save(QString::fromStdString(path.string())));
+        return path.string();
+    }
+
+    static ClipboardRecord record(std::uint64_t n, ClipboardKind kind, std::string preview,
+                                  std::optional<std::string> imagePath = std::nullopt) {
+        ClipboardRecord made = textRecord(n, -static_cast<double>(n));
+        made.kind = kind;
+        made.preview = preview;
+        made.text = kind == ClipboardKind::image ? std::nullopt : std::optional(preview);
+        made.imagePath = std::move(imagePath);
+        made.contentHash = "hash " + std::to_string(n);
+        return made;
+    }
+
+    FakeSystemAccessibility desktop;
+    std::shared_ptr<ManualExecutor> previews = std::make_shared<ManualExecutor>();
+    std::shared_ptr<ImagePreviewCache> previewCache;
+};
+
+TEST_P(DropdownRenderTest, TextRowsShowTheirKindTheirFoldersAndTheSelection) {
+    useSQLiteBackend({record(1, ClipboardKind::text, "第一行\n第二行\t第三段"),
+                      record(2, ClipboardKind::link, "https://example.com/a/very/long/path/that/will/not/fit/on/one/line"),
+                      record(3, ClipboardKind::file, "/home/user/报告.pdf"), record(4, ClipboardKind::text, " \n\t "),
+                      record(5, ClipboardKind::text, "带着收藏夹的记录")});
+    auto folder = started(state->createGroup("工作", 1, {uuid(5), uuid(1)}, false));
+    auto second = started(state->createGroup("生活", 6, {uuid(5)}, false));
+    settle();
+    QString emptyLine;
+    QColor selectedFill;
+    QColor plainFill;
+    const QImage image = render(false, [](MenuBarDropdownModel& panel) {
+        panel.setSelectedTab(Tab::text);
+        panel.setShowsKeyboardSelection(true);
+        panel.setSelectedIndex(1);
+    }, [&](MenuBarDropdownModel&, QQuickWindow& window, QQuickItem& root) {
+        const auto rows = items(root, "textRow");
+        // Files are not the text tab's.
+        ASSERT_EQ(rows.size(), 4u);
+        emptyLine = rows[2]->property("previewLine").toString();
+        const QImage grab = window.grabWindow();
+        // Probe beside the badge, where only the row's fill lies.
+        selectedFill = grab.pixelColor(sceneRect(*rows[1]).topLeft().toPoint() + QPoint(4, 4));
+        plainFill = grab.pixelColor(sceneRect(*rows[2]).topLeft().toPoint() + QPoint(4, 4));
+    });
+    keep(image, "dropdown-text-rows");
+    EXPECT_EQ(emptyLine, QString::fromUtf8("（空）"));
+    const QColor selection = theme().recipe.buttonChrome == ThemeButtonChrome::pixel
+                                 ? palette(&ThemePalette::bgHighlight)
+                                 : test::over(palette(&ThemePalette::accent, 0.14), plainFill);
+    EXPECT_TRUE(test::near(selectedFill, selection, 6)) << "selected row";
+    EXPECT_FALSE(test::near(plainFill, selectedFill, 2));
+}
+
+TEST_P(DropdownRenderTest, ImageTilesAre148SquareAndShowLoadedMissingAndLoading) {
+    useSQLiteBackend({record(1, ClipboardKind::image, "图片 1", picture("one.png")),
+                      record(2, ClipboardKind::image, "图片 2", (support / "Images" / "gone.png").string()),
+                      record(3, ClipboardKind::image, "图片 3", picture("three.png"))});
+    QSizeF tile;
+    bool missingShown = false;
+    bool loadingShown = false;
+    QColor pictureCentre;
+    const QImage image = render(false, [](MenuBarDropdownModel& panel) { panel.setSelectedTab(Tab::images); },
+                                [&](MenuBarDropdownModel&, QQuickWindow& window, QQuickItem& root) {
+                                    QCoreApplication::processEvents();
+                                    // The first two tiles hear back; the third is still loading.
+                                    previews->runOne();
+                                    previews->runOne();
+                                    QCoreApplication::processEvents();
+                                    const auto tiles = items(root, "imageTile");
+                                    ASSERT_EQ(tiles.size(), 3u);
+                                    tile = tiles[0]->size();
+                                    missingShown = test::item(*tiles[1], "tileMissing")->isVisible();
+                                    loadingShown = test::item(*tiles[2], "tileLoading")->isVisible();
+                                    pictureCentre = window.grabWindow().pixelColor(
+                                        sceneRect(*tiles[0]).center().toPoint());
+                                });
+    keep(image, "dropdown-image-tiles");
+    EXPECT_EQ(tile, QSizeF(148, 148));
+    EXPECT_TRUE(missingShown);
+    EXPECT_TRUE(loadingShown);
+    EXPECT_TRUE(test::near(pictureCentre, QColor(40, 120, 200), 8)) << "the picture at the tile's centre";
+}
+
+TEST_P(DropdownRenderTest, EmptyTabsSayWhyLoadingOrFailed) {
+    struct Case {
+        const char* name;
+        Tab tab;
+        std::function<void(MenuBarDropdownModel&)> prepare;
+        const char* shown;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"empty", Tab::text, [this](MenuBarDropdownModel&) { fetches.cancelAll(); }, "pagedEmpty",
+         QString::fromUtf8("暂无文本记录")},
+        {"no-match", Tab::images,
+         [this](MenuBarDropdownModel& panel) {
+             fetches.cancelAll();
+             panel.setSearchText("zz");
+             scheduler->advance(MenuBarDropdownModel::searchDebounceSeconds);
+             fetches.cancelAll();
+         },
+         "pagedEmpty", QString::fromUtf8("没有匹配的图片")},
+        {"loading", Tab::text, [this](MenuBarDropdownModel&) { fetches.answerFromStore(0); }, "pagedLoading", {}},
+        {"failed", Tab::text,
+         [this](MenuBarDropdownModel&) {
+             fetches.answerFromStore(0);
+             fetches.fail(0, std::make_exception_ptr(std::runtime_error("数据库文件已损坏")));
+         },
+         "pagedError", QString::fromUtf8("读取失败：数据库文件已损坏")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fetches = HeldPageFetches();
+        bool visible = false;
+        QString text;
+        const QImage image = render(true, [&](MenuBarDropdownModel& panel) {
+            panel.setSelectedTab(c.tab);
+            c.prepare(panel);
+        }, [&](MenuBarDropdownModel&, QQuickWindow&, QQuickItem& root) {
+            QQuickItem* shown = nullptr;
+            for (QQuickItem* found : items(root, c.shown)) {
+                if (found->isVisible()) shown = found;
+            }
+            ASSERT_NE(shown, nullptr);
+            visible = true;
+            if (c.text.isEmpty()) {
+                return;
+            }
+            const bool failure = c.text.startsWith(QString::fromUtf8("读取"));
+            if (QQuickItem* label = test::item(*shown, failure ? "footerMessage" : "emptyStateText")) {
+                text = label->property("text").toString();
+            }
+        });
+        keep(image, (std::string("dropdown-placeholder-") + c.name).c_str());
+        EXPECT_TRUE(visible);
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(text, c.text);
+        }
+    }
+}
+
+TEST_P(DropdownRenderTest, TheTrashStaysInPlaceButHiddenOnTheTodoTab) {
+    QRectF gearOnText;
+    QRectF gearOnTodos;
+    QRectF trashOnTodos;
+    bool trashEnabled = true;
+    double trashOpacity = 1;
+    QString trashName;
+    const QImage image = render(true, [](MenuBarDropdownModel&) {},
+                                [&](MenuBarDropdownModel& panel, QQuickWindow&, QQuickItem& root) {
+                                    panel.clickTab(static_cast<int>(Tab::text));
+                                    QCoreApplication::processEvents();
+                                    gearOnText = sceneRect(*item(root, "settingsButton"));
+                                    trashName = item(root, "deleteAllButton")->property("Accessible.name").toString();
+                                    panel.clickTab(static_cast<int>(Tab::todos));
+                                    QCoreApplication::processEvents();
+                                    gearOnTodos = sceneRect(*item(root, "settingsButton"));
+                                    QQuickItem* trash = item(root, "deleteAllButton");
+                                    trashOnTodos = sceneRect(*trash);
+                                    trashEnabled = trash->isEnabled();
+                                    trashOpacity = trash->opacity();
+                                });
+    keep(image, "dropdown-header-todos");
+    EXPECT_EQ(gearOnText, gearOnTodos);
+    EXPECT_FALSE(trashEnabled);
+    EXPECT_EQ(trashOpacity, 0);
+    EXPECT_GT(trashOnTodos.width(), 0);
+    EXPECT_LE(gearOnTodos.right(), 312);
+}
+
+TEST_P(DropdownRenderTest, TheSearchFieldUsesTheThemesSmallFontAndNamesTheTab) {
+    QString family;
+    QString placeholder;
+    const QImage image = render(true, [](MenuBarDropdownModel& panel) { panel.setSelectedTab(Tab::images); },
+                                [&](MenuBarDropdownModel& panel, QQuickWindow&, QQuickItem& root) {
+                                    panel.setSearchText("abc");
+                                    QCoreApplication::processEvents();
+                                    const QFont font = item(root, "searchInput")->property("font").value<QFont>();
+                                    family = QFontInfo(font).family();
+                                    placeholder = item(root, "searchPlaceholder")->property("text").toString();
+                                });
+    keep(image, "dropdown-search");
+    EXPECT_EQ(placeholder, QString::fromUtf8("搜索图片"));
+    const bool brutal = theme().recipe.buttonChrome == ThemeButtonChrome::brutal;
+    const bool pixel = theme().recipe.typography == ThemeTypographyStyle::pixel;
+    EXPECT_EQ(family, brutal  ? QStringLiteral("DejaVu Sans Mono")
+                      : pixel ? QStringLiteral("Noto Sans Mono CJK SC")
+                              : QStringLiteral("Noto Sans CJK SC"));
+}
+
+TEST_P(DropdownRenderTest, AnotherThemeShowsAScrolledListFromItsFirstRowAgain) {
+    std::vector<ClipboardRecord> many;
+    for (std::uint64_t n = 1; n <= 40; ++n) {
+        many.push_back(record(n, ClipboardKind::text, "记录 " + std::to_string(n)));
+    }
+    useSQLiteBackend(many);
+    double scrolled = 0;
+    double afterTheme = -1;
+    const QImage image = render(false, [](MenuBarDropdownModel& panel) { panel.setSelectedTab(Tab::text); },
+                                [&](MenuBarDropdownModel&, QQuickWindow&, QQuickItem& root) {
+                                    item(root, "textList")->setProperty("contentY", 300);
+                                    scrolled = item(root, "textList")->property("contentY").toDouble();
+                                    PanelThemeController::shared().applyTheme(
+                                        GetParam() == AppTheme::ink ? AppTheme::paper : AppTheme::ink,
+                                        ThemeSurfaceSolidityMap{});
+                                    QCoreApplication::processEvents();
+                                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                                    afterTheme = item(root, "textList")->property("contentY").toDouble();
+                                });
+    keep(image, "dropdown-theme-change");
+    EXPECT_EQ(scrolled, 300);
+    EXPECT_EQ(afterTheme, 0);
+}
+
+TEST_P(DropdownRenderTest, TheFooterOfAFullListSaysWhereOlderRecordsAre) {
+    QString note;
+    const QImage image = render(true, [this](MenuBarDropdownModel& panel) {
+        panel.setSelectedTab(Tab::text);
+        answerReload(1000);
+        for (int append = 0; append < 14; ++append) {
+            panel.loadNextPage(static_cast<int>(PagedTab::text));
+            fetches.answerFromStore(1000);
+        }
+    }, [&](MenuBarDropdownModel&, QQuickWindow&, QQuickItem& root) {
+        QQuickItem* list = item(root, "textList");
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QCoreApplication::processEvents();
+        const double end = list->property("contentHeight").toDouble() + list->property("originY").toDouble() -
+                           list->height();
+        list->setProperty("contentY", end);
+        QCoreApplication::processEvents();
+        note = item(root, "footerMessage")->property("text").toString();
+    });
+    keep(image, "dropdown-limit-note");
+    EXPECT_EQ(note, QString::fromUtf8("这里最多显示 600 条，更早的记录请在历史面板中搜索"));
+    EXPECT_TRUE(fetches.waiting.empty());
+}
+
+TAVRILUNE_ALL_THEMES(DropdownRenderTest);
+
+} // namespace
+} // namespace tavrilune::testing
