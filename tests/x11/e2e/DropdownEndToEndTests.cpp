@@ -1,0 +1,143 @@
+// The dropdown of the real program, opened at the pointer by the history key, with
+// clipboard_peer as the client that copies and the field that receives the paste.
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "core/settings/AppSettings.h"
+#include "core/storage/SQLiteDatabaseStore.h"
+#include "core/support/Clock.h"
+#include "core/support/FileSystem.h"
+#include "core/support/Uuid.h"
+#include "tests/x11/ClipboardPeer.h"
+#include "tests/x11/e2e/ProgramTestSupport.h"
+#include "tests/x11/e2e/RunningProgram.h"
+
+namespace tavrilune {
+namespace {
+
+using testing::commandOutput;
+using testing::processEventsUntil;
+using testing::startClipboardPeer;
+using testing::visibleWindowNamed;
+using testing::windowGeometry;
+using testing::WindowGeometry;
+
+// Where the pieces of the 320 × 440 dropdown lie, as the offscreen renders show them.
+constexpr int kTextTabX = 63;
+constexpr int kTabY = 22;
+constexpr int kFirstRowY = 97;
+constexpr int kRowPitch = 32;
+
+void clickAt(int x, int y) {
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"}), 0);
+}
+
+class DropdownProgramTest : public testing::LaunchedProgramTest {
+protected:
+    // A first run creates the storage; the history key then opens the dropdown at the
+    // pointer.
+    void useCursorStyle() {
+        {
+            auto first = launch();
+            ASSERT_TRUE(waitForLaunchLines());
+            endWithSignal(*first);
+        }
+        PosixFileSystem files;
+        SystemClock clock;
+        RandomUuidSource uuids;
+        SQLiteDatabaseStore store(home.database(), home.supportFolder() / "Images", home.supportFolder() / "QRCodes",
+                                  files, clock, uuids);
+        store.open();
+        AppSettings settings = store.loadSettings();
+        settings.historyPanelStyle = HistoryPanelStyle::cursor;
+        store.saveSettings(settings);
+    }
+
+    // How many records hold exactly this text, read beside the running program.
+    int recordsWithText(const std::string& text) {
+        sqlite3* connection = nullptr;
+        int count = 0;
+        if (sqlite3_open_v2(home.database().c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(connection, 2000);
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(connection, "SELECT COUNT(*) FROM clipboard_records WHERE text = ?", -1, &statement,
+                                   nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(statement, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+                if (sqlite3_step(statement) == SQLITE_ROW) {
+                    count = sqlite3_column_int(statement, 0);
+                }
+            }
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(connection);
+        return count;
+    }
+
+    void copy(const std::string& text) {
+        auto owner = startClipboardPeer({"--text", QString::fromStdString(text)});
+        ASSERT_TRUE(processEventsUntil([&] { return recordsWithText(text) == 1; })) << "never recorded: " << text;
+    }
+
+    // Opens the dropdown beside the pointer with the history key and waits for it to
+    // hold the keyboard.
+    std::optional<WindowGeometry> openAtPointer() {
+        EXPECT_EQ(QProcess::execute("xdotool", {"mousemove", "400", "300", "key", "alt+v"}), 0);
+        QString dropdown;
+        const bool shown = processEventsUntil([&] {
+            dropdown = visibleWindowNamed("Tavrilune");
+            return !dropdown.isEmpty() &&
+                   commandOutput("xdotool", {"getactivewindow"}).toULongLong() == dropdown.toULongLong();
+        });
+        EXPECT_TRUE(shown) << "the dropdown never opened with the keyboard";
+        return shown ? windowGeometry(dropdown) : std::nullopt;
+    }
+
+    bool waitUntilClosed() {
+        return processEventsUntil([] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 2000);
+    }
+};
+
+TEST_F(DropdownProgramTest, TheTextTabListsCopiesNewestFirstFiltersThemAndPastesAClickedRow) {
+    useCursorStyle();
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines(1));
+    copy("alpha one");
+    copy("bravo two");
+    copy("charlie three");
+
+    std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
+    const QString fieldProcess = QString::number(field->processId());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
+
+    // Newest first: the third row is the first copy.
+    std::optional<WindowGeometry> frame = openAtPointer();
+    ASSERT_TRUE(frame);
+    clickAt(frame->x + kTextTabX, frame->y + kTabY);
+    clickAt(frame->x + 100, frame->y + kFirstRowY + 2 * kRowPitch);
+    EXPECT_TRUE(waitUntilClosed()) << "the dropdown stayed after the paste";
+    EXPECT_TRUE(field->waitForLine("text:alpha one")) << field->lines().join('\n').toStdString();
+
+    // The tab is kept; "b" leaves only the record that holds one once the search applies.
+    frame = openAtPointer();
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "b"}), 0);
+    // The search applies 150 ms after the key and the tab reloads.
+    processEventsUntil([] { return false; }, 600);
+    clickAt(frame->x + 100, frame->y + kFirstRowY);
+    EXPECT_TRUE(waitUntilClosed());
+    EXPECT_TRUE(field->waitForLine("text:alpha onebravo two")) << field->lines().join('\n').toStdString();
+
+    endWithSignal(*program);
+}
+
+} // namespace
+} // namespace tavrilune
