@@ -43,6 +43,7 @@
 #include "app/panels/framework/ClotheslineHitRegion.h"
 #include "app/panels/framework/FloatingPanelController.h"
 #include "app/panels/framework/PanelDesktop.h"
+#include "app/panels/history/HistoryPanelContent.h"
 #include "app/panels/settings/SettingsPanelContent.h"
 #include "app/panels/todo/TodoPanelContent.h"
 #include "app/platform/FileUserDefaults.h"
@@ -236,7 +237,8 @@ public:
             makeScreenshotController(executor, scheduler, platform, desktop, panelWindows, services.windowList, pinBoard,
                                      coordinator, files, clock, hotKeys_, services.beep);
         services.pinBoard = pinBoard;
-        services.recordPinning = std::make_shared<HistoryPinSupport>(pinBoard, desktop);
+        const auto recordPinning = std::make_shared<HistoryPinSupport>(pinBoard, desktop);
+        services.recordPinning = recordPinning;
         services.hotKeyBackend = hotKeys_;
         const auto shortcutRecording = std::make_shared<ShortcutRecordingState>(clock);
         services.shortcutRecordingState = shortcutRecording;
@@ -263,6 +265,17 @@ public:
                 engine_, {*appState_, clock, scheduler, urls, Calendar::current()},
                 {*appState_, scheduler, files, *clipboard, dialogs, reveal, Calendar::current()},
                 {callbacks.onTogglePinned, callbacks.onClose, callbacks.onAutoHideSuspensionChange});
+        };
+        services.panelContents.historyCards = [this, clock, scheduler, files, recordPinning,
+                                               clipboard = services.clipboardCoordinator,
+                                               urls = std::make_shared<DesktopUrlOpener>()](
+                                                  const HistoryPanelCallbacks& callbacks) {
+            HistoryPanelController::Dependencies dependencies{
+                *appState_,
+                {scheduler, clock, Calendar::current(), *clipboard, files, urls},
+                [recordPinning](const ClipboardRecord& record) { return recordPinning->pin(record); },
+                {}};
+            return HistoryPanelContent::make(engine_, std::move(dependencies), callbacks);
         };
         services.log = [](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
             DiagnosticLogger::log(level, category, message);

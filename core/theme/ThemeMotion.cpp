@@ -29,7 +29,10 @@ MotionCurve motionCurve(ThemeMotionStyle style, MotionFamily family) {
         case MotionFamily::themeChange:
             return easeInOut(0.22);
         case MotionFamily::panel:
+        case MotionFamily::panelStandard:
             return {MotionCurve::Kind::spring, 0.24, 1.0};
+        case MotionFamily::panelShort:
+            return easeOut(0.12);
         }
         break;
     case ThemeMotionStyle::precise:
@@ -43,7 +46,10 @@ MotionCurve motionCurve(ThemeMotionStyle style, MotionFamily family) {
         case MotionFamily::themeChange:
             return easeInOut(0.22);
         case MotionFamily::panel:
+        case MotionFamily::panelStandard:
             return easeInOut(0.18);
+        case MotionFamily::panelShort:
+            return easeOut(0.1);
         }
         break;
     case ThemeMotionStyle::stepped:
@@ -56,7 +62,10 @@ MotionCurve motionCurve(ThemeMotionStyle style, MotionFamily family) {
             return linear(0.04);
         case MotionFamily::themeChange:
         case MotionFamily::panel:
+        case MotionFamily::panelStandard:
             return linear(0.1);
+        case MotionFamily::panelShort:
+            return linear(0.06);
         }
         break;
     case ThemeMotionStyle::brutal:
@@ -64,10 +73,12 @@ MotionCurve motionCurve(ThemeMotionStyle style, MotionFamily family) {
         case MotionFamily::selection:
         case MotionFamily::hover:
         case MotionFamily::themeChange:
+        case MotionFamily::panelShort:
             return linear(0.1);
         case MotionFamily::press:
             return linear(0.08);
         case MotionFamily::panel:
+        case MotionFamily::panelStandard:
             return linear(0.14);
         }
         break;

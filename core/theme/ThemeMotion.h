@@ -11,6 +11,8 @@ enum class MotionFamily {
     press,       // button press feedback
     themeChange, // colour scheme and theme id
     panel,       // a panel's own changes: banners coming and going, scrolling to a selection
+    panelStandard, // the standard panel animation: larger changes of a panel's content
+    panelShort,    // the short panel animation: small feedback inside a panel
 };
 
 struct MotionCurve {

@@ -8,6 +8,10 @@ T.Button {
     id: control
 
     property bool isProminent: false
+    // A symbol before the title, in the title's colour; none by default.
+    property string symbol
+    // The title's colour; unset: the style's own.
+    property var foreground: undefined
 
     readonly property string chrome: Theme.buttonChrome
     readonly property bool pixelChrome: chrome === "pixel"
@@ -34,13 +38,22 @@ T.Button {
         NumberAnimation { duration: Theme.pressDuration; easing.type: Theme.pressEasing }
     }
 
-    contentItem: Text {
-        text: control.text
-        font: control.font
-        color: control.isProminent ? Theme.accentForeground : Theme.textPrimary
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+    contentItem: Item {
+        implicitWidth: label.implicitWidth
+        implicitHeight: label.implicitHeight
+
+        SymbolLabel {
+            id: label
+            objectName: "capsuleLabel"
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, parent.width)
+            x: (parent.width - width) / 2
+            text: control.text
+            symbol: control.symbol
+            font: control.font
+            color: control.foreground !== undefined ? control.foreground
+                                                    : control.isProminent ? Theme.accentForeground : Theme.textPrimary
+        }
     }
 
     background: Item {

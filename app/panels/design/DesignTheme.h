@@ -87,6 +87,11 @@ class DesignTheme : public QObject {
     Q_PROPERTY(int themeChangeEasing READ themeChangeEasing NOTIFY changed)
     Q_PROPERTY(int panelDuration READ panelDuration NOTIFY changed)
     Q_PROPERTY(int panelEasing READ panelEasing NOTIFY changed)
+    // The standard and the short panel animation of the history panels and their kin.
+    Q_PROPERTY(int panelStandardDuration READ panelStandardDuration NOTIFY changed)
+    Q_PROPERTY(int panelStandardEasing READ panelStandardEasing NOTIFY changed)
+    Q_PROPERTY(int panelShortDuration READ panelShortDuration NOTIFY changed)
+    Q_PROPERTY(int panelShortEasing READ panelShortEasing NOTIFY changed)
 
 public:
     explicit DesignTheme(QObject* parent = nullptr);
@@ -163,6 +168,10 @@ public:
     int themeChangeEasing() const { return easing(MotionFamily::themeChange); }
     int panelDuration() const { return duration(MotionFamily::panel); }
     int panelEasing() const { return easing(MotionFamily::panel); }
+    int panelStandardDuration() const { return duration(MotionFamily::panelStandard); }
+    int panelStandardEasing() const { return easing(MotionFamily::panelStandard); }
+    int panelShortDuration() const { return duration(MotionFamily::panelShort); }
+    int panelShortEasing() const { return easing(MotionFamily::panelShort); }
 
     // The QML animation of a motion curve: duration in milliseconds and easing type.
     static int durationMs(const MotionCurve& curve);

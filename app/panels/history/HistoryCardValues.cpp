@@ -155,11 +155,8 @@ QVariantMap HistoryCardValues::groupCard(const HistoryPanelItem& item, const Cli
     for (std::size_t index = 0; index < tileCount; ++index) {
         previews.append(tileCard(summary.previewRecords[index]));
     }
-    QVariantMap card{
-        {"id", qString(summary.group.id.uuidString())},
-        {"name", qString(summary.group.name)},
-        {"colorIndex", static_cast<qint64>(summary.group.colorIndex)},
-        {"folderColor", PanelDesign::toQColor(ClipboardGroupColors::color(summary.group.colorIndex))},
+    QVariantMap card = folderValue(summary.group);
+    card.insert(QVariantMap{
         {"memberCount", static_cast<qint64>(summary.memberCount)},
         {"countText", QStringLiteral("%1 条").arg(summary.memberCount)},
         {"updatedAt", summary.group.updatedAt.secondsSince1970},
@@ -167,9 +164,18 @@ QVariantMap HistoryCardValues::groupCard(const HistoryPanelItem& item, const Cli
         {"previewRecords", previews},
         {"mosaicTileHeight", Mosaic::tileHeight(tileCount)},
         {"accessibilityLabel", qString(HistoryCardPresentation::accessibilityLabel(item))},
-    };
+    });
     insertTint(card, item);
     return card;
+}
+
+QVariantMap folderValue(const ClipboardGroup& folder) {
+    return QVariantMap{
+        {"id", qString(folder.id.uuidString())},
+        {"name", qString(folder.name)},
+        {"colorIndex", static_cast<qint64>(folder.colorIndex)},
+        {"folderColor", PanelDesign::toQColor(ClipboardGroupColors::color(folder.colorIndex))},
+    };
 }
 
 QString HistoryCardValues::countText(const ClipboardRecord& record) const {

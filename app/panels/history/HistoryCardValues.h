@@ -27,6 +27,10 @@ namespace tavrilune {
 // Folders: id, name, colorIndex, folderColor, memberCount, countText, ageText,
 // previewRecords (tile values: id, kind, preview, linkHost, imagePath, fileName),
 // mosaicTileHeight, accessibilityLabel, tintColor.
+// A folder as every folder view reads it: id, name, colorIndex and folderColor (the
+// palette entry of the index's low three bits).
+QVariantMap folderValue(const ClipboardGroup& folder);
+
 class HistoryCardValues {
 public:
     HistoryCardValues(std::shared_ptr<const Clock> clock, Calendar calendar);

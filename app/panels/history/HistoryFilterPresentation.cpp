@@ -17,6 +17,19 @@ HistoryEmptyState emptyState(HistoryFilter filter, bool isSearching) {
     }
 }
 
+std::string_view title(HistoryFilter filter) {
+    switch (filter) {
+    case HistoryFilter::all: return "全部";
+    case HistoryFilter::favorites: return "收藏";
+    case HistoryFilter::text: return "文本";
+    case HistoryFilter::link: return "链接";
+    case HistoryFilter::image: return "图片";
+    case HistoryFilter::todos: return "待办";
+    case HistoryFilter::qrCodes: return "二维码";
+    }
+    return "全部";
+}
+
 ThemePaletteRole tint(HistoryFilter filter) {
     switch (filter) {
     case HistoryFilter::all: return ThemePaletteRole::accent;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/model/HistoryFilter.h"
 #include "core/theme/ThemePaletteRole.h"
@@ -18,7 +19,8 @@ struct HistoryEmptyState {
 
 // The empty list of a filter, with and without a search in force.
 HistoryEmptyState emptyState(HistoryFilter filter, bool isSearching);
-// The filter chip's colour.
+// The filter chip's title and colour.
+std::string_view title(HistoryFilter filter);
 ThemePaletteRole tint(HistoryFilter filter);
 
 } // namespace tavrilune

@@ -28,6 +28,11 @@ void HistoryPanelStoreForwarding::connectStore() {
     connect(&appState_, &AppState::qrCodesChanged, this, [this] { model_.sourceDataChanged(); });
     connect(&appState_, &AppState::historyRevisionChanged, this, [this] { model_.folderGrid().reload(); });
     connect(&appState_, &AppState::historyTotalCountChanged, &model_, &HistoryPanelViewModel::itemCountTextChanged);
+    // What the views read of the store through the model.
+    connect(&appState_, &AppState::collectingGroupIDChanged, &model_, &HistoryPanelViewModel::collectingGroupChanged);
+    connect(&appState_, &AppState::groupsChanged, &model_, &HistoryPanelViewModel::collectingGroupChanged);
+    connect(&appState_, &AppState::settingsChanged, &model_, &HistoryPanelViewModel::hotKeysChanged);
+    connect(&appState_, &AppState::clipboardFeedbackChanged, &model_, &HistoryPanelViewModel::refreshBanner);
 }
 
 void HistoryPanelStoreForwarding::connectModel() {

@@ -17,6 +17,34 @@ bool listsTodosOrQRCodes(HistoryFilter filter) {
     return filter == HistoryFilter::todos || filter == HistoryFilter::qrCodes;
 }
 
+// The banner as views read it; the model alone decides its look.
+class HistoryBannerState final : public FeedbackBannerState {
+public:
+    using FeedbackBannerState::FeedbackBannerState;
+    using FeedbackBannerState::setLook;
+};
+
+FeedbackBannerState* makeBannerState(QObject* parent) {
+    return new HistoryBannerState(parent);
+}
+
+FeedbackLook bannerLook(const std::optional<ClipboardIngestionFeedback>& capture,
+                        const std::optional<HistoryFeedback>& feedback) {
+    if (capture) {
+        return FeedbackLook{QStringLiteral("capture"), QString::fromStdString(capture->message),
+                            QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("warning"), {}};
+    }
+    if (!feedback) {
+        return {};
+    }
+    const bool offersTodos = feedback->feedbackCase == HistoryFeedback::Case::todoCreated;
+    const std::string_view tint = rawValue(feedback->tint());
+    return FeedbackLook{QStringLiteral("feedback"), QString::fromStdString(feedback->message()),
+                        QString::fromStdString(feedback->systemImage()),
+                        QString::fromLatin1(tint.data(), static_cast<qsizetype>(tint.size())),
+                        offersTodos ? QStringLiteral("查看待办") : QString()};
+}
+
 } // namespace
 
 HistoryPanelViewModel::HistoryPanelViewModel(AppState& appState, Services services, Callbacks callbacks,
@@ -26,11 +54,16 @@ HistoryPanelViewModel::HistoryPanelViewModel(AppState& appState, Services servic
       services_(std::move(services)),
       callbacks_(std::move(callbacks)),
       items_(new HistoryItemListModel(this)),
-      folderGrid_(new FolderGridState(appState, *services_.clock, this)) {
+      folderGrid_(new FolderGridState(appState, *services_.clock, this)),
+      banner_(makeBannerState(this)) {
     if (!callbacks_.onPasteDerived) {
         callbacks_.onPasteDerived = callbacks_.onPaste;
     }
     connect(folderGrid_, &FolderGridState::changed, this, &HistoryPanelViewModel::folderGridChanged);
+    connect(this, &HistoryPanelViewModel::selectedItemIDChanged, this, &HistoryPanelViewModel::selectedRecordChanged);
+    connect(this, &HistoryPanelViewModel::displayedItemsChanged, this, &HistoryPanelViewModel::selectedRecordChanged);
+    connect(this, &HistoryPanelViewModel::selectedFilterChanged, this, &HistoryPanelViewModel::emptyStateChanged);
+    connect(this, &HistoryPanelViewModel::searchTextChanged, this, &HistoryPanelViewModel::emptyStateChanged);
     installFolderGridCallbacks();
     items_->setCardTime(services_.clock, services_.calendar);
     items_->checkState = [this](const HistoryPanelItem& item) {
@@ -47,6 +80,7 @@ HistoryPanelViewModel::HistoryPanelViewModel(AppState& appState, Services servic
         }
         return indexes;
     };
+    refreshBanner();
 }
 
 HistoryPanelViewModel::~HistoryPanelViewModel() = default;
@@ -137,6 +171,11 @@ void HistoryPanelViewModel::setSearchFocused(bool focused) {
     }
     isSearchFocused_ = focused;
     Q_EMIT isSearchFocusedChanged();
+}
+
+void HistoryPanelViewModel::requestSearchFocus() {
+    ++searchFocusRequestID_;
+    Q_EMIT searchFocusRequestIDChanged();
 }
 
 void HistoryPanelViewModel::bumpResultsRevision() {
@@ -266,8 +305,13 @@ void HistoryPanelViewModel::resetForPresentation() {
     rebuildDisplayedRecords();
     requestDatabasePage();
     selectFirstRecord();
-    ++searchFocusRequestID_;
-    Q_EMIT searchFocusRequestIDChanged();
+    requestSearchFocus();
+}
+
+void HistoryPanelViewModel::showNewest() {
+    clearSearch(true);
+    setSelectedFilter(HistoryFilter::all);
+    selectFirstRecord();
 }
 
 std::string HistoryPanelViewModel::itemCountText() const {
@@ -368,6 +412,29 @@ std::optional<HistoryPanelItemID> HistoryPanelViewModel::folderAnchorID() const 
         return *id;
     }
     return std::nullopt;
+}
+
+// ---- Banner
+
+void HistoryPanelViewModel::refreshBanner() {
+    static_cast<HistoryBannerState*>(banner_)->setLook(bannerLook(appState_.clipboardFeedback(), feedback_));
+}
+
+void HistoryPanelViewModel::dismissBanner() {
+    if (const auto& capture = appState_.clipboardFeedback()) {
+        appState_.dismissClipboardFeedback(capture->id);
+        return;
+    }
+    setFeedback(std::nullopt);
+}
+
+void HistoryPanelViewModel::performBannerAction() {
+    if (appState_.clipboardFeedback() || !feedback_ || feedback_->feedbackCase != HistoryFeedback::Case::todoCreated) {
+        return;
+    }
+    if (callbacks_.onViewTodos) {
+        callbacks_.onViewTodos();
+    }
 }
 
 } // namespace tavrilune

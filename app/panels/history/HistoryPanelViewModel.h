@@ -19,6 +19,7 @@
 #include "app/panels/history/HistoryInspectorMode.h"
 #include "app/panels/history/HistoryItemListModel.h"
 #include "app/panels/history/HistoryMenuEntry.h"
+#include "app/panels/framework/FeedbackBanner.h"
 #include "app/platform/KeyAdapter.h"
 #include "app/platform/Scheduler.h"
 #include "app/platform/UrlOpener.h"
@@ -58,6 +59,34 @@ class HistoryPanelViewModel : public QObject {
     Q_PROPERTY(QString feedbackMessage READ feedbackMessage NOTIFY feedbackChanged)
     Q_PROPERTY(QString qrErrorMessage READ qrErrorMessageQ NOTIFY qrErrorMessageChanged)
     Q_PROPERTY(bool isMultiSelecting READ isMultiSelecting NOTIFY isMultiSelectingChanged)
+    // The filter chips in filter order: {title, tint} (tint a palette role).
+    Q_PROPERTY(QVariantList filters READ filterChips CONSTANT)
+    Q_PROPERTY(int multiSelectionCount READ multiSelectionCount NOTIFY multiSelectionChanged)
+    Q_PROPERTY(bool isConfirmingMultiDelete READ isConfirmingMultiDelete NOTIFY isConfirmingMultiDeleteChanged)
+    Q_PROPERTY(bool multiSelectionFavoritesAll READ multiSelectionFavoritesAll NOTIFY multiSelectionChanged)
+    Q_PROPERTY(bool hasSelectedRecord READ hasSelectedRecord NOTIFY selectedRecordChanged)
+    Q_PROPERTY(bool selectedRecordIsFavorite READ selectedRecordIsFavorite NOTIFY selectedRecordChanged)
+    // The selected record has content a QR code can carry.
+    Q_PROPERTY(bool selectedRecordHasQRContent READ selectedRecordHasQRContent NOTIFY selectedRecordChanged)
+    // Some displayed card carries a record (a record or a folder member).
+    Q_PROPERTY(bool displaysRecords READ displaysRecords NOTIFY displayedItemsChanged)
+    // What the empty list shows: {symbol, title, detail}.
+    Q_PROPERTY(QVariantMap emptyState READ emptyStateValue NOTIFY emptyStateChanged)
+    // "todo", "qrCode", "newGroup", "editGroup", or "" while the inspector is closed.
+    Q_PROPERTY(QString inspectorModeName READ inspectorModeName NOTIFY inspectorModeChanged)
+    Q_PROPERTY(bool hasDeleteConfirmation READ hasDeleteConfirmation NOTIFY deleteConfirmationChanged)
+    // The card key of the open folder ("" when none), and of the card its popover hangs
+    // from ("" when it hangs from no card).
+    Q_PROPERTY(QString openFolderKey READ openFolderKey NOTIFY folderGridChanged)
+    Q_PROPERTY(QString folderAnchorKey READ folderAnchorKey NOTIFY folderGridChanged)
+    // The folder new copies go into, as {id, name, colorIndex, folderColor}; null when no
+    // listed folder collects.
+    Q_PROPERTY(QVariant collectingGroup READ collectingGroupValue NOTIFY collectingGroupChanged)
+    // The favourite and pin hot keys as the user reads them ("Ctrl+D", "未设置").
+    Q_PROPERTY(QString favoriteHotKeyText READ favoriteHotKeyText NOTIFY hotKeysChanged)
+    Q_PROPERTY(QString pinHotKeyText READ pinHotKeyText NOTIFY hotKeysChanged)
+    // The one banner: a capture problem of the store wins over the panel's own feedback.
+    Q_PROPERTY(tavrilune::FeedbackBannerState* banner READ banner CONSTANT)
 
 public:
     struct Callbacks {
@@ -108,6 +137,8 @@ public:
 
     HistoryFilter selectedFilter() const { return selectedFilter_; }
     void setSelectedFilter(HistoryFilter filter);
+    // Counts another request for the search field to take the keyboard.
+    void requestSearchFocus();
     const std::string& searchText() const { return searchText_; }
     void setSearchText(std::string text);
     const std::string& debouncedSearchText() const { return debouncedSearchText_; }
@@ -148,6 +179,8 @@ public:
     // Refreshes the list for the filter and search: asks the store for the first page,
     // or rebuilds the todo and QR-code lists at once.
     void requestDatabasePage();
+    // The newest button: search cleared at once, every record listed, the first selected.
+    Q_INVOKABLE void showNewest();
     // After every change of searchText.
     void scheduleSearchDebounce();
     void cancelSearchDebounce();
@@ -183,6 +216,8 @@ public:
     // ---- Inspector forms
 
     void openInspector(HistoryInspectorMode mode);
+    // "todo" or "qrCode".
+    Q_INVOKABLE void openInspectorNamed(const QString& mode);
     void resetInspectorForms();
     bool canCreateTodo() const;
     void createTodoFromSelection();
@@ -195,7 +230,7 @@ public:
 
     // ---- Deletion
 
-    void requestDeleteConfirmation();
+    Q_INVOKABLE void requestDeleteConfirmation();
     // Absent when no dialog is open; otherwise whether the dialog took the key. The
     // panel hands every key to this first.
     std::optional<bool> handleDeleteConfirmationKey(const KeyEvent& event);
@@ -214,17 +249,17 @@ public:
     // flags (QtKeyTranslator::modifierFlags).
     void handleClick(const HistoryPanelItem& item, std::uint32_t modifiers);
     // Turns the mode on under a record filter, checking the selected record.
-    void enterMultiSelect();
+    Q_INVOKABLE void enterMultiSelect();
     // Turns the mode off and forgets what was checked; the selection stays.
-    void exitMultiSelect();
+    Q_INVOKABLE void exitMultiSelect();
     void toggleChecked(const ClipboardRecord& record, const HistoryPanelItemID& itemID);
     // One lookup: asked for every card drawn.
     bool isChecked(const HistoryPanelItem& item) const;
     // Whether the bulk command favourites (true) or unfavourites (false).
     bool multiSelectionFavoritesAll() const;
-    void favoriteMultiSelection();
+    Q_INVOKABLE void favoriteMultiSelection();
     // The first request arms, the second deletes.
-    void deleteMultiSelection();
+    Q_INVOKABLE void deleteMultiSelection();
     const std::optional<HistoryPanelItemID>& selectionAnchor() const { return selectionAnchor_; }
     // ---- Folders
 
@@ -241,7 +276,7 @@ public:
     void toggleCollecting(const ClipboardGroup& folder);
     // Deletes at once, without confirmation; the records stay.
     void deleteGroup(const ClipboardGroup& folder);
-    void beginNewGroupFromSelection();
+    Q_INVOKABLE void beginNewGroupFromSelection();
     void beginNewGroup(std::vector<Uuid> recordIDs);
     void beginEditGroup(const ClipboardGroup& folder);
     bool canConfirmGroupDraft() const;
@@ -278,6 +313,11 @@ public:
 
     // Shows the banner and clears it 4 s later unless another banner replaced it.
     void showFeedback(HistoryFeedback feedback);
+    // The store's capture problem came or went.
+    void refreshBanner();
+    // The banner's close button and its action button ("查看待办").
+    Q_INVOKABLE void dismissBanner();
+    Q_INVOKABLE void performBannerAction();
 
     // ---- QML
 
@@ -291,6 +331,21 @@ public:
     QString qrErrorMessageQ() const;
     // Serves the rail's last card: asks the store for the next page.
     Q_INVOKABLE void loadMore();
+    QVariantList filterChips() const;
+    int multiSelectionCount() const { return static_cast<int>(multiSelection_.size()); }
+    bool hasSelectedRecord() const { return selectedRecord().has_value(); }
+    bool selectedRecordIsFavorite() const;
+    bool selectedRecordHasQRContent() const;
+    bool displaysRecords() const;
+    QVariantMap emptyStateValue() const;
+    QString inspectorModeName() const;
+    bool hasDeleteConfirmation() const { return deleteConfirmation_.has_value(); }
+    QString openFolderKey() const;
+    QString folderAnchorKey() const;
+    QVariant collectingGroupValue() const;
+    QString favoriteHotKeyText() const;
+    QString pinHotKeyText() const;
+    FeedbackBannerState* banner() { return banner_; }
 
 Q_SIGNALS:
     void selectedItemIDChanged();
@@ -315,6 +370,13 @@ Q_SIGNALS:
     void itemCountTextChanged();
     // The folder popover's state changed.
     void folderGridChanged();
+    // The selected item, or the record it carries, changed.
+    void selectedRecordChanged();
+    void emptyStateChanged();
+    // The store's collecting folder, or the folders, changed.
+    void collectingGroupChanged();
+    // The store's settings changed (and with them, perhaps, the hot keys).
+    void hotKeysChanged();
 
 private:
     void localRefresh();
@@ -404,6 +466,8 @@ private:
     std::vector<FeedbackCheck> feedbackChecks_;
     std::uint64_t nextFeedbackCheckID_ = 0;
     bool isDismissingAfterPaste_ = false;
+    // A child of the model.
+    FeedbackBannerState* banner_;
 };
 
 } // namespace tavrilune

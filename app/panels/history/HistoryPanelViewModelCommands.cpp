@@ -90,6 +90,7 @@ void HistoryPanelViewModel::setFeedback(std::optional<HistoryFeedback> feedback)
     }
     feedback_ = std::move(feedback);
     Q_EMIT feedbackChanged();
+    refreshBanner();
 }
 
 QString HistoryPanelViewModel::feedbackMessage() const {
@@ -165,6 +166,14 @@ void HistoryPanelViewModel::openInspector(HistoryInspectorMode mode) {
     }
     setInspectorMode(mode);
     resetInspectorForms();
+}
+
+void HistoryPanelViewModel::openInspectorNamed(const QString& mode) {
+    if (mode == QLatin1String("todo")) {
+        openInspector(HistoryInspectorMode::todo());
+    } else if (mode == QLatin1String("qrCode")) {
+        openInspector(HistoryInspectorMode::qrCode());
+    }
 }
 
 void HistoryPanelViewModel::resetInspectorForms() {

@@ -107,7 +107,7 @@ Column {
             title: "软件更新"
             detail: root.panel.updateStatusDetail
 
-            SettingsSymbolButton {
+            CapsuleButton {
                 objectName: "updateButton"
                 text: root.panel.updateButtonTitle
                 symbol: root.panel.updateButtonSymbol

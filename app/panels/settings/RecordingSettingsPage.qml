@@ -96,7 +96,7 @@ Column {
                     onClicked: root.panel.resetRecordOutputDirectory()
                 }
 
-                SettingsSymbolButton {
+                CapsuleButton {
                     objectName: "chooseFolderButton"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "选择…"

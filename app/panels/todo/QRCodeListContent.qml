@@ -99,6 +99,8 @@ Item {
 
     FeedbackBannerOverlay {
         objectName: "qrFeedbackBanner"
-        source: root.list
+        bannerState: root.list.banner
+        onActionTriggered: root.list.undoDeletion()
+        onDismissed: root.list.dismissFeedback()
     }
 }

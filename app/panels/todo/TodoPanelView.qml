@@ -108,7 +108,9 @@ PanelBackground {
 
     FeedbackBannerOverlay {
         objectName: "feedbackBanner"
-        source: root.panel
+        bannerState: root.panel.banner
+        onActionTriggered: root.panel.undoDeletion()
+        onDismissed: root.panel.dismissFeedback()
     }
 
     TodoEditorPopover {

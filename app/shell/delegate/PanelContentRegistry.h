@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/panels/history/HistoryPanelCallbacks.h"
 #include "app/platform/WindowServer.h"
 #include "core/model/ClipboardRecord.h"
 
@@ -12,18 +13,6 @@ namespace tavrilune {
 
 class ClotheslineHitRegionStore;
 class UpdateManager;
-
-// What a history panel's view tells the shell, in every layout.
-struct HistoryPanelCallbacks {
-    std::function<void(const ClipboardRecord&)> onPaste;
-    // A record made from a todo or a QR code rather than a stored history record.
-    std::function<void(const ClipboardRecord&)> onPasteDerived;
-    std::function<void()> onViewTodos;
-    std::function<void()> onOpenCollage;
-    std::function<void()> onOpenSettings;
-    std::function<void()> onClose;
-    std::function<void(bool suspended)> onAutoHideSuspensionChange;
-};
 
 // What the clothesline layout needs beyond the other layouts: the paste target for a
 // drop, and the pointer handling of its drag windows.

@@ -97,5 +97,22 @@ TEST(DesignStylesTests, MotionStylesGiveEachFamilyItsCurve) {
     EXPECT_EQ(motionCurve(ThemeMotionStyle::brutal, MotionFamily::panel), (MotionCurve{K::linear, 0.14, 0}));
 }
 
+TEST(DesignStylesTests, PanelAnimationsComeInAStandardAndAShortFamily) {
+    using K = MotionCurve::Kind;
+    struct Case {
+        ThemeMotionStyle style;
+        MotionCurve standard;
+        MotionCurve shortFamily;
+    };
+    for (const Case& c : {Case{ThemeMotionStyle::fluid, {K::spring, 0.24, 1.0}, {K::easeOut, 0.12, 0}},
+                          Case{ThemeMotionStyle::precise, {K::easeInOut, 0.18, 0}, {K::easeOut, 0.1, 0}},
+                          Case{ThemeMotionStyle::stepped, {K::linear, 0.1, 0}, {K::linear, 0.06, 0}},
+                          Case{ThemeMotionStyle::brutal, {K::linear, 0.14, 0}, {K::linear, 0.1, 0}}}) {
+        SCOPED_TRACE(rawValue(c.style));
+        EXPECT_EQ(motionCurve(c.style, MotionFamily::panelStandard), c.standard);
+        EXPECT_EQ(motionCurve(c.style, MotionFamily::panelShort), c.shortFamily);
+    }
+}
+
 } // namespace
 } // namespace tavrilune

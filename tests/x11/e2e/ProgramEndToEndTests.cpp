@@ -164,6 +164,16 @@ private:
 
 class ProgramTest : public testing::LaunchedProgramTest {
 protected:
+    // A hot key held as a person holds it: let go once the window titled `title` has the
+    // keyboard.
+    static void holdHotKeyUntilActive(const QString& modifier, const QString& key, const QString& title) {
+        ASSERT_EQ(QProcess::execute("xdotool", {"keydown", modifier + "+" + key}), 0);
+        const bool active = processEventsUntil(
+            [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowname"}) == title; });
+        ASSERT_EQ(QProcess::execute("xdotool", {"keyup", key, "keyup", modifier}), 0);
+        ASSERT_TRUE(active) << title.toStdString() << " never took the keyboard";
+    }
+
     // Changes one field of the stored settings while the program is not running; `value`
     // is a string, or JSON when `isJson`.
     bool writeSettingsField(const std::string& field, const std::string& value, bool isJson = false) {
@@ -615,14 +625,7 @@ namespace {
 
 class TodoDrawerTest : public ProgramTest {
 protected:
-    // Alt+T held as a person holds it: let go once the drawer has the keyboard.
-    void openDrawer() {
-        ASSERT_EQ(QProcess::execute("xdotool", {"keydown", "alt+t"}), 0);
-        const bool active = processEventsUntil(
-            [] { return commandOutput("xdotool", {"getactivewindow", "getwindowname"}) == QStringLiteral("待办"); });
-        ASSERT_EQ(QProcess::execute("xdotool", {"keyup", "t", "keyup", "alt"}), 0);
-        ASSERT_TRUE(active) << "the todo drawer never took the keyboard";
-    }
+    void openDrawer() { holdHotKeyUntilActive("alt", "t", QStringLiteral("待办")); }
 
     std::vector<std::string> todoTitles() {
         std::vector<std::string> titles;
@@ -755,6 +758,109 @@ TEST_F(TodoDrawerTest, ACopiedQRCodeScansBackWithoutBecomingARecordAndSavingACop
                                                                 fs::path(codes.front().front().value_or("")).filename()));
     EXPECT_EQ(fs::status(exported).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_FALSE(visibleWindowNamed("待办").isEmpty());
+    endWithSignal(*program);
+}
+
+} // namespace
+} // namespace tavrilune
+
+namespace tavrilune {
+namespace {
+
+// The sum of the channel differences of two colours, 0 … 765.
+int colourDistance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+class HistoryDrawerTest : public ProgramTest {
+protected:
+    void openDrawer() { holdHotKeyUntilActive("alt", "v", QStringLiteral("复制历史")); }
+
+    // Copies `text` from another client and waits until it is a record.
+    void copy(const QString& text) {
+        owners.push_back(startClipboardPeer({"--text", text}));
+        const std::string recordQuery = "SELECT id FROM clipboard_records WHERE text = '" + text.toStdString() + "'";
+        ASSERT_TRUE(processEventsUntil([&] { return !query(home.database(), recordQuery).empty(); }))
+            << "\"" << text.toStdString() << "\" never became a record";
+    }
+
+    std::vector<std::unique_ptr<testing::PeerProcess>> owners;
+};
+
+TEST_F(HistoryDrawerTest, TheHistoryKeyOpensTheDrawerWhereASearchThenReturnOrADoubleClickPastesACard) {
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    copy("alpha shared one");
+    copy("beta shared two");
+    copy("gamma other three");
+    owners.clear();
+
+    std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
+    const QString fieldProcess = QString::number(field->processId());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
+
+    openDrawer();
+    // Once it has slid in along the bottom edge, as wide as the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QString drawerWindow = commandOutput("xdotool", {"getactivewindow"});
+    std::optional<WindowGeometry> drawer;
+    ASSERT_TRUE(processEventsUntil([&] {
+        drawer = windowGeometry(drawerWindow);
+        return drawer && drawer->y + drawer->height == screen.height();
+    }));
+    EXPECT_EQ(drawer->height, 245);
+    EXPECT_EQ(drawer->x, 0);
+    EXPECT_EQ(drawer->width, screen.width());
+
+    // The three cards in a row, newest first; the place of a fourth shows the rail.
+    const int cardY = drawer->y + 45 + 100;
+    const auto cardCentre = [&](int index) { return drawer->x + 20 + index * (176 + 12) + 88; };
+    QImage shown;
+    ASSERT_TRUE(processEventsUntil([&] {
+        shown = rootImage();
+        return colourDistance(shown.pixelColor(cardCentre(2), cardY), shown.pixelColor(cardCentre(4), cardY)) > 12;
+    })) << "no third card";
+    const QDir renders(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(QStringLiteral("test-renders")));
+    QDir().mkpath(renders.path());
+    shown.copy(drawer->x, drawer->y, drawer->width, drawer->height)
+        .save(renders.filePath(QStringLiteral("history-drawer.png")));
+
+    // A word typed into the search field leaves two cards: the third place shows the rail.
+    ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "shared"}), 0);
+    EXPECT_TRUE(processEventsUntil([&] {
+        const QImage now = rootImage();
+        return colourDistance(now.pixelColor(cardCentre(2), cardY), now.pixelColor(cardCentre(4), cardY)) <= 12;
+    })) << "the search never narrowed the rail";
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Down", "Return"}), 0);
+    EXPECT_TRUE(field->waitForLine("text:alpha shared one"))
+        << "the field shows \"" << field->lines().join('\n').toStdString() << "\"; the program logged:\n"
+        << pasteLines(home.logLines());
+    EXPECT_TRUE(processEventsUntil([&] {
+        const auto lines = home.logLines();
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("panel hide title=复制历史 reason=paste");
+        });
+    })) << "no hide for the paste in the log";
+
+    // Shown again, the search is gone and the pasted record, used last, comes first; a
+    // double click on the third card pastes that card, not the selected one.
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
+    openDrawer();
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto now = windowGeometry(drawerWindow);
+        const QImage image = rootImage();
+        return now && now->y + now->height == screen.height() &&
+               colourDistance(image.pixelColor(cardCentre(2), cardY), image.pixelColor(cardCentre(4), cardY)) > 12;
+    })) << "the drawer did not come back with every card";
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(cardCentre(2)), QString::number(cardY),
+                                            "click", "--repeat", "2", "--delay", "80", "1"}),
+              0);
+    EXPECT_TRUE(field->waitForLine("text:alpha shared onebeta shared two"))
+        << "the field shows \"" << field->lines().join('\n').toStdString() << "\"; the program logged:\n"
+        << ::testing::PrintToString(home.logLines());
+
     endWithSignal(*program);
 }
 

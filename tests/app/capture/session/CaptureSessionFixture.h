@@ -20,6 +20,7 @@
 #include "core/support/fake/SequentialUuidSource.h"
 #include "tests/app/capture/session/CaptureSessionFakes.h"
 #include "tests/app/shell/delegate/FakePinBoard.h"
+#include "tests/app/state/StoreSettling.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune::testing {
@@ -111,15 +112,9 @@ struct Session {
         return *store;
     }
 
-    // Runs the background jobs and delivers their answers, until none is left.
-    void settle() {
-        while (!detached.empty() || executor->pendingCount() > 0) {
-            for (auto& job : std::exchange(detached, {})) {
-                job();
-            }
-            executor->drain();
-        }
-    }
+    // Runs the background jobs and delivers their answers, the state store's persistence
+    // answers included, until none is left.
+    void settle() { settleStore(store.get(), *executor, detached); }
 
     static QImage image(int width = 1920, int height = 1080) {
         QImage result(width, height, QImage::Format_RGB32);

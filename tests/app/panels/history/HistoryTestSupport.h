@@ -40,17 +40,19 @@ protected:
         useSQLiteBackend(records);
         (void)state->refreshHistoryPage(std::nullopt);
         settle();
-        HistoryPanelViewModel::Services services{scheduler, clock, Calendar("Asia/Shanghai"), *clipboard, files,
-                                                 urlOpener};
         HistoryPanelViewModel::Callbacks callbacks;
         callbacks.onPaste = [this](const ClipboardRecord& record) { pasted.push_back(record); };
         if (withDerivedPaste) {
             callbacks.onPasteDerived = [this](const ClipboardRecord& record) { derived.push_back(record); };
         }
-        model = std::make_unique<HistoryPanelViewModel>(*state, std::move(services), std::move(callbacks));
+        model = std::make_unique<HistoryPanelViewModel>(*state, modelServices(), std::move(callbacks));
         forwarding = std::make_unique<HistoryPanelStoreForwarding>(*state, *model);
         forwarding->viewAppeared();
         settle();
+    }
+
+    HistoryPanelViewModel::Services modelServices() {
+        return {scheduler, clock, Calendar("Asia/Shanghai"), *clipboard, files, urlOpener};
     }
 
     // The cards as their keys' ids: r1, g2, t3...

@@ -1,0 +1,139 @@
+import QtQuick
+import Tavrilune.Design
+import Tavrilune.History
+
+// The card history panel: the header, a divider and the content row (the rail with the
+// inspector column on its right), the banner at the bottom and the delete dialog over
+// everything. The rail and the inspector are built anew for each theme.
+PanelBackground {
+    id: root
+
+    required property HistoryPanelController panel
+    readonly property HistoryPanelViewModel model: panel.model
+    // Kept up to date by the panel framework while the tree is a panel's content.
+    property bool isPanelVisible: false
+
+    readonly property string inspectorMode: model.inspectorModeName
+    readonly property bool showsInspector: inspectorMode !== ""
+    // The forms are wider than the folder editor; a closing column keeps its width.
+    property real inspectorWidth: 480
+    readonly property real headerHeight: 44
+
+    onInspectorModeChanged: {
+        if (showsInspector) inspectorWidth = inspectorMode === "todo" || inspectorMode === "qrCode" ? 480 : 380
+    }
+    onIsPanelVisibleChanged: panel.panelVisibilityChanged(isPanelVisible)
+    Component.onCompleted: panel.viewAppeared()
+
+    Column {
+        anchors.fill: parent
+
+        HistoryHeader {
+            objectName: "historyHeader"
+            width: parent.width
+            height: root.headerHeight
+            panel: root.panel
+        }
+
+        Rectangle {
+            objectName: "headerDivider"
+            width: parent.width
+            height: 1
+            color: Theme.border
+        }
+
+        Item {
+            id: contentRow
+            objectName: "contentRow"
+            width: parent.width
+            height: Math.max(root.height - root.headerHeight - 1, 0)
+            clip: true
+
+            Loader {
+                id: rail
+                objectName: "railLoader"
+                width: contentRow.width - (root.showsInspector ? root.inspectorWidth + 1 : 0)
+                height: contentRow.height
+                sourceComponent: railComponent
+
+                readonly property string themeId: Theme.id
+                onThemeIdChanged: {
+                    sourceComponent = null
+                    sourceComponent = railComponent
+                }
+
+                Component {
+                    id: railComponent
+                    HistoryRail {
+                        objectName: "historyRail"
+                        panel: root.panel
+                    }
+                }
+            }
+
+            Rectangle {
+                objectName: "inspectorDivider"
+                visible: root.showsInspector
+                x: rail.width
+                width: 1
+                height: contentRow.height
+                color: Theme.border
+            }
+
+            Item {
+                id: inspectorColumn
+                objectName: "inspectorColumn"
+                width: root.inspectorWidth
+                height: contentRow.height
+                x: contentRow.width - (root.showsInspector ? width : 0)
+                opacity: root.showsInspector ? 1 : 0
+                visible: opacity > 0
+
+                Behavior on x {
+                    enabled: Theme.panelStandardDuration > 0
+                    NumberAnimation { duration: Theme.panelStandardDuration; easing.type: Theme.panelStandardEasing }
+                }
+                Behavior on opacity {
+                    enabled: Theme.panelStandardDuration > 0
+                    NumberAnimation { duration: Theme.panelStandardDuration; easing.type: Theme.panelStandardEasing }
+                }
+
+                Rectangle {
+                    anchors.fill: parent
+                    color: Theme.bgElevated
+                }
+
+                // The forms fill its sourceComponent: the folder editor while the mode is
+                // "newGroup" or "editGroup", the to-todo and to-QR forms otherwise.
+                Loader {
+                    objectName: "inspectorSlot"
+                    anchors.fill: parent
+                    active: root.showsInspector
+                    property string mode: root.inspectorMode
+
+                    readonly property string themeId: Theme.id
+                    onThemeIdChanged: {
+                        const component = sourceComponent
+                        sourceComponent = null
+                        sourceComponent = component
+                    }
+                }
+            }
+        }
+    }
+
+    FeedbackBannerOverlay {
+        objectName: "feedbackBanner"
+        bannerState: root.model.banner
+        bottomMargin: 12
+        onActionTriggered: root.model.performBannerAction()
+        onDismissed: root.model.dismissBanner()
+    }
+
+    // The delete dialog with its scrim fills it, over everything, the banner included.
+    Loader {
+        objectName: "deleteDialogSlot"
+        anchors.fill: parent
+        active: root.model.hasDeleteConfirmation
+    }
+}

@@ -1,0 +1,139 @@
+import QtQuick
+import Tavrilune.Design
+import Tavrilune.History
+
+// The card panel's body: one horizontal strip of square cards over the model's keyed
+// list, or the filter's empty state. It keeps no state; a click, double click or right
+// click on a card goes to the controller, which also tells it where to scroll.
+Item {
+    id: root
+
+    required property HistoryPanelController panel
+    readonly property HistoryPanelViewModel model: panel.model
+    readonly property ListView list: cards
+    readonly property real cardSide: 176
+
+    ChromeBackdrop {
+        anchors.fill: parent
+        level: "base"
+    }
+
+    // Centres the card at `index`: worked out where the list would stand, then moved
+    // there in the scroll of a new result list or of a new selection, at once where
+    // the desktop asks for reduced motion.
+    function centre(index, isNewResults) {
+        scroll.stop()
+        const from = cards.contentX
+        cards.positionViewAtIndex(index, ListView.Center)
+        const to = cards.contentX
+        const duration = Theme.reduceMotion ? 0 : isNewResults ? Theme.panelStandardDuration
+                                                               : root.panel.selectionScrollMilliseconds
+        if (duration <= 0 || Math.abs(to - from) < 0.5) return
+        cards.contentX = from
+        scroll.from = from
+        scroll.to = to
+        scroll.duration = duration
+        scroll.easing.type = isNewResults ? Theme.panelStandardEasing : Easing.OutQuad
+        scroll.start()
+    }
+
+    NumberAnimation {
+        id: scroll
+        objectName: "railScroll"
+        target: cards
+        property: "contentX"
+    }
+
+    Connections {
+        target: root.panel
+        function onRailScrollRequested(index, isNewResults) { root.centre(index, isNewResults) }
+    }
+
+    ListView {
+        id: cards
+        objectName: "railList"
+        anchors.fill: parent
+        orientation: ListView.Horizontal
+        spacing: 12
+        leftMargin: 20
+        rightMargin: 20
+        boundsBehavior: Flickable.StopAtBounds
+        // About two cards beyond each edge are made ahead of a scroll.
+        cacheBuffer: 2 * (root.cardSide + spacing)
+        visible: count > 0
+        model: root.model.items
+
+        delegate: Item {
+            id: slot
+
+            required property int index
+            required property string key
+            required property string itemCase
+            required property var card
+            required property var checkState
+            required property var groupColors
+
+            readonly property ListView view: ListView.view
+            readonly property bool isInViewport: x + width > view.contentX && x < view.contentX + view.width
+            readonly property bool folderPresented: key === root.model.folderAnchorKey
+
+            objectName: "railCard"
+            width: root.cardSide
+            height: view.height
+
+            onIsInViewportChanged: if (isInViewport) root.panel.cardEnteredView(key)
+            Component.onCompleted: if (isInViewport) root.panel.cardEnteredView(key)
+
+            HistoryCard {
+                id: cardView
+                objectName: "historyCard"
+                anchors.centerIn: parent
+                width: root.cardSide
+                height: root.cardSide
+                card: slot.card
+                itemCase: slot.itemCase
+                isSelected: slot.key === root.model.selectedKey
+                groupColors: slot.groupColors ?? []
+                checkState: slot.checkState
+                isFolderOpen: slot.itemCase === "group" && slot.key === root.model.openFolderKey
+            }
+
+            // The whole square takes the pointer, transparent corners included.
+            MouseArea {
+                objectName: "cardInput"
+                anchors.fill: cardView
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onPressed: (mouse) => {
+                    if (mouse.button === Qt.RightButton) root.panel.showContextMenu(slot.key)
+                }
+                onClicked: (mouse) => {
+                    if (mouse.button === Qt.LeftButton) root.panel.click(slot.key, mouse.modifiers)
+                }
+                onDoubleClicked: (mouse) => {
+                    if (mouse.button === Qt.LeftButton) root.panel.doubleClick(slot.key)
+                }
+            }
+
+            // The open folder's popover hangs from this card, its arrow on `arrowEdge`;
+            // the folder popover fills it and calls the controller's dismissFolder().
+            Loader {
+                objectName: "folderPopoverSlot"
+                readonly property Item anchorCard: cardView
+                readonly property string arrowEdge: root.panel.folderArrowEdge
+                active: slot.folderPresented
+            }
+        }
+    }
+
+    PanelEmptyState {
+        objectName: "emptyState"
+        visible: cards.count === 0
+        x: 20
+        y: 12
+        width: 360
+        minHeight: Math.max(root.height - 24, 120)
+        systemName: root.model.emptyState.symbol
+        title: root.model.emptyState.title
+        detail: root.model.emptyState.detail
+    }
+}
