@@ -6,6 +6,7 @@
 
 #include "app/panels/dropdown/MenuBarDropdownSession.h"
 #include "app/panels/history/FolderGridState.h"
+#include "app/panels/history/HistoryCardValues.h"
 #include "app/persistence/PersistenceFailureText.h"
 #include "app/state/AppState.h"
 #include "app/state/CancellationCheck.h"
@@ -384,18 +385,11 @@ void MenuBarDropdownModel::openSettings() {
     }
 }
 
-QString MenuBarDropdownModel::collectingFolderName() const {
+QVariantMap MenuBarDropdownModel::collectingFolder() const {
     const auto& id = appState_.collectingGroupID();
-    if (!id) {
-        return {};
-    }
-    const auto folder = appState_.group(*id);
-    return folder ? QString::fromStdString(folder->name) : QString();
-}
-
-bool MenuBarDropdownModel::hasCollectingFolder() const {
-    const auto& id = appState_.collectingGroupID();
-    return id && appState_.group(*id).has_value();
+    // A collecting folder that no longer exists shows no chip.
+    const auto folder = id ? appState_.group(*id) : std::nullopt;
+    return folder ? folderValue(*folder) : QVariantMap();
 }
 
 QStringList MenuBarDropdownModel::tabTitles() const {

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 
@@ -51,7 +52,8 @@ class MenuBarDropdownModel : public QObject {
     Q_PROPERTY(int focusedField READ focusedFieldIndex WRITE setFocusedFieldIndex NOTIFY focusedFieldChanged)
     Q_PROPERTY(QString quickTodoTitle READ quickTodoTitleQ WRITE setQuickTodoTitleQ NOTIFY quickTodoTitleChanged)
     Q_PROPERTY(bool isDeleteConfirmationShown READ isDeleteConfirmationShown NOTIFY deleteConfirmationChanged)
-    Q_PROPERTY(QString collectingFolderName READ collectingFolderName NOTIFY collectingFolderChanged)
+    // The folder new copies go into, as the collecting chip shows it; empty without one.
+    Q_PROPERTY(QVariantMap collectingFolder READ collectingFolder NOTIFY collectingFolderChanged)
     Q_PROPERTY(bool hasCollectingFolder READ hasCollectingFolder NOTIFY collectingFolderChanged)
     Q_PROPERTY(tavrilune::DropdownPageModel* favoritesPage READ favoritesPage CONSTANT)
     Q_PROPERTY(tavrilune::DropdownPageModel* textPage READ textPage CONSTANT)
@@ -160,8 +162,8 @@ public:
     QString quickTodoTitleQ() const { return QString::fromStdString(quickTodoTitle_); }
     void setQuickTodoTitleQ(const QString& title) { setQuickTodoTitle(title.toStdString()); }
     bool isDeleteConfirmationShown() const { return deleteConfirmation_.has_value(); }
-    QString collectingFolderName() const;
-    bool hasCollectingFolder() const;
+    QVariantMap collectingFolder() const;
+    bool hasCollectingFolder() const { return !collectingFolder().isEmpty(); }
     DropdownPageModel* favoritesPage() const { return pageModel(PagedTab::favorites); }
     DropdownPageModel* textPage() const { return pageModel(PagedTab::text); }
     DropdownPageModel* imagesPage() const { return pageModel(PagedTab::images); }

@@ -1,6 +1,7 @@
 import QtQuick
 import Tavrilune.Design
 import Tavrilune.Dropdown
+import Tavrilune.History
 
 // The dropdown's themed card: the tab strip, the search row, the collecting chip, a
 // divider and the selected tab's content, which is built anew for every theme.
@@ -45,6 +46,22 @@ Item {
             panel: root.panel
         }
 
+        Item {
+            id: chipRow
+            width: parent.width
+            visible: root.panel.hasCollectingFolder
+            height: visible ? chip.implicitHeight + 6 : 0
+
+            GroupCollectingChip {
+                id: chip
+                objectName: "collectingChip"
+                x: 8
+                width: Math.min(implicitWidth, parent.width - 16)
+                group: root.panel.collectingFolder
+                onStop: root.panel.stopCollecting()
+            }
+        }
+
         Rectangle {
             objectName: "dropdownDivider"
             width: parent.width
@@ -56,7 +73,7 @@ Item {
             id: content
             objectName: "tabContent"
             width: parent.width
-            height: stack.height - header.height - search.height - 1
+            height: stack.height - header.height - search.height - chipRow.height - 1
             // Another theme builds the content anew, from the top.
             property string themeKey: Theme.id
             onThemeKeyChanged: { active = false; active = true }

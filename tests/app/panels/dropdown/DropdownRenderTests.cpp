@@ -139,9 +139,10 @@ TEST_P(DropdownRenderTest, TextRowsShowTheirKindTheirFoldersAndTheSelection) {
                       record(3, ClipboardKind::file, "/home/user/报告.pdf"), record(4, ClipboardKind::text, " \n\t "),
                       record(5, ClipboardKind::text, "带着收藏夹的记录")});
     auto folder = started(state->createGroup("工作", 1, {uuid(5), uuid(1)}, false));
-    auto second = started(state->createGroup("生活", 6, {uuid(5)}, false));
+    auto second = started(state->createGroup("生活", 6, {uuid(5)}, true));
     settle();
     QString emptyLine;
+    bool chipShown = false;
     QColor selectedFill;
     QColor plainFill;
     const QImage image = render(false, [](MenuBarDropdownModel& panel) {
@@ -153,6 +154,7 @@ TEST_P(DropdownRenderTest, TextRowsShowTheirKindTheirFoldersAndTheSelection) {
         // Files are not the text tab's.
         ASSERT_EQ(rows.size(), 4u);
         emptyLine = rows[2]->property("previewLine").toString();
+        chipShown = item(root, "collectingChip")->isVisible();
         const QImage grab = window.grabWindow();
         // Probe beside the badge, where only the row's fill lies.
         selectedFill = grab.pixelColor(sceneRect(*rows[1]).topLeft().toPoint() + QPoint(4, 4));
@@ -160,6 +162,7 @@ TEST_P(DropdownRenderTest, TextRowsShowTheirKindTheirFoldersAndTheSelection) {
     });
     keep(image, "dropdown-text-rows");
     EXPECT_EQ(emptyLine, QString::fromUtf8("（空）"));
+    EXPECT_TRUE(chipShown);
     const QColor selection = theme().recipe.buttonChrome == ThemeButtonChrome::pixel
                                  ? palette(&ThemePalette::bgHighlight)
                                  : test::over(palette(&ThemePalette::accent, 0.14), plainFill);

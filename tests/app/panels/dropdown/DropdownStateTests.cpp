@@ -189,7 +189,7 @@ TEST_F(DropdownStateTest, ChangingTabOrSearchStartsTheSelectionOverAndTheChipFol
     answerReload(2);
     EXPECT_FALSE(panel.hasCollectingFolder());
     state->setCollectingGroupID(folder.id);
-    EXPECT_EQ(panel.collectingFolderName(), QString::fromUtf8("收集"));
+    EXPECT_EQ(panel.collectingFolder().value("name").toString(), QString::fromUtf8("收集"));
     panel.stopCollecting();
     EXPECT_EQ(state->collectingGroupID(), std::nullopt);
     EXPECT_FALSE(panel.hasCollectingFolder());
