@@ -247,10 +247,13 @@ public:
                                              PanelBackgroundStyle backgroundStyle) {
             return FloatingPanelController::create(title, size, presentation, backgroundStyle, panelServices);
         };
-        services.makeMenuBarDropdown = [this, desktop, panelWindows, accessibility, clock, scheduler] {
+        services.makeMenuBarDropdown = [this, desktop, panelWindows, accessibility, clock, scheduler,
+                                        clipboard = services.clipboardCoordinator, files] {
             MenuBarDropdownController::ContentFactory content =
-                [this, clock, scheduler](MenuBarDropdownSession& session, const MenuBarDropdownCallbacks& callbacks) {
-                    return MenuBarDropdownContent::make(engine_, {*appState_, session, scheduler, clock, {}}, callbacks);
+                [this, clock, scheduler, clipboard, files](MenuBarDropdownSession& session,
+                                                           const MenuBarDropdownCallbacks& callbacks) {
+                    return MenuBarDropdownContent::make(
+                        engine_, {*appState_, session, scheduler, clock, {}, clipboard.get(), files}, callbacks);
                 };
             return std::unique_ptr<MenuBarDropdown>(MenuBarDropdownController::create(MenuBarDropdownController::Services{
                 desktop, panelWindows, accessibility, clock, scheduler, &PanelThemeController::shared(), {},

@@ -89,4 +89,16 @@ Item {
         page: root.page
         panel: root.panel
     }
+
+    DropdownSelectionScroller {
+        id: scroller
+        view: grid
+    }
+
+    Connections {
+        target: root.panel
+        function onSelectedIndexMoved() {
+            if (root.panel.selectedItemID.length > 0 && grid.visible) scroller.revealIndex(root.panel.selectedIndex)
+        }
+    }
 }

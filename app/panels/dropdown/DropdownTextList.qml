@@ -57,4 +57,16 @@ Item {
         page: root.page
         panel: root.panel
     }
+
+    DropdownSelectionScroller {
+        id: scroller
+        view: list
+    }
+
+    Connections {
+        target: root.panel
+        function onSelectedIndexMoved() {
+            if (root.panel.selectedItemID.length > 0 && list.visible) scroller.revealIndex(root.panel.selectedIndex)
+        }
+    }
 }

@@ -86,8 +86,11 @@ MenuBarDropdownModel::MenuBarDropdownModel(Dependencies dependencies, MenuBarDro
       scheduler_(std::move(dependencies.scheduler)),
       clock_(std::move(dependencies.clock)),
       fetchPage_(std::move(dependencies.fetchPage)),
+      clipboard_(dependencies.clipboard),
+      fileSystem_(std::move(dependencies.fileSystem)),
       callbacks_(std::move(callbacks)),
-      folderGrid_(new FolderGridState(appState_, *clock_, this)) {
+      folderGrid_(new FolderGridState(appState_, *clock_, this)),
+      favoriteRows_(new DropdownRowsModel(this)) {
     if (!fetchPage_) {
         fetchPage_ = [state = &appState_](HistoryQuery query, std::stop_token stop,
                                           PersistenceCompletion<HistoryPage> done) {
@@ -107,6 +110,9 @@ MenuBarDropdownModel::MenuBarDropdownModel(Dependencies dependencies, MenuBarDro
     connect(&appState_, &AppState::groupMembershipChanged, this, refreshDots);
     connect(&appState_, &AppState::groupsChanged, this, refreshDots);
     connect(&appState_, &AppState::groupsChanged, this, &MenuBarDropdownModel::collectingFolderChanged);
+    connect(&appState_, &AppState::groupsChanged, this, &MenuBarDropdownModel::rebuildFavoriteRows);
+    connect(&appState_, &AppState::collectingGroupIDChanged, this, &MenuBarDropdownModel::rebuildFavoriteRows);
+    connect(folderGrid_, &FolderGridState::changed, this, &MenuBarDropdownModel::rebuildFavoriteRows);
     connect(&appState_, &AppState::collectingGroupIDChanged, this, &MenuBarDropdownModel::collectingFolderChanged);
     connect(&appState_, &AppState::todosChanged, this, &MenuBarDropdownModel::selectionChanged);
     connect(&appState_, &AppState::qrCodesChanged, this, &MenuBarDropdownModel::selectionChanged);
@@ -115,6 +121,8 @@ MenuBarDropdownModel::MenuBarDropdownModel(Dependencies dependencies, MenuBarDro
             beginOpening(session_.openRequest()->viaKeyboard);
         }
     });
+    configureFolderGrid();
+    rebuildFavoriteRows();
     restartReloadIfKeyChanged();
 }
 
@@ -172,6 +180,7 @@ void MenuBarDropdownModel::setAppliedQuery(std::string query) {
     }
     appliedQuery_ = std::move(query);
     Q_EMIT appliedQueryChanged();
+    rebuildFavoriteRows();
     setSelectedIndex(0);
     Q_EMIT selectionChanged();
     restartReloadIfKeyChanged();
@@ -183,6 +192,7 @@ void MenuBarDropdownModel::setSelectedIndex(int index) {
     }
     selectedIndex_ = index;
     Q_EMIT selectionChanged();
+    Q_EMIT selectedIndexMoved();
 }
 
 void MenuBarDropdownModel::setShowsKeyboardSelection(bool shows) {
@@ -242,8 +252,15 @@ std::vector<QRCodeRecord> MenuBarDropdownModel::filteredQRCodes() const {
 
 std::vector<Uuid> MenuBarDropdownModel::currentItemIDs() const {
     switch (selectedTab_) {
-    case MenuBarDropdownTab::favorites:
-        return idsOf(page(PagedTab::favorites).records);
+    case MenuBarDropdownTab::favorites: {
+        std::vector<Uuid> ids;
+        for (const ClipboardGroupSummary& summary : visibleFolders()) {
+            ids.push_back(summary.group.id);
+        }
+        const std::vector<Uuid> records = idsOf(page(PagedTab::favorites).records);
+        ids.insert(ids.end(), records.begin(), records.end());
+        return ids;
+    }
     case MenuBarDropdownTab::text:
         return idsOf(page(PagedTab::text).records);
     case MenuBarDropdownTab::images:
@@ -352,6 +369,9 @@ void MenuBarDropdownModel::retry(int tab) {
 
 void MenuBarDropdownModel::publishPage(PagedTab tab) {
     pageModels_.at(tab)->setState(pages_[tab]);
+    if (tab == PagedTab::favorites) {
+        rebuildFavoriteRows();
+    }
     if (pagedTab(selectedTab_) == tab) {
         Q_EMIT selectionChanged();
     }
@@ -454,6 +474,7 @@ QCoro::Task<> MenuBarDropdownModel::runDelete(QPointer<MenuBarDropdownModel> sel
 
 void MenuBarDropdownModel::beginOpening(bool viaKeyboard) {
     setDeleteConfirmation(std::nullopt);
+    setFolderEditor(std::nullopt);
     folderGrid_->close();
     clearSearch();
     setSelectedIndex(0);

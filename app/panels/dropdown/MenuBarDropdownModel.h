@@ -16,10 +16,14 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 
+#include "app/panels/dropdown/DropdownKeys.h"
 #include "app/panels/dropdown/DropdownPageModel.h"
+#include "app/panels/dropdown/DropdownRowsModel.h"
+#include "app/panels/history/HistoryMenuEntry.h"
 #include "app/persistence/PersistenceResult.h"
 #include "app/platform/Scheduler.h"
 #include "app/shell/delegate/MenuBarDropdown.h"
+#include "core/history/ClipboardGroup.h"
 #include "core/history/DropdownPaging.h"
 #include "core/history/HistoryDeletion.h"
 #include "core/history/MenuBarPresentation.h"
@@ -30,6 +34,8 @@
 namespace tavrilune {
 
 class AppState;
+class ClipboardCoordinator;
+class FileSystem;
 class FolderGridState;
 class MenuBarDropdownSession;
 
@@ -60,6 +66,15 @@ class MenuBarDropdownModel : public QObject {
     Q_PROPERTY(tavrilune::DropdownPageModel* imagesPage READ imagesPage CONSTANT)
     Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)
     Q_PROPERTY(int maxLoadedRecords READ maxLoadedRecords CONSTANT)
+    // The favourites tab's rows: section titles, folder tiles two to a row, the masonry.
+    Q_PROPERTY(tavrilune::DropdownRowsModel* favoriteRows READ favoriteRows CONSTANT)
+    Q_PROPERTY(int visibleFolderCount READ visibleFolderCount NOTIFY favoriteRowsChanged)
+    Q_PROPERTY(bool isEditorShown READ isEditorShown NOTIFY folderEditorChanged)
+    Q_PROPERTY(bool editorIsNew READ editorIsNew NOTIFY folderEditorChanged)
+    Q_PROPERTY(int editorRecordCount READ editorRecordCount NOTIFY folderEditorChanged)
+    Q_PROPERTY(QString editorName READ editorName WRITE setEditorName NOTIFY folderEditorChanged)
+    Q_PROPERTY(int editorColorIndex READ editorColorIndex WRITE setEditorColorIndex NOTIFY folderEditorChanged)
+    Q_PROPERTY(bool editorCollects READ editorCollects WRITE setEditorCollects NOTIFY folderEditorChanged)
 
 public:
     enum class Field { search = 1, quickTodo = 2 };
@@ -77,7 +92,23 @@ public:
         std::shared_ptr<const Clock> clock;
         // The store's own page fetch unless given.
         PageFetcher fetchPage;
+        // A QR code's picture is read through `fileSystem` and put on the clipboard.
+        ClipboardCoordinator* clipboard = nullptr;
+        std::shared_ptr<FileSystem> fileSystem;
     };
+
+    // The folder editor's working copy: a new folder around `recordIDs`, or the folder
+    // `folderID`.
+    struct FolderEditorDraft {
+        std::optional<Uuid> folderID;
+        std::string name;
+        std::int64_t colorIndex = 0;
+        bool collects = false;
+        std::vector<Uuid> recordIDs;
+        friend bool operator==(const FolderEditorDraft&, const FolderEditorDraft&) = default;
+    };
+
+    static constexpr std::int64_t folderNameLength = 16;
 
     static constexpr double searchDebounceSeconds = 0.15;
 
@@ -146,6 +177,55 @@ public:
     void confirmDelete(HistoryDeletion deletion);
     void performDelete(HistoryDeletion deletion);
 
+    // ---- Keys and selection
+
+    // A key press while the dropdown holds the keyboard; true when it was used.
+    bool handleKey(const KeyEvent& event, bool isComposing);
+    // A tab chosen from the keyboard: the search field takes the keyboard.
+    void switchTab(MenuBarDropdownTab tab);
+    // The first step after the selection was hidden only shows it.
+    void moveSelection(int step);
+    // Pastes, opens, ticks or copies the item at the selection; false when there is none.
+    bool activateSelection();
+    bool allowsHorizontalNavigation() const;
+
+    // ---- Favourites and folders
+
+    // The folders whose names hold the search, in the store's order.
+    std::vector<ClipboardGroupSummary> visibleFolders() const;
+    DropdownRowsModel* favoriteRows() const { return favoriteRows_; }
+    int visibleFolderCount() const { return static_cast<int>(visibleFolders().size()); }
+    Q_INVOKABLE void clickFolder(const QString& folderID);
+    Q_INVOKABLE void showFolderMenu(const QString& folderID);
+    std::vector<HistoryMenuEntry> folderMenuEntries(const ClipboardGroup& folder);
+    std::vector<HistoryMenuEntry> memberMenuEntries(const ClipboardRecord& record, const Uuid& folderID);
+    // Points the folder flyout's callbacks at this model.
+    void configureFolderGrid();
+    // Files or unfiles the records, then shows the open folder anew whatever came of it.
+    void setMembership(std::vector<Uuid> recordIDs, Uuid folderID, bool isMember);
+    // The quick-paste key of the favourite card at this 0-based position; empty past the
+    // fifth card or when none is bound.
+    Q_INVOKABLE QString quickPasteKeyText(int position) const;
+
+    // ---- Folder editor
+
+    const std::optional<FolderEditorDraft>& folderEditor() const { return folderEditor_; }
+    void setFolderEditor(std::optional<FolderEditorDraft> draft);
+    // A draft for a new folder named after the first record, found among those loaded.
+    void beginNewFolder(std::vector<Uuid> recordIDs);
+    // Closes the editor first, then writes the draft in a task of its own.
+    Q_INVOKABLE void saveFolderEditor();
+    Q_INVOKABLE void cancelFolderEditor() { setFolderEditor(std::nullopt); }
+    bool isEditorShown() const { return folderEditor_.has_value(); }
+    bool editorIsNew() const { return folderEditor_ && !folderEditor_->folderID; }
+    int editorRecordCount() const { return folderEditor_ ? static_cast<int>(folderEditor_->recordIDs.size()) : 0; }
+    QString editorName() const { return folderEditor_ ? QString::fromStdString(folderEditor_->name) : QString(); }
+    void setEditorName(const QString& name);
+    int editorColorIndex() const { return folderEditor_ ? static_cast<int>(folderEditor_->colorIndex) : 0; }
+    void setEditorColorIndex(int index);
+    bool editorCollects() const { return folderEditor_ && folderEditor_->collects; }
+    void setEditorCollects(bool collects);
+
     // ---- Openings and visibility
 
     Q_INVOKABLE void panelVisibilityChanged(bool visible);
@@ -181,6 +261,10 @@ Q_SIGNALS:
     void quickTodoTitleChanged();
     void deleteConfirmationChanged();
     void collectingFolderChanged();
+    // The selection index moved: the list brings the selected item into view.
+    void selectedIndexMoved();
+    void favoriteRowsChanged();
+    void folderEditorChanged();
 
 private:
     struct LoadKey {
@@ -196,6 +280,16 @@ private:
     static QCoro::Task<> runReload(QPointer<MenuBarDropdownModel> self, std::stop_token stop);
     static QCoro::Task<> runDelete(QPointer<MenuBarDropdownModel> self, HistoryDeletion deletion);
     void publishPage(PagedTab tab);
+    void rebuildFavoriteRows();
+    // A record of the three tabs or the open folder, the first found in that order.
+    std::optional<ClipboardRecord> loadedRecord(const Uuid& id) const;
+    DropdownKeys::State keyState(bool isComposing) const;
+    void copyQRCode(const QRCodeRecord& code);
+    static QCoro::Task<> runSetMembership(QPointer<MenuBarDropdownModel> self, std::vector<Uuid> recordIDs,
+                                          Uuid folderID, bool isMember);
+    static QCoro::Task<> runDeleteGroup(QPointer<AppState> state, Uuid folderID);
+    static QCoro::Task<> runToggleFavorite(QPointer<AppState> state, ClipboardRecord record);
+    static QCoro::Task<> runSaveFolder(QPointer<MenuBarDropdownModel> self, FolderEditorDraft draft);
     void clampSelection();
     std::optional<ClipboardRecord> recordAt(PagedTab tab, int row) const;
 
@@ -204,12 +298,16 @@ private:
     std::shared_ptr<Scheduler> scheduler_;
     std::shared_ptr<const Clock> clock_;
     PageFetcher fetchPage_;
+    ClipboardCoordinator* clipboard_;
+    std::shared_ptr<FileSystem> fileSystem_;
     MenuBarDropdownCallbacks callbacks_;
     FolderGridState* folderGrid_;
 
     MenuBarDropdownTab selectedTab_ = kDefaultMenuBarDropdownTab;
     std::map<PagedTab, PagedRecords> pages_;
     std::map<PagedTab, DropdownPageModel*> pageModels_;
+    DropdownRowsModel* favoriteRows_;
+    std::optional<FolderEditorDraft> folderEditor_;
     std::string quickTodoTitle_;
     std::string searchText_;
     std::string appliedQuery_;

@@ -83,7 +83,7 @@ Item {
 
     Component {
         id: favoritesTab
-        DropdownTextList { panel: root.panel; page: root.panel.favoritesPage }
+        DropdownFavoritesTab { panel: root.panel; page: root.panel.favoritesPage }
     }
 
     Component {

@@ -16,7 +16,10 @@
 #include "app/panels/design/PanelTheme.h"
 #include "app/panels/design/PanelThemeController.h"
 #include "app/panels/dropdown/MenuBarDropdownContent.h"
+#include "app/panels/history/FolderGridState.h"
 #include "app/platform/fake/FakeSystemAccessibility.h"
+#include "core/model/HotKey.h"
+#include "core/model/QuickAction.h"
 #include "tests/app/panels/design/ControlTestSupport.h"
 #include "tests/app/panels/dropdown/DropdownTestSupport.h"
 
@@ -219,6 +222,16 @@ TEST_P(DropdownRenderTest, EmptyTabsSayWhyLoadingOrFailed) {
              fetches.cancelAll();
          },
          "pagedEmpty", QString::fromUtf8("没有匹配的图片")},
+        {"favourites-empty", Tab::favorites, [this](MenuBarDropdownModel&) { fetches.cancelAll(); },
+         "favoritesEmpty", QString::fromUtf8("暂无收藏，请在历史面板中收藏记录")},
+        {"favourites-no-match", Tab::favorites,
+         [this](MenuBarDropdownModel& panel) {
+             fetches.cancelAll();
+             panel.setSearchText("zz");
+             scheduler->advance(MenuBarDropdownModel::searchDebounceSeconds);
+             fetches.cancelAll();
+         },
+         "favoritesEmpty", QString::fromUtf8("没有匹配的收藏")},
         {"loading", Tab::text, [this](MenuBarDropdownModel&) { fetches.answerFromStore(0); }, "pagedLoading", {}},
         {"failed", Tab::text,
          [this](MenuBarDropdownModel&) {
@@ -353,6 +366,63 @@ TEST_P(DropdownRenderTest, TheFooterOfAFullListSaysWhereOlderRecordsAre) {
     keep(image, "dropdown-limit-note");
     EXPECT_EQ(note, QString::fromUtf8("这里最多显示 600 条，更早的记录请在历史面板中搜索"));
     EXPECT_TRUE(fetches.waiting.empty());
+}
+
+TEST_P(DropdownRenderTest, FavouritesShowFolderTilesAboveAMixedMasonry) {
+    std::vector<ClipboardRecord> favourites;
+    const char* texts[] = {"一行", "第一行\n第二行\n第三行", "https://example.com/favourite",
+                           "很长的收藏文本，会折成好几行显示，直到第八行为止，后面的部分就省略掉了。"
+                           "很长的收藏文本，会折成好几行显示，直到第八行为止，后面的部分就省略掉了。"
+                           "很长的收藏文本，会折成好几行显示，直到第八行为止，后面的部分就省略掉了。",
+                           "短", "第六张没有页脚"};
+    std::uint64_t n = 1;
+    for (const char* text : texts) {
+        ClipboardRecord made = record(n, n == 3 ? ClipboardKind::link : ClipboardKind::text, text);
+        made.favoritedAt = at(-static_cast<double>(n));
+        favourites.push_back(made);
+        ++n;
+    }
+    ClipboardRecord image = record(7, ClipboardKind::image, "图片", picture("favourite.png"));
+    image.favoritedAt = at(-2.5);
+    favourites.push_back(image);
+    useSQLiteBackend(favourites);
+    auto work = started(state->createGroup("工作", 0, {uuid(1), uuid(2)}, true));
+    auto life = started(state->createGroup("生活", 9, {uuid(3)}, false));
+    auto books = started(state->createGroup("读书", 4, {}, false));
+    settle();
+    state->updateSettings([](AppSettings& settings) {
+        for (QuickActionBinding& binding : settings.quickActions) {
+            binding.hotKey = HotKey::unset();
+        }
+        settings.quickActions.push_back(QuickActionBinding{uuid(900), QuickAction::paste, QuickActionSource::favorites,
+                                                           2, HotKey{19, HotKey::commandFlag | HotKey::optionFlag}});
+    });
+    QString secondKey;
+    bool sixthFooter = true;
+    double cardWidth = 0;
+    int tiles = 0;
+    const QImage image_ = render(false, [&](MenuBarDropdownModel& panel) {
+        panel.folderGrid().open(life->value()->id, life->value()->id);
+        settle();
+        panel.setShowsKeyboardSelection(true);
+        panel.setSelectedIndex(0);
+    }, [&](MenuBarDropdownModel&, QQuickWindow&, QQuickItem& root) {
+        previews->drain();
+        QCoreApplication::processEvents();
+        tiles = static_cast<int>(items(root, "folderTile").size());
+        const auto cards = items(root, "favoriteCard");
+        ASSERT_GE(cards.size(), 6u);
+        secondKey = test::item(*cards[1], "cardHotKey")->property("text").toString();
+        sixthFooter = test::item(*cards[5], "cardFooter")->isVisible();
+        cardWidth = cards[0]->width();
+    });
+    keep(image_, "dropdown-favourites");
+    EXPECT_EQ(tiles, 4) << "three tiles and the empty half of the second row";
+    EXPECT_EQ(secondKey, QStringLiteral("Ctrl+Alt+2"));
+    EXPECT_FALSE(sixthFooter);
+    EXPECT_EQ(cardWidth, 148);
+    (void)work;
+    (void)books;
 }
 
 TAVRILUNE_ALL_THEMES(DropdownRenderTest);

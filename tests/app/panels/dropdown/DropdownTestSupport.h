@@ -9,7 +9,10 @@
 
 #include <fmt/format.h>
 
+#include "app/clipboard/ClipboardCoordinator.h"
 #include "app/panels/dropdown/MenuBarDropdownModel.h"
+#include "app/platform/fake/FakeWindowServer.h"
+#include "core/clipboard/fake/FakePasteboard.h"
 #include "app/panels/dropdown/MenuBarDropdownSession.h"
 #include "core/support/CancellationError.h"
 #include "tests/app/state/AppStateTestSupport.h"
@@ -105,7 +108,8 @@ protected:
         };
         model = std::make_unique<MenuBarDropdownModel>(
             MenuBarDropdownModel::Dependencies{*state, session, scheduler, clock,
-                                               held ? fetches.fetcher() : MenuBarDropdownModel::PageFetcher{}},
+                                               held ? fetches.fetcher() : MenuBarDropdownModel::PageFetcher{},
+                                               &clipboard, files},
             std::move(callbacks));
         return *model;
     }
@@ -122,6 +126,10 @@ protected:
 
     MenuBarDropdownSession session;
     HeldPageFetches fetches;
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    ClipboardCoordinator clipboard{
+        ClipboardCoordinator::Dependencies{pasteboard, std::make_shared<FakeWindowServer>(), scheduler, clock, files},
+        std::nullopt, [](DiagnosticLogLevel, std::string_view) {}};
     std::vector<Uuid> pasted;
     int settingsOpened = 0;
     int closes = 0;
