@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include "core/history/ClipboardGroup.h"
 #include "core/settings/AppSettings.h"
 #include "core/storage/SQLiteDatabaseStore.h"
 #include "core/support/Clock.h"
@@ -50,15 +52,23 @@ protected:
             ASSERT_TRUE(waitForLaunchLines());
             endWithSignal(*first);
         }
+        withStore([](SQLiteDatabaseStore& store, const Clock&, UuidSource&) {
+            AppSettings settings = store.loadSettings();
+            settings.historyPanelStyle = HistoryPanelStyle::cursor;
+            store.saveSettings(settings);
+        });
+    }
+
+    // The program's database, opened while the program is not running.
+    template <typename Body>
+    void withStore(Body body) {
         PosixFileSystem files;
         SystemClock clock;
         RandomUuidSource uuids;
         SQLiteDatabaseStore store(home.database(), home.supportFolder() / "Images", home.supportFolder() / "QRCodes",
                                   files, clock, uuids);
         store.open();
-        AppSettings settings = store.loadSettings();
-        settings.historyPanelStyle = HistoryPanelStyle::cursor;
-        store.saveSettings(settings);
+        body(store, clock, uuids);
     }
 
     // How many records hold exactly this text, read beside the running program.
@@ -100,6 +110,24 @@ protected:
         return shown ? windowGeometry(dropdown) : std::nullopt;
     }
 
+    // Seven favourite texts ("收藏 1" the most recently favourited) and two folders.
+    void seedFavourites() {
+        withStore([](SQLiteDatabaseStore& store, const Clock& clock, UuidSource& uuids) {
+            const Date now = clock.now();
+            std::vector<Uuid> ids;
+            for (int n = 7; n >= 1; --n) {
+                const std::string text = "收藏 " + std::to_string(n);
+                ClipboardRecord record = ClipboardRecord::fixture(uuids.next(), ClipboardKind::text, text, text);
+                record.createdAt = Date::fromSecondsSince1970(now.secondsSince1970 - 100 - n);
+                record.favoritedAt = Date::fromSecondsSince1970(now.secondsSince1970 - n);
+                (void)store.upsertRecord(record, ClipboardHistoryLimits::defaults());
+                ids.push_back(record.id);
+            }
+            store.createGroup(ClipboardGroup{uuids.next(), "工作", 0, now, now}, {ids[0], ids[1]});
+            store.createGroup(ClipboardGroup{uuids.next(), "生活", 3, now, now}, {ids[2]});
+        });
+    }
+
     bool waitUntilClosed() {
         return processEventsUntil([] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 2000);
     }
@@ -136,6 +164,25 @@ TEST_F(DropdownProgramTest, TheTextTabListsCopiesNewestFirstFiltersThemAndPastes
     EXPECT_TRUE(waitUntilClosed());
     EXPECT_TRUE(field->waitForLine("text:alpha onebravo two")) << field->lines().join('\n').toStdString();
 
+    endWithSignal(*program);
+}
+
+TEST_F(DropdownProgramTest, ArrowsAndReturnPasteAFavouriteWithoutTheMouse) {
+    useCursorStyle();
+    seedFavourites();
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines(1));
+    std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
+    const QString fieldProcess = QString::number(field->processId());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
+
+    // Opened by key, the selection starts on the first folder; two steps down is the
+    // first card.
+    ASSERT_TRUE(openAtPointer());
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "--delay", "60", "Down", "Down", "Return"}), 0);
+    EXPECT_TRUE(waitUntilClosed());
+    EXPECT_TRUE(field->waitForLine("text:收藏 1")) << field->lines().join('\n').toStdString();
     endWithSignal(*program);
 }
 
