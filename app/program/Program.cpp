@@ -248,12 +248,15 @@ public:
             return FloatingPanelController::create(title, size, presentation, backgroundStyle, panelServices);
         };
         services.makeMenuBarDropdown = [this, desktop, panelWindows, accessibility, clock, scheduler,
-                                        clipboard = services.clipboardCoordinator, files] {
+                                        clipboard = services.clipboardCoordinator, files, recordPinning,
+                                        urls = std::make_shared<DesktopUrlOpener>()] {
             MenuBarDropdownController::ContentFactory content =
-                [this, clock, scheduler, clipboard, files](MenuBarDropdownSession& session,
-                                                           const MenuBarDropdownCallbacks& callbacks) {
-                    return MenuBarDropdownContent::make(
-                        engine_, {*appState_, session, scheduler, clock, {}, clipboard.get(), files}, callbacks);
+                [this, clock, scheduler, clipboard, files, recordPinning, urls](MenuBarDropdownSession& session,
+                                                                                const MenuBarDropdownCallbacks& callbacks) {
+                    return MenuBarDropdownContent::make(engine_,
+                                                        {*appState_, session, scheduler, clock, {}, clipboard.get(),
+                                                         files, recordPinning, urls},
+                                                        callbacks);
                 };
             return std::unique_ptr<MenuBarDropdown>(MenuBarDropdownController::create(MenuBarDropdownController::Services{
                 desktop, panelWindows, accessibility, clock, scheduler, &PanelThemeController::shared(), {},

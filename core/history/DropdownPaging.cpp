@@ -13,6 +13,14 @@ const std::array<PagedTab, 3>& allPagedTabs() {
     return tabs;
 }
 
+std::optional<PagedTab> pagedTabAt(int index) {
+    const auto& tabs = allPagedTabs();
+    if (index < 0 || index >= static_cast<int>(tabs.size())) {
+        return std::nullopt;
+    }
+    return tabs[static_cast<std::size_t>(index)];
+}
+
 namespace DropdownPaging {
 
 HistoryQuery historyQuery(PagedTab tab, std::string appliedQuery, std::int64_t pageSize,

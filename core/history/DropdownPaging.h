@@ -18,6 +18,8 @@ namespace tavrilune {
 enum class PagedTab { favorites, text, images };
 
 const std::array<PagedTab, 3>& allPagedTabs();
+// The tab at that position of allPagedTabs(); none outside it.
+std::optional<PagedTab> pagedTabAt(int index);
 
 // What one paged tab has loaded so far, newest first, never two records with one id.
 struct PagedRecords {

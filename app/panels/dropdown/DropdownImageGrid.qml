@@ -66,6 +66,11 @@ Item {
                     onTapped: root.panel.pasteRow(root.page.tab, cell.index)
                 }
 
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: root.panel.showRecordMenu(root.page.tab, cell.index)
+                }
+
                 FolderDots {
                     anchors.top: parent.top
                     anchors.right: parent.right

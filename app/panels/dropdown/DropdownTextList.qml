@@ -43,6 +43,11 @@ Item {
                 acceptedButtons: Qt.LeftButton
                 onTapped: root.panel.pasteRow(root.page.tab, index)
             }
+
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: root.panel.showRecordMenu(root.page.tab, index)
+            }
         }
 
         footer: DropdownPagingFooter {

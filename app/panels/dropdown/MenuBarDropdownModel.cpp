@@ -27,14 +27,6 @@ std::optional<MenuBarDropdownTab> tabFromIndex(int index) {
     return tabs[static_cast<std::size_t>(index)];
 }
 
-std::optional<PagedTab> pagedTabFromIndex(int index) {
-    const auto& tabs = allPagedTabs();
-    if (index < 0 || index >= static_cast<int>(tabs.size())) {
-        return std::nullopt;
-    }
-    return tabs[static_cast<std::size_t>(index)];
-}
-
 std::optional<PagedTab> pagedTab(MenuBarDropdownTab tab) {
     switch (tab) {
     case MenuBarDropdownTab::favorites:
@@ -90,7 +82,11 @@ MenuBarDropdownModel::MenuBarDropdownModel(Dependencies dependencies, MenuBarDro
       fileSystem_(std::move(dependencies.fileSystem)),
       callbacks_(std::move(callbacks)),
       folderGrid_(new FolderGridState(appState_, *clock_, this)),
-      favoriteRows_(new DropdownRowsModel(this)) {
+      favoriteRows_(new DropdownRowsModel(this)),
+      todoRows_(new DropdownRowsModel(this)),
+      qrRows_(new DropdownRowsModel(this)),
+      pinning_(std::move(dependencies.pinning)),
+      urlOpener_(std::move(dependencies.urlOpener)) {
     if (!fetchPage_) {
         fetchPage_ = [state = &appState_](HistoryQuery query, std::stop_token stop,
                                           PersistenceCompletion<HistoryPage> done) {
@@ -114,8 +110,8 @@ MenuBarDropdownModel::MenuBarDropdownModel(Dependencies dependencies, MenuBarDro
     connect(&appState_, &AppState::collectingGroupIDChanged, this, &MenuBarDropdownModel::rebuildFavoriteRows);
     connect(folderGrid_, &FolderGridState::changed, this, &MenuBarDropdownModel::rebuildFavoriteRows);
     connect(&appState_, &AppState::collectingGroupIDChanged, this, &MenuBarDropdownModel::collectingFolderChanged);
-    connect(&appState_, &AppState::todosChanged, this, &MenuBarDropdownModel::selectionChanged);
-    connect(&appState_, &AppState::qrCodesChanged, this, &MenuBarDropdownModel::selectionChanged);
+    connect(&appState_, &AppState::todosChanged, this, &MenuBarDropdownModel::rebuildTodoAndQRRows);
+    connect(&appState_, &AppState::qrCodesChanged, this, &MenuBarDropdownModel::rebuildTodoAndQRRows);
     connect(&session_, &MenuBarDropdownSession::openRequestChanged, this, [this] {
         if (session_.openRequest()) {
             beginOpening(session_.openRequest()->viaKeyboard);
@@ -123,6 +119,7 @@ MenuBarDropdownModel::MenuBarDropdownModel(Dependencies dependencies, MenuBarDro
     });
     configureFolderGrid();
     rebuildFavoriteRows();
+    rebuildTodoAndQRRows();
     restartReloadIfKeyChanged();
 }
 
@@ -131,8 +128,13 @@ MenuBarDropdownModel::~MenuBarDropdownModel() { reloadStop_.request_stop(); }
 // MARK: State
 
 void MenuBarDropdownModel::clickTab(int tab) {
-    if (const auto chosen = tabFromIndex(tab)) {
-        setSelectedTab(*chosen);
+    const auto chosen = tabFromIndex(tab);
+    if (!chosen) {
+        return;
+    }
+    setSelectedTab(*chosen);
+    if (*chosen == MenuBarDropdownTab::todos) {
+        requestQuickTodoFocus();
     }
 }
 
@@ -181,6 +183,7 @@ void MenuBarDropdownModel::setAppliedQuery(std::string query) {
     appliedQuery_ = std::move(query);
     Q_EMIT appliedQueryChanged();
     rebuildFavoriteRows();
+    rebuildTodoAndQRRows();
     setSelectedIndex(0);
     Q_EMIT selectionChanged();
     restartReloadIfKeyChanged();
@@ -354,13 +357,13 @@ QCoro::Task<> MenuBarDropdownModel::loadPage(QPointer<MenuBarDropdownModel> self
 }
 
 void MenuBarDropdownModel::loadNextPage(int tab) {
-    if (const auto paged = pagedTabFromIndex(tab)) {
+    if (const auto paged = pagedTabAt(tab)) {
         (void)loadPage(QPointer<MenuBarDropdownModel>(this), *paged, false, {});
     }
 }
 
 void MenuBarDropdownModel::retry(int tab) {
-    const auto paged = pagedTabFromIndex(tab);
+    const auto paged = pagedTabAt(tab);
     if (!paged || page(*paged).isLoading) {
         return;
     }
@@ -388,7 +391,7 @@ std::optional<ClipboardRecord> MenuBarDropdownModel::recordAt(PagedTab tab, int 
 }
 
 void MenuBarDropdownModel::pasteRow(int tab, int row) {
-    const auto paged = pagedTabFromIndex(tab);
+    const auto paged = pagedTabAt(tab);
     if (!paged) {
         return;
     }

@@ -37,6 +37,8 @@ class AppState;
 class ClipboardCoordinator;
 class FileSystem;
 class FolderGridState;
+class RecordPinning;
+class UrlOpener;
 class MenuBarDropdownSession;
 
 // Everything the dropdown's view keeps between openings: the tab shown, the pages of
@@ -75,6 +77,9 @@ class MenuBarDropdownModel : public QObject {
     Q_PROPERTY(QString editorName READ editorName WRITE setEditorName NOTIFY folderEditorChanged)
     Q_PROPERTY(int editorColorIndex READ editorColorIndex WRITE setEditorColorIndex NOTIFY folderEditorChanged)
     Q_PROPERTY(bool editorCollects READ editorCollects WRITE setEditorCollects NOTIFY folderEditorChanged)
+    // The todo tab's rows and the QR tab's tiles, filtered by the search.
+    Q_PROPERTY(tavrilune::DropdownRowsModel* todoRows READ todoRows CONSTANT)
+    Q_PROPERTY(tavrilune::DropdownRowsModel* qrRows READ qrRows CONSTANT)
 
 public:
     enum class Field { search = 1, quickTodo = 2 };
@@ -95,6 +100,9 @@ public:
         // A QR code's picture is read through `fileSystem` and put on the clipboard.
         ClipboardCoordinator* clipboard = nullptr;
         std::shared_ptr<FileSystem> fileSystem;
+        // The record menu's "贴图到屏幕" and "打开链接".
+        std::shared_ptr<RecordPinning> pinning;
+        std::shared_ptr<UrlOpener> urlOpener;
     };
 
     // The folder editor's working copy: a new folder around `recordIDs`, or the folder
@@ -226,6 +234,30 @@ public:
     bool editorCollects() const { return folderEditor_ && folderEditor_->collects; }
     void setEditorCollects(bool collects);
 
+    // ---- Record menu
+
+    // The right-click menu of a record as the store stands now.
+    std::vector<HistoryMenuEntry> recordMenu(const ClipboardRecord& record);
+    Q_INVOKABLE void showRecordMenu(int tab, int row);
+    // Makes a todo of the record; on success the todo tab shows it.
+    void convertToTodo(const ClipboardRecord& record);
+    void generateQRCode(const ClipboardRecord& record, const std::string& content);
+
+    // ---- Todos and QR codes
+
+    DropdownRowsModel* todoRows() const { return todoRows_; }
+    DropdownRowsModel* qrRows() const { return qrRows_; }
+    Q_INVOKABLE void toggleTodoAt(int row);
+    Q_INVOKABLE void showTodoMenu(int row);
+    std::vector<HistoryMenuEntry> todoMenu(const TodoItem& todo);
+    // A todo of the quick field's trimmed text; the field empties and keeps the keyboard.
+    Q_INVOKABLE void createQuickTodo();
+    // One turn of the run loop later, and only while the todo tab is still shown.
+    void requestQuickTodoFocus();
+    Q_INVOKABLE void copyQRCodeAt(int row);
+    Q_INVOKABLE void showQRCodeMenu(int row);
+    std::vector<HistoryMenuEntry> qrCodeMenu(const QRCodeRecord& code);
+
     // ---- Openings and visibility
 
     Q_INVOKABLE void panelVisibilityChanged(bool visible);
@@ -285,6 +317,8 @@ private:
     std::optional<ClipboardRecord> loadedRecord(const Uuid& id) const;
     DropdownKeys::State keyState(bool isComposing) const;
     void copyQRCode(const QRCodeRecord& code);
+    void rebuildTodoAndQRRows();
+    static QCoro::Task<> runMenuFavorite(QPointer<MenuBarDropdownModel> self, ClipboardRecord record);
     static QCoro::Task<> runSetMembership(QPointer<MenuBarDropdownModel> self, std::vector<Uuid> recordIDs,
                                           Uuid folderID, bool isMember);
     static QCoro::Task<> runDeleteGroup(QPointer<AppState> state, Uuid folderID);
@@ -307,6 +341,10 @@ private:
     std::map<PagedTab, PagedRecords> pages_;
     std::map<PagedTab, DropdownPageModel*> pageModels_;
     DropdownRowsModel* favoriteRows_;
+    DropdownRowsModel* todoRows_;
+    DropdownRowsModel* qrRows_;
+    std::shared_ptr<RecordPinning> pinning_;
+    std::shared_ptr<UrlOpener> urlOpener_;
     std::optional<FolderEditorDraft> folderEditor_;
     std::string quickTodoTitle_;
     std::string searchText_;
@@ -318,6 +356,7 @@ private:
 
     std::unique_ptr<ScheduledTask> searchDebounce_;
     std::unique_ptr<ScheduledTask> focusRequest_;
+    std::unique_ptr<ScheduledTask> quickTodoFocusRequest_;
     std::optional<LoadKey> loadKey_;
     std::stop_source reloadStop_;
     std::uint64_t nextLoadID_ = 0;

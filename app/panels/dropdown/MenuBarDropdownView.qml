@@ -77,7 +77,7 @@ Item {
             // Another theme builds the content anew, from the top.
             property string themeKey: Theme.id
             onThemeKeyChanged: { active = false; active = true }
-            sourceComponent: [favoritesTab, textTab, imagesTab, placeholderTab, placeholderTab][root.panel.selectedTab]
+            sourceComponent: [favoritesTab, textTab, imagesTab, todoTab, qrTab][root.panel.selectedTab]
         }
     }
 
@@ -97,8 +97,13 @@ Item {
     }
 
     Component {
-        id: placeholderTab
-        Item {}
+        id: todoTab
+        DropdownTodoTab { panel: root.panel }
+    }
+
+    Component {
+        id: qrTab
+        DropdownQRGrid { panel: root.panel }
     }
 
     ChromeBorder {

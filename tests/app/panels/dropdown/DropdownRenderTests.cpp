@@ -425,6 +425,104 @@ TEST_P(DropdownRenderTest, FavouritesShowFolderTilesAboveAMixedMasonry) {
     (void)books;
 }
 
+TEST_P(DropdownRenderTest, TheTodoTabShowsDoneUrgentAndOpenTodosUnderTheFocusedQuickField) {
+    useSQLiteBackend();
+    const auto add = [&](std::uint64_t n, std::string title, bool done, TodoPriority priority) {
+        ASSERT_TRUE(state->addTodo(TodoItem{uuid(n), std::move(title), "", done, "最近待办", std::nullopt, priority,
+                                            std::nullopt, std::nullopt, at(static_cast<double>(n))}));
+    };
+    add(1, "已经做完的事", true, TodoPriority::high);
+    add(2, "要紧的事", false, TodoPriority::high);
+    add(3, "普通的事，标题很长很长很长很长很长很长很长很长很长很长很长", false, TodoPriority::normal);
+    std::vector<bool> dots;
+    std::vector<QString> symbols;
+    QColor border;
+    bool focused = false;
+    const QImage image = render(true, [](MenuBarDropdownModel& panel) {
+        panel.setShowsKeyboardSelection(true);
+        panel.clickTab(static_cast<int>(Tab::todos));
+    }, [&](MenuBarDropdownModel& panel, QQuickWindow& window, QQuickItem& root) {
+        scheduler->runReady();
+        panel.setSelectedIndex(1);
+        QCoreApplication::processEvents();
+        for (QQuickItem* row : items(root, "todoRow")) {
+            dots.push_back(test::item(*row, "todoPriorityDot")->isVisible());
+            symbols.push_back(test::item(*row, "todoStatus")->property("name").toString());
+        }
+        focused = window.activeFocusItem() == item(root, "quickTodoInput");
+        border = item(root, "quickTodoBorder")->property("color").value<QColor>();
+    });
+    keep(image, "dropdown-todos");
+    EXPECT_EQ(dots, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(symbols, (std::vector<QString>{QStringLiteral("circle"), QStringLiteral("circle"),
+                                              QStringLiteral("checkmark.circle.fill")}));
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(border.rgba(), palette(&ThemePalette::accent, 0.75).rgba());
+
+    QString emptyText;
+    const QImage empty = render(true, [](MenuBarDropdownModel& panel) { panel.setSelectedTab(Tab::qrCodes); },
+                                [&](MenuBarDropdownModel& panel, QQuickWindow&, QQuickItem& root) {
+                                    for (const TodoItem& todo : std::vector<TodoItem>(state->todos())) {
+                                        (void)state->deleteTodo(todo);
+                                    }
+                                    panel.setSelectedTab(Tab::todos);
+                                    QCoreApplication::processEvents();
+                                    emptyText = test::item(*item(root, "todoEmpty"), "emptyStateText")
+                                                    ->property("text").toString();
+                                });
+    keep(empty, "dropdown-todos-empty");
+    EXPECT_EQ(emptyText, QString::fromUtf8("暂无待办"));
+}
+
+TEST_P(DropdownRenderTest, QRTilesDrawEveryModuleCentrePureBlackOrWhiteOverTheirCaption) {
+    useSQLiteBackend({textRecord(1, -1)});
+    const QRCodeRecord blank = state->createQRCode(textRecord(1, -1), "https://example.com/qr");
+    const QRCodeRecord longCode = state->createQRCode(
+        textRecord(1, -1), "一段很长的二维码内容，会在标题里折成两行，然后在第二行的末尾被截断，后面的文字看不到");
+    // A code whose stored content is blank, as an older store may hold one.
+    QRCodeRecord empty = blank;
+    empty.id = uuid(77);
+    empty.content = " \n\t ";
+    PersistenceSnapshot snapshot;
+    snapshot.qrCodes = {longCode, empty, blank};
+    AppStateTestAccess::publishSnapshot(*state, snapshot);
+    QStringList captions;
+    bool cut = false;
+    int impure = -1;
+    int probed = 0;
+    const QImage image = render(true, [](MenuBarDropdownModel& panel) { panel.setSelectedTab(Tab::qrCodes); },
+                                [&](MenuBarDropdownModel&, QQuickWindow& window, QQuickItem& root) {
+                                    QCoreApplication::processEvents();
+                                    previews->drain();
+                                    QCoreApplication::processEvents();
+                                    for (QQuickItem* caption : items(root, "qrCaption")) {
+                                        captions.push_back(caption->property("text").toString());
+                                    }
+                                    cut = items(root, "qrCaption")[0]->property("truncated").toBool();
+                                    const QImage grab = window.grabWindow();
+                                    const QRectF tile = sceneRect(*items(root, "qrTile")[2]);
+                                    const int modules = QImage(QString::fromStdString(blank.imagePath)).width() / 12;
+                                    impure = 0;
+                                    for (int row = 4; row < modules - 4; ++row) {
+                                        for (int column = 4; column < modules - 4; ++column) {
+                                            const QPointF centre(tile.x() + (column + 0.5) * tile.width() / modules,
+                                                                 tile.y() + (row + 0.5) * tile.height() / modules);
+                                            const QColor pixel = grab.pixelColor(centre.toPoint());
+                                            ++probed;
+                                            if (!test::near(pixel, Qt::black, 2) && !test::near(pixel, Qt::white, 2)) {
+                                                ++impure;
+                                            }
+                                        }
+                                    }
+                                });
+    keep(image, "dropdown-qr-codes");
+    EXPECT_EQ(captions, (QStringList{QString::fromUtf8(longCode.content.c_str()), QString::fromUtf8("（空）"),
+                                     QStringLiteral("https://example.com/qr")}));
+    EXPECT_TRUE(cut) << "the long caption stops after two lines";
+    EXPECT_GT(probed, 400);
+    EXPECT_EQ(impure, 0);
+}
+
 TAVRILUNE_ALL_THEMES(DropdownRenderTest);
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/panels/dropdown/MenuBarDropdownModel.h"
+#include "app/platform/fake/FakeRecordPinning.h"
+#include "app/platform/fake/FakeUrlOpener.h"
 #include "app/platform/fake/FakeWindowServer.h"
 #include "core/clipboard/fake/FakePasteboard.h"
 #include "app/panels/dropdown/MenuBarDropdownSession.h"
@@ -109,7 +111,7 @@ protected:
         model = std::make_unique<MenuBarDropdownModel>(
             MenuBarDropdownModel::Dependencies{*state, session, scheduler, clock,
                                                held ? fetches.fetcher() : MenuBarDropdownModel::PageFetcher{},
-                                               &clipboard, files},
+                                               &clipboard, files, pinning, urls},
             std::move(callbacks));
         return *model;
     }
@@ -127,6 +129,8 @@ protected:
     MenuBarDropdownSession session;
     HeldPageFetches fetches;
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    std::shared_ptr<FakeRecordPinning> pinning = std::make_shared<FakeRecordPinning>();
+    std::shared_ptr<FakeUrlOpener> urls = std::make_shared<FakeUrlOpener>();
     ClipboardCoordinator clipboard{
         ClipboardCoordinator::Dependencies{pasteboard, std::make_shared<FakeWindowServer>(), scheduler, clock, files},
         std::nullopt, [](DiagnosticLogLevel, std::string_view) {}};
