@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "core/support/Clock.h"
 #include "core/support/FileSystem.h"
 #include "core/support/Uuid.h"
+#include "tests/core/qrcode/QRCodeTestSupport.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/e2e/ProgramTestSupport.h"
 #include "tests/x11/e2e/RunningProgram.h"
@@ -37,9 +39,33 @@ constexpr int kTextTabX = 63;
 constexpr int kTabY = 22;
 constexpr int kFirstRowY = 97;
 constexpr int kRowPitch = 32;
+constexpr int kQRTabX = 183;
+constexpr int kFirstTileX = 82;
+constexpr int kFirstTileY = 158;
 
 void clickAt(int x, int y) {
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"}), 0);
+}
+
+// The first column of the first row of a query, read beside the running program.
+std::optional<std::string> scalar(const std::filesystem::path& database, const std::string& sql) {
+    sqlite3* connection = nullptr;
+    std::optional<std::string> value;
+    if (sqlite3_open_v2(database.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(connection, 2000);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0) != nullptr) {
+            value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(connection);
+    return value;
+}
+
+int rowCount(const std::filesystem::path& database, const char* table) {
+    return std::stoi(scalar(database, std::string("SELECT COUNT(*) FROM ") + table).value_or("-1"));
 }
 
 class DropdownProgramTest : public testing::LaunchedProgramTest {
@@ -71,29 +97,11 @@ protected:
         body(store, clock, uuids);
     }
 
-    // How many records hold exactly this text, read beside the running program.
-    int recordsWithText(const std::string& text) {
-        sqlite3* connection = nullptr;
-        int count = 0;
-        if (sqlite3_open_v2(home.database().c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_busy_timeout(connection, 2000);
-            sqlite3_stmt* statement = nullptr;
-            if (sqlite3_prepare_v2(connection, "SELECT COUNT(*) FROM clipboard_records WHERE text = ?", -1, &statement,
-                                   nullptr) == SQLITE_OK) {
-                sqlite3_bind_text(statement, 1, text.c_str(), -1, SQLITE_TRANSIENT);
-                if (sqlite3_step(statement) == SQLITE_ROW) {
-                    count = sqlite3_column_int(statement, 0);
-                }
-            }
-            sqlite3_finalize(statement);
-        }
-        sqlite3_close(connection);
-        return count;
-    }
-
     void copy(const std::string& text) {
         auto owner = startClipboardPeer({"--text", QString::fromStdString(text)});
-        ASSERT_TRUE(processEventsUntil([&] { return recordsWithText(text) == 1; })) << "never recorded: " << text;
+        ASSERT_TRUE(processEventsUntil([&] {
+            return scalar(home.database(), "SELECT COUNT(*) FROM clipboard_records WHERE text = '" + text + "'") == "1";
+        })) << "never recorded: " << text;
     }
 
     // Opens the dropdown beside the pointer with the history key and waits for it to
@@ -183,6 +191,73 @@ TEST_F(DropdownProgramTest, ArrowsAndReturnPasteAFavouriteWithoutTheMouse) {
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "--delay", "60", "Down", "Down", "Return"}), 0);
     EXPECT_TRUE(waitUntilClosed());
     EXPECT_TRUE(field->waitForLine("text:收藏 1")) << field->lines().join('\n').toStdString();
+    endWithSignal(*program);
+}
+
+// The program's windows that are mapped now.
+QStringList visibleWindowsOf(const testing::RunningProgram& program) {
+    const QString found =
+        commandOutput("xdotool", {"search", "--onlyvisible", "--pid", QString::number(program.processId())});
+    return found.isEmpty() ? QStringList() : found.split('\n');
+}
+
+TEST_F(DropdownProgramTest, ARowsMenuMakesAQRCodeWhoseTileCopiesItsPictureWithoutANewRecord) {
+    useCursorStyle();
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines(1));
+    const std::string content = "QR 端到端 https://example.com/e2e";
+    copy(content);
+    std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
+
+    std::optional<WindowGeometry> frame = openAtPointer();
+    ASSERT_TRUE(frame);
+    clickAt(frame->x + kTextTabX, frame->y + kTabY);
+    const int before = static_cast<int>(visibleWindowsOf(*program).size());
+    const auto rightClickRow = [&] {
+        ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(frame->x + 100),
+                                                QString::number(frame->y + kFirstRowY), "click", "3"}),
+                  0);
+    };
+    rightClickRow();
+    ASSERT_TRUE(processEventsUntil([&] { return static_cast<int>(visibleWindowsOf(*program).size()) > before; }))
+        << "no menu window was mapped";
+
+    // A click elsewhere in the dropdown closes only the menu.
+    clickAt(frame->x + 160, frame->y + 400);
+    EXPECT_TRUE(processEventsUntil([&] { return static_cast<int>(visibleWindowsOf(*program).size()) == before; }))
+        << "the menu stayed";
+    EXPECT_FALSE(processEventsUntil([] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 500))
+        << "the dropdown went with the menu";
+
+    // "生成二维码" is the sixth entry of a plain text's menu.
+    rightClickRow();
+    ASSERT_TRUE(processEventsUntil([&] { return static_cast<int>(visibleWindowsOf(*program).size()) > before; }));
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "--delay", "60", "Down", "Down", "Down", "Down", "Down", "Down",
+                                            "Return"}),
+              0);
+    ASSERT_TRUE(processEventsUntil([&] { return rowCount(home.database(), "qr_codes") == 1; }))
+        << "no QR code was made";
+    const int records = rowCount(home.database(), "clipboard_records");
+
+    // The dropdown now shows the QR tab; its one tile copies the picture and closes it.
+    processEventsUntil([] { return false; }, 300);
+    clickAt(frame->x + kFirstTileX, frame->y + kFirstTileY);
+    EXPECT_TRUE(waitUntilClosed()) << "the dropdown stayed after the copy";
+    QByteArray png;
+    ASSERT_TRUE(processEventsUntil([&] {
+        QProcess xclip;
+        xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
+        xclip.waitForFinished(5000);
+        png = xclip.readAllStandardOutput();
+        return png.startsWith("\x89PNG");
+    })) << "the clipboard never held the picture";
+    const auto image = testing::decodePng(std::vector<std::uint8_t>(png.begin(), png.end()));
+    ASSERT_TRUE(image);
+    const auto scanned = testing::scanQRCode(*image);
+    ASSERT_TRUE(scanned);
+    EXPECT_EQ(scanned->bytes, scalar(home.database(), "SELECT content FROM qr_codes"));
+    EXPECT_FALSE(processEventsUntil([&] { return rowCount(home.database(), "clipboard_records") != records; }, 1000))
+        << "the copied picture became a record";
     endWithSignal(*program);
 }
 
