@@ -37,6 +37,7 @@
 #include "app/imaging/FileThumbnailCache.h"
 #include "app/imaging/ImagePreviewCache.h"
 #include "app/imaging/SourceApplicationIconCache.h"
+#include "app/panels/collage/CollagePanelContent.h"
 #include "app/panels/design/PanelThemeController.h"
 #include "app/panels/dropdown/MenuBarDropdownContent.h"
 #include "app/panels/dropdown/MenuBarDropdownController.h"
@@ -58,6 +59,7 @@
 #include "app/platform/linux/FreedesktopNotifier.h"
 #include "app/platform/linux/LinuxPlatformInfo.h"
 #include "app/platform/linux/PulseAudioCapture.h"
+#include "app/platform/linux/QtColorDialogs.h"
 #include "app/platform/linux/QtFileDialogs.h"
 #include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/QtScheduler.h"
@@ -272,7 +274,7 @@ public:
                 {*appState_, scheduler, files, *clipboard, dialogs, reveal, Calendar::current()},
                 {callbacks.onTogglePinned, callbacks.onClose, callbacks.onAutoHideSuspensionChange});
         };
-        services.panelContents.historyCards = [this, clock, scheduler, files, recordPinning,
+        services.panelContents.historyCards = [this, clock, scheduler, files, recordPinning, desktop, panelWindows,
                                                clipboard = services.clipboardCoordinator,
                                                urls = std::make_shared<DesktopUrlOpener>()](
                                                   const HistoryPanelCallbacks& callbacks) {
@@ -280,7 +282,8 @@ public:
                 *appState_,
                 {scheduler, clock, Calendar::current(), *clipboard, files, urls},
                 [recordPinning](const ClipboardRecord& record) { return recordPinning->pin(record); },
-                {}};
+                {},
+                {panelWindows, desktop, clock}};
             return HistoryPanelContent::make(engine_, std::move(dependencies), callbacks);
         };
         services.log = [](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
@@ -309,6 +312,16 @@ public:
             dependencies.beep = [] { QApplication::beep(); };
             return SettingsPanelContent::make(engine_, std::move(dependencies));
         };
+        services.panelContents.collage =
+            [this, coordinator, files, scheduler, clock, executor,
+             dialogs = std::make_shared<QtFileDialogs>(downloadsFolder)](const CollagePanelCallbacks& callbacks) {
+                return CollagePanelContent::make(engine_,
+                                                 {*appState_, *coordinator, files, dialogs,
+                                                  std::make_shared<QtColorDialogs>(), scheduler, clock,
+                                                  Calendar::current(), executor, AppState::threadPoolRunner(),
+                                                  CollageImageSource::of(*ImagePreviewCache::shared())},
+                                                 {callbacks.onClose});
+            };
         services.desktop = desktop;
         services.scheduler = scheduler;
         services.clock = clock;

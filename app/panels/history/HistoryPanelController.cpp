@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include <QQmlEngine>
+#include <QQuickItem>
+
 #include "app/panels/history/HistoryPanelStoreForwarding.h"
 #include "app/platform/QtKeyTranslator.h"
 #include "app/state/AppState.h"
@@ -26,7 +29,8 @@ HistoryPanelController::HistoryPanelController(Dependencies dependencies, Callba
       showMenu_(std::move(dependencies.showMenu)),
       model_(new HistoryPanelViewModel(dependencies.appState, std::move(dependencies.services),
                                        modelCallbacks(callbacks_), this)),
-      forwarding_(new HistoryPanelStoreForwarding(dependencies.appState, *model_, this)) {
+      forwarding_(new HistoryPanelStoreForwarding(dependencies.appState, *model_, this)),
+      folderPopoverServices_(std::move(dependencies.folderPopover)) {
     if (!showMenu_) {
         showMenu_ = [](const std::vector<HistoryMenuEntry>& entries, HistoryMenuPresenter::Style style) {
             HistoryMenuPresenter::show(entries, style);
@@ -133,6 +137,29 @@ bool HistoryPanelController::folderPresented(const HistoryPanelItemID& id) const
 
 void HistoryPanelController::dismissFolder() {
     model_->folderGrid().close();
+}
+
+void HistoryPanelController::presentFolder(QQuickItem* card, const QString& arrowEdge) {
+    QQmlEngine* engine = card != nullptr ? qmlEngine(card) : nullptr;
+    if (!folderPopover_ && engine != nullptr) {
+        folderPopover_ =
+            std::make_unique<FolderPopoverWindow>(*engine, model_->folderGrid(), appState_, folderPopoverServices_);
+    }
+    if (folderPopover_) {
+        folderPopover_->presentAt(card, arrowEdge);
+    }
+}
+
+void HistoryPanelController::withdrawFolder(QQuickItem* card) {
+    if (folderPopover_) {
+        folderPopover_->withdraw(card);
+    }
+}
+
+void HistoryPanelController::followFolder(QQuickItem* card) {
+    if (folderPopover_) {
+        folderPopover_->follow(card);
+    }
 }
 
 // ---- Keys

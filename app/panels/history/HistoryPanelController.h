@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -9,9 +10,10 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/panels/history/FolderPopoverWindow.h"
 #include "app/panels/history/HistoryKeyMap.h"
-#include "app/panels/history/HistoryPanelCallbacks.h"
 #include "app/panels/history/HistoryMenuPresenter.h"
+#include "app/panels/history/HistoryPanelCallbacks.h"
 #include "app/panels/history/HistoryPanelViewModel.h"
 
 namespace tavrilune {
@@ -43,6 +45,8 @@ public:
         std::function<bool(const ClipboardRecord&)> pinRecord;
         // Pops a menu up at the pointer; HistoryMenuPresenter::show unless given.
         std::function<void(const std::vector<HistoryMenuEntry>&, HistoryMenuPresenter::Style)> showMenu;
+        // What the folder popover's window watches and asks of the window system.
+        FolderPopoverWindow::Services folderPopover;
     };
 
     // The seconds of the scroll that centres a newly selected card.
@@ -79,6 +83,13 @@ public:
     Q_INVOKABLE void cardEnteredView(const QString& key);
     // The folder popover was dismissed.
     Q_INVOKABLE void dismissFolder();
+    // The open folder's popover hangs from `card` with its arrow on `arrowEdge` ("top"
+    // or "bottom"), until the slot at that card goes; it follows the card as it moves.
+    Q_INVOKABLE void presentFolder(QQuickItem* card, const QString& arrowEdge);
+    Q_INVOKABLE void withdrawFolder(QQuickItem* card);
+    Q_INVOKABLE void followFolder(QQuickItem* card);
+    // Made the first time a folder is presented.
+    FolderPopoverWindow* folderPopover() const { return folderPopover_.get(); }
 
     // Return in the search field.
     Q_INVOKABLE void submitSearch();
@@ -122,6 +133,8 @@ private:
     // A new result list scrolls to the first card itself; the selection of that card
     // that follows it must not replace its animation.
     bool resultsScrollPending_ = false;
+    FolderPopoverWindow::Services folderPopoverServices_;
+    std::unique_ptr<FolderPopoverWindow> folderPopover_;
 };
 
 } // namespace tavrilune

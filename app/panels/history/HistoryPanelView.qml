@@ -103,19 +103,37 @@ PanelBackground {
                     color: Theme.bgElevated
                 }
 
-                // The forms fill its sourceComponent: the folder editor while the mode is
-                // "newGroup" or "editGroup", the to-todo and to-QR forms otherwise.
+                // The folder editor while the mode is "newGroup" or "editGroup", the
+                // to-todo and to-QR forms otherwise; built anew for each theme.
                 Loader {
+                    id: inspectorSlot
                     objectName: "inspectorSlot"
                     anchors.fill: parent
-                    active: root.showsInspector
                     property string mode: root.inspectorMode
+                    readonly property bool editsFolder: mode === "newGroup" || mode === "editGroup"
+                    active: root.showsInspector
+                    sourceComponent: editsFolder ? folderEditor : convertForms
 
                     readonly property string themeId: Theme.id
                     onThemeIdChanged: {
-                        const component = sourceComponent
-                        sourceComponent = null
-                        sourceComponent = component
+                        active = false
+                        active = Qt.binding(() => root.showsInspector)
+                    }
+
+                    Component {
+                        id: folderEditor
+                        GroupEditorPanel {
+                            objectName: "folderEditor"
+                            model: root.model
+                        }
+                    }
+
+                    Component {
+                        id: convertForms
+                        HistoryInspectorPanel {
+                            objectName: "inspectorPanel"
+                            model: root.model
+                        }
                     }
                 }
             }
@@ -131,9 +149,25 @@ PanelBackground {
     }
 
     // The delete dialog with its scrim fills it, over everything, the banner included.
+    // It stays while the scrim fades out, showing the neutral confirmation.
     Loader {
+        id: deleteDialogSlot
         objectName: "deleteDialogSlot"
+        // Set by the scrim from its appearance until it has faded out.
+        property bool keepsScrim: false
         anchors.fill: parent
-        active: root.model.hasDeleteConfirmation
+        active: root.model.hasDeleteConfirmation || keepsScrim
+        sourceComponent: HistoryDeleteConfirmationScrim {
+            shown: root.model.hasDeleteConfirmation
+            Component.onCompleted: deleteDialogSlot.keepsScrim = true
+            onIsGoneChanged: if (isGone) deleteDialogSlot.keepsScrim = false
+
+            HistoryDeleteConfirmationDialog {
+                objectName: "deleteDialog"
+                dialog: HistoryDeleteDialogModel {
+                    panelModel: root.model
+                }
+            }
+        }
     }
 }
