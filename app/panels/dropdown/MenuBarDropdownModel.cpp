@@ -7,6 +7,8 @@
 #include "app/panels/dropdown/MenuBarDropdownSession.h"
 #include "app/panels/history/FolderGridState.h"
 #include "app/panels/history/HistoryCardValues.h"
+#include "app/panels/history/HistoryDeleteDialogModel.h"
+#include "app/panels/history/HistoryPanelViewModel.h"
 #include "app/persistence/PersistenceFailureText.h"
 #include "app/state/AppState.h"
 #include "app/state/CancellationCheck.h"
@@ -83,6 +85,7 @@ MenuBarDropdownModel::MenuBarDropdownModel(Dependencies dependencies, MenuBarDro
       callbacks_(std::move(callbacks)),
       folderGrid_(new FolderGridState(appState_, *clock_, this)),
       favoriteRows_(new DropdownRowsModel(this)),
+      deleteDialog_(new HistoryDeleteDialogModel(this)),
       todoRows_(new DropdownRowsModel(this)),
       qrRows_(new DropdownRowsModel(this)),
       pinning_(std::move(dependencies.pinning)),
@@ -117,6 +120,20 @@ MenuBarDropdownModel::MenuBarDropdownModel(Dependencies dependencies, MenuBarDro
             beginOpening(session_.openRequest()->viaKeyboard);
         }
     });
+    const QPointer<MenuBarDropdownModel> self(this);
+    deleteDialog_->configure(HistoryDeleteDialogModel::Hooks{
+        [self] { return self ? self->deleteConfirmation_ : std::nullopt; },
+        [self](HistoryDeleteConfirmation confirmation) {
+            if (self) self->setDeleteConfirmation(std::move(confirmation));
+        },
+        HistoryDeleteDialogModel::countingWith(appState_.databasePersistence()),
+        [self] {
+            if (self) self->cancelDeleteConfirmation();
+        },
+        [self](HistoryDeletion deletion) {
+            if (self) self->confirmDelete(deletion);
+        }});
+    connect(this, &MenuBarDropdownModel::deleteConfirmationChanged, deleteDialog_, &HistoryDeleteDialogModel::refresh);
     configureFolderGrid();
     rebuildFavoriteRows();
     rebuildTodoAndQRRows();
@@ -454,6 +471,8 @@ void MenuBarDropdownModel::setDeleteConfirmation(std::optional<HistoryDeleteConf
 }
 
 void MenuBarDropdownModel::cancelDeleteConfirmation() { setDeleteConfirmation(std::nullopt); }
+
+QObject* MenuBarDropdownModel::deleteDialogObject() const { return deleteDialog_; }
 
 void MenuBarDropdownModel::confirmDelete(HistoryDeletion deletion) {
     setDeleteConfirmation(std::nullopt);

@@ -37,6 +37,7 @@ class AppState;
 class ClipboardCoordinator;
 class FileSystem;
 class FolderGridState;
+class HistoryDeleteDialogModel;
 class RecordPinning;
 class UrlOpener;
 class MenuBarDropdownSession;
@@ -60,6 +61,9 @@ class MenuBarDropdownModel : public QObject {
     Q_PROPERTY(int focusedField READ focusedFieldIndex WRITE setFocusedFieldIndex NOTIFY focusedFieldChanged)
     Q_PROPERTY(QString quickTodoTitle READ quickTodoTitleQ WRITE setQuickTodoTitleQ NOTIFY quickTodoTitleChanged)
     Q_PROPERTY(bool isDeleteConfirmationShown READ isDeleteConfirmationShown NOTIFY deleteConfirmationChanged)
+    // What the delete-all dialog shows of the confirmation, and its clicks.
+    // (A HistoryDeleteDialogModel, handed over as a plain object.)
+    Q_PROPERTY(QObject* deleteDialog READ deleteDialogObject CONSTANT)
     // The folder new copies go into, as the collecting chip shows it; empty without one.
     Q_PROPERTY(QVariantMap collectingFolder READ collectingFolder NOTIFY collectingFolderChanged)
     Q_PROPERTY(bool hasCollectingFolder READ hasCollectingFolder NOTIFY collectingFolderChanged)
@@ -181,6 +185,8 @@ public:
     // The dialog stores its option changes and counts back through this.
     void setDeleteConfirmation(std::optional<HistoryDeleteConfirmation> confirmation);
     Q_INVOKABLE void cancelDeleteConfirmation();
+    HistoryDeleteDialogModel* deleteDialog() const { return deleteDialog_; }
+    QObject* deleteDialogObject() const;
     // Closes the dialog first, then deletes in a task of its own.
     void confirmDelete(HistoryDeletion deletion);
     void performDelete(HistoryDeletion deletion);
@@ -341,6 +347,7 @@ private:
     std::map<PagedTab, PagedRecords> pages_;
     std::map<PagedTab, DropdownPageModel*> pageModels_;
     DropdownRowsModel* favoriteRows_;
+    HistoryDeleteDialogModel* deleteDialog_;
     DropdownRowsModel* todoRows_;
     DropdownRowsModel* qrRows_;
     std::shared_ptr<RecordPinning> pinning_;

@@ -106,6 +106,44 @@ Item {
         DropdownQRGrid { panel: root.panel }
     }
 
+    // The delete-all dialog over a dim that swallows clicks; it stays while the dim fades.
+    Loader {
+        id: deleteLayer
+        objectName: "deleteDialogSlot"
+        property bool keepsScrim: false
+        anchors.fill: parent
+        active: root.panel.isDeleteConfirmationShown || keepsScrim
+        sourceComponent: HistoryDeleteConfirmationScrim {
+            shown: root.panel.isDeleteConfirmationShown
+            Component.onCompleted: deleteLayer.keepsScrim = true
+            onIsGoneChanged: if (isGone) deleteLayer.keepsScrim = false
+
+            HistoryDeleteConfirmationDialog {
+                objectName: "deleteDialog"
+                dialog: root.panel.deleteDialog
+            }
+        }
+    }
+
+    // The folder editor's card, above the delete dialog.
+    Loader {
+        id: editorLayer
+        objectName: "folderEditorSlot"
+        property bool keepsScrim: false
+        anchors.fill: parent
+        active: root.panel.isEditorShown || keepsScrim
+        sourceComponent: HistoryDeleteConfirmationScrim {
+            shown: root.panel.isEditorShown
+            Component.onCompleted: editorLayer.keepsScrim = true
+            onIsGoneChanged: if (isGone) editorLayer.keepsScrim = false
+
+            DropdownFolderEditorCard {
+                objectName: "folderEditorCard"
+                panel: root.panel
+            }
+        }
+    }
+
     ChromeBorder {
         anchors.fill: parent
         anchors.margins: -bleed

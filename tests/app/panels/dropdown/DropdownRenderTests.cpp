@@ -17,6 +17,8 @@
 #include "app/panels/design/PanelThemeController.h"
 #include "app/panels/dropdown/MenuBarDropdownContent.h"
 #include "app/panels/history/FolderGridState.h"
+#include "app/panels/history/HistoryDeleteDialogModel.h"
+#include "app/panels/history/HistoryPanelViewModel.h"
 #include "app/platform/fake/FakeSystemAccessibility.h"
 #include "core/model/HotKey.h"
 #include "core/model/QuickAction.h"
@@ -521,6 +523,35 @@ TEST_P(DropdownRenderTest, QRTilesDrawEveryModuleCentrePureBlackOrWhiteOverTheir
     EXPECT_TRUE(cut) << "the long caption stops after two lines";
     EXPECT_GT(probed, 400);
     EXPECT_EQ(impure, 0);
+}
+
+TEST_P(DropdownRenderTest, TheDeleteDialogAndTheFolderEditorCardLieOverTheDimmedDropdown) {
+    useSQLiteBackend(textRecords(3));
+    QString dialogTitle;
+    const QImage dialog = render(false, [](MenuBarDropdownModel& panel) {
+        panel.setSelectedTab(Tab::text);
+        panel.requestDeleteConfirmation();
+    }, [&](MenuBarDropdownModel& panel, QQuickWindow&, QQuickItem& root) {
+        settle();
+        QCoreApplication::processEvents();
+        if (item(root, "deleteDialog")->isVisible()) {
+            dialogTitle = panel.deleteDialog()->title();
+        }
+    });
+    keep(dialog, "dropdown-delete-dialog");
+    EXPECT_FALSE(dialogTitle.isEmpty());
+
+    double cardWidth = 0;
+    bool named = false;
+    const QImage editor = render(false, [](MenuBarDropdownModel& panel) { panel.beginNewFolder({uuid(1)}); },
+                                 [&](MenuBarDropdownModel& panel, QQuickWindow&, QQuickItem& root) {
+                                     QCoreApplication::processEvents();
+                                     cardWidth = item(root, "folderEditorCard")->width();
+                                     named = panel.editorName() == QStringLiteral("text 1");
+                                 });
+    keep(editor, "dropdown-folder-editor");
+    EXPECT_EQ(cardWidth, 296);
+    EXPECT_TRUE(named);
 }
 
 TAVRILUNE_ALL_THEMES(DropdownRenderTest);
