@@ -253,12 +253,13 @@ public:
                                         clipboard = services.clipboardCoordinator, files, recordPinning,
                                         urls = std::make_shared<DesktopUrlOpener>()] {
             MenuBarDropdownController::ContentFactory content =
-                [this, clock, scheduler, clipboard, files, recordPinning, urls](MenuBarDropdownSession& session,
-                                                                                const MenuBarDropdownCallbacks& callbacks) {
+                [this, clock, scheduler, clipboard, files, recordPinning, urls, panelWindows,
+                 desktop](MenuBarDropdownController& controller, const MenuBarDropdownCallbacks& callbacks) {
                     return MenuBarDropdownContent::make(engine_,
-                                                        {*appState_, session, scheduler, clock, {}, clipboard.get(),
-                                                         files, recordPinning, urls},
-                                                        callbacks);
+                                                        {*appState_, controller.session(), scheduler, clock, {},
+                                                         clipboard.get(), files, recordPinning, urls},
+                                                        callbacks, controller,
+                                                        {panelWindows, desktop, clock, scheduler});
                 };
             return std::unique_ptr<MenuBarDropdown>(MenuBarDropdownController::create(MenuBarDropdownController::Services{
                 desktop, panelWindows, accessibility, clock, scheduler, &PanelThemeController::shared(), {},

@@ -87,6 +87,12 @@ Item {
                         isSelected: folder.id === root.panel.selectedItemID
                         onClicked: root.panel.clickFolder(folder.id)
                         onMenuRequested: root.panel.showFolderMenu(folder.id)
+
+                        readonly property FolderFlyoutAnchor flyout: FolderFlyoutAnchor {
+                            panel: root.panel
+                            target: left
+                            anchorId: left.folder.id !== undefined ? left.folder.id : ""
+                        }
                     }
 
                     DropdownFolderTile {
@@ -100,6 +106,12 @@ Item {
                         isSelected: visible && folder.id === root.panel.selectedItemID
                         onClicked: root.panel.clickFolder(folder.id)
                         onMenuRequested: root.panel.showFolderMenu(folder.id)
+
+                        readonly property FolderFlyoutAnchor flyout: FolderFlyoutAnchor {
+                            panel: root.panel
+                            target: right
+                            anchorId: right.visible && right.folder.id !== undefined ? right.folder.id : ""
+                        }
                     }
                 }
             }
@@ -114,6 +126,7 @@ Item {
                         model: root.page
 
                         FavoriteHistoryCard {
+                            id: card
                             required property int index
                             required property string recordId
                             objectName: "favoriteCard"
@@ -129,6 +142,12 @@ Item {
                             TapHandler {
                                 acceptedButtons: Qt.RightButton
                                 onTapped: root.panel.showRecordMenu(root.page.tab, index)
+                            }
+
+                            readonly property FolderFlyoutAnchor flyout: FolderFlyoutAnchor {
+                                panel: root.panel
+                                target: card
+                                anchorId: card.recordId
                             }
                         }
                     }

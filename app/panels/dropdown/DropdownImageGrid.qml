@@ -71,6 +71,12 @@ Item {
                     onTapped: root.panel.showRecordMenu(root.page.tab, cell.index)
                 }
 
+                readonly property FolderFlyoutAnchor flyout: FolderFlyoutAnchor {
+                    panel: root.panel
+                    target: tile
+                    anchorId: cell.recordId
+                }
+
                 FolderDots {
                     anchors.top: parent.top
                     anchors.right: parent.right

@@ -31,6 +31,7 @@ Item {
         Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
 
         delegate: DropdownTextRow {
+            id: textRow
             required property int index
             required property string recordId
             objectName: "textRow"
@@ -47,6 +48,12 @@ Item {
             TapHandler {
                 acceptedButtons: Qt.RightButton
                 onTapped: root.panel.showRecordMenu(root.page.tab, index)
+            }
+
+            readonly property FolderFlyoutAnchor flyout: FolderFlyoutAnchor {
+                panel: root.panel
+                target: textRow
+                anchorId: textRow.recordId
             }
         }
 

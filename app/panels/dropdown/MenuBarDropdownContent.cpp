@@ -42,6 +42,20 @@ void attachToWindow(QQuickItem& root, MenuBarDropdownModel& model) {
 } // namespace
 
 QQuickItem* make(QQmlEngine& engine, MenuBarDropdownModel::Dependencies dependencies,
+                 MenuBarDropdownCallbacks callbacks, MenuBarDropdownController& controller,
+                 DropdownFlyoutHost::Services flyout) {
+    QQuickItem* root = make(engine, std::move(dependencies), std::move(callbacks));
+    if (root == nullptr) {
+        return nullptr;
+    }
+    auto* model = root->property("panel").value<MenuBarDropdownModel*>();
+    auto* host = new DropdownFlyoutHost(engine, *model, controller, std::move(flyout), root);
+    model->setFlyoutHooks({[host](QQuickItem* item) { host->present(item); },
+                           [host](QQuickItem* item) { host->withdraw(item); }});
+    return root;
+}
+
+QQuickItem* make(QQmlEngine& engine, MenuBarDropdownModel::Dependencies dependencies,
                  MenuBarDropdownCallbacks callbacks) {
     DropdownModule::install(engine);
     auto model = std::make_unique<MenuBarDropdownModel>(std::move(dependencies), std::move(callbacks));

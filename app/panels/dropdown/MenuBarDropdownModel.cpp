@@ -112,6 +112,7 @@ MenuBarDropdownModel::MenuBarDropdownModel(Dependencies dependencies, MenuBarDro
     connect(&appState_, &AppState::groupsChanged, this, &MenuBarDropdownModel::rebuildFavoriteRows);
     connect(&appState_, &AppState::collectingGroupIDChanged, this, &MenuBarDropdownModel::rebuildFavoriteRows);
     connect(folderGrid_, &FolderGridState::changed, this, &MenuBarDropdownModel::rebuildFavoriteRows);
+    connect(folderGrid_, &FolderGridState::changed, this, &MenuBarDropdownModel::flyoutAnchorChanged);
     connect(&appState_, &AppState::collectingGroupIDChanged, this, &MenuBarDropdownModel::collectingFolderChanged);
     connect(&appState_, &AppState::todosChanged, this, &MenuBarDropdownModel::rebuildTodoAndQRRows);
     connect(&appState_, &AppState::qrCodesChanged, this, &MenuBarDropdownModel::rebuildTodoAndQRRows);

@@ -31,8 +31,9 @@
 #include "core/model/TodoItem.h"
 #include "core/support/Clock.h"
 
-namespace tavrilune {
+class QQuickItem;
 
+namespace tavrilune {
 class AppState;
 class ClipboardCoordinator;
 class FileSystem;
@@ -75,6 +76,8 @@ class MenuBarDropdownModel : public QObject {
     // The favourites tab's rows: section titles, folder tiles two to a row, the masonry.
     Q_PROPERTY(tavrilune::DropdownRowsModel* favoriteRows READ favoriteRows CONSTANT)
     Q_PROPERTY(int visibleFolderCount READ visibleFolderCount NOTIFY favoriteRowsChanged)
+    // The record or folder the open folder's flyout hangs from; empty while none is open.
+    Q_PROPERTY(QString flyoutAnchorID READ flyoutAnchorID NOTIFY flyoutAnchorChanged)
     Q_PROPERTY(bool isEditorShown READ isEditorShown NOTIFY folderEditorChanged)
     Q_PROPERTY(bool editorIsNew READ editorIsNew NOTIFY folderEditorChanged)
     Q_PROPERTY(int editorRecordCount READ editorRecordCount NOTIFY folderEditorChanged)
@@ -220,6 +223,16 @@ public:
     // The quick-paste key of the favourite card at this 0-based position; empty past the
     // fifth card or when none is bound.
     Q_INVOKABLE QString quickPasteKeyText(int position) const;
+    QString flyoutAnchorID() const;
+    // The view's item for the flyout's anchor came or went.
+    Q_INVOKABLE void presentFlyout(QQuickItem* item);
+    Q_INVOKABLE void withdrawFlyout(QQuickItem* item);
+    // Where the flyout is shown; without one the folder state is kept and nothing shows.
+    struct FlyoutHooks {
+        std::function<void(QQuickItem*)> present;
+        std::function<void(QQuickItem*)> withdraw;
+    };
+    void setFlyoutHooks(FlyoutHooks hooks) { flyoutHooks_ = std::move(hooks); }
 
     // ---- Folder editor
 
@@ -302,6 +315,7 @@ Q_SIGNALS:
     // The selection index moved: the list brings the selected item into view.
     void selectedIndexMoved();
     void favoriteRowsChanged();
+    void flyoutAnchorChanged();
     void folderEditorChanged();
 
 private:
@@ -323,6 +337,8 @@ private:
     std::optional<ClipboardRecord> loadedRecord(const Uuid& id) const;
     DropdownKeys::State keyState(bool isComposing) const;
     void copyQRCode(const QRCodeRecord& code);
+    // "收藏到": files the record into folders, or starts a new one around it.
+    HistoryMenuEntry fileIntoEntry(const Uuid& recordID);
     void rebuildTodoAndQRRows();
     static QCoro::Task<> runMenuFavorite(QPointer<MenuBarDropdownModel> self, ClipboardRecord record);
     static QCoro::Task<> runSetMembership(QPointer<MenuBarDropdownModel> self, std::vector<Uuid> recordIDs,
@@ -353,6 +369,7 @@ private:
     std::shared_ptr<RecordPinning> pinning_;
     std::shared_ptr<UrlOpener> urlOpener_;
     std::optional<FolderEditorDraft> folderEditor_;
+    FlyoutHooks flyoutHooks_;
     std::string quickTodoTitle_;
     std::string searchText_;
     std::string appliedQuery_;

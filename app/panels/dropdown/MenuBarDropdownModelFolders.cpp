@@ -144,16 +144,7 @@ std::vector<HistoryMenuEntry> MenuBarDropdownModel::memberMenuEntries(const Clip
                                                [state = QPointer<AppState>(&appState_), record] {
                                                    (void)runToggleFavorite(state, record);
                                                }));
-    entries.push_back(HistoryMenuEntry::submenu(
-        "收藏到", std::string("folder"),
-        FavoriteFolderMenu::addEntries(
-            appState_, {record.id},
-            [self, id = record.id](const Uuid& folder, bool isMember) {
-                if (self) self->setMembership({id}, folder, isMember);
-            },
-            [self, id = record.id] {
-                if (self) self->beginNewFolder({id});
-            })));
+    entries.push_back(fileIntoEntry(record.id));
     if (const auto folder = appState_.group(folderID)) {
         entries.push_back(HistoryMenuEntry::action("移出「" + folder->name + "」", std::string("minus.square"),
                                                    [self, id = record.id, folderID] {
@@ -168,6 +159,19 @@ std::vector<HistoryMenuEntry> MenuBarDropdownModel::memberMenuEntries(const Clip
     remove.isDestructive = true;
     entries.push_back(std::move(remove));
     return entries;
+}
+
+HistoryMenuEntry MenuBarDropdownModel::fileIntoEntry(const Uuid& recordID) {
+    const QPointer<MenuBarDropdownModel> self(this);
+    return HistoryMenuEntry::submenu("收藏到", std::string("folder"),
+                                     FavoriteFolderMenu::addEntries(
+                                         appState_, {recordID},
+                                         [self, recordID](const Uuid& folder, bool isMember) {
+                                             if (self) self->setMembership({recordID}, folder, isMember);
+                                         },
+                                         [self, recordID] {
+                                             if (self) self->beginNewFolder({recordID});
+                                         }));
 }
 
 void MenuBarDropdownModel::configureFolderGrid() {
@@ -225,6 +229,20 @@ QString MenuBarDropdownModel::quickPasteKeyText(int position) const {
     const HotKey key =
         QuickActionBinding::pasteHotKey(QuickActionSource::favorites, position + 1, appState_.settings().quickActions);
     return key.isAssigned() ? qString(KeyAdapter::displayText(key)) : QString();
+}
+
+QString MenuBarDropdownModel::flyoutAnchorID() const {
+    const auto& anchor = folderGrid_->anchor();
+    const Uuid* id = anchor && folderGrid_->openFolderID() ? std::get_if<Uuid>(&*anchor) : nullptr;
+    return id ? qString(id->uuidString()) : QString();
+}
+
+void MenuBarDropdownModel::presentFlyout(QQuickItem* item) {
+    if (flyoutHooks_.present) flyoutHooks_.present(item);
+}
+
+void MenuBarDropdownModel::withdrawFlyout(QQuickItem* item) {
+    if (flyoutHooks_.withdraw) flyoutHooks_.withdraw(item);
 }
 
 // MARK: Folder editor

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "app/panels/dropdown/MenuBarDropdownModel.h"
-#include "app/panels/history/FavoriteFolderMenu.h"
 #include "app/panels/history/FolderGridState.h"
 #include "app/panels/history/HistoryMenuPresenter.h"
 #include "app/panels/history/RecordLink.h"
@@ -57,16 +56,7 @@ std::vector<HistoryMenuEntry> MenuBarDropdownModel::recordMenu(const ClipboardRe
                              : "取消收藏（移出 " + std::to_string(folders.size()) + " 个收藏夹）";
     entries.push_back(HistoryMenuEntry::action(favoriteTitle, std::string(record.isFavorite() ? "star.slash" : "star"),
                                                [self, record] { (void)runMenuFavorite(self, record); }));
-    entries.push_back(HistoryMenuEntry::submenu(
-        "收藏到", std::string("folder"),
-        FavoriteFolderMenu::addEntries(
-            appState_, {record.id},
-            [self, id = record.id](const Uuid& folder, bool isMember) {
-                if (self) self->setMembership({id}, folder, isMember);
-            },
-            [self, id = record.id] {
-                if (self) self->beginNewFolder({id});
-            })));
+    entries.push_back(fileIntoEntry(record.id));
     const auto openFolder = [self, anchor = record.id](const Uuid& folderID) {
         return [self, anchor, folderID] {
             if (self) self->folderGrid_->open(folderID, FolderGridState::Anchor(anchor));

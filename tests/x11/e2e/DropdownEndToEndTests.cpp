@@ -40,6 +40,9 @@ constexpr int kTabY = 22;
 constexpr int kFirstRowY = 97;
 constexpr int kRowPitch = 32;
 constexpr int kQRTabX = 183;
+constexpr int kFirstFolderX = 82;
+constexpr int kFirstFolderY = 129;
+constexpr int kSearchY = 57;
 constexpr int kFirstTileX = 82;
 constexpr int kFirstTileY = 158;
 
@@ -136,23 +139,48 @@ protected:
         });
     }
 
+    // The program, started a second time after the first run made its storage and the
+    // history key was set to open the dropdown at the pointer.
+    std::unique_ptr<testing::RunningProgram> launchWithCursorStyle(bool withFavourites) {
+        useCursorStyle();
+        if (withFavourites) {
+            seedFavourites();
+        }
+        auto program = launch();
+        if (!waitForLaunchLines(1)) {
+            ADD_FAILURE() << "the program did not start";
+            return nullptr;
+        }
+        return program;
+    }
+
+    // The helper's text field, once it holds the keyboard: what the program pastes, and
+    // what it types, land there.
+    std::unique_ptr<testing::PeerProcess> startField() {
+        std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
+        const QString fieldProcess = QString::number(field->processId());
+        if (!processEventsUntil(
+                [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; })) {
+            ADD_FAILURE() << "the field never came to the front";
+            return nullptr;
+        }
+        return field;
+    }
+
     bool waitUntilClosed() {
         return processEventsUntil([] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 2000);
     }
 };
 
 TEST_F(DropdownProgramTest, TheTextTabListsCopiesNewestFirstFiltersThemAndPastesAClickedRow) {
-    useCursorStyle();
-    auto program = launch();
-    ASSERT_TRUE(waitForLaunchLines(1));
+    auto program = launchWithCursorStyle(false);
+    ASSERT_TRUE(program);
     copy("alpha one");
     copy("bravo two");
     copy("charlie three");
 
-    std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
-    const QString fieldProcess = QString::number(field->processId());
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
+    std::unique_ptr<testing::PeerProcess> field = startField();
+    ASSERT_TRUE(field);
 
     // Newest first: the third row is the first copy.
     std::optional<WindowGeometry> frame = openAtPointer();
@@ -176,14 +204,10 @@ TEST_F(DropdownProgramTest, TheTextTabListsCopiesNewestFirstFiltersThemAndPastes
 }
 
 TEST_F(DropdownProgramTest, ArrowsAndReturnPasteAFavouriteWithoutTheMouse) {
-    useCursorStyle();
-    seedFavourites();
-    auto program = launch();
-    ASSERT_TRUE(waitForLaunchLines(1));
-    std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
-    const QString fieldProcess = QString::number(field->processId());
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
+    auto program = launchWithCursorStyle(true);
+    ASSERT_TRUE(program);
+    std::unique_ptr<testing::PeerProcess> field = startField();
+    ASSERT_TRUE(field);
 
     // Opened by key, the selection starts on the first folder; two steps down is the
     // first card.
@@ -191,6 +215,63 @@ TEST_F(DropdownProgramTest, ArrowsAndReturnPasteAFavouriteWithoutTheMouse) {
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "--delay", "60", "Down", "Down", "Return"}), 0);
     EXPECT_TRUE(waitUntilClosed());
     EXPECT_TRUE(field->waitForLine("text:收藏 1")) << field->lines().join('\n').toStdString();
+    endWithSignal(*program);
+}
+
+TEST_F(DropdownProgramTest, AFolderOpensInAFlyoutBesideItThatClosesWithoutTakingTheKeyboardFromOthers) {
+    auto program = launchWithCursorStyle(true);
+    ASSERT_TRUE(program);
+    std::unique_ptr<testing::PeerProcess> field = startField();
+    ASSERT_TRUE(field);
+
+    std::optional<WindowGeometry> frame = openAtPointer();
+    ASSERT_TRUE(frame);
+    const QString dropdown = visibleWindowNamed("Tavrilune");
+    const auto openFlyout = [&]() -> std::optional<WindowGeometry> {
+        clickAt(frame->x + kFirstFolderX, frame->y + kFirstFolderY);
+        QString flyout;
+        if (!processEventsUntil([&] {
+                flyout = visibleWindowNamed("收藏夹");
+                return !flyout.isEmpty();
+            })) {
+            return std::nullopt;
+        }
+        return windowGeometry(flyout);
+    };
+    std::optional<WindowGeometry> flyout = openFlyout();
+    ASSERT_TRUE(flyout) << "no flyout window was mapped";
+    EXPECT_GE(flyout->x, frame->x + kFirstFolderX) << "the flyout stands beside the tile's trailing edge";
+
+    // A press inside the flyout keeps both.
+    clickAt(flyout->x + flyout->width / 2, flyout->y + 12);
+    EXPECT_FALSE(processEventsUntil([] { return visibleWindowNamed("收藏夹").isEmpty() ||
+                                                visibleWindowNamed("Tavrilune").isEmpty(); },
+                                    600));
+
+    // A press in the dropdown's search field closes only the flyout, and the dropdown
+    // holds the keyboard again.
+    // (The flyout covers the dropdown right of the tile's trailing edge.)
+    clickAt(frame->x + 60, frame->y + kSearchY);
+    EXPECT_TRUE(processEventsUntil([] { return visibleWindowNamed("收藏夹").isEmpty(); }, 2000));
+    EXPECT_FALSE(visibleWindowNamed("Tavrilune").isEmpty());
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return commandOutput("xdotool", {"getactivewindow"}).toULongLong() == dropdown.toULongLong(); }))
+        << "the dropdown did not take the keyboard back";
+
+    // A press in the helper closes both and leaves it the keyboard. (A press on the tile
+    // right after its flyout closed would be taken for the press that closed it.)
+    processEventsUntil([] { return false; }, 500);
+    flyout = openFlyout();
+    ASSERT_TRUE(flyout);
+    const auto fieldFrame = windowGeometry(visibleWindowNamed("clipboard_peer field"));
+    ASSERT_TRUE(fieldFrame);
+    clickAt(fieldFrame->x + 20, fieldFrame->y + fieldFrame->height / 2);
+    EXPECT_TRUE(processEventsUntil([] {
+        return visibleWindowNamed("收藏夹").isEmpty() && visibleWindowNamed("Tavrilune").isEmpty();
+    }, 2000)) << "the flyout or the dropdown stayed";
+    processEventsUntil([] { return false; }, 300);
+    ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "xyz"}), 0);
+    EXPECT_TRUE(field->waitForLine("text:xyz")) << field->lines().join('\n').toStdString();
     endWithSignal(*program);
 }
 
@@ -202,9 +283,8 @@ QStringList visibleWindowsOf(const testing::RunningProgram& program) {
 }
 
 TEST_F(DropdownProgramTest, ARowsMenuMakesAQRCodeWhoseTileCopiesItsPictureWithoutANewRecord) {
-    useCursorStyle();
-    auto program = launch();
-    ASSERT_TRUE(waitForLaunchLines(1));
+    auto program = launchWithCursorStyle(false);
+    ASSERT_TRUE(program);
     const std::string content = "QR 端到端 https://example.com/e2e";
     copy(content);
     std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
@@ -245,10 +325,7 @@ TEST_F(DropdownProgramTest, ARowsMenuMakesAQRCodeWhoseTileCopiesItsPictureWithou
     EXPECT_TRUE(waitUntilClosed()) << "the dropdown stayed after the copy";
     QByteArray png;
     ASSERT_TRUE(processEventsUntil([&] {
-        QProcess xclip;
-        xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
-        xclip.waitForFinished(5000);
-        png = xclip.readAllStandardOutput();
+        png = testing::clipboardPNGBytes();
         return png.startsWith("\x89PNG");
     })) << "the clipboard never held the picture";
     const auto image = testing::decodePng(std::vector<std::uint8_t>(png.begin(), png.end()));

@@ -30,16 +30,6 @@ std::vector<std::string> titles(const std::vector<HistoryMenuEntry>& entries) {
     return result;
 }
 
-void choose(const std::vector<HistoryMenuEntry>& entries, const std::string& title) {
-    for (const HistoryMenuEntry& entry : entries) {
-        if (entry.title == title) {
-            std::get<HistoryMenuEntry::Action>(entry.kind).run();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no entry " << title;
-}
-
 class DropdownFolderTest : public DropdownFixture {
 protected:
     ClipboardGroup folder(std::string name, std::int64_t color, std::vector<Uuid> members = {}, bool collects = false) {

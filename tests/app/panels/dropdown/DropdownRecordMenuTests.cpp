@@ -35,16 +35,6 @@ std::vector<std::string> titles(const std::vector<HistoryMenuEntry>& entries) {
     return result;
 }
 
-void choose(const std::vector<HistoryMenuEntry>& entries, const std::string& title) {
-    for (const HistoryMenuEntry& entry : entries) {
-        if (entry.title == title) {
-            std::get<HistoryMenuEntry::Action>(entry.kind).run();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no entry " << title;
-}
-
 ClipboardRecord recordOf(std::uint64_t n, ClipboardKind kind, std::string preview, std::optional<std::string> text,
                          std::optional<std::string> url = std::nullopt, bool favourite = false) {
     ClipboardRecord record = textRecord(n, -static_cast<double>(n));

@@ -87,6 +87,17 @@ private:
     }
 };
 
+// Runs the action entry of that title; a failure when there is none.
+inline void choose(const std::vector<HistoryMenuEntry>& entries, const std::string& title) {
+    for (const HistoryMenuEntry& entry : entries) {
+        if (entry.title == title) {
+            std::get<HistoryMenuEntry::Action>(entry.kind).run();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no entry " << title;
+}
+
 // A store on SQLite with the dropdown's model over it, the session its controller would
 // own and the shell's callbacks counted.
 class DropdownFixture : public AppStateFixture {
