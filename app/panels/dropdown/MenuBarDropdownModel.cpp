@@ -163,7 +163,7 @@ void MenuBarDropdownModel::setSelectedTab(MenuBarDropdownTab tab) {
     selectedTab_ = tab;
     Q_EMIT selectedTabChanged();
     setSelectedIndex(0);
-    Q_EMIT selectionChanged();
+    announceSelection();
     folderGrid_->close();
 }
 
@@ -203,7 +203,7 @@ void MenuBarDropdownModel::setAppliedQuery(std::string query) {
     rebuildFavoriteRows();
     rebuildTodoAndQRRows();
     setSelectedIndex(0);
-    Q_EMIT selectionChanged();
+    announceSelection();
     restartReloadIfKeyChanged();
 }
 
@@ -212,7 +212,7 @@ void MenuBarDropdownModel::setSelectedIndex(int index) {
         return;
     }
     selectedIndex_ = index;
-    Q_EMIT selectionChanged();
+    announceSelection();
     Q_EMIT selectedIndexMoved();
 }
 
@@ -221,7 +221,7 @@ void MenuBarDropdownModel::setShowsKeyboardSelection(bool shows) {
         return;
     }
     showsKeyboardSelection_ = shows;
-    Q_EMIT selectionChanged();
+    announceSelection();
 }
 
 void MenuBarDropdownModel::setFocusedField(std::optional<Field> field) {
@@ -305,9 +305,14 @@ std::optional<Uuid> MenuBarDropdownModel::selectedItemID() const {
     return ids[static_cast<std::size_t>(selectedIndex_)];
 }
 
-QString MenuBarDropdownModel::selectedItemIDQ() const {
+void MenuBarDropdownModel::announceSelection() {
+    Q_EMIT selectionChanged();
     const auto id = selectedItemID();
-    return id ? QString::fromStdString(id->uuidString()) : QString();
+    QString text = id ? QString::fromStdString(id->uuidString()) : QString();
+    if (text != selectedItemIDText_) {
+        selectedItemIDText_ = std::move(text);
+        Q_EMIT selectedItemIDChanged();
+    }
 }
 
 void MenuBarDropdownModel::clampSelection() {
@@ -394,7 +399,7 @@ void MenuBarDropdownModel::publishPage(PagedTab tab) {
         rebuildFavoriteRows();
     }
     if (pagedTab(selectedTab_) == tab) {
-        Q_EMIT selectionChanged();
+        announceSelection();
     }
 }
 

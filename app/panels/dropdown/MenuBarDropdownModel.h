@@ -57,7 +57,8 @@ class MenuBarDropdownModel : public QObject {
     Q_PROPERTY(QString appliedQuery READ appliedQueryQ NOTIFY appliedQueryChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectionChanged)
     Q_PROPERTY(bool showsKeyboardSelection READ showsKeyboardSelection NOTIFY selectionChanged)
-    Q_PROPERTY(QString selectedItemID READ selectedItemIDQ NOTIFY selectionChanged)
+    // Every row and card binds it: kept, and announced only when it changes.
+    Q_PROPERTY(QString selectedItemID READ selectedItemIDQ NOTIFY selectedItemIDChanged)
     // 0 none, 1 the search field, 2 the quick-todo field; the view reports focus changes.
     Q_PROPERTY(int focusedField READ focusedFieldIndex WRITE setFocusedFieldIndex NOTIFY focusedFieldChanged)
     Q_PROPERTY(QString quickTodoTitle READ quickTodoTitleQ WRITE setQuickTodoTitleQ NOTIFY quickTodoTitleChanged)
@@ -287,7 +288,7 @@ public:
     QString searchTextQ() const { return QString::fromStdString(searchText_); }
     void setSearchTextQ(const QString& text) { setSearchText(text.toStdString()); }
     QString appliedQueryQ() const { return QString::fromStdString(appliedQuery_); }
-    QString selectedItemIDQ() const;
+    QString selectedItemIDQ() const { return selectedItemIDText_; }
     int focusedFieldIndex() const { return focusedField_ ? static_cast<int>(*focusedField_) : 0; }
     void setFocusedFieldIndex(int field);
     QString quickTodoTitleQ() const { return QString::fromStdString(quickTodoTitle_); }
@@ -306,6 +307,7 @@ Q_SIGNALS:
     void searchTextChanged();
     void appliedQueryChanged();
     void selectionChanged();
+    void selectedItemIDChanged();
     void focusedFieldChanged();
     // The model moves the keyboard into a field; the view gives that field focus.
     void focusRequested(int field);
@@ -332,6 +334,8 @@ private:
     static QCoro::Task<> runReload(QPointer<MenuBarDropdownModel> self, std::stop_token stop);
     static QCoro::Task<> runDelete(QPointer<MenuBarDropdownModel> self, HistoryDeletion deletion);
     void publishPage(PagedTab tab);
+    // The selection or the items under it changed.
+    void announceSelection();
     void rebuildFavoriteRows();
     // A record of the three tabs or the open folder, the first found in that order.
     std::optional<ClipboardRecord> loadedRecord(const Uuid& id) const;
@@ -374,6 +378,7 @@ private:
     std::string searchText_;
     std::string appliedQuery_;
     int selectedIndex_ = 0;
+    QString selectedItemIDText_;
     bool showsKeyboardSelection_ = false;
     std::optional<HistoryDeleteConfirmation> deleteConfirmation_;
     std::optional<Field> focusedField_;

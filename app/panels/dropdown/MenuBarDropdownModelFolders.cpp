@@ -77,6 +77,7 @@ void MenuBarDropdownModel::rebuildFavoriteRows() {
     rows.push_back({QStringLiteral("masonry"), {{"kind", "masonry"}}});
     favoriteRows_->setRows(std::move(rows));
     Q_EMIT favoriteRowsChanged();
+    announceSelection();
 }
 
 void MenuBarDropdownModel::clickFolder(const QString& folderID) {

@@ -167,7 +167,7 @@ void MenuBarDropdownModel::rebuildTodoAndQRRows() {
                           {"content", qString(code.content)}}});
     }
     qrRows_->setRows(std::move(codes));
-    Q_EMIT selectionChanged();
+    announceSelection();
 }
 
 void MenuBarDropdownModel::toggleTodoAt(int row) {
