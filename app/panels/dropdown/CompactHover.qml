@@ -3,7 +3,8 @@ import Tavrilune.Design
 
 // The hover look of every clickable item of the dropdown: the control shape filled in
 // bgHighlight and outlined in accent at 0.28 while the pointer is over the item, at
-// once, with no animation. Lies behind the item's content; the outline goes on top.
+// once, with no animation. One shape behind the content: the content is inset from the
+// outline, so the outline needs no layer of its own.
 Item {
     id: root
 
@@ -21,19 +22,12 @@ Item {
         role: "control"
         corner: root.cornerRadius
         fillColor: root.hovering ? Theme.bgHighlight : "transparent"
+        strokeColor: root.hovering ? Theme.opacity(Theme.accent, 0.28) : "transparent"
+        strokeWidth: 1
     }
 
     Item {
         id: contentArea
         anchors.fill: parent
-    }
-
-    ChromeShape {
-        anchors.fill: parent
-        role: "control"
-        corner: root.cornerRadius
-        fillColor: "transparent"
-        strokeColor: root.hovering ? Theme.opacity(Theme.accent, 0.28) : "transparent"
-        strokeWidth: 1
     }
 }

@@ -121,6 +121,9 @@ Item {
                 MasonryLayout {
                     objectName: "favoritesMasonry"
                     spacing: 8
+                    // Some room beyond the view, so that scrolling shows drawn cards.
+                    visibleTop: list.contentY - rowLoader.y - list.height
+                    visibleBottom: list.contentY - rowLoader.y + 2 * list.height
 
                     Repeater {
                         model: root.page
@@ -134,20 +137,17 @@ Item {
                             hotKeyText: index <= 4 ? root.panel.quickPasteKeyText(index) : ""
                             isSelected: recordId === root.panel.selectedItemID
 
-                            TapHandler {
-                                acceptedButtons: Qt.LeftButton
-                                onTapped: root.panel.pasteRow(root.page.tab, index)
-                            }
+                            // The flyout hangs from the card of the record it was opened on.
+                            readonly property bool isFlyoutAnchor: root.panel.flyoutAnchorID === recordId
+                            onIsFlyoutAnchorChanged: isFlyoutAnchor ? root.panel.presentFlyout(card)
+                                                                    : root.panel.withdrawFlyout(card)
+                            Component.onDestruction: if (isFlyoutAnchor) root.panel.withdrawFlyout(card)
 
                             TapHandler {
-                                acceptedButtons: Qt.RightButton
-                                onTapped: root.panel.showRecordMenu(root.page.tab, index)
-                            }
-
-                            readonly property FolderFlyoutAnchor flyout: FolderFlyoutAnchor {
-                                panel: root.panel
-                                target: card
-                                anchorId: card.recordId
+                                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                                onTapped: (point, button) => button === Qt.RightButton
+                                          ? root.panel.showRecordMenu(root.page.tab, card.index)
+                                          : root.panel.pasteRow(root.page.tab, card.index)
                             }
                         }
                     }

@@ -4,7 +4,8 @@ import Tavrilune.Design
 // A favourite of the masonry: its picture (at most 220 high) or up to eight lines of its
 // text, and for the first five cards a footer with the number and the quick-paste key;
 // the folder dots at the top-trailing corner, the selection outline and the hover look.
-// Its height follows its width, so the masonry can measure it.
+// Its height follows its width, so the masonry can measure it. Parts a card does not
+// show are not built: the masonry holds up to 600 cards.
 Item {
     id: root
 
@@ -19,7 +20,8 @@ Item {
 
     readonly property bool isImage: kind === "image"
     readonly property bool hasFooter: position >= 0 && position <= 4
-    readonly property real contentHeight: isImage ? imageArea.height : textContent.implicitHeight
+    readonly property real contentHeight: isImage ? (imageLoader.item ? imageLoader.item.height : 100)
+                                                  : textContent.implicitHeight
 
     implicitHeight: 8 + contentHeight + (hasFooter ? 8 + footer.implicitHeight : 0) + 8
     Accessible.role: Accessible.Button
@@ -27,51 +29,51 @@ Item {
     Accessible.description: "点击粘贴" + (hotKeyText.length > 0 ? "，快捷键 " + hotKeyText : "")
 
     ChromeShape {
-        id: shape
         anchors.fill: parent
         role: "card"
         corner: 8
         fillColor: Theme.bgHighlight
     }
 
-    CompactHover {
-        anchors.fill: parent
-        cornerRadius: 8
+    // The hover look of CompactHover, folded into the card: its fill is the card's own
+    // colour, so only its outline shows (under the selection's, which wins).
+    HoverHandler {
+        id: hover
+    }
 
-        Text {
-            id: textContent
-            objectName: "cardText"
-            visible: !root.isImage
-            x: 8
-            y: 8
-            width: root.width - 16
-            text: root.cardText
-            font: Theme.labelFont
-            color: Theme.textPrimary
-            wrapMode: Text.Wrap
-            maximumLineCount: 8
-            elide: Text.ElideRight
-            textFormat: Text.PlainText
-        }
+    Text {
+        id: textContent
+        objectName: "cardText"
+        visible: !root.isImage
+        x: 8
+        y: 8
+        width: root.width - 16
+        text: root.isImage ? "" : root.cardText
+        font: Theme.labelFont
+        color: Theme.textPrimary
+        wrapMode: Text.Wrap
+        maximumLineCount: 8
+        elide: Text.ElideRight
+        textFormat: Text.PlainText
+    }
 
-        Item {
-            id: imageArea
-            visible: root.isImage
-            x: 8
-            y: 8
-            width: root.width - 16
-            height: !root.isImage ? 0
-                  : preview.hasImage ? Math.min(220, preview.imageSize.height > 0
-                                                     ? width * preview.imageSize.height / preview.imageSize.width : 100)
-                  : 100
+    Loader {
+        id: imageLoader
+        x: 8
+        y: 8
+        width: root.width - 16
+        active: root.isImage
+        sourceComponent: Item {
+            height: preview.hasImage && preview.imageSize.width > 0
+                    ? Math.min(220, width * preview.imageSize.height / preview.imageSize.width) : 100
 
             AsyncImagePreview {
                 id: preview
                 objectName: "cardPreview"
                 anchors.fill: parent
-                path: root.isImage ? root.imagePath : ""
+                path: root.imagePath
                 maxPixelSize: 320
-                active: root.isImage
+                active: true
                 fillMode: AsyncImagePreview.Fit
             }
 
@@ -98,14 +100,17 @@ Item {
                 }
             }
         }
+    }
 
-        Item {
-            id: footer
-            objectName: "cardFooter"
-            visible: root.hasFooter
-            x: 8
-            y: 8 + root.contentHeight + 8
-            width: root.width - 16
+    Loader {
+        id: footer
+        objectName: "cardFooter"
+        x: 8
+        y: 8 + root.contentHeight + 8
+        width: root.width - 16
+        active: root.hasFooter
+        visible: active
+        sourceComponent: Item {
             implicitHeight: number.implicitHeight
 
             Text {
@@ -131,11 +136,14 @@ Item {
         }
     }
 
-    FolderDots {
+    Loader {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 5
-        colors: root.folderColors
+        active: root.folderColors.length > 0
+        sourceComponent: FolderDots {
+            colors: root.folderColors
+        }
     }
 
     ChromeBorder {
@@ -148,14 +156,16 @@ Item {
         calibrationColor: Theme.accent
     }
 
-    ChromeShape {
-        objectName: "cardSelection"
+    Loader {
         anchors.fill: parent
-        visible: root.isSelected
-        role: "card"
-        corner: 8
-        fillColor: "transparent"
-        strokeColor: Theme.accent
-        strokeWidth: 2
+        active: root.isSelected || hover.hovered
+        sourceComponent: ChromeShape {
+            objectName: root.isSelected ? "cardSelection" : "cardHover"
+            role: root.isSelected ? "card" : "control"
+            corner: 8
+            fillColor: "transparent"
+            strokeColor: root.isSelected ? Theme.accent : Theme.opacity(Theme.accent, 0.28)
+            strokeWidth: root.isSelected ? 2 : 1
+        }
     }
 }

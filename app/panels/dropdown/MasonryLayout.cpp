@@ -32,6 +32,31 @@ void MasonryLayout::setSpacing(qreal spacing) {
     polish();
 }
 
+void MasonryLayout::setVisibleTop(qreal top) {
+    if (qFuzzyCompare(visibleTop_, top)) {
+        return;
+    }
+    visibleTop_ = top;
+    Q_EMIT visibleSpanChanged();
+    cull();
+}
+
+void MasonryLayout::setVisibleBottom(qreal bottom) {
+    if (qFuzzyCompare(visibleBottom_, bottom)) {
+        return;
+    }
+    visibleBottom_ = bottom;
+    Q_EMIT visibleSpanChanged();
+    cull();
+}
+
+// A hidden card keeps its place and its size, and is still measured.
+void MasonryLayout::cull() {
+    for (QQuickItem* card : cards(*this)) {
+        card->setVisible(card->y() < visibleBottom_ && card->y() + card->height() > visibleTop_);
+    }
+}
+
 void MasonryLayout::layoutNow() { updatePolish(); }
 
 void MasonryLayout::updatePolish() {
@@ -50,6 +75,7 @@ void MasonryLayout::updatePolish() {
         placed[i]->setSize({frames[i].size.width, frames[i].size.height});
     }
     setImplicitSize(width, FavoriteMasonryLayout::height(frames));
+    cull();
 }
 
 void MasonryLayout::itemChange(ItemChange change, const ItemChangeData& value) {
