@@ -141,6 +141,9 @@ Item {
                             readonly property bool isFlyoutAnchor: root.panel.flyoutAnchorID === recordId
                             onIsFlyoutAnchorChanged: isFlyoutAnchor ? root.panel.presentFlyout(card)
                                                                     : root.panel.withdrawFlyout(card)
+                            Component.onCompleted: if (isFlyoutAnchor) Qt.callLater(() => {
+                                if (card.isFlyoutAnchor) root.panel.presentFlyout(card)
+                            })
                             Component.onDestruction: if (isFlyoutAnchor) root.panel.withdrawFlyout(card)
 
                             TapHandler {
