@@ -119,11 +119,36 @@ Item {
             Component {
                 id: masonryRow
                 MasonryLayout {
+                    id: masonry
                     objectName: "favoritesMasonry"
                     spacing: 8
                     // Some room beyond the view, so that scrolling shows drawn cards.
                     visibleTop: list.contentY - rowLoader.y - list.height
                     visibleBottom: list.contentY - rowLoader.y + 2 * list.height
+
+                    // One pair of pointer handlers serves every card: a pair on each of
+                    // up to 600 cards made the first frame markedly slower.
+                    property Item hoveredCard: null
+
+                    function cardAt(point) {
+                        const card = childAt(point.position.x, point.position.y)
+                        return card && card.objectName === "favoriteCard" ? card : null
+                    }
+
+                    HoverHandler {
+                        onPointChanged: masonry.hoveredCard = hovered ? masonry.cardAt(point) : null
+                        onHoveredChanged: if (!hovered) masonry.hoveredCard = null
+                    }
+
+                    TapHandler {
+                        acceptedButtons: Qt.LeftButton | Qt.RightButton
+                        onTapped: (point, button) => {
+                            const card = masonry.cardAt(point)
+                            if (!card) return
+                            if (button === Qt.RightButton) root.panel.showRecordMenu(root.page.tab, card.index)
+                            else root.panel.pasteRow(root.page.tab, card.index)
+                        }
+                    }
 
                     Repeater {
                         model: root.page
@@ -136,6 +161,7 @@ Item {
                             position: index
                             hotKeyText: index <= 4 ? root.panel.quickPasteKeyText(index) : ""
                             isSelected: recordId === root.panel.selectedItemID
+                            hovering: masonry.hoveredCard === card
 
                             // The flyout hangs from the card of the record it was opened on.
                             readonly property bool isFlyoutAnchor: root.panel.flyoutAnchorID === recordId
@@ -145,13 +171,6 @@ Item {
                                 if (card.isFlyoutAnchor) root.panel.presentFlyout(card)
                             })
                             Component.onDestruction: if (isFlyoutAnchor) root.panel.withdrawFlyout(card)
-
-                            TapHandler {
-                                acceptedButtons: Qt.LeftButton | Qt.RightButton
-                                onTapped: (point, button) => button === Qt.RightButton
-                                          ? root.panel.showRecordMenu(root.page.tab, card.index)
-                                          : root.panel.pasteRow(root.page.tab, card.index)
-                            }
                         }
                     }
                 }

@@ -17,6 +17,10 @@ Item {
     property int position: -1
     property string hotKeyText: ""
     property bool isSelected: false
+    // The hover look of CompactHover, folded into the card: its fill is the card's own
+    // colour, so only its outline shows (under the selection's, which wins). The masonry
+    // tracks the pointer for all its cards.
+    property bool hovering: false
 
     readonly property bool isImage: kind === "image"
     readonly property bool hasFooter: position >= 0 && position <= 4
@@ -35,11 +39,6 @@ Item {
         fillColor: Theme.bgHighlight
     }
 
-    // The hover look of CompactHover, folded into the card: its fill is the card's own
-    // colour, so only its outline shows (under the selection's, which wins).
-    HoverHandler {
-        id: hover
-    }
 
     Text {
         id: textContent
@@ -158,7 +157,7 @@ Item {
 
     Loader {
         anchors.fill: parent
-        active: root.isSelected || hover.hovered
+        active: root.isSelected || root.hovering
         sourceComponent: ChromeShape {
             objectName: root.isSelected ? "cardSelection" : "cardHover"
             role: root.isSelected ? "card" : "control"

@@ -403,12 +403,14 @@ TEST_P(DropdownRenderTest, FavouritesShowFolderTilesAboveAMixedMasonry) {
     bool sixthFooter = true;
     double cardWidth = 0;
     int tiles = 0;
+    bool hovered = false;
+    QString secondID;
     const QImage image_ = render(false, [&](MenuBarDropdownModel& panel) {
         panel.folderGrid().open(life->value()->id, life->value()->id);
         settle();
         panel.setShowsKeyboardSelection(true);
         panel.setSelectedIndex(0);
-    }, [&](MenuBarDropdownModel&, QQuickWindow&, QQuickItem& root) {
+    }, [&](MenuBarDropdownModel&, QQuickWindow& window, QQuickItem& root) {
         previews->drain();
         QCoreApplication::processEvents();
         tiles = static_cast<int>(items(root, "folderTile").size());
@@ -417,12 +419,21 @@ TEST_P(DropdownRenderTest, FavouritesShowFolderTilesAboveAMixedMasonry) {
         secondKey = test::item(*cards[1], "cardHotKey")->property("text").toString();
         sixthFooter = test::item(*cards[5], "cardFooter")->isVisible();
         cardWidth = cards[0]->width();
+        // The masonry's one pair of pointer handlers finds the card under the pointer.
+        const QPointF second = cards[1]->mapToScene({cards[1]->width() / 2, 12});
+        test::moveMouse(window, second);
+        hovered = items(*cards[1], "cardHover").size() == 1 && items(*cards[0], "cardHover").empty();
+        test::click(window, second);
+        secondID = cards[1]->property("recordId").toString();
     });
     keep(image_, "dropdown-favourites");
     EXPECT_EQ(tiles, 4) << "three tiles and the empty half of the second row";
     EXPECT_EQ(secondKey, QStringLiteral("Ctrl+Alt+2"));
     EXPECT_FALSE(sixthFooter);
     EXPECT_EQ(cardWidth, 148);
+    EXPECT_TRUE(hovered) << "only the card under the pointer shows the hover outline";
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(pasted[0].uuidString()), secondID);
     (void)work;
     (void)books;
 }
