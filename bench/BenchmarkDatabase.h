@@ -44,10 +44,17 @@ inline std::string searchKey(const std::string& text) {
     return Text::lowercased(FuzzySearch::normalize(text));
 }
 
+// The shares of the generated history: images take `imagePercent` of the records after
+// the texts and links, and each record is a favourite by `favoriteChance`.
+struct RecordMix {
+    std::size_t imagePercent = 15;
+    double favoriteChance = 0.02;
+};
+
 // A store on a database of `count` records in a folder of its own, removed at exit.
 class BenchmarkDatabase {
 public:
-    explicit BenchmarkDatabase(std::size_t count) {
+    explicit BenchmarkDatabase(std::size_t count, RecordMix mix = {}) : mix_(mix) {
         char pattern[] = "/tmp/tavrilune-bench-XXXXXX";
         if (::mkdtemp(pattern) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
@@ -116,7 +123,7 @@ private:
             }
             text = url;
             shown = *url;
-        } else if (roll < 90) {
+        } else if (roll < 75 + mix_.imagePercent) {
             kind = "image";
             imagePath = generate.uuid().uuidString() + ".png";
             imageBytes = 20'000 + static_cast<std::int64_t>(generate.below(2'000'000));
@@ -130,7 +137,7 @@ private:
             generate.chance(0.9) ? std::optional<std::string>(kSources[generate.below(std::size(kSources))])
                                  : std::nullopt;
         const std::optional<double> favorited =
-            generate.chance(0.02) ? std::optional<double>(date + 60) : std::nullopt;
+            generate.chance(mix_.favoriteChance) ? std::optional<double>(date + 60) : std::nullopt;
         store_->execute(
             "INSERT INTO clipboard_records (id, kind, preview, text, url_string, image_path, source_name, "
             "source_bundle, content_hash, created_at, last_used_at, text_bytes, image_bytes, search_text, "
@@ -143,6 +150,7 @@ private:
              SQLiteBinding::text(searchKey(shown)), SQLiteBinding::optionalDouble(favorited)});
     }
 
+    RecordMix mix_;
     std::filesystem::path folder_;
     PosixFileSystem fileSystem_;
     SystemClock clock_;

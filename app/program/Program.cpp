@@ -42,6 +42,7 @@
 #include "app/imaging/SourceApplicationIconCache.h"
 #include "app/panels/collage/CollagePanelContent.h"
 #include "app/panels/design/PanelThemeController.h"
+#include "app/panels/dropdown/MenuBarDropdownContent.h"
 #include "app/panels/dropdown/MenuBarDropdownController.h"
 #include "app/panels/framework/ClotheslineHitRegion.h"
 #include "app/panels/framework/FloatingPanelController.h"
@@ -314,10 +315,21 @@ public:
                                              PanelBackgroundStyle backgroundStyle) {
             return FloatingPanelController::create(title, size, presentation, backgroundStyle, panelServices);
         };
-        services.makeMenuBarDropdown = [desktop, panelWindows, accessibility, clock, scheduler] {
-            return std::unique_ptr<MenuBarDropdown>(
-                MenuBarDropdownController::create(MenuBarDropdownController::Services{
-                    desktop, panelWindows, accessibility, clock, scheduler, &PanelThemeController::shared(), {}, {}}));
+        services.makeMenuBarDropdown = [this, desktop, panelWindows, accessibility, clock, scheduler,
+                                        clipboard = services.clipboardCoordinator, files, recordPinning,
+                                        urls = std::make_shared<DesktopUrlOpener>()] {
+            MenuBarDropdownController::ContentFactory content =
+                [this, clock, scheduler, clipboard, files, recordPinning, urls, panelWindows,
+                 desktop](MenuBarDropdownController& controller, const MenuBarDropdownCallbacks& callbacks) {
+                    return MenuBarDropdownContent::make(engine_,
+                                                        {*appState_, controller.session(), scheduler, clock, {},
+                                                         clipboard.get(), files, recordPinning, urls},
+                                                        callbacks, controller,
+                                                        {panelWindows, desktop, clock, scheduler});
+                };
+            return std::unique_ptr<MenuBarDropdown>(MenuBarDropdownController::create(MenuBarDropdownController::Services{
+                desktop, panelWindows, accessibility, clock, scheduler, &PanelThemeController::shared(), {},
+                std::move(content)}));
         };
         services.panelContents.todo = [this, clock, scheduler, files, clipboard = services.clipboardCoordinator,
                                        urls = std::make_shared<DesktopUrlOpener>(),

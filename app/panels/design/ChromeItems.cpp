@@ -97,7 +97,7 @@ void ChromeBackdrop::paint(QPainter* painter) {
     const QRectF rect = boundingRect();
     if (!clipRole_.isEmpty()) {
         painter->setClipPath(
-            ChromePainter::shapePath(theme, parsed(clipRole_, PanelShapeRole::panel), std::nullopt, rect));
+            ChromePainter::shapePath(theme, parsed(clipRole_, PanelShapeRole::panel), explicitCorner(corner_), rect));
     }
     ChromePainter::paintBackdrop(*painter, rect, parsed(level_, PanelBackdropLevel::base), theme,
                                  reduceTransparency());

@@ -94,6 +94,8 @@ class ChromeBackdrop : public ThemedPaintedItem {
     Q_PROPERTY(QString level READ level WRITE setLevel NOTIFY changed)
     // Empty: fill the whole rectangle; a role: cut to that piece's shape.
     Q_PROPERTY(QString clipRole READ clipRole WRITE setClipRole NOTIFY changed)
+    // The corner of that shape; negative: the theme's corner for the role.
+    Q_PROPERTY(qreal corner READ corner WRITE setCorner NOTIFY changed)
 
 public:
     explicit ChromeBackdrop(QQuickItem* parent = nullptr);
@@ -103,6 +105,8 @@ public:
     void setLevel(const QString& level) { if (store(level_, level)) Q_EMIT changed(); }
     QString clipRole() const { return clipRole_; }
     void setClipRole(const QString& role) { if (store(clipRole_, role)) Q_EMIT changed(); }
+    qreal corner() const { return corner_; }
+    void setCorner(qreal corner) { if (store(corner_, corner)) Q_EMIT changed(); }
 
 Q_SIGNALS:
     void changed();
@@ -110,6 +114,7 @@ Q_SIGNALS:
 private:
     QString level_ = QStringLiteral("base");
     QString clipRole_;
+    qreal corner_ = -1;
 };
 
 // The filled surface under a card or control, with the glass veil under glass chrome.

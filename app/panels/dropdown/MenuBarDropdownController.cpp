@@ -338,7 +338,7 @@ void MenuBarDropdownController::applyTheme(AppTheme theme) {
 }
 
 void MenuBarDropdownController::setContent(MenuBarDropdownCallbacks callbacks) {
-    QQuickItem* content = services_.makeContent ? services_.makeContent(session_, callbacks) : emptyCard();
+    QQuickItem* content = services_.makeContent ? services_.makeContent(*this, callbacks) : emptyCard();
     bindPanelVisibility(contentVisibility_, content);
     window_->hostContent(content);
 }

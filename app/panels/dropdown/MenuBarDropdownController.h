@@ -41,8 +41,10 @@ class MenuBarDropdownController final : public QObject, public MenuBarDropdown {
     Q_OBJECT
 
 public:
-    // Builds the dropdown's view for the shell's callbacks; the window owns the item.
-    using ContentFactory = std::function<QQuickItem*(MenuBarDropdownSession&, const MenuBarDropdownCallbacks&)>;
+    // Builds the dropdown's view for the shell's callbacks; the window owns the item. The
+    // view learns of openings through the controller's session and hangs its flyouts
+    // from the controller's window.
+    using ContentFactory = std::function<QQuickItem*(MenuBarDropdownController&, const MenuBarDropdownCallbacks&)>;
 
     // What the controller needs from outside; the composition root passes the real ones.
     struct Services {

@@ -4,26 +4,31 @@ import Tavrilune.History
 
 // The folder popover's window content: the popover on the theme's elevated backdrop
 // with an arrow pointing at the card it hangs from. `arrowEdge` is the card's edge the
-// arrow points at: "top" puts the arrow under the popover, "bottom" above it.
+// arrow points at: "top" puts the arrow under the popover, "bottom" above it, "trailing"
+// on its left and "leading" on its right.
 Item {
     id: root
 
     required property FolderGridPopoverModel popover
     property string arrowEdge: "top"
-    // The arrow's tip, from the left edge.
+    // The arrow's tip, from the left edge (top and bottom) or the top edge (the sides).
     property real arrowX: width / 2
+    property real arrowY: height / 2
 
     readonly property real arrowHeight: 8
     readonly property bool arrowAbove: arrowEdge === "bottom"
+    readonly property bool onSide: arrowEdge === "leading" || arrowEdge === "trailing"
+    readonly property bool arrowLeft: arrowEdge === "trailing"
 
-    implicitWidth: content.implicitWidth
-    implicitHeight: content.implicitHeight + arrowHeight
+    implicitWidth: content.implicitWidth + (onSide ? arrowHeight : 0)
+    implicitHeight: content.implicitHeight + (onSide ? 0 : arrowHeight)
 
     Item {
         id: body
         objectName: "popoverBody"
+        x: root.arrowLeft ? root.arrowHeight : 0
         y: root.arrowAbove ? root.arrowHeight : 0
-        width: root.width
+        width: content.implicitWidth
         height: content.implicitHeight
 
         ChromeBackdrop {
@@ -54,8 +59,10 @@ Item {
     Rectangle {
         objectName: "popoverArrow"
         readonly property real side: root.arrowHeight * Math.SQRT2
-        x: root.arrowX - side / 2
-        y: (root.arrowAbove ? root.arrowHeight : body.height) - side / 2
+        readonly property real tipX: root.onSide ? (root.arrowLeft ? root.arrowHeight : body.width) : root.arrowX
+        readonly property real tipY: root.onSide ? root.arrowY : (root.arrowAbove ? root.arrowHeight : body.height)
+        x: tipX - side / 2
+        y: tipY - side / 2
         width: side
         height: side
         rotation: 45
@@ -66,10 +73,12 @@ Item {
     }
 
     Rectangle {
-        x: root.arrowX - root.arrowHeight
-        y: root.arrowAbove ? root.arrowHeight : body.height - root.arrowHeight
-        width: 2 * root.arrowHeight
-        height: root.arrowHeight
+        x: root.onSide ? (root.arrowLeft ? root.arrowHeight : body.width - root.arrowHeight)
+                       : root.arrowX - root.arrowHeight
+        y: root.onSide ? root.arrowY - root.arrowHeight
+                       : root.arrowAbove ? root.arrowHeight : body.height - root.arrowHeight
+        width: root.onSide ? root.arrowHeight : 2 * root.arrowHeight
+        height: root.onSide ? 2 * root.arrowHeight : root.arrowHeight
         color: Theme.bgElevated
     }
 }

@@ -31,17 +31,58 @@ constexpr double arrowMargin = 18;
 
 QColor opaque(const ThemeColor& color) { return QColor::fromRgbF(color.red, color.green, color.blue, 1.0); }
 
+QString edgeName(FolderPopoverArrowEdge edge) {
+    switch (edge) {
+    case FolderPopoverArrowEdge::top:
+        return QStringLiteral("top");
+    case FolderPopoverArrowEdge::bottom:
+        return QStringLiteral("bottom");
+    case FolderPopoverArrowEdge::leading:
+        return QStringLiteral("leading");
+    case FolderPopoverArrowEdge::trailing:
+        return QStringLiteral("trailing");
+    }
+    return QStringLiteral("top");
+}
+
+FolderPopoverArrowEdge edgeNamed(const QString& name) {
+    for (const FolderPopoverArrowEdge edge : {FolderPopoverArrowEdge::bottom, FolderPopoverArrowEdge::leading,
+                                              FolderPopoverArrowEdge::trailing}) {
+        if (name == edgeName(edge)) {
+            return edge;
+        }
+    }
+    return FolderPopoverArrowEdge::top;
+}
+
 } // namespace
 
 FolderPopoverPlacement folderPopoverPlacement(const QRectF& card, const QSizeF& size, FolderPopoverArrowEdge edge,
                                               const QRectF& visibleFrame) {
-    double x = card.center().x() - size.width() / 2;
-    double y = edge == FolderPopoverArrowEdge::top ? card.top() - size.height() : card.bottom();
-    x = std::clamp(x, visibleFrame.left(), std::max(visibleFrame.left(), visibleFrame.right() - size.width()));
-    y = std::clamp(y, visibleFrame.top(), std::max(visibleFrame.top(), visibleFrame.bottom() - size.height()));
+    const auto clampX = [&](double x) {
+        return std::clamp(x, visibleFrame.left(), std::max(visibleFrame.left(), visibleFrame.right() - size.width()));
+    };
+    const auto clampY = [&](double y) {
+        return std::clamp(y, visibleFrame.top(), std::max(visibleFrame.top(), visibleFrame.bottom() - size.height()));
+    };
+    if (edge == FolderPopoverArrowEdge::leading || edge == FolderPopoverArrowEdge::trailing) {
+        // A side that has no room sends the popover to the other side.
+        if (edge == FolderPopoverArrowEdge::trailing && card.right() + size.width() > visibleFrame.right()) {
+            edge = FolderPopoverArrowEdge::leading;
+        } else if (edge == FolderPopoverArrowEdge::leading && card.left() - size.width() < visibleFrame.left()) {
+            edge = FolderPopoverArrowEdge::trailing;
+        }
+        const double x = clampX(edge == FolderPopoverArrowEdge::trailing ? card.right() : card.left() - size.width());
+        const double y = clampY(card.center().y() - size.height() / 2);
+        const double arrowY = std::clamp(card.center().y() - y, std::min(arrowMargin, size.height() / 2),
+                                         std::max(size.height() - arrowMargin, size.height() / 2));
+        return FolderPopoverPlacement{QRectF(QPointF(x, y), size), 0, arrowY, edge};
+    }
+    const double x = clampX(card.center().x() - size.width() / 2);
+    const double y = clampY(edge == FolderPopoverArrowEdge::top ? card.top() - size.height() : card.bottom());
     const double arrowX = std::clamp(card.center().x() - x, std::min(arrowMargin, size.width() / 2),
                                      std::max(size.width() - arrowMargin, size.width() / 2));
-    return FolderPopoverPlacement{QRectF(QPointF(x, y), size), arrowX};
+    return FolderPopoverPlacement{QRectF(QPointF(x, y), size), arrowX, 0, edge};
 }
 
 FolderPopoverWindow::FolderPopoverWindow(QQmlEngine& engine, FolderGridState& grid, AppState& appState,
@@ -93,8 +134,7 @@ void FolderPopoverWindow::presentAt(QQuickItem* card, const QString& arrowEdge) 
     }
     presentingCard_ = card;
     const QRectF rect(card->mapToGlobal(QPointF(0, 0)), card->size());
-    present(card->window(), rect,
-            arrowEdge == QStringLiteral("bottom") ? FolderPopoverArrowEdge::bottom : FolderPopoverArrowEdge::top);
+    present(card->window(), rect, edgeNamed(arrowEdge));
 }
 
 void FolderPopoverWindow::withdraw(QQuickItem* card) {
@@ -149,8 +189,11 @@ void FolderPopoverWindow::place() {
     const QRectF visible = screen != nullptr ? QRectF(screen->availableGeometry()) : QRectF(QPointF(), size);
     const FolderPopoverPlacement placement = folderPopoverPlacement(cardRect_, size, edge_, visible);
     arrowX_ = placement.arrowX;
+    arrowY_ = placement.arrowY;
     frame_->setSize(size);
+    frame_->setProperty("arrowEdge", edgeName(placement.edge));
     frame_->setProperty("arrowX", arrowX_);
+    frame_->setProperty("arrowY", arrowY_);
     setGeometry(placement.frame.toAlignedRect());
     applyShape();
 }
@@ -166,8 +209,7 @@ bool FolderPopoverWindow::buildContent(FolderPopoverArrowEdge edge) {
     QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/History/FolderPopoverFrame.qml")));
     QObject* object = component.createWithInitialProperties(
         {{QStringLiteral("popover"), QVariant::fromValue(model_.data())},
-         {QStringLiteral("arrowEdge"),
-          edge == FolderPopoverArrowEdge::bottom ? QStringLiteral("bottom") : QStringLiteral("top")}});
+         {QStringLiteral("arrowEdge"), edgeName(edge)}});
     frame_ = qobject_cast<QQuickItem*>(object);
     if (!frame_) {
         DiagnosticLogger::log(DiagnosticLogLevel::error, DiagnosticLogCategory::panel,
@@ -259,15 +301,28 @@ void FolderPopoverWindow::applyShape() {
     const int width = static_cast<int>(frame_->width());
     const int height = static_cast<int>(frame_->height());
     const int arrow = static_cast<int>(arrowHeight);
-    const bool arrowAbove = frame_->property("arrowEdge").toString() == QStringLiteral("bottom");
+    const FolderPopoverArrowEdge edge = edgeNamed(frame_->property("arrowEdge").toString());
     const int tipX = static_cast<int>(arrowX_);
-    QRegion region(0, arrowAbove ? arrow : 0, width, height - arrow);
+    const int tipY = static_cast<int>(arrowY_);
+    QRegion region;
     QPolygon triangle;
-    if (arrowAbove) {
+    switch (edge) {
+    case FolderPopoverArrowEdge::bottom:
+        region = QRegion(0, arrow, width, height - arrow);
         triangle << QPoint(tipX - arrow, arrow) << QPoint(tipX, 0) << QPoint(tipX + arrow, arrow);
-    } else {
-        triangle << QPoint(tipX - arrow, height - arrow) << QPoint(tipX, height)
-                 << QPoint(tipX + arrow, height - arrow);
+        break;
+    case FolderPopoverArrowEdge::top:
+        region = QRegion(0, 0, width, height - arrow);
+        triangle << QPoint(tipX - arrow, height - arrow) << QPoint(tipX, height) << QPoint(tipX + arrow, height - arrow);
+        break;
+    case FolderPopoverArrowEdge::trailing:
+        region = QRegion(arrow, 0, width - arrow, height);
+        triangle << QPoint(arrow, tipY - arrow) << QPoint(0, tipY) << QPoint(arrow, tipY + arrow);
+        break;
+    case FolderPopoverArrowEdge::leading:
+        region = QRegion(0, 0, width - arrow, height);
+        triangle << QPoint(width - arrow, tipY - arrow) << QPoint(width, tipY) << QPoint(width - arrow, tipY + arrow);
+        break;
     }
     setMask(region.united(QRegion(triangle)));
 }

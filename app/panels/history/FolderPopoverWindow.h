@@ -25,13 +25,18 @@ class PanelDesktop;
 class PanelKeyEventFilter;
 
 // The card edge a folder popover's arrow points at: top puts the popover above the card
-// (a drawer along the bottom of the screen), bottom below it.
-enum class FolderPopoverArrowEdge { top, bottom };
+// (a drawer along the bottom of the screen), bottom below it; trailing beside its right
+// edge (the dropdown's rows) and leading beside its left.
+enum class FolderPopoverArrowEdge { top, bottom, leading, trailing };
 
 struct FolderPopoverPlacement {
     QRectF frame;
-    // The arrow's tip, from the frame's left edge.
+    // The arrow's tip, from the frame's left edge (top and bottom) or its top edge (the
+    // sides).
     double arrowX = 0;
+    double arrowY = 0;
+    // A side popover that would leave the visible frame goes to the other side.
+    FolderPopoverArrowEdge edge = FolderPopoverArrowEdge::top;
 };
 
 // Where a popover of `size` goes for a card at `card` (both in the window system's
@@ -71,7 +76,7 @@ public:
     // Shows the open folder beside `card` (logical screen coordinates) over `parent`;
     // nothing when no folder is open or the store does not list it.
     void present(QWindow* parent, const QRectF& card, FolderPopoverArrowEdge edge);
-    // For QML hosts: the card item, and "top" or "bottom".
+    // For QML hosts: the card item, and "top", "bottom", "leading" or "trailing".
     Q_INVOKABLE void presentAt(QQuickItem* card, const QString& arrowEdge);
     // The host's slot at `card` went: hides the popover if it hangs there.
     Q_INVOKABLE void withdraw(QQuickItem* card);
@@ -107,6 +112,7 @@ private:
     FolderPopoverArrowEdge edge_ = FolderPopoverArrowEdge::top;
     bool isMenuTracking_ = false;
     double arrowX_ = 0;
+    double arrowY_ = 0;
 };
 
 } // namespace tavrilune

@@ -164,4 +164,16 @@ void FakePasteboard::didRead() {
     }
 }
 
+std::optional<std::string> FakePasteboard::lastWritten(std::string_view type) const {
+    if (writes.empty() || writes.back().items.empty()) {
+        return std::nullopt;
+    }
+    for (const auto& representation : writes.back().items.front().representations()) {
+        if (representation.type == type) {
+            return std::string(representation.data.begin(), representation.data.end());
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace tavrilune

@@ -66,6 +66,9 @@ public:
     bool writeFileURLs(const std::vector<std::string>& paths) override;
     bool writeImage(const PasteboardImage& image) override;
 
+    // The bytes of `type` in the first item of the last write; absent when that write
+    // held no items or none of that type.
+    std::optional<std::string> lastWritten(std::string_view type) const;
     // The picture the program wrote as it is, until the next clear or write.
     const std::optional<PasteboardImage>& image() const { return image_; }
 

@@ -45,6 +45,10 @@ public:
     static void endRecordInsert(AppState& state) { state.endRecordInsert(); }
     static void clearPersistenceMessage(AppState& state) { state.setPersistenceMessage(std::nullopt); }
     static bool suppressesNextBudgetCleanup(const AppState& state) { return state.suppressNextBudgetCleanup_; }
+    // Membership as storage might list it, with folders the folder list does not hold.
+    static void setGroupMembership(AppState& state, AppState::GroupMembership membership) {
+        state.publish(state.groupMembership_, std::move(membership), &AppState::groupMembershipChanged);
+    }
     static void setCollectingGroupID(AppState& state, std::optional<Uuid> id) {
         state.publish(state.collectingGroupID_, std::move(id), &AppState::collectingGroupIDChanged);
     }

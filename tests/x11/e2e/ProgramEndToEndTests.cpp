@@ -464,10 +464,7 @@ TEST_F(ProgramTest, ScreenshotHotKeyFreezesTheScreenUnderThePointerAndEscapeClos
 
 // What the clipboard's owner hands out as a PNG, decoded.
 QImage clipboardPNG() {
-    QProcess xclip;
-    xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
-    xclip.waitForFinished(10000);
-    return QImage::fromData(xclip.readAllStandardOutput(), "PNG");
+    return QImage::fromData(testing::clipboardPNGBytes(), "PNG");
 }
 
 TEST_F(ProgramTest, ReturnADoubleClickOrTheCopyKeyCopiesTheSelectionsNativePixelsIntoTheClipboardAndTheHistory) {
@@ -723,10 +720,7 @@ TEST_F(TodoDrawerTest, ACopiedQRCodeScansBackWithoutBecomingARecordAndSavingACop
 
     QByteArray png;
     EXPECT_TRUE(processEventsUntil([&] {
-        QProcess xclip;
-        xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
-        xclip.waitForFinished(5000);
-        png = xclip.readAllStandardOutput();
+        png = testing::clipboardPNGBytes();
         return png.startsWith("\x89PNG");
     })) << "the clipboard never held the picture";
     const auto image = testing::decodePng(std::vector<std::uint8_t>(png.begin(), png.end()));

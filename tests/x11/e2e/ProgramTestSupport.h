@@ -67,6 +67,14 @@ inline std::optional<WindowGeometry> windowGeometry(const QString& window) {
 }
 
 // The mapped window titled exactly `title`, if there is one.
+// The PNG on the CLIPBOARD selection as a pasting client gets it; empty without one.
+inline QByteArray clipboardPNGBytes() {
+    QProcess xclip;
+    xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
+    xclip.waitForFinished(10000);
+    return xclip.readAllStandardOutput();
+}
+
 inline QString visibleWindowNamed(const QString& title) {
     return commandOutput("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}).section('\n', 0, 0);
 }

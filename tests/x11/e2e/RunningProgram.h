@@ -88,6 +88,7 @@ public:
     }
 
     void signal(int number) { ::kill(static_cast<pid_t>(process_.processId()), number); }
+    qint64 processId() const { return process_.processId(); }
     bool waitForExit() { return process_.waitForFinished(10000); }
     bool exitedNormally() const { return process_.exitStatus() == QProcess::NormalExit; }
     int exitCode() const { return process_.exitCode(); }

@@ -70,6 +70,25 @@ QQuickItem* item(QQuickItem& root, const char* objectName) {
     return qobject_cast<QQuickItem*>(child(root, objectName));
 }
 
+namespace {
+
+void collect(QQuickItem& root, const QString& objectName, std::vector<QQuickItem*>& found) {
+    for (QQuickItem* child : root.childItems()) {
+        if (child->objectName() == objectName) {
+            found.push_back(child);
+        }
+        collect(*child, objectName, found);
+    }
+}
+
+} // namespace
+
+std::vector<QQuickItem*> items(QQuickItem& root, const char* objectName) {
+    std::vector<QQuickItem*> found;
+    collect(root, QString::fromLatin1(objectName), found);
+    return found;
+}
+
 QRectF rectOf(QQuickItem& item) {
     return item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
 }

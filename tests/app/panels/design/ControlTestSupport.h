@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QColor>
 #include <QImage>
@@ -31,6 +32,8 @@ void pressKey(QQuickWindow& window, Qt::Key key);
 // children too (items a Repeater made are not QObject children of anything).
 QObject* child(QQuickItem& root, const char* objectName);
 QQuickItem* item(QQuickItem& root, const char* objectName);
+// Every item of that name below `root`, in the order the tree holds them.
+std::vector<QQuickItem*> items(QQuickItem& root, const char* objectName);
 // Where an item lies in the window.
 QRectF rectOf(QQuickItem& item);
 QRectF rectOf(QQuickItem& root, const char* objectName);

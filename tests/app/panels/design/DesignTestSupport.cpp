@@ -29,7 +29,9 @@ public:
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("QT_QUICK_BACKEND", "software");
         qputenv("QT_SCALE_FACTOR", "1");
-        application_ = std::make_unique<QApplication>(argc_, argv_);
+        if (QCoreApplication::instance() == nullptr) {
+            application_ = std::make_unique<QApplication>(argc_, argv_);
+        }
     }
     void TearDown() override { application_.reset(); }
 

@@ -42,8 +42,8 @@ public:
         services.scheduler = scheduler_;
         services.themeApplier = &themes_;
         services.log = [this](const std::string& line) { lines_.push_back(line); };
-        services.makeContent = [this](MenuBarDropdownSession& session, const MenuBarDropdownCallbacks& callbacks) {
-            return makeContent ? makeContent(session, callbacks) : nullptr;
+        services.makeContent = [this](MenuBarDropdownController& controller, const MenuBarDropdownCallbacks& callbacks) {
+            return makeContent ? makeContent(controller.session(), callbacks) : nullptr;
         };
         controller_ = std::make_unique<MenuBarDropdownController>(std::move(window), std::move(services));
     }
@@ -78,7 +78,7 @@ public:
     std::shared_ptr<FakePanelWindowSystem> windowSystem_ = std::make_shared<FakePanelWindowSystem>();
     test::RecordingThemeApplier themes_;
     std::vector<std::string> lines_;
-    MenuBarDropdownController::ContentFactory makeContent;
+    std::function<QQuickItem*(MenuBarDropdownSession&, const MenuBarDropdownCallbacks&)> makeContent;
     Popover popover;
     FakePanelWindow* window_ = nullptr;
     std::unique_ptr<MenuBarDropdownController> controller_;

@@ -18,7 +18,10 @@ public:
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("QT_QUICK_BACKEND", "software");
         qputenv("QT_SCALE_FACTOR", "1");
-        application_ = std::make_unique<QGuiApplication>(argc_, argv_);
+        // A program that also renders views has its application from their support.
+        if (QCoreApplication::instance() == nullptr) {
+            application_ = std::make_unique<QGuiApplication>(argc_, argv_);
+        }
         ClotheslineHitRegions::registerQmlTypes();
     }
     void TearDown() override { application_.reset(); }

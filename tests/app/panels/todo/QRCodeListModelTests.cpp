@@ -54,17 +54,7 @@ protected:
     std::string message() const { return list->banner()->message().toStdString(); }
 
     // The PNG bytes the clipboard was last given.
-    std::optional<std::string> copiedPNG() const {
-        if (pasteboard->writes.empty() || pasteboard->writes.back().items.empty()) {
-            return std::nullopt;
-        }
-        for (const auto& representation : pasteboard->writes.back().items.front().representations()) {
-            if (representation.type == PasteboardTypes::png) {
-                return std::string(representation.data.begin(), representation.data.end());
-            }
-        }
-        return std::nullopt;
-    }
+    std::optional<std::string> copiedPNG() const { return pasteboard->lastWritten(PasteboardTypes::png); }
 
     std::vector<bool> dialogStates;
     std::unique_ptr<QRCodeListModel> list;

@@ -23,22 +23,7 @@ namespace tavrilune::testing {
 namespace {
 
 using test::item;
-
-// Every item of that name below `root`, in the order the tree holds them.
-void collect(QQuickItem& root, const QString& objectName, std::vector<QQuickItem*>& found) {
-    for (QQuickItem* child : root.childItems()) {
-        if (child->objectName() == objectName) {
-            found.push_back(child);
-        }
-        collect(*child, objectName, found);
-    }
-}
-
-std::vector<QQuickItem*> items(QQuickItem& root, const char* objectName) {
-    std::vector<QQuickItem*> found;
-    collect(root, QString::fromLatin1(objectName), found);
-    return found;
-}
+using test::items;
 
 // The pixels of `area` that are neither pure black nor pure white.
 int greyPixels(const QImage& image, QRect area) {

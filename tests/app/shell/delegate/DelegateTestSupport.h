@@ -21,6 +21,7 @@
 #include "app/diagnostics/DiagnosticLogger.h"
 #include "app/platform/NoUpdater.h"
 #include "app/platform/WindowList.h"
+#include "app/platform/fake/FakeRecordPinning.h"
 #include "app/platform/fake/FakeGlobalHotKeyBackend.h"
 #include "app/platform/fake/FakeKeySynthesizer.h"
 #include "app/platform/fake/FakeLoginItemService.h"
@@ -75,16 +76,6 @@ public:
     }
     void applyTheme(AppTheme theme) override { calls.push_back("theme " + std::string(rawValue(theme))); }
     void setContent(MenuBarDropdownCallbacks newCallbacks) override { callbacks = std::move(newCallbacks); }
-};
-
-class FakeRecordPinning final : public RecordPinning {
-public:
-    bool accepts = true;
-    std::vector<ClipboardRecord> pinned;
-    bool pin(const ClipboardRecord& record) override {
-        pinned.push_back(record);
-        return accepts;
-    }
 };
 
 class FakeWindowList final : public WindowList {
