@@ -1001,6 +1001,46 @@ protected:
     }
 };
 
+// What the running program has mapped into memory and the names of its threads.
+std::string memoryMaps(qint64 process) {
+    return testing::readBytes(fs::path("/proc") / std::to_string(process) / "maps");
+}
+std::vector<std::string> threadNames(qint64 process) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path("/proc") / std::to_string(process) / "task")) {
+        std::string name = testing::readBytes(entry.path() / "comm");
+        while (!name.empty() && name.back() == '\n') {
+            name.pop_back();
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(CaptureFeatureTest, TheTextRecognitionEngineAndTheSoundServerAreReachedOnlyOnFirstUse) {
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    // Past the history panel's prewarm: everything built at launch is built.
+    processEventsUntil([] { return false; }, 1500);
+    EXPECT_THAT(memoryMaps(program->processId()), ::testing::Not(HasSubstr("tavrilune_tesseract")));
+    // The sound server's loop thread.
+    EXPECT_THAT(threadNames(program->processId()), ::testing::Not(::testing::Contains("threaded-ml")));
+
+    // The text-recognition screenshot loads the engine for its first selection.
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "700", "600", "key", "alt+o"}), 0);
+    ASSERT_TRUE(processEventsUntil([] { return !visibleOverlays().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); }));
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "400", "300", "mousedown", "1", "mousemove", "550", "400",
+                                            "mousemove", "701", "501", "mouseup", "1"}),
+              0);
+    EXPECT_TRUE(processEventsUntil([&] { return memoryMaps(program->processId()).find("tavrilune_tesseract") !=
+                                                std::string::npos; }))
+        << "the engine never loaded";
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+    endWithSignal(*program);
+}
+
 TEST_F(CaptureFeatureTest, ThePinKeyPinsTheSelectionWhereItWasAndEscapeOnThePinClosesIt) {
     auto program = launch();
     ASSERT_TRUE(waitForLaunchLines());
@@ -1201,6 +1241,162 @@ TEST_F(ProgramTest, ASettingChangedInTheSettingsWindowIsStillSetAfterARestart) {
     ASSERT_TRUE(stored.has_value());
     EXPECT_FALSE(stored->autoHidePanels);
     endWithSignal(*again);
+}
+
+} // namespace
+} // namespace tavrilune
+
+namespace tavrilune {
+namespace {
+
+// Every global hot key of the default settings, the keys a capture and the history panel
+// take, and every item of the tray icon's menu, each pressed once against the running
+// program: each must leave its mark.
+class ProgramWalkTest : public HistoryDrawerTest {
+protected:
+    // The hot key held until the program has logged its press, then let go.
+    bool pressGlobalKey(const QString& modifier, const QString& key) {
+        const auto presses = [&] {
+            const auto lines = home.logLines();
+            return std::count_if(lines.begin(), lines.end(),
+                                 [](const std::string& line) { return line.starts_with("hotkey pressed"); });
+        };
+        const auto before = presses();
+        if (QProcess::execute("xdotool", {"keydown", modifier + "+" + key}) != 0) {
+            return false;
+        }
+        const bool pressed = processEventsUntil([&] { return presses() > before; });
+        QProcess::execute("xdotool", {"keyup", key, "keyup", modifier});
+        return pressed;
+    }
+
+    static bool waitUntilShown(const QString& title) {
+        return processEventsUntil([&] { return !visibleWindowNamed(title).isEmpty(); });
+    }
+    static bool waitUntilHidden(const QString& title) {
+        return processEventsUntil([&] { return visibleWindowNamed(title).isEmpty(); });
+    }
+};
+
+TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
+    Tray tray;
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    std::vector<QString> newestFirst;
+    for (const char* text : {"walk one", "walk two", "walk three", "walk four", "walk five"}) {
+        copy(text);
+        newestFirst.insert(newestFirst.begin(), text);
+    }
+    owners.clear();
+    std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
+    const QString fieldProcess = QString::number(field->processId());
+    const auto fieldInFront = [&] {
+        return processEventsUntil(
+            [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; });
+    };
+    ASSERT_TRUE(fieldInFront());
+
+    // Ctrl+1 … Ctrl+5 paste the n-th record; each paste moves its record to the front.
+    QString typed;
+    for (int position = 1; position <= 5; ++position) {
+        SCOPED_TRACE("quick paste " + std::to_string(position));
+        const auto index = static_cast<std::size_t>(position - 1);
+        const QString record = newestFirst[index];
+        newestFirst.erase(newestFirst.begin() + static_cast<std::ptrdiff_t>(index));
+        newestFirst.insert(newestFirst.begin(), record);
+        typed += record;
+        ASSERT_TRUE(pressGlobalKey("ctrl", QString::number(position)));
+        EXPECT_TRUE(field->waitForLine("text:" + typed)) << field->lines().join('\n').toStdString();
+        ASSERT_TRUE(fieldInFront());
+    }
+
+    // The panels' keys; in the history panel the favourite key stars the selected card.
+    holdHotKeyUntilActive("alt", "v", QStringLiteral("复制历史"));
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+d"}), 0);
+    EXPECT_TRUE(processEventsUntil([&] {
+        return !query(home.database(), "SELECT id FROM clipboard_records WHERE favorited_at IS NOT NULL").empty();
+    })) << "the favourite key starred nothing";
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+    EXPECT_TRUE(waitUntilHidden(QStringLiteral("复制历史")));
+    for (const auto& [key, title] : {std::pair{"t", "待办"}, std::pair{"p", "拼图"}}) {
+        SCOPED_TRACE(title);
+        holdHotKeyUntilActive("alt", key, QString::fromUtf8(title));
+        ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+        EXPECT_TRUE(waitUntilHidden(QString::fromUtf8(title)));
+    }
+
+    // The two screenshot keys; the text-recognition one says so when the capture begins.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const std::string size = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+    for (const auto& [key, ocr] : {std::pair{"s", "false"}, std::pair{"o", "true"}}) {
+        SCOPED_TRACE(key);
+        const std::size_t linesBefore = home.logLines().size();
+        ASSERT_TRUE(pressGlobalKey("alt", key));
+        ASSERT_TRUE(processEventsUntil([] { return !visibleOverlays().isEmpty(); }));
+        EXPECT_TRUE(processEventsUntil([&] {
+            const auto lines = home.logLines();
+            return std::find(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
+                             "screenshot capture began ocr=" + std::string(ocr) + " size=" + size) != lines.end();
+        }));
+        ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+        ASSERT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); }));
+    }
+
+    // The previous-region key brings back the last capture's selection: Return then
+    // copies a picture of the same size.
+    const auto copiedSize = [] {
+        QImage copied;
+        processEventsUntil([&] {
+            copied = clipboardPNG();
+            return !copied.isNull();
+        });
+        return copied.size();
+    };
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "700", "600", "key", "alt+s"}), 0);
+    ASSERT_TRUE(processEventsUntil([] { return !visibleOverlays().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); }));
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "200", "150", "mousedown", "1", "mousemove", "300", "250",
+                                            "mousemove", "451", "333", "mouseup", "1", "key", "Return"}),
+              0);
+    ASSERT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); }));
+    const QSize first = copiedSize();
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_EQ(QProcess::execute("sh", {"-c", "printf other | xclip -selection clipboard"}), 0);
+    ASSERT_TRUE(processEventsUntil([] { return clipboardPNG().isNull(); }));
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "900", "700", "key", "alt+s"}), 0);
+    ASSERT_TRUE(processEventsUntil([] { return !visibleOverlays().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); }));
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "comma"}), 0);
+    processEventsUntil([] { return false; }, 300);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+    EXPECT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); })) << "no region came back";
+    EXPECT_EQ(copiedSize(), first);
+
+    // The tray icon: a left click opens the dropdown and a second closes it; the menu's
+    // "设置" opens the settings window and "退出" ends the program.
+    const auto icon = tray.waitForIcon();
+    ASSERT_TRUE(icon.has_value()) << "the tray never embedded the icon";
+    const int iconX = icon->x + icon->width / 2;
+    const int iconY = icon->y + icon->height / 2;
+    clickAt(iconX, iconY);
+    EXPECT_TRUE(waitUntilShown(QStringLiteral("Tavrilune")));
+    clickAt(iconX, iconY);
+    EXPECT_TRUE(waitUntilHidden(QStringLiteral("Tavrilune")));
+    // The menu's items, one below the other under the icon: "设置", "检查更新…" (which
+    // does nothing in a build without an update channel) and "退出".
+    clickAt(iconX, iconY, "3");
+    processEventsUntil([] { return false; }, 700);
+    clickAt(icon->x - 97, icon->y + 21);
+    EXPECT_TRUE(waitUntilShown(QStringLiteral("设置"))) << "the menu's 设置 opened nothing";
+    clickAt(iconX, iconY, "3");
+    processEventsUntil([] { return false; }, 700);
+    clickAt(icon->x - 97, icon->y + 68);
+    ASSERT_TRUE(program->waitForExit()) << "the menu's 退出 did not end the program";
+    EXPECT_TRUE(program->exitedNormally());
+    EXPECT_EQ(program->exitCode(), 0);
+    EXPECT_FALSE(fs::exists(home.database().string() + "-wal"));
 }
 
 } // namespace
