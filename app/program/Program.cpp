@@ -38,6 +38,7 @@
 #include "app/imaging/ImagePreviewCache.h"
 #include "app/imaging/SourceApplicationIconCache.h"
 #include "app/panels/design/PanelThemeController.h"
+#include "app/panels/clothesline/ClotheslinePanelContent.h"
 #include "app/panels/dropdown/MenuBarDropdownController.h"
 #include "app/panels/framework/ClotheslineHitRegion.h"
 #include "app/panels/framework/FloatingPanelController.h"
@@ -260,16 +261,23 @@ public:
                 {*appState_, scheduler, files, *clipboard, dialogs, reveal, Calendar::current()},
                 {callbacks.onTogglePinned, callbacks.onClose, callbacks.onAutoHideSuspensionChange});
         };
-        services.panelContents.historyCards = [this, clock, scheduler, files, recordPinning,
-                                               clipboard = services.clipboardCoordinator,
-                                               urls = std::make_shared<DesktopUrlOpener>()](
-                                                  const HistoryPanelCallbacks& callbacks) {
-            HistoryPanelController::Dependencies dependencies{
+        // Both history layouts' models reach the same services.
+        const auto historyDependencies = [this, clock, scheduler, files, recordPinning,
+                                          clipboard = services.clipboardCoordinator,
+                                          urls = std::make_shared<DesktopUrlOpener>()] {
+            return HistoryPanelCommands::Dependencies{
                 *appState_,
                 {scheduler, clock, Calendar::current(), *clipboard, files, urls},
                 [recordPinning](const ClipboardRecord& record) { return recordPinning->pin(record); },
                 {}};
-            return HistoryPanelContent::make(engine_, std::move(dependencies), callbacks);
+        };
+        services.panelContents.historyCards = [this, historyDependencies](const HistoryPanelCallbacks& callbacks) {
+            return HistoryPanelContent::make(engine_, historyDependencies(), callbacks);
+        };
+        services.panelContents.historyClothesline = [this, historyDependencies](
+                                                        const ClotheslinePanelCallbacks& callbacks,
+                                                        ClotheslineHitRegionStore&) {
+            return ClotheslinePanelContent::make(engine_, historyDependencies(), callbacks);
         };
         services.log = [](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
             DiagnosticLogger::log(level, category, message);

@@ -1,0 +1,57 @@
+#include "app/panels/clothesline/ClotheslineSlotActions.h"
+
+#include <string>
+
+#include "app/panels/clothesline/ClotheslinePanelController.h"
+#include "app/state/AppState.h"
+
+namespace tavrilune {
+
+ClotheslineSlotActions::ClotheslineSlotActions(ClotheslinePanelController& panel) : QObject(&panel), panel_(panel) {
+    connect(&panel, &HistoryPanelCommands::folderArrowEdgeChanged, this,
+            &ClotheslineSlotActions::folderArrowEdgeChanged);
+}
+
+void ClotheslineSlotActions::select(const HistoryPanelItem& item, std::uint32_t modifiers) {
+    panel_.endIntroNow();
+    panel_.model()->handleClick(item, modifiers);
+}
+
+void ClotheslineSlotActions::activate(const HistoryPanelItem& item) { panel_.model()->activate(item); }
+
+void ClotheslineSlotActions::closeFolder() { panel_.model()->folderGrid().close(); }
+
+QString ClotheslineSlotActions::folderArrowEdge() const { return panel_.folderArrowEdge(); }
+
+void ClotheslineSlotActions::dragBegan(const HistoryPanelItem& item, Point origin) { panel_.beginLift(item, origin); }
+
+void ClotheslineSlotActions::dragFailed() {
+    panel_.appState().showClipboardFeedback(std::string(ClotheslinePanelController::dragFailedMessage));
+}
+
+void ClotheslineSlotActions::dragEndReason(ClotheslineDropPolicy::EndReason reason) {
+    panel_.setDragEndReason(reason);
+}
+
+std::vector<HistoryMenuEntry> ClotheslineSlotActions::contextMenuItems(const HistoryPanelItem& item) {
+    if (panel_.model()->isMultiSelecting()) {
+        return {};
+    }
+    return panel_.model()->menuEntries(item);
+}
+
+void ClotheslineSlotActions::loadMore() { panel_.requestMoreHistory(); }
+
+void ClotheslineSlotActions::selectKey(const QString& key, quint32 modifiers) {
+    if (const std::optional<HistoryPanelItem> item = panel_.displayedItem(key)) {
+        select(*item, modifiers);
+    }
+}
+
+void ClotheslineSlotActions::activateKey(const QString& key) {
+    if (const std::optional<HistoryPanelItem> item = panel_.displayedItem(key)) {
+        activate(*item);
+    }
+}
+
+} // namespace tavrilune

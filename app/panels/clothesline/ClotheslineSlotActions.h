@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include "app/panels/history/HistoryMenuEntry.h"
+#include "core/history/HistoryPanelItem.h"
+#include "core/model/ClotheslinePolicy.h"
+#include "core/support/Geometry.h"
+
+namespace tavrilune {
+
+class ClotheslinePanelController;
+
+// How the rail's cards reach their panel: one object for the whole rail, made once with
+// the panel, so that no card is rebuilt for a new set of actions. The QML side names
+// cards by their key; a card no longer displayed is ignored. Main thread only.
+class ClotheslineSlotActions final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the clothesline panel")
+    Q_PROPERTY(QString folderArrowEdge READ folderArrowEdge NOTIFY folderArrowEdgeChanged)
+
+public:
+    explicit ClotheslineSlotActions(ClotheslinePanelController& panel);
+
+    // A left press on a card (stored modifier flags): the intro ends at once, then the
+    // click selects or checks.
+    void select(const HistoryPanelItem& item, std::uint32_t modifiers);
+    void activate(const HistoryPanelItem& item);
+    void closeFolder();
+    QString folderArrowEdge() const;
+    void dragBegan(const HistoryPanelItem& item, Point origin);
+    // A drag could not start: the data is gone.
+    void dragFailed();
+    void dragEndReason(ClotheslineDropPolicy::EndReason reason);
+    // None while records are being checked.
+    std::vector<HistoryMenuEntry> contextMenuItems(const HistoryPanelItem& item);
+    // A card near the end of the rail came into view.
+    Q_INVOKABLE void loadMore();
+
+    // ---- By card key, for the rail's QML
+
+    Q_INVOKABLE void selectKey(const QString& key, quint32 modifiers);
+    Q_INVOKABLE void activateKey(const QString& key);
+
+Q_SIGNALS:
+    void folderArrowEdgeChanged();
+
+private:
+    ClotheslinePanelController& panel_;
+};
+
+} // namespace tavrilune
