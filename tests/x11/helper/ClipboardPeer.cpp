@@ -1,13 +1,17 @@
 // clipboard_peer: another X client for the display tests. It offers chosen targets on
 // the CLIPBOARD selection, or takes the selection and never answers, or shows a text
-// field that reports what is pasted into it. It prints "ready" once it is in place and
-// then runs until it is terminated.
+// field that reports what is pasted into it, or covers the screen with a window that
+// reports what reaches it. It prints "ready" once it is in place and then runs until it
+// is terminated.
 //
 //   clipboard_peer [--text TEXT] [--png FILE] [--uri-list TEXT] [--target TYPE=FILE]...
 //   clipboard_peer --never-answer
 //   clipboard_peer --field
+//   clipboard_peer --counter
 //
-// With --field every change of the field's text is printed as "text:<text>".
+// With --field every change of the field's text is printed as "text:<text>". With
+// --counter every press is printed as "press:<x>,<y>" and every wheel turn as
+// "wheel:<x>,<y>", in screen coordinates.
 
 #include <xcb/xcb.h>
 
@@ -21,7 +25,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QWidget>
 
 namespace {
 
@@ -70,6 +79,28 @@ QByteArray readFile(const QString& path) {
     std::exit(0);
 }
 
+QString position(QPointF point) {
+    return QString::number(qRound(point.x())) + "," + QString::number(qRound(point.y()));
+}
+
+// One flat colour over the screen, below the windows under test, reporting every press
+// and wheel turn that reaches it. It leaves the screen's last row free: window managers
+// take an undecorated window of the screen's size for a full-screen one and keep it
+// above every other while it has the focus.
+class CounterWindow final : public QWidget {
+public:
+    CounterWindow() {
+        setWindowTitle("clipboard_peer counter");
+        setWindowFlags(Qt::FramelessWindowHint);
+        setGeometry(QApplication::primaryScreen()->geometry().adjusted(0, 0, 0, -1));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0x3C, 0xB3, 0x71)); }
+    void mousePressEvent(QMouseEvent* event) override { say("press:" + position(event->globalPosition())); }
+    void wheelEvent(QWheelEvent* event) override { say("wheel:" + position(event->globalPosition())); }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -90,6 +121,13 @@ int main(int argc, char** argv) {
         // The window manager gives a new window the focus; asking for it here as well
         // could arrive after a test has moved the focus on.
         field->show();
+        QTimer::singleShot(0, [] { say("ready"); });
+        return application.exec();
+    }
+
+    if (arguments.contains("--counter")) {
+        CounterWindow counter;
+        counter.show();
         QTimer::singleShot(0, [] { say("ready"); });
         return application.exec();
     }
