@@ -23,6 +23,9 @@ struct KeyEvent {
     // A modifier key went down or up; `modifierFlags` are the flags after the change and
     // `keyCode` names the modifier key.
     bool isFlagsChanged = false;
+    // Caps Lock is on. Not a modifier of the flags: shortcuts ignore it, though a
+    // handler that wants exactly one modifier may refuse it.
+    bool capsLock = false;
 
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };

@@ -120,13 +120,16 @@ inline std::uint32_t storedKeyCode(const QKeyEvent& event) {
 }
 
 // A key press in stored key codes. Nothing for a modifier key on its own. A key this
-// program has no code for comes out as KeyEvent::unknownKeyCode.
+// program has no code for comes out as KeyEvent::unknownKeyCode. Caps Lock is read from
+// the event's X state, since Qt's modifiers leave it out.
 inline std::optional<KeyEvent> translate(const QKeyEvent& event) {
     if (isModifierKey(event.key())) {
         return std::nullopt;
     }
-    return KeyEvent{storedKeyCode(event), modifierFlags(event.modifiers()), event.text().toStdString(),
-                    event.isAutoRepeat()};
+    KeyEvent key{storedKeyCode(event), modifierFlags(event.modifiers()), event.text().toStdString(),
+                 event.isAutoRepeat()};
+    key.capsLock = (event.nativeModifiers() & KeyAdapter::xLockMask) != 0;
+    return key;
 }
 
 // The modifier flag a modifier key sets; 0 for lock keys and the like.

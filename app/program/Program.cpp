@@ -37,8 +37,9 @@
 #include "app/imaging/FileThumbnailCache.h"
 #include "app/imaging/ImagePreviewCache.h"
 #include "app/imaging/SourceApplicationIconCache.h"
-#include "app/panels/design/PanelThemeController.h"
+#include "app/panels/collage/CollagePanelContent.h"
 #include "app/panels/clothesline/ClotheslinePanelContent.h"
+#include "app/panels/design/PanelThemeController.h"
 #include "app/panels/dropdown/MenuBarDropdownController.h"
 #include "app/panels/framework/ClotheslineHitRegion.h"
 #include "app/panels/framework/FloatingPanelController.h"
@@ -58,6 +59,7 @@
 #include "app/platform/linux/FreedesktopNotifier.h"
 #include "app/platform/linux/LinuxPlatformInfo.h"
 #include "app/platform/linux/PulseAudioCapture.h"
+#include "app/platform/linux/QtColorDialogs.h"
 #include "app/platform/linux/QtFileDialogs.h"
 #include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/QtScheduler.h"
@@ -262,14 +264,15 @@ public:
                 {callbacks.onTogglePinned, callbacks.onClose, callbacks.onAutoHideSuspensionChange});
         };
         // Both history layouts' models reach the same services.
-        const auto historyDependencies = [this, clock, scheduler, files, recordPinning,
+        const auto historyDependencies = [this, clock, scheduler, files, recordPinning, desktop, panelWindows,
                                           clipboard = services.clipboardCoordinator,
                                           urls = std::make_shared<DesktopUrlOpener>()] {
             return HistoryPanelCommands::Dependencies{
                 *appState_,
                 {scheduler, clock, Calendar::current(), *clipboard, files, urls},
                 [recordPinning](const ClipboardRecord& record) { return recordPinning->pin(record); },
-                {}};
+                {},
+                {panelWindows, desktop, clock}};
         };
         services.panelContents.historyCards = [this, historyDependencies](const HistoryPanelCallbacks& callbacks) {
             return HistoryPanelContent::make(engine_, historyDependencies(), callbacks);
@@ -305,6 +308,16 @@ public:
             dependencies.beep = [] { QApplication::beep(); };
             return SettingsPanelContent::make(engine_, std::move(dependencies));
         };
+        services.panelContents.collage =
+            [this, coordinator, files, scheduler, clock, executor,
+             dialogs = std::make_shared<QtFileDialogs>(downloadsFolder)](const CollagePanelCallbacks& callbacks) {
+                return CollagePanelContent::make(engine_,
+                                                 {*appState_, *coordinator, files, dialogs,
+                                                  std::make_shared<QtColorDialogs>(), scheduler, clock,
+                                                  Calendar::current(), executor, AppState::threadPoolRunner(),
+                                                  CollageImageSource::of(*ImagePreviewCache::shared())},
+                                                 {callbacks.onClose});
+            };
         services.desktop = desktop;
         services.scheduler = scheduler;
         services.clock = clock;

@@ -9,10 +9,11 @@
 
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/panels/collage/CollagePanelModel.h"
+#include "app/platform/fake/FakeColorDialogs.h"
 #include "app/platform/fake/FakeFileDialogs.h"
 #include "app/platform/linux/X11Pasteboard.h"
-#include "core/support/fake/ManualExecutor.h"
 #include "tests/app/clipboard/ClipboardTestSupport.h"
+#include "tests/app/state/AppStateTestSupport.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/X11Application.h"
 
@@ -21,12 +22,11 @@ namespace {
 
 using testing::processEventsUntil;
 
+using CollageClipboardTest = testing::AppStateFixture;
+
 // A collage copied through the real clipboard, read by another X client.
-TEST(CollageClipboardTest, CopiedCollageIsAPNGOfTheExportSizeForOtherClients) {
+TEST_F(CollageClipboardTest, CopiedCollageIsAPNGOfTheExportSizeForOtherClients) {
     x11::application();
-    auto clock = std::make_shared<ManualClock>();
-    auto scheduler = std::make_shared<ManualScheduler>(clock);
-    auto executor = std::make_shared<ManualExecutor>();
     auto sink = std::make_shared<testing::RecordingSink>();
     auto pasteboard = std::make_shared<X11Pasteboard>([sink] { return sink->limits.maximumImageBytes; });
     ASSERT_TRUE(pasteboard->isConnected());
@@ -37,8 +37,9 @@ TEST(CollageClipboardTest, CopiedCollageIsAPNGOfTheExportSizeForOtherClients) {
     coordinator.configure(sink);
     // Renders run where they are asked for; their answers wait for the executor.
     CollagePanelModel model(CollagePanelModel::Dependencies{
-        coordinator, std::make_shared<PosixFileSystem>(), std::make_shared<FakeFileDialogs>(), scheduler, clock,
-        Calendar("UTC"), executor, [](std::function<void()> job) { job(); },
+        *state, coordinator, std::make_shared<PosixFileSystem>(), std::make_shared<FakeFileDialogs>(),
+        std::make_shared<FakeColorDialogs>(), scheduler, clock, Calendar("UTC"), executor,
+        [](std::function<void()> job) { job(); },
         CollageImageSource{[](const QString&) { return std::optional<ImagePixelSize>(); },
                            [](const QString&, int) { return QImage(); }}});
     model.setSelectedTemplateID("16x9-4");

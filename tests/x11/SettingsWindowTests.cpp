@@ -53,6 +53,7 @@
 #include "tests/x11/FakeFileManager.h"
 #include "tests/x11/PrivateSessionBus.h"
 #include "tests/x11/ScreenGrabTestSupport.h"
+#include "tests/x11/QuickItems.h"
 #include "tests/x11/X11Application.h"
 
 namespace tavrilune::testing {
@@ -65,18 +66,6 @@ public:
     bool reduceMotion() const override { return true; }
     bool reduceTransparency() const override { return false; }
 };
-
-QObject* named(QQuickItem& root, const QString& name) {
-    if (root.objectName() == name) {
-        return &root;
-    }
-    for (QQuickItem* below : root.childItems()) {
-        if (QObject* found = named(*below, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 // The settings window as the program shows it, over a store whose login item is an
 // autostart entry under a private XDG_CONFIG_HOME.
@@ -131,7 +120,7 @@ protected:
 
     QWindow* window() { return controller_->window().qtWindow(); }
     SettingsPanelModel& panel() { return *root_->property("panel").value<SettingsPanelModel*>(); }
-    bool launchSwitchOn() { return named(*root_, "launchAtLoginToggle")->property("checked").toBool(); }
+    bool launchSwitchOn() { return x11::itemNamed(*root_, "launchAtLoginToggle")->property("checked").toBool(); }
 
     static void activate(xcb_window_t window) {
         ASSERT_EQ(QProcess::execute("xdotool", {"windowactivate", "--sync", QString::number(window)}), 0);
@@ -239,8 +228,8 @@ protected:
         auto* panel = root->property("panel").value<SettingsPanelModel*>();
         panel->selectSection(SettingsSection::permissions);
         QCoreApplication::processEvents();
-        QObject* group = named(*root, "accessibilityGroup");
-        return named(*qobject_cast<QQuickItem*>(group), "permissionStatus")->property("text").toString();
+        QObject* group = x11::itemNamed(*root, "accessibilityGroup");
+        return x11::itemNamed(*qobject_cast<QQuickItem*>(group), "permissionStatus")->property("text").toString();
     }
 
     SettingsPanelModel& makeModel(SettingsPanelModel::Dependencies made) {
@@ -436,7 +425,7 @@ protected:
 
     // Clicks the middle of a shortcut field through the X server and waits until it records.
     void startRecording(const char* name) {
-        auto* field = qobject_cast<QQuickItem*>(named(*settingsRoot_, QString::fromLatin1(name)));
+        auto* field = qobject_cast<QQuickItem*>(x11::itemNamed(*settingsRoot_, QString::fromLatin1(name)));
         ASSERT_NE(field, nullptr) << name;
         const QPointF middle = field->mapToGlobal(QPointF(field->width() / 2, field->height() / 2));
         xdotool({"mousemove", "--sync", QString::number(qRound(middle.x())), QString::number(qRound(middle.y())),

@@ -11,7 +11,7 @@
 
 #include "app/imaging/ImagePreviewCache.h"
 #include "app/panels/framework/PanelEventRouting.h"
-#include "app/panels/framework/PanelKeyEventFilter.h"
+#include "app/panels/framework/PanelWindowInput.h"
 #include "app/shell/delegate/HistoryPinSupport.h"
 #include "core/capture/ScreenshotPinPolicy.h"
 #include "core/support/SaturatingMath.h"
@@ -184,7 +184,7 @@ bool ScreenshotPinBoard::closesOnEscape(QObject* watched, QEvent* event) {
     if (pin == pins_.end()) {
         return false;
     }
-    const PanelEventRouting::PanelWindow<QWindow> panel{focus, focus->isVisible(), hasAttachedSheet(*focus)};
+    const PanelEventRouting::PanelWindow<QWindow> panel = PanelWindowInput::routingWindow(*focus);
     if (!PanelEventRouting::accepts(eventWindow, panel, QGuiApplication::modalWindow())) {
         return false;
     }

@@ -63,14 +63,13 @@ Item {
             width: root.inspectorIsEditor ? 420 : 480
             height: root.inspectorIsEditor ? Math.max(inspectorSlot.implicitHeight, 1) : 260
 
-            // The forms fill its sourceComponent: the folder editor while the mode is
-            // "newGroup" or "editGroup", the to-todo and to-QR forms otherwise.
-            Loader {
+            HistoryInspectorContent {
                 id: inspectorSlot
                 objectName: "inspectorSlot"
                 anchors.fill: parent
-                active: root.showsInspector
-                property string mode: root.inspectorMode
+                model: root.model
+                mode: root.inspectorMode
+                shown: root.showsInspector
             }
         }
 
@@ -85,6 +84,12 @@ Item {
             visible: opacity > 0
             active: root.model.hasDeleteConfirmation || visible
             HitRegion.kind: HitRegion.Panel
+            sourceComponent: HistoryDeleteConfirmationDialog {
+                objectName: "deleteDialog"
+                dialog: HistoryDeleteDialogModel {
+                    panelModel: root.model
+                }
+            }
 
             Behavior on y {
                 enabled: Theme.panelShortDuration > 0

@@ -10,7 +10,8 @@
 
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/diagnostics/DiagnosticLogger.h"
-#include "app/panels/collage/CollageRenderer.h"
+#include "app/panels/collage/CollageQmlValues.h"
+#include "app/state/AppState.h"
 #include "app/state/CancellationCheck.h"
 #include "app/state/DetachedAwait.h"
 #include "core/support/FileErrorText.h"
@@ -43,14 +44,41 @@ std::string describe(const std::exception_ptr& error) {
 
 } // namespace
 
-CollagePanelModel::CollagePanelModel(Dependencies dependencies, QObject* parent)
-    : QObject(parent), dependencies_(std::move(dependencies)),
-      selectedTemplateID_(CollageTemplateCatalog::defaultTemplate().id) {}
+CollagePanelModel::CollagePanelModel(Dependencies dependencies, Callbacks callbacks, QObject* parent)
+    : QObject(parent), dependencies_(std::move(dependencies)), callbacks_(std::move(callbacks)),
+      selectedTemplateID_(CollageTemplateCatalog::defaultTemplate().id) {
+    for (auto changed : {&CollagePanelModel::slotImagesChanged, &CollagePanelModel::selectedTemplateIDChanged,
+                         &CollagePanelModel::imageRecordsChanged}) {
+        connect(this, changed, this, &CollagePanelModel::fillStateChanged);
+    }
+    for (auto changed : {&CollagePanelModel::selectedTemplateIDChanged, &CollagePanelModel::collageStyleChanged}) {
+        connect(this, changed, this, &CollagePanelModel::canvasLayoutChanged);
+    }
+    connect(this, &CollagePanelModel::selectedTemplateIDChanged, this, &CollagePanelModel::templatesForAspectChanged);
+    // The list follows the history while the panel shows.
+    connect(&dependencies_.appState, &AppState::historyRevisionChanged, this, [this] {
+        if (isPanelVisible_) {
+            reloadImagePage();
+        }
+    });
+    // The template grid follows the favourites, and nothing else of the settings.
+    connect(&dependencies_.appState, &AppState::settingsChanged, this,
+            [this, favorites = dependencies_.appState.settings().favoriteCollageTemplateIDs]() mutable {
+                const std::vector<std::string>& now = dependencies_.appState.settings().favoriteCollageTemplateIDs;
+                if (now != favorites) {
+                    favorites = now;
+                    Q_EMIT templatesForAspectChanged();
+                }
+            });
+}
 
 CollagePanelModel::~CollagePanelModel() {
     cancelRender();
-    if (saveDialog_) {
-        saveDialog_->reject();
+    cancelImageReload();
+    for (const std::unique_ptr<DialogHandle>* dialog : {&saveDialog_, &colorDialog_, &backgroundDialog_}) {
+        if (*dialog) {
+            (*dialog)->reject();
+        }
     }
 }
 
@@ -75,16 +103,13 @@ void CollagePanelModel::setSelectedTemplateID(std::string id) {
     if (exportPixelLabel() != label) {
         Q_EMIT exportPixelLabelChanged();
     }
-}
-
-template <typename T>
-bool CollagePanelModel::publish(T& cell, T value, void (CollagePanelModel::*changed)()) {
-    if (cell == value) {
-        return false;
+    const int count = slotCount();
+    setSlotImages(CollageFillPolicy::reassignForTemplateChange(slotImages_, count));
+    setSlotPlacements(CollageFillPolicy::reassignPlacementsForTemplateChange(slotPlacements_, count));
+    if (selectedSlotID_ && *selectedSlotID_ >= count) {
+        setSelectedSlotID(std::nullopt);
     }
-    cell = std::move(value);
-    Q_EMIT(this->*changed)();
-    return true;
+    persistCollagePreferences();
 }
 
 void CollagePanelModel::setSlotImages(std::map<int, CollageSlotImage> images) {
@@ -106,18 +131,44 @@ void CollagePanelModel::setDragOverSlotID(std::optional<int> slot) {
 void CollagePanelModel::setExportScale(CollageExportScale scale) {
     if (publish(exportScale_, scale, &CollagePanelModel::exportScaleChanged)) {
         Q_EMIT exportPixelLabelChanged();
+        persistCollagePreferences();
+    }
+}
+
+void CollagePanelModel::setExportScaleValue(int scale) {
+    if (const auto known = fromIntegerRawValue<CollageExportScale>(scale)) {
+        setExportScale(*known);
     }
 }
 
 void CollagePanelModel::setCollageStyle(CollageStyle style) {
-    publish(collageStyle_, std::move(style), &CollagePanelModel::collageStyleChanged);
+    if (publish(collageStyle_, std::move(style), &CollagePanelModel::collageStyleChanged)) {
+        persistCollagePreferences();
+    }
 }
 
 void CollagePanelModel::setPanelVisible(bool visible) {
     if (!visible) {
         cancelRender();
+        cancelImageReload();
+        setSpacePressed(false);
+        viewportPanBase_.reset();
+        viewportPinchBase_.reset();
+        setDragOverSlotID(std::nullopt);
     }
-    publish(isPanelVisible_, visible, &CollagePanelModel::isPanelVisibleChanged);
+    if (!publish(isPanelVisible_, visible, &CollagePanelModel::isPanelVisibleChanged) || !visible) {
+        return;
+    }
+    loadCollagePreferencesIfNeeded();
+    reloadImagePage();
+}
+
+void CollagePanelModel::setSpacePressed(bool pressed) {
+    // Letting go of the key ends a Space-drag: the next one starts where this one got to.
+    if (!pressed) {
+        viewportPanBase_.reset();
+    }
+    publish(isSpacePressed_, pressed, &CollagePanelModel::isSpacePressedChanged);
 }
 
 void CollagePanelModel::setRendering(bool rendering) {
@@ -332,18 +383,6 @@ QVariantMap CollagePanelModel::slotPlacementsValue() const {
     return value;
 }
 
-QVariantMap CollagePanelModel::collageStyleValue() const {
-    const CollageStyle& style = collageStyle_;
-    return QVariantMap{
-        {QStringLiteral("slotSpacing"), style.slotSpacing},
-        {QStringLiteral("slotCornerRadius"), style.slotCornerRadius},
-        {QStringLiteral("canvasCornerRadius"), style.canvasCornerRadius},
-        {QStringLiteral("outerPadding"), style.outerPadding},
-        {QStringLiteral("borderWidth"), style.borderWidth},
-        {QStringLiteral("borderColor"), CollageRenderer::color(style.borderColor)},
-        {QStringLiteral("backgroundColor"), CollageRenderer::color(style.backgroundColor)},
-        {QStringLiteral("backgroundImagePath"), QString::fromStdString(style.backgroundImagePath.value_or(""))},
-    };
-}
+QVariantMap CollagePanelModel::collageStyleValue() const { return CollageQmlValues::styleValue(collageStyle_); }
 
 } // namespace tavrilune

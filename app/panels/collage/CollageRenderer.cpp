@@ -30,43 +30,6 @@ QPainterPath slotPath(const QRectF& shape, const QRectF& slot, double radius) {
     return path;
 }
 
-// Draws the whole image at the placement's size and position; the caller clips.
-void drawPlaced(QPainter& painter, const QImage& image, const QRectF& rect, const CollageImagePlacement& placement) {
-    const double width = image.width();
-    const double height = image.height();
-    if (rect.width() <= 0 || rect.height() <= 0 || width <= 0 || height <= 0) {
-        return;
-    }
-    const Size drawn = CollagePlacementMath::drawSize(width, height, rect.width(), rect.height(), placement);
-    const Point origin = CollagePlacementMath::drawOriginTopLeft(width, height, rect.x(), rect.y(), rect.width(),
-                                                                 rect.height(), placement);
-    painter.drawImage(QRectF(origin.x, origin.y, drawn.width, drawn.height), image, QRectF(0, 0, width, height));
-}
-
-void drawSlot(QPainter& painter, const CollageLaidOutSlot& slot, const QImage* image,
-              const CollageImagePlacement& placement, double radius, double border, const QColor& borderColor) {
-    const QRectF rect(slot.x, slot.y, slot.width, slot.height);
-    if (image != nullptr && !image->isNull() && rect.width() > 0 && rect.height() > 0) {
-        painter.save();
-        painter.setClipPath(slotPath(rect, rect, radius), Qt::IntersectClip);
-        drawPlaced(painter, *image, rect, placement);
-        painter.restore();
-    }
-    if (border <= 0.25) {
-        return;
-    }
-    // A border as wide as the slot covers all of it; a stroke of the inverted inset
-    // rectangle would spill into the neighbours instead.
-    if (border >= rect.width() || border >= rect.height()) {
-        painter.fillPath(slotPath(rect, rect, radius), borderColor);
-        return;
-    }
-    const QRectF inset = rect.adjusted(border / 2, border / 2, -border / 2, -border / 2);
-    QPen pen(borderColor, border);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter.strokePath(slotPath(inset, rect, radius), pen);
-}
-
 // What one render draws, shared by the bands that draw it.
 struct Collage {
     QRectF whole;
@@ -124,6 +87,42 @@ void unpremultiply(uchar* pixels, std::size_t pixelCount) {
 }
 
 } // namespace
+
+void drawPlaced(QPainter& painter, const QImage& image, const QRectF& rect, const CollageImagePlacement& placement) {
+    const double width = image.width();
+    const double height = image.height();
+    if (rect.width() <= 0 || rect.height() <= 0 || width <= 0 || height <= 0) {
+        return;
+    }
+    const Size drawn = CollagePlacementMath::drawSize(width, height, rect.width(), rect.height(), placement);
+    const Point origin = CollagePlacementMath::drawOriginTopLeft(width, height, rect.x(), rect.y(), rect.width(),
+                                                                 rect.height(), placement);
+    painter.drawImage(QRectF(origin.x, origin.y, drawn.width, drawn.height), image, QRectF(0, 0, width, height));
+}
+
+void drawSlot(QPainter& painter, const CollageLaidOutSlot& slot, const QImage* image,
+              const CollageImagePlacement& placement, double radius, double border, const QColor& borderColor) {
+    const QRectF rect(slot.x, slot.y, slot.width, slot.height);
+    if (image != nullptr && !image->isNull() && rect.width() > 0 && rect.height() > 0) {
+        painter.save();
+        painter.setClipPath(slotPath(rect, rect, radius), Qt::IntersectClip);
+        drawPlaced(painter, *image, rect, placement);
+        painter.restore();
+    }
+    if (border <= 0.25) {
+        return;
+    }
+    // A border as wide as the slot covers all of it; a stroke of the inverted inset
+    // rectangle would spill into the neighbours instead.
+    if (border >= rect.width() || border >= rect.height()) {
+        painter.fillPath(slotPath(rect, rect, radius), borderColor);
+        return;
+    }
+    const QRectF inset = rect.adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    QPen pen(borderColor, border);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.strokePath(slotPath(inset, rect, radius), pen);
+}
 
 QColor color(const CollageColorRGBA& color) {
     const auto unit = [](double value) { return static_cast<float>(SaturatingMath::clamped(value, 0, 1)); };

@@ -55,8 +55,11 @@ QFont ControlStyle::kitFont(double size, const QString& weight) const {
     return font;
 }
 
-QFont ControlStyle::systemFont(double size, const QString& weight) const {
-    return PanelDesign::font({std::nullopt, size, weightNamed(weight), DesignFontDesign::standard, false});
+QFont ControlStyle::systemFont(double size, const QString& weight, const QString& design) const {
+    const DesignFontDesign face = design == QLatin1String("monospaced") ? DesignFontDesign::monospaced
+                                  : design == QLatin1String("rounded")  ? DesignFontDesign::rounded
+                                                                        : DesignFontDesign::standard;
+    return PanelDesign::font({std::nullopt, size, weightNamed(weight), face, false});
 }
 
 QFont ControlStyle::monospacedFont(double size, const QString& weight) const {

@@ -23,8 +23,10 @@ public:
 
     // The settings kit's text font; `weight` is "regular", "medium" or "semibold".
     Q_INVOKABLE QFont kitFont(double size, const QString& weight = QStringLiteral("medium")) const;
-    // The system text face in every theme (number fields, field hints).
-    Q_INVOKABLE QFont systemFont(double size, const QString& weight = QStringLiteral("regular")) const;
+    // The system text face in every theme (number fields, field hints); `design` is
+    // "standard", "rounded" or "monospaced".
+    Q_INVOKABLE QFont systemFont(double size, const QString& weight = QStringLiteral("regular"),
+                                 const QString& design = QStringLiteral("standard")) const;
     // The system's monospaced face, for texts such as colour codes.
     Q_INVOKABLE QFont monospacedFont(double size, const QString& weight = QStringLiteral("regular")) const;
     // The title font of a theme picker card, from that theme's typography.

@@ -5,19 +5,10 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
+#include "app/panels/framework/PanelWindowInput.h"
 #include "app/platform/QtKeyTranslator.h"
 
 namespace tavrilune {
-
-bool hasAttachedSheet(const QWindow& window) {
-    for (const QWindow* other : QGuiApplication::topLevelWindows()) {
-        if (other != &window && other->isVisible() && other->modality() == Qt::WindowModal &&
-            other->transientParent() == &window) {
-            return true;
-        }
-    }
-    return false;
-}
 
 PanelKeyEventFilter::PanelKeyEventFilter(QWindow& window, Handler onKeyDown)
     : QObject(&window), window_(&window), monitor_(std::move(onKeyDown)) {
@@ -32,7 +23,7 @@ bool PanelKeyEventFilter::eventFilter(QObject* watched, QEvent* event) {
     if (!key) {
         return false;
     }
-    const PanelEventRouting::PanelWindow<QWindow> panel{window_, window_->isVisible(), hasAttachedSheet(*window_)};
+    const PanelEventRouting::PanelWindow<QWindow> panel = PanelWindowInput::routingWindow(*window_);
     const bool isKeyWindow = QGuiApplication::focusWindow() == window_;
     return monitor_.keyDown(*key, window_, panel, isKeyWindow, QGuiApplication::modalWindow());
 }

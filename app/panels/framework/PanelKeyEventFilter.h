@@ -8,9 +8,6 @@
 
 namespace tavrilune {
 
-// A window-modal dialog attached to `window` is shown.
-bool hasAttachedSheet(const QWindow& window);
-
 // Hands the key presses of a panel's window to the panel's handler before the window's
 // content sees them, under the routing rules: only while the window is shown, holds
 // the keyboard and is not behind a modal window or its own sheet. A key the handler

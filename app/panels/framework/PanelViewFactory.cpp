@@ -22,7 +22,7 @@ QQuickItem* make(QQmlEngine& engine, const QUrl& url, std::unique_ptr<QObject> m
         properties.insert(name, QVariant::fromValue(object.get()));
     }
     // Qt 6.4 crashes when asked to create from a component that failed to load.
-    std::unique_ptr<QObject> created(component.isError() ? nullptr : component.createWithInitialProperties(properties));
+    std::unique_ptr<QObject> created(component.isReady() ? component.createWithInitialProperties(properties) : nullptr);
     auto* root = qobject_cast<QQuickItem*>(created.get());
     if (root == nullptr) {
         DiagnosticLogger::log(DiagnosticLogLevel::error, DiagnosticLogCategory::panel,

@@ -4,6 +4,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "app/panels/framework/PanelWindowInput.h"
 #include "core/model/HotKey.h"
 
 namespace tavrilune::StandardEditKeys {
@@ -35,10 +36,6 @@ bool offers(const QObject& object, const char* signature) {
 bool invoke(QObject& object, const char* signature) {
     const int index = object.metaObject()->indexOfMethod(signature);
     return index >= 0 && object.metaObject()->method(index).invoke(&object, Qt::DirectConnection);
-}
-
-bool isTextInput(const QQuickItem& item) {
-    return item.inherits("QQuickTextInput") || item.inherits("QQuickTextEdit");
 }
 
 bool isEditable(const QQuickItem& item) { return !item.property("readOnly").toBool(); }
@@ -79,7 +76,7 @@ QQuickItem* firstFieldEditor(QQuickItem* item) {
     if (item == nullptr) {
         return nullptr;
     }
-    if (isTextInput(*item) && isEditable(*item) && item->hasFocus()) {
+    if (PanelWindowInput::isTextInput(item) && isEditable(*item) && item->hasFocus()) {
         return item;
     }
     for (QQuickItem* child : item->childItems()) {

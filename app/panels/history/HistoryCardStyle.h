@@ -20,6 +20,10 @@ public:
     // The membership stripe of a record in the folders of these colour indexes:
     // { bars: [colour, …] (at most three), overflowText: "+N" or "" }.
     Q_INVOKABLE QVariantMap stripe(const QVariantList& colorIndexes) const;
+    // The eight folder colours in palette order, each { color, name }.
+    Q_INVOKABLE QVariantList folderSwatches() const;
+    // The palette entry a stored colour index shows: its low three bits.
+    Q_INVOKABLE int folderColorSlot(qint64 colorIndex) const { return static_cast<int>(colorIndex & 7); }
 };
 
 } // namespace tavrilune

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include <QQmlEngine>
+#include <QQuickItem>
+
 #include "app/panels/history/HistoryPanelStoreForwarding.h"
 #include "app/platform/QtKeyTranslator.h"
 #include "app/state/AppState.h"
@@ -26,7 +29,8 @@ HistoryPanelCommands::HistoryPanelCommands(Dependencies dependencies, Callbacks 
       showMenu_(std::move(dependencies.showMenu)),
       model_(new HistoryPanelViewModel(dependencies.appState, std::move(dependencies.services),
                                        modelCallbacks(callbacks_), this)),
-      forwarding_(new HistoryPanelStoreForwarding(dependencies.appState, *model_, this)) {
+      forwarding_(new HistoryPanelStoreForwarding(dependencies.appState, *model_, this)),
+      folderPopoverServices_(std::move(dependencies.folderPopover)) {
     if (!showMenu_) {
         showMenu_ = [](const std::vector<HistoryMenuEntry>& entries, HistoryMenuPresenter::Style style) {
             HistoryMenuPresenter::show(entries, style);
@@ -106,6 +110,29 @@ bool HistoryPanelCommands::folderPresented(const HistoryPanelItemID& id) const {
 
 void HistoryPanelCommands::dismissFolder() {
     model_->folderGrid().close();
+}
+
+void HistoryPanelCommands::presentFolder(QQuickItem* card, const QString& arrowEdge) {
+    QQmlEngine* engine = card != nullptr ? qmlEngine(card) : nullptr;
+    if (!folderPopover_ && engine != nullptr) {
+        folderPopover_ =
+            std::make_unique<FolderPopoverWindow>(*engine, model_->folderGrid(), appState_, folderPopoverServices_);
+    }
+    if (folderPopover_) {
+        folderPopover_->presentAt(card, arrowEdge);
+    }
+}
+
+void HistoryPanelCommands::withdrawFolder(QQuickItem* card) {
+    if (folderPopover_) {
+        folderPopover_->withdraw(card);
+    }
+}
+
+void HistoryPanelCommands::followFolder(QQuickItem* card) {
+    if (folderPopover_) {
+        folderPopover_->follow(card);
+    }
 }
 
 // ---- From the view

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/panels/history/FolderPopoverWindow.h"
 #include "app/panels/history/HistoryKeyMap.h"
 #include "app/panels/history/HistoryMenuPresenter.h"
 #include "app/panels/history/HistoryPanelCallbacks.h"
@@ -41,6 +43,8 @@ public:
         std::function<bool(const ClipboardRecord&)> pinRecord;
         // Pops a menu up at the pointer; HistoryMenuPresenter::show unless given.
         std::function<void(const std::vector<HistoryMenuEntry>&, HistoryMenuPresenter::Style)> showMenu;
+        // What the folder popover's window watches and asks of the window system.
+        FolderPopoverWindow::Services folderPopover;
     };
 
     // The view is going: the pending search stops and the panel may hide by itself again.
@@ -72,6 +76,13 @@ public:
     Q_INVOKABLE void showContextMenu(const QString& key);
     // The folder popover was dismissed.
     Q_INVOKABLE void dismissFolder();
+    // The open folder's popover hangs from `card` with its arrow on `arrowEdge` ("top"
+    // or "bottom"), until the slot at that card goes; it follows the card as it moves.
+    Q_INVOKABLE void presentFolder(QQuickItem* card, const QString& arrowEdge);
+    Q_INVOKABLE void withdrawFolder(QQuickItem* card);
+    Q_INVOKABLE void followFolder(QQuickItem* card);
+    // Made the first time a folder is presented.
+    FolderPopoverWindow* folderPopover() const { return folderPopover_.get(); }
 
     // Return in the search field.
     Q_INVOKABLE void submitSearch();
@@ -109,6 +120,8 @@ private:
     // What the auto-hide rows last saw: they run on a change of presence only.
     bool hadDeleteConfirmation_ = false;
     std::optional<Uuid> seenOpenFolderID_;
+    FolderPopoverWindow::Services folderPopoverServices_;
+    std::unique_ptr<FolderPopoverWindow> folderPopover_;
 };
 
 } // namespace tavrilune

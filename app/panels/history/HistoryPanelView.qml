@@ -103,20 +103,12 @@ PanelBackground {
                     color: Theme.bgElevated
                 }
 
-                // The forms fill its sourceComponent: the folder editor while the mode is
-                // "newGroup" or "editGroup", the to-todo and to-QR forms otherwise.
-                Loader {
+                HistoryInspectorContent {
                     objectName: "inspectorSlot"
                     anchors.fill: parent
-                    active: root.showsInspector
-                    property string mode: root.inspectorMode
-
-                    readonly property string themeId: Theme.id
-                    onThemeIdChanged: {
-                        const component = sourceComponent
-                        sourceComponent = null
-                        sourceComponent = component
-                    }
+                    model: root.model
+                    mode: root.inspectorMode
+                    shown: root.showsInspector
                 }
             }
         }
@@ -131,9 +123,25 @@ PanelBackground {
     }
 
     // The delete dialog with its scrim fills it, over everything, the banner included.
+    // It stays while the scrim fades out, showing the neutral confirmation.
     Loader {
+        id: deleteDialogSlot
         objectName: "deleteDialogSlot"
+        // Set by the scrim from its appearance until it has faded out.
+        property bool keepsScrim: false
         anchors.fill: parent
-        active: root.model.hasDeleteConfirmation
+        active: root.model.hasDeleteConfirmation || keepsScrim
+        sourceComponent: HistoryDeleteConfirmationScrim {
+            shown: root.model.hasDeleteConfirmation
+            Component.onCompleted: deleteDialogSlot.keepsScrim = true
+            onIsGoneChanged: if (isGone) deleteDialogSlot.keepsScrim = false
+
+            HistoryDeleteConfirmationDialog {
+                objectName: "deleteDialog"
+                dialog: HistoryDeleteDialogModel {
+                    panelModel: root.model
+                }
+            }
+        }
     }
 }

@@ -114,13 +114,21 @@ Item {
                 }
             }
 
-            // The open folder's popover hangs from this card, its arrow on `arrowEdge`;
-            // the folder popover fills it and calls the controller's dismissFolder().
+            // The open folder's popover hangs from this card, its arrow on the panel's
+            // arrow edge, in a window of its own that follows the card as the rail
+            // scrolls.
             Loader {
                 objectName: "folderPopoverSlot"
-                readonly property Item anchorCard: cardView
-                readonly property string arrowEdge: root.panel.folderArrowEdge
                 active: slot.folderPresented
+                sourceComponent: Item {
+                    Component.onCompleted: root.panel.presentFolder(cardView, root.panel.folderArrowEdge)
+                    Component.onDestruction: root.panel.withdrawFolder(cardView)
+
+                    Connections {
+                        target: slot.view
+                        function onContentXChanged() { root.panel.followFolder(cardView) }
+                    }
+                }
             }
         }
     }

@@ -46,7 +46,7 @@ Column {
                 }
             }
 
-            SettingsSymbolButton {
+            CapsuleButton {
                 id: sendButton
                 objectName: "sendFeedbackButton"
                 anchors.right: parent.right
@@ -82,21 +82,21 @@ Column {
             Row {
                 spacing: 8
 
-                SettingsSymbolButton {
+                CapsuleButton {
                     objectName: "exportLogButton"
                     text: "导出日志"
                     symbol: "square.and.arrow.up"
                     onClicked: root.panel.exportDiagnostics()
                 }
 
-                SettingsSymbolButton {
+                CapsuleButton {
                     objectName: "revealLogButton"
                     text: "在文件管理器中显示"
                     symbol: "folder"
                     onClicked: root.panel.revealLogFolder()
                 }
 
-                SettingsSymbolButton {
+                CapsuleButton {
                     objectName: "clearLogButton"
                     text: "清空日志"
                     symbol: "trash"

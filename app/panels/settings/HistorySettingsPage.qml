@@ -191,7 +191,7 @@ Column {
             title: "清空历史记录"
             detail: "删除剪贴板历史和对应的图片，可选择是否保留收藏和收藏夹；待办和二维码不受影响。"
 
-            SettingsSymbolButton {
+            CapsuleButton {
                 objectName: "clearHistoryButton"
                 text: "清空历史…"
                 symbol: "trash"

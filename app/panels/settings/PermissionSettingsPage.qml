@@ -76,7 +76,7 @@ Column {
                 wrapMode: Text.Wrap
             }
 
-            SettingsSymbolButton {
+            CapsuleButton {
                 objectName: "refreshButton"
                 text: "刷新状态"
                 symbol: "arrow.clockwise"

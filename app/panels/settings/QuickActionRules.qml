@@ -35,7 +35,7 @@ Column {
         width: parent.width
         title: "快速操作"
 
-        SettingsSymbolButton {
+        CapsuleButton {
             objectName: "addRuleButton"
             text: "添加规则"
             symbol: "plus"

@@ -77,7 +77,7 @@ Column {
         Row {
             spacing: 8
 
-            SettingsSymbolButton {
+            CapsuleButton {
                 objectName: "applyHotKeysButton"
                 text: "应用快捷键"
                 symbol: "checkmark"
@@ -86,7 +86,7 @@ Column {
                 onClicked: root.panel.applyHotKeyDrafts()
             }
 
-            SettingsSymbolButton {
+            CapsuleButton {
                 objectName: "restoreHotKeysButton"
                 text: "恢复默认"
                 symbol: "arrow.counterclockwise"

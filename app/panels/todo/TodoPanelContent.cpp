@@ -12,6 +12,7 @@
 #include "app/panels/design/DesignModule.h"
 #include "app/panels/framework/PanelKeyEventFilter.h"
 #include "app/panels/framework/PanelViewFactory.h"
+#include "app/panels/framework/PanelWindowInput.h"
 
 // Generated with the module; it registers the C++ types under Tavrilune.Todo.
 void qml_register_types_Tavrilune_Todo();
@@ -19,11 +20,6 @@ void qml_register_types_Tavrilune_Todo();
 namespace tavrilune::TodoPanelContent {
 
 namespace {
-
-// A text field or editor, or the editor inside a field control, holds the focus.
-bool isTextInput(const QQuickItem* item) {
-    return item != nullptr && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
-}
 
 // Hands the keys of the window the tree lands in to the model, opens the QR list's
 // dialogs over it, and works the list out afresh whenever the window shows again (the
@@ -46,7 +42,7 @@ void attachToWindow(QQuickItem& root, TodoPanelModel& model, QRCodeListModel& qr
                              if (!model || !window) {
                                  return false;
                              }
-                             return model->handleKey(event, isTextInput(window->activeFocusItem()));
+                             return model->handleKey(event, PanelWindowInput::hasTextFocus(*window));
                          }); // owned by the window
                          QObject::connect(window, &QWindow::visibleChanged, model, [model](bool visible) {
                              if (visible && model) {

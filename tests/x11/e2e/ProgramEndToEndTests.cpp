@@ -982,6 +982,104 @@ TEST_F(ClotheslineStripTest, AClickOnTheSearchFieldOfTheExpandedCapsuleGivesItTh
         << "the typing never showed in the field";
     EXPECT_FALSE(counter->hasLine(line("press", field)));
     EXPECT_TRUE(stripShown());
+TEST_F(HistoryDrawerTest, AFolderMadeInTheDrawerOpensAsAPopoverWhoseReturnPastesItsRecord) {
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    copy("folder member one");
+    owners.clear();
+
+    std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
+    const QString fieldProcess = QString::number(field->processId());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
+    openDrawer();
+
+    // Ctrl+G files the selected record into a new folder: the editor opens with the
+    // name field holding the keyboard, and Return saves it.
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+g"}), 0);
+    processEventsUntil([] { return false; }, 500);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return !query(home.database(), "SELECT id FROM clipboard_groups").empty(); }))
+        << "no folder was made";
+
+    // The favourites list the folder first; Return on it opens its popover, which takes
+    // the keyboard, and Return there pastes the folder's record.
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Tab"}), 0);
+    processEventsUntil([] { return false; }, 500);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Left", "Return"}), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return !visibleWindowNamed("收藏夹").isEmpty(); })) << "no folder popover";
+    ASSERT_TRUE(processEventsUntil([&] {
+        return commandOutput("xdotool", {"getactivewindow"}) == visibleWindowNamed("收藏夹");
+    })) << "the popover does not hold the keyboard";
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+    EXPECT_TRUE(field->waitForLine("text:folder member one"))
+        << "the field shows \"" << field->lines().join('\n').toStdString() << "\"; the program logged:\n"
+        << pasteLines(home.logLines());
+    EXPECT_TRUE(processEventsUntil([&] { return visibleWindowNamed("收藏夹").isEmpty(); }));
+
+    endWithSignal(*program);
+}
+
+} // namespace
+} // namespace tavrilune
+
+namespace tavrilune {
+namespace {
+
+class CollagePanelTest : public ProgramTest {
+protected:
+    // Alt+P as a person presses it; true once the collage window has the keyboard.
+    static bool pressCollageKey() {
+        if (QProcess::execute("xdotool", {"key", "alt+p"}) != 0) {
+            return false;
+        }
+        return processEventsUntil([] {
+            return commandOutput("xdotool", {"getactivewindow", "getwindowname"}) == QStringLiteral("拼图");
+        });
+    }
+
+    // The window's header band as the screen shows it, once two looks agree (the window
+    // fades in when shown).
+    static QImage settledHeader(const QString& window) {
+        QImage last;
+        processEventsUntil([&] {
+            const QImage now =
+                QGuiApplication::primaryScreen()->grabWindow(window.toULongLong(), 0, 0, -1, 52).toImage();
+            const bool settled = !last.isNull() && now == last;
+            last = now;
+            return settled;
+        });
+        return last;
+    }
+
+    std::string storedTemplateID() {
+        const auto rows = query(home.database(),
+                                "SELECT json_extract(CAST(payload AS TEXT), '$.lastCollageTemplateID') FROM settings");
+        return rows.empty() ? "" : rows.front().front().value_or("");
+    }
+};
+
+TEST_F(CollagePanelTest, TheCollageKeyShowsThePanelEscapeHidesItAndItComesBackAsItWas) {
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    ASSERT_TRUE(pressCollageKey()) << "the collage window never took the keyboard";
+    const QString window = visibleWindowNamed("拼图");
+
+    // The canvas ratio picker's last segment, 16:9, lies about 340 points from the left
+    // of the header (title, then five segments 58 apart).
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "--window", window, "340", "26", "click", "1"}), 0);
+    EXPECT_TRUE(processEventsUntil([&] { return storedTemplateID() == "16x9-4"; })) << storedTemplateID();
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "0", "0"}), 0);
+    const QImage header = settledHeader(window);
+    ASSERT_FALSE(header.isNull()) << "the header could not be read from the screen";
+
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+    EXPECT_TRUE(processEventsUntil([] { return visibleWindowNamed("拼图").isEmpty(); })) << "Escape hides the panel";
+
+    ASSERT_TRUE(pressCollageKey());
+    ASSERT_EQ(visibleWindowNamed("拼图"), window) << "the same window shows again";
+    EXPECT_TRUE(settledHeader(window) == header) << "the header shows the same template and size again";
+    EXPECT_EQ(storedTemplateID(), "16x9-4");
     endWithSignal(*program);
 }
 

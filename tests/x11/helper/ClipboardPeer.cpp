@@ -1,17 +1,19 @@
 // clipboard_peer: another X client for the display tests. It offers chosen targets on
 // the CLIPBOARD selection, or takes the selection and never answers, or shows a text
-// field that reports what is pasted into it, or covers the screen with a window that
-// reports what reaches it. It prints "ready" once it is in place and then runs until it
-// is terminated.
+// field that reports what is pasted into it, or shows a square that a drag out of
+// carries files, or covers the screen with a window that reports what reaches it. It
+// prints "ready" once it is in place and then runs until it is terminated.
 //
 //   clipboard_peer [--text TEXT] [--png FILE] [--uri-list TEXT] [--target TYPE=FILE]...
 //   clipboard_peer --never-answer
 //   clipboard_peer --field
+//   clipboard_peer --drag-files FILE...
 //   clipboard_peer --counter
 //
 // With --field every change of the field's text is printed as "text:<text>". With
-// --counter every press is printed as "press:<x>,<y>" and every wheel turn as
-// "wheel:<x>,<y>", in screen coordinates.
+// --drag-files the square's window id is printed as "window:<id>" before "ready", and
+// the end of each drag as "dragged:<action>". With --counter every press is printed as
+// "press:<x>,<y>" and every wheel turn as "wheel:<x>,<y>", in screen coordinates.
 
 #include <xcb/xcb.h>
 
@@ -22,6 +24,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
@@ -29,6 +32,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -79,6 +83,34 @@ QByteArray readFile(const QString& path) {
     std::exit(0);
 }
 
+// A square that starts a real drag of file URLs once the pointer moves with the button held.
+class DragSource final : public QWidget {
+public:
+    explicit DragSource(QList<QUrl> urls) : urls_(std::move(urls)) {
+        setWindowTitle("clipboard_peer drag");
+        resize(120, 120);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { pressedAt_ = event->position().toPoint(); }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!(event->buttons() & Qt::LeftButton) ||
+            (event->position().toPoint() - pressedAt_).manhattanLength() < QApplication::startDragDistance()) {
+            return;
+        }
+        auto* drag = new QDrag(this); // owned by the widget
+        auto* mime = new QMimeData;   // owned by the drag
+        mime->setUrls(urls_);
+        drag->setMimeData(mime);
+        const Qt::DropAction action = drag->exec(Qt::CopyAction);
+        say(QStringLiteral("dragged:%1").arg(static_cast<int>(action)));
+    }
+
+private:
+    QList<QUrl> urls_;
+    QPoint pressedAt_;
+};
+
 QString position(QPointF point) {
     return QString::number(qRound(point.x())) + "," + QString::number(qRound(point.y()));
 }
@@ -121,6 +153,18 @@ int main(int argc, char** argv) {
         // The window manager gives a new window the focus; asking for it here as well
         // could arrive after a test has moved the focus on.
         field->show();
+        QTimer::singleShot(0, [] { say("ready"); });
+        return application.exec();
+    }
+
+    if (arguments.contains("--drag-files")) {
+        QList<QUrl> urls;
+        for (qsizetype i = arguments.indexOf("--drag-files") + 1; i < arguments.size(); ++i) {
+            urls.append(QUrl::fromLocalFile(arguments[i]));
+        }
+        auto source = std::make_unique<DragSource>(urls);
+        source->show();
+        say(QStringLiteral("window:%1").arg(source->winId()));
         QTimer::singleShot(0, [] { say("ready"); });
         return application.exec();
     }

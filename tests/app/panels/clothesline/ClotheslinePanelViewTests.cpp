@@ -89,12 +89,13 @@ TEST_P(ClotheslineToolbarThemeTest, TheInspectorAndTheDialogHangBelowTheTopOverT
     ASSERT_TRUE(layer->isVisible());
     EXPECT_EQ(test::rectOf(*layer), QRectF(720, 6, 480, 260));
     EXPECT_GT(layer->z(), item("toolbar")->z());
-    EXPECT_TRUE(test::near(test::at(inspector, QPointF(960, 100)),
-                           test::over(palette(&ThemePalette::bgElevated), beneath), 10));
+    EXPECT_TRUE(test::nearerTo(test::at(inspector, QPointF(960, 250)),
+                               test::over(palette(&ThemePalette::bgElevated), beneath), beneath));
 
-    shownModel().setInspectorMode(HistoryInspectorMode::newGroup());
-    grab();
+    shownModel().beginNewGroupFromSelection();
+    keep(grab(), "clothesline-folder-editor-layer");
     EXPECT_DOUBLE_EQ(layer->width(), 420) << "the folder editor is narrower";
+    EXPECT_DOUBLE_EQ(layer->height(), item("folderEditor")->implicitHeight()) << "and as tall as it needs";
 
     shownModel().setInspectorMode(std::nullopt);
     shownModel().requestDeleteConfirmation();
@@ -103,6 +104,8 @@ TEST_P(ClotheslineToolbarThemeTest, TheInspectorAndTheDialogHangBelowTheTopOverT
     QQuickItem* dialog = item("deleteDialogSlot");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_DOUBLE_EQ(test::rectOf(*dialog).top(), 6);
+    EXPECT_NEAR(test::rectOf(*dialog).center().x(), 960, 1);
+    EXPECT_EQ(test::rectOf(*dialog).size(), test::rectOf(*root, "deleteDialog").size()) << "no scrim: its own frame";
     EXPECT_GT(dialog->z(), layer->z());
 }
 

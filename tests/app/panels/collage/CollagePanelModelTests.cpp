@@ -11,66 +11,24 @@
 
 #include <gtest/gtest.h>
 
-#include "app/clipboard/ClipboardCoordinator.h"
-#include "app/imaging/ImageDecoding.h"
-#include "app/imaging/ImagePreviewCache.h"
-#include "app/platform/fake/FakeFileDialogs.h"
-#include "app/platform/fake/FakeWindowServer.h"
 #include "core/clipboard/PasteboardTypes.h"
-#include "core/clipboard/fake/FakePasteboard.h"
+#include "tests/app/panels/collage/CollagePanelTestSupport.h"
 #include "tests/app/panels/collage/CollageTestSupport.h"
-#include "tests/app/state/AppStateTestSupport.h"
 
 namespace tavrilune {
 namespace {
 
 using testing::at;
 
-// The panel's model on a real store (SQLite in a temporary folder) and a clipboard
-// coordinator on a fake clipboard that hands what it ingests to that store. Renders run
-// when the test settles the store.
-class CollageModelTest : public testing::AppStateFixture {
+// The panel shown, with nothing in the history.
+class CollageModelTest : public testing::CollagePanelFixture {
 protected:
     CollageModelTest() {
-        useSQLiteBackend();
-        (void)state->refreshHistoryPage(std::nullopt);
-        settle();
-        clipboard = std::make_unique<ClipboardCoordinator>(
-            ClipboardCoordinator::Dependencies{pasteboard, std::make_shared<FakeWindowServer>(), scheduler, clock,
-                                               files},
-            std::nullopt, [](DiagnosticLogLevel, std::string_view) {});
-        clipboard->configure(sink);
-        model = makeModel(CollageImageSource{&ImagePreviewCache::pixelSize, &ImageDecoding::decode});
+        makeModel();
         model->setPanelVisible(true);
     }
 
-    ~CollageModelTest() override {
-        model.reset();
-        clipboard.reset();
-    }
-
-    std::unique_ptr<CollagePanelModel> makeModel(CollageImageSource images) {
-        return std::make_unique<CollagePanelModel>(CollagePanelModel::Dependencies{
-            *clipboard, files, dialogs, scheduler, clock, Calendar("Asia/Shanghai"), executor,
-            [this](std::function<void()> job) { detached.push_back(std::move(job)); }, std::move(images)});
-    }
-
-    // Runs the render, then the clipboard's ingestion on the next turn of the run loop.
-    void finishRender() {
-        settle();
-        scheduler->runReady();
-        settle();
-    }
-
     std::optional<PasteboardBytes> pastedPNG() { return pasteboard->data(PasteboardTypes::png); }
-    std::string status() const { return model->statusMessage().value_or(""); }
-
-    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
-    std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
-    // The store as the coordinator's sink; the fixture owns the store.
-    std::shared_ptr<ClipboardIngestionSink> sink{state.get(), [](ClipboardIngestionSink*) {}};
-    std::unique_ptr<ClipboardCoordinator> clipboard;
-    std::unique_ptr<CollagePanelModel> model;
 };
 
 TEST_F(CollageModelTest, CopyPutsTheExportOnTheClipboardAndIntoTheHistory) {
@@ -200,8 +158,8 @@ TEST_F(CollageModelTest, ExportThatCannotGoAheadLeavesNoFile) {
 }
 
 TEST_F(CollageModelTest, FailedRenderSaysSoAndEndsTheRender) {
-    model = makeModel(CollageImageSource{[](const QString&) { return std::optional<ImagePixelSize>(); },
-                                         [](const QString&, int) -> QImage { throw std::runtime_error("decoder"); }});
+    makeModel(CollageImageSource{[](const QString&) { return std::optional<ImagePixelSize>(); },
+                                 [](const QString&, int) -> QImage { throw std::runtime_error("decoder"); }});
     model->assign(CollageSlotImage{std::nullopt, "/some.png"}, 0);
     model->copyCollage();
     finishRender();

@@ -83,18 +83,22 @@ QColor at(const QImage& image, QPointF point) {
     return image.pixelColor(point.toPoint());
 }
 
-void ThemedControlTest::SetUp() {
+ThemeUnderTest::ThemeUnderTest(AppTheme theme) {
     parkPointer();
     desktop_.reduceMotionValue = true;
     PanelThemeController::shared().readAccessibility(desktop_);
-    PanelThemeController::shared().applyTheme(GetParam(), ThemeSurfaceSolidityMap{});
+    PanelThemeController::shared().applyTheme(theme, ThemeSurfaceSolidityMap{});
 }
 
-void ThemedControlTest::TearDown() {
+ThemeUnderTest::~ThemeUnderTest() {
     desktop_.reduceMotionValue = false;
     PanelThemeController::shared().readAccessibility(desktop_);
     PanelThemeController::shared().applyTheme(AppTheme::ink, ThemeSurfaceSolidityMap{});
 }
+
+void ThemedControlTest::SetUp() { theme_.emplace(GetParam()); }
+
+void ThemedControlTest::TearDown() { theme_.reset(); }
 
 QString ThemedControlTest::themeName() {
     return QString::fromLatin1(rawValue(GetParam()).data());

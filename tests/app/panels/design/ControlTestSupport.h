@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QColor>
 #include <QImage>
 #include <QPointF>
@@ -35,8 +37,20 @@ QRectF rectOf(QQuickItem& root, const char* objectName);
 
 QColor at(const QImage& image, QPointF point);
 
-// Runs a test once in each of the six themes, with animations ending at once so that
-// a grab right after an input shows the end state.
+// Puts a theme in force with animations ending at once, so that a grab right after an
+// input shows the end state; ink with animations is back in force once it goes.
+class ThemeUnderTest {
+public:
+    explicit ThemeUnderTest(AppTheme theme);
+    ~ThemeUnderTest();
+    ThemeUnderTest(const ThemeUnderTest&) = delete;
+    ThemeUnderTest& operator=(const ThemeUnderTest&) = delete;
+
+private:
+    FakeSystemAccessibility desktop_;
+};
+
+// Runs a test once in each of the six themes, as ThemeUnderTest has them.
 class ThemedControlTest : public ::testing::TestWithParam<AppTheme> {
 protected:
     void SetUp() override;
@@ -52,7 +66,7 @@ protected:
     static void keep(const QImage& image, const QString& prefix);
 
 private:
-    FakeSystemAccessibility desktop_;
+    std::optional<ThemeUnderTest> theme_;
 };
 
 std::string themeTestName(const ::testing::TestParamInfo<AppTheme>& info);

@@ -1,0 +1,171 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Templates as T
+import Tavrilune.Design
+import Tavrilune.Collage
+
+// A style colour: five swatches, the one equal to the bound colour ringed, and a well
+// that shows the colour and asks for any other. Choosing reports through `picked`;
+// the well asks through `customRequested`.
+Item {
+    id: root
+
+    property string title
+    property color color
+    // The row's tooltip, over its title.
+    property string help
+    signal picked(color value)
+    signal customRequested()
+
+    // Clear, white, light grey, dark grey and black.
+    readonly property var swatches: [
+        {name: "透明", value: Qt.rgba(0, 0, 0, 0)},
+        {name: "白色", value: Qt.rgba(1, 1, 1, 1)},
+        {name: "浅灰", value: Qt.rgba(0.92, 0.92, 0.94, 1)},
+        {name: "深灰", value: Qt.rgba(0.09, 0.09, 0.11, 1)},
+        {name: "黑色", value: Qt.rgba(0, 0, 0, 1)}
+    ]
+
+    implicitWidth: leading.implicitWidth + 8 + well.implicitWidth
+    implicitHeight: 20
+
+    Row {
+        id: leading
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+
+        Text {
+            width: 30
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.title
+            font: Theme.hintFont
+            color: Theme.textMuted
+            elide: Text.ElideRight
+
+            Controls.ToolTip.text: root.help
+            Controls.ToolTip.visible: titleHover.hovered && root.help !== ""
+            Controls.ToolTip.delay: 600
+
+            HoverHandler {
+                id: titleHover
+            }
+        }
+
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+
+            Repeater {
+                model: root.swatches
+
+                T.AbstractButton {
+                    id: swatch
+
+                    required property var modelData
+                    readonly property bool selected: Qt.colorEqual(root.color, modelData.value)
+
+                    objectName: "swatch-" + modelData.name
+                    implicitWidth: 20
+                    implicitHeight: 20
+                    focusPolicy: Qt.NoFocus
+                    Accessible.name: root.title + modelData.name
+                    Accessible.selected: selected
+                    Controls.ToolTip.text: modelData.name
+                    Controls.ToolTip.visible: hovered
+                    Controls.ToolTip.delay: 600
+                    onClicked: root.picked(modelData.value)
+
+                    Rectangle {
+                        x: 2
+                        y: 2
+                        width: 16
+                        height: 16
+                        radius: 8
+                        color: swatch.modelData.value.a < 0.02 ? "transparent" : swatch.modelData.value
+                    }
+
+                    CheckerboardBackground {
+                        objectName: "swatchCheckerboard"
+                        x: 2
+                        y: 2
+                        width: 16
+                        height: 16
+                        cell: 4
+                        round: true
+                        visible: swatch.modelData.value.a < 0.02
+                    }
+
+                    Rectangle {
+                        x: 2
+                        y: 2
+                        width: 16
+                        height: 16
+                        radius: 8
+                        color: "transparent"
+                        border.width: 1
+                        border.color: Theme.border
+                    }
+
+                    Rectangle {
+                        objectName: "swatchRing"
+                        anchors.fill: parent
+                        radius: width / 2
+                        color: "transparent"
+                        border.width: 1.5
+                        border.color: swatch.selected ? Theme.accent : "transparent"
+                    }
+                }
+            }
+        }
+    }
+
+    T.AbstractButton {
+        id: well
+        objectName: "colorWell"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        implicitWidth: 30
+        implicitHeight: 20
+        focusPolicy: Qt.NoFocus
+        hoverEnabled: true
+        Accessible.name: "自定义" + root.title + "颜色"
+        Controls.ToolTip.text: "自定义" + root.title + "颜色"
+        Controls.ToolTip.visible: hovered
+        Controls.ToolTip.delay: 600
+        onClicked: root.customRequested()
+
+        background: Item {
+            ChromeShape {
+                anchors.fill: parent
+                role: "control"
+                corner: 5
+                fillColor: well.hovered ? Theme.bgHover : Theme.bgHighlight
+            }
+
+            CheckerboardBackground {
+                anchors.fill: parent
+                anchors.margins: 4
+                cell: 4
+                visible: root.color.a < 1
+            }
+
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: 4
+                color: root.color
+                border.width: 1
+                border.color: Theme.border
+            }
+
+            ChromeBorder {
+                anchors.fill: parent
+                anchors.margins: -bleed
+                role: "control"
+                corner: 5
+                lineWidth: 1
+                color: Theme.borderSubtle
+                calibrationColor: Theme.accentSecondary
+            }
+        }
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWindow>
+
+#include "app/panels/framework/PanelEventRouting.h"
+
+class QQuickItem;
+class QQuickWindow;
+
+namespace tavrilune {
+
+// Questions the input handlers of a panel window ask about it, answered from Qt.
+namespace PanelWindowInput {
+
+// What the routing rules need to know about a panel's window at this moment.
+PanelEventRouting::PanelWindow<QWindow> routingWindow(const QWindow& window);
+
+// Whether an event that arrived for the panel's own `window` is the panel's under the
+// routing rules: the window is shown, no sheet is attached to it and no other window
+// runs modally.
+bool acceptsEvent(const QWindow& window);
+
+// A text field or editor, or the editor inside a field control.
+bool isTextInput(const QQuickItem* item);
+// Whether the item holding the keyboard in `window` is a text input.
+bool hasTextFocus(const QQuickWindow& window);
+
+} // namespace PanelWindowInput
+
+} // namespace tavrilune

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include "app/panels/history/HistoryModelBinding.h"
+#include "app/panels/history/HistoryPanelViewModel.h"
+
+namespace tavrilune {
+
+// The to-todo and to-QR forms of a history panel's model as the inspector shows them:
+// every value is the model's, every action a call into it. Main thread only.
+class HistoryInspectorBinding : public HistoryModelBinding {
+    Q_OBJECT
+    QML_ELEMENT
+    // The mode switch: "todo" or "qrCode"; "todo" while no form is open.
+    Q_PROPERTY(QString switchMode READ switchMode NOTIFY changed)
+    // The todo form shows exactly in todo mode; every other mode shows the QR form.
+    Q_PROPERTY(bool isTodoMode READ isTodoMode NOTIFY changed)
+    Q_PROPERTY(QString todoTitle READ todoTitle WRITE setTodoTitle NOTIFY changed)
+    // 0 low, 1 normal, 2 high.
+    Q_PROPERTY(int priority READ priority WRITE setPriority NOTIFY changed)
+    Q_PROPERTY(QString categoryPath READ categoryPath WRITE setCategoryPath NOTIFY changed)
+    Q_PROPERTY(bool hasDueDate READ hasDueDate WRITE setHasDueDate NOTIFY changed)
+    // A date, or null for none.
+    Q_PROPERTY(QVariant dueDate READ dueDate WRITE setDueDate NOTIFY changed)
+    Q_PROPERTY(QString qrContent READ qrContent WRITE setQRContent NOTIFY changed)
+    Q_PROPERTY(QString qrErrorMessage READ qrErrorMessage NOTIFY changed)
+    // A record is selected and a QR code can carry its content.
+    Q_PROPERTY(bool qrSupported READ qrSupported NOTIFY changed)
+    Q_PROPERTY(bool canCreateTodo READ canCreateTodo NOTIFY changed)
+    Q_PROPERTY(bool canGenerateQRCode READ canGenerateQRCode NOTIFY changed)
+
+public:
+    explicit HistoryInspectorBinding(QObject* parent = nullptr);
+
+    QString switchMode() const;
+    bool isTodoMode() const;
+    QString todoTitle() const;
+    void setTodoTitle(const QString& title);
+    int priority() const;
+    void setPriority(int priority);
+    QString categoryPath() const;
+    void setCategoryPath(const QString& path);
+    bool hasDueDate() const;
+    void setHasDueDate(bool on);
+    QVariant dueDate() const;
+    void setDueDate(const QVariant& date);
+    QString qrContent() const;
+    void setQRContent(const QString& content);
+    QString qrErrorMessage() const;
+    bool qrSupported() const;
+    bool canCreateTodo() const;
+    bool canGenerateQRCode() const;
+
+    // The mode switch ("todo" or "qrCode"); nothing without a selected record.
+    Q_INVOKABLE void chooseMode(const QString& mode);
+    Q_INVOKABLE void createTodo();
+    Q_INVOKABLE void generateQRCode();
+    Q_INVOKABLE void close();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void modelStateChanged() override { Q_EMIT changed(); }
+};
+
+} // namespace tavrilune

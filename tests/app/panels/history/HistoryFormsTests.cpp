@@ -1,0 +1,159 @@
+#include <QGuiApplication>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <gtest/gtest.h>
+
+#include "tests/app/panels/history/FolderPopoverTestSupport.h"
+
+namespace tavrilune {
+namespace {
+
+using testing::textRecords;
+using testing::uuid;
+
+class HistoryFormsTest : public testing::HistoryViewFixture {
+protected:
+    void SetUp() override { start(textRecords(3)); }
+
+    QQuickItem* showPanel(const char* file) {
+        QQuickItem* panel = show(file, {{"model", QVariant::fromValue(model.get())}}, {480, 200});
+        if (panel) {
+            panel->setSize(QSizeF(480, 200));
+            panel->window()->requestActivate();
+            QCoreApplication::processEvents();
+        }
+        return panel;
+    }
+
+    static QString text(QQuickItem& root, const char* name) { return child(root, name)->property("text").toString(); }
+};
+
+TEST_F(HistoryFormsTest, ANewFolderOfThreeRecordsCountsThemAndTakesTheNameAsItIsTyped) {
+    model->beginNewGroup({uuid(1), uuid(2), uuid(3)});
+    model->setGroupDraftName("");
+    QQuickItem* editor = showPanel("GroupEditorPanel.qml");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(text(*editor, "editorTitle"), "新建收藏夹");
+    EXPECT_EQ(text(*editor, "confirmButton"), "新建");
+    EXPECT_TRUE(child(*editor, "recordCount")->isVisible());
+    EXPECT_EQ(text(*editor, "recordCount"), "放入 3 条");
+
+    type(*editor, Qt::Key_A, "a");
+    type(*editor, Qt::Key_B, "b");
+    EXPECT_EQ(model->groupDraftName(), "ab") << "typing goes into the name at once";
+}
+
+TEST_F(HistoryFormsTest, ABlankNameDisablesTheButtonAndReturnDoesNothing) {
+    model->beginNewGroup({uuid(1)});
+    model->setGroupDraftName(" \t\n ");
+    QQuickItem* editor = showPanel("GroupEditorPanel.qml");
+    EXPECT_FALSE(child(*editor, "confirmButton")->isEnabled());
+    type(*editor, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(state->groups().empty());
+
+    model->setGroupDraftName(" 周报 ");
+    EXPECT_TRUE(child(*editor, "confirmButton")->isEnabled());
+    type(*editor, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(state->groups().size(), 1u);
+    EXPECT_EQ(state->groups()[0].group.name, "周报");
+}
+
+TEST_F(HistoryFormsTest, EditingAFolderRetitlesTheFormAndDropsTheCount) {
+    model->beginNewGroup({uuid(1), uuid(2)});
+    QQuickItem* editor = showPanel("GroupEditorPanel.qml");
+    EXPECT_TRUE(child(*editor, "recordCount")->isVisible());
+
+    model->beginEditGroup(*createFolder("周报", {uuid(1)}));
+    EXPECT_EQ(text(*editor, "editorTitle"), "编辑收藏夹");
+    EXPECT_EQ(text(*editor, "confirmButton"), "保存");
+    EXPECT_FALSE(child(*editor, "recordCount")->isVisible());
+
+    model->setSelectedItemID(std::nullopt);
+    model->beginNewGroup({});
+    EXPECT_FALSE(child(*editor, "recordCount")->isVisible()) << "no records, no count";
+}
+
+TEST_F(HistoryFormsTest, AnIndexBeyondThePaletteShowsItsColourAndAClickStoresAPaletteIndex) {
+    model->beginNewGroup({uuid(1)});
+    model->setGroupDraftColorIndex(9);
+    QQuickItem* editor = showPanel("GroupEditorPanel.qml");
+    for (int index = 0; index < 8; ++index) {
+        SCOPED_TRACE(index);
+        QQuickItem* swatch = child(*editor, ("swatch" + std::to_string(index)).c_str());
+        EXPECT_EQ(swatch->property("isSelected").toBool(), index == 1);
+        EXPECT_EQ(child(*swatch, "swatchRing")->opacity(), index == 1 ? 0.9 : 0.0);
+    }
+    click(*child(*editor, "swatch5"));
+    EXPECT_EQ(model->groupDraftColorIndex(), 5);
+}
+
+class InspectorTest : public HistoryFormsTest {};
+
+TEST_F(InspectorTest, WithoutARecordNothingCanBeCreatedAndTheQRFieldSaysWhy) {
+    model->openInspector(HistoryInspectorMode::qrCode());
+    QQuickItem* inspector = showPanel("HistoryInspectorPanel.qml");
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_TRUE(child(*inspector, "createButton")->isEnabled());
+    EXPECT_EQ(text(*inspector, "createButton"), "生成二维码");
+    EXPECT_FALSE(child(*inspector, "priorityMenu")->isVisible());
+
+    model->setSelectedItemID(std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(child(*inspector, "createButton")->isEnabled());
+    EXPECT_FALSE(child(*inspector, "qrField")->isEnabled());
+    EXPECT_EQ(child(*inspector, "qrField")->property("placeholder").toString(), "当前记录不支持二维码");
+
+    click(*child(*inspector, "mode-todo"));
+    EXPECT_EQ(*model->inspectorMode(), HistoryInspectorMode::qrCode()) << "the switch changes nothing without a record";
+    EXPECT_FALSE(child(*inspector, "createButton")->isEnabled());
+}
+
+TEST_F(InspectorTest, TickingTheDueDateTakesTheStartOfTodayAndItsCalendarOpensAsAWindowOfItsOwn) {
+    model->openInspector(HistoryInspectorMode::todo());
+    QQuickItem* inspector = showPanel("HistoryInspectorPanel.qml");
+    EXPECT_TRUE(child(*inspector, "priorityMenu")->isVisible());
+    EXPECT_FALSE(child(*inspector, "dueDateButton")->isVisible());
+    click(*child(*inspector, "dueDateCheckBox"));
+    ASSERT_TRUE(model->dueDate());
+    EXPECT_EQ(*model->dueDate(), Calendar("Asia/Shanghai").startOfDay(clock->now()));
+
+    QQuickItem* button = child(*inspector, "dueDateButton");
+    ASSERT_TRUE(button->isVisible());
+    click(*button);
+    QQuickWindow* calendar = nullptr;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->objectName() == "dueDateCalendarWindow")
+            calendar = qobject_cast<QQuickWindow*>(window);
+    }
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->isVisible());
+    EXPECT_NE(calendar, inspector->window());
+    EXPECT_EQ(calendar->transientParent(), inspector->window());
+    // The whole month page shows, taller than the drawer's 200-point content row.
+    QQuickItem* month = calendar->contentItem()->findChild<QQuickItem*>("dueDateMonthGrid");
+    ASSERT_NE(month, nullptr);
+    const QRectF monthRect = month->mapRectToScene(QRectF(0, 0, month->width(), month->height()));
+    EXPECT_GT(calendar->height(), 200);
+    EXPECT_LE(monthRect.bottom(), calendar->height());
+    calendar->close();
+}
+
+TEST_F(InspectorTest, CreatingATodoStoresItAndTellsWhereToSeeIt) {
+    model->openInspector(HistoryInspectorMode::todo());
+    QQuickItem* inspector = showPanel("HistoryInspectorPanel.qml");
+    EXPECT_EQ(QQmlProperty::read(child(*inspector, "titleEditor"), "text").toString(), "text 1");
+    click(*child(*inspector, "createButton"));
+    settle();
+    ASSERT_EQ(state->todos().size(), 1u);
+    EXPECT_EQ(state->todos()[0].title, "text 1");
+    ASSERT_TRUE(model->feedback());
+    EXPECT_EQ(model->feedback()->feedbackCase, HistoryFeedback::Case::todoCreated);
+    EXPECT_EQ(model->banner()->message(), "待办已创建");
+    EXPECT_EQ(model->banner()->actionTitle(), "查看待办");
+}
+
+} // namespace
+} // namespace tavrilune

@@ -1,0 +1,211 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QQmlEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include "app/panels/framework/FloatingPanelController.h"
+#include "app/panels/framework/PanelDesktop.h"
+#include "app/panels/history/FolderGridPopoverModel.h"
+#include "app/panels/history/FolderPopoverWindow.h"
+#include "app/panels/history/HistoryPanelContent.h"
+#include "app/panels/history/HistoryPanelController.h"
+#include "app/platform/SystemAccessibility.h"
+#include "app/platform/linux/XcbPanelWindowSystem.h"
+#include "tests/app/panels/history/HistoryTestSupport.h"
+#include "tests/support/TestRenders.h"
+#include "tests/x11/X11Application.h"
+#include "tests/x11/X11Windows.h"
+
+namespace tavrilune {
+namespace {
+
+using x11::processUntil;
+
+class StillMotion final : public SystemAccessibility {
+public:
+    bool reduceMotion() const override { return true; }
+    bool reduceTransparency() const override { return false; }
+};
+
+void xdotool(const QStringList& arguments) { ASSERT_EQ(QProcess::execute("xdotool", arguments), 0); }
+
+void clickAt(QPoint point, int button = 1) {
+    xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", QString::number(button)});
+}
+
+void pressKey(const char* key) { xdotool({"key", QString::fromLatin1(key)}); }
+
+QQuickItem* findItem(QQuickItem& root, const QString& name, const QString& key = {}) {
+    for (QQuickItem* child : root.childItems()) {
+        if (child->objectName() == name && (key.isEmpty() || child->property("key").toString() == key))
+            return child;
+        if (QQuickItem* found = findItem(*child, name, key))
+            return found;
+    }
+    return nullptr;
+}
+
+QRect globalRect(QQuickItem& item) { return QRectF(item.mapToGlobal(QPointF(0, 0)), item.size()).toRect(); }
+
+// The card panel in a real drawer along the bottom of the private X server's screen, over
+// a real store holding a folder of 16 records, with pastes recorded.
+class FolderPopoverX11Test : public testing::HistoryModelFixture {
+protected:
+    static void SetUpTestSuite() {
+        x11::application();
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+
+    void SetUp() override {
+        std::vector<ClipboardRecord> records = testing::textRecords(16);
+        useSQLiteBackend(records);
+        (void)state->refreshHistoryPage(std::nullopt);
+        settle();
+        std::vector<Uuid> ids = testing::idsOf(records);
+        folder = *createFolder("设计稿", ids);
+
+        const auto windowSystem = std::make_shared<XcbPanelWindowSystem>();
+        const auto desktop = std::make_shared<QtPanelDesktop>();
+        FloatingPanelController::Services services;
+        services.accessibility = std::make_shared<StillMotion>();
+        services.windowSystem = windowSystem;
+        services.log = [](const std::string&) {};
+        drawer = FloatingPanelController::create("历史", QSize(1280, 245), PanelPresentation::historyDefault(),
+                                                 PanelBackgroundStyle::clear, services);
+        HistoryPanelController::Dependencies dependencies{
+            *state, modelServices(), {}, {}, {windowSystem, desktop, clock}};
+        HistoryPanelController::Callbacks callbacks;
+        callbacks.onPaste = [this](const ClipboardRecord& record) { pasted.push_back(record); };
+        callbacks.onAutoHideSuspensionChange = [this](bool suspended) {
+            if (drawer)
+                drawer->setExplicitAutoHideSuspended(suspended);
+        };
+        content = HistoryPanelContent::make(engine, std::move(dependencies), callbacks);
+        ASSERT_NE(content, nullptr);
+        panel = content->property("panel").value<HistoryPanelController*>();
+        drawer->setContent(content, true);
+        drawer->setRequestedAutoHideEnabled(true);
+        drawer->show(std::nullopt, false);
+        ASSERT_TRUE(processUntil([&] { return drawer->window().qtWindow()->isExposed(); }));
+        panel->model()->setSelectedFilter(HistoryFilter::favorites);
+        ASSERT_TRUE(processUntil([&] {
+            settle();
+            return findItem(*content, "railCard", folderKey()) != nullptr;
+        }));
+    }
+
+    void TearDown() override {
+        drawer.reset();
+        QCoreApplication::processEvents();
+    }
+
+    QString folderKey() const { return QStringLiteral("group:") + QString::fromStdString(folder.id.uuidString()); }
+    QRect folderCard() { return globalRect(*findItem(*findItem(*content, "railCard", folderKey()), "historyCard")); }
+    FolderPopoverWindow* popover() { return panel->folderPopover(); }
+    bool popoverShown() { return popover() && popover()->isVisible() && popover()->isExposed(); }
+
+    // A click on the folder's card after the reopen guard has passed; the popover comes.
+    void openFromCard() {
+        clock->advance(1);
+        clickAt(folderCard().center());
+        ASSERT_TRUE(processUntil([&] {
+            settle();
+            return popoverShown() && popover()->popoverModel()->isLoaded();
+        }));
+        // Presses from here on are no longer the one that opened it.
+        clock->advance(1);
+    }
+
+    ClipboardGroup folder;
+    QQmlEngine engine;
+    std::unique_ptr<FloatingPanelController> drawer;
+    QQuickItem* content = nullptr;
+    HistoryPanelController* panel = nullptr;
+};
+
+TEST_F(FolderPopoverX11Test, OpensAboveTheCardAsItsOwnWindowAndTheKeysMoveAndPaste) {
+    openFromCard();
+    const QRect frame = popover()->frameGeometry();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_NE(popover()->winId(), drawer->window().qtWindow()->winId());
+    EXPECT_LE(frame.bottom(), folderCard().top()) << "above the card";
+    EXPECT_TRUE(screen.contains(frame)) << "fully on screen";
+    EXPECT_EQ(frame.width(), 604);
+
+    ASSERT_TRUE(processUntil([&] { return popover()->isActive(); })) << "it takes the keyboard";
+    testing::keepRender(popover()->grabWindow(), QStringLiteral("history-folderPopover-x11"));
+    for (int row = 0; row < 3; ++row)
+        pressKey("Down");
+    QQuickItem* grid = findItem(*popover()->frameItem(), "memberGrid");
+    ASSERT_TRUE(processUntil([&] { return QQmlProperty::read(grid, "contentY").toDouble() > 0; }))
+        << "the fourth row scrolled into view";
+    const Uuid sixteenth = panel->model()->folderGrid().members().at(15).id;
+    pressKey("Return");
+    ASSERT_TRUE(processUntil([&] { return !pasted.empty(); }));
+    EXPECT_EQ(pasted.back().id, sixteenth);
+    EXPECT_TRUE(processUntil([&] { return !popover()->isVisible(); }));
+
+    openFromCard();
+    ASSERT_TRUE(processUntil([&] { return popover()->isActive(); }));
+    pressKey("Escape");
+    EXPECT_TRUE(processUntil([&] { return !popover()->isVisible(); }));
+    EXPECT_FALSE(panel->model()->folderGrid().openFolderID());
+}
+
+TEST_F(FolderPopoverX11Test, AnOutsideClickClosesItAndStillLandsAndTheSameCardDoesNotReopen) {
+    x11::WindowBeneath beneath(QRect(10, 10, 120, 80));
+    ASSERT_TRUE(processUntil([&] { return beneath.isExposed(); }));
+
+    openFromCard();
+    clickAt(QPoint(70, 50));
+    EXPECT_TRUE(processUntil([&] { return !popover()->isVisible(); }));
+    EXPECT_TRUE(processUntil([&] { return beneath.presses == 1; })) << "the press still reached its window";
+
+    openFromCard();
+    clickAt(folderCard().center());
+    EXPECT_TRUE(processUntil([&] { return !popover()->isVisible(); }));
+    processUntil([] { return false; }, 300);
+    settle();
+    EXPECT_FALSE(popover()->isVisible()) << "the click that closed it opens nothing";
+    EXPECT_FALSE(panel->model()->folderGrid().openFolderID());
+}
+
+TEST_F(FolderPopoverX11Test, ATilesMenuOpensAtThePointerAndRemovingAMemberKeepsThePopover) {
+    openFromCard();
+    QQuickItem* tile = findItem(*popover()->frameItem(), "tileSurface");
+    ASSERT_NE(tile, nullptr);
+    const QPoint at = globalRect(*tile).center();
+    clickAt(at, 3);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(processUntil([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr && menu->isVisible();
+    }));
+    EXPECT_LE((menu->geometry().topLeft() - at).manhattanLength(), 4) << "at the pointer";
+    QAction* remove = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("移出「设计稿」"))
+            remove = action;
+    }
+    ASSERT_NE(remove, nullptr);
+    clickAt(menu->mapToGlobal(menu->actionGeometry(remove).center()));
+    ASSERT_TRUE(processUntil([&] {
+        settle();
+        return popover()->popoverModel() && popover()->popoverModel()->memberCount() == 15;
+    }));
+    processUntil([] { return false; }, 300);
+    EXPECT_TRUE(popover()->isVisible()) << "picking the entry is no outside press";
+    EXPECT_TRUE(panel->model()->folderGrid().openFolderID());
+}
+
+} // namespace
+} // namespace tavrilune
