@@ -55,6 +55,7 @@
 #include "app/platform/linux/FreedesktopApplicationIcons.h"
 #include "app/platform/linux/FreedesktopFileReveal.h"
 #include "app/platform/linux/QtClearHistoryPrompter.h"
+#include "app/platform/linux/QtDragOut.h"
 #include "app/platform/linux/XdgMailComposer.h"
 #include "app/platform/linux/FreedesktopNotifier.h"
 #include "app/platform/linux/LinuxPlatformInfo.h"
@@ -277,10 +278,22 @@ public:
         services.panelContents.historyCards = [this, historyDependencies](const HistoryPanelCallbacks& callbacks) {
             return HistoryPanelContent::make(engine_, historyDependencies(), callbacks);
         };
-        services.panelContents.historyClothesline = [this, historyDependencies](
+        const ClotheslinePanelController::DropServices drop{
+            std::make_shared<QtDragOut>(),
+            services.windowList,
+            windowServer,
+            services.pasteController,
+            [desktop] { return desktop->pointerLocation(); },
+            [](const ClipboardRecord& record) -> std::optional<QImage> {
+                std::optional<HistoryPinSupport::Picture> picture = HistoryPinSupport::prepare(record);
+                return picture ? std::optional(picture->image) : std::nullopt;
+            },
+            static_cast<std::int32_t>(QCoreApplication::applicationPid()),
+            kOwnIdentifier};
+        services.panelContents.historyClothesline = [this, historyDependencies, drop](
                                                         const ClotheslinePanelCallbacks& callbacks,
                                                         ClotheslineHitRegionStore&) {
-            return ClotheslinePanelContent::make(engine_, historyDependencies(), callbacks);
+            return ClotheslinePanelContent::make(engine_, historyDependencies(), callbacks, drop);
         };
         services.log = [](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
             DiagnosticLogger::log(level, category, message);

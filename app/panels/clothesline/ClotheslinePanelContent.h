@@ -12,6 +12,6 @@ namespace tavrilune::ClotheslinePanelContent {
 // collects them. Once the tree is in a window, that window's key presses go through the
 // panel's key map first. Null when the view could not be built (the reason is logged).
 QQuickItem* make(QQmlEngine& engine, ClotheslinePanelController::Dependencies dependencies,
-                 ClotheslinePanelCallbacks callbacks);
+                 ClotheslinePanelCallbacks callbacks, ClotheslinePanelController::DropServices drop);
 
 } // namespace tavrilune::ClotheslinePanelContent

@@ -2,7 +2,13 @@
 
 #include <utility>
 
+#include <cmath>
+
+#include "app/imaging/ImagePreviewCache.h"
+#include "app/panels/clothesline/ClotheslineDragPayload.h"
 #include "app/panels/clothesline/ClotheslineSlotActions.h"
+#include "app/panels/design/PanelDesign.h"
+#include "app/panels/design/PanelTheme.h"
 #include "app/panels/design/PanelThemeController.h"
 #include "app/panels/history/HistoryPanelStoreForwarding.h"
 #include "app/state/AppState.h"
@@ -16,12 +22,18 @@ bool reduceMotion() { return PanelThemeController::shared().reduceMotion(); }
 } // namespace
 
 ClotheslinePanelController::ClotheslinePanelController(Dependencies dependencies, ClotheslinePanelCallbacks callbacks,
-                                                       QObject* parent)
+                                                       DropServices drop, QObject* parent)
     : HistoryPanelCommands(dependencies, callbacks.history, parent),
       extras_(std::move(callbacks)),
+      drop_(std::move(drop)),
+      clipboard_(dependencies.services.clipboard),
+      fileSystem_(dependencies.services.fileSystem),
       scheduler_(dependencies.services.scheduler),
       dragState_(new ClotheslineDragState(this)),
       slotActions_(new ClotheslineSlotActions(*this)) {
+    if (drop_.windowList && drop_.windowServer) {
+        resolver_.emplace(*drop_.windowList, *drop_.windowServer, drop_.ownProcess, drop_.ownIdentifier);
+    }
     connectRows();
 }
 
@@ -63,6 +75,7 @@ void ClotheslinePanelController::presentationChanged() {
     setToolbarExpanded(false, false);
     Q_EMIT playsIntroChanged();
     scheduleIntroEnd();
+    Q_EMIT railRewindRequested();
 }
 
 // ---- Intro
@@ -173,6 +186,96 @@ void ClotheslinePanelController::beginLift(const HistoryPanelItem& item, Point o
     }
 }
 
+void ClotheslinePanelController::endLift(const HistoryPanelItem& item, PanelPoint point, bool accepted,
+                                         ClotheslineDropPolicy::EndReason reason) {
+    const Point origin = dragState_->dragOrigin();
+    if (const std::optional<ClipboardRecord> record = item.pasteRecord()) {
+        const double distance = std::hypot(point.x - origin.x, point.y - origin.y);
+        switch (ClotheslineDropPolicy::outcome(accepted, distance, reason)) {
+        case ClotheslineDropPolicy::Outcome::acceptedNatively:
+            model()->showFeedback(HistoryFeedback::of(HistoryFeedback::Case::dragAcceptedNatively));
+            break;
+        case ClotheslineDropPolicy::Outcome::cancelled:
+            model()->showFeedback(HistoryFeedback::of(HistoryFeedback::Case::dragCancelled));
+            break;
+        case ClotheslineDropPolicy::Outcome::needsSynthesizedPaste: pasteAtDrop(*record, point); break;
+        }
+    }
+    finishLift();
+}
+
+void ClotheslinePanelController::pasteAtDrop(const ClipboardRecord& record, PanelPoint point) {
+    std::optional<RunningApplication> target = resolver_ ? resolver_->application(point) : std::nullopt;
+    if (!target && extras_.onResolveFallbackPasteTarget) {
+        target = extras_.onResolveFallbackPasteTarget();
+    }
+    if (!target || !drop_.pasteController) {
+        const bool written = clipboard_.writeRecord(record, ClipboardWritePolicy::ignore());
+        model()->showFeedback(HistoryFeedback::of(written ? HistoryFeedback::Case::dragCopiedToClipboardOnly
+                                                          : HistoryFeedback::Case::dragCopyFailed));
+        return;
+    }
+    PasteController& paste = *drop_.pasteController;
+    paste.paste(record, std::move(target), std::string(dropPasteSource), paste.currentInputEventTime(),
+                [self = QPointer<ClotheslinePanelController>(this)](PasteController::Result result) {
+                    if (!self) {
+                        return;
+                    }
+                    using Case = PasteController::Result::Case;
+                    switch (result.resultCase) {
+                    case Case::pasted:
+                        self->model()->showFeedback(HistoryFeedback::of(HistoryFeedback::Case::dragPastedToTarget));
+                        self->close();
+                        return;
+                    case Case::copiedNoTarget:
+                    case Case::activationFailed:
+                        self->model()->showFeedback(
+                            HistoryFeedback::of(HistoryFeedback::Case::dragCopiedToClipboardOnly));
+                        return;
+                    case Case::writeFailed:
+                        self->model()->showFeedback(HistoryFeedback::of(HistoryFeedback::Case::dragCopyFailed));
+                        return;
+                    case Case::copiedNeedsPermission:
+                        self->model()->showFeedback(HistoryFeedback::of(HistoryFeedback::Case::dragNeedsPermission));
+                        return;
+                    }
+                });
+}
+
+void ClotheslinePanelController::finishLift() {
+    dragState_->end();
+    if (extras_.onDragWindowStateChange) {
+        extras_.onDragWindowStateChange(false);
+    }
+    updateAutoHideSuspension();
+}
+
+// ---- Dragging
+
+void ClotheslinePanelController::prepareDrag(const HistoryPanelItem& item) {
+    const std::optional<ClipboardRecord> record = item.pasteRecord();
+    ImagePreviewCache* cache = ImagePreviewCache::shared();
+    if (!record || record->kind != ClipboardKind::image || !record->imagePath || cache == nullptr) {
+        return;
+    }
+    // Decoded off the main thread from the press on, so that the drag finds it cached.
+    cache->loadPreview(QString::fromStdString(*record->imagePath), ClotheslineDragPayload::imagePreviewPixels,
+                       std::stop_token(), [](const QImage&) {});
+}
+
+QImage ClotheslinePanelController::dragImage(const ClipboardRecord& record) const {
+    const ClotheslineDragPayload::ImageSources sources{
+        [](const std::string& path) {
+            const ImagePreviewCache* cache = ImagePreviewCache::shared();
+            return cache != nullptr ? cache->cachedPreview(QString::fromStdString(path),
+                                                           ClotheslineDragPayload::imagePreviewPixels)
+                                    : QImage();
+        },
+        drop_.pinImage};
+    return ClotheslineDragPayload::dragImage(record, sources,
+                                             PanelDesign::toQColor(PanelTheme::current().palette.textSecondary));
+}
+
 // ---- Keys
 
 bool ClotheslinePanelController::handleKey(const KeyEvent& event, HistoryKeyMap::FocusContext focus) {
@@ -183,12 +286,7 @@ bool ClotheslinePanelController::handleKey(const KeyEvent& event, HistoryKeyMap:
 
 // ---- From the view
 
-void ClotheslinePanelController::viewAppeared() {
-    if (hasAppeared_) {
-        return;
-    }
-    hasAppeared_ = true;
-    forwarding().viewAppeared();
+void ClotheslinePanelController::didAppear() {
     requestSearchFocusLater();
     scheduleIntroEnd();
 }

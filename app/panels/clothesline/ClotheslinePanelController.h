@@ -1,15 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+
+#include <QImage>
+#include <QPointF>
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 
 #include "app/panels/clothesline/ClotheslineDragState.h"
 #include "app/panels/clothesline/ClotheslineSlotActions.h"
+#include "app/clipboard/PasteController.h"
+#include "app/panels/clothesline/ClotheslineDropResolver.h"
 #include "app/panels/history/HistoryPanelCommands.h"
+#include "app/platform/DragOut.h"
 #include "app/platform/Scheduler.h"
 #include "core/model/ClotheslinePolicy.h"
 
@@ -38,8 +46,24 @@ public:
     static constexpr double collapseDelaySeconds = 1.5;
     static constexpr std::string_view dragFailedMessage =
         "无法拖放：原始数据不可用，或文件已被移动或删除。请重新复制后再试。";
+    // The paste source of a drop, in the paste trace.
+    static constexpr std::string_view dropPasteSource = "clothesline-drop";
 
-    ClotheslinePanelController(Dependencies dependencies, ClotheslinePanelCallbacks callbacks,
+    // What dragging a card out of the panel and dropping it on another program needs.
+    struct DropServices {
+        std::shared_ptr<DragOut> dragOut;
+        std::shared_ptr<WindowList> windowList;
+        std::shared_ptr<WindowServer> windowServer;
+        std::shared_ptr<PasteController> pasteController;
+        // The pointer in the desktop space.
+        std::function<PanelPoint()> pointerLocation;
+        // The picture pinning a record would show, under the pointer while it is dragged.
+        std::function<std::optional<QImage>(const ClipboardRecord&)> pinImage;
+        std::int32_t ownProcess = 0;
+        std::optional<std::string> ownIdentifier;
+    };
+
+    ClotheslinePanelController(Dependencies dependencies, ClotheslinePanelCallbacks callbacks, DropServices drop,
                                QObject* parent = nullptr);
     // Disappearing: pending tasks stop, a lift ends and the panel may hide by itself again.
     ~ClotheslinePanelController() override;
@@ -83,16 +107,30 @@ public:
     void beginLift(const HistoryPanelItem& item, Point origin);
     ClotheslineDropPolicy::EndReason dragEndReason() const { return dragEndReason_; }
     void setDragEndReason(ClotheslineDropPolicy::EndReason reason) { dragEndReason_ = reason; }
+    // The drag of `item` ended at `point` (desktop space), taken by a target or not:
+    // whatever happened, the lift ends; a drop away from every target that took it
+    // pastes the item into the application under the point.
+    void endLift(const HistoryPanelItem& item, PanelPoint point, bool accepted,
+                 ClotheslineDropPolicy::EndReason reason);
 
-    // ---- From the view
+    // ---- Dragging
 
-    // The view came on screen; only the first call counts.
-    Q_INVOKABLE void viewAppeared();
+    const DropServices& dropServices() const { return drop_; }
+    std::shared_ptr<FileSystem> fileSystem() const { return fileSystem_; }
+    // A press on `item`: an image record's drag image starts loading.
+    void prepareDrag(const HistoryPanelItem& item);
+    // The drag image of `record`.
+    QImage dragImage(const ClipboardRecord& record) const;
 
 Q_SIGNALS:
     void toolbarAnimatesChanged();
     void isToolbarExpandedChanged();
     void playsIntroChanged();
+    // A new showing: the rail goes back to its start at once.
+    void railRewindRequested();
+
+protected:
+    void didAppear() override;
 
 private:
     void connectRows();
@@ -100,12 +138,17 @@ private:
     void setIntroEndedPresentation(std::int64_t presentation);
     void requestSearchFocusLater();
     static QCoro::Task<> awaitPage(QPointer<ClotheslinePanelController> self, QCoro::Task<> page);
+    void pasteAtDrop(const ClipboardRecord& record, PanelPoint point);
+    void finishLift();
 
     ClotheslinePanelCallbacks extras_;
+    DropServices drop_;
+    std::optional<ClotheslineDropResolver> resolver_;
+    ClipboardCoordinator& clipboard_;
+    std::shared_ptr<FileSystem> fileSystem_;
     std::shared_ptr<Scheduler> scheduler_;
     ClotheslineDragState* dragState_;
     ClotheslineSlotActions* slotActions_;
-    bool hasAppeared_ = false;
     bool isToolbarExpanded_ = false;
     bool toolbarAnimates_ = false;
     std::unique_ptr<ScheduledTask> collapseTask_;

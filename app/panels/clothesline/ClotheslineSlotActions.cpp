@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/panels/clothesline/ClotheslineDragSession.h"
 #include "app/panels/clothesline/ClotheslinePanelController.h"
 #include "app/state/AppState.h"
 
@@ -25,6 +26,10 @@ QString ClotheslineSlotActions::folderArrowEdge() const { return panel_.folderAr
 
 void ClotheslineSlotActions::dragBegan(const HistoryPanelItem& item, Point origin) { panel_.beginLift(item, origin); }
 
+void ClotheslineSlotActions::dragEnded(const HistoryPanelItem& item, PanelPoint point, bool accepted) {
+    panel_.endLift(item, point, accepted, panel_.dragEndReason());
+}
+
 void ClotheslineSlotActions::dragFailed() {
     panel_.appState().showClipboardFeedback(std::string(ClotheslinePanelController::dragFailedMessage));
 }
@@ -44,7 +49,25 @@ void ClotheslineSlotActions::loadMore() { panel_.requestMoreHistory(); }
 
 void ClotheslineSlotActions::selectKey(const QString& key, quint32 modifiers) {
     if (const std::optional<HistoryPanelItem> item = panel_.displayedItem(key)) {
+        panel_.notePointerSelection(item->id());
         select(*item, modifiers);
+    }
+}
+
+std::vector<HistoryMenuEntry> ClotheslineSlotActions::contextMenuItems(const QString& key) {
+    const std::optional<HistoryPanelItem> item = panel_.displayedItem(key);
+    return item ? contextMenuItems(*item) : std::vector<HistoryMenuEntry>{};
+}
+
+void ClotheslineSlotActions::dragMayStart(const QString& key) {
+    if (const std::optional<HistoryPanelItem> item = panel_.displayedItem(key)) {
+        panel_.prepareDrag(*item);
+    }
+}
+
+void ClotheslineSlotActions::dragItem(const QString& key, QPointF position, double surfaceHeight) {
+    if (const std::optional<HistoryPanelItem> item = panel_.displayedItem(key)) {
+        ClotheslineDragSession::run(panel_, *item, position, surfaceHeight);
     }
 }
 

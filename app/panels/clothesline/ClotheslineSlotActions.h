@@ -7,7 +7,10 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/panels/history/HistoryDragSource.h"
 #include "app/panels/history/HistoryMenuEntry.h"
+#include "app/panels/history/HistoryMenuSource.h"
+#include "core/model/PanelPlacement.h"
 #include "core/history/HistoryPanelItem.h"
 #include "core/model/ClotheslinePolicy.h"
 #include "core/support/Geometry.h"
@@ -18,8 +21,9 @@ class ClotheslinePanelController;
 
 // How the rail's cards reach their panel: one object for the whole rail, made once with
 // the panel, so that no card is rebuilt for a new set of actions. The QML side names
-// cards by their key; a card no longer displayed is ignored. Main thread only.
-class ClotheslineSlotActions final : public QObject {
+// cards by their key; a card no longer displayed is ignored. It is the cards' menu and
+// drag source too. Main thread only.
+class ClotheslineSlotActions final : public QObject, public HistoryMenuSource, public HistoryDragSource {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the clothesline panel")
@@ -35,6 +39,8 @@ public:
     void closeFolder();
     QString folderArrowEdge() const;
     void dragBegan(const HistoryPanelItem& item, Point origin);
+    // With the reason reported last.
+    void dragEnded(const HistoryPanelItem& item, PanelPoint point, bool accepted);
     // A drag could not start: the data is gone.
     void dragFailed();
     void dragEndReason(ClotheslineDropPolicy::EndReason reason);
@@ -47,6 +53,9 @@ public:
 
     Q_INVOKABLE void selectKey(const QString& key, quint32 modifiers);
     Q_INVOKABLE void activateKey(const QString& key);
+    std::vector<HistoryMenuEntry> contextMenuItems(const QString& key) override;
+    void dragMayStart(const QString& key) override;
+    void dragItem(const QString& key, QPointF position, double surfaceHeight) override;
 
 Q_SIGNALS:
     void folderArrowEdgeChanged();

@@ -38,6 +38,8 @@ HistoryPanelCommands::HistoryPanelCommands(Dependencies dependencies, Callbacks 
     }
     connectAutoHideRows();
     connect(&appState_, &AppState::settingsChanged, this, &HistoryPanelCommands::folderArrowEdgeChanged);
+    connect(model_, &HistoryPanelViewModel::resultsRevisionChanged, this, &HistoryPanelCommands::resultsChanged);
+    connect(model_, &HistoryPanelViewModel::selectedItemIDChanged, this, &HistoryPanelCommands::selectionChanged);
 }
 
 HistoryPanelCommands::~HistoryPanelCommands() {
@@ -92,6 +94,32 @@ std::optional<HistoryPanelItem> HistoryPanelCommands::displayedItem(const QStrin
     return model_->displayedItems()[static_cast<std::size_t>(*index)];
 }
 
+// ---- Rail scrolling
+
+void HistoryPanelCommands::resultsChanged() {
+    resultsScrollPending_ = false;
+    if (!hasAppeared_ || model_->displayedItems().empty()) {
+        return;
+    }
+    resultsScrollPending_ = true;
+    Q_EMIT railScrollRequested(0, true);
+}
+
+void HistoryPanelCommands::selectionChanged() {
+    const bool firstCardOfNewResults = std::exchange(resultsScrollPending_, false);
+    const std::optional<HistoryPanelItemID> clicked = std::exchange(pointerSelection_, std::nullopt);
+    const std::optional<HistoryPanelItemID>& selected = model_->selectedItemID();
+    // A click selects the card under the pointer, which is in view already.
+    if (!hasAppeared_ || !selected || selected == clicked) {
+        return;
+    }
+    const std::optional<int> index = displayedIndex(*selected);
+    if (!index || (firstCardOfNewResults && *index == 0)) {
+        return;
+    }
+    Q_EMIT railScrollRequested(*index, false);
+}
+
 // ---- Automatic hiding
 
 bool HistoryPanelCommands::isAutoHideSuspended() const {
@@ -136,6 +164,15 @@ void HistoryPanelCommands::followFolder(QQuickItem* card) {
 }
 
 // ---- From the view
+
+void HistoryPanelCommands::viewAppeared() {
+    if (hasAppeared_) {
+        return;
+    }
+    forwarding_->viewAppeared();
+    hasAppeared_ = true;
+    didAppear();
+}
 
 void HistoryPanelCommands::panelVisibilityChanged(bool isVisible) {
     forwarding_->panelVisibilityChanged(isVisible);

@@ -65,8 +65,14 @@ public:
 
     virtual bool handleKey(const KeyEvent& event, HistoryKeyMap::FocusContext focus) = 0;
 
+    // The slot that a click selected last; read and forgotten by the next change of the
+    // selection, so that only a selection made otherwise scrolls the rail.
+    void notePointerSelection(const HistoryPanelItemID& id) { pointerSelection_ = id; }
+
     // ---- From the view
 
+    // The view came on screen; only the first call counts.
+    Q_INVOKABLE void viewAppeared();
     Q_INVOKABLE void panelVisibilityChanged(bool isVisible);
 
     // A click on the card `key` with the Qt keyboard modifiers of the event; the second
@@ -99,17 +105,25 @@ public:
 
 Q_SIGNALS:
     void folderArrowEdgeChanged();
+    // The rail centres the card at `index`: in the standard panel animation for a new
+    // result list, else in the selection's short scroll.
+    void railScrollRequested(int index, bool isNewResults);
 
 protected:
     HistoryPanelCommands(Dependencies dependencies, Callbacks callbacks, QObject* parent);
 
     const Callbacks& callbacks() const { return callbacks_; }
+    bool hasAppeared() const { return hasAppeared_; }
+    // After the first appearance, once the model shows its list.
+    virtual void didAppear() {}
     HistoryPanelStoreForwarding& forwarding() { return *forwarding_; }
     void updateAutoHideSuspension();
     void showMenu(const std::vector<HistoryMenuEntry>& entries, HistoryMenuPresenter::Style style);
 
 private:
     void connectAutoHideRows();
+    void resultsChanged();
+    void selectionChanged();
 
     AppState& appState_;
     Callbacks callbacks_;
@@ -122,6 +136,11 @@ private:
     std::optional<Uuid> seenOpenFolderID_;
     FolderPopoverWindow::Services folderPopoverServices_;
     std::unique_ptr<FolderPopoverWindow> folderPopover_;
+    bool hasAppeared_ = false;
+    // A new result list scrolls to the first card itself; the selection of that card
+    // that follows it must not replace its animation.
+    bool resultsScrollPending_ = false;
+    std::optional<HistoryPanelItemID> pointerSelection_;
 };
 
 } // namespace tavrilune

@@ -2,39 +2,11 @@
 
 #include <utility>
 
-#include "app/panels/history/HistoryPanelStoreForwarding.h"
 
 namespace tavrilune {
 
 HistoryPanelController::HistoryPanelController(Dependencies dependencies, Callbacks callbacks, QObject* parent)
-    : HistoryPanelCommands(std::move(dependencies), std::move(callbacks), parent) {
-    connect(model(), &HistoryPanelViewModel::resultsRevisionChanged, this, &HistoryPanelController::resultsChanged);
-    connect(model(), &HistoryPanelViewModel::selectedItemIDChanged, this, &HistoryPanelController::selectionChanged);
-}
-
-// ---- Rail scrolling
-
-void HistoryPanelController::resultsChanged() {
-    resultsScrollPending_ = false;
-    if (!hasAppeared_ || model()->displayedItems().empty()) {
-        return;
-    }
-    resultsScrollPending_ = true;
-    Q_EMIT railScrollRequested(0, true);
-}
-
-void HistoryPanelController::selectionChanged() {
-    const bool firstCardOfNewResults = std::exchange(resultsScrollPending_, false);
-    const std::optional<HistoryPanelItemID>& selected = model()->selectedItemID();
-    if (!hasAppeared_ || !selected) {
-        return;
-    }
-    const std::optional<int> index = displayedIndex(*selected);
-    if (!index || (firstCardOfNewResults && *index == 0)) {
-        return;
-    }
-    Q_EMIT railScrollRequested(*index, false);
-}
+    : HistoryPanelCommands(std::move(dependencies), std::move(callbacks), parent) {}
 
 // ---- Keys
 
@@ -44,14 +16,6 @@ bool HistoryPanelController::handleKey(const KeyEvent& event, HistoryKeyMap::Foc
 }
 
 // ---- From the view
-
-void HistoryPanelController::viewAppeared() {
-    if (hasAppeared_) {
-        return;
-    }
-    forwarding().viewAppeared();
-    hasAppeared_ = true;
-}
 
 void HistoryPanelController::cardEnteredView(const QString& key) {
     const auto& items = model()->displayedItems();

@@ -29,25 +29,10 @@ public:
 
     // ---- From the view
 
-    // The view came on screen; only the first call counts.
-    Q_INVOKABLE void viewAppeared();
     // The card `key` came into the rail's viewport: the last one asks for more history.
     Q_INVOKABLE void cardEnteredView(const QString& key);
     Q_INVOKABLE void showMoreMenu();
 
-Q_SIGNALS:
-    // The rail centres the card at `index`: in the standard panel animation for a new
-    // result list, else in the selection's short scroll.
-    void railScrollRequested(int index, bool isNewResults);
-
-private:
-    void resultsChanged();
-    void selectionChanged();
-
-    bool hasAppeared_ = false;
-    // A new result list scrolls to the first card itself; the selection of that card
-    // that follows it must not replace its animation.
-    bool resultsScrollPending_ = false;
 };
 
 } // namespace tavrilune

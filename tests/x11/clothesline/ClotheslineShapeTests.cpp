@@ -90,7 +90,7 @@ protected:
                 drawer->setMouseEventSuspended(false);
             });
         };
-        QQuickItem* content = ClotheslinePanelContent::make(engine, dependencies(), std::move(extras));
+        QQuickItem* content = ClotheslinePanelContent::make(engine, dependencies(), std::move(extras), drop());
         ASSERT_TRUE(content);
         panel = content->property("panel").value<ClotheslinePanelController*>();
         drawer->setClickThroughContent(content, store);

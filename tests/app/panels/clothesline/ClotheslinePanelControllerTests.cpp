@@ -100,7 +100,7 @@ TEST_F(ClotheslinePanelTest, TheToolbarMovesBetweenCollapsedExpandedAndCollapsin
     for (const ToolbarCase& row : cases) {
         SCOPED_TRACE(row.name);
         clothesline.reset();
-        clothesline = std::make_unique<ClotheslinePanelController>(dependencies(), clotheslineCallbacks());
+        clothesline = std::make_unique<ClotheslinePanelController>(dependencies(), clotheslineCallbacks(), drop());
         clothesline->viewAppeared();
         settle();
         cm().setSelectedItemID(ID::record(uuid(1)));
@@ -168,7 +168,7 @@ TEST_F(ClotheslinePanelTest, EachShowingCollapsesTheToolbarAtOnceAndAnEarlierInt
 
 TEST_F(ClotheslinePanelTest, AppearingAsksForTheSearchFieldOnceOnALaterTurnAndOnlyTheFirstTime) {
     clothesline.reset();
-    clothesline = std::make_unique<ClotheslinePanelController>(dependencies(), clotheslineCallbacks());
+    clothesline = std::make_unique<ClotheslinePanelController>(dependencies(), clotheslineCallbacks(), drop());
     const std::int64_t before = cm().searchFocusRequestID();
     clothesline->viewAppeared();
     clothesline->viewAppeared();
@@ -189,7 +189,7 @@ TEST_F(ClotheslinePanelTest, APressOnACardEndsTheIntroAtOnceAndSelectsIt) {
 TEST_F(ClotheslinePanelTest, UnderReduceMotionTheCardsNeverPlayTheirIntro) {
     const ReducedMotion reduced(true);
     clothesline.reset();
-    clothesline = std::make_unique<ClotheslinePanelController>(dependencies(), clotheslineCallbacks());
+    clothesline = std::make_unique<ClotheslinePanelController>(dependencies(), clotheslineCallbacks(), drop());
     EXPECT_FALSE(panel().playsIntro());
     clothesline->viewAppeared();
     state->raiseHistoryPresentationID();

@@ -10,6 +10,9 @@
 
 #include "app/panels/clothesline/ClotheslinePanelContent.h"
 #include "app/panels/clothesline/ClotheslinePanelController.h"
+#include "app/platform/fake/FakeDragOut.h"
+#include "app/platform/fake/FakeKeySynthesizer.h"
+#include "app/platform/fake/FakeWindowList.h"
 #include "core/model/HistoryLayout.h"
 #include "tests/app/panels/history/HistoryPanelViewTestSupport.h"
 
@@ -25,9 +28,26 @@ protected:
     // The store holds `records` and shows its first page; the panel's view comes on screen.
     void startClothesline(const std::vector<ClipboardRecord>& records) {
         showFirstPage(records);
-        clothesline = std::make_unique<ClotheslinePanelController>(dependencies(), clotheslineCallbacks());
+        makeClothesline();
+    }
+
+    // A new controller whose view comes on screen.
+    void makeClothesline() {
+        clothesline.reset();
+        clothesline = std::make_unique<ClotheslinePanelController>(dependencies(), clotheslineCallbacks(), drop());
         clothesline->viewAppeared();
         settle();
+    }
+
+    ClotheslinePanelController::DropServices drop() {
+        return ClotheslinePanelController::DropServices{dragOut,
+                                                        windowList,
+                                                        windowServer,
+                                                        pasteController,
+                                                        [this] { return pointer; },
+                                                        [this](const ClipboardRecord&) { return pinImage; },
+                                                        ownProcess,
+                                                        std::string(ownIdentifier)};
     }
 
     ClotheslinePanelCallbacks clotheslineCallbacks() {
@@ -50,6 +70,17 @@ protected:
     HistoryPanelViewModel& cm() { return *clothesline->model(); }
     HistoryPanelItem shownItem(std::size_t index) { return cm().displayedItems().at(index); }
 
+    static constexpr std::int32_t ownProcess = 4242;
+    static constexpr std::string_view ownIdentifier = "local.tavrilune";
+
+    std::shared_ptr<FakeDragOut> dragOut = std::make_shared<FakeDragOut>();
+    std::shared_ptr<FakeWindowList> windowList = std::make_shared<FakeWindowList>();
+    std::shared_ptr<FakeKeySynthesizer> keys = std::make_shared<FakeKeySynthesizer>();
+    std::shared_ptr<PasteController> pasteController = std::make_shared<PasteController>(
+        *clipboard, PasteController::Dependencies{windowServer, keys, scheduler, clock}, std::string(ownIdentifier),
+        [](DiagnosticLogLevel, std::string_view) {});
+    PanelPoint pointer{500, 100};
+    std::optional<QImage> pinImage;
     std::unique_ptr<ClotheslinePanelController> clothesline;
     std::optional<RunningApplication> fallbackTarget;
     std::function<void()> dragRecovery;
@@ -67,7 +98,7 @@ protected:
     void showPanel(const std::vector<ClipboardRecord>& records, QSize size = {1920, panelHeight}) {
         shown = host<ClotheslinePanelController>(
             records,
-            [this] { return ClotheslinePanelContent::make(engine, dependencies(), clotheslineCallbacks()); },
+            [this] { return ClotheslinePanelContent::make(engine, dependencies(), clotheslineCallbacks(), drop()); },
             size, beneath);
         ASSERT_TRUE(shown);
     }

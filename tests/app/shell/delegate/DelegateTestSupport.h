@@ -31,6 +31,7 @@
 #include "app/platform/fake/FakeUpdatePrompter.h"
 #include "app/platform/fake/FakeUpdater.h"
 #include "app/platform/fake/FakeUserDefaults.h"
+#include "app/platform/fake/FakeWindowList.h"
 #include "app/platform/fake/FakeWindowServer.h"
 #include "app/platform/fake/ManualScheduler.h"
 #include "app/shell/HotKeyManager.h"
@@ -85,12 +86,6 @@ public:
         pinned.push_back(record);
         return accepts;
     }
-};
-
-class FakeWindowList final : public WindowList {
-public:
-    std::optional<std::vector<OnScreenWindow>> windows = std::vector<OnScreenWindow>{};
-    std::optional<std::vector<OnScreenWindow>> onScreenWindows() override { return windows; }
 };
 
 struct DelegateLogLine {
