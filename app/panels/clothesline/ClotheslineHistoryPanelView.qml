@@ -38,14 +38,30 @@ Item {
             NumberAnimation { duration: Theme.panelShortDuration; easing.type: Theme.panelShortEasing }
         }
 
-        // The rail takes the pointer over its whole frame, the gaps between cards too.
-        Item {
+        // The rail takes the pointer over its whole frame, the gaps between cards too. It
+        // is built anew for each theme.
+        Loader {
             id: railLayer
             objectName: "railLayer"
             y: ClotheslineMetrics.toolbarZoneHeight
             width: parent.width
             height: ClotheslineMetrics.railHeight
             HitRegion.kind: HitRegion.Content
+            sourceComponent: railComponent
+
+            readonly property string themeId: Theme.id
+            onThemeIdChanged: {
+                sourceComponent = null
+                sourceComponent = railComponent
+            }
+
+            Component {
+                id: railComponent
+                ClotheslineRail {
+                    objectName: "rail"
+                    panel: root.panel
+                }
+            }
         }
 
         ClotheslineToolbar {

@@ -116,6 +116,7 @@ public:
     // ---- Dragging
 
     const DropServices& dropServices() const { return drop_; }
+    Scheduler& scheduler() const { return *scheduler_; }
     std::shared_ptr<FileSystem> fileSystem() const { return fileSystem_; }
     // A press on `item`: an image record's drag image starts loading.
     void prepareDrag(const HistoryPanelItem& item);

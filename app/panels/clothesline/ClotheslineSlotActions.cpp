@@ -5,6 +5,7 @@
 #include "app/panels/clothesline/ClotheslineDragSession.h"
 #include "app/panels/clothesline/ClotheslinePanelController.h"
 #include "app/state/AppState.h"
+#include "core/model/HistoryLayout.h"
 
 namespace tavrilune {
 
@@ -46,6 +47,16 @@ std::vector<HistoryMenuEntry> ClotheslineSlotActions::contextMenuItems(const His
 }
 
 void ClotheslineSlotActions::loadMore() { panel_.requestMoreHistory(); }
+
+std::optional<std::uint32_t> ClotheslineSlotActions::tiltSeed(const QString& key) const {
+    const std::optional<HistoryPanelItem> item = panel_.displayedItem(key);
+    if (!item) {
+        return std::nullopt;
+    }
+    return ClotheslineLayout::tiltSeed(item->stableUUID());
+}
+
+Scheduler& ClotheslineSlotActions::scheduler() const { return panel_.scheduler(); }
 
 void ClotheslineSlotActions::selectKey(const QString& key, quint32 modifiers) {
     if (const std::optional<HistoryPanelItem> item = panel_.displayedItem(key)) {

@@ -13,6 +13,7 @@
 #include "core/model/PanelPlacement.h"
 #include "core/history/HistoryPanelItem.h"
 #include "core/model/ClotheslinePolicy.h"
+#include "app/platform/Scheduler.h"
 #include "core/support/Geometry.h"
 
 namespace tavrilune {
@@ -48,6 +49,10 @@ public:
     std::vector<HistoryMenuEntry> contextMenuItems(const HistoryPanelItem& item);
     // A card near the end of the rail came into view.
     Q_INVOKABLE void loadMore();
+    // The seed of the card's tilt, swing and delay; none for a card no longer displayed.
+    std::optional<std::uint32_t> tiltSeed(const QString& key) const;
+    // Where the cards' intros wait.
+    Scheduler& scheduler() const;
 
     // ---- By card key, for the rail's QML
 

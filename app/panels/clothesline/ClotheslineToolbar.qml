@@ -91,7 +91,7 @@ Item {
         }
 
         Text {
-            objectName: "countText"
+            objectName: "toolbarCount"
             visible: !capsule.expanded && !capsule.multiSelecting
             Layout.rightMargin: 2
             text: capsule.model.itemCountText

@@ -41,8 +41,8 @@ TEST_P(ClotheslineToolbarThemeTest, TheCapsuleCollapsedExpandedAndMultiSelecting
 
     const QImage collapsed = grab();
     keep(collapsed, "clothesline-toolbar-collapsed");
-    EXPECT_TRUE(item("countText")->isVisible());
-    EXPECT_EQ(item("countText")->property("text").toString(), "6 条");
+    EXPECT_TRUE(item("toolbarCount")->isVisible());
+    EXPECT_EQ(item("toolbarCount")->property("text").toString(), "6 条");
     EXPECT_FALSE(item("expandedActions")->isVisible());
     EXPECT_DOUBLE_EQ(leadingPadding(*capsule, *row), 6);
     EXPECT_DOUBLE_EQ(test::rectOf(*capsule).top(), 6);
@@ -56,7 +56,7 @@ TEST_P(ClotheslineToolbarThemeTest, TheCapsuleCollapsedExpandedAndMultiSelecting
     shownModel().setSelectedItemID(ID::record(uuid(2)));
     shown->setToolbarExpanded(true, false);
     keep(grab(), "clothesline-toolbar-expanded");
-    EXPECT_FALSE(item("countText")->isVisible());
+    EXPECT_FALSE(item("toolbarCount")->isVisible());
     EXPECT_TRUE(item("newestButton")->isVisible());
     EXPECT_DOUBLE_EQ(leadingPadding(*capsule, *row), 14);
     EXPECT_EQ(item("favoriteButton")->property("helpText").toString(), "取消收藏") << "no hot key in this help";
