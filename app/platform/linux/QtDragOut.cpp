@@ -53,16 +53,19 @@ private:
 } // namespace
 
 DragOut::Result QtDragOut::run(std::unique_ptr<QMimeData> data, const QImage& image, QPoint hotSpot) {
-    // The drag's source lives on this stack frame: whatever goes while the drag runs,
-    // nothing the drag holds goes with it.
-    QObject source;
-    auto* drag = new QDrag(&source); // owned by the source
+    // Owned by the application, not by whatever started it: a target asks for the data
+    // after the drop, and Qt lets go of the drag only once that transfer is over.
+    auto* drag = new QDrag(QCoreApplication::instance());
     drag->setMimeData(data.release());
     QPixmap pixmap = QPixmap::fromImage(image);
     drag->setPixmap(pixmap);
     drag->setHotSpot(hotSpot * pixmap.devicePixelRatio());
     const EscapeWatch escape;
     const Qt::DropAction action = drag->exec(Qt::CopyAction);
+    if (action != Qt::CopyAction) {
+        // Nothing will ask for the data.
+        drag->deleteLater();
+    }
     const Point end = QtScreens::geometry().pointerToDesktop(Point{double(QCursor::pos().x()), double(QCursor::pos().y())});
     return Result{action == Qt::CopyAction, escape.pressed(), PanelPoint{end.x, end.y}};
 }
