@@ -1,10 +1,11 @@
-# Entry points: `make test`, `make bench` and `make run`. Each installs what is missing first.
+# Entry points: `make test`, `make bench`, `make fuzz` and `make run`. Each installs what is
+# missing first.
 # `make format` puts every C++ file of the tree in the format of .clang-format.
 JOBS ?= $(shell nproc)
 # Leaks that libraries outside the project keep until exit are not reported; ours are.
 SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
-.PHONY: deps test build-test bench build-release run format clean
+.PHONY: deps test build-test bench build-release fuzz run format clean
 
 deps:
 	scripts/install-deps
@@ -35,6 +36,15 @@ build-release: deps
 # Some benchmarks need a display: all run in a private X server.
 bench: build-release
 	scripts/x11-session scripts/run-benchmarks build/release/bench
+
+# Every fuzz target (or those named in FUZZ_TARGETS) under libFuzzer for FUZZ_SECONDS each,
+# keeping the fewest inputs that reach new code in fuzz/corpus/<target>/.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS) --target fuzz_targets
+	$(SANITIZER_ENV) scripts/run-fuzzers build/fuzz/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # The optimised program on this desktop's X display.
 run: deps

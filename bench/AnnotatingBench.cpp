@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#include "bench/OffscreenApplication.h"
 #include "tests/app/capture/session/CaptureSessionFixture.h"
 
 namespace {
@@ -20,16 +21,6 @@ constexpr ScreenshotRect kRegion{64, 32, 1792, 1024};
 constexpr int kStrokePoints = 5000;
 // Events timed before the stroke starts again from 5,000 points.
 constexpr int kEventsPerStroke = 1000;
-
-void ensureApplication() {
-    static int argumentCount = 1;
-    static char name[] = "AnnotatingBench";
-    static char* arguments[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> instance = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QGuiApplication>(argumentCount, arguments);
-    }();
-}
 
 Point at(double u, double v) { return {kRegion.x + kRegion.width * u, kRegion.y + kRegion.height * (1 - v)}; }
 
@@ -72,7 +63,7 @@ void beginStroke(ScreenshotCaptureController& controller, int& index) {
 }
 
 void BM_PointerEventWith200AnnotationsAndA5000PointStroke(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureOffscreenApplication();
     testing::Session session;
     session.annotate(kRegion);
     drawAnnotations(session);
@@ -111,7 +102,7 @@ BENCHMARK(BM_PointerEventWith200AnnotationsAndA5000PointStroke)->Unit(benchmark:
 
 // The hover alone, with nothing being drawn: every annotation is tested and none is hit.
 void BM_HoverOver200Annotations(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureOffscreenApplication();
     testing::Session session;
     session.annotate(kRegion);
     drawAnnotations(session);

@@ -24,21 +24,12 @@
 
 #include "app/imaging/ImagePreviewCache.h"
 #include "app/panels/collage/CollageRenderJob.h"
+#include "bench/OffscreenApplication.h"
 #include "core/support/fake/ManualExecutor.h"
 
 namespace {
 
 using namespace tavrilune;
-
-void ensureApplication() {
-    static int argumentCount = 1;
-    static char name[] = "CollageRenderBench";
-    static char* arguments[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> instance = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QGuiApplication>(argumentCount, arguments);
-    }();
-}
 
 // Smooth colour gradients under per-pixel noise, as a camera's photo compresses.
 QImage photo(int seed) {
@@ -136,7 +127,7 @@ CollageRenderSnapshot snapshot(const std::string& templateID) {
 }
 
 void renderJob(benchmark::State& state, const std::string& templateID, int poolThreads) {
-    ensureApplication();
+    bench::ensureOffscreenApplication();
     const CollageRenderSnapshot collage = snapshot(templateID);
     QThreadPool& pool = *QThreadPool::globalInstance();
     const int previousThreads = pool.maxThreadCount();

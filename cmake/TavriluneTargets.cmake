@@ -4,6 +4,12 @@
 # with sanitizers; it stays a warning rather than an error.
 set(TAVRILUNE_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-error=maybe-uninitialized)
 set(TAVRILUNE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+if(TAVRILUNE_FUZZ)
+  # Every library reports its coverage to the fuzzer; only the fuzz targets link its main.
+  list(PREPEND TAVRILUNE_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
+  # GCC's warnings gate the code; clang's differ, so here they are reported only.
+  set(TAVRILUNE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+endif()
 
 function(tavrilune_defaults target)
   target_compile_options(${target} PRIVATE ${TAVRILUNE_WARNINGS})

@@ -25,24 +25,6 @@ bool contains(const std::vector<std::string>& list, std::string_view value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-// ICCCM's STRING target is Latin-1; everything else the poll reads as text is UTF-8.
-std::string textFromBytes(std::string_view type, const PasteboardBytes& bytes) {
-    if (type != "STRING") {
-        return std::string(bytes.begin(), bytes.end());
-    }
-    std::string text;
-    text.reserve(bytes.size());
-    for (std::uint8_t byte : bytes) {
-        if (byte < 0x80) {
-            text.push_back(static_cast<char>(byte));
-        } else {
-            text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-            text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-        }
-    }
-    return text;
-}
-
 std::string lowercasedASCII(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
@@ -288,7 +270,7 @@ ClipboardCoordinator::Step ClipboardCoordinator::captureText(Pass& pass) {
         }
         return Step::done;
     }
-    std::string text = textFromBytes(*type, *data);
+    std::string text = PasteboardTypes::textFromBytes(*type, *data);
     if (!Text::isValidUtf8(text) || Text::trimmed(text).empty()) {
         return Step::done;
     }

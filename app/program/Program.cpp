@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 #include <utility>
 
 #include <QApplication>
@@ -25,9 +26,11 @@
 #include "app/capture/detection/AccessibilityUIElementDetection.h"
 #include "app/capture/overlay/QtCaptureOverlayPanel.h"
 #include "app/capture/overlay/QtCursorControl.h"
+#include "app/capture/overlay/QtRecordingChrome.h"
 #include "app/capture/overlay/QtTextInputProbe.h"
 #include "app/capture/pins/PinnedScreenshotWindow.h"
 #include "app/capture/pins/ScreenshotPinBoard.h"
+#include "app/capture/recording/ScreenRecordCompositor.h"
 #include "app/capture/recording/ScreenRecordMicrophoneCapture.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/clipboard/ClipboardCoordinator.h"
@@ -48,19 +51,20 @@
 #include "app/panels/settings/SettingsPanelContent.h"
 #include "app/panels/todo/TodoPanelContent.h"
 #include "app/platform/FileUserDefaults.h"
+#include "app/platform/NoTranslationBackend.h"
 #include "app/platform/NoUpdater.h"
+#include "app/platform/QtScreens.h"
 #include "app/platform/linux/AtSpiAccessibilityTree.h"
 #include "app/platform/linux/DesktopAccessibility.h"
 #include "app/platform/linux/DesktopUrlOpener.h"
 #include "app/platform/linux/FreedesktopApplicationIcons.h"
 #include "app/platform/linux/FreedesktopFileReveal.h"
-#include "app/platform/linux/QtClearHistoryPrompter.h"
-#include "app/platform/linux/QtDragOut.h"
-#include "app/platform/linux/XdgMailComposer.h"
 #include "app/platform/linux/FreedesktopNotifier.h"
 #include "app/platform/linux/LinuxPlatformInfo.h"
 #include "app/platform/linux/PulseAudioCapture.h"
+#include "app/platform/linux/QtClearHistoryPrompter.h"
 #include "app/platform/linux/QtColorDialogs.h"
+#include "app/platform/linux/QtDragOut.h"
 #include "app/platform/linux/QtFileDialogs.h"
 #include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/QtScheduler.h"
@@ -69,9 +73,14 @@
 #include "app/platform/linux/X11ScreenGrabber.h"
 #include "app/platform/linux/X11WindowList.h"
 #include "app/platform/linux/X11WindowServer.h"
+#include "app/platform/linux/XInput2InputMonitor.h"
+#include "app/platform/linux/XShmRegionFrameSource.h"
 #include "app/platform/linux/XcbGlobalHotKeyBackend.h"
 #include "app/platform/linux/XcbPanelWindowSystem.h"
+#include "app/platform/linux/XcbSupport.h"
 #include "app/platform/linux/XdgAutostartLoginItemService.h"
+#include "app/platform/linux/XdgMailComposer.h"
+#include "app/program/TextRecognition.h"
 #include "app/shell/ShortcutRecordingState.h"
 #include "app/shell/SingleInstanceLock.h"
 #include "app/shell/TerminationSignals.h"
@@ -84,6 +93,7 @@
 #include "core/recording/ScreenRecordTemporaryFolder.h"
 #include "core/storage/AppPaths.h"
 #include "core/support/XdgBaseDirectories.h"
+#include "media/recording/ScreenRecordAutoZoomRenderer.h"
 
 namespace tavrilune {
 namespace {
@@ -154,18 +164,75 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
             board->overlayUnmapped();
         }
     });
-    auto controller = std::make_shared<ScreenshotCaptureController>(ScreenshotCaptureController::Dependencies{
-        std::make_shared<X11ScreenGrabber>(executor, platform, log), windowList, desktop,
+    // Recording: the pointer and keys of the whole desktop, the screen region and the sound
+    // server, each recording in a session of its own.
+    const auto input = std::make_shared<XInput2InputMonitor>(executor, clock, [] { return QtScreens::geometry(); });
+    const auto uuids = std::make_shared<RandomUuidSource>();
+    ScreenRecordServices recording;
+    recording.source = std::make_shared<XShmRegionFrameSource>();
+    recording.audio = std::make_shared<PulseAudioCapture>(clock);
+    recording.input = input;
+    recording.scheduler = scheduler;
+    recording.clock = clock;
+    recording.mainExecutor = executor;
+    recording.runDetached = AppState::threadPoolRunner();
+    recording.files = files;
+    recording.uuids = uuids;
+    recording.temporaryFolder = ScreenRecordTemporaryFolder::defaultPath;
+    recording.log = log;
+    const auto chrome = std::make_shared<QtRecordingChrome>(
+        panelWindows, [] { XcbSupport::roundTrip(XcbSupport::applicationConnection()); });
+    ScreenshotCaptureController::Dependencies dependencies{
+        std::make_shared<X11ScreenGrabber>(executor, platform, log),
+        windowList,
+        desktop,
         std::make_shared<AccessibilityUIElementDetection>(std::make_shared<AtSpiAccessibilityTree>(),
                                                           std::make_shared<SystemClock>(), executor,
                                                           AppState::threadPoolRunner()),
-        scheduler, executor, AppState::threadPoolRunner(), log, panel, std::make_shared<QtCursorControl>(), nullptr,
+        scheduler,
+        executor,
+        AppState::threadPoolRunner(),
+        log,
+        panel,
+        std::make_shared<QtCursorControl>(),
+        std::make_shared<ScreenRecordInputOverlay>(input, clock, uuids),
         [platform] { return platform->isScreenCaptureGranted(); },
         static_cast<std::int32_t>(QCoreApplication::applicationPid()),
-        std::make_shared<QtTextInputProbe>([panel] { return panel->window(); }), std::make_shared<RandomUuidSource>(),
-        std::move(beep), clipboard, pinBoard, std::make_shared<QtFileDialogs>(downloadsFolder), files, clock,
-        picturesFolder});
+        std::make_shared<QtTextInputProbe>([panel] { return panel->window(); }),
+        uuids,
+        std::move(beep),
+        clipboard,
+        pinBoard,
+        std::make_shared<QtFileDialogs>(downloadsFolder),
+        files,
+        clock,
+        picturesFolder};
+    dependencies.recordingChrome = chrome;
+    dependencies.makeRecordSession = [recording]() -> std::unique_ptr<ScreenRecordSession> {
+        return std::make_unique<ScreenRecordSession>(recording);
+    };
+    dependencies.fileReveal = std::make_shared<FreedesktopFileReveal>();
+    dependencies.moviesFolder = moviesFolder;
+    dependencies.renderAutoZoom = [files](const fs::path& input, const fs::path& output,
+                                          const ScreenRecordCameraTrack& track,
+                                          const ScreenRecordAutoZoomSource& source,
+                                          const std::function<void(double)>& onProgress, std::stop_token stop) {
+        ScreenRecordAutoZoomRenderer::render(input, output, track, source, ScreenRecordCompositor::paintZoomOverlays,
+                                             onProgress, std::move(stop), *files);
+    };
+    dependencies.randomIndex = [](std::size_t count) {
+        thread_local std::mt19937 generator{std::random_device{}()};
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(generator);
+    };
+    dependencies.recordingTemporaryFolder = ScreenRecordTemporaryFolder::defaultPath;
+    dependencies.requestMicrophoneAccess = [audio = recording.audio, executor] {
+        return microphoneAnswers(audio, executor);
+    };
+    dependencies.textRecognizer = makeTextRecognizer(executor, scheduler);
+    dependencies.translation = std::make_shared<NoTranslationBackend>();
+    auto controller = std::make_shared<ScreenshotCaptureController>(std::move(dependencies));
     panel->setController(controller.get());
+    chrome->setController(controller.get());
     return controller;
 }
 
@@ -183,11 +250,10 @@ public:
         const auto platform = std::make_shared<LinuxPlatformInfo>(LinuxPlatformInfo::forThisSession());
         installPictureCaches(executor);
 
-        appState_ = std::make_shared<AppState>(
-            std::make_shared<XdgAutostartLoginItemService>(files),
-            AppState::Services{[] { return AppPaths::supportDirectory(); }, files, clock,
-                               std::make_shared<RandomUuidSource>(), executor, scheduler,
-                               PanelThemeController::shared()});
+        appState_ = std::make_shared<AppState>(std::make_shared<XdgAutostartLoginItemService>(files),
+                                               AppState::Services{[] { return AppPaths::supportDirectory(); }, files,
+                                                                  clock, std::make_shared<RandomUuidSource>(), executor,
+                                                                  scheduler, PanelThemeController::shared()});
 
         const auto windowServer = std::make_shared<X11WindowServer>(kOwnIdentifier, clock);
         const std::weak_ptr<AppState> weakState = appState_;
@@ -209,10 +275,9 @@ public:
         // One instance for every reader: each keeps the file's values in memory and
         // rewrites the whole file on a change.
         const auto userDefaults = std::make_shared<FileUserDefaults>(FileUserDefaults::standardFile(), files);
-        auto updates = std::make_shared<UpdateManager>(
-            UpdateManager::Dependencies{std::make_shared<NoUpdater>(), std::make_shared<FreedesktopNotifier>(),
-                                        userDefaults, std::make_shared<WidgetsUpdatePrompter>(), scheduler,
-                                        platform->build()});
+        auto updates = std::make_shared<UpdateManager>(UpdateManager::Dependencies{
+            std::make_shared<NoUpdater>(), std::make_shared<FreedesktopNotifier>(), userDefaults,
+            std::make_shared<WidgetsUpdatePrompter>(), scheduler, platform->build()});
 
         hotKeys_ = std::make_shared<XcbGlobalHotKeyBackend>();
         const auto panelWindows = std::make_shared<XcbPanelWindowSystem>(
@@ -222,23 +287,24 @@ public:
             });
         const auto accessibility = std::make_shared<DesktopAccessibility>();
         const auto desktop = std::make_shared<QtPanelDesktop>();
-        FloatingPanelController::Services panelServices{clock, accessibility, desktop, panelWindows, {},
-                                                        &PanelThemeController::shared(), {}};
+        FloatingPanelController::Services panelServices{
+            clock, accessibility, desktop, panelWindows, {}, &PanelThemeController::shared(), {}};
 
         AppDelegate::Services services;
         services.appState = appState_;
         services.windowList = std::make_shared<X11WindowList>();
         services.clipboardCoordinator = coordinator;
         services.pasteController = std::move(pasteController);
-        services.externalApplicationTracker = std::make_shared<ExternalApplicationTracker>(windowServer, kOwnIdentifier);
+        services.externalApplicationTracker =
+            std::make_shared<ExternalApplicationTracker>(windowServer, kOwnIdentifier);
         services.updateManager = std::move(updates);
         services.beep = [] { QApplication::beep(); };
         const auto pinBoard = std::make_shared<ScreenshotPinBoard>(ScreenshotPinBoard::Dependencies{
             desktop, panelWindows,
             PinnedScreenshotWindow::factory({desktop, panelWindows, services.clipboardCoordinator})});
         services.screenshotController =
-            makeScreenshotController(executor, scheduler, platform, desktop, panelWindows, services.windowList, pinBoard,
-                                     coordinator, files, clock, hotKeys_, services.beep);
+            makeScreenshotController(executor, scheduler, platform, desktop, panelWindows, services.windowList,
+                                     pinBoard, coordinator, files, clock, hotKeys_, services.beep);
         services.pinBoard = pinBoard;
         const auto recordPinning = std::make_shared<HistoryPinSupport>(pinBoard, desktop);
         services.recordPinning = recordPinning;
@@ -251,8 +317,9 @@ public:
             return FloatingPanelController::create(title, size, presentation, backgroundStyle, panelServices);
         };
         services.makeMenuBarDropdown = [desktop, panelWindows, accessibility, clock, scheduler] {
-            return std::unique_ptr<MenuBarDropdown>(MenuBarDropdownController::create(MenuBarDropdownController::Services{
-                desktop, panelWindows, accessibility, clock, scheduler, &PanelThemeController::shared(), {}, {}}));
+            return std::unique_ptr<MenuBarDropdown>(
+                MenuBarDropdownController::create(MenuBarDropdownController::Services{
+                    desktop, panelWindows, accessibility, clock, scheduler, &PanelThemeController::shared(), {}, {}}));
         };
         services.panelContents.todo = [this, clock, scheduler, files, clipboard = services.clipboardCoordinator,
                                        urls = std::make_shared<DesktopUrlOpener>(),
@@ -450,8 +517,9 @@ int runProgram(int argc, char** argv, const ProgramHooks& hooks) {
         // through the event loop and end here.
         QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
                          [&delegate] { delegate.applicationWillTerminate(); });
-        QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
-                         [](QSessionManager&) { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
+        QObject::connect(&application, &QGuiApplication::commitDataRequest, &application, [](QSessionManager&) {
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        });
         // SIGUSR1, where a hook takes it, arrives through the same pipe as SIGTERM: what
         // it starts just before a request to end is still pending when the program ends.
         AppState& appState = program.appState();

@@ -156,7 +156,7 @@ ThemeColor controlTrack(const ThemeDefinition& theme) {
     return isLight(theme) ? ThemeColor::black(0.12) : ThemeColor::white(0.16);
 }
 
-BadgeShadow moveBadgeShadow(const ThemeDefinition& theme) {
+BadgeShadow pieceShadow(const ThemeDefinition& theme, double softRadius, double softOffsetY) {
     switch (theme.recipe.buttonChrome) {
     case Chrome::pixel:
         return {0, 4, 4};
@@ -167,7 +167,36 @@ BadgeShadow moveBadgeShadow(const ThemeDefinition& theme) {
     case Chrome::glass:
         break;
     }
-    return {4, 0, 1};
+    return {softRadius, 0, softOffsetY};
+}
+
+BadgeShadow moveBadgeShadow(const ThemeDefinition& theme) { return pieceShadow(theme, 4, 1); }
+
+OptionSwitchMotion optionSwitchMotion(const ThemeDefinition& theme) {
+    using Curve = OptionSwitchMotion::Curve;
+    switch (theme.recipe.motion) {
+    case ThemeMotionStyle::fluid:
+        return {0.24, Curve::criticallyDampedSpring};
+    case ThemeMotionStyle::precise:
+        return {0.18, Curve::easeInOut};
+    case ThemeMotionStyle::stepped:
+        return {0.1, Curve::linear};
+    case ThemeMotionStyle::brutal:
+        return {0.14, Curve::linear};
+    }
+    return {0.24, Curve::criticallyDampedSpring};
+}
+
+ThemeColor textFieldFill(const ThemeDefinition& theme, double surfaceSolidity, std::uint32_t color) {
+    constexpr std::uint32_t namedBlack = 0x14141A;
+    constexpr std::uint32_t white = 0xFFFFFF;
+    if (color == namedBlack) {
+        return ThemeColor::white(0.96);
+    }
+    if (color == white) {
+        return ThemeColor{0.12, 0.13, 0.16, 0.96};
+    }
+    return panelFill(theme, surfaceSolidity);
 }
 
 } // namespace tavrilune::ScreenshotToolbarChrome

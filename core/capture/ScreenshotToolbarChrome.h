@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/theme/ThemeDefinition.h"
 
 // The capture overlay's own palette over the theme in force: the floating toolbar, its
@@ -34,7 +36,8 @@ ThemeColor chipBorder(const ThemeDefinition& theme);
 // The unfilled track of the compact slider and of the compact toggle when off.
 ThemeColor controlTrack(const ThemeDefinition& theme);
 
-// The selection move badge's shadow.
+// The drop shadow of a floating piece: soft under soft, technical and glass chrome, a
+// hard one offset down and right under pixel chrome, none under brutal chrome.
 struct BadgeShadow {
     double radius = 0;
     double x = 0;
@@ -42,7 +45,23 @@ struct BadgeShadow {
 
     friend bool operator==(const BadgeShadow&, const BadgeShadow&) = default;
 };
+BadgeShadow pieceShadow(const ThemeDefinition& theme, double softRadius, double softOffsetY);
+// The selection move badge's shadow.
 BadgeShadow moveBadgeShadow(const ThemeDefinition& theme);
+
+// How the option row switches between the groups of two tools, by the theme's motion.
+struct OptionSwitchMotion {
+    enum class Curve { criticallyDampedSpring, easeInOut, linear };
+    double seconds = 0;
+    Curve curve = Curve::linear;
+
+    friend bool operator==(const OptionSwitchMotion&, const OptionSwitchMotion&) = default;
+};
+OptionSwitchMotion optionSwitchMotion(const ThemeDefinition& theme);
+
+// The field behind text being typed in `color` (0xRRGGBB): near white behind the named
+// black, near black behind white, the panel fill behind any other colour.
+ThemeColor textFieldFill(const ThemeDefinition& theme, double surfaceSolidity, std::uint32_t color);
 
 } // namespace tavrilune::ScreenshotToolbarChrome
 

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string_view>
 
+#include "core/support/Text.h"
+
 namespace tavrilune {
 
 PropertyListError::PropertyListError(Case errorCase, const std::string& reason)
@@ -111,7 +113,7 @@ private:
         if (pending.depth > bounds_.maximumDepth) {
             return false;
         }
-        const std::uint64_t offset = readBigEndian(bytes_, offsetTable_ + pending.object * offsetSize_, offsetSize_);
+        const std::uint64_t offset = objectOffset(pending.object);
         if (offset < kMagic.size() || !fits(offset, 1)) {
             return false;
         }
@@ -121,12 +123,16 @@ private:
         std::uint64_t count = 0;
         switch (type) {
         case 0x4: // data
-        case 0x5: // ASCII string
-        case 0x7: // UTF-8 string
             return readCount(position, marker & 0x0F, count) && fits(position, count) && addPayload(count);
+        case 0x5: // ASCII string
+            return readCount(position, marker & 0x0F, count) && fits(position, count) && addPayload(count) &&
+                   isASCIIText(position, count);
+        case 0x7: // UTF-8 string
+            return readCount(position, marker & 0x0F, count) && fits(position, count) && addPayload(count) &&
+                   isUTF8Text(position, count);
         case 0x6: // UTF-16 string, up to three UTF-8 bytes per unit once read
             return readCount(position, marker & 0x0F, count) && count <= objectsEnd() / 2 &&
-                   fits(position, count * 2) && addPayload(count * 3);
+                   fits(position, count * 2) && addPayload(count * 3) && isUTF16Text(position, count);
         case 0xA: // array
         case 0xB: // ordered set
         case 0xC: // set
@@ -134,10 +140,66 @@ private:
         case 0xD: // dictionary: keys, then values
             return readCount(position, marker & 0x0F, count) &&
                    count <= std::numeric_limits<std::uint64_t>::max() / 2 &&
-                   pushChildren(position, count * 2, pending.depth);
+                   pushChildren(position, count * 2, pending.depth) && areStrings(position, count);
         default:
             return true;
         }
+    }
+
+    // The reader keeps a string's bytes as the file has them (a UTF-16 U+0000 becomes a
+    // zero byte), but the writer takes every string for UTF-8 text ending at its first
+    // zero byte, and every key for a string: anything else would be written back as
+    // something other than what was read, or stop the library on an assertion.
+    bool isASCIIText(std::uint64_t position, std::uint64_t count) const {
+        return std::all_of(bytes_.begin() + position, bytes_.begin() + position + count,
+                           [](std::uint8_t byte) { return byte != 0 && byte < 0x80; });
+    }
+
+    bool isUTF8Text(std::uint64_t position, std::uint64_t count) const {
+        const std::string_view text(reinterpret_cast<const char*>(bytes_.data() + position), count);
+        return text.find('\0') == std::string_view::npos && Text::isValidUtf8(text);
+    }
+
+    bool isUTF16Text(std::uint64_t position, std::uint64_t count) const {
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::uint64_t unit = readBigEndian(bytes_, position + 2 * i, 2);
+            const bool isHigh = unit >= 0xD800 && unit <= 0xDBFF;
+            const bool isLow = unit >= 0xDC00 && unit <= 0xDFFF;
+            if (unit == 0 || isLow) {
+                return false;
+            }
+            if (isHigh) {
+                if (i + 1 == count) {
+                    return false;
+                }
+                const std::uint64_t next = readBigEndian(bytes_, position + 2 * (i + 1), 2);
+                if (next < 0xDC00 || next > 0xDFFF) {
+                    return false;
+                }
+                ++i;
+            }
+        }
+        return true;
+    }
+
+    // The first `count` references at `position` (a dictionary's keys) name strings.
+    bool areStrings(std::uint64_t position, std::uint64_t count) const {
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::uint64_t key = readBigEndian(bytes_, position + i * referenceSize_, referenceSize_);
+            const std::uint64_t offset = objectOffset(key);
+            if (offset < kMagic.size() || !fits(offset, 1)) {
+                return false;
+            }
+            const std::uint8_t type = bytes_[offset] >> 4;
+            if (type != 0x5 && type != 0x6 && type != 0x7) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::uint64_t objectOffset(std::uint64_t object) const {
+        return readBigEndian(bytes_, offsetTable_ + object * offsetSize_, offsetSize_);
     }
 
     bool pushChildren(std::uint64_t position, std::uint64_t count, int depth) {

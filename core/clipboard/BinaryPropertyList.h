@@ -52,7 +52,8 @@ PropertyListNode read(std::span<const std::uint8_t> bytes, const ReadingBounds& 
 
 // True when the bytes are laid out as a binary property list (header, trailer, offset
 // table) whose objects, expanded into a tree from the top object, stay within the
-// bounds. Checks structure only; object contents are the reader's to judge.
+// bounds, whose strings are text without zero bytes and whose dictionary keys are
+// strings. Other object contents are the reader's to judge.
 bool isWithinBounds(std::span<const std::uint8_t> bytes, const ReadingBounds& bounds);
 
 } // namespace BinaryPropertyList

@@ -80,10 +80,18 @@ bool isKeptType(std::string_view type, std::optional<std::string_view> previewTy
     return !PasteboardTypes::isEphemeral(type) && !PasteboardTypes::isConvertedImage(type, previewType);
 }
 
+// An owner answers each type once, and no pasteboard can offer a type without a name: a
+// type listed twice is kept once and a nameless one not at all, so that every snapshot
+// taken can be put back.
 std::vector<std::string> keptTypes(Pasteboard& pasteboard, std::size_t item,
                                    std::optional<std::string_view> previewType) {
-    std::vector<std::string> types = pasteboard.itemTypes(item);
-    std::erase_if(types, [&](const std::string& type) { return !isKeptType(type, previewType); });
+    std::vector<std::string> types;
+    for (std::string& type : pasteboard.itemTypes(item)) {
+        if (!type.empty() && isKeptType(type, previewType) &&
+            std::find(types.begin(), types.end(), type) == types.end()) {
+            types.push_back(std::move(type));
+        }
+    }
     return types;
 }
 

@@ -232,4 +232,21 @@ bool isConvertedImage(std::string_view type, std::optional<std::string_view> pre
     return converted.contains(type);
 }
 
+std::string textFromBytes(std::string_view type, std::span<const std::uint8_t> bytes) {
+    if (type != "STRING") {
+        return std::string(bytes.begin(), bytes.end());
+    }
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::uint8_t byte : bytes) {
+        if (byte < 0x80) {
+            text.push_back(static_cast<char>(byte));
+        } else {
+            text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+            text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        }
+    }
+    return text;
+}
+
 } // namespace tavrilune::PasteboardTypes

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +23,9 @@ inline constexpr std::string_view fileURL = "public.file-url";
 // UTF-8 plain text, in order of preference.
 const std::vector<std::string_view>& textTypes();
 const std::vector<std::string_view>& pdfTypes();
+// The bytes of a text type as UTF-8: X11's STRING target is Latin-1 and is converted;
+// every other type is UTF-8 already and comes back as it is, for the caller to check.
+std::string textFromBytes(std::string_view type, std::span<const std::uint8_t> bytes);
 // File lists (file URLs, URI lists).
 const std::vector<std::string_view>& fileListTypes();
 

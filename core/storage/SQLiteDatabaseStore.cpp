@@ -88,6 +88,33 @@ fs::path withSuffix(const fs::path& path, std::string_view suffix) {
     return result;
 }
 
+// The table or index a schema statement creates: the word after "IF NOT EXISTS".
+std::string_view createdName(std::string_view statement) {
+    constexpr std::string_view marker = "IF NOT EXISTS ";
+    const std::string_view rest = statement.substr(statement.find(marker) + marker.size());
+    return rest.substr(0, rest.find(' '));
+}
+
+// Whether opening would change nothing: the current version, in write-ahead mode, with
+// every table, index and the change counter in place.
+bool isInFinalShape(SQLiteDatabaseStore& store, std::int64_t version) {
+    if (version != SQLiteDatabaseStore::schemaVersion) {
+        return false;
+    }
+    const std::vector<SQLiteRow> mode = store.queryRows("PRAGMA journal_mode");
+    if (mode.empty() || mode.front().text(0) != "wal") {
+        return false;
+    }
+    std::vector<std::string> names;
+    for (const SQLiteRow& row : store.queryRows("SELECT name FROM sqlite_master")) {
+        names.push_back(row.text(0));
+    }
+    const bool hasEverything = std::all_of(kSchema.begin(), kSchema.end(), [&](std::string_view statement) {
+        return std::find(names.begin(), names.end(), createdName(statement)) != names.end();
+    });
+    return hasEverything && store.metadataInt(kChangeCountKey).has_value();
+}
+
 } // namespace
 
 void SQLiteDatabaseStore::ConnectionCloser::operator()(sqlite3* connection) const {
@@ -144,16 +171,25 @@ void SQLiteDatabaseStore::open() {
         if (version > schemaVersion) {
             throw SQLiteDatabaseError::unsupportedSchema(version);
         }
+        // A database in its final shape is opened without a single write, so that one the
+        // integrity check then finds damaged is set aside exactly as it was found; any
+        // other is checked before its first change.
+        const bool inFinalShape = isInFinalShape(*this, version);
+        if (!inFinalShape) {
+            integrityCheck();
+        }
         for (const std::string_view pragma : kConnectionPragmas) {
             execute(pragma);
         }
-        transaction([&] {
-            if (version == 1) {
-                execute("ALTER TABLE clipboard_records ADD COLUMN favorited_at REAL");
-            }
-            createSchema();
-            execute(fmt::format("PRAGMA user_version = {}", schemaVersion));
-        });
+        if (!inFinalShape) {
+            transaction([&] {
+                if (version == 1) {
+                    execute("ALTER TABLE clipboard_records ADD COLUMN favorited_at REAL");
+                }
+                createSchema();
+                execute(fmt::format("PRAGMA user_version = {}", schemaVersion));
+            });
+        }
         secureDatabaseArtifacts();
     } catch (...) {
         close();

@@ -74,8 +74,8 @@ std::int64_t stepped(std::int64_t value, std::int64_t step, StepDirection direct
         const bool upward = (direction == StepDirection::increment) == (step > 0);
         return upward ? range.upperBound : range.lowerBound;
     }
-    return direction == StepDirection::increment ? std::min(next, range.upperBound)
-                                                 : std::max(next, range.lowerBound);
+    // Both bounds hold: a negative step moves the other way.
+    return clamped(next, range);
 }
 
 } // namespace SettingsNumericEntry

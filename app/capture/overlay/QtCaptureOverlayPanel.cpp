@@ -1,5 +1,8 @@
 #include "app/capture/overlay/QtCaptureOverlayPanel.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlComponent>
@@ -18,6 +21,25 @@ namespace {
 // If the window manager has not given the overlay the keyboard by then, it takes it,
 // so that Escape always reaches the session.
 constexpr double kKeyboardGrabDelay = 0.15;
+
+// Every child under the point is searched, topmost first, because the window's popup
+// layer covers the whole window once it exists and holds nothing at most points.
+bool takesPointer(const QQuickItem& item, QPointF scenePoint) {
+    if (item.flags().testFlag(QQuickItem::ItemAcceptsInputMethod) || item.inherits("QQuickPopupItem")) {
+        return true;
+    }
+    // Later children paint over earlier ones of the same z.
+    QList<QQuickItem*> children = item.childItems();
+    std::reverse(children.begin(), children.end());
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem* a, const QQuickItem* b) { return a->z() > b->z(); });
+    for (const QQuickItem* child : children) {
+        if (child->isVisible() && child->contains(child->mapFromScene(scenePoint)) && takesPointer(*child, scenePoint)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -168,7 +190,7 @@ void QtCaptureOverlayPanel::activate() {
     }
     keyboardCheck_ = scheduler_->schedule(kKeyboardGrabDelay, [this] {
         if (window_ && window_->isVisible() && !clickThrough_ && !window_->isActive()) {
-            (void)window_->setKeyboardGrabEnabled(true);
+            grabbing_ = window_->setKeyboardGrabEnabled(true);
         }
     });
 }
@@ -179,6 +201,7 @@ void QtCaptureOverlayPanel::close() {
         return;
     }
     (void)window_->setKeyboardGrabEnabled(false);
+    grabbing_ = false;
     // The content goes first, so that the frozen screen's texture goes with it.
     root_.reset();
     window_->hide();
@@ -190,6 +213,7 @@ void QtCaptureOverlayPanel::setClickThrough(bool clickThrough) {
     if (clickThrough && window_) {
         keyboardCheck_.reset();
         (void)window_->setKeyboardGrabEnabled(false);
+        grabbing_ = false;
         window_->hide();
     }
 }
@@ -212,10 +236,26 @@ void QtCaptureOverlayPanel::setRaisedLevel(bool raised) {
     }
     if (!raised) {
         (void)window_->setKeyboardGrabEnabled(false);
+        grabbing_ = false;
     }
     window_->setFlag(Qt::WindowStaysOnTopHint, raised);
     if (window_->isVisible()) {
         window_->showFullScreen();
+    }
+}
+
+bool QtCaptureOverlayPanel::suspendKeyboardGrab() {
+    keyboardCheck_.reset();
+    if (!window_ || !std::exchange(grabbing_, false)) {
+        return false;
+    }
+    (void)window_->setKeyboardGrabEnabled(false);
+    return true;
+}
+
+void QtCaptureOverlayPanel::resumeKeyboardGrab() {
+    if (window_ && window_->isVisible() && !clickThrough_) {
+        grabbing_ = window_->setKeyboardGrabEnabled(true);
     }
 }
 
@@ -234,15 +274,11 @@ bool QtCaptureOverlayPanel::isOverTextInput(PanelPoint point) const {
         return false;
     }
     const QRect frame = QtDesktopSpace::windowSystemRect({point.x, point.y, 0, 0});
-    const QPointF local = window_->mapFromGlobal(frame.topLeft());
-    for (QQuickItem* item = window_->contentItem(); item != nullptr;) {
-        if (item->flags().testFlag(QQuickItem::ItemAcceptsInputMethod)) {
-            return true;
-        }
-        const QPointF inner = item->mapFromScene(local);
-        item = item->childAt(inner.x(), inner.y());
-    }
-    return false;
+    return takesPointer(*window_, window_->mapFromGlobal(frame.topLeft()));
+}
+
+bool QtCaptureOverlayPanel::takesPointer(const QQuickWindow& window, QPointF point) {
+    return tavrilune::takesPointer(*window.contentItem(), point);
 }
 
 bool QtCaptureOverlayPanel::performStandardEdit(StandardEditKeys::Action action) {

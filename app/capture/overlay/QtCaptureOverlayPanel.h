@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include <QPointF>
+
 #include "app/capture/session/CaptureOverlayPanel.h"
 #include "app/platform/PanelWindowSystem.h"
 #include "app/platform/Scheduler.h"
@@ -29,6 +31,10 @@ public:
     // The controller the content shows; set once before the first session.
     void setController(ScreenshotCaptureController* controller);
 
+    // Whether a control at a point of the window takes the pointer itself: a text field,
+    // or a popup floating over the content (the colour wheel).
+    static bool takesPointer(const QQuickWindow& window, QPointF point);
+
     // Told the overlay's window each time the server has mapped it, and none each time
     // it is unmapped (closed, made click-through or torn down), so that windows which
     // must stay above the focused full-screen overlay can follow it.
@@ -49,6 +55,8 @@ public:
     bool ignoresMouseEvents() const override;
     void restore() override;
     void setRaisedLevel(bool raised) override;
+    bool suspendKeyboardGrab() override;
+    void resumeKeyboardGrab() override;
     QWindow* dialogParent() const override;
     bool accepts(const QObject* target) const override;
     bool isOverTextInput(PanelPoint point) const override;
@@ -72,6 +80,8 @@ private:
     std::unique_ptr<QQuickItem> root_;
     std::unique_ptr<ScheduledTask> keyboardCheck_;
     bool clickThrough_ = false;
+    // The window holds the keyboard by a grab of its own.
+    bool grabbing_ = false;
     MappingObserver mappingObserver_;
     std::unique_ptr<MappingWatch> mappingWatch_;
     HotKeyDispatch hotKeyDispatch_;

@@ -31,7 +31,9 @@ const QCursor& eyedropperCursor() {
     return cursor;
 }
 
-QCursor cursorFor(CaptureCursor cursor) {
+} // namespace
+
+QCursor QtCursorControl::cursor(CaptureCursor cursor) {
     switch (cursor) {
     case CaptureCursor::arrow: return Qt::ArrowCursor;
     case CaptureCursor::crosshair: return Qt::CrossCursor;
@@ -46,8 +48,6 @@ QCursor cursorFor(CaptureCursor cursor) {
     return Qt::ArrowCursor;
 }
 
-} // namespace
-
 void QtCursorControl::set(CaptureCursor cursor) {
     if (cursor == CaptureCursor::arrow) {
         if (overriding_) {
@@ -57,9 +57,9 @@ void QtCursorControl::set(CaptureCursor cursor) {
         return;
     }
     if (overriding_) {
-        QGuiApplication::changeOverrideCursor(cursorFor(cursor));
+        QGuiApplication::changeOverrideCursor(QtCursorControl::cursor(cursor));
     } else {
-        QGuiApplication::setOverrideCursor(cursorFor(cursor));
+        QGuiApplication::setOverrideCursor(QtCursorControl::cursor(cursor));
         overriding_ = true;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCursor>
+
 #include "app/capture/session/CursorControl.h"
 
 namespace tavrilune {
@@ -8,6 +10,9 @@ namespace tavrilune {
 class QtCursorControl final : public CursorControl {
 public:
     void set(CaptureCursor cursor) override;
+
+    // The Qt cursor shown for a capture cursor.
+    static QCursor cursor(CaptureCursor cursor);
 
 private:
     bool overriding_ = false;

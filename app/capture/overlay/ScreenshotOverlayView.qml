@@ -78,11 +78,17 @@ Item {
     Item {
         objectName: "liveTextSlot"
         z: 60
-        visible: root.model.showsTextRecognition
+        visible: root.model.showsLiveText
         x: root.model.selectionFrame.x
         y: root.model.selectionFrame.y
         width: root.model.selectionFrame.width
         height: root.model.selectionFrame.height
+
+        LiveTextOverlay {
+            objectName: "liveText"
+            anchors.fill: parent
+            controller: root.controller
+        }
     }
 
     // 6c
@@ -93,7 +99,7 @@ Item {
         y: root.model.selectionFrame.y + (root.model.selectionFrame.height - height) / 2
     }
 
-    // 6d: the text field, inside the selection.
+    // 6d: the text field, inside the selection and clipped to it.
     Item {
         objectName: "textFieldSlot"
         z: 50
@@ -102,6 +108,18 @@ Item {
         y: root.model.selectionFrame.y
         width: root.model.selectionFrame.width
         height: root.model.selectionFrame.height
+        clip: true
+
+        // Made for a draft and gone with it, so each draft starts with a fresh editor.
+        Loader {
+            active: root.model.showsTextField
+            sourceComponent: Component {
+                TextDraftField {
+                    controller: root.controller
+                    model: root.model
+                }
+            }
+        }
     }
 
     // 6e: the toolbar, placed under the selection by its own rules.
@@ -110,6 +128,13 @@ Item {
         z: 100
         visible: root.model.annotating
         anchors.fill: parent
+
+        ScreenshotToolbar {
+            controller: root.controller
+            model: root.model
+            overlayRoot: root
+            visible: root.model.annotating
+        }
     }
 
     // 6f: the text recognition popover beside the selection.
@@ -118,6 +143,11 @@ Item {
         z: 180
         visible: root.model.showsTextRecognition
         anchors.fill: parent
+
+        OCRPopover {
+            controller: root.controller
+            model: root.model
+        }
     }
 
     // 6g: the colour-pick loupe.
@@ -126,6 +156,11 @@ Item {
         z: 200
         visible: root.model.showsColorPick
         anchors.fill: parent
+
+        ColorPickHUD {
+            controller: root.controller
+            model: root.model
+        }
     }
 
     // 7

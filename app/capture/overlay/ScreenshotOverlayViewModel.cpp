@@ -2,10 +2,16 @@
 
 #include <QVariantMap>
 
+#include "app/capture/ocr/TranslationTaskHost.h"
+#include "app/capture/render/ScreenshotTextLayout.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/panels/design/PanelDesign.h"
+#include "app/panels/design/PanelTheme.h"
 #include "app/panels/design/PanelThemeController.h"
 #include "core/capture/ScreenshotExportLayout.h"
 #include "core/capture/ScreenshotOverlayGeometry.h"
+#include "core/capture/ScreenshotToolbarChrome.h"
+#include "core/capture/ScreenshotToolbarLayout.h"
 
 namespace tavrilune {
 
@@ -60,14 +66,20 @@ ScreenshotOverlayViewModel::ScreenshotOverlayViewModel(ScreenshotCaptureControll
          {&Controller::phaseChanged, &Controller::selectionChanged, &Controller::draftSelectionChanged,
           &Controller::hoverWindowChanged, &Controller::hoverUIElementChanged, &Controller::hoverTargetChanged,
           &Controller::statusMessageChanged, &Controller::styleChanged, &Controller::longImageSessionChanged,
-          &Controller::textDraftChanged, &Controller::ocrPresentedChanged, &Controller::pickingColorChanged}) {
+          &Controller::textDraftChanged, &Controller::ocrPresentedChanged, &Controller::pickingColorChanged,
+          &Controller::pickedPreviewChanged, &Controller::ocrResultChanged}) {
         connect(&controller, signal, this, &ScreenshotOverlayViewModel::refresh);
     }
+    connect(&controller, &Controller::translationChanged, this, &ScreenshotOverlayViewModel::placeTranslationHost);
+    // The text field's fill is the theme's.
+    connect(&PanelThemeController::shared(), &PanelThemeController::revisionChanged, this,
+            &ScreenshotOverlayViewModel::refresh);
     connect(&controller, &Controller::screenPreviewImageChanged, this, &ScreenshotOverlayViewModel::frozenImageChanged);
     connect(&controller, &Controller::selectedAnnotationChanged, this,
             [this] { pulse_.feedback(controller_ ? controller_->annotationSelectionFeedbackID() : std::nullopt); });
     state_ = derive();
     pulse_.feedback(controller.annotationSelectionFeedbackID());
+    placeTranslationHost();
 }
 
 ScreenshotOverlayViewModel::~ScreenshotOverlayViewModel() = default;
@@ -173,7 +185,94 @@ ScreenshotOverlayViewModel::State ScreenshotOverlayViewModel::derive() const {
     state.showsTextField = annotating && controller.textDraft().has_value();
     state.showsTextRecognition = annotating && controller.isOCRPresented();
     state.showsColorPick = annotating && controller.isPickingColor();
+
+    if (annotating) {
+        const ScreenshotViewRect selection = view(*controller.selection());
+        state.toolbarWidth = ScreenshotToolbarLayout::width(screenFrame.width, selection.width);
+        state.toolbarCenter = QPointF(
+            ScreenshotToolbarLayout::centerX(screenFrame.width, selection.midX(), state.toolbarWidth),
+            ScreenshotToolbarLayout::centerY(screenFrame.height, selection.maxY(), style.contentPadding));
+        const Point hud = ScreenshotColorPickHUDLayout::center(screenFrame.width, screenFrame.height,
+                                                                controller.pickPointerLocation(), screenFrame);
+        state.colorPickHUDCenter = QPointF(hud.x, hud.y);
+        deriveTextField(state);
+        state.showsLiveText = state.showsTextRecognition && controller.ocrResult().has_value();
+        const Size canvas{screenFrame.width, screenFrame.height};
+        const Size popover = ScreenshotOCRPopoverLayout::size(canvas.width, canvas.height);
+        const Point centre = ScreenshotOCRPopoverLayout::center(selection, popover, canvas);
+        state.ocrPopoverFrame =
+            QRectF(centre.x - popover.width / 2, centre.y - popover.height / 2, popover.width, popover.height);
+    }
     return state;
+}
+
+// The box is the one the export lays the text out in, so the field wraps where the
+// exported text will.
+void ScreenshotOverlayViewModel::deriveTextField(State& state) const {
+    const auto& draft = controller_->textDraft();
+    if (!draft) {
+        return;
+    }
+    const ScreenshotRect selection = controller_->selection()->standardized();
+    const double fontSize =
+        ScreenshotTextFieldLayout::fontSize(selection.width, selection.height, draft->fontSizeNormalized);
+    const QString text = QString::fromStdString(draft->text);
+    const QRectF box = ScreenshotTextLayout::frame(
+        text, draft->sequenceNumber, fontSize,
+        QPointF(draft->anchorX * selection.width, draft->anchorY * selection.height),
+        QSizeF(selection.width, selection.height), true);
+    const ScreenshotViewRect field =
+        ScreenshotTextFieldLayout::field({box.x(), box.y(), box.width(), box.height()}, selection.height);
+    state.textFieldFrame = qRect(field);
+    state.textFieldFont = ScreenshotTextLayout::font(fontSize);
+    const ScreenshotAnnotationColor::RGB rgb = draft->color.rgb();
+    state.textFieldColor = QColor::fromRgbF(float(rgb.red), float(rgb.green), float(rgb.blue));
+    state.textFieldFill = PanelDesign::toQColor(
+        ScreenshotToolbarChrome::textFieldFill(PanelTheme::current(), PanelTheme::surfaceSolidity(), draft->color.hex));
+    if (draft->sequenceNumber) {
+        state.textFieldPrefix = QString::fromStdString(ScreenshotAnnotation::sequenceLabel(*draft->sequenceNumber));
+    }
+    state.textFieldDraftID = QString::fromStdString(draft->id.uuidString());
+    state.textFieldText = text;
+}
+
+// The host lives from the moment a request starts translating until the state moves on:
+// a new request gets a new host, and dropping the host cancels its run. This build's
+// translator is unavailable, so it never places one.
+void ScreenshotOverlayViewModel::placeTranslationHost() {
+    ScreenshotCaptureController* controller = controller_.data();
+    const bool runs = controller && controller->translationAvailable() && controller->translationRequest() &&
+                      controller->translationState().kind == ScreenshotTranslationState::Case::translating;
+    if (!runs) {
+        translationHost_.reset();
+        return;
+    }
+    const ScreenshotTranslationRequest& request = *controller->translationRequest();
+    if (translationHost_ && translationHost_->requestID() == request.id) {
+        return;
+    }
+    const QPointer<ScreenshotCaptureController> target = controller;
+    translationHost_ = std::make_unique<TranslationTaskHost>(
+        *controller->translationBackend(), *controller->mainExecutor(), request,
+        [target](bool preparing) {
+            if (target) {
+                target->setPreparingTranslationLanguages(preparing);
+            }
+        },
+        [target, id = request.id](PersistenceResult<ScreenshotTranslationResult> result) {
+            if (target) {
+                target->finishTranslation(id, std::move(result));
+            }
+        });
+}
+
+void ScreenshotOverlayViewModel::reportToolbarFrame(const QRectF& frame) {
+    if (!controller_) {
+        return;
+    }
+    const ScreenshotRect desktop = ScreenshotToolbarLayout::desktopRect(
+        {frame.x(), frame.y(), frame.width(), frame.height()}, controller_->screenFrame());
+    controller_->setAnnotationToolbarFrame(desktop);
 }
 
 } // namespace tavrilune

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QObject>
 #include <QPointF>
@@ -17,6 +19,7 @@ namespace tavrilune {
 
 class Scheduler;
 class ScreenshotCaptureController;
+class TranslationTaskHost;
 
 // What the overlay's root draws, derived from the capture controller's published state
 // in the root's view space (origin at the screen's top-left corner, y down): which
@@ -75,6 +78,24 @@ class ScreenshotOverlayViewModel : public QObject {
     Q_PROPERTY(bool showsTextField READ showsTextField NOTIFY changed)
     Q_PROPERTY(bool showsTextRecognition READ showsTextRecognition NOTIFY changed)
     Q_PROPERTY(bool showsColorPick READ showsColorPick NOTIFY changed)
+    // The toolbar's width and centre; its height is its content's.
+    Q_PROPERTY(qreal toolbarWidth READ toolbarWidth NOTIFY changed)
+    Q_PROPERTY(QPointF toolbarCenter READ toolbarCenter NOTIFY changed)
+    // The colour-pick panel's centre, below and right of the pointer.
+    Q_PROPERTY(QPointF colorPickHUDCenter READ colorPickHUDCenter NOTIFY changed)
+    // The text field in the selection's space: its frame over the box the text will take,
+    // the text's face, colour and sequence label, and the fill behind it.
+    Q_PROPERTY(QRectF textFieldFrame READ textFieldFrame NOTIFY changed)
+    Q_PROPERTY(QFont textFieldFont READ textFieldFont NOTIFY changed)
+    Q_PROPERTY(QColor textFieldColor READ textFieldColor NOTIFY changed)
+    Q_PROPERTY(QColor textFieldFill READ textFieldFill NOTIFY changed)
+    Q_PROPERTY(QString textFieldPrefix READ textFieldPrefix NOTIFY changed)
+    Q_PROPERTY(QString textFieldDraftID READ textFieldDraftID NOTIFY changed)
+    Q_PROPERTY(QString textFieldText READ textFieldText NOTIFY changed)
+    // The live text over the selection, once recognition has a result to show.
+    Q_PROPERTY(bool showsLiveText READ showsLiveText NOTIFY changed)
+    // The text recognition popover beside the selection.
+    Q_PROPERTY(QRectF ocrPopoverFrame READ ocrPopoverFrame NOTIFY changed)
 
 public:
     ScreenshotOverlayViewModel(ScreenshotCaptureController& controller, std::shared_ptr<Scheduler> scheduler,
@@ -113,6 +134,23 @@ public:
     bool showsTextField() const { return state_.showsTextField; }
     bool showsTextRecognition() const { return state_.showsTextRecognition; }
     bool showsColorPick() const { return state_.showsColorPick; }
+    qreal toolbarWidth() const { return state_.toolbarWidth; }
+    QPointF toolbarCenter() const { return state_.toolbarCenter; }
+    QPointF colorPickHUDCenter() const { return state_.colorPickHUDCenter; }
+    QRectF textFieldFrame() const { return state_.textFieldFrame; }
+    QFont textFieldFont() const { return state_.textFieldFont; }
+    QColor textFieldColor() const { return state_.textFieldColor; }
+    QColor textFieldFill() const { return state_.textFieldFill; }
+    QString textFieldPrefix() const { return state_.textFieldPrefix; }
+    QString textFieldDraftID() const { return state_.textFieldDraftID; }
+    QString textFieldText() const { return state_.textFieldText; }
+    bool showsLiveText() const { return state_.showsLiveText; }
+    QRectF ocrPopoverFrame() const { return state_.ocrPopoverFrame; }
+    // Whether a translation host runs the controller's request now.
+    bool hostsTranslation() const { return translationHost_ != nullptr; }
+
+    // The toolbar's frame in the root's space, as the controller keeps it: desktop points.
+    Q_INVOKABLE void reportToolbarFrame(const QRectF& frame);
 
 Q_SIGNALS:
     void changed();
@@ -149,11 +187,25 @@ private:
         bool showsTextField = false;
         bool showsTextRecognition = false;
         bool showsColorPick = false;
+        qreal toolbarWidth = 0;
+        QPointF toolbarCenter;
+        QPointF colorPickHUDCenter;
+        QRectF textFieldFrame;
+        QFont textFieldFont;
+        QColor textFieldColor;
+        QColor textFieldFill;
+        QString textFieldPrefix;
+        QString textFieldDraftID;
+        QString textFieldText;
+        bool showsLiveText = false;
+        QRectF ocrPopoverFrame;
 
         friend bool operator==(const State&, const State&) = default;
     };
 
     State derive() const;
+    void deriveTextField(State& state) const;
+    void placeTranslationHost();
     void refresh();
 
     QPointer<ScreenshotCaptureController> controller_;
@@ -161,6 +213,8 @@ private:
     QImage previewImage_;
     SelectionPulse pulse_;
     State state_;
+    // Runs the controller's request while it is translating; one per request.
+    std::unique_ptr<TranslationTaskHost> translationHost_;
 };
 
 } // namespace tavrilune

@@ -4,6 +4,7 @@
 #include "app/panels/design/PanelTheme.h"
 #include "app/panels/design/PanelThemeController.h"
 #include "core/capture/ScreenshotToolbarChrome.h"
+#include "core/capture/ScreenshotToolbarLayout.h"
 
 namespace tavrilune {
 
@@ -14,6 +15,11 @@ namespace Chrome = ScreenshotToolbarChrome;
 const ThemeDefinition& theme() { return PanelTheme::current(); }
 
 QColor color(const ThemeColor& value) { return PanelDesign::toQColor(value); }
+
+QVariantMap shadow(double softRadius, double softOffsetY) {
+    const Chrome::BadgeShadow value = Chrome::pieceShadow(theme(), softRadius, softOffsetY);
+    return {{QStringLiteral("radius"), value.radius}, {QStringLiteral("x"), value.x}, {QStringLiteral("y"), value.y}};
+}
 
 } // namespace
 
@@ -50,6 +56,33 @@ qreal ScreenshotToolbarChromeTheme::moveBadgeShadowX() const { return Chrome::mo
 
 qreal ScreenshotToolbarChromeTheme::moveBadgeShadowY() const { return Chrome::moveBadgeShadow(theme()).y; }
 
+QVariantMap ScreenshotToolbarChromeTheme::toolbarShadow() const { return shadow(14, 6); }
+
+QVariantMap ScreenshotToolbarChromeTheme::hudShadow() const { return shadow(10, 4); }
+
+QVariantMap ScreenshotToolbarChromeTheme::textFieldShadow() const { return shadow(8, 3); }
+
+QVariantMap ScreenshotToolbarChromeTheme::popoverShadow() const { return shadow(12, 5); }
+
+int ScreenshotToolbarChromeTheme::optionSwitchDuration() const {
+    return qRound(Chrome::optionSwitchMotion(theme()).seconds * 1000);
+}
+
+// A critically damped spring starts at rest and settles late; the cubic below follows its
+// course closely enough for a 4-point slide.
+QVariantList ScreenshotToolbarChromeTheme::optionSwitchCurve() const {
+    using Curve = Chrome::OptionSwitchMotion::Curve;
+    switch (Chrome::optionSwitchMotion(theme()).curve) {
+    case Curve::criticallyDampedSpring:
+        return {0.25, 0.1, 0.25, 1.0, 1.0, 1.0};
+    case Curve::easeInOut:
+        return {0.42, 0.0, 0.58, 1.0, 1.0, 1.0};
+    case Curve::linear:
+        break;
+    }
+    return {0.0, 0.0, 1.0, 1.0, 1.0, 1.0};
+}
+
 QColor ScreenshotToolbarChromeTheme::shadowColor(qreal regularOpacity) const {
     return color(Chrome::shadowColor(theme(), regularOpacity));
 }
@@ -66,9 +99,10 @@ QColor ScreenshotToolbarChromeTheme::unselectedToolCalibration() const {
     return color(Chrome::buttonCalibration(theme(), true, false));
 }
 
-QFont ScreenshotToolbarChromeTheme::font(qreal size, const QString& weight, bool monospaced) const {
+QFont ScreenshotToolbarChromeTheme::font(qreal size, const QString& weight, bool monospaced, bool italic) const {
     DesignFontSpec spec;
     spec.size = size;
+    spec.italic = italic;
     spec.design = monospaced ? DesignFontDesign::monospaced : DesignFontDesign::standard;
     if (weight == QLatin1String("medium")) {
         spec.weight = DesignFontWeight::medium;
@@ -76,12 +110,29 @@ QFont ScreenshotToolbarChromeTheme::font(qreal size, const QString& weight, bool
         spec.weight = DesignFontWeight::semibold;
     } else if (weight == QLatin1String("bold")) {
         spec.weight = DesignFontWeight::bold;
+    } else if (weight == QLatin1String("heavy") || weight == QLatin1String("black")) {
+        spec.weight = DesignFontWeight::black;
     }
+    return PanelDesign::font(spec);
+}
+
+QFont ScreenshotToolbarChromeTheme::namedFont(const QString& name, qreal size) const {
+    DesignFontSpec spec;
+    spec.namedFont = name.toStdString();
+    spec.size = size;
     return PanelDesign::font(spec);
 }
 
 qreal ScreenshotToolbarChromeTheme::sliderFraction(qreal value, qreal lower, qreal upper) const {
     return ScreenshotCompactSlider::fraction(value, lower, upper);
+}
+
+QString ScreenshotToolbarChromeTheme::strokeWidthText(qreal normalized) const {
+    return QString::fromStdString(ScreenshotOptionValueText::strokeWidth(normalized));
+}
+
+QString ScreenshotToolbarChromeTheme::roundedText(qreal value) const {
+    return QString::fromStdString(ScreenshotOptionValueText::rounded(value));
 }
 
 qreal ScreenshotToolbarChromeTheme::sliderValue(qreal x, qreal width, qreal lower, qreal upper) const {

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace tavrilune {
@@ -43,6 +45,16 @@ class ScreenshotToolbarChromeTheme : public QObject {
     Q_PROPERTY(qreal moveBadgeShadowRadius READ moveBadgeShadowRadius NOTIFY changed)
     Q_PROPERTY(qreal moveBadgeShadowX READ moveBadgeShadowX NOTIFY changed)
     Q_PROPERTY(qreal moveBadgeShadowY READ moveBadgeShadowY NOTIFY changed)
+    // Maps of "radius", "x" and "y" of the shadows of the toolbar, the colour-pick panel,
+    // the text field and the text recognition popover.
+    Q_PROPERTY(QVariantMap toolbarShadow READ toolbarShadow NOTIFY changed)
+    Q_PROPERTY(QVariantMap hudShadow READ hudShadow NOTIFY changed)
+    Q_PROPERTY(QVariantMap textFieldShadow READ textFieldShadow NOTIFY changed)
+    Q_PROPERTY(QVariantMap popoverShadow READ popoverShadow NOTIFY changed)
+    // The option row's switch between tool groups: its length in milliseconds and its
+    // curve as the control points of a cubic Bézier easing ([x1, y1, x2, y2, 1, 1]).
+    Q_PROPERTY(int optionSwitchDuration READ optionSwitchDuration NOTIFY changed)
+    Q_PROPERTY(QVariantList optionSwitchCurve READ optionSwitchCurve NOTIFY changed)
 
 public:
     explicit ScreenshotToolbarChromeTheme(QObject* parent = nullptr);
@@ -68,15 +80,27 @@ public:
     qreal moveBadgeShadowRadius() const;
     qreal moveBadgeShadowX() const;
     qreal moveBadgeShadowY() const;
+    QVariantMap toolbarShadow() const;
+    QVariantMap hudShadow() const;
+    QVariantMap textFieldShadow() const;
+    QVariantMap popoverShadow() const;
+    int optionSwitchDuration() const;
+    QVariantList optionSwitchCurve() const;
 
     // The drop shadow a piece asks for under a dark theme, adjusted to the theme in force.
     Q_INVOKABLE QColor shadowColor(qreal regularOpacity) const;
     // The interface's text face (or its monospaced face) at a pixel size and a weight
-    // name: "regular", "medium", "semibold" or "bold".
-    Q_INVOKABLE QFont font(qreal size, const QString& weight, bool monospaced) const;
+    // name: "regular", "medium", "semibold", "bold", "heavy" or "black".
+    Q_INVOKABLE QFont font(qreal size, const QString& weight, bool monospaced, bool italic = false) const;
+    // A font asked for by its name ("Impact", "Menlo-Bold"), as this desktop draws it.
+    Q_INVOKABLE QFont namedFont(const QString& name, qreal size) const;
     // The compact slider's mapping between values and the track.
     Q_INVOKABLE qreal sliderFraction(qreal value, qreal lower, qreal upper) const;
     Q_INVOKABLE qreal sliderValue(qreal x, qreal width, qreal lower, qreal upper) const;
+    // The numbers beside the option sliders: a stroke width on its 1...20 scale, and a
+    // value rounded to a whole number.
+    Q_INVOKABLE QString strokeWidthText(qreal normalized) const;
+    Q_INVOKABLE QString roundedText(qreal value) const;
 
 Q_SIGNALS:
     void changed();

@@ -10,6 +10,7 @@
 #include "core/recording/ScreenRecordClickPulse.h"
 #include "core/recording/ScreenRecordKeyChip.h"
 #include "core/recording/ScreenRecordOverlayDrawing.h"
+#include "media/recording/ScreenRecordAutoZoomRenderer.h"
 
 namespace tavrilune {
 
@@ -29,6 +30,10 @@ bool drawOnto(std::uint8_t* bgra, int width, int height, int bytesPerRow, double
               double selectionHeightPoints, const std::vector<ScreenRecordClickPulseLogic::ActivePulse>& pulses,
               const std::vector<ScreenRecordKeyHUDLogic::VisibleChip>& keys, const ScreenRecordAccent& accent,
               const ScreenRecordOverlayDrawing::PulsePosition& pulsePosition = {});
+
+// The zoom renderer's painter: the overlays of one zoomed frame, where its camera puts them.
+void paintZoomOverlays(std::uint8_t* bgra, int width, int height, int bytesPerRow,
+                       const ScreenRecordAutoZoomRenderer::Overlays& overlays);
 
 // The semibold monospaced chip font at a pixel size, from a family that has every special
 // key symbol, so chips never show missing-glyph boxes.

@@ -35,7 +35,17 @@ class UuidSource;
 
 // Where a recording stands. The session never counts down itself: the controller does
 // before it starts the session.
-enum class ScreenRecordSessionState { idle, preparing, countdown, recording, stopping, exporting, finished, failed, cancelled };
+enum class ScreenRecordSessionState {
+    idle,
+    preparing,
+    countdown,
+    recording,
+    stopping,
+    exporting,
+    finished,
+    failed,
+    cancelled
+};
 
 // What a recording session needs of the rest of the program.
 struct ScreenRecordServices {
@@ -111,12 +121,12 @@ public:
     // duration. `excludedWindowIDs` are this program's chrome windows, which must stay off
     // the region. Returns the result once the recording has ended; throws SessionError,
     // CancellationError, or the spool's, encoder's or file system's errors as they are.
-    QCoro::Task<Result> start(ScreenshotRect selection, Rect screenFrame, std::uint32_t displayID,
-                              std::vector<std::uint32_t> excludedWindowIDs, ScreenRecordSettings settings,
-                              std::shared_ptr<ScreenRecordInputOverlay> overlay, ScreenRecordAccent accent,
-                              ProgressHandler onProgress);
+    virtual QCoro::Task<Result> start(ScreenshotRect selection, Rect screenFrame, std::uint32_t displayID,
+                                      std::vector<std::uint32_t> excludedWindowIDs, ScreenRecordSettings settings,
+                                      std::shared_ptr<ScreenRecordInputOverlay> overlay, ScreenRecordAccent accent,
+                                      ProgressHandler onProgress);
     // Ends the recording and exports what was recorded; returns at once.
-    void stopAndExport();
+    virtual void stopAndExport();
     // Ends the recording without a result; returns at once.
     virtual void cancel();
 

@@ -9,6 +9,7 @@ namespace {
 constexpr std::uint32_t kReturnKey = 36;
 constexpr std::uint32_t kKeypadEnterKey = 76;
 constexpr std::uint32_t kEscapeKey = 53;
+constexpr std::uint32_t kSpaceKey = 49;
 constexpr std::uint32_t kDeleteKey = 51;
 constexpr std::uint32_t kForwardDeleteKey = 117;
 constexpr std::uint32_t kZKey = 6;
@@ -68,15 +69,28 @@ std::optional<Decision> openElement(const KeyEvent& event, const State& state) {
     return std::nullopt;
 }
 
-Decision byPhase(const KeyEvent& event, const State& state) {
+// While a recording counts down, records or is exported every key is taken.
+std::optional<Decision> recordingRow(const KeyEvent& event, const State& state) {
     switch (state.phase) {
+    case CaptureInteractionState::countdown: return isEscape(event) ? take(Command::cancelRecording) : kSwallow;
+    case CaptureInteractionState::recording:
+        if (event.keyCode == kSpaceKey) {
+            return take(Command::stopRecordingEarly);
+        }
+        return isEscape(event) ? take(Command::cancelRecording) : kSwallow;
     case CaptureInteractionState::exporting:
-        // A render for copy, pin or save; the exports of scrolling capture and
-        // recording have the HUD as their key window and no rows here.
+        // A render for copy, pin or save, or a recording's export; a scrolling
+        // capture's export has no rows here.
         if (state.hasScrollingSessionOrBackup) {
             return kPass;
         }
         return isEscape(event) ? take(Command::cancel) : kSwallow;
+    default: return std::nullopt;
+    }
+}
+
+Decision byPhase(const KeyEvent& event, const State& state) {
+    switch (state.phase) {
     case CaptureInteractionState::annotating:
         if (isConfirm(event)) {
             return take(Command::copy);
@@ -90,8 +104,7 @@ Decision byPhase(const KeyEvent& event, const State& state) {
             return take(Command::selectHoveredTarget);
         }
         return isEscape(event) ? take(Command::cancel) : kPass;
-    default:
-        return kPass;
+    default: return kPass;
     }
 }
 
@@ -102,17 +115,14 @@ KeyWindow keyWindow(const State& state) {
         return KeyWindow::recordSettings;
     }
     switch (state.phase) {
-    case CaptureInteractionState::idle:
-        return KeyWindow::none;
+    case CaptureInteractionState::idle: return KeyWindow::none;
     case CaptureInteractionState::selecting:
-    case CaptureInteractionState::annotating:
-        return KeyWindow::overlay;
+    case CaptureInteractionState::annotating: return KeyWindow::overlay;
     case CaptureInteractionState::scrollingCapture:
     case CaptureInteractionState::countdown:
-    case CaptureInteractionState::recording:
-        return KeyWindow::hud;
+    case CaptureInteractionState::recording: return KeyWindow::hud;
     case CaptureInteractionState::exporting:
-        return state.hasScrollingSessionOrBackup ? KeyWindow::hud : KeyWindow::overlay;
+        return state.hasScrollingSessionOrBackup || state.hasRecordHUD ? KeyWindow::hud : KeyWindow::overlay;
     }
     return KeyWindow::none;
 }
@@ -135,6 +145,9 @@ Decision decide(const KeyEvent& event, const State& state) {
         return kSwallow;
     }
     if (const auto decided = openElement(event, state)) {
+        return *decided;
+    }
+    if (const auto decided = recordingRow(event, state)) {
         return *decided;
     }
     const bool command = (event.modifierFlags & HotKey::commandFlag) != 0;

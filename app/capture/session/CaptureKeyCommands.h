@@ -35,6 +35,8 @@ enum class Command {
     cancel,
     selectHoveredTarget,
     deleteSelectedAnnotation,
+    stopRecordingEarly,
+    cancelRecording,
 };
 
 // The session as the keys see it.
@@ -43,6 +45,8 @@ struct State {
     bool showRecordPopover = false;
     // Whether a scrolling session or the annotating session saved before one exists.
     bool hasScrollingSessionOrBackup = false;
+    // A recording's HUD is up: it holds the keyboard while the recording is exported.
+    bool hasRecordHUD = false;
     bool hasActiveSavePanel = false;
     // The window the event arrived in is `keyWindow(...)`, holds the keyboard and takes
     // the event (visible, no sheet, no other modal window).

@@ -32,6 +32,10 @@ public:
     // The window's level: above everything, or normal so that a dialog can cover it.
     // Lowered, it also lets go of the keyboard.
     virtual void setRaisedLevel(bool raised) = 0;
+    // Lets go of a keyboard grab the window holds, so that another window of the session
+    // can take the keyboard, and takes it back; true when there was a grab to let go.
+    virtual bool suspendKeyboardGrab() = 0;
+    virtual void resumeKeyboardGrab() = 0;
     // The window a dialog of the session stays above; none before the first session.
     virtual QWindow* dialogParent() const = 0;
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/capture/detection/ScreenshotUIElementDetector.h"
+#include "app/capture/session/ScreenshotColorSampler.h"
 #include "app/state/AppState.h"
 
 namespace tavrilune {
@@ -23,10 +24,8 @@ bool isBusy(CaptureInteractionState phase) {
     case CaptureInteractionState::scrollingCapture:
     case CaptureInteractionState::countdown:
     case CaptureInteractionState::recording:
-    case CaptureInteractionState::exporting:
-        return true;
-    default:
-        return false;
+    case CaptureInteractionState::exporting: return true;
+    default: return false;
     }
 }
 
@@ -118,9 +117,8 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
         }
         return;
     }
-    log(DiagnosticLogLevel::info, std::string("capture began ocr=") + (autoOpenOCR ? "true" : "false") +
-                                      " size=" + std::to_string(image->width()) + "x" +
-                                      std::to_string(image->height()));
+    log(DiagnosticLogLevel::info, std::string("capture began ocr=") + (autoOpenOCR ? "true" : "false") + " size=" +
+                                      std::to_string(image->width()) + "x" + std::to_string(image->height()));
     if (phase_ == CaptureInteractionState::selecting || phase_ == CaptureInteractionState::annotating) {
         cancel();
     }
@@ -165,17 +163,14 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
     setHoverTarget({});
     setDraggingMove(false);
     dragSession_.reset();
-    setPickingColor(false);
-    pickedPreview_.reset();
-    pickLoupePixels_.clear();
+    clearColorPick();
     pickedFormat_ = appState ? appState->settings().pickedColorFormat : PickedColorFormat::hex;
     regionHistoryIndex_ = -1;
     activeRegionEntryID_.reset();
     snapshotRestoreID_ = QUuid::createUuid();
     setStatusMessage(std::nullopt);
     setLongImageSession(false);
-    scrollStripCount_ = 0;
-    scrollEstimatedHeight_ = 0;
+    setScrollProgress(0, 0);
     scrollStatusHint_.reset();
     clearPreScrollSnapshot();
 
@@ -191,8 +186,14 @@ void ScreenshotCaptureController::cancel() {
     cancelImageRender();
     recordingSessionID_ = QUuid::createUuid();
     scrollingSessionID_ = QUuid::createUuid();
+    if (recordExportTask_) {
+        std::exchange(recordExportTask_, nullptr)->cancel();
+    }
     if (phase_ == CaptureInteractionState::countdown || phase_ == CaptureInteractionState::recording ||
         phase_ == CaptureInteractionState::exporting) {
+        if (recordPrepareTask_) {
+            std::exchange(recordPrepareTask_, nullptr)->cancel();
+        }
         if (recordSession_) {
             recordSession_->cancel();
         }
@@ -205,7 +206,7 @@ void ScreenshotCaptureController::cancel() {
         scrollingSession_.reset();
         leaveClickThroughScrollingChrome(false);
     }
-    showRecordPopover_ = false;
+    setShowRecordPopover(false);
     hideRecordSettingsPanel();
     discardRecordingResult(pendingRecordingResult_);
     pendingRecordingResult_.reset();
@@ -232,11 +233,16 @@ void ScreenshotCaptureController::tearDownSession() {
     recordSession_.reset();
     cancelAutoZoomPrerender();
     pendingRecordingResult_.reset();
-    showRecordPopover_ = false;
+    setShowRecordPopover(false);
     hideRecordSettingsPanel();
     keyHUDUnavailableHint_ = false;
-    for (std::unique_ptr<QWindow>* slot : {&chrome_.recordCountdownPanel, &chrome_.recordFramePanel,
-                                           &chrome_.recordHUDPanel}) {
+    for (std::shared_ptr<RecordingTask>* task : {&recordPrepareTask_, &recordExportTask_}) {
+        if (*task) {
+            std::exchange(*task, nullptr)->cancel();
+        }
+    }
+    for (std::unique_ptr<QWindow>* slot :
+         {&chrome_.recordCountdownPanel, &chrome_.recordFramePanel, &chrome_.recordHUDPanel}) {
         if (*slot) {
             (*slot)->hide();
             (*slot)->close();
@@ -245,15 +251,14 @@ void ScreenshotCaptureController::tearDownSession() {
     }
     chrome_.recordCountdownHosting.reset();
     chrome_.recordHUDHostingView.reset();
-    recordCountdownValue_.reset();
+    setRecordCountdownValue(std::nullopt);
     if (scrollingSession_) {
         scrollingSession_->cancel();
     }
     scrollingSession_.reset();
     clearPreScrollSnapshot();
     setLongImageSession(false);
-    scrollStripCount_ = 0;
-    scrollEstimatedHeight_ = 0;
+    setScrollProgress(0, 0);
     scrollStatusHint_.reset();
     scrollComposePreviewImage_.reset();
     hideScrollPreviewPanel();
@@ -287,9 +292,8 @@ void ScreenshotCaptureController::tearDownSession() {
     setHoverTarget({});
     setDraggingMove(false);
     clearAnnotations();
-    setPickingColor(false);
-    pickedPreview_.reset();
-    pickLoupePixels_.clear();
+    clearColorPick();
+    colorSampler_.reset();
     regionHistoryIndex_ = -1;
     activeRegionEntryID_.reset();
     setPhase(CaptureInteractionState::idle);
@@ -300,11 +304,6 @@ void ScreenshotCaptureController::tearDownSession() {
 void ScreenshotCaptureController::advanceWakeGeneration() {
     const std::lock_guard lock(ScreenshotUIElementDetector::wakeLock);
     ++ScreenshotUIElementDetector::wakeGeneration;
-}
-
-void ScreenshotCaptureController::invalidateOCRCache() {
-    // Nothing of text recognition exists beyond its view being shown.
-    setOCRPresented(false);
 }
 
 void ScreenshotCaptureController::applySessionStyle(const ScreenshotStyle& style) {

@@ -13,23 +13,30 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
 #include <QWindow>
 
 #include "app/capture/ScreenshotWindowCandidates.h"
+#include "app/capture/ocr/ScreenshotOCR.h"
+#include "app/capture/ocr/ScreenshotTranslation.h"
 #include "app/capture/recording/ScreenRecordInputOverlay.h"
 #include "app/capture/recording/ScreenRecordSession.h"
 #include "app/capture/scrolling/ScrollingCaptureSession.h"
 #include "app/capture/session/CaptureKeyCommands.h"
 #include "app/capture/session/CaptureOverlayPanel.h"
 #include "app/capture/session/CursorControl.h"
+#include "app/capture/session/RecordingChrome.h"
+#include "app/capture/session/RecordingTask.h"
 #include "app/capture/session/ScreenshotRenderSnapshot.h"
 #include "app/capture/session/TextInputProbe.h"
 #include "app/capture/session/UIElementDetection.h"
 #include "app/panels/framework/PanelDesktop.h"
+#include "app/persistence/PersistenceResult.h"
 #include "app/platform/DialogPresentation.h"
 #include "app/platform/KeyAdapter.h"
 #include "app/platform/Scheduler.h"
@@ -42,6 +49,7 @@
 #include "core/capture/ScreenshotSelectionGeometry.h"
 #include "core/capture/ScreenshotStyle.h"
 #include "core/diagnostics/DiagnosticLog.h"
+#include "core/recording/ScreenRecordCameraTrack.h"
 #include "core/support/MainExecutor.h"
 #include "core/support/Uuid.h"
 
@@ -50,8 +58,12 @@ namespace tavrilune {
 class ClipboardCoordinator;
 class Clock;
 class FileDialogs;
+class FileReveal;
 class FileSystem;
 class PinBoard;
+class ScreenshotColorSampler;
+class TextRecognizer;
+class TranslationBackend;
 struct ScreenshotRegionMemoryEntry;
 
 // What the pointer is over while annotating.
@@ -108,6 +120,26 @@ class ScreenshotCaptureController final : public QObject, public ScreenshotCaptu
     Q_PROPERTY(bool isLongImageSession READ isLongImageSession NOTIFY longImageSessionChanged)
     Q_PROPERTY(bool isPickingColor READ isPickingColor NOTIFY pickingColorChanged)
     Q_PROPERTY(bool isOCRPresented READ isOCRPresented NOTIFY ocrPresentedChanged)
+    // The colour under the pointer while picking, in the chosen format; empty without one.
+    Q_PROPERTY(QString pickedColorDisplayString READ pickedColorDisplayText NOTIFY pickedPreviewChanged)
+    // Its colour, undefined without one.
+    Q_PROPERTY(QVariant pickedPreviewColor READ pickedPreviewColorValue NOTIFY pickedPreviewChanged)
+    // The recording settings are open; the pointer handling pauses meanwhile.
+    // Text recognition: "idle", "recognizing", "ready", "empty" or "failed", the failure's
+    // whole message, and the recognised text.
+    Q_PROPERTY(QString ocrStateName READ ocrStateName NOTIFY ocrStateChanged)
+    Q_PROPERTY(QString ocrFailureMessage READ ocrFailureMessage NOTIFY ocrStateChanged)
+    Q_PROPERTY(QString ocrTranscript READ ocrTranscriptText NOTIFY ocrResultChanged)
+    // Translation: "idle", "translating", "ready" or "failed"; the scope of the first two
+    // ("selection" or "fullTranscript"); the failure's message; the translated text.
+    Q_PROPERTY(QString translationStateName READ translationStateName NOTIFY translationChanged)
+    Q_PROPERTY(QString translationScope READ translationScopeName NOTIFY translationChanged)
+    Q_PROPERTY(QString translationFailureMessage READ translationFailureMessage NOTIFY translationChanged)
+    Q_PROPERTY(QString translatedText READ translatedText NOTIFY translationChanged)
+    // The text the last translation was made of.
+    Q_PROPERTY(QString translationSourceText READ translationSourceText NOTIFY translationChanged)
+    // Whether this build can translate at all.
+    Q_PROPERTY(bool translationAvailable READ translationAvailable CONSTANT)
     // Each annotation as a map of its fields (colour as "#RRGGBB", ids as text).
     Q_PROPERTY(QVariantList annotations READ annotationValues NOTIFY annotationsChanged)
     Q_PROPERTY(QVariant draftAnnotation READ draftAnnotationValue NOTIFY draftAnnotationChanged)
@@ -138,6 +170,10 @@ class ScreenshotCaptureController final : public QObject, public ScreenshotCaptu
     // Written by the overlay, desktop points; presses and hovers inside are the toolbar's.
     Q_PROPERTY(QRectF annotationToolbarFrame READ annotationToolbarFrameValue WRITE setAnnotationToolbarFrame NOTIFY
                    annotationToolbarFrameChanged)
+    Q_PROPERTY(bool showRecordPopover READ showRecordPopover NOTIFY showRecordPopoverChanged)
+    // The status lines of the recording and the scrolling-capture HUDs.
+    Q_PROPERTY(QString recordHudStatus READ recordHudStatusText NOTIFY recordHudStatusChanged)
+    Q_PROPERTY(QString scrollHudStatus READ scrollHudStatusText NOTIFY scrollHudStatusChanged)
 
 public:
     using LogSink = std::function<void(DiagnosticLogLevel, std::string_view message)>;
@@ -177,6 +213,30 @@ public:
         std::shared_ptr<const Clock> clock;
         // Where the save dialog starts.
         std::function<std::filesystem::path()> picturesFolder;
+        // The windows around a recorded region; none puts up none.
+        std::shared_ptr<RecordingChrome> recordingChrome;
+        // A new recording session; none refuses every recording.
+        std::function<std::unique_ptr<ScreenRecordSession>()> makeRecordSession;
+        // Shows a finished recording in the file browser.
+        std::shared_ptr<FileReveal> fileReveal;
+        // The desktop's Movies folder, below which recordings go by default.
+        std::function<std::filesystem::path()> moviesFolder;
+        // Whether a microphone answers; none refuses.
+        std::function<QCoro::Task<bool>()> requestMicrophoneAccess;
+        // Re-renders a recording along a camera track with its overlays into `output`,
+        // blocking, stopping at the token; none leaves every recording unzoomed.
+        std::function<void(const std::filesystem::path& input, const std::filesystem::path& output,
+                           const ScreenRecordCameraTrack& track, const ScreenRecordAutoZoomSource& source,
+                           const std::function<void(double)>& onProgress, std::stop_token stop)>
+            renderAutoZoom;
+        // A number below `count`, evenly spread.
+        std::function<std::size_t(std::size_t count)> randomIndex;
+        // The private folder of recording temporaries.
+        std::function<std::filesystem::path()> recordingTemporaryFolder;
+        // None fails every recognition as unsupported.
+        std::shared_ptr<TextRecognizer> textRecognizer;
+        // None, like an unavailable one, refuses every translation.
+        std::shared_ptr<TranslationBackend> translation;
     };
 
     // Pause before a detection once the pointer rests, and before the one retry.
@@ -196,7 +256,6 @@ public:
     static constexpr double minimumPenLength = 4;
     static constexpr std::size_t undoDepth = 50;
     // Text boxes.
-    static constexpr double minimumFontSize = 10;
     static constexpr double textRightMargin = 8;
     static constexpr double textBottomMargin = 5;
     // The output corner radius allowed here is narrower than the style's own.
@@ -222,6 +281,39 @@ public:
     Q_INVOKABLE void download();
     // The session as an export sees it; nothing without an image or a selection.
     std::optional<ScreenshotRenderSnapshot> currentRenderSnapshot(std::optional<ScreenshotStyle> style = {}) const;
+
+    // The toolbar's long-capture button; it changes nothing until scrolling capture is
+    // started from a session.
+    Q_INVOKABLE void beginScrollingCapture();
+
+    // The colour picker: toggled by the toolbar; a click while picking copies the colour
+    // under it, Escape leaves, Shift cycles the text format.
+    Q_INVOKABLE void toggleColorPicker();
+    void beginColorPicker();
+    Q_INVOKABLE void stopColorPicker(bool copy);
+    Q_INVOKABLE void cyclePickedColorFormat();
+
+    // Text recognition of the selection and translation of its text. A recognition is
+    // kept for its selection: reopening over the same selection shows it again.
+    Q_INVOKABLE void toggleOCR();
+    Q_INVOKABLE void closeOCR();
+    Q_INVOKABLE void retryOCR();
+    Q_INVOKABLE void copyOCRTranscript();
+    // Copied as given, blanks included; nothing for blank text.
+    Q_INVOKABLE void copyOCRSelection(const QString& text);
+    Q_INVOKABLE void copyTranslation();
+    Q_INVOKABLE void requestFullTranslation();
+    void requestTranslation(const std::string& text, ScreenshotTranslationScope scope);
+    // The live text's translation of its selected text.
+    Q_INVOKABLE void requestSelectionTranslation(const QString& text);
+    // The retry of a failed translation: the current request again.
+    Q_INVOKABLE void retryTranslation();
+    // The translation host's answer for a request; nothing unless it is the current one.
+    void finishTranslation(const Uuid& requestID, PersistenceResult<ScreenshotTranslationResult> result);
+    // Lowers the overlay while the system prepares the languages, and raises it again.
+    void setPreparingTranslationLanguages(bool preparing);
+    // "en-US", "zh-Hans", then the system's languages, each once.
+    static std::vector<std::string> preferredOCRLocales();
 
     // Remembered regions: whether a region key may recall one now, and stepping to the
     // previous (-1) or next (+1) one.
@@ -277,7 +369,70 @@ public:
     void resetUIElementRecognition();
     void scheduleElectronWakeRetryIfNeeded();
 
+    // Recording. The start records the selection with the draft's settings (countdown,
+    // then the session); the HUD's stop keeps what was recorded and exports it, its cancel
+    // throws the recording away and ends the capture session.
+    Q_INVOKABLE void beginRecordingFromPopover();
+    Q_INVOKABLE void stopRecordingEarly();
+    Q_INVOKABLE void cancelRecording(bool discard = true);
+    const ScreenRecordSettings& recordDraft() const { return recordDraft_; }
+
+    // The record settings popover beside the selection. Its draft starts from the stored
+    // settings; the sound and zoom choices are stored at once, the rest only by the start.
+    Q_INVOKABLE void openRecordPopover();
+    Q_INVOKABLE void closeRecordPopover();
+    void presentRecordSettingsPanel();
+    // 300 points wide and as high as its content (480 when the content reports 100 or less).
+    QSizeF recordSettingsPanelSize() const;
+    bool showsAutoZoomTip() const { return !recordDraft_.autoZoomEnabled && !recordDraft_.autoZoomTipDismissed; }
+    void setAutoZoomEnabled(bool enabled);
+    void dismissAutoZoomTip();
+    void enableAutoZoomFromTip();
+    void setRecordMicrophone(bool on);
+    void setRecordSystemAudio(bool on);
+    void setAutoZoomIntensity(ScreenRecordAutoZoomIntensity intensity);
+    void setAutoZoomSensitivity(ScreenRecordAutoZoomSensitivity sensitivity);
+    // The popover's duration: clamped into 1 … 1800 seconds, never rounded.
+    void setRecordDuration(double seconds);
+    // The backing scale of the screen the capture covers; 2 without screens.
+    double recordBackingScale() const;
+    void setRecordDraft(ScreenRecordSettings draft);
+    bool keyHUDUnavailableHint() const { return keyHUDUnavailableHint_; }
+    bool hasRecordSession() const { return recordSession_ != nullptr; }
+    bool hasRecordPrepareTask() const { return recordPrepareTask_ != nullptr; }
+    bool hasRecordExportTask() const { return recordExportTask_ != nullptr; }
+    bool hasAutoZoomPrerender() const { return autoZoomPrerender_ != nullptr; }
+    // The seven lines one of which a zoom render shows while it runs.
+    static const std::vector<std::string>& autoZoomWaitingLines();
+    // The stream's identifier of the display showing `screenFrame`: its place in the screen
+    // list plus one, the main screen's when no screen shows it (1 without screens).
+    static std::uint32_t recordingDisplayID(const ScreenshotRect& screenFrame, const std::vector<PanelScreen>& screens,
+                                            const std::optional<PanelScreen>& mainScreen);
+    // Where the 400 × 76 recording HUD goes: centred 24 points below the top of the
+    // screen's visible frame unless it would be recorded there; then beside the selection;
+    // then at that place on the first screen the selection leaves clear.
+    static ScreenshotRect recordHUDFrame(const ScreenshotRect& selection, const ScreenshotRect& screenFrame,
+                                         const std::vector<PanelScreen>& screens,
+                                         const std::optional<PanelScreen>& mainScreen);
+    // The accent ring 3 points outside a selection; also the scrolling capture's.
+    void showRecordRegionFrame(const ScreenshotRect& selection);
+
     // The chrome of scrolling capture and recording.
+    // The X window ids of the HUD, frame and countdown panels, in that order; a panel
+    // that is absent or has no window yet is left out.
+    std::vector<std::uint32_t> recordChromeWindowIDs() const;
+    // Where the record settings panel of `width` × `height` goes beside the selection, in
+    // desktop points, kept 12 points inside the visible frame of the screen `screenFrame`
+    // (the first screen of that frame, else the first meeting it, else the main screen).
+    static ScreenshotRect recordSettingsPanelFrame(const ScreenshotRect& selection, double width, double height,
+                                                   const ScreenshotRect& screenFrame,
+                                                   const std::vector<PanelScreen>& screens,
+                                                   const std::optional<PanelScreen>& mainScreen);
+    // Whether a chrome window at `frame` would show inside a recording of `selection`:
+    // it meets the selection grown by 3 points on every side.
+    static bool chromeMeetsSelection(const ScreenshotRect& frame, const ScreenshotRect& selection);
+    std::string recordHudStatus() const;
+    std::string scrollHudStatus() const;
     void leaveClickThroughScrollingChrome(bool restoreAnnotating);
     void leaveClickThroughRecordingChrome(bool restoreAnnotating);
     void discardRecordingResult(const std::optional<ScreenRecordSession::Result>& result);
@@ -311,6 +466,21 @@ public:
     bool isLongImageSession() const { return isLongImageSession_; }
     bool isDraggingMove() const { return isDraggingMove_; }
     PickedColorFormat pickedFormat() const { return pickedFormat_; }
+    const std::optional<PickedColor>& pickedPreview() const { return pickedPreview_; }
+    // 81 colours, 9 rows of 9 from the top row down; empty when nothing can be sampled.
+    const std::vector<PickedColor>& pickLoupePixels() const { return pickLoupePixels_; }
+    Point pickPointerLocation() const { return pickPointerLocation_; }
+    std::optional<std::string> pickedColorDisplayString() const;
+    const ScreenshotOCRState& ocrState() const { return ocrState_; }
+    const std::optional<ScreenshotOCRResult>& ocrResult() const { return ocrResult_; }
+    const std::optional<ScreenshotTranslationRequest>& translationRequest() const { return translationRequest_; }
+    const std::optional<ScreenshotTranslationResult>& translationResult() const { return translationResult_; }
+    const ScreenshotTranslationState& translationState() const { return translationState_; }
+    bool hasOCRTask() const { return ocrTask_ != nullptr; }
+    bool translationAvailable() const;
+    // What the overlay's translation host runs the published requests with.
+    const std::shared_ptr<TranslationBackend>& translationBackend() const { return deps_.translation; }
+    const std::shared_ptr<MainExecutor>& mainExecutor() const { return deps_.mainExecutor; }
     const std::vector<ScreenshotAnnotation>& annotations() const { return annotations_; }
     const std::optional<ScreenshotAnnotation>& draftAnnotation() const { return draftAnnotation_; }
     const std::optional<Uuid>& selectedAnnotationID() const { return selectedAnnotationID_; }
@@ -387,19 +557,34 @@ public:
     void setPendingRecordingResult(std::optional<ScreenRecordSession::Result> result) {
         pendingRecordingResult_ = std::move(result);
     }
-    const std::optional<ScreenRecordSession::Result>& pendingRecordingResult() const {
-        return pendingRecordingResult_;
-    }
+    const std::optional<ScreenRecordSession::Result>& pendingRecordingResult() const { return pendingRecordingResult_; }
     // Gates set by the colour picker and text recognition.
     void setPickingColor(bool picking);
     void setOCRPresented(bool presented);
     void setPhase(CaptureInteractionState phase);
-    void setRecordCountdownValue(std::optional<int> value) { recordCountdownValue_ = value; }
+    void setRecordCountdownValue(std::optional<int> value);
+    // Seconds recorded, seconds left and the configured length of the running recording.
+    void setRecordProgress(double elapsed, double remaining, double total);
+    double recordElapsed() const { return recordElapsed_; }
+    double recordRemaining() const { return recordRemaining_; }
+    double recordTotalDuration() const { return recordTotalDuration_; }
+    // The strips a scrolling capture has taken and the height it expects.
+    void setScrollProgress(int stripCount, int estimatedHeight);
     // Set while the session image is a stitched long image: the selection then stays put.
     void setLongImageSession(bool longImage);
     void setAnnotationToolbarFrame(const ScreenshotRect& frame);
 
     QString phaseName() const;
+    QString pickedColorDisplayText() const;
+    QVariant pickedPreviewColorValue() const;
+    QString ocrStateName() const;
+    QString ocrFailureMessage() const;
+    QString ocrTranscriptText() const;
+    QString translationStateName() const;
+    QString translationScopeName() const;
+    QString translationFailureMessage() const;
+    QString translatedText() const;
+    QString translationSourceText() const;
     QString statusMessageText() const;
     QString pinHotKeyDisplayText() const { return QString::fromStdString(pinHotKeyDisplay()); }
     QString copyHotKeyDisplayText() const { return QString::fromStdString(copyHotKeyDisplay()); }
@@ -427,6 +612,8 @@ public:
     void setLineStyle(ScreenshotLineStyle style);
     void setLineStyleName(const QString& style);
     void setAnnotationToolbarFrame(const QRectF& frame);
+    QString recordHudStatusText() const { return QString::fromStdString(recordHudStatus()); }
+    QString scrollHudStatusText() const { return QString::fromStdString(scrollHudStatus()); }
 
 Q_SIGNALS:
     void phaseChanged();
@@ -439,7 +626,11 @@ Q_SIGNALS:
     void statusMessageChanged();
     void screenPreviewImageChanged();
     void pickingColorChanged();
+    void pickedPreviewChanged();
     void ocrPresentedChanged();
+    void ocrStateChanged();
+    void ocrResultChanged();
+    void translationChanged();
     void styleChanged();
     void annotationsChanged();
     void selectedAnnotationChanged();
@@ -451,12 +642,25 @@ Q_SIGNALS:
     void mosaicPreviewImageChanged();
     void undoAvailabilityChanged();
     void annotationToolbarFrameChanged();
+    void recordProgressChanged();
+    void recordCountdownValueChanged();
+    void recordDraftChanged();
+    void showRecordPopoverChanged();
+    void scrollProgressChanged();
+    void recordHudStatusChanged();
+    void scrollHudStatusChanged();
 
 private:
     // The gesture under way; which fields count depends on the kind.
     struct DragSession {
-        enum class Kind { selectingRegion, drawingAnnotation, movingSelection, resizingSelection, movingAnnotation,
-                          drawingPen };
+        enum class Kind {
+            selectingRegion,
+            drawingAnnotation,
+            movingSelection,
+            resizingSelection,
+            movingAnnotation,
+            drawingPen
+        };
         Kind kind = Kind::selectingRegion;
         // The press point.
         Point start;
@@ -476,6 +680,51 @@ private:
     class EventMonitor;
 
     void beginCapture(bool autoOpenOCR, const QUuid& startID, const CaptureScreen& screen, std::optional<QImage> image);
+    // The HUD status lines follow every value they are made of.
+    void connectChromeStatus();
+    bool isRecordChromeWindow(const QObject* window) const;
+    // Recording.
+    struct RecordingAttempt;
+    struct RecordingExport;
+    void enterClickThroughRecordingChrome(const ScreenshotRect& selection);
+    void showRecordHUDPanel();
+    void updateRecordCountdownPanel();
+    void takeDownCountdownPanel();
+    static QCoro::Task<> runRecordingPrepare(QPointer<ScreenshotCaptureController> self,
+                                             std::shared_ptr<RecordingTask> task, RecordingAttempt attempt);
+    void finishRecordingExport(const ScreenRecordSettings& settings, const QUuid& sessionID);
+    void exportRecordedFrames(ScreenRecordFileFormat format, std::optional<std::filesystem::path> preferredURL,
+                              const QUuid& sessionID);
+    void answerRecordingSavePanel(std::uint64_t dialog, const QUuid& sessionID, ScreenRecordSession::Result result,
+                                  ScreenRecordFileFormat format, std::int64_t framesPerSecond,
+                                  std::optional<std::filesystem::path> path);
+    void startRecordingExport(RecordingExport job);
+    static QCoro::Task<> runRecordingExport(QPointer<ScreenshotCaptureController> self,
+                                            std::shared_ptr<RecordingTask> task, RecordingExport job);
+    struct AutoZoomPrerender;
+    // The file to export for a recording: a render along the planned camera, or `url`
+    // itself when nothing needs rendering or the render failed. Throws only
+    // CancellationError, when `task` is cancelled.
+    QCoro::Task<std::filesystem::path> applyAutoZoomIfNeeded(std::optional<ScreenRecordAutoZoomSource> source,
+                                                             std::filesystem::path url, QUuid sessionID,
+                                                             std::shared_ptr<RecordingTask> task);
+    void startAutoZoomPrerender(const QUuid& sessionID);
+    static QCoro::Task<> runAutoZoomPrerender(QPointer<ScreenshotCaptureController> self,
+                                              std::shared_ptr<AutoZoomPrerender> prerender,
+                                              std::optional<ScreenRecordAutoZoomSource> source,
+                                              std::filesystem::path url, QUuid sessionID);
+    // "prefix" + the fraction in whole percent, from any thread, while the recording is current.
+    std::function<void(double)> recordingProgressReporter(std::string prefix, const QUuid& sessionID) const;
+    // The file an MP4 export installs: the zoomed render, else the temporary MP4 itself.
+    QCoro::Task<std::filesystem::path> finishAutoZoom(std::optional<ScreenRecordAutoZoomSource> source,
+                                                      std::filesystem::path url, QUuid sessionID,
+                                                      std::shared_ptr<RecordingTask> task);
+    void logAutoZoomPlan(const std::optional<ScreenRecordTelemetry>& telemetry, const ScreenRecordSettings& settings);
+    // The popover.
+    void setShowRecordPopover(bool shown);
+    void storeRecordSettings(const std::function<void(ScreenRecordSettings&)>& change);
+    void resizeRecordSettingsPanel();
+    static QCoro::Task<> askForMicrophone(QPointer<ScreenshotCaptureController> self);
     void tearDownSession();
     void enterAnnotating();
     // The annotating phase from scratch with these annotations and no history.
@@ -519,6 +768,8 @@ private:
                           const ScreenshotRenderSnapshot& snapshot, std::optional<std::filesystem::path> path);
     void deliverSave(SaveOutcome outcome);
     std::string proposedSaveName() const;
+    // "tavrilune-" and the local date and time to the second, with the extension.
+    std::string timestampedFileName(std::string_view extension) const;
     // Region memory.
     void rememberSelection(const ScreenshotRect& selection);
     void attachCurrentScreenSnapshot(const std::string& entryID);
@@ -538,7 +789,23 @@ private:
     const QWindow* keyboardEventWindow(CaptureKeyCommands::KeyWindow window) const;
     bool keyWindowAccepts(CaptureKeyCommands::KeyWindow window, const QObject* target) const;
     Uuid newID() const { return deps_.uuids->next(); }
+    // Colour picker.
+    void updatePickedPreview(Point point);
+    void clearColorPick();
+    // Text recognition.
     void invalidateOCRCache();
+    void startOCRRecognition();
+    QImage recognitionImage() const;
+    void finishOCRRecognition(const std::shared_ptr<std::stop_source>& task, const QUuid& sessionID,
+                              const QUuid& requestID, const ScreenshotRect& selection,
+                              PersistenceResult<ScreenshotOCRResult> outcome);
+    void cancelOCRTask();
+    void restoreTranslationPanelLevel();
+    void copyText(const std::string& text, std::string copiedMessage);
+    void setOCRState(ScreenshotOCRState state);
+    void setOCRResult(std::optional<ScreenshotOCRResult> result);
+    void setTranslation(std::optional<ScreenshotTranslationRequest> request,
+                        std::optional<ScreenshotTranslationResult> result, ScreenshotTranslationState state);
     void hostOverlay();
     void advanceWakeGeneration();
     void cancelTask(std::unique_ptr<PendingStep>& task);
@@ -605,8 +872,35 @@ private:
     std::optional<PickedColor> pickedPreview_;
     PickedColorFormat pickedFormat_ = PickedColorFormat::hex;
     std::vector<PickedColor> pickLoupePixels_;
+    Point pickPointerLocation_;
+    // Reads the session image in place; made anew when the image changes.
+    std::unique_ptr<ScreenshotColorSampler> colorSampler_;
+    ScreenshotOCRState ocrState_;
+    std::optional<ScreenshotOCRResult> ocrResult_;
+    std::optional<ScreenshotTranslationRequest> translationRequest_;
+    std::optional<ScreenshotTranslationResult> translationResult_;
+    ScreenshotTranslationState translationState_;
+    // The running recognition; stopping it drops its answer.
+    std::shared_ptr<std::stop_source> ocrTask_;
+    QUuid ocrRequestID_ = QUuid::createUuid();
+    // The selection the recognition state belongs to.
+    std::optional<ScreenshotRect> ocrSelection_;
+    // Whether the overlay stood raised before translation lowered it; none while it is
+    // not lowered for translation.
+    std::optional<bool> translationPreviousPanelLevel_;
     bool showRecordPopover_ = false;
     std::optional<int> recordCountdownValue_;
+    double recordElapsed_ = 0;
+    double recordRemaining_ = 0;
+    double recordTotalDuration_ = 5;
+    ScreenRecordSettings recordDraft_;
+    // The last microphone question of this run was answered yes.
+    bool microphoneAuthorized_ = false;
+    // The overlay's keyboard grab was let go for the popover.
+    bool popoverSuspendedOverlayGrab_ = false;
+    std::shared_ptr<RecordingTask> recordPrepareTask_;
+    std::shared_ptr<RecordingTask> recordExportTask_;
+    std::shared_ptr<AutoZoomPrerender> autoZoomPrerender_;
     bool keyHUDUnavailableHint_ = false;
     bool isLongImageSession_ = false;
     int scrollStripCount_ = 0;

@@ -1,13 +1,43 @@
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include <QWindow>
 
 #include "app/capture/session/ScreenshotCaptureController.h"
+#include "core/recording/ScreenRecordSettings.h"
 
 namespace tavrilune {
 
 namespace {
+
+// The settings panel keeps this far from the selection and from the screen's edges.
+constexpr double kPanelMargin = 12;
+// The recording frame lies this far outside the selection; chrome nearer would be recorded.
+constexpr double kChromeClearance = 3;
+constexpr double kMinimumHudTotal = 0.1;
+
+ScreenshotRect rectOf(const PanelScreenFrame& frame) { return {frame.x, frame.y, frame.width, frame.height}; }
+
+PanelScreenFrame frameOf(const ScreenshotRect& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
+
+// The visible frame of the screen showing `screenFrame`: the one of that very frame, else
+// the first meeting it, else the main screen; `screenFrame` itself without any screen.
+ScreenshotRect visibleBounds(const ScreenshotRect& screenFrame, const std::vector<PanelScreen>& screens,
+                             const std::optional<PanelScreen>& mainScreen) {
+    const PanelScreenFrame frame = frameOf(screenFrame);
+    for (const PanelScreen& screen : screens) {
+        if (screen.frame == frame) {
+            return rectOf(screen.visibleFrame);
+        }
+    }
+    for (const PanelScreen& screen : screens) {
+        if (screen.frame.intersects(frame)) {
+            return rectOf(screen.visibleFrame);
+        }
+    }
+    return mainScreen ? rectOf(mainScreen->visibleFrame) : screenFrame;
+}
 
 void takeDown(std::unique_ptr<QWindow>& panel) {
     if (panel) {
@@ -30,7 +60,7 @@ void ScreenshotCaptureController::leaveClickThroughScrollingChrome(bool restoreA
 }
 
 void ScreenshotCaptureController::leaveClickThroughRecordingChrome(bool restoreAnnotating) {
-    recordCountdownValue_.reset();
+    setRecordCountdownValue(std::nullopt);
     takeDown(chrome_.recordCountdownPanel);
     chrome_.recordCountdownHosting.reset();
     takeDown(chrome_.recordFramePanel);
@@ -74,13 +104,131 @@ void ScreenshotCaptureController::clearPreScrollSnapshot() {
     preScrollIsLongImageSession_ = false;
 }
 
-void ScreenshotCaptureController::hideRecordSettingsPanel() { takeDown(chrome_.recordSettingsPanel); }
-
 void ScreenshotCaptureController::hideScrollPreviewPanel() {
     takeDown(chrome_.scrollPreviewPanel);
     chrome_.scrollPreviewHostingView.reset();
 }
 
-void ScreenshotCaptureController::cancelAutoZoomPrerender() {}
+std::vector<std::uint32_t> ScreenshotCaptureController::recordChromeWindowIDs() const {
+    std::vector<std::uint32_t> ids;
+    for (const QWindow* panel :
+         {chrome_.recordHUDPanel.get(), chrome_.recordFramePanel.get(), chrome_.recordCountdownPanel.get()}) {
+        // Asking a window that was never created for its id would create it.
+        if (panel == nullptr || panel->handle() == nullptr) {
+            continue;
+        }
+        const WId id = panel->winId();
+        if (id > 0 && id <= 0xFFFFFFFFu) {
+            ids.push_back(static_cast<std::uint32_t>(id));
+        }
+    }
+    return ids;
+}
+
+ScreenshotRect ScreenshotCaptureController::recordSettingsPanelFrame(const ScreenshotRect& selection, double width,
+                                                                     double height, const ScreenshotRect& screenFrame,
+                                                                     const std::vector<PanelScreen>& screens,
+                                                                     const std::optional<PanelScreen>& mainScreen) {
+    constexpr double m = kPanelMargin;
+    const ScreenshotRect bounds = visibleBounds(screenFrame, screens, mainScreen);
+    ScreenshotRect s = selection.standardized();
+    s.width = std::max(s.width, 1.0);
+    s.height = std::max(s.height, 1.0);
+
+    double x = s.midX() - width / 2;
+    double y = s.maxY() + m;
+    if (y + height > bounds.maxY() - m) {
+        y = s.minY() - m - height;
+    }
+    if (y < bounds.minY() + m) {
+        y = std::min(bounds.maxY() - m - height, std::max(bounds.minY() + m, s.midY() - height / 2));
+        if (s.maxX() + m + width <= bounds.maxX() - m) {
+            x = s.maxX() + m;
+        } else if (s.minX() - m - width >= bounds.minX() + m) {
+            x = s.minX() - m - width;
+        }
+    }
+    // A panel larger than the bounds keeps its right and top edges inside.
+    x = std::min(bounds.maxX() - m - width, std::max(bounds.minX() + m, x));
+    y = std::min(bounds.maxY() - m - height, std::max(bounds.minY() + m, y));
+    return {x, y, width, height};
+}
+
+bool ScreenshotCaptureController::chromeMeetsSelection(const ScreenshotRect& frame, const ScreenshotRect& selection) {
+    const ScreenshotRect s = selection.standardized();
+    const ScreenshotRect grown{s.x - kChromeClearance, s.y - kChromeClearance, s.width + 2 * kChromeClearance,
+                               s.height + 2 * kChromeClearance};
+    return frame.standardized().intersection(grown).has_value();
+}
+
+std::string ScreenshotCaptureController::recordHudStatus() const {
+    switch (phase_) {
+    case CaptureInteractionState::exporting:
+        return statusMessage_ && !statusMessage_->empty() ? *statusMessage_ : "导出中…";
+    case CaptureInteractionState::recording: {
+        const double total = std::max(recordTotalDuration_, kMinimumHudTotal);
+        const double elapsed = std::clamp(recordElapsed_, 0.0, total);
+        return ScreenRecordSettings::formatClock(elapsed) + " / " + ScreenRecordSettings::formatClock(total);
+    }
+    case CaptureInteractionState::countdown:
+        return recordCountdownValue_ ? "准备中 · " + std::to_string(*recordCountdownValue_) : "准备中…";
+    default: return "录屏";
+    }
+}
+
+std::string ScreenshotCaptureController::scrollHudStatus() const {
+    if (phase_ == CaptureInteractionState::exporting) {
+        return "正在拼接…";
+    }
+    if (scrollStripCount_ <= 1) {
+        return "长截图 · 滚动内容";
+    }
+    return "已捕获 " + std::to_string(scrollStripCount_) + " 段 · 约 " +
+           std::to_string(std::max(scrollEstimatedHeight_, 0)) + "px";
+}
+
+void ScreenshotCaptureController::setRecordCountdownValue(std::optional<int> value) {
+    if (recordCountdownValue_ != value) {
+        recordCountdownValue_ = value;
+        Q_EMIT recordCountdownValueChanged();
+    }
+}
+
+void ScreenshotCaptureController::setRecordProgress(double elapsed, double remaining, double total) {
+    if (recordElapsed_ == elapsed && recordRemaining_ == remaining && recordTotalDuration_ == total) {
+        return;
+    }
+    recordElapsed_ = elapsed;
+    recordRemaining_ = remaining;
+    recordTotalDuration_ = total;
+    Q_EMIT recordProgressChanged();
+}
+
+void ScreenshotCaptureController::setScrollProgress(int stripCount, int estimatedHeight) {
+    if (scrollStripCount_ == stripCount && scrollEstimatedHeight_ == estimatedHeight) {
+        return;
+    }
+    scrollStripCount_ = stripCount;
+    scrollEstimatedHeight_ = estimatedHeight;
+    Q_EMIT scrollProgressChanged();
+}
+
+bool ScreenshotCaptureController::isRecordChromeWindow(const QObject* window) const {
+    return window != nullptr &&
+           (window == chrome_.recordHUDPanel.get() || window == chrome_.recordSettingsPanel.get() ||
+            window == chrome_.recordFramePanel.get() || window == chrome_.recordCountdownPanel.get());
+}
+
+void ScreenshotCaptureController::connectChromeStatus() {
+    for (auto changed : {&ScreenshotCaptureController::phaseChanged, &ScreenshotCaptureController::statusMessageChanged,
+                         &ScreenshotCaptureController::recordProgressChanged,
+                         &ScreenshotCaptureController::recordCountdownValueChanged}) {
+        connect(this, changed, this, &ScreenshotCaptureController::recordHudStatusChanged);
+    }
+    for (auto changed :
+         {&ScreenshotCaptureController::phaseChanged, &ScreenshotCaptureController::scrollProgressChanged}) {
+        connect(this, changed, this, &ScreenshotCaptureController::scrollHudStatusChanged);
+    }
+}
 
 } // namespace tavrilune

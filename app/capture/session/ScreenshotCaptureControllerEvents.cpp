@@ -3,10 +3,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QStyleHints>
 
 #include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/capture/session/ScreenshotColorSampler.h"
 #include "app/platform/QtKeyTranslator.h"
 #include "app/platform/ScreenGeometry.h"
 
@@ -18,8 +21,8 @@ namespace {
 Point desktopPoint(const QPointF& global) {
     const QScreen* primary = QGuiApplication::primaryScreen();
     const QRect bounds = primary ? primary->geometry() : QRect();
-    const ScreenGeometry geometry(Rect{{double(bounds.x()), double(bounds.y())},
-                                       {double(bounds.width()), double(bounds.height())}});
+    const ScreenGeometry geometry(
+        Rect{{double(bounds.x()), double(bounds.y())}, {double(bounds.width()), double(bounds.height())}});
     return geometry.toDesktop(Point{global.x(), global.y()});
 }
 
@@ -41,15 +44,12 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return key(watched, *static_cast<QKeyEvent*>(event));
+        case QEvent::KeyRelease: return key(watched, *static_cast<QKeyEvent*>(event));
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove:
-        case QEvent::MouseButtonDblClick:
-            return mouse(watched, *static_cast<QMouseEvent*>(event));
-        default:
-            return false;
+        case QEvent::MouseButtonDblClick: return mouse(watched, *static_cast<QMouseEvent*>(event));
+        default: return false;
         }
     }
 
@@ -57,7 +57,8 @@ private:
     // Each key event is seen once, where it reaches a window; the window then hands it to
     // its focused item, which this filter leaves alone.
     bool key(QObject* watched, const QKeyEvent& event) {
-        if (!controller_.panelOpen_ || !watched->isWindowType()) {
+        // The chrome windows hand their keys to the session themselves.
+        if (!controller_.panelOpen_ || !watched->isWindowType() || controller_.isRecordChromeWindow(watched)) {
             return false;
         }
         const auto translated = keys_.translate(event);
@@ -71,10 +72,29 @@ private:
             return false;
         }
         const auto action = StandardEditKeys::action(*translated);
-        if (action && *action != StandardEditKeys::Action::close) {
-            return controller_.deps_.panel->performStandardEdit(*action);
+        if (!action || *action == StandardEditKeys::Action::close) {
+            return false;
         }
-        return false;
+        // The focused item has the first say, as a text view over its window's edit
+        // keys: the recognised text hands a copy to the session instead of the clipboard.
+        if (offerToFocusedItem(watched, event)) {
+            return true;
+        }
+        return controller_.deps_.panel->performStandardEdit(*action);
+    }
+
+    static bool offerToFocusedItem(QObject* watched, const QKeyEvent& event) {
+        auto* window = qobject_cast<QQuickWindow*>(watched);
+        QQuickItem* focused = window ? window->activeFocusItem() : nullptr;
+        if (focused == nullptr) {
+            return false;
+        }
+        QKeyEvent offered(event.type(), event.key(), event.modifiers(), event.nativeScanCode(),
+                          event.nativeVirtualKey(), event.nativeModifiers(), event.text(), event.isAutoRepeat(),
+                          event.count());
+        offered.setAccepted(false);
+        QCoreApplication::sendEvent(focused, &offered);
+        return offered.isAccepted();
     }
 
     bool mouse(QObject* watched, const QMouseEvent& event) {
@@ -137,7 +157,8 @@ private:
     int countClick(const QMouseEvent& event) {
         const QStyleHints* hints = QGuiApplication::styleHints();
         const QPointF position = event.globalPosition();
-        const bool repeats = lastPress_ && event.timestamp() - lastPressTime_ <= ulong(hints->mouseDoubleClickInterval()) &&
+        const bool repeats = lastPress_ &&
+                             event.timestamp() - lastPressTime_ <= ulong(hints->mouseDoubleClickInterval()) &&
                              std::abs(position.x() - lastPress_->x()) <= hints->mouseDoubleClickDistance() &&
                              std::abs(position.y() - lastPress_->y()) <= hints->mouseDoubleClickDistance();
         clickCount_ = repeats ? clickCount_ + 1 : 1;
@@ -155,7 +176,9 @@ private:
 };
 
 ScreenshotCaptureController::ScreenshotCaptureController(Dependencies dependencies, QObject* parent)
-    : QObject(parent), deps_(std::move(dependencies)) {}
+    : QObject(parent), deps_(std::move(dependencies)) {
+    connectChromeStatus();
+}
 
 // Only the fields go; the controller lives as long as the program.
 ScreenshotCaptureController::~ScreenshotCaptureController() {
@@ -164,6 +187,7 @@ ScreenshotCaptureController::~ScreenshotCaptureController() {
         activeSavePanel_->reject();
     }
     cancelImageRender();
+    cancelOCRTask();
 }
 
 void ScreenshotCaptureController::installMonitors() { monitor_ = std::make_unique<EventMonitor>(*this); }

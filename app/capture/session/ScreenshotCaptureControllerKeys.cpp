@@ -20,6 +20,7 @@ CaptureKeyCommands::State ScreenshotCaptureController::keyState(const QObject* t
     keys.phase = phase_;
     keys.showRecordPopover = showRecordPopover_;
     keys.hasScrollingSessionOrBackup = scrollingSession_ != nullptr || preScrollScreenImage_.has_value();
+    keys.hasRecordHUD = chrome_.recordHUDPanel != nullptr;
     keys.hasActiveSavePanel = activeSavePanel_ != nullptr;
     keys.hasMarkedText = deps_.textInput && deps_.textInput->hasMarkedText();
     keys.isEditingText = deps_.textInput && deps_.textInput->isEditingText();
@@ -45,12 +46,9 @@ CaptureKeyCommands::State ScreenshotCaptureController::keyState(const QObject* t
 
 const QWindow* ScreenshotCaptureController::keyboardEventWindow(KeyWindow window) const {
     switch (window) {
-    case KeyWindow::recordSettings:
-        return chrome_.recordSettingsPanel.get();
-    case KeyWindow::hud:
-        return chrome_.recordHUDPanel.get();
-    default:
-        return nullptr;
+    case KeyWindow::recordSettings: return chrome_.recordSettingsPanel.get();
+    case KeyWindow::hud: return chrome_.recordHUDPanel.get();
+    default: return nullptr;
     }
 }
 
@@ -79,24 +77,14 @@ void ScreenshotCaptureController::performKeyCommand(Command command) {
         }
         return;
     case Command::closeRecordPopover:
-        showRecordPopover_ = false;
+        setShowRecordPopover(false);
         hideRecordSettingsPanel();
         return;
-    case Command::commitTextDraft:
-        (void)commitTextDraft();
-        return;
-    case Command::discardTextDraft:
-        setTextDraft(std::nullopt);
-        return;
-    case Command::undo:
-        undo();
-        return;
-    case Command::redo:
-        redo();
-        return;
-    case Command::cancel:
-        cancel();
-        return;
+    case Command::commitTextDraft: (void)commitTextDraft(); return;
+    case Command::discardTextDraft: setTextDraft(std::nullopt); return;
+    case Command::undo: undo(); return;
+    case Command::redo: redo(); return;
+    case Command::cancel: cancel(); return;
     case Command::selectHoveredTarget:
         // The key picks what is highlighted, settled or not.
         if (hoverUIElement_) {
@@ -122,11 +110,21 @@ void ScreenshotCaptureController::performKeyCommand(Command command) {
     case Command::pin:
         pinToScreen();
         return;
-    // The colour picker and text recognition are not part of the session yet: their keys
-    // are taken and do nothing.
+    case Command::stopRecordingEarly:
+        stopRecordingEarly();
+        return;
+    case Command::cancelRecording:
+        cancelRecording(true);
+        return;
     case Command::stopColorPicker:
+        stopColorPicker(false);
+        return;
     case Command::cyclePickedColorFormat:
+        cyclePickedColorFormat();
+        return;
     case Command::closeOCR:
+        closeOCR();
+        return;
     case Command::none:
         return;
     }

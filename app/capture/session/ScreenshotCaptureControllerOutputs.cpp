@@ -211,11 +211,13 @@ void ScreenshotCaptureController::deliverPin(PinRender render) {
     tearDownSession();
 }
 
-std::string ScreenshotCaptureController::proposedSaveName() const {
+std::string ScreenshotCaptureController::proposedSaveName() const { return timestampedFileName("png"); }
+
+std::string ScreenshotCaptureController::timestampedFileName(std::string_view extension) const {
     const Date now = deps_.clock ? deps_.clock->now() : SystemClock().now();
     const Calendar::DateComponents local = Calendar::current().components(now);
-    return fmt::format("tavrilune-{:04}{:02}{:02}-{:02}{:02}{:02}.png", local.year, local.month, local.day, local.hour,
-                       local.minute, local.second);
+    return fmt::format("tavrilune-{:04}{:02}{:02}-{:02}{:02}{:02}.{}", local.year, local.month, local.day, local.hour,
+                       local.minute, local.second, extension);
 }
 
 // The dialog is one of our own windows above the lowered overlay, never modal: the

@@ -374,15 +374,16 @@ bool ScreenshotCaptureController::applyScreenContext(const QImage& image, const 
     advanceWakeGeneration();
     resetUIElementRecognition();
     beginAnnotating(std::move(annotations));
-    pickLoupePixels_.clear();
     activeRegionEntryID_ = entryID;
     if (moved && panelOpen_) {
         deps_.panel->open(sessionScreen_);
     }
     applyCursor({}, false);
     setStatusMessage(std::nullopt);
-    // Text recognition opens here once it exists in the session.
-    shouldOpenOCRAfterSelection_ = false;
+    if (shouldOpenOCRAfterSelection_) {
+        shouldOpenOCRAfterSelection_ = false;
+        toggleOCR();
+    }
     return true;
 }
 

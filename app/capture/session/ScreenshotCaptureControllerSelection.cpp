@@ -18,6 +18,8 @@ bool isValid(const ScreenshotRect& rect) {
 
 void ScreenshotCaptureController::pointerMoved(Point point) {
     if (isPickingColor_) {
+        pickPointerLocation_ = point;
+        updatePickedPreview(point);
         applyCursor({}, false);
         return;
     }
@@ -55,7 +57,16 @@ void ScreenshotCaptureController::pointerMoved(Point point) {
 }
 
 void ScreenshotCaptureController::pointerDown(Point point) {
-    if (isRestoringSnapshot_ || isPickingColor_ || isOCRPresented_) {
+    if (isRestoringSnapshot_) {
+        return;
+    }
+    // The click takes the colour under it and copies it.
+    if (isPickingColor_) {
+        updatePickedPreview(point);
+        stopColorPicker(true);
+        return;
+    }
+    if (isOCRPresented_) {
         return;
     }
     if (phase_ == CaptureInteractionState::annotating) {
@@ -172,8 +183,8 @@ void ScreenshotCaptureController::enterAnnotating() {
     }
     applyCursor({}, false);
     if (shouldOpenOCRAfterSelection_) {
-        // Text recognition opens here once it exists in the session.
         shouldOpenOCRAfterSelection_ = false;
+        toggleOCR();
     }
 }
 
@@ -187,8 +198,7 @@ void ScreenshotCaptureController::beginAnnotating(std::vector<ScreenshotAnnotati
     setHoverTarget({});
     setDraggingMove(false);
     dragSession_.reset();
-    setPickingColor(false);
-    pickedPreview_.reset();
+    clearColorPick();
 }
 
 void ScreenshotCaptureController::applyCursor(const HoverTarget& target, bool dragging) {

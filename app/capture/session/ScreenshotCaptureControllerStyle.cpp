@@ -85,6 +85,9 @@ void ScreenshotCaptureController::selectAnnotationTool(ScreenshotAnnotationKind 
     if (!commitTextDraft()) {
         return;
     }
+    if (isOCRPresented_) {
+        closeOCR();
+    }
     if (tool == ScreenshotAnnotationKind::mosaic && !mosaicPreviewImage_) {
         std::optional<QImage> preview = makeMosaicPreview(mosaicBlockSize_);
         if (!preview) {

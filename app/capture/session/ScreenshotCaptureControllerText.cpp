@@ -3,6 +3,7 @@
 #include "app/capture/render/ScreenshotTextLayout.h"
 #include "app/capture/session/CaptureSelectionSpace.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
+#include "core/capture/ScreenshotToolbarLayout.h"
 
 namespace tavrilune {
 
@@ -15,8 +16,7 @@ constexpr const char* kPasteTextOnlyText = "文字标注只能粘贴文本";
 // measured as the export lays the text out.
 QRectF textBox(const QString& text, std::optional<std::int64_t> sequenceNumber, double fontFraction, double anchorX,
                double anchorY, double width, double height) {
-    const double fontSize =
-        std::max(std::min(width, height) * fontFraction, ScreenshotCaptureController::minimumFontSize);
+    const double fontSize = ScreenshotTextFieldLayout::fontSize(width, height, fontFraction);
     return ScreenshotTextLayout::frame(text, sequenceNumber, fontSize, QPointF(width * anchorX, height * anchorY),
                                        QSizeF(width, height), false);
 }
@@ -49,6 +49,7 @@ void ScreenshotCaptureController::beginTextEdit(const ScreenshotAnnotation& anno
     if (annotation.kind != ScreenshotAnnotationKind::text) {
         return;
     }
+    closeOCR();
     setAnnotationTool(ScreenshotAnnotationKind::text);
     dragSession_.reset();
     setDraftAnnotation(std::nullopt);

@@ -14,6 +14,7 @@
 #include <QMimeData>
 
 #include "app/platform/PasteboardMimeData.h"
+#include "app/platform/linux/X11SelectionData.h"
 #include "core/clipboard/PasteboardTypes.h"
 #include "core/support/Text.h"
 
@@ -272,13 +273,11 @@ const std::vector<std::string>& X11Pasteboard::targets() {
     std::vector<std::string> names;
     std::unordered_map<std::string, xcb_atom_t> atomsByName;
     const auto bytes = owner_ == XCB_NONE ? std::nullopt : convert(targetsAtom_, kTargetsCap);
-    if (bytes && bytes->size() % 4 == 0) {
-        std::vector<xcb_atom_t> atoms(bytes->size() / 4);
-        std::memcpy(atoms.data(), bytes->data(), bytes->size());
+    if (const auto atoms = bytes ? X11SelectionData::targetAtoms(*bytes) : std::nullopt) {
         xcb_connection_t* c = connection_.get();
         // Unknown names in one round trip.
         std::vector<std::pair<xcb_atom_t, xcb_get_atom_name_cookie_t>> lookups;
-        for (xcb_atom_t atom : atoms) {
+        for (xcb_atom_t atom : *atoms) {
             if (atom != XCB_NONE && !atomNames_.contains(atom)) {
                 lookups.emplace_back(atom, xcb_get_atom_name(c, atom));
             }
@@ -290,7 +289,7 @@ const std::vector<std::string>& X11Pasteboard::targets() {
                                                static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
             }
         }
-        for (xcb_atom_t atom : atoms) {
+        for (xcb_atom_t atom : *atoms) {
             auto name = atomNames_.find(atom);
             if (name != atomNames_.end() && atomsByName.emplace(name->second, atom).second) {
                 names.push_back(name->second);
@@ -352,7 +351,7 @@ std::optional<PasteboardBytes> X11Pasteboard::convert(xcb_atom_t target, std::si
     Pointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c,
         xcb_get_property(c, 0, requestor_, notify.property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         static_cast<std::uint32_t>(std::min<std::size_t>((cap + 3) / 4, UINT32_MAX))),
+                         X11SelectionData::propertyLongLength(cap)),
         nullptr));
     if (!reply) {
         return std::nullopt;
@@ -364,7 +363,7 @@ std::optional<PasteboardBytes> X11Pasteboard::convert(xcb_atom_t target, std::si
     const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
     xcb_delete_property(c, requestor_, notify.property);
     xcb_flush(c);
-    return PasteboardBytes(value, value + std::min(length, cap));
+    return X11SelectionData::cappedValue(std::span(value, length), cap);
 }
 
 std::optional<PasteboardBytes> X11Pasteboard::receiveIncrements(xcb_atom_t property, std::size_t cap,
@@ -374,7 +373,7 @@ std::optional<PasteboardBytes> X11Pasteboard::receiveIncrements(xcb_atom_t prope
     // Deleting the INCR announcement asks the owner for the first piece.
     xcb_delete_property(c, requestor_, property);
     xcb_flush(c);
-    PasteboardBytes result;
+    X11SelectionData::IncrementalTransfer transfer(cap);
     for (;;) {
         auto event = waitForEvent(
             [&](const xcb_generic_event_t& candidate) {
@@ -389,30 +388,25 @@ std::optional<PasteboardBytes> X11Pasteboard::receiveIncrements(xcb_atom_t prope
         if (!event) {
             return std::nullopt;
         }
-        const std::size_t room = cap - result.size();
         Pointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             c,
             xcb_get_property(c, 0, requestor_, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                             static_cast<std::uint32_t>(std::min<std::size_t>((room + 3) / 4, UINT32_MAX))),
+                             X11SelectionData::propertyLongLength(transfer.room())),
             nullptr));
         if (!reply) {
             return std::nullopt;
         }
         const auto* value = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
         const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
-        if (length == 0) {
-            xcb_delete_property(c, requestor_, property);
-            xcb_flush(c);
-            return result;
-        }
-        result.insert(result.end(), value, value + std::min(length, room));
-        if (result.size() >= cap) {
-            // Already over the budget: the rest would only be thrown away. The owner is
-            // left waiting and gives up by itself.
-            return result;
+        const auto progress = transfer.append(std::span(value, length));
+        if (progress == X11SelectionData::IncrementalTransfer::Progress::full) {
+            return transfer.takeBytes();
         }
         xcb_delete_property(c, requestor_, property);
         xcb_flush(c);
+        if (progress == X11SelectionData::IncrementalTransfer::Progress::complete) {
+            return transfer.takeBytes();
+        }
     }
 }
 

@@ -143,7 +143,11 @@ TEST_F(ImagePreviewCacheGateTests, LoadStoppedWhileDecodingStillCachesItsPicture
 TEST_F(ImagePreviewCacheGateTests, ALoadThatWaitedFindsThePictureAnotherLoadCached) {
     for (const char* path : {"a", "b", "c", "a"}) load(path);
     decoder_.waitForStarted(3);
-    for (const char* path : {"a", "b", "c"}) decoder_.release(path);
+    // "a" first: its answer is posted once it is cached, and only then does its slot
+    // pass to the waiting second "a". Were "b" to finish first, its slot would.
+    decoder_.release("a");
+    executor_->drainAfter(1);
+    for (const char* path : {"b", "c"}) decoder_.release(path);
     executor_->drainAfter(4);
     EXPECT_EQ(decoder_.started().size(), 3u);
 }

@@ -221,6 +221,69 @@ TEST(StartupFaults, UnreadableSettingsLeaveTheRecordsReadableButNothingWritable)
     EXPECT_EQ(raw.column("SELECT hex(payload) FROM settings"), std::vector<std::string>{"7B7B7B"});
 }
 
+// A database that cannot be used is never written, not even by the upgrade that opening
+// runs: it stays byte for byte where it was, or moves whole to its quarantine name.
+TEST(StartupFaults, AnUnusableDatabaseIsKeptByteForByte) {
+    struct Case {
+        std::string name;
+        // The bytes of "database.sqlite3", from a sound database of 200 records.
+        std::function<std::string(const std::string& sound)> damage;
+        bool quarantined;
+    };
+    const std::vector<Case> cases = {
+        {"RandomBytes",
+         [](const std::string& sound) {
+             std::string bytes(sound.size(), '\0');
+             std::uint32_t state = 12345;
+             for (char& byte : bytes) {
+                 state = state * 1103515245 + 12345;
+                 byte = static_cast<char>(state >> 24);
+             }
+             return bytes;
+         },
+         true},
+        {"ValidHeaderAndGarbagePages",
+         [](const std::string& sound) {
+             // The schema still reads; half of the pages after it are garbage.
+             const std::size_t kept = sound.size() / 2 / 4096 * 4096;
+             return sound.substr(0, kept) + std::string(sound.size() - kept, '\x5A');
+         },
+         true},
+        {"TruncatedMidPage", [](const std::string& sound) { return sound.substr(0, sound.size() / 2 + 1000); }, true},
+        {"NewerSchemaVersion",
+         [](std::string bytes) {
+             bytes[63] = 3; // user_version, big-endian at offset 60
+             return bytes;
+         },
+         false},
+    };
+    for (const Case& situation : cases) {
+        SCOPED_TRACE(situation.name);
+        StartupFiles t;
+        t.writeDatabase(t.file("database.sqlite3"), 200);
+        const std::string bytes = situation.damage(readBytes(t.file("database.sqlite3")));
+        writeBytes(t.file("database.sqlite3"), bytes);
+
+        const PersistenceSnapshot snapshot = t.makeCoordinator().load();
+        t.coordinator->forceClose();
+
+        EXPECT_EQ(snapshot.loadState.kind(), Kind::corrupt);
+        EXPECT_TRUE(t.writesRefused());
+        const std::map<std::string, mode_t> files = filesIn(t.support);
+        if (!situation.quarantined) {
+            EXPECT_EQ(snapshot.loadState.message(), "SQLite 数据库由更新版本的 Tavrilune 写入，数据库文件未作改动，已停止读写。");
+            EXPECT_EQ(compareFiles(files, {{R"(database\.sqlite3)", 0600}}), "");
+            EXPECT_TRUE(readBytes(t.file("database.sqlite3")) == bytes) << "the newer database changed";
+            continue;
+        }
+        EXPECT_EQ(snapshot.loadState.message(), kArchiveFallback);
+        EXPECT_EQ(compareFiles(files, {{quarantined(), 0600}}), "");
+        for (const auto& [name, mode] : files) {
+            EXPECT_TRUE(readBytes(t.file(name)) == bytes) << name << " differs from the damaged file";
+        }
+    }
+}
+
 TEST(StartupFaults, ADamagedDatabaseAndBackupProtectOneLaunchAndKeepBothFilesAside) {
     StartupFiles t;
     t.writeJunk(t.file("database.sqlite3.bak"));

@@ -217,6 +217,14 @@ TEST(PasteboardSnapshotCaptureErrors, MissingBytesFailUnlessTheTypeIsACommodity)
               ClipboardPasteboardSnapshotError::unreadableNativeData());
 }
 
+TEST(PasteboardSnapshotCaptureOwners, ATypeListedTwiceIsKeptOnceAndANamelessOneNotSoTheSnapshotRestores) {
+    FakePasteboard board = boardOf(
+        {Item{{{"com.example.a", bytes("first")}, {"", bytes("nameless")}, {"com.example.a", bytes("second")}}}});
+    const PasteboardBytes file = Snapshot::capture(board, std::nullopt, std::nullopt, 100);
+    EXPECT_EQ(Snapshot::decoded(file), (Snapshot{{{{"com.example.a", bytes("first"), {}}}}}));
+    EXPECT_EQ(Snapshot::restoredItems(file, std::nullopt).size(), 1u);
+}
+
 TEST(PasteboardSnapshotCaptureErrors, ChangeOfTheCountDuringCaptureIsDetected) {
     FakePasteboard board = boardOf({itemOf({"com.example.a", "com.example.b"})});
     board.onRead = [&] {

@@ -116,6 +116,20 @@ TEST(CorruptedInput, PropertyListsThatWouldExpandWithoutBoundAreRefused) {
     EXPECT_NO_THROW(BinaryPropertyList::read(binaryPropertyList({arrayOf({1, 1}), arrayOf({})})));
 }
 
+// The writer would turn such a string into other text, so a snapshot read from it could
+// not be stored again as it was.
+TEST(CorruptedInput, PropertyListStringsThatAreNotTextAndKeysThatAreNoStringsAreRefused) {
+    EXPECT_THROW(BinaryPropertyList::read(binaryPropertyList({{0x52, 'a', 0x90}})), PropertyListError);
+    EXPECT_THROW(BinaryPropertyList::read(binaryPropertyList({{0x61, 0x00, 0x00}})), PropertyListError) << "U+0000";
+    // A key that is no string would stop the library on an assertion.
+    const Bytes integerKey = {0xD1, 0, 0, 0, 1, 0, 0, 0, 2};
+    EXPECT_THROW(BinaryPropertyList::read(binaryPropertyList({integerKey, {0x10, 0x05}, {0x51, 'a'}})),
+                 PropertyListError);
+    EXPECT_NO_THROW(BinaryPropertyList::read(binaryPropertyList({integerKey, {0x51, 'k'}, {0x51, 'a'}})));
+    EXPECT_NO_THROW(BinaryPropertyList::read(binaryPropertyList({{0x52, 'a', 'b'}})));
+    EXPECT_NO_THROW(BinaryPropertyList::read(binaryPropertyList({{0x61, 0x4E, 0x2D}})));
+}
+
 TEST(CorruptedInput, PDFPreviewSurvivesDamagedDocuments) {
     const Bytes pdf = testing::onePagePDF(100, 50, 90, "1 0 0 rg 0 0 10 10 re f /Half gs 0 0 1 rg 20 0 10 10 re f");
     feedCorruptedVersions(pdf, 2000, [](const Bytes& bytes) {

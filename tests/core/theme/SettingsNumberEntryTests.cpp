@@ -54,6 +54,9 @@ TEST(SettingsNumericEntryTests, StepsStopAtTheBoundsAndAtTheEndsOfTheIntegerRang
     constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
     EXPECT_EQ(stepped(max - 1, 10, StepDirection::increment, {0, max}), max);
     EXPECT_EQ(stepped(min + 1, 10, StepDirection::decrement, {min, 0}), min);
+    // A negative step, which a view may set, moves the other way and stops there too.
+    EXPECT_EQ(stepped(98, -5, StepDirection::decrement, range), 100);
+    EXPECT_EQ(stepped(3, -5, StepDirection::increment, range), 0);
 }
 
 TEST(SettingsBudgetEntryTests, ValidTextIsAGroupedOrPlainNumberInsideTheRange) {

@@ -272,5 +272,54 @@ TEST(X11CaptureSession, AGlobalHotKeyPressedWhileTheOverlayHoldsTheKeyboardIsDis
     EXPECT_EQ(presses, 1);
 }
 
+// The first item of that name below `item`, popups included; none when there is none.
+QQuickItem* itemNamed(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name) {
+        return item;
+    }
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = itemNamed(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+TEST(X11CaptureSession, PressesOnTheToolbarAndTheColourWheelStayTheirs) {
+    RealCaptureSession session;
+    session.open();
+    RealCaptureSession::drag({100, 100}, {1800, 1000});
+    ASSERT_TRUE(processEventsUntil([&] { return isAnnotating(session); }));
+    ScreenshotCaptureController& controller = session.controller();
+    QQuickWindow& window = *session.panel().window();
+    // The middle of a drawn item, in root pixels, once what changed is laid out.
+    const auto middleOf = [&](QQuickItem* within, const char* name) {
+        (void)window.grabWindow();
+        QQuickItem* found = itemNamed(within, QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found ? window.mapToGlobal(found->mapToScene({found->width() / 2, found->height() / 2})).toPoint()
+                     : QPoint();
+    };
+
+    click(middleOf(window.contentItem(), "tool-arrow"));
+    ASSERT_TRUE(processEventsUntil([&] { return controller.annotationTool() == ScreenshotAnnotationKind::arrow; }));
+
+    // The wheel opens above the toolbar, over the selection.
+    click(middleOf(itemNamed(window.contentItem(), "drawingOptions"), "colorWheelButton"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        QQuickItem* disc = itemNamed(window.contentItem(), "colorWheelDisc");
+        return disc && disc->isVisible() && disc->width() > 0;
+    }));
+    const QPoint centre = middleOf(window.contentItem(), "colorWheelDisc");
+    click(centre);
+    ASSERT_TRUE(processEventsUntil([&] { return controller.annotationColor().hex == 0xFFFFFFu; }));
+    // A drag on the disc picks a colour and draws no arrow over the selection below it.
+    RealCaptureSession::drag(centre, centre + QPoint(60, 0));
+    ASSERT_TRUE(processEventsUntil([&] { return controller.annotationColor().hex != 0xFFFFFFu; }));
+    EXPECT_TRUE(controller.annotations().empty()) << "no arrow was drawn under the wheel";
+    EXPECT_FALSE(controller.hasDragSession());
+    EXPECT_TRUE(isAnnotating(session));
+}
+
 } // namespace
 } // namespace tavrilune::testing

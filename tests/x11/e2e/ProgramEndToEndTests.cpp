@@ -440,13 +440,15 @@ TEST_F(ProgramTest, ScreenshotHotKeyFreezesTheScreenUnderThePointerAndEscapeClos
                                std::to_string(screen.height())));
 
     // What lies beneath changes; the overlay keeps showing the screen as it was, dimmed
-    // to half while nothing is chosen.
+    // to half while nothing is chosen. Until its first paint lands, a freshly mapped
+    // window still shows the old pixels (or black), so wait past both.
     ASSERT_EQ(QProcess::execute("xsetroot", {"-solid", "#cc2222"}), 0);
     QImage frozen;
-    ASSERT_TRUE(processEventsUntil([&] {
+    processEventsUntil([&] {
         frozen = rootImage();
-        return frozen.pixelColor(500, 500) != QColor(Qt::black);
-    }));
+        const QColor pixel = frozen.pixelColor(500, 500);
+        return pixel != QColor(Qt::black) && pixel != before;
+    });
     const QColor shown = frozen.pixelColor(500, 500);
     for (const auto& [channel, expected] : {std::pair{shown.red(), before.red()}, std::pair{shown.green(), before.green()},
                                             std::pair{shown.blue(), before.blue()}}) {

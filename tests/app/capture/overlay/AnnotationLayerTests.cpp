@@ -115,6 +115,8 @@ TEST(AnnotationLayers, TextOpenedAgainInTheFieldIsNotDrawnTwice) {
     ASSERT_TRUE(scene.controller().handleAnnotatingDoubleClick(OverlayScene::desktop(box.center())));
     ASSERT_EQ(scene.controller().textDraft()->annotationID, text.id);
     EXPECT_TRUE(ids(layers(scene).layer(Layer::below)).empty());
+    // The text field lies over the box; under it nothing is drawn.
+    test::item(scene.root(), "textFieldSlot")->setVisible(false);
     EXPECT_FALSE(inked(scene.grab()));
 }
 

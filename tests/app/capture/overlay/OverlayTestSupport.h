@@ -2,14 +2,18 @@
 
 #include <memory>
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPointF>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 
 #include "app/capture/overlay/CaptureOverlayContent.h"
+#include "app/capture/overlay/QtCaptureOverlayPanel.h"
 #include "app/capture/overlay/ScreenshotOverlayViewModel.h"
 #include "tests/app/capture/session/CaptureSessionFixture.h"
 #include "tests/app/panels/design/ControlTestSupport.h"
@@ -96,6 +100,45 @@ private:
     std::unique_ptr<QQmlComponent> component_;
     QQuickWindow window_;
     std::unique_ptr<QQuickItem> root_;
+};
+
+// A scene whose window lies where the controller's event filter maps pixels to desktop
+// points (the primary screen's bottom edge is the scene's), so that input sent to the
+// window reaches the controller as a user's would: once, for the window, and left to
+// text fields and popups as the real panel leaves it.
+struct ClickableOverlayScene : OverlayScene {
+    explicit ClickableOverlayScene(QImage screen = plainScreen()) : OverlayScene(std::move(screen)) {
+        const int primaryHeight = QGuiApplication::primaryScreen()->geometry().height();
+        // Frameless, as the overlay is: its content lies at its position.
+        window().setFlags(Qt::FramelessWindowHint);
+        window().setPosition(0, primaryHeight - height);
+        session.panel->acceptedTarget = &window();
+        session.panel->textInputAt = [this, primaryHeight](PanelPoint point) {
+            const QPointF global(point.x, primaryHeight - point.y);
+            return QtCaptureOverlayPanel::takesPointer(window(), window().mapFromGlobal(global));
+        };
+    }
+
+    QQuickItem* find(const char* name) { return test::item(*window().contentItem(), name); }
+    QQuickItem* find(QQuickItem& within, const char* name) { return test::item(within, name); }
+    // Where an item is drawn, once its rows have laid out what changed.
+    QRectF rect(QQuickItem& item) {
+        (void)window().grabWindow();
+        return test::rectOf(item);
+    }
+    QRectF rect(const char* name) { return rect(*find(name)); }
+    void clickAt(QPointF at) { test::click(window(), at); }
+    void click(QQuickItem& item) { clickAt(rect(item).center()); }
+    void click(const char* name) { click(*find(name)); }
+    // A move with the left button held, and the release.
+    void dragTo(QPointF at) { send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton); }
+    void releaseAt(QPointF at) { send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); }
+
+private:
+    void send(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, window().mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window(), &event);
+    }
 };
 
 // The colour `base` shows under black of `alpha`.

@@ -112,7 +112,7 @@ TEST_P(OverlayThemes, EveryStateOfTheOverlayDrawsInTheThemesColours) {
     ASSERT_EQ(annotating.controller().annotations().size(), 7U);
     image = annotating.grab();
     keep(image, QStringLiteral("overlay-annotating"));
-    EXPECT_TRUE(near(at(image, {300, 399}), palette(&ThemePalette::accent), 2)) << "the frame";
+    EXPECT_TRUE(near(at(image, {300, 80}), palette(&ThemePalette::accent), 2)) << "the frame";
     const QRectF badge = test::rectOf(annotating.root(), "sizeBadge");
     EXPECT_TRUE(near(at(image, {badge.left() + 4, badge.center().y()}),
                      test::over(kitColor([](const ThemeDefinition& theme) {

@@ -103,7 +103,9 @@ TEST(CaptureEventRouting, WhilePickingAColourPressesDragsAndReleasesAreConsumed)
     RoutedSession s;
     s.controller->setPickingColor(true);
     EXPECT_TRUE(s.press({100, 100}));
+    EXPECT_FALSE(s.controller->isPickingColor()) << "the press took the colour";
     EXPECT_TRUE(s.send(QEvent::MouseButtonDblClick, {100, 100}, Qt::LeftButton));
+    s.controller->setPickingColor(true);
     EXPECT_TRUE(s.drag({300, 250}));
     EXPECT_TRUE(s.release({300, 250}));
     EXPECT_FALSE(s.send(QEvent::MouseMove, {310, 260}, Qt::NoButton));

@@ -158,6 +158,44 @@ TEST(CaptureKeyDecision, KeysActByPhaseAndPrecedence) {
     }
 }
 
+TEST(CaptureKeyDecision, ARecordingTakesEveryKeyFromItsHUD) {
+    const State exporting = with(session(Phase::exporting), [](State& s) { s.hasRecordHUD = true; });
+    EXPECT_EQ(CaptureKeyCommands::keyWindow(exporting), KeyWindow::hud);
+    struct Case {
+        const char* name;
+        KeyEvent event;
+        State state;
+        Decision decision;
+    };
+    const Case cases[] = {
+        {"Escape in the countdown cancels the recording",
+         kEscape,
+         session(Phase::countdown),
+         {true, Command::cancelRecording}},
+        {"Space in the countdown is taken", kSpace, session(Phase::countdown), {true, Command::none}},
+        {"Space while recording stops early", kSpace, session(Phase::recording), {true, Command::stopRecordingEarly}},
+        {"Escape while recording cancels it", kEscape, session(Phase::recording), {true, Command::cancelRecording}},
+        {"Return while recording is taken", kReturn, session(Phase::recording), {true, Command::none}},
+        {"Ctrl+Z while recording is taken", key(6, kCommand), session(Phase::recording), {true, Command::none}},
+        {"Ctrl+C while recording is taken", key(8, kCommand), session(Phase::recording), {true, Command::none}},
+        {"held Escape while recording acts never", key(53, 0, true), session(Phase::recording), {true, Command::none}},
+        {"Escape during a recording's export is the general cancel", kEscape, exporting, {true, Command::cancel}},
+        {"Space during a recording's export is taken", kSpace, exporting, {true, Command::none}},
+        {"a scrolling capture's export passes",
+         kEscape,
+         with(exporting, [](State& s) { s.hasScrollingSessionOrBackup = true; }),
+         {false, Command::none}},
+        {"nothing while the HUD lacks the keyboard",
+         kSpace,
+         with(session(Phase::recording), [](State& s) { s.keyWindowAcceptsEvent = false; }),
+         {false, Command::none}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CaptureKeyCommands::decide(c.event, c.state), c.decision);
+    }
+}
+
 TEST(CaptureKeyDecision, ModifierChangesOnlyRefreshALineOrCycleThePickedFormat) {
     const KeyEvent rightShiftDown{60, kShift, "", false, true};
     const KeyEvent rightShiftUp{60, 0, "", false, true};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -91,10 +92,21 @@ public:
     bool ignoresMouseEvents() const override { return clickThrough_; }
     void restore() override { calls_->push_back("panel.restore"); }
     void setRaisedLevel(bool raised) override { calls_->push_back(raised ? "panel.raised" : "panel.lowered"); }
+    bool suspendKeyboardGrab() override {
+        calls_->push_back("panel.suspendGrab");
+        return grabsKeyboard;
+    }
+    void resumeKeyboardGrab() override { calls_->push_back("panel.resumeGrab"); }
+    bool grabsKeyboard = false;
     QWindow* dialogParent() const override { return dialogWindow; }
     QWindow* dialogWindow = nullptr;
-    bool accepts(const QObject*) const override { return true; }
-    bool isOverTextInput(PanelPoint) const override { return false; }
+    // Events for any target, or only for this one when set (a real window, whose items
+    // see the same events again).
+    const QObject* acceptedTarget = nullptr;
+    bool accepts(const QObject* target) const override { return acceptedTarget == nullptr || target == acceptedTarget; }
+    // Asked where a test says; none: no text field anywhere.
+    std::function<bool(PanelPoint)> textInputAt;
+    bool isOverTextInput(PanelPoint point) const override { return textInputAt && textInputAt(point); }
     bool performStandardEdit(StandardEditKeys::Action) override { return false; }
 
 private:

@@ -12,6 +12,8 @@
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/platform/fake/FakeFileDialogs.h"
 #include "app/platform/fake/FakeLoginItemService.h"
+#include "app/platform/fake/FakeTextRecognizer.h"
+#include "app/platform/fake/FakeTranslationBackend.h"
 #include "app/platform/fake/FakeWindowServer.h"
 #include "app/state/AppState.h"
 #include "core/clipboard/fake/FakePasteboard.h"
@@ -68,6 +70,13 @@ struct Session {
         std::nullopt, [](DiagnosticLogLevel, std::string_view) {});
     std::shared_ptr<FakePinBoard> pins = std::make_shared<FakePinBoard>();
     std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
+    std::shared_ptr<FakeTextRecognizer> recognizer = std::make_shared<FakeTextRecognizer>(executor);
+    // Unavailable until a test says otherwise, as on this platform.
+    std::shared_ptr<FakeTranslationBackend> translator = [] {
+        auto backend = std::make_shared<FakeTranslationBackend>();
+        backend->available = false;
+        return backend;
+    }();
     std::vector<std::pair<DiagnosticLogLevel, std::string>> lines;
     bool canRead = true;
     int permissionCalls = 0;
@@ -78,8 +87,10 @@ struct Session {
     IgnoredThemes themes;
     std::shared_ptr<AppState> store;
     int settingsUpdates = 0;
+    bool recognizes = true;
 
-    Session() {
+    // Without `recognizes` the controller has no recognizer at all.
+    explicit Session(bool recognizes = true) : recognizes(recognizes) {
         desktop->screenList = {screenAt(1, 0, 1920, 1080), screenAt(2, 1920, 1920, 1080)};
         for (const PanelScreen& screen : desktop->screenList) {
             grabber->screenList.push_back({screen, {}, 1});
@@ -87,14 +98,38 @@ struct Session {
         desktop->pointer = {500, 500};
         // Front to back: a small window over a large one that reaches past the right edge.
         windowList->windows = {{11, 77, true, {100, 100, 300, 200}}, {12, 78, true, {1000, 300, 1200, 500}}};
-        controller = std::make_unique<ScreenshotCaptureController>(ScreenshotCaptureController::Dependencies{
-            grabber, windowList, desktop, detection, scheduler, executor,
+        controller = std::make_unique<ScreenshotCaptureController>(dependencies());
+        controller->attach({}, [this] { ++permissionCalls; });
+    }
+
+    // The controller's doubles, for a fixture that adds some of its own.
+    ScreenshotCaptureController::Dependencies dependencies() {
+        ScreenshotCaptureController::Dependencies made{
+            grabber,
+            windowList,
+            desktop,
+            detection,
+            scheduler,
+            executor,
             [this](std::function<void()> job) { detached.push_back(std::move(job)); },
             [this](DiagnosticLogLevel level, std::string_view line) { lines.emplace_back(level, std::string(line)); },
-            panel, cursors, std::make_shared<FakeRecordOverlay>(calls), [this] { return canRead; }, 4242, textInput,
-            std::make_shared<SequentialUuidSource>(), [this] { ++beeps; }, clipboard, pins, dialogs, files, clock,
-            [] { return std::filesystem::path("/home/user/Pictures"); }});
-        controller->attach({}, [this] { ++permissionCalls; });
+            panel,
+            cursors,
+            std::make_shared<FakeRecordOverlay>(calls),
+            [this] { return canRead; },
+            4242,
+            textInput,
+            std::make_shared<SequentialUuidSource>(),
+            [this] { ++beeps; },
+            clipboard,
+            pins,
+            dialogs,
+            files,
+            clock,
+            [] { return std::filesystem::path("/home/user/Pictures"); }};
+        made.textRecognizer = recognizes ? recognizer : nullptr;
+        made.translation = translator;
+        return made;
     }
 
     // Attaches a state store (never loaded, so it accepts settings, but it cannot save)

@@ -179,6 +179,27 @@ TEST(RegionRecall, TheKeysStartAtTheOldestOrTheNewestAndWrapAround) {
     EXPECT_EQ(s.memory().regions(), (std::vector<ScreenshotRect>{kFirst, kSecond, kThird}));
 }
 
+TEST(RegionRecall, ARecallClearsRecognitionAndOpensItForACaptureStartedForText) {
+    Recalling s;
+    s.confirm(kSecond);
+    s.annotate(kFirst);
+    s.controller->toggleOCR();
+    ASSERT_TRUE(s.recognizer->complete(FakeTextRecognizer::resultFor("Hello")));
+    s.executor->drain();
+    s.controller->closeOCR();
+    ASSERT_TRUE(s.controller->ocrResult());
+    EXPECT_TRUE(s.controller->handleKey(kComma));
+    EXPECT_EQ(s.controller->ocrResult(), std::nullopt);
+    EXPECT_EQ(s.controller->ocrState(), ScreenshotOCRState::idle());
+
+    s.controller->start(true);
+    s.grabber->answer(Session::image());
+    EXPECT_TRUE(s.controller->handleKey(kComma));
+    EXPECT_EQ(s.controller->phase(), CaptureInteractionState::annotating);
+    EXPECT_TRUE(s.controller->isOCRPresented());
+    EXPECT_EQ(s.recognizer->callCount(), 2U);
+}
+
 TEST(RegionRecall, WithNothingRememberedTheKeysSaySo) {
     Recalling s;
     s.open();

@@ -1,0 +1,226 @@
+#include "app/capture/overlay/QtRecordingChrome.h"
+
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRasterWindow>
+#include <QSurfaceFormat>
+
+#include "app/capture/overlay/CaptureOverlayContent.h"
+#include "app/capture/overlay/RecordChromePainting.h"
+#include "app/capture/overlay/RecordHUDPanel.h"
+#include "app/capture/overlay/RecordSessionHUDViewModel.h"
+#include "app/capture/overlay/RecordSettingsPanelViewModel.h"
+#include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/panels/design/PanelDesign.h"
+#include "app/panels/design/PanelTheme.h"
+#include "app/panels/framework/PanelDesktop.h"
+
+namespace tavrilune {
+
+namespace {
+
+constexpr Qt::WindowFlags kPassiveChrome = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                           Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput;
+
+QRect windowRect(const ScreenshotRect& frame) {
+    const ScreenshotRect s = frame.standardized();
+    return QtDesktopSpace::windowSystemRect({s.x, s.y, s.width, s.height});
+}
+
+// Shown on every desktop above the others, taking no pointer input at all.
+void presentPassively(QWindow& window, PanelWindowSystem& windowSystem) {
+    windowSystem.prepareDrawer(window.winId());
+    windowSystem.setInputRegion(window.winId(), std::vector<PanelWindowSystem::PixelRect>{});
+    window.show();
+    window.raise();
+}
+
+// The accent ring around the recorded region.
+class RegionFrameWindow final : public QRasterWindow {
+public:
+    RegionFrameWindow() {
+        setFlags(kPassiveChrome);
+        QSurfaceFormat format;
+        format.setAlphaBufferSize(8);
+        setFormat(format);
+        accent_ = PanelDesign::toQColor(PanelTheme::current().palette.accent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRect(QPoint(), size()), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        RecordRegionFrameDrawing::paint(painter, QSizeF(size()), accent_);
+    }
+    void resizeEvent(QResizeEvent*) override { setMask(RecordRegionFrameDrawing::shape(size())); }
+
+private:
+    QColor accent_;
+};
+
+// The countdown number in the middle of the selection.
+class CountdownWindow final : public QQuickWindow {
+public:
+    explicit CountdownWindow(PanelWindowSystem& windowSystem) : windowSystem_(windowSystem) {
+        setFlags(kPassiveChrome);
+        setColor(Qt::transparent);
+        view_ = new RecordCountdownView(contentItem());
+    }
+
+    void show(const QRect& rect, int value) {
+        setGeometry(rect);
+        view_->setSize(QSizeF(rect.size()));
+        view_->setValue(value);
+        // Without a compositing manager only the figures and their shadow are shown.
+        if (windowSystem_.hasCompositingManager()) {
+            setMask(QRegion());
+        } else {
+            setMask(RecordCountdownView::shape(RecordCountdownView::picture(value, std::min(width(), height())))
+                        .translated((width() - std::min(width(), height())) / 2,
+                                    (height() - std::min(width(), height())) / 2));
+        }
+        if (!isVisible()) {
+            presentPassively(*this, windowSystem_);
+        } else {
+            raise();
+        }
+    }
+
+private:
+    PanelWindowSystem& windowSystem_;
+    RecordCountdownView* view_ = nullptr; // owned by the content item
+};
+
+void polishTree(QQuickItem& item) {
+    for (QQuickItem* child : item.childItems()) {
+        polishTree(*child);
+    }
+    item.ensurePolished();
+}
+
+} // namespace
+
+QtRecordingChrome::QtRecordingChrome(std::shared_ptr<PanelWindowSystem> windowSystem, std::function<void()> sync)
+    : windowSystem_(std::move(windowSystem)), sync_(std::move(sync)) {}
+
+QtRecordingChrome::~QtRecordingChrome() = default;
+
+QQmlComponent& QtRecordingChrome::component(std::unique_ptr<QQmlComponent>& slot, const char* file) {
+    if (!engine_) {
+        engine_ = std::make_unique<QQmlEngine>();
+        CaptureOverlayContent::install(*engine_);
+    }
+    if (!slot) {
+        slot = std::make_unique<QQmlComponent>(
+            engine_.get(), QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/Capture/") + QLatin1String(file)),
+            QQmlComponent::PreferSynchronous);
+        if (slot->isError()) {
+            qWarning("%s", qPrintable(slot->errorString()));
+        }
+    }
+    return *slot;
+}
+
+std::unique_ptr<QWindow> QtRecordingChrome::showRecordHUD(const ScreenshotRect& frame) {
+    if (controller_ == nullptr) {
+        return nullptr;
+    }
+    auto panel = std::make_unique<RecordHUDPanel>(windowSystem_);
+    panel->setTitle(QStringLiteral("Tavrilune 录屏"));
+    auto model = std::make_unique<RecordSessionHUDViewModel>(*controller_);
+    QQmlComponent& hud = component(hudComponent_, "RecordSessionHUDView.qml");
+    QObject* created =
+        hud.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model.get())}});
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(created));
+    if (!root) {
+        delete created;
+        return nullptr;
+    }
+    model.release()->setParent(root.get());
+    panel->setContent(std::move(root));
+    panel->setKeyHandler([controller = QPointer(controller_), window = panel.get()](const KeyEvent& key) {
+        return controller && controller->handleKey(key, window);
+    });
+    panel->setDesktopFrame(frame);
+    panel->present();
+    return panel;
+}
+
+std::unique_ptr<QWindow> QtRecordingChrome::showRegionFrame(const ScreenshotRect& frame) {
+    auto window = std::make_unique<RegionFrameWindow>();
+    window->setTitle(QStringLiteral("Tavrilune 录屏区域"));
+    window->setGeometry(windowRect(frame));
+    presentPassively(*window, *windowSystem_);
+    return window;
+}
+
+std::unique_ptr<QWindow> QtRecordingChrome::showCountdown(std::unique_ptr<QWindow> window, const ScreenshotRect& frame,
+                                                          int value) {
+    if (dynamic_cast<CountdownWindow*>(window.get()) == nullptr) {
+        window = std::make_unique<CountdownWindow>(*windowSystem_);
+        window->setTitle(QStringLiteral("Tavrilune 倒计时"));
+    }
+    static_cast<CountdownWindow&>(*window).show(windowRect(frame), value);
+    return window;
+}
+
+std::unique_ptr<QQuickItem> QtRecordingChrome::makeSettingsContent() {
+    if (controller_ == nullptr) {
+        return nullptr;
+    }
+    auto model = std::make_unique<RecordSettingsPanelViewModel>(*controller_);
+    QQmlComponent& settings = component(settingsComponent_, "RecordSettingsPanelView.qml");
+    QObject* created =
+        settings.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model.get())}});
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(created));
+    if (!root) {
+        delete created;
+        return nullptr;
+    }
+    model.release()->setParent(root.get());
+    return root;
+}
+
+std::unique_ptr<QWindow> QtRecordingChrome::showRecordSettings(const ScreenshotRect& frame, QWindow* overlay) {
+    std::unique_ptr<QQuickItem> content = makeSettingsContent();
+    if (!content) {
+        return nullptr;
+    }
+    // Transient for the overlay, so that the window manager keeps it above the overlay.
+    auto panel = std::make_unique<RecordHUDPanel>(windowSystem_, overlay);
+    panel->setTitle(QStringLiteral("Tavrilune 录制设置"));
+    panel->setContent(std::move(content));
+    panel->setKeyHandler([controller = QPointer(controller_), window = panel.get()](const KeyEvent& key) {
+        return controller && controller->handleKey(key, window);
+    });
+    panel->setDesktopFrame(frame);
+    panel->present();
+    return panel;
+}
+
+double QtRecordingChrome::recordSettingsContentHeight(double width) {
+    std::unique_ptr<QQuickItem> content = makeSettingsContent();
+    if (!content) {
+        return 0;
+    }
+    content->setWidth(width);
+    // Positioners and layouts place their items when polished, which an item outside a
+    // shown window never is: polish them here, the innermost first, until nothing moves.
+    for (int pass = 0; pass < 3; ++pass) {
+        polishTree(*content);
+    }
+    return content->implicitHeight();
+}
+
+void QtRecordingChrome::sync() {
+    if (sync_) {
+        sync_();
+    }
+}
+
+} // namespace tavrilune

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/capture/session/RecordingChrome.h"
+#include "app/platform/PanelWindowSystem.h"
+
+class QQmlComponent;
+class QQmlEngine;
+class QQuickItem;
+
+namespace tavrilune {
+
+class ScreenshotCaptureController;
+
+// The recording chrome as Qt windows: the HUD is a `RecordHUDPanel` showing
+// `RecordSessionHUDView.qml`, whose keys go to the controller; the frame ring and the
+// countdown take no input and are cut to what they draw, since a clear window without a
+// compositing manager would cover the recorded region.
+class QtRecordingChrome final : public RecordingChrome {
+public:
+    // `sync` makes one round trip to the X server.
+    QtRecordingChrome(std::shared_ptr<PanelWindowSystem> windowSystem, std::function<void()> sync);
+    ~QtRecordingChrome() override;
+
+    // The controller the HUD shows; set once before the first recording.
+    void setController(ScreenshotCaptureController* controller) { controller_ = controller; }
+
+    std::unique_ptr<QWindow> showRecordHUD(const ScreenshotRect& frame) override;
+    std::unique_ptr<QWindow> showRegionFrame(const ScreenshotRect& frame) override;
+    std::unique_ptr<QWindow> showCountdown(std::unique_ptr<QWindow> window, const ScreenshotRect& frame,
+                                           int value) override;
+    std::unique_ptr<QWindow> showRecordSettings(const ScreenshotRect& frame, QWindow* overlay) override;
+    double recordSettingsContentHeight(double width) override;
+    void sync() override;
+
+private:
+    QQmlComponent& component(std::unique_ptr<QQmlComponent>& slot, const char* file);
+    // The settings content with a view model of its own; none when the component fails.
+    std::unique_ptr<QQuickItem> makeSettingsContent();
+
+    std::shared_ptr<PanelWindowSystem> windowSystem_;
+    std::function<void()> sync_;
+    ScreenshotCaptureController* controller_ = nullptr;
+    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<QQmlComponent> hudComponent_;
+    std::unique_ptr<QQmlComponent> settingsComponent_;
+};
+
+} // namespace tavrilune

@@ -1,0 +1,147 @@
+#include "app/capture/overlay/RecordHUDPanel.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
+
+#include "app/panels/framework/PanelDesktop.h"
+
+namespace tavrilune {
+
+RecordHUDPanel::RecordHUDPanel(std::shared_ptr<PanelWindowSystem> windowSystem, QWindow* parent)
+    : QQuickWindow(), windowSystem_(std::move(windowSystem)) {
+    if (parent != nullptr) {
+        setTransientParent(parent);
+    }
+    setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setColor(Qt::transparent);
+    connect(this, &QWindow::widthChanged, this, [this](int width) {
+        if (content_) {
+            content_->setWidth(width);
+        }
+    });
+    connect(this, &QWindow::heightChanged, this, [this](int height) {
+        if (content_) {
+            content_->setHeight(height);
+        }
+    });
+}
+
+RecordHUDPanel::~RecordHUDPanel() {
+    // The content's scene graph nodes go while the window still exists.
+    content_.reset();
+}
+
+void RecordHUDPanel::setContent(std::unique_ptr<QQuickItem> content) {
+    content_ = std::move(content);
+    if (content_) {
+        content_->setParentItem(contentItem());
+        content_->setPosition(QPointF());
+        content_->setSize(QSizeF(width(), height()));
+    }
+}
+
+void RecordHUDPanel::setDesktopFrame(const ScreenshotRect& frame) {
+    const ScreenshotRect s = frame.standardized();
+    setGeometry(QtDesktopSpace::windowSystemRect({s.x, s.y, s.width, s.height}));
+}
+
+ScreenshotRect RecordHUDPanel::desktopFrame() const {
+    const PanelScreenFrame frame = QtDesktopSpace::frame(geometry());
+    return {frame.x, frame.y, frame.width, frame.height};
+}
+
+void RecordHUDPanel::present() {
+    if (!isVisible()) {
+        windowSystem_->prepareDrawer(winId());
+    }
+    show();
+    raise();
+    if (!windowSystem_->activate(winId())) {
+        requestActivate();
+    }
+}
+
+void RecordHUDPanel::setVisibleShape(const QRectF& rect, qreal radius) {
+    if (windowSystem_->hasCompositingManager()) {
+        setMask(QRegion());
+        return;
+    }
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void RecordHUDPanel::beginDrag(QPointF globalPress) {
+    manualDragOffset_.reset();
+    if (startSystemMove()) {
+        return;
+    }
+    manualDragOffset_ = globalPress - QPointF(position());
+}
+
+void RecordHUDPanel::continueDrag(QPointF global) {
+    if (manualDragOffset_) {
+        setPosition((global - *manualDragOffset_).toPoint());
+    }
+}
+
+void RecordHUDPanel::endDrag() { manualDragOffset_.reset(); }
+
+bool RecordHUDPanel::offerKey(QKeyEvent& event) {
+    if (!keyHandler_) {
+        return false;
+    }
+    const std::optional<KeyEvent> key = keys_.translate(event);
+    if (!key || !keyHandler_(*key)) {
+        return false;
+    }
+    event.accept();
+    return true;
+}
+
+void RecordHUDPanel::keyPressEvent(QKeyEvent* event) {
+    if (!offerKey(*event)) {
+        QQuickWindow::keyPressEvent(event);
+    }
+}
+
+void RecordHUDPanel::keyReleaseEvent(QKeyEvent* event) {
+    if (!offerKey(*event)) {
+        QQuickWindow::keyReleaseEvent(event);
+    }
+}
+
+RecordHUDWindowDragView::RecordHUDWindowDragView(QQuickItem* parent) : QQuickItem(parent) {
+    setAcceptedMouseButtons(Qt::LeftButton);
+}
+
+void RecordHUDWindowDragView::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (auto* panel = qobject_cast<RecordHUDPanel*>(window())) {
+        panel->beginDrag(event->globalPosition());
+    } else if (window() != nullptr) {
+        (void)window()->startSystemMove();
+    }
+}
+
+void RecordHUDWindowDragView::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    if (auto* panel = qobject_cast<RecordHUDPanel*>(window())) {
+        panel->continueDrag(event->globalPosition());
+    }
+}
+
+void RecordHUDWindowDragView::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    mouseUngrabEvent();
+}
+
+void RecordHUDWindowDragView::mouseUngrabEvent() {
+    if (auto* panel = qobject_cast<RecordHUDPanel*>(window())) {
+        panel->endDrag();
+    }
+}
+
+} // namespace tavrilune

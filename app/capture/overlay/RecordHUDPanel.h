@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QPointF>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlregistration.h>
+
+#include "app/platform/KeyAdapter.h"
+#include "app/platform/PanelWindowSystem.h"
+#include "app/platform/QtKeyTranslator.h"
+#include "core/capture/ScreenshotSelectionGeometry.h"
+
+namespace tavrilune {
+
+// The floating window of the recording HUD, the record settings panel and the
+// scrolling-capture HUD: frameless, above the others, on every desktop and off the task
+// bar, a tool window that takes the keyboard without ever being the program's main
+// window. It shows any content, sized to the window, and hands every key to its key
+// handler before the content sees it. Its background is dragged by a
+// `RecordHUDWindowDragView`. Main thread only.
+class RecordHUDPanel final : public QQuickWindow {
+    Q_OBJECT
+
+public:
+    // True when the key was taken; the content then never sees it.
+    using KeyHandler = std::function<bool(const KeyEvent&)>;
+
+    explicit RecordHUDPanel(std::shared_ptr<PanelWindowSystem> windowSystem, QWindow* parent = nullptr);
+    ~RecordHUDPanel() override;
+
+    // The panel owns the content; a previous one goes.
+    void setContent(std::unique_ptr<QQuickItem> content);
+    QQuickItem* content() const { return content_.get(); }
+    void setKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
+
+    // The frame in desktop points (origin at the bottom left of the primary screen, y up).
+    void setDesktopFrame(const ScreenshotRect& frame);
+    ScreenshotRect desktopFrame() const;
+
+    // Brings the panel up above the others and gives it the keyboard, through the window
+    // manager where one runs.
+    void present();
+
+    // Without a compositing manager a clear window is painted black: the panel is cut to
+    // the rounded rectangle its content draws (window coordinates). With one it is not cut.
+    Q_INVOKABLE void setVisibleShape(const QRectF& rect, qreal radius);
+
+    // A window drag from a press at a global position: the window manager's move where it
+    // offers one, else the panel follows the pointer itself until the release.
+    void beginDrag(QPointF globalPress);
+    void continueDrag(QPointF global);
+    void endDrag();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    bool offerKey(QKeyEvent& event);
+
+    std::shared_ptr<PanelWindowSystem> windowSystem_;
+    std::unique_ptr<QQuickItem> content_;
+    KeyHandler keyHandler_;
+    QtKeyTranslator::KeyStream keys_;
+    // The pointer's offset from the window's top-left corner while the panel moves itself.
+    std::optional<QPointF> manualDragOffset_;
+};
+
+// The surface that drags its window: a left press anywhere on it starts the drag (also
+// the first press into an inactive panel). Items above it take their own presses.
+class RecordHUDWindowDragView : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    explicit RecordHUDWindowDragView(QQuickItem* parent = nullptr);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseUngrabEvent() override;
+};
+
+} // namespace tavrilune

@@ -1,0 +1,218 @@
+#include "app/capture/overlay/RecordSettingsPanelViewModel.h"
+
+#include <cmath>
+
+#include "app/capture/session/ScreenshotCaptureController.h"
+#include "core/recording/RecordDurationSecondsFieldLogic.h"
+
+namespace tavrilune {
+
+namespace Field = RecordDurationSecondsFieldLogic;
+
+RecordSettingsPanelViewModel::RecordSettingsPanelViewModel(ScreenshotCaptureController& controller, QObject* parent)
+    : QObject(parent), controller_(&controller) {
+    for (auto signal :
+         {&ScreenshotCaptureController::recordDraftChanged, &ScreenshotCaptureController::selectionChanged,
+          &ScreenshotCaptureController::screenFrameChanged}) {
+        connect(&controller, signal, this, &RecordSettingsPanelViewModel::changed);
+    }
+}
+
+const ScreenRecordSettings& RecordSettingsPanelViewModel::draft() const {
+    return controller_ ? controller_->recordDraft() : ScreenRecordSettings::defaults();
+}
+
+void RecordSettingsPanelViewModel::edit(const std::function<void(ScreenRecordSettings&)>& change) {
+    if (!controller_) {
+        return;
+    }
+    ScreenRecordSettings changed = controller_->recordDraft();
+    change(changed);
+    controller_->setRecordDraft(std::move(changed));
+}
+
+bool RecordSettingsPanelViewModel::presetSelected(std::int64_t seconds, double duration) {
+    return static_cast<double>(seconds) == std::round(duration);
+}
+
+QString RecordSettingsPanelViewModel::sizeTextFor(double width, double height) {
+    return QStringLiteral("%1 × %2")
+        .arg(static_cast<qlonglong>(std::round(std::abs(width))))
+        .arg(static_cast<qlonglong>(std::round(std::abs(height))));
+}
+
+QVariantList RecordSettingsPanelViewModel::presets() const {
+    QVariantList list;
+    for (const std::int64_t seconds : ScreenRecordSettings::durationPresets) {
+        list.append(QVariantMap{{QStringLiteral("seconds"), static_cast<int>(seconds)},
+                                {QStringLiteral("title"), QStringLiteral("%1s").arg(seconds)},
+                                {QStringLiteral("selected"), presetSelected(seconds, durationSeconds())}});
+    }
+    return list;
+}
+
+QVariantList RecordSettingsPanelViewModel::frameRates() const {
+    QVariantList list;
+    for (const std::int64_t rate : ScreenRecordSettings::allowedFrameRates) {
+        list.append(static_cast<int>(rate));
+    }
+    return list;
+}
+
+QString RecordSettingsPanelViewModel::intensity() const {
+    return QString::fromUtf8(rawValue(draft().autoZoomIntensity).data());
+}
+
+QString RecordSettingsPanelViewModel::sensitivity() const {
+    return QString::fromUtf8(rawValue(draft().autoZoomSensitivity).data());
+}
+
+bool RecordSettingsPanelViewModel::showsAutoZoomTip() const { return controller_ && controller_->showsAutoZoomTip(); }
+
+QString RecordSettingsPanelViewModel::audioTooltip() const {
+    return isMP4() ? QStringLiteral("把电脑播放的声音和麦克风录进视频")
+                   : QStringLiteral("GIF 没有声音，选择 MP4 才能录制");
+}
+
+QString RecordSettingsPanelViewModel::microphoneTitle() const {
+    return isMP4() ? QStringLiteral("麦克风") : QStringLiteral("麦克风（仅 MP4）");
+}
+
+QString RecordSettingsPanelViewModel::autoZoomTitle() const {
+    return isMP4() ? QStringLiteral("自动运镜") : QStringLiteral("自动运镜（仅 MP4）");
+}
+
+QString RecordSettingsPanelViewModel::sizeText() const {
+    if (!controller_ || !controller_->selection()) {
+        return {};
+    }
+    return sizeTextFor(controller_->selection()->width, controller_->selection()->height);
+}
+
+ScreenRecordStorageEstimate RecordSettingsPanelViewModel::storageEstimate() const {
+    if (!controller_) {
+        return {};
+    }
+    const auto& selection = controller_->selection();
+    return ScreenRecordStorageEstimate::estimate(draft(), selection ? std::abs(selection->width) : 0,
+                                                 selection ? std::abs(selection->height) : 0,
+                                                 controller_->recordBackingScale());
+}
+
+QString RecordSettingsPanelViewModel::estimateCaption() const {
+    return QString::fromStdString(storageEstimate().caption());
+}
+
+void RecordSettingsPanelViewModel::setDuration(double seconds) {
+    if (controller_) {
+        controller_->setRecordDuration(seconds);
+    }
+}
+
+void RecordSettingsPanelViewModel::setFramesPerSecond(int fps) {
+    edit([fps](ScreenRecordSettings& s) { s.framesPerSecond = ScreenRecordSettings::clampFPS(fps); });
+}
+
+void RecordSettingsPanelViewModel::setMP4(bool mp4) {
+    edit([mp4](ScreenRecordSettings& s) {
+        s.exportFormat = mp4 ? ScreenRecordFileFormat::mp4 : ScreenRecordFileFormat::gif;
+    });
+}
+
+void RecordSettingsPanelViewModel::setHighQuality(bool high) {
+    edit([high](ScreenRecordSettings& s) { s.quality = high ? ScreenRecordQuality::high : ScreenRecordQuality::low; });
+}
+
+void RecordSettingsPanelViewModel::setShowsCursor(bool on) {
+    edit([on](ScreenRecordSettings& s) { s.showsCursor = on; });
+}
+
+void RecordSettingsPanelViewModel::setShowClickEffects(bool on) {
+    edit([on](ScreenRecordSettings& s) { s.showClickEffects = on; });
+}
+
+void RecordSettingsPanelViewModel::setShowKeyHUD(bool on) {
+    edit([on](ScreenRecordSettings& s) { s.showKeyHUD = on; });
+}
+
+void RecordSettingsPanelViewModel::setCountdownEnabled(bool on) {
+    edit([on](ScreenRecordSettings& s) { s.countdownEnabled = on; });
+}
+
+void RecordSettingsPanelViewModel::setRecordSystemAudio(bool on) {
+    if (controller_) {
+        controller_->setRecordSystemAudio(on);
+    }
+}
+
+void RecordSettingsPanelViewModel::setRecordMicrophone(bool on) {
+    if (controller_) {
+        controller_->setRecordMicrophone(on);
+    }
+}
+
+void RecordSettingsPanelViewModel::setAutoZoomEnabled(bool on) {
+    if (controller_) {
+        controller_->setAutoZoomEnabled(on);
+    }
+}
+
+void RecordSettingsPanelViewModel::setIntensity(const QString& raw) {
+    if (const auto value = fromRawValue<ScreenRecordAutoZoomIntensity>(raw.toStdString()); value && controller_) {
+        controller_->setAutoZoomIntensity(*value);
+    }
+}
+
+void RecordSettingsPanelViewModel::setSensitivity(const QString& raw) {
+    if (const auto value = fromRawValue<ScreenRecordAutoZoomSensitivity>(raw.toStdString()); value && controller_) {
+        controller_->setAutoZoomSensitivity(*value);
+    }
+}
+
+void RecordSettingsPanelViewModel::dismissAutoZoomTip() {
+    if (controller_) {
+        controller_->dismissAutoZoomTip();
+    }
+}
+
+void RecordSettingsPanelViewModel::enableAutoZoomFromTip() {
+    if (controller_) {
+        controller_->enableAutoZoomFromTip();
+    }
+}
+
+void RecordSettingsPanelViewModel::cancel() {
+    if (controller_) {
+        controller_->closeRecordPopover();
+    }
+}
+
+void RecordSettingsPanelViewModel::start() {
+    if (controller_) {
+        controller_->beginRecordingFromPopover();
+    }
+}
+
+QString RecordSettingsPanelViewModel::durationLabel(double seconds) const {
+    return QString::fromStdString(Field::label(seconds));
+}
+
+void RecordSettingsPanelViewModel::applyDurationText(const QString& text) {
+    if (const auto value = Field::applyDraftIfValid(text.toStdString(), durationSeconds())) {
+        setDuration(*value);
+    }
+}
+
+QString RecordSettingsPanelViewModel::commitDurationText(const QString& text) {
+    const Field::Commit commit = Field::commit(text.toStdString(), durationSeconds());
+    if (commit.value) {
+        setDuration(*commit.value);
+    }
+    return QString::fromStdString(Field::label(durationSeconds()));
+}
+
+QString RecordSettingsPanelViewModel::durationTextAfterChange(const QString& text, bool focused) const {
+    return QString::fromStdString(Field::draftAfterBoundChange(text.toStdString(), focused, durationSeconds()));
+}
+
+} // namespace tavrilune

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+
+#include "core/recording/ScreenRecordSettings.h"
+#include "core/recording/ScreenRecordStorageEstimate.h"
+
+namespace tavrilune {
+
+class ScreenshotCaptureController;
+
+// What the record settings popover shows of the controller's draft, and every edit it
+// makes: rows dimmed and disabled by format and zoom, titles and tooltips, the presets,
+// the header's size, the storage estimate, and the duration box's rules. Main thread only.
+class RecordSettingsPanelViewModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double durationSeconds READ durationSeconds NOTIFY changed)
+    // One map per preset: "seconds", "title" ("5s") and "selected".
+    Q_PROPERTY(QVariantList presets READ presets NOTIFY changed)
+    Q_PROPERTY(int framesPerSecond READ framesPerSecond NOTIFY changed)
+    Q_PROPERTY(QVariantList frameRates READ frameRates CONSTANT)
+    Q_PROPERTY(bool isMP4 READ isMP4 NOTIFY changed)
+    Q_PROPERTY(bool highQuality READ highQuality NOTIFY changed)
+    Q_PROPERTY(bool showsCursor READ showsCursor NOTIFY changed)
+    Q_PROPERTY(bool showClickEffects READ showClickEffects NOTIFY changed)
+    Q_PROPERTY(bool showKeyHUD READ showKeyHUD NOTIFY changed)
+    Q_PROPERTY(bool countdownEnabled READ countdownEnabled NOTIFY changed)
+    Q_PROPERTY(bool recordSystemAudio READ recordSystemAudio NOTIFY changed)
+    Q_PROPERTY(bool recordMicrophone READ recordMicrophone NOTIFY changed)
+    Q_PROPERTY(bool autoZoomEnabled READ autoZoomEnabled NOTIFY changed)
+    Q_PROPERTY(QString intensity READ intensity NOTIFY changed)
+    Q_PROPERTY(QString sensitivity READ sensitivity NOTIFY changed)
+    Q_PROPERTY(bool showsAutoZoomTip READ showsAutoZoomTip NOTIFY changed)
+    Q_PROPERTY(bool audioRowEnabled READ isMP4 NOTIFY changed)
+    Q_PROPERTY(double audioRowOpacity READ audioRowOpacity NOTIFY changed)
+    Q_PROPERTY(QString audioTooltip READ audioTooltip NOTIFY changed)
+    Q_PROPERTY(QString microphoneTitle READ microphoneTitle NOTIFY changed)
+    Q_PROPERTY(QString autoZoomTitle READ autoZoomTitle NOTIFY changed)
+    Q_PROPERTY(bool zoomChoicesEnabled READ zoomChoicesEnabled NOTIFY changed)
+    Q_PROPERTY(double zoomChoicesOpacity READ zoomChoicesOpacity NOTIFY changed)
+    Q_PROPERTY(QString sizeText READ sizeText NOTIFY changed)
+    Q_PROPERTY(QString estimateCaption READ estimateCaption NOTIFY changed)
+    Q_PROPERTY(bool estimateIsLarge READ estimateIsLarge NOTIFY changed)
+
+public:
+    static constexpr double dimmedOpacity = 0.45;
+
+    explicit RecordSettingsPanelViewModel(ScreenshotCaptureController& controller, QObject* parent = nullptr);
+
+    // The preset that n seconds selects: the duration rounded, halves away from zero.
+    static bool presetSelected(std::int64_t seconds, double duration);
+    // "101 × 50": the selection's points rounded, halves away from zero.
+    static QString sizeTextFor(double width, double height);
+
+    double durationSeconds() const { return draft().durationSeconds; }
+    QVariantList presets() const;
+    int framesPerSecond() const { return static_cast<int>(draft().framesPerSecond); }
+    QVariantList frameRates() const;
+    bool isMP4() const { return draft().exportFormat == ScreenRecordFileFormat::mp4; }
+    bool highQuality() const { return draft().quality == ScreenRecordQuality::high; }
+    bool showsCursor() const { return draft().showsCursor; }
+    bool showClickEffects() const { return draft().showClickEffects; }
+    bool showKeyHUD() const { return draft().showKeyHUD; }
+    bool countdownEnabled() const { return draft().countdownEnabled; }
+    bool recordSystemAudio() const { return draft().recordSystemAudio; }
+    bool recordMicrophone() const { return draft().recordMicrophone; }
+    bool autoZoomEnabled() const { return draft().autoZoomEnabled; }
+    QString intensity() const;
+    QString sensitivity() const;
+    bool showsAutoZoomTip() const;
+    double audioRowOpacity() const { return isMP4() ? 1 : dimmedOpacity; }
+    QString audioTooltip() const;
+    QString microphoneTitle() const;
+    QString autoZoomTitle() const;
+    bool zoomChoicesEnabled() const { return isMP4() && autoZoomEnabled(); }
+    double zoomChoicesOpacity() const { return zoomChoicesEnabled() ? 1 : dimmedOpacity; }
+    QString sizeText() const;
+    ScreenRecordStorageEstimate storageEstimate() const;
+    QString estimateCaption() const;
+    bool estimateIsLarge() const { return storageEstimate().isLarge(); }
+
+    // Edits of the draft; the sound and zoom choices are also stored at once.
+    Q_INVOKABLE void setDuration(double seconds);
+    Q_INVOKABLE void setFramesPerSecond(int fps);
+    Q_INVOKABLE void setMP4(bool mp4);
+    Q_INVOKABLE void setHighQuality(bool high);
+    Q_INVOKABLE void setShowsCursor(bool on);
+    Q_INVOKABLE void setShowClickEffects(bool on);
+    Q_INVOKABLE void setShowKeyHUD(bool on);
+    Q_INVOKABLE void setCountdownEnabled(bool on);
+    Q_INVOKABLE void setRecordSystemAudio(bool on);
+    Q_INVOKABLE void setRecordMicrophone(bool on);
+    Q_INVOKABLE void setAutoZoomEnabled(bool on);
+    Q_INVOKABLE void setIntensity(const QString& raw);
+    Q_INVOKABLE void setSensitivity(const QString& raw);
+    Q_INVOKABLE void dismissAutoZoomTip();
+    Q_INVOKABLE void enableAutoZoomFromTip();
+    Q_INVOKABLE void cancel();
+    Q_INVOKABLE void start();
+
+    // The duration box.
+    Q_INVOKABLE QString durationLabel(double seconds) const;
+    Q_INVOKABLE void applyDurationText(const QString& text);
+    // Stores what the text reads as and returns the text the box shows afterwards.
+    Q_INVOKABLE QString commitDurationText(const QString& text);
+    Q_INVOKABLE QString durationTextAfterChange(const QString& text, bool focused) const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    const ScreenRecordSettings& draft() const;
+    void edit(const std::function<void(ScreenRecordSettings&)>& change);
+
+    QPointer<ScreenshotCaptureController> controller_;
+};
+
+} // namespace tavrilune

@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Tavrilune.Design
+import Tavrilune.Capture
+
+// The annotation colour: a swatch per preset (and the custom colour once chosen), the
+// chosen one ringed more strongly, and the colour wheel.
+ScreenshotOptionChip {
+    id: chip
+
+    required property QtObject controller
+
+    spacing: 3
+
+    ScreenshotChipLabel {
+        text: "颜色"
+    }
+    Repeater {
+        objectName: "swatches"
+        model: chip.controller.annotationColorSwatches
+
+        ScreenshotPlainButtonStyle {
+            objectName: "swatch-" + modelData.hex
+            readonly property bool chosen: chip.controller.annotationColor === modelData.hex
+            readonly property string title: modelData.title
+            anchors.verticalCenter: parent.verticalCenter
+            hoverEnabled: true
+            Accessible.name: modelData.title
+            Accessible.selected: chosen
+            Controls.ToolTip.text: modelData.title
+            Controls.ToolTip.visible: hovered
+            Controls.ToolTip.delay: 600
+            onClicked: chip.controller.updateAnnotationColor(modelData.value)
+
+            contentItem: Rectangle {
+                implicitWidth: 9
+                implicitHeight: 9
+                radius: 4.5
+                color: modelData.hex
+                border.width: parent.chosen ? 1 : 0.5
+                border.color: parent.chosen ? (Theme.isDark ? "white" : Qt.rgba(0, 0, 0, 0.55))
+                                            : (Theme.isDark ? Qt.rgba(1, 1, 1, 0.28) : Qt.rgba(0, 0, 0, 0.18))
+            }
+        }
+    }
+    ScreenshotColorWheelButton {
+        anchors.verticalCenter: parent.verticalCenter
+        controller: chip.controller
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Tavrilune.Design
+import Tavrilune.Capture
+
+// The line style choices of the line and pen tools: solid, dashed and wavy samples, the
+// chosen one on the accent.
+ScreenshotOptionChip {
+    id: chip
+
+    required property QtObject controller
+
+    spacing: 3
+    tip: controller.annotationTool === "pen" ? "画笔线型" : "直线线型（按住 ⇧ 画水平或竖直线）"
+
+    ScreenshotChipLabel {
+        text: "线型"
+    }
+    Repeater {
+        model: [{style: "solid", name: "实线"}, {style: "dashed", name: "虚线"}, {style: "wavy", name: "波浪线"}]
+
+        ScreenshotPlainButtonStyle {
+            id: choice
+            objectName: "lineStyle-" + modelData.style
+            readonly property bool chosen: chip.controller.lineStyle === modelData.style
+            anchors.verticalCenter: parent.verticalCenter
+            hoverEnabled: true
+            Accessible.name: modelData.name
+            Accessible.selected: chosen
+            Controls.ToolTip.text: modelData.name
+            Controls.ToolTip.visible: hovered
+            Controls.ToolTip.delay: 600
+            onClicked: {
+                chip.controller.lineStyle = modelData.style
+                chip.controller.persistSessionStyle()
+            }
+
+            contentItem: Item {
+                implicitWidth: 24
+                implicitHeight: 14
+                ChromeShape {
+                    anchors.fill: parent
+                    role: "capsule"
+                    corner: 4
+                    fillColor: choice.chosen ? Theme.accent : "transparent"
+                }
+                ScreenshotStrokeSample {
+                    anchors.centerIn: parent
+                    kind: modelData.style
+                    color: choice.chosen ? Theme.accentForeground : ScreenshotToolbarChrome.label
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Tavrilune.Capture
+
+// A square icon button of the toolbar. `tip` is its tooltip and `title` its accessible
+// name; a dimmed button is disabled and drawn at 0.45.
+ScreenshotToolButtonStyle {
+    id: button
+
+    property string iconName
+    // A symbol outside the toolbar's set, and its size.
+    property string symbol: ScreenshotToolbarIcon.systemName(iconName)
+    property real pointSize: 13
+    property string title
+    property string tip: title
+    property bool dimmed: false
+
+    isSquare: true
+    enabled: !dimmed
+    opacity: dimmed ? 0.45 : 1
+    hoverEnabled: true
+
+    contentItem: ScreenshotToolbarIconImage {
+        symbol: button.symbol
+        pointSize: button.pointSize
+        title: button.title
+        color: button.foreground
+    }
+
+    Accessible.name: title
+    Controls.ToolTip.text: tip
+    Controls.ToolTip.visible: hovered && tip !== ""
+    Controls.ToolTip.delay: 600
+}

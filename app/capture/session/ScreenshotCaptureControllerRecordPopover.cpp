@@ -1,0 +1,220 @@
+#include <cmath>
+#include <utility>
+
+#include <QWindow>
+
+#include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/panels/framework/PanelDesktop.h"
+#include "app/state/AppState.h"
+
+namespace tavrilune {
+
+namespace {
+
+constexpr double kPanelWidth = 300;
+constexpr double kMinimumContentHeight = 100;
+constexpr double kFallbackHeight = 480;
+constexpr double kNoScreenBackingScale = 2;
+constexpr const char* kAutoZoomOnText = "已开启自动运镜，可在面板里调整镜头和灵敏度";
+// This build always offers the microphone, so the build's refusal never shows; it stays
+// for a build that leaves microphone support out.
+constexpr bool kOffersMicrophone = true;
+constexpr const char* kNoMicrophoneSupportText = "当前构建不支持录制麦克风";
+constexpr const char* kNoMicrophoneText = "没有可用的麦克风，请在系统的声音设置中检查输入设备。";
+
+} // namespace
+
+void ScreenshotCaptureController::setShowRecordPopover(bool shown) {
+    if (showRecordPopover_ != shown) {
+        showRecordPopover_ = shown;
+        Q_EMIT showRecordPopoverChanged();
+    }
+}
+
+void ScreenshotCaptureController::openRecordPopover() {
+    if (phase_ != CaptureInteractionState::annotating || !selection_ || !commitTextDraft()) {
+        return;
+    }
+    closeOCR();
+    const auto appState = state();
+    setRecordDraft(appState ? appState->settings().screenRecordSettings : ScreenRecordSettings::defaults());
+    setShowRecordPopover(true);
+    setStatusMessage(std::nullopt);
+    presentRecordSettingsPanel();
+}
+
+void ScreenshotCaptureController::closeRecordPopover() {
+    setShowRecordPopover(false);
+    hideRecordSettingsPanel();
+}
+
+// The panel takes the keyboard for its seconds field: a grab the overlay holds would
+// keep every key, so it is let go while the panel is open.
+void ScreenshotCaptureController::presentRecordSettingsPanel() {
+    hideRecordSettingsPanel();
+    if (!panelOpen_ || !selection_ || !deps_.recordingChrome) {
+        return;
+    }
+    const QSizeF size = recordSettingsPanelSize();
+    const ScreenshotRect frame = recordSettingsPanelFrame(*selection_, size.width(), size.height(), screenFrame_,
+                                                          deps_.desktop->screens(), deps_.desktop->mainScreen());
+    popoverSuspendedOverlayGrab_ = deps_.panel->suspendKeyboardGrab();
+    chrome_.recordSettingsPanel = deps_.recordingChrome->showRecordSettings(frame, deps_.panel->dialogParent());
+}
+
+void ScreenshotCaptureController::hideRecordSettingsPanel() {
+    if (chrome_.recordSettingsPanel) {
+        chrome_.recordSettingsPanel->hide();
+        chrome_.recordSettingsPanel->close();
+        chrome_.recordSettingsPanel.reset();
+    }
+    if (std::exchange(popoverSuspendedOverlayGrab_, false) && panelOpen_) {
+        deps_.panel->resumeKeyboardGrab();
+    }
+}
+
+QSizeF ScreenshotCaptureController::recordSettingsPanelSize() const {
+    const double fitting = deps_.recordingChrome ? deps_.recordingChrome->recordSettingsContentHeight(kPanelWidth) : 0;
+    return {kPanelWidth, fitting > kMinimumContentHeight ? std::ceil(fitting) : kFallbackHeight};
+}
+
+// The left and top edges stay where they are, wherever that leaves the panel.
+void ScreenshotCaptureController::resizeRecordSettingsPanel() {
+    QWindow* panel = chrome_.recordSettingsPanel.get();
+    if (panel == nullptr) {
+        return;
+    }
+    const QSizeF size = recordSettingsPanelSize();
+    const QRect now = panel->geometry();
+    panel->setGeometry(now.x(), now.y(), static_cast<int>(size.width()), static_cast<int>(size.height()));
+}
+
+void ScreenshotCaptureController::storeRecordSettings(const std::function<void(ScreenRecordSettings&)>& change) {
+    if (const auto appState = state()) {
+        appState->updateSettings([&change](AppSettings& settings) { change(settings.screenRecordSettings); });
+    }
+}
+
+void ScreenshotCaptureController::setRecordDuration(double seconds) {
+    ScreenRecordSettings draft = recordDraft_;
+    draft.durationSeconds = ScreenRecordSettings::clampDuration(seconds);
+    setRecordDraft(std::move(draft));
+}
+
+void ScreenshotCaptureController::setAutoZoomEnabled(bool enabled) {
+    ScreenRecordSettings draft = recordDraft_;
+    draft.autoZoomEnabled = enabled;
+    setRecordDraft(std::move(draft));
+    storeRecordSettings([enabled](ScreenRecordSettings& stored) { stored.autoZoomEnabled = enabled; });
+    if (enabled) {
+        dismissAutoZoomTip();
+    }
+    resizeRecordSettingsPanel();
+}
+
+void ScreenshotCaptureController::dismissAutoZoomTip() {
+    ScreenRecordSettings draft = recordDraft_;
+    draft.autoZoomTipDismissed = true;
+    setRecordDraft(std::move(draft));
+    storeRecordSettings([](ScreenRecordSettings& stored) { stored.autoZoomTipDismissed = true; });
+    resizeRecordSettingsPanel();
+}
+
+void ScreenshotCaptureController::enableAutoZoomFromTip() {
+    ScreenRecordSettings draft = recordDraft_;
+    draft.autoZoomEnabled = true;
+    draft.autoZoomTipDismissed = true;
+    setRecordDraft(std::move(draft));
+    storeRecordSettings([](ScreenRecordSettings& stored) {
+        stored.autoZoomEnabled = true;
+        stored.autoZoomTipDismissed = true;
+    });
+    setStatusMessage(kAutoZoomOnText);
+    resizeRecordSettingsPanel();
+}
+
+void ScreenshotCaptureController::setRecordSystemAudio(bool on) {
+    ScreenRecordSettings draft = recordDraft_;
+    draft.recordSystemAudio = on;
+    setRecordDraft(std::move(draft));
+    storeRecordSettings([on](ScreenRecordSettings& stored) { stored.recordSystemAudio = on; });
+}
+
+void ScreenshotCaptureController::setAutoZoomIntensity(ScreenRecordAutoZoomIntensity intensity) {
+    ScreenRecordSettings draft = recordDraft_;
+    draft.autoZoomIntensity = intensity;
+    setRecordDraft(std::move(draft));
+    storeRecordSettings([intensity](ScreenRecordSettings& stored) { stored.autoZoomIntensity = intensity; });
+}
+
+void ScreenshotCaptureController::setAutoZoomSensitivity(ScreenRecordAutoZoomSensitivity sensitivity) {
+    ScreenRecordSettings draft = recordDraft_;
+    draft.autoZoomSensitivity = sensitivity;
+    setRecordDraft(std::move(draft));
+    storeRecordSettings([sensitivity](ScreenRecordSettings& stored) { stored.autoZoomSensitivity = sensitivity; });
+}
+
+void ScreenshotCaptureController::setRecordMicrophone(bool on) {
+    const auto apply = [this](bool value) {
+        ScreenRecordSettings draft = recordDraft_;
+        draft.recordMicrophone = value;
+        setRecordDraft(std::move(draft));
+        storeRecordSettings([value](ScreenRecordSettings& stored) { stored.recordMicrophone = value; });
+    };
+    if (!on) {
+        apply(false);
+        return;
+    }
+    if (!kOffersMicrophone) {
+        setStatusMessage(kNoMicrophoneSupportText);
+        return;
+    }
+    if (microphoneAuthorized_) {
+        apply(true);
+        return;
+    }
+    // No system dialog asks on Linux, so the panels keep their levels while the sound
+    // server answers; the popover stays usable meanwhile.
+    (void)askForMicrophone(QPointer(this));
+}
+
+QCoro::Task<> ScreenshotCaptureController::askForMicrophone(QPointer<ScreenshotCaptureController> self) {
+    bool granted = false;
+    if (self->deps_.requestMicrophoneAccess) {
+        auto asking = self->deps_.requestMicrophoneAccess();
+        granted = co_await std::move(asking);
+    }
+    if (!self) {
+        co_return;
+    }
+    self->microphoneAuthorized_ = granted;
+    if (self->chrome_.recordSettingsPanel) {
+        self->chrome_.recordSettingsPanel->raise();
+    }
+    ScreenRecordSettings draft = self->recordDraft_;
+    draft.recordMicrophone = granted;
+    self->setRecordDraft(std::move(draft));
+    self->storeRecordSettings([granted](ScreenRecordSettings& stored) { stored.recordMicrophone = granted; });
+    if (!granted) {
+        self->setStatusMessage(kNoMicrophoneText);
+    }
+}
+
+double ScreenshotCaptureController::recordBackingScale() const {
+    const std::vector<PanelScreen> screens = deps_.desktop->screens();
+    const PanelScreenFrame frame{screenFrame_.x, screenFrame_.y, screenFrame_.width, screenFrame_.height};
+    for (const PanelScreen& screen : screens) {
+        if (screen.frame == frame) {
+            return screen.backingScale;
+        }
+    }
+    for (const PanelScreen& screen : screens) {
+        if (screen.frame.intersects(frame)) {
+            return screen.backingScale;
+        }
+    }
+    const std::optional<PanelScreen> main = deps_.desktop->mainScreen();
+    return main ? main->backingScale : kNoScreenBackingScale;
+}
+
+} // namespace tavrilune

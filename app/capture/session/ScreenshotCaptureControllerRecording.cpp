@@ -1,0 +1,346 @@
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <utility>
+
+#include <QWindow>
+
+#include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/panels/design/PanelTheme.h"
+#include "app/persistence/PersistenceFailureText.h"
+#include "app/state/AppState.h"
+#include "app/state/CancellationCheck.h"
+
+namespace tavrilune {
+
+namespace {
+
+constexpr double kHUDWidth = 400;
+constexpr double kHUDHeight = 76;
+constexpr double kHUDTopInset = 24;
+constexpr double kFrameOutset = 3;
+constexpr double kCountdownSide = 120;
+constexpr double kCountdownStepSeconds = 1;
+constexpr int kCountdownFrom = 3;
+const ScreenshotRect kNoScreenBounds{0, 0, 800, 600};
+
+constexpr const char* kCancelledText = "已取消录屏";
+constexpr const char* kFailedPrefix = "录屏失败：";
+
+ScreenshotRect rectOf(const PanelScreenFrame& frame) { return {frame.x, frame.y, frame.width, frame.height}; }
+
+PanelScreenFrame frameOf(const ScreenshotRect& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
+
+// The screen showing `screenFrame`, as the display selection finds it: the one of that very
+// frame, else the first meeting it; its place in the list.
+std::optional<std::size_t> screenIndexShowing(const ScreenshotRect& screenFrame,
+                                              const std::vector<PanelScreen>& screens) {
+    const PanelScreenFrame frame = frameOf(screenFrame);
+    for (std::size_t index = 0; index < screens.size(); ++index) {
+        if (screens[index].frame == frame) {
+            return index;
+        }
+    }
+    for (std::size_t index = 0; index < screens.size(); ++index) {
+        if (screens[index].frame.intersects(frame)) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+ScreenshotRect hudPlaceOn(const ScreenshotRect& visibleFrame) {
+    return {visibleFrame.midX() - kHUDWidth / 2, visibleFrame.maxY() - kHUDHeight - kHUDTopInset, kHUDWidth,
+            kHUDHeight};
+}
+
+bool isRecordingPhase(CaptureInteractionState phase) {
+    return phase == CaptureInteractionState::countdown || phase == CaptureInteractionState::recording ||
+           phase == CaptureInteractionState::exporting;
+}
+
+ScreenRecordAccent themeAccent() {
+    const ThemeColor& accent = PanelTheme::current().palette.accent;
+    return {accent.red, accent.green, accent.blue};
+}
+
+} // namespace
+
+// What a recording attempt captures when it starts.
+struct ScreenshotCaptureController::RecordingAttempt {
+    ScreenRecordSettings settings;
+    QUuid sessionID;
+    std::uint32_t displayID = 1;
+    ScreenshotRect selection;
+};
+
+std::uint32_t ScreenshotCaptureController::recordingDisplayID(const ScreenshotRect& screenFrame,
+                                                              const std::vector<PanelScreen>& screens,
+                                                              const std::optional<PanelScreen>& mainScreen) {
+    if (const auto index = screenIndexShowing(screenFrame, screens)) {
+        return static_cast<std::uint32_t>(*index + 1);
+    }
+    if (mainScreen) {
+        for (std::size_t index = 0; index < screens.size(); ++index) {
+            if (screens[index].id == mainScreen->id) {
+                return static_cast<std::uint32_t>(index + 1);
+            }
+        }
+    }
+    return 1;
+}
+
+ScreenshotRect ScreenshotCaptureController::recordHUDFrame(const ScreenshotRect& selection,
+                                                           const ScreenshotRect& screenFrame,
+                                                           const std::vector<PanelScreen>& screens,
+                                                           const std::optional<PanelScreen>& mainScreen) {
+    ScreenshotRect bounds = kNoScreenBounds;
+    if (const auto index = screenIndexShowing(screenFrame, screens)) {
+        bounds = rectOf(screens[*index].visibleFrame);
+    } else if (mainScreen) {
+        bounds = rectOf(mainScreen->visibleFrame);
+    }
+    const ScreenshotRect usual = hudPlaceOn(bounds);
+    if (!chromeMeetsSelection(usual, selection)) {
+        return usual;
+    }
+    const ScreenshotRect beside =
+        recordSettingsPanelFrame(selection, kHUDWidth, kHUDHeight, screenFrame, screens, mainScreen);
+    if (!chromeMeetsSelection(beside, selection)) {
+        return beside;
+    }
+    for (const PanelScreen& screen : screens) {
+        const ScreenshotRect elsewhere = hudPlaceOn(rectOf(screen.visibleFrame));
+        if (!chromeMeetsSelection(elsewhere, selection)) {
+            return elsewhere;
+        }
+    }
+    // The selection covers every screen: nowhere is the HUD out of the picture.
+    return usual;
+}
+
+void ScreenshotCaptureController::setRecordDraft(ScreenRecordSettings draft) {
+    if (recordDraft_ == draft) {
+        return;
+    }
+    recordDraft_ = std::move(draft);
+    Q_EMIT recordDraftChanged();
+}
+
+void ScreenshotCaptureController::beginRecordingFromPopover() {
+    if (phase_ != CaptureInteractionState::annotating || !selection_) {
+        return;
+    }
+    setShowRecordPopover(false);
+    hideRecordSettingsPanel();
+    ScreenRecordSettings settings = recordDraft_;
+    settings.durationSeconds = ScreenRecordSettings::clampDuration(settings.durationSeconds);
+    setRecordDraft(settings);
+    // A refused write is reported by the store; the recording goes on with the draft.
+    if (const auto appState = state()) {
+        appState->updateSettings([settings](AppSettings& stored) { stored.screenRecordSettings = settings; });
+    }
+    const std::uint32_t displayID =
+        recordingDisplayID(screenFrame_, deps_.desktop->screens(), deps_.desktop->mainScreen());
+    setRecordProgress(0, settings.durationSeconds, settings.durationSeconds);
+    setRecordCountdownValue(std::nullopt);
+    keyHUDUnavailableHint_ = false;
+    setStatusMessage(std::nullopt);
+    recordingSessionID_ = QUuid::createUuid();
+    dragSession_.reset();
+    setDraftAnnotation(std::nullopt);
+    setTextDraft(std::nullopt);
+    const ScreenshotRect selection = *selection_;
+    enterClickThroughRecordingChrome(selection);
+
+    if (recordPrepareTask_) {
+        recordPrepareTask_->cancel();
+    }
+    auto task = std::make_shared<RecordingTask>();
+    recordPrepareTask_ = task;
+    (void)runRecordingPrepare(QPointer(this), std::move(task),
+                              RecordingAttempt{settings, recordingSessionID_, displayID, selection});
+}
+
+// Every step after a wait first checks that the attempt is still the current one; a
+// cancel or a new start has then taken care of the screen already.
+QCoro::Task<> ScreenshotCaptureController::runRecordingPrepare(QPointer<ScreenshotCaptureController> self,
+                                                               std::shared_ptr<RecordingTask> task,
+                                                               RecordingAttempt attempt) {
+    const auto checkAttempt = [&] {
+        if (!self || self->recordingSessionID_ != attempt.sessionID) {
+            throw CancellationError();
+        }
+    };
+    try {
+        if (attempt.settings.countdownEnabled) {
+            self->setPhase(CaptureInteractionState::countdown);
+            self->updateRecordCountdownPanel();
+            for (int value = kCountdownFrom; value >= 1; --value) {
+                task->throwIfCancelled();
+                self->setRecordCountdownValue(value);
+                self->updateRecordCountdownPanel();
+                RecordingSleep second(*self->deps_.scheduler, kCountdownStepSeconds, task);
+                co_await second;
+                checkAttempt();
+            }
+            self->setRecordCountdownValue(std::nullopt);
+            self->takeDownCountdownPanel();
+            self->updateRecordCountdownPanel();
+        }
+        task->throwIfCancelled();
+        checkAttempt();
+
+        const double duration = attempt.settings.durationSeconds;
+        self->setPhase(CaptureInteractionState::recording);
+        self->setRecordProgress(0, duration, duration);
+        self->updateRecordCountdownPanel();
+        if (!self->deps_.makeRecordSession) {
+            throw ScreenRecordSession::SessionError::streamStartFailed("当前构建无法录屏。");
+        }
+        self->recordSession_ = self->deps_.makeRecordSession();
+        const QUuid id = attempt.sessionID;
+        auto onProgress = [self, id](double elapsed, double remaining) {
+            if (self && self->recordingSessionID_ == id) {
+                self->setRecordProgress(elapsed, remaining, self->recordTotalDuration_);
+            }
+        };
+        auto starting = self->recordSession_->start(
+            attempt.selection,
+            Rect{{self->screenFrame_.x, self->screenFrame_.y}, {self->screenFrame_.width, self->screenFrame_.height}},
+            attempt.displayID, self->recordChromeWindowIDs(), attempt.settings, self->deps_.recordOverlay,
+            themeAccent(), std::move(onProgress));
+        ScreenRecordSession::Result result = co_await std::move(starting);
+        if (!self) {
+            co_return;
+        }
+        if (self->recordingSessionID_ != id) {
+            self->discardRecordingResult(result);
+            co_return;
+        }
+        if (attempt.settings.showKeyHUD && self->deps_.recordOverlay &&
+            !self->deps_.recordOverlay->keyCaptureAvailable()) {
+            self->keyHUDUnavailableHint_ = true;
+        }
+        const bool prerenders = result.autoZoom && result.mp4TempURL;
+        const bool logsPlan = !result.autoZoom;
+        const std::optional<ScreenRecordTelemetry> telemetry = result.telemetry;
+        self->pendingRecordingResult_ = std::move(result);
+        if (prerenders) {
+            self->startAutoZoomPrerender(id);
+        } else if (logsPlan) {
+            self->logAutoZoomPlan(telemetry, attempt.settings);
+        }
+        self->setRecordProgress(self->recordTotalDuration_, 0, self->recordTotalDuration_);
+        self->setPhase(CaptureInteractionState::exporting);
+        self->updateRecordCountdownPanel();
+        self->finishRecordingExport(attempt.settings, id);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (!self || self->recordingSessionID_ != attempt.sessionID) {
+            co_return;
+        }
+        self->leaveClickThroughRecordingChrome(true);
+        if (isCancellation(error)) {
+            if (isRecordingPhase(self->phase_)) {
+                self->setPhase(CaptureInteractionState::annotating);
+                self->setStatusMessage(kCancelledText);
+            }
+        } else {
+            self->setPhase(CaptureInteractionState::annotating);
+            self->setStatusMessage(std::string(kFailedPrefix) + describeFailure(error));
+            self->recordSession_.reset();
+        }
+    }
+    if (self && self->recordPrepareTask_ == task) {
+        self->recordPrepareTask_.reset();
+    }
+}
+
+void ScreenshotCaptureController::stopRecordingEarly() {
+    if (phase_ != CaptureInteractionState::recording || !recordSession_) {
+        return;
+    }
+    recordSession_->stopAndExport();
+}
+
+void ScreenshotCaptureController::cancelRecording(bool) {
+    recordingSessionID_ = QUuid::createUuid();
+    if (auto exporting = std::exchange(recordExportTask_, nullptr)) {
+        exporting->cancel();
+    }
+    if (auto preparing = std::exchange(recordPrepareTask_, nullptr)) {
+        preparing->cancel();
+    }
+    setRecordCountdownValue(std::nullopt);
+    if (recordSession_) {
+        recordSession_->cancel();
+        recordSession_.reset();
+    }
+    discardRecordingResult(std::exchange(pendingRecordingResult_, std::nullopt));
+    leaveClickThroughRecordingChrome(false);
+    setPhase(CaptureInteractionState::idle);
+    tearDownSession();
+}
+
+// The overlay is unmapped, never made clear: without a compositing manager a clear
+// window still shows the frozen screen, which the recording would then read.
+void ScreenshotCaptureController::enterClickThroughRecordingChrome(const ScreenshotRect& selection) {
+    if (panelOpen_) {
+        deps_.panel->setClickThrough(true);
+    }
+    showRecordRegionFrame(selection);
+    showRecordHUDPanel();
+    updateRecordCountdownPanel();
+}
+
+void ScreenshotCaptureController::showRecordRegionFrame(const ScreenshotRect& selection) {
+    chrome_.recordFramePanel.reset();
+    if (!deps_.recordingChrome) {
+        return;
+    }
+    const ScreenshotRect s = selection.standardized();
+    const ScreenshotRect frame{s.x - kFrameOutset, s.y - kFrameOutset, std::max(s.width + 2 * kFrameOutset, 4.0),
+                               std::max(s.height + 2 * kFrameOutset, 4.0)};
+    chrome_.recordFramePanel = deps_.recordingChrome->showRegionFrame(frame);
+}
+
+void ScreenshotCaptureController::showRecordHUDPanel() {
+    chrome_.recordHUDPanel.reset();
+    chrome_.recordHUDHostingView.reset();
+    if (!deps_.recordingChrome || !selection_) {
+        return;
+    }
+    chrome_.recordHUDPanel = deps_.recordingChrome->showRecordHUD(
+        recordHUDFrame(*selection_, screenFrame_, deps_.desktop->screens(), deps_.desktop->mainScreen()));
+}
+
+void ScreenshotCaptureController::updateRecordCountdownPanel() {
+    if (!recordCountdownValue_ || !selection_ || !deps_.recordingChrome) {
+        takeDownCountdownPanel();
+        return;
+    }
+    const ScreenshotRect s = selection_->standardized();
+    const ScreenshotRect frame{s.midX() - kCountdownSide / 2, s.midY() - kCountdownSide / 2, kCountdownSide,
+                               kCountdownSide};
+    chrome_.recordCountdownPanel =
+        deps_.recordingChrome->showCountdown(std::move(chrome_.recordCountdownPanel), frame, *recordCountdownValue_);
+}
+
+// The recording starts only once the server has taken the countdown down, so that no
+// frame shows it.
+void ScreenshotCaptureController::takeDownCountdownPanel() {
+    chrome_.recordCountdownHosting.reset();
+    if (!chrome_.recordCountdownPanel) {
+        return;
+    }
+    chrome_.recordCountdownPanel->hide();
+    chrome_.recordCountdownPanel->close();
+    chrome_.recordCountdownPanel.reset();
+    if (deps_.recordingChrome) {
+        deps_.recordingChrome->sync();
+    }
+}
+
+} // namespace tavrilune

@@ -1,0 +1,301 @@
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "app/capture/recording/ScreenRecordGIFImage.h"
+#include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/persistence/PersistenceFailureText.h"
+#include "app/platform/FileDialogs.h"
+#include "app/platform/FileReveal.h"
+#include "app/state/AppState.h"
+#include "app/state/CancellationCheck.h"
+#include "app/state/DetachedAwait.h"
+#include "core/recording/ScreenRecordExporter.h"
+#include "core/support/FileErrorText.h"
+#include "core/support/Text.h"
+#include "media/gif/ScreenRecordGIFExport.h"
+
+namespace tavrilune {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kNothingToExportText = "没有可导出的内容。";
+constexpr const char* kNoFramesText = "没有可导出的帧。";
+constexpr const char* kNoVideoText = "没有可导出的视频。";
+constexpr const char* kSavingText = "正在保存…";
+constexpr const char* kSavingVideoPrefix = "正在保存视频… ";
+constexpr const char* kSavingGIFPrefix = "正在保存 GIF… ";
+constexpr const char* kExportCancelledText = "已取消导出";
+constexpr const char* kExportFailedPrefix = "导出失败：";
+constexpr const char* kKeptFilesText = "。临时文件保留在 ";
+constexpr mode_t kOutputFolderMode = 0700;
+
+void removeQuietly(const fs::path& path) {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+}
+
+// The sentence of a failure without its closing full stop, so that the message can go on.
+std::string clauseOf(const std::exception_ptr& error) {
+    std::string text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const FileSystemError& failure) {
+        text = fileErrorText(failure.errorNumber());
+    } catch (...) {
+        text = describeFailure(error);
+    }
+    constexpr std::string_view fullStop = "。";
+    if (text.size() >= fullStop.size() && text.compare(text.size() - fullStop.size(), fullStop.size(), fullStop) == 0) {
+        text.resize(text.size() - fullStop.size());
+    }
+    return text;
+}
+
+FileTypeFilter filterFor(ScreenRecordFileFormat format) {
+    return format == ScreenRecordFileFormat::gif ? FileTypeFilter{"GIF 动图", {"gif"}}
+                                                 : FileTypeFilter{"MP4 视频", {"mp4"}};
+}
+
+} // namespace
+
+// One export to a chosen destination.
+struct ScreenshotCaptureController::RecordingExport {
+    ScreenRecordFileFormat format = ScreenRecordFileFormat::mp4;
+    ScreenRecordSession::Result result;
+    QUuid sessionID;
+    fs::path destination;
+    std::int64_t framesPerSecond = 15;
+};
+
+void ScreenshotCaptureController::finishRecordingExport(const ScreenRecordSettings& settings, const QUuid& sessionID) {
+    if (settings.askOutputPathEveryTime || !deps_.fileSystem) {
+        exportRecordedFrames(settings.exportFormat, std::nullopt, sessionID);
+        return;
+    }
+    const fs::path folder =
+        ScreenRecordExporter::resolvedOutputDirectory(settings, deps_.moviesFolder ? deps_.moviesFolder() : fs::path());
+    try {
+        deps_.fileSystem->createDirectories(folder, kOutputFolderMode);
+    } catch (const std::exception&) {
+        // The save dialog asks instead; the folder's trouble needs no message of its own.
+        exportRecordedFrames(settings.exportFormat, std::nullopt, sessionID);
+        return;
+    }
+    // An automatic name never replaces the user's earlier recording of the same second.
+    const std::string extension(pathExtension(settings.exportFormat));
+    const std::string name = timestampedFileName(extension);
+    const std::string stem = name.substr(0, name.size() - extension.size() - 1);
+    fs::path destination = folder / name;
+    for (int suffix = 2; deps_.fileSystem->status(destination); ++suffix) {
+        destination = folder / (stem + "-" + std::to_string(suffix) + "." + extension);
+    }
+    exportRecordedFrames(settings.exportFormat, destination, sessionID);
+}
+
+void ScreenshotCaptureController::exportRecordedFrames(ScreenRecordFileFormat format,
+                                                       std::optional<fs::path> preferredURL, const QUuid& sessionID) {
+    const auto backToAnnotating = [this](const char* message) {
+        leaveClickThroughRecordingChrome(true);
+        setPhase(CaptureInteractionState::annotating);
+        setStatusMessage(message);
+    };
+    if (recordingSessionID_ != sessionID || !pendingRecordingResult_) {
+        backToAnnotating(kNothingToExportText);
+        return;
+    }
+    ScreenRecordSession::Result result = *pendingRecordingResult_;
+    const std::int64_t framesPerSecond = recordDraft_.framesPerSecond;
+    if (format == ScreenRecordFileFormat::gif && !result.gifSpool) {
+        backToAnnotating(kNoFramesText);
+        discardRecordingResult(result);
+        pendingRecordingResult_.reset();
+        return;
+    }
+    if (format == ScreenRecordFileFormat::mp4 && !result.mp4TempURL) {
+        // The result stays pending.
+        backToAnnotating(kNoVideoText);
+        return;
+    }
+    if (preferredURL) {
+        startRecordingExport({format, std::move(result), sessionID, std::move(*preferredURL), framesPerSecond});
+        return;
+    }
+
+    leaveClickThroughRecordingChrome(false);
+    setPhase(CaptureInteractionState::exporting);
+    if (!deps_.fileDialogs) {
+        answerRecordingSavePanel(savePanelGeneration_, sessionID, std::move(result), format, framesPerSecond,
+                                 std::nullopt);
+        return;
+    }
+    const std::string formatName(displayName(format));
+    SaveFileRequest request;
+    request.title = "保存录屏";
+    request.message = "将录屏保存为 " + formatName;
+    request.proposedName = timestampedFileName(pathExtension(format));
+    request.filter = filterFor(format);
+    request.defaultSuffix = std::string(pathExtension(format));
+    if (const auto appState = state()) {
+        const std::string& stored = appState->settings().screenRecordSettings.outputDirectoryPath;
+        if (!Text::trimmed(stored).empty()) {
+            request.startFolder = fs::path(stored);
+        }
+    }
+    request.modality = DialogModality::freeStanding();
+    const std::uint64_t dialog = ++savePanelGeneration_;
+    // A dialog kept before is let go, not closed.
+    activeSavePanel_ =
+        deps_.fileDialogs->save(std::move(request), [this, alive = alive_, dialog, sessionID, result, format,
+                                                     framesPerSecond](std::optional<fs::path> path) {
+            if (*alive) {
+                answerRecordingSavePanel(dialog, sessionID, result, format, framesPerSecond, std::move(path));
+            }
+        });
+}
+
+void ScreenshotCaptureController::answerRecordingSavePanel(std::uint64_t dialog, const QUuid& sessionID,
+                                                           ScreenRecordSession::Result result,
+                                                           ScreenRecordFileFormat format, std::int64_t framesPerSecond,
+                                                           std::optional<fs::path> path) {
+    if (dialog != savePanelGeneration_) {
+        return;
+    }
+    activeSavePanel_.reset();
+    if (recordingSessionID_ != sessionID) {
+        discardRecordingResult(result);
+        return;
+    }
+    if (path) {
+        startRecordingExport({format, std::move(result), sessionID, std::move(*path), framesPerSecond});
+        return;
+    }
+    discardRecordingResult(result);
+    pendingRecordingResult_.reset();
+    recordSession_.reset();
+    tearDownSession();
+}
+
+void ScreenshotCaptureController::startRecordingExport(RecordingExport job) {
+    if (recordingSessionID_ != job.sessionID) {
+        discardRecordingResult(job.result);
+        return;
+    }
+    setStatusMessage(kSavingText);
+    auto task = std::make_shared<RecordingTask>();
+    recordExportTask_ = task;
+    (void)runRecordingExport(QPointer(this), std::move(task), std::move(job));
+}
+
+std::function<void(double)> ScreenshotCaptureController::recordingProgressReporter(std::string prefix,
+                                                                                   const QUuid& sessionID) const {
+    return [self = QPointer(const_cast<ScreenshotCaptureController*>(this)), executor = deps_.mainExecutor,
+            prefix = std::move(prefix), sessionID](double fraction) {
+        const int percent = static_cast<int>(std::trunc(std::clamp(fraction, 0.0, 1.0) * 100));
+        executor->post([self, prefix, sessionID, percent] {
+            if (self && self->recordingSessionID_ == sessionID) {
+                self->setStatusMessage(prefix + std::to_string(percent) + "%");
+            }
+        });
+    };
+}
+
+QCoro::Task<> ScreenshotCaptureController::runRecordingExport(QPointer<ScreenshotCaptureController> self,
+                                                              std::shared_ptr<RecordingTask> task,
+                                                              RecordingExport job) {
+    const ScreenRecordSession::Result& result = job.result;
+    std::optional<fs::path> rendered;
+    try {
+        FileSystem& files = *self->deps_.fileSystem;
+        UuidSource& uuids = *self->deps_.uuids;
+        const std::stop_token stop = task->stopToken();
+        if (job.format == ScreenRecordFileFormat::mp4 && result.mp4TempURL) {
+            auto finishing = self->finishAutoZoom(result.autoZoom, *result.mp4TempURL, job.sessionID, task);
+            const fs::path finalFile = co_await std::move(finishing);
+            if (!self) {
+                co_return;
+            }
+            task->throwIfCancelled();
+            if (finalFile != *result.mp4TempURL) {
+                rendered = finalFile;
+            }
+            std::function<void()> install = [&files, &uuids, finalFile, to = job.destination, stop,
+                                             onProgress =
+                                                 self->recordingProgressReporter(kSavingVideoPrefix, job.sessionID)] {
+                ScreenRecordExporter::installFinishedFile(files, uuids, finalFile, to, onProgress, stop);
+            };
+            auto installing =
+                awaitDetached<void>(self->deps_.runDetached, self->deps_.mainExecutor, std::move(install));
+            const PersistenceResult<void> installed = co_await installing;
+            installed.value();
+            if (rendered) {
+                rendered.reset();
+                removeQuietly(*result.mp4TempURL);
+            }
+        } else if (job.format == ScreenRecordFileFormat::gif && result.gifSpool) {
+            const int fps = static_cast<int>(std::min(job.framesPerSecond, ScreenRecordSettings::gifMaxFPS));
+            std::function<void()> write = [&files, &uuids, spool = *result.gifSpool, fps, to = job.destination, stop,
+                                           onProgress =
+                                               self->recordingProgressReporter(kSavingGIFPrefix, job.sessionID)] {
+                ScreenRecordExporter::exportGIF(files, uuids, spool, fps, to, onProgress,
+                                                ScreenRecordGIFPixels::decodeImageFile, stop);
+                // The spool's frames are no longer needed; a folder that will not go stays.
+                (void)removeTree(files, spool.directory);
+            };
+            auto writing = awaitDetached<void>(self->deps_.runDetached, self->deps_.mainExecutor, std::move(write));
+            const PersistenceResult<void> written = co_await writing;
+            written.value();
+        }
+        if (!self) {
+            co_return;
+        }
+        if (self->recordingSessionID_ != job.sessionID) {
+            removeQuietly(job.destination);
+            self->discardRecordingResult(result);
+            co_return;
+        }
+        self->pendingRecordingResult_.reset();
+        self->recordExportTask_.reset();
+        self->recordSession_.reset();
+        self->leaveClickThroughRecordingChrome(false);
+        self->tearDownSession();
+        if (self->deps_.fileReveal) {
+            self->deps_.fileReveal->reveal(job.destination);
+        }
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (!self) {
+            co_return;
+        }
+        if (self->recordExportTask_ == task) {
+            self->recordExportTask_.reset();
+        }
+        if (rendered) {
+            removeQuietly(*rendered);
+        }
+        const bool current = self->recordingSessionID_ == job.sessionID;
+        if (isCancellation(error)) {
+            self->discardRecordingResult(result);
+        }
+        if (current) {
+            self->pendingRecordingResult_.reset();
+            self->leaveClickThroughRecordingChrome(true);
+            self->setPhase(CaptureInteractionState::annotating);
+            if (isCancellation(error)) {
+                self->setStatusMessage(kExportCancelledText);
+            } else {
+                const fs::path kept = result.mp4TempURL ? *result.mp4TempURL
+                                                        : (result.gifSpool ? result.gifSpool->directory : fs::path());
+                self->setStatusMessage(kExportFailedPrefix + clauseOf(error) + kKeptFilesText + kept.string());
+            }
+            self->recordSession_.reset();
+        }
+    }
+}
+
+} // namespace tavrilune

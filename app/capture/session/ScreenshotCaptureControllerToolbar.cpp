@@ -1,0 +1,7 @@
+#include "app/capture/session/ScreenshotCaptureController.h"
+
+namespace tavrilune {
+
+void ScreenshotCaptureController::beginScrollingCapture() {}
+
+} // namespace tavrilune

@@ -1,0 +1,242 @@
+// The toolbar's option chips and colour wheel over the real controller: every chip shows
+// the controller's value and writes through its operation, so a refusal springs back.
+
+#include <QMetaObject>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include "app/panels/design/PanelThemeController.h"
+#include "app/platform/fake/FakeSystemAccessibility.h"
+#include "core/capture/ScreenshotColorWheel.h"
+#include "tests/app/capture/overlay/OverlayTestSupport.h"
+
+namespace tavrilune {
+namespace {
+
+using testing::OverlayScene;
+
+const QRectF kRegion(120, 60, 500, 240);
+
+struct OptionScene : testing::ClickableOverlayScene {
+    // The slider of a chip, and the value it shows.
+    QQuickItem* slider(const char* chip) { return find(*find(chip), "slider"); }
+    double shown(const char* chip) { return slider(chip)->property("value").toDouble(); }
+    QString valueText(const char* chip) { return find(*find(chip), "valueText")->property("text").toString(); }
+    // A press in the middle of a slider's track and a drag to a fraction of it (past its
+    // ends too), as the user's.
+    void dragSlider(const char* chip, double fraction) {
+        const QRectF track = rect(*slider(chip));
+        const QPointF to(track.left() + track.width() * fraction, track.center().y());
+        test::pressMouse(window(), track.center());
+        dragTo(to);
+        releaseAt(to);
+    }
+};
+
+TEST(ToolbarOptions, TheStrokeWidthShowsOnItsOneToTwentyScaleAndDragsWriteTheController) {
+    OptionScene scene;
+    scene.annotate(kRegion);
+    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::pen);
+    for (const auto& [width, text] : {std::pair{0.0025, "1"}, std::pair{0.012, "5"}, std::pair{0.05, "20"}}) {
+        scene.controller().updateStrokeWidth(width);
+        EXPECT_EQ(scene.valueText("strokeWidthChip"), QString::fromLatin1(text)) << width;
+        EXPECT_DOUBLE_EQ(scene.shown("strokeWidthChip"), width);
+    }
+    scene.dragSlider("strokeWidthChip", 0.5);
+    EXPECT_NEAR(scene.controller().strokeWidthNormalized(), 0.0025 + 0.0475 / 2, 0.0475 / 56);
+    EXPECT_FALSE(scene.controller().hasDragSession()) << "the press was the chip's";
+    EXPECT_TRUE(scene.controller().annotations().empty());
+}
+
+TEST(ToolbarOptions, ARefusedMosaicSizeAndARefusedNumberingSpringBack) {
+    OptionScene scene;
+    scene.annotate(kRegion);
+    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::mosaic);
+    ASSERT_TRUE(scene.find("mosaicOptions")->isEnabled());
+    scene.dragSlider("mosaicChip", 1.5);
+    EXPECT_DOUBLE_EQ(scene.controller().mosaicBlockSize(), 36);
+    EXPECT_DOUBLE_EQ(scene.shown("mosaicChip"), 36);
+    // Without a frozen screen no mosaic preview can be made: the size is refused.
+    QQuickItem* mosaicSlider = scene.slider("mosaicChip");
+    scene.controller().cancel();
+    QMetaObject::invokeMethod(mosaicSlider, "moved", Q_ARG(double, 10.0));
+    EXPECT_DOUBLE_EQ(scene.controller().mosaicBlockSize(), 36);
+    EXPECT_DOUBLE_EQ(mosaicSlider->property("value").toDouble(), 36) << "no copy of its own to keep";
+
+    scene.annotate(kRegion);
+    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
+    scene.press({200, 150});
+    scene.release({200, 150});
+    ASSERT_TRUE(scene.controller().textDraft());
+    scene.session.textInput->markedText = true;
+    QQuickItem* numbering = scene.find(*scene.find("textOptions"), "numberedTextChip");
+    QQuickItem* toggle = scene.find(*numbering, "toggle");
+    scene.click(*toggle);
+    EXPECT_FALSE(scene.controller().numberedTextEnabled()) << "the draft could not be committed";
+    EXPECT_FALSE(toggle->property("isOn").toBool());
+    scene.session.textInput->markedText = false;
+    scene.click(*toggle);
+    EXPECT_TRUE(scene.controller().numberedTextEnabled());
+    EXPECT_TRUE(toggle->property("isOn").toBool());
+}
+
+TEST(ToolbarOptions, TheFontSizeChipEditsTheOpenDraft) {
+    OptionScene scene;
+    scene.annotate(kRegion);
+    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
+    scene.controller().updateTextFontSize(0.03);
+    scene.press({200, 150});
+    scene.release({200, 150});
+    ASSERT_TRUE(scene.controller().textDraft());
+    EXPECT_DOUBLE_EQ(scene.shown("fontSizeChip"), 0.03);
+    scene.dragSlider("fontSizeChip", 1.5);
+    EXPECT_DOUBLE_EQ(scene.controller().textDraft()->fontSizeNormalized, 0.09);
+    EXPECT_DOUBLE_EQ(scene.shown("fontSizeChip"), 0.09);
+}
+
+TEST(ToolbarOptions, ACustomColourAddsASeventhSelectedSwatch) {
+    OptionScene scene;
+    scene.annotate(kRegion);
+    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
+    QQuickItem* drawing = scene.find("drawingOptions");
+    EXPECT_TRUE(scene.find(*drawing, "swatch-#FF3B30")->property("chosen").toBool());
+    scene.controller().updateAnnotationColor(QStringLiteral("#12AB9C"));
+    QQuickItem* custom = scene.find(*drawing, "swatch-#12AB9C");
+    ASSERT_TRUE(custom);
+    EXPECT_TRUE(custom->property("chosen").toBool());
+    EXPECT_EQ(custom->property("title").toString(), QStringLiteral("#12AB9C"));
+    EXPECT_FALSE(scene.find(*drawing, "swatch-#FF3B30")->property("chosen").toBool());
+    EXPECT_EQ(scene.controller().annotationColorSwatches().size(), 7U);
+    scene.click(*scene.find(*drawing, "swatch-#337AFF"));
+    EXPECT_EQ(scene.controller().annotationColor(), ScreenshotAnnotationColor::blue());
+}
+
+TEST(ToolbarOptions, ASwitchOfToolCrossFadesTheGroupsUnlessMotionIsReduced) {
+    FakeSystemAccessibility desktop;
+    PanelThemeController::shared().readAccessibility(desktop);
+    {
+        OptionScene scene;
+        scene.annotate(kRegion);
+        scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::pen);
+        QQuickItem* drawing = scene.find("drawingOptions");
+        EXPECT_TRUE(scene.find(*drawing, "lineStyle-wavy")->isVisible()) << "pen has the line styles";
+        scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
+        EXPECT_GT(drawing->opacity(), 0) << "still fading out";
+        EXPECT_FALSE(drawing->isEnabled());
+        EXPECT_TRUE(scene.find("textOptions")->isEnabled());
+    }
+
+    desktop.reduceMotionValue = true;
+    PanelThemeController::shared().readAccessibility(desktop);
+    OptionScene scene;
+    scene.annotate(kRegion);
+    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::pen);
+    QQuickItem* drawing = scene.find("drawingOptions");
+    QQuickItem* text = scene.find("textOptions");
+    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
+    EXPECT_DOUBLE_EQ(drawing->opacity(), 0) << "at once";
+    EXPECT_DOUBLE_EQ(drawing->y(), 0) << "without the slide";
+    EXPECT_DOUBLE_EQ(text->opacity(), 1);
+    EXPECT_DOUBLE_EQ(text->y(), 0);
+    desktop.reduceMotionValue = false;
+    PanelThemeController::shared().readAccessibility(desktop);
+}
+
+struct WheelScene : OptionScene {
+    QQuickItem* button() { return find(*find("drawingOptions"), "colorWheelButton"); }
+    QQuickItem* disc() { return find("colorWheelDisc"); }
+    void open() {
+        click(*button());
+        ASSERT_TRUE(test::child(*window().contentItem(), "colorWheelDisc")) << "the wheel did not open";
+    }
+};
+
+TEST(ColorWheel, ItHangsBelowItsButtonOrAboveItAtTheScreensBottom) {
+    WheelScene scene;
+    scene.annotate({120, 10, 500, 60});
+    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
+    scene.open();
+    const QRectF button = scene.rect(*scene.button());
+    const QRectF wheel = scene.rect(*scene.find("colorWheelDisc"));
+    EXPECT_GT(wheel.top(), button.bottom()) << "below";
+    const QRectF arrow = scene.rect(*scene.find("colorWheelArrow"));
+    EXPECT_NEAR(arrow.center().x(), button.center().x(), 1);
+    EXPECT_GE(arrow.top(), button.bottom());
+    test::keepRender(scene.grab(), QStringLiteral("color-wheel-below"));
+    scene.clickAt({780, 20});
+
+    WheelScene bottom;
+    bottom.annotate({120, 250, 500, 240});
+    bottom.controller().selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
+    bottom.open();
+    const QRectF low = bottom.rect(*bottom.button());
+    EXPECT_LT(bottom.rect(*bottom.find("colorWheelDisc")).bottom(), low.top()) << "above";
+    EXPECT_LE(bottom.rect(*bottom.find("colorWheelArrow")).bottom(), low.top());
+    test::keepRender(bottom.grab(), QStringLiteral("color-wheel-above"));
+}
+
+TEST(ColorWheel, TheDiscPicksHueAndSaturationAndCommitsAtTheEndOfADrag) {
+    WheelScene scene;
+    scene.annotate({120, 40, 500, 150});
+    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
+    scene.open();
+    const QRectF disc = scene.rect(*scene.disc());
+    ASSERT_DOUBLE_EQ(disc.width(), 150);
+    QQuickItem* hex = scene.find("colorWheelHex");
+    const QRegularExpression sixDigits(QStringLiteral("^#[0-9A-F]{6}$"));
+    EXPECT_TRUE(sixDigits.match(hex->property("text").toString()).hasMatch());
+
+    // A corner of the square is not the disc: nothing starts there.
+    scene.clickAt(disc.topLeft() + QPointF(3, 3));
+    EXPECT_EQ(scene.controller().annotationColor(), ScreenshotAnnotationColor::red());
+
+    // The centre: no saturation, the grey of the brightness (red opens at full brightness).
+    scene.clickAt(disc.center());
+    EXPECT_EQ(scene.controller().annotationColor().hex, 0xFFFFFFu);
+    EXPECT_TRUE(sixDigits.match(hex->property("text").toString()).hasMatch());
+
+    // A drag that leaves the circle keeps to its rim.
+    test::pressMouse(scene.window(), disc.center());
+    scene.dragTo(disc.center() + QPointF(0, 40));
+    EXPECT_EQ(scene.controller().annotationColor().hex, 0xFFFFFFu) << "nothing is committed while dragging";
+    const QPointF outside = disc.center() + QPointF(0, 140);
+    scene.dragTo(outside);
+    scene.releaseAt(outside);
+    EXPECT_EQ(scene.controller().annotationColor().hex, ScreenshotColorWheel::selectedColor({0.25, 1, 1}).hex);
+    EXPECT_EQ(scene.controller().annotationColorSwatches().size(), 7U) << "the custom colour";
+    EXPECT_TRUE(sixDigits.match(hex->property("text").toString()).hasMatch());
+}
+
+TEST(ColorWheel, ItStartsFromTheCurrentColourAndTheSliderCommitsOnceOnRelease) {
+    WheelScene scene;
+    scene.annotate({120, 40, 500, 150});
+    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
+    scene.controller().updateAnnotationColor(QStringLiteral("#000000"));
+    scene.open();
+    QQuickItem* slider = scene.find("brightnessSlider");
+    EXPECT_DOUBLE_EQ(slider->property("value").toDouble(), 0.05);
+    scene.clickAt({780, 20});
+
+    scene.controller().updateAnnotationColor(ScreenshotAnnotationColor::black());
+    scene.open();
+    EXPECT_NEAR(slider->property("value").toDouble(), 26.0 / 255, 1e-9);
+
+    int commits = 0;
+    QObject::connect(&scene.controller(), &ScreenshotCaptureController::styleChanged, [&] { ++commits; });
+    const QRectF track = scene.rect(*slider);
+    test::pressMouse(scene.window(), {track.left() + track.width() * 0.3, track.center().y()});
+    scene.dragTo({track.left() + track.width() * 0.6, track.center().y()});
+    scene.dragTo({track.right() - 1, track.center().y()});
+    EXPECT_EQ(commits, 0);
+    scene.releaseAt({track.right() - 1, track.center().y()});
+    EXPECT_EQ(commits, 1);
+    // Brighter, of the same hue and saturation: the named black's blue.
+    const ScreenshotAnnotationColor::RGB brighter = scene.controller().annotationColor().rgb();
+    EXPECT_GT(brighter.blue, 0.95);
+    EXPECT_DOUBLE_EQ(brighter.red, brighter.green);
+    EXPECT_LT(brighter.red, brighter.blue);
+}
+
+} // namespace
+} // namespace tavrilune

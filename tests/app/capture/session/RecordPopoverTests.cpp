@@ -1,0 +1,128 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/app/capture/session/RecordingFixture.h"
+
+namespace tavrilune::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using Phase = CaptureInteractionState;
+
+TEST(RecordPopover, OpensBesideTheSelectionWithTheStoredDraftOnlyWhileAnnotating) {
+    Recorder s;
+    AppState& store = s.withStore();
+    store.updateSettings([](AppSettings& settings) { settings.screenRecordSettings.framesPerSecond = 24; });
+    s.open();
+    s.controller->openRecordPopover();
+    EXPECT_FALSE(s.controller->showRecordPopover());
+
+    s.panel->grabsKeyboard = true;
+    s.controller->selectWindow({100, 100, 400, 300});
+    s.calls->clear();
+    s.controller->openRecordPopover();
+    EXPECT_TRUE(s.controller->showRecordPopover());
+    EXPECT_EQ(s.controller->recordDraft().framesPerSecond, 24);
+    // 300 wide, 460.5 of content with the tip rounded up, 12 points above the selection.
+    EXPECT_EQ(s.chrome->settingsFrames, (std::vector<ScreenshotRect>{{150, 412, 300, 461}}));
+    EXPECT_THAT(*s.calls, ElementsAre("panel.suspendGrab", "chrome.settings"));
+    s.calls->clear();
+    s.controller->closeRecordPopover();
+    EXPECT_THAT(*s.calls, ElementsAre("settings.dropped", "panel.resumeGrab"));
+    EXPECT_FALSE(s.controller->showRecordPopover());
+}
+
+TEST(RecordPopover, OnlyTheSoundAndZoomChoicesAreStoredBeforeTheStart) {
+    Recorder s;
+    AppState& store = s.withStore();
+    s.annotate({100, 100, 400, 300});
+    s.controller->openRecordPopover();
+    ScreenRecordSettings draft = s.controller->recordDraft();
+    draft.framesPerSecond = 60;
+    s.controller->setRecordDraft(draft);
+    s.controller->setRecordSystemAudio(true);
+    s.controller->setAutoZoomIntensity(ScreenRecordAutoZoomIntensity::strong);
+    s.controller->closeRecordPopover();
+    s.controller->openRecordPopover();
+    EXPECT_EQ(s.controller->recordDraft().framesPerSecond, 15);
+    EXPECT_TRUE(s.controller->recordDraft().recordSystemAudio);
+    EXPECT_EQ(store.settings().screenRecordSettings.autoZoomIntensity, ScreenRecordAutoZoomIntensity::strong);
+    // The duration box stores a clamped value, never rounded.
+    s.controller->setRecordDuration(29.6);
+    EXPECT_EQ(s.controller->recordDraft().durationSeconds, 29.6);
+    s.controller->setRecordDuration(5000);
+    EXPECT_EQ(s.controller->recordDraft().durationSeconds, 1800);
+}
+
+TEST(RecordPopover, TurningZoomOnRemovesTheTipForGoodAndShrinksThePanelFromTheTop) {
+    for (const bool fromTip : {false, true}) {
+        SCOPED_TRACE(fromTip ? "试试" : "switch");
+        Recorder s;
+        AppState& store = s.withStore();
+        s.annotate({100, 100, 400, 300});
+        s.controller->openRecordPopover();
+        ASSERT_TRUE(s.controller->showsAutoZoomTip());
+        QWindow& panel = *s.controller->chrome().recordSettingsPanel;
+        const QRect before = panel.geometry();
+        if (fromTip) {
+            s.controller->enableAutoZoomFromTip();
+        } else {
+            s.controller->setAutoZoomEnabled(true);
+        }
+        EXPECT_FALSE(s.controller->showsAutoZoomTip());
+        EXPECT_TRUE(store.settings().screenRecordSettings.autoZoomTipDismissed);
+        EXPECT_TRUE(store.settings().screenRecordSettings.autoZoomEnabled);
+        EXPECT_EQ(panel.geometry(), QRect(before.x(), before.y(), 300, 400));
+        EXPECT_EQ(s.controller->statusMessage(),
+                  fromTip ? std::optional<std::string>("已开启自动运镜，可在面板里调整镜头和灵敏度") : std::nullopt);
+    }
+}
+
+TEST(RecordPopover, WithoutAStoreTheDraftStartsFromTheDefaultsAndNothingIsWritten) {
+    Recorder s;
+    s.annotate({100, 100, 400, 300});
+    ScreenRecordSettings changed;
+    changed.framesPerSecond = 60;
+    s.controller->setRecordDraft(changed);
+    s.controller->openRecordPopover();
+    EXPECT_EQ(s.controller->recordDraft(), ScreenRecordSettings::defaults());
+    s.controller->setRecordSystemAudio(true);
+    EXPECT_TRUE(s.controller->recordDraft().recordSystemAudio);
+}
+
+TEST(RecordPopover, TheMicrophoneIsAskedForOnceAndAnAnswerAfterTheCloseStillCounts) {
+    Recorder s;
+    AppState& store = s.withStore();
+    s.annotate({100, 100, 400, 300});
+    s.controller->openRecordPopover();
+    s.controller->setRecordMicrophone(true);
+    EXPECT_FALSE(s.controller->recordDraft().recordMicrophone);
+    EXPECT_EQ(s.microphone->asked, 1);
+    s.microphone->reply(false);
+    EXPECT_FALSE(store.settings().screenRecordSettings.recordMicrophone);
+    EXPECT_EQ(s.controller->statusMessage(), "没有可用的麦克风，请在系统的声音设置中检查输入设备。");
+
+    s.controller->setRecordMicrophone(true);
+    s.controller->closeRecordPopover();
+    s.microphone->reply(true);
+    EXPECT_TRUE(store.settings().screenRecordSettings.recordMicrophone);
+    EXPECT_TRUE(s.controller->recordDraft().recordMicrophone);
+    // Once a microphone answered, the switch turns on at once.
+    s.controller->setRecordMicrophone(false);
+    s.controller->setRecordMicrophone(true);
+    EXPECT_EQ(s.microphone->asked, 2);
+    EXPECT_TRUE(store.settings().screenRecordSettings.recordMicrophone);
+}
+
+TEST(RecordPopover, TheStartClosesItAndRecordsFromTheDraft) {
+    Recorder s;
+    s.annotate({100, 100, 400, 300});
+    s.controller->openRecordPopover();
+    s.controller->beginRecordingFromPopover();
+    EXPECT_FALSE(s.controller->showRecordPopover());
+    EXPECT_EQ(s.controller->chrome().recordSettingsPanel, nullptr);
+    EXPECT_EQ(s.controller->phase(), Phase::countdown);
+}
+
+} // namespace
+} // namespace tavrilune::testing

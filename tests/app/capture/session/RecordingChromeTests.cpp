@@ -1,0 +1,148 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/app/capture/session/CaptureSessionFixture.h"
+
+namespace tavrilune::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using Controller = ScreenshotCaptureController;
+
+// A 1440 × 900 screen whose menu bar and dock leave (0, 0, 1440, 875) free.
+PanelScreen laptop() { return {1, {0, 0, 1440, 900}, {0, 0, 1440, 875}, 2}; }
+
+TEST(RecordSettingsPanelPlacement, AboveBelowBesideOrCentredAndAlwaysInsideTheVisibleFrame) {
+    const ScreenshotRect screen{0, 0, 1440, 900};
+    struct Case {
+        const char* name;
+        ScreenshotRect selection;
+        double width;
+        double height;
+        ScreenshotRect expected;
+    };
+    const Case cases[] = {
+        {"above", {100, 100, 200, 100}, 320, 200, {40, 212, 320, 200}},
+        {"below at the top edge", {100, 700, 200, 100}, 320, 200, {40, 488, 320, 200}},
+        // The same selection given from its other corner.
+        {"negative size", {300, 800, -200, -100}, 320, 200, {40, 488, 320, 200}},
+        // Filling the frame: neither side has room, so x stays centred and y is centred, clamped.
+        {"filling", {0, 0, 1440, 875}, 320, 200, {560, 337.5, 320, 200}},
+        {"right of a tall one", {100, 0, 400, 875}, 320, 200, {512, 337.5, 320, 200}},
+        {"left of a tall one at the right", {1000, 0, 440, 875}, 320, 200, {668, 337.5, 320, 200}},
+        {"wider than the frame", {100, 100, 200, 100}, 2000, 200, {-572, 212, 2000, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScreenshotRect frame =
+            Controller::recordSettingsPanelFrame(c.selection, c.width, c.height, screen, {laptop()}, laptop());
+        EXPECT_EQ(frame, c.expected);
+        EXPECT_LE(frame.x + frame.width, 1440 - 12);
+    }
+}
+
+TEST(RecordSettingsPanelPlacement, BoundsComeFromTheMatchingScreenElseOneMeetingItElseTheMainScreen) {
+    const PanelScreen left{1, {0, 0, 1000, 800}, {0, 0, 1000, 780}, 1};
+    const PanelScreen right{2, {1000, 0, 1000, 800}, {1000, 100, 1000, 700}, 1};
+    const ScreenshotRect selection{1100, 100, 100, 50};
+    // The exact screen: its visible bottom of 100 pushes the panel up.
+    EXPECT_EQ(Controller::recordSettingsPanelFrame(selection, 100, 50, {1000, 0, 1000, 800}, {left, right}, left),
+              (ScreenshotRect{1100, 162, 100, 50}));
+    // A frame that only meets the right screen.
+    EXPECT_EQ(
+        Controller::recordSettingsPanelFrame({1950, 700, 50, 50}, 100, 50, {1500, 0, 200, 200}, {left, right}, left).x,
+        1000 + 1000 - 12 - 100);
+    // No screen meets it: the main screen's visible frame holds the panel.
+    EXPECT_EQ(
+        Controller::recordSettingsPanelFrame({5000, 100, 50, 50}, 100, 50, {5000, 0, 500, 500}, {left, right}, left).x,
+        1000 - 12 - 100);
+    // No screen at all: the capture's frame.
+    EXPECT_EQ(
+        Controller::recordSettingsPanelFrame({5450, 100, 50, 50}, 100, 50, {5000, 0, 500, 500}, {}, std::nullopt).x,
+        5500 - 12 - 100);
+}
+
+TEST(RecordChromeClearance, AFrameWithinThreePointsOfTheSelectionWouldBeRecorded) {
+    const ScreenshotRect selection{100, 100, 200, 100};
+    EXPECT_TRUE(Controller::chromeMeetsSelection({150, 150, 10, 10}, selection));
+    EXPECT_TRUE(Controller::chromeMeetsSelection({302, 100, 50, 50}, selection));
+    EXPECT_FALSE(Controller::chromeMeetsSelection({303, 100, 50, 50}, selection));
+    EXPECT_FALSE(Controller::chromeMeetsSelection({100, 203, 50, 50}, selection));
+    EXPECT_TRUE(Controller::chromeMeetsSelection({300, 200, -50, -50}, {300, 200, -200, -100}));
+}
+
+TEST(RecordHUDStatus, FollowsThePhaseAndTheValuesTheHUDShows) {
+    Session s;
+    s.open();
+    Controller& c = *s.controller;
+    int changes = 0;
+    QObject::connect(&c, &Controller::recordHudStatusChanged, [&] { ++changes; });
+    EXPECT_EQ(c.recordHudStatus(), "录屏");
+
+    c.setPhase(CaptureInteractionState::countdown);
+    EXPECT_EQ(c.recordHudStatus(), "准备中…");
+    c.setRecordCountdownValue(3);
+    EXPECT_EQ(c.recordHudStatus(), "准备中 · 3");
+    EXPECT_EQ(c.recordHudStatusText(), QString::fromUtf8("准备中 · 3"));
+
+    c.setPhase(CaptureInteractionState::recording);
+    struct Case {
+        double elapsed;
+        double total;
+        const char* expected;
+    };
+    for (const Case& step : {Case{5, 30, "5s / 30s"}, Case{31, 30, "30s / 30s"}, Case{0, 0, "0s / 0s"},
+                             Case{-2, 100, "0s / 1:40"}, Case{42.9, 100, "42s / 1:40"}}) {
+        c.setRecordProgress(step.elapsed, step.total - step.elapsed, step.total);
+        EXPECT_EQ(c.recordHudStatus(), step.expected);
+    }
+
+    c.setPhase(CaptureInteractionState::exporting);
+    EXPECT_EQ(c.recordHudStatus(), "导出中…");
+    EXPECT_GE(changes, 8);
+}
+
+TEST(ScrollHUDStatus, CountsStripsAndHeightUntilTheStitch) {
+    Session s;
+    s.open();
+    Controller& c = *s.controller;
+    int changes = 0;
+    QObject::connect(&c, &Controller::scrollHudStatusChanged, [&] { ++changes; });
+    EXPECT_EQ(c.scrollHudStatus(), "长截图 · 滚动内容");
+    c.setScrollProgress(1, 900);
+    EXPECT_EQ(c.scrollHudStatus(), "长截图 · 滚动内容");
+    c.setScrollProgress(5, 4210);
+    EXPECT_EQ(c.scrollHudStatus(), "已捕获 5 段 · 约 4210px");
+    c.setScrollProgress(2, -40);
+    EXPECT_EQ(c.scrollHudStatus(), "已捕获 2 段 · 约 0px");
+    c.setPhase(CaptureInteractionState::exporting);
+    EXPECT_EQ(c.scrollHudStatus(), "正在拼接…");
+    EXPECT_EQ(changes, 4);
+}
+
+TEST(RecordChromeWindowIDs, HUDThenFrameThenCountdownLeavingOutWhatHasNoWindow) {
+    Session s;
+    auto& chrome = s.controller->chrome();
+    EXPECT_TRUE(s.controller->recordChromeWindowIDs().empty());
+
+    chrome.recordCountdownPanel = std::make_unique<ChromeWindow>(s.calls, "countdown");
+    chrome.recordHUDPanel = std::make_unique<ChromeWindow>(s.calls, "hud");
+    chrome.recordSettingsPanel = std::make_unique<ChromeWindow>(s.calls, "settings");
+    chrome.recordCountdownPanel->create();
+    chrome.recordSettingsPanel->create();
+    // The HUD was never shown: it has no window yet, and asking does not make one.
+    EXPECT_THAT(s.controller->recordChromeWindowIDs(),
+                ElementsAre(static_cast<std::uint32_t>(chrome.recordCountdownPanel->winId())));
+    EXPECT_EQ(chrome.recordHUDPanel->handle(), nullptr);
+
+    chrome.recordHUDPanel->create();
+    chrome.recordFramePanel = std::make_unique<ChromeWindow>(s.calls, "frame");
+    chrome.recordFramePanel->create();
+    EXPECT_THAT(s.controller->recordChromeWindowIDs(),
+                ElementsAre(static_cast<std::uint32_t>(chrome.recordHUDPanel->winId()),
+                            static_cast<std::uint32_t>(chrome.recordFramePanel->winId()),
+                            static_cast<std::uint32_t>(chrome.recordCountdownPanel->winId())));
+}
+
+} // namespace
+} // namespace tavrilune::testing

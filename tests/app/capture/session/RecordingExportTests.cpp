@@ -1,0 +1,202 @@
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "media/gif/GifWriter.h"
+#include "tests/app/capture/session/RecordingFixture.h"
+
+namespace tavrilune::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Phase = CaptureInteractionState;
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A spool of two 4 × 4 frames, as the recording leaves it.
+ScreenRecordFrameSpoolResult spoolIn(const fs::path& folder) {
+    ScreenRecordFrameSpoolResult spool{{}, folder / "Tavrilune-GIF-1"};
+    fs::create_directories(spool.directory);
+    for (int frame = 0; frame < 2; ++frame) {
+        const fs::path path = spool.directory / ("00000" + std::to_string(frame) + ".raw");
+        std::ofstream(path) << std::string(4 * 4 * 4, static_cast<char>(frame * 120));
+        spool.frames.push_back({path, frame / 10.0, 4, 4, 16, ScreenRecordGIFPixels::kRGBXBitmapInfo});
+    }
+    return spool;
+}
+
+// The delay of a GIF's first frame, in hundredths of a second.
+int gifDelay(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t control = bytes.find("\x21\xF9\x04");
+    if (control == std::string::npos) {
+        return -1;
+    }
+    return static_cast<unsigned char>(bytes[control + 4]) | static_cast<unsigned char>(bytes[control + 5]) << 8;
+}
+
+TEST(RecordingExport, AnAutomaticNameLandsInTheMoviesFolderIsShownAndNeverReplacesAnother) {
+    Recorder s;
+    for (int round = 0; round < 2; ++round) {
+        s.record(Recorder::settings());
+        const fs::path movie = s.temporaryMP4();
+        s.script->finish({movie, std::nullopt, std::nullopt, std::nullopt});
+        EXPECT_EQ(s.controller->statusMessage(), "正在保存…");
+        s.settle();
+        EXPECT_EQ(s.controller->phase(), Phase::idle);
+        EXPECT_FALSE(fs::exists(movie));
+    }
+    const fs::path folder = s.home.path() / "Videos" / "Tavrilune";
+    const std::vector<std::string> names = namesIn(folder);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_THAT(names[0], ::testing::MatchesRegex("tavrilune-[0-9]{8}-[0-9]{6}-2\\.mp4"));
+    EXPECT_EQ(names[1], names[0].substr(0, names[0].size() - 6) + ".mp4");
+    EXPECT_EQ((fs::status(folder).permissions() & fs::perms::all), fs::perms::owner_all);
+    EXPECT_EQ(s.reveal->revealed, (std::vector<fs::path>{folder / names[1], folder / names[0]}));
+}
+
+TEST(RecordingExport, AFolderThatCannotBeMadeAsksWithTheSaveDialogSilently) {
+    Recorder s;
+    s.posix->writeAtomically(s.home.path() / "file", "x", 0600);
+    ScreenRecordSettings settings = Recorder::settings();
+    settings.outputDirectoryPath = (s.home.path() / "file" / "below").string();
+    s.record(settings);
+    s.script->finish({s.temporaryMP4(), std::nullopt, std::nullopt, std::nullopt});
+    ASSERT_EQ(s.dialogs->saves.size(), 1u);
+    const SaveFileRequest& request = s.dialogs->saves[0].request;
+    EXPECT_EQ(request.message, "将录屏保存为 MP4");
+    EXPECT_EQ(request.defaultSuffix, "mp4");
+    EXPECT_THAT(request.proposedName, ::testing::MatchesRegex("tavrilune-[0-9]{8}-[0-9]{6}\\.mp4"));
+    EXPECT_EQ(s.controller->statusMessage(), std::nullopt);
+    EXPECT_EQ(s.controller->phase(), Phase::exporting);
+    EXPECT_EQ(s.controller->chrome().recordHUDPanel, nullptr);
+    EXPECT_TRUE(s.panel->ignoresMouseEvents());
+}
+
+TEST(RecordingExport, TheDialogStartsInTheStoredFolderWhateverTheRecordingUsed) {
+    for (const std::string stored : {"/srv/videos ", "  "}) {
+        SCOPED_TRACE(stored);
+        Recorder s;
+        AppState& store = s.withStore();
+        s.record(Recorder::settings(false, true));
+        store.updateSettings(
+            [&](AppSettings& settings) { settings.screenRecordSettings.outputDirectoryPath = stored; });
+        s.script->finish({s.temporaryMP4(), std::nullopt, std::nullopt, std::nullopt});
+        ASSERT_EQ(s.dialogs->saves.size(), 1u);
+        const auto expected = stored == "  " ? std::nullopt : std::optional(fs::path(stored));
+        EXPECT_EQ(s.dialogs->saves[0].request.startFolder, expected);
+    }
+}
+
+TEST(RecordingExport, ACancelledDialogDeletesTheRecordingAndEndsTheSession) {
+    Recorder s;
+    s.record(Recorder::settings(false, true));
+    const fs::path movie = s.temporaryMP4();
+    s.script->finish({movie, std::nullopt, std::nullopt, std::nullopt});
+    s.dialogs->saves[0].answer(std::optional<fs::path>());
+    s.settle();
+    EXPECT_FALSE(fs::exists(movie));
+    EXPECT_EQ(s.controller->phase(), Phase::idle);
+    EXPECT_EQ(s.controller->statusMessage(), std::nullopt);
+    EXPECT_FALSE(s.controller->hasPanel());
+}
+
+TEST(RecordingExport, ADialogAnsweredAfterTheTeardownDoesNothing) {
+    Recorder s;
+    s.record(Recorder::settings(false, true));
+    s.script->finish({s.temporaryMP4(), std::nullopt, std::nullopt, std::nullopt});
+    s.controller->cancel();
+    EXPECT_TRUE(s.dialogs->saves[0].wasRejected);
+    s.dialogs->saves[0].completion(s.home.path() / "late.mp4");
+    s.settle();
+    EXPECT_FALSE(fs::exists(s.home.path() / "late.mp4"));
+    EXPECT_EQ(s.controller->phase(), Phase::idle);
+}
+
+TEST(RecordingExport, AnMP4ResultWithoutItsFileSaysSoAndStaysPending) {
+    Recorder s;
+    s.record(Recorder::settings());
+    s.script->finish({std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    EXPECT_EQ(s.controller->phase(), Phase::annotating);
+    EXPECT_EQ(s.controller->statusMessage(), "没有可导出的视频。");
+    EXPECT_TRUE(s.controller->pendingRecordingResult().has_value());
+    EXPECT_THAT(*s.calls, ::testing::Contains("panel.restore"));
+    EXPECT_EQ(s.controller->chrome().recordHUDPanel, nullptr);
+}
+
+TEST(RecordingExport, AGIFIsWrittenAtMostFifteenFramesASecondAndItsSpoolGoes) {
+    for (const auto& [draft, written] : {std::pair{30, 15}, std::pair{10, 10}}) {
+        SCOPED_TRACE(draft);
+        Recorder s;
+        ScreenRecordSettings settings = Recorder::settings();
+        settings.exportFormat = ScreenRecordFileFormat::gif;
+        settings.framesPerSecond = draft;
+        settings.outputDirectoryPath = s.home.path().string();
+        s.record(settings);
+        const ScreenRecordFrameSpoolResult spool = spoolIn(s.home.path() / "tmp");
+        s.script->finish({std::nullopt, spool, std::nullopt, std::nullopt});
+        s.settle();
+        ASSERT_EQ(s.reveal->revealed.size(), 1u);
+        EXPECT_EQ(s.reveal->revealed[0].extension(), ".gif");
+        EXPECT_EQ(gifDelay(s.reveal->revealed[0]), GifWriter::delayCentiseconds(written));
+        EXPECT_FALSE(fs::exists(spool.directory));
+    }
+}
+
+TEST(RecordingExport, AFailedInstallKeepsTheFilesAndNamesTheRecording) {
+    Recorder s;
+    s.record(Recorder::settings());
+    const fs::path movie = s.temporaryMP4();
+    s.files->failCall("moveReplacing", 1, EXDEV);
+    s.files->failCall("createExclusive", 1, ENOSPC);
+    s.script->finish({movie, std::nullopt, std::nullopt, std::nullopt});
+    s.settle();
+    EXPECT_EQ(s.controller->phase(), Phase::annotating);
+    EXPECT_EQ(s.controller->statusMessage(), "导出失败：磁盘空间不足。临时文件保留在 " + movie.string());
+    EXPECT_TRUE(fs::exists(movie));
+    EXPECT_FALSE(s.controller->pendingRecordingResult().has_value());
+    EXPECT_TRUE(s.reveal->revealed.empty());
+}
+
+TEST(RecordingExport, ACancelDuringTheExportDeletesTheFilesAndALateFinishItsDestination) {
+    Recorder s;
+    s.record(Recorder::settings());
+    const fs::path movie = s.temporaryMP4();
+    s.script->finish({movie, std::nullopt, std::nullopt, std::nullopt});
+    ASSERT_TRUE(s.controller->hasRecordExportTask());
+    s.controller->cancel();
+    s.settle();
+    EXPECT_FALSE(fs::exists(movie));
+    EXPECT_FALSE(fs::exists(s.home.path() / "Videos" / "Tavrilune") &&
+                 !namesIn(s.home.path() / "Videos" / "Tavrilune").empty());
+    EXPECT_EQ(s.controller->phase(), Phase::idle);
+
+    // The install already done when the cancel comes: what it wrote goes again.
+    Recorder late;
+    late.record(Recorder::settings());
+    const fs::path lateMovie = late.temporaryMP4();
+    late.script->finish({lateMovie, std::nullopt, std::nullopt, std::nullopt});
+    for (auto& job : std::exchange(late.detached, {})) {
+        job();
+    }
+    ASSERT_EQ(namesIn(late.home.path() / "Videos" / "Tavrilune").size(), 1u);
+    late.controller->cancel();
+    late.settle();
+    EXPECT_TRUE(namesIn(late.home.path() / "Videos" / "Tavrilune").empty());
+    EXPECT_TRUE(late.reveal->revealed.empty());
+}
+
+} // namespace
+} // namespace tavrilune::testing

@@ -1,0 +1,75 @@
+#include <memory>
+#include <vector>
+
+#include <QProcess>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+#include "app/capture/overlay/RecordHUDPanel.h"
+#include "app/platform/linux/XcbPanelWindowSystem.h"
+#include "tests/x11/ClipboardPeer.h"
+#include "tests/x11/X11Application.h"
+
+namespace tavrilune::testing {
+namespace {
+
+void xdotool(const QStringList& arguments) { ASSERT_EQ(QProcess::execute("xdotool", arguments), 0); }
+
+// Runs xdotool while this process goes on handling events, so that a press is answered
+// before the pointer moves on.
+void xdotoolLive(const QStringList& arguments) {
+    QProcess process;
+    process.start("xdotool", arguments);
+    ASSERT_TRUE(processEventsUntil([&] { return process.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(process.exitCode(), 0);
+}
+
+// A panel of 300 × 80 at root pixel (200, 200) whose whole background drags it.
+struct DraggablePanel {
+    DraggablePanel() {
+        auto content = std::make_unique<QQuickItem>();
+        auto* background = new RecordHUDWindowDragView(content.get());
+        background->setSize(QSizeF(300, 80));
+        panel.setContent(std::move(content));
+        panel.setKeyHandler([this](const KeyEvent& key) {
+            keys.push_back(key);
+            return key.keyCode == 53;
+        });
+        // Desktop space: y up from the bottom of the 1080-pixel-high primary screen.
+        panel.setDesktopFrame({200, 1080 - 200 - 80, 300, 80});
+    }
+
+    bool started = (x11::application(), true);
+    RecordHUDPanel panel{std::make_shared<XcbPanelWindowSystem>()};
+    std::vector<KeyEvent> keys;
+};
+
+TEST(RecordHUDPanelX11, TakesTheKeyboardAndHandsItsKeysToTheHandler) {
+    DraggablePanel hud;
+    hud.panel.present();
+    ASSERT_TRUE(processEventsUntil([&] { return hud.panel.isExposed() && hud.panel.isActive(); }));
+    EXPECT_EQ(hud.panel.geometry(), QRect(200, 200, 300, 80));
+    EXPECT_TRUE(hud.panel.flags().testFlag(Qt::Tool));
+
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(processEventsUntil([&] {
+        return std::any_of(hud.keys.begin(), hud.keys.end(), [](const KeyEvent& key) { return key.keyCode == 53; });
+    }));
+    xdotool({"key", "space"});
+    ASSERT_TRUE(processEventsUntil([&] { return !hud.keys.empty() && hud.keys.back().keyCode == 49; }));
+}
+
+TEST(RecordHUDPanelX11, ADragOnItsBackgroundMovesIt) {
+    DraggablePanel hud;
+    hud.panel.present();
+    ASSERT_TRUE(processEventsUntil([&] { return hud.panel.isExposed(); }));
+    xdotoolLive({"mousemove", "220", "230", "mousedown", "1", "sleep", "0.1", "mousemove", "300", "280", "sleep", "0.1",
+                 "mousemove", "420", "330", "sleep", "0.1", "mouseup", "1"});
+    ASSERT_TRUE(processEventsUntil([&] { return hud.panel.position() == QPoint(400, 300); }))
+        << hud.panel.position().x() << "," << hud.panel.position().y();
+    EXPECT_EQ(hud.panel.desktopFrame(), (ScreenshotRect{400, 1080 - 300 - 80, 300, 80}));
+}
+
+} // namespace
+} // namespace tavrilune::testing
