@@ -34,6 +34,10 @@ ClotheslinePanelController::ClotheslinePanelController(Dependencies dependencies
     if (drop_.windowList && drop_.windowServer) {
         resolver_.emplace(*drop_.windowList, *drop_.windowServer, drop_.ownProcess, drop_.ownIdentifier);
     }
+    setFolderTileDrag({[this](const HistoryPanelItem& item) { prepareDrag(item); },
+                       [this](const HistoryPanelItem& item, QPointF position, double surfaceHeight) {
+                           slotActions_->dragTile(item, position, surfaceHeight);
+                       }});
     connectRows();
 }
 

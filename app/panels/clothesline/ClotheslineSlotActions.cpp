@@ -82,6 +82,12 @@ void ClotheslineSlotActions::dragItem(const QString& key, QPointF position, doub
     }
 }
 
+void ClotheslineSlotActions::dragTile(const HistoryPanelItem& item, QPointF position, double surfaceHeight) {
+    if (ClotheslineDragSession::run(panel_, item, position, surfaceHeight)) {
+        closeFolder();
+    }
+}
+
 void ClotheslineSlotActions::activateKey(const QString& key) {
     if (const std::optional<HistoryPanelItem> item = panel_.displayedItem(key)) {
         activate(*item);

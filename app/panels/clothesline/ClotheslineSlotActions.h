@@ -61,6 +61,8 @@ public:
     std::vector<HistoryMenuEntry> contextMenuItems(const QString& key) override;
     void dragMayStart(const QString& key) override;
     void dragItem(const QString& key, QPointF position, double surfaceHeight) override;
+    // A tile of the open folder dragged out the same way; the folder closes after it.
+    void dragTile(const HistoryPanelItem& item, QPointF position, double surfaceHeight);
 
 Q_SIGNALS:
     void folderArrowEdgeChanged();

@@ -119,6 +119,8 @@ protected:
     HistoryPanelStoreForwarding& forwarding() { return *forwarding_; }
     void updateAutoHideSuspension();
     void showMenu(const std::vector<HistoryMenuEntry>& entries, HistoryMenuPresenter::Style style);
+    // Where a folder's tiles are dragged out; before the first folder opens.
+    void setFolderTileDrag(HistoryTileDrag drag) { folderPopoverServices_.tileDrag = std::move(drag); }
 
 private:
     void connectAutoHideRows();

@@ -9,6 +9,8 @@
 
 #include "app/panels/clothesline/ClotheslineDragSession.h"
 #include "app/panels/clothesline/ClotheslineDropResolver.h"
+#include "app/panels/history/FolderGridPopoverModel.h"
+#include "app/panels/history/HistoryItemListModel.h"
 #include "app/state/AppState.h"
 #include "tests/app/panels/clothesline/ClotheslinePanelTestSupport.h"
 
@@ -196,6 +198,33 @@ TEST_F(ClotheslineDropTest, AFolderCardStartsNoDragAndARecordWithoutDataSaysWhy)
     EXPECT_TRUE(dragOut->drags.empty());
     ASSERT_TRUE(state->clipboardFeedback());
     EXPECT_EQ(state->clipboardFeedback()->message, ClotheslinePanelController::dragFailedMessage);
+}
+
+TEST_F(ClotheslineDropTest, AFoldersTileLeavesThroughTheSameDragAndTheFolderClosesAfterIt) {
+    const std::optional<ClipboardGroup> folder = createFolder("工作", {uuid(3)});
+    ASSERT_TRUE(folder);
+    cm().folderGrid().open(folder->id, ID::group(folder->id));
+    const std::optional<ClipboardGroupSummary> summary = cm().folderGrid().summary();
+    ASSERT_TRUE(summary);
+    FolderGridPopoverModel popover(cm().folderGrid(), *state, *summary);
+    settle();
+    EXPECT_EQ(popover.tileDragSource(), nullptr) << "a popover whose host takes no drags";
+
+    popover.setTileDrag({{}, [&](const HistoryPanelItem& item, QPointF position, double height) {
+                             EXPECT_EQ(position, QPointF(40, 50));
+                             EXPECT_EQ(height, 112);
+                             panel().slotActions()->dragTile(item, position, height);
+                         }});
+    ASSERT_EQ(popover.tileDragSource(), &popover);
+    events.clear();
+    dropAt({900, 900}, true);
+    popover.dragItem(itemKey(ID::member(folder->id, uuid(3))), QPointF(40, 50), 112);
+    ASSERT_EQ(dragOut->drags.size(), 1u);
+    EXPECT_EQ(dragOut->drags.front().data->text(), "text 3");
+    EXPECT_EQ(banner(), "已拖放到目标应用");
+    // The open folder holds the panel until it closes after the lift.
+    EXPECT_THAT(events, ElementsAre("autoHide:1", "dragWindow:1", "dragWindow:0", "autoHide:1", "autoHide:0"));
+    EXPECT_FALSE(cm().folderGrid().openFolderID());
 }
 
 TEST_F(ClotheslineDropTest, TheDragImageHangsBelowThePointerFromTheSurfacesLeftEdge) {
