@@ -4,6 +4,7 @@
 #include <xcb/shape.h>
 
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,9 +15,18 @@
 #include <gtest/gtest.h>
 
 #include "app/panels/design/PanelThemeController.h"
+#include "app/clipboard/ClipboardCoordinator.h"
+#include "app/clipboard/PasteController.h"
 #include "app/platform/QtScreens.h"
 #include "app/platform/linux/QtDragOut.h"
+#include "app/platform/linux/QtScheduler.h"
+#include "app/platform/linux/X11KeySynthesizer.h"
+#include "app/platform/linux/X11Pasteboard.h"
 #include "app/platform/linux/X11WindowList.h"
+#include "app/platform/linux/X11WindowServer.h"
+#include "core/model/ClipboardHistoryLimits.h"
+#include "core/support/Clock.h"
+#include "core/support/FileSystem.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/clothesline/ClotheslineDrawerSupport.h"
 #include "tests/x11/X11Application.h"
@@ -86,8 +96,33 @@ protected:
                 Point{double(QCursor::pos().x()), double(QCursor::pos().y())});
             return PanelPoint{point.x, point.y};
         };
+        arrange(services);
         show(ClotheslinePanelContent::make(engine, dependencies(), std::move(extras), std::move(services)));
         panel->endIntroNow();
+    }
+
+    // The services as a test needs them beyond the real drag and window list.
+    virtual void arrange(ClotheslinePanelController::DropServices&) {}
+
+    // Moves the peer's window titled `title` so that its top-left corner is at `corner`.
+    static void place(const QString& title, QPoint corner) {
+        QString found;
+        ASSERT_TRUE(processUntil([&] {
+            found = output({"search", "--onlyvisible", "--name", "^" + title + "$"});
+            return !found.isEmpty();
+        }));
+        ASSERT_EQ(QProcess::execute("xdotool", {"windowmove", "--sync", found, QString::number(corner.x()),
+                                                QString::number(corner.y())}),
+                  0);
+    }
+
+    // The path of a drag that ends still over `point`: XDND wants a few moves there.
+    std::vector<QPoint> pathTo(QPoint point) {
+        std::vector<QPoint> path{QPoint(600, 600), point};
+        for (int step = 1; step <= 6; ++step) {
+            path.push_back(point + QPoint(step, step % 2));
+        }
+        return path;
     }
 
     void TearDown() override {
@@ -135,18 +170,8 @@ protected:
 
 TEST_F(ClotheslineDropX11Test, ATargetThatTakesTheDropGetsTheTextAndTheRecordIdAndNothingIsPasted) {
     std::unique_ptr<PeerProcess> target = startClipboardPeer({"--drop-target"});
-    QString targetWindow;
-    ASSERT_TRUE(processUntil([&] {
-        targetWindow = output({"search", "--onlyvisible", "--name", "^clipboard_peer drop$"});
-        return !targetWindow.isEmpty();
-    }));
-    ASSERT_EQ(QProcess::execute("xdotool", {"windowmove", "--sync", targetWindow, "300", "200"}), 0);
-    const QPoint over(400, 300);
-    std::vector<QPoint> path{QPoint(600, 600), over};
-    for (int step = 1; step <= 6; ++step) {
-        path.push_back(over + QPoint(step, step));
-    }
-    dragAlong(1, path);
+    place("clipboard_peer drop", QPoint(300, 200));
+    dragAlong(1, pathTo(QPoint(400, 300)));
     EXPECT_TRUE(target->waitForLine("dropped:text 2")) << target->lines().join('\n').toStdString();
     EXPECT_TRUE(target->waitForLine("record-id:" + QString::fromStdString(uuid(2).uuidString()).toUpper()));
     EXPECT_EQ(banner(), "已拖放到目标应用");
@@ -167,6 +192,45 @@ TEST_F(ClotheslineDropX11Test, EscapeOrADropBackWhereItStartedCancelsTheDrag) {
     dragAlong(2, {card(2) + QPoint(20, 0), card(2) + QPoint(5, 0)});
     EXPECT_EQ(banner(), "已取消拖放") << "5 points from where it lifted";
     EXPECT_TRUE(keys->pastes.empty());
+}
+
+// The real paste path: this process serves the clipboard, and the keys go through XTEST.
+class ClotheslinePasteX11Test : public ClotheslineDropX11Test {
+protected:
+    void arrange(ClotheslinePanelController::DropServices& services) override {
+        auto server = std::make_shared<X11WindowServer>("local.tavrilune", std::make_shared<SystemClock>(),
+                                                        std::vector<std::filesystem::path>{});
+        ASSERT_TRUE(server->isConnected());
+        auto realScheduler = std::make_shared<QtScheduler>();
+        coordinator = std::make_unique<ClipboardCoordinator>(
+            ClipboardCoordinator::Dependencies{
+                std::make_shared<X11Pasteboard>([] { return ClipboardHistoryLimits::defaultImageBytes; }), server,
+                realScheduler, std::make_shared<SystemClock>(), std::make_shared<PosixFileSystem>()},
+            "local.tavrilune", [](DiagnosticLogLevel, std::string_view) {});
+        services.windowServer = server;
+        services.pasteController = std::make_shared<PasteController>(
+            *coordinator,
+            PasteController::Dependencies{server, std::make_shared<X11KeySynthesizer>(), realScheduler,
+                                          std::make_shared<SystemClock>()},
+            "local.tavrilune", [](DiagnosticLogLevel, std::string_view) {});
+        services.ownProcess = static_cast<std::int32_t>(QCoreApplication::applicationPid());
+    }
+
+    void TearDown() override {
+        ClotheslineDropX11Test::TearDown();
+        coordinator.reset();
+    }
+
+    std::unique_ptr<ClipboardCoordinator> coordinator;
+};
+
+TEST_F(ClotheslinePasteX11Test, AFieldThatTakesNoDropsGetsTheTextPastedAndThePanelCloses) {
+    std::unique_ptr<PeerProcess> field = startClipboardPeer({"--field", "--no-drops"});
+    place("clipboard_peer field", QPoint(300, 200));
+    dragAlong(3, pathTo(QPoint(450, 215)));
+    EXPECT_TRUE(processUntil([&] { return banner() == "已粘贴到目标应用"; }, 10000)) << banner().value_or("");
+    EXPECT_TRUE(field->waitForLine("text:text 4")) << field->lines().join('\n').toStdString();
+    EXPECT_EQ(closes, 1) << "the panel closes after the paste";
 }
 
 } // namespace
