@@ -984,6 +984,9 @@ TEST_F(ClotheslineStripTest, AClickOnTheSearchFieldOfTheExpandedCapsuleGivesItTh
         << "the typing never showed in the field";
     EXPECT_FALSE(counter->hasLine(line("press", field)));
     EXPECT_TRUE(stripShown());
+    endWithSignal(*program);
+}
+
 TEST_F(HistoryDrawerTest, AFolderMadeInTheDrawerOpensAsAPopoverWhoseReturnPastesItsRecord) {
     auto program = launch();
     ASSERT_TRUE(waitForLaunchLines());
