@@ -65,6 +65,11 @@ public:
     // restores input everywhere.
     virtual void setInputRegion(NativeWindow window, const std::optional<std::vector<PixelRect>>& region) = 0;
 
+    // Limits what of the window shows on screen: outside the rectangles the screen shows
+    // what lies beneath, without a compositing manager too. An empty list shows
+    // nothing, no list the whole window.
+    virtual void setVisibleRegion(NativeWindow window, const std::optional<std::vector<PixelRect>>& region) = 0;
+
     // Makes a shown window transient for `parent`: window managers keep a transient
     // above its parent, in the parent's stacking layer, which no raise of an ordinary
     // window reaches. None gives the window back what the toolkit writes for a window

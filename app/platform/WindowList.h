@@ -18,6 +18,8 @@ struct OnScreenWindow {
     bool isOrdinary = true;
     // In the desktop space: the window with the window manager's title bar and borders.
     PanelScreenFrame frame;
+    // How opaque the window asks to be drawn, 0 to 1.
+    double opacity = 1;
 
     friend bool operator==(const OnScreenWindow&, const OnScreenWindow&) = default;
 };
@@ -28,6 +30,9 @@ public:
     virtual ~WindowList() = default;
     // Nothing when the window system cannot say.
     virtual std::optional<std::vector<OnScreenWindow>> onScreenWindows() = 0;
+    // The application window a press at `point` (desktop space) would reach, as the
+    // window system itself finds it; nothing over the bare desktop or when it cannot say.
+    virtual std::optional<std::uint32_t> windowAt(PanelPoint point) = 0;
 };
 
 } // namespace tavrilune

@@ -41,6 +41,8 @@ public:
 
     // True once the application's window is gone.
     virtual bool isTerminated(const RunningApplication& application) = 0;
+    // The application of one window; nothing when the window is gone.
+    virtual std::optional<RunningApplication> application(std::uint32_t window) = 0;
 
     // Asks the desktop to activate the application; false when it cannot be asked (the
     // window is gone). Activation itself arrives later, as a notification.

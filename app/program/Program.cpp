@@ -41,6 +41,7 @@
 #include "app/imaging/ImagePreviewCache.h"
 #include "app/imaging/SourceApplicationIconCache.h"
 #include "app/panels/collage/CollagePanelContent.h"
+#include "app/panels/clothesline/ClotheslinePanelContent.h"
 #include "app/panels/design/PanelThemeController.h"
 #include "app/panels/dropdown/MenuBarDropdownContent.h"
 #include "app/panels/dropdown/MenuBarDropdownController.h"
@@ -64,6 +65,7 @@
 #include "app/platform/linux/PulseAudioCapture.h"
 #include "app/platform/linux/QtClearHistoryPrompter.h"
 #include "app/platform/linux/QtColorDialogs.h"
+#include "app/platform/linux/QtDragOut.h"
 #include "app/platform/linux/QtFileDialogs.h"
 #include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/QtScheduler.h"
@@ -341,17 +343,36 @@ public:
                 {*appState_, scheduler, files, *clipboard, dialogs, reveal, Calendar::current()},
                 {callbacks.onTogglePinned, callbacks.onClose, callbacks.onAutoHideSuspensionChange});
         };
-        services.panelContents.historyCards = [this, clock, scheduler, files, recordPinning, desktop, panelWindows,
-                                               clipboard = services.clipboardCoordinator,
-                                               urls = std::make_shared<DesktopUrlOpener>()](
-                                                  const HistoryPanelCallbacks& callbacks) {
-            HistoryPanelController::Dependencies dependencies{
+        // Both history layouts' models reach the same services.
+        const auto historyDependencies = [this, clock, scheduler, files, recordPinning, desktop, panelWindows,
+                                          clipboard = services.clipboardCoordinator,
+                                          urls = std::make_shared<DesktopUrlOpener>()] {
+            return HistoryPanelCommands::Dependencies{
                 *appState_,
                 {scheduler, clock, Calendar::current(), *clipboard, files, urls},
                 [recordPinning](const ClipboardRecord& record) { return recordPinning->pin(record); },
                 {},
                 {panelWindows, desktop, clock}};
-            return HistoryPanelContent::make(engine_, std::move(dependencies), callbacks);
+        };
+        services.panelContents.historyCards = [this, historyDependencies](const HistoryPanelCallbacks& callbacks) {
+            return HistoryPanelContent::make(engine_, historyDependencies(), callbacks);
+        };
+        const ClotheslinePanelController::DropServices drop{
+            std::make_shared<QtDragOut>(),
+            services.windowList,
+            windowServer,
+            services.pasteController,
+            [desktop] { return desktop->pointerLocation(); },
+            [](const ClipboardRecord& record) -> std::optional<QImage> {
+                std::optional<HistoryPinSupport::Picture> picture = HistoryPinSupport::prepare(record);
+                return picture ? std::optional(picture->image) : std::nullopt;
+            },
+            static_cast<std::int32_t>(QCoreApplication::applicationPid()),
+            kOwnIdentifier};
+        services.panelContents.historyClothesline = [this, historyDependencies, drop](
+                                                        const ClotheslinePanelCallbacks& callbacks,
+                                                        ClotheslineHitRegionStore&) {
+            return ClotheslinePanelContent::make(engine_, historyDependencies(), callbacks, drop);
         };
         services.log = [](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
             DiagnosticLogger::log(level, category, message);

@@ -86,6 +86,25 @@ double clipX(std::int64_t index) {
 double restingAngle(std::uint32_t seed) {
     return (static_cast<double>(seed % 1000) / 999.0 * 2.0 - 1.0) * maxRestingAngle;
 }
+
+std::uint32_t tiltSeed(const Uuid& identity) {
+    return static_cast<std::uint32_t>(identity.bytes[0]) << 24 | static_cast<std::uint32_t>(identity.bytes[1]) << 16 |
+           static_cast<std::uint32_t>(identity.bytes[2]) << 8 | static_cast<std::uint32_t>(identity.bytes[3]);
+}
+
+double introDelay(std::uint32_t seed) { return static_cast<double>(seed % 7) * introDelayStep; }
+
+double slotAngle(std::uint32_t seed, const SlotTiltState& state) {
+    if (state.isLifted) {
+        return state.liftRotation;
+    }
+    const double resting = restingAngle(seed);
+    if (state.hasSettled) {
+        return resting * (state.isSteadied ? steadiedTiltShare : 1.0) + (state.isIntroCut ? introCutNudge : 0.0);
+    }
+    // Bit 0 of the identity's fourth byte.
+    return (seed & 1U) == 0 ? resting + introSwing : resting - introSwing;
+}
 } // namespace ClotheslineLayout
 
 namespace QRCodeGridPresentation {

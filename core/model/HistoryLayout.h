@@ -7,6 +7,7 @@
 
 #include "core/support/Json.h"
 #include "core/support/RawValue.h"
+#include "core/support/Uuid.h"
 
 // The history panels' layouts and the fixed metrics they are drawn with, in points.
 namespace tavrilune {
@@ -94,6 +95,36 @@ double clipX(std::int64_t index);
 // A tilt from -maxRestingAngle to +maxRestingAngle degrees in 1000 steps. The views
 // seed it from the item's identity so a card always hangs the same way.
 double restingAngle(std::uint32_t seed);
+
+// Degrees a card swings off its rest before its intro, to the side bit 0 of the seed's
+// lowest byte picks.
+inline constexpr double introSwing = 8;
+// Seconds between the starts of neighbouring cards' intros, per step of the seed.
+inline constexpr double introDelayStep = 0.03;
+// Share of the resting tilt a hovered or selected card keeps.
+inline constexpr double steadiedTiltShare = 0.15;
+// Degrees a cut intro adds to the settled tilt, so that a swing under way is taken over.
+inline constexpr double introCutNudge = 0.001;
+
+// The seed of an item's tilt, swing and delay: the first four bytes of its identity, read
+// big-endian.
+std::uint32_t tiltSeed(const Uuid& identity);
+// When a card's intro starts after it appears: (seed mod 7) steps.
+double introDelay(std::uint32_t seed);
+
+// What decides the tilt of one hanging card.
+struct SlotTiltState {
+    bool isLifted = false;
+    double liftRotation = 0;
+    bool hasSettled = true;
+    // Hovered or selected.
+    bool isSteadied = false;
+    bool isIntroCut = false;
+};
+// The tilt of a card, in degrees: a lifted card takes the lift's rotation; a settled one
+// its resting tilt (a share of it while steadied, nudged while cut); one not yet swung
+// in hangs introSwing off its rest.
+double slotAngle(std::uint32_t seed, const SlotTiltState& state);
 } // namespace ClotheslineLayout
 
 // The QR-code grid.

@@ -96,6 +96,26 @@ std::vector<ClotheslineHitRegion> collect(const QQuickItem& root) {
     return regions;
 }
 
+std::vector<QRectF> popupFrames(const QQuickItem& root) {
+    std::vector<QRectF> frames;
+    const QQuickWindow* window = root.window();
+    if (window == nullptr) {
+        return frames;
+    }
+    // Popups live in the window's overlay, a child of its root item beside the content.
+    for (const QQuickItem* layer : window->contentItem()->childItems()) {
+        if (!layer->inherits("QQuickOverlay")) {
+            continue;
+        }
+        for (const QQuickItem* popup : layer->childItems()) {
+            if (popup->isVisible() && popup->opacity() > 0) {
+                frames.push_back(popup->mapRectToItem(&root, QRectF(0, 0, popup->width(), popup->height())));
+            }
+        }
+    }
+    return frames;
+}
+
 void registerQmlTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -114,6 +134,16 @@ void ClotheslineHitRegionStore::update(std::vector<ClotheslineHitRegion> regions
     }
     regions_ = std::move(regions);
     Q_EMIT regionsChanged();
+    if (onRegionsChange) {
+        onRegionsChange();
+    }
+}
+
+void ClotheslineHitRegionStore::updateDecorations(std::vector<QRectF> decorations) {
+    if (decorations == decorations_) {
+        return;
+    }
+    decorations_ = std::move(decorations);
     if (onRegionsChange) {
         onRegionsChange();
     }
@@ -148,6 +178,7 @@ HitRegionPublisher::HitRegionPublisher(QQuickItem& root, ClotheslineHitRegionSto
 void HitRegionPublisher::publish() {
     if (root_ && store_) {
         store_->update(ClotheslineHitRegions::collect(*root_));
+        store_->updateDecorations(ClotheslineHitRegions::popupFrames(*root_));
     }
 }
 

@@ -57,6 +57,10 @@ bool forwardsWheel(const std::vector<ClotheslineHitRegion>& regions, QPointF poi
 // declare nothing.
 std::vector<ClotheslineHitRegion> collect(const QQuickItem& root);
 
+// The frames of the popups open in `root`'s window (tool tips above all), in `root`'s
+// coordinates: drawn over the content, though no region declares them.
+std::vector<QRectF> popupFrames(const QQuickItem& root);
+
 // Makes `import Tavrilune.Panels` offer HitRegion to QML; once per process, before the
 // first content is loaded.
 void registerQmlTypes();
@@ -71,10 +75,15 @@ public:
     explicit ClotheslineHitRegionStore(QObject* parent = nullptr);
 
     const std::vector<ClotheslineHitRegion>& regions() const { return regions_; }
+    // What the content draws besides its regions and that takes no pointer (open tool
+    // tips); a window that cannot be translucent must still show it.
+    const std::vector<QRectF>& decorations() const { return decorations_; }
 
     // Stores a list that differs from the current one and then tells `onRegionsChange`;
     // an equal list changes nothing, so steady layouts cost nothing downstream.
     void update(std::vector<ClotheslineHitRegion> regions);
+    // The same for the decorations.
+    void updateDecorations(std::vector<QRectF> decorations);
 
     std::function<void()> onRegionsChange;
 
@@ -83,6 +92,7 @@ Q_SIGNALS:
 
 private:
     std::vector<ClotheslineHitRegion> regions_;
+    std::vector<QRectF> decorations_;
 };
 
 class HitRegionAttached;

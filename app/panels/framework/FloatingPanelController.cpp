@@ -100,6 +100,8 @@ void FloatingPanelController::show(std::optional<ScreenId> screen, bool animated
     } else {
         window_->orderFrontAndActivate();
     }
+    // A compositing manager may have started or stopped since the last show.
+    hasCompositingManager_ = !services_.windowSystem || services_.windowSystem->hasCompositingManager();
     applyMouseEventState(true);
 }
 
@@ -277,6 +279,7 @@ void FloatingPanelController::setClickThroughContent(QQuickItem* content, Clothe
     }
     clickThroughRoot_ = content;
     regionStore_ = &regionStore;
+    hasCompositingManager_ = !services_.windowSystem || services_.windowSystem->hasCompositingManager();
     regionStore.onRegionsChange = [this] { applyMouseEventState(false); };
     new HitRegionPublisher(*content, regionStore); // owned by the content
     window_->setWheelForwarder([root = QPointer<QQuickItem>(content), store = QPointer(&regionStore)](
@@ -306,13 +309,26 @@ void FloatingPanelController::applyMouseEventState(bool force) {
     // suspended); the window system lets everything else through to what lies beneath,
     // so no pointer watching is needed.
     std::optional<std::vector<QRectF>> region;
+    // Without a compositing manager the window cannot be clear, so it shows only what
+    // the content draws: its regions (during a lift too) and its open tool tips.
+    std::optional<std::vector<QRectF>> visible;
     if (clickThroughRoot_ && regionStore_) {
         region.emplace();
-        if (!isMouseEventSuspended_) {
-            for (const auto& hitRegion : regionStore_->regions()) {
-                region->push_back(hitRegion.rect);
-            }
+        std::vector<QRectF> drawn;
+        for (const auto& hitRegion : regionStore_->regions()) {
+            drawn.push_back(hitRegion.rect);
         }
+        if (!isMouseEventSuspended_) {
+            region = drawn;
+        }
+        if (!hasCompositingManager_) {
+            drawn.insert(drawn.end(), regionStore_->decorations().begin(), regionStore_->decorations().end());
+            visible = std::move(drawn);
+        }
+    }
+    if (force || !appliedVisibleRegion_ || *appliedVisibleRegion_ != visible) {
+        appliedVisibleRegion_ = visible;
+        window_->setVisibleRegion(visible);
     }
     if (!force && appliedInputRegion_ && *appliedInputRegion_ == region) {
         return;

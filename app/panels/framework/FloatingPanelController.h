@@ -176,8 +176,12 @@ private:
 
     QPointer<QQuickItem> clickThroughRoot_;
     QPointer<ClotheslineHitRegionStore> regionStore_;
-    // The input region last handed to the window; written again only when it changes.
+    // The input and visible regions last handed to the window; written again only when
+    // they change.
     std::optional<std::optional<std::vector<QRectF>>> appliedInputRegion_;
+    std::optional<std::optional<std::vector<QRectF>>> appliedVisibleRegion_;
+    // Read at each show and content change, not on every change of the regions.
+    bool hasCompositingManager_ = true;
 };
 
 } // namespace tavrilune

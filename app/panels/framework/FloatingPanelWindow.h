@@ -92,6 +92,9 @@ public:
     // Where the window takes pointer input, in its own coordinates (logical pixels, y
     // down); see PanelWindowSystem::setInputRegion.
     virtual void setInputRegion(const std::optional<std::vector<QRectF>>& region) = 0;
+    // What of the window shows on screen, in the same coordinates; see
+    // PanelWindowSystem::setVisibleRegion.
+    virtual void setVisibleRegion(const std::optional<std::vector<QRectF>>& region) = 0;
 
     // Asked for every wheel event of the window (position in the window's coordinates)
     // before the content sees it; true swallows the event.

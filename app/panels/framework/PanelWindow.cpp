@@ -207,15 +207,15 @@ void PanelWindow::hostContent(QQuickItem* content) {
     layoutContent();
 }
 
-void PanelWindow::setInputRegion(const std::optional<std::vector<QRectF>>& region) {
+std::optional<std::vector<PanelWindowSystem::PixelRect>> PanelWindow::devicePixels(
+    const std::optional<std::vector<QRectF>>& region) const {
     if (!region) {
-        windowSystem_->setInputRegion(winId(), std::nullopt);
-        return;
+        return std::nullopt;
     }
     const double ratio = devicePixelRatio();
     std::vector<PanelWindowSystem::PixelRect> pixels;
     for (const QRectF& rect : *region) {
-        // Rounded outward: an interactive edge pixel must never fall through.
+        // Rounded outward: an interactive or drawn edge pixel must never fall through.
         const QRectF scaled = rect.normalized();
         const int left = static_cast<int>(std::floor(scaled.left() * ratio));
         const int top = static_cast<int>(std::floor(scaled.top() * ratio));
@@ -225,7 +225,15 @@ void PanelWindow::setInputRegion(const std::optional<std::vector<QRectF>>& regio
             pixels.push_back(PanelWindowSystem::PixelRect{left, top, right - left, bottom - top});
         }
     }
-    windowSystem_->setInputRegion(winId(), pixels);
+    return pixels;
+}
+
+void PanelWindow::setInputRegion(const std::optional<std::vector<QRectF>>& region) {
+    windowSystem_->setInputRegion(winId(), devicePixels(region));
+}
+
+void PanelWindow::setVisibleRegion(const std::optional<std::vector<QRectF>>& region) {
+    windowSystem_->setVisibleRegion(winId(), devicePixels(region));
 }
 
 bool PanelWindow::event(QEvent* event) {

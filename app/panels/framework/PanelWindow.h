@@ -51,6 +51,7 @@ public:
     void applyTheme() override;
     void hostContent(QQuickItem* content) override;
     void setInputRegion(const std::optional<std::vector<QRectF>>& region) override;
+    void setVisibleRegion(const std::optional<std::vector<QRectF>>& region) override;
     void setWheelForwarder(WheelForwarder forwarder) override { wheelForwarder_ = std::move(forwarder); }
     void setOnResignKey(std::function<void()> onResignKey) override { onResignKey_ = std::move(onResignKey); }
     void setOnClose(std::function<void()> onClose) override { onClose_ = std::move(onClose); }
@@ -65,6 +66,9 @@ private:
     void showContentState(const PanelContentState& state);
     void layoutContent();
     void applyBackground();
+    // Logical rectangles as the window system's pixels, rounded outward.
+    std::optional<std::vector<PanelWindowSystem::PixelRect>> devicePixels(
+        const std::optional<std::vector<QRectF>>& region) const;
 
     Kind kind_;
     std::shared_ptr<PanelWindowSystem> windowSystem_;

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStyleHints>
 
+#include "app/panels/history/HistoryDragSource.h"
 #include "app/panels/history/HistoryMenuPresenter.h"
 #include "app/panels/history/HistoryMenuSource.h"
 #include "app/platform/QtKeyTranslator.h"
@@ -78,6 +80,30 @@ void ClotheslineDragSourceView::setMenuKey(const QString& key) {
     Q_EMIT menuKeyChanged();
 }
 
+void ClotheslineDragSourceView::setDragSource(QObject* source) {
+    if (dragSource_ == source) {
+        return;
+    }
+    dragSource_ = source;
+    Q_EMIT dragSourceChanged();
+}
+
+void ClotheslineDragSourceView::setDragKey(const QString& key) {
+    if (dragKey_ == key) {
+        return;
+    }
+    dragKey_ = key;
+    Q_EMIT dragKeyChanged();
+}
+
+void ClotheslineDragSourceView::setDragEnabled(bool enabled) {
+    if (dragEnabled_ == enabled) {
+        return;
+    }
+    dragEnabled_ = enabled;
+    Q_EMIT dragEnabledChanged();
+}
+
 void ClotheslineDragSourceView::mousePressEvent(QMouseEvent* event) {
     event->accept();
     if (event->button() == Qt::RightButton) {
@@ -89,7 +115,12 @@ void ClotheslineDragSourceView::mousePressEvent(QMouseEvent* event) {
     }
     const std::uint32_t modifiers = QtKeyTranslator::modifierFlags(event->modifiers()) & deviceIndependentFlags;
     updateDoubleClickState(*event, modifiers);
+    pressedAt_ = event->position();
+    hasExceededThreshold_ = false;
     isPressed_ = true;
+    if (auto* source = dynamic_cast<HistoryDragSource*>(dragSource_.data()); source != nullptr && dragEnabled_) {
+        source->dragMayStart(dragKey_);
+    }
     Q_EMIT pressChange(true);
     Q_EMIT select(modifiers);
 }
@@ -125,14 +156,60 @@ void ClotheslineDragSourceView::mouseReleaseEvent(QMouseEvent* event) {
     }
     isPressed_ = false;
     Q_EMIT pressChange(false);
+    if (std::exchange(hasExceededThreshold_, false)) {
+        return;
+    }
     if (isDoubleClickPress_) {
         isDoubleClickPress_ = false;
         Q_EMIT doubleTap();
     }
 }
 
-// Without a record to carry, moving with the button down does nothing.
-void ClotheslineDragSourceView::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
+void ClotheslineDragSourceView::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    // Without an item to carry the press feedback stays on until the release.
+    auto* source = dynamic_cast<HistoryDragSource*>(dragSource_.data());
+    if (!isPressed_ || hasExceededThreshold_ || source == nullptr || !dragEnabled_) {
+        return;
+    }
+    const QPointF moved = event->position() - pressedAt_;
+    if (std::hypot(moved.x(), moved.y()) < dragThreshold) {
+        return;
+    }
+    hasExceededThreshold_ = true;
+    isDoubleClickPress_ = false;
+    // A press that became a drag is no click: the next press starts counting again.
+    pressMemory().lastPress.reset();
+    pressMemory().lastRawPress.reset();
+    startDrag(event->position());
+}
+
+void ClotheslineDragSourceView::startDrag(QPointF position) {
+    Q_EMIT pressChange(false);
+    // A drag runs the event loop until it ends, and the rail may drop or rebuild this
+    // surface meanwhile; so it runs once this event is done with, never inside it.
+    QMetaObject::invokeMethod(
+        dragSource_,
+        [source = dragSource_, self = QPointer<ClotheslineDragSourceView>(this), key = dragKey_, position,
+         height = height()] {
+            auto* drags = dynamic_cast<HistoryDragSource*>(source.data());
+            if (drags == nullptr) {
+                return;
+            }
+            drags->dragItem(key, position, height);
+            if (self) {
+                self->finishDrag();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void ClotheslineDragSourceView::finishDrag() {
+    // The release ended the drag, so none comes to this surface.
+    isPressed_ = false;
+    hasExceededThreshold_ = false;
+    Q_EMIT dragFinished();
+}
 
 // The second press came as a press already; Qt's extra double-click event adds nothing.
 void ClotheslineDragSourceView::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }

@@ -220,6 +220,8 @@ Item {
                     clickID: cell.card.id ?? ""
                     menuSource: root.popover
                     menuKey: cell.key
+                    dragSource: root.popover.tileDragSource
+                    dragKey: cell.key
                     onSelect: root.popover.select(cell.index)
                     onDoubleTap: root.popover.doubleTap(cell.index)
 

@@ -177,4 +177,22 @@ std::vector<HistoryMenuEntry> FolderGridPopoverModel::contextMenuItems(const QSt
     return grid_->menuEntries(displayedFolder().id, *record);
 }
 
+void FolderGridPopoverModel::dragMayStart(const QString& key) {
+    const std::optional<ClipboardRecord> record = memberWithKey(key);
+    if (record && tileDrag_.mayStart) {
+        tileDrag_.mayStart(HistoryPanelItem::member(summary_.group.id, *record));
+    }
+}
+
+void FolderGridPopoverModel::dragItem(const QString& key, QPointF position, double surfaceHeight) {
+    const std::optional<ClipboardRecord> record = memberWithKey(key);
+    if (!record || !tileDrag_.drag) {
+        return;
+    }
+    // The drag runs the event loop, in which this popover may close and go: the call
+    // keeps its own copy of the handler and nothing here is touched afterwards.
+    const auto drag = tileDrag_.drag;
+    drag(HistoryPanelItem::member(summary_.group.id, *record), position, surfaceHeight);
+}
+
 } // namespace tavrilune

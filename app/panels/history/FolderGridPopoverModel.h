@@ -10,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "app/panels/history/FolderGridState.h"
+#include "app/panels/history/HistoryDragSource.h"
 #include "app/panels/history/HistoryItemListModel.h"
 #include "app/panels/history/HistoryMenuSource.h"
 #include "core/history/ClipboardGroup.h"
@@ -22,7 +23,7 @@ class AppState;
 // folder as the store lists it now (the host's summary once the store has lost it), its
 // members as tiles, the box they fill and the header's actions. It keeps no state of its
 // own beyond what it last published. Main thread only.
-class FolderGridPopoverModel final : public QObject, public HistoryMenuSource {
+class FolderGridPopoverModel final : public QObject, public HistoryMenuSource, public HistoryDragSource {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("A folder popover makes its model.")
@@ -40,6 +41,8 @@ class FolderGridPopoverModel final : public QObject, public HistoryMenuSource {
     Q_PROPERTY(tavrilune::HistoryItemListModel* members READ members CONSTANT)
     // The card key of the selected tile; empty when none.
     Q_PROPERTY(QString selectedKey READ selectedKey NOTIFY selectionChanged)
+    // The tiles' drag source: this model when its host drags tiles out, else none.
+    Q_PROPERTY(QObject* tileDragSource READ tileDragSource CONSTANT)
 
 public:
     static constexpr double tileWidth = 108;
@@ -84,6 +87,13 @@ public:
     // HistoryMenuSource: the menu of the tile whose card key is `key`.
     std::vector<HistoryMenuEntry> contextMenuItems(const QString& key) override;
 
+    // Before the popover's view is made.
+    void setTileDrag(HistoryTileDrag drag) { tileDrag_ = std::move(drag); }
+    QObject* tileDragSource() { return tileDrag_.drag ? this : nullptr; }
+    // HistoryDragSource, by the tile's card key.
+    void dragMayStart(const QString& key) override;
+    void dragItem(const QString& key, QPointF position, double surfaceHeight) override;
+
 Q_SIGNALS:
     void folderChanged();
     void layoutChanged();
@@ -104,6 +114,7 @@ private:
     std::vector<ClipboardRecord> shownMembers_;
     bool wasLoaded_ = false;
     std::optional<Uuid> shownSelection_;
+    HistoryTileDrag tileDrag_;
 };
 
 } // namespace tavrilune

@@ -206,6 +206,7 @@ bool FolderPopoverWindow::buildContent(FolderPopoverArrowEdge edge) {
     }
     dropContent();
     model_ = new FolderGridPopoverModel(*grid_, appState_, *summary, this);
+    model_->setTileDrag(services_.tileDrag);
     QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/History/FolderPopoverFrame.qml")));
     QObject* object = component.createWithInitialProperties(
         {{QStringLiteral("popover"), QVariant::fromValue(model_.data())},

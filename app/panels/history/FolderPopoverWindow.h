@@ -10,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "app/panels/history/FolderGridState.h"
+#include "app/panels/history/HistoryDragSource.h"
 #include "app/platform/PanelWindowSystem.h"
 #include "core/model/PanelPlacement.h"
 #include "core/support/Clock.h"
@@ -65,6 +66,8 @@ public:
         std::shared_ptr<PanelDesktop> desktop;
         // Monotonic seconds: the press that opened the popover is not an outside press.
         std::shared_ptr<const Clock> clock;
+        // Where the tiles are dragged out; by default they are not.
+        HistoryTileDrag tileDrag;
     };
 
     // Presses this soon after presenting belong to the click that presented it.

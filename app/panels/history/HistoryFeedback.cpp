@@ -34,6 +34,7 @@ std::string HistoryFeedback::message() const {
     case Case::dragCancelled: return "已取消拖放";
     // X11 asks for no accessibility permission: pasting needs the XTEST extension.
     case Case::dragNeedsPermission: return "需要 X 服务器提供 XTEST 扩展才能粘贴到其他应用";
+    case Case::dragCopyFailed: return "无法复制到剪贴板：原始数据不可用，或文件已被移动或删除。";
     }
     return {};
 }
@@ -58,7 +59,8 @@ std::string HistoryFeedback::systemImage() const {
     case Case::qrCodeCopied: return "qrcode";
     case Case::qrCodeCopyFailed:
     case Case::pinFailed:
-    case Case::persistenceFailed: return "exclamationmark.triangle.fill";
+    case Case::persistenceFailed:
+    case Case::dragCopyFailed: return "exclamationmark.triangle.fill";
     case Case::dragAcceptedNatively:
     case Case::dragPastedToTarget: return "arrow.down.doc.fill";
     case Case::dragCopiedToClipboardOnly: return "doc.on.clipboard";
@@ -76,7 +78,8 @@ ThemePaletteRole HistoryFeedback::tint() const {
     case Case::qrCodeDeleted:
     case Case::qrCodeCopyFailed:
     case Case::pinFailed:
-    case Case::persistenceFailed: return ThemePaletteRole::danger;
+    case Case::persistenceFailed:
+    case Case::dragCopyFailed: return ThemePaletteRole::danger;
     case Case::groupCreated:
     case Case::groupCollecting:
     case Case::addedToGroup:

@@ -36,6 +36,8 @@ struct HistoryFeedback {
         dragCopiedToClipboardOnly,
         dragCancelled,
         dragNeedsPermission,
+        // A dropped card could not even be put on the clipboard.
+        dragCopyFailed,
     };
 
     Case feedbackCase = Case::persistenceFailed;

@@ -5,28 +5,32 @@ import Tavrilune.Design
 import Tavrilune.History
 
 // The header while records are being checked: how many are, how to check more, and the
-// bulk actions on them. Checking itself happens on the cards.
+// bulk actions on them. Checking itself happens on the cards. In a capsule (the
+// clothesline's toolbar) it is tighter and keeps only the count and the buttons.
 RowLayout {
     id: root
 
-    required property HistoryPanelController panel
+    required property HistoryPanelCommands panel
+    property bool inCapsule: false
     readonly property HistoryPanelViewModel model: panel.model
     readonly property int count: model.multiSelectionCount
     readonly property bool hasChecked: count > 0
 
-    spacing: 12
+    spacing: inCapsule ? 10 : 12
 
     SymbolLabel {
         objectName: "selectionCount"
+        Layout.leftMargin: root.inCapsule ? 4 : 0
         text: "已选 " + root.count + " 条"
         symbol: "checkmark.circle.fill"
         pointSize: 13
-        font: ControlStyle.systemFont(13, "semibold")
+        font: ControlStyle.systemFont(root.inCapsule ? 12 : 13, "semibold")
         color: Theme.textPrimary
     }
 
     Text {
         objectName: "selectionHint"
+        visible: !root.inCapsule
         text: "单击勾选，Shift 点击连选"
         font: ControlStyle.systemFont(11, "regular")
         color: Theme.textMuted
@@ -34,6 +38,7 @@ RowLayout {
     }
 
     Item {
+        visible: !root.inCapsule
         Layout.fillWidth: true
         Layout.minimumWidth: 8
     }

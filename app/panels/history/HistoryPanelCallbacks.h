@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
+#include "app/platform/WindowServer.h"
 #include "core/model/ClipboardRecord.h"
 
 namespace tavrilune {
@@ -19,6 +21,17 @@ struct HistoryPanelCallbacks {
     std::function<void()> onClose;
     // True while the panel must not hide by itself.
     std::function<void(bool suspended)> onAutoHideSuspensionChange;
+};
+
+// What the clothesline layout needs beyond the other layouts: the paste target for a
+// drop, and the pointer handling of its drag windows.
+struct ClotheslinePanelCallbacks {
+    HistoryPanelCallbacks history;
+    std::function<std::optional<RunningApplication>()> onResolveFallbackPasteTarget;
+    std::function<void(bool dragging)> onDragWindowStateChange;
+    // The view hands over how to recover from a drag that ends without the view seeing
+    // it; the panel runs it at its next hide or content change.
+    std::function<void(std::function<void()> recovery)> onRegisterDragRecovery;
 };
 
 } // namespace tavrilune

@@ -15,14 +15,10 @@
 
 namespace tavrilune::HistoryPanelContent {
 
-namespace {
-
-// Hands the key presses of the window the tree lands in to the controller, with the
-// focus of that window at the moment of the press.
-void attachToWindow(QQuickItem& root, HistoryPanelController& controller) {
+void attachToWindow(QQuickItem& root, HistoryPanelCommands& controller) {
     auto filter = std::make_shared<QPointer<PanelKeyEventFilter>>();
     QObject::connect(&root, &QQuickItem::windowChanged, &controller,
-                     [controller = QPointer<HistoryPanelController>(&controller), filter](QQuickWindow* window) {
+                     [controller = QPointer<HistoryPanelCommands>(&controller), filter](QQuickWindow* window) {
                          // One filter, on the window the tree is in now.
                          delete filter->data();
                          if (window == nullptr || !controller) {
@@ -37,8 +33,6 @@ void attachToWindow(QQuickItem& root, HistoryPanelController& controller) {
                              }); // owned by the window
                      });
 }
-
-} // namespace
 
 QQuickItem* make(QQmlEngine& engine, HistoryPanelController::Dependencies dependencies,
                  HistoryPanelController::Callbacks callbacks) {

@@ -13,4 +13,9 @@ namespace tavrilune::HistoryPanelContent {
 QQuickItem* make(QQmlEngine& engine, HistoryPanelController::Dependencies dependencies,
                  HistoryPanelController::Callbacks callbacks);
 
+// Hands the key presses of the window `root` lands in to the controller's key map, with
+// the focus of that window at the moment of the press. Every history layout's factory
+// does this.
+void attachToWindow(QQuickItem& root, HistoryPanelCommands& controller);
+
 } // namespace tavrilune::HistoryPanelContent

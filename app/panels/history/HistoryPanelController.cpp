@@ -1,288 +1,32 @@
 #include "app/panels/history/HistoryPanelController.h"
 
-#include <algorithm>
 #include <utility>
 
-#include <QQmlEngine>
-#include <QQuickItem>
-
-#include "app/panels/history/HistoryPanelStoreForwarding.h"
-#include "app/platform/QtKeyTranslator.h"
-#include "app/state/AppState.h"
 
 namespace tavrilune {
 
-namespace {
-
-HistoryPanelViewModel::Callbacks modelCallbacks(const HistoryPanelController::Callbacks& callbacks) {
-    return HistoryPanelViewModel::Callbacks{callbacks.onPaste, callbacks.onPasteDerived, callbacks.onViewTodos,
-                                            callbacks.onClose, callbacks.onAutoHideSuspensionChange};
-}
-
-} // namespace
-
 HistoryPanelController::HistoryPanelController(Dependencies dependencies, Callbacks callbacks, QObject* parent)
-    : QObject(parent),
-      appState_(dependencies.appState),
-      callbacks_(std::move(callbacks)),
-      pinRecord_(std::move(dependencies.pinRecord)),
-      showMenu_(std::move(dependencies.showMenu)),
-      model_(new HistoryPanelViewModel(dependencies.appState, std::move(dependencies.services),
-                                       modelCallbacks(callbacks_), this)),
-      forwarding_(new HistoryPanelStoreForwarding(dependencies.appState, *model_, this)),
-      folderPopoverServices_(std::move(dependencies.folderPopover)) {
-    if (!showMenu_) {
-        showMenu_ = [](const std::vector<HistoryMenuEntry>& entries, HistoryMenuPresenter::Style style) {
-            HistoryMenuPresenter::show(entries, style);
-        };
-    }
-    connectModel();
-    connect(&appState_, &AppState::settingsChanged, this, &HistoryPanelController::folderArrowEdgeChanged);
-}
-
-HistoryPanelController::~HistoryPanelController() {
-    forwarding_->viewDisappeared();
-    if (callbacks_.onAutoHideSuspensionChange) {
-        callbacks_.onAutoHideSuspensionChange(false);
-    }
-}
-
-void HistoryPanelController::connectModel() {
-    connect(model_, &HistoryPanelViewModel::resultsRevisionChanged, this, &HistoryPanelController::resultsChanged);
-    connect(model_, &HistoryPanelViewModel::selectedItemIDChanged, this, &HistoryPanelController::selectionChanged);
-    connect(model_, &HistoryPanelViewModel::inspectorModeChanged, this,
-            &HistoryPanelController::updateAutoHideSuspension);
-    connect(model_, &HistoryPanelViewModel::deleteConfirmationChanged, this, [this] {
-        const bool present = model_->deleteConfirmation().has_value();
-        if (present != hadDeleteConfirmation_) {
-            hadDeleteConfirmation_ = present;
-            updateAutoHideSuspension();
-        }
-    });
-    connect(model_, &HistoryPanelViewModel::folderGridChanged, this, [this] {
-        const std::optional<Uuid>& open = model_->folderGrid().openFolderID();
-        if (open != seenOpenFolderID_) {
-            seenOpenFolderID_ = open;
-            updateAutoHideSuspension();
-        }
-    });
-}
-
-QString HistoryPanelController::folderArrowEdge() const {
-    return appState_.settings().historyPanelPlacement == HistoryPanelPlacement::top ? QStringLiteral("bottom")
-                                                                                    : QStringLiteral("top");
-}
-
-// ---- Rail scrolling
-
-void HistoryPanelController::resultsChanged() {
-    resultsScrollPending_ = false;
-    if (!hasAppeared_ || model_->displayedItems().empty()) {
-        return;
-    }
-    resultsScrollPending_ = true;
-    Q_EMIT railScrollRequested(0, true);
-}
-
-void HistoryPanelController::selectionChanged() {
-    const bool firstCardOfNewResults = std::exchange(resultsScrollPending_, false);
-    const std::optional<HistoryPanelItemID>& selected = model_->selectedItemID();
-    if (!hasAppeared_ || !selected) {
-        return;
-    }
-    const std::optional<int> index = displayedIndex(*selected);
-    if (!index || (firstCardOfNewResults && *index == 0)) {
-        return;
-    }
-    Q_EMIT railScrollRequested(*index, false);
-}
-
-std::optional<int> HistoryPanelController::displayedIndex(const HistoryPanelItemID& id) const {
-    const auto& items = model_->displayedItems();
-    const auto found =
-        std::find_if(items.begin(), items.end(), [&](const HistoryPanelItem& item) { return item.id() == id; });
-    if (found == items.end()) {
-        return std::nullopt;
-    }
-    return static_cast<int>(found - items.begin());
-}
-
-std::optional<HistoryPanelItem> HistoryPanelController::displayedItem(const QString& key) const {
-    const std::optional<HistoryPanelItemID> id = itemIDForKey(key);
-    if (!id) {
-        return std::nullopt;
-    }
-    const std::optional<int> index = displayedIndex(*id);
-    if (!index) {
-        return std::nullopt;
-    }
-    return model_->displayedItems()[static_cast<std::size_t>(*index)];
-}
-
-// ---- Automatic hiding
-
-bool HistoryPanelController::isAutoHideSuspended() const {
-    return model_->inspectorMode() || model_->deleteConfirmation() || model_->folderGrid().openFolderID();
-}
-
-void HistoryPanelController::updateAutoHideSuspension() {
-    if (callbacks_.onAutoHideSuspensionChange) {
-        callbacks_.onAutoHideSuspensionChange(isAutoHideSuspended());
-    }
-}
-
-bool HistoryPanelController::folderPresented(const HistoryPanelItemID& id) const {
-    return model_->folderGrid().isAnchor(FolderGridState::Anchor(id));
-}
-
-void HistoryPanelController::dismissFolder() {
-    model_->folderGrid().close();
-}
-
-void HistoryPanelController::presentFolder(QQuickItem* card, const QString& arrowEdge) {
-    QQmlEngine* engine = card != nullptr ? qmlEngine(card) : nullptr;
-    if (!folderPopover_ && engine != nullptr) {
-        folderPopover_ =
-            std::make_unique<FolderPopoverWindow>(*engine, model_->folderGrid(), appState_, folderPopoverServices_);
-    }
-    if (folderPopover_) {
-        folderPopover_->presentAt(card, arrowEdge);
-    }
-}
-
-void HistoryPanelController::withdrawFolder(QQuickItem* card) {
-    if (folderPopover_) {
-        folderPopover_->withdraw(card);
-    }
-}
-
-void HistoryPanelController::followFolder(QQuickItem* card) {
-    if (folderPopover_) {
-        folderPopover_->follow(card);
-    }
-}
+    : HistoryPanelCommands(std::move(dependencies), std::move(callbacks), parent) {}
 
 // ---- Keys
 
 bool HistoryPanelController::handleKey(const KeyEvent& event, HistoryKeyMap::FocusContext focus) {
     const HistoryKeyMap::Hooks hooks{[this] { pinSelectedRecord(); }, [this] { close(); }, {}};
-    return HistoryKeyMap::handleKey(*model_, event, focus, hooks);
+    return HistoryKeyMap::handleKey(*model(), event, focus, hooks);
 }
 
 // ---- From the view
 
-void HistoryPanelController::viewAppeared() {
-    if (hasAppeared_) {
-        return;
-    }
-    forwarding_->viewAppeared();
-    hasAppeared_ = true;
-}
-
-void HistoryPanelController::panelVisibilityChanged(bool isVisible) {
-    forwarding_->panelVisibilityChanged(isVisible);
-}
-
-void HistoryPanelController::click(const QString& key, int modifiers) {
-    if (const std::optional<HistoryPanelItem> item = displayedItem(key)) {
-        model_->handleClick(*item, QtKeyTranslator::modifierFlags(Qt::KeyboardModifiers(modifiers)));
-    }
-}
-
-void HistoryPanelController::doubleClick(const QString& key) {
-    const std::optional<HistoryPanelItem> item = displayedItem(key);
-    if (!item) {
-        return;
-    }
-    model_->setSelectedItemID(item->id());
-    model_->activate(*item);
-}
-
-void HistoryPanelController::showContextMenu(const QString& key) {
-    if (model_->isMultiSelecting()) {
-        return;
-    }
-    if (const std::optional<HistoryPanelItem> item = displayedItem(key)) {
-        showMenu(model_->menuEntries(*item), HistoryMenuPresenter::Style::view);
-    }
-}
-
 void HistoryPanelController::cardEnteredView(const QString& key) {
-    const auto& items = model_->displayedItems();
+    const auto& items = model()->displayedItems();
     if (!items.empty() && itemIDForKey(key) == items.back().id()) {
-        model_->loadMore();
+        model()->loadMore();
     }
-}
-
-void HistoryPanelController::submitSearch() {
-    if (const std::optional<HistoryPanelItem> item = model_->selectedItem()) {
-        model_->activate(*item);
-    }
-}
-
-void HistoryPanelController::stopCollecting() {
-    const std::optional<Uuid> collecting = appState_.collectingGroupID();
-    const std::optional<ClipboardGroup> folder = collecting ? appState_.group(*collecting) : std::nullopt;
-    appState_.setCollectingGroupID(std::nullopt);
-    if (folder) {
-        model_->showFeedback(HistoryFeedback::groupCollectingStopped(folder->name));
-    }
-}
-
-void HistoryPanelController::toggleSelectedFavorite() {
-    if (const std::optional<ClipboardRecord> record = model_->selectedRecord()) {
-        model_->toggleFavorite(*record);
-    }
-}
-
-void HistoryPanelController::pinSelectedRecord() {
-    const std::optional<ClipboardRecord> record = model_->selectedRecord();
-    if (record && pinRecord_ && pinRecord_(*record)) {
-        close();
-        return;
-    }
-    model_->showFeedback(HistoryFeedback::of(HistoryFeedback::Case::pinFailed));
-}
-
-void HistoryPanelController::showFolderMenu() {
-    if (const std::optional<ClipboardRecord> record = model_->selectedRecord()) {
-        showMenu(model_->addToGroupEntries({record->id}), HistoryMenuPresenter::Style::native);
-    }
-}
-
-void HistoryPanelController::showMultiSelectionFolderMenu() {
-    if (model_->multiSelection().empty()) {
-        return;
-    }
-    showMenu(model_->addToGroupEntries(model_->multiSelection()), HistoryMenuPresenter::Style::native);
 }
 
 void HistoryPanelController::showMoreMenu() {
-    if (const std::optional<HistoryPanelItem> item = model_->selectedItem()) {
-        showMenu(model_->menuEntries(*item), HistoryMenuPresenter::Style::view);
-    }
-}
-
-void HistoryPanelController::showMenu(const std::vector<HistoryMenuEntry>& entries,
-                                      HistoryMenuPresenter::Style style) {
-    showMenu_(entries, style);
-}
-
-void HistoryPanelController::openCollage() {
-    if (callbacks_.onOpenCollage) {
-        callbacks_.onOpenCollage();
-    }
-}
-
-void HistoryPanelController::openSettings() {
-    if (callbacks_.onOpenSettings) {
-        callbacks_.onOpenSettings();
-    }
-}
-
-void HistoryPanelController::close() {
-    if (callbacks_.onClose) {
-        callbacks_.onClose();
+    if (const std::optional<HistoryPanelItem> item = model()->selectedItem()) {
+        showMenu(model()->menuEntries(*item), HistoryMenuPresenter::Style::view);
     }
 }
 

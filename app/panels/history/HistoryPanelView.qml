@@ -103,38 +103,12 @@ PanelBackground {
                     color: Theme.bgElevated
                 }
 
-                // The folder editor while the mode is "newGroup" or "editGroup", the
-                // to-todo and to-QR forms otherwise; built anew for each theme.
-                Loader {
-                    id: inspectorSlot
+                HistoryInspectorContent {
                     objectName: "inspectorSlot"
                     anchors.fill: parent
-                    property string mode: root.inspectorMode
-                    readonly property bool editsFolder: mode === "newGroup" || mode === "editGroup"
-                    active: root.showsInspector
-                    sourceComponent: editsFolder ? folderEditor : convertForms
-
-                    readonly property string themeId: Theme.id
-                    onThemeIdChanged: {
-                        active = false
-                        active = Qt.binding(() => root.showsInspector)
-                    }
-
-                    Component {
-                        id: folderEditor
-                        GroupEditorPanel {
-                            objectName: "folderEditor"
-                            model: root.model
-                        }
-                    }
-
-                    Component {
-                        id: convertForms
-                        HistoryInspectorPanel {
-                            objectName: "inspectorPanel"
-                            model: root.model
-                        }
-                    }
+                    model: root.model
+                    mode: root.inspectorMode
+                    shown: root.showsInspector
                 }
             }
         }

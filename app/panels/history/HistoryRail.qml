@@ -18,35 +18,16 @@ Item {
         level: "base"
     }
 
-    // Centres the card at `index`: worked out where the list would stand, then moved
-    // there in the scroll of a new result list or of a new selection, at once where
-    // the desktop asks for reduced motion.
-    function centre(index, isNewResults) {
-        scroll.stop()
-        const from = cards.contentX
-        cards.positionViewAtIndex(index, ListView.Center)
-        const to = cards.contentX
-        const duration = Theme.reduceMotion ? 0 : isNewResults ? Theme.panelStandardDuration
-                                                               : root.panel.selectionScrollMilliseconds
-        if (duration <= 0 || Math.abs(to - from) < 0.5) return
-        cards.contentX = from
-        scroll.from = from
-        scroll.to = to
-        scroll.duration = duration
-        scroll.easing.type = isNewResults ? Theme.panelStandardEasing : Easing.OutQuad
-        scroll.start()
-    }
-
-    NumberAnimation {
+    RailScroller {
         id: scroll
         objectName: "railScroll"
-        target: cards
-        property: "contentX"
+        list: cards
+        selectionMilliseconds: root.panel.selectionScrollMilliseconds
     }
 
     Connections {
         target: root.panel
-        function onRailScrollRequested(index, isNewResults) { root.centre(index, isNewResults) }
+        function onRailScrollRequested(index, isNewResults) { scroll.centre(index, isNewResults) }
     }
 
     ListView {

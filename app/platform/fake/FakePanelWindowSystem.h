@@ -18,6 +18,7 @@ public:
     std::vector<NativeWindow> activations;
     std::map<NativeWindow, std::optional<std::vector<PixelRect>>> inputRegions;
     int inputRegionWrites = 0;
+    std::map<NativeWindow, std::optional<std::vector<PixelRect>>> visibleRegions;
     // The parent of every window written so far (none: given back to the toolkit), and
     // each write in order.
     std::map<NativeWindow, std::optional<NativeWindow>> transientParents;
@@ -33,6 +34,9 @@ public:
     void setInputRegion(NativeWindow window, const std::optional<std::vector<PixelRect>>& region) override {
         inputRegions[window] = region;
         ++inputRegionWrites;
+    }
+    void setVisibleRegion(NativeWindow window, const std::optional<std::vector<PixelRect>>& region) override {
+        visibleRegions[window] = region;
     }
 
     void setTransientFor(NativeWindow window, std::optional<NativeWindow> parent) override {

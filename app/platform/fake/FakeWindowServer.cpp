@@ -42,6 +42,14 @@ bool FakeWindowServer::isTerminated(const RunningApplication& application) {
     return terminatedWindows.contains(application.window);
 }
 
+std::optional<RunningApplication> FakeWindowServer::application(std::uint32_t window) {
+    const auto found = applications.find(window);
+    if (found == applications.end() || terminatedWindows.contains(window)) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
 bool FakeWindowServer::activate(const RunningApplication& application) {
     activationRequests.push_back(application);
     return !refusesActivation && !isTerminated(application);

@@ -23,6 +23,8 @@ public:
     std::set<std::uint32_t> terminatedWindows;
     bool refusesActivation = false;
     std::optional<double> inputEventTime;
+    // The application of each window; a window not listed is gone.
+    std::map<std::uint32_t, RunningApplication> applications;
     // Every activation asked for, in order.
     std::vector<RunningApplication> activationRequests;
 
@@ -33,6 +35,7 @@ public:
 
     std::optional<RunningApplication> frontmostApplication() override { return frontmost; }
     bool isTerminated(const RunningApplication& application) override;
+    std::optional<RunningApplication> application(std::uint32_t window) override;
     bool activate(const RunningApplication& application) override;
     std::unique_ptr<ActivationObservation> observeActivations(
         std::function<void(const RunningApplication&)> handler) override;

@@ -3,6 +3,7 @@
 #include <xcb/res.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/platform/QtScreens.h"
 
@@ -12,6 +13,9 @@ namespace {
 
 using XcbSupport::cardinals;
 using XcbSupport::Pointer;
+
+// _NET_WM_WINDOW_OPACITY of a fully opaque window.
+constexpr std::uint32_t fullOpacity = 0xFFFFFFFF;
 
 bool contains(const std::vector<std::uint32_t>& values, xcb_atom_t atom) {
     return atom != XCB_NONE && std::find(values.begin(), values.end(), atom) != values.end();
@@ -69,7 +73,8 @@ X11WindowList::X11WindowList() {
     const auto atoms = XcbSupport::internAtoms(
         own.connection.get(), {"_NET_CLIENT_LIST_STACKING", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
                                "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE_ABOVE",
-                               "_NET_WM_STATE_HIDDEN", "_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS"});
+                               "_NET_WM_STATE_HIDDEN", "_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS",
+                               "_NET_WM_WINDOW_OPACITY", "WM_STATE"});
     stackingAtom_ = atoms[0];
     pidAtom_ = atoms[1];
     typeAtom_ = atoms[2];
@@ -80,6 +85,8 @@ X11WindowList::X11WindowList() {
     hiddenStateAtom_ = atoms[7];
     frameExtentsAtom_ = atoms[8];
     gtkFrameExtentsAtom_ = atoms[9];
+    opacityAtom_ = atoms[10];
+    wmStateAtom_ = atoms[11];
     hasClientIds_ = offersClientIds(own.connection.get());
     root_ = own.root;
     connection_ = std::move(own.connection);
@@ -117,6 +124,7 @@ std::optional<std::vector<OnScreenWindow>> X11WindowList::onScreenWindows() {
         xcb_get_property_cookie_t states;
         xcb_get_property_cookie_t frameExtents;
         xcb_get_property_cookie_t gtkFrameExtents;
+        xcb_get_property_cookie_t opacity;
         std::optional<xcb_res_query_client_ids_cookie_t> client;
     };
     // Every request goes out before the first reply is read: one round trip in all.
@@ -134,7 +142,8 @@ std::optional<std::vector<OnScreenWindow>> X11WindowList::onScreenWindows() {
                                     XcbSupport::requestProperty(c, window, typeAtom_),
                                     XcbSupport::requestProperty(c, window, stateAtom_),
                                     XcbSupport::requestProperty(c, window, frameExtentsAtom_, 16),
-                                    XcbSupport::requestProperty(c, window, gtkFrameExtentsAtom_, 16), client});
+                                    XcbSupport::requestProperty(c, window, gtkFrameExtentsAtom_, 16),
+                                    XcbSupport::requestProperty(c, window, opacityAtom_, 4), client});
     }
 
     std::vector<OnScreenWindow> result;
@@ -149,6 +158,7 @@ std::optional<std::vector<OnScreenWindow>> X11WindowList::onScreenWindows() {
         const auto states = XcbSupport::awaitProperty(c, request.states);
         const Extents frame = extentsOf(XcbSupport::awaitProperty(c, request.frameExtents));
         const Extents shadow = extentsOf(XcbSupport::awaitProperty(c, request.gtkFrameExtents));
+        const auto opacity = XcbSupport::firstCardinal(XcbSupport::awaitProperty(c, request.opacity));
         const auto owner = request.client ? clientProcess(c, *request.client) : std::nullopt;
         if (!attributes || !size || !origin || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
             contains(cardinals(states), hiddenStateAtom_)) {
@@ -159,9 +169,51 @@ std::optional<std::vector<OnScreenWindow>> X11WindowList::onScreenWindows() {
                           size->height + frame.top + frame.bottom - shadow.top - shadow.bottom);
         const std::uint32_t process = owner.value_or(XcbSupport::firstCardinal(pid).value_or(0));
         result.push_back(OnScreenWindow{windows[i], static_cast<std::int32_t>(process), isOrdinary(types, states),
-                                        QtScreens::frameOf(QtScreens::rootPixelsToDesktop(pixels))});
+                                        QtScreens::frameOf(QtScreens::rootPixelsToDesktop(pixels)),
+                                        opacity ? double(*opacity) / double(fullOpacity) : 1.0});
     }
     return result;
+}
+
+std::optional<std::uint32_t> X11WindowList::windowAt(PanelPoint point) {
+    if (!connection_) {
+        return std::nullopt;
+    }
+    xcb_connection_t* c = connection_.get();
+    const Point pixel = QtScreens::rootPixelGeometry().toRootPixels(Point{point.x, point.y});
+    Pointer<xcb_translate_coordinates_reply_t> hit(xcb_translate_coordinates_reply(
+        c,
+        xcb_translate_coordinates(c, root_, root_, static_cast<std::int16_t>(std::floor(pixel.x)),
+                                  static_cast<std::int16_t>(std::floor(pixel.y))),
+        nullptr));
+    if (!hit || hit->child == XCB_NONE) {
+        return std::nullopt;
+    }
+    return clientWindow(hit->child, 0);
+}
+
+std::optional<xcb_window_t> X11WindowList::clientWindow(xcb_window_t frame, int depth) {
+    xcb_connection_t* c = connection_.get();
+    if (XcbSupport::awaitProperty(c, XcbSupport::requestProperty(c, frame, wmStateAtom_, 2))) {
+        return frame;
+    }
+    // A window manager's frame holds the application window a level or two down.
+    constexpr int deepestFrame = 3;
+    if (depth >= deepestFrame) {
+        return std::nullopt;
+    }
+    Pointer<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, frame), nullptr));
+    if (!tree) {
+        return std::nullopt;
+    }
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    // Topmost child first.
+    for (int index = xcb_query_tree_children_length(tree.get()) - 1; index >= 0; --index) {
+        if (const auto client = clientWindow(children[index], depth + 1)) {
+            return client;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace tavrilune

@@ -165,7 +165,7 @@ std::optional<double> X11WindowServer::currentInputEventTime() {
     return lastInputAt_;
 }
 
-std::optional<RunningApplication> X11WindowServer::application(xcb_window_t window) {
+std::optional<RunningApplication> X11WindowServer::application(std::uint32_t window) {
     if (!isConnected() || window == XCB_NONE) {
         return std::nullopt;
     }

@@ -49,8 +49,7 @@ public:
         std::function<void(const RunningApplication&)> handler) override;
     std::optional<double> currentInputEventTime() override;
 
-    // The application of one window; nothing when the window is gone.
-    std::optional<RunningApplication> application(xcb_window_t window);
+    std::optional<RunningApplication> application(std::uint32_t window) override;
 
     using Observers = std::map<std::uint64_t, std::shared_ptr<std::function<void(const RunningApplication&)>>>;
 

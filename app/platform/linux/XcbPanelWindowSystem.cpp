@@ -189,20 +189,30 @@ bool XcbPanelWindowSystem::activate(NativeWindow nativeWindow) {
 
 void XcbPanelWindowSystem::setInputRegion(NativeWindow nativeWindow,
                                           const std::optional<std::vector<PixelRect>>& region) {
+    setShape(nativeWindow, XCB_SHAPE_SK_INPUT, region);
+}
+
+void XcbPanelWindowSystem::setVisibleRegion(NativeWindow nativeWindow,
+                                            const std::optional<std::vector<PixelRect>>& region) {
+    setShape(nativeWindow, XCB_SHAPE_SK_BOUNDING, region);
+}
+
+void XcbPanelWindowSystem::setShape(NativeWindow nativeWindow, std::uint8_t kind,
+                                    const std::optional<std::vector<PixelRect>>& region) {
     if (connection_ == nullptr || !hasShape_) {
         return;
     }
     const auto window = static_cast<xcb_window_t>(nativeWindow);
     if (!region) {
-        xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_NONE);
+        xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, kind, window, 0, 0, XCB_NONE);
     } else {
         std::vector<xcb_rectangle_t> rectangles;
         for (const auto& rect : *region) {
             rectangles.push_back(xcb_rectangle_t{clampCoordinate(rect.x), clampCoordinate(rect.y),
                                                  clampExtent(rect.width), clampExtent(rect.height)});
         }
-        xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0,
-                             0, static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
+        xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                             static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
     }
     xcb_flush(connection_);
 }

@@ -34,6 +34,7 @@ public:
     void bypassCompositor(NativeWindow window) override;
     bool activate(NativeWindow window) override;
     void setInputRegion(NativeWindow window, const std::optional<std::vector<PixelRect>>& region) override;
+    void setVisibleRegion(NativeWindow window, const std::optional<std::vector<PixelRect>>& region) override;
     void setTransientFor(NativeWindow window, std::optional<NativeWindow> parent) override;
     std::unique_ptr<Subscription> watchPointerPresses(std::function<void(PixelPoint)> onPress) override;
 
@@ -49,6 +50,7 @@ private:
     void selectRawPresses(bool select);
     void removeWatcher(int id);
     xcb_atom_t atom(const char* name);
+    void setShape(NativeWindow window, std::uint8_t kind, const std::optional<std::vector<PixelRect>>& region);
     bool windowManagerIsRunning();
 
     xcb_connection_t* connection_ = nullptr;

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "app/panels/history/HistoryPanelCallbacks.h"
-#include "app/platform/WindowServer.h"
 #include "core/model/ClipboardRecord.h"
 
 class QQuickItem;
@@ -13,17 +12,6 @@ namespace tavrilune {
 
 class ClotheslineHitRegionStore;
 class UpdateManager;
-
-// What the clothesline layout needs beyond the other layouts: the paste target for a
-// drop, and the pointer handling of its drag windows.
-struct ClotheslinePanelCallbacks {
-    HistoryPanelCallbacks history;
-    std::function<std::optional<RunningApplication>()> onResolveFallbackPasteTarget;
-    std::function<void(bool dragging)> onDragWindowStateChange;
-    // The view hands over how to recover from a drag that ends without the view seeing
-    // it; the panel runs it at its next hide or content change.
-    std::function<void(std::function<void()> recovery)> onRegisterDragRecovery;
-};
 
 struct TodoPanelCallbacks {
     std::function<void(bool pinned)> onTogglePinned;

@@ -103,6 +103,36 @@ TEST(HistoryLayoutTests, RestingAngleSpansTheTiltInAThousandSteps) {
     EXPECT_NEAR(ClotheslineLayout::restingAngle(500), 0.0016, 1e-5);
 }
 
+TEST(HistoryLayoutTests, ACardsTiltSwingAndDelayFollowTheFirstFourBytesOfItsIdentity) {
+    struct Case {
+        const char* identity;
+        double resting;
+        double steadied;
+        double beforeIntro;
+        double delay;
+    };
+    const Case cases[] = {
+        {"000003E7-0000-4000-8000-00000000000A", 1.6, 0.24, -6.4, 0.15},
+        {"000003E8-0000-4000-8000-00000000000A", -1.6, -0.24, 6.4, 0.18},
+        {"0000006B-FFFF-4000-8000-00000000000A", -1.2573, -0.1886, -9.2573, 0.06},
+    };
+    using ClotheslineLayout::SlotTiltState;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identity);
+        const std::uint32_t seed = ClotheslineLayout::tiltSeed(*Uuid::fromString(c.identity));
+        EXPECT_NEAR(ClotheslineLayout::slotAngle(seed, SlotTiltState{}), c.resting, 5e-5);
+        EXPECT_NEAR(ClotheslineLayout::slotAngle(seed, SlotTiltState{false, 0, true, true, false}), c.steadied, 5e-5);
+        EXPECT_NEAR(ClotheslineLayout::slotAngle(seed, SlotTiltState{false, 0, false, false, false}), c.beforeIntro,
+                    5e-5);
+        EXPECT_NEAR(ClotheslineLayout::introDelay(seed), c.delay, 1e-12);
+        EXPECT_NEAR(ClotheslineLayout::slotAngle(seed, SlotTiltState{false, 0, true, false, true}), c.resting + 0.001,
+                    5e-5)
+            << "a cut intro nudges the rest";
+        EXPECT_EQ(ClotheslineLayout::slotAngle(seed, SlotTiltState{true, -4, false, true, true}), -4)
+            << "a lifted card takes the lift's rotation whatever else holds";
+    }
+}
+
 TEST(HistoryLayoutTests, QRGridTakesTwoColumnsFrom520Points) {
     EXPECT_TRUE(QRCodeGridPresentation::twoColumnsFit(520));
     EXPECT_TRUE(QRCodeGridPresentation::twoColumnsFit(900));

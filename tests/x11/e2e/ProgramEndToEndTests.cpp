@@ -29,6 +29,9 @@
 #include "core/settings/AppSettings.h"
 #include "core/storage/PersistentSettings.h"
 #include "core/storage/SQLiteDatabaseStore.h"
+#include "core/support/Clock.h"
+#include "core/support/FileSystem.h"
+#include "core/support/Uuid.h"
 #include "tests/core/qrcode/QRCodeTestSupport.h"
 #include "tests/core/storage/StorageTestSupport.h"
 #include "tests/x11/ClipboardPeer.h"
@@ -861,6 +864,124 @@ TEST_F(HistoryDrawerTest, TheHistoryKeyOpensTheDrawerWhereASearchThenReturnOrADo
         << "the field shows \"" << field->lines().join('\n').toStdString() << "\"; the program logged:\n"
         << ::testing::PrintToString(home.logLines());
 
+    endWithSignal(*program);
+}
+
+// The history as a clothesline strip over a window of another program that counts what
+// reaches it.
+class ClotheslineStripTest : public HistoryDrawerTest {
+protected:
+    // Written through the store before the first launch, as a changed setting would be.
+    void storeClotheslineStyle() {
+        fs::create_directories(home.supportFolder());
+        fs::permissions(home.supportFolder(), fs::perms::owner_all);
+        PosixFileSystem files;
+        SystemClock clock;
+        RandomUuidSource uuids;
+        SQLiteDatabaseStore store(home.database(), home.supportFolder() / "Images", home.supportFolder() / "QRCodes",
+                                  files, clock, uuids);
+        store.open();
+        AppSettings settings = store.loadSettings();
+        settings.historyPanelStyle = HistoryPanelStyle::clothesline;
+        store.saveSettings(settings);
+    }
+
+    // The counter's window beneath everything, and the strip shown over it.
+    void showStripOverCounter() {
+        storeClotheslineStyle();
+        counter = startClipboardPeer({"--counter"});
+        ASSERT_TRUE(processEventsUntil([] { return !visibleWindowNamed("clipboard_peer counter").isEmpty(); }));
+        program = launch();
+        ASSERT_TRUE(waitForLaunchLines());
+        ASSERT_EQ(storedSettings(home.database())->historyPanelStyle, HistoryPanelStyle::clothesline);
+        openDrawer();
+        stripWindow = commandOutput("xdotool", {"getactivewindow"});
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        ASSERT_TRUE(processEventsUntil([&] {
+            strip = windowGeometry(stripWindow);
+            return strip && strip->y + strip->height == screen.height();
+        }));
+        counterColour = rootImage().pixelColor(100, 100);
+    }
+
+    QPoint inStrip(int x, int y) const { return QPoint(strip->x + x, strip->y + y); }
+    static QString line(const char* kind, QPoint point) {
+        return QString::fromLatin1(kind) + ":" + QString::number(point.x()) + "," + QString::number(point.y());
+    }
+    bool stripShown() { return !visibleWindowNamed("复制历史").isEmpty(); }
+
+    std::unique_ptr<testing::PeerProcess> counter;
+    std::unique_ptr<RunningProgram> program;
+    QString stripWindow;
+    std::optional<WindowGeometry> strip;
+    QColor counterColour;
+};
+
+TEST_F(ClotheslineStripTest, ClicksAndWheelTurnsBesideTheCapsuleAndBelowTheRailReachTheWindowBeneath) {
+    showStripOverCounter();
+    ASSERT_TRUE(strip);
+    // Without a compositor only the capsule, the rail and the banner show: the counter
+    // shows in the gaps.
+    const QImage shown = rootImage();
+    const QDir renders(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(QStringLiteral("test-renders")));
+    QDir().mkpath(renders.path());
+    shown.copy(strip->x, strip->y, strip->width, strip->height).save(renders.filePath("clothesline-strip.png"));
+    EXPECT_EQ(shown.pixelColor(inStrip(100, 20)), counterColour) << "beside the capsule";
+    EXPECT_EQ(shown.pixelColor(inStrip(100, 300)), counterColour) << "below the rail";
+    EXPECT_NE(shown.pixelColor(inStrip(strip->width / 2, 26)), counterColour) << "the capsule";
+
+    const QPoint beside = inStrip(100, 20);
+    clickAt(beside.x(), beside.y());
+    EXPECT_TRUE(counter->waitForLine(line("press", beside)));
+    const QPoint below = inStrip(100, 300);
+    clickAt(below.x(), below.y());
+    EXPECT_TRUE(counter->waitForLine(line("press", below)));
+    EXPECT_TRUE(stripShown()) << "a click through the strip does not hide it";
+
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(beside.x()), QString::number(beside.y()),
+                                            "click", "5"}),
+              0);
+    EXPECT_TRUE(counter->waitForLine(line("wheel", beside)));
+
+    // On the capsule and on the rail nothing reaches the counter.
+    const int pressesBefore = static_cast<int>(counter->lines().size());
+    const QPoint onCapsule = inStrip(strip->width / 2, 26);
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(onCapsule.x()),
+                                            QString::number(onCapsule.y()), "click", "5"}),
+              0);
+    const QPoint onRail = inStrip(100, 46 + 100);
+    clickAt(onRail.x(), onRail.y());
+    EXPECT_FALSE(processEventsUntil([&] { return static_cast<int>(counter->lines().size()) > pressesBefore; }, 800))
+        << counter->lines().join('\n').toStdString();
+    EXPECT_TRUE(stripShown());
+    endWithSignal(*program);
+}
+
+TEST_F(ClotheslineStripTest, AClickOnTheSearchFieldOfTheExpandedCapsuleGivesItTheKeyboard) {
+    showStripOverCounter();
+    ASSERT_TRUE(strip);
+    // The pointer on the capsule expands it; the search field then stands after the
+    // return-to-latest button, near the capsule's left end.
+    const QPoint onCapsule = inStrip(strip->width / 2, 26);
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(onCapsule.x()),
+                                            QString::number(onCapsule.y())}),
+              0);
+    int left = 0;
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QImage now = rootImage();
+        for (left = 0; left < strip->width / 2 && now.pixelColor(inStrip(left, 26)) == counterColour; ++left) {
+        }
+        return left < strip->width / 2 - 400;
+    })) << "the capsule did not expand";
+    const QPoint field = inStrip(left + 14 + 28 + 12 + 60, 26);
+    const QRect fieldArea(field.x() - 40, field.y() - 10, 140, 20);
+    clickAt(field.x(), field.y());
+    const QImage before = rootImage().copy(fieldArea);
+    ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "abc"}), 0);
+    EXPECT_TRUE(processEventsUntil([&] { return rootImage().copy(fieldArea) != before; }))
+        << "the typing never showed in the field";
+    EXPECT_FALSE(counter->hasLine(line("press", field)));
+    EXPECT_TRUE(stripShown());
     endWithSignal(*program);
 }
 

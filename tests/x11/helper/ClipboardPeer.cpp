@@ -1,17 +1,23 @@
 // clipboard_peer: another X client for the display tests. It offers chosen targets on
 // the CLIPBOARD selection, or takes the selection and never answers, or shows a text
 // field that reports what is pasted into it, or shows a square that a drag out of
-// carries files. It prints "ready" once it is in place and then runs until it is
-// terminated.
+// carries files, or a square that takes drops, or covers the screen with a window that
+// reports what reaches it. It prints "ready" once it is in place and then runs until it
+// is terminated.
 //
 //   clipboard_peer [--text TEXT] [--png FILE] [--uri-list TEXT] [--target TYPE=FILE]...
 //   clipboard_peer --never-answer
-//   clipboard_peer --field
+//   clipboard_peer --field [--no-drops]
 //   clipboard_peer --drag-files FILE...
+//   clipboard_peer --drop-target
+//   clipboard_peer --counter
 //
 // With --field every change of the field's text is printed as "text:<text>". With
 // --drag-files the square's window id is printed as "window:<id>" before "ready", and
-// the end of each drag as "dragged:<action>".
+// the end of each drag as "dragged:<action>". With --counter every press is printed as
+// "press:<x>,<y>" and every wheel turn as "wheel:<x>,<y>", in screen coordinates. With
+// --no-drops the field refuses what is dragged onto it. With --drop-target each drop is
+// printed as "dropped:<text>" and, when it carries one, "record-id:<id>".
 
 #include <xcb/xcb.h>
 
@@ -23,12 +29,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QWidget>
 
 namespace {
@@ -106,6 +117,51 @@ private:
     QPoint pressedAt_;
 };
 
+// A square that takes every drop as a copy and reports what it carried.
+class DropTarget final : public QWidget {
+public:
+    DropTarget() {
+        setWindowTitle("clipboard_peer drop");
+        setAcceptDrops(true);
+        resize(400, 300);
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override { event->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+    void dropEvent(QDropEvent* event) override {
+        const QMimeData* data = event->mimeData();
+        say("dropped:" + data->text());
+        if (data->hasFormat("local.tavrilune.record-id")) {
+            say("record-id:" + QString::fromUtf8(data->data("local.tavrilune.record-id")));
+        }
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+};
+
+QString position(QPointF point) {
+    return QString::number(qRound(point.x())) + "," + QString::number(qRound(point.y()));
+}
+
+// One flat colour over the screen, below the windows under test, reporting every press
+// and wheel turn that reaches it. It leaves the screen's last row free: window managers
+// take an undecorated window of the screen's size for a full-screen one and keep it
+// above every other while it has the focus.
+class CounterWindow final : public QWidget {
+public:
+    CounterWindow() {
+        setWindowTitle("clipboard_peer counter");
+        setWindowFlags(Qt::FramelessWindowHint);
+        setGeometry(QApplication::primaryScreen()->geometry().adjusted(0, 0, 0, -1));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0x3C, 0xB3, 0x71)); }
+    void mousePressEvent(QMouseEvent* event) override { say("press:" + position(event->globalPosition())); }
+    void wheelEvent(QWheelEvent* event) override { say("wheel:" + position(event->globalPosition())); }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +178,7 @@ int main(int argc, char** argv) {
         auto field = std::make_unique<QLineEdit>();
         field->setWindowTitle("clipboard_peer field");
         field->resize(400, 40);
+        field->setAcceptDrops(!arguments.contains("--no-drops"));
         QObject::connect(field.get(), &QLineEdit::textChanged, [](const QString& text) { say("text:" + text); });
         // The window manager gives a new window the focus; asking for it here as well
         // could arrive after a test has moved the focus on.
@@ -138,6 +195,20 @@ int main(int argc, char** argv) {
         auto source = std::make_unique<DragSource>(urls);
         source->show();
         say(QStringLiteral("window:%1").arg(source->winId()));
+        QTimer::singleShot(0, [] { say("ready"); });
+        return application.exec();
+    }
+
+    if (arguments.contains("--drop-target")) {
+        DropTarget target;
+        target.show();
+        QTimer::singleShot(0, [] { say("ready"); });
+        return application.exec();
+    }
+
+    if (arguments.contains("--counter")) {
+        CounterWindow counter;
+        counter.show();
         QTimer::singleShot(0, [] { say("ready"); });
         return application.exec();
     }

@@ -46,6 +46,7 @@ class FakeWindows final : public WindowList {
 public:
     std::vector<OnScreenWindow> windows;
     std::optional<std::vector<OnScreenWindow>> onScreenWindows() override { return windows; }
+    std::optional<std::uint32_t> windowAt(PanelPoint) override { return std::nullopt; }
 };
 
 class FakeDesktop final : public PanelDesktop {

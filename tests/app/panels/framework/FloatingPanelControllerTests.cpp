@@ -474,5 +474,31 @@ TEST_F(FloatingPanelControllerTest, ClickThroughWindowTakesThePointerOnlyOverIts
     EXPECT_FALSE(store.onRegionsChange);
 }
 
+TEST_F(FloatingPanelControllerTest, WithoutACompositorAClickThroughWindowShowsOnlyItsRegionsAndToolTips) {
+    using Rects = std::optional<std::vector<QRectF>>;
+    build(PanelPresentation::historyClothesline());
+    ClotheslineHitRegionStore store;
+    auto content = std::make_unique<QQuickItem>();
+    controller_->setClickThroughContent(content.get(), store);
+    store.update({{QRectF(0, 46, 800, 224), ClotheslineHitRegionKind::content}});
+    EXPECT_EQ(window_->visibleRegion, std::nullopt) << "a compositor draws the clear window as it is";
+
+    windowSystem_->compositing = false;
+    controller_->show(std::nullopt, false);
+    EXPECT_EQ(window_->visibleRegion, Rects(std::vector<QRectF>{QRectF(0, 46, 800, 224)}));
+    store.updateDecorations({QRectF(40, 60, 120, 24)});
+    EXPECT_EQ(window_->visibleRegion, Rects(std::vector<QRectF>{QRectF(0, 46, 800, 224), QRectF(40, 60, 120, 24)}));
+    EXPECT_EQ(window_->inputRegion, Rects(std::vector<QRectF>{QRectF(0, 46, 800, 224)})) << "a tool tip takes no input";
+
+    controller_->setMouseEventSuspended(true);
+    EXPECT_EQ(window_->inputRegion, Rects(std::vector<QRectF>{}));
+    EXPECT_THAT(*window_->visibleRegion, SizeIs(2)) << "a lifted card's panel still shows, faded";
+
+    controller_->hide(false, "close");
+    windowSystem_->compositing = true;
+    controller_->show(std::nullopt, false);
+    EXPECT_EQ(window_->visibleRegion, std::nullopt) << "the compositor is asked again at each show";
+}
+
 } // namespace
 } // namespace tavrilune

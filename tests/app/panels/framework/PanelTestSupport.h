@@ -44,6 +44,7 @@ public:
     int centerings = 0;
     std::optional<std::vector<QRectF>> inputRegion;
     int inputRegionWrites = 0;
+    std::optional<std::vector<QRectF>> visibleRegion;
     WheelForwarder wheelForwarder;
     std::function<void()> onResignKey;
     std::function<void()> onClose;
@@ -82,6 +83,7 @@ public:
         inputRegion = region;
         ++inputRegionWrites;
     }
+    void setVisibleRegion(const std::optional<std::vector<QRectF>>& region) override { visibleRegion = region; }
     void setWheelForwarder(WheelForwarder forwarder) override { wheelForwarder = std::move(forwarder); }
     void setOnResignKey(std::function<void()> callback) override { onResignKey = std::move(callback); }
     void setOnClose(std::function<void()> callback) override { onClose = std::move(callback); }

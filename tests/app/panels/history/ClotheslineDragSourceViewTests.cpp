@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/panels/history/ClotheslineDragSourceView.h"
+#include "app/panels/history/HistoryDragSource.h"
 #include "app/panels/history/HistoryMenuSource.h"
 #include "tests/app/panels/design/DesignTestSupport.h"
 
@@ -172,6 +174,85 @@ TEST_F(DragSourceSurfaceTest, AMoveWithTheButtonDownDoesNothing) {
     send(QEvent::MouseMove, {80, 50}, 30);
     send(QEvent::MouseButtonRelease, {80, 50}, 60);
     EXPECT_EQ(log_, (std::vector<QString>{"first:press", "first:select 0", "first:release"}));
+}
+
+} // namespace
+} // namespace tavrilune
+
+namespace tavrilune {
+namespace {
+
+// Writes each drag it is asked for into the surface test's log; `duringDrag` stands for
+// what happens while a real drag runs.
+class RecordingDragSource final : public QObject, public HistoryDragSource {
+public:
+    explicit RecordingDragSource(std::vector<QString>& log) : log_(log) {}
+
+    std::function<void()> duringDrag;
+
+    void dragMayStart(const QString& key) override { log_.push_back(key + ":mayDrag"); }
+    void dragItem(const QString& key, QPointF position, double surfaceHeight) override {
+        log_.push_back(QStringLiteral("%1:drag %2,%3 %4").arg(key).arg(position.x()).arg(position.y()).arg(surfaceHeight));
+        if (duringDrag) {
+            duringDrag();
+        }
+    }
+
+private:
+    std::vector<QString>& log_;
+};
+
+class DragSourceDragTest : public DragSourceSurfaceTest {
+protected:
+    DragSourceDragTest() {
+        for (ClotheslineDragSourceView* view : {first_, second_}) {
+            view->setDragSource(&source_);
+            view->setDragKey(view->menuKey());
+            QObject::connect(view, &ClotheslineDragSourceView::dragFinished, view,
+                             [this, name = view->menuKey()] { log_.push_back(name + ":dragFinished"); });
+        }
+    }
+
+    // The drag runs once the move is done with.
+    void move(QPointF at, double milliseconds) {
+        send(QEvent::MouseMove, at, milliseconds);
+        QCoreApplication::processEvents();
+    }
+
+    RecordingDragSource source_{log_};
+};
+
+TEST_F(DragSourceDragTest, ADragStartsAtSixPointsOnceAPressAndTheReleaseAfterItPairsWithNothing) {
+    send(QEvent::MouseButtonPress, {50, 50}, 0);
+    move({55.9, 50}, 10);
+    EXPECT_EQ(log_, (std::vector<QString>{"first:mayDrag", "first:press", "first:select 0"})) << "5.9 points";
+    move({56, 50}, 20);
+    move({80, 80}, 30);
+    send(QEvent::MouseButtonRelease, {80, 80}, 40);
+    EXPECT_EQ(log_, (std::vector<QString>{"first:mayDrag", "first:press", "first:select 0", "first:release",
+                                          "first:drag 56,50 100", "first:dragFinished"}));
+
+    log_.clear();
+    click({50, 50}, 100);
+    EXPECT_EQ(doubleTaps(), 0) << "the press that became a drag pairs with nothing";
+}
+
+TEST_F(DragSourceDragTest, ASurfaceThatMayNotDragKeepsItsPressFeedbackUntilTheRelease) {
+    first_->setDragEnabled(false);
+    send(QEvent::MouseButtonPress, {50, 50}, 0);
+    move({90, 90}, 10);
+    send(QEvent::MouseButtonRelease, {90, 90}, 20);
+    EXPECT_EQ(log_, (std::vector<QString>{"first:press", "first:select 0", "first:release"}));
+}
+
+TEST_F(DragSourceDragTest, ASurfaceGoneDuringItsDragReportsNothingAfterIt) {
+    source_.duringDrag = [this] {
+        first_->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    send(QEvent::MouseButtonPress, {50, 50}, 0);
+    move({70, 50}, 10);
+    EXPECT_EQ(log_.back(), "first:drag 70,50 100") << "no dragFinished from a surface that went";
 }
 
 } // namespace

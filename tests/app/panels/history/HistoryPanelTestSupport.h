@@ -21,9 +21,7 @@ protected:
 
     // The store holds `records` and shows its first page; the panel's view comes on screen.
     void startPanel(const std::vector<ClipboardRecord>& records) {
-        useSQLiteBackend(records);
-        (void)state->refreshHistoryPage(std::nullopt);
-        settle();
+        showFirstPage(records);
         panel = std::make_unique<HistoryPanelController>(dependencies(), callbacks());
         panel->viewAppeared();
         settle();

@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 
 #include "app/panels/design/PanelThemeController.h"
+#include "app/panels/framework/ClotheslineHitRegion.h"
 #include "app/panels/history/HistoryPanelContent.h"
 #include "app/platform/fake/FakeSystemAccessibility.h"
 #include "tests/app/panels/design/ControlTestSupport.h"
@@ -33,15 +34,17 @@ inline std::vector<ClipboardRecord> mixedRecords() {
             make(8, ClipboardKind::text, "第八条记录")};
 }
 
-// The card panel's whole view in an offscreen window, built as the program builds it,
-// over a real store. Animations end at once unless a test turns motion back on.
-class HistoryPanelViewFixture : public HistoryPanelFixture {
+// A history panel's whole view in an offscreen window, built as the program builds it,
+// over the store of `Fixture`. Animations end at once unless a test turns motion back on.
+template <class Fixture>
+class OffscreenPanelView : public Fixture {
 protected:
-    HistoryPanelViewFixture() {
+    OffscreenPanelView() {
+        ClotheslineHitRegions::registerQmlTypes();
         test::parkPointer();
         setReduceMotion(true);
     }
-    ~HistoryPanelViewFixture() override {
+    ~OffscreenPanelView() override {
         root.reset();
         setReduceMotion(false);
         PanelThemeController::shared().applyTheme(AppTheme::ink, ThemeSurfaceSolidityMap{});
@@ -52,28 +55,30 @@ protected:
         PanelThemeController::shared().readAccessibility(desktop);
     }
 
-    // The store holds `records`; the panel appears in a window of `size`.
-    void showPanel(const std::vector<ClipboardRecord>& records, QSize size = {1920, 245}) {
-        useSQLiteBackend(records);
-        (void)state->refreshHistoryPage(std::nullopt);
-        settle();
-        root.reset(HistoryPanelContent::make(engine, dependencies(), callbacks()));
-        ASSERT_TRUE(root) << "the panel did not load";
-        controller = root->property("panel").value<HistoryPanelController*>();
+    // The store holds `records`; the view `make` builds appears in a window of `size`
+    // over `background`. Gives the view's controller, null when it did not load.
+    template <class Controller, class Make>
+    Controller* host(const std::vector<ClipboardRecord>& records, Make make, QSize size, QColor background) {
+        this->showFirstPage(records);
+        root.reset(make());
+        EXPECT_TRUE(root) << "the panel did not load";
+        if (!root) {
+            return nullptr;
+        }
         window.resize(size);
-        window.setColor(Qt::transparent);
+        window.setColor(background);
         root->setParentItem(window.contentItem());
         root->setSize(size);
         root->setProperty("isPanelVisible", true);
         window.show();
-        settle();
+        this->settle();
         QCoreApplication::processEvents();
+        return root->property("panel").template value<Controller*>();
     }
 
-    HistoryPanelViewModel& shownModel() { return *controller->model(); }
     QQuickItem* item(const char* objectName) { return test::item(*root, objectName); }
     QImage grab() {
-        settle();
+        this->settle();
         QCoreApplication::processEvents();
         return window.grabWindow();
     }
@@ -81,13 +86,27 @@ protected:
         QQuickItem* target = item(objectName);
         ASSERT_TRUE(target);
         test::click(window, test::rectOf(*target).center());
-        settle();
+        this->settle();
     }
 
     FakeSystemAccessibility desktop;
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QQuickItem> root;
+};
+
+// The card panel's view.
+class HistoryPanelViewFixture : public OffscreenPanelView<HistoryPanelFixture> {
+protected:
+    void showPanel(const std::vector<ClipboardRecord>& records, QSize size = {1920, 245}) {
+        controller = host<HistoryPanelController>(
+            records, [this] { return HistoryPanelContent::make(engine, dependencies(), callbacks()); }, size,
+            Qt::transparent);
+        ASSERT_TRUE(controller);
+    }
+
+    HistoryPanelViewModel& shownModel() { return *controller->model(); }
+
     HistoryPanelController* controller = nullptr;
 };
 

@@ -35,11 +35,16 @@ protected:
         model.reset();
     }
 
-    // The store holds `records` and shows its first page; the panel's view comes on screen.
-    void start(const std::vector<ClipboardRecord>& records) {
+    // The store holds `records` and shows its first page.
+    void showFirstPage(const std::vector<ClipboardRecord>& records) {
         useSQLiteBackend(records);
         (void)state->refreshHistoryPage(std::nullopt);
         settle();
+    }
+
+    // The store holds `records` and shows its first page; the panel's view comes on screen.
+    void start(const std::vector<ClipboardRecord>& records) {
+        showFirstPage(records);
         HistoryPanelViewModel::Callbacks callbacks;
         callbacks.onPaste = [this](const ClipboardRecord& record) { pasted.push_back(record); };
         if (withDerivedPaste) {

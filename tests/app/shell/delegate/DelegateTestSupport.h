@@ -32,6 +32,7 @@
 #include "app/platform/fake/FakeUpdatePrompter.h"
 #include "app/platform/fake/FakeUpdater.h"
 #include "app/platform/fake/FakeUserDefaults.h"
+#include "app/platform/fake/FakeWindowList.h"
 #include "app/platform/fake/FakeWindowServer.h"
 #include "app/platform/fake/ManualScheduler.h"
 #include "app/shell/HotKeyManager.h"
@@ -76,12 +77,6 @@ public:
     }
     void applyTheme(AppTheme theme) override { calls.push_back("theme " + std::string(rawValue(theme))); }
     void setContent(MenuBarDropdownCallbacks newCallbacks) override { callbacks = std::move(newCallbacks); }
-};
-
-class FakeWindowList final : public WindowList {
-public:
-    std::optional<std::vector<OnScreenWindow>> windows = std::vector<OnScreenWindow>{};
-    std::optional<std::vector<OnScreenWindow>> onScreenWindows() override { return windows; }
 };
 
 struct DelegateLogLine {

@@ -1,0 +1,167 @@
+#include "app/panels/clothesline/ClotheslineSlotState.h"
+
+#include <utility>
+
+#include "app/panels/clothesline/ClotheslineSlotActions.h"
+#include "app/panels/design/DesignTheme.h"
+#include "app/panels/design/PanelTheme.h"
+#include "app/panels/design/PanelThemeController.h"
+#include "core/model/HistoryLayout.h"
+#include "core/theme/ThemeMotion.h"
+
+namespace tavrilune {
+
+namespace {
+
+bool reduceMotion() { return PanelThemeController::shared().reduceMotion(); }
+
+// The swing into the rest, its quicker takeover when the intro is cut, and the
+// straightening under the pointer or the selection.
+constexpr MotionCurve introSpring{MotionCurve::Kind::spring, 0.5, 0.5};
+constexpr MotionCurve introCutSpring{MotionCurve::Kind::spring, 0.2, 1.0};
+constexpr MotionCurve steadySpring{MotionCurve::Kind::spring, 0.26, 0.72};
+
+} // namespace
+
+ClotheslineSlotState::ClotheslineSlotState(QObject* parent) : QObject(parent) {}
+
+void ClotheslineSlotState::componentComplete() {
+    isComplete_ = true;
+    // A card of a rail that plays its intro starts off its rest.
+    hasSettled_ = !playsIntro_;
+    Q_EMIT angleChanged();
+}
+
+void ClotheslineSlotState::setActions(ClotheslineSlotActions* actions) {
+    if (actions_ == actions) {
+        return;
+    }
+    actions_ = actions;
+    Q_EMIT inputsChanged();
+    Q_EMIT angleChanged();
+}
+
+void ClotheslineSlotState::setKey(const QString& key) {
+    if (key_ == key) {
+        return;
+    }
+    key_ = key;
+    Q_EMIT inputsChanged();
+    Q_EMIT angleChanged();
+}
+
+void ClotheslineSlotState::setPlaysIntro(bool plays) {
+    if (playsIntro_ == plays) {
+        return;
+    }
+    playsIntro_ = plays;
+    Q_EMIT inputsChanged();
+    if (!isComplete_) {
+        return;
+    }
+    if (plays) {
+        replayIntro();
+    } else {
+        cutIntro();
+    }
+}
+
+void ClotheslineSlotState::setLifted(bool lifted) {
+    if (isLifted_ == lifted) {
+        return;
+    }
+    changeAngle(Motion::lift, [&] { isLifted_ = lifted; });
+}
+
+void ClotheslineSlotState::setLiftRotation(double rotation) {
+    if (liftRotation_ == rotation) {
+        return;
+    }
+    changeAngle(Motion::lift, [&] { liftRotation_ = rotation; });
+}
+
+void ClotheslineSlotState::setSteadied(bool steadied) {
+    if (isSteadied_ == steadied) {
+        return;
+    }
+    changeAngle(Motion::steady, [&] { isSteadied_ = steadied; });
+}
+
+std::uint32_t ClotheslineSlotState::seed() const {
+    const std::optional<std::uint32_t> found = actions_ ? actions_->tiltSeed(key_) : std::nullopt;
+    return found.value_or(0);
+}
+
+double ClotheslineSlotState::angle() const {
+    return ClotheslineLayout::slotAngle(
+        seed(), ClotheslineLayout::SlotTiltState{isLifted_, liftRotation_, hasSettled_, isSteadied_, isIntroCut_});
+}
+
+void ClotheslineSlotState::playIntroIfNeeded() {
+    if (hasSettled_) {
+        return;
+    }
+    if (reduceMotion() || !playsIntro_ || !actions_) {
+        settle(false, Motion::none);
+        return;
+    }
+    introTask_ = actions_->scheduler().schedule(ClotheslineLayout::introDelay(seed()), [this] {
+        introTask_.reset();
+        settle(isIntroCut_, Motion::intro);
+    });
+}
+
+void ClotheslineSlotState::replayIntro() {
+    if (reduceMotion()) {
+        return;
+    }
+    introTask_.reset();
+    changeAngle(Motion::none, [&] {
+        hasSettled_ = false;
+        isIntroCut_ = false;
+    });
+    playIntroIfNeeded();
+}
+
+// A card still waiting or swinging settles at once; the nudge of a cut makes the
+// quicker spring take over a swing under way.
+void ClotheslineSlotState::cutIntro() {
+    introTask_.reset();
+    if (reduceMotion()) {
+        settle(isIntroCut_, Motion::none);
+        return;
+    }
+    if (!isIntroCut_) {
+        settle(true, Motion::introCut);
+    }
+}
+
+void ClotheslineSlotState::settle(bool cut, Motion motion) {
+    changeAngle(motion, [&] {
+        hasSettled_ = true;
+        isIntroCut_ = cut;
+    });
+}
+
+void ClotheslineSlotState::changeAngle(Motion motion, const std::function<void()>& change) {
+    std::optional<MotionCurve> curve;
+    switch (motion) {
+    case Motion::none: break;
+    case Motion::intro: curve = introSpring; break;
+    case Motion::introCut: curve = introCutSpring; break;
+    case Motion::steady: curve = steadySpring; break;
+    case Motion::lift: curve = motionCurve(PanelTheme::current().recipe.motion, MotionFamily::panelShort); break;
+    }
+    const int duration = curve && !reduceMotion() ? DesignTheme::durationMs(*curve) : 0;
+    const int easing = curve ? DesignTheme::easingType(*curve) : 0;
+    if (duration != motionDuration_ || easing != motionEasing_) {
+        motionDuration_ = duration;
+        motionEasing_ = easing;
+        Q_EMIT motionChanged();
+    }
+    change();
+    Q_EMIT inputsChanged();
+    Q_EMIT angleChanged();
+}
+
+} // namespace tavrilune

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlparserstatus.h>
+#include <QtQml/qqmlregistration.h>
+
+#include "app/platform/Scheduler.h"
+
+namespace tavrilune {
+
+class ClotheslineSlotActions;
+
+// What one hanging card keeps of its own: whether it has swung in (its intro, started
+// after a delay its item's identity sets, on the panel's scheduler), whether its intro
+// was cut short, and the tilt all its inputs give, with the motion of the latest change
+// of that tilt. Made by the rail's QML for each card; main thread only.
+class ClotheslineSlotState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(tavrilune::ClotheslineSlotActions* actions READ actions WRITE setActions NOTIFY inputsChanged)
+    Q_PROPERTY(QString key READ key WRITE setKey NOTIFY inputsChanged)
+    Q_PROPERTY(bool playsIntro READ playsIntro WRITE setPlaysIntro NOTIFY inputsChanged)
+    Q_PROPERTY(bool isLifted READ isLifted WRITE setLifted NOTIFY inputsChanged)
+    Q_PROPERTY(double liftRotation READ liftRotation WRITE setLiftRotation NOTIFY inputsChanged)
+    // Hovered or selected: the tilt mostly straightens.
+    Q_PROPERTY(bool isSteadied READ isSteadied WRITE setSteadied NOTIFY inputsChanged)
+    Q_PROPERTY(bool hasSettled READ hasSettled NOTIFY angleChanged)
+    Q_PROPERTY(bool isIntroCut READ isIntroCut NOTIFY angleChanged)
+    // Degrees, about the card's top centre.
+    Q_PROPERTY(double angle READ angle NOTIFY angleChanged)
+    // How the latest change of the angle moves: milliseconds (0: at once) and a
+    // QEasingCurve type; announced before the angle.
+    Q_PROPERTY(int motionDuration READ motionDuration NOTIFY motionChanged)
+    Q_PROPERTY(int motionEasing READ motionEasing NOTIFY motionChanged)
+
+public:
+    explicit ClotheslineSlotState(QObject* parent = nullptr);
+
+    ClotheslineSlotActions* actions() const { return actions_; }
+    void setActions(ClotheslineSlotActions* actions);
+    QString key() const { return key_; }
+    void setKey(const QString& key);
+    bool playsIntro() const { return playsIntro_; }
+    void setPlaysIntro(bool plays);
+    bool isLifted() const { return isLifted_; }
+    void setLifted(bool lifted);
+    double liftRotation() const { return liftRotation_; }
+    void setLiftRotation(double rotation);
+    bool isSteadied() const { return isSteadied_; }
+    void setSteadied(bool steadied);
+
+    bool hasSettled() const { return hasSettled_; }
+    bool isIntroCut() const { return isIntroCut_; }
+    double angle() const;
+    int motionDuration() const { return motionDuration_; }
+    int motionEasing() const { return motionEasing_; }
+    bool hasPendingIntro() const { return introTask_ != nullptr; }
+
+    // The card came into the rail: its swing starts unless it has settled.
+    Q_INVOKABLE void playIntroIfNeeded();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void inputsChanged();
+    void angleChanged();
+    void motionChanged();
+
+private:
+    enum class Motion { none, intro, introCut, steady, lift };
+
+    void replayIntro();
+    void cutIntro();
+    void settle(bool cut, Motion motion);
+    void changeAngle(Motion motion, const std::function<void()>& change);
+    std::uint32_t seed() const;
+
+    QPointer<ClotheslineSlotActions> actions_;
+    QString key_;
+    bool playsIntro_ = false;
+    bool isLifted_ = false;
+    double liftRotation_ = 0;
+    bool isSteadied_ = false;
+    bool isComplete_ = false;
+    bool hasSettled_ = true;
+    bool isIntroCut_ = false;
+    int motionDuration_ = 0;
+    int motionEasing_ = 0;
+    std::unique_ptr<ScheduledTask> introTask_;
+};
+
+} // namespace tavrilune

@@ -1,0 +1,40 @@
+import QtQuick
+import Tavrilune.Design
+import Tavrilune.History
+
+// What a history panel's inspector shows while `shown`: the folder editor while the mode
+// is "newGroup" or "editGroup", the to-todo and to-QR forms otherwise; built anew for
+// each theme.
+Loader {
+    id: slot
+
+    required property HistoryPanelViewModel model
+    property string mode
+    property bool shown: false
+    readonly property bool editsFolder: mode === "newGroup" || mode === "editGroup"
+
+    active: shown
+    sourceComponent: editsFolder ? folderEditor : convertForms
+
+    readonly property string themeId: Theme.id
+    onThemeIdChanged: {
+        active = false
+        active = Qt.binding(() => slot.shown)
+    }
+
+    Component {
+        id: folderEditor
+        GroupEditorPanel {
+            objectName: "folderEditor"
+            model: slot.model
+        }
+    }
+
+    Component {
+        id: convertForms
+        HistoryInspectorPanel {
+            objectName: "inspectorPanel"
+            model: slot.model
+        }
+    }
+}

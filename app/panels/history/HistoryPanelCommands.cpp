@@ -1,0 +1,270 @@
+#include "app/panels/history/HistoryPanelCommands.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include "app/panels/history/HistoryPanelStoreForwarding.h"
+#include "app/platform/QtKeyTranslator.h"
+#include "app/state/AppState.h"
+
+namespace tavrilune {
+
+namespace {
+
+HistoryPanelViewModel::Callbacks modelCallbacks(const HistoryPanelCallbacks& callbacks) {
+    return HistoryPanelViewModel::Callbacks{callbacks.onPaste, callbacks.onPasteDerived, callbacks.onViewTodos,
+                                            callbacks.onClose, callbacks.onAutoHideSuspensionChange};
+}
+
+} // namespace
+
+HistoryPanelCommands::HistoryPanelCommands(Dependencies dependencies, Callbacks callbacks, QObject* parent)
+    : QObject(parent),
+      appState_(dependencies.appState),
+      callbacks_(std::move(callbacks)),
+      pinRecord_(std::move(dependencies.pinRecord)),
+      showMenu_(std::move(dependencies.showMenu)),
+      model_(new HistoryPanelViewModel(dependencies.appState, std::move(dependencies.services),
+                                       modelCallbacks(callbacks_), this)),
+      forwarding_(new HistoryPanelStoreForwarding(dependencies.appState, *model_, this)),
+      folderPopoverServices_(std::move(dependencies.folderPopover)) {
+    if (!showMenu_) {
+        showMenu_ = [](const std::vector<HistoryMenuEntry>& entries, HistoryMenuPresenter::Style style) {
+            HistoryMenuPresenter::show(entries, style);
+        };
+    }
+    connectAutoHideRows();
+    connect(&appState_, &AppState::settingsChanged, this, &HistoryPanelCommands::folderArrowEdgeChanged);
+    connect(model_, &HistoryPanelViewModel::resultsRevisionChanged, this, &HistoryPanelCommands::resultsChanged);
+    connect(model_, &HistoryPanelViewModel::selectedItemIDChanged, this, &HistoryPanelCommands::selectionChanged);
+}
+
+HistoryPanelCommands::~HistoryPanelCommands() {
+    forwarding_->viewDisappeared();
+    if (callbacks_.onAutoHideSuspensionChange) {
+        callbacks_.onAutoHideSuspensionChange(false);
+    }
+}
+
+void HistoryPanelCommands::connectAutoHideRows() {
+    connect(model_, &HistoryPanelViewModel::inspectorModeChanged, this, &HistoryPanelCommands::updateAutoHideSuspension);
+    connect(model_, &HistoryPanelViewModel::deleteConfirmationChanged, this, [this] {
+        const bool present = model_->deleteConfirmation().has_value();
+        if (present != hadDeleteConfirmation_) {
+            hadDeleteConfirmation_ = present;
+            updateAutoHideSuspension();
+        }
+    });
+    connect(model_, &HistoryPanelViewModel::folderGridChanged, this, [this] {
+        const std::optional<Uuid>& open = model_->folderGrid().openFolderID();
+        if (open != seenOpenFolderID_) {
+            seenOpenFolderID_ = open;
+            updateAutoHideSuspension();
+        }
+    });
+}
+
+QString HistoryPanelCommands::folderArrowEdge() const {
+    return appState_.settings().historyPanelPlacement == HistoryPanelPlacement::top ? QStringLiteral("bottom")
+                                                                                    : QStringLiteral("top");
+}
+
+std::optional<int> HistoryPanelCommands::displayedIndex(const HistoryPanelItemID& id) const {
+    const auto& items = model_->displayedItems();
+    const auto found =
+        std::find_if(items.begin(), items.end(), [&](const HistoryPanelItem& item) { return item.id() == id; });
+    if (found == items.end()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(found - items.begin());
+}
+
+std::optional<HistoryPanelItem> HistoryPanelCommands::displayedItem(const QString& key) const {
+    const std::optional<HistoryPanelItemID> id = itemIDForKey(key);
+    if (!id) {
+        return std::nullopt;
+    }
+    const std::optional<int> index = displayedIndex(*id);
+    if (!index) {
+        return std::nullopt;
+    }
+    return model_->displayedItems()[static_cast<std::size_t>(*index)];
+}
+
+// ---- Rail scrolling
+
+void HistoryPanelCommands::resultsChanged() {
+    resultsScrollPending_ = false;
+    if (!hasAppeared_ || model_->displayedItems().empty()) {
+        return;
+    }
+    resultsScrollPending_ = true;
+    Q_EMIT railScrollRequested(0, true);
+}
+
+void HistoryPanelCommands::selectionChanged() {
+    const bool firstCardOfNewResults = std::exchange(resultsScrollPending_, false);
+    const std::optional<HistoryPanelItemID> clicked = std::exchange(pointerSelection_, std::nullopt);
+    const std::optional<HistoryPanelItemID>& selected = model_->selectedItemID();
+    // A click selects the card under the pointer, which is in view already.
+    if (!hasAppeared_ || !selected || selected == clicked) {
+        return;
+    }
+    const std::optional<int> index = displayedIndex(*selected);
+    if (!index || (firstCardOfNewResults && *index == 0)) {
+        return;
+    }
+    Q_EMIT railScrollRequested(*index, false);
+}
+
+// ---- Automatic hiding
+
+bool HistoryPanelCommands::isAutoHideSuspended() const {
+    return model_->inspectorMode() || model_->deleteConfirmation() || model_->folderGrid().openFolderID();
+}
+
+void HistoryPanelCommands::updateAutoHideSuspension() {
+    if (callbacks_.onAutoHideSuspensionChange) {
+        callbacks_.onAutoHideSuspensionChange(isAutoHideSuspended());
+    }
+}
+
+bool HistoryPanelCommands::folderPresented(const HistoryPanelItemID& id) const {
+    return model_->folderGrid().isAnchor(FolderGridState::Anchor(id));
+}
+
+void HistoryPanelCommands::dismissFolder() {
+    model_->folderGrid().close();
+}
+
+void HistoryPanelCommands::presentFolder(QQuickItem* card, const QString& arrowEdge) {
+    QQmlEngine* engine = card != nullptr ? qmlEngine(card) : nullptr;
+    if (!folderPopover_ && engine != nullptr) {
+        folderPopover_ =
+            std::make_unique<FolderPopoverWindow>(*engine, model_->folderGrid(), appState_, folderPopoverServices_);
+    }
+    if (folderPopover_) {
+        folderPopover_->presentAt(card, arrowEdge);
+    }
+}
+
+void HistoryPanelCommands::withdrawFolder(QQuickItem* card) {
+    if (folderPopover_) {
+        folderPopover_->withdraw(card);
+    }
+}
+
+void HistoryPanelCommands::followFolder(QQuickItem* card) {
+    if (folderPopover_) {
+        folderPopover_->follow(card);
+    }
+}
+
+// ---- From the view
+
+void HistoryPanelCommands::viewAppeared() {
+    if (hasAppeared_) {
+        return;
+    }
+    forwarding_->viewAppeared();
+    hasAppeared_ = true;
+    didAppear();
+}
+
+void HistoryPanelCommands::panelVisibilityChanged(bool isVisible) {
+    forwarding_->panelVisibilityChanged(isVisible);
+}
+
+void HistoryPanelCommands::click(const QString& key, int modifiers) {
+    if (const std::optional<HistoryPanelItem> item = displayedItem(key)) {
+        model_->handleClick(*item, QtKeyTranslator::modifierFlags(Qt::KeyboardModifiers(modifiers)));
+    }
+}
+
+void HistoryPanelCommands::doubleClick(const QString& key) {
+    const std::optional<HistoryPanelItem> item = displayedItem(key);
+    if (!item) {
+        return;
+    }
+    model_->setSelectedItemID(item->id());
+    model_->activate(*item);
+}
+
+void HistoryPanelCommands::showContextMenu(const QString& key) {
+    if (model_->isMultiSelecting()) {
+        return;
+    }
+    if (const std::optional<HistoryPanelItem> item = displayedItem(key)) {
+        showMenu(model_->menuEntries(*item), HistoryMenuPresenter::Style::view);
+    }
+}
+
+void HistoryPanelCommands::submitSearch() {
+    if (const std::optional<HistoryPanelItem> item = model_->selectedItem()) {
+        model_->activate(*item);
+    }
+}
+
+void HistoryPanelCommands::stopCollecting() {
+    const std::optional<Uuid> collecting = appState_.collectingGroupID();
+    const std::optional<ClipboardGroup> folder = collecting ? appState_.group(*collecting) : std::nullopt;
+    appState_.setCollectingGroupID(std::nullopt);
+    if (folder) {
+        model_->showFeedback(HistoryFeedback::groupCollectingStopped(folder->name));
+    }
+}
+
+void HistoryPanelCommands::toggleSelectedFavorite() {
+    if (const std::optional<ClipboardRecord> record = model_->selectedRecord()) {
+        model_->toggleFavorite(*record);
+    }
+}
+
+void HistoryPanelCommands::pinSelectedRecord() {
+    const std::optional<ClipboardRecord> record = model_->selectedRecord();
+    if (record && pinRecord_ && pinRecord_(*record)) {
+        close();
+        return;
+    }
+    model_->showFeedback(HistoryFeedback::of(HistoryFeedback::Case::pinFailed));
+}
+
+void HistoryPanelCommands::showFolderMenu() {
+    if (const std::optional<ClipboardRecord> record = model_->selectedRecord()) {
+        showMenu(model_->addToGroupEntries({record->id}), HistoryMenuPresenter::Style::native);
+    }
+}
+
+void HistoryPanelCommands::showMultiSelectionFolderMenu() {
+    if (model_->multiSelection().empty()) {
+        return;
+    }
+    showMenu(model_->addToGroupEntries(model_->multiSelection()), HistoryMenuPresenter::Style::native);
+}
+
+void HistoryPanelCommands::showMenu(const std::vector<HistoryMenuEntry>& entries, HistoryMenuPresenter::Style style) {
+    showMenu_(entries, style);
+}
+
+void HistoryPanelCommands::openCollage() {
+    if (callbacks_.onOpenCollage) {
+        callbacks_.onOpenCollage();
+    }
+}
+
+void HistoryPanelCommands::openSettings() {
+    if (callbacks_.onOpenSettings) {
+        callbacks_.onOpenSettings();
+    }
+}
+
+void HistoryPanelCommands::close() {
+    if (callbacks_.onClose) {
+        callbacks_.onClose();
+    }
+}
+
+} // namespace tavrilune

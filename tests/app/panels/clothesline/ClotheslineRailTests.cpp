@@ -1,0 +1,205 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QQmlListReference>
+#include <QQmlProperty>
+
+#include <algorithm>
+
+#include <cmath>
+
+#include "app/panels/clothesline/ClotheslineSlotState.h"
+#include "app/panels/design/PanelDesign.h"
+#include "app/panels/design/PanelTheme.h"
+#include "core/model/HistoryLayout.h"
+#include "tests/app/panels/clothesline/ClotheslinePanelTestSupport.h"
+
+namespace tavrilune::testing {
+namespace {
+
+using ID = HistoryPanelItemID;
+
+QColor palette(ThemeColor ThemePalette::*member) {
+    return PanelDesign::toQColor(PanelTheme::current().palette.*member);
+}
+
+// The rail's slots as the list made them, in the order of their items.
+std::vector<QQuickItem*> slotsOf(QQuickItem& root) {
+    std::vector<QQuickItem*> found;
+    QQuickItem* list = test::item(root, "railList");
+    if (list == nullptr) {
+        return found;
+    }
+    const auto contentItem = list->property("contentItem").value<QQuickItem*>();
+    for (QQuickItem* child : contentItem->childItems()) {
+        if (child->objectName() == "railSlot") {
+            found.push_back(child);
+        }
+    }
+    std::sort(found.begin(), found.end(), [](QQuickItem* a, QQuickItem* b) { return a->x() < b->x(); });
+    return found;
+}
+
+class ClotheslineRailTest : public ClotheslinePanelViewFixture {
+protected:
+    QQuickItem* list() { return item("railList"); }
+    double contentX() { return list()->property("contentX").toDouble(); }
+};
+
+TEST_F(ClotheslineRailTest, EverySlotAmongTheLastEightAsksForMoreAsItComesIntoView) {
+    struct Case {
+        std::uint64_t count;
+        bool firstIsNearEnd;
+    };
+    for (const Case& c : {Case{8, true}, Case{9, false}}) {
+        SCOPED_TRACE(c.count);
+        showPanel(textRecords(c.count));
+        const std::vector<QQuickItem*> slots = slotsOf(*root);
+        ASSERT_EQ(slots.size(), c.count);
+        EXPECT_EQ(slots.front()->property("isNearEnd").toBool(), c.firstIsNearEnd);
+        for (std::size_t index = 1; index < slots.size(); ++index) {
+            EXPECT_TRUE(slots[index]->property("isNearEnd").toBool()) << index;
+        }
+    }
+}
+
+TEST_F(ClotheslineRailTest, AClickLeavesTheRailWhereItIsAndAKeyboardSelectionCentresItsCard) {
+    showPanel(textRecords(20), QSize(1000, panelHeight));
+    const double start = contentX();
+    std::vector<QQuickItem*> slots = slotsOf(*root);
+    ASSERT_GE(slots.size(), 4u);
+    test::click(window, test::rectOf(*slots[4]).center() + QPointF(0, 10));
+    settle();
+    EXPECT_EQ(shownModel().selectedItemID(), ID::record(uuid(5)));
+    EXPECT_DOUBLE_EQ(contentX(), start) << "the clicked card is in view already";
+
+    shownModel().moveSelection(6);
+    settle();
+    // Centred at once under Reduce Motion: the card's peg stands in the middle. The list
+    // puts its first card at 0, the rod's leading end before it.
+    const double pegX = ClotheslineLayout::clipX(10) - ClotheslineLayout::leadingPadding - contentX();
+    EXPECT_NEAR(pegX, 500, 1);
+
+    state->raiseHistoryPresentationID();
+    settle();
+    EXPECT_DOUBLE_EQ(contentX(), list()->property("originX").toDouble()) << "each showing starts at the rod's start";
+}
+
+TEST_F(ClotheslineRailTest, AnEmptyRailHangsItsPlaceholderAskewAndAsksForNothing) {
+    showPanel({});
+    EXPECT_FALSE(list()->isVisible());
+    QQuickItem* card = item("emptyCard");
+    ASSERT_TRUE(card && card->isVisible());
+    EXPECT_DOUBLE_EQ(card->property("angle").toDouble(), -1.2);
+    EXPECT_EQ(item("emptyTitle")->property("text"), shownModel().emptyStateValue()["title"]);
+    EXPECT_FALSE(shown->isLoadingMore()) << "no card asked for more";
+    test::keepRender(grab(), "clothesline-rail-empty");
+}
+
+TEST_F(ClotheslineRailTest, ACardSwingsInAfterItsDelayAndACutIntroSettlesItAtOnce) {
+    setReduceMotion(false);
+    showPanel(textRecords(3));
+    std::vector<QQuickItem*> slots = slotsOf(*root);
+    ASSERT_EQ(slots.size(), 3u);
+    auto* first = slots[0]->findChild<ClotheslineSlotState*>();
+    auto* second = slots[1]->findChild<ClotheslineSlotState*>();
+    ASSERT_TRUE(first && second);
+    ASSERT_FALSE(first->hasSettled());
+    const std::uint32_t seed = ClotheslineLayout::tiltSeed(uuid(1));
+    EXPECT_DOUBLE_EQ(first->angle(), ClotheslineLayout::slotAngle(seed, {false, 0, false, false, false}));
+
+    scheduler->advance(ClotheslineLayout::introDelay(seed));
+    EXPECT_TRUE(first->hasSettled());
+    EXPECT_FALSE(first->isIntroCut());
+
+    shown->endIntroNow();
+    EXPECT_TRUE(second->hasSettled());
+    EXPECT_TRUE(second->isIntroCut());
+    EXPECT_FALSE(second->hasPendingIntro()) << "a cut intro's timer is gone";
+    EXPECT_NEAR(second->angle(),
+                ClotheslineLayout::restingAngle(ClotheslineLayout::tiltSeed(uuid(2))) + 0.001, 1e-9);
+}
+
+TEST_F(ClotheslineRailTest, ALiftedCardHangsFaintAtTheLiftsTiltWhateverItsSelection) {
+    showPanel(textRecords(3));
+    shown->beginLift(shownModel().displayedItems()[0], Point{});
+    settle();
+    QQuickItem* lifted = slotsOf(*root)[0];
+    EXPECT_DOUBLE_EQ(lifted->findChild<ClotheslineSlotState*>()->angle(), -4);
+    EXPECT_DOUBLE_EQ(test::item(*lifted, "hangingCard")->opacity(), 0.35);
+}
+
+// ---- The drawing in each theme
+
+class ClotheslineDrawingTest : public ClotheslinePanelViewFixture, public ::testing::WithParamInterface<AppTheme> {
+protected:
+    void SetUp() override { PanelThemeController::shared().applyTheme(GetParam(), ThemeSurfaceSolidityMap{}); }
+};
+
+TEST_P(ClotheslineDrawingTest, TheRodThePegsTheCardsAndTheirStates) {
+    std::vector<ClipboardRecord> records = textRecords(5);
+    showPanel(records);
+    const std::optional<ClipboardGroup> folder = createFolder("工作", {uuid(2)});
+    ASSERT_TRUE(folder);
+    shownModel().setSelectedFilter(HistoryFilter::favorites);
+    settle();
+    shownModel().setSelectedFilter(HistoryFilter::all);
+    settle();
+    shownModel().enterMultiSelect();
+    shownModel().toggleChecked(records[2], ID::record(uuid(3)));
+    settle();
+    const QImage frame = grab();
+    const QString theme = QString::fromLatin1(rawValue(GetParam()).data());
+    test::keepRender(frame, "clothesline-rail-" + theme);
+
+    // The rod from y 10 to 16 of the rail, its shadow to 24; the rail starts at 46.
+    const double rail = ClotheslineLayout::toolbarZoneHeight;
+    const QColor rodMiddle = test::at(frame, QPointF(20, rail + 13));
+    EXPECT_TRUE(test::near(rodMiddle, QColor::fromRgbF(0.8, 0.8, 0.8), 20)) << rodMiddle.name().toStdString();
+    EXPECT_TRUE(test::near(test::at(frame, QPointF(20, rail + 8)), beneath, 4));
+    EXPECT_FALSE(test::near(test::at(frame, QPointF(20, rail + 17)), beneath, 4)) << "the rod's shadow";
+    EXPECT_TRUE(test::near(test::at(frame, QPointF(20, rail + 25)), beneath, 4));
+    // The leading finial 4 points in from the outer edge.
+    EXPECT_NE(test::at(frame, QPointF(11, rail + 13)), rodMiddle);
+
+    const std::vector<QQuickItem*> slots = slotsOf(*root);
+    ASSERT_GE(slots.size(), 3u);
+    QQuickItem* checked = test::item(*slots[2], "hangingCard");
+    const bool heavy = GetParam() == AppTheme::pixel || GetParam() == AppTheme::brutalism;
+    EXPECT_DOUBLE_EQ(checked->property("borderWidth").toDouble(), heavy ? 2 : 1.5);
+    EXPECT_EQ(checked->property("borderColor").value<QColor>(), palette(&ThemePalette::accent));
+    const auto* shadow = test::item(*checked, "cardShadow");
+    if (GetParam() == AppTheme::pixel) {
+        EXPECT_EQ(shadow->property("radius").toDouble(), 0);
+        EXPECT_EQ(shadow->property("offsetX").toDouble(), 3);
+        EXPECT_EQ(shadow->property("offsetY").toDouble(), 3);
+    } else {
+        EXPECT_EQ(shadow->property("radius").toDouble(), 8) << "checked but not selected: the plain shadow";
+        EXPECT_EQ(shadow->property("color").value<QColor>(), QColor::fromRgbF(0, 0, 0, 0.24));
+    }
+}
+
+TEST_P(ClotheslineDrawingTest, FoldersFanTwoSheetsAndAPressWinsOverAHover) {
+    showPanel(textRecords(2));
+    ASSERT_TRUE(createFolder("工作", {uuid(1)}));
+    shownModel().setSelectedFilter(HistoryFilter::favorites);
+    settle();
+    std::vector<QQuickItem*> slots = slotsOf(*root);
+    ASSERT_FALSE(slots.empty());
+    QQuickItem* folderCard = test::item(*slots[0], "hangingCard");
+    EXPECT_TRUE(test::item(*folderCard, "stackSheets")->isVisible());
+    test::keepRender(grab(), "clothesline-folder-" + QString::fromLatin1(rawValue(GetParam()).data()));
+
+    folderCard->setProperty("isHovering", true);
+    folderCard->setProperty("isPressed", true);
+    const auto transforms = QQmlListReference(folderCard, "transform");
+    ASSERT_EQ(transforms.count(), 2);
+    EXPECT_DOUBLE_EQ(transforms.at(0)->property("xScale").toDouble(), 0.985);
+    folderCard->setProperty("isPressed", false);
+    EXPECT_DOUBLE_EQ(transforms.at(0)->property("xScale").toDouble(), 1.04);
+}
+
+TAVRILUNE_ALL_THEMES(ClotheslineDrawingTest);
+
+} // namespace
+} // namespace tavrilune::testing
