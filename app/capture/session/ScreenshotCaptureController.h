@@ -683,6 +683,9 @@ private:
     // The HUD status lines follow every value they are made of.
     void connectChromeStatus();
     bool isRecordChromeWindow(const QObject* window) const;
+    // The visible frame a HUD of the screen `screenFrame` is placed in.
+    static ScreenshotRect hudBounds(const ScreenshotRect& screenFrame, const std::vector<PanelScreen>& screens,
+                                    const std::optional<PanelScreen>& mainScreen);
     // Recording.
     struct RecordingAttempt;
     struct RecordingExport;
