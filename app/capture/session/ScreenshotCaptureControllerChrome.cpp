@@ -51,6 +51,7 @@ void ScreenshotCaptureController::leaveClickThroughScrollingChrome(bool restoreA
     takeDown(chrome_.recordHUDPanel);
     chrome_.recordHUDHostingView.reset();
     hideScrollPreviewPanel();
+    releaseChromeKeys();
     if (restoreAnnotating && panelOpen_) {
         deps_.panel->restore();
     }
