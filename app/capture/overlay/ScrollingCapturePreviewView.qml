@@ -8,8 +8,8 @@ Item {
 
     required property var controller
 
-    readonly property var image: controller.scrollComposePreviewImage
-    readonly property bool hasImage: image.width > 0
+    readonly property size imageSize: controller.scrollComposePreviewSize
+    readonly property bool hasImage: imageSize.width > 0
 
     implicitWidth: 148
     implicitHeight: 280
@@ -46,7 +46,7 @@ Item {
                 id: scroller
                 objectName: "previewScroller"
                 anchors.fill: parent
-                visible: root.hasImage
+                visible: root.hasImage || root.imageSize.height > 0
                 interactive: false
                 contentWidth: width
                 contentHeight: picture.height + 1
@@ -62,8 +62,9 @@ Item {
                     objectName: "previewImage"
                     smoothed: true
                     width: scroller.width
-                    height: root.image.width > 0 ? Math.max(width * root.image.height / root.image.width, 1) : 1
-                    image: root.image
+                    height: root.imageSize.width > 0
+                            ? Math.max(width * root.imageSize.height / root.imageSize.width, 1) : 1
+                    image: root.controller.scrollComposePreviewImage
                 }
             }
 

@@ -184,6 +184,7 @@ class ScreenshotCaptureController final : public QObject, public ScreenshotCaptu
     Q_PROPERTY(QString scrollStatusHint READ scrollStatusHintText NOTIFY scrollStatusHintChanged)
     Q_PROPERTY(QImage scrollComposePreviewImage READ scrollComposePreviewImageValue NOTIFY
                    scrollComposePreviewImageChanged)
+    Q_PROPERTY(QSize scrollComposePreviewSize READ scrollComposePreviewSize NOTIFY scrollComposePreviewImageChanged)
 
 public:
     using LogSink = std::function<void(DiagnosticLogLevel, std::string_view message)>;
@@ -612,6 +613,8 @@ public:
     double recordTotalDuration() const { return recordTotalDuration_; }
     // The strips a scrolling capture has taken and the height it expects.
     void setScrollProgress(int stripCount, int estimatedHeight);
+    void setScrollStatusHint(std::optional<std::string> hint);
+    void setScrollComposePreviewImage(std::optional<QImage> image);
     // Set while the session image is a stitched long image: the selection then stays put.
     void setLongImageSession(bool longImage);
     void setAnnotationToolbarFrame(const ScreenshotRect& frame);
@@ -662,6 +665,9 @@ public:
     QString scrollStatusHintText() const;
     const std::optional<QImage>& scrollComposePreviewImage() const { return scrollComposePreviewImage_; }
     QImage scrollComposePreviewImageValue() const { return scrollComposePreviewImage_.value_or(QImage()); }
+    QSize scrollComposePreviewSize() const {
+        return scrollComposePreviewImage_ ? scrollComposePreviewImage_->size() : QSize();
+    }
     bool hasScrollingSession() const { return scrollingSession_ != nullptr; }
     const std::optional<QImage>& preScrollScreenImage() const { return preScrollScreenImage_; }
 
@@ -749,8 +755,6 @@ private:
     void enterClickThroughScrollingChrome(const ScreenshotRect& selection);
     void showScrollingHUDPanel();
     void showScrollPreviewPanel(const ScreenshotRect& selection);
-    void setScrollStatusHint(std::optional<std::string> hint);
-    void setScrollComposePreviewImage(std::optional<QImage> image);
     void resetScrollingProgress();
     void grabChromeKeys();
     void releaseChromeKeys();
