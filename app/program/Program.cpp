@@ -27,6 +27,8 @@
 #include "app/capture/overlay/QtCaptureOverlayPanel.h"
 #include "app/capture/overlay/QtCursorControl.h"
 #include "app/capture/overlay/QtRecordingChrome.h"
+#include "app/capture/scrolling/ScrollingCaptureSession.h"
+#include "core/capture/scrolling/PhaseCorrelationRegistrar.h"
 #include "app/capture/overlay/QtTextInputProbe.h"
 #include "app/capture/pins/PinnedScreenshotWindow.h"
 #include "app/capture/pins/ScreenshotPinBoard.h"
@@ -214,6 +216,17 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
     };
     dependencies.fileReveal = std::make_shared<FreedesktopFileReveal>();
     dependencies.moviesFolder = moviesFolder;
+    // Scrolling capture: a stream of screen reads, a registrar for each session, and the
+    // finish and cancel keys taken by a backend of their own when no HUD can show.
+    ScrollingCaptureServices scrolling{std::make_shared<XShmRegionFrameSource>(), nullptr, executor,
+                                       std::make_shared<SystemClock>(),
+                                       AppState::threadPoolRunner()};
+    dependencies.scrollingFrames = scrolling.source;
+    dependencies.makeScrollingSession = [scrolling]() mutable {
+        scrolling.registrar = std::make_shared<PhaseCorrelationRegistrar>();
+        return std::make_unique<ScrollingCaptureSession>(scrolling);
+    };
+    dependencies.chromeKeys = std::make_shared<XcbGlobalHotKeyBackend>();
     dependencies.renderAutoZoom = [files](const fs::path& input, const fs::path& output,
                                           const ScreenRecordCameraTrack& track,
                                           const ScreenRecordAutoZoomSource& source,

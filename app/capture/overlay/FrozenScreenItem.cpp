@@ -27,9 +27,9 @@ QSGNode* FrozenScreenItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData
     if (node == nullptr) {
         node = window()->createImageNode();
         node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Nearest);
         imageDirty_ = true;
     }
+    node->setFiltering(smoothed_ ? QSGTexture::Linear : QSGTexture::Nearest);
     if (imageDirty_) {
         node->setTexture(window()->createTextureFromImage(image_));
         imageDirty_ = false;

@@ -1,6 +1,7 @@
 #include "app/capture/overlay/QtRecordingChrome.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -24,6 +25,8 @@ namespace {
 
 constexpr Qt::WindowFlags kPassiveChrome = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                            Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput;
+
+constexpr qreal kPreviewCornerRadius = 12;
 
 QRect windowRect(const ScreenshotRect& frame) {
     const ScreenshotRect s = frame.standardized();
@@ -142,13 +145,72 @@ std::unique_ptr<QWindow> QtRecordingChrome::showRecordHUD(const ScreenshotRect& 
         return nullptr;
     }
     model.release()->setParent(root.get());
-    panel->setContent(std::move(root));
+    return presentHUD(std::move(panel), std::move(root), frame);
+}
+
+std::unique_ptr<QWindow> QtRecordingChrome::presentHUD(std::unique_ptr<RecordHUDPanel> panel,
+                                                       std::unique_ptr<QQuickItem> content,
+                                                       const ScreenshotRect& frame) {
+    panel->setContent(std::move(content));
     panel->setKeyHandler([controller = QPointer(controller_), window = panel.get()](const KeyEvent& key) {
         return controller && controller->handleKey(key, window);
     });
     panel->setDesktopFrame(frame);
     panel->present();
     return panel;
+}
+
+std::unique_ptr<QQuickItem> QtRecordingChrome::controllerView(std::unique_ptr<QQmlComponent>& slot, const char* file) {
+    QObject* created = component(slot, file).createWithInitialProperties(
+        {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller_)}});
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(created));
+    if (!root) {
+        delete created;
+    }
+    return root;
+}
+
+std::unique_ptr<QWindow> QtRecordingChrome::showScrollingHUD(const ScreenshotRect& frame) {
+    if (controller_ == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<QQuickItem> root = controllerView(scrollingHUDComponent_, "ScrollingCaptureHUDView.qml");
+    if (!root) {
+        return nullptr;
+    }
+    auto panel = std::make_unique<RecordHUDPanel>(windowSystem_);
+    panel->setTitle(QStringLiteral("Tavrilune 长截图"));
+    return presentHUD(std::move(panel), std::move(root), frame);
+}
+
+std::unique_ptr<QWindow> QtRecordingChrome::showScrollPreview(const ScreenshotRect& frame) {
+    auto window = std::make_unique<QQuickWindow>();
+    window->setFlags(kPassiveChrome);
+    window->setColor(Qt::transparent);
+    window->setTitle(QStringLiteral("Tavrilune 拼接预览"));
+    window->setGeometry(windowRect(frame));
+    // Without a compositing manager the corners outside the rounded panel would be black.
+    if (!windowSystem_->hasCompositingManager()) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(QPointF(), QSizeF(window->size())), kPreviewCornerRadius, kPreviewCornerRadius);
+        window->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+    presentPassively(*window, *windowSystem_);
+    return window;
+}
+
+std::unique_ptr<QObject> QtRecordingChrome::hostScrollPreview(QWindow& panel) {
+    auto* window = qobject_cast<QQuickWindow*>(&panel);
+    if (controller_ == nullptr || window == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<QQuickItem> root = controllerView(previewComponent_, "ScrollingCapturePreviewView.qml");
+    if (!root) {
+        return nullptr;
+    }
+    root->setParentItem(window->contentItem());
+    root->setSize(QSizeF(window->size()));
+    return root;
 }
 
 std::unique_ptr<QWindow> QtRecordingChrome::showRegionFrame(const ScreenshotRect& frame) {
@@ -194,13 +256,7 @@ std::unique_ptr<QWindow> QtRecordingChrome::showRecordSettings(const ScreenshotR
     // Transient for the overlay, so that the window manager keeps it above the overlay.
     auto panel = std::make_unique<RecordHUDPanel>(windowSystem_, overlay);
     panel->setTitle(QStringLiteral("Tavrilune 录制设置"));
-    panel->setContent(std::move(content));
-    panel->setKeyHandler([controller = QPointer(controller_), window = panel.get()](const KeyEvent& key) {
-        return controller && controller->handleKey(key, window);
-    });
-    panel->setDesktopFrame(frame);
-    panel->present();
-    return panel;
+    return presentHUD(std::move(panel), std::move(content), frame);
 }
 
 double QtRecordingChrome::recordSettingsContentHeight(double width) {

@@ -11,13 +11,18 @@ class QQmlEngine;
 class QQuickItem;
 
 namespace tavrilune {
+class RecordHUDPanel;
+}
+
+namespace tavrilune {
 
 class ScreenshotCaptureController;
 
 // The recording chrome as Qt windows: the HUD is a `RecordHUDPanel` showing
-// `RecordSessionHUDView.qml`, whose keys go to the controller; the frame ring and the
-// countdown take no input and are cut to what they draw, since a clear window without a
-// compositing manager would cover the recorded region.
+// `RecordSessionHUDView.qml` (a scrolling capture's `ScrollingCaptureHUDView.qml`), whose
+// keys go to the controller; the frame ring, the countdown and the stitch preview take no
+// input and are cut to what they draw, since a clear window without a compositing manager
+// would cover the recorded region.
 class QtRecordingChrome final : public RecordingChrome {
 public:
     // `sync` makes one round trip to the X server.
@@ -28,6 +33,9 @@ public:
     void setController(ScreenshotCaptureController* controller) { controller_ = controller; }
 
     std::unique_ptr<QWindow> showRecordHUD(const ScreenshotRect& frame) override;
+    std::unique_ptr<QWindow> showScrollingHUD(const ScreenshotRect& frame) override;
+    std::unique_ptr<QWindow> showScrollPreview(const ScreenshotRect& frame) override;
+    std::unique_ptr<QObject> hostScrollPreview(QWindow& panel) override;
     std::unique_ptr<QWindow> showRegionFrame(const ScreenshotRect& frame) override;
     std::unique_ptr<QWindow> showCountdown(std::unique_ptr<QWindow> window, const ScreenshotRect& frame,
                                            int value) override;
@@ -37,6 +45,11 @@ public:
 
 private:
     QQmlComponent& component(std::unique_ptr<QQmlComponent>& slot, const char* file);
+    // A view of `file` whose `controller` is the controller; none when the component fails.
+    std::unique_ptr<QQuickItem> controllerView(std::unique_ptr<QQmlComponent>& slot, const char* file);
+    // Shows `content` in `panel` at `frame`, its keys going to the controller.
+    std::unique_ptr<QWindow> presentHUD(std::unique_ptr<RecordHUDPanel> panel, std::unique_ptr<QQuickItem> content,
+                                        const ScreenshotRect& frame);
     // The settings content with a view model of its own; none when the component fails.
     std::unique_ptr<QQuickItem> makeSettingsContent();
 
@@ -45,6 +58,8 @@ private:
     ScreenshotCaptureController* controller_ = nullptr;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQmlComponent> hudComponent_;
+    std::unique_ptr<QQmlComponent> scrollingHUDComponent_;
+    std::unique_ptr<QQmlComponent> previewComponent_;
     std::unique_ptr<QQmlComponent> settingsComponent_;
 };
 

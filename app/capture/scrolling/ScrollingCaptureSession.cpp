@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "app/state/DetachedAwait.h"
@@ -242,11 +243,14 @@ QCoro::Task<std::optional<ScrollingCaptureStitchResult>> ScrollingCaptureSession
 {
     ++self->requestGeneration;
     CaptureSnapshot snapshot = self->snapshotAndStop(exportImage);
-    self->streamGeneration.reset();
+    // Only this session's stream: a later session may share the source and run on.
+    const std::optional<std::uint64_t> generation = std::exchange(self->streamGeneration, std::nullopt);
     const std::shared_ptr<RegionFrameSource> source = self->services.source;
     // Named locals: a lambda's captures would dangle across the suspension.
-    std::function<bool()> join = [source] {
-        source->stop();
+    std::function<bool()> join = [source, generation] {
+        if (generation) {
+            source->stop(*generation);
+        }
         return true;
     };
     auto joining = awaitDetached<bool>(self->services.runDetached, self->services.mainExecutor, std::move(join));
@@ -390,7 +394,11 @@ ScrollingCaptureSession::~ScrollingCaptureSession()
         // main thread.
         state_->callbacks = {};
         (void)state_->snapshotAndStop(false);
-        state_->services.runDetached([source = state_->services.source] { source->stop(); });
+        // A stop under way has taken the generation and joins the stream itself.
+        if (const auto generation = std::exchange(state_->streamGeneration, std::nullopt)) {
+            state_->services.runDetached(
+                [source = state_->services.source, generation] { source->stop(*generation); });
+        }
     }
 }
 

@@ -69,9 +69,15 @@ std::optional<Decision> openElement(const KeyEvent& event, const State& state) {
     return std::nullopt;
 }
 
-// While a recording counts down, records or is exported every key is taken.
+// While a recording counts down, records or is exported, and while a scrolling capture
+// runs or is stitched, every key is taken.
 std::optional<Decision> recordingRow(const KeyEvent& event, const State& state) {
     switch (state.phase) {
+    case CaptureInteractionState::scrollingCapture:
+        if (isConfirm(event)) {
+            return take(Command::finishScrollingCapture);
+        }
+        return isEscape(event) ? take(Command::cancelScrollingCapture) : kSwallow;
     case CaptureInteractionState::countdown: return isEscape(event) ? take(Command::cancelRecording) : kSwallow;
     case CaptureInteractionState::recording:
         if (event.keyCode == kSpaceKey) {
@@ -79,12 +85,11 @@ std::optional<Decision> recordingRow(const KeyEvent& event, const State& state) 
         }
         return isEscape(event) ? take(Command::cancelRecording) : kSwallow;
     case CaptureInteractionState::exporting:
-        // A render for copy, pin or save, or a recording's export; a scrolling
-        // capture's export has no rows here.
-        if (state.hasScrollingSessionOrBackup) {
-            return kPass;
+        // A render for copy, pin or save, a recording's export or a long image's stitching.
+        if (!isEscape(event)) {
+            return kSwallow;
         }
-        return isEscape(event) ? take(Command::cancel) : kSwallow;
+        return take(state.hasScrollingSessionOrBackup ? Command::cancelScrollingCapture : Command::cancel);
     default: return std::nullopt;
     }
 }

@@ -37,6 +37,8 @@ enum class Command {
     deleteSelectedAnnotation,
     stopRecordingEarly,
     cancelRecording,
+    finishScrollingCapture,
+    cancelScrollingCapture,
 };
 
 // The session as the keys see it.

@@ -4,13 +4,15 @@
 
 #include "core/capture/ScreenshotSelectionGeometry.h"
 
+class QObject;
 class QWindow;
 
 namespace tavrilune {
 
-// The small windows a recording puts around its region while the overlay is away: the
-// HUD, the frame ring and the countdown, and before the start the record settings panel.
-// Frames are in desktop points. Every window comes back shown; the controller owns it
+// The small windows a recording or a scrolling capture puts around its region while the
+// overlay is away: the HUD, the frame ring and the countdown, the record settings panel
+// before a recording starts, and a scrolling capture's stitch preview. Frames are in
+// desktop points. Every window comes back shown; the controller owns it
 // and closes it by dropping it. Main thread only.
 class RecordingChrome {
 public:
@@ -18,6 +20,15 @@ public:
 
     // The recording HUD at `frame`, holding the keyboard: its keys go to the controller.
     virtual std::unique_ptr<QWindow> showRecordHUD(const ScreenshotRect& frame) = 0;
+    // The scrolling-capture HUD at `frame`, holding the keyboard: its keys go to the
+    // controller.
+    virtual std::unique_ptr<QWindow> showScrollingHUD(const ScreenshotRect& frame) = 0;
+    // The empty stitch-preview panel at `frame`: above the others, never focused, taking
+    // no input, so that scrolls and clicks reach the window beneath.
+    virtual std::unique_ptr<QWindow> showScrollPreview(const ScreenshotRect& frame) = 0;
+    // The preview's content, shown in `panel` (one showScrollPreview made) at its size;
+    // dropping it takes it out again.
+    virtual std::unique_ptr<QObject> hostScrollPreview(QWindow& panel) = 0;
     // The accent ring filling `frame`, which takes no input.
     virtual std::unique_ptr<QWindow> showRegionFrame(const ScreenshotRect& frame) = 0;
     // The countdown number `value` at `frame`; `window`, when given, is one this made

@@ -257,11 +257,11 @@ void ScreenshotCaptureController::tearDownSession() {
     }
     scrollingSession_.reset();
     clearPreScrollSnapshot();
+    pendingScrollingFailToken_.reset();
     setLongImageSession(false);
-    setScrollProgress(0, 0);
-    scrollStatusHint_.reset();
-    scrollComposePreviewImage_.reset();
+    resetScrollingProgress();
     hideScrollPreviewPanel();
+    releaseChromeKeys();
     if (panelOpen_) {
         deps_.panel->close();
         panelOpen_ = false;

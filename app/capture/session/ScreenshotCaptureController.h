@@ -38,7 +38,9 @@
 #include "app/panels/framework/PanelDesktop.h"
 #include "app/persistence/PersistenceResult.h"
 #include "app/platform/DialogPresentation.h"
+#include "app/platform/GlobalHotKeyBackend.h"
 #include "app/platform/KeyAdapter.h"
+#include "app/platform/RegionFrameSource.h"
 #include "app/platform/Scheduler.h"
 #include "app/platform/ScreenGrabber.h"
 #include "app/platform/WindowList.h"
@@ -174,6 +176,15 @@ class ScreenshotCaptureController final : public QObject, public ScreenshotCaptu
     // The status lines of the recording and the scrolling-capture HUDs.
     Q_PROPERTY(QString recordHudStatus READ recordHudStatusText NOTIFY recordHudStatusChanged)
     Q_PROPERTY(QString scrollHudStatus READ scrollHudStatusText NOTIFY scrollHudStatusChanged)
+    // A scrolling capture: strips taken (the first frame counts), the height it expects in
+    // pixels, its one-line hint (empty without one) and the live stitch preview (null
+    // without one).
+    Q_PROPERTY(int scrollStripCount READ scrollStripCount NOTIFY scrollProgressChanged)
+    Q_PROPERTY(int scrollEstimatedHeight READ scrollEstimatedHeight NOTIFY scrollProgressChanged)
+    Q_PROPERTY(QString scrollStatusHint READ scrollStatusHintText NOTIFY scrollStatusHintChanged)
+    Q_PROPERTY(QImage scrollComposePreviewImage READ scrollComposePreviewImageValue NOTIFY
+                   scrollComposePreviewImageChanged)
+    Q_PROPERTY(QSize scrollComposePreviewSize READ scrollComposePreviewSize NOTIFY scrollComposePreviewImageChanged)
 
 public:
     using LogSink = std::function<void(DiagnosticLogLevel, std::string_view message)>;
@@ -233,6 +244,13 @@ public:
         std::function<std::size_t(std::size_t count)> randomIndex;
         // The private folder of recording temporaries.
         std::function<std::filesystem::path()> recordingTemporaryFolder;
+        // A new scrolling-capture session; none fails every scrolling capture.
+        std::function<std::unique_ptr<ScrollingCaptureSession>()> makeScrollingSession;
+        // The stream those sessions read, whose displays name the one to stream.
+        std::shared_ptr<RegionFrameSource> scrollingFrames;
+        // Takes Return, keypad Enter and Escape while a scrolling capture has no HUD to
+        // hold the keyboard; none leaves those keys to the focused window.
+        std::shared_ptr<GlobalHotKeyBackend> chromeKeys;
         // None fails every recognition as unsupported.
         std::shared_ptr<TextRecognizer> textRecognizer;
         // None, like an unavailable one, refuses every translation.
@@ -282,9 +300,34 @@ public:
     // The session as an export sees it; nothing without an image or a selection.
     std::optional<ScreenshotRenderSnapshot> currentRenderSnapshot(std::optional<ScreenshotStyle> style = {}) const;
 
-    // The toolbar's long-capture button; it changes nothing until scrolling capture is
-    // started from a session.
+    // Scrolling capture of the selection, from the toolbar's long-capture button: the
+    // overlay steps aside while the user scrolls the window under the selection, and the
+    // stitched image comes back as the session's image. Return or the HUD's finish button
+    // stitches, Escape or its cancel button brings the earlier session back.
     Q_INVOKABLE void beginScrollingCapture();
+    Q_INVOKABLE void finishScrollingCapture(bool triggeredByLimit = false);
+    Q_INVOKABLE void cancelScrollingCapture();
+    // The display a scrolling capture of `screenFrame` streams: of the displays in the
+    // desktop space, the one of that very frame, else the first meeting it, else the
+    // primary (id 1), else the first; 1 without displays.
+    static std::uint32_t scrollingDisplayID(const ScreenshotRect& screenFrame,
+                                            const std::vector<RegionDisplay>& displays);
+    // Where the 360 × 84 scrolling HUD goes: the recording HUD's places, none when the
+    // selection leaves no screen free.
+    static std::optional<ScreenshotRect> scrollingHUDFrame(const ScreenshotRect& selection,
+                                                           const ScreenshotRect& screenFrame,
+                                                           const std::vector<PanelScreen>& screens,
+                                                           const std::optional<PanelScreen>& mainScreen);
+    // Where the 148 × 280 stitch preview goes: beside the selection on the screen of its
+    // centre (else the main one) unless it would be captured there, then above or below
+    // it, then another screen; none when nowhere is free.
+    static std::optional<ScreenshotRect> scrollPreviewFrame(const ScreenshotRect& selection,
+                                                            const std::vector<PanelScreen>& screens,
+                                                            const std::optional<PanelScreen>& mainScreen);
+    // The preview panel gets its content when it has none.
+    void refreshScrollPreviewPanel();
+    // Whether Return, keypad Enter and Escape are taken for the capture in place of a HUD.
+    bool grabsChromeKeys() const { return !chromeKeyGrabs_.empty(); }
 
     // The colour picker: toggled by the toolbar; a click while picking copies the colour
     // under it, Escape leaves, Shift cycles the text format.
@@ -570,6 +613,8 @@ public:
     double recordTotalDuration() const { return recordTotalDuration_; }
     // The strips a scrolling capture has taken and the height it expects.
     void setScrollProgress(int stripCount, int estimatedHeight);
+    void setScrollStatusHint(std::optional<std::string> hint);
+    void setScrollComposePreviewImage(std::optional<QImage> image);
     // Set while the session image is a stitched long image: the selection then stays put.
     void setLongImageSession(bool longImage);
     void setAnnotationToolbarFrame(const ScreenshotRect& frame);
@@ -614,6 +659,17 @@ public:
     void setAnnotationToolbarFrame(const QRectF& frame);
     QString recordHudStatusText() const { return QString::fromStdString(recordHudStatus()); }
     QString scrollHudStatusText() const { return QString::fromStdString(scrollHudStatus()); }
+    int scrollStripCount() const { return scrollStripCount_; }
+    int scrollEstimatedHeight() const { return scrollEstimatedHeight_; }
+    const std::optional<std::string>& scrollStatusHint() const { return scrollStatusHint_; }
+    QString scrollStatusHintText() const;
+    const std::optional<QImage>& scrollComposePreviewImage() const { return scrollComposePreviewImage_; }
+    QImage scrollComposePreviewImageValue() const { return scrollComposePreviewImage_.value_or(QImage()); }
+    QSize scrollComposePreviewSize() const {
+        return scrollComposePreviewImage_ ? scrollComposePreviewImage_->size() : QSize();
+    }
+    bool hasScrollingSession() const { return scrollingSession_ != nullptr; }
+    const std::optional<QImage>& preScrollScreenImage() const { return preScrollScreenImage_; }
 
 Q_SIGNALS:
     void phaseChanged();
@@ -649,6 +705,8 @@ Q_SIGNALS:
     void scrollProgressChanged();
     void recordHudStatusChanged();
     void scrollHudStatusChanged();
+    void scrollStatusHintChanged();
+    void scrollComposePreviewImageChanged();
 
 private:
     // The gesture under way; which fields count depends on the kind.
@@ -683,6 +741,27 @@ private:
     // The HUD status lines follow every value they are made of.
     void connectChromeStatus();
     bool isRecordChromeWindow(const QObject* window) const;
+    // Scrolling capture.
+    struct ScrollingAttempt;
+    static QCoro::Task<> runScrollingStart(QPointer<ScreenshotCaptureController> self, ScrollingAttempt attempt);
+    static QCoro::Task<> runScrollingFinish(QPointer<ScreenshotCaptureController> self, QUuid token,
+                                            bool triggeredByLimit);
+    static QCoro::Task<> runScrollingFail(QPointer<ScreenshotCaptureController> self, QUuid token,
+                                          std::string message);
+    ScrollingCaptureSession::Callbacks scrollingCallbacks(const QUuid& token);
+    void failScrollingCapture(std::string message);
+    void applyLongImageResult(QImage image, bool truncated);
+    void restorePreScrollSession(std::optional<std::string> message);
+    void enterClickThroughScrollingChrome(const ScreenshotRect& selection);
+    void showScrollingHUDPanel();
+    void showScrollPreviewPanel(const ScreenshotRect& selection);
+    void resetScrollingProgress();
+    void grabChromeKeys();
+    void releaseChromeKeys();
+    void handleChromeKey(std::uint32_t keyCode);
+    // The visible frame a HUD of the screen `screenFrame` is placed in.
+    static ScreenshotRect hudBounds(const ScreenshotRect& screenFrame, const std::vector<PanelScreen>& screens,
+                                    const std::optional<PanelScreen>& mainScreen);
     // Recording.
     struct RecordingAttempt;
     struct RecordingExport;
@@ -931,6 +1010,11 @@ private:
     std::optional<ScreenRecordSession::Result> pendingRecordingResult_;
     std::unique_ptr<ScrollingCaptureSession> scrollingSession_;
     QUuid scrollingSessionID_ = QUuid::createUuid();
+    // The token a failing capture drew while it stops its session: a finish meanwhile
+    // would take it as its own, so it is refused while the token is still the current one.
+    std::optional<QUuid> pendingScrollingFailToken_;
+    // Registrations of the keys taken in place of a HUD.
+    std::vector<std::uint64_t> chromeKeyGrabs_;
     std::optional<QImage> preScrollScreenImage_;
     ScreenshotRect preScrollScreenFrame_;
     std::optional<ScreenshotRect> preScrollSelection_;

@@ -5,16 +5,13 @@
 #include <QWindow>
 
 #include "app/capture/session/ScreenshotCaptureController.h"
+#include "core/capture/ScreenshotChromeLayout.h"
 #include "core/recording/ScreenRecordSettings.h"
 
 namespace tavrilune {
 
 namespace {
 
-// The settings panel keeps this far from the selection and from the screen's edges.
-constexpr double kPanelMargin = 12;
-// The recording frame lies this far outside the selection; chrome nearer would be recorded.
-constexpr double kChromeClearance = 3;
 constexpr double kMinimumHudTotal = 0.1;
 
 ScreenshotRect rectOf(const PanelScreenFrame& frame) { return {frame.x, frame.y, frame.width, frame.height}; }
@@ -54,6 +51,7 @@ void ScreenshotCaptureController::leaveClickThroughScrollingChrome(bool restoreA
     takeDown(chrome_.recordHUDPanel);
     chrome_.recordHUDHostingView.reset();
     hideScrollPreviewPanel();
+    releaseChromeKeys();
     if (restoreAnnotating && panelOpen_) {
         deps_.panel->restore();
     }
@@ -129,36 +127,12 @@ ScreenshotRect ScreenshotCaptureController::recordSettingsPanelFrame(const Scree
                                                                      double height, const ScreenshotRect& screenFrame,
                                                                      const std::vector<PanelScreen>& screens,
                                                                      const std::optional<PanelScreen>& mainScreen) {
-    constexpr double m = kPanelMargin;
-    const ScreenshotRect bounds = visibleBounds(screenFrame, screens, mainScreen);
-    ScreenshotRect s = selection.standardized();
-    s.width = std::max(s.width, 1.0);
-    s.height = std::max(s.height, 1.0);
-
-    double x = s.midX() - width / 2;
-    double y = s.maxY() + m;
-    if (y + height > bounds.maxY() - m) {
-        y = s.minY() - m - height;
-    }
-    if (y < bounds.minY() + m) {
-        y = std::min(bounds.maxY() - m - height, std::max(bounds.minY() + m, s.midY() - height / 2));
-        if (s.maxX() + m + width <= bounds.maxX() - m) {
-            x = s.maxX() + m;
-        } else if (s.minX() - m - width >= bounds.minX() + m) {
-            x = s.minX() - m - width;
-        }
-    }
-    // A panel larger than the bounds keeps its right and top edges inside.
-    x = std::min(bounds.maxX() - m - width, std::max(bounds.minX() + m, x));
-    y = std::min(bounds.maxY() - m - height, std::max(bounds.minY() + m, y));
-    return {x, y, width, height};
+    return ScreenshotChromeLayout::besideSelection(selection, width, height,
+                                                   visibleBounds(screenFrame, screens, mainScreen));
 }
 
 bool ScreenshotCaptureController::chromeMeetsSelection(const ScreenshotRect& frame, const ScreenshotRect& selection) {
-    const ScreenshotRect s = selection.standardized();
-    const ScreenshotRect grown{s.x - kChromeClearance, s.y - kChromeClearance, s.width + 2 * kChromeClearance,
-                               s.height + 2 * kChromeClearance};
-    return frame.standardized().intersection(grown).has_value();
+    return ScreenshotChromeLayout::meetsSelection(frame, selection);
 }
 
 std::string ScreenshotCaptureController::recordHudStatus() const {

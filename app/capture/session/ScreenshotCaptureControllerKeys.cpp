@@ -116,6 +116,12 @@ void ScreenshotCaptureController::performKeyCommand(Command command) {
     case Command::cancelRecording:
         cancelRecording(true);
         return;
+    case Command::finishScrollingCapture:
+        finishScrollingCapture(false);
+        return;
+    case Command::cancelScrollingCapture:
+        cancelScrollingCapture();
+        return;
     case Command::stopColorPicker:
         stopColorPicker(false);
         return;

@@ -11,6 +11,7 @@
 #include "app/persistence/PersistenceFailureText.h"
 #include "app/state/AppState.h"
 #include "app/state/CancellationCheck.h"
+#include "core/capture/ScreenshotChromeLayout.h"
 
 namespace tavrilune {
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr double kHUDWidth = 400;
 constexpr double kHUDHeight = 76;
-constexpr double kHUDTopInset = 24;
 constexpr double kFrameOutset = 3;
 constexpr double kCountdownSide = 120;
 constexpr double kCountdownStepSeconds = 1;
@@ -48,11 +48,6 @@ std::optional<std::size_t> screenIndexShowing(const ScreenshotRect& screenFrame,
         }
     }
     return std::nullopt;
-}
-
-ScreenshotRect hudPlaceOn(const ScreenshotRect& visibleFrame) {
-    return {visibleFrame.midX() - kHUDWidth / 2, visibleFrame.maxY() - kHUDHeight - kHUDTopInset, kHUDWidth,
-            kHUDHeight};
 }
 
 bool isRecordingPhase(CaptureInteractionState phase) {
@@ -91,33 +86,28 @@ std::uint32_t ScreenshotCaptureController::recordingDisplayID(const ScreenshotRe
     return 1;
 }
 
+ScreenshotRect ScreenshotCaptureController::hudBounds(const ScreenshotRect& screenFrame,
+                                                      const std::vector<PanelScreen>& screens,
+                                                      const std::optional<PanelScreen>& mainScreen) {
+    if (const auto index = screenIndexShowing(screenFrame, screens)) {
+        return rectOf(screens[*index].visibleFrame);
+    }
+    return mainScreen ? rectOf(mainScreen->visibleFrame) : kNoScreenBounds;
+}
+
 ScreenshotRect ScreenshotCaptureController::recordHUDFrame(const ScreenshotRect& selection,
                                                            const ScreenshotRect& screenFrame,
                                                            const std::vector<PanelScreen>& screens,
                                                            const std::optional<PanelScreen>& mainScreen) {
-    ScreenshotRect bounds = kNoScreenBounds;
-    if (const auto index = screenIndexShowing(screenFrame, screens)) {
-        bounds = rectOf(screens[*index].visibleFrame);
-    } else if (mainScreen) {
-        bounds = rectOf(mainScreen->visibleFrame);
-    }
-    const ScreenshotRect usual = hudPlaceOn(bounds);
-    if (!chromeMeetsSelection(usual, selection)) {
-        return usual;
-    }
-    const ScreenshotRect beside =
-        recordSettingsPanelFrame(selection, kHUDWidth, kHUDHeight, screenFrame, screens, mainScreen);
-    if (!chromeMeetsSelection(beside, selection)) {
-        return beside;
-    }
+    const ScreenshotRect bounds = hudBounds(screenFrame, screens, mainScreen);
+    std::vector<ScreenshotRect> visibleFrames;
     for (const PanelScreen& screen : screens) {
-        const ScreenshotRect elsewhere = hudPlaceOn(rectOf(screen.visibleFrame));
-        if (!chromeMeetsSelection(elsewhere, selection)) {
-            return elsewhere;
-        }
+        visibleFrames.push_back(rectOf(screen.visibleFrame));
     }
-    // The selection covers every screen: nowhere is the HUD out of the picture.
-    return usual;
+    // With the selection over every screen nowhere is the HUD out of the picture; a
+    // recording still shows it at its usual place.
+    return ScreenshotChromeLayout::hudFrame(selection, kHUDWidth, kHUDHeight, bounds, visibleFrames)
+        .value_or(ScreenshotChromeLayout::topCentre(bounds, kHUDWidth, kHUDHeight));
 }
 
 void ScreenshotCaptureController::setRecordDraft(ScreenRecordSettings draft) {

@@ -9,6 +9,7 @@
 #include "app/platform/fake/FakeRegionFrameSource.h"
 #include "core/capture/scrolling/ScrollingCaptureStitcher.h"
 #include "core/support/CancellationError.h"
+#include "tests/app/capture/scrolling/OffsetRegistrar.h"
 #include "tests/core/capture/scrolling/ScrollingTestPages.h"
 #include "core/support/fake/ManualClock.h"
 #include "core/support/fake/ManualExecutor.h"
@@ -16,27 +17,9 @@
 namespace tavrilune {
 namespace {
 
-using scrollingtest::pageRow;
+using scrollingtest::OffsetRegistrar;
 using scrollingtest::pageRows;
 using scrollingtest::textPage;
-
-// Places every frame by its true offset, which the test knows: a registrar that answers
-// at once and exactly lets the session's own rules be tested apart from registration.
-class OffsetRegistrar final : public TranslationalRegistrar {
-public:
-    std::optional<ScrollingCaptureTranslation> registerImages(const ScrollingCaptureRows& reference,
-                                                              const ScrollingCaptureRows& moving) override
-    {
-        const std::int64_t before = pageRow(*reference.buffer, reference.firstRow);
-        const std::int64_t after = pageRow(*moving.buffer, moving.firstRow);
-        const std::int64_t shift = after - before;
-        if (refuse || std::abs(shift) > 0.84 * static_cast<double>(reference.rowCount)) {
-            return std::nullopt;
-        }
-        return ScrollingCaptureTranslation{0, static_cast<double>(shift), 1};
-    }
-    bool refuse = false;
-};
 
 template <typename T>
 QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> result)

@@ -158,7 +158,7 @@ TEST(CaptureKeyDecision, KeysActByPhaseAndPrecedence) {
     }
 }
 
-TEST(CaptureKeyDecision, ARecordingTakesEveryKeyFromItsHUD) {
+TEST(CaptureKeyDecision, ARecordingOrAScrollingCaptureTakesEveryKeyFromItsHUD) {
     const State exporting = with(session(Phase::exporting), [](State& s) { s.hasRecordHUD = true; });
     EXPECT_EQ(CaptureKeyCommands::keyWindow(exporting), KeyWindow::hud);
     struct Case {
@@ -181,10 +181,24 @@ TEST(CaptureKeyDecision, ARecordingTakesEveryKeyFromItsHUD) {
         {"held Escape while recording acts never", key(53, 0, true), session(Phase::recording), {true, Command::none}},
         {"Escape during a recording's export is the general cancel", kEscape, exporting, {true, Command::cancel}},
         {"Space during a recording's export is taken", kSpace, exporting, {true, Command::none}},
-        {"a scrolling capture's export passes",
+        {"Escape while a long image is stitched cancels the scrolling capture",
          kEscape,
          with(exporting, [](State& s) { s.hasScrollingSessionOrBackup = true; }),
-         {false, Command::none}},
+         {true, Command::cancelScrollingCapture}},
+        {"Return while a long image is stitched is taken",
+         kReturn,
+         with(exporting, [](State& s) { s.hasScrollingSessionOrBackup = true; }),
+         {true, Command::none}},
+        {"Return while scrolling finishes", kReturn, session(Phase::scrollingCapture),
+         {true, Command::finishScrollingCapture}},
+        {"keypad Enter while scrolling finishes", key(76), session(Phase::scrollingCapture),
+         {true, Command::finishScrollingCapture}},
+        {"Escape while scrolling cancels it", kEscape, session(Phase::scrollingCapture),
+         {true, Command::cancelScrollingCapture}},
+        {"Ctrl+Z while scrolling is taken", key(6, kCommand), session(Phase::scrollingCapture),
+         {true, Command::none}},
+        {"held Return while scrolling acts never", key(36, 0, true), session(Phase::scrollingCapture),
+         {true, Command::none}},
         {"nothing while the HUD lacks the keyboard",
          kSpace,
          with(session(Phase::recording), [](State& s) { s.keyWindowAcceptsEvent = false; }),

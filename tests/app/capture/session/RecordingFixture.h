@@ -110,6 +110,21 @@ public:
         hudStatusAtShow.push_back(hudStatus ? hudStatus() : "");
         return std::make_unique<ChromeWindow>(calls_, "hud");
     }
+    std::unique_ptr<QWindow> showScrollingHUD(const ScreenshotRect& frame) override {
+        calls_->push_back("chrome.scrollingHud");
+        hudFrames.push_back(frame);
+        return std::make_unique<ChromeWindow>(calls_, "hud");
+    }
+    std::unique_ptr<QWindow> showScrollPreview(const ScreenshotRect& frame) override {
+        calls_->push_back("chrome.preview");
+        previewFrames.push_back(frame);
+        return std::make_unique<ChromeWindow>(calls_, "preview");
+    }
+    std::unique_ptr<QObject> hostScrollPreview(QWindow&) override {
+        calls_->push_back("chrome.previewContent");
+        return std::make_unique<QObject>();
+    }
+    std::vector<ScreenshotRect> previewFrames;
     std::unique_ptr<QWindow> showRegionFrame(const ScreenshotRect& frame) override {
         calls_->push_back("chrome.frame");
         ringFrames.push_back(frame);

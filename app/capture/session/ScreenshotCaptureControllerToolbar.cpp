@@ -1,7 +1,0 @@
-#include "app/capture/session/ScreenshotCaptureController.h"
-
-namespace tavrilune {
-
-void ScreenshotCaptureController::beginScrollingCapture() {}
-
-} // namespace tavrilune
