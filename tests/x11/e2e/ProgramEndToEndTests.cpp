@@ -1371,8 +1371,8 @@ namespace tavrilune {
 namespace {
 
 // Every global hot key of the default settings, the keys a capture and the history panel
-// take, and every item of the tray icon's menu, each pressed once against the running
-// program: each must leave its mark.
+// take, the toolbar's long capture, and every item of the tray icon's menu, each used once
+// against the running program: each must leave its mark.
 class ProgramWalkTest : public HistoryDrawerTest {
 protected:
     // The hot key held until the program has logged its press, then let go.
@@ -1494,6 +1494,28 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
     EXPECT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); })) << "no region came back";
     EXPECT_EQ(copiedSize(), first);
+
+    // The toolbar's long-capture button starts a scrolling capture over the selection,
+    // with its frame and stitch preview; Escape goes back to the overlay, and again ends it.
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "700", "600", "key", "alt+s"}), 0);
+    ASSERT_TRUE(processEventsUntil([] { return !visibleOverlays().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); }));
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "400", "300", "mousedown", "1", "mousemove", "550", "400",
+                                            "mousemove", "701", "501", "mouseup", "1"}),
+              0);
+    processEventsUntil([] { return false; }, 300);
+    // The button beside the record button, under this selection.
+    clickAt(671, 556);
+    EXPECT_TRUE(waitUntilShown(QStringLiteral("Tavrilune 拼接预览"))) << "no scrolling capture";
+    EXPECT_TRUE(waitUntilShown(QStringLiteral("Tavrilune 录屏区域")));
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+    EXPECT_TRUE(waitUntilHidden(QStringLiteral("Tavrilune 拼接预览")));
+    ASSERT_TRUE(processEventsUntil([] { return !visibleOverlays().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); }));
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+    ASSERT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); }));
 
     // The tray icon: a left click opens the dropdown and a second closes it; the menu's
     // "设置" opens the settings window and "退出" ends the program.
