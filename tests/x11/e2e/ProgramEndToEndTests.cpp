@@ -1098,28 +1098,35 @@ QStringList visibleWindowsNamed(const QString& title) {
     return found.isEmpty() ? QStringList() : found.split('\n');
 }
 
-// Captures, pins and recordings of one region: 301 × 201 root pixels at (400, 300).
+// The region the capture tests select: 301 × 201 root pixels at (400, 300).
+constexpr QRect kSelection{400, 300, 301, 201};
+
+// The screenshot hot key (or `key`) with the pointer at (x, y); true once the overlay
+// holds the keyboard.
+bool startCapture(int x = 700, int y = 600, const QString& key = QStringLiteral("alt+s")) {
+    if (QProcess::execute("xdotool", {"mousemove", QString::number(x), QString::number(y), "key", key}) != 0 ||
+        !processEventsUntil([] { return !visibleOverlays().isEmpty(); })) {
+        return false;
+    }
+    return processEventsUntil([] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); });
+}
+
+// A capture, then a drag over the region; true once the selection is made.
+bool selectRegion() {
+    if (!startCapture()) {
+        return false;
+    }
+    const QString right = QString::number(kSelection.right() + 1);
+    const QString bottom = QString::number(kSelection.bottom() + 1);
+    return QProcess::execute("xdotool", {"mousemove", QString::number(kSelection.x()), QString::number(kSelection.y()),
+                                         "mousedown", "1", "mousemove", "550", "400", "mousemove", right, bottom,
+                                         "mouseup", "1"}) == 0;
+}
+
+// Captures, pins and recordings of the region.
 class CaptureFeatureTest : public ProgramTest {
 protected:
-    static constexpr QRect selection{400, 300, 301, 201};
-
-    // The screenshot hot key, then a drag over the region; true once the selection is
-    // made and the overlay holds the keyboard.
-    static bool selectRegion() {
-        if (QProcess::execute("xdotool", {"mousemove", "700", "600", "key", "alt+s"}) != 0 ||
-            !processEventsUntil([] { return !visibleOverlays().isEmpty(); })) {
-            return false;
-        }
-        const QString overlay = visibleOverlays().front();
-        if (!processEventsUntil([&] { return commandOutput("xdotool", {"getactivewindow"}) == overlay; })) {
-            return false;
-        }
-        const QString right = QString::number(selection.right() + 1);
-        const QString bottom = QString::number(selection.bottom() + 1);
-        return QProcess::execute("xdotool", {"mousemove", QString::number(selection.x()), QString::number(selection.y()),
-                                             "mousedown", "1", "mousemove", "550", "400", "mousemove", right, bottom,
-                                             "mouseup", "1"}) == 0;
-    }
+    static constexpr QRect selection = kSelection;
 };
 
 // What the running program has mapped into memory and the names of its threads.
@@ -1148,10 +1155,7 @@ TEST_F(CaptureFeatureTest, TheTextRecognitionEngineAndTheSoundServerAreReachedOn
     EXPECT_THAT(threadNames(program->processId()), ::testing::Not(::testing::Contains("threaded-ml")));
 
     // The text-recognition screenshot loads the engine for its first selection.
-    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "700", "600", "key", "alt+o"}), 0);
-    ASSERT_TRUE(processEventsUntil([] { return !visibleOverlays().isEmpty(); }));
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); }));
+    ASSERT_TRUE(startCapture(700, 600, QStringLiteral("alt+o")));
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "400", "300", "mousedown", "1", "mousemove", "550", "400",
                                             "mousemove", "701", "501", "mouseup", "1"}),
               0);
@@ -1473,10 +1477,7 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
         });
         return copied.size();
     };
-    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "700", "600", "key", "alt+s"}), 0);
-    ASSERT_TRUE(processEventsUntil([] { return !visibleOverlays().isEmpty(); }));
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); }));
+    ASSERT_TRUE(startCapture());
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "200", "150", "mousedown", "1", "mousemove", "300", "250",
                                             "mousemove", "451", "333", "mouseup", "1", "key", "Return"}),
               0);
@@ -1485,10 +1486,7 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
     ASSERT_FALSE(first.isEmpty());
     ASSERT_EQ(QProcess::execute("sh", {"-c", "printf other | xclip -selection clipboard"}), 0);
     ASSERT_TRUE(processEventsUntil([] { return clipboardPNG().isNull(); }));
-    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "900", "700", "key", "alt+s"}), 0);
-    ASSERT_TRUE(processEventsUntil([] { return !visibleOverlays().isEmpty(); }));
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); }));
+    ASSERT_TRUE(startCapture(900, 700));
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "comma"}), 0);
     processEventsUntil([] { return false; }, 300);
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
@@ -1497,13 +1495,7 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
 
     // The toolbar's long-capture button starts a scrolling capture over the selection,
     // with its frame and stitch preview; Escape goes back to the overlay, and again ends it.
-    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "700", "600", "key", "alt+s"}), 0);
-    ASSERT_TRUE(processEventsUntil([] { return !visibleOverlays().isEmpty(); }));
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); }));
-    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "400", "300", "mousedown", "1", "mousemove", "550", "400",
-                                            "mousemove", "701", "501", "mouseup", "1"}),
-              0);
+    ASSERT_TRUE(selectRegion());
     processEventsUntil([] { return false; }, 300);
     // The button beside the record button, under this selection.
     clickAt(671, 556);
