@@ -787,6 +787,27 @@ protected:
             << "\"" << text.toStdString() << "\" never became a record";
     }
 
+    // Starts a text field of another client and waits until it is in front.
+    static std::unique_ptr<testing::PeerProcess> startFieldInFront() {
+        std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
+        const QString fieldProcess = QString::number(field->processId());
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
+        return field;
+    }
+
+    // The drawer in front, once it has slid in against the bottom edge of the screen.
+    static std::optional<WindowGeometry> settledDrawer(const QString& window) {
+        std::optional<WindowGeometry> drawer;
+        processEventsUntil([&] {
+            drawer = windowGeometry(window);
+            return drawer && drawer->y + drawer->height == QGuiApplication::primaryScreen()->geometry().height();
+        });
+        return drawer && drawer->y + drawer->height == QGuiApplication::primaryScreen()->geometry().height()
+                   ? drawer
+                   : std::nullopt;
+    }
+
     std::vector<std::unique_ptr<testing::PeerProcess>> owners;
 };
 
@@ -798,20 +819,15 @@ TEST_F(HistoryDrawerTest, TheHistoryKeyOpensTheDrawerWhereASearchThenReturnOrADo
     copy("gamma other three");
     owners.clear();
 
-    std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
+    std::unique_ptr<testing::PeerProcess> field = startFieldInFront();
     const QString fieldProcess = QString::number(field->processId());
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
 
     openDrawer();
     // Once it has slid in along the bottom edge, as wide as the screen.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QString drawerWindow = commandOutput("xdotool", {"getactivewindow"});
-    std::optional<WindowGeometry> drawer;
-    ASSERT_TRUE(processEventsUntil([&] {
-        drawer = windowGeometry(drawerWindow);
-        return drawer && drawer->y + drawer->height == screen.height();
-    }));
+    const std::optional<WindowGeometry> drawer = settledDrawer(drawerWindow);
+    ASSERT_TRUE(drawer.has_value());
     EXPECT_EQ(drawer->height, 245);
     EXPECT_EQ(drawer->x, 0);
     EXPECT_EQ(drawer->width, screen.width());
@@ -1532,6 +1548,96 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
     EXPECT_TRUE(program->exitedNormally());
     EXPECT_EQ(program->exitCode(), 0);
     EXPECT_FALSE(fs::exists(home.database().string() + "-wal"));
+}
+
+} // namespace
+} // namespace tavrilune
+
+namespace tavrilune {
+namespace {
+
+// The context menu of a text card in the history panel, walked with the keyboard as a
+// menu allows: each entry, chosen once, must leave its mark in the store or the field.
+// ("收藏到" only opens a submenu of folders and is left out.)
+TEST_F(ProgramWalkTest, EveryEntryOfATextCardsMenuReachesItsFeature) {
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    copy("menu walk");
+    owners.clear();
+    std::unique_ptr<testing::PeerProcess> field = startFieldInFront();
+    const QString fieldProcess = QString::number(field->processId());
+    openDrawer();
+    const std::optional<WindowGeometry> drawer = settledDrawer(commandOutput("xdotool", {"getactivewindow"}));
+    ASSERT_TRUE(drawer.has_value());
+    const int cardX = drawer->x + 20 + 88;
+    const int cardY = drawer->y + 45 + 100;
+    const auto rows = [&](const std::string& sql) { return query(home.database(), sql).size(); };
+
+    // The program's windows on screen: a menu adds one while it is open.
+    const auto programWindows = [] {
+        return commandOutput("xdotool", {"search", "--onlyvisible", "--class", "tavrilune"}).split('\n').size();
+    };
+    // The card is there once it stands out from the empty rail beside it.
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QImage shown = rootImage();
+        return colourDistance(shown.pixelColor(cardX, cardY), shown.pixelColor(cardX + 4 * (176 + 12), cardY)) > 12;
+    })) << "no card";
+
+    // Opens the card's menu and chooses its n-th entry (separators are skipped).
+    const auto choose = [&](int entry) {
+        ASSERT_TRUE(processEventsUntil([&] { return !visibleWindowNamed("复制历史").isEmpty(); }));
+        const auto before = programWindows();
+        clickAt(cardX, cardY, "3");
+        ASSERT_TRUE(processEventsUntil([&] { return programWindows() > before; })) << "no menu";
+        processEventsUntil([] { return false; }, 200);
+        QStringList keys;
+        for (int step = 0; step < entry; ++step) {
+            keys << "Down";
+        }
+        keys << "Return";
+        ASSERT_EQ(QProcess::execute("xdotool", QStringList{"key", "--delay", "60"} + keys), 0);
+    };
+
+    choose(2); // 收藏
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return rows("SELECT id FROM clipboard_records WHERE favorited_at IS NOT NULL") == 1; }))
+        << "收藏 starred nothing";
+    choose(2); // 取消收藏
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return rows("SELECT id FROM clipboard_records WHERE favorited_at IS NOT NULL") == 0; }))
+        << "取消收藏 left the star";
+    // 转为待办 and 生成二维码 open the inspector beside the cards, whose button in the top
+    // right corner of the drawer makes the todo or the code. The text tab keeps the text
+    // card first once a todo or a code joins the history.
+    const auto clickInDrawer = [&](int x, int y) { clickAt(drawer->x + x, drawer->y + y); };
+    const auto showTextTab = [&] {
+        clickInDrawer(509, 21);
+        processEventsUntil([] { return false; }, 400);
+    };
+    choose(4);
+    processEventsUntil([] { return false; }, 600);
+    clickInDrawer(drawer->width - 100, 72);
+    EXPECT_TRUE(processEventsUntil([&] { return rows("SELECT id FROM todos WHERE title = 'menu walk'") == 1; }))
+        << "转为待办 made no todo";
+    showTextTab();
+    choose(5);
+    processEventsUntil([] { return false; }, 600);
+    clickInDrawer(drawer->width - 100, 72);
+    EXPECT_TRUE(processEventsUntil([&] { return rows("SELECT id FROM qr_codes") == 1; })) << "生成二维码 made no code";
+
+    choose(1); // 粘贴
+    EXPECT_TRUE(field->waitForLine("text:menu walk")) << field->lines().join('\n').toStdString();
+    EXPECT_TRUE(waitUntilHidden(QStringLiteral("复制历史")));
+
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
+    openDrawer();
+    showTextTab();
+    choose(6); // 删除
+    EXPECT_TRUE(processEventsUntil([&] { return rows("SELECT id FROM clipboard_records") == 0; }))
+        << "删除 left the record";
+
+    endWithSignal(*program);
 }
 
 } // namespace
