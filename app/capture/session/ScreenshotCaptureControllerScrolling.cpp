@@ -274,6 +274,9 @@ QCoro::Task<> ScreenshotCaptureController::runScrollingFinish(QPointer<Screensho
         self->failScrollingCapture(kNoImageText);
         co_return;
     }
+    self->log(DiagnosticLogLevel::info, "capture longImage size=" + std::to_string(image.width()) + "x" +
+                                            std::to_string(image.height()) +
+                                            " truncated=" + (truncated ? "true" : "false"));
     // The stitched pixels are the grab's own: they keep the colour space it was read in.
     if (self->preScrollScreenImage_ && self->preScrollScreenImage_->colorSpace().isValid()) {
         image.setColorSpace(self->preScrollScreenImage_->colorSpace());
@@ -375,7 +378,8 @@ void ScreenshotCaptureController::restorePreScrollSession(std::optional<std::str
 }
 
 // The overlay is unmapped, never made clear: without a compositing manager a clear
-// window still shows the frozen screen, which the stream would then read.
+// window still shows the frozen screen, which the stream would then read. The stream
+// starts only once the server has taken it down.
 void ScreenshotCaptureController::enterClickThroughScrollingChrome(const ScreenshotRect& selection) {
     if (panelOpen_) {
         deps_.panel->setClickThrough(true);
@@ -384,6 +388,9 @@ void ScreenshotCaptureController::enterClickThroughScrollingChrome(const Screens
     showScrollingHUDPanel();
     showScrollPreviewPanel(selection);
     refreshScrollPreviewPanel();
+    if (deps_.recordingChrome) {
+        deps_.recordingChrome->sync();
+    }
 }
 
 void ScreenshotCaptureController::showScrollingHUDPanel() {
