@@ -160,8 +160,18 @@ void ScreenshotCaptureController::beginScrollingCapture() {
         failScrollingCapture(kUnavailableText);
         return;
     }
-    scrollingSession_ = deps_.makeScrollingSession();
-    (void)runScrollingStart(QPointer(this), ScrollingAttempt{selection, displayID, scrollingSessionID_});
+    // Without a compositing manager the windows beneath show what the overlay covered
+    // only once they have drawn it again; a stream begun at once would take the empty
+    // screen for its first strip and report a gap that never closes.
+    const QPointer self(this);
+    const QUuid token = scrollingSessionID_;
+    scrollingStartDelay_ = deps_.scheduler->schedule(scrollingSettleSeconds, [self, selection, displayID, token] {
+        if (!self || self->scrollingSessionID_ != token || self->phase_ != CaptureInteractionState::scrollingCapture) {
+            return;
+        }
+        self->scrollingSession_ = self->deps_.makeScrollingSession();
+        (void)runScrollingStart(self, ScrollingAttempt{selection, displayID, token});
+    });
 }
 
 QCoro::Task<> ScreenshotCaptureController::runScrollingStart(QPointer<ScreenshotCaptureController> self,
