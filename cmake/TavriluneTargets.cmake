@@ -53,6 +53,10 @@ function(tavrilune_test_program name folder)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   tavrilune_defaults(${name})
   tavrilune_sanitize(${name})
+  # The tests' own code is not optimised: GoogleTest's and gmock's templates make optimising
+  # it cost as much time as the rest of the build, while the code under test, in the
+  # libraries, keeps the build type's optimisation and the sanitizers either way.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
   target_link_libraries(${name} PRIVATE ${ARGN} core_support_fake GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TAVRILUNE_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
+
+#include <vector>
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRasterWindow>
 #include <QRect>
+#include <QRegion>
 #include <QWheelEvent>
 
 #include "app/platform/linux/XcbSupport.h"
@@ -33,6 +37,32 @@ inline QRect serverGeometry(xcb_window_t window) {
         return {};
     }
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+// The rectangles of one of the window's shapes as the server keeps them, in bands of its
+// own making; none when the window has no such shape.
+inline std::vector<QRect> shapeRectangles(xcb_window_t window, xcb_shape_kind_t kind) {
+    auto* c = connection();
+    XcbSupport::Pointer<xcb_shape_get_rectangles_reply_t> reply(
+        xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, window, kind), nullptr));
+    std::vector<QRect> rectangles;
+    if (!reply) {
+        return rectangles;
+    }
+    const xcb_rectangle_t* each = xcb_shape_get_rectangles_rectangles(reply.get());
+    for (int index = 0; index < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++index) {
+        rectangles.emplace_back(each[index].x, each[index].y, each[index].width, each[index].height);
+    }
+    return rectangles;
+}
+
+// The area the rectangles cover, whatever bands they come in.
+inline QRegion area(const std::vector<QRect>& rectangles) {
+    QRegion region;
+    for (const QRect& rect : rectangles) {
+        region += rect;
+    }
+    return region;
 }
 
 // An ordinary window of another kind, counting what reaches it.

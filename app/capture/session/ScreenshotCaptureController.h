@@ -305,6 +305,9 @@ public:
     // stitched image comes back as the session's image. Return or the HUD's finish button
     // stitches, Escape or its cancel button brings the earlier session back.
     Q_INVOKABLE void beginScrollingCapture();
+    // How long the windows beneath the overlay have to draw what it covered before the
+    // stream takes its first frame.
+    static constexpr double scrollingSettleSeconds = 0.25;
     Q_INVOKABLE void finishScrollingCapture(bool triggeredByLimit = false);
     Q_INVOKABLE void cancelScrollingCapture();
     // The display a scrolling capture of `screenFrame` streams: of the displays in the
@@ -1009,6 +1012,7 @@ private:
     std::unique_ptr<ScreenRecordSession> recordSession_;
     std::optional<ScreenRecordSession::Result> pendingRecordingResult_;
     std::unique_ptr<ScrollingCaptureSession> scrollingSession_;
+    std::unique_ptr<ScheduledTask> scrollingStartDelay_;
     QUuid scrollingSessionID_ = QUuid::createUuid();
     // The token a failing capture drew while it stops its session: a finish meanwhile
     // would take it as its own, so it is refused while the token is still the current one.

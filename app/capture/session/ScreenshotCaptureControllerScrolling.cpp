@@ -160,8 +160,18 @@ void ScreenshotCaptureController::beginScrollingCapture() {
         failScrollingCapture(kUnavailableText);
         return;
     }
-    scrollingSession_ = deps_.makeScrollingSession();
-    (void)runScrollingStart(QPointer(this), ScrollingAttempt{selection, displayID, scrollingSessionID_});
+    // Without a compositing manager the windows beneath show what the overlay covered
+    // only once they have drawn it again; a stream begun at once would take the empty
+    // screen for its first strip and report a gap that never closes.
+    const QPointer self(this);
+    const QUuid token = scrollingSessionID_;
+    scrollingStartDelay_ = deps_.scheduler->schedule(scrollingSettleSeconds, [self, selection, displayID, token] {
+        if (!self || self->scrollingSessionID_ != token || self->phase_ != CaptureInteractionState::scrollingCapture) {
+            return;
+        }
+        self->scrollingSession_ = self->deps_.makeScrollingSession();
+        (void)runScrollingStart(self, ScrollingAttempt{selection, displayID, token});
+    });
 }
 
 QCoro::Task<> ScreenshotCaptureController::runScrollingStart(QPointer<ScreenshotCaptureController> self,
@@ -274,6 +284,9 @@ QCoro::Task<> ScreenshotCaptureController::runScrollingFinish(QPointer<Screensho
         self->failScrollingCapture(kNoImageText);
         co_return;
     }
+    self->log(DiagnosticLogLevel::info, "capture longImage size=" + std::to_string(image.width()) + "x" +
+                                            std::to_string(image.height()) +
+                                            " truncated=" + (truncated ? "true" : "false"));
     // The stitched pixels are the grab's own: they keep the colour space it was read in.
     if (self->preScrollScreenImage_ && self->preScrollScreenImage_->colorSpace().isValid()) {
         image.setColorSpace(self->preScrollScreenImage_->colorSpace());
@@ -375,7 +388,8 @@ void ScreenshotCaptureController::restorePreScrollSession(std::optional<std::str
 }
 
 // The overlay is unmapped, never made clear: without a compositing manager a clear
-// window still shows the frozen screen, which the stream would then read.
+// window still shows the frozen screen, which the stream would then read. The stream
+// starts only once the server has taken it down.
 void ScreenshotCaptureController::enterClickThroughScrollingChrome(const ScreenshotRect& selection) {
     if (panelOpen_) {
         deps_.panel->setClickThrough(true);
@@ -384,6 +398,9 @@ void ScreenshotCaptureController::enterClickThroughScrollingChrome(const Screens
     showScrollingHUDPanel();
     showScrollPreviewPanel(selection);
     refreshScrollPreviewPanel();
+    if (deps_.recordingChrome) {
+        deps_.recordingChrome->sync();
+    }
 }
 
 void ScreenshotCaptureController::showScrollingHUDPanel() {

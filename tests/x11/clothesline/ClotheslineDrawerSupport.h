@@ -27,29 +27,8 @@ namespace tavrilune::testing {
 
 using Pixels = std::vector<QRect>;
 
-// The area the rectangles cover: the server keeps a shape in bands of its own making.
-inline QRegion area(const Pixels& rectangles) {
-    QRegion region;
-    for (const QRect& rect : rectangles) {
-        region += rect;
-    }
-    return region;
-}
-
-inline Pixels shapeRectangles(xcb_window_t window, xcb_shape_kind_t kind) {
-    auto* c = x11::connection();
-    XcbSupport::Pointer<xcb_shape_get_rectangles_reply_t> reply(
-        xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, window, kind), nullptr));
-    Pixels rectangles;
-    if (!reply) {
-        return rectangles;
-    }
-    const xcb_rectangle_t* each = xcb_shape_get_rectangles_rectangles(reply.get());
-    for (int index = 0; index < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++index) {
-        rectangles.emplace_back(each[index].x, each[index].y, each[index].width, each[index].height);
-    }
-    return rectangles;
-}
+using x11::area;
+using x11::shapeRectangles;
 
 // The regions as the window's pixels, rounded outward (the scale is 1 here).
 inline Pixels devicePixels(const std::vector<ClotheslineHitRegion>& regions) {

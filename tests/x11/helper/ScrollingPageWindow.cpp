@@ -6,7 +6,10 @@
 //   jump ROWS   moves the scroll bar to ROWS, then prints "done jump ROWS"
 //   quit
 //
-//   scrolling_page_window --seed SEED --viewport-height ROWS
+//   scrolling_page_window --seed SEED --viewport-height ROWS [--managed]
+//
+// --managed leaves the window to the window manager (still frameless, at the corner), so
+// that windows mapped later, such as a full-screen overlay, stack above it.
 
 #include <cstdio>
 #include <iostream>
@@ -27,19 +30,22 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     std::uint32_t seed = 1;
     int viewportHeight = 480;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool managed = false;
+    for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--seed") {
-            seed = static_cast<std::uint32_t>(std::stoul(argv[i + 1]));
-        } else if (option == "--viewport-height") {
-            viewportHeight = std::stoi(argv[i + 1]);
+        if (option == "--managed") {
+            managed = true;
+        } else if (option == "--seed" && i + 1 < argc) {
+            seed = static_cast<std::uint32_t>(std::stoul(argv[++i]));
+        } else if (option == "--viewport-height" && i + 1 < argc) {
+            viewportHeight = std::stoi(argv[++i]);
         }
     }
     constexpr int kWidth = 800;
     constexpr int kBarHeight = 40;
     QApplication::setWheelScrollLines(1);
 
-    QWidget window(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    QWidget window(nullptr, managed ? Qt::FramelessWindowHint : Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -62,6 +68,7 @@ int main(int argc, char** argv) {
     palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
     bar->setPalette(palette);
     layout->addWidget(bar);
+    window.setWindowTitle(QStringLiteral("scrolling_page_window"));
     window.setFixedSize(kWidth, viewportHeight + kBarHeight);
     window.move(0, 0);
     window.show();

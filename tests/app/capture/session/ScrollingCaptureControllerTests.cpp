@@ -77,7 +77,13 @@ struct Scroller : Session {
         annotate(kRegion);
         drag({120, 450}, {180, 550});
         EXPECT_EQ(controller->annotations().size(), 1U);
+        startScrolling();
+    }
+
+    // Begins the capture and lets its stream start once the screen has settled.
+    void startScrolling() {
         controller->beginScrollingCapture();
+        scheduler->advance(ScreenshotCaptureController::scrollingSettleSeconds);
         settleAll();
     }
 
@@ -250,8 +256,7 @@ TEST(ScrollingCaptureCancel, ReportsOfACancelledCaptureChangeNothingAfterANewBeg
     s.clock->advance(0.04);
     s.source->push(0);
     s.controller->cancelScrollingCapture();
-    s.controller->beginScrollingCapture();
-    s.settleAll();
+    s.startScrolling();
     EXPECT_EQ(s.controller->phase(), Phase::scrollingCapture);
     EXPECT_EQ(s.controller->scrollStripCount(), 0);
     EXPECT_EQ(s.hint(), "请向下滚动；若速度过快，检测会暂停并提示回滚恢复重叠");
@@ -314,8 +319,7 @@ TEST(ScrollingCaptureFail, TheGeneralCancelDuringTheFailingStopStaysIdle) {
 TEST(ScrollingCaptureFail, ANewCaptureAfterCancellingAFailingOneRunsOn) {
     FailingScroller s;
     s.controller->cancelScrollingCapture();
-    s.controller->beginScrollingCapture();
-    s.settleAll();
+    s.startScrolling();
     EXPECT_EQ(s.controller->phase(), Phase::scrollingCapture);
     EXPECT_TRUE(s.controller->hasScrollingSession());
     EXPECT_TRUE(s.source->isStreaming());
@@ -327,8 +331,7 @@ TEST(ScrollingCaptureChrome, ASelectionOverTheOnlyScreenShowsNoHUDAndTakesTheKey
     Scroller s;
     s.desktop->screenList.resize(1);
     s.annotate({0, 0, 1920, 1080});
-    s.controller->beginScrollingCapture();
-    s.settleAll();
+    s.startScrolling();
     EXPECT_TRUE(s.chrome->hudFrames.empty());
     EXPECT_TRUE(s.chrome->previewFrames.empty());
     EXPECT_TRUE(s.controller->grabsChromeKeys());
