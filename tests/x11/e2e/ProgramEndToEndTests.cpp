@@ -1495,8 +1495,10 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
     };
     ASSERT_TRUE(startCapture());
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "200", "150", "mousedown", "1", "mousemove", "300", "250",
-                                            "mousemove", "451", "333", "mouseup", "1", "key", "Return"}),
+                                            "mousemove", "451", "333", "mouseup", "1"}),
               0);
+    processEventsUntil([] { return false; }, 300);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
     ASSERT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); }));
     const QSize first = copiedSize();
     ASSERT_FALSE(first.isEmpty());
@@ -1587,8 +1589,11 @@ TEST_F(ProgramWalkTest, EveryEntryOfATextCardsMenuReachesItsFeature) {
     const auto choose = [&](int entry) {
         ASSERT_TRUE(processEventsUntil([&] { return !visibleWindowNamed("复制历史").isEmpty(); }));
         const auto before = programWindows();
-        clickAt(cardX, cardY, "3");
-        ASSERT_TRUE(processEventsUntil([&] { return programWindows() > before; })) << "no menu";
+        // A drawer still fading in may let the click pass, so it is clicked until a menu shows.
+        ASSERT_TRUE(processEventsUntil([&] {
+            clickAt(cardX, cardY, "3");
+            return processEventsUntil([&] { return programWindows() > before; }, 1000);
+        })) << "no menu";
         processEventsUntil([] { return false; }, 200);
         QStringList keys;
         for (int step = 0; step < entry; ++step) {
