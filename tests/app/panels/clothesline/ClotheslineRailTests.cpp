@@ -85,6 +85,22 @@ TEST_F(ClotheslineRailTest, AClickLeavesTheRailWhereItIsAndAKeyboardSelectionCen
     EXPECT_DOUBLE_EQ(contentX(), list()->property("originX").toDouble()) << "each showing starts at the rod's start";
 }
 
+TEST_F(ClotheslineRailTest, TheHoverFollowsTheCardThatScrollsUnderAStillPointer) {
+    showPanel(textRecords(20), QSize(1000, panelHeight));
+    std::vector<QQuickItem*> slots = slotsOf(*root);
+    ASSERT_GE(slots.size(), 3u);
+    test::movePointer(window, test::rectOf(*test::item(*slots[1], "cardSurface")).center());
+    settle();
+    ASSERT_TRUE(slots[1]->property("isHovering").toBool());
+
+    // One pitch along, the next card lies under the pointer, which has not moved; the
+    // hover moves with the next frame drawn.
+    list()->setProperty("contentX", contentX() + ClotheslineLayout::cardPitch);
+    (void)grab();
+    EXPECT_FALSE(slots[1]->property("isHovering").toBool());
+    EXPECT_TRUE(slots[2]->property("isHovering").toBool());
+}
+
 TEST_F(ClotheslineRailTest, AnEmptyRailHangsItsPlaceholderAskewAndAsksForNothing) {
     showPanel({});
     EXPECT_FALSE(list()->isVisible());
