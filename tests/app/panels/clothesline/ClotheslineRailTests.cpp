@@ -23,20 +23,22 @@ QColor palette(ThemeColor ThemePalette::*member) {
     return PanelDesign::toQColor(PanelTheme::current().palette.*member);
 }
 
-// The rail's slots as the list made them, in the order of their items.
+// The rail's slots in use, in the order of their items (the list keeps the slots it
+// will reuse aside, still among its children).
 std::vector<QQuickItem*> slotsOf(QQuickItem& root) {
     std::vector<QQuickItem*> found;
     QQuickItem* list = test::item(root, "railList");
     if (list == nullptr) {
         return found;
     }
-    const auto contentItem = list->property("contentItem").value<QQuickItem*>();
-    for (QQuickItem* child : contentItem->childItems()) {
-        if (child->objectName() == "railSlot") {
-            found.push_back(child);
+    const int count = list->property("count").toInt();
+    for (int index = 0; index < count; ++index) {
+        QQuickItem* slot = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, slot), Q_ARG(int, index));
+        if (slot != nullptr) {
+            found.push_back(slot);
         }
     }
-    std::sort(found.begin(), found.end(), [](QQuickItem* a, QQuickItem* b) { return a->x() < b->x(); });
     return found;
 }
 
@@ -134,6 +136,38 @@ TEST_F(ClotheslineRailTest, ACardSwingsInAfterItsDelayAndACutIntroSettlesItAtOnc
     EXPECT_FALSE(second->hasPendingIntro()) << "a cut intro's timer is gone";
     EXPECT_NEAR(second->angle(),
                 ClotheslineLayout::restingAngle(ClotheslineLayout::tiltSeed(uuid(2))) + 0.001, 1e-9);
+}
+
+TEST_F(ClotheslineRailTest, ASlotReusedForACardFurtherOnStartsOverAsThatCard) {
+    setReduceMotion(false);
+    showPanel(textRecords(40), QSize(1000, panelHeight));
+    // The first cards swing in; the intro of the rail goes on.
+    scheduler->advance(0.2);
+    settle();
+    const std::vector<QQuickItem*> first = slotsOf(*root);
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(first.front()->findChild<ClotheslineSlotState*>()->hasSettled());
+    first.front()->setProperty("isPressed", true);
+
+    list()->setProperty("contentX", 20 * ClotheslineLayout::cardPitch);
+    settle();
+    int reused = 0;
+    for (QQuickItem* slot : slotsOf(*root)) {
+        // The list keeps the first card's slot as its current item.
+        if (slot->x() < contentX()) {
+            continue;
+        }
+        const auto* state = slot->findChild<ClotheslineSlotState*>();
+        const QString key = slot->property("key").toString();
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(state->key(), key);
+        EXPECT_FALSE(state->hasSettled()) << "a card new to the rail swings in";
+        EXPECT_TRUE(state->hasPendingIntro());
+        EXPECT_EQ(state->motionDuration(), 0) << "and starts from its own tilt at once";
+        EXPECT_FALSE(slot->property("isPressed").toBool());
+        reused += std::count(first.begin(), first.end(), slot) > 0 ? 1 : 0;
+    }
+    EXPECT_GT(reused, 0) << "the rail made slots anew instead of reusing them";
 }
 
 TEST_F(ClotheslineRailTest, ALiftedCardHangsFaintAtTheLiftsTiltWhateverItsSelection) {
