@@ -23,6 +23,9 @@ Item {
     // Undefined: no check mark.
     property var checkState: undefined
     default property alias content: face.data
+    // False while the card waits to be reused: a picture kept through that wait does
+    // not take in what the card shows next, so the next showing paints a new one.
+    property bool keepsPicture: true
 
     readonly property real cardSide: ClotheslineMetrics.cardWidth
     readonly property real faceTop: 7
@@ -64,7 +67,7 @@ Item {
         y: -root.pictureMargin
         width: root.width + 2 * root.pictureMargin
         height: root.height + 2 * root.pictureMargin
-        layer.enabled: true
+        layer.enabled: root.keepsPicture
         layer.smooth: true
 
         Item {

@@ -60,8 +60,10 @@ Item {
     ListView.onReused: {
         isPressed = false
         hoverEndedByDrag = false
+        hanging.keepsPicture = true
         cameIntoView()
     }
+    ListView.onPooled: hanging.keepsPicture = false
 
     ClotheslineRodSegment {
         anchors.fill: parent

@@ -153,8 +153,8 @@ TEST_F(ClotheslineRailTest, ASlotReusedForACardFurtherOnStartsOverAsThatCard) {
     settle();
     int reused = 0;
     for (QQuickItem* slot : slotsOf(*root)) {
-        // The list keeps the first card's slot as its current item.
-        if (slot->x() < contentX()) {
+        // The slots in view (the list keeps the first card's slot as its current item).
+        if (slot->x() < contentX() || slot->x() + slot->width() > contentX() + list()->width()) {
             continue;
         }
         const auto* state = slot->findChild<ClotheslineSlotState*>();
@@ -213,7 +213,11 @@ TEST_P(ClotheslineDrawingTest, TheRodThePegsTheCardsAndTheirStates) {
     EXPECT_NE(test::at(frame, QPointF(11, rail + 13)), rodMiddle);
 
     const std::vector<QQuickItem*> slots = slotsOf(*root);
-    ASSERT_GE(slots.size(), 3u);
+    ASSERT_EQ(slots.size(), 5u);
+    // Each card is drawn as it is now, even in a slot the filters' round trip reused: the
+    // last hangs from a wooden peg, neither selected nor checked.
+    const QColor wood = test::at(frame, test::rectOf(*test::item(*slots[4], "peg")).center() + QPointF(3, 6));
+    EXPECT_GT(wood.red(), wood.blue() + 40) << wood.name().toStdString();
     QQuickItem* checked = test::item(*slots[2], "hangingCard");
     const bool heavy = GetParam() == AppTheme::pixel || GetParam() == AppTheme::brutalism;
     EXPECT_DOUBLE_EQ(checked->property("borderWidth").toDouble(), heavy ? 2 : 1.5);
