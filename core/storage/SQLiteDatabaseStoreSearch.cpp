@@ -116,20 +116,21 @@ private:
 
 // How the candidates are found. The matches are ranked in memory, so the rows may come
 // in any order: a plain pass over the table reads its pages in sequence, where following
-// the date index would jump around the table for every row. Favourites are few and have
-// an index of their own; so do the records of one kind, which skips the pages of the
-// others, large texts above all.
+// an index jumps around the table for every row. Favourites are few and have an index of
+// their own. Links, images and files take up a small part of the table beside the texts,
+// so the kind index finds them without reading the pages of the texts; texts make up
+// most of it, and a plain pass reads them faster.
 std::string_view candidateIndex(const HistoryQuery& query) {
     if (query.favoritesOnly) {
         return "INDEXED BY clipboard_favorite_idx";
     }
     switch (query.kind) {
-    case HistoryQuery::Kind::text:
     case HistoryQuery::Kind::link:
     case HistoryQuery::Kind::image:
     case HistoryQuery::Kind::file:
         return "INDEXED BY clipboard_kind_created_idx";
     case HistoryQuery::Kind::all:
+    case HistoryQuery::Kind::text:
     case HistoryQuery::Kind::textAndLink:
         return "NOT INDEXED";
     }
