@@ -352,20 +352,27 @@ bool sameCharacter(std::string_view character, const std::string& composed) {
 
 // The greedy walk over a haystack of plain code points, each of which is a composed
 // character. A code point becomes a character only once the next one is known to be
-// plain too; absent when the haystack turns out not to be plain before the answer is.
-std::optional<bool> matchesPlainHaystack(const std::vector<std::string>& wanted, std::string_view haystack) {
+// plain too; absent when the haystack turns out not to be plain (or not valid UTF-8)
+// before the answer is.
+std::optional<bool> matchesPlainHaystack(const std::vector<int32_t>& wanted, std::string_view haystack) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(haystack.data());
     const auto length = static_cast<int32_t>(haystack.size());
     std::size_t found = 0;
-    std::string_view pending;
+    // No wanted code point is negative, so nothing pending matches none.
+    UChar32 pending = -1;
     int32_t offset = 0;
     while (offset < length) {
-        const int32_t start = offset;
-        UChar32 codePoint;
-        U8_NEXT(bytes, offset, length, codePoint);
-        if (!isPlainCodePoint(codePoint)) return std::nullopt;
-        if (!pending.empty() && pending == wanted[found] && ++found == wanted.size()) return true;
-        pending = haystack.substr(start, offset - start);
+        UChar32 codePoint = bytes[offset];
+        if (codePoint < 0x80) {
+            // Every ASCII character but the carriage return is plain.
+            ++offset;
+            if (codePoint == '\r') return std::nullopt;
+        } else {
+            U8_NEXT(bytes, offset, length, codePoint);
+            if (!isPlainCodePoint(codePoint)) return std::nullopt;
+        }
+        if (pending == wanted[found] && ++found == wanted.size()) return true;
+        pending = codePoint;
     }
     return pending == wanted[found] && ++found == wanted.size();
 }
@@ -436,21 +443,44 @@ bool matches(std::string_view needle, std::string_view haystack) {
         }
         return true;
     }
+    return Needle(needle).matches(haystack);
+}
 
-    std::vector<std::string> wanted;
-    wanted.reserve(needle.size());
+Needle::Needle(std::string_view needle) {
+    characters_.reserve(needle.size());
     forEachCharacter(needle, [&](std::string_view character) {
-        wanted.push_back(composedCharacter(character));
+        characters_.push_back(composedCharacter(character));
         return true;
     });
-    if (const std::optional<bool> plainAnswer = matchesPlainHaystack(wanted, haystack)) return *plainAnswer;
+    codePoints_.reserve(characters_.size());
+    for (const std::string& character : characters_) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(character.data());
+        const auto length = static_cast<int32_t>(character.size());
+        int32_t offset = 0;
+        UChar32 codePoint;
+        U8_NEXT(bytes, offset, length, codePoint);
+        // The plain walk compares one code point at a time: a character of several never
+        // equals one of them.
+        codePoints_.push_back(codePoint >= 0 && offset == length ? codePoint : -2);
+    }
+}
+
+std::optional<bool> Needle::matchesFromStart(std::string_view bytes) const {
+    if (characters_.empty()) return true;
+    return matchesPlainHaystack(codePoints_, bytes);
+}
+
+bool Needle::matches(std::string_view haystack) const {
+    if (characters_.empty()) return true;
+    if (haystack.empty()) return false;
+    if (const std::optional<bool> plainAnswer = matchesPlainHaystack(codePoints_, haystack)) return *plainAnswer;
 
     std::size_t found = 0;
     forEachCharacter(haystack, [&](std::string_view character) {
-        if (sameCharacter(character, wanted[found])) ++found;
-        return found < wanted.size();
+        if (sameCharacter(character, characters_[found])) ++found;
+        return found < characters_.size();
     });
-    return found == wanted.size();
+    return found == characters_.size();
 }
 
 bool matchesSourceApplication(std::string_view query, const std::optional<std::string>& name) {

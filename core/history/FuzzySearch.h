@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,26 @@ std::string normalize(std::string_view text);
 // haystack character serves at most once; the walk is greedy and never backtracks.
 // Neither text is folded here: callers pass normalised texts.
 bool matches(std::string_view needle, std::string_view haystack);
+
+// A needle split into characters once, for testing many haystacks against it.
+class Needle {
+public:
+    explicit Needle(std::string_view needle);
+
+    // What matches(needle, haystack) answers.
+    bool matches(std::string_view haystack) const;
+    // The answer for the text the bytes spell once each invalid byte is replaced, when
+    // the bytes decide it before anything but valid characters that stand alone comes up;
+    // absent otherwise. It reads no further than it must, so it costs little on long
+    // haystacks that match early.
+    std::optional<bool> matchesFromStart(std::string_view bytes) const;
+
+private:
+    // The needle's characters in composed form, and the code point of each that is one
+    // (a negative value for those that are not).
+    std::vector<std::string> characters_;
+    std::vector<std::int32_t> codePoints_;
+};
 
 // True when the query (already normalised) is not empty and the normalised name
 // contains it as one contiguous run. An absent or empty name never matches.

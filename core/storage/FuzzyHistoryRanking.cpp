@@ -49,6 +49,12 @@ std::string textOf(const ScanCell& cell) {
     return {};
 }
 
+// glibc's memmem looks at whole windows of the haystack at a time, where a search for the
+// first byte stops at every occurrence of a common letter.
+bool contains(std::string_view haystack, std::string_view needle) {
+    return needle.empty() || ::memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
+}
+
 int storageRank(ScanCell::Type type) {
     switch (type) {
     case ScanCell::Type::null:
@@ -187,10 +193,17 @@ public:
     }
 
     bool matches(const ScanCell& searchText) const {
-        if (searchText.type == ScanCell::Type::text && !mayMatch(searchText.bytes)) {
-            return false;
+        if (searchText.type == ScanCell::Type::text) {
+            if (!mayMatch(searchText.bytes)) {
+                return false;
+            }
+            // Most keys answer within their first characters, read where SQLite keeps
+            // them; only the rest are decoded and copied.
+            if (const std::optional<bool> answer = needle_.matchesFromStart(searchText.bytes)) {
+                return *answer;
+            }
         }
-        return FuzzySearch::matches(needle_, textOf(searchText));
+        return needle_.matches(textOf(searchText));
     }
 
 private:
@@ -211,7 +224,7 @@ private:
         return true;
     }
 
-    std::string needle_;
+    FuzzySearch::Needle needle_;
     bool screens_ = false;
     std::vector<std::string> pieces_;
     std::vector<std::string> standIns_;
@@ -330,7 +343,7 @@ int FuzzyHistoryRanking::textGroup(const ScanCell& searchText) const {
         }
         [[fallthrough]];
     case ScanCell::Type::blob:
-        return searchText.bytes.find(needle_) != std::string_view::npos ? 1 : 2;
+        return contains(searchText.bytes, needle_) ? 1 : 2;
     case ScanCell::Type::integer:
     case ScanCell::Type::real:
         return textOf(searchText).find(needle_) != std::string::npos ? 1 : 2;

@@ -114,6 +114,29 @@ private:
     const SQLiteStatement& statement_;
 };
 
+// How the candidates are found. The matches are ranked in memory, so the rows may come
+// in any order: a plain pass over the table reads its pages in sequence, where following
+// an index jumps around the table for every row. Favourites are few and have an index of
+// their own. Links, images and files take up a small part of the table beside the texts,
+// so the kind index finds them without reading the pages of the texts; texts make up
+// most of it, and a plain pass reads them faster.
+std::string_view candidateIndex(const HistoryQuery& query) {
+    if (query.favoritesOnly) {
+        return "INDEXED BY clipboard_favorite_idx";
+    }
+    switch (query.kind) {
+    case HistoryQuery::Kind::link:
+    case HistoryQuery::Kind::image:
+    case HistoryQuery::Kind::file:
+        return "INDEXED BY clipboard_kind_created_idx";
+    case HistoryQuery::Kind::all:
+    case HistoryQuery::Kind::text:
+    case HistoryQuery::Kind::textAndLink:
+        return "NOT INDEXED";
+    }
+    return "NOT INDEXED";
+}
+
 } // namespace
 
 HistoryPage SQLiteDatabaseStore::fetchFuzzyHistoryPage(const HistoryQuery& query, const std::string& whereClause,
@@ -125,16 +148,11 @@ HistoryPage SQLiteDatabaseStore::fetchFuzzyHistoryPage(const HistoryQuery& query
         std::max<std::int64_t>(query.cursor ? query.cursor->matchedOffset : query.offset, 0);
     const std::int64_t limit = std::max<std::int64_t>(query.limit, 0);
 
-    // The matches are ranked in memory, so the rows may come in any order: a plain pass
-    // over the table reads its pages in sequence, where following the date index would
-    // jump around the table for every row. Favourites are few and have an index of
-    // their own.
     FuzzyHistoryRanking ranking(needle, startOffset, limit, isCancelled);
     {
         mapFileForSearches();
         const std::string sql = "SELECT id, search_text, source_name, " + column + " FROM clipboard_records " +
-                                (query.favoritesOnly ? "INDEXED BY clipboard_favorite_idx" : "NOT INDEXED") +
-                                " WHERE " + whereClause;
+                                std::string(candidateIndex(query)) + " WHERE " + whereClause;
         SQLiteStatement statement(requireConnection(), sql);
         statement.bind(bindings);
         CancellationProgressHandler progress(requireConnection(), isCancelled);

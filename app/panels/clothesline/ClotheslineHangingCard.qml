@@ -23,6 +23,9 @@ Item {
     // Undefined: no check mark.
     property var checkState: undefined
     default property alias content: face.data
+    // False while the card waits to be reused: a picture kept through that wait does
+    // not take in what the card shows next, so the next showing paints a new one.
+    property bool keepsPicture: true
 
     readonly property real cardSide: ClotheslineMetrics.cardWidth
     readonly property real faceTop: 7
@@ -33,6 +36,7 @@ Item {
     readonly property bool pixelChrome: chrome === "pixel"
     readonly property color borderColor: isMarked ? Theme.accent : edgeColor !== undefined ? edgeColor : Theme.border
     readonly property real borderWidth: !isMarked ? 1 : pixelChrome || chrome === "brutal" ? 2 : 1.5
+    readonly property real pictureMargin: 28
     readonly property color shadowColor: pixelChrome ? Theme.border : Qt.rgba(0, 0, 0, isSelected ? 0.34 : 0.24)
 
     width: cardSide
@@ -52,112 +56,134 @@ Item {
         }
     ]
 
-    // The folder's sheets, fanned behind its card.
+    // The card is painted once into a picture of its own, which the rail then only moves
+    // and tilts: the software renderer would otherwise lay out and rasterise every text,
+    // shadow and border again, at a new angle, on every frame of a scroll or a swing. The
+    // margin holds the shadows and the peg, which reach outside the card.
     Item {
-        objectName: "stackSheets"
-        visible: root.stackTint !== undefined
-        y: root.faceTop
-        width: root.cardSide
-        height: root.cardSide
+        id: picture
+        objectName: "cardPicture"
+        x: -root.pictureMargin
+        y: -root.pictureMargin
+        width: root.width + 2 * root.pictureMargin
+        height: root.height + 2 * root.pictureMargin
+        layer.enabled: root.keepsPicture
+        layer.smooth: true
 
-        ChromeShadow {
-            x: 7 - extent
-            y: 3 - extent
-            width: 162 + 2 * extent
-            height: 176 + 2 * extent
-            themeId: Theme.id
-            shapeStyle: "rounded"
-            corner: root.corner
-            color: Qt.rgba(0, 0, 0, 0.18)
-            radius: 4
-        }
+        Item {
+            x: root.pictureMargin
+            y: root.pictureMargin
+            width: root.width
+            height: root.height
 
-        Repeater {
-            model: [{width: 162, x: 7, y: 8, angle: 3, opacity: 0.35}, {width: 170, x: -4, y: 4, angle: -2, opacity: 0.5}]
+            // The folder's sheets, fanned behind its card.
+            Item {
+                objectName: "stackSheets"
+                visible: root.stackTint !== undefined
+                y: root.faceTop
+                width: root.cardSide
+                height: root.cardSide
+
+                ChromeShadow {
+                    x: 7 - extent
+                    y: 3 - extent
+                    width: 162 + 2 * extent
+                    height: 176 + 2 * extent
+                    themeId: Theme.id
+                    shapeStyle: "rounded"
+                    corner: root.corner
+                    color: Qt.rgba(0, 0, 0, 0.18)
+                    radius: 4
+                }
+
+                Repeater {
+                    model: [{width: 162, x: 7, y: 8, angle: 3, opacity: 0.35}, {width: 170, x: -4, y: 4, angle: -2, opacity: 0.5}]
+
+                    Rectangle {
+                        required property var modelData
+                        objectName: "stackSheet"
+                        x: (root.cardSide - width) / 2 + modelData.x
+                        y: modelData.y
+                        width: modelData.width
+                        height: root.cardSide
+                        radius: root.corner
+                        color: Theme.bgElevated
+                        border.width: 1
+                        border.color: root.stackTint !== undefined ? Theme.opacity(root.stackTint, modelData.opacity)
+                                                                  : "transparent"
+                        transform: Rotation { origin.x: width / 2; origin.y: 0; angle: modelData.angle }
+                    }
+                }
+            }
+
+            ChromeShadow {
+                objectName: "cardShadow"
+                x: -extent
+                y: root.faceTop - extent
+                width: root.cardSide + 2 * extent
+                height: root.cardSide + 2 * extent
+                themeId: Theme.id
+                shapeStyle: "rounded"
+                corner: root.corner
+                color: root.shadowColor
+                radius: root.pixelChrome ? 0 : root.isSelected ? 14 : 8
+                offsetX: root.pixelChrome ? 3 : 0
+                offsetY: root.pixelChrome ? 3 : 5
+            }
 
             Rectangle {
-                required property var modelData
-                objectName: "stackSheet"
-                x: (root.cardSide - width) / 2 + modelData.x
-                y: modelData.y
-                width: modelData.width
+                id: card
+                objectName: "cardFace"
+                y: root.faceTop
+                width: root.cardSide
                 height: root.cardSide
                 radius: root.corner
-                color: Theme.bgElevated
-                border.width: 1
-                border.color: root.stackTint !== undefined ? Theme.opacity(root.stackTint, modelData.opacity)
-                                                          : "transparent"
-                transform: Rotation { origin.x: width / 2; origin.y: 0; angle: modelData.angle }
+                color: root.fill !== undefined ? root.fill : Theme.bgElevated
+                clip: true
+
+                // A clear band under the peg, then the content.
+                Item {
+                    id: face
+                    y: 7
+                    width: parent.width
+                    height: parent.height - 7
+                }
+
+                GroupMembershipStripe {
+                    objectName: "membershipStripe"
+                    x: 10
+                    y: 3
+                    width: parent.width - 20
+                    colorIndexes: root.groupColors
+                }
+
+                MultiSelectCheckmark {
+                    objectName: "checkmark"
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                    anchors.margins: 8
+                    visible: root.checkState !== undefined && root.checkState !== null
+                    isChecked: root.isChecked
+                }
+            }
+
+            Rectangle {
+                objectName: "cardBorder"
+                y: root.faceTop
+                width: root.cardSide
+                height: root.cardSide
+                radius: root.corner
+                color: "transparent"
+                border.width: root.borderWidth
+                border.color: root.borderColor
+            }
+
+            ClotheslinePeg {
+                objectName: "peg"
+                x: (root.cardSide - width) / 2
+                y: -9
+                isSelected: root.isMarked
             }
         }
-    }
-
-    ChromeShadow {
-        objectName: "cardShadow"
-        x: -extent
-        y: root.faceTop - extent
-        width: root.cardSide + 2 * extent
-        height: root.cardSide + 2 * extent
-        themeId: Theme.id
-        shapeStyle: "rounded"
-        corner: root.corner
-        color: root.shadowColor
-        radius: root.pixelChrome ? 0 : root.isSelected ? 14 : 8
-        offsetX: root.pixelChrome ? 3 : 0
-        offsetY: root.pixelChrome ? 3 : 5
-    }
-
-    Rectangle {
-        id: card
-        objectName: "cardFace"
-        y: root.faceTop
-        width: root.cardSide
-        height: root.cardSide
-        radius: root.corner
-        color: root.fill !== undefined ? root.fill : Theme.bgElevated
-        clip: true
-
-        // A clear band under the peg, then the content.
-        Item {
-            id: face
-            y: 7
-            width: parent.width
-            height: parent.height - 7
-        }
-
-        GroupMembershipStripe {
-            objectName: "membershipStripe"
-            x: 10
-            y: 3
-            width: parent.width - 20
-            colorIndexes: root.groupColors
-        }
-
-        MultiSelectCheckmark {
-            objectName: "checkmark"
-            anchors.top: parent.top
-            anchors.right: parent.right
-            anchors.margins: 8
-            visible: root.checkState !== undefined && root.checkState !== null
-            isChecked: root.isChecked
-        }
-    }
-
-    Rectangle {
-        objectName: "cardBorder"
-        y: root.faceTop
-        width: root.cardSide
-        height: root.cardSide
-        radius: root.corner
-        color: "transparent"
-        border.width: root.borderWidth
-        border.color: root.borderColor
-    }
-
-    ClotheslinePeg {
-        objectName: "peg"
-        x: (root.cardSide - width) / 2
-        y: -9
-        isSelected: root.isMarked
     }
 }

@@ -38,6 +38,9 @@ Item {
         visible: !root.isEmpty
         // About two cards beyond each edge are made ahead of a scroll.
         cacheBuffer: 2 * ClotheslineMetrics.cardPitch
+        // Slots that scroll out are kept for the cards that scroll in: refilling a slot
+        // costs far less than making one.
+        reuseItems: true
         model: root.model.items
 
         header: ClotheslineRodEnd { isLeading: true }

@@ -49,10 +49,21 @@ Item {
         isSteadied: slot.isHovering || slot.isSelected
     }
 
-    Component.onCompleted: {
+    function cameIntoView() {
         if (isNearEnd) actions.loadMore()
         tilt.playIntroIfNeeded()
     }
+
+    Component.onCompleted: cameIntoView()
+    // The rail reuses a slot that left its view for the next item that comes into it:
+    // what the pointer did to its former card goes with that card.
+    ListView.onReused: {
+        isPressed = false
+        hoverEndedByDrag = false
+        hanging.keepsPicture = true
+        cameIntoView()
+    }
+    ListView.onPooled: hanging.keepsPicture = false
 
     ClotheslineRodSegment {
         anchors.fill: parent

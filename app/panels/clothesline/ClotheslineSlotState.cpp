@@ -45,9 +45,20 @@ void ClotheslineSlotState::setKey(const QString& key) {
     if (key_ == key) {
         return;
     }
-    key_ = key;
-    Q_EMIT inputsChanged();
-    Q_EMIT angleChanged();
+    if (!isComplete_) {
+        key_ = key;
+        Q_EMIT inputsChanged();
+        Q_EMIT angleChanged();
+        return;
+    }
+    // The rail reuses the slot for another item: it starts over as that item's new
+    // card, at its own tilt at once, and swings in when the rail plays it.
+    introTask_.reset();
+    changeAngle(Motion::none, [&] {
+        key_ = key;
+        hasSettled_ = !playsIntro_;
+        isIntroCut_ = false;
+    });
 }
 
 void ClotheslineSlotState::setPlaysIntro(bool plays) {

@@ -18,7 +18,8 @@ class ClotheslineSlotActions;
 // What one hanging card keeps of its own: whether it has swung in (its intro, started
 // after a delay its item's identity sets, on the panel's scheduler), whether its intro
 // was cut short, and the tilt all its inputs give, with the motion of the latest change
-// of that tilt. Made by the rail's QML for each card; main thread only.
+// of that tilt. Made by the rail's QML for each slot; a slot reused for another item
+// (a new key) starts over as that item's new card. Main thread only.
 class ClotheslineSlotState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)

@@ -58,6 +58,22 @@ ThemedPaintedItem::ThemedPaintedItem(QQuickItem* parent) : QQuickPaintedItem(par
     connect(&controller, &PanelThemeController::accessibilityChanged, this, [this] { update(); });
 }
 
+QSGNode* ThemedPaintedItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) {
+    if (!isVisible()) {
+        paintWhenShown_ = true;
+        return oldNode;
+    }
+    return QQuickPaintedItem::updatePaintNode(oldNode, data);
+}
+
+void ThemedPaintedItem::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged && value.boolValue && paintWhenShown_) {
+        paintWhenShown_ = false;
+        update();
+    }
+}
+
 void ThemedPaintedItem::setThemeId(const QString& themeId) {
     if (themeId_ == themeId) return;
     themeId_ = themeId;

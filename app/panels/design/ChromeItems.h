@@ -43,8 +43,14 @@ protected:
         return true;
     }
 
+    // A hidden piece is painted once it shows rather than now: a list that hides most of
+    // its rows would otherwise paint every one of them.
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
 private:
     QString themeId_;
+    bool paintWhenShown_ = false;
 };
 
 // The border of a piece. It reaches `bleed` beyond its piece, because the stroke is

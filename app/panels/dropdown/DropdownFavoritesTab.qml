@@ -158,6 +158,9 @@ Item {
                             required property int index
                             required property string recordId
                             objectName: "favoriteCard"
+                            // Made at the width the masonry gives it, so that its text is
+                            // laid out once rather than at no width first.
+                            width: masonry.columnWidth
                             position: index
                             hotKeyText: index <= 4 ? root.panel.quickPasteKeyText(index) : ""
                             isSelected: recordId === root.panel.selectedItemID

@@ -29,6 +29,7 @@ void MasonryLayout::setSpacing(qreal spacing) {
     }
     spacing_ = spacing;
     Q_EMIT spacingChanged();
+    Q_EMIT columnWidthChanged();
     polish();
 }
 
@@ -57,11 +58,17 @@ void MasonryLayout::cull() {
     }
 }
 
+double MasonryLayout::layoutWidth() const {
+    return width() > 0 ? width() : FavoriteMasonryLayout::defaultWidth;
+}
+
+qreal MasonryLayout::columnWidth() const { return FavoriteMasonryLayout::columnWidth(layoutWidth(), spacing_); }
+
 void MasonryLayout::layoutNow() { updatePolish(); }
 
 void MasonryLayout::updatePolish() {
-    const double width = this->width() > 0 ? this->width() : FavoriteMasonryLayout::defaultWidth;
-    const double column = FavoriteMasonryLayout::columnWidth(width, spacing_);
+    const double width = layoutWidth();
+    const double column = columnWidth();
     const std::vector<QQuickItem*> placed = cards(*this);
     std::vector<double> heights;
     heights.reserve(placed.size());
@@ -92,6 +99,7 @@ void MasonryLayout::itemChange(ItemChange change, const ItemChangeData& value) {
 void MasonryLayout::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.width() != oldGeometry.width()) {
+        Q_EMIT columnWidthChanged();
         polish();
     }
 }

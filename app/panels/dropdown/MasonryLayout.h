@@ -16,6 +16,8 @@ class MasonryLayout : public QQuickItem {
     Q_PROPERTY(qreal spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
     Q_PROPERTY(qreal visibleTop READ visibleTop WRITE setVisibleTop NOTIFY visibleSpanChanged)
     Q_PROPERTY(qreal visibleBottom READ visibleBottom WRITE setVisibleBottom NOTIFY visibleSpanChanged)
+    // The width every card gets; a card made at it lays its text out once.
+    Q_PROPERTY(qreal columnWidth READ columnWidth NOTIFY columnWidthChanged)
 
 public:
     explicit MasonryLayout(QQuickItem* parent = nullptr);
@@ -27,6 +29,7 @@ public:
     void setVisibleTop(qreal top);
     qreal visibleBottom() const { return visibleBottom_; }
     void setVisibleBottom(qreal bottom);
+    qreal columnWidth() const;
 
     // Lays out now rather than at the next frame.
     Q_INVOKABLE void layoutNow();
@@ -34,6 +37,7 @@ public:
 Q_SIGNALS:
     void spacingChanged();
     void visibleSpanChanged();
+    void columnWidthChanged();
 
 protected:
     void updatePolish() override;
@@ -42,6 +46,7 @@ protected:
 
 private:
     void cull();
+    double layoutWidth() const;
 
     qreal spacing_ = 8;
     // Without a span every card shows.

@@ -41,7 +41,9 @@ void collectInto(const QQuickItem& root, const QQuickItem& item, std::vector<Clo
     if (!item.isVisible()) {
         return;
     }
-    if (const auto* attached = item.findChild<HitRegionAttached*>(QString(), Qt::FindDirectChildrenOnly)) {
+    // The engine's own record of the item's attached objects: searching the children of
+    // every item after every frame took most of the collection's time.
+    if (const auto* attached = qobject_cast<const HitRegionAttached*>(qmlAttachedPropertiesObject<HitRegion>(&item, false))) {
         const QRectF frame = item.mapRectToItem(&root, QRectF(0, 0, item.width(), item.height()));
         regions.push_back(ClotheslineHitRegion{frame, attached->regionKind()});
     }

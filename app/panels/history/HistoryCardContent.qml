@@ -157,7 +157,9 @@ Item {
             Text {
                 objectName: "previewText"
                 width: parent.width
-                height: Math.min(implicitHeight, parent.height - y)
+                // The room left under the host; an elided text's own height follows the
+                // height it is given, so binding to it would loop.
+                height: Math.max(0, parent.height - y)
                 text: root.card.preview ?? ""
                 wrapMode: Text.Wrap
                 maximumLineCount: 4

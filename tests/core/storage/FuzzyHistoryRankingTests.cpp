@@ -1,6 +1,7 @@
 #include "core/storage/FuzzyHistoryRanking.h"
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,42 @@ TEST(FuzzyHistoryRankingTest, ScreenAgreesWithTheMatchingRules) {
         ranking.add(row("A", c.haystack, 1));
         EXPECT_EQ(ranking.finish().totalCount, c.matches ? 1 : 0) << c.needle << " in " << c.haystack;
     }
+}
+
+// The ranking reads keys straight from SQLite's bytes and decodes only those it cannot
+// answer from their start; random keys with bad bytes, marks and joiners check that it
+// agrees with the matching rules on the decoded text.
+TEST(FuzzyHistoryRankingTest, MatchingOnStoredBytesAgreesWithTheDecodedText) {
+    const std::string pieces[] = {
+        "a", "b", "e", "\xC3\xA9", "\xCC\x81", "\r", "\n", "\xE4\xB8\xAD", "\xEF\xA4\x80", "\xE8\xB1\x88",
+        "\xE2\x80\x8D", "\xF0\x9F\x91\x8D", "\xFF", "\xC3", "\xE4\xB8", "\xED\xA0\x80", "\xE1\x84\x80",
+    };
+    std::mt19937 random(20240611);
+    const auto randomText = [&](int maximumPieces, bool valid) {
+        std::string text;
+        const int count = std::uniform_int_distribution<int>(0, maximumPieces)(random);
+        const std::size_t last = valid ? std::size(pieces) - 5 : std::size(pieces) - 1;
+        for (int i = 0; i < count; ++i) {
+            text += pieces[std::uniform_int_distribution<std::size_t>(0, last)(random)];
+        }
+        return text;
+    };
+    int failures = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string needle = randomText(3, true);
+        if (needle.empty()) {
+            continue;
+        }
+        const std::string key = randomText(8, false);
+        const bool expected =
+            FuzzySearch::matches(needle, Text::isValidUtf8(key) ? key : Text::toUtf8(Text::toUtf32(key)));
+        FuzzyHistoryRanking ranking(needle, 0, 10, {});
+        ranking.add(row("A", key, 1));
+        if ((ranking.finish().totalCount == 1) != expected && ++failures <= 10) {
+            ADD_FAILURE() << "needle \"" << needle << "\" key \"" << key << "\"";
+        }
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 // Stored values of every class, sorted by SQLite and by the comparison.

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/panels/clothesline/ClotheslineDragState.h"
 #include "app/panels/design/PanelThemeController.h"
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/clipboard/PasteController.h"
@@ -44,10 +45,12 @@ QString output(const QStringList& arguments) {
 }
 
 // xdotool steps run one after another while the event loop goes on: a drag runs the
-// loop of its own from the first step that moves far enough until the drop.
+// loop of its own from the first step that moves far enough until the drop. The step
+// {"lift"} holds the rest until `lift` is dragging, so that the lift takes its origin
+// from where the pointer started the drag, not from a later step.
 class PointerScript final : public QObject {
 public:
-    explicit PointerScript(std::deque<QStringList> steps) : steps_(std::move(steps)) {
+    PointerScript(std::deque<QStringList> steps, ClotheslineDragState& lift) : steps_(std::move(steps)), lift_(lift) {
         connect(&process_, &QProcess::finished, this, [this] { next(); });
         next();
     }
@@ -59,11 +62,25 @@ private:
             done_ = true;
             return;
         }
+        if (steps_.front() == QStringList{"lift"}) {
+            if (!lift_.isDragging()) {
+                awaiting_ = connect(&lift_, &ClotheslineDragState::isDraggingChanged, this, [this] {
+                    disconnect(awaiting_);
+                    next();
+                });
+                return;
+            }
+            steps_.pop_front();
+            next();
+            return;
+        }
         process_.start("xdotool", steps_.front());
         steps_.pop_front();
     }
 
     std::deque<QStringList> steps_;
+    ClotheslineDragState& lift_;
+    QMetaObject::Connection awaiting_;
     QProcess process_;
     bool done_ = false;
 };
@@ -149,7 +166,8 @@ protected:
     // Presses on the card, moves past the threshold and on along `path`, then lets go
     // (or `last` instead), waiting until the lift has ended.
     void dragAlong(int index, const std::vector<QPoint>& path, const QStringList& last = {"mouseup", "1"}) {
-        std::deque<QStringList> steps{moveTo(card(index)), {"mousedown", "1"}, moveTo(card(index) + QPoint(10, 0))};
+        std::deque<QStringList> steps{moveTo(card(index)), {"mousedown", "1"}, moveTo(card(index) + QPoint(10, 0)),
+                                      {"lift"}};
         for (const QPoint& point : path) {
             steps.push_back(moveTo(point));
         }
@@ -157,7 +175,7 @@ protected:
         if (last.front() != "mouseup") {
             steps.push_back({"mouseup", "1"});
         }
-        PointerScript script(std::move(steps));
+        PointerScript script(std::move(steps), *panel->dragState());
         ASSERT_TRUE(processUntil([&] { return script.isDone() && !panel->dragState()->isDragging() && vm().feedback(); },
                                  10000))
             << "the drag never ended";

@@ -23,20 +23,22 @@ QColor palette(ThemeColor ThemePalette::*member) {
     return PanelDesign::toQColor(PanelTheme::current().palette.*member);
 }
 
-// The rail's slots as the list made them, in the order of their items.
+// The rail's slots in use, in the order of their items (the list keeps the slots it
+// will reuse aside, still among its children).
 std::vector<QQuickItem*> slotsOf(QQuickItem& root) {
     std::vector<QQuickItem*> found;
     QQuickItem* list = test::item(root, "railList");
     if (list == nullptr) {
         return found;
     }
-    const auto contentItem = list->property("contentItem").value<QQuickItem*>();
-    for (QQuickItem* child : contentItem->childItems()) {
-        if (child->objectName() == "railSlot") {
-            found.push_back(child);
+    const int count = list->property("count").toInt();
+    for (int index = 0; index < count; ++index) {
+        QQuickItem* slot = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, slot), Q_ARG(int, index));
+        if (slot != nullptr) {
+            found.push_back(slot);
         }
     }
-    std::sort(found.begin(), found.end(), [](QQuickItem* a, QQuickItem* b) { return a->x() < b->x(); });
     return found;
 }
 
@@ -85,6 +87,22 @@ TEST_F(ClotheslineRailTest, AClickLeavesTheRailWhereItIsAndAKeyboardSelectionCen
     EXPECT_DOUBLE_EQ(contentX(), list()->property("originX").toDouble()) << "each showing starts at the rod's start";
 }
 
+TEST_F(ClotheslineRailTest, TheHoverFollowsTheCardThatScrollsUnderAStillPointer) {
+    showPanel(textRecords(20), QSize(1000, panelHeight));
+    std::vector<QQuickItem*> slots = slotsOf(*root);
+    ASSERT_GE(slots.size(), 3u);
+    test::movePointer(window, test::rectOf(*test::item(*slots[1], "cardSurface")).center());
+    settle();
+    ASSERT_TRUE(slots[1]->property("isHovering").toBool());
+
+    // One pitch along, the next card lies under the pointer, which has not moved; the
+    // hover moves with the next frame drawn.
+    list()->setProperty("contentX", contentX() + ClotheslineLayout::cardPitch);
+    (void)grab();
+    EXPECT_FALSE(slots[1]->property("isHovering").toBool());
+    EXPECT_TRUE(slots[2]->property("isHovering").toBool());
+}
+
 TEST_F(ClotheslineRailTest, AnEmptyRailHangsItsPlaceholderAskewAndAsksForNothing) {
     showPanel({});
     EXPECT_FALSE(list()->isVisible());
@@ -118,6 +136,38 @@ TEST_F(ClotheslineRailTest, ACardSwingsInAfterItsDelayAndACutIntroSettlesItAtOnc
     EXPECT_FALSE(second->hasPendingIntro()) << "a cut intro's timer is gone";
     EXPECT_NEAR(second->angle(),
                 ClotheslineLayout::restingAngle(ClotheslineLayout::tiltSeed(uuid(2))) + 0.001, 1e-9);
+}
+
+TEST_F(ClotheslineRailTest, ASlotReusedForACardFurtherOnStartsOverAsThatCard) {
+    setReduceMotion(false);
+    showPanel(textRecords(40), QSize(1000, panelHeight));
+    // The first cards swing in; the intro of the rail goes on.
+    scheduler->advance(0.2);
+    settle();
+    const std::vector<QQuickItem*> first = slotsOf(*root);
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(first.front()->findChild<ClotheslineSlotState*>()->hasSettled());
+    first.front()->setProperty("isPressed", true);
+
+    list()->setProperty("contentX", 20 * ClotheslineLayout::cardPitch);
+    settle();
+    int reused = 0;
+    for (QQuickItem* slot : slotsOf(*root)) {
+        // The slots in view (the list keeps the first card's slot as its current item).
+        if (slot->x() < contentX() || slot->x() + slot->width() > contentX() + list()->width()) {
+            continue;
+        }
+        const auto* state = slot->findChild<ClotheslineSlotState*>();
+        const QString key = slot->property("key").toString();
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(state->key(), key);
+        EXPECT_FALSE(state->hasSettled()) << "a card new to the rail swings in";
+        EXPECT_TRUE(state->hasPendingIntro());
+        EXPECT_EQ(state->motionDuration(), 0) << "and starts from its own tilt at once";
+        EXPECT_FALSE(slot->property("isPressed").toBool());
+        reused += std::count(first.begin(), first.end(), slot) > 0 ? 1 : 0;
+    }
+    EXPECT_GT(reused, 0) << "the rail made slots anew instead of reusing them";
 }
 
 TEST_F(ClotheslineRailTest, ALiftedCardHangsFaintAtTheLiftsTiltWhateverItsSelection) {
@@ -163,7 +213,11 @@ TEST_P(ClotheslineDrawingTest, TheRodThePegsTheCardsAndTheirStates) {
     EXPECT_NE(test::at(frame, QPointF(11, rail + 13)), rodMiddle);
 
     const std::vector<QQuickItem*> slots = slotsOf(*root);
-    ASSERT_GE(slots.size(), 3u);
+    ASSERT_EQ(slots.size(), 5u);
+    // Each card is drawn as it is now, even in a slot the filters' round trip reused: the
+    // last hangs from a wooden peg, neither selected nor checked.
+    const QColor wood = test::at(frame, test::rectOf(*test::item(*slots[4], "peg")).center() + QPointF(3, 6));
+    EXPECT_GT(wood.red(), wood.blue() + 40) << wood.name().toStdString();
     QQuickItem* checked = test::item(*slots[2], "hangingCard");
     const bool heavy = GetParam() == AppTheme::pixel || GetParam() == AppTheme::brutalism;
     EXPECT_DOUBLE_EQ(checked->property("borderWidth").toDouble(), heavy ? 2 : 1.5);

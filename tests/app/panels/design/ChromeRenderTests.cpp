@@ -284,6 +284,37 @@ TEST_P(ChromeRenderTests, HoveringAnIconButtonLightsItsFillAndBorder) {
         << at(hovered, edge).name().toStdString() << " resting " << at(resting, edge).name().toStdString();
 }
 
+// Hidden chrome is not painted; it must be painted, as it is now, once it shows.
+TEST(ChromeShowingTests, ChromeChangedWhileHiddenShowsItsLatestLookOnceShown) {
+    const QByteArray scene = R"(
+import QtQuick
+import Tavrilune.Design
+
+Rectangle {
+    width: 100; height: 100
+    color: "white"
+    Item {
+        objectName: "holder"
+        anchors.fill: parent
+        visible: false
+        ChromeShape { objectName: "shape"; anchors.fill: parent; role: "control"; corner: 0; fillColor: "#ff0000" }
+    }
+}
+)";
+    QImage hidden;
+    const QImage shown = render(scene, {100, 100}, [&](QQuickWindow& window, QQuickItem& root) {
+        hidden = window.grabWindow();
+        root.findChild<QQuickItem*>("shape")->setProperty("fillColor", QColor("#0000ff"));
+        (void)window.grabWindow();
+        root.findChild<QQuickItem*>("holder")->setVisible(true);
+    });
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(test::near(hidden.pixelColor(50, 50), Qt::white));
+    EXPECT_TRUE(nearerTo(shown.pixelColor(50, 50), QColor("#0000ff"), QColor("#ff0000")))
+        << shown.pixelColor(50, 50).name().toStdString();
+    EXPECT_FALSE(test::near(shown.pixelColor(50, 50), Qt::white));
+}
+
 INSTANTIATE_TEST_SUITE_P(AllThemes, ChromeRenderTests,
                          ::testing::Values(AppTheme::ink, AppTheme::paper, AppTheme::blueprint, AppTheme::glass,
                                            AppTheme::pixel, AppTheme::brutalism),

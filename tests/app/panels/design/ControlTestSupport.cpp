@@ -46,8 +46,12 @@ void parkPointer() {
     QCursor::setPos(-1000, -1000);
 }
 
-void click(QQuickWindow& window, QPointF position) {
+void movePointer(QQuickWindow& window, QPointF position) {
     sendMouse(window, QEvent::MouseMove, position, Qt::NoButton, Qt::NoButton);
+}
+
+void click(QQuickWindow& window, QPointF position) {
+    movePointer(window, position);
     sendMouse(window, QEvent::MouseButtonPress, position, Qt::LeftButton, Qt::LeftButton);
     sendMouse(window, QEvent::MouseButtonRelease, position, Qt::LeftButton, Qt::NoButton);
 }

@@ -24,6 +24,8 @@ namespace tavrilune::test {
 void parkPointer();
 // A press and release of the left button, as a click.
 void click(QQuickWindow& window, QPointF position);
+// The pointer moving to `position` with no button held.
+void movePointer(QQuickWindow& window, QPointF position);
 // Keys as the keyboard would type them into the item with keyboard focus.
 void typeText(QQuickWindow& window, const QString& text);
 void pressKey(QQuickWindow& window, Qt::Key key);

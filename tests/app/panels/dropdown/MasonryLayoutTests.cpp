@@ -35,6 +35,21 @@ TEST(MasonryLayoutTests, WithoutAWidthItLaysOut304WideAndShowsEveryCard) {
     }
 }
 
+// Cards are made at the announced column width, so it must be the width the layout gives.
+TEST(MasonryLayoutTests, ColumnWidthIsTheWidthCardsAreGiven) {
+    Fixture fixture;
+    EXPECT_EQ(fixture.layout.columnWidth(), fixture.cards[0]->width());
+
+    int announced = 0;
+    QObject::connect(&fixture.layout, &MasonryLayout::columnWidthChanged, [&] { ++announced; });
+    fixture.layout.setWidth(400);
+    fixture.layout.setSpacing(10);
+    fixture.layout.layoutNow();
+    EXPECT_EQ(announced, 2);
+    EXPECT_EQ(fixture.layout.columnWidth(), 195);
+    EXPECT_EQ(fixture.cards[0]->width(), 195);
+}
+
 TEST(MasonryLayoutTests, CardsOutsideTheShownSpanAreHiddenButKeepTheirPlace) {
     Fixture fixture;
     fixture.layout.setVisibleTop(120);
