@@ -1,9 +1,13 @@
 // Binary property lists: bytes outside the reader's bounds or not a property list are
 // refused with PropertyListError (decoding); a tree that is read writes back, and the
-// bytes written read back into a tree that writes the same bytes.
+// bytes written read back into the same tree. The same tree need not give the same
+// bytes twice: the library's writer merges equal booleans and numbers by a hash that
+// also covers bytes of the value it never set, so how many objects it writes varies.
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/clipboard/BinaryPropertyList.h"
@@ -11,6 +15,20 @@
 
 using namespace tavrilune;
 using tavrilune::fuzz::require;
+
+namespace {
+
+// The tree in the library's XML form, which names every node and value in order.
+std::string xmlOf(plist_t tree) {
+    char* xml = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(tree, &xml, &length);
+    require(xml != nullptr, "a tree that was read has an XML form");
+    const std::unique_ptr<char, void (*)(char*)> owned(xml, plist_to_xml_free);
+    return std::string(xml, length);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
@@ -25,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(withinBounds, "only bytes within the bounds are read");
     const std::vector<std::uint8_t> written = BinaryPropertyList::write(tree.get());
     const PropertyListNode again = BinaryPropertyList::read(written);
-    require(BinaryPropertyList::write(again.get()) == written, "written bytes read back and write the same bytes");
+    require(xmlOf(again.get()) == xmlOf(tree.get()), "written bytes read back into the same tree");
     return 0;
 }
