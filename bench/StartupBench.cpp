@@ -1,7 +1,9 @@
 // Start-up of the real program on a history of 10,000 realistic records: the time from
 // launch until the first clipboard poll has run, and the resident memory at that moment;
-// the time until launching is over is given as well. The program is the release build's;
-// it needs an X display, which `make bench` gives.
+// the time until launching is over is given as well. A second run then uses the card
+// history panel, a screenshot and a 3-second recording once each, as a user would with
+// xdotool, and gives the resident memory after each has closed. The program is the
+// release build's; it needs an X display and xdotool, which `make bench` gives.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,8 +19,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -71,6 +75,8 @@ public:
     ProgramHome& operator=(const ProgramHome&) = delete;
 
     fs::path supportFolder() const { return home_ / ".local" / "share" / "Tavrilune"; }
+    // Where recordings land when no dialog asks.
+    fs::path recordingsFolder() const { return home_ / "Videos" / "Tavrilune"; }
     fs::path errorLog() const { return home_ / "stderr.txt"; }
 
     // The benchmark's environment with the home folders replaced and the first poll
@@ -100,7 +106,14 @@ private:
         SQLiteDatabaseStore store(support / "database.sqlite3", support / "Images", support / "QRCodes", files, clock,
                                   uuids);
         store.open();
-        store.saveSettings(AppSettings::defaults());
+        // A recording is saved without a dialog and starts without a countdown, so that
+        // the run that records needs no more than the keys and two clicks; nothing of it
+        // is read at launch.
+        AppSettings settings = AppSettings::defaults();
+        settings.screenRecordSettings.askOutputPathEveryTime = false;
+        settings.screenRecordSettings.countdownEnabled = false;
+        settings.screenRecordSettings.durationSeconds = 3;
+        store.saveSettings(settings);
 
         // Captured over the last four weeks, inside the default retention, oldest first.
         const ClipboardHistoryLimits limits = ClipboardHistoryLimits::defaults();
@@ -178,11 +191,60 @@ struct Launch {
     // Resident memory not backed by a file: what the program itself allocated, without
     // the libraries and any file mapped into memory.
     double privateMegabytes = 0;
+    // The processor time the program had used by then, user and system: on a loaded
+    // machine the elapsed time says less.
+    double processorSeconds = 0;
 };
 
-// Starts the program, waits for its first poll, reads its memory and ends it with
-// SIGTERM. Throws when it does not get that far.
-Launch launchOnce(const ProgramHome& home) {
+// The user and system time a process has used so far, from /proc/<pid>/stat.
+std::optional<double> processorSeconds(pid_t process) {
+    std::ifstream stat(fmt::format("/proc/{}/stat", process));
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    // utime and stime are the 14th and 15th fields; the state, the 3rd, comes first here.
+    for (int index = 3; index < 14 && fields >> field; ++index) {
+    }
+    double user = 0;
+    double system = 0;
+    if (!(fields >> user >> system)) {
+        return std::nullopt;
+    }
+    return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The program started, up to its first poll.
+struct Started {
+    pid_t process = 0;
+    int output = -1;
+    Launch launch;
+};
+
+// Ends the program with SIGTERM, killing it when it takes longer than 10 s.
+void endProgram(const Started& started) {
+    ::kill(started.process, SIGTERM);
+    int status = 0;
+    const Clock::time_point ending = Clock::now();
+    while (::waitpid(started.process, &status, WNOHANG) == 0) {
+        if (secondsSince(ending) > 10) {
+            ::kill(started.process, SIGKILL);
+            ::waitpid(started.process, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::close(started.output);
+}
+
+// Starts the program, waits for its first poll and reads its memory. Throws when it does
+// not get that far.
+Started start(const ProgramHome& home) {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -234,25 +296,23 @@ Launch launchOnce(const ProgramHome& home) {
     }
     const std::optional<double> resident = statusKilobytes(process, "VmRSS:");
     const std::optional<double> anonymous = statusKilobytes(process, "RssAnon:");
-
-    ::kill(process, SIGTERM);
-    int status = 0;
-    const Clock::time_point ending = Clock::now();
-    while (::waitpid(process, &status, WNOHANG) == 0) {
-        if (secondsSince(ending) > 10) {
-            ::kill(process, SIGKILL);
-            ::waitpid(process, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ::close(pipeEnds[0]);
+    const std::optional<double> processor = processorSeconds(process);
+    const Started started{process, pipeEnds[0], {}};
     if (!launched || !firstPoll || !resident || !anonymous) {
+        endProgram(started);
         std::ifstream errors(home.errorLog());
         throw std::runtime_error("the program never reported its first poll: " +
                                  std::string(std::istreambuf_iterator<char>(errors), {}));
     }
-    return Launch{*launched, *firstPoll, *resident / 1024, *anonymous / 1024};
+    return Started{process, pipeEnds[0],
+                   Launch{*launched, *firstPoll, *resident / 1024, *anonymous / 1024, processor.value_or(0)}};
+}
+
+// Starts the program, waits for its first poll, reads its memory and ends it.
+Launch launchOnce(const ProgramHome& home) {
+    const Started started = start(home);
+    endProgram(started);
+    return started.launch;
 }
 
 double median(std::vector<double> values) {
@@ -271,6 +331,7 @@ void StartupToFirstPoll(benchmark::State& state) {
     std::vector<double> seconds;
     std::vector<double> megabytes;
     std::vector<double> privateMegabytes;
+    std::vector<double> processor;
     try {
         // The first start on a database it has not opened before may do one-time work
         // and reads the files from disk; a desktop's daily start does neither.
@@ -282,6 +343,7 @@ void StartupToFirstPoll(benchmark::State& state) {
             seconds.push_back(launch.firstPollSeconds);
             megabytes.push_back(launch.residentMegabytes);
             privateMegabytes.push_back(launch.privateMegabytes);
+            processor.push_back(launch.processorSeconds);
         }
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
@@ -291,9 +353,143 @@ void StartupToFirstPoll(benchmark::State& state) {
     state.counters["median_first_poll_s"] = median(seconds);
     state.counters["median_rss_MB"] = median(megabytes);
     state.counters["median_private_MB"] = median(privateMegabytes);
+    state.counters["median_first_poll_cpu_s"] = median(processor);
 }
 
 BENCHMARK(StartupToFirstPoll)->Arg(10'000)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Runs one xdotool command line; throws when it fails.
+void xdotool(const std::string& arguments) {
+    if (std::system(("xdotool " + arguments).c_str()) != 0) {
+        throw std::runtime_error("xdotool " + arguments + " failed");
+    }
+}
+
+// The first visible window named exactly `title`, or none.
+std::string visibleWindow(const std::string& title) {
+    std::string found;
+    FILE* pipe = ::popen(("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) {
+        return found;
+    }
+    char line[64];
+    if (std::fgets(line, sizeof line, pipe) != nullptr) {
+        found = line;
+        while (!found.empty() && (found.back() == '\n' || found.back() == ' ')) {
+            found.pop_back();
+        }
+    }
+    ::pclose(pipe);
+    return found;
+}
+
+// Waits up to `seconds` for `condition`; throws with `what` when it never holds.
+template <typename Condition>
+void waitFor(Condition condition, double seconds, const std::string& what) {
+    const Clock::time_point start = Clock::now();
+    while (!condition()) {
+        if (secondsSince(start) > seconds) {
+            throw std::runtime_error(what);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+void settle(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+double residentMegabytes(pid_t process) { return statusKilobytes(process, "VmRSS:").value_or(0) / 1024; }
+
+// Arg: the number of records in the history. One launch: the history key opens the card
+// panel and Escape closes it; a screenshot of a region is copied; a 3-second recording of
+// the same region is saved. The resident memory is read after each, once it has closed.
+void ResidentAfterFirstUse(benchmark::State& state) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("needs an X display: run it under scripts/x11-session");
+        return;
+    }
+    const ProgramHome home(static_cast<std::size_t>(state.range(0)));
+    std::vector<double> launched, afterPanel, afterScreenshot, afterRecording;
+    try {
+        (void)launchOnce(home);
+        for (auto _ : state) {
+            const Started started = start(home);
+            const pid_t process = started.process;
+            try {
+                launched.push_back(started.launch.residentMegabytes);
+                settle(1.5); // past the history panel's prewarm
+
+                xdotool("key alt+v");
+                waitFor([] { return !visibleWindow("复制历史").empty(); }, 10, "no history panel");
+                settle(1);
+                xdotool("key Escape");
+                waitFor([] { return visibleWindow("复制历史").empty(); }, 10, "the history panel stayed");
+                settle(1);
+                afterPanel.push_back(residentMegabytes(process));
+
+                const auto selectRegion = [] {
+                    xdotool("mousemove 700 600 key alt+s");
+                    waitFor([] { return !visibleWindow("Tavrilune 截图").empty(); }, 10, "no capture overlay");
+                    settle(0.5);
+                    xdotool("mousemove 400 300 mousedown 1 mousemove 550 400 mousemove 701 501 mouseup 1");
+                    settle(0.5);
+                };
+                selectRegion();
+                xdotool("key Return");
+                waitFor([] { return visibleWindow("Tavrilune 截图").empty(); }, 10, "the overlay stayed");
+                settle(1);
+                afterScreenshot.push_back(residentMegabytes(process));
+
+                selectRegion();
+                // The toolbar's record button under this selection, then "开始录制" in the
+                // lower right corner of the record settings.
+                xdotool("mousemove 638 556 click 1");
+                std::string popover;
+                waitFor([&] { return !(popover = visibleWindow("Tavrilune 录制设置")).empty(); }, 10,
+                        "no record settings");
+                settle(0.5);
+                xdotool("getwindowgeometry --shell " + popover + " > " + (home.errorLog().string() + ".geometry"));
+                std::map<std::string, int> geometry;
+                std::ifstream lines(home.errorLog().string() + ".geometry");
+                for (std::string line; std::getline(lines, line);) {
+                    const std::size_t equals = line.find('=');
+                    if (equals != std::string::npos) {
+                        geometry[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+                    }
+                }
+                xdotool(fmt::format("mousemove {} {} click 1", geometry["X"] + geometry["WIDTH"] - 53,
+                                    geometry["Y"] + geometry["HEIGHT"] - 26));
+                waitFor(
+                    [&] {
+                        std::error_code error;
+                        for (const auto& entry : fs::directory_iterator(home.recordingsFolder(), error)) {
+                            if (entry.path().extension() == ".mp4") {
+                                return true;
+                            }
+                        }
+                        return false;
+                    },
+                    60, "no recording was saved");
+                waitFor([] { return visibleWindow("Tavrilune 截图").empty(); }, 10, "the overlay stayed");
+                settle(1);
+                afterRecording.push_back(residentMegabytes(process));
+                fs::remove_all(home.recordingsFolder());
+            } catch (...) {
+                endProgram(started);
+                throw;
+            }
+            endProgram(started);
+        }
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    state.counters["median_rss_launched_MB"] = median(launched);
+    state.counters["median_rss_after_card_panel_MB"] = median(afterPanel);
+    state.counters["median_rss_after_screenshot_MB"] = median(afterScreenshot);
+    state.counters["median_rss_after_recording_MB"] = median(afterRecording);
+}
+
+BENCHMARK(ResidentAfterFirstUse)->Arg(10'000)->Iterations(3)->Unit(benchmark::kSecond);
 
 } // namespace
 } // namespace tavrilune

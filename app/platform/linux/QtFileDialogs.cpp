@@ -94,10 +94,14 @@ QtFileDialogs::QtFileDialogs(std::function<std::filesystem::path()> downloadsFol
     : downloadsFolder_(std::move(downloadsFolder)) {}
 
 std::filesystem::path QtFileDialogs::startFolder(const std::optional<std::filesystem::path>& requested) const {
-    if (requested) {
-        return *requested;
+    std::filesystem::path folder = requested ? *requested : downloadsFolder_ ? downloadsFolder_() : std::filesystem::path();
+    // A dialog told to start in a folder that is not there shows the program's working
+    // folder; the nearest folder above it that exists is closer to what was meant.
+    std::error_code error;
+    while (!folder.empty() && !std::filesystem::is_directory(folder, error) && folder != folder.parent_path()) {
+        folder = folder.parent_path();
     }
-    return downloadsFolder_ ? downloadsFolder_() : std::filesystem::path();
+    return folder;
 }
 
 std::unique_ptr<DialogHandle> QtFileDialogs::save(SaveFileRequest request, PathCompletion completion) {

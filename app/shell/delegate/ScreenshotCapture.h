@@ -42,14 +42,4 @@ public:
     virtual bool insertQuickPasteIntoTextDraft(const ClipboardRecord& record) = 0;
 };
 
-// The capture of a build without screen capture: always idle, never starts.
-class IdleScreenshotCapture final : public ScreenshotCapture {
-public:
-    CaptureInteractionState phase() const override { return CaptureInteractionState::idle; }
-    bool hasActiveSavePanel() const override { return false; }
-    void attach(std::weak_ptr<AppState>, std::function<void()>) override {}
-    void start(bool) override {}
-    bool insertQuickPasteIntoTextDraft(const ClipboardRecord&) override { return false; }
-};
-
 } // namespace tavrilune

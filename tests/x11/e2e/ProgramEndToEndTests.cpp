@@ -35,6 +35,7 @@
 #include "tests/core/qrcode/QRCodeTestSupport.h"
 #include "tests/core/storage/StorageTestSupport.h"
 #include "tests/x11/ClipboardPeer.h"
+#include "tests/media/MediaTestSupport.h"
 #include "tests/x11/RootPattern.h"
 #include "tests/x11/e2e/ProgramTestSupport.h"
 #include "tests/x11/e2e/RunningProgram.h"
@@ -469,7 +470,7 @@ QImage clipboardPNG() {
     return QImage::fromData(testing::clipboardPNGBytes(), "PNG");
 }
 
-TEST_F(ProgramTest, ReturnOrADoubleClickCopiesTheSelectionsNativePixelsIntoTheClipboardAndTheHistory) {
+TEST_F(ProgramTest, ReturnADoubleClickOrTheCopyKeyCopiesTheSelectionsNativePixelsIntoTheClipboardAndTheHistory) {
     {
         auto first = launch();
         ASSERT_TRUE(waitForLaunchLines());
@@ -484,13 +485,16 @@ TEST_F(ProgramTest, ReturnOrADoubleClickCopiesTheSelectionsNativePixelsIntoTheCl
         return query(home.database(), "SELECT id FROM clipboard_records WHERE kind = 'image'").size();
     };
 
+    // How the selection is taken: Return, a double click into it, or the copy key.
+    enum class Finish { returnKey, doubleClick, copyKey };
     struct Case {
         const char* scale;
-        bool doubleClick;
+        Finish finish;
     };
     std::size_t launches = 1;
-    for (const Case& c : {Case{"1", false}, Case{"1", true}, Case{"2", false}}) {
-        SCOPED_TRACE(std::string("scale ") + c.scale + (c.doubleClick ? ", double click" : ", Return"));
+    for (const Case& c : {Case{"1", Finish::returnKey}, Case{"1", Finish::doubleClick}, Case{"2", Finish::returnKey},
+                          Case{"1", Finish::copyKey}}) {
+        SCOPED_TRACE(std::string("scale ") + c.scale + ", finish " + std::to_string(static_cast<int>(c.finish)));
         QProcessEnvironment environment = home.environment();
         environment.insert("QT_SCALE_FACTOR", c.scale);
         auto program = launch(environment);
@@ -507,12 +511,12 @@ TEST_F(ProgramTest, ReturnOrADoubleClickCopiesTheSelectionsNativePixelsIntoTheCl
         ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "124", "78", "mousedown", "1", "mousemove", "274", "178",
                                                 "mousemove", "424", "278", "mouseup", "1"}),
                   0);
-        if (c.doubleClick) {
+        if (c.finish == Finish::doubleClick) {
             ASSERT_EQ(QProcess::execute("xdotool",
                                         {"mousemove", "200", "120", "click", "--repeat", "2", "--delay", "80", "1"}),
                       0);
         } else {
-            ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+            ASSERT_EQ(QProcess::execute("xdotool", {"key", c.finish == Finish::copyKey ? "ctrl+c" : "Return"}), 0);
         }
         ASSERT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); })) << program->standardError();
         QImage copied;
@@ -783,6 +787,27 @@ protected:
             << "\"" << text.toStdString() << "\" never became a record";
     }
 
+    // Starts a text field of another client and waits until it is in front.
+    static std::unique_ptr<testing::PeerProcess> startFieldInFront() {
+        std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
+        const QString fieldProcess = QString::number(field->processId());
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
+        return field;
+    }
+
+    // The drawer in front, once it has slid in against the bottom edge of the screen.
+    static std::optional<WindowGeometry> settledDrawer(const QString& window) {
+        std::optional<WindowGeometry> drawer;
+        processEventsUntil([&] {
+            drawer = windowGeometry(window);
+            return drawer && drawer->y + drawer->height == QGuiApplication::primaryScreen()->geometry().height();
+        });
+        return drawer && drawer->y + drawer->height == QGuiApplication::primaryScreen()->geometry().height()
+                   ? drawer
+                   : std::nullopt;
+    }
+
     std::vector<std::unique_ptr<testing::PeerProcess>> owners;
 };
 
@@ -794,20 +819,15 @@ TEST_F(HistoryDrawerTest, TheHistoryKeyOpensTheDrawerWhereASearchThenReturnOrADo
     copy("gamma other three");
     owners.clear();
 
-    std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
+    std::unique_ptr<testing::PeerProcess> field = startFieldInFront();
     const QString fieldProcess = QString::number(field->processId());
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
 
     openDrawer();
     // Once it has slid in along the bottom edge, as wide as the screen.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QString drawerWindow = commandOutput("xdotool", {"getactivewindow"});
-    std::optional<WindowGeometry> drawer;
-    ASSERT_TRUE(processEventsUntil([&] {
-        drawer = windowGeometry(drawerWindow);
-        return drawer && drawer->y + drawer->height == screen.height();
-    }));
+    const std::optional<WindowGeometry> drawer = settledDrawer(drawerWindow);
+    ASSERT_TRUE(drawer.has_value());
     EXPECT_EQ(drawer->height, 245);
     EXPECT_EQ(drawer->x, 0);
     EXPECT_EQ(drawer->width, screen.width());
@@ -1079,6 +1099,549 @@ TEST_F(CollagePanelTest, TheCollageKeyShowsThePanelEscapeHidesItAndItComesBackAs
     ASSERT_EQ(visibleWindowNamed("拼图"), window) << "the same window shows again";
     EXPECT_TRUE(settledHeader(window) == header) << "the header shows the same template and size again";
     EXPECT_EQ(storedTemplateID(), "16x9-4");
+    endWithSignal(*program);
+}
+
+} // namespace
+} // namespace tavrilune
+
+namespace tavrilune {
+namespace {
+
+// The windows mapped now whose name is exactly `title`.
+QStringList visibleWindowsNamed(const QString& title) {
+    const QString found = commandOutput("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
+    return found.isEmpty() ? QStringList() : found.split('\n');
+}
+
+// The region the capture tests select: 301 × 201 root pixels at (400, 300).
+constexpr QRect kSelection{400, 300, 301, 201};
+
+// The screenshot hot key (or `key`) with the pointer at (x, y); true once the overlay
+// holds the keyboard.
+bool startCapture(int x = 700, int y = 600, const QString& key = QStringLiteral("alt+s")) {
+    if (QProcess::execute("xdotool", {"mousemove", QString::number(x), QString::number(y), "key", key}) != 0 ||
+        !processEventsUntil([] { return !visibleOverlays().isEmpty(); })) {
+        return false;
+    }
+    return processEventsUntil([] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); });
+}
+
+// A capture, then a drag over the region; true once the selection is made.
+bool selectRegion() {
+    if (!startCapture()) {
+        return false;
+    }
+    const QString right = QString::number(kSelection.right() + 1);
+    const QString bottom = QString::number(kSelection.bottom() + 1);
+    return QProcess::execute("xdotool", {"mousemove", QString::number(kSelection.x()), QString::number(kSelection.y()),
+                                         "mousedown", "1", "mousemove", "550", "400", "mousemove", right, bottom,
+                                         "mouseup", "1"}) == 0;
+}
+
+// Captures, pins and recordings of the region.
+class CaptureFeatureTest : public ProgramTest {
+protected:
+    static constexpr QRect selection = kSelection;
+};
+
+// What the running program has mapped into memory and the names of its threads.
+std::string memoryMaps(qint64 process) {
+    return testing::readBytes(fs::path("/proc") / std::to_string(process) / "maps");
+}
+std::vector<std::string> threadNames(qint64 process) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path("/proc") / std::to_string(process) / "task")) {
+        std::string name = testing::readBytes(entry.path() / "comm");
+        while (!name.empty() && name.back() == '\n') {
+            name.pop_back();
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(CaptureFeatureTest, TheTextRecognitionEngineAndTheSoundServerAreReachedOnlyOnFirstUse) {
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    // Past the history panel's prewarm: everything built at launch is built.
+    processEventsUntil([] { return false; }, 1500);
+    EXPECT_THAT(memoryMaps(program->processId()), ::testing::Not(HasSubstr("tavrilune_tesseract")));
+    // The sound server's loop thread.
+    EXPECT_THAT(threadNames(program->processId()), ::testing::Not(::testing::Contains("threaded-ml")));
+
+    // The text-recognition screenshot loads the engine for its first selection.
+    ASSERT_TRUE(startCapture(700, 600, QStringLiteral("alt+o")));
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "400", "300", "mousedown", "1", "mousemove", "550", "400",
+                                            "mousemove", "701", "501", "mouseup", "1"}),
+              0);
+    EXPECT_TRUE(processEventsUntil([&] { return memoryMaps(program->processId()).find("tavrilune_tesseract") !=
+                                                std::string::npos; }))
+        << "the engine never loaded";
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+    endWithSignal(*program);
+}
+
+TEST_F(CaptureFeatureTest, ThePinKeyPinsTheSelectionWhereItWasAndEscapeOnThePinClosesIt) {
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    ASSERT_TRUE(selectRegion());
+    processEventsUntil([] { return false; }, 300);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+p"}), 0);
+
+    QStringList pins;
+    ASSERT_TRUE(processEventsUntil([&] {
+        pins = visibleWindowsNamed(QStringLiteral("Tavrilune 贴图"));
+        return pins.size() == 1;
+    })) << "no pinned window";
+    EXPECT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); }));
+    // The picture covers the selection; the window adds the same shadow margin all round.
+    const auto frame = windowGeometry(pins.front());
+    ASSERT_TRUE(frame.has_value());
+    const int margin = selection.x() - frame->x;
+    EXPECT_GE(margin, 0);
+    EXPECT_LE(margin, 24);
+    EXPECT_EQ(*frame, (WindowGeometry{selection.x() - margin, selection.y() - margin,
+                                      selection.width() + 2 * margin, selection.height() + 2 * margin}));
+
+    clickAt(frame->x + frame->width / 2, frame->y + frame->height / 2);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+    EXPECT_TRUE(processEventsUntil([] { return visibleWindowsNamed(QStringLiteral("Tavrilune 贴图")).isEmpty(); }))
+        << "Escape left the pin on screen";
+    endWithSignal(*program);
+}
+
+TEST_F(CaptureFeatureTest, AThreeSecondRecordingOfARegionEndsAsAnEvenSizedH264FileInTheMoviesFolder) {
+    {
+        auto first = launch();
+        ASSERT_TRUE(waitForLaunchLines());
+        endWithSignal(*first);
+    }
+    // Saved without asking, straight after the recording.
+    ASSERT_TRUE(writeSettingsField("screenRecordSettings.askOutputPathEveryTime", "false", true));
+    ASSERT_TRUE(writeSettingsField("screenRecordSettings.countdownEnabled", "false", true));
+    ASSERT_TRUE(writeSettingsField("screenRecordSettings.durationSeconds", "3", true));
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines(1));
+    const testing::RootPattern pattern(7);
+    ASSERT_TRUE(pattern.paint(folder.path()));
+
+    ASSERT_TRUE(selectRegion());
+    processEventsUntil([] { return false; }, 300);
+    // The toolbar's record button, as the screen shows it under this selection.
+    clickAt(638, 556);
+    QString popover;
+    ASSERT_TRUE(processEventsUntil([&] {
+        popover = visibleWindowNamed(QStringLiteral("Tavrilune 录制设置"));
+        return !popover.isEmpty();
+    })) << "no record settings";
+    std::optional<WindowGeometry> popoverFrame;
+    ASSERT_TRUE(processEventsUntil([&] {
+        popoverFrame = windowGeometry(popover);
+        return popoverFrame && popoverFrame->height > 100;
+    }));
+    processEventsUntil([] { return false; }, 300);
+    // "开始录制" in the popover's lower right corner.
+    clickAt(popoverFrame->x + popoverFrame->width - 53, popoverFrame->y + popoverFrame->height - 26);
+
+    const fs::path movies = home.home / "Videos" / "Tavrilune";
+    fs::path recording;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            if (!fs::is_directory(movies)) {
+                return false;
+            }
+            for (const auto& entry : fs::directory_iterator(movies)) {
+                if (entry.path().extension() == ".mp4") {
+                    recording = entry.path();
+                    return true;
+                }
+            }
+            return false;
+        },
+        30000))
+        << "no recording in " << movies << "; the program logged:\n"
+        << ::testing::PrintToString(home.logLines());
+    const auto streams = mediatest::probe(recording);
+    ASSERT_EQ(streams.size(), 1u);
+    const mediatest::ProbedStream& video = streams.front();
+    EXPECT_EQ(video.codec, AV_CODEC_ID_H264);
+    EXPECT_EQ(video.width, 300);
+    EXPECT_EQ(video.height, 200);
+    ASSERT_FALSE(video.packets.empty());
+    double last = 0;
+    for (const auto& packet : video.packets) {
+        last = std::max(last, packet.ptsSeconds);
+    }
+    EXPECT_NEAR(last, 3.0, 0.5);
+    EXPECT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); }));
+    endWithSignal(*program);
+}
+
+TEST_F(CollagePanelTest, ThreeHistoryImagesInThreeColumnsExportAsAPNGOfTheChosenSize) {
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    for (const QColor& colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+        QImage picture(160, 120, QImage::Format_RGB32);
+        picture.fill(colour);
+        const fs::path png = folder.path() / (colour.name().mid(1).toStdString() + ".png");
+        ASSERT_TRUE(picture.save(QString::fromStdString(png.string()), "PNG"));
+        const std::size_t before =
+            query(home.database(), "SELECT id FROM clipboard_records WHERE kind = 'image'").size();
+        auto owner = startClipboardPeer({"--png", QString::fromStdString(png.string())});
+        ASSERT_TRUE(processEventsUntil([&] {
+            return query(home.database(), "SELECT id FROM clipboard_records WHERE kind = 'image'").size() > before;
+        }));
+    }
+    fs::create_directories(home.home / "Downloads");
+
+    ASSERT_TRUE(pressCollageKey());
+    const QString windowID = visibleWindowNamed("拼图");
+    const auto window = windowGeometry(windowID);
+    ASSERT_TRUE(window.has_value());
+    const auto clickIn = [&](int x, int y) {
+        ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "--window", windowID, QString::number(x),
+                                                QString::number(y), "click", "1"}),
+                  0);
+    };
+    // Where the controls lie in the 1100 × 720 window, as the screen shows them: the
+    // "三列" template, the three pictures of the source column (filled in the order
+    // clicked), the 1x export scale and "导出 PNG".
+    clickIn(897, 205);
+    processEventsUntil([] { return false; }, 300);
+    for (const auto& [x, y] : {std::pair{57, 144}, std::pair{155, 144}, std::pair{57, 242}}) {
+        clickIn(x, y);
+        processEventsUntil([] { return false; }, 200);
+    }
+    clickIn(694, 26);
+    processEventsUntil([] { return false; }, 300);
+    const QDir renders(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(QStringLiteral("test-renders")));
+    QDir().mkpath(renders.path());
+    QGuiApplication::primaryScreen()
+        ->grabWindow(windowID.toULongLong())
+        .toImage()
+        .save(renders.filePath(QStringLiteral("collage-three-columns.png")));
+    clickIn(996, 26);
+
+    QString dialog;
+    ASSERT_TRUE(processEventsUntil([&] {
+        dialog = visibleWindowNamed("导出拼图");
+        return !dialog.isEmpty();
+    })) << "no export dialog";
+    const fs::path exported = folder.path() / "collage-export.png";
+    ASSERT_EQ(QProcess::execute("xdotool", {"windowactivate", "--sync", dialog}), 0);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+a"}), 0);
+    ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "10", QString::fromStdString(exported.string())}), 0);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return fs::exists(exported); }, 20000)) << "nothing was exported";
+    QImage image;
+    ASSERT_TRUE(processEventsUntil([&] {
+        image = QImage(QString::fromStdString(exported.string()), "PNG");
+        return !image.isNull();
+    }));
+    EXPECT_EQ(image.size(), QSize(1080, 1080));
+    // Three columns, each holding one of the pictures, newest first as the source column
+    // lists them.
+    for (const auto& [x, colour] : {std::pair{180, QColor(Qt::blue)}, std::pair{540, QColor(Qt::green)},
+                                    std::pair{900, QColor(Qt::red)}}) {
+        EXPECT_LE(colourDistance(image.pixelColor(x, 540), colour), 30) << x;
+    }
+    endWithSignal(*program);
+}
+
+TEST_F(ProgramTest, ASettingChangedInTheSettingsWindowIsStillSetAfterARestart) {
+    {
+        Tray tray;
+        auto program = launch();
+        ASSERT_TRUE(waitForLaunchLines());
+        const auto icon = tray.waitForIcon();
+        ASSERT_TRUE(icon.has_value()) << "the tray never embedded the icon";
+        clickAt(icon->x + icon->width / 2, icon->y + icon->height / 2, "3");
+        processEventsUntil([] { return false; }, 700);
+        // "设置", the menu's first item, just below the icon.
+        clickAt(icon->x - 97, icon->y + 21);
+        QString settings;
+        ASSERT_TRUE(processEventsUntil([&] {
+            settings = visibleWindowNamed("设置");
+            return !settings.isEmpty();
+        })) << "the tray menu's 设置 opened nothing";
+        const auto frame = windowGeometry(settings);
+        ASSERT_TRUE(frame.has_value());
+        processEventsUntil([] { return false; }, 500);
+        // The switch of "点击面板外区域时自动隐藏" on the general page.
+        clickAt(frame->x + 578, frame->y + 276);
+        EXPECT_TRUE(processEventsUntil([&] {
+            const auto stored = storedSettings(home.database());
+            return stored && !stored->autoHidePanels;
+        })) << "the switch was not stored";
+        endWithSignal(*program);
+    }
+    auto again = launch();
+    ASSERT_TRUE(waitForLaunchLines(1));
+    const auto stored = storedSettings(home.database());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_FALSE(stored->autoHidePanels);
+    endWithSignal(*again);
+}
+
+} // namespace
+} // namespace tavrilune
+
+namespace tavrilune {
+namespace {
+
+// Every global hot key of the default settings, the keys a capture and the history panel
+// take, the toolbar's long capture, and every item of the tray icon's menu, each used once
+// against the running program: each must leave its mark.
+class ProgramWalkTest : public HistoryDrawerTest {
+protected:
+    // The hot key held until the program has logged its press, then let go.
+    bool pressGlobalKey(const QString& modifier, const QString& key) {
+        const auto presses = [&] {
+            const auto lines = home.logLines();
+            return std::count_if(lines.begin(), lines.end(),
+                                 [](const std::string& line) { return line.starts_with("hotkey pressed"); });
+        };
+        const auto before = presses();
+        if (QProcess::execute("xdotool", {"keydown", modifier + "+" + key}) != 0) {
+            return false;
+        }
+        const bool pressed = processEventsUntil([&] { return presses() > before; });
+        QProcess::execute("xdotool", {"keyup", key, "keyup", modifier});
+        return pressed;
+    }
+
+    static bool waitUntilShown(const QString& title) {
+        return processEventsUntil([&] { return !visibleWindowNamed(title).isEmpty(); });
+    }
+    static bool waitUntilHidden(const QString& title) {
+        return processEventsUntil([&] { return visibleWindowNamed(title).isEmpty(); });
+    }
+};
+
+TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
+    Tray tray;
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    std::vector<QString> newestFirst;
+    for (const char* text : {"walk one", "walk two", "walk three", "walk four", "walk five"}) {
+        copy(text);
+        newestFirst.insert(newestFirst.begin(), text);
+    }
+    owners.clear();
+    std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
+    const QString fieldProcess = QString::number(field->processId());
+    const auto fieldInFront = [&] {
+        return processEventsUntil(
+            [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; });
+    };
+    ASSERT_TRUE(fieldInFront());
+
+    // Ctrl+1 … Ctrl+5 paste the n-th record; each paste moves its record to the front.
+    QString typed;
+    for (int position = 1; position <= 5; ++position) {
+        SCOPED_TRACE("quick paste " + std::to_string(position));
+        const auto index = static_cast<std::size_t>(position - 1);
+        const QString record = newestFirst[index];
+        newestFirst.erase(newestFirst.begin() + static_cast<std::ptrdiff_t>(index));
+        newestFirst.insert(newestFirst.begin(), record);
+        typed += record;
+        ASSERT_TRUE(pressGlobalKey("ctrl", QString::number(position)));
+        EXPECT_TRUE(field->waitForLine("text:" + typed)) << field->lines().join('\n').toStdString();
+        ASSERT_TRUE(fieldInFront());
+    }
+
+    // The panels' keys; in the history panel the favourite key stars the selected card.
+    holdHotKeyUntilActive("alt", "v", QStringLiteral("复制历史"));
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+d"}), 0);
+    EXPECT_TRUE(processEventsUntil([&] {
+        return !query(home.database(), "SELECT id FROM clipboard_records WHERE favorited_at IS NOT NULL").empty();
+    })) << "the favourite key starred nothing";
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+    EXPECT_TRUE(waitUntilHidden(QStringLiteral("复制历史")));
+    for (const auto& [key, title] : {std::pair{"t", "待办"}, std::pair{"p", "拼图"}}) {
+        SCOPED_TRACE(title);
+        holdHotKeyUntilActive("alt", key, QString::fromUtf8(title));
+        ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+        EXPECT_TRUE(waitUntilHidden(QString::fromUtf8(title)));
+    }
+
+    // The two screenshot keys; the text-recognition one says so when the capture begins.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const std::string size = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+    for (const auto& [key, ocr] : {std::pair{"s", "false"}, std::pair{"o", "true"}}) {
+        SCOPED_TRACE(key);
+        const std::size_t linesBefore = home.logLines().size();
+        ASSERT_TRUE(pressGlobalKey("alt", key));
+        ASSERT_TRUE(processEventsUntil([] { return !visibleOverlays().isEmpty(); }));
+        EXPECT_TRUE(processEventsUntil([&] {
+            const auto lines = home.logLines();
+            return std::find(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
+                             "screenshot capture began ocr=" + std::string(ocr) + " size=" + size) != lines.end();
+        }));
+        ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+        ASSERT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); }));
+    }
+
+    // The previous-region key brings back the last capture's selection: Return then
+    // copies a picture of the same size.
+    const auto copiedSize = [] {
+        QImage copied;
+        processEventsUntil([&] {
+            copied = clipboardPNG();
+            return !copied.isNull();
+        });
+        return copied.size();
+    };
+    ASSERT_TRUE(startCapture());
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "200", "150", "mousedown", "1", "mousemove", "300", "250",
+                                            "mousemove", "451", "333", "mouseup", "1"}),
+              0);
+    processEventsUntil([] { return false; }, 300);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+    ASSERT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); }));
+    const QSize first = copiedSize();
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_EQ(QProcess::execute("sh", {"-c", "printf other | xclip -selection clipboard"}), 0);
+    ASSERT_TRUE(processEventsUntil([] { return clipboardPNG().isNull(); }));
+    ASSERT_TRUE(startCapture(900, 700));
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "comma"}), 0);
+    processEventsUntil([] { return false; }, 300);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+    EXPECT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); })) << "no region came back";
+    EXPECT_EQ(copiedSize(), first);
+
+    // The toolbar's long-capture button starts a scrolling capture over the selection,
+    // with its frame and stitch preview; Escape goes back to the overlay, and again ends it.
+    ASSERT_TRUE(selectRegion());
+    processEventsUntil([] { return false; }, 300);
+    // The button beside the record button, under this selection.
+    clickAt(671, 556);
+    EXPECT_TRUE(waitUntilShown(QStringLiteral("Tavrilune 拼接预览"))) << "no scrolling capture";
+    EXPECT_TRUE(waitUntilShown(QStringLiteral("Tavrilune 录屏区域")));
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+    EXPECT_TRUE(waitUntilHidden(QStringLiteral("Tavrilune 拼接预览")));
+    ASSERT_TRUE(processEventsUntil([] { return !visibleOverlays().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); }));
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+    ASSERT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); }));
+
+    // The tray icon: a left click opens the dropdown and a second closes it; the menu's
+    // "设置" opens the settings window and "退出" ends the program.
+    const auto icon = tray.waitForIcon();
+    ASSERT_TRUE(icon.has_value()) << "the tray never embedded the icon";
+    const int iconX = icon->x + icon->width / 2;
+    const int iconY = icon->y + icon->height / 2;
+    clickAt(iconX, iconY);
+    EXPECT_TRUE(waitUntilShown(QStringLiteral("Tavrilune")));
+    clickAt(iconX, iconY);
+    EXPECT_TRUE(waitUntilHidden(QStringLiteral("Tavrilune")));
+    // The menu's items, one below the other under the icon: "设置", "检查更新…" (which
+    // does nothing in a build without an update channel) and "退出".
+    clickAt(iconX, iconY, "3");
+    processEventsUntil([] { return false; }, 700);
+    clickAt(icon->x - 97, icon->y + 21);
+    EXPECT_TRUE(waitUntilShown(QStringLiteral("设置"))) << "the menu's 设置 opened nothing";
+    clickAt(iconX, iconY, "3");
+    processEventsUntil([] { return false; }, 700);
+    clickAt(icon->x - 97, icon->y + 68);
+    ASSERT_TRUE(program->waitForExit()) << "the menu's 退出 did not end the program";
+    EXPECT_TRUE(program->exitedNormally());
+    EXPECT_EQ(program->exitCode(), 0);
+    EXPECT_FALSE(fs::exists(home.database().string() + "-wal"));
+}
+
+} // namespace
+} // namespace tavrilune
+
+namespace tavrilune {
+namespace {
+
+// The context menu of a text card in the history panel, walked with the keyboard as a
+// menu allows: each entry, chosen once, must leave its mark in the store or the field.
+// ("收藏到" only opens a submenu of folders and is left out.)
+TEST_F(ProgramWalkTest, EveryEntryOfATextCardsMenuReachesItsFeature) {
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    copy("menu walk");
+    owners.clear();
+    std::unique_ptr<testing::PeerProcess> field = startFieldInFront();
+    const QString fieldProcess = QString::number(field->processId());
+    openDrawer();
+    const std::optional<WindowGeometry> drawer = settledDrawer(commandOutput("xdotool", {"getactivewindow"}));
+    ASSERT_TRUE(drawer.has_value());
+    const int cardX = drawer->x + 20 + 88;
+    const int cardY = drawer->y + 45 + 100;
+    const auto rows = [&](const std::string& sql) { return query(home.database(), sql).size(); };
+
+    // The program's windows on screen: a menu adds one while it is open.
+    const auto programWindows = [] {
+        return commandOutput("xdotool", {"search", "--onlyvisible", "--class", "tavrilune"}).split('\n').size();
+    };
+    // The card is there once it stands out from the empty rail beside it.
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QImage shown = rootImage();
+        return colourDistance(shown.pixelColor(cardX, cardY), shown.pixelColor(cardX + 4 * (176 + 12), cardY)) > 12;
+    })) << "no card";
+
+    // Opens the card's menu and chooses its n-th entry (separators are skipped).
+    const auto choose = [&](int entry) {
+        ASSERT_TRUE(processEventsUntil([&] { return !visibleWindowNamed("复制历史").isEmpty(); }));
+        const auto before = programWindows();
+        // A drawer still fading in may let the click pass, so it is clicked until a menu shows.
+        ASSERT_TRUE(processEventsUntil([&] {
+            clickAt(cardX, cardY, "3");
+            return processEventsUntil([&] { return programWindows() > before; }, 1000);
+        })) << "no menu";
+        processEventsUntil([] { return false; }, 200);
+        QStringList keys;
+        for (int step = 0; step < entry; ++step) {
+            keys << "Down";
+        }
+        keys << "Return";
+        ASSERT_EQ(QProcess::execute("xdotool", QStringList{"key", "--delay", "60"} + keys), 0);
+    };
+
+    choose(2); // 收藏
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return rows("SELECT id FROM clipboard_records WHERE favorited_at IS NOT NULL") == 1; }))
+        << "收藏 starred nothing";
+    choose(2); // 取消收藏
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return rows("SELECT id FROM clipboard_records WHERE favorited_at IS NOT NULL") == 0; }))
+        << "取消收藏 left the star";
+    // 转为待办 and 生成二维码 open the inspector beside the cards, whose button in the top
+    // right corner of the drawer makes the todo or the code. The text tab keeps the text
+    // card first once a todo or a code joins the history.
+    const auto clickInDrawer = [&](int x, int y) { clickAt(drawer->x + x, drawer->y + y); };
+    const auto showTextTab = [&] {
+        clickInDrawer(509, 21);
+        processEventsUntil([] { return false; }, 400);
+    };
+    choose(4);
+    processEventsUntil([] { return false; }, 600);
+    clickInDrawer(drawer->width - 100, 72);
+    EXPECT_TRUE(processEventsUntil([&] { return rows("SELECT id FROM todos WHERE title = 'menu walk'") == 1; }))
+        << "转为待办 made no todo";
+    showTextTab();
+    choose(5);
+    processEventsUntil([] { return false; }, 600);
+    clickInDrawer(drawer->width - 100, 72);
+    EXPECT_TRUE(processEventsUntil([&] { return rows("SELECT id FROM qr_codes") == 1; })) << "生成二维码 made no code";
+
+    choose(1); // 粘贴
+    EXPECT_TRUE(field->waitForLine("text:menu walk")) << field->lines().join('\n').toStdString();
+    EXPECT_TRUE(waitUntilHidden(QStringLiteral("复制历史")));
+
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
+    openDrawer();
+    showTextTab();
+    choose(6); // 删除
+    EXPECT_TRUE(processEventsUntil([&] { return rows("SELECT id FROM clipboard_records") == 0; }))
+        << "删除 left the record";
+
     endWithSignal(*program);
 }
 

@@ -152,6 +152,16 @@ TEST_F(QtFileDialogsTest, SaveStartsInDownloadsAndAnswersNothingWhenCancelled) {
     EXPECT_EQ(answers.front(), std::nullopt);
 }
 
+TEST_F(QtFileDialogsTest, AStartFolderThatIsNotThereStartsInTheNearestFolderAboveIt) {
+    const auto handle = dialogs.save(
+        saveRequest(DialogModality::windowModal(parent), folder.path() / "Videos" / "Tavrilune"), [](auto) {});
+    QFileDialog* dialog = shownDialog<QFileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), QString::fromStdString(folder.path().string()));
+    dialog->reject();
+    settle();
+}
+
 TEST_F(QtFileDialogsTest, ReplacingAFileIsAnsweredOnlyOnceTheUserAgrees) {
     touch(folder.path() / "old.png");
     std::vector<std::optional<fs::path>> answers;
