@@ -20,8 +20,7 @@ namespace {
 constexpr double kDuration = 1800;
 constexpr std::int64_t kFramesPerSecond = 60;
 
-ScreenRecordTelemetry largestTelemetry()
-{
+ScreenRecordTelemetry largestTelemetry() {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> position(-0.05, 1.05);
     std::uniform_real_distribution<double> time(0, kDuration);
@@ -51,8 +50,7 @@ ScreenRecordTelemetry largestTelemetry()
     return telemetry;
 }
 
-void BM_AutoZoomPlan_50000events_200000samples(benchmark::State& state)
-{
+void BM_AutoZoomPlan_50000events_200000samples(benchmark::State& state) {
     const ScreenRecordTelemetry telemetry = largestTelemetry();
     for (auto _ : state) {
         const ScreenRecordAutoZoomPlan plan =
@@ -63,8 +61,7 @@ void BM_AutoZoomPlan_50000events_200000samples(benchmark::State& state)
 }
 BENCHMARK(BM_AutoZoomPlan_50000events_200000samples)->Unit(benchmark::kMillisecond);
 
-void BM_CameraTrackSample_108001keyframes(benchmark::State& state)
-{
+void BM_CameraTrackSample_108001keyframes(benchmark::State& state) {
     const ScreenRecordAutoZoomPlan plan =
         ScreenRecordAutoZoom::plan(largestTelemetry(), ScreenRecordAutoZoomIntensity::standard, kFramesPerSecond,
                                    ScreenRecordAutoZoom::Tuning::defaults());

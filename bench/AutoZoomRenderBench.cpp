@@ -32,8 +32,7 @@ constexpr int kFps = 30;
 constexpr int kScrollPerFrame = 2;
 
 // The chip font needs an application; the offscreen platform needs no display.
-void ensureApplication()
-{
+void ensureApplication() {
     static int argumentCount = 1;
     static char name[] = "AutoZoomRenderBench";
     static char* arguments[] = {name, nullptr};
@@ -44,8 +43,7 @@ void ensureApplication()
 }
 
 // A recording of `seconds` at the live encoder's rate for its quality and size.
-void recordScreen(const fs::path& file, int width, int height, double seconds, std::int64_t bitrate)
-{
+void recordScreen(const fs::path& file, int width, int height, double seconds, std::int64_t bitrate) {
     const int frames = static_cast<int>(seconds * kFps);
     auto page =
         std::make_shared<const std::vector<std::uint8_t>>(bench::textPage(width, height + frames * kScrollPerFrame));
@@ -72,8 +70,7 @@ struct Scenario {
     ScreenRecordCameraTrack track;
 };
 
-Scenario fourShots(double seconds)
-{
+Scenario fourShots(double seconds) {
     const ScreenRecordZoomShot shots[] = {{1.0, 4.5, 1.5, 0.30, 0.30, 1.8},
                                           {5.5, 9.0, 6.0, 0.70, 0.35, 1.8},
                                           {10.5, 14.0, 11.0, 0.35, 0.70, 1.6},
@@ -111,15 +108,13 @@ Scenario fourShots(double seconds)
     return scenario;
 }
 
-void paintOverlays(std::uint8_t* bgra, int width, int height, int bytesPerRow, const Renderer::Overlays& overlays)
-{
+void paintOverlays(std::uint8_t* bgra, int width, int height, int bytesPerRow, const Renderer::Overlays& overlays) {
     ScreenRecordCompositor::drawOnto(bgra, width, height, bytesPerRow, overlays.selectionWidth,
                                      overlays.selectionHeight, overlays.pulses, overlays.chips, overlays.accent,
                                      overlays.pulsePosition);
 }
 
-void runRenders(benchmark::State& state, const fs::path& input, const Scenario& scenario, double seconds)
-{
+void runRenders(benchmark::State& state, const fs::path& input, const Scenario& scenario, double seconds) {
     const fs::path output = input.parent_path() / "rendered.mp4";
     PosixFileSystem files;
     for (auto _ : state) {
@@ -130,8 +125,7 @@ void runRenders(benchmark::State& state, const fs::path& input, const Scenario& 
 }
 
 // A 20-second high-quality recording of a 1920 × 1080 selection, rendered at its own size.
-void BM_AutoZoomRender_1920x1080_30fps(benchmark::State& state)
-{
+void BM_AutoZoomRender_1920x1080_30fps(benchmark::State& state) {
     constexpr double seconds = 20;
     ensureApplication();
     const fs::path folder = bench::scratchFolder("autozoom-bench");
@@ -149,8 +143,7 @@ BENCHMARK(BM_AutoZoomRender_1920x1080_30fps)
 
 // A low-quality capture oversampled at 3456 × 1944 for a 1920 × 1080 output: an unzoomed
 // camera, so every frame shrinks through the Lanczos filter; ten seconds.
-void BM_AutoZoomRender_3456x1944_to_1920x1080(benchmark::State& state)
-{
+void BM_AutoZoomRender_3456x1944_to_1920x1080(benchmark::State& state) {
     constexpr double seconds = 10;
     const fs::path folder = bench::scratchFolder("autozoom-bench");
     recordScreen(folder / "input.mp4", 3456, 1944, seconds, 26'873'856);

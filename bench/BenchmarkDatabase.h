@@ -25,7 +25,6 @@
 
 namespace tavrilune::bench {
 
-
 // The generator's word lists hold no q or x, so only the records given the word match it.
 inline constexpr std::string_view kSearchWord = "quixotic";
 
@@ -40,9 +39,7 @@ inline std::string preview(const std::string& text) {
     return text.substr(0, end);
 }
 
-inline std::string searchKey(const std::string& text) {
-    return Text::lowercased(FuzzySearch::normalize(text));
-}
+inline std::string searchKey(const std::string& text) { return Text::lowercased(FuzzySearch::normalize(text)); }
 
 // The shares of the generated history: images take `imagePercent` of the records after
 // the texts and links, and each record is a favourite by `favoriteChance`.

@@ -87,12 +87,29 @@ struct CopySession {
             ClipboardCoordinator::Dependencies{pasteboard, std::make_shared<FakeWindowServer>(), scheduler, clock,
                                                files},
             "local.tavrilune", [](DiagnosticLogLevel, std::string_view) {});
-        controller = std::make_unique<ScreenshotCaptureController>(ScreenshotCaptureController::Dependencies{
-            grabber, std::make_shared<FakeWindows>(), desktop, std::make_shared<FakeDetection>(), scheduler,
-            std::make_shared<QtMainExecutor>(), AppState::threadPoolRunner(), {}, std::make_shared<FakePanel>(calls),
-            std::make_shared<FakeCursors>(), std::make_shared<FakeRecordOverlay>(calls), [] { return true; }, 1,
-            std::make_shared<FakeTextInput>(), std::make_shared<RandomUuidSource>(), {}, clipboard, nullptr, nullptr,
-            files, clock, {}});
+        controller = std::make_unique<ScreenshotCaptureController>(
+            ScreenshotCaptureController::Dependencies{grabber,
+                                                      std::make_shared<FakeWindows>(),
+                                                      desktop,
+                                                      std::make_shared<FakeDetection>(),
+                                                      scheduler,
+                                                      std::make_shared<QtMainExecutor>(),
+                                                      AppState::threadPoolRunner(),
+                                                      {},
+                                                      std::make_shared<FakePanel>(calls),
+                                                      std::make_shared<FakeCursors>(),
+                                                      std::make_shared<FakeRecordOverlay>(calls),
+                                                      [] { return true; },
+                                                      1,
+                                                      std::make_shared<FakeTextInput>(),
+                                                      std::make_shared<RandomUuidSource>(),
+                                                      {},
+                                                      clipboard,
+                                                      nullptr,
+                                                      nullptr,
+                                                      files,
+                                                      clock,
+                                                      {}});
     }
 
     void drag(Kind tool, Point from, Point to) {

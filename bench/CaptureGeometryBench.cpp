@@ -16,8 +16,7 @@ namespace tavrilune {
 namespace {
 
 // A meandering stroke of `count` points, 20,000 points long in total.
-std::vector<ScreenshotPoint> stroke(int count)
-{
+std::vector<ScreenshotPoint> stroke(int count) {
     std::vector<ScreenshotPoint> points;
     points.reserve(static_cast<std::size_t>(count));
     double x = 0;
@@ -31,8 +30,7 @@ std::vector<ScreenshotPoint> stroke(int count)
     return points;
 }
 
-void PenStrokePoints(benchmark::State& state)
-{
+void PenStrokePoints(benchmark::State& state) {
     const auto points = stroke(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(ScreenshotPenGeometry::strokePoints(points, 3));
@@ -40,8 +38,7 @@ void PenStrokePoints(benchmark::State& state)
 }
 BENCHMARK(PenStrokePoints)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-void PenWavePoints(benchmark::State& state)
-{
+void PenWavePoints(benchmark::State& state) {
     const auto points = stroke(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(ScreenshotPenGeometry::wavePoints(points, 3, false));
@@ -49,8 +46,7 @@ void PenWavePoints(benchmark::State& state)
 }
 BENCHMARK(PenWavePoints)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-void PickerSamples82(benchmark::State& state, int width, int height)
-{
+void PickerSamples82(benchmark::State& state, int width, int height) {
     // BGRX, as an X server hands out a 24-bit-depth screen.
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 4);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -70,8 +66,8 @@ void PickerSamples82(benchmark::State& state, int width, int height)
         const auto linear = [](double v) { return std::pow(v, 2.2); };
         const double r = linear(c[0]), g = linear(c[1]), b = linear(c[2]);
         const auto encode = [](double v) { return std::pow(std::clamp(v, 0.0, 1.0), 1 / 2.2); };
-        return std::optional<std::array<double, 3>>{{encode(0.95 * r + 0.05 * g), encode(0.02 * r + 0.96 * g + 0.02 * b),
-                                                      encode(0.01 * g + 0.99 * b)}};
+        return std::optional<std::array<double, 3>>{
+            {encode(0.95 * r + 0.05 * g), encode(0.02 * r + 0.96 * g + 0.02 * b), encode(0.01 * g + 0.99 * b)}};
     };
     const PickedColorSampling::DrawingFallback fallback = [](std::int64_t, std::int64_t) {
         return std::optional<std::array<double, 4>>{};

@@ -285,14 +285,10 @@ private:
 
     xcb_window_t windowOf(const xcb_generic_event_t& event) const {
         switch (event.response_type & ~0x80) {
-        case XCB_MAP_NOTIFY:
-            return reinterpret_cast<const xcb_map_notify_event_t&>(event).window;
-        case XCB_UNMAP_NOTIFY:
-            return reinterpret_cast<const xcb_unmap_notify_event_t&>(event).window;
-        case XCB_EXPOSE:
-            return reinterpret_cast<const xcb_expose_event_t&>(event).window;
-        default:
-            return XCB_NONE;
+        case XCB_MAP_NOTIFY: return reinterpret_cast<const xcb_map_notify_event_t&>(event).window;
+        case XCB_UNMAP_NOTIFY: return reinterpret_cast<const xcb_unmap_notify_event_t&>(event).window;
+        case XCB_EXPOSE: return reinterpret_cast<const xcb_expose_event_t&>(event).window;
+        default: return XCB_NONE;
         }
     }
 

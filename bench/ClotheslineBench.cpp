@@ -60,7 +60,9 @@ private:
             PanelPresentation::historyClothesline(), PanelBackgroundStyle::clear, std::move(services));
         ClotheslinePanelCallbacks callbacks;
         callbacks.history.onAutoHideSuspensionChange = [this](bool suspended) {
-            if (panel_) panel_->setExplicitAutoHideSuspended(suspended);
+            if (panel_) {
+                panel_->setExplicitAutoHideSuspended(suspended);
+            }
         };
         root_ = ClotheslinePanelContent::make(store_.engine(), store_.dependencies(), std::move(callbacks), {});
         if (root_ == nullptr) {

@@ -40,9 +40,7 @@ namespace {
 
 using Clocked = std::chrono::steady_clock;
 
-double secondsSince(Clocked::time_point start) {
-    return std::chrono::duration<double>(Clocked::now() - start).count();
-}
+double secondsSince(Clocked::time_point start) { return std::chrono::duration<double>(Clocked::now() - start).count(); }
 
 // Offscreen unless a display is there to draw on.
 QGuiApplication& application() {
@@ -101,8 +99,7 @@ class Dropdown {
 public:
     Dropdown(AppState& state, MenuBarDropdownModel::PageFetcher fetcher = {}) {
         root_.reset(MenuBarDropdownContent::make(
-            engine_, {state, session_, debounce_, clock_, std::move(fetcher), nullptr, nullptr, nullptr, nullptr},
-            {}));
+            engine_, {state, session_, debounce_, clock_, std::move(fetcher), nullptr, nullptr, nullptr, nullptr}, {}));
         model_ = root_->property("panel").value<MenuBarDropdownModel*>();
         window_.resize(320, 440);
         root_->setParentItem(window_.contentItem());
@@ -238,14 +235,14 @@ public:
             (void)store_.state().createGroup("收藏夹 " + std::to_string(n), n, {}, false);
         }
         runUntil([&] { return store_.state().groups().size() == 4; });
-        dropdown_ = std::make_unique<Dropdown>(store_.state(), [this](HistoryQuery query, std::stop_token stop,
-                                                                     PersistenceCompletion<HistoryPage> done) {
-            if (!query.favoritesOnly) {
-                store_.state().databasePersistence().fetchHistoryPage(query, stop, std::move(done));
-                return;
-            }
-            done(PersistenceResult<HistoryPage>::success(next ? *next : HistoryPage{}));
-        });
+        dropdown_ = std::make_unique<Dropdown>(
+            store_.state(), [this](HistoryQuery query, std::stop_token stop, PersistenceCompletion<HistoryPage> done) {
+                if (!query.favoritesOnly) {
+                    store_.state().databasePersistence().fetchHistoryPage(query, stop, std::move(done));
+                    return;
+                }
+                done(PersistenceResult<HistoryPage>::success(next ? *next : HistoryPage{}));
+            });
         runUntil([&] { return dropdown_->imagesLoaded(0); });
         dropdown_->window().show();
         dropdown_->waitForFrame();

@@ -169,8 +169,11 @@ void BM_DetectButton(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_DetectButton)->Name("ElementDetection/button/warm")->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DetectButton)
+    ->Name("ElementDetection/button/warm")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Stopped, the program answers nothing: the detection must come back within its budget
 // and one call's timeout.
@@ -185,8 +188,8 @@ void BM_DetectOverStoppedApplication(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(scene.detect(centreOf(scene.button())));
-        slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                                        .count());
+        slowest = std::max(slowest,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     ::kill(scene.pid(), SIGCONT);
     state.counters["slowest_ms"] = slowest;
@@ -194,7 +197,11 @@ void BM_DetectOverStoppedApplication(benchmark::State& state) {
         state.SkipWithError("a detection took longer than its budget and one timeout");
     }
 }
-BENCHMARK(BM_DetectOverStoppedApplication)->Name("ElementDetection/stoppedApplication")
-    ->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DetectOverStoppedApplication)
+    ->Name("ElementDetection/stoppedApplication")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -26,16 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void pinToOneCore()
-{
+void pinToOneCore() {
     cpu_set_t cores;
     CPU_ZERO(&cores);
     CPU_SET(0, &cores);
     sched_setaffinity(0, sizeof cores, &cores);
 }
 
-fs::path scratchFolder()
-{
+fs::path scratchFolder() {
     char pattern[] = "/tmp/tavrilune-gif-bench-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
@@ -44,8 +42,7 @@ fs::path scratchFolder()
 }
 
 // Frame i of a recording of the given size.
-QImage screenFrame(int width, int height, int i)
-{
+QImage screenFrame(int width, int height, int i) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -63,8 +60,7 @@ QImage screenFrame(int width, int height, int i)
     return image;
 }
 
-void BM_GifExport_800x450_900frames(benchmark::State& state)
-{
+void BM_GifExport_800x450_900frames(benchmark::State& state) {
     constexpr int frames = 900;
     constexpr int fps = 15;
     const fs::path folder = scratchFolder();
@@ -75,10 +71,10 @@ void BM_GifExport_800x450_900frames(benchmark::State& state)
     for (int i = 0; i < frames; ++i) {
         const auto prepared = ScreenRecordGIFPixels::prepare(screenFrame(800, 450, i), 800);
         const fs::path path = spool.directory / fmt::format("{:06d}.raw", i);
-        files.writeAtomically(path,
-                              std::string_view(reinterpret_cast<const char*>(prepared->pixels), prepared->size), 0600);
-        spool.frames.push_back({path, double(i) / fps, prepared->width, prepared->height, prepared->bytesPerRow,
-                                prepared->bitmapInfo});
+        files.writeAtomically(path, std::string_view(reinterpret_cast<const char*>(prepared->pixels), prepared->size),
+                              0600);
+        spool.frames.push_back(
+            {path, double(i) / fps, prepared->width, prepared->height, prepared->bytesPerRow, prepared->bitmapInfo});
     }
     pinToOneCore();
     for (auto _ : state) {
@@ -95,8 +91,7 @@ void BM_GifExport_800x450_900frames(benchmark::State& state)
 BENCHMARK(BM_GifExport_800x450_900frames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Preparing and writing one captured 1920 × 1080 frame through the spool.
-void BM_SpoolAppend_1920x1080(benchmark::State& state)
-{
+void BM_SpoolAppend_1920x1080(benchmark::State& state) {
     const fs::path folder = scratchFolder();
     PosixFileSystem files;
     RandomUuidSource uuids;

@@ -79,7 +79,8 @@ inline void writePicture(const fs::path& path, int megapixels) {
     QImage image(width, height, QImage::Format_RGB32);
     QPainter painter(&image);
     for (int band = 0; band < 16; ++band) {
-        painter.fillRect(0, band * height / 16, width, height / 16 + 1, QColor::fromHsv((band * 23 + megapixels * 31) % 360, 120, 220));
+        painter.fillRect(0, band * height / 16, width, height / 16 + 1,
+                         QColor::fromHsv((band * 23 + megapixels * 31) % 360, 120, 220));
     }
     painter.setPen(QColor(255, 255, 255, 60));
     for (int x = 0; x < width; x += 7) {
@@ -153,12 +154,13 @@ inline double secondsToFrame(QQuickWindow& window, const std::function<void()>& 
 }
 
 inline double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0;
+    if (values.empty()) {
+        return 0;
+    }
     std::sort(values.begin(), values.end());
     const auto index = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size()))) - 1;
     return values[std::min(index, values.size() - 1)];
 }
-
 
 // The loaded store and what a history panel's controller needs of the program.
 class HistoryBenchStore {
@@ -170,8 +172,8 @@ public:
         for (int megapixels = 1; megapixels <= kPictureFiles; ++megapixels) {
             writePicture(folder_ / "pictures" / ("source-" + std::to_string(megapixels) + ".png"), megapixels);
         }
-        ImagePreviewCache::installShared(std::make_shared<ImagePreviewCache>(
-            executor_, [](const QString& path, int maxPixelSize) {
+        ImagePreviewCache::installShared(
+            std::make_shared<ImagePreviewCache>(executor_, [](const QString& path, int maxPixelSize) {
                 if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
                     ++mainThreadDecodes;
                 }
@@ -199,11 +201,10 @@ public:
 
 private:
     void makeStore() {
-        state_ = std::make_unique<AppState>(
-            std::make_shared<FakeLoginItemService>(),
-            AppState::Services{[folder = folder_] { return folder; }, files_, clock_,
-                               std::make_shared<RandomUuidSource>(), executor_, scheduler_,
-                               PanelThemeController::shared()});
+        state_ = std::make_unique<AppState>(std::make_shared<FakeLoginItemService>(),
+                                            AppState::Services{[folder = folder_] { return folder; }, files_, clock_,
+                                                               std::make_shared<RandomUuidSource>(), executor_,
+                                                               scheduler_, PanelThemeController::shared()});
         auto store = std::make_unique<SQLiteDatabaseStore>(folder_ / "database.sqlite3", folder_ / "Images",
                                                            folder_ / "QRCodes", *files_, *clock_, uuids_);
         store->open();
@@ -239,8 +240,8 @@ private:
     std::shared_ptr<QtScheduler> scheduler_ = std::make_shared<QtScheduler>();
     std::unique_ptr<AppState> state_;
     ClipboardCoordinator clipboard_{ClipboardCoordinator::Dependencies{std::make_shared<FakePasteboard>(),
-                                                                       std::make_shared<FakeWindowServer>(),
-                                                                       scheduler_, clock_, files_},
+                                                                       std::make_shared<FakeWindowServer>(), scheduler_,
+                                                                       clock_, files_},
                                     std::nullopt, [](DiagnosticLogLevel, std::string_view) {}};
     QQmlEngine engine_;
 };

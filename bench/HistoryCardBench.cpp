@@ -51,9 +51,7 @@ QApplication& application() {
     return *app;
 }
 
-QString picturePath(int n) {
-    return QStringLiteral("/bench/picture-%1.png").arg(n);
-}
+QString picturePath(int n) { return QStringLiteral("/bench/picture-%1.png").arg(n); }
 
 const QString kCodePath = QStringLiteral("/bench/code.png");
 
@@ -89,10 +87,12 @@ std::vector<HistoryPanelItem> mixedItems(const Clock& clock) {
         const std::string source = bench::kSources[generator.below(std::size(bench::kSources))];
         const auto make = [&](ClipboardKind kind, std::string preview, std::optional<std::string> text,
                               std::optional<std::string> url, std::optional<std::string> image) {
-            ClipboardRecord record = ClipboardRecord::fixture(generator.uuid(), kind, std::move(preview), std::move(text),
-                                                              std::move(url), std::move(image), source, std::nullopt,
-                                                              std::nullopt, created);
-            if (generator.chance(0.2)) record.favoritedAt = created;
+            ClipboardRecord record =
+                ClipboardRecord::fixture(generator.uuid(), kind, std::move(preview), std::move(text), std::move(url),
+                                         std::move(image), source, std::nullopt, std::nullopt, created);
+            if (generator.chance(0.2)) {
+                record.favoritedAt = created;
+            }
             return record;
         };
         if (n % 60 == 0) {
@@ -141,9 +141,10 @@ std::vector<HistoryPanelItem> mixedItems(const Clock& clock) {
         default: {
             folderMembers.push_back(make(ClipboardKind::text, "成员", "成员", {}, {}));
             const std::size_t take = std::min<std::size_t>(folderMembers.size(), 4);
-            items.push_back(HistoryPanelItem::group(
-                {ClipboardGroup(generator.uuid(), "收藏夹 " + std::to_string(n), n, created), 12,
-                 {folderMembers.end() - static_cast<long>(take), folderMembers.end()}}));
+            items.push_back(
+                HistoryPanelItem::group({ClipboardGroup(generator.uuid(), "收藏夹 " + std::to_string(n), n, created),
+                                         12,
+                                         {folderMembers.end() - static_cast<long>(take), folderMembers.end()}}));
             break;
         }
         }
@@ -305,7 +306,8 @@ void HistoryCardCountText1MiB(benchmark::State& state) {
     bench::Generator generator(7);
     const auto clock = std::make_shared<ManualClock>();
     const HistoryCardValues values(clock, Calendar("Asia/Shanghai"));
-    ClipboardRecord record = ClipboardRecord::fixture(generator.uuid(), ClipboardKind::text, "预览", megabyteText(generator));
+    ClipboardRecord record =
+        ClipboardRecord::fixture(generator.uuid(), ClipboardKind::text, "预览", megabyteText(generator));
     int content = 0;
     for (auto _ : state) {
         record.contentHash = std::to_string(++content);

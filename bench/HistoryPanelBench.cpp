@@ -66,7 +66,9 @@ private:
                                                  std::move(services));
         HistoryPanelController::Callbacks callbacks;
         callbacks.onAutoHideSuspensionChange = [this](bool suspended) {
-            if (panel_) panel_->setExplicitAutoHideSuspended(suspended);
+            if (panel_) {
+                panel_->setExplicitAutoHideSuspended(suspended);
+            }
         };
         root_ = HistoryPanelContent::make(store_.engine(), store_.dependencies(), std::move(callbacks));
         if (root_ == nullptr) {

@@ -19,8 +19,8 @@
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/panels/history/HistoryPanelStoreForwarding.h"
 #include "app/panels/history/HistoryPanelViewModel.h"
-#include "app/platform/fake/FakeWindowServer.h"
 #include "app/platform/fake/FakeLoginItemService.h"
+#include "app/platform/fake/FakeWindowServer.h"
 #include "app/platform/fake/ManualScheduler.h"
 #include "app/platform/linux/DesktopUrlOpener.h"
 #include "app/platform/linux/QtMainExecutor.h"
@@ -117,8 +117,8 @@ public:
             settings.historyLimits.maximumTotalTextBytes = ClipboardHistoryLimits::maximumTotalTextBytesBound;
         });
         clipboard_ = std::make_unique<ClipboardCoordinator>(
-            ClipboardCoordinator::Dependencies{std::make_shared<EmptyPasteboard>(), std::make_shared<FakeWindowServer>(),
-                                               debounce_, debounceClock_, files_},
+            ClipboardCoordinator::Dependencies{std::make_shared<EmptyPasteboard>(),
+                                               std::make_shared<FakeWindowServer>(), debounce_, debounceClock_, files_},
             std::nullopt, [](DiagnosticLogLevel, std::string_view) {});
         (void)state_->refreshHistoryPage(std::nullopt);
         runUntil([this] { return !state_->records().empty(); });
@@ -214,7 +214,7 @@ void HistoryViewModelInsert(benchmark::State& state) {
         data.startMeasuring();
         const Clocked::time_point start = Clocked::now();
         (void)data.state().insertClipboardPayload(ClipboardPayload::text(text), std::nullopt, std::nullopt,
-                                                   std::stop_token());
+                                                  std::stop_token());
         runUntil([&] {
             const auto& items = data.model().displayedItems();
             return !items.empty() && items.front().asRecord() && items.front().asRecord()->text == text;
@@ -243,11 +243,11 @@ void HistoryViewModelRebuild(benchmark::State& state) {
     bench::Generator generate(7);
     std::vector<ClipboardRecord> before;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string text = i % (count / 10) == 0 ? std::string(1 << 20, 'a' + static_cast<char>(i % 26))
-                                                       : generate.text();
+        const std::string text =
+            i % (count / 10) == 0 ? std::string(1 << 20, 'a' + static_cast<char>(i % 26)) : generate.text();
         before.push_back(ClipboardRecord::fixture(generate.uuid(), ClipboardKind::text, bench::preview(text), text,
-                                                  std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                  std::nullopt, Date::fromSecondsSince1970(1e9 - double(i))));
+                                                  std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                  Date::fromSecondsSince1970(1e9 - double(i))));
     }
     std::vector<ClipboardRecord> after(before.begin(), before.end() - 1);
     after.insert(after.begin(), ClipboardRecord::fixture(generate.uuid(), ClipboardKind::text, "new", "new"));

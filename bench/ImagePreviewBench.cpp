@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QFileInfo>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -48,7 +48,8 @@ QImage photograph(int seed) {
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            const int r = std::clamp(128 + static_cast<int>(100 * std::sin((x + seed * 97) / 300.0)) + noise(random), 0, 255);
+            const int r =
+                std::clamp(128 + static_cast<int>(100 * std::sin((x + seed * 97) / 300.0)) + noise(random), 0, 255);
             const int g = std::clamp(y * 255 / 3000 + noise(random), 0, 255);
             const int b = std::clamp(200 - x * 150 / 4000 + noise(random), 0, 255);
             line[x] = qRgb(r, g, b);
@@ -70,8 +71,9 @@ QImage screenshot(int seed) {
     font.setPixelSize(28);
     painter.setFont(font);
     for (int line = 0; line < 60; ++line) {
-        painter.drawText(660, 140 + line * 34,
-                         QStringLiteral("Line %1 of window %2: the quick brown fox jumps over the lazy dog").arg(line).arg(seed));
+        painter.drawText(
+            660, 140 + line * 34,
+            QStringLiteral("Line %1 of window %2: the quick brown fox jumps over the lazy dog").arg(line).arg(seed));
     }
     painter.drawImage(QRect(2400, 300, 1200, 900), photograph(seed).copy(0, 0, 1200, 900));
     return image;
@@ -89,10 +91,16 @@ const Pictures& pictures() {
         result.folder = std::filesystem::temp_directory_path() / "tavrilune-image-preview-bench";
         std::filesystem::create_directories(result.folder);
         for (int index = 0; index < 10; ++index) {
-            const QString jpeg = QString::fromStdString((result.folder / ("photo-" + std::to_string(index) + ".jpg")).string());
-            const QString png = QString::fromStdString((result.folder / ("screen-" + std::to_string(index) + ".png")).string());
-            if (!QFileInfo::exists(jpeg)) photograph(index).save(jpeg, "JPEG", 90);
-            if (!QFileInfo::exists(png)) screenshot(index).save(png, "PNG");
+            const QString jpeg =
+                QString::fromStdString((result.folder / ("photo-" + std::to_string(index) + ".jpg")).string());
+            const QString png =
+                QString::fromStdString((result.folder / ("screen-" + std::to_string(index) + ".png")).string());
+            if (!QFileInfo::exists(jpeg)) {
+                photograph(index).save(jpeg, "JPEG", 90);
+            }
+            if (!QFileInfo::exists(png)) {
+                screenshot(index).save(png, "PNG");
+            }
             result.photographs.push_back(jpeg);
             result.screenshots.push_back(png);
         }
@@ -121,9 +129,7 @@ long statusKilobytes(const char* key) {
 
 // Lowers the peak-resident mark to the current size, so that the growth measured is
 // this benchmark's own.
-void resetPeakResident() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void BM_TwentyPreviewsThroughTheGate_10x4000x3000Jpeg_10x3840x2160Png(benchmark::State& state) {
     const Pictures& files = pictures();
@@ -141,7 +147,9 @@ void BM_TwentyPreviewsThroughTheGate_10x4000x3000Jpeg_10x3840x2160Png(benchmark:
 
         for (const QString& path : paths) {
             cache->loadPreview(path, kPreviewSize, std::stop_token(), [&](QImage image) {
-                if (!image.isNull()) ++decoded;
+                if (!image.isNull()) {
+                    ++decoded;
+                }
                 finished.count_down();
             });
         }
@@ -157,7 +165,9 @@ void BM_TwentyPreviewsThroughTheGate_10x4000x3000Jpeg_10x3840x2160Png(benchmark:
     }
     state.counters["peakGrowthMB"] = peakGrowthMB;
 }
-BENCHMARK(BM_TwentyPreviewsThroughTheGate_10x4000x3000Jpeg_10x3840x2160Png)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TwentyPreviewsThroughTheGate_10x4000x3000Jpeg_10x3840x2160Png)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void decodeEach(benchmark::State& state, const std::vector<QString>& paths) {
     std::size_t index = 0;

@@ -41,8 +41,7 @@ constexpr int kScrollPerFrame = 4;
 constexpr std::int64_t kHighQuality1080p60 = 37'324'800;
 
 void fillRect(std::uint8_t* bgra, int bytesPerRow, int width, int height, int left, int top, int w, int h,
-              std::uint8_t blue, std::uint8_t green, std::uint8_t red)
-{
+              std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
     for (int y = std::max(top, 0); y < std::min(top + h, height); ++y) {
         for (int x = std::max(left, 0); x < std::min(left + w, width); ++x) {
             std::uint8_t* pixel = bgra + static_cast<std::ptrdiff_t>(y) * bytesPerRow + x * 4;
@@ -53,8 +52,7 @@ void fillRect(std::uint8_t* bgra, int bytesPerRow, int width, int height, int le
     }
 }
 
-void BM_LiveEncode(benchmark::State& state)
-{
+void BM_LiveEncode(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const int fps = static_cast<int>(state.range(2));
@@ -99,10 +97,7 @@ void BM_LiveEncode(benchmark::State& state)
     fs::remove_all(folder, ignored);
 }
 
-void BM_LiveEncode_1920x1080_60fps(benchmark::State& state)
-{
-    BM_LiveEncode(state);
-}
+void BM_LiveEncode_1920x1080_60fps(benchmark::State& state) { BM_LiveEncode(state); }
 BENCHMARK(BM_LiveEncode_1920x1080_60fps)
     ->Args({1920, 1080, 60, kHighQuality1080p60})
     ->Unit(benchmark::kMillisecond)
@@ -124,8 +119,7 @@ BENCHMARK(BM_LiveEncode)
     ->Iterations(1);
 
 // A 60-second recording with system sound and microphone mixed into one track.
-void BM_Mixdown_60s(benchmark::State& state)
-{
+void BM_Mixdown_60s(benchmark::State& state) {
     constexpr int seconds = 60;
     constexpr int fps = 30;
     const fs::path folder = scratchFolder("encoder-bench");

@@ -21,21 +21,21 @@
 namespace tavrilune::bench {
 
 constexpr const char* kWords[] = {
-    "the",     "and",     "meeting", "report",   "budget",  "please",  "review",   "attached", "tomorrow",
-    "server",  "deploy",  "config",  "error",    "value",   "function", "return",  "string",   "memory",
-    "window",  "layout",  "paste",   "record",   "history", "folder",  "image",    "network",  "account",
-    "password", "update", "install", "package",  "release", "branch",  "commit",   "merge",    "ticket",
-    "customer", "order",  "payment", "delivery", "address", "phone",   "email",    "calendar", "schedule",
-    "project", "design",  "draft",   "final",    "version", "Hello",   "World",    "Café",     "naïve",
+    "the",      "and",    "meeting", "report",   "budget",  "please",   "review", "attached", "tomorrow",
+    "server",   "deploy", "config",  "error",    "value",   "function", "return", "string",   "memory",
+    "window",   "layout", "paste",   "record",   "history", "folder",   "image",  "network",  "account",
+    "password", "update", "install", "package",  "release", "branch",   "commit", "merge",    "ticket",
+    "customer", "order",  "payment", "delivery", "address", "phone",    "email",  "calendar", "schedule",
+    "project",  "design", "draft",   "final",    "version", "Hello",    "World",  "Café",     "naïve",
 };
 constexpr const char* kChinese[] = {
-    "你好", "会议", "报告", "预算", "请查看", "附件", "明天", "服务器", "部署", "配置", "错误", "数值",
-    "函数", "返回", "字符串", "内存", "窗口", "布局", "粘贴", "记录", "历史", "文件夹", "图片", "网络",
-    "账户", "密码", "更新", "安装", "，", "。", "发布", "分支", "客户", "订单", "付款", "地址",
+    "你好", "会议", "报告",   "预算", "请查看", "附件", "明天", "服务器", "部署", "配置",   "错误", "数值",
+    "函数", "返回", "字符串", "内存", "窗口",   "布局", "粘贴", "记录",   "历史", "文件夹", "图片", "网络",
+    "账户", "密码", "更新",   "安装", "，",     "。",   "发布", "分支",   "客户", "订单",   "付款", "地址",
 };
 constexpr const char* kSources[] = {
-    "Firefox", "终端", "Visual Studio Code", "Slack", "微信", "LibreOffice Writer", "Thunderbird", "Files",
-    "GIMP",    "Chromium",
+    "Firefox", "终端", "Visual Studio Code", "Slack", "微信", "LibreOffice Writer", "Thunderbird",
+    "Files",   "GIMP", "Chromium",
 };
 
 class Generator {
@@ -71,8 +71,8 @@ public:
         std::string result;
         const std::size_t count = 1 + below(3);
         for (std::size_t i = 0; i < count; ++i) {
-            result += fmt::format("{}/home/user/Documents/{}-{}.pdf", i == 0 ? "" : "\n", kWords[below(std::size(kWords))],
-                                  below(1000));
+            result += fmt::format("{}/home/user/Documents/{}-{}.pdf", i == 0 ? "" : "\n",
+                                  kWords[below(std::size(kWords))], below(1000));
         }
         return result;
     }

@@ -47,8 +47,7 @@ using Result = ScreenRecordSession::Result;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-QGuiApplication& application()
-{
+QGuiApplication& application() {
     static int argumentCount = 1;
     static char name[] = "RecordSessionBench";
     static char* arguments[] = {name, nullptr};
@@ -61,13 +60,11 @@ QGuiApplication& application()
 class CountingSource final : public RegionFrameSource {
 public:
     std::vector<RegionDisplay> displays() override { return stream_.displays(); }
-    std::variant<std::vector<std::uint32_t>, std::string> viewableWindows() override
-    {
+    std::variant<std::vector<std::uint32_t>, std::string> viewableWindows() override {
         return stream_.viewableWindows();
     }
     std::variant<Started, std::string> start(RegionStreamRequest request, FrameHandler onFrame,
-                                             StopHandler onStopped) override
-    {
+                                             StopHandler onStopped) override {
         return stream_.start(
             std::move(request),
             [this, onFrame = std::move(onFrame)](const RegionFrame& frame) {
@@ -83,8 +80,7 @@ public:
     void stop(std::uint64_t generation) override { stream_.stop(generation); }
     bool excludesOwnWindows() const override { return stream_.excludesOwnWindows(); }
 
-    std::int64_t delivered() const
-    {
+    std::int64_t delivered() const {
         std::lock_guard guard(mutex_);
         return delivered_;
     }
@@ -95,8 +91,7 @@ private:
     std::int64_t delivered_ = 0;
 };
 
-QCoro::Task<> keep(QCoro::Task<Result> task, std::shared_ptr<std::optional<Result>> result, bool* done)
-{
+QCoro::Task<> keep(QCoro::Task<Result> task, std::shared_ptr<std::optional<Result>> result, bool* done) {
     try {
         *result = co_await std::move(task);
     } catch (...) {
@@ -104,8 +99,7 @@ QCoro::Task<> keep(QCoro::Task<Result> task, std::shared_ptr<std::optional<Resul
     *done = true;
 }
 
-std::int64_t videoPackets(const std::filesystem::path& path)
-{
+std::int64_t videoPackets(const std::filesystem::path& path) {
     AVFormatContext* context = nullptr;
     if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) != 0) {
         return 0;
@@ -121,23 +115,20 @@ std::int64_t videoPackets(const std::filesystem::path& path)
     return count;
 }
 
-double threadSeconds()
-{
+double threadSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-double processSeconds()
-{
+double processSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void BM_RecordSession_1920x1080_60fps(benchmark::State& state)
-{
+void BM_RecordSession_1920x1080_60fps(benchmark::State& state) {
     application();
     QTemporaryDir folder;
     const QString page = folder.filePath("page.png");
@@ -146,8 +137,8 @@ void BM_RecordSession_1920x1080_60fps(benchmark::State& state)
     // Stored uncompressed: the picture is large and only read once.
     QImage(pixels.data(), kWidth, pageHeight, kWidth * 4, QImage::Format_RGB32).save(page, "PNG", 100);
     QProcess window;
-    window.start(TAVRILUNE_PATTERN_WINDOW, {"--geometry", "1920x1080+0+0", "--png", page, "--scroll", "16:4",
-                                            "--override-redirect"});
+    window.start(TAVRILUNE_PATTERN_WINDOW,
+                 {"--geometry", "1920x1080+0+0", "--png", page, "--scroll", "16:4", "--override-redirect"});
     if (!window.waitForReadyRead(10000)) {
         state.SkipWithError("pattern_window did not start");
         return;

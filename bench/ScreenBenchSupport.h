@@ -23,8 +23,7 @@
 namespace tavrilune::bench {
 
 // Two cores, as a busy desktop leaves a recording; threads started later inherit it.
-inline void pinToTwoCores()
-{
+inline void pinToTwoCores() {
     cpu_set_t cores;
     CPU_ZERO(&cores);
     CPU_SET(0, &cores);
@@ -33,8 +32,7 @@ inline void pinToTwoCores()
 }
 
 // A white page with lines of dark "words" of varying length, tall enough to scroll.
-inline std::vector<std::uint8_t> textPage(int width, int height)
-{
+inline std::vector<std::uint8_t> textPage(int width, int height) {
     std::vector<std::uint8_t> page(static_cast<std::size_t>(width) * height * 4, 255);
     std::uint32_t seed = 7;
     for (int line = 0; line * 24 + 20 < height; ++line) {
@@ -59,8 +57,7 @@ inline std::vector<std::uint8_t> textPage(int width, int height)
 // The view of `page` (rows width × 4 bytes apart) starting at row `top`, shared
 // without copying.
 inline PixelBuffer pageView(const std::shared_ptr<const std::vector<std::uint8_t>>& page, int width, int height,
-                            int top)
-{
+                            int top) {
     PixelBuffer frame;
     frame.storage = page;
     frame.pixels = page->data() + static_cast<std::size_t>(top) * width * 4;
@@ -71,8 +68,7 @@ inline PixelBuffer pageView(const std::shared_ptr<const std::vector<std::uint8_t
 }
 
 // System sound for video frame `index`: `samplesPerFrame` stereo samples of a 440 Hz tone.
-inline std::vector<std::int16_t> toneForFrame(int index, int samplesPerFrame)
-{
+inline std::vector<std::int16_t> toneForFrame(int index, int samplesPerFrame) {
     std::vector<std::int16_t> sound(static_cast<std::size_t>(samplesPerFrame) * 2);
     for (int s = 0; s < samplesPerFrame; ++s) {
         const double t = double(index * samplesPerFrame + s) / 48000;
@@ -83,8 +79,7 @@ inline std::vector<std::int16_t> toneForFrame(int index, int samplesPerFrame)
 }
 
 // A new empty folder under /tmp named after the benchmark.
-inline std::filesystem::path scratchFolder(const std::string& name)
-{
+inline std::filesystem::path scratchFolder(const std::string& name) {
     std::string pattern = "/tmp/tavrilune-" + name + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
@@ -94,8 +89,7 @@ inline std::filesystem::path scratchFolder(const std::string& name)
 
 // Waits for a free slot of the live encoder's gate, so no frame is dropped. Sleeps rather
 // than spins, so the producer leaves the two cores to the writer.
-inline void waitForSlot(ScreenRecordLiveEncoder& encoder)
-{
+inline void waitForSlot(ScreenRecordLiveEncoder& encoder) {
     while (encoder.appendGate().inFlightCount() >= 2) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }

@@ -54,8 +54,9 @@ public:
         if (::pipe(pipeEnds) != 0) {
             return;
         }
-        std::vector<std::string> command{"Xvfb",      "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0",
-                                         "3840x2160x24", "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> command{"Xvfb",      "-displayfd", std::to_string(pipeEnds[1]),
+                                         "-screen",   "0",          "3840x2160x24",
+                                         "-nolisten", "tcp",        "-noreset"};
         if (!sharedMemory) {
             command.insert(command.end(), {"-extension", "MIT-SHM"});
         }
@@ -144,8 +145,7 @@ void grabBenchmark(benchmark::State& state, Server& server) {
     }
     ::setenv("DISPLAY", server.display().c_str(), 1);
     const auto screen = wholeScreen();
-    X11ScreenGrabber grabber(std::make_shared<InlineExecutor>(),
-                             std::make_shared<LinuxPlatformInfo>(server.display()),
+    X11ScreenGrabber grabber(std::make_shared<InlineExecutor>(), std::make_shared<LinuxPlatformInfo>(server.display()),
                              [](DiagnosticLogLevel, std::string_view) {});
     if (!screen) {
         state.SkipWithError("no screen");
@@ -162,12 +162,18 @@ void grabBenchmark(benchmark::State& state, Server& server) {
 }
 
 void BM_ScreenGrabSharedMemory(benchmark::State& state) { grabBenchmark(state, sharedMemoryServer()); }
-BENCHMARK(BM_ScreenGrabSharedMemory)->Name("ScreenGrab/3840x2160/shm")->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScreenGrabSharedMemory)
+    ->Name("ScreenGrab/3840x2160/shm")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_ScreenGrabGetImage(benchmark::State& state) { grabBenchmark(state, plainServer()); }
-BENCHMARK(BM_ScreenGrabGetImage)->Name("ScreenGrab/3840x2160/getimage")->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScreenGrabGetImage)
+    ->Name("ScreenGrab/3840x2160/getimage")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_WindowList(benchmark::State& state) {
     Server& server = sharedMemoryServer();
@@ -217,7 +223,10 @@ void BM_WindowList(benchmark::State& state) {
         benchmark::DoNotOptimize(listed->data());
     }
 }
-BENCHMARK(BM_WindowList)->Name("WindowList/100windows")->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WindowList)
+    ->Name("WindowList/100windows")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -17,8 +17,7 @@ namespace {
 using namespace tavrilune;
 using Kind = ScreenshotAnnotationKind;
 
-void ensureApplication()
-{
+void ensureApplication() {
     static int argumentCount = 1;
     static char name[] = "ScreenshotRenderBench";
     static char* arguments[] = {name, nullptr};
@@ -30,8 +29,7 @@ void ensureApplication()
 
 const QString kText = QStringLiteral("这里的按钮在窗口缩小时会被遮住，请把它移到工具栏的右侧 and keep the label short");
 
-ScreenshotAnnotation make(Kind kind, double x0, double y0, double x1, double y1)
-{
+ScreenshotAnnotation make(Kind kind, double x0, double y0, double x1, double y1) {
     ScreenshotAnnotation a;
     a.kind = kind;
     a.startX = x0;
@@ -46,8 +44,7 @@ ScreenshotAnnotation make(Kind kind, double x0, double y0, double x1, double y1)
 // Twenty annotations of every kind: two mosaics, three wrapped texts (one numbered),
 // straight and curved arrows, lines plain, dashed and wavy, a 2,000-point pen stroke and
 // rectangles square and rounded, several with badges.
-std::vector<ScreenshotAnnotation> annotations()
-{
+std::vector<ScreenshotAnnotation> annotations() {
     std::vector<ScreenshotAnnotation> list;
     list.push_back(make(Kind::mosaic, 0.05, 0.05, 0.3, 0.2));
     list.push_back(make(Kind::mosaic, 0.6, 0.7, 0.95, 0.95));
@@ -98,8 +95,7 @@ struct Scene {
     ScreenshotStyle style;
 };
 
-Scene scene()
-{
+Scene scene() {
     ensureApplication();
     Scene s;
     s.cropped = QImage(3840, 2160, QImage::Format_ARGB32_Premultiplied);
@@ -117,30 +113,26 @@ Scene scene()
     return s;
 }
 
-void Compose(benchmark::State& state)
-{
+void Compose(benchmark::State& state) {
     const Scene s = scene();
     for (auto _ : state) {
         benchmark::DoNotOptimize(ScreenshotRenderer::composeImage(s.cropped, 1920, s.annotations, s.style, s.sample));
     }
 }
 
-void ComposeAndPNG(benchmark::State& state)
-{
+void ComposeAndPNG(benchmark::State& state) {
     const Scene s = scene();
     for (auto _ : state) {
         benchmark::DoNotOptimize(ScreenshotRenderer::compose(s.cropped, 1920, s.annotations, s.style, s.sample));
     }
 }
 
-void TextLayoutFrame(benchmark::State& state)
-{
+void TextLayoutFrame(benchmark::State& state) {
     ensureApplication();
     int keystroke = 0;
     for (auto _ : state) {
         const QString typed = kText.left(20 + keystroke++ % 30);
-        benchmark::DoNotOptimize(
-            ScreenshotTextLayout::frame(typed, 3, 14, QPointF(120, 80), QSizeF(1920, 1080), true));
+        benchmark::DoNotOptimize(ScreenshotTextLayout::frame(typed, 3, 14, QPointF(120, 80), QSizeF(1920, 1080), true));
     }
 }
 

@@ -25,8 +25,7 @@ constexpr std::int64_t kHeight = 1080;
 constexpr std::int64_t kPageHeight = 6000;
 
 // Rows of short dark strokes on a light background, a new tint every 20 rows.
-std::vector<std::uint8_t> textPage(std::uint32_t seed)
-{
+std::vector<std::uint8_t> textPage(std::uint32_t seed) {
     std::mt19937 random(seed);
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth * kPageHeight * 4), 255);
     for (std::int64_t top = 0; top < kPageHeight; top += 20) {
@@ -53,8 +52,7 @@ std::vector<std::uint8_t> textPage(std::uint32_t seed)
 class EveryEighthRefused final : public TranslationalRegistrar {
 public:
     std::optional<ScrollingCaptureTranslation> registerImages(const ScrollingCaptureRows& reference,
-                                                              const ScrollingCaptureRows& moving) override
-    {
+                                                              const ScrollingCaptureRows& moving) override {
         if (refusing) {
             return std::nullopt;
         }
@@ -64,8 +62,7 @@ public:
     bool refusing = false;
 };
 
-void BM_FramePath_1920x1080(benchmark::State& state)
-{
+void BM_FramePath_1920x1080(benchmark::State& state) {
     auto source = std::make_shared<FakeRegionFrameSource>();
     source->displayList = {{1, {0, 0, 1920, 1080}, 1}};
     source->setPage(kWidth, kPageHeight, textPage(7));
@@ -85,8 +82,8 @@ void BM_FramePath_1920x1080(benchmark::State& state)
                 (void)session->stop(false);
                 executor->drain();
             }
-            session = std::make_unique<ScrollingCaptureSession>(ScrollingCaptureServices{
-                source, registrar, executor, clock, [](std::function<void()> job) { job(); }});
+            session = std::make_unique<ScrollingCaptureSession>(
+                ScrollingCaptureServices{source, registrar, executor, clock, [](std::function<void()> job) { job(); }});
             (void)session->start({0, 0, kWidth, kHeight}, Rect(0, 0, 1920, 1080), 1, {});
             executor->drain();
             offset = 0;
@@ -119,7 +116,8 @@ void BM_FramePath_1920x1080(benchmark::State& state)
     }
     if (!milliseconds.empty()) {
         state.counters["frames_per_second"] = 1000.0 * static_cast<double>(milliseconds.size()) / total;
-        state.counters["p99_ms"] = milliseconds[static_cast<std::size_t>(0.99 * static_cast<double>(milliseconds.size() - 1))];
+        state.counters["p99_ms"] =
+            milliseconds[static_cast<std::size_t>(0.99 * static_cast<double>(milliseconds.size() - 1))];
     }
 }
 BENCHMARK(BM_FramePath_1920x1080)->Unit(benchmark::kMillisecond)->MinTime(3);

@@ -20,8 +20,7 @@ namespace tavrilune {
 namespace {
 
 // Rows of short dark strokes on a light background, each stroke a few rows tall, as text is.
-std::vector<std::uint8_t> textRows(std::int64_t width, std::int64_t height, std::uint32_t seed)
-{
+std::vector<std::uint8_t> textRows(std::int64_t width, std::int64_t height, std::uint32_t seed) {
     std::mt19937 random(seed);
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * height * 4), 240);
     for (std::int64_t top = 0; top < height; top += 16) {
@@ -38,14 +37,12 @@ std::vector<std::uint8_t> textRows(std::int64_t width, std::int64_t height, std:
 }
 
 ScrollingCapturePixelBuffer rowsOf(const std::vector<std::uint8_t>& page, std::int64_t width, std::int64_t top,
-                                   std::int64_t rows)
-{
+                                   std::int64_t rows) {
     const auto begin = page.begin() + top * width * 4;
     return ScrollingCapturePixelBuffer(width, rows, std::vector<std::uint8_t>(begin, begin + rows * width * 4));
 }
 
-void BM_RowFeatures_96x2000(benchmark::State& state)
-{
+void BM_RowFeatures_96x2000(benchmark::State& state) {
     const ScrollingCapturePixelBuffer buffer(96, 2000, textRows(96, 2000, 1));
     for (auto _ : state) {
         benchmark::DoNotOptimize(ScrollingCaptureRowFeatures::make(buffer, 8));
@@ -54,8 +51,7 @@ void BM_RowFeatures_96x2000(benchmark::State& state)
 BENCHMARK(BM_RowFeatures_96x2000)->Unit(benchmark::kMicrosecond);
 
 // Scrolled by 300 rows, so neither quick test answers and both passes run in full.
-void BM_AlignFeatures_1080Rows8Bands(benchmark::State& state)
-{
+void BM_AlignFeatures_1080Rows8Bands(benchmark::State& state) {
     const auto page = textRows(96, 1380, 2);
     const auto canvas = ScrollingCaptureRowFeatures::make(rowsOf(page, 96, 0, 1080), 8);
     const auto next = ScrollingCaptureRowFeatures::make(rowsOf(page, 96, 300, 1080), 8);
@@ -72,8 +68,7 @@ void BM_AlignFeatures_1080Rows8Bands(benchmark::State& state)
 }
 BENCHMARK(BM_AlignFeatures_1080Rows8Bands)->Unit(benchmark::kMicrosecond);
 
-std::int64_t peakResidentBytes()
-{
+std::int64_t peakResidentBytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
@@ -83,8 +78,7 @@ constexpr std::int64_t kJoinWidth = 1920;
 constexpr std::int64_t kJoinRows = ScrollingCapturePolicy::maxOutputHeight;
 
 // Parts of 40 to 160 rows up to the height limit.
-std::vector<ScrollingCapturePixelBuffer> trustedParts(std::mt19937& random)
-{
+std::vector<ScrollingCapturePixelBuffer> trustedParts(std::mt19937& random) {
     std::vector<ScrollingCapturePixelBuffer> parts;
     for (std::int64_t rows = 0; rows < kJoinRows;) {
         const std::int64_t height = std::min<std::int64_t>(kJoinRows - rows, 40 + random() % 121);
@@ -100,8 +94,7 @@ std::vector<ScrollingCapturePixelBuffer> trustedParts(std::mt19937& random)
 // before the timed ones, while the process has not yet reached it; that join also takes
 // the first touch of memory new to the process, which on some virtual machines costs
 // several times the copy, so the figure is a capture finished in a running program.
-void BM_AssembleTrustedParts_16384Rows1920Wide(benchmark::State& state)
-{
+void BM_AssembleTrustedParts_16384Rows1920Wide(benchmark::State& state) {
     const std::int64_t outputBytes = kJoinWidth * kJoinRows * 4;
     std::mt19937 random(3);
     auto firstParts = trustedParts(random);

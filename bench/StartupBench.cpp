@@ -47,9 +47,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // A home folder whose support folder holds a database of `count` distinct records made
 // the way captures make them, written through the store as captures are, with the image
@@ -122,7 +120,8 @@ private:
         bench::Generator generate(20240611);
         std::set<std::string> hashes;
         while (hashes.size() < count) {
-            const Date date = start.addingSeconds(span * static_cast<double>(hashes.size()) / static_cast<double>(count));
+            const Date date =
+                start.addingSeconds(span * static_cast<double>(hashes.size()) / static_cast<double>(count));
             ClipboardRecord record = capture(generate, date, limits);
             if (!hashes.insert(record.contentHash).second) {
                 continue;

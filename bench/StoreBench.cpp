@@ -131,7 +131,8 @@ void StoreFuzzyCancellation(benchmark::State& state) {
             state.SkipWithError("finished before the cancellation");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(returned - Clock::time_point(Clock::duration(cancelledAt.load()))).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(returned - Clock::time_point(Clock::duration(cancelledAt.load()))).count());
     }
 }
 BENCHMARK(StoreFuzzyCancellation)->Arg(100'000)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -35,8 +35,9 @@ void ensureApplication() {
     static char name[] = "TextRecognitionBench";
     static char* argv[] = {name, nullptr};
     static QGuiApplication* application = nullptr;
-    if (application)
+    if (application) {
         return;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     application = new QGuiApplication(argc, argv);
 }
@@ -60,8 +61,9 @@ const QImage& screen() {
             font.setPixelSize(line % 2 == 0 ? 16 : 15);
             painter.setFont(font);
             QString text;
-            for (int piece = 0; piece < 3; ++piece)
+            for (int piece = 0; piece < 3; ++piece) {
                 text += samples[(line + piece) % 5] + QStringLiteral("  ");
+            }
             painter.drawText(30, 34 + line * 26, text + QString::number(line));
         }
         return drawn;
@@ -127,8 +129,9 @@ void BM_RecognizeScreen1920x1080(benchmark::State& state) {
     reader.read(screen());
     const double cpu = processCPUSeconds();
     int lines = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         lines = reader.read(screen());
+    }
     reportCPU(state, cpu);
     state.counters["engines"] = static_cast<double>(state.range(0));
     state.counters["lines"] = lines;
@@ -161,8 +164,9 @@ void BM_RecognizePart800x600(benchmark::State& state) {
     reader.read(part);
     const double cpu = processCPUSeconds();
     int lines = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         lines = reader.read(part);
+    }
     reportCPU(state, cpu);
     state.counters["lines"] = lines;
 }
@@ -180,8 +184,9 @@ void BM_CancelScreen1920x1080(benchmark::State& state) {
         stop.request_stop();
         const int lines = reader.finish();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count());
-        if (lines != -1)
+        if (lines != -1) {
             state.SkipWithError("the recognition finished before the stop");
+        }
     }
 }
 BENCHMARK(BM_CancelScreen1920x1080)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -15,9 +15,9 @@ ScreenshotRect rectOf(const PanelScreenFrame& frame) {
 
 } // namespace
 
-std::vector<ScreenshotWindowCandidate> collectWindowCandidates(const std::optional<std::vector<OnScreenWindow>>& windows,
-                                                               std::int32_t ownProcessID,
-                                                               const PanelScreenFrame& screenFrame) {
+std::vector<ScreenshotWindowCandidate> collectWindowCandidates(
+    const std::optional<std::vector<OnScreenWindow>>& windows, std::int32_t ownProcessID,
+    const PanelScreenFrame& screenFrame) {
     std::vector<ScreenshotWindowCandidate> result;
     if (!windows) {
         return result;

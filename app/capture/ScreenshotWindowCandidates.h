@@ -23,8 +23,8 @@ struct ScreenshotWindowCandidate {
 // at least 1600 square points of the captured screen, front to back, clipped to it.
 // A window whose owner is unknown stays a candidate: it is one the user sees, and it is
 // never ours, since our own windows always name their process. No list gives none.
-std::vector<ScreenshotWindowCandidate> collectWindowCandidates(const std::optional<std::vector<OnScreenWindow>>& windows,
-                                                               std::int32_t ownProcessID,
-                                                               const PanelScreenFrame& screenFrame);
+std::vector<ScreenshotWindowCandidate> collectWindowCandidates(
+    const std::optional<std::vector<OnScreenWindow>>& windows, std::int32_t ownProcessID,
+    const PanelScreenFrame& screenFrame);
 
 } // namespace tavrilune

@@ -40,9 +40,7 @@ ActivationWaiter::ActivationWaiter(RunningApplication target, std::shared_ptr<Wi
       scheduler_(std::move(scheduler)),
       completion_(std::move(completion)) {}
 
-ActivationWaiter::~ActivationWaiter() {
-    tearDown();
-}
+ActivationWaiter::~ActivationWaiter() { tearDown(); }
 
 void ActivationWaiter::start(double timeoutSeconds) {
     std::weak_ptr<ActivationWaiter> weak = weak_from_this();

@@ -62,9 +62,7 @@ ClipboardCoordinator::ClipboardCoordinator(Dependencies dependencies, std::optio
       nextMaintenanceAt_(dependencies_.clock->now().addingSeconds(maintenanceInterval)),
       lifetime_(std::make_shared<ClipboardCoordinator*>(this)) {}
 
-ClipboardCoordinator::~ClipboardCoordinator() {
-    stop();
-}
+ClipboardCoordinator::~ClipboardCoordinator() { stop(); }
 
 void ClipboardCoordinator::configure(std::weak_ptr<ClipboardIngestionSink> appState) {
     cancelIngestion();
@@ -325,8 +323,7 @@ void ClipboardCoordinator::logSkip(const Pass& pass, const std::string& reason) 
 }
 
 bool ClipboardCoordinator::isOwnWriteEcho(const ClipboardPayload& payload, const ClipboardHistoryLimits& limits) const {
-    if (!lastOwnWrite_ ||
-        dependencies_.clock->monotonicSeconds() - lastOwnWrite_->at > ownWriteEchoSeconds) {
+    if (!lastOwnWrite_ || dependencies_.clock->monotonicSeconds() - lastOwnWrite_->at > ownWriteEchoSeconds) {
         return false;
     }
     try {
@@ -371,27 +368,26 @@ void ClipboardCoordinator::ingest(const std::shared_ptr<IngestionJob>& job, Pend
         return;
     }
     std::weak_ptr<ClipboardCoordinator*> lifetime = lifetime_;
-    sink->insertClipboardPayload(
-        std::move(current.payload), std::move(current.sourceApplicationName),
-        std::move(current.sourceApplicationBundleIdentifier), [lifetime, job](bool) {
-            auto coordinator = lifetime.lock();
-            if (!coordinator) {
-                return;
-            }
-            ClipboardCoordinator& self = **coordinator;
-            // A cancelled job leaves the waiting slot alone: it belongs to whoever
-            // cancelled it, and may already hold the capture of a newer job.
-            if (job->cancelled) {
-                self.finishIngestion(*job);
-                return;
-            }
-            auto next = std::exchange(self.pendingIngestion_, std::nullopt);
-            if (!next) {
-                self.finishIngestion(*job);
-                return;
-            }
-            self.ingest(job, std::move(*next));
-        });
+    sink->insertClipboardPayload(std::move(current.payload), std::move(current.sourceApplicationName),
+                                 std::move(current.sourceApplicationBundleIdentifier), [lifetime, job](bool) {
+                                     auto coordinator = lifetime.lock();
+                                     if (!coordinator) {
+                                         return;
+                                     }
+                                     ClipboardCoordinator& self = **coordinator;
+                                     // A cancelled job leaves the waiting slot alone: it belongs to whoever
+                                     // cancelled it, and may already hold the capture of a newer job.
+                                     if (job->cancelled) {
+                                         self.finishIngestion(*job);
+                                         return;
+                                     }
+                                     auto next = std::exchange(self.pendingIngestion_, std::nullopt);
+                                     if (!next) {
+                                         self.finishIngestion(*job);
+                                         return;
+                                     }
+                                     self.ingest(job, std::move(*next));
+                                 });
 }
 
 void ClipboardCoordinator::finishIngestion(const IngestionJob& job) {
@@ -456,8 +452,7 @@ bool ClipboardCoordinator::writeRecord(const ClipboardRecord& record, const Clip
     case ClipboardKind::text:
     case ClipboardKind::link:
         return writeString(record.text ? *record.text : record.urlString ? *record.urlString : record.preview, policy);
-    case ClipboardKind::image:
-        return writeImageRecord(record, policy);
+    case ClipboardKind::image: return writeImageRecord(record, policy);
     case ClipboardKind::file: {
         const std::vector<std::string> paths = FileRecordSupport::existingURLs(record);
         if (paths.empty()) {
@@ -503,7 +498,7 @@ bool ClipboardCoordinator::writeImageRecord(const ClipboardRecord& record, const
         return true;
     }
     const std::string extension = lowercasedASCII(path.extension().string());
-    const std::string_view type = extension == ".png"                        ? PasteboardTypes::png
+    const std::string_view type = extension == ".png"                           ? PasteboardTypes::png
                                   : extension == ".jpg" || extension == ".jpeg" ? PasteboardTypes::jpeg
                                                                                 : PasteboardTypes::tiff;
     PasteboardItem item;
@@ -522,8 +517,7 @@ bool ClipboardCoordinator::writeItem(const PasteboardItem& item, const Clipboard
     return true;
 }
 
-void ClipboardCoordinator::didWrite(const ClipboardWritePolicy& policy,
-                                    const std::optional<std::string>& contentHash) {
+void ClipboardCoordinator::didWrite(const ClipboardWritePolicy& policy, const std::optional<std::string>& contentHash) {
     if (policy.policyCase == ClipboardWritePolicy::Case::observeNormally) {
         return;
     }

@@ -28,7 +28,8 @@ namespace tavrilune {
 namespace ClipboardCaptureFeedback {
 inline constexpr std::string_view imageOverBudget = "图片超过当前单张图片预算，已跳过。";
 inline constexpr std::string_view textOverBudget = "文本超过当前单条文本预算，已跳过。";
-inline constexpr std::string_view sourceOverBudget = "原始数据超过单张图片上限，未加入历史。当前内容仍可直接 Ctrl+V 粘贴。";
+inline constexpr std::string_view sourceOverBudget =
+    "原始数据超过单张图片上限，未加入历史。当前内容仍可直接 Ctrl+V 粘贴。";
 inline constexpr std::string_view unreadableSource =
     "无法完整读取原始数据，未加入历史。当前内容仍可直接 Ctrl+V 粘贴，请重新复制后再试。";
 } // namespace ClipboardCaptureFeedback

@@ -22,9 +22,8 @@ void PasteController::dropPendingPaste() {
     dependencies_.keySynthesizer->cancelPendingPaste();
 }
 
-void PasteController::paste(const ClipboardRecord& record, std::optional<RunningApplication> target,
-                            std::string source, std::optional<double> inputEventTime,
-                            std::function<void(Result)> completion) {
+void PasteController::paste(const ClipboardRecord& record, std::optional<RunningApplication> target, std::string source,
+                            std::optional<double> inputEventTime, std::function<void(Result)> completion) {
     // The earlier paste ends without a result, and its strokes are never typed.
     dropPendingPaste();
 
@@ -87,9 +86,8 @@ void PasteController::afterWait(ActivationOutcome outcome, const RunningApplicat
         return;
     }
     // The strokes may wait for keys the user still holds; the paste ends when they are out.
-    dependencies_.keySynthesizer->postPaste(target, [this, trace, completion](KeyStrokeOutcome strokes) {
-        afterStrokes(strokes, trace, completion);
-    });
+    dependencies_.keySynthesizer->postPaste(
+        target, [this, trace, completion](KeyStrokeOutcome strokes) { afterStrokes(strokes, trace, completion); });
 }
 
 void PasteController::afterStrokes(KeyStrokeOutcome outcome, const std::shared_ptr<PasteTrace>& trace,
@@ -108,14 +106,10 @@ void PasteController::afterStrokes(KeyStrokeOutcome outcome, const std::shared_p
 
 std::optional<std::string> PasteController::message(const Result& result) {
     switch (result.resultCase) {
-    case Result::Case::pasted:
-        return std::nullopt;
-    case Result::Case::copiedNoTarget:
-        return "已复制，未找到仍在运行的目标应用，未自动粘贴。";
-    case Result::Case::activationFailed:
-        return "已复制，但目标应用未能在超时内激活，未发送粘贴快捷键。";
-    case Result::Case::writeFailed:
-        return "无法粘贴：原始数据不可用，或文件已被移动或删除。";
+    case Result::Case::pasted: return std::nullopt;
+    case Result::Case::copiedNoTarget: return "已复制，未找到仍在运行的目标应用，未自动粘贴。";
+    case Result::Case::activationFailed: return "已复制，但目标应用未能在超时内激活，未发送粘贴快捷键。";
+    case Result::Case::writeFailed: return "无法粘贴：原始数据不可用，或文件已被移动或删除。";
     case Result::Case::copiedNeedsPermission:
         return result.prompted ? "自动粘贴需要 X 服务器提供 XTEST 扩展。当前记录已复制到剪贴板，可按 Ctrl+V 手动粘贴。"
                                : "当前记录已复制，但自动粘贴仍需要 X 服务器提供 XTEST 扩展。";

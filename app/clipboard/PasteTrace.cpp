@@ -27,10 +27,10 @@ void PasteTrace::probeMainQueue(Scheduler& scheduler) {
 }
 
 void PasteTrace::finish(std::string_view result) {
-    std::string line = fmt::format("result={} source={} kind={} target={} frontBefore={} appActive={} input={}", result,
-                                   start_.source, start_.kind, start_.target, start_.frontmostBefore,
-                                   start_.wasActive ? "true" : "false",
-                                   inputLag_ ? milliseconds(*inputLag_) : std::string("-"));
+    std::string line =
+        fmt::format("result={} source={} kind={} target={} frontBefore={} appActive={} input={}", result, start_.source,
+                    start_.kind, start_.target, start_.frontmostBefore, start_.wasActive ? "true" : "false",
+                    inputLag_ ? milliseconds(*inputLag_) : std::string("-"));
     for (const std::string& mark : marks_) {
         line += " " + mark;
     }
@@ -39,8 +39,6 @@ void PasteTrace::finish(std::string_view result) {
     log_(result == "pasted" ? DiagnosticLogLevel::info : DiagnosticLogLevel::warn, line);
 }
 
-std::string PasteTrace::milliseconds(double seconds) {
-    return fmt::format("{}ms", std::llround(seconds * 1000));
-}
+std::string PasteTrace::milliseconds(double seconds) { return fmt::format("{}ms", std::llround(seconds * 1000)); }
 
 } // namespace tavrilune

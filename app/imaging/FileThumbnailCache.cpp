@@ -49,7 +49,8 @@ std::map<std::string, std::string> pngTexts(const QString& path) {
     qsizetype offset = 8;
     while (offset + 12 <= bytes.size()) {
         const auto* length = reinterpret_cast<const uchar*>(bytes.constData() + offset);
-        const quint32 size = (quint32(length[0]) << 24) | (quint32(length[1]) << 16) | (quint32(length[2]) << 8) | length[3];
+        const quint32 size =
+            (quint32(length[0]) << 24) | (quint32(length[1]) << 16) | (quint32(length[2]) << 8) | length[3];
         const QByteArray type = bytes.mid(offset + 4, 4);
         if (type == "IDAT" || type == "IEND" || size > quint32(bytes.size() - offset - 12)) {
             break;
@@ -79,8 +80,8 @@ QImage desktopThumbnail(const QString& path) {
         return {};
     }
     const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
-    const QString name = QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex()) +
-                         QStringLiteral(".png");
+    const QString name =
+        QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex()) + QStringLiteral(".png");
     const QString root = QFile::decodeName((XdgBaseDirectories::cacheHome() / "thumbnails").c_str());
     for (const char* size : {"xx-large", "x-large", "large", "normal"}) {
         const QString thumbnail = root + QLatin1Char('/') + QLatin1String(size) + QLatin1Char('/') + name;
@@ -140,7 +141,9 @@ QImage blankPageIcon(int pixelSize) {
 
 FileThumbnailCache::FileThumbnailCache(std::shared_ptr<ApplicationIcons> icons, std::shared_ptr<MainExecutor> executor,
                                        Runner runDetached)
-    : icons_(std::move(icons)), executor_(std::move(executor)), runDetached_(std::move(runDetached)),
+    : icons_(std::move(icons)),
+      executor_(std::move(executor)),
+      runDetached_(std::move(runDetached)),
       cache_(countLimit) {
     if (!runDetached_) {
         pool_ = std::make_unique<QThreadPool>();
@@ -194,8 +197,7 @@ void FileThumbnailCache::answerLater(std::function<Result(FileSystem&)> work, st
     });
 }
 
-void FileThumbnailCache::fileInfo(const std::string& path,
-                                  std::function<void(FileRecordSupport::FileItemInfo)> done) {
+void FileThumbnailCache::fileInfo(const std::string& path, std::function<void(FileRecordSupport::FileItemInfo)> done) {
     answerLater<FileRecordSupport::FileItemInfo>(
         [path](FileSystem& files) { return FileRecordSupport::info(path, files, &fileTypeDescription); },
         std::move(done));
@@ -239,8 +241,8 @@ QImage FileThumbnailCache::makeThumbnail(const QString& path, bool exists, int s
 // "application-octet-stream" for an unknown type.
 QImage FileThumbnailCache::typeIcon(const QString& path, bool byNameOnly, int pixelSize) const {
     const QMimeDatabase database;
-    const QMimeType type = database.mimeTypeForFile(path, byNameOnly ? QMimeDatabase::MatchExtension
-                                                                     : QMimeDatabase::MatchDefault);
+    const QMimeType type =
+        database.mimeTypeForFile(path, byNameOnly ? QMimeDatabase::MatchExtension : QMimeDatabase::MatchDefault);
     for (const QString& name : {type.iconName(), type.genericIconName(), QStringLiteral("application-octet-stream")}) {
         if (QImage icon = icons_->themedIcon(name, pixelSize); !icon.isNull()) {
             return icon;

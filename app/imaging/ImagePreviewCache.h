@@ -32,8 +32,7 @@ public:
 
     // `decoder` and `runDetached` default to the real decoder and a pool of the cache's
     // own; completions of loads are posted to `executor`.
-    explicit ImagePreviewCache(std::shared_ptr<MainExecutor> executor, Decoder decoder = {},
-                               Runner runDetached = {});
+    explicit ImagePreviewCache(std::shared_ptr<MainExecutor> executor, Decoder decoder = {}, Runner runDetached = {});
     ~ImagePreviewCache();
     ImagePreviewCache(const ImagePreviewCache&) = delete;
     ImagePreviewCache& operator=(const ImagePreviewCache&) = delete;

@@ -12,8 +12,7 @@ std::shared_ptr<SourceApplicationIconCache>& sharedSlot() {
 } // namespace
 
 SourceApplicationIconCache::SourceApplicationIconCache(std::shared_ptr<ApplicationIcons> icons,
-                                                       std::shared_ptr<MainExecutor> executor,
-                                                       SerialRunner runSerially)
+                                                       std::shared_ptr<MainExecutor> executor, SerialRunner runSerially)
     : icons_(std::move(icons)), executor_(std::move(executor)), runSerially_(std::move(runSerially)) {
     if (!runSerially_) {
         queue_ = std::make_unique<SerialQueue>("local.tavrilune.application-icons");

@@ -14,8 +14,8 @@ fs::path defaultSQLiteURL(const fs::path& databaseURL) {
 
 } // namespace
 
-DatabasePersistenceCoordinator::DatabasePersistenceCoordinator(fs::path databaseURL,
-                                                               std::optional<fs::path> sqliteURL, Services services)
+DatabasePersistenceCoordinator::DatabasePersistenceCoordinator(fs::path databaseURL, std::optional<fs::path> sqliteURL,
+                                                               Services services)
     : databaseURL_(std::move(databaseURL)),
       sqliteURL_(sqliteURL ? std::move(*sqliteURL) : defaultSQLiteURL(databaseURL_)),
       services_(std::move(services)),

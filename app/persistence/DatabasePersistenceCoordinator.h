@@ -313,16 +313,16 @@ private:
 
 template <typename T, typename Body>
 void DatabasePersistenceCoordinator::onQueue(Body body, PersistenceCompletion<T> completion) {
-    queue_.async([body = std::move(body), completion = std::move(completion),
-                  &executor = services_.mainExecutor]() mutable {
-        PersistenceResult<T> result = PersistenceResult<T>::capture(body);
-        if (!completion) {
-            return;
-        }
-        executor.post([completion = std::move(completion), result = std::move(result)]() mutable {
-            completion(std::move(result));
+    queue_.async(
+        [body = std::move(body), completion = std::move(completion), &executor = services_.mainExecutor]() mutable {
+            PersistenceResult<T> result = PersistenceResult<T>::capture(body);
+            if (!completion) {
+                return;
+            }
+            executor.post([completion = std::move(completion), result = std::move(result)]() mutable {
+                completion(std::move(result));
+            });
         });
-    });
 }
 
 template <typename SQLiteBranch, typename JSONBranch>

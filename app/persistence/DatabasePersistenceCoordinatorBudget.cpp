@@ -25,8 +25,7 @@ void DatabasePersistenceCoordinator::previewCleanup(ClipboardHistoryLimits limit
                              [&] {
                                  return readJSONDocument([&](const PersistentDatabase& document) {
                                      HistoryCleanupPreview preview = ClipboardHistoryBudget::cleanupPreview(
-                                         jsonRecords(document), limits, services_.clock.now(),
-                                         services_.fileSystem);
+                                         jsonRecords(document), limits, services_.clock.now(), services_.fileSystem);
                                      preview.revision = jsonRevision_;
                                      return preview;
                                  });
@@ -54,8 +53,7 @@ void DatabasePersistenceCoordinator::applyHistoryLimits(AppSettings settings,
                     storeJSONRecords(document, records);
                     document.settings = PersistentSettings(normalized);
                     commitJSONDocument(std::move(document));
-                    ManagedPaths::removeEvictedManagedImages(services_.fileSystem, folders().images, evicted,
-                                                             records);
+                    ManagedPaths::removeEvictedManagedImages(services_.fileSystem, folders().images, evicted, records);
                     return jsonEvictionResult(evicted.size(), jsonRevision_);
                 });
         },
@@ -66,18 +64,18 @@ void DatabasePersistenceCoordinator::enforceBudgets(ClipboardHistoryLimits limit
                                                     PersistenceCompletion<HistoryCleanupPreview> completion) {
     onQueue<HistoryCleanupPreview>(
         [this, limits] {
-            return onWritableBackend([&](SQLiteDatabaseStore& store) { return store.enforceBudgets(limits); },
-                                     [&] {
-                                         PersistentDatabase document = workingJSONDocument();
-                                         std::vector<ClipboardRecord> records = jsonRecords(document);
-                                         const std::vector<ClipboardRecord> evicted = ClipboardHistoryBudget::trim(
-                                             records, limits, services_.clock.now(), services_.fileSystem);
-                                         storeJSONRecords(document, records);
-                                         commitJSONDocument(std::move(document));
-                                         ManagedPaths::removeEvictedManagedImages(
-                                             services_.fileSystem, folders().images, evicted, records);
-                                         return jsonEvictionResult(evicted.size(), 0);
-                                     });
+            return onWritableBackend(
+                [&](SQLiteDatabaseStore& store) { return store.enforceBudgets(limits); },
+                [&] {
+                    PersistentDatabase document = workingJSONDocument();
+                    std::vector<ClipboardRecord> records = jsonRecords(document);
+                    const std::vector<ClipboardRecord> evicted =
+                        ClipboardHistoryBudget::trim(records, limits, services_.clock.now(), services_.fileSystem);
+                    storeJSONRecords(document, records);
+                    commitJSONDocument(std::move(document));
+                    ManagedPaths::removeEvictedManagedImages(services_.fileSystem, folders().images, evicted, records);
+                    return jsonEvictionResult(evicted.size(), 0);
+                });
         },
         std::move(completion));
 }

@@ -171,21 +171,21 @@ void DatabasePersistenceCoordinator::deleteQRCode(const Uuid& id) {
 bool DatabasePersistenceCoordinator::isImagePathReferenced(const std::string& path,
                                                            const std::optional<Uuid>& excluding) {
     return queue_.sync([&] {
-        return onBackend([&](SQLiteDatabaseStore& store) { return store.isImagePathReferenced(path, excluding); },
-                         [&] {
-                             return readJSONDocument([&](const PersistentDatabase& document) {
-                                 const fs::path images = folders().images;
-                                 const std::string target =
-                                     ManagedPaths::standardizedPath(ManagedPaths::resolveManagedPath(path, images));
-                                 return std::any_of(
-                                     document.records.begin(), document.records.end(),
-                                     [&](const PersistentClipboardRecord& record) {
-                                         return (!excluding || record.id != *excluding) && record.imagePath &&
-                                                ManagedPaths::standardizedPath(ManagedPaths::resolveManagedPath(
-                                                    *record.imagePath, images)) == target;
-                                     });
-                             });
-                         });
+        return onBackend(
+            [&](SQLiteDatabaseStore& store) { return store.isImagePathReferenced(path, excluding); },
+            [&] {
+                return readJSONDocument([&](const PersistentDatabase& document) {
+                    const fs::path images = folders().images;
+                    const std::string target =
+                        ManagedPaths::standardizedPath(ManagedPaths::resolveManagedPath(path, images));
+                    return std::any_of(
+                        document.records.begin(), document.records.end(), [&](const PersistentClipboardRecord& record) {
+                            return (!excluding || record.id != *excluding) && record.imagePath &&
+                                   ManagedPaths::standardizedPath(
+                                       ManagedPaths::resolveManagedPath(*record.imagePath, images)) == target;
+                        });
+                });
+            });
     });
 }
 

@@ -68,16 +68,15 @@ void DatabasePersistenceCoordinator::fetchHistoryPage(HistoryQuery query, std::s
     auto token = std::make_shared<PersistenceCancellationToken>();
     // Registered for as long as the request runs; a stop already requested sets the token
     // here, before the job is queued.
-    auto handler = std::make_shared<std::stop_callback<CancellationHandler>>(std::move(cancellation),
-                                                                             CancellationHandler{token});
-    onQueue<HistoryPage>(
-        [this, query = std::move(query), token] { return historyPageJob(query, *token); },
-        [handler, completion = std::move(completion)](PersistenceResult<HistoryPage> result) mutable {
-            handler.reset();
-            if (completion) {
-                completion(std::move(result));
-            }
-        });
+    auto handler =
+        std::make_shared<std::stop_callback<CancellationHandler>>(std::move(cancellation), CancellationHandler{token});
+    onQueue<HistoryPage>([this, query = std::move(query), token] { return historyPageJob(query, *token); },
+                         [handler, completion = std::move(completion)](PersistenceResult<HistoryPage> result) mutable {
+                             handler.reset();
+                             if (completion) {
+                                 completion(std::move(result));
+                             }
+                         });
 }
 
 HistoryPage DatabasePersistenceCoordinator::historyPageJob(const HistoryQuery& query,
@@ -97,9 +96,8 @@ HistoryPage DatabasePersistenceCoordinator::historyPageJob(const HistoryQuery& q
             return page;
         },
         [&] {
-            return readJSONDocument([&](const PersistentDatabase& document) {
-                return pageInMemory(jsonRecords(document, &token), query);
-            });
+            return readJSONDocument(
+                [&](const PersistentDatabase& document) { return pageInMemory(jsonRecords(document, &token), query); });
         });
 }
 

@@ -37,18 +37,14 @@ fs::path withSuffix(const fs::path& path, std::string_view suffix) {
 // they are, so each sentence says so.
 std::string unopenedDatabaseSentence(SQLiteFailureKind kind) {
     switch (kind) {
-    case SQLiteFailureKind::busy:
-        return "SQLite 数据库正被其他进程占用，数据库文件未作改动，已停止读写。";
-    case SQLiteFailureKind::permissionDenied:
-        return "没有读写 SQLite 数据库的权限，数据库文件未作改动，已停止读写。";
-    case SQLiteFailureKind::diskFull:
-        return "磁盘空间不足，无法打开 SQLite 数据库，数据库文件未作改动，已停止读写。";
+    case SQLiteFailureKind::busy: return "SQLite 数据库正被其他进程占用，数据库文件未作改动，已停止读写。";
+    case SQLiteFailureKind::permissionDenied: return "没有读写 SQLite 数据库的权限，数据库文件未作改动，已停止读写。";
+    case SQLiteFailureKind::diskFull: return "磁盘空间不足，无法打开 SQLite 数据库，数据库文件未作改动，已停止读写。";
     case SQLiteFailureKind::newerSchema:
         return "SQLite 数据库由更新版本的 Tavrilune 写入，数据库文件未作改动，已停止读写。";
     case SQLiteFailureKind::damaged:
     case SQLiteFailureKind::undecodableSettings:
-    case SQLiteFailureKind::other:
-        break;
+    case SQLiteFailureKind::other: break;
     }
     return "SQLite 数据库暂时无法打开，数据库文件未作改动，已停止读写。";
 }

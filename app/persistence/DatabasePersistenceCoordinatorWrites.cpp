@@ -21,11 +21,11 @@ void DatabasePersistenceCoordinator::saveSettings(const AppSettings& settings) {
     queue_.sync([&] {
         const AppSettings normalized = normalizedSettingsForSQLite(settings);
         onWritableBackend([&](SQLiteDatabaseStore& store) { store.saveSettings(normalized); },
-                  [&] {
-                      PersistentDatabase document = workingJSONDocument();
-                      document.settings = PersistentSettings(normalized);
-                      commitJSONDocument(std::move(document));
-                  });
+                          [&] {
+                              PersistentDatabase document = workingJSONDocument();
+                              document.settings = PersistentSettings(normalized);
+                              commitJSONDocument(std::move(document));
+                          });
     });
 }
 
@@ -33,21 +33,22 @@ void DatabasePersistenceCoordinator::updateLastUsed(const Uuid& id, Date date,
                                                     const std::vector<ClipboardRecord>& /*currentRecords*/) {
     queue_.sync([&] {
         onWritableBackend([&](SQLiteDatabaseStore& store) { store.updateLastUsed(id, date); },
-                  [&] {
-                      PersistentDatabase document = workingJSONDocument();
-                      auto& records = document.records;
-                      const auto found = std::find_if(records.begin(), records.end(),
-                                                      [&](const PersistentClipboardRecord& r) { return r.id == id; });
-                      if (found == records.end()) {
-                          return;
-                      }
-                      PersistentClipboardRecord used = std::move(*found);
-                      records.erase(found);
-                      used.createdAt = date;
-                      used.lastUsedAt = date;
-                      records.insert(records.begin(), std::move(used));
-                      commitJSONDocument(std::move(document));
-                  });
+                          [&] {
+                              PersistentDatabase document = workingJSONDocument();
+                              auto& records = document.records;
+                              const auto found =
+                                  std::find_if(records.begin(), records.end(),
+                                               [&](const PersistentClipboardRecord& r) { return r.id == id; });
+                              if (found == records.end()) {
+                                  return;
+                              }
+                              PersistentClipboardRecord used = std::move(*found);
+                              records.erase(found);
+                              used.createdAt = date;
+                              used.lastUsedAt = date;
+                              records.insert(records.begin(), std::move(used));
+                              commitJSONDocument(std::move(document));
+                          });
     });
 }
 
@@ -55,11 +56,12 @@ void DatabasePersistenceCoordinator::deleteRecord(const Uuid& id,
                                                   const std::vector<ClipboardRecord>& /*currentRecords*/) {
     queue_.sync([&] {
         onWritableBackend([&](SQLiteDatabaseStore& store) { store.deleteRecord(id); },
-                  [&] {
-                      PersistentDatabase document = workingJSONDocument();
-                      std::erase_if(document.records, [&](const PersistentClipboardRecord& r) { return r.id == id; });
-                      commitJSONDocument(std::move(document));
-                  });
+                          [&] {
+                              PersistentDatabase document = workingJSONDocument();
+                              std::erase_if(document.records,
+                                            [&](const PersistentClipboardRecord& r) { return r.id == id; });
+                              commitJSONDocument(std::move(document));
+                          });
     });
 }
 
@@ -73,8 +75,8 @@ void DatabasePersistenceCoordinator::upsertRecord(ClipboardRecord record, Clipbo
                 [&](SQLiteDatabaseStore& store) {
                     ClipboardRecord stored = record;
                     if (stored.imagePath) {
-                        stored.imagePath = ManagedPaths::normalizeManagedPath(services_.fileSystem,
-                                                                              *stored.imagePath, folders().images);
+                        stored.imagePath = ManagedPaths::normalizeManagedPath(services_.fileSystem, *stored.imagePath,
+                                                                              folders().images);
                     }
                     return store.upsertRecord(stored, limits, addingToGroup);
                 },
@@ -98,17 +100,17 @@ void DatabasePersistenceCoordinator::setFavorite(Uuid id, std::optional<Date> da
     onQueue<void>(
         [this, id, date] {
             onWritableBackend([&](SQLiteDatabaseStore& store) { store.setFavorite(id, date); },
-                      [&] {
-                          PersistentDatabase document = workingJSONDocument();
-                          const auto found =
-                              std::find_if(document.records.begin(), document.records.end(),
-                                           [&](const PersistentClipboardRecord& r) { return r.id == id; });
-                          if (found == document.records.end()) {
-                              throw SQLiteDatabaseError::invalidRow("记录已被删除");
-                          }
-                          found->favoritedAt = date;
-                          commitJSONDocument(std::move(document));
-                      });
+                              [&] {
+                                  PersistentDatabase document = workingJSONDocument();
+                                  const auto found =
+                                      std::find_if(document.records.begin(), document.records.end(),
+                                                   [&](const PersistentClipboardRecord& r) { return r.id == id; });
+                                  if (found == document.records.end()) {
+                                      throw SQLiteDatabaseError::invalidRow("记录已被删除");
+                                  }
+                                  found->favoritedAt = date;
+                                  commitJSONDocument(std::move(document));
+                              });
         },
         std::move(completion));
 }
@@ -117,23 +119,24 @@ void DatabasePersistenceCoordinator::deleteRecords(HistoryDeletion deletion,
                                                    PersistenceCompletion<std::int64_t> completion) {
     onQueue<std::int64_t>(
         [this, deletion] {
-            return onWritableBackend([&](SQLiteDatabaseStore& store) { return store.deleteRecords(deletion); },
-                             [&]() -> std::int64_t {
-                                 PersistentDatabase document = workingJSONDocument();
-                                 std::vector<ClipboardRecord> deleted;
-                                 std::vector<ClipboardRecord> remaining;
-                                 for (ClipboardRecord& record : jsonRecords(document)) {
-                                     (deletion.matches(record) ? deleted : remaining).push_back(std::move(record));
-                                 }
-                                 if (deleted.empty()) {
-                                     return 0;
-                                 }
-                                 storeJSONRecords(document, remaining);
-                                 commitJSONDocument(std::move(document));
-                                 ManagedPaths::removeEvictedManagedImages(services_.fileSystem, folders().images,
-                                                                          deleted, remaining);
-                                 return std::ssize(deleted);
-                             });
+            return onWritableBackend(
+                [&](SQLiteDatabaseStore& store) { return store.deleteRecords(deletion); },
+                [&]() -> std::int64_t {
+                    PersistentDatabase document = workingJSONDocument();
+                    std::vector<ClipboardRecord> deleted;
+                    std::vector<ClipboardRecord> remaining;
+                    for (ClipboardRecord& record : jsonRecords(document)) {
+                        (deletion.matches(record) ? deleted : remaining).push_back(std::move(record));
+                    }
+                    if (deleted.empty()) {
+                        return 0;
+                    }
+                    storeJSONRecords(document, remaining);
+                    commitJSONDocument(std::move(document));
+                    ManagedPaths::removeEvictedManagedImages(services_.fileSystem, folders().images, deleted,
+                                                             remaining);
+                    return std::ssize(deleted);
+                });
         },
         std::move(completion));
 }
@@ -146,9 +149,9 @@ void DatabasePersistenceCoordinator::deletionCount(HistoryDeletion deletion,
                              [&] {
                                  return readJSONDocument([&](const PersistentDatabase& document) {
                                      const std::vector<ClipboardRecord> records = jsonRecords(document);
-                                     return static_cast<std::int64_t>(std::count_if(
-                                         records.begin(), records.end(),
-                                         [&](const ClipboardRecord& r) { return deletion.matches(r); }));
+                                     return static_cast<std::int64_t>(
+                                         std::count_if(records.begin(), records.end(),
+                                                       [&](const ClipboardRecord& r) { return deletion.matches(r); }));
                                  });
                              });
         },

@@ -13,9 +13,7 @@ ManagedFolders ManagedFolders::in(const fs::path& supportDirectory) {
     return ManagedFolders{supportDirectory / "Images", supportDirectory / "QRCodes"};
 }
 
-bool isAbsolute(const std::string& path) {
-    return !path.empty() && (path.front() == '/' || path.front() == '~');
-}
+bool isAbsolute(const std::string& path) { return !path.empty() && (path.front() == '/' || path.front() == '~'); }
 
 std::optional<fs::path> managedURL(FileSystem& fileSystem, const std::string& path, const fs::path& folder) {
     if (path.empty()) {
@@ -37,9 +35,7 @@ std::string resolveManagedPath(const std::string& storedPath, const fs::path& fo
     return (folder / storedPath).string();
 }
 
-std::string standardizedPath(const std::string& path) {
-    return fs::path(path).lexically_normal().string();
-}
+std::string standardizedPath(const std::string& path) { return fs::path(path).lexically_normal().string(); }
 
 void removeEvictedManagedImages(FileSystem& fileSystem, const fs::path& imagesFolder,
                                 const std::vector<ClipboardRecord>& evicted,

@@ -35,8 +35,7 @@ std::optional<std::filesystem::path> managedURL(FileSystem& fileSystem, const st
 // Stored form: a path (a relative one taken against the folder) that lies inside the
 // folder becomes the file name alone, also from a subfolder; anything else is kept
 // exactly as handed in.
-std::string normalizeManagedPath(FileSystem& fileSystem, const std::string& path,
-                                 const std::filesystem::path& folder);
+std::string normalizeManagedPath(FileSystem& fileSystem, const std::string& path, const std::filesystem::path& folder);
 
 // Absolute form: an absolute path as it is, anything else appended to the folder.
 // Neither standardised nor resolved.

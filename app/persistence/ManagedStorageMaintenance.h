@@ -31,9 +31,7 @@ public:
     Case errorCase() const { return case_; }
     std::string description() const { return what(); }
 
-    friend bool operator==(const ManagedStorageError& a, const ManagedStorageError& b) {
-        return a.case_ == b.case_;
-    }
+    friend bool operator==(const ManagedStorageError& a, const ManagedStorageError& b) { return a.case_ == b.case_; }
 
 private:
     explicit ManagedStorageError(Case errorCase);

@@ -49,8 +49,8 @@ public:
     // Up to `count` children from index `start`, in the tree's order; an entry that names
     // no element is empty. None when they cannot be read.
     virtual std::optional<std::vector<std::optional<AccessibleElement>>> children(const AccessibleElement& element,
-                                                                                 int start, int count,
-                                                                                 double timeout) = 0;
+                                                                                  int start, int count,
+                                                                                  double timeout) = 0;
     // The application's windows.
     virtual std::vector<AccessibleElement> windows(const AccessibleElement& application, double timeout) = 0;
     // A Boolean attribute ("AXManualAccessibility" ...); none when it cannot be read.

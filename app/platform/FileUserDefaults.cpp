@@ -27,7 +27,9 @@ std::filesystem::path FileUserDefaults::standardFile() {
 std::optional<std::string> FileUserDefaults::string(const std::string& key) {
     loadIfNeeded();
     const auto it = values_->find(key);
-    if (it == values_->end()) return std::nullopt;
+    if (it == values_->end()) {
+        return std::nullopt;
+    }
     return it->second;
 }
 
@@ -39,21 +41,31 @@ void FileUserDefaults::setString(const std::string& key, const std::string& valu
 
 void FileUserDefaults::remove(const std::string& key) {
     loadIfNeeded();
-    if (values_->erase(key) == 0) return;
+    if (values_->erase(key) == 0) {
+        return;
+    }
     save();
 }
 
 void FileUserDefaults::loadIfNeeded() {
-    if (values_) return;
+    if (values_) {
+        return;
+    }
     values_.emplace();
     try {
         const auto status = fileSystem_->status(file_);
-        if (!status || !status->isRegular() || status->size > kMaximumFileSize) return;
+        if (!status || !status->isRegular() || status->size > kMaximumFileSize) {
+            return;
+        }
         const JsonValue document = Json::parse(fileSystem_->readFile(file_));
-        if (!document.is_object()) return;
+        if (!document.is_object()) {
+            return;
+        }
         for (const auto& [key, value] : document.items()) {
             // Members of another kind are not ours; they are dropped at the next save.
-            if (value.is_string()) (*values_)[key] = value.get<std::string>();
+            if (value.is_string()) {
+                (*values_)[key] = value.get<std::string>();
+            }
         }
     } catch (const std::exception&) {
         values_->clear();
@@ -63,7 +75,9 @@ void FileUserDefaults::loadIfNeeded() {
 void FileUserDefaults::save() {
     try {
         JsonValue document = JsonValue::object();
-        for (const auto& [key, value] : *values_) document[key] = value;
+        for (const auto& [key, value] : *values_) {
+            document[key] = value;
+        }
         const std::string text = Json::write(document);
         fileSystem_->createDirectories(file_.parent_path(), kFolderMode);
         fileSystem_->writeAtomically(file_, text, kFileMode);

@@ -4,14 +4,10 @@ namespace tavrilune {
 
 std::string_view rawValue(KeyStrokeOutcome outcome) {
     switch (outcome) {
-    case KeyStrokeOutcome::typed:
-        return "typed";
-    case KeyStrokeOutcome::requestFailed:
-        return "requestFailed";
-    case KeyStrokeOutcome::targetGone:
-        return "targetGone";
-    case KeyStrokeOutcome::focusMoved:
-        return "focusMoved";
+    case KeyStrokeOutcome::typed: return "typed";
+    case KeyStrokeOutcome::requestFailed: return "requestFailed";
+    case KeyStrokeOutcome::targetGone: return "targetGone";
+    case KeyStrokeOutcome::focusMoved: return "focusMoved";
     }
     return "typed";
 }

@@ -23,15 +23,23 @@ std::optional<std::string> mimeFormat(std::string_view type) {
     if (type == PasteboardTypes::string || type == "UTF8_STRING" || type == "STRING") {
         return std::string(plainText);
     }
-    if (type == PasteboardTypes::png) return "image/png";
-    if (type == PasteboardTypes::jpeg) return "image/jpeg";
-    if (type == PasteboardTypes::tiff) return "image/tiff";
-    if (type == PasteboardTypes::pdf) return "application/pdf";
+    if (type == PasteboardTypes::png) {
+        return "image/png";
+    }
+    if (type == PasteboardTypes::jpeg) {
+        return "image/jpeg";
+    }
+    if (type == PasteboardTypes::tiff) {
+        return "image/tiff";
+    }
+    if (type == PasteboardTypes::pdf) {
+        return "application/pdf";
+    }
     // Qt serves TEXT and COMPOUND_TEXT from text/plain, text/x-moz-url from
     // text/uri-list and the pixmap targets from an image; the protocol's own targets are
     // never data.
-    if (type == "TEXT" || type == "COMPOUND_TEXT" || type == "text/x-moz-url" || type == "PIXMAP" ||
-        type == "BITMAP" || type == "application/x-qt-image" || PasteboardTypes::isEphemeral(type)) {
+    if (type == "TEXT" || type == "COMPOUND_TEXT" || type == "text/x-moz-url" || type == "PIXMAP" || type == "BITMAP" ||
+        type == "application/x-qt-image" || PasteboardTypes::isEphemeral(type)) {
         return std::nullopt;
     }
     return std::string(type);

@@ -47,10 +47,8 @@ inline bool isModifierKey(int key) {
     case Qt::Key_Super_R:
     case Qt::Key_Hyper_L:
     case Qt::Key_Hyper_R:
-    case Qt::Key_Mode_switch:
-        return true;
-    default:
-        return false;
+    case Qt::Key_Mode_switch: return true;
+    default: return false;
     }
 }
 
@@ -58,11 +56,11 @@ inline bool isModifierKey(int key) {
 // itself or by tests, and platforms other than xcb), found from the key's meaning on a
 // US layout.
 inline std::optional<std::uint32_t> keyCodeForQtKey(int key) {
-    static constexpr std::uint32_t letters[26] = {0,  11, 8,  2,  14, 3,  5, 4, 34, 38, 40, 37, 46,
-                                                  45, 31, 35, 12, 15, 1,  17, 32, 9, 13, 7, 16, 6};
+    static constexpr std::uint32_t letters[26] = {0,  11, 8,  2,  14, 3, 5,  4,  34, 38, 40, 37, 46,
+                                                  45, 31, 35, 12, 15, 1, 17, 32, 9,  13, 7,  16, 6};
     static constexpr std::uint32_t digits[10] = {29, 18, 19, 20, 21, 23, 22, 26, 28, 25};
-    static constexpr std::uint32_t functionKeys[20] = {122, 120, 99,  118, 96,  97,  98,  100, 101, 109,
-                                                       103, 111, 105, 107, 113, 106, 64,  79,  80,  90};
+    static constexpr std::uint32_t functionKeys[20] = {122, 120, 99,  118, 96,  97,  98, 100, 101, 109,
+                                                       103, 111, 105, 107, 113, 106, 64, 79,  80,  90};
     if (key >= Qt::Key_A && key <= Qt::Key_Z) {
         return letters[key - Qt::Key_A];
     }
@@ -135,18 +133,13 @@ inline std::optional<KeyEvent> translate(const QKeyEvent& event) {
 // The modifier flag a modifier key sets; 0 for lock keys and the like.
 inline std::uint32_t modifierFlag(int key) {
     switch (key) {
-    case Qt::Key_Shift:
-        return HotKey::shiftFlag;
-    case Qt::Key_Control:
-        return HotKey::commandFlag;
-    case Qt::Key_Alt:
-        return HotKey::optionFlag;
+    case Qt::Key_Shift: return HotKey::shiftFlag;
+    case Qt::Key_Control: return HotKey::commandFlag;
+    case Qt::Key_Alt: return HotKey::optionFlag;
     case Qt::Key_Meta:
     case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-        return HotKey::controlFlag;
-    default:
-        return 0;
+    case Qt::Key_Super_R: return HotKey::controlFlag;
+    default: return 0;
     }
 }
 

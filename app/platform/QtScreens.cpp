@@ -27,9 +27,9 @@ PanelScreen panelScreen(const QScreen& screen, const ScreenGeometry& geometry) {
 NativeScreen nativeScreen(const QScreen& screen) {
     const QRect logical = screen.geometry();
     const double ratio = screen.devicePixelRatio();
-    return NativeScreen{Rect(logical.x(), logical.y(), std::round(logical.width() * ratio),
-                             std::round(logical.height() * ratio)),
-                        ratio};
+    return NativeScreen{
+        Rect(logical.x(), logical.y(), std::round(logical.width() * ratio), std::round(logical.height() * ratio)),
+        ratio};
 }
 
 std::vector<NativeScreen> nativeScreens() {

@@ -42,8 +42,7 @@ struct RegionFrame {
     bool hasAlpha = false;
 
     // Whether the bytes hold every row the size and stride promise.
-    bool isWhole() const
-    {
+    bool isWhole() const {
         if (!bytes || width < 1 || height < 1 || stride < width * 4) {
             return false;
         }

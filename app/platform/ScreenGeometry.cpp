@@ -62,8 +62,7 @@ Point toRootPixels(Point logical, const NativeScreen& screen) {
     return Point{origin.x + (logical.x - origin.x) * ratio, origin.y + (logical.y - origin.y) * ratio};
 }
 
-const NativeScreen& screenAt(Point rootPixel, const std::vector<NativeScreen>& screens,
-                             const NativeScreen& fallback) {
+const NativeScreen& screenAt(Point rootPixel, const std::vector<NativeScreen>& screens, const NativeScreen& fallback) {
     for (const NativeScreen& screen : screens) {
         const Rect& r = screen.pixels;
         if (rootPixel.x >= r.minX() && rootPixel.x < r.maxX() && rootPixel.y >= r.minY() && rootPixel.y < r.maxY()) {

@@ -53,8 +53,7 @@ Point toLogical(Point rootPixel, const NativeScreen& screen);
 Rect toRootPixels(const Rect& logical, const NativeScreen& screen);
 Point toRootPixels(Point logical, const NativeScreen& screen);
 // The screen holding the pixel (half-open), else `fallback`.
-const NativeScreen& screenAt(Point rootPixel, const std::vector<NativeScreen>& screens,
-                             const NativeScreen& fallback);
+const NativeScreen& screenAt(Point rootPixel, const std::vector<NativeScreen>& screens, const NativeScreen& fallback);
 
 } // namespace NativePixels
 

@@ -27,13 +27,12 @@
 #include "app/capture/overlay/QtCaptureOverlayPanel.h"
 #include "app/capture/overlay/QtCursorControl.h"
 #include "app/capture/overlay/QtRecordingChrome.h"
-#include "app/capture/scrolling/ScrollingCaptureSession.h"
-#include "core/capture/scrolling/PhaseCorrelationRegistrar.h"
 #include "app/capture/overlay/QtTextInputProbe.h"
 #include "app/capture/pins/PinnedScreenshotWindow.h"
 #include "app/capture/pins/ScreenshotPinBoard.h"
 #include "app/capture/recording/ScreenRecordCompositor.h"
 #include "app/capture/recording/ScreenRecordMicrophoneCapture.h"
+#include "app/capture/scrolling/ScrollingCaptureSession.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/clipboard/ExternalApplicationTracker.h"
@@ -42,8 +41,8 @@
 #include "app/imaging/FileThumbnailCache.h"
 #include "app/imaging/ImagePreviewCache.h"
 #include "app/imaging/SourceApplicationIconCache.h"
-#include "app/panels/collage/CollagePanelContent.h"
 #include "app/panels/clothesline/ClotheslinePanelContent.h"
+#include "app/panels/collage/CollagePanelContent.h"
 #include "app/panels/design/PanelThemeController.h"
 #include "app/panels/dropdown/MenuBarDropdownContent.h"
 #include "app/panels/dropdown/MenuBarDropdownController.h"
@@ -93,6 +92,7 @@
 #include "app/shell/delegate/WidgetsUpdatePrompter.h"
 #include "app/state/AppState.h"
 #include "app/state/DetachedAwait.h"
+#include "core/capture/scrolling/PhaseCorrelationRegistrar.h"
 #include "core/recording/ScreenRecordTemporaryFolder.h"
 #include "core/storage/AppPaths.h"
 #include "core/support/XdgBaseDirectories.h"
@@ -219,8 +219,7 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
     // Scrolling capture: a stream of screen reads, a registrar for each session, and the
     // finish and cancel keys taken by a backend of their own when no HUD can show.
     ScrollingCaptureServices scrolling{std::make_shared<XShmRegionFrameSource>(), nullptr, executor,
-                                       std::make_shared<SystemClock>(),
-                                       AppState::threadPoolRunner()};
+                                       std::make_shared<SystemClock>(), AppState::threadPoolRunner()};
     dependencies.scrollingFrames = scrolling.source;
     dependencies.makeScrollingSession = [scrolling]() mutable {
         scrolling.registrar = std::make_shared<PhaseCorrelationRegistrar>();
@@ -333,29 +332,41 @@ public:
         services.makeMenuBarDropdown = [this, desktop, panelWindows, accessibility, clock, scheduler,
                                         clipboard = services.clipboardCoordinator, files, recordPinning,
                                         urls = std::make_shared<DesktopUrlOpener>()] {
-            MenuBarDropdownController::ContentFactory content =
-                [this, clock, scheduler, clipboard, files, recordPinning, urls, panelWindows,
-                 desktop](MenuBarDropdownController& controller, const MenuBarDropdownCallbacks& callbacks) {
-                    return MenuBarDropdownContent::make(engine_,
-                                                        {*appState_, controller.session(), scheduler, clock, {},
-                                                         clipboard.get(), files, recordPinning, urls},
-                                                        callbacks, controller,
-                                                        {panelWindows, desktop, clock, scheduler});
-                };
-            return std::unique_ptr<MenuBarDropdown>(MenuBarDropdownController::create(MenuBarDropdownController::Services{
-                desktop, panelWindows, accessibility, clock, scheduler, &PanelThemeController::shared(), {},
-                std::move(content)}));
+            MenuBarDropdownController::ContentFactory content = [this, clock, scheduler, clipboard, files,
+                                                                 recordPinning, urls, panelWindows,
+                                                                 desktop](MenuBarDropdownController& controller,
+                                                                          const MenuBarDropdownCallbacks& callbacks) {
+                return MenuBarDropdownContent::make(engine_,
+                                                    {*appState_,
+                                                     controller.session(),
+                                                     scheduler,
+                                                     clock,
+                                                     {},
+                                                     clipboard.get(),
+                                                     files,
+                                                     recordPinning,
+                                                     urls},
+                                                    callbacks, controller, {panelWindows, desktop, clock, scheduler});
+            };
+            return std::unique_ptr<MenuBarDropdown>(
+                MenuBarDropdownController::create(MenuBarDropdownController::Services{desktop,
+                                                                                      panelWindows,
+                                                                                      accessibility,
+                                                                                      clock,
+                                                                                      scheduler,
+                                                                                      &PanelThemeController::shared(),
+                                                                                      {},
+                                                                                      std::move(content)}));
         };
-        services.panelContents.todo = [this, clock, scheduler, files, clipboard = services.clipboardCoordinator,
-                                       urls = std::make_shared<DesktopUrlOpener>(),
-                                       dialogs = std::make_shared<QtFileDialogs>(downloadsFolder),
-                                       reveal = std::make_shared<FreedesktopFileReveal>()](
-                                          const TodoPanelCallbacks& callbacks) {
-            return TodoPanelContent::make(
-                engine_, {*appState_, clock, scheduler, urls, Calendar::current()},
-                {*appState_, scheduler, files, *clipboard, dialogs, reveal, Calendar::current()},
-                {callbacks.onTogglePinned, callbacks.onClose, callbacks.onAutoHideSuspensionChange});
-        };
+        services.panelContents.todo =
+            [this, clock, scheduler, files, clipboard = services.clipboardCoordinator,
+             urls = std::make_shared<DesktopUrlOpener>(), dialogs = std::make_shared<QtFileDialogs>(downloadsFolder),
+             reveal = std::make_shared<FreedesktopFileReveal>()](const TodoPanelCallbacks& callbacks) {
+                return TodoPanelContent::make(
+                    engine_, {*appState_, clock, scheduler, urls, Calendar::current()},
+                    {*appState_, scheduler, files, *clipboard, dialogs, reveal, Calendar::current()},
+                    {callbacks.onTogglePinned, callbacks.onClose, callbacks.onAutoHideSuspensionChange});
+            };
         // Both history layouts' models reach the same services.
         const auto historyDependencies = [this, clock, scheduler, files, recordPinning, desktop, panelWindows,
                                           clipboard = services.clipboardCoordinator,
@@ -382,37 +393,35 @@ public:
             },
             static_cast<std::int32_t>(QCoreApplication::applicationPid()),
             kOwnIdentifier};
-        services.panelContents.historyClothesline = [this, historyDependencies, drop](
-                                                        const ClotheslinePanelCallbacks& callbacks,
-                                                        ClotheslineHitRegionStore&) {
-            return ClotheslinePanelContent::make(engine_, historyDependencies(), callbacks, drop);
-        };
+        services.panelContents.historyClothesline =
+            [this, historyDependencies, drop](const ClotheslinePanelCallbacks& callbacks, ClotheslineHitRegionStore&) {
+                return ClotheslinePanelContent::make(engine_, historyDependencies(), callbacks, drop);
+            };
         services.log = [](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
             DiagnosticLogger::log(level, category, message);
         };
-        services.panelContents.settings = [this, platform, coordinator, scheduler, clock, shortcutRecording, executor,
-                                           logger, files, log = services.log,
-                                           audio = std::make_shared<PulseAudioCapture>(clock),
-                                           dialogs = std::make_shared<QtFileDialogs>(downloadsFolder)](
-                                              UpdateManager& updates) {
-            SettingsPanelModel::Dependencies dependencies{*appState_, updates, platform, coordinator, scheduler, clock,
-                                                          dialogs};
-            dependencies.requestMicrophoneAccess = [audio, executor] { return microphoneAnswers(audio, executor); };
-            dependencies.shortcutRecording = shortcutRecording;
-            dependencies.moviesFolder = moviesFolder();
-            dependencies.log = log;
-            dependencies.clearHistoryPrompter = std::make_shared<QtClearHistoryPrompter>();
-            dependencies.diagnostics = logger;
-            dependencies.fileSystem = files;
-            dependencies.mailComposer = std::make_shared<XdgMailComposer>();
-            dependencies.fileReveal = std::make_shared<FreedesktopFileReveal>();
-            dependencies.temporaryFolder = ScreenRecordTemporaryFolder::defaultPath;
-            dependencies.runDetached = AppState::threadPoolRunner();
-            dependencies.mainExecutor = executor;
-            dependencies.uuids = std::make_shared<RandomUuidSource>();
-            dependencies.beep = [] { QApplication::beep(); };
-            return SettingsPanelContent::make(engine_, std::move(dependencies));
-        };
+        services.panelContents.settings =
+            [this, platform, coordinator, scheduler, clock, shortcutRecording, executor, logger, files,
+             log = services.log, audio = std::make_shared<PulseAudioCapture>(clock),
+             dialogs = std::make_shared<QtFileDialogs>(downloadsFolder)](UpdateManager& updates) {
+                SettingsPanelModel::Dependencies dependencies{*appState_, updates, platform, coordinator,
+                                                              scheduler,  clock,   dialogs};
+                dependencies.requestMicrophoneAccess = [audio, executor] { return microphoneAnswers(audio, executor); };
+                dependencies.shortcutRecording = shortcutRecording;
+                dependencies.moviesFolder = moviesFolder();
+                dependencies.log = log;
+                dependencies.clearHistoryPrompter = std::make_shared<QtClearHistoryPrompter>();
+                dependencies.diagnostics = logger;
+                dependencies.fileSystem = files;
+                dependencies.mailComposer = std::make_shared<XdgMailComposer>();
+                dependencies.fileReveal = std::make_shared<FreedesktopFileReveal>();
+                dependencies.temporaryFolder = ScreenRecordTemporaryFolder::defaultPath;
+                dependencies.runDetached = AppState::threadPoolRunner();
+                dependencies.mainExecutor = executor;
+                dependencies.uuids = std::make_shared<RandomUuidSource>();
+                dependencies.beep = [] { QApplication::beep(); };
+                return SettingsPanelContent::make(engine_, std::move(dependencies));
+            };
         services.panelContents.collage =
             [this, coordinator, files, scheduler, clock, executor,
              dialogs = std::make_shared<QtFileDialogs>(downloadsFolder)](const CollagePanelCallbacks& callbacks) {

@@ -44,8 +44,9 @@ bool isAcceptable(const HotKeyAssignmentSet& set) {
     if (!HotKeyConflictPolicy::areDistinct(keys)) {
         return false;
     }
-    const bool positionsValid = std::all_of(set.quickActions.begin(), set.quickActions.end(),
-                                            [](const auto& binding) { return binding.position >= 1 && binding.position <= 5; });
+    const bool positionsValid = std::all_of(set.quickActions.begin(), set.quickActions.end(), [](const auto& binding) {
+        return binding.position >= 1 && binding.position <= 5;
+    });
     if (!positionsValid) {
         return false;
     }
@@ -67,8 +68,8 @@ HotKeyManager::LogSink HotKeyManager::diagnosticLog() {
 }
 
 HotKeyManager::HotKeyManager(HotKeyAssignmentSet assignments, Actions actions,
-                             std::shared_ptr<GlobalHotKeyBackend> backend,
-                             const ShortcutRecordingState& recordingState, LogSink log)
+                             std::shared_ptr<GlobalHotKeyBackend> backend, const ShortcutRecordingState& recordingState,
+                             LogSink log)
     : assignments_(std::move(assignments)),
       actions_(std::move(actions)),
       backend_(std::move(backend)),
@@ -198,7 +199,7 @@ void HotKeyManager::unregister(const std::vector<GlobalHotKeyBackend::Registrati
 }
 
 std::optional<GlobalHotKeyBackend::Registration> HotKeyManager::registerHotKey(const HotKey& hotKey, std::uint32_t id,
-                                                                                std::string_view name) {
+                                                                               std::string_view name) {
     const auto result = backend_->registerHotKey(hotKey, id);
     log_(result.status == 0 ? DiagnosticLogLevel::info : DiagnosticLogLevel::error,
          fmt::format("register id={} combo={} status={}", name, diagnosticToken(hotKey), result.status));

@@ -77,7 +77,7 @@ private:
     void unregisterAll();
     void unregister(const std::vector<GlobalHotKeyBackend::Registration>& registrations);
     std::optional<GlobalHotKeyBackend::Registration> registerHotKey(const HotKey& hotKey, std::uint32_t id,
-                                                                     std::string_view name);
+                                                                    std::string_view name);
     void handleHotKey(std::uint32_t id);
 
     HotKeyAssignmentSet assignments_;

@@ -40,7 +40,7 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal, std::i
     notifier_ = std::make_unique<QSocketNotifier>(gReadEnd, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &TerminationSignals::readSignals);
 
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = writeSignalNumber;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -60,17 +60,23 @@ UpdateManager::~UpdateManager() {
 
 template <typename T>
 void UpdateManager::publish(T& field, T value) {
-    if (field == value) return;
+    if (field == value) {
+        return;
+    }
     field = std::move(value);
     Q_EMIT stateChanged();
 }
 
 void UpdateManager::start() {
-    if (!isConfigured() || hasStarted_) return;
+    if (!isConfigured() || hasStarted_) {
+        return;
+    }
     hasStarted_ = true;
     std::weak_ptr<UpdateManager*> weak = self_;
     notifier_->setResponseHandler([weak](const NotificationResponse& response) {
-        if (const auto self = weak.lock()) (*self)->handleNotificationResponse(response);
+        if (const auto self = weak.lock()) {
+            (*self)->handleNotificationResponse(response);
+        }
     });
     updater_->start();
     refreshState();
@@ -85,15 +91,16 @@ void UpdateManager::start() {
 
 void UpdateManager::announceFinishedAutomaticUpdateIfNeeded() {
     const auto buildVersion = defaults_->string(std::string(pendingAutoUpdateVersionKey));
-    if (!buildVersion) return;
+    if (!buildVersion) {
+        return;
+    }
     const std::string displayVersion =
         defaults_->string(std::string(pendingAutoUpdateDisplayVersionKey)).value_or(*buildVersion);
     defaults_->remove(std::string(pendingAutoUpdateVersionKey));
     defaults_->remove(std::string(pendingAutoUpdateDisplayVersionKey));
     if (runningBuildVersion_.empty() || *buildVersion != runningBuildVersion_) {
-        log_(DiagnosticLogLevel::warn,
-             fmt::format("automatic update not applied pending={} current={}", *buildVersion,
-                         runningBuildVersion_.empty() ? "-" : runningBuildVersion_));
+        log_(DiagnosticLogLevel::warn, fmt::format("automatic update not applied pending={} current={}", *buildVersion,
+                                                   runningBuildVersion_.empty() ? "-" : runningBuildVersion_));
         return;
     }
     log_(DiagnosticLogLevel::info,
@@ -103,7 +110,9 @@ void UpdateManager::announceFinishedAutomaticUpdateIfNeeded() {
 }
 
 void UpdateManager::checkForUpdates() {
-    if (!isConfigured()) return;
+    if (!isConfigured()) {
+        return;
+    }
     prompter_->activateApplication();
     if (immediateInstallHandler_) {
         log_(DiagnosticLogLevel::info, "manual check: update already downloaded");
@@ -138,7 +147,9 @@ void UpdateManager::confirmInstallingPendingUpdate() {
 }
 
 void UpdateManager::installPendingUpdate() {
-    if (!immediateInstallHandler_) return;
+    if (!immediateInstallHandler_) {
+        return;
+    }
     installRetryTimer_.reset();
     const auto handler = std::exchange(immediateInstallHandler_, nullptr);
     log_(DiagnosticLogLevel::info,
@@ -147,30 +158,40 @@ void UpdateManager::installPendingUpdate() {
 }
 
 void UpdateManager::installPendingUpdateWhenIdle() {
-    if (!immediateInstallHandler_) return;
+    if (!immediateInstallHandler_) {
+        return;
+    }
     if (!isBusy()) {
         installPendingUpdate();
         return;
     }
-    if (installRetryTimer_) return;
+    if (installRetryTimer_) {
+        return;
+    }
     // The timer belongs to the manager, so no tick can outlive it.
     installRetryTimer_ =
         scheduler_->scheduleRepeating(installRetryInterval, 0, [this] { installPendingUpdateWhenIdle(); });
 }
 
 void UpdateManager::refreshState() {
-    if (!isConfigured()) return;
+    if (!isConfigured()) {
+        return;
+    }
     publish(automaticallyChecks_, updater_->automaticallyChecksForUpdates());
     publish(automaticallyInstalls_, updater_->automaticallyDownloadsUpdates());
     publish(lastCheckDate_, updater_->lastUpdateCheckDate());
 }
 
 void UpdateManager::requestNotificationAuthorization() {
-    if (!isConfigured()) return;
+    if (!isConfigured()) {
+        return;
+    }
     std::weak_ptr<UpdateManager*> weak = self_;
     notifier_->requestAuthorization([weak](bool granted, const std::optional<std::string>& error) {
         const auto self = weak.lock();
-        if (!self) return;
+        if (!self) {
+            return;
+        }
         (*self)->log_(DiagnosticLogLevel::info,
                       fmt::format("notification authorization granted={} error={}", text(granted), orDash(error)));
     });
@@ -181,28 +202,36 @@ void UpdateManager::postNotification(std::string_view identifier, std::string ti
     std::weak_ptr<UpdateManager*> weak = self_;
     UserNotification notification{std::string(identifier), std::move(title), std::move(body)};
     // Asked anew for every post: the user may have changed their mind since.
-    notifier_->requestAuthorization([weak, notification = std::move(notification), fallback = std::move(fallback)](
-                                        bool granted, const std::optional<std::string>&) {
+    notifier_->requestAuthorization([weak, notification = std::move(notification),
+                                     fallback = std::move(fallback)](bool granted, const std::optional<std::string>&) {
         const auto self = weak.lock();
-        if (!self) return;
+        if (!self) {
+            return;
+        }
         UpdateManager& manager = **self;
         if (!granted) {
             manager.log_(DiagnosticLogLevel::warn, "notification not authorized id=" + notification.identifier);
-            if (fallback) manager.defer(fallback);
+            if (fallback) {
+                manager.defer(fallback);
+            }
             return;
         }
-        manager.notifier_->post(notification, [weak, identifier = notification.identifier](
-                                                  const std::optional<std::string>& error) {
-            const auto self = weak.lock();
-            if (!self || !error) return;
-            (*self)->log_(DiagnosticLogLevel::error,
-                          fmt::format("notification failed id={} error={}", identifier, *error));
-        });
+        manager.notifier_->post(
+            notification, [weak, identifier = notification.identifier](const std::optional<std::string>& error) {
+                const auto self = weak.lock();
+                if (!self || !error) {
+                    return;
+                }
+                (*self)->log_(DiagnosticLogLevel::error,
+                              fmt::format("notification failed id={} error={}", identifier, *error));
+            });
     });
 }
 
 void UpdateManager::handleNotificationResponse(const NotificationResponse& response) {
-    if (response.identifier != availableNotificationID || !response.isDefaultAction) return;
+    if (response.identifier != availableNotificationID || !response.isDefaultAction) {
+        return;
+    }
     defer([this] { checkForUpdates(); });
 }
 
@@ -236,18 +265,19 @@ void UpdateManager::noUpdateFound(const UpdateError& error) {
 
 void UpdateManager::updateAborted(const UpdateError& error) {
     publish(downloadingVersion_, std::optional<std::string>());
-    if (error.isNoUpdateFound) return;
-    log_(DiagnosticLogLevel::error, fmt::format("update aborted domain={} code={} {}", error.domain, error.code,
-                                                error.localizedDescription));
+    if (error.isNoUpdateFound) {
+        return;
+    }
+    log_(DiagnosticLogLevel::error,
+         fmt::format("update aborted domain={} code={} {}", error.domain, error.code, error.localizedDescription));
 }
 
 void UpdateManager::updateCycleFinished(int checkKind, const std::optional<UpdateError>& error) {
     refreshState();
     isManualCheckInFlight_ = false;
     publish(downloadingVersion_, std::optional<std::string>());
-    log_(DiagnosticLogLevel::info,
-         fmt::format("cycle finished check={} error={}", checkKind,
-                     error ? error->localizedDescription : std::string("-")));
+    log_(DiagnosticLogLevel::info, fmt::format("cycle finished check={} error={}", checkKind,
+                                               error ? error->localizedDescription : std::string("-")));
 }
 
 bool UpdateManager::updateDownloaded(const UpdateItem& item, std::function<void()> installNow) {
@@ -267,7 +297,9 @@ bool UpdateManager::supportsGentleScheduledReminders() { return true; }
 bool UpdateManager::shouldShowScheduledUpdateItself(const UpdateItem&) { return false; }
 
 void UpdateManager::willShowUpdate(bool shownByUpdater, const UpdateItem& item) {
-    if (shownByUpdater) return;
+    if (shownByUpdater) {
+        return;
+    }
     publish(availableVersion_, std::optional<std::string>(item.displayVersion));
     log_(DiagnosticLogLevel::info, "scheduled update reminder version=" + item.displayVersion);
     postNotification(availableNotificationID, "Tavrilune v" + item.displayVersion + " 可以更新了",

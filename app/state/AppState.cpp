@@ -14,9 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString toQString(const std::optional<std::string>& text) {
-    return text ? QString::fromStdString(*text) : QString();
-}
+QString toQString(const std::optional<std::string>& text) { return text ? QString::fromStdString(*text) : QString(); }
 
 // The store writes through a reference to the file system: the two live together as
 // long as any background job holds the store.
@@ -57,9 +55,8 @@ AppState::AppState(std::shared_ptr<LoginItemService> launchAtLoginManager, Servi
       loadedHistoryQuery_(defaultHistoryQuery()),
       databasePersistence_(std::make_shared<DatabasePersistenceCoordinator>(
           services_.supportDirectory() / "database.json", std::nullopt,
-          DatabasePersistenceCoordinator::Services{services_.supportDirectory, *services_.fileSystem,
-                                                   *services_.clock, *services_.uuidSource,
-                                                   *services_.mainExecutor})),
+          DatabasePersistenceCoordinator::Services{services_.supportDirectory, *services_.fileSystem, *services_.clock,
+                                                   *services_.uuidSource, *services_.mainExecutor})),
       screenshotSnapshotStore_(
           makeSnapshotStore(services_.supportDirectory() / "ScreenshotSnapshots", services_.fileSystem)),
       settingsSaveID_(services_.uuidSource->next()),
@@ -102,8 +99,8 @@ void AppState::log(DiagnosticLogLevel level, DiagnosticLogCategory category, std
 }
 
 AppState::BackgroundServices AppState::backgroundServices() const {
-    return BackgroundServices{databasePersistence_,   services_.fileSystem,   services_.clock,
-                              services_.uuidSource,   services_.mainExecutor, services_.supportDirectory,
+    return BackgroundServices{databasePersistence_, services_.fileSystem,   services_.clock,
+                              services_.uuidSource, services_.mainExecutor, services_.supportDirectory,
                               undoProtectedQRCodes_};
 }
 

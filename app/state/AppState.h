@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
-#include <QCoro/QCoroTask>
 
 #include "app/clipboard/ClipboardIngestionSink.h"
 #include "app/panels/design/ThemeApplier.h"
@@ -70,8 +70,8 @@ class AppState final : public QObject, public ClipboardIngestionSink {
     Q_PROPERTY(std::optional<tavrilune::Uuid> collectingGroupID READ collectingGroupID NOTIFY collectingGroupIDChanged)
     Q_PROPERTY(tavrilune::AppSettings settings READ settings NOTIFY settingsChanged)
     Q_PROPERTY(QString permissionMessage READ permissionMessageText NOTIFY permissionMessageChanged)
-    Q_PROPERTY(tavrilune::LaunchAtLoginStatus launchAtLoginStatus READ launchAtLoginStatus NOTIFY
-                   launchAtLoginStatusChanged)
+    Q_PROPERTY(
+        tavrilune::LaunchAtLoginStatus launchAtLoginStatus READ launchAtLoginStatus NOTIFY launchAtLoginStatusChanged)
     Q_PROPERTY(QString launchAtLoginMessage READ launchAtLoginMessageText NOTIFY launchAtLoginMessageChanged)
     Q_PROPERTY(QString hotKeyMessage READ hotKeyMessageText NOTIFY hotKeyMessageChanged)
     Q_PROPERTY(tavrilune::PersistenceLoadState persistenceLoadState READ persistenceLoadState NOTIFY
@@ -452,8 +452,8 @@ private:
     BackgroundServices backgroundServices() const;
     // Off the main thread: every path storage references, with the PNGs of the QR codes
     // whose deletion can still be undone. Throws when storage cannot be read.
-    static DatabasePersistenceCoordinator::ManagedResourcePaths
-    storedManagedResourcePaths(const BackgroundServices& background);
+    static DatabasePersistenceCoordinator::ManagedResourcePaths storedManagedResourcePaths(
+        const BackgroundServices& background);
 
     // Services first: the coordinator and the snapshot store refer to them.
     Services services_;

@@ -92,8 +92,8 @@ QCoro::Task<bool> AppState::performGroupWrite(std::function<void(PersistenceComp
         setPersistenceMessage(std::string(AppStateTexts::groupRefused));
         co_return false;
     }
-    PersistenceResult<void> written = co_await awaitPersistence<void>(
-        [&](PersistenceCompletion<void> done) { operation(std::move(done)); });
+    PersistenceResult<void> written =
+        co_await awaitPersistence<void>([&](PersistenceCompletion<void> done) { operation(std::move(done)); });
     if (!self) {
         co_return written.succeeded();
     }
@@ -114,10 +114,10 @@ QCoro::Task<bool> AppState::performGroupWrite(std::function<void(PersistenceComp
 QCoro::Task<bool> AppState::updateGroup(Uuid id, std::optional<std::string> name,
                                         std::optional<std::int64_t> colorIndex) {
     std::shared_ptr<DatabasePersistenceCoordinator> coordinator = databasePersistence_;
-    std::function<void(PersistenceCompletion<void>)> operation =
-        [coordinator, id, name = std::move(name), colorIndex](PersistenceCompletion<void> done) {
-            coordinator->updateGroup(id, name, colorIndex, std::move(done));
-        };
+    std::function<void(PersistenceCompletion<void>)> operation = [coordinator, id, name = std::move(name),
+                                                                  colorIndex](PersistenceCompletion<void> done) {
+        coordinator->updateGroup(id, name, colorIndex, std::move(done));
+    };
     QCoro::Task<bool> write = performGroupWrite(std::move(operation));
     co_return co_await write;
 }
@@ -141,10 +141,10 @@ QCoro::Task<bool> AppState::deleteGroup(Uuid id) {
 
 QCoro::Task<bool> AppState::setGroupMembership(std::vector<Uuid> recordIDs, Uuid groupID, bool isMember) {
     std::shared_ptr<DatabasePersistenceCoordinator> coordinator = databasePersistence_;
-    std::function<void(PersistenceCompletion<void>)> operation =
-        [coordinator, recordIDs = std::move(recordIDs), groupID, isMember](PersistenceCompletion<void> done) {
-            coordinator->setGroupMembership(recordIDs, groupID, isMember, std::move(done));
-        };
+    std::function<void(PersistenceCompletion<void>)> operation = [coordinator, recordIDs = std::move(recordIDs),
+                                                                  groupID, isMember](PersistenceCompletion<void> done) {
+        coordinator->setGroupMembership(recordIDs, groupID, isMember, std::move(done));
+    };
     QCoro::Task<bool> write = performGroupWrite(std::move(operation));
     co_return co_await write;
 }

@@ -45,10 +45,8 @@ QCoro::Task<> AppState::refreshHistoryPage(std::optional<HistoryQuery> query, st
     historyNextCursor_ = loaded.nextCursor;
     publish(loadedHistoryQuery_, target, &AppState::loadedHistoryQueryChanged);
 
-    PersistenceResult<HistoryUsage> usage =
-        co_await awaitPersistence<HistoryUsage>([&](PersistenceCompletion<HistoryUsage> done) {
-            databasePersistence_->fetchUsage(std::move(done));
-        });
+    PersistenceResult<HistoryUsage> usage = co_await awaitPersistence<HistoryUsage>(
+        [&](PersistenceCompletion<HistoryUsage> done) { databasePersistence_->fetchUsage(std::move(done)); });
     if (!self) {
         co_return;
     }
@@ -82,8 +80,7 @@ QCoro::Task<> AppState::refreshGroups() {
     if (listing.membership != groupMembership_) {
         publish(groupMembership_, std::move(listing.membership), &AppState::groupMembershipChanged);
     }
-    if (collectingGroupID_ &&
-        std::none_of(groups_.begin(), groups_.end(), [&](const ClipboardGroupSummary& summary) {
+    if (collectingGroupID_ && std::none_of(groups_.begin(), groups_.end(), [&](const ClipboardGroupSummary& summary) {
             return summary.group.id == *collectingGroupID_;
         })) {
         publish(collectingGroupID_, std::optional<Uuid>(), &AppState::collectingGroupIDChanged);

@@ -83,8 +83,8 @@ void writeImageFiles(FileSystem& fileSystem, const ClipboardPayload::Image& imag
     } catch (const FileSystemError&) {
         // Unknown: treated as a file that was there, which this ingestion never removes.
     }
-    record.imagePath = ManagedStorageMaintenance::writeImageData(fileSystem, image.data, record.contentHash,
-                                                                 imagesDirectory);
+    record.imagePath =
+        ManagedStorageMaintenance::writeImageData(fileSystem, image.data, record.contentHash, imagesDirectory);
     if (image.pasteboardData) {
         ManagedStorageMaintenance::writeImageData(fileSystem, *image.pasteboardData,
                                                   destination.filename().string() + ".pasteboard", imagesDirectory);
@@ -106,8 +106,7 @@ PreparedClipboardIngestion prepare(const IngestionInput& input, FileSystem& file
     prepared.record.sourceApplicationBundleIdentifier = input.sourceApplicationBundleIdentifier;
     try {
         if (image) {
-            writeImageFiles(fileSystem, *image, prepared.record, input.imagesDirectory,
-                            prepared.newlyWrittenImagePath);
+            writeImageFiles(fileSystem, *image, prepared.record, input.imagesDirectory, prepared.newlyWrittenImagePath);
         }
         throwIfCancelled(cancellation);
     } catch (...) {
@@ -131,19 +130,13 @@ std::optional<std::string_view> feedbackFor(const std::exception_ptr& failure) {
         return std::nullopt;
     } catch (const ClipboardRecordFactoryError& error) {
         switch (error.errorCase()) {
-        case ClipboardRecordFactoryError::Case::textTooLarge:
-            return AppStateTexts::captureTextTooLarge;
-        case ClipboardRecordFactoryError::Case::imageTooLarge:
-            return AppStateTexts::captureImageTooLarge;
-        case ClipboardRecordFactoryError::Case::imageTooManyPixels:
-            return AppStateTexts::captureImageOverBudget;
+        case ClipboardRecordFactoryError::Case::textTooLarge: return AppStateTexts::captureTextTooLarge;
+        case ClipboardRecordFactoryError::Case::imageTooLarge: return AppStateTexts::captureImageTooLarge;
+        case ClipboardRecordFactoryError::Case::imageTooManyPixels: return AppStateTexts::captureImageOverBudget;
         case ClipboardRecordFactoryError::Case::emptyText:
-        case ClipboardRecordFactoryError::Case::emptyImage:
-            return std::nullopt;
-        case ClipboardRecordFactoryError::Case::invalidImage:
-            return AppStateTexts::captureInvalidImage;
-        case ClipboardRecordFactoryError::Case::emptyFiles:
-            return AppStateTexts::captureNotSaved;
+        case ClipboardRecordFactoryError::Case::emptyImage: return std::nullopt;
+        case ClipboardRecordFactoryError::Case::invalidImage: return AppStateTexts::captureInvalidImage;
+        case ClipboardRecordFactoryError::Case::emptyFiles: return AppStateTexts::captureNotSaved;
         }
         return AppStateTexts::captureNotSaved;
     } catch (const ClipboardIngestError&) {

@@ -19,14 +19,10 @@ namespace {
 
 std::string_view label(PersistenceLoadState::Kind kind) {
     switch (kind) {
-    case PersistenceLoadState::Kind::loaded:
-        return "loaded";
-    case PersistenceLoadState::Kind::missing:
-        return "missing";
-    case PersistenceLoadState::Kind::recoveredFromBackup:
-        return "recoveredFromBackup";
-    case PersistenceLoadState::Kind::corrupt:
-        return "corrupt";
+    case PersistenceLoadState::Kind::loaded: return "loaded";
+    case PersistenceLoadState::Kind::missing: return "missing";
+    case PersistenceLoadState::Kind::recoveredFromBackup: return "recoveredFromBackup";
+    case PersistenceLoadState::Kind::corrupt: return "corrupt";
     }
     return "missing";
 }

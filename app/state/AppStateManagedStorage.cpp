@@ -173,8 +173,8 @@ void AppState::removeManagedFile(const std::string& path, const fs::path& direct
     }
 }
 
-DatabasePersistenceCoordinator::ManagedResourcePaths
-AppState::storedManagedResourcePaths(const BackgroundServices& background) {
+DatabasePersistenceCoordinator::ManagedResourcePaths AppState::storedManagedResourcePaths(
+    const BackgroundServices& background) {
     // The codes whose deletion can still be undone are read on both sides of the storage
     // read, at the time of the sweep: a code restored or deleted meanwhile is then either
     // referenced by storage or in one of the two readings.
@@ -190,8 +190,8 @@ void AppState::scheduleManagedStorageMaintenance(bool removeOrphans) {
     BackgroundServices background = backgroundServices();
     std::set<std::string> images = referencedImages(records_);
     std::set<std::string> qrCodes = referencedQRCodes(qrCodes_);
-    services_.runDetached([background = std::move(background), images = std::move(images),
-                           qrCodes = std::move(qrCodes), removeOrphans]() mutable {
+    services_.runDetached([background = std::move(background), images = std::move(images), qrCodes = std::move(qrCodes),
+                           removeOrphans]() mutable {
         const ManagedPaths::ManagedFolders folders = ManagedPaths::ManagedFolders::in(background.supportDirectory());
         const Date now = background.clock->now();
         // The window names only some of the stored images: orphans are judged against
@@ -206,8 +206,8 @@ void AppState::scheduleManagedStorageMaintenance(bool removeOrphans) {
             } catch (...) {
             }
         }
-        ManagedStorageMaintenance::run(*background.fileSystem, folders.images, folders.qrCodes, images, qrCodes,
-                                       sweep, now);
+        ManagedStorageMaintenance::run(*background.fileSystem, folders.images, folders.qrCodes, images, qrCodes, sweep,
+                                       now);
     });
 }
 

@@ -92,8 +92,7 @@ bool AppState::applyHotKeys(const HotKeyAssignmentSet& draft) {
         for (const HotKeySlot& slot : sanitized.cleared) {
             titles.push_back(draft.settingsTitle(slot));
         }
-        setHotKeyMessage(
-            fmt::format("{}已清空冲突的「{}」。", AppStateTexts::hotKeysApplied, fmt::join(titles, "、")));
+        setHotKeyMessage(fmt::format("{}已清空冲突的「{}」。", AppStateTexts::hotKeysApplied, fmt::join(titles, "、")));
     }
     log(DiagnosticLogLevel::info, DiagnosticLogCategory::settings,
         fmt::format("applyHotKeys ok quickActions={}", settings_.quickActions.size()));
@@ -135,9 +134,8 @@ void AppState::scheduleSettingsSave() {
     settingsSaveTask_.reset();
     const Uuid generation = services_.uuidSource->next();
     settingsSaveID_ = generation;
-    settingsSaveTask_ = services_.scheduler->schedule(settingsSaveDelay, [this, generation] {
-        runDebouncedSettingsSave(generation);
-    });
+    settingsSaveTask_ =
+        services_.scheduler->schedule(settingsSaveDelay, [this, generation] { runDebouncedSettingsSave(generation); });
 }
 
 void AppState::runDebouncedSettingsSave(const Uuid& generation) {

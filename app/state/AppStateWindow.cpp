@@ -107,10 +107,9 @@ QCoro::Task<> AppState::loadMoreHistoryPage() {
     rebuildManagedImageSizes();
 }
 
-QCoro::Task<std::vector<ClipboardRecord>> AppState::historyRecordWindow(HistoryQuery::Kind kind,
-                                                                         std::int64_t pageSize,
-                                                                         std::int64_t maximumCount,
-                                                                         std::stop_token cancellation) {
+QCoro::Task<std::vector<ClipboardRecord>> AppState::historyRecordWindow(HistoryQuery::Kind kind, std::int64_t pageSize,
+                                                                        std::int64_t maximumCount,
+                                                                        std::stop_token cancellation) {
     QPointer<AppState> self(this);
     const auto maximum =
         static_cast<std::size_t>(std::clamp<std::int64_t>(maximumCount, 1, std::int64_t{historyWindowLimit}));

@@ -16,9 +16,7 @@ struct PickedColor {
     constexpr PickedColor(std::int64_t red, std::int64_t green, std::int64_t blue)
         : r(std::clamp<std::int64_t>(red, 0, 255)),
           g(std::clamp<std::int64_t>(green, 0, 255)),
-          b(std::clamp<std::int64_t>(blue, 0, 255))
-    {
-    }
+          b(std::clamp<std::int64_t>(blue, 0, 255)) {}
 
     friend bool operator==(const PickedColor&, const PickedColor&) = default;
 };

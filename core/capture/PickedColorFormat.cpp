@@ -17,19 +17,16 @@ constexpr RawValueTable<PickedColorFormat, 3> kFormatRawValues{{
 std::string_view rawValue(PickedColorFormat format) { return rawValueIn(kFormatRawValues, format); }
 
 template <>
-std::optional<PickedColorFormat> fromRawValue<PickedColorFormat>(std::string_view raw)
-{
+std::optional<PickedColorFormat> fromRawValue<PickedColorFormat>(std::string_view raw) {
     return caseWithRawValue(kFormatRawValues, raw);
 }
 
-const std::array<PickedColorFormat, 3>& allPickedColorFormats()
-{
+const std::array<PickedColorFormat, 3>& allPickedColorFormats() {
     static constexpr std::array<PickedColorFormat, 3> formats = casesIn(kFormatRawValues);
     return formats;
 }
 
-PickedColorFormat next(PickedColorFormat format)
-{
+PickedColorFormat next(PickedColorFormat format) {
     switch (format) {
     case PickedColorFormat::hex: return PickedColorFormat::rgb;
     case PickedColorFormat::rgb: return PickedColorFormat::components;
@@ -41,8 +38,7 @@ PickedColorFormat next(PickedColorFormat format)
 JsonValue toJson(PickedColorFormat format) { return Json::rawValueJson(format); }
 
 template <>
-PickedColorFormat fromJson<PickedColorFormat>(const JsonValue& value)
-{
+PickedColorFormat fromJson<PickedColorFormat>(const JsonValue& value) {
     return Json::readRawValue<PickedColorFormat>(value, "pickedColorFormat");
 }
 

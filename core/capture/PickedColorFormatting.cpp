@@ -4,8 +4,7 @@
 
 namespace tavrilune::PickedColorFormatting {
 
-std::string string(const PickedColor& color, PickedColorFormat format)
-{
+std::string string(const PickedColor& color, PickedColorFormat format) {
     switch (format) {
     case PickedColorFormat::hex: return fmt::format("#{:02X}{:02X}{:02X}", color.r, color.g, color.b);
     case PickedColorFormat::rgb: return fmt::format("rgb({}, {}, {})", color.r, color.g, color.b);

@@ -11,9 +11,7 @@ namespace tavrilune::PickedColorParsing {
 
 namespace {
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // The pieces between commas, empty ones dropped, each trimmed; a blank piece stays (and
 // fails as a channel), so "1, , 2" is no colour where "1,,2" is.
@@ -34,7 +32,9 @@ std::vector<std::string> pieces(std::string_view text) {
 std::optional<double> number(std::string_view text) {
     if (startsWith(text, "+")) {
         text.remove_prefix(1);
-        if (startsWith(text, "+") || startsWith(text, "-")) return std::nullopt;
+        if (startsWith(text, "+") || startsWith(text, "-")) {
+            return std::nullopt;
+        }
     }
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -46,9 +46,7 @@ std::optional<double> number(std::string_view text) {
 
 // Rounded half away from zero and clamped before any conversion, so that a huge value
 // cannot overflow the integer.
-std::int64_t channelValue(double value) {
-    return static_cast<std::int64_t>(std::clamp(std::round(value), 0.0, 255.0));
-}
+std::int64_t channelValue(double value) { return static_cast<std::int64_t>(std::clamp(std::round(value), 0.0, 255.0)); }
 
 std::optional<std::int64_t> parseChannel(std::string_view piece) {
     if (piece.ends_with('%')) {
@@ -66,7 +64,9 @@ std::optional<PickedColor> colorOf(const std::vector<std::string>& channels) {
     const std::optional<std::int64_t> r = parseChannel(channels[0]);
     const std::optional<std::int64_t> g = parseChannel(channels[1]);
     const std::optional<std::int64_t> b = parseChannel(channels[2]);
-    if (!r || !g || !b) return std::nullopt;
+    if (!r || !g || !b) {
+        return std::nullopt;
+    }
     return PickedColor(*r, *g, *b);
 }
 
@@ -81,7 +81,9 @@ std::optional<PickedColor> parseHex(std::string_view text) {
     std::vector<int> digits;
     for (const char c : text) {
         const std::optional<int> digit = Text::hexDigitValue(c);
-        if (!digit) return std::nullopt;
+        if (!digit) {
+            return std::nullopt;
+        }
         digits.push_back(*digit);
     }
     if (digits.size() == 3) {
@@ -95,18 +97,26 @@ std::optional<PickedColor> parseHex(std::string_view text) {
 
 // "rgb…(r, g, b…)" in any letter case; an alpha after the third channel is ignored.
 std::optional<PickedColor> parseRGBFunction(std::string_view text) {
-    if (text.size() < 3 || Text::lowercased(text.substr(0, 3)) != "rgb") return std::nullopt;
+    if (text.size() < 3 || Text::lowercased(text.substr(0, 3)) != "rgb") {
+        return std::nullopt;
+    }
     const std::size_t open = text.find('(');
     const std::size_t close = text.rfind(')');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+        return std::nullopt;
+    }
     const std::vector<std::string> channels = pieces(text.substr(open + 1, close - open - 1));
-    if (channels.size() < 3) return std::nullopt;
+    if (channels.size() < 3) {
+        return std::nullopt;
+    }
     return colorOf(channels);
 }
 
 std::optional<PickedColor> parseComponents(std::string_view text) {
     const std::vector<std::string> channels = pieces(text);
-    if (channels.size() != 3) return std::nullopt;
+    if (channels.size() != 3) {
+        return std::nullopt;
+    }
     return colorOf(channels);
 }
 
@@ -124,8 +134,12 @@ std::optional<PickedColor> parse(std::string_view text) {
         (trimmed.size() > maximumCharacterCount && Text::graphemeCount(trimmed) > maximumCharacterCount)) {
         return std::nullopt;
     }
-    if (std::optional<PickedColor> color = parseHex(trimmed)) return color;
-    if (std::optional<PickedColor> color = parseRGBFunction(trimmed)) return color;
+    if (std::optional<PickedColor> color = parseHex(trimmed)) {
+        return color;
+    }
+    if (std::optional<PickedColor> color = parseRGBFunction(trimmed)) {
+        return color;
+    }
     return parseComponents(trimmed);
 }
 
@@ -133,8 +147,6 @@ double relativeLuminance(const PickedColor& color) {
     return 0.2126 * linearised(color.r) + 0.7152 * linearised(color.g) + 0.0722 * linearised(color.b);
 }
 
-bool prefersDarkForeground(const PickedColor& color) {
-    return relativeLuminance(color) > 0.55;
-}
+bool prefersDarkForeground(const PickedColor& color) { return relativeLuminance(color) > 0.55; }
 
 } // namespace tavrilune::PickedColorParsing

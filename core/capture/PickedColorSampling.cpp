@@ -28,22 +28,21 @@ struct StraightChannels {
     double alpha = 0;
 };
 
-std::int64_t clampedIndex(std::int64_t value, std::int64_t size) { return std::clamp<std::int64_t>(value, 0, size - 1); }
+std::int64_t clampedIndex(std::int64_t value, std::int64_t size) {
+    return std::clamp<std::int64_t>(value, 0, size - 1);
+}
 
-bool isLastFamily(AlphaInfo info)
-{
+bool isLastFamily(AlphaInfo info) {
     return info == AlphaInfo::premultipliedLast || info == AlphaInfo::last || info == AlphaInfo::noneSkipLast;
 }
 
-bool isFirstFamily(AlphaInfo info)
-{
+bool isFirstFamily(AlphaInfo info) {
     return info == AlphaInfo::premultipliedFirst || info == AlphaInfo::first || info == AlphaInfo::noneSkipFirst;
 }
 
 // The pixel as stored, for the 8-bit layouts that can be read directly; nothing for the
 // rest, which the drawing fallback handles.
-std::optional<EncodedPixel> readEncodedPixel(const PixelBufferView& image, std::int64_t px, std::int64_t py)
-{
+std::optional<EncodedPixel> readEncodedPixel(const PixelBufferView& image, std::int64_t px, std::int64_t py) {
     if (image.bitsPerComponent != 8 || image.hasDecode || image.bytes.empty()) {
         return std::nullopt;
     }
@@ -83,8 +82,7 @@ std::optional<EncodedPixel> readEncodedPixel(const PixelBufferView& image, std::
     return std::nullopt;
 }
 
-StraightChannels straightChannels(const EncodedPixel& pixel)
-{
+StraightChannels straightChannels(const EncodedPixel& pixel) {
     if (pixel.alpha == 0) {
         return {};
     }
@@ -94,8 +92,7 @@ StraightChannels straightChannels(const EncodedPixel& pixel)
     return StraightChannels{channel(pixel.red), channel(pixel.green), channel(pixel.blue), alpha};
 }
 
-std::int64_t quantize(double value)
-{
+std::int64_t quantize(double value) {
     if (!std::isfinite(value) || value <= 0) {
         return 0;
     }
@@ -103,8 +100,7 @@ std::int64_t quantize(double value)
 }
 
 std::optional<PickedColor> convertToSRGB(const StraightChannels& channels, ColorModel model,
-                                         const ColorConversion& convert)
-{
+                                         const ColorConversion& convert) {
     std::optional<std::array<double, 3>> matched;
     if (model == ColorModel::rgb) {
         const std::array<double, 4> components{channels.red, channels.green, channels.blue, channels.alpha};
@@ -120,8 +116,7 @@ std::optional<PickedColor> convertToSRGB(const StraightChannels& channels, Color
 }
 
 // The fallback draws into sRGB already; its channels come back straight.
-std::optional<PickedColor> sampleByDrawing(std::int64_t px, std::int64_t py, const DrawingFallback& fallback)
-{
+std::optional<PickedColor> sampleByDrawing(std::int64_t px, std::int64_t py, const DrawingFallback& fallback) {
     const auto drawn = fallback(px, py);
     if (!drawn) {
         return std::nullopt;
@@ -136,8 +131,7 @@ std::optional<PickedColor> sampleByDrawing(std::int64_t px, std::int64_t py, con
 } // namespace
 
 std::optional<PixelCoordinate> pixelCoordinate(std::int64_t imageWidth, std::int64_t imageHeight,
-                                               const ScreenshotRect& screenFrame, Point point)
-{
+                                               const ScreenshotRect& screenFrame, Point point) {
     const ScreenshotRect frame = screenFrame.standardized();
     if (imageWidth < 1 || imageHeight < 1 || !(frame.width > 0.5) || !(frame.height > 0.5)) {
         return std::nullopt;
@@ -160,8 +154,7 @@ std::optional<PixelCoordinate> pixelCoordinate(std::int64_t imageWidth, std::int
 
 std::optional<PickedColor> samplePixel(const PixelBufferView& image, std::int64_t x, std::int64_t y,
                                        const std::optional<PixelBufferView::ColorSpace>& sourceColorSpace,
-                                       const ColorConversion& convert, const DrawingFallback& fallback)
-{
+                                       const ColorConversion& convert, const DrawingFallback& fallback) {
     if (image.width < 1 || image.height < 1) {
         return std::nullopt;
     }
@@ -187,8 +180,7 @@ std::optional<PickedColor> samplePixel(const PixelBufferView& image, std::int64_
 
 std::optional<PickedColor> sample(const PixelBufferView& image, const ScreenshotRect& screenFrame, Point point,
                                   const std::optional<PixelBufferView::ColorSpace>& sourceColorSpace,
-                                  const ColorConversion& convert, const DrawingFallback& fallback)
-{
+                                  const ColorConversion& convert, const DrawingFallback& fallback) {
     const auto pixel = pixelCoordinate(image.width, image.height, screenFrame, point);
     if (!pixel) {
         return std::nullopt;
@@ -197,8 +189,7 @@ std::optional<PickedColor> sample(const PixelBufferView& image, const Screenshot
 }
 
 Preview preview(const PixelBufferView& image, const ScreenshotRect& screenFrame, Point point,
-                const ColorConversion& convert, const DrawingFallback& fallback)
-{
+                const ColorConversion& convert, const DrawingFallback& fallback) {
     const auto pixel = pixelCoordinate(image.width, image.height, screenFrame, point);
     if (!pixel) {
         return {};
@@ -208,8 +199,7 @@ Preview preview(const PixelBufferView& image, const ScreenshotRect& screenFrame,
     result.loupePixels.reserve(loupeSide * loupeSide);
     for (int row = -reach; row <= reach; ++row) {
         for (int column = -reach; column <= reach; ++column) {
-            const auto color =
-                samplePixel(image, pixel->x + column, pixel->y + row, std::nullopt, convert, fallback);
+            const auto color = samplePixel(image, pixel->x + column, pixel->y + row, std::nullopt, convert, fallback);
             if (row == 0 && column == 0) {
                 result.color = color;
             }

@@ -18,8 +18,16 @@ namespace tavrilune {
 // The caller keeps the bytes alive while the view is used.
 struct PixelBufferView {
     // Where the alpha byte sits and whether the colour bytes are premultiplied by it.
-    enum class AlphaInfo { none, premultipliedLast, premultipliedFirst, last, first, noneSkipLast, noneSkipFirst,
-                           alphaOnly };
+    enum class AlphaInfo {
+        none,
+        premultipliedLast,
+        premultipliedFirst,
+        last,
+        first,
+        noneSkipLast,
+        noneSkipFirst,
+        alphaOnly
+    };
     enum class ByteOrder { defaultOrder, big16, big32, little16, little32 };
     enum class ColorModel { monochrome, rgb, other };
 
@@ -51,9 +59,8 @@ namespace PickedColorSampling {
 // Straight channels in the source space, in its model's order (red, green, blue, alpha
 // for RGB; grey, alpha for monochrome) → the colour's sRGB red, green and blue in
 // 0...1, or nothing when it cannot be matched. It stands for the space it is given with.
-using ColorConversion =
-    std::function<std::optional<std::array<double, 3>>(std::span<const double> components,
-                                                      PixelBufferView::ColorModel model)>;
+using ColorConversion = std::function<std::optional<std::array<double, 3>>(std::span<const double> components,
+                                                                           PixelBufferView::ColorModel model)>;
 // For a pixel whose stored form cannot be read here: its straight sRGB red, green, blue
 // and alpha in 0...1, already converted from the image's colour space, or nothing.
 using DrawingFallback = std::function<std::optional<std::array<double, 4>>(std::int64_t x, std::int64_t y)>;

@@ -216,8 +216,7 @@ struct Layout {
 
 // In the caller's drawing units. The badge sits above the start point on screen, or
 // below it when it would cross the top edge.
-Layout layout(double startX, double startY, double selectionShortSide, double lineWidth, double topEdge,
-              bool yAxisUp);
+Layout layout(double startX, double startY, double selectionShortSide, double lineWidth, double topEdge, bool yAxisUp);
 // Whether the badge number is drawn dark on this colour.
 bool usesDarkLabel(const ScreenshotAnnotationColor& color);
 

@@ -8,8 +8,7 @@ namespace tavrilune {
 namespace ScreenshotArrowGeometry {
 
 std::optional<ScreenshotArrowLayout> layout(double startX, double startY, double endX, double endY, double headLength,
-                                            double headAngleRadians)
-{
+                                            double headAngleRadians) {
     const double dx = endX - startX;
     const double dy = endY - startY;
     const double length = std::hypot(dx, dy);
@@ -35,8 +34,7 @@ std::optional<ScreenshotArrowLayout> layout(double startX, double startY, double
 }
 
 std::optional<std::pair<Point, Point>> headPoints(double startX, double startY, double endX, double endY,
-                                                  double headLength, double headAngleRadians)
-{
+                                                  double headLength, double headAngleRadians) {
     const auto arrow = layout(startX, startY, endX, endY, headLength, headAngleRadians);
     if (!arrow) {
         return std::nullopt;
@@ -48,8 +46,7 @@ std::optional<std::pair<Point, Point>> headPoints(double startX, double startY, 
 
 namespace ScreenshotCurvedArrowGeometry {
 
-double curvature(double startX, double startY, double endX, double endY, double magnitude)
-{
+double curvature(double startX, double startY, double endX, double endY, double magnitude) {
     const double dx = endX - startX;
     const double length = std::hypot(dx, endY - startY);
     if (!(length > ScreenshotArrowGeometry::degenerateLength)) {
@@ -61,8 +58,7 @@ double curvature(double startX, double startY, double endX, double endY, double 
 namespace {
 
 // The control point for a bend measured in a y-up frame.
-Point bentMidpoint(double startX, double startY, double endX, double endY, double bend)
-{
+Point bentMidpoint(double startX, double startY, double endX, double endY, double bend) {
     const Point mid{(startX + endX) / 2, (startY + endY) / 2};
     const double dx = endX - startX;
     const double dy = endY - startY;
@@ -75,14 +71,12 @@ Point bentMidpoint(double startX, double startY, double endX, double endY, doubl
 
 } // namespace
 
-Point controlPoint(double startX, double startY, double endX, double endY, double curvature, bool yAxisUp)
-{
+Point controlPoint(double startX, double startY, double endX, double endY, double curvature, bool yAxisUp) {
     return bentMidpoint(startX, startY, endX, endY, yAxisUp ? -curvature : curvature);
 }
 
 std::vector<Point> samplePoints(double startX, double startY, double endX, double endY, double curvature,
-                                int segments)
-{
+                                int segments) {
     const Point control = bentMidpoint(startX, startY, endX, endY, curvature);
     const int count = std::max(segments, 2);
     std::vector<Point> points;

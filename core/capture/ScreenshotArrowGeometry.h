@@ -52,8 +52,7 @@ double curvature(double startX, double startY, double endX, double endY, double 
 // The chord's midpoint pushed by curvature × length along the chord's normal.
 Point controlPoint(double startX, double startY, double endX, double endY, double curvature, bool yAxisUp);
 // max(segments, 2) + 1 points along the curve, both ends included.
-std::vector<Point> samplePoints(double startX, double startY, double endX, double endY, double curvature,
-                                int segments);
+std::vector<Point> samplePoints(double startX, double startY, double endX, double endY, double curvature, int segments);
 
 } // namespace ScreenshotCurvedArrowGeometry
 

@@ -16,8 +16,10 @@ struct PreviewBounds {
     double maxY;
 
     explicit PreviewBounds(const ScreenshotRect& bounds)
-        : minX(bounds.minX() + previewInset), maxX(bounds.maxX() - previewWidth - previewInset),
-          minY(bounds.minY() + previewInset), maxY(bounds.maxY() - previewHeight - previewInset) {}
+        : minX(bounds.minX() + previewInset),
+          maxX(bounds.maxX() - previewWidth - previewInset),
+          minY(bounds.minY() + previewInset),
+          maxY(bounds.maxY() - previewHeight - previewInset) {}
 
     ScreenshotRect at(double x, double y) const {
         return {clampInto(x, minX, maxX), clampInto(y, minY, maxY), previewWidth, previewHeight};

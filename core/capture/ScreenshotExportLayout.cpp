@@ -7,59 +7,46 @@
 
 namespace tavrilune::ScreenshotExportLayout {
 
-double pointsToPixels(double imageWidth, double selectionWidthPoints)
-{
+double pointsToPixels(double imageWidth, double selectionWidthPoints) {
     return selectionWidthPoints > 0.5 ? imageWidth / selectionWidthPoints : 1.0;
 }
 
-double shadowBlurPoints(const ScreenshotStyle& style)
-{
+double shadowBlurPoints(const ScreenshotStyle& style) {
     if (!(style.contentPadding >= 0)) {
         return 0;
     }
     return std::min(style.contentPadding * shadowBlurPerPadding, maxShadowBlurPoints);
 }
 
-double scaledShadowBlur(const ScreenshotStyle& style, double pointsToPixels)
-{
+double scaledShadowBlur(const ScreenshotStyle& style, double pointsToPixels) {
     return std::max(0.0, pointsToPixels) * shadowBlurPoints(style);
 }
 
-double shadowBleedPixels(const ScreenshotStyle& style, double pointsToPixels)
-{
+double shadowBleedPixels(const ScreenshotStyle& style, double pointsToPixels) {
     if (!style.shadowEnabled) {
         return 0;
     }
     return scaledShadowBlur(style, pointsToPixels) * 1.75 + 10;
 }
 
-double totalPaddingPixels(const ScreenshotStyle& style, double pointsToPixels)
-{
+double totalPaddingPixels(const ScreenshotStyle& style, double pointsToPixels) {
     return std::max(0.0, pointsToPixels * style.contentPadding);
 }
 
-double contentPaddingPixels(const ScreenshotStyle& style, double pointsToPixels)
-{
+double contentPaddingPixels(const ScreenshotStyle& style, double pointsToPixels) {
     return totalPaddingPixels(style, pointsToPixels);
 }
 
 CanvasLayout canvasSize(double imageWidth, double imageHeight, const ScreenshotStyle& style,
-                        double selectionWidthPoints)
-{
+                        double selectionWidthPoints) {
     const double scale = pointsToPixels(imageWidth, selectionWidthPoints);
     const double padding = totalPaddingPixels(style, scale);
-    return CanvasLayout{imageWidth + 2 * padding,
-                        imageHeight + 2 * padding,
-                        padding,
-                        padding,
-                        padding,
-                        padding,
+    return CanvasLayout{imageWidth + 2 * padding,       imageHeight + 2 * padding, padding, padding, padding, padding,
                         shadowBleedPixels(style, scale)};
 }
 
 PixelCanvas pixelAlignedCanvas(std::int64_t imageWidth, std::int64_t imageHeight, const ScreenshotStyle& style,
-                               double selectionWidthPoints)
-{
+                               double selectionWidthPoints) {
     const std::int64_t width = std::max<std::int64_t>(imageWidth, 0);
     const std::int64_t height = std::max<std::int64_t>(imageHeight, 0);
     const double scale = pointsToPixels(static_cast<double>(width), selectionWidthPoints);
@@ -73,8 +60,7 @@ PixelCanvas pixelAlignedCanvas(std::int64_t imageWidth, std::int64_t imageHeight
 }
 
 double scaledCornerRadius(const ScreenshotStyle& style, double imageWidth, double imageHeight,
-                          double selectionWidthPoints)
-{
+                          double selectionWidthPoints) {
     const double scale = pointsToPixels(imageWidth, selectionWidthPoints);
     return std::min(std::max(0.0, style.cornerRadius * scale), std::min(imageWidth, imageHeight) * 0.5);
 }

@@ -43,22 +43,14 @@ double handleSideLength(bool active) { return active ? activeHandleSide : handle
 
 Point handleCenter(ScreenshotResizeHandle handle, const ScreenshotViewRect& selection) {
     switch (handle) {
-    case ScreenshotResizeHandle::top:
-        return {selection.midX(), selection.y};
-    case ScreenshotResizeHandle::bottom:
-        return {selection.midX(), selection.maxY()};
-    case ScreenshotResizeHandle::left:
-        return {selection.x, selection.midY()};
-    case ScreenshotResizeHandle::right:
-        return {selection.maxX(), selection.midY()};
-    case ScreenshotResizeHandle::topLeft:
-        return {selection.x, selection.y};
-    case ScreenshotResizeHandle::topRight:
-        return {selection.maxX(), selection.y};
-    case ScreenshotResizeHandle::bottomLeft:
-        return {selection.x, selection.maxY()};
-    case ScreenshotResizeHandle::bottomRight:
-        break;
+    case ScreenshotResizeHandle::top: return {selection.midX(), selection.y};
+    case ScreenshotResizeHandle::bottom: return {selection.midX(), selection.maxY()};
+    case ScreenshotResizeHandle::left: return {selection.x, selection.midY()};
+    case ScreenshotResizeHandle::right: return {selection.maxX(), selection.midY()};
+    case ScreenshotResizeHandle::topLeft: return {selection.x, selection.y};
+    case ScreenshotResizeHandle::topRight: return {selection.maxX(), selection.y};
+    case ScreenshotResizeHandle::bottomLeft: return {selection.x, selection.maxY()};
+    case ScreenshotResizeHandle::bottomRight: break;
     }
     return {selection.maxX(), selection.maxY()};
 }

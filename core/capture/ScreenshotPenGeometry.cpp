@@ -17,23 +17,19 @@ double atLeastOne(double lineWidth) { return std::max(1.0, lineWidth); }
 
 namespace ScreenshotLineGeometry {
 
-Point axisAligned(Point from, Point to)
-{
+Point axisAligned(Point from, Point to) {
     if (std::abs(to.y - from.y) <= std::abs(to.x - from.x)) {
         return Point{to.x, from.y};
     }
     return Point{from.x, to.y};
 }
 
-std::array<double, 2> dashPattern(double lineWidth)
-{
+std::array<double, 2> dashPattern(double lineWidth) {
     const double width = atLeastOne(lineWidth);
     return {1.5 * width, 2.5 * width};
 }
 
-std::vector<Point> wavePoints(double startX, double startY, double endX, double endY, double lineWidth,
-                              bool yAxisUp)
-{
+std::vector<Point> wavePoints(double startX, double startY, double endX, double endY, double lineWidth, bool yAxisUp) {
     const auto wave = ScreenshotPenGeometry::wavePoints({{startX, startY}, {endX, endY}}, lineWidth, yAxisUp);
     std::vector<Point> points;
     points.reserve(wave.size());
@@ -47,8 +43,7 @@ std::vector<Point> wavePoints(double startX, double startY, double endX, double 
 
 namespace ScreenshotPenGeometry {
 
-double length(const std::vector<ScreenshotPoint>& points)
-{
+double length(const std::vector<ScreenshotPoint>& points) {
     double total = 0;
     for (std::size_t i = 1; i < points.size(); ++i) {
         total += distance(points[i - 1], points[i]);
@@ -56,8 +51,7 @@ double length(const std::vector<ScreenshotPoint>& points)
     return total;
 }
 
-std::vector<ScreenshotPoint> resampled(const std::vector<ScreenshotPoint>& points, double spacing)
-{
+std::vector<ScreenshotPoint> resampled(const std::vector<ScreenshotPoint>& points, double spacing) {
     if (points.size() < 2 || !(spacing > 0)) {
         return points;
     }
@@ -103,8 +97,7 @@ std::vector<ScreenshotPoint> resampled(const std::vector<ScreenshotPoint>& point
     return output;
 }
 
-std::vector<ScreenshotPoint> smoothed(const std::vector<ScreenshotPoint>& points, int radius)
-{
+std::vector<ScreenshotPoint> smoothed(const std::vector<ScreenshotPoint>& points, int radius) {
     const std::size_t count = points.size();
     if (count < 3 || radius < 1) {
         return points;
@@ -130,13 +123,11 @@ std::vector<ScreenshotPoint> smoothed(const std::vector<ScreenshotPoint>& points
     return output;
 }
 
-std::vector<ScreenshotPoint> strokePoints(const std::vector<ScreenshotPoint>& points, double lineWidth)
-{
+std::vector<ScreenshotPoint> strokePoints(const std::vector<ScreenshotPoint>& points, double lineWidth) {
     return smoothed(resampled(points, std::max(1.0, lineWidth / 2)), smoothingRadius);
 }
 
-std::vector<ScreenshotPoint> wavePoints(const std::vector<ScreenshotPoint>& points, double lineWidth, bool yAxisUp)
-{
+std::vector<ScreenshotPoint> wavePoints(const std::vector<ScreenshotPoint>& points, double lineWidth, bool yAxisUp) {
     const double width = atLeastOne(lineWidth);
     const double amplitude = std::max(2.0, 1.2 * width) * (yAxisUp ? -1 : 1);
     const double waveLength = std::max(6 * width, 10.0);

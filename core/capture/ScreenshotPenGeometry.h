@@ -19,8 +19,7 @@ Point axisAligned(Point from, Point to);
 // Dash and gap lengths: 1.5 and 2.5 line widths, for a width of at least 1.
 std::array<double, 2> dashPattern(double lineWidth);
 // The polyline of a wavy straight line: the pen wave of the two end points.
-std::vector<Point> wavePoints(double startX, double startY, double endX, double endY, double lineWidth,
-                              bool yAxisUp);
+std::vector<Point> wavePoints(double startX, double startY, double endX, double endY, double lineWidth, bool yAxisUp);
 
 } // namespace ScreenshotLineGeometry
 

@@ -42,9 +42,8 @@ std::int64_t targetPixelSize(double longestSide, double backingScale) {
 }
 
 std::int64_t imageCost(std::int64_t pixelWidth, std::int64_t pixelHeight) {
-    return SaturatingMath::multiply(SaturatingMath::multiply(std::max<std::int64_t>(pixelWidth, 1),
-                                                             std::max<std::int64_t>(pixelHeight, 1)),
-                                    4);
+    return SaturatingMath::multiply(
+        SaturatingMath::multiply(std::max<std::int64_t>(pixelWidth, 1), std::max<std::int64_t>(pixelHeight, 1)), 4);
 }
 
 bool admits(std::int64_t openPins, std::int64_t totalCost, std::int64_t cost) {

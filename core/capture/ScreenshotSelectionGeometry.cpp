@@ -5,8 +5,7 @@
 
 namespace tavrilune {
 
-ScreenshotRect ScreenshotRect::standardized() const
-{
+ScreenshotRect ScreenshotRect::standardized() const {
     return ScreenshotRect{minX(), minY(), std::abs(width), std::abs(height)};
 }
 
@@ -18,30 +17,27 @@ double ScreenshotRect::midX() const { return (minX() + maxX()) * 0.5; }
 double ScreenshotRect::midY() const { return (minY() + maxY()) * 0.5; }
 double ScreenshotRect::area() const { return std::abs(width * height); }
 
-bool ScreenshotRect::contains(double px, double py) const
-{
+bool ScreenshotRect::contains(double px, double py) const {
     return minX() <= px && px < maxX() && minY() <= py && py < maxY();
 }
 
-std::optional<ScreenshotRect> ScreenshotRect::intersection(const ScreenshotRect& other) const
-{
+std::optional<ScreenshotRect> ScreenshotRect::intersection(const ScreenshotRect& other) const {
     const double left = std::max(minX(), other.minX());
     const double bottom = std::max(minY(), other.minY());
     const double right = std::min(maxX(), other.maxX());
     const double top = std::min(maxY(), other.maxY());
-    if (!(right - left > 0) || !(top - bottom > 0))
+    if (!(right - left > 0) || !(top - bottom > 0)) {
         return std::nullopt;
+    }
     return ScreenshotRect{left, bottom, right - left, top - bottom};
 }
 
-JsonValue toJson(const ScreenshotRect& rect)
-{
+JsonValue toJson(const ScreenshotRect& rect) {
     return JsonValue{{"x", rect.x}, {"y", rect.y}, {"width", rect.width}, {"height", rect.height}};
 }
 
 template <>
-ScreenshotRect fromJson<ScreenshotRect>(const JsonValue& value)
-{
+ScreenshotRect fromJson<ScreenshotRect>(const JsonValue& value) {
     return ScreenshotRect{
         Json::readDouble(Json::requiredMember(value, "x"), "x"),
         Json::readDouble(Json::requiredMember(value, "y"), "y"),
@@ -68,21 +64,18 @@ constexpr RawValueTable<ScreenshotResizeHandle, 8> kHandleRawValues{{
 std::string_view rawValue(ScreenshotResizeHandle handle) { return rawValueIn(kHandleRawValues, handle); }
 
 template <>
-std::optional<ScreenshotResizeHandle> fromRawValue<ScreenshotResizeHandle>(std::string_view raw)
-{
+std::optional<ScreenshotResizeHandle> fromRawValue<ScreenshotResizeHandle>(std::string_view raw) {
     return caseWithRawValue(kHandleRawValues, raw);
 }
 
-const std::array<ScreenshotResizeHandle, 8>& allScreenshotResizeHandles()
-{
+const std::array<ScreenshotResizeHandle, 8>& allScreenshotResizeHandles() {
     static constexpr std::array<ScreenshotResizeHandle, 8> handles = casesIn(kHandleRawValues);
     return handles;
 }
 
 namespace ScreenshotSelectionPolicy {
 
-ScreenshotRect clamp(const ScreenshotRect& rect, const ScreenshotRect& bounds)
-{
+ScreenshotRect clamp(const ScreenshotRect& rect, const ScreenshotRect& bounds) {
     const ScreenshotRect r = rect.standardized();
     const ScreenshotRect b = bounds.standardized();
 
@@ -90,10 +83,12 @@ ScreenshotRect clamp(const ScreenshotRect& rect, const ScreenshotRect& bounds)
     double y = std::max(b.minY(), std::min(b.maxY(), r.minY()));
     double w = std::min(r.width, b.maxX() - x);
     double h = std::min(r.height, b.maxY() - y);
-    if (x + w > b.maxX())
+    if (x + w > b.maxX()) {
         w = std::max(b.maxX() - x, 0.0);
-    if (y + h > b.maxY())
+    }
+    if (y + h > b.maxY()) {
         h = std::max(b.maxY() - y, 0.0);
+    }
 
     // It did not fit where it was: slide it back from the far edge, cutting only what
     // the bounds cannot hold.
@@ -108,13 +103,11 @@ ScreenshotRect clamp(const ScreenshotRect& rect, const ScreenshotRect& bounds)
     return ScreenshotRect{x, y, std::max(w, 0.0), std::max(h, 0.0)};
 }
 
-bool isValidSelection(const ScreenshotRect& rect)
-{
+bool isValidSelection(const ScreenshotRect& rect) {
     return std::abs(rect.width) >= minimumSide && std::abs(rect.height) >= minimumSide;
 }
 
-ScreenshotRect rect(Point from, Point to, const ScreenshotRect& bounds)
-{
+ScreenshotRect rect(Point from, Point to, const ScreenshotRect& bounds) {
     const ScreenshotRect spanned{std::min(from.x, to.x), std::min(from.y, to.y), std::abs(to.x - from.x),
                                  std::abs(to.y - from.y)};
     return clamp(spanned, bounds);
@@ -124,14 +117,14 @@ ScreenshotRect rect(Point from, Point to, const ScreenshotRect& bounds)
 
 namespace ScreenshotSelectionMove {
 
-ScreenshotRect move(const ScreenshotRect& rect, double dx, double dy, const ScreenshotRect& bounds)
-{
+ScreenshotRect move(const ScreenshotRect& rect, double dx, double dy, const ScreenshotRect& bounds) {
     const ScreenshotRect r = rect.standardized();
     const ScreenshotRect b = bounds.standardized();
     const ScreenshotRect proposed{r.x + dx, r.y + dy, r.width, r.height};
     const ScreenshotRect clamped = ScreenshotSelectionPolicy::clamp(proposed, b);
-    if (std::abs(clamped.width - r.width) <= 0.5 && std::abs(clamped.height - r.height) <= 0.5)
+    if (std::abs(clamped.width - r.width) <= 0.5 && std::abs(clamped.height - r.height) <= 0.5) {
         return clamped;
+    }
 
     // Larger than the bounds on some axis: keep the size and pin the far edge.
     const double x = std::min(b.maxX() - r.width, std::max(proposed.x, b.minX()));
@@ -143,40 +136,47 @@ ScreenshotRect move(const ScreenshotRect& rect, double dx, double dy, const Scre
 
 namespace ScreenshotSelectionResize {
 
-std::optional<ScreenshotResizeHandle> handle(double x, double y, const ScreenshotRect& rect, double tolerance)
-{
+std::optional<ScreenshotResizeHandle> handle(double x, double y, const ScreenshotRect& rect, double tolerance) {
     const ScreenshotRect r = rect.standardized();
     const double t = tolerance;
-    if (x < r.minX() - t || y < r.minY() - t || x > r.maxX() + t || y > r.maxY() + t)
+    if (x < r.minX() - t || y < r.minY() - t || x > r.maxX() + t || y > r.maxY() + t) {
         return std::nullopt;
+    }
 
     const bool nearLeft = std::abs(x - r.minX()) <= t;
     const bool nearRight = std::abs(x - r.maxX()) <= t;
     const bool nearBottom = std::abs(y - r.minY()) <= t;
     const bool nearTop = std::abs(y - r.maxY()) <= t;
 
-    if (nearLeft && nearTop)
+    if (nearLeft && nearTop) {
         return ScreenshotResizeHandle::topLeft;
-    if (nearRight && nearTop)
+    }
+    if (nearRight && nearTop) {
         return ScreenshotResizeHandle::topRight;
-    if (nearLeft && nearBottom)
+    }
+    if (nearLeft && nearBottom) {
         return ScreenshotResizeHandle::bottomLeft;
-    if (nearRight && nearBottom)
+    }
+    if (nearRight && nearBottom) {
         return ScreenshotResizeHandle::bottomRight;
-    if (nearTop)
+    }
+    if (nearTop) {
         return ScreenshotResizeHandle::top;
-    if (nearBottom)
+    }
+    if (nearBottom) {
         return ScreenshotResizeHandle::bottom;
-    if (nearLeft)
+    }
+    if (nearLeft) {
         return ScreenshotResizeHandle::left;
-    if (nearRight)
+    }
+    if (nearRight) {
         return ScreenshotResizeHandle::right;
+    }
     return std::nullopt;
 }
 
 ScreenshotRect resize(const ScreenshotRect& rect, ScreenshotResizeHandle handle, double toX, double y,
-                      const ScreenshotRect& bounds, double minimumSide)
-{
+                      const ScreenshotRect& bounds, double minimumSide) {
     const ScreenshotRect r = rect.standardized();
     const ScreenshotRect b = bounds.standardized();
     const double side = std::max(minimumSide, 0.0);
@@ -189,14 +189,18 @@ ScreenshotRect resize(const ScreenshotRect& rect, ScreenshotResizeHandle handle,
     double top = r.maxY();
 
     using H = ScreenshotResizeHandle;
-    if (handle == H::left || handle == H::topLeft || handle == H::bottomLeft)
+    if (handle == H::left || handle == H::topLeft || handle == H::bottomLeft) {
         left = std::min(std::max(toX, b.minX()), right - minW);
-    if (handle == H::right || handle == H::topRight || handle == H::bottomRight)
+    }
+    if (handle == H::right || handle == H::topRight || handle == H::bottomRight) {
         right = std::max(std::min(toX, b.maxX()), left + minW);
-    if (handle == H::top || handle == H::topLeft || handle == H::topRight)
+    }
+    if (handle == H::top || handle == H::topLeft || handle == H::topRight) {
         top = std::max(std::min(y, b.maxY()), bottom + minH);
-    if (handle == H::bottom || handle == H::bottomLeft || handle == H::bottomRight)
+    }
+    if (handle == H::bottom || handle == H::bottomLeft || handle == H::bottomRight) {
         bottom = std::min(std::max(y, b.minY()), top - minH);
+    }
 
     return ScreenshotRect{left, bottom, right - left, top - bottom};
 }
@@ -205,13 +209,13 @@ ScreenshotRect resize(const ScreenshotRect& rect, ScreenshotResizeHandle handle,
 
 namespace ScreenshotScreenMapping {
 
-ScreenshotRect map(const ScreenshotRect& rect, const ScreenshotRect& from, const ScreenshotRect& to)
-{
+ScreenshotRect map(const ScreenshotRect& rect, const ScreenshotRect& from, const ScreenshotRect& to) {
     const ScreenshotRect r = rect.standardized();
     const ScreenshotRect t = to.standardized();
     // A degenerate source frame has no proportions to carry over.
-    if (from.width == 0 || from.height == 0 || std::isnan(from.width) || std::isnan(from.height))
+    if (from.width == 0 || from.height == 0 || std::isnan(from.width) || std::isnan(from.height)) {
         return ScreenshotSelectionPolicy::clamp(r, t);
+    }
 
     const ScreenshotRect f = from.standardized();
     return ScreenshotRect{
@@ -228,8 +232,7 @@ namespace ScreenshotSnapPolicy {
 namespace {
 
 // The later of equally near candidates wins, hence "<=".
-double snapEdge(double edge, const std::vector<double>& candidates, double threshold)
-{
+double snapEdge(double edge, const std::vector<double>& candidates, double threshold) {
     double best = edge;
     double bestDistance = threshold;
     for (const double candidate : candidates) {
@@ -244,11 +247,11 @@ double snapEdge(double edge, const std::vector<double>& candidates, double thres
 
 } // namespace
 
-ScreenshotRect snapRect(const ScreenshotRect& proposed, const std::vector<ScreenshotRect>& windows, double threshold)
-{
+ScreenshotRect snapRect(const ScreenshotRect& proposed, const std::vector<ScreenshotRect>& windows, double threshold) {
     const ScreenshotRect p = proposed.standardized();
-    if (!(threshold > 0) || windows.empty())
+    if (!(threshold > 0) || windows.empty()) {
         return p;
+    }
 
     std::vector<double> xs;
     std::vector<double> ys;
@@ -274,11 +277,11 @@ ScreenshotRect snapRect(const ScreenshotRect& proposed, const std::vector<Screen
 
 namespace ScreenshotWindowHitTest {
 
-std::optional<ScreenshotRect> windowUnderPoint(double x, double y, const std::vector<ScreenshotRect>& windows)
-{
+std::optional<ScreenshotRect> windowUnderPoint(double x, double y, const std::vector<ScreenshotRect>& windows) {
     for (const ScreenshotRect& window : windows) {
-        if (window.contains(x, y))
+        if (window.contains(x, y)) {
             return window;
+        }
     }
     return std::nullopt;
 }

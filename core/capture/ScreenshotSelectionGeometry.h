@@ -92,8 +92,7 @@ namespace ScreenshotSnapPolicy {
 
 inline constexpr double defaultThreshold = 8.0;
 
-ScreenshotRect snapRect(const ScreenshotRect& proposed, const std::vector<ScreenshotRect>& windows,
-                        double threshold);
+ScreenshotRect snapRect(const ScreenshotRect& proposed, const std::vector<ScreenshotRect>& windows, double threshold);
 
 } // namespace ScreenshotSnapPolicy
 

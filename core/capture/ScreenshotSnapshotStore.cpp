@@ -14,14 +14,10 @@ namespace {
 
 const char* describe(ScreenshotSnapshotStoreError::Case errorCase) {
     switch (errorCase) {
-    case ScreenshotSnapshotStoreError::Case::unsafeDirectory:
-        return "截图快照目录不安全。";
-    case ScreenshotSnapshotStoreError::Case::invalidFileName:
-        return "截图快照文件名无效。";
-    case ScreenshotSnapshotStoreError::Case::encodeFailed:
-        return "无法编码整屏快照。";
-    case ScreenshotSnapshotStoreError::Case::writesDisabled:
-        return "整屏快照保存已关闭。";
+    case ScreenshotSnapshotStoreError::Case::unsafeDirectory: return "截图快照目录不安全。";
+    case ScreenshotSnapshotStoreError::Case::invalidFileName: return "截图快照文件名无效。";
+    case ScreenshotSnapshotStoreError::Case::encodeFailed: return "无法编码整屏快照。";
+    case ScreenshotSnapshotStoreError::Case::writesDisabled: return "整屏快照保存已关闭。";
     }
     return "";
 }
@@ -197,8 +193,6 @@ void ScreenshotSnapshotStore::removeAllUnlocked() {
     }
 }
 
-void ScreenshotSnapshotStore::removeTree(const fs::path& path) {
-    tavrilune::removeTree(fileSystem_, path);
-}
+void ScreenshotSnapshotStore::removeTree(const fs::path& path) { tavrilune::removeTree(fileSystem_, path); }
 
 } // namespace tavrilune

@@ -5,8 +5,7 @@ namespace tavrilune {
 int rawValue(ScreenshotStrokeWidth width) { return static_cast<int>(width); }
 
 template <>
-std::optional<ScreenshotStrokeWidth> fromIntegerRawValue<ScreenshotStrokeWidth>(long long raw)
-{
+std::optional<ScreenshotStrokeWidth> fromIntegerRawValue<ScreenshotStrokeWidth>(long long raw) {
     for (const ScreenshotStrokeWidth width : allScreenshotStrokeWidths) {
         if (rawValue(width) == raw) {
             return width;
@@ -15,8 +14,7 @@ std::optional<ScreenshotStrokeWidth> fromIntegerRawValue<ScreenshotStrokeWidth>(
     return std::nullopt;
 }
 
-double normalizedWidth(ScreenshotStrokeWidth width)
-{
+double normalizedWidth(ScreenshotStrokeWidth width) {
     switch (width) {
     case ScreenshotStrokeWidth::thin: return 0.006;
     case ScreenshotStrokeWidth::regular: return 0.012;
@@ -27,8 +25,7 @@ double normalizedWidth(ScreenshotStrokeWidth width)
     return 0.012;
 }
 
-std::string_view title(ScreenshotStrokeWidth width)
-{
+std::string_view title(ScreenshotStrokeWidth width) {
     switch (width) {
     case ScreenshotStrokeWidth::thin: return "细";
     case ScreenshotStrokeWidth::regular: return "中";
@@ -39,13 +36,11 @@ std::string_view title(ScreenshotStrokeWidth width)
     return "中";
 }
 
-std::optional<ScreenshotStrokeWidth> next(ScreenshotStrokeWidth width)
-{
+std::optional<ScreenshotStrokeWidth> next(ScreenshotStrokeWidth width) {
     return fromIntegerRawValue<ScreenshotStrokeWidth>(rawValue(width) + 1);
 }
 
-std::optional<ScreenshotStrokeWidth> previous(ScreenshotStrokeWidth width)
-{
+std::optional<ScreenshotStrokeWidth> previous(ScreenshotStrokeWidth width) {
     return fromIntegerRawValue<ScreenshotStrokeWidth>(rawValue(width) - 1);
 }
 

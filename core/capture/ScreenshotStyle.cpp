@@ -12,34 +12,35 @@ namespace tavrilune {
 namespace {
 
 template <typename Enum>
-Enum readEnumOr(const JsonValue& object, std::string_view key, Enum fallback)
-{
+Enum readEnumOr(const JsonValue& object, std::string_view key, Enum fallback) {
     const JsonValue* found = Json::member(object, key);
-    if (!found || !found->is_string())
+    if (!found || !found->is_string()) {
         return fallback;
+    }
     return fromRawValue<Enum>(found->get<std::string>()).value_or(fallback);
 }
 
 // A string that names no colour is red, as everywhere colours are read; anything that
 // is not a string is unreadable.
-std::optional<ScreenshotAnnotationColor> readColor(const JsonValue& object, std::string_view key)
-{
+std::optional<ScreenshotAnnotationColor> readColor(const JsonValue& object, std::string_view key) {
     const JsonValue* found = Json::member(object, key);
-    if (!found || !found->is_string())
+    if (!found || !found->is_string()) {
         return std::nullopt;
+    }
     return fromJson<ScreenshotAnnotationColor>(*found);
 }
 
 // One unreadable entry empties the whole map rather than failing the style.
-std::map<std::string, ScreenshotToolSizes> readToolSizes(const JsonValue& object)
-{
+std::map<std::string, ScreenshotToolSizes> readToolSizes(const JsonValue& object) {
     const JsonValue* found = Json::member(object, "toolSizesByDisplay");
-    if (!found || !found->is_object())
+    if (!found || !found->is_object()) {
         return {};
+    }
     std::map<std::string, ScreenshotToolSizes> sizes;
     try {
-        for (const auto& [key, element] : found->items())
+        for (const auto& [key, element] : found->items()) {
             sizes.emplace(key, fromJson<ScreenshotToolSizes>(element));
+        }
     } catch (const JsonDecodingError&) {
         return {};
     }
@@ -48,43 +49,38 @@ std::map<std::string, ScreenshotToolSizes> readToolSizes(const JsonValue& object
 
 // Sizes and scales that are not finite never come from a real display; they are
 // written as 0 rather than converted.
-std::string wholeNumberText(double value)
-{
-    if (!std::isfinite(value))
+std::string wholeNumberText(double value) {
+    if (!std::isfinite(value)) {
         return "0";
+    }
     // Adding zero turns a rounded -0 into 0.
     return fmt::format("{:.0f}", std::round(value) + 0.0);
 }
 
 } // namespace
 
-double ScreenshotValueRange::clamp(double value) const
-{
+double ScreenshotValueRange::clamp(double value) const {
     return SaturatingMath::clamped(value, lowerBound, upperBound);
 }
 
-ScreenshotToolSizes ScreenshotToolSizes::make(double strokeWidthNormalized, double textFontNormalized)
-{
+ScreenshotToolSizes ScreenshotToolSizes::make(double strokeWidthNormalized, double textFontNormalized) {
     return ScreenshotToolSizes{ScreenshotStyle::strokeWidthRange.clamp(strokeWidthNormalized),
                                ScreenshotStyle::textFontRange.clamp(textFontNormalized)};
 }
 
-JsonValue toJson(const ScreenshotToolSizes& sizes)
-{
+JsonValue toJson(const ScreenshotToolSizes& sizes) {
     return JsonValue{{"strokeWidthNormalized", sizes.strokeWidthNormalized},
                      {"textFontNormalized", sizes.textFontNormalized}};
 }
 
 template <>
-ScreenshotToolSizes fromJson<ScreenshotToolSizes>(const JsonValue& value)
-{
+ScreenshotToolSizes fromJson<ScreenshotToolSizes>(const JsonValue& value) {
     return ScreenshotToolSizes::make(
         Json::readDouble(Json::requiredMember(value, "strokeWidthNormalized"), "strokeWidthNormalized"),
         Json::readDouble(Json::requiredMember(value, "textFontNormalized"), "textFontNormalized"));
 }
 
-ScreenshotStyle ScreenshotStyle::make(ScreenshotStyle fields)
-{
+ScreenshotStyle ScreenshotStyle::make(ScreenshotStyle fields) {
     ScreenshotStyle style = std::move(fields);
     style.cornerRadius = cornerRadiusRange.clamp(style.cornerRadius);
     style.shadowBlur = shadowBlurRange.clamp(style.shadowBlur);
@@ -97,44 +93,42 @@ ScreenshotStyle ScreenshotStyle::make(ScreenshotStyle fields)
     return style;
 }
 
-ScreenshotAnnotationKind ScreenshotStyle::startingAnnotationTool() const
-{
+ScreenshotAnnotationKind ScreenshotStyle::startingAnnotationTool() const {
     return rememberLastAnnotationTool ? lastAnnotationTool : defaultAnnotationTool;
 }
 
-ScreenshotToolSizes ScreenshotStyle::toolSizes(const std::optional<std::string>& displayKey) const
-{
+ScreenshotToolSizes ScreenshotStyle::toolSizes(const std::optional<std::string>& displayKey) const {
     if (displayKey) {
         const auto found = toolSizesByDisplay.find(*displayKey);
-        if (found != toolSizesByDisplay.end())
+        if (found != toolSizesByDisplay.end()) {
             return found->second;
+        }
     }
     return ScreenshotToolSizes::make(strokeWidthNormalized, textFontNormalized);
 }
 
-void ScreenshotStyle::rememberToolSizes(const ScreenshotToolSizes& sizes, const std::optional<std::string>& displayKey)
-{
+void ScreenshotStyle::rememberToolSizes(const ScreenshotToolSizes& sizes,
+                                        const std::optional<std::string>& displayKey) {
     strokeWidthNormalized = sizes.strokeWidthNormalized;
     textFontNormalized = sizes.textFontNormalized;
-    if (displayKey)
+    if (displayKey) {
         toolSizesByDisplay[*displayKey] = sizes;
+    }
 }
 
-double ScreenshotStyle::annotationLineWidth(double strokeWidth, double selectionShortSide)
-{
+double ScreenshotStyle::annotationLineWidth(double strokeWidth, double selectionShortSide) {
     return strokeWidth * strokeReferenceSide / std::max(selectionShortSide, 1.0);
 }
 
-double ScreenshotStyle::annotationCornerRadius(double radius, double selectionShortSide)
-{
+double ScreenshotStyle::annotationCornerRadius(double radius, double selectionShortSide) {
     return radius / std::max(selectionShortSide, 1.0);
 }
 
-JsonValue toJson(const ScreenshotStyle& style)
-{
+JsonValue toJson(const ScreenshotStyle& style) {
     JsonValue toolSizes = JsonValue::object();
-    for (const auto& [key, sizes] : style.toolSizesByDisplay)
+    for (const auto& [key, sizes] : style.toolSizesByDisplay) {
         toolSizes[key] = toJson(sizes);
+    }
 
     JsonValue object{
         {"cornerRadius", style.cornerRadius},
@@ -155,14 +149,14 @@ JsonValue toJson(const ScreenshotStyle& style)
         {"toolSizesByDisplay", std::move(toolSizes)},
         {"annotationColor", toJson(style.annotationColor)},
     };
-    if (style.customAnnotationColor)
+    if (style.customAnnotationColor) {
         object["customAnnotationColor"] = toJson(*style.customAnnotationColor);
+    }
     return object;
 }
 
 template <>
-ScreenshotStyle fromJson<ScreenshotStyle>(const JsonValue& value)
-{
+ScreenshotStyle fromJson<ScreenshotStyle>(const JsonValue& value) {
     ScreenshotStyle style;
     Json::readIfPresent(value, "cornerRadius", style.cornerRadius);
     Json::readIfPresent(value, "shadowEnabled", style.shadowEnabled);
@@ -171,12 +165,14 @@ ScreenshotStyle fromJson<ScreenshotStyle>(const JsonValue& value)
     // Older versions called the padding "shadowPadding"; a damaged one is still damage,
     // even when the newer key is there to win.
     std::optional<double> legacyPadding;
-    if (const JsonValue* found = Json::member(value, "shadowPadding"))
+    if (const JsonValue* found = Json::member(value, "shadowPadding")) {
         legacyPadding = Json::readDouble(*found, "shadowPadding");
-    if (const JsonValue* found = Json::member(value, "contentPadding"))
+    }
+    if (const JsonValue* found = Json::member(value, "contentPadding")) {
         style.contentPadding = Json::readDouble(*found, "contentPadding");
-    else if (legacyPadding)
+    } else if (legacyPadding) {
         style.contentPadding = *legacyPadding;
+    }
 
     Json::readIfPresent(value, "strokeWidthNormalized", style.strokeWidthNormalized);
     Json::readIfPresent(value, "textFontNormalized", style.textFontNormalized);
@@ -187,8 +183,9 @@ ScreenshotStyle fromJson<ScreenshotStyle>(const JsonValue& value)
     style.lineStyle = readEnumOr(value, "lineStyle", ScreenshotLineStyle::solid);
     Json::readIfPresent(value, "rectangleCornerRadius", style.rectangleCornerRadius);
     style.lastAnnotationTool = readEnumOr(value, "lastAnnotationTool", ScreenshotAnnotationKind::rectangle);
-    if (const JsonValue* found = Json::member(value, "rememberLastAnnotationTool"); found && found->is_boolean())
+    if (const JsonValue* found = Json::member(value, "rememberLastAnnotationTool"); found && found->is_boolean()) {
         style.rememberLastAnnotationTool = found->get<bool>();
+    }
     style.defaultAnnotationTool = readEnumOr(value, "defaultAnnotationTool", ScreenshotAnnotationKind::rectangle);
     style.toolSizesByDisplay = readToolSizes(value);
     style.annotationColor = readColor(value, "annotationColor").value_or(ScreenshotAnnotationColor::red());
@@ -198,13 +195,13 @@ ScreenshotStyle fromJson<ScreenshotStyle>(const JsonValue& value)
 
 namespace ScreenshotDisplayProfile {
 
-std::string key(double pointWidth, double pointHeight, double scale)
-{
+std::string key(double pointWidth, double pointHeight, double scale) {
     std::string scaleText;
-    if (std::isfinite(scale) && scale != std::round(scale))
+    if (std::isfinite(scale) && scale != std::round(scale)) {
         scaleText = fmt::format("{:.2f}", scale);
-    else
+    } else {
         scaleText = wholeNumberText(scale);
+    }
     return fmt::format("{}x{}@{}x", wholeNumberText(pointWidth), wholeNumberText(pointHeight), scaleText);
 }
 

@@ -27,13 +27,10 @@ ThemeColor fill(const ThemeDefinition& theme, FillVeils veils) {
     const ThemePalette& palette = theme.palette;
     switch (theme.recipe.buttonChrome) {
     case Chrome::pixel:
-    case Chrome::brutal:
-        return palette.bgHighlight;
-    case Chrome::technical:
-        return palette.bgHighlight.opacity(veils.technical);
+    case Chrome::brutal: return palette.bgHighlight;
+    case Chrome::technical: return palette.bgHighlight.opacity(veils.technical);
     case Chrome::soft:
-    case Chrome::glass:
-        break;
+    case Chrome::glass: break;
     }
     if (isLight(theme)) {
         return theme.recipe.buttonChrome == Chrome::glass ? ThemeColor::white(veils.glassLight) : palette.bgHighlight;
@@ -46,19 +43,15 @@ ThemeColor fill(const ThemeDefinition& theme, FillVeils veils) {
 ThemeColor panelFill(const ThemeDefinition& theme, double surfaceSolidity) {
     const ThemePalette& palette = theme.palette;
     switch (theme.recipe.buttonChrome) {
-    case Chrome::technical:
-        return palette.bgSidebar.opacity(0.98);
+    case Chrome::technical: return palette.bgSidebar.opacity(0.98);
     case Chrome::glass: {
         const double solidity =
             std::isfinite(surfaceSolidity) && surfaceSolidity > 0 ? std::min(surfaceSolidity, 1.0) : 0;
         return ThemeColor::white(0.78 + (1 - 0.78) * solidity);
     }
-    case Chrome::pixel:
-        return palette.bgSidebar;
-    case Chrome::brutal:
-        return palette.bgBase;
-    case Chrome::soft:
-        break;
+    case Chrome::pixel: return palette.bgSidebar;
+    case Chrome::brutal: return palette.bgBase;
+    case Chrome::soft: break;
     }
     return isLight(theme) ? palette.bgElevated.opacity(0.96) : ThemeColor{0.12, 0.13, 0.16, 0.96};
 }
@@ -66,15 +59,11 @@ ThemeColor panelFill(const ThemeDefinition& theme, double surfaceSolidity) {
 ThemeColor panelStroke(const ThemeDefinition& theme) {
     const ThemePalette& palette = theme.palette;
     switch (theme.recipe.buttonChrome) {
-    case Chrome::technical:
-        return palette.accentSecondary.opacity(0.64);
-    case Chrome::pixel:
-        return palette.borderSubtle;
-    case Chrome::brutal:
-        return palette.textPrimary;
+    case Chrome::technical: return palette.accentSecondary.opacity(0.64);
+    case Chrome::pixel: return palette.borderSubtle;
+    case Chrome::brutal: return palette.textPrimary;
     case Chrome::soft:
-    case Chrome::glass:
-        break;
+    case Chrome::glass: break;
     }
     if (isLight(theme)) {
         return ThemeColor::black(theme.recipe.buttonChrome == Chrome::glass ? 0.08 : 0.10);
@@ -84,14 +73,11 @@ ThemeColor panelStroke(const ThemeDefinition& theme) {
 
 ThemeColor shadowColor(const ThemeDefinition& theme, double regularOpacity) {
     switch (theme.recipe.buttonChrome) {
-    case Chrome::brutal:
-        return ThemeColor::clear();
-    case Chrome::pixel:
-        return theme.palette.border;
+    case Chrome::brutal: return ThemeColor::clear();
+    case Chrome::pixel: return theme.palette.border;
     case Chrome::soft:
     case Chrome::technical:
-    case Chrome::glass:
-        break;
+    case Chrome::glass: break;
     }
     return isLight(theme) ? ThemeColor::black(std::min(regularOpacity * 0.35, 0.16))
                           : ThemeColor::black(regularOpacity);
@@ -113,11 +99,9 @@ ThemeColor buttonFillPressed(const ThemeDefinition& theme) {
     switch (theme.recipe.buttonChrome) {
     case Chrome::technical:
     case Chrome::pixel:
-    case Chrome::brutal:
-        return theme.palette.bgHover;
+    case Chrome::brutal: return theme.palette.bgHover;
     case Chrome::soft:
-    case Chrome::glass:
-        break;
+    case Chrome::glass: break;
     }
     if (isLight(theme)) {
         return theme.recipe.buttonChrome == Chrome::glass ? ThemeColor::white(0.74) : theme.palette.bgHover;
@@ -133,13 +117,10 @@ bool drawsBorders(const ThemeDefinition& theme) {
 ThemeColor buttonBorder(const ThemeDefinition& theme, bool selected) {
     switch (theme.recipe.buttonChrome) {
     case Chrome::technical:
-    case Chrome::pixel:
-        return selected ? theme.palette.accent : panelStroke(theme);
-    case Chrome::brutal:
-        return theme.palette.textPrimary;
+    case Chrome::pixel: return selected ? theme.palette.accent : panelStroke(theme);
+    case Chrome::brutal: return theme.palette.textPrimary;
     case Chrome::soft:
-    case Chrome::glass:
-        break;
+    case Chrome::glass: break;
     }
     return ThemeColor::clear();
 }
@@ -158,14 +139,11 @@ ThemeColor controlTrack(const ThemeDefinition& theme) {
 
 BadgeShadow pieceShadow(const ThemeDefinition& theme, double softRadius, double softOffsetY) {
     switch (theme.recipe.buttonChrome) {
-    case Chrome::pixel:
-        return {0, 4, 4};
-    case Chrome::brutal:
-        return {0, 0, 0};
+    case Chrome::pixel: return {0, 4, 4};
+    case Chrome::brutal: return {0, 0, 0};
     case Chrome::soft:
     case Chrome::technical:
-    case Chrome::glass:
-        break;
+    case Chrome::glass: break;
     }
     return {softRadius, 0, softOffsetY};
 }
@@ -175,14 +153,10 @@ BadgeShadow moveBadgeShadow(const ThemeDefinition& theme) { return pieceShadow(t
 OptionSwitchMotion optionSwitchMotion(const ThemeDefinition& theme) {
     using Curve = OptionSwitchMotion::Curve;
     switch (theme.recipe.motion) {
-    case ThemeMotionStyle::fluid:
-        return {0.24, Curve::criticallyDampedSpring};
-    case ThemeMotionStyle::precise:
-        return {0.18, Curve::easeInOut};
-    case ThemeMotionStyle::stepped:
-        return {0.1, Curve::linear};
-    case ThemeMotionStyle::brutal:
-        return {0.14, Curve::linear};
+    case ThemeMotionStyle::fluid: return {0.24, Curve::criticallyDampedSpring};
+    case ThemeMotionStyle::precise: return {0.18, Curve::easeInOut};
+    case ThemeMotionStyle::stepped: return {0.1, Curve::linear};
+    case ThemeMotionStyle::brutal: return {0.14, Curve::linear};
     }
     return {0.24, Curve::criticallyDampedSpring};
 }

@@ -9,33 +9,28 @@ namespace {
 
 using RoleSet = std::set<std::string, std::less<>>;
 
-const RoleSet& preferredRoles()
-{
-    static const RoleSet roles{"AXButton",      "AXCheckBox",    "AXComboBox", "AXDisclosureTriangle",
-                               "AXImage",       "AXLink",        "AXMenuItem", "AXPopUpButton",
-                               "AXRadioButton", "AXRow",         "AXSlider",   "AXTab",
-                               "AXTextArea",    "AXTextField",   "AXCell"};
+const RoleSet& preferredRoles() {
+    static const RoleSet roles{"AXButton", "AXCheckBox", "AXComboBox",    "AXDisclosureTriangle", "AXImage",
+                               "AXLink",   "AXMenuItem", "AXPopUpButton", "AXRadioButton",        "AXRow",
+                               "AXSlider", "AXTab",      "AXTextArea",    "AXTextField",          "AXCell"};
     return roles;
 }
 
-const RoleSet& containerRoles()
-{
-    static const RoleSet roles{"AXColumn", "AXGroup", "AXList",     "AXOutline", "AXScrollArea",
+const RoleSet& containerRoles() {
+    static const RoleSet roles{"AXColumn",     "AXGroup", "AXList",     "AXOutline", "AXScrollArea",
                                "AXSplitGroup", "AXTable", "AXTabGroup", "AXToolbar", "AXWebArea"};
     return roles;
 }
 
-const RoleSet& ignoredRoles()
-{
+const RoleSet& ignoredRoles() {
     static const RoleSet roles{"AXApplication", "AXWindow", "AXMenuBar", "AXMenuBarItem", "AXMenu", "AXDockItem"};
     return roles;
 }
 
 // The toolbar is a container but never a descent root.
-const RoleSet& descentRootRoles()
-{
-    static const RoleSet roles{"AXWebArea", "AXGroup",   "AXScrollArea", "AXSplitGroup", "AXTable",
-                               "AXOutline", "AXList",    "AXTabGroup",   "AXColumn"};
+const RoleSet& descentRootRoles() {
+    static const RoleSet roles{"AXWebArea", "AXGroup", "AXScrollArea", "AXSplitGroup", "AXTable",
+                               "AXOutline", "AXList",  "AXTabGroup",   "AXColumn"};
     return roles;
 }
 
@@ -50,8 +45,7 @@ bool isContainerRole(std::string_view role) { return contains(containerRoles(), 
 bool isIgnoredRole(std::string_view role) { return contains(ignoredRoles(), role); }
 bool isLeafTextRole(std::string_view role) { return role == "AXStaticText"; }
 
-bool isWindowSized(const ScreenshotRect& element, const ScreenshotRect& window)
-{
+bool isWindowSized(const ScreenshotRect& element, const ScreenshotRect& window) {
     const double windowArea = window.width * window.height;
     if (windowArea == 0 || std::isnan(windowArea)) {
         return true;
@@ -59,8 +53,7 @@ bool isWindowSized(const ScreenshotRect& element, const ScreenshotRect& window)
     return std::abs(element.width * element.height / windowArea) >= maximumWindowAreaRatio;
 }
 
-std::vector<Candidate> appendingCandidate(std::vector<Candidate> candidates, Candidate candidate)
-{
+std::vector<Candidate> appendingCandidate(std::vector<Candidate> candidates, Candidate candidate) {
     if (candidates.size() >= maximumCandidates) {
         return candidates;
     }
@@ -72,16 +65,14 @@ bool shouldDescend(std::string_view role) { return contains(descentRootRoles(), 
 
 bool hasRemainingBudget(std::uint64_t elapsedNanoseconds) { return elapsedNanoseconds < maximumDetectNanoseconds; }
 
-std::optional<ScreenshotRect> pickBestCandidate(const std::vector<Candidate>& candidates)
-{
+std::optional<ScreenshotRect> pickBestCandidate(const std::vector<Candidate>& candidates) {
     const auto firstWhere = [&](auto&& predicate) -> const Candidate* {
         const auto found = std::find_if(candidates.begin(), candidates.end(), predicate);
         return found == candidates.end() ? nullptr : &*found;
     };
     const Candidate* chosen = firstWhere([](const Candidate& c) { return isPreferredRole(c.role); });
     if (!chosen) {
-        chosen = firstWhere(
-            [](const Candidate& c) { return !isContainerRole(c.role) && !isLeafTextRole(c.role); });
+        chosen = firstWhere([](const Candidate& c) { return !isContainerRole(c.role) && !isLeafTextRole(c.role); });
     }
     if (!chosen) {
         chosen = firstWhere([](const Candidate& c) { return !isLeafTextRole(c.role); });
@@ -101,8 +92,7 @@ namespace ScreenshotAXWakePolicy {
 
 bool shouldSetAttribute(std::optional<bool> currentValue) { return currentValue != true; }
 
-std::optional<bool> restoreValue(bool didSet, std::optional<bool> previous)
-{
+std::optional<bool> restoreValue(bool didSet, std::optional<bool> previous) {
     if (!didSet) {
         return std::nullopt;
     }
@@ -113,8 +103,7 @@ std::optional<bool> restoreValue(bool didSet, std::optional<bool> previous)
 
 namespace ScreenshotAXHostProcess {
 
-std::optional<std::string> hostBundlePath(std::string_view helperPath)
-{
+std::optional<std::string> hostBundlePath(std::string_view helperPath) {
     const std::size_t frameworks = helperPath.find("/Contents/Frameworks/");
     if (frameworks == std::string_view::npos) {
         return std::nullopt;

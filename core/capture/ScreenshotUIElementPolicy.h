@@ -70,8 +70,7 @@ struct Element {
 
 namespace detail {
 
-inline bool isUnderPointer(const ScreenshotRect& rect, double pointX, double pointY)
-{
+inline bool isUnderPointer(const ScreenshotRect& rect, double pointX, double pointY) {
     return rect.minX() <= pointX && pointX < rect.maxX() && rect.minY() <= pointY && pointY < rect.maxY();
 }
 
@@ -85,8 +84,7 @@ struct Walk {
     int visited = 0;
     std::vector<ScreenshotUIElementPolicy::Candidate> candidates;
 
-    void visit(const ElementID& id, const std::string& role, const ScreenshotRect& rect, int depth)
-    {
+    void visit(const ElementID& id, const std::string& role, const ScreenshotRect& rect, int depth) {
         using namespace ScreenshotUIElementPolicy;
         if (!hasBudget()) {
             return;
@@ -130,10 +128,9 @@ struct Walk {
 // children under the pointer as a vector of Element<ElementID>, in accessibility order.
 template <typename ElementID, typename HasBudget, typename ChildrenOf>
 std::vector<ScreenshotUIElementPolicy::Candidate> collect(const ElementID& rootID, const std::string& rootRole,
-                                                          const ScreenshotRect& rootRect, double pointX,
-                                                          double pointY, const ScreenshotRect& window,
-                                                          HasBudget&& hasBudget, ChildrenOf&& childrenOf)
-{
+                                                          const ScreenshotRect& rootRect, double pointX, double pointY,
+                                                          const ScreenshotRect& window, HasBudget&& hasBudget,
+                                                          ChildrenOf&& childrenOf) {
     detail::Walk<ElementID, std::remove_reference_t<HasBudget>, std::remove_reference_t<ChildrenOf>> walk{
         pointX, pointY, window, hasBudget, childrenOf};
     walk.visit(rootID, rootRole, rootRect, 0);

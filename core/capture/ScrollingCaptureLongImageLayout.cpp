@@ -13,8 +13,7 @@ constexpr double kMinimumSide = 80;
 } // namespace
 
 ScreenshotRect selection(std::int64_t pixelWidth, std::int64_t pixelHeight, const ScreenshotRect& screenFrame) {
-    const double aspect =
-        static_cast<double>(pixelHeight) / std::max(static_cast<double>(pixelWidth), 1.0);
+    const double aspect = static_cast<double>(pixelHeight) / std::max(static_cast<double>(pixelWidth), 1.0);
     double width = screenFrame.width * kWidthShare;
     double height = width * aspect;
     if (screenFrame.height * kHeightShare < height) {

@@ -22,10 +22,8 @@ bool isCJK(char32_t codePoint) {
     case USCRIPT_HIRAGANA:
     case USCRIPT_KATAKANA:
     case USCRIPT_HANGUL:
-    case USCRIPT_BOPOMOFO:
-        return true;
-    default:
-        break;
+    case USCRIPT_BOPOMOFO: return true;
+    default: break;
     }
     const auto width = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
     return width == U_EA_WIDE || width == U_EA_FULLWIDTH;
@@ -43,11 +41,13 @@ bool startsWithCJK(const std::string& text) {
 
 // How far `value` lies outside [start, start + length); 0 inside.
 double distanceOutside(double value, int start, int length) {
-    if (value < start)
+    if (value < start) {
         return start - value;
+    }
     const double end = static_cast<double>(start) + length;
-    if (value >= end)
+    if (value >= end) {
         return value - end;
+    }
     return 0;
 }
 
@@ -80,12 +80,14 @@ const TextSymbol& TextAnalysis::symbol(std::size_t index) const {
 }
 
 std::string TextAnalysis::text(std::size_t first, std::size_t last) const {
-    if (positions_.empty())
+    if (positions_.empty()) {
         return {};
+    }
     first = std::min(first, positions_.size() - 1);
     last = std::min(last, positions_.size() - 1);
-    if (first > last)
+    if (first > last) {
         std::swap(first, last);
+    }
 
     std::string result = symbol(first).text;
     for (std::size_t index = first + 1; index <= last; ++index) {
@@ -129,8 +131,9 @@ std::optional<std::size_t> TextAnalysis::nearestSymbol(double x, double y) const
     std::optional<std::size_t> bestLine;
     std::pair<double, double> bestDistance;
     for (std::size_t line = 0; line < lines_.size(); ++line) {
-        if (lineStarts_[line] == lineStarts_[line + 1])
+        if (lineStarts_[line] == lineStarts_[line + 1]) {
             continue;
+        }
         const TextPixelBox& box = lines_[line].box;
         const std::pair<double, double> distance{distanceOutside(y, box.y, box.height),
                                                  distanceOutside(x, box.x, box.width)};
@@ -139,8 +142,9 @@ std::optional<std::size_t> TextAnalysis::nearestSymbol(double x, double y) const
             bestDistance = distance;
         }
     }
-    if (!bestLine)
+    if (!bestLine) {
         return std::nullopt;
+    }
     return nearestInLine(*bestLine, x);
 }
 

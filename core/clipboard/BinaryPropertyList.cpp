@@ -30,16 +30,12 @@ std::uint64_t readBigEndian(std::span<const std::uint8_t> bytes, std::size_t off
     return value;
 }
 
-bool isValidIntegerSize(std::uint64_t size) {
-    return size == 1 || size == 2 || size == 4 || size == 8;
-}
+bool isValidIntegerSize(std::uint64_t size) { return size == 1 || size == 2 || size == 4 || size == 8; }
 
 // Walks the object graph as the reader would expand it, without recursion.
 class BoundsCheck {
 public:
-    BoundsCheck(std::span<const std::uint8_t> bytes, const ReadingBounds& bounds)
-        : bytes_(bytes),
-          bounds_(bounds) {}
+    BoundsCheck(std::span<const std::uint8_t> bytes, const ReadingBounds& bounds) : bytes_(bytes), bounds_(bounds) {}
 
     bool run() {
         if (bytes_.size() < kMagic.size() + kTrailerSize || !std::equal(kMagic.begin(), kMagic.end(), bytes_.begin())) {
@@ -141,8 +137,7 @@ private:
             return readCount(position, marker & 0x0F, count) &&
                    count <= std::numeric_limits<std::uint64_t>::max() / 2 &&
                    pushChildren(position, count * 2, pending.depth) && areStrings(position, count);
-        default:
-            return true;
+        default: return true;
         }
     }
 

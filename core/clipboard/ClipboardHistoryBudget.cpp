@@ -81,9 +81,8 @@ BudgetInput describe(const std::vector<ClipboardRecord>& records, FileSystem& fi
     BudgetInput input;
     input.order.resize(records.size());
     std::iota(input.order.begin(), input.order.end(), std::size_t{0});
-    std::stable_sort(input.order.begin(), input.order.end(), [&](std::size_t a, std::size_t b) {
-        return budgetLess(records[a], ids[a], records[b], ids[b]);
-    });
+    std::stable_sort(input.order.begin(), input.order.end(),
+                     [&](std::size_t a, std::size_t b) { return budgetLess(records[a], ids[a], records[b], ids[b]); });
 
     // A favourite's file is never freed and never counted, so it is not measured.
     std::unordered_map<std::string, std::int64_t> measured;
@@ -150,9 +149,10 @@ std::vector<ClipboardRecord> trim(std::vector<ClipboardRecord>& records, std::in
 
     // A limit below one still keeps the newest record.
     const std::int64_t countLimit = std::max<std::int64_t>(maximumRecordCount, 1);
-    std::int64_t excess = static_cast<std::int64_t>(std::count_if(
-                              records.begin(), records.end(), [](const ClipboardRecord& r) { return !r.isFavorite(); })) -
-                          countLimit;
+    std::int64_t excess =
+        static_cast<std::int64_t>(
+            std::count_if(records.begin(), records.end(), [](const ClipboardRecord& r) { return !r.isFavorite(); })) -
+        countLimit;
     for (std::size_t position = records.size(); position-- > 0 && excess > 0;) {
         if (!records[position].isFavorite()) {
             marked[position] = true;
@@ -182,8 +182,8 @@ std::vector<ClipboardRecord> trim(std::vector<ClipboardRecord>& records, std::in
     return removeMarked(records, marked, order);
 }
 
-std::vector<ClipboardRecord> trim(std::vector<ClipboardRecord>& records, const ClipboardHistoryLimits& limits,
-                                  Date now, FileSystem& fileSystem) {
+std::vector<ClipboardRecord> trim(std::vector<ClipboardRecord>& records, const ClipboardHistoryLimits& limits, Date now,
+                                  FileSystem& fileSystem) {
     const BudgetInput input = describe(records, fileSystem);
     const SQLiteHistoryBudget::CleanupPlan plan = SQLiteHistoryBudget::plan(input.candidates, limits, now);
 

@@ -55,8 +55,8 @@ std::vector<ClipboardRecord> trim(std::vector<ClipboardRecord>& records, std::in
 // file count it once and go together. Image sizes are read from `fileSystem`,
 // companions included. The records left keep their order; the evicted ones are
 // returned in eviction order.
-std::vector<ClipboardRecord> trim(std::vector<ClipboardRecord>& records, const ClipboardHistoryLimits& limits,
-                                  Date now, FileSystem& fileSystem);
+std::vector<ClipboardRecord> trim(std::vector<ClipboardRecord>& records, const ClipboardHistoryLimits& limits, Date now,
+                                  FileSystem& fileSystem);
 
 // What trim(records, limits, now, fileSystem) would evict, without changing anything:
 // the count, their text bytes, the bytes of the image files no record would keep, and

@@ -19,11 +19,10 @@ namespace tavrilune::ClipboardRecordExport {
 //
 // Throws FileSystemError: the file system's own failure, ENOENT when an image record
 // has no image path, ENODATA when another record has neither text nor link.
-std::filesystem::path save(const ClipboardRecord& record, const std::filesystem::path& folder,
-                           FileSystem& fileSystem, UuidSource& ids);
+std::filesystem::path save(const ClipboardRecord& record, const std::filesystem::path& folder, FileSystem& fileSystem,
+                           UuidSource& ids);
 
 // The same with a random temporary name.
-std::filesystem::path save(const ClipboardRecord& record, const std::filesystem::path& folder,
-                           FileSystem& fileSystem);
+std::filesystem::path save(const ClipboardRecord& record, const std::filesystem::path& folder, FileSystem& fileSystem);
 
 } // namespace tavrilune::ClipboardRecordExport

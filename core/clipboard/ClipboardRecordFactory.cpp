@@ -21,20 +21,14 @@ std::string describe(ClipboardRecordFactoryError::Case errorCase, std::optional<
                      std::optional<std::int64_t> maximumPixels) {
     using Case = ClipboardRecordFactoryError::Case;
     switch (errorCase) {
-    case Case::textTooLarge:
-        return fmt::format("textTooLarge(maximumBytes: {})", maximumBytes.value_or(0));
-    case Case::imageTooLarge:
-        return fmt::format("imageTooLarge(maximumBytes: {})", maximumBytes.value_or(0));
+    case Case::textTooLarge: return fmt::format("textTooLarge(maximumBytes: {})", maximumBytes.value_or(0));
+    case Case::imageTooLarge: return fmt::format("imageTooLarge(maximumBytes: {})", maximumBytes.value_or(0));
     case Case::imageTooManyPixels:
         return fmt::format("imageTooManyPixels(maximumPixels: {})", maximumPixels.value_or(0));
-    case Case::emptyText:
-        return "emptyText";
-    case Case::emptyImage:
-        return "emptyImage";
-    case Case::invalidImage:
-        return "invalidImage";
-    case Case::emptyFiles:
-        return "emptyFiles";
+    case Case::emptyText: return "emptyText";
+    case Case::emptyImage: return "emptyImage";
+    case Case::invalidImage: return "invalidImage";
+    case Case::emptyFiles: return "emptyFiles";
     }
     return "unknown";
 }
@@ -128,7 +122,6 @@ ClipboardRecord imageRecord(const ClipboardPayload::Image& payload, Date now, co
     record.contentHash = digest + marker + "." + normalisedImageExtension(payload.fileExtension);
     return record;
 }
-
 
 ClipboardRecord fileRecord(const ClipboardPayload::Files& payload, Date now, UuidSource& ids) {
     std::vector<std::string> paths;

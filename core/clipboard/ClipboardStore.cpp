@@ -48,11 +48,9 @@ TodoItem todo(const ClipboardRecord& record, const std::optional<std::string>& t
     return todo(record, title, categoryPath, externalLink, dueDate, priority, now, ids);
 }
 
-std::optional<TodoItem> standaloneTodo(std::string_view title, std::string_view detail,
-                                       std::string_view categoryPath,
+std::optional<TodoItem> standaloneTodo(std::string_view title, std::string_view detail, std::string_view categoryPath,
                                        const std::optional<std::string>& externalLinkString,
-                                       std::optional<Date> dueDate, TodoPriority priority, Date now,
-                                       UuidSource& ids) {
+                                       std::optional<Date> dueDate, TodoPriority priority, Date now, UuidSource& ids) {
     std::string trimmedTitle = Text::trimmed(title);
     if (trimmedTitle.empty()) {
         return std::nullopt;
@@ -74,8 +72,7 @@ std::optional<TodoItem> standaloneTodo(std::string_view title, std::string_view 
     return item;
 }
 
-std::optional<TodoItem> standaloneTodo(std::string_view title, std::string_view detail,
-                                       std::string_view categoryPath,
+std::optional<TodoItem> standaloneTodo(std::string_view title, std::string_view detail, std::string_view categoryPath,
                                        const std::optional<std::string>& externalLinkString,
                                        std::optional<Date> dueDate, TodoPriority priority, Date now) {
     RandomUuidSource ids;

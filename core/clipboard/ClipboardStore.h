@@ -32,14 +32,11 @@ TodoItem todo(const ClipboardRecord& record, const std::optional<std::string>& t
 
 // A todo of a typed title, or none when the title is blank. Title, detail and link are
 // trimmed; a blank link is dropped.
-std::optional<TodoItem> standaloneTodo(std::string_view title, std::string_view detail,
-                                       std::string_view categoryPath,
+std::optional<TodoItem> standaloneTodo(std::string_view title, std::string_view detail, std::string_view categoryPath,
                                        const std::optional<std::string>& externalLinkString,
-                                       std::optional<Date> dueDate, TodoPriority priority, Date now,
-                                       UuidSource& ids);
+                                       std::optional<Date> dueDate, TodoPriority priority, Date now, UuidSource& ids);
 // The same with a new random id.
-std::optional<TodoItem> standaloneTodo(std::string_view title, std::string_view detail,
-                                       std::string_view categoryPath,
+std::optional<TodoItem> standaloneTodo(std::string_view title, std::string_view detail, std::string_view categoryPath,
                                        const std::optional<std::string>& externalLinkString,
                                        std::optional<Date> dueDate, TodoPriority priority, Date now);
 

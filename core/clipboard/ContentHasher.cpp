@@ -26,9 +26,7 @@ std::string hash(ClipboardKind kind, std::string_view bytes) {
     return sha.finalHex();
 }
 
-std::string hash(ClipboardKind kind, std::span<const std::uint8_t> bytes) {
-    return hash(kind, asChars(bytes));
-}
+std::string hash(ClipboardKind kind, std::span<const std::uint8_t> bytes) { return hash(kind, asChars(bytes)); }
 
 std::string hash(ClipboardKind kind, std::span<const std::span<const std::uint8_t>> parts) {
     Sha256 sha;

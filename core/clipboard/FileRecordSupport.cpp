@@ -59,8 +59,8 @@ FileItemInfo info(const std::string& path, FileSystem& files, const TypeDescribe
     item.exists = true;
     item.isDirectory = status->isDirectory();
     if (!item.isDirectory) {
-        item.byteCount = static_cast<std::int64_t>(
-            std::min<std::uint64_t>(status->size, std::numeric_limits<std::int64_t>::max()));
+        item.byteCount =
+            static_cast<std::int64_t>(std::min<std::uint64_t>(status->size, std::numeric_limits<std::int64_t>::max()));
         if (describe) {
             item.typeDescription = describe(path);
         }
@@ -85,14 +85,15 @@ FileRecordSummary summary(const std::vector<std::string>& paths, FileSystem& fil
         if (!item.isDirectory) {
             const std::int64_t bytes = item.byteCount.value_or(0);
             total = bytes > std::numeric_limits<std::int64_t>::max() - total ? std::numeric_limits<std::int64_t>::max()
-                                                                              : total + bytes;
+                                                                             : total + bytes;
         }
     }
     if (titles.empty()) {
         return {"文件已不存在", std::nullopt, true, false};
     }
     FileRecordSummary result;
-    const bool allAlike = std::all_of(titles.begin(), titles.end(), [&](const std::string& t) { return t == titles[0]; });
+    const bool allAlike =
+        std::all_of(titles.begin(), titles.end(), [&](const std::string& t) { return t == titles[0]; });
     result.typeTitle = allAlike ? titles[0] : "多个项目";
     if (total >= 1) {
         result.sizeText = ClipboardRecordFactory::fileStyleByteCount(total);

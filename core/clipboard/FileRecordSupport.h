@@ -51,7 +51,6 @@ std::vector<std::string> existingURLs(const ClipboardRecord& record);
 FileItemInfo info(const std::string& path, FileSystem& files, const TypeDescriber& describe = {});
 
 // The one-line summary of a file record's paths for its card.
-FileRecordSummary summary(const std::vector<std::string>& paths, FileSystem& files,
-                          const TypeDescriber& describe = {});
+FileRecordSummary summary(const std::vector<std::string>& paths, FileSystem& files, const TypeDescriber& describe = {});
 
 } // namespace tavrilune::FileRecordSupport

@@ -212,13 +212,9 @@ bool isRTF(std::string_view type) {
     return rtf.contains(type);
 }
 
-bool isPDF(std::string_view type) {
-    return hasRole(type, kPDF);
-}
+bool isPDF(std::string_view type) { return hasRole(type, kPDF); }
 
-bool isText(std::string_view type) {
-    return hasRole(type, kText);
-}
+bool isText(std::string_view type) { return hasRole(type, kText); }
 
 bool isConvertedImage(std::string_view type, std::optional<std::string_view> previewType) {
     if (previewType && type == *previewType) {

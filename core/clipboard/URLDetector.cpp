@@ -34,26 +34,18 @@ constexpr std::array<Scheme, 7> kSchemes = {{
     {"mailto", false},
 }};
 
-bool isAsciiAlnum(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool isAsciiAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-bool isAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
-bool isIn(char c, std::string_view set) {
-    return set.find(c) != std::string_view::npos;
-}
+bool isIn(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
 bool isLinkCharacter(char32_t codePoint) {
     if (codePoint < 0x80) {
@@ -135,9 +127,7 @@ Match firstSchemeURL(std::string_view text) {
     return {};
 }
 
-bool isDomainCharacter(char c) {
-    return isAsciiAlnum(c) || c == '.' || c == '-';
-}
+bool isDomainCharacter(char c) { return isAsciiAlnum(c) || c == '.' || c == '-'; }
 
 // Dot-separated labels of ASCII letters, digits and inner hyphens; at least
 // `minimumLabels`, the last of at least two letters.
@@ -193,9 +183,7 @@ Match firstWebAddress(std::string_view text) {
     return {};
 }
 
-bool isLocalPartCharacter(char c) {
-    return isAsciiAlnum(c) || isIn(c, "._%+-");
-}
+bool isLocalPartCharacter(char c) { return isAsciiAlnum(c) || isIn(c, "._%+-"); }
 
 Match firstEmailAddress(std::string_view text) {
     for (std::size_t at = text.find('@'); at != kNoMatch; at = text.find('@', at + 1)) {

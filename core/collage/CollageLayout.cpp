@@ -8,7 +8,8 @@
 namespace tavrilune {
 
 CollageImagePlacement::CollageImagePlacement(double zoom, double offsetX, double offsetY)
-    : zoom(SaturatingMath::clamped(zoom, minZoom, maxZoom)), offsetX(SaturatingMath::clamped(offsetX, -1, 1)),
+    : zoom(SaturatingMath::clamped(zoom, minZoom, maxZoom)),
+      offsetX(SaturatingMath::clamped(offsetX, -1, 1)),
       offsetY(SaturatingMath::clamped(offsetY, -1, 1)) {}
 
 namespace CollageStyleLayout {

@@ -52,9 +52,8 @@ struct CollageStyle {
 
     // The seamless look.
     CollageStyle() = default;
-    CollageStyle(double slotSpacing, double slotCornerRadius, double canvasCornerRadius,
-                 double outerPadding, double borderWidth, CollageColorRGBA borderColor,
-                 CollageColorRGBA backgroundColor,
+    CollageStyle(double slotSpacing, double slotCornerRadius, double canvasCornerRadius, double outerPadding,
+                 double borderWidth, CollageColorRGBA borderColor, CollageColorRGBA backgroundColor,
                  std::optional<std::string> backgroundImagePath = std::nullopt);
 
     static const CollageStyle& defaults();

@@ -32,19 +32,13 @@ struct UnitRect {
     double x, y, width, height;
 };
 
-std::vector<UnitRect> unitRects(CollageLayoutKind kind, const CollageAspectRatio& aspect)
-{
+std::vector<UnitRect> unitRects(CollageLayoutKind kind, const CollageAspectRatio& aspect) {
     switch (kind) {
-    case CollageLayoutKind::single:
-        return {{0, 0, 1, 1}};
-    case CollageLayoutKind::twoColumns:
-        return {{0, 0, 0.5, 1}, {0.5, 0, 0.5, 1}};
-    case CollageLayoutKind::twoRows:
-        return {{0, 0, 1, 0.5}, {0, 0.5, 1, 0.5}};
-    case CollageLayoutKind::threeColumns:
-        return {{0, 0, third, 1}, {third, 0, third, 1}, {twoThirds, 0, third, 1}};
-    case CollageLayoutKind::threeRows:
-        return {{0, 0, 1, third}, {0, third, 1, third}, {0, twoThirds, 1, third}};
+    case CollageLayoutKind::single: return {{0, 0, 1, 1}};
+    case CollageLayoutKind::twoColumns: return {{0, 0, 0.5, 1}, {0.5, 0, 0.5, 1}};
+    case CollageLayoutKind::twoRows: return {{0, 0, 1, 0.5}, {0, 0.5, 1, 0.5}};
+    case CollageLayoutKind::threeColumns: return {{0, 0, third, 1}, {third, 0, third, 1}, {twoThirds, 0, third, 1}};
+    case CollageLayoutKind::threeRows: return {{0, 0, 1, third}, {0, third, 1, third}, {0, twoThirds, 1, third}};
     case CollageLayoutKind::bigLeftTwoRight:
         return {{0, 0, twoThirds, 1}, {twoThirds, 0, third, 0.5}, {twoThirds, 0.5, third, 0.5}};
     case CollageLayoutKind::bigTopTwoBottom:
@@ -57,14 +51,14 @@ std::vector<UnitRect> unitRects(CollageLayoutKind kind, const CollageAspectRatio
             return {{0, 0, third, 0.5},   {third, 0, third, 0.5},   {twoThirds, 0, third, 0.5},
                     {0, 0.5, third, 0.5}, {third, 0.5, third, 0.5}, {twoThirds, 0.5, third, 0.5}};
         }
-        return {{0, 0, 0.5, third},         {0.5, 0, 0.5, third},
-                {0, third, 0.5, third},     {0.5, third, 0.5, third},
-                {0, twoThirds, 0.5, third}, {0.5, twoThirds, 0.5, third}};
+        return {{0, 0, 0.5, third},       {0.5, 0, 0.5, third},       {0, third, 0.5, third},
+                {0.5, third, 0.5, third}, {0, twoThirds, 0.5, third}, {0.5, twoThirds, 0.5, third}};
     case CollageLayoutKind::grid9: {
         std::vector<UnitRect> rects;
         for (int row = 0; row < 3; ++row) {
-            for (int column = 0; column < 3; ++column)
+            for (int column = 0; column < 3; ++column) {
                 rects.push_back({column * third, row * third, third, third});
+            }
         }
         return rects;
     }
@@ -72,28 +66,29 @@ std::vector<UnitRect> unitRects(CollageLayoutKind kind, const CollageAspectRatio
     return {{0, 0, 1, 1}};
 }
 
-CollageTemplate make(const CollageAspectPreset& preset, CollageLayoutKind layout)
-{
+CollageTemplate make(const CollageAspectPreset& preset, CollageLayoutKind layout) {
     CollageTemplate result;
     result.id = fmt::format("{}-{}", preset.id, rawValue(layout));
     result.title = fmt::format("{}:{} · {}", preset.aspect.width, preset.aspect.height, title(layout));
     result.aspect = preset.aspect;
     int id = 0;
-    for (const UnitRect& rect : unitRects(layout, preset.aspect))
+    for (const UnitRect& rect : unitRects(layout, preset.aspect)) {
         result.slots.push_back(CollageSlot{id++, rect.x, rect.y, rect.width, rect.height});
+    }
     return result;
 }
 
 // Cuts an id at its first "-" into at most two non-empty parts; empty text before a "-"
 // is skipped, so "-4" has the single part "4".
-std::vector<std::string_view> splitTemplateID(std::string_view id)
-{
+std::vector<std::string_view> splitTemplateID(std::string_view id) {
     std::vector<std::string_view> parts;
     std::size_t position = 0;
     while (position <= id.size()) {
         const std::size_t dash = id.find('-', position);
         if (dash == std::string_view::npos) {
-            if (position < id.size()) parts.push_back(id.substr(position));
+            if (position < id.size()) {
+                parts.push_back(id.substr(position));
+            }
             break;
         }
         if (dash == position) {
@@ -101,7 +96,9 @@ std::vector<std::string_view> splitTemplateID(std::string_view id)
             continue;
         }
         parts.push_back(id.substr(position, dash - position));
-        if (dash + 1 < id.size()) parts.push_back(id.substr(dash + 1));
+        if (dash + 1 < id.size()) {
+            parts.push_back(id.substr(dash + 1));
+        }
         break;
     }
     return parts;
@@ -112,13 +109,11 @@ std::vector<std::string_view> splitTemplateID(std::string_view id)
 std::string_view rawValue(CollageLayoutKind kind) { return rawValueIn(kLayoutRawValues, kind); }
 
 template <>
-std::optional<CollageLayoutKind> fromRawValue<CollageLayoutKind>(std::string_view raw)
-{
+std::optional<CollageLayoutKind> fromRawValue<CollageLayoutKind>(std::string_view raw) {
     return caseWithRawValue(kLayoutRawValues, raw);
 }
 
-std::string_view title(CollageLayoutKind kind)
-{
+std::string_view title(CollageLayoutKind kind) {
     switch (kind) {
     case CollageLayoutKind::single: return "单张";
     case CollageLayoutKind::twoColumns: return "左右两分";
@@ -134,88 +129,89 @@ std::string_view title(CollageLayoutKind kind)
     return "单张";
 }
 
-std::string CollageAspectPreset::title() const
-{
-    return fmt::format("{}:{}", aspect.width, aspect.height);
-}
+std::string CollageAspectPreset::title() const { return fmt::format("{}:{}", aspect.width, aspect.height); }
 
-const std::vector<CollageAspectPreset>& CollageAspectPreset::all()
-{
+const std::vector<CollageAspectPreset>& CollageAspectPreset::all() {
     static const std::vector<CollageAspectPreset> presets{
-        {"1x1", CollageAspectRatio(1, 1)},  {"3x4", CollageAspectRatio(3, 4)},
-        {"4x3", CollageAspectRatio(4, 3)},  {"9x16", CollageAspectRatio(9, 16)},
-        {"16x9", CollageAspectRatio(16, 9)},
+        {"1x1", CollageAspectRatio(1, 1)},   {"3x4", CollageAspectRatio(3, 4)},   {"4x3", CollageAspectRatio(4, 3)},
+        {"9x16", CollageAspectRatio(9, 16)}, {"16x9", CollageAspectRatio(16, 9)},
     };
     return presets;
 }
 
 namespace CollageTemplateCatalog {
 
-const std::vector<CollageTemplate>& all()
-{
+const std::vector<CollageTemplate>& all() {
     static const std::vector<CollageTemplate> catalogue = [] {
         std::vector<CollageTemplate> templates;
         for (const CollageAspectPreset& preset : CollageAspectPreset::all()) {
-            for (const CollageLayoutKind layout : allCollageLayoutKinds)
+            for (const CollageLayoutKind layout : allCollageLayoutKinds) {
                 templates.push_back(make(preset, layout));
+            }
         }
         return templates;
     }();
     return catalogue;
 }
 
-const CollageTemplate& defaultTemplate()
-{
+const CollageTemplate& defaultTemplate() {
     static const CollageTemplate& value = []() -> const CollageTemplate& {
         const auto& templates = all();
-        const auto found = std::find_if(templates.begin(), templates.end(),
-                                        [](const CollageTemplate& t) { return t.id == "1x1-4"; });
+        const auto found =
+            std::find_if(templates.begin(), templates.end(), [](const CollageTemplate& t) { return t.id == "1x1-4"; });
         assert(found != templates.end());
         return *found;
     }();
     return value;
 }
 
-std::optional<CollageTemplate> templateWithID(std::string_view id)
-{
+std::optional<CollageTemplate> templateWithID(std::string_view id) {
     for (const CollageTemplate& candidate : all()) {
-        if (candidate.id == id) return candidate;
+        if (candidate.id == id) {
+            return candidate;
+        }
     }
     return std::nullopt;
 }
 
-std::vector<CollageTemplate> templates(std::string_view aspectID)
-{
+std::vector<CollageTemplate> templates(std::string_view aspectID) {
     const std::string prefix = std::string(aspectID) + "-";
     std::vector<CollageTemplate> result;
     for (const CollageTemplate& candidate : all()) {
-        if (candidate.id.starts_with(prefix)) result.push_back(candidate);
+        if (candidate.id.starts_with(prefix)) {
+            result.push_back(candidate);
+        }
     }
     return result;
 }
 
-std::optional<std::string> aspectID(std::string_view templateID)
-{
+std::optional<std::string> aspectID(std::string_view templateID) {
     const auto parts = splitTemplateID(templateID);
-    if (parts.empty()) return std::nullopt;
+    if (parts.empty()) {
+        return std::nullopt;
+    }
     return std::string(parts.front());
 }
 
-std::optional<CollageLayoutKind> layout(std::string_view templateID)
-{
+std::optional<CollageLayoutKind> layout(std::string_view templateID) {
     const auto parts = splitTemplateID(templateID);
-    if (parts.size() != 2) return std::nullopt;
+    if (parts.size() != 2) {
+        return std::nullopt;
+    }
     return fromRawValue<CollageLayoutKind>(parts[1]);
 }
 
-std::string templateID(std::string_view currentTemplateID, std::string_view toAspectID)
-{
+std::string templateID(std::string_view currentTemplateID, std::string_view toAspectID) {
     if (const auto kind = layout(currentTemplateID)) {
         const std::string candidate = fmt::format("{}-{}", toAspectID, rawValue(*kind));
-        if (templateWithID(candidate)) return candidate;
+        if (templateWithID(candidate)) {
+            return candidate;
+        }
     }
     const auto ofAspect = templates(toAspectID);
-    if (!ofAspect.empty()) return ofAspect.front().id;
+    if (!ofAspect.empty()) {
+        return ofAspect.front().id;
+    }
     return defaultTemplate().id;
 }
 
@@ -224,28 +220,31 @@ std::string templateID(std::string_view currentTemplateID, std::string_view toAs
 namespace CollageTemplateOrdering {
 
 std::vector<CollageTemplate> ordered(const std::vector<CollageTemplate>& templates,
-                                     const std::vector<std::string>& favoriteIDs)
-{
+                                     const std::vector<std::string>& favoriteIDs) {
     std::unordered_map<std::string_view, const CollageTemplate*> byID;
-    for (const CollageTemplate& candidate : templates) byID.emplace(candidate.id, &candidate);
+    for (const CollageTemplate& candidate : templates) {
+        byID.emplace(candidate.id, &candidate);
+    }
 
     std::vector<CollageTemplate> result;
     result.reserve(templates.size());
     std::unordered_set<std::string_view> emitted;
     for (const std::string& id : favoriteIDs) {
         const auto found = byID.find(id);
-        if (found == byID.end() || !emitted.insert(found->first).second) continue;
+        if (found == byID.end() || !emitted.insert(found->first).second) {
+            continue;
+        }
         result.push_back(*found->second);
     }
     for (const CollageTemplate& candidate : templates) {
-        if (emitted.insert(candidate.id).second) result.push_back(candidate);
+        if (emitted.insert(candidate.id).second) {
+            result.push_back(candidate);
+        }
     }
     return result;
 }
 
-std::vector<std::string> togglingFavorite(std::string_view id,
-                                          const std::vector<std::string>& favoriteIDs)
-{
+std::vector<std::string> togglingFavorite(std::string_view id, const std::vector<std::string>& favoriteIDs) {
     std::vector<std::string> result = favoriteIDs;
     const auto found = std::find(result.begin(), result.end(), id);
     if (found != result.end()) {

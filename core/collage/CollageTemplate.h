@@ -18,10 +18,7 @@ struct CollageAspectRatio {
 
     constexpr CollageAspectRatio() = default;
     constexpr CollageAspectRatio(std::int64_t width, std::int64_t height)
-        : width(width < 1 ? 1 : width)
-        , height(height < 1 ? 1 : height)
-    {
-    }
+        : width(width < 1 ? 1 : width), height(height < 1 ? 1 : height) {}
 
     double value() const { return static_cast<double>(width) / static_cast<double>(height); }
 
@@ -62,11 +59,10 @@ enum class CollageLayoutKind {
 };
 
 inline constexpr std::array<CollageLayoutKind, 10> allCollageLayoutKinds{
-    CollageLayoutKind::single,          CollageLayoutKind::twoColumns,
-    CollageLayoutKind::twoRows,         CollageLayoutKind::threeColumns,
-    CollageLayoutKind::threeRows,       CollageLayoutKind::bigLeftTwoRight,
-    CollageLayoutKind::bigTopTwoBottom, CollageLayoutKind::grid4,
-    CollageLayoutKind::grid6,           CollageLayoutKind::grid9,
+    CollageLayoutKind::single,          CollageLayoutKind::twoColumns, CollageLayoutKind::twoRows,
+    CollageLayoutKind::threeColumns,    CollageLayoutKind::threeRows,  CollageLayoutKind::bigLeftTwoRight,
+    CollageLayoutKind::bigTopTwoBottom, CollageLayoutKind::grid4,      CollageLayoutKind::grid6,
+    CollageLayoutKind::grid9,
 };
 
 // The raw value is also the layout's id.
@@ -111,8 +107,7 @@ namespace CollageTemplateOrdering {
 std::vector<CollageTemplate> ordered(const std::vector<CollageTemplate>& templates,
                                      const std::vector<std::string>& favoriteIDs);
 // Unstarring removes the first occurrence; starring puts the id first.
-std::vector<std::string> togglingFavorite(std::string_view id,
-                                          const std::vector<std::string>& favoriteIDs);
+std::vector<std::string> togglingFavorite(std::string_view id, const std::vector<std::string>& favoriteIDs);
 
 } // namespace CollageTemplateOrdering
 

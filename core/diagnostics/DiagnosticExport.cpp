@@ -80,8 +80,7 @@ std::string label(const PersistenceLoadState& state) {
 namespace DiagnosticExportDocument {
 
 std::string assemble(const DiagnosticExportSnapshot& snapshot, const std::optional<std::string>& rotatedLog,
-                     const std::optional<std::string>& currentLog,
-                     const std::optional<std::string>& legacyLaunchLog) {
+                     const std::optional<std::string>& currentLog, const std::optional<std::string>& legacyLaunchLog) {
     std::string document = snapshot.headerText();
     document += "\n\n";
     if (hasText(rotatedLog)) {

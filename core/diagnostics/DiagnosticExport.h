@@ -57,8 +57,7 @@ namespace DiagnosticExportDocument {
 // non-empty; the current log shows "(empty)" instead. One final line feed of each log
 // is dropped, and the document itself ends without one.
 std::string assemble(const DiagnosticExportSnapshot& snapshot, const std::optional<std::string>& rotatedLog,
-                     const std::optional<std::string>& currentLog,
-                     const std::optional<std::string>& legacyLaunchLog);
+                     const std::optional<std::string>& currentLog, const std::optional<std::string>& legacyLaunchLog);
 
 } // namespace DiagnosticExportDocument
 } // namespace tavrilune

@@ -69,8 +69,7 @@ std::string sanitizeMessage(std::string_view message) {
     return folded;
 }
 
-std::string formatLine(Date date, DiagnosticLogLevel level, DiagnosticLogCategory category,
-                       std::string_view message) {
+std::string formatLine(Date date, DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
     return fmt::format("{} {}  {} {}", iso8601String(date), rawValue(level), rawValue(category),
                        sanitizeMessage(message));
 }
@@ -80,11 +79,15 @@ std::string exportFileName(Date date) {
     const std::string stamp = iso8601String(date); // yyyy-MM-ddTHH:mm:ssZ
     std::string digits;
     for (const char character : stamp.substr(0, 10)) {
-        if (character != '-') digits.push_back(character);
+        if (character != '-') {
+            digits.push_back(character);
+        }
     }
     digits.push_back('-');
     for (const char character : stamp.substr(11, 8)) {
-        if (character != ':') digits.push_back(character);
+        if (character != ':') {
+            digits.push_back(character);
+        }
     }
     return fmt::format("Tavrilune-diagnostics-{}.txt", digits);
 }

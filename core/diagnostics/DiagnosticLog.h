@@ -15,8 +15,10 @@ enum class DiagnosticLogCategory { launch, hotkey, screenshot, permission, persi
 
 std::string_view rawValue(DiagnosticLogLevel level);
 std::string_view rawValue(DiagnosticLogCategory category);
-template <> std::optional<DiagnosticLogLevel> fromRawValue<DiagnosticLogLevel>(std::string_view raw);
-template <> std::optional<DiagnosticLogCategory> fromRawValue<DiagnosticLogCategory>(std::string_view raw);
+template <>
+std::optional<DiagnosticLogLevel> fromRawValue<DiagnosticLogLevel>(std::string_view raw);
+template <>
+std::optional<DiagnosticLogCategory> fromRawValue<DiagnosticLogCategory>(std::string_view raw);
 
 // File names, line format and rotation rule of the diagnostic log. Pure; any thread.
 namespace DiagnosticLogPolicy {
@@ -33,8 +35,7 @@ bool shouldRotate(std::int64_t currentFileByteCount, std::int64_t incomingByteCo
 
 // "2025-01-02T03:04:05Z INFO  launch message": the timestamp, the level, two blanks,
 // the category, one blank and the folded message. No line end.
-std::string formatLine(Date date, DiagnosticLogLevel level, DiagnosticLogCategory category,
-                       std::string_view message);
+std::string formatLine(Date date, DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message);
 
 std::string iso8601String(Date date);
 

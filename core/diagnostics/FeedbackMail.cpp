@@ -7,16 +7,15 @@
 namespace tavrilune::FeedbackMailPolicy {
 namespace {
 
-constexpr std::string_view kTemplate =
-    "类型：Bug / 需求\n"
-    "描述：\n"
-    "\n"
-    "复现步骤：\n"
-    "1.\n"
-    "\n"
-    "期望结果：\n"
-    "\n"
-    "——\n";
+constexpr std::string_view kTemplate = "类型：Bug / 需求\n"
+                                       "描述：\n"
+                                       "\n"
+                                       "复现步骤：\n"
+                                       "1.\n"
+                                       "\n"
+                                       "期望结果：\n"
+                                       "\n"
+                                       "——\n";
 
 std::string_view mark(bool granted) { return granted ? "✓" : "✗"; }
 
@@ -51,19 +50,16 @@ std::string subject(const DiagnosticExportSnapshot& snapshot) {
 std::string body(const DiagnosticExportSnapshot& snapshot, bool attachesLog) {
     // The OS name leads the version string on Linux, so the status line does not name
     // a system of its own before it.
-    const std::string status =
-        fmt::format("Tavrilune v{} ({}) · {} · 辅助功能 {} · 屏幕录制 {}", snapshot.version, snapshot.build,
-                    DiagnosticLogPolicy::sanitizeMessage(snapshot.macOSVersion), mark(snapshot.accessibilityTrusted),
-                    mark(snapshot.screenCaptureGranted));
-    const std::string_view note = attachesLog
-                                      ? "诊断日志已作为附件（不含剪贴板内容、待办或截图画面）。"
-                                      : "请把文件管理器中选中的诊断日志文件拖进这封邮件（不含剪贴板内容、待办或截图画面）。";
+    const std::string status = fmt::format("Tavrilune v{} ({}) · {} · 辅助功能 {} · 屏幕录制 {}", snapshot.version,
+                                           snapshot.build, DiagnosticLogPolicy::sanitizeMessage(snapshot.macOSVersion),
+                                           mark(snapshot.accessibilityTrusted), mark(snapshot.screenCaptureGranted));
+    const std::string_view note =
+        attachesLog ? "诊断日志已作为附件（不含剪贴板内容、待办或截图画面）。"
+                    : "请把文件管理器中选中的诊断日志文件拖进这封邮件（不含剪贴板内容、待办或截图画面）。";
     return fmt::format("{}{}\n{}", kTemplate, status, note);
 }
 
-std::string mailtoURL(std::string_view subject, std::string_view body) {
-    return mailtoURL(recipient, subject, body);
-}
+std::string mailtoURL(std::string_view subject, std::string_view body) { return mailtoURL(recipient, subject, body); }
 
 std::string mailtoURL(std::string_view recipient, std::string_view subject, std::string_view body) {
     return fmt::format("mailto:{}?subject={}&body={}", recipient, percentEncoded(subject), percentEncoded(body));

@@ -21,8 +21,6 @@ const std::array<std::string_view, 8>& names() {
     return names;
 }
 
-const ThemeColor& color(std::int64_t colorIndex) {
-    return all()[static_cast<std::size_t>(colorIndex & 7)];
-}
+const ThemeColor& color(std::int64_t colorIndex) { return all()[static_cast<std::size_t>(colorIndex & 7)]; }
 
 } // namespace tavrilune::ClipboardGroupColors

@@ -22,9 +22,7 @@ namespace tavrilune::FuzzySearch {
 
 namespace {
 
-bool isStrippedBlank(char c) {
-    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
-}
+bool isStrippedBlank(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
 
 void checkIcu(UErrorCode status, const char* what) {
     if (U_FAILURE(status)) {
@@ -79,7 +77,9 @@ void removeNonSpacingMarks(icu::UnicodeString& text) {
         const int32_t start = read;
         UChar32 codePoint;
         U16_NEXT(buffer, read, length, codePoint);
-        if (u_charType(codePoint) == U_NON_SPACING_MARK) continue;
+        if (u_charType(codePoint) == U_NON_SPACING_MARK) {
+            continue;
+        }
         for (int32_t i = start; i < read; ++i) {
             buffer[write++] = buffer[i];
         }
@@ -132,10 +132,12 @@ void appendFullyFolded(std::string& result, std::string_view run) {
 class FoldTable {
 public:
     FoldTable() : mappingIndex_(0x10000, 0) {
-        mappings_.emplace_back();  // index 0: no mapping
+        mappings_.emplace_back(); // index 0: no mapping
         std::string folded;
         for (UChar32 c = 0x80; c <= 0xFFFF; ++c) {
-            if (U_IS_SURROGATE(c)) continue;
+            if (U_IS_SURROGATE(c)) {
+                continue;
+            }
             if (isStable(c)) {
                 unchanged_[static_cast<std::size_t>(c)] = true;
                 continue;
@@ -144,7 +146,9 @@ public:
             appendUtf8(character, c);
             folded.clear();
             appendFullyFolded(folded, character);
-            if (!foldsIntoStableCharacters(folded)) continue;
+            if (!foldsIntoStableCharacters(folded)) {
+                continue;
+            }
             mappingIndex_[static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(mappings_.size());
             mappings_.push_back(folded);
         }
@@ -154,7 +158,9 @@ public:
     bool isUnchanged(UChar32 c) const { return c >= 0 && c <= 0xFFFF && unchanged_[static_cast<std::size_t>(c)]; }
     // The folded form of a character that folds alike in every context, or nullptr.
     const std::string* mapping(UChar32 c) const {
-        if (c < 0 || c > 0xFFFF) return nullptr;
+        if (c < 0 || c > 0xFFFF) {
+            return nullptr;
+        }
         const std::uint16_t index = mappingIndex_[static_cast<std::size_t>(c)];
         return index == 0 ? nullptr : &mappings_[index];
     }
@@ -173,15 +179,21 @@ private:
     // A character that folds to nothing is no starter: whatever stood before it may
     // still compose with what follows, so it cannot be folded alone.
     static bool foldsIntoStableCharacters(std::string_view folded) {
-        if (folded.empty()) return false;
+        if (folded.empty()) {
+            return false;
+        }
         const auto* bytes = reinterpret_cast<const uint8_t*>(folded.data());
         const auto length = static_cast<int32_t>(folded.size());
         int32_t offset = 0;
         while (offset < length) {
             UChar32 c;
             U8_NEXT(bytes, offset, length, c);
-            if (c < 0) return false;
-            if (c < 0x80 ? isStrippedBlank(static_cast<char>(c)) : !isStable(c)) return false;
+            if (c < 0) {
+                return false;
+            }
+            if (c < 0x80 ? isStrippedBlank(static_cast<char>(c)) : !isStable(c)) {
+                return false;
+            }
         }
         return true;
     }
@@ -237,10 +249,8 @@ bool isPlainCodePointUncached(UChar32 c) {
     case U_GCB_CONTROL:
     case U_GCB_LF:
     case U_GCB_LV:
-    case U_GCB_LVT:
-        return u_getIntPropertyValue(c, UCHAR_NFC_QUICK_CHECK) != UNORM_NO;
-    default:
-        return false;
+    case U_GCB_LVT: return u_getIntPropertyValue(c, UCHAR_NFC_QUICK_CHECK) != UNORM_NO;
+    default: return false;
     }
 }
 
@@ -248,11 +258,15 @@ class PlainCodePoints {
 public:
     PlainCodePoints() {
         for (UChar32 c = 0; c <= 0xFFFF; ++c) {
-            if (isPlainCodePointUncached(c)) bits_[static_cast<std::size_t>(c)] = true;
+            if (isPlainCodePointUncached(c)) {
+                bits_[static_cast<std::size_t>(c)] = true;
+            }
         }
     }
     bool contains(UChar32 c) const {
-        if (c < 0) return false;
+        if (c < 0) {
+            return false;
+        }
         return c <= 0xFFFF ? bits_[static_cast<std::size_t>(c)] : isPlainCodePointUncached(c);
     }
 
@@ -272,7 +286,9 @@ bool isOneCharacterPerCodePoint(std::string_view text) {
     while (offset < length) {
         UChar32 codePoint;
         U8_NEXT(bytes, offset, length, codePoint);
-        if (!isPlainCodePoint(codePoint)) return false;
+        if (!isPlainCodePoint(codePoint)) {
+            return false;
+        }
     }
     return true;
 }
@@ -300,7 +316,9 @@ void forEachCharacter(std::string_view text, Visit&& visit) {
         while (offset < length) {
             const int32_t start = offset;
             U8_FWD_1(bytes, offset, length);
-            if (!visit(text.substr(start, offset - start))) return;
+            if (!visit(text.substr(start, offset - start))) {
+                return;
+            }
         }
         return;
     }
@@ -315,7 +333,9 @@ void forEachCharacter(std::string_view text, Visit&& visit) {
     // On UTF-8 text the boundaries are byte offsets.
     int32_t start = iterator.first();
     for (int32_t end = iterator.next(); end != icu::BreakIterator::DONE; start = end, end = iterator.next()) {
-        if (!visit(text.substr(start, end - start))) break;
+        if (!visit(text.substr(start, end - start))) {
+            break;
+        }
     }
     // The iterator keeps pointing at the text; leave it pointing at nothing that dies.
     static const icu::UnicodeString kEmpty;
@@ -345,8 +365,12 @@ std::string composedCharacter(std::string_view character) {
 // Canonical equivalence of one character against a character already in NFC: two
 // composed forms are equivalent exactly when they are identical.
 bool sameCharacter(std::string_view character, const std::string& composed) {
-    if (character == composed) return true;
-    if (isComposedCharacter(character)) return false;
+    if (character == composed) {
+        return true;
+    }
+    if (isComposedCharacter(character)) {
+        return false;
+    }
     return Text::nfc(character) == composed;
 }
 
@@ -366,12 +390,18 @@ std::optional<bool> matchesPlainHaystack(const std::vector<int32_t>& wanted, std
         if (codePoint < 0x80) {
             // Every ASCII character but the carriage return is plain.
             ++offset;
-            if (codePoint == '\r') return std::nullopt;
+            if (codePoint == '\r') {
+                return std::nullopt;
+            }
         } else {
             U8_NEXT(bytes, offset, length, codePoint);
-            if (!isPlainCodePoint(codePoint)) return std::nullopt;
+            if (!isPlainCodePoint(codePoint)) {
+                return std::nullopt;
+            }
         }
-        if (pending == wanted[found] && ++found == wanted.size()) return true;
+        if (pending == wanted[found] && ++found == wanted.size()) {
+            return true;
+        }
         pending = codePoint;
     }
     return pending == wanted[found] && ++found == wanted.size();
@@ -396,7 +426,9 @@ std::string normalize(std::string_view text) {
         const uint8_t lead = bytes[offset];
         if (lead < 0x80) {
             int32_t end = offset + 1;
-            while (end < length && bytes[end] < 0x80) ++end;
+            while (end < length && bytes[end] < 0x80) {
+                ++end;
+            }
             appendFoldedAscii(result, bytes + offset, bytes + end);
             previousStart = end - 1;
             previousResultSize = result.size() - (isStrippedBlank(static_cast<char>(bytes[end - 1])) ? 0 : 1);
@@ -419,7 +451,9 @@ std::string normalize(std::string_view text) {
         }
         offset = endOfEntangledRun(table, bytes, start, length);
         const int32_t runStart = previousStart >= 0 ? previousStart : start;
-        if (previousStart >= 0) result.resize(previousResultSize);
+        if (previousStart >= 0) {
+            result.resize(previousResultSize);
+        }
         const std::size_t runResultStart = result.size();
         appendFullyFolded(result, text.substr(runStart, offset - runStart));
         // The blanks are ASCII and no other character folds into one, so only the
@@ -432,13 +466,19 @@ std::string normalize(std::string_view text) {
 }
 
 bool matches(std::string_view needle, std::string_view haystack) {
-    if (needle.empty()) return true;
-    if (haystack.empty()) return false;
+    if (needle.empty()) {
+        return true;
+    }
+    if (haystack.empty()) {
+        return false;
+    }
     if (isPlainAscii(needle) && isPlainAscii(haystack)) {
         std::size_t position = 0;
         for (const char c : needle) {
             position = haystack.find(c, position);
-            if (position == std::string_view::npos) return false;
+            if (position == std::string_view::npos) {
+                return false;
+            }
             ++position;
         }
         return true;
@@ -466,25 +506,37 @@ Needle::Needle(std::string_view needle) {
 }
 
 std::optional<bool> Needle::matchesFromStart(std::string_view bytes) const {
-    if (characters_.empty()) return true;
+    if (characters_.empty()) {
+        return true;
+    }
     return matchesPlainHaystack(codePoints_, bytes);
 }
 
 bool Needle::matches(std::string_view haystack) const {
-    if (characters_.empty()) return true;
-    if (haystack.empty()) return false;
-    if (const std::optional<bool> plainAnswer = matchesPlainHaystack(codePoints_, haystack)) return *plainAnswer;
+    if (characters_.empty()) {
+        return true;
+    }
+    if (haystack.empty()) {
+        return false;
+    }
+    if (const std::optional<bool> plainAnswer = matchesPlainHaystack(codePoints_, haystack)) {
+        return *plainAnswer;
+    }
 
     std::size_t found = 0;
     forEachCharacter(haystack, [&](std::string_view character) {
-        if (sameCharacter(character, characters_[found])) ++found;
+        if (sameCharacter(character, characters_[found])) {
+            ++found;
+        }
         return found < characters_.size();
     });
     return found == characters_.size();
 }
 
 bool matchesSourceApplication(std::string_view query, const std::optional<std::string>& name) {
-    if (query.empty() || !name || name->empty()) return false;
+    if (query.empty() || !name || name->empty()) {
+        return false;
+    }
     return normalize(*name).find(query) != std::string::npos;
 }
 
@@ -496,21 +548,29 @@ public:
     explicit RecordTexts(const ClipboardRecord& record) : record_(record) {}
 
     bool matches(const std::string& needle) {
-        if (FuzzySearch::matches(needle, preview())) return true;
-        if (record_.text && *record_.text != record_.preview && FuzzySearch::matches(needle, text())) return true;
+        if (FuzzySearch::matches(needle, preview())) {
+            return true;
+        }
+        if (record_.text && *record_.text != record_.preview && FuzzySearch::matches(needle, text())) {
+            return true;
+        }
         return record_.urlString && *record_.urlString != record_.preview && FuzzySearch::matches(needle, url());
     }
 
     // 0: the main text is the query; 1: it contains the query; 2: any other match.
     int rank(const std::string& needle) {
         const std::string& primary = record_.text ? text() : record_.urlString ? url() : preview();
-        if (primary == needle) return 0;
+        if (primary == needle) {
+            return 0;
+        }
         return primary.find(needle) != std::string::npos ? 1 : 2;
     }
 
 private:
     static const std::string& folded(std::optional<std::string>& cache, const std::string& raw) {
-        if (!cache) cache = normalize(raw);
+        if (!cache) {
+            cache = normalize(raw);
+        }
         return *cache;
     }
     const std::string& preview() { return folded(preview_, record_.preview); }
@@ -527,24 +587,34 @@ private:
 
 std::vector<ClipboardRecord> filter(const std::vector<ClipboardRecord>& records, std::string_view query) {
     const std::string needle = normalize(query);
-    if (needle.empty()) return records;
+    if (needle.empty()) {
+        return records;
+    }
 
     std::vector<const ClipboardRecord*> byRank[3];
     std::unordered_set<Uuid> matchedIDs;
     for (const ClipboardRecord& record : records) {
         RecordTexts texts(record);
-        if (!texts.matches(needle)) continue;
+        if (!texts.matches(needle)) {
+            continue;
+        }
         matchedIDs.insert(record.id);
         byRank[texts.rank(needle)].push_back(&record);
     }
 
     std::vector<ClipboardRecord> result;
     for (const auto& group : byRank) {
-        for (const ClipboardRecord* record : group) result.push_back(*record);
+        for (const ClipboardRecord* record : group) {
+            result.push_back(*record);
+        }
     }
     for (const ClipboardRecord& record : records) {
-        if (matchedIDs.contains(record.id)) continue;
-        if (matchesSourceApplication(needle, record.sourceApplicationName)) result.push_back(record);
+        if (matchedIDs.contains(record.id)) {
+            continue;
+        }
+        if (matchesSourceApplication(needle, record.sourceApplicationName)) {
+            result.push_back(record);
+        }
     }
     return result;
 }

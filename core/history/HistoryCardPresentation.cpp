@@ -15,13 +15,9 @@ namespace {
 // A future due date on a card leaves the year out: "3月5日".
 constexpr std::string_view kFutureDueSkeleton = "MMMd";
 
-bool isAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool isAsciiDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "scheme:" as URLs write it: a letter, then letters, digits, "+", "-" and ".".
 std::optional<std::size_t> schemeLength(std::string_view url) {
@@ -176,7 +172,8 @@ std::optional<TodoDueStatus> todoDueStatus(const TodoItem& todo, Date now, const
         return TodoDueStatus{"已完成", "", ThemePaletteRole::success};
     }
     const TodoDueState due = todo.dueState(now, calendar);
-    const std::optional<TodoRowPresentation::DueStatus> status = openTodoDueStatus(todo, due, calendar, kFutureDueSkeleton);
+    const std::optional<TodoRowPresentation::DueStatus> status =
+        openTodoDueStatus(todo, due, calendar, kFutureDueSkeleton);
     if (!status) {
         return std::nullopt;
     }
@@ -201,9 +198,7 @@ std::size_t tileCount(const ClipboardGroupSummary& summary) {
     return std::min(summary.previewRecords.size(), maximumTiles);
 }
 
-double tileHeight(std::size_t tileCount) {
-    return tileCount < 3 ? 72 : 42;
-}
+double tileHeight(std::size_t tileCount) { return tileCount < 3 ? 72 : 42; }
 
 } // namespace GroupMosaic
 

@@ -15,9 +15,7 @@ bool showsHistoryRecords(HistoryFilter filter) {
     return filter != HistoryFilter::todos && filter != HistoryFilter::qrCodes;
 }
 
-bool showsGroupCards(HistoryFilter filter) {
-    return filter == HistoryFilter::favorites;
-}
+bool showsGroupCards(HistoryFilter filter) { return filter == HistoryFilter::favorites; }
 
 bool allowsRecordSelection(HistoryFilter filter) {
     return filter != HistoryFilter::todos && filter != HistoryFilter::qrCodes;
@@ -71,13 +69,19 @@ HistoryPanelItemID HistoryPanelItem::id() const {
 }
 
 std::optional<ClipboardRecord> HistoryPanelItem::record() const {
-    if (const ClipboardRecord* record = asRecord()) return *record;
-    if (const Member* member = asMember()) return member->record;
+    if (const ClipboardRecord* record = asRecord()) {
+        return *record;
+    }
+    if (const Member* member = asMember()) {
+        return member->record;
+    }
     return std::nullopt;
 }
 
 std::optional<ClipboardGroupSummary> HistoryPanelItem::groupSummary() const {
-    if (const ClipboardGroupSummary* summary = asGroup()) return *summary;
+    if (const ClipboardGroupSummary* summary = asGroup()) {
+        return *summary;
+    }
     return std::nullopt;
 }
 
@@ -93,14 +97,16 @@ Uuid HistoryPanelItem::stableUUID() const {
 }
 
 std::optional<ClipboardRecord> HistoryPanelItem::pasteRecord() const {
-    if (const TodoItem* todo = asTodo()) return todoPasteRecord(*todo);
-    if (const QRCodeRecord* code = asQRCode()) return qrCodePasteRecord(*code);
+    if (const TodoItem* todo = asTodo()) {
+        return todoPasteRecord(*todo);
+    }
+    if (const QRCodeRecord* code = asQRCode()) {
+        return qrCodePasteRecord(*code);
+    }
     return record();
 }
 
-bool HistoryPanelItem::isHistoryRecord() const {
-    return asRecord() != nullptr || asMember() != nullptr;
-}
+bool HistoryPanelItem::isHistoryRecord() const { return asRecord() != nullptr || asMember() != nullptr; }
 
 namespace HistoryPanelItems {
 
@@ -109,7 +115,9 @@ namespace {
 // The folded search text; absent when only blanks were typed, which lists everything.
 std::optional<std::string> searchNeedle(const std::string& query) {
     const std::string trimmed = Text::trimmed(query);
-    if (trimmed.empty()) return std::nullopt;
+    if (trimmed.empty()) {
+        return std::nullopt;
+    }
     return FuzzySearch::normalize(trimmed);
 }
 
@@ -122,7 +130,9 @@ std::vector<HistoryPanelItem> todoItems(std::span<const TodoItem> todos, const s
     std::vector<HistoryPanelItem> result;
     const std::vector<TodoItem> all(todos.begin(), todos.end());
     for (TodoItem& todo : TodoListPresentation::items(all, TodoListFilter::all, std::nullopt, now, calendar)) {
-        if (matches(needle, todo.title + " " + todo.detail)) result.push_back(HistoryPanelItem::todo(std::move(todo)));
+        if (matches(needle, todo.title + " " + todo.detail)) {
+            result.push_back(HistoryPanelItem::todo(std::move(todo)));
+        }
     }
     return result;
 }
@@ -134,14 +144,18 @@ std::vector<HistoryPanelItem> qrCodeItems(std::span<const QRCodeRecord> stored,
                      [](const QRCodeRecord& a, const QRCodeRecord& b) { return a.createdAt > b.createdAt; });
     std::vector<HistoryPanelItem> result;
     for (QRCodeRecord& code : codes) {
-        if (matches(needle, code.content)) result.push_back(HistoryPanelItem::qrCode(std::move(code)));
+        if (matches(needle, code.content)) {
+            result.push_back(HistoryPanelItem::qrCode(std::move(code)));
+        }
     }
     return result;
 }
 
 // Most recently changed first; ties go to the greater id text, so the order is total.
 bool groupOrder(const ClipboardGroupSummary& a, const ClipboardGroupSummary& b) {
-    if (a.group.updatedAt != b.group.updatedAt) return a.group.updatedAt > b.group.updatedAt;
+    if (a.group.updatedAt != b.group.updatedAt) {
+        return a.group.updatedAt > b.group.updatedAt;
+    }
     return a.group.id.uuidString() > b.group.id.uuidString();
 }
 
@@ -225,15 +239,9 @@ std::vector<RebuiltItem> rebuilt(const Input& input, const Clock& clock, const C
     PreviousCards cards(previous);
     std::vector<RebuiltItem> result;
     switch (input.filter) {
-    case HistoryFilter::todos:
-        appendBuilt(result, todoItems(input.todos, needle, clock.now(), calendar), cards);
-        break;
-    case HistoryFilter::qrCodes:
-        appendBuilt(result, qrCodeItems(input.qrCodes, needle), cards);
-        break;
-    default:
-        appendTimeline(result, input, needle, cards);
-        break;
+    case HistoryFilter::todos: appendBuilt(result, todoItems(input.todos, needle, clock.now(), calendar), cards); break;
+    case HistoryFilter::qrCodes: appendBuilt(result, qrCodeItems(input.qrCodes, needle), cards); break;
+    default: appendTimeline(result, input, needle, cards); break;
     }
     return result;
 }
@@ -250,7 +258,8 @@ std::vector<HistoryPanelItem> items(const Input& input, const Clock& clock, cons
 
 } // namespace tavrilune
 
-std::size_t std::hash<tavrilune::HistoryPanelItemID>::operator()(const tavrilune::HistoryPanelItemID& id) const noexcept {
+std::size_t std::hash<tavrilune::HistoryPanelItemID>::operator()(
+    const tavrilune::HistoryPanelItemID& id) const noexcept {
     std::size_t seed = id.value.index();
     const auto mix = [&seed](const tavrilune::Uuid& uuid) {
         seed ^= std::hash<tavrilune::Uuid>{}(uuid) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);

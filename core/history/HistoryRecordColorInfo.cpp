@@ -18,10 +18,8 @@ std::optional<HistoryRecordColorInfo> HistoryRecordColorInfo::of(const Clipboard
     }
     const ThemeColor ink =
         PickedColorParsing::prefersDarkForeground(*color) ? ThemeColor::black(0.88) : ThemeColor::white(0.95);
-    return HistoryRecordColorInfo{*color,
-                                  {color->r / 255.0, color->g / 255.0, color->b / 255.0, 1},
-                                  ink,
-                                  ink.opacity(0.72)};
+    return HistoryRecordColorInfo{
+        *color, {color->r / 255.0, color->g / 255.0, color->b / 255.0, 1}, ink, ink.opacity(0.72)};
 }
 
 } // namespace tavrilune

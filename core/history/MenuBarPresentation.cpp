@@ -54,7 +54,9 @@ MenuBarDropdownTab advanced(MenuBarDropdownTab tab, int offset) {
     const int count = static_cast<int>(tabs.size());
     const int position = static_cast<int>(std::find(tabs.begin(), tabs.end(), tab) - tabs.begin());
     int next = (position + offset % count) % count;
-    if (next < 0) next += count;
+    if (next < 0) {
+        next += count;
+    }
     return tabs[static_cast<std::size_t>(next)];
 }
 
@@ -70,8 +72,12 @@ PanelScreenFrame MenuBarDropdownAnchor::frame(const PanelScreenFrame& buttonFram
     const double height = std::min(preferredHeight, visible.height);
 
     double x = buttonFrame.midX() - width / 2;
-    if (x < visible.minX()) x = visible.x;
-    if (x + width > visible.maxX()) x = visible.maxX() - width;
+    if (x < visible.minX()) {
+        x = visible.x;
+    }
+    if (x + width > visible.maxX()) {
+        x = visible.maxX() - width;
+    }
 
     const double below = buttonFrame.minY() - gapBelowStatusItem - height;
     const double above = buttonFrame.maxY() + gapBelowStatusItem;
@@ -81,7 +87,9 @@ PanelScreenFrame MenuBarDropdownAnchor::frame(const PanelScreenFrame& buttonFram
     } else if (above + height <= visible.maxY()) {
         y = above;
     }
-    if (y + height > visible.maxY()) y = visible.maxY() - height;
+    if (y + height > visible.maxY()) {
+        y = visible.maxY() - height;
+    }
     return {x, y, width, height};
 }
 

@@ -3,7 +3,9 @@
 namespace tavrilune {
 
 bool AccessibilityPromptPolicy::shouldPrompt() {
-    if (hasPrompted_) return false;
+    if (hasPrompted_) {
+        return false;
+    }
     hasPrompted_ = true;
     return true;
 }

@@ -19,9 +19,7 @@ constexpr RawValueTable<AppTheme, 6> kThemeRawValues{{
 
 } // namespace
 
-std::string_view rawValue(AppAppearance appearance) {
-    return rawValueIn(kAppearanceRawValues, appearance);
-}
+std::string_view rawValue(AppAppearance appearance) { return rawValueIn(kAppearanceRawValues, appearance); }
 
 template <>
 std::optional<AppAppearance> fromRawValue<AppAppearance>(std::string_view raw) {
@@ -33,9 +31,7 @@ const std::array<AppAppearance, 2>& allAppAppearances() {
     return cases;
 }
 
-std::string_view rawValue(AppTheme theme) {
-    return rawValueIn(kThemeRawValues, theme);
-}
+std::string_view rawValue(AppTheme theme) { return rawValueIn(kThemeRawValues, theme); }
 
 template <>
 std::optional<AppTheme> fromRawValue<AppTheme>(std::string_view raw) {
@@ -50,13 +46,11 @@ const std::array<AppTheme, 6>& allAppThemes() {
 AppAppearance appearance(AppTheme theme) {
     switch (theme) {
     case AppTheme::paper:
-    case AppTheme::glass:
-        return AppAppearance::light;
+    case AppTheme::glass: return AppAppearance::light;
     case AppTheme::ink:
     case AppTheme::blueprint:
     case AppTheme::pixel:
-    case AppTheme::brutalism:
-        break;
+    case AppTheme::brutalism: break;
     }
     return AppAppearance::dark;
 }
@@ -65,18 +59,14 @@ AppTheme themeForLegacyAppearance(AppAppearance appearance) {
     return appearance == AppAppearance::light ? AppTheme::paper : AppTheme::ink;
 }
 
-JsonValue toJson(AppAppearance appearance) {
-    return Json::rawValueJson(appearance);
-}
+JsonValue toJson(AppAppearance appearance) { return Json::rawValueJson(appearance); }
 
 template <>
 AppAppearance fromJson<AppAppearance>(const JsonValue& value) {
     return Json::readRawValue<AppAppearance>(value, "appearance");
 }
 
-JsonValue toJson(AppTheme theme) {
-    return Json::rawValueJson(theme);
-}
+JsonValue toJson(AppTheme theme) { return Json::rawValueJson(theme); }
 
 template <>
 AppTheme fromJson<AppTheme>(const JsonValue& value) {

@@ -9,14 +9,18 @@ BoundedWorkGate::BoundedWorkGate(int capacity, bool initiallyOpen)
 
 bool BoundedWorkGate::tryAcquire() {
     std::lock_guard guard(lock_);
-    if (!isOpen_ || inFlight_ >= capacity_) return false;
+    if (!isOpen_ || inFlight_ >= capacity_) {
+        return false;
+    }
     ++inFlight_;
     return true;
 }
 
 void BoundedWorkGate::release() {
     std::lock_guard guard(lock_);
-    if (inFlight_ > 0) --inFlight_;
+    if (inFlight_ > 0) {
+        --inFlight_;
+    }
 }
 
 void BoundedWorkGate::open() {

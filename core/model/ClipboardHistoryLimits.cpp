@@ -22,14 +22,12 @@ constexpr std::array<FieldInfo, 7> kFieldInfo = {{
     {ClipboardHistoryLimitField::imageDiskBytes, "imageDiskBytes", "图片磁盘总量"},
 }};
 
-const FieldInfo& info(ClipboardHistoryLimitField field) {
-    return kFieldInfo[static_cast<std::size_t>(field)];
-}
+const FieldInfo& info(ClipboardHistoryLimitField field) { return kFieldInfo[static_cast<std::size_t>(field)]; }
 
 std::string describe(ClipboardHistoryLimitsError::Case errorCase, ClipboardHistoryLimitField field) {
     std::string text(label(field));
-    text += errorCase == ClipboardHistoryLimitsError::Case::outOfRange ? "超出允许范围。"
-                                                                        : "必须不小于对应的单项预算。";
+    text +=
+        errorCase == ClipboardHistoryLimitsError::Case::outOfRange ? "超出允许范围。" : "必须不小于对应的单项预算。";
     return text;
 }
 
@@ -49,15 +47,11 @@ constexpr std::array<StoredKey, 7> kStoredKeys = {{
     {"maximumImageDiskBytes", &ClipboardHistoryLimits::maximumImageDiskBytes},
 }};
 
-bool inRange(std::int64_t value, std::int64_t lower, std::int64_t upper) {
-    return value >= lower && value <= upper;
-}
+bool inRange(std::int64_t value, std::int64_t lower, std::int64_t upper) { return value >= lower && value <= upper; }
 
 } // namespace
 
-std::string_view rawValue(ClipboardHistoryLimitField field) {
-    return info(field).raw;
-}
+std::string_view rawValue(ClipboardHistoryLimitField field) { return info(field).raw; }
 
 template <>
 std::optional<ClipboardHistoryLimitField> fromRawValue<ClipboardHistoryLimitField>(std::string_view raw) {
@@ -79,13 +73,9 @@ const std::array<ClipboardHistoryLimitField, 7>& allClipboardHistoryLimitFields(
     return fields;
 }
 
-std::string_view label(ClipboardHistoryLimitField field) {
-    return info(field).label;
-}
+std::string_view label(ClipboardHistoryLimitField field) { return info(field).label; }
 
-JsonValue toJson(ClipboardHistoryLimitField field) {
-    return Json::rawValueJson(field);
-}
+JsonValue toJson(ClipboardHistoryLimitField field) { return Json::rawValueJson(field); }
 
 template <>
 ClipboardHistoryLimitField fromJson<ClipboardHistoryLimitField>(const JsonValue& value) {
@@ -96,8 +86,8 @@ ClipboardHistoryLimitsError::ClipboardHistoryLimitsError(Case errorCase, Clipboa
     : std::runtime_error(describe(errorCase, field)), case_(errorCase), field_(field) {}
 
 ClipboardHistoryLimits ClipboardHistoryLimits::defaults() {
-    return {defaultRetentionDays, defaultRecordCount,  defaultTextItemBytes, defaultTotalTextBytes,
-            defaultImageBytes,    defaultImagePixels,  defaultImageDiskBytes};
+    return {defaultRetentionDays, defaultRecordCount, defaultTextItemBytes, defaultTotalTextBytes,
+            defaultImageBytes,    defaultImagePixels, defaultImageDiskBytes};
 }
 
 ClipboardHistoryLimits ClipboardHistoryLimits::legacy(std::int64_t retentionDays, std::int64_t maxImageBytes) {

@@ -66,8 +66,7 @@ std::vector<std::string> ClipboardRecord::filePaths() const {
 }
 
 ClipboardRecord ClipboardRecord::fixture(Uuid id, ClipboardKind kind, std::string preview,
-                                         std::optional<std::string> text,
-                                         std::optional<std::string> urlString,
+                                         std::optional<std::string> text, std::optional<std::string> urlString,
                                          std::optional<std::string> imagePath,
                                          std::optional<std::string> sourceApplicationName,
                                          std::optional<std::string> sourceApplicationBundleIdentifier,

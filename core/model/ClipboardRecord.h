@@ -97,8 +97,7 @@ struct ClipboardRecord {
                                    std::optional<std::string> imagePath = std::nullopt,
                                    std::optional<std::string> sourceApplicationName = std::nullopt,
                                    std::optional<std::string> sourceApplicationBundleIdentifier = std::nullopt,
-                                   std::optional<std::string> contentHash = std::nullopt,
-                                   Date createdAt = Date{},
+                                   std::optional<std::string> contentHash = std::nullopt, Date createdAt = Date{},
                                    std::optional<Date> lastUsedAt = std::nullopt,
                                    std::optional<Date> favoritedAt = std::nullopt);
 

@@ -10,14 +10,23 @@ double effectiveInterval(double systemInterval) {
     return systemInterval > minimumInterval ? systemInterval : minimumInterval;
 }
 
-bool isDoubleClick(const std::optional<Press>& previous, const Press& current, int systemClickCount,
-                   double interval) {
-    if (systemClickCount > 1) return true;
-    if (!previous) return false;
-    if (previous->recordID != current.recordID) return false;
+bool isDoubleClick(const std::optional<Press>& previous, const Press& current, int systemClickCount, double interval) {
+    if (systemClickCount > 1) {
+        return true;
+    }
+    if (!previous) {
+        return false;
+    }
+    if (previous->recordID != current.recordID) {
+        return false;
+    }
     const double elapsed = current.time - previous->time;
-    if (!(elapsed >= 0)) return false;
-    if (elapsed > effectiveInterval(interval)) return false;
+    if (!(elapsed >= 0)) {
+        return false;
+    }
+    if (elapsed > effectiveInterval(interval)) {
+        return false;
+    }
     return std::hypot(current.x - previous->x, current.y - previous->y) <= maximumDistance;
 }
 
@@ -26,11 +35,17 @@ bool isDoubleClick(const std::optional<Press>& previous, const Press& current, i
 namespace ClotheslineDropPolicy {
 
 Outcome outcome(bool operationAccepted, double dropDistance, EndReason reason) {
-    if (operationAccepted) return Outcome::acceptedNatively;
-    if (reason == EndReason::cancelledByUser) return Outcome::cancelled;
+    if (operationAccepted) {
+        return Outcome::acceptedNatively;
+    }
+    if (reason == EndReason::cancelledByUser) {
+        return Outcome::cancelled;
+    }
     // An unknown distance is no evidence of a real drop; pasting blind would type into
     // whatever happens to be under the pointer.
-    if (!(dropDistance >= cancelDistance)) return Outcome::cancelled;
+    if (!(dropDistance >= cancelDistance)) {
+        return Outcome::cancelled;
+    }
     return Outcome::needsSynthesizedPaste;
 }
 
@@ -67,8 +82,7 @@ const std::array<ClotheslineDropPolicy::Outcome, 3>& allClotheslineDropOutcomes(
 std::string_view rawValue(ClotheslineDropPolicy::EndReason reason) { return rawValueIn(kEndReasonRawValues, reason); }
 
 template <>
-std::optional<ClotheslineDropPolicy::EndReason> fromRawValue<ClotheslineDropPolicy::EndReason>(
-    std::string_view raw) {
+std::optional<ClotheslineDropPolicy::EndReason> fromRawValue<ClotheslineDropPolicy::EndReason>(std::string_view raw) {
     return caseWithRawValue(kEndReasonRawValues, raw);
 }
 

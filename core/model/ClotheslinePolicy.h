@@ -35,8 +35,7 @@ double effectiveInterval(double systemInterval);
 // Whether `current` completes a double click: the system's own count says so, or it
 // hits the same record as `previous` within the effective interval (inclusive) and
 // within maximumDistance (inclusive). A press earlier than the previous one never does.
-bool isDoubleClick(const std::optional<Press>& previous, const Press& current, int systemClickCount,
-                   double interval);
+bool isDoubleClick(const std::optional<Press>& previous, const Press& current, int systemClickCount, double interval);
 
 } // namespace ClotheslineClickPolicy
 
@@ -67,8 +66,7 @@ const std::array<ClotheslineDropPolicy::Outcome, 3>& allClotheslineDropOutcomes(
 
 std::string_view rawValue(ClotheslineDropPolicy::EndReason reason);
 template <>
-std::optional<ClotheslineDropPolicy::EndReason> fromRawValue<ClotheslineDropPolicy::EndReason>(
-    std::string_view raw);
+std::optional<ClotheslineDropPolicy::EndReason> fromRawValue<ClotheslineDropPolicy::EndReason>(std::string_view raw);
 const std::array<ClotheslineDropPolicy::EndReason, 2>& allClotheslineDropEndReasons();
 
 } // namespace tavrilune

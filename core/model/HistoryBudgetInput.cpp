@@ -11,12 +11,9 @@ namespace {
 
 const char* describe(HistoryBudgetInputError::Case errorCase) {
     switch (errorCase) {
-    case HistoryBudgetInputError::Case::invalidInteger:
-        return "只允许非负整数和正确的本地分组符。";
-    case HistoryBudgetInputError::Case::outOfRange:
-        return "数值超出允许范围。";
-    case HistoryBudgetInputError::Case::overflow:
-        return "单位换算后数值溢出。";
+    case HistoryBudgetInputError::Case::invalidInteger: return "只允许非负整数和正确的本地分组符。";
+    case HistoryBudgetInputError::Case::outOfRange: return "数值超出允许范围。";
+    case HistoryBudgetInputError::Case::overflow: return "单位换算后数值溢出。";
     }
     return "";
 }

@@ -39,7 +39,9 @@ std::string_view rawValue(CardAnchor) { return "topLeading"; }
 
 template <>
 std::optional<CardAnchor> fromRawValue<CardAnchor>(std::string_view raw) {
-    if (raw == "topLeading") return CardAnchor::topLeading;
+    if (raw == "topLeading") {
+        return CardAnchor::topLeading;
+    }
     return std::nullopt;
 }
 
@@ -58,7 +60,9 @@ OrderedJsonValue toJson(const ClipboardCardPresentation& presentation) {
 
 template <>
 ClipboardCardPresentation fromJson<ClipboardCardPresentation>(const JsonValue& value) {
-    if (!value.is_object()) throw JsonDecodingError("ClipboardCardPresentation: expected an object");
+    if (!value.is_object()) {
+        throw JsonDecodingError("ClipboardCardPresentation: expected an object");
+    }
     return ClipboardCardPresentation{
         Json::readDouble(Json::requiredMember(value, "width"), "width"),
         Json::readDouble(Json::requiredMember(value, "height"), "height"),
@@ -67,21 +71,16 @@ ClipboardCardPresentation fromJson<ClipboardCardPresentation>(const JsonValue& v
 }
 
 namespace HistoryPanelLayout {
-double bodyHeight(double totalHeight) {
-    return std::max(0.0, totalHeight - headerHeight - dividerHeight);
-}
+double bodyHeight(double totalHeight) { return std::max(0.0, totalHeight - headerHeight - dividerHeight); }
 } // namespace HistoryPanelLayout
 
 namespace ClotheslineLayout {
 double contentWidth(std::int64_t cardCount) {
     // In doubles, so that no count can overflow.
-    return static_cast<double>(std::max<std::int64_t>(0, cardCount)) * cardPitch + leadingPadding +
-           trailingPadding;
+    return static_cast<double>(std::max<std::int64_t>(0, cardCount)) * cardPitch + leadingPadding + trailingPadding;
 }
 
-double clipX(std::int64_t index) {
-    return leadingPadding + static_cast<double>(index) * cardPitch + cardPitch / 2;
-}
+double clipX(std::int64_t index) { return leadingPadding + static_cast<double>(index) * cardPitch + cardPitch / 2; }
 
 double restingAngle(std::uint32_t seed) {
     return (static_cast<double>(seed % 1000) / 999.0 * 2.0 - 1.0) * maxRestingAngle;

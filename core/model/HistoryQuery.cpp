@@ -19,9 +19,7 @@ constexpr RawValueTable<HistoryQuery::Kind, 6> kKindRawValues{{
 
 } // namespace
 
-std::string_view rawValue(HistoryQuery::Kind kind) {
-    return rawValueIn(kKindRawValues, kind);
-}
+std::string_view rawValue(HistoryQuery::Kind kind) { return rawValueIn(kKindRawValues, kind); }
 
 template <>
 std::optional<HistoryQuery::Kind> fromRawValue<HistoryQuery::Kind>(std::string_view raw) {
@@ -35,18 +33,12 @@ const std::array<HistoryQuery::Kind, 6>& allHistoryQueryKinds() {
 
 bool selects(HistoryQuery::Kind kind, ClipboardKind recordKind) {
     switch (kind) {
-    case HistoryQuery::Kind::all:
-        return true;
-    case HistoryQuery::Kind::text:
-        return recordKind == ClipboardKind::text;
-    case HistoryQuery::Kind::link:
-        return recordKind == ClipboardKind::link;
-    case HistoryQuery::Kind::image:
-        return recordKind == ClipboardKind::image;
-    case HistoryQuery::Kind::file:
-        return recordKind == ClipboardKind::file;
-    case HistoryQuery::Kind::textAndLink:
-        return recordKind == ClipboardKind::text || recordKind == ClipboardKind::link;
+    case HistoryQuery::Kind::all: return true;
+    case HistoryQuery::Kind::text: return recordKind == ClipboardKind::text;
+    case HistoryQuery::Kind::link: return recordKind == ClipboardKind::link;
+    case HistoryQuery::Kind::image: return recordKind == ClipboardKind::image;
+    case HistoryQuery::Kind::file: return recordKind == ClipboardKind::file;
+    case HistoryQuery::Kind::textAndLink: return recordKind == ClipboardKind::text || recordKind == ClipboardKind::link;
     }
     return false;
 }

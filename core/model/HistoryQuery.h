@@ -114,9 +114,7 @@ public:
     Case errorCase() const { return case_; }
     std::string description() const { return what(); }
 
-    friend bool operator==(const HistoryCleanupError& a, const HistoryCleanupError& b) {
-        return a.case_ == b.case_;
-    }
+    friend bool operator==(const HistoryCleanupError& a, const HistoryCleanupError& b) { return a.case_ == b.case_; }
 
 private:
     Case case_;

@@ -6,8 +6,7 @@
 namespace tavrilune {
 
 bool HotKey::matches(std::uint16_t eventKeyCode, std::uint64_t eventModifierFlags) const {
-    return isAssigned() && keyCode == eventKeyCode &&
-           normalizedModifierFlags() == (eventModifierFlags & modifierMask);
+    return isAssigned() && keyCode == eventKeyCode && normalizedModifierFlags() == (eventModifierFlags & modifierMask);
 }
 
 bool HotKey::conflicts(const HotKey& other) const {
@@ -16,8 +15,8 @@ bool HotKey::conflicts(const HotKey& other) const {
 }
 
 const std::array<std::uint32_t, 20>& HotKey::functionKeyCodes() {
-    static constexpr std::array<std::uint32_t, 20> codes{
-        122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113, 106, 64, 79, 80, 90};
+    static constexpr std::array<std::uint32_t, 20> codes{122, 120, 99,  118, 96,  97,  98, 100, 101, 109,
+                                                         103, 111, 105, 107, 113, 106, 64, 79,  80,  90};
     return codes;
 }
 
@@ -27,8 +26,8 @@ bool HotKey::isFunctionKey(std::uint32_t code) {
 }
 
 std::vector<HotKey> HotKey::historyItemDefaults() {
-    return {HotKey{18, commandFlag}, HotKey{19, commandFlag}, HotKey{20, commandFlag},
-            HotKey{21, commandFlag}, HotKey{23, commandFlag}};
+    return {HotKey{18, commandFlag}, HotKey{19, commandFlag}, HotKey{20, commandFlag}, HotKey{21, commandFlag},
+            HotKey{23, commandFlag}};
 }
 
 std::vector<HotKey> HotKey::favoriteItemDefaults() { return std::vector<HotKey>(5, unset()); }
@@ -66,7 +65,9 @@ HotKey fromJson<HotKey>(const JsonValue& value) {
 }
 
 std::optional<Uuid> HotKeySlot::quickActionID() const {
-    if (kind_ != Kind::quickAction) return std::nullopt;
+    if (kind_ != Kind::quickAction) {
+        return std::nullopt;
+    }
     return bindingID_;
 }
 
@@ -93,7 +94,9 @@ bool areDistinct(const std::vector<HotKey>& hotKeys) {
     std::unordered_set<Token> tokens;
     std::size_t assigned = 0;
     for (const HotKey& hotKey : hotKeys) {
-        if (!hotKey.isAssigned()) continue;
+        if (!hotKey.isAssigned()) {
+            continue;
+        }
         ++assigned;
         tokens.insert(Token{hotKey.keyCode, hotKey.normalizedModifierFlags()});
     }

@@ -5,11 +5,9 @@ namespace tavrilune {
 bool isSwitchOn(LaunchAtLoginStatus status) {
     switch (status) {
     case LaunchAtLoginStatus::enabled:
-    case LaunchAtLoginStatus::requiresApproval:
-        return true;
+    case LaunchAtLoginStatus::requiresApproval: return true;
     case LaunchAtLoginStatus::notRegistered:
-    case LaunchAtLoginStatus::notFound:
-        return false;
+    case LaunchAtLoginStatus::notFound: return false;
     }
     return false;
 }

@@ -57,9 +57,7 @@ PanelEdge fromJson<PanelEdge>(const JsonValue& value) {
     return Json::readRawValue<PanelEdge>(value, "PanelEdge");
 }
 
-std::string_view rawValue(HistoryPanelPlacement placement) {
-    return rawValueIn(kHistoryPlacementRawValues, placement);
-}
+std::string_view rawValue(HistoryPanelPlacement placement) { return rawValueIn(kHistoryPlacementRawValues, placement); }
 
 template <>
 std::optional<HistoryPanelPlacement> fromRawValue<HistoryPanelPlacement>(std::string_view raw) {
@@ -119,9 +117,7 @@ double PanelScreenFrame::intersectionArea(const PanelScreenFrame& other) const {
     return overlapWidth * overlapHeight;
 }
 
-PanelScreenFrame PanelScreenFrame::offsetBy(double dx, double dy) const {
-    return {x + dx, y + dy, width, height};
-}
+PanelScreenFrame PanelScreenFrame::offsetBy(double dx, double dy) const { return {x + dx, y + dy, width, height}; }
 
 PanelPresentation PanelPresentation::placed(PanelEdge newEdge) const {
     PanelPresentation copy = *this;
@@ -151,14 +147,16 @@ PanelScreenFrame PanelPresentation::frame(const PanelScreenFrame& screen) const 
 
 OrderedJsonValue toJson(const PanelPresentation& presentation) {
     return OrderedJsonValue{{"edge", std::string(rawValue(presentation.edge))},
-                     {"visibleFraction", presentation.visibleFraction},
-                     {"minimumLength", presentation.minimumLength},
-                     {"maximumLength", presentation.maximumLength}};
+                            {"visibleFraction", presentation.visibleFraction},
+                            {"minimumLength", presentation.minimumLength},
+                            {"maximumLength", presentation.maximumLength}};
 }
 
 template <>
 PanelPresentation fromJson<PanelPresentation>(const JsonValue& value) {
-    if (!value.is_object()) throw JsonDecodingError("PanelPresentation: expected an object");
+    if (!value.is_object()) {
+        throw JsonDecodingError("PanelPresentation: expected an object");
+    }
     return PanelPresentation{
         fromJson<PanelEdge>(Json::requiredMember(value, "edge")),
         Json::readDouble(Json::requiredMember(value, "visibleFraction"), "visibleFraction"),
@@ -193,28 +191,39 @@ bool allowsAutomaticHide(bool autoHideEnabled, bool isPinned, bool isAnimatingHi
 
 bool shouldHideOnResignKey(bool autoHideEnabled, bool isPinned, bool isAnimatingHide, bool isSuspended,
                            PanelPoint mouseLocation, const PanelScreenFrame& panelFrame) {
-    if (!allowsAutomaticHide(autoHideEnabled, isPinned, isAnimatingHide, isSuspended)) return false;
+    if (!allowsAutomaticHide(autoHideEnabled, isPinned, isAnimatingHide, isSuspended)) {
+        return false;
+    }
     return !panelFrame.contains(mouseLocation);
 }
 } // namespace PanelPinPolicy
 
 namespace DrawerScreenSelection {
 std::optional<PanelScreenFrame> visibleFrame(const std::optional<PanelScreenFrame>& preferredWindowFrame,
-                                             PanelPoint mouseLocation,
-                                             std::span<const PanelScreenFrame> screenFrames,
+                                             PanelPoint mouseLocation, std::span<const PanelScreenFrame> screenFrames,
                                              const std::optional<PanelScreenFrame>& currentPanelFrame,
                                              const std::optional<PanelScreenFrame>& fallbackFrame) {
     if (preferredWindowFrame) {
-        if (auto screen = bestMatchingScreen(*preferredWindowFrame, screenFrames)) return screen;
+        if (auto screen = bestMatchingScreen(*preferredWindowFrame, screenFrames)) {
+            return screen;
+        }
     }
     for (const PanelScreenFrame& screen : screenFrames) {
-        if (screen.contains(mouseLocation)) return screen;
+        if (screen.contains(mouseLocation)) {
+            return screen;
+        }
     }
     if (currentPanelFrame) {
-        if (auto screen = bestMatchingScreen(*currentPanelFrame, screenFrames)) return screen;
+        if (auto screen = bestMatchingScreen(*currentPanelFrame, screenFrames)) {
+            return screen;
+        }
     }
-    if (fallbackFrame) return fallbackFrame;
-    if (!screenFrames.empty()) return screenFrames.front();
+    if (fallbackFrame) {
+        return fallbackFrame;
+    }
+    if (!screenFrames.empty()) {
+        return screenFrames.front();
+    }
     return std::nullopt;
 }
 } // namespace DrawerScreenSelection

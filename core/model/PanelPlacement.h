@@ -151,8 +151,7 @@ namespace DrawerScreenSelection {
 // the screen overlapping the panel's current frame most, the fallback, the first screen.
 // Nothing only when there are no screens and no fallback.
 std::optional<PanelScreenFrame> visibleFrame(const std::optional<PanelScreenFrame>& preferredWindowFrame,
-                                             PanelPoint mouseLocation,
-                                             std::span<const PanelScreenFrame> screenFrames,
+                                             PanelPoint mouseLocation, std::span<const PanelScreenFrame> screenFrames,
                                              const std::optional<PanelScreenFrame>& currentPanelFrame,
                                              const std::optional<PanelScreenFrame>& fallbackFrame);
 } // namespace DrawerScreenSelection

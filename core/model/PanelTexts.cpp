@@ -38,10 +38,8 @@ std::string panelCharacterCountText(const ClipboardRecord& record) {
     case ClipboardKind::text:
     case ClipboardKind::link:
         return fmt::format("{} 个字符", Text::graphemeCount(record.text ? *record.text : record.preview));
-    case ClipboardKind::image:
-        return "图片";
-    case ClipboardKind::file:
-        return fmt::format("{} 个项目", filePathCount(record.text));
+    case ClipboardKind::image: return "图片";
+    case ClipboardKind::file: return fmt::format("{} 个项目", filePathCount(record.text));
     }
     return {};
 }

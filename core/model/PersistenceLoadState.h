@@ -36,8 +36,7 @@ public:
     friend bool operator==(const PersistenceLoadState&, const PersistenceLoadState&) = default;
 
 private:
-    explicit PersistenceLoadState(Kind kind, std::string message = {})
-        : kind_(kind), message_(std::move(message)) {}
+    explicit PersistenceLoadState(Kind kind, std::string message = {}) : kind_(kind), message_(std::move(message)) {}
 
     Kind kind_;
     std::string message_;

@@ -8,7 +8,9 @@ namespace {
 
 Date readDate(const JsonValue& value, std::string_view what) {
     const std::string text = Json::readString(value, what);
-    if (auto date = Iso8601::parse(text)) return *date;
+    if (auto date = Iso8601::parse(text)) {
+        return *date;
+    }
     throw JsonDecodingError(std::string(what) + ": not an ISO 8601 date: \"" + text + "\"");
 }
 
@@ -19,7 +21,9 @@ OrderedJsonValue toJson(const QRCodeRecord& record) {
     object["id"] = record.id.uuidString();
     object["content"] = record.content;
     object["imagePath"] = record.imagePath;
-    if (record.sourceRecordID) object["sourceRecordID"] = record.sourceRecordID->uuidString();
+    if (record.sourceRecordID) {
+        object["sourceRecordID"] = record.sourceRecordID->uuidString();
+    }
     object["createdAt"] = Iso8601::format(record.createdAt);
     return object;
 }

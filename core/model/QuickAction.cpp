@@ -35,9 +35,7 @@ Uuid migratedBindingID(int n) {
 
 } // namespace
 
-std::string_view rawValue(QuickAction action) {
-    return rawValueIn(kActionRawValues, action);
-}
+std::string_view rawValue(QuickAction action) { return rawValueIn(kActionRawValues, action); }
 
 template <>
 std::optional<QuickAction> fromRawValue<QuickAction>(std::string_view raw) {
@@ -49,13 +47,9 @@ const std::array<QuickAction, 3>& allQuickActions() {
     return actions;
 }
 
-std::string_view title(QuickAction action) {
-    return kActionTitles[static_cast<std::size_t>(action)];
-}
+std::string_view title(QuickAction action) { return kActionTitles[static_cast<std::size_t>(action)]; }
 
-std::string_view rawValue(QuickActionSource source) {
-    return rawValueIn(kSourceRawValues, source);
-}
+std::string_view rawValue(QuickActionSource source) { return rawValueIn(kSourceRawValues, source); }
 
 template <>
 std::optional<QuickActionSource> fromRawValue<QuickActionSource>(std::string_view raw) {
@@ -67,35 +61,26 @@ const std::array<QuickActionSource, 4>& allQuickActionSources() {
     return sources;
 }
 
-std::string_view title(QuickActionSource source) {
-    return kSourceTitles[static_cast<std::size_t>(source)];
-}
+std::string_view title(QuickActionSource source) { return kSourceTitles[static_cast<std::size_t>(source)]; }
 
 HistoryQuery::Kind historyKind(QuickActionSource source) {
     switch (source) {
     case QuickActionSource::all:
-    case QuickActionSource::favorites:
-        return HistoryQuery::Kind::all;
-    case QuickActionSource::text:
-        return HistoryQuery::Kind::textAndLink;
-    case QuickActionSource::image:
-        return HistoryQuery::Kind::image;
+    case QuickActionSource::favorites: return HistoryQuery::Kind::all;
+    case QuickActionSource::text: return HistoryQuery::Kind::textAndLink;
+    case QuickActionSource::image: return HistoryQuery::Kind::image;
     }
     return HistoryQuery::Kind::all;
 }
 
-JsonValue toJson(QuickAction action) {
-    return Json::rawValueJson(action);
-}
+JsonValue toJson(QuickAction action) { return Json::rawValueJson(action); }
 
 template <>
 QuickAction fromJson<QuickAction>(const JsonValue& value) {
     return Json::readRawValue<QuickAction>(value, "QuickAction");
 }
 
-JsonValue toJson(QuickActionSource source) {
-    return Json::rawValueJson(source);
-}
+JsonValue toJson(QuickActionSource source) { return Json::rawValueJson(source); }
 
 template <>
 QuickActionSource fromJson<QuickActionSource>(const JsonValue& value) {
@@ -152,7 +137,8 @@ std::vector<QuickActionBinding> QuickActionBinding::migrating(const std::vector<
     int n = 0;
     for (const Group& group : groups) {
         for (std::int64_t index = 0; index < kLastPosition; ++index) {
-            const HotKey key = static_cast<std::size_t>(index) < group.keys.size() ? group.keys[index] : HotKey::unset();
+            const HotKey key =
+                static_cast<std::size_t>(index) < group.keys.size() ? group.keys[index] : HotKey::unset();
             bindings.push_back({migratedBindingID(++n), group.action, group.source, index + 1, key});
         }
     }
@@ -161,11 +147,8 @@ std::vector<QuickActionBinding> QuickActionBinding::migrating(const std::vector<
 
 JsonValue toJson(const QuickActionBinding& binding) {
     return JsonValue{
-        {"id", binding.id.uuidString()},
-        {"action", toJson(binding.action)},
-        {"source", toJson(binding.source)},
-        {"position", binding.position},
-        {"hotKey", toJson(binding.hotKey)},
+        {"id", binding.id.uuidString()}, {"action", toJson(binding.action)}, {"source", toJson(binding.source)},
+        {"position", binding.position},  {"hotKey", toJson(binding.hotKey)},
     };
 }
 

@@ -7,8 +7,12 @@
 namespace tavrilune::ThemeSurfaceOpacity {
 
 double clamped(double solidity) {
-    if (!std::isfinite(solidity) || solidity <= 0) return 0;
-    if (solidity > 1) return 1;
+    if (!std::isfinite(solidity) || solidity <= 0) {
+        return 0;
+    }
+    if (solidity > 1) {
+        return 1;
+    }
     return solidity;
 }
 

@@ -57,7 +57,9 @@ const std::array<TodoListFilter, 4>& allTodoListFilters() {
 
 bool TodoItem::rename(std::string_view newTitle) {
     std::string trimmed = Text::trimmed(newTitle);
-    if (trimmed.empty()) return false;
+    if (trimmed.empty()) {
+        return false;
+    }
     title = std::move(trimmed);
     return true;
 }
@@ -77,9 +79,15 @@ bool isSameCalendarDay(Date date, Date now, const Calendar& calendar) {
 } // namespace
 
 TodoDueState TodoItem::dueState(Date now, const Calendar& calendar) const {
-    if (!dueDate) return TodoDueState::none;
-    if (isSameCalendarDay(*dueDate, now, calendar)) return TodoDueState::today;
-    if (*dueDate < calendar.startOfDay(now)) return TodoDueState::overdue;
+    if (!dueDate) {
+        return TodoDueState::none;
+    }
+    if (isSameCalendarDay(*dueDate, now, calendar)) {
+        return TodoDueState::today;
+    }
+    if (*dueDate < calendar.startOfDay(now)) {
+        return TodoDueState::overdue;
+    }
     return TodoDueState::future;
 }
 
@@ -99,21 +107,30 @@ bool passesFilter(const TodoItem& todo, TodoListFilter filter, Date now, const C
 
 // Strict "a is listed before b"; equal items are left to the stable sort.
 bool listedBefore(const TodoItem& a, const TodoItem& b) {
-    if (a.isCompleted != b.isCompleted) return !a.isCompleted;
-    if (a.dueDate.has_value() != b.dueDate.has_value()) return a.dueDate.has_value();
-    if (a.dueDate && *a.dueDate != *b.dueDate) return *a.dueDate < *b.dueDate;
+    if (a.isCompleted != b.isCompleted) {
+        return !a.isCompleted;
+    }
+    if (a.dueDate.has_value() != b.dueDate.has_value()) {
+        return a.dueDate.has_value();
+    }
+    if (a.dueDate && *a.dueDate != *b.dueDate) {
+        return *a.dueDate < *b.dueDate;
+    }
     return a.createdAt > b.createdAt;
 }
 
 } // namespace
 
 std::vector<TodoItem> items(const std::vector<TodoItem>& todos, TodoListFilter filter,
-                            const std::optional<std::string>& categoryPath, Date now,
-                            const Calendar& calendar) {
+                            const std::optional<std::string>& categoryPath, Date now, const Calendar& calendar) {
     std::vector<TodoItem> kept;
     for (const TodoItem& todo : todos) {
-        if (categoryPath && todo.categoryPath != *categoryPath) continue;
-        if (!passesFilter(todo, filter, now, calendar)) continue;
+        if (categoryPath && todo.categoryPath != *categoryPath) {
+            continue;
+        }
+        if (!passesFilter(todo, filter, now, calendar)) {
+            continue;
+        }
         kept.push_back(todo);
     }
     std::stable_sort(kept.begin(), kept.end(), listedBefore);

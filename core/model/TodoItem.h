@@ -67,8 +67,7 @@ namespace TodoListPresentation {
 // filter, open ones first, then by due date (dated before undated, earlier first),
 // then newest created first; ties keep their input order.
 std::vector<TodoItem> items(const std::vector<TodoItem>& todos, TodoListFilter filter,
-                            const std::optional<std::string>& categoryPath, Date now,
-                            const Calendar& calendar);
+                            const std::optional<std::string>& categoryPath, Date now, const Calendar& calendar);
 
 } // namespace TodoListPresentation
 

@@ -41,10 +41,8 @@ std::optional<TodoRowPresentation::DueStatus> openTodoDueStatus(const TodoItem& 
             return TodoRowPresentation::DueStatus{"高优先级", "exclamationmark.circle.fill"};
         }
         return std::nullopt;
-    case TodoDueState::today:
-        return TodoRowPresentation::DueStatus{"今天", "calendar.badge.clock"};
-    case TodoDueState::overdue:
-        return TodoRowPresentation::DueStatus{"已逾期", "exclamationmark.triangle.fill"};
+    case TodoDueState::today: return TodoRowPresentation::DueStatus{"今天", "calendar.badge.clock"};
+    case TodoDueState::overdue: return TodoRowPresentation::DueStatus{"已逾期", "exclamationmark.triangle.fill"};
     case TodoDueState::future:
         return TodoRowPresentation::DueStatus{DateText::format(*todo.dueDate, futureSkeleton, calendar), "calendar"};
     }
@@ -53,12 +51,9 @@ std::optional<TodoRowPresentation::DueStatus> openTodoDueStatus(const TodoItem& 
 
 std::string todoPriorityTitle(TodoPriority priority) {
     switch (priority) {
-    case TodoPriority::low:
-        return "低";
-    case TodoPriority::normal:
-        return "普通";
-    case TodoPriority::high:
-        return "高";
+    case TodoPriority::low: return "低";
+    case TodoPriority::normal: return "普通";
+    case TodoPriority::high: return "高";
     }
     return "普通";
 }

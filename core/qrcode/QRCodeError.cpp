@@ -6,14 +6,10 @@ namespace {
 
 const char* caseName(QRCodeError::Case errorCase) {
     switch (errorCase) {
-    case QRCodeError::Case::emptyContent:
-        return "emptyContent";
-    case QRCodeError::Case::generationFailed:
-        return "generationFailed";
-    case QRCodeError::Case::pngEncodingFailed:
-        return "pngEncodingFailed";
-    case QRCodeError::Case::unsafeDirectory:
-        return "unsafeDirectory";
+    case QRCodeError::Case::emptyContent: return "emptyContent";
+    case QRCodeError::Case::generationFailed: return "generationFailed";
+    case QRCodeError::Case::pngEncodingFailed: return "pngEncodingFailed";
+    case QRCodeError::Case::unsafeDirectory: return "unsafeDirectory";
     }
     return "unknown";
 }

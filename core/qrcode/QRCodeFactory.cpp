@@ -29,9 +29,7 @@ std::optional<std::string> defaultContent(const ClipboardRecord& record) {
     return content;
 }
 
-std::string normalizedContent(std::string_view content) {
-    return Text::trimmed(content);
-}
+std::string normalizedContent(std::string_view content) { return Text::trimmed(content); }
 
 QRCodeRecord record(std::string_view content, std::string imagePath, std::optional<Uuid> sourceRecordID, Uuid id,
                     Date now) {

@@ -33,8 +33,7 @@ QRcodePointer encode(const std::string& message) {
         return nullptr;
     }
     return QRcodePointer(QRcode_encodeData(static_cast<int>(message.size()),
-                                           reinterpret_cast<const unsigned char*>(message.data()), 0,
-                                           QR_ECLEVEL_M));
+                                           reinterpret_cast<const unsigned char*>(message.data()), 0, QR_ECLEVEL_M));
 }
 
 std::optional<std::uint32_t> sideInPixels(int modules, double scale) {

@@ -21,8 +21,7 @@ constexpr double kUpper = ScreenRecordSettings::durationRange.upperBound;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::size_t digitRun(std::string_view text, std::size_t from)
-{
+std::size_t digitRun(std::string_view text, std::size_t from) {
     std::size_t end = from;
     while (end < text.size() && isDigit(text[end])) {
         ++end;
@@ -31,8 +30,7 @@ std::size_t digitRun(std::string_view text, std::size_t from)
 }
 
 // An optional single sign, then ASCII digits only; nothing on overflow of 64 bits.
-std::optional<std::int64_t> parseWholeNumber(std::string_view text)
-{
+std::optional<std::int64_t> parseWholeNumber(std::string_view text) {
     const bool negative = !text.empty() && text.front() == '-';
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         text.remove_prefix(1);
@@ -52,8 +50,7 @@ std::optional<std::int64_t> parseWholeNumber(std::string_view text)
 
 // Sign, digits, an optional fraction and an optional exponent, with at least one digit
 // before the exponent: "12.", ".5" and "1e3" are numbers, "." and "e3" are not.
-bool isDecimalNumber(std::string_view text)
-{
+bool isDecimalNumber(std::string_view text) {
     std::size_t at = 0;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
         ++at;
@@ -84,8 +81,7 @@ bool isDecimalNumber(std::string_view text)
 }
 
 // The text as a finite double, read the same way in every locale.
-std::optional<double> parseDecimal(std::string_view text)
-{
+std::optional<double> parseDecimal(std::string_view text) {
     if (!isDecimalNumber(text)) {
         return std::nullopt;
     }
@@ -112,8 +108,7 @@ std::optional<double> parseDecimal(std::string_view text)
     return value;
 }
 
-double clamped(double value)
-{
+double clamped(double value) {
     if (value <= kLower) {
         return kLower;
     }
@@ -122,16 +117,14 @@ double clamped(double value)
 
 } // namespace
 
-std::string label(double seconds)
-{
+std::string label(double seconds) {
     if (!(seconds > kLower)) {
         return "1";
     }
     return fmt::format("{}", SaturatingMath::rounded(std::min(seconds, kUpper)));
 }
 
-std::optional<double> applyDraftIfValid(std::string_view draft, double bound)
-{
+std::optional<double> applyDraftIfValid(std::string_view draft, double bound) {
     const std::string text = Text::trimmed(draft);
     const auto whole = parseWholeNumber(text);
     if (!whole) {
@@ -144,8 +137,7 @@ std::optional<double> applyDraftIfValid(std::string_view draft, double bound)
     return value;
 }
 
-Commit commit(std::string_view draft, double bound)
-{
+Commit commit(std::string_view draft, double bound) {
     const auto parsed = parseDecimal(Text::trimmed(draft));
     if (!parsed) {
         return Commit{std::nullopt, label(bound)};
@@ -154,8 +146,7 @@ Commit commit(std::string_view draft, double bound)
     return Commit{value, label(value)};
 }
 
-std::string draftAfterBoundChange(std::string_view draft, bool isFocused, double value)
-{
+std::string draftAfterBoundChange(std::string_view draft, bool isFocused, double value) {
     if (isFocused) {
         const auto whole = parseWholeNumber(draft);
         if (whole && *whole == SaturatingMath::rounded(value)) {

@@ -16,8 +16,7 @@ double atLeast(double value, double floor) { return value >= floor ? value : flo
 
 namespace ScreenCaptureGeometry {
 
-PixelSize nativePixelSize(double pointWidth, double pointHeight, double backingScale)
-{
+PixelSize nativePixelSize(double pointWidth, double pointHeight, double backingScale) {
     const double scale = backingScale <= 0 ? 0 : backingScale;
     return PixelSize{
         std::max<std::int64_t>(2, SaturatingMath::rounded(pointWidth * scale)),
@@ -25,8 +24,7 @@ PixelSize nativePixelSize(double pointWidth, double pointHeight, double backingS
     };
 }
 
-std::int64_t evenPixelSide(double points, double scale)
-{
+std::int64_t evenPixelSide(double points, double scale) {
     const double rounded = std::round(std::abs(points) * scale);
     if (!(rounded > 2)) {
         return 2;
@@ -35,8 +33,7 @@ std::int64_t evenPixelSide(double points, double scale)
     return pixels - pixels % 2;
 }
 
-Rect sourceRect(const Rect& selection, const Rect& screenFrame)
-{
+Rect sourceRect(const Rect& selection, const Rect& screenFrame) {
     const double minX = selection.minX();
     const double minY = selection.minY();
     const double width = selection.width();
@@ -45,13 +42,14 @@ Rect sourceRect(const Rect& selection, const Rect& screenFrame)
     return Rect(minX - screenFrame.origin.x, screenTop - (minY + height), width, height);
 }
 
-std::optional<Point> selectionLocalPoint(double globalX, double globalY, const Rect& selection)
-{
+std::optional<Point> selectionLocalPoint(double globalX, double globalY, const Rect& selection) {
     const double minX = selection.minX();
     const double minY = selection.minY();
     const double maxX = minX + selection.width();
     const double maxY = minY + selection.height();
-    if (!(minX <= globalX && globalX < maxX && minY <= globalY && globalY < maxY)) return std::nullopt;
+    if (!(minX <= globalX && globalX < maxX && minY <= globalY && globalY < maxY)) {
+        return std::nullopt;
+    }
     return Point{globalX - minX, maxY - globalY};
 }
 
@@ -59,8 +57,7 @@ std::optional<Point> selectionLocalPoint(double globalX, double globalY, const R
 
 namespace ScreenRecordExportScale {
 
-Fit fit(double width, double height, double maxEdge)
-{
+Fit fit(double width, double height, double maxEdge) {
     const double w = atLeast(width, 1);
     const double h = atLeast(height, 1);
     const double longest = std::max(w, h);

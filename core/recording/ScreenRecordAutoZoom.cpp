@@ -12,26 +12,22 @@ namespace ScreenRecordAutoZoom {
 
 namespace {
 
-bool isFinite(const ScreenRecordInputEvent& event)
-{
+bool isFinite(const ScreenRecordInputEvent& event) {
     return std::isfinite(event.time) && std::isfinite(event.x) && std::isfinite(event.y);
 }
 
 // Burst starts are sorted, so the earliest one after a time is one binary search away.
-std::vector<double>::const_iterator firstBurstAfter(const std::vector<double>& burstStarts, double time)
-{
+std::vector<double>::const_iterator firstBurstAfter(const std::vector<double>& burstStarts, double time) {
     return std::upper_bound(burstStarts.begin(), burstStarts.end(), time);
 }
 
 // A burst start s with from < s <= to.
-bool burstBetween(const std::vector<double>& burstStarts, double from, double to)
-{
+bool burstBetween(const std::vector<double>& burstStarts, double from, double to) {
     const auto next = firstBurstAfter(burstStarts, from);
     return next != burstStarts.end() && *next <= to;
 }
 
-double coordinateClamped(double value, double half)
-{
+double coordinateClamped(double value, double half) {
     if (value <= half) {
         value = half;
     }
@@ -40,8 +36,7 @@ double coordinateClamped(double value, double half)
 
 // The index of the release that ends the press at `press`, if any, stopping at the
 // first event beyond the window: the events are sorted, so none after it qualifies.
-std::optional<std::size_t> releaseOf(const std::vector<ScreenRecordInputEvent>& sorted, std::size_t press)
-{
+std::optional<std::size_t> releaseOf(const std::vector<ScreenRecordInputEvent>& sorted, std::size_t press) {
     const ScreenRecordInputEvent& down = sorted[press];
     for (std::size_t index = press + 1; index < sorted.size(); ++index) {
         const ScreenRecordInputEvent& event = sorted[index];
@@ -56,8 +51,7 @@ std::optional<std::size_t> releaseOf(const std::vector<ScreenRecordInputEvent>& 
 }
 
 Attention attentionOf(const ScreenRecordInputEvent& down, const ScreenRecordInputEvent* release, double duration,
-                      const Tuning& tuning)
-{
+                      const Tuning& tuning) {
     const Attention click{down.time, down.time, down.x, down.y, down.x, down.y};
     if (!release || std::hypot(release->x - down.x, release->y - down.y) < tuning.dragDistance) {
         return click;
@@ -72,16 +66,14 @@ Attention attentionOf(const ScreenRecordInputEvent& down, const ScreenRecordInpu
                      std::max(down.y, releaseY)};
 }
 
-Cluster openCluster(const Attention& point)
-{
+Cluster openCluster(const Attention& point) {
     return Cluster{point.start, point.end, point.minX, point.minY, point.maxX, point.maxY};
 }
 
 // Key presses up to (not including) `before` extend the cluster's last activity when they
 // follow it closely with no burst in between; the others are passed over for good.
 void absorbKeys(Cluster& cluster, const std::vector<double>& keyTimes, std::size_t& next, double before,
-                const std::vector<double>& burstStarts, const Tuning& tuning)
-{
+                const std::vector<double>& burstStarts, const Tuning& tuning) {
     for (; next < keyTimes.size() && keyTimes[next] < before; ++next) {
         const double time = keyTimes[next];
         if (time >= cluster.last && time - cluster.last <= tuning.clusterGap &&
@@ -93,15 +85,13 @@ void absorbKeys(Cluster& cluster, const std::vector<double>& keyTimes, std::size
 
 } // namespace
 
-const Tuning& Tuning::defaults()
-{
+const Tuning& Tuning::defaults() {
     static const Tuning value;
     return value;
 }
 
 std::optional<double> effectiveMaxScale(double selectionWidth, double selectionHeight,
-                                        ScreenRecordAutoZoomIntensity intensity, const Tuning& tuning)
-{
+                                        ScreenRecordAutoZoomIntensity intensity, const Tuning& tuning) {
     const double edge = std::min(selectionWidth, selectionHeight);
     if (!std::isfinite(edge) || std::isnan(selectionWidth) || std::isnan(selectionHeight) ||
         edge < tuning.minSelectionEdge) {
@@ -114,25 +104,21 @@ std::optional<double> effectiveMaxScale(double selectionWidth, double selectionH
     return ceiling;
 }
 
-Point clampCenter(double x, double y, double scale)
-{
+Point clampCenter(double x, double y, double scale) {
     const double half = 1 / (2 * (scale > 1 ? scale : 1));
     return Point{coordinateClamped(x, half), coordinateClamped(y, half)};
 }
 
-std::vector<ScreenRecordInputEvent> sortedEvents(const std::vector<ScreenRecordInputEvent>& events)
-{
+std::vector<ScreenRecordInputEvent> sortedEvents(const std::vector<ScreenRecordInputEvent>& events) {
     std::vector<ScreenRecordInputEvent> sorted;
     sorted.reserve(events.size());
     std::copy_if(events.begin(), events.end(), std::back_inserter(sorted), isFinite);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return a.time < b.time; });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
     return sorted;
 }
 
 std::vector<Attention> attentionPoints(const std::vector<ScreenRecordInputEvent>& sorted, double duration,
-                                       const Tuning& tuning)
-{
+                                       const Tuning& tuning) {
     std::vector<Attention> points;
     for (std::size_t index = 0; index < sorted.size(); ++index) {
         const ScreenRecordInputEvent& down = sorted[index];
@@ -146,8 +132,7 @@ std::vector<Attention> attentionPoints(const std::vector<ScreenRecordInputEvent>
     return points;
 }
 
-std::vector<double> scrollBurstStarts(const std::vector<ScreenRecordInputEvent>& sorted, const Tuning& tuning)
-{
+std::vector<double> scrollBurstStarts(const std::vector<ScreenRecordInputEvent>& sorted, const Tuning& tuning) {
     std::vector<double> starts;
     std::optional<double> first;
     double last = 0;
@@ -173,8 +158,7 @@ std::vector<double> scrollBurstStarts(const std::vector<ScreenRecordInputEvent>&
 }
 
 std::vector<Cluster> clusters(const std::vector<Attention>& points, const std::vector<double>& keyTimes,
-                              const std::vector<double>& burstStarts, const Tuning& tuning)
-{
+                              const std::vector<double>& burstStarts, const Tuning& tuning) {
     std::vector<Cluster> result;
     if (points.empty()) {
         return result;
@@ -188,8 +172,8 @@ std::vector<Cluster> clusters(const std::vector<Attention>& points, const std::v
         const double minY = std::min(current.minY, point->minY);
         const double maxX = std::max(current.maxX, point->maxX);
         const double maxY = std::max(current.maxY, point->maxY);
-        if (burstBetween(burstStarts, current.last, point->start) ||
-            point->start - current.last > tuning.clusterGap || maxX - minX > maxSpan || maxY - minY > maxSpan) {
+        if (burstBetween(burstStarts, current.last, point->start) || point->start - current.last > tuning.clusterGap ||
+            maxX - minX > maxSpan || maxY - minY > maxSpan) {
             result.push_back(current);
             current = openCluster(*point);
             continue;
@@ -202,8 +186,7 @@ std::vector<Cluster> clusters(const std::vector<Attention>& points, const std::v
 }
 
 PlannedShot shot(const Cluster& cluster, double ceiling, double duration, const std::vector<double>& burstStarts,
-                 const Tuning& tuning)
-{
+                 const Tuning& tuning) {
     const double side = 2 * tuning.focusMargin + std::max(cluster.maxX - cluster.minX, cluster.maxY - cluster.minY);
     const double scale = std::min(std::max(1 / side, tuning.minScale), ceiling);
     const double start = std::max(cluster.first - tuning.leadIn, 0.0);
@@ -216,8 +199,7 @@ PlannedShot shot(const Cluster& cluster, double ceiling, double duration, const 
     return PlannedShot{ScreenRecordZoomShot{start, end, cluster.first, centre.x, centre.y, scale}, cluster.last};
 }
 
-std::vector<ScreenRecordZoomShot> joined(std::vector<PlannedShot> planned, const Tuning& tuning)
-{
+std::vector<ScreenRecordZoomShot> joined(std::vector<PlannedShot> planned, const Tuning& tuning) {
     for (std::size_t k = 1; k < planned.size(); ++k) {
         ScreenRecordZoomShot& previous = planned[k - 1].shot;
         ScreenRecordZoomShot& next = planned[k].shot;
@@ -238,9 +220,8 @@ std::vector<ScreenRecordZoomShot> joined(std::vector<PlannedShot> planned, const
     return result;
 }
 
-std::vector<ScreenRecordZoomShot> shots(const ScreenRecordTelemetry& telemetry,
-                                        ScreenRecordAutoZoomIntensity intensity, const Tuning& tuning)
-{
+std::vector<ScreenRecordZoomShot> shots(const ScreenRecordTelemetry& telemetry, ScreenRecordAutoZoomIntensity intensity,
+                                        const Tuning& tuning) {
     const double duration = telemetry.duration;
     if (!(std::isfinite(duration) && duration > 0)) {
         return {};
@@ -270,8 +251,7 @@ std::vector<ScreenRecordZoomShot> shots(const ScreenRecordTelemetry& telemetry,
 
 } // namespace ScreenRecordAutoZoom
 
-double maxScale(ScreenRecordAutoZoomIntensity intensity)
-{
+double maxScale(ScreenRecordAutoZoomIntensity intensity) {
     switch (intensity) {
     case ScreenRecordAutoZoomIntensity::light: return 1.5;
     case ScreenRecordAutoZoomIntensity::standard: return 1.8;
@@ -280,8 +260,7 @@ double maxScale(ScreenRecordAutoZoomIntensity intensity)
     return 1.8;
 }
 
-ScreenRecordAutoZoom::Tuning tuning(ScreenRecordAutoZoomSensitivity sensitivity)
-{
+ScreenRecordAutoZoom::Tuning tuning(ScreenRecordAutoZoomSensitivity sensitivity) {
     ScreenRecordAutoZoom::Tuning result = ScreenRecordAutoZoom::Tuning::defaults();
     switch (sensitivity) {
     case ScreenRecordAutoZoomSensitivity::low:
@@ -290,8 +269,7 @@ ScreenRecordAutoZoom::Tuning tuning(ScreenRecordAutoZoomSensitivity sensitivity)
         result.minShotDuration = 2.0;
         result.connectGap = 1.8;
         break;
-    case ScreenRecordAutoZoomSensitivity::standard:
-        break;
+    case ScreenRecordAutoZoomSensitivity::standard: break;
     case ScreenRecordAutoZoomSensitivity::high:
         result.clusterGap = 1.2;
         result.hold = 0.6;

@@ -67,8 +67,8 @@ std::optional<double> effectiveMaxScale(double selectionWidth, double selectionH
 Point clampCenter(double x, double y, double scale);
 
 // The zoom shots of a recording in time order, possibly none.
-std::vector<ScreenRecordZoomShot> shots(const ScreenRecordTelemetry& telemetry,
-                                        ScreenRecordAutoZoomIntensity intensity, const Tuning& tuning);
+std::vector<ScreenRecordZoomShot> shots(const ScreenRecordTelemetry& telemetry, ScreenRecordAutoZoomIntensity intensity,
+                                        const Tuning& tuning);
 
 // The steps of `shots`, in the order it takes them.
 

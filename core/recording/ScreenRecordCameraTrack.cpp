@@ -17,25 +17,19 @@ namespace {
 // Scales this close to 1 count as unzoomed when choosing how long a move takes.
 constexpr double kUnzoomed = 1.0001;
 
-double bezierX(double a)
-{
+double bezierX(double a) {
     const double b = 1 - a;
     return 1.05 * a * b * b + 0.45 * a * a * b + a * a * a;
 }
 
-double bezierY(double a)
-{
-    return 3 * a * a * (1 - a) + a * a * a;
-}
+double bezierY(double a) { return 3 * a * a * (1 - a) + a * a * a; }
 
-bool isFinite(const ScreenRecordCursorSample& sample)
-{
+bool isFinite(const ScreenRecordCursorSample& sample) {
     return std::isfinite(sample.time) && std::isfinite(sample.x) && std::isfinite(sample.y);
 }
 
 // Moves `target` just enough that `pointer` lies within `margin` of it.
-double dragged(double target, double pointer, double margin)
-{
+double dragged(double target, double pointer, double margin) {
     if (target - margin > pointer) {
         target = pointer + margin;
     }
@@ -46,8 +40,7 @@ double dragged(double target, double pointer, double margin)
 }
 
 // One step of a critically damped spring towards the target.
-void springStep(double& position, double& velocity, double target, double omega, double dt)
-{
+void springStep(double& position, double& velocity, double target, double omega, double dt) {
     const double decay = std::exp(-omega * dt);
     const double a = dt * (velocity + omega * (position - target));
     position = target + decay * (position - target + a);
@@ -55,13 +48,12 @@ void springStep(double& position, double& velocity, double target, double omega,
 }
 
 double nominalPan(const ScreenRecordAutoZoom::Camera& camera, const ScreenRecordZoomShot& shot,
-                  const ScreenRecordAutoZoom::Tuning& tuning, double& arc)
-{
+                  const ScreenRecordAutoZoom::Tuning& tuning, double& arc) {
     const double distance = std::hypot(shot.centerX - camera.x, shot.centerY - camera.y);
     const double sMin = std::min(camera.scale, shot.scale);
     const double sMax = std::max(camera.scale, shot.scale);
-    const double nominal = std::min(tuning.panBaseDuration + sMin * distance * tuning.panDurationPerView,
-                                    tuning.maxPanDuration);
+    const double nominal =
+        std::min(tuning.panBaseDuration + sMin * distance * tuning.panDurationPerView, tuning.maxPanDuration);
     if (sMin * distance > tuning.panHopThreshold) {
         const double hop = 1 / (1 / sMax + distance);
         const double mid = std::max(std::min(sMin, hop), 1.0);
@@ -72,20 +64,16 @@ double nominalPan(const ScreenRecordAutoZoom::Camera& camera, const ScreenRecord
 
 } // namespace
 
-Rect ScreenRecordCameraKeyframe::visibleRect() const
-{
+Rect ScreenRecordCameraKeyframe::visibleRect() const {
     const double side = 1 / (scale > 1 ? scale : 1);
     return Rect(centerX - side / 2, centerY - side / 2, side, side);
 }
 
 ScreenRecordCameraTrack::ScreenRecordCameraTrack(std::int64_t framesPerSecond,
                                                  std::vector<ScreenRecordCameraKeyframe> keyframes)
-    : framesPerSecond(std::max<std::int64_t>(framesPerSecond, 1)), keyframes(std::move(keyframes))
-{
-}
+    : framesPerSecond(std::max<std::int64_t>(framesPerSecond, 1)), keyframes(std::move(keyframes)) {}
 
-ScreenRecordCameraKeyframe ScreenRecordCameraTrack::sample(double time) const
-{
+ScreenRecordCameraKeyframe ScreenRecordCameraTrack::sample(double time) const {
     if (keyframes.empty()) {
         return ScreenRecordCameraKeyframe::identity(time);
     }
@@ -97,9 +85,8 @@ ScreenRecordCameraKeyframe ScreenRecordCameraTrack::sample(double time) const
         return keyframes.back();
     }
     const std::int64_t last = static_cast<std::int64_t>(keyframes.size()) - 1;
-    const std::int64_t i =
-        std::clamp<std::int64_t>(SaturatingMath::toInt64(std::floor(time * static_cast<double>(framesPerSecond))),
-                                 0, last);
+    const std::int64_t i = std::clamp<std::int64_t>(
+        SaturatingMath::toInt64(std::floor(time * static_cast<double>(framesPerSecond))), 0, last);
     const std::int64_t j = std::min(i + 1, last);
     const ScreenRecordCameraKeyframe& a = keyframes[static_cast<std::size_t>(i)];
     const ScreenRecordCameraKeyframe& b = keyframes[static_cast<std::size_t>(j)];
@@ -109,8 +96,7 @@ ScreenRecordCameraKeyframe ScreenRecordCameraTrack::sample(double time) const
                                       std::lerp(a.centerY, b.centerY, u)};
 }
 
-std::string ScreenRecordAutoZoomPlan::summary() const
-{
+std::string ScreenRecordAutoZoomPlan::summary() const {
     if (shots.empty()) {
         return "shots=0";
     }
@@ -120,16 +106,15 @@ std::string ScreenRecordAutoZoomPlan::summary() const
         if (index > 0) {
             text += "; ";
         }
-        text += fmt::format("{:.2f}-{:.2f} x{:.2f} @({:.2f},{:.2f})", shot.start, shot.end, shot.scale,
-                            shot.centerX, shot.centerY);
+        text += fmt::format("{:.2f}-{:.2f} x{:.2f} @({:.2f},{:.2f})", shot.start, shot.end, shot.scale, shot.centerX,
+                            shot.centerY);
     }
     return text + "]";
 }
 
 namespace ScreenRecordAutoZoom {
 
-double cameraEase(double progress)
-{
+double cameraEase(double progress) {
     const double x = progress > 0 ? std::min(progress, 1.0) : 0.0;
     double a = x;
     double low = 0;
@@ -149,13 +134,13 @@ double cameraEase(double progress)
     return bezierY(a);
 }
 
-std::optional<Point> cursorPosition(const std::vector<ScreenRecordCursorSample>& samples, double time)
-{
+std::optional<Point> cursorPosition(const std::vector<ScreenRecordCursorSample>& samples, double time) {
     if (samples.empty()) {
         return std::nullopt;
     }
-    const auto next = std::lower_bound(samples.begin(), samples.end(), time,
-                                       [](const ScreenRecordCursorSample& sample, double t) { return sample.time < t; });
+    const auto next =
+        std::lower_bound(samples.begin(), samples.end(), time,
+                         [](const ScreenRecordCursorSample& sample, double t) { return sample.time < t; });
     const auto positionOf = [](const ScreenRecordCursorSample& sample) -> std::optional<Point> {
         if (!sample.isInsideSelection()) {
             return std::nullopt;
@@ -176,8 +161,7 @@ std::optional<Point> cursorPosition(const std::vector<ScreenRecordCursorSample>&
     return Point{previous.x + (next->x - previous.x) * u, previous.y + (next->y - previous.y) * u};
 }
 
-void startMove(CameraState& state, const CameraFrame& frame, std::size_t shotIndex)
-{
+void startMove(CameraState& state, const CameraFrame& frame, std::size_t shotIndex) {
     const ScreenRecordZoomShot& shot = frame.shots[shotIndex];
     const Tuning& tuning = frame.tuning;
     double arc = 0;
@@ -194,8 +178,7 @@ void startMove(CameraState& state, const CameraFrame& frame, std::size_t shotInd
     state.activeShot = shotIndex;
 }
 
-ScreenRecordCameraKeyframe advanceMove(CameraState& state, const CameraFrame& frame)
-{
+ScreenRecordCameraKeyframe advanceMove(CameraState& state, const CameraFrame& frame) {
     const CameraMove& move = *state.move;
     const double u = (frame.time - move.start) / std::max(move.duration, 0.001);
     if (!(u < 1)) {
@@ -213,8 +196,7 @@ ScreenRecordCameraKeyframe advanceMove(CameraState& state, const CameraFrame& fr
     return emit(state, frame.time);
 }
 
-ScreenRecordCameraKeyframe follow(CameraState& state, const CameraFrame& frame)
-{
+ScreenRecordCameraKeyframe follow(CameraState& state, const CameraFrame& frame) {
     const ScreenRecordZoomShot& shot = frame.shots[state.activeShot];
     const auto pointer = frame.time < shot.anchorTime ? std::nullopt : cursorPosition(frame.samples, frame.time);
     if (!pointer) {
@@ -234,8 +216,7 @@ ScreenRecordCameraKeyframe follow(CameraState& state, const CameraFrame& frame)
     return emit(state, frame.time);
 }
 
-ScreenRecordCameraKeyframe emit(CameraState& state, double time)
-{
+ScreenRecordCameraKeyframe emit(CameraState& state, double time) {
     const double scale = state.camera.scale >= 1 ? state.camera.scale : 1;
     const Point clamped = clampCenter(state.camera.x, state.camera.y, scale);
     if (clamped.x != state.camera.x) {
@@ -250,8 +231,7 @@ ScreenRecordCameraKeyframe emit(CameraState& state, double time)
     return ScreenRecordCameraKeyframe{time, scale, clamped.x, clamped.y};
 }
 
-ScreenRecordCameraKeyframe step(CameraState& state, const CameraFrame& frame)
-{
+ScreenRecordCameraKeyframe step(CameraState& state, const CameraFrame& frame) {
     const std::vector<ScreenRecordZoomShot>& shots = frame.shots;
     while (state.searchIndex < shots.size() && shots[state.searchIndex].end <= frame.time) {
         ++state.searchIndex;
@@ -277,8 +257,7 @@ ScreenRecordCameraKeyframe step(CameraState& state, const CameraFrame& frame)
 
 ScreenRecordCameraTrack cameraTrack(const ScreenRecordTelemetry& telemetry,
                                     const std::vector<ScreenRecordZoomShot>& shots, std::int64_t framesPerSecond,
-                                    const Tuning& tuning)
-{
+                                    const Tuning& tuning) {
     const std::int64_t fps = std::max<std::int64_t>(framesPerSecond, 1);
     const double duration = telemetry.duration;
     // The frame count must fit a 64-bit index (the literal is 2^63).
@@ -307,8 +286,7 @@ ScreenRecordCameraTrack cameraTrack(const ScreenRecordTelemetry& telemetry,
 }
 
 ScreenRecordAutoZoomPlan plan(const ScreenRecordTelemetry& telemetry, ScreenRecordAutoZoomIntensity intensity,
-                              std::int64_t framesPerSecond, const Tuning& tuning)
-{
+                              std::int64_t framesPerSecond, const Tuning& tuning) {
     std::vector<ScreenRecordZoomShot> zoomShots = shots(telemetry, intensity, tuning);
     ScreenRecordCameraTrack track = cameraTrack(telemetry, zoomShots, framesPerSecond, tuning);
     return ScreenRecordAutoZoomPlan{std::move(zoomShots), std::move(track)};

@@ -69,8 +69,8 @@ std::optional<Point> cursorPosition(const std::vector<ScreenRecordCursorSample>&
 
 // The camera for every frame of the recording along the shots (in time order).
 ScreenRecordCameraTrack cameraTrack(const ScreenRecordTelemetry& telemetry,
-                                    const std::vector<ScreenRecordZoomShot>& shots,
-                                    std::int64_t framesPerSecond, const Tuning& tuning);
+                                    const std::vector<ScreenRecordZoomShot>& shots, std::int64_t framesPerSecond,
+                                    const Tuning& tuning);
 
 ScreenRecordAutoZoomPlan plan(const ScreenRecordTelemetry& telemetry, ScreenRecordAutoZoomIntensity intensity,
                               std::int64_t framesPerSecond, const Tuning& tuning);

@@ -4,8 +4,7 @@
 
 namespace tavrilune {
 
-std::optional<double> ScreenRecordClickPulse::progress(double time) const
-{
+std::optional<double> ScreenRecordClickPulse::progress(double time) const {
     const double elapsed = time - startedAt;
     if (!(elapsed >= 0 && elapsed <= lifetime)) {
         return std::nullopt;
@@ -15,8 +14,7 @@ std::optional<double> ScreenRecordClickPulse::progress(double time) const
 
 namespace ScreenRecordClickPulseLogic {
 
-std::vector<ActivePulse> active(const std::vector<ScreenRecordClickPulse>& pulses, double time)
-{
+std::vector<ActivePulse> active(const std::vector<ScreenRecordClickPulse>& pulses, double time) {
     std::vector<ActivePulse> result;
     for (const ScreenRecordClickPulse& pulse : pulses) {
         if (const auto progress = pulse.progress(time)) {
@@ -26,15 +24,9 @@ std::vector<ActivePulse> active(const std::vector<ScreenRecordClickPulse>& pulse
     return result;
 }
 
-double ringRadius(double progress, double maxRadius)
-{
-    return maxRadius * (0.25 + 0.75 * progress);
-}
+double ringRadius(double progress, double maxRadius) { return maxRadius * (0.25 + 0.75 * progress); }
 
-double ringOpacity(double progress)
-{
-    return std::max(0.0, 0.75 * (1 - progress));
-}
+double ringOpacity(double progress) { return std::max(0.0, 0.75 * (1 - progress)); }
 
 } // namespace ScreenRecordClickPulseLogic
 

@@ -17,15 +17,13 @@ namespace {
 
 constexpr std::size_t kChunkSize = 1024 * 1024;
 
-void checkStop(const std::stop_token& stop)
-{
+void checkStop(const std::stop_token& stop) {
     if (stop.stop_requested()) {
         throw CancellationError();
     }
 }
 
-void removeQuietly(FileSystem& files, const fs::path& path)
-{
+void removeQuietly(FileSystem& files, const fs::path& path) {
     try {
         files.remove(path);
     } catch (const FileSystemError&) {
@@ -34,8 +32,7 @@ void removeQuietly(FileSystem& files, const fs::path& path)
 }
 
 void copyThroughPartialFile(FileSystem& files, UuidSource& uuids, const fs::path& from, const fs::path& to,
-                            const Progress& onProgress, const std::stop_token& stop)
-{
+                            const Progress& onProgress, const std::stop_token& stop) {
     const fs::path partial = partialPath(to, uuids);
     std::unique_ptr<ReadableFile> reader;
     std::unique_ptr<WritableFile> writer;
@@ -76,8 +73,7 @@ void copyThroughPartialFile(FileSystem& files, UuidSource& uuids, const fs::path
 
 } // namespace
 
-fs::path resolvedOutputDirectory(const ScreenRecordSettings& settings, const fs::path& moviesFolder)
-{
+fs::path resolvedOutputDirectory(const ScreenRecordSettings& settings, const fs::path& moviesFolder) {
     const std::string path = Text::trimmed(settings.outputDirectoryPath);
     if (!path.empty()) {
         return fs::path(path);
@@ -86,16 +82,14 @@ fs::path resolvedOutputDirectory(const ScreenRecordSettings& settings, const fs:
     return movies / "Tavrilune";
 }
 
-fs::path partialPath(const fs::path& destination, UuidSource& uuids)
-{
+fs::path partialPath(const fs::path& destination, UuidSource& uuids) {
     fs::path partial = destination;
     partial += ".part-" + uuids.next().uuidString();
     return partial;
 }
 
 void installFinishedFile(FileSystem& files, UuidSource& uuids, const fs::path& from, const fs::path& to,
-                         const Progress& onProgress, std::stop_token stop)
-{
+                         const Progress& onProgress, std::stop_token stop) {
     if (files.status(to)) {
         files.remove(to);
     }

@@ -24,8 +24,7 @@ constexpr std::int64_t kMinimumSampledWidth = 800;
 constexpr std::int64_t kMinimumSampledHeight = 450;
 constexpr std::size_t kMaximumColors = 256;
 
-bool isRawFile(const fs::path& path)
-{
+bool isRawFile(const fs::path& path) {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -34,8 +33,7 @@ bool isRawFile(const fs::path& path)
 
 // Holds whole rows: width and height positive, rows of at least 4 × width bytes, and
 // `height` of them in the data.
-bool holdsRows(std::int64_t width, std::int64_t height, std::int64_t bytesPerRow, std::size_t size)
-{
+bool holdsRows(std::int64_t width, std::int64_t height, std::int64_t bytesPerRow, std::size_t size) {
     if (width <= 0 || height <= 0 || bytesPerRow <= 0 || width > bytesPerRow / 4) {
         return false;
     }
@@ -50,13 +48,12 @@ struct Mapping {
 };
 
 // The file's bytes, mapped read-only; nothing when it cannot be opened or is empty.
-std::shared_ptr<const Mapping> mapFile(const fs::path& path)
-{
+std::shared_ptr<const Mapping> mapFile(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return nullptr;
     }
-    struct stat info{};
+    struct stat info {};
     std::shared_ptr<Mapping> mapping;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
         void* address = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
@@ -70,8 +67,7 @@ std::shared_ptr<const Mapping> mapFile(const fs::path& path)
     return mapping;
 }
 
-void checkStop(const std::stop_token& stop)
-{
+void checkStop(const std::stop_token& stop) {
     if (stop.stop_requested()) {
         throw CancellationError();
     }
@@ -86,8 +82,7 @@ struct HistogramColor {
 };
 
 struct HistogramBox {
-    explicit HistogramBox(std::vector<HistogramColor> boxColors) : colors(std::move(boxColors))
-    {
+    explicit HistogramBox(std::vector<HistogramColor> boxColors) : colors(std::move(boxColors)) {
         if (colors.empty()) {
             return;
         }
@@ -106,8 +101,7 @@ struct HistogramBox {
         blueRange = high[2] - low[2];
     }
 
-    std::uint64_t score() const
-    {
+    std::uint64_t score() const {
         return static_cast<std::uint64_t>(std::max({redRange, greenRange, blueRange})) * totalCount;
     }
 
@@ -119,8 +113,7 @@ struct HistogramBox {
 };
 
 // Splits a box of at least two colours at its count median along its widest channel.
-std::pair<HistogramBox, HistogramBox> split(HistogramBox box)
-{
+std::pair<HistogramBox, HistogramBox> split(HistogramBox box) {
     int HistogramColor::*channel = &HistogramColor::red;
     if (box.greenRange >= box.redRange && box.greenRange >= box.blueRange) {
         channel = &HistogramColor::green;
@@ -149,8 +142,7 @@ std::pair<HistogramBox, HistogramBox> split(HistogramBox box)
 } // namespace
 
 Prepared Prepared::fromBytes(std::int64_t width, std::int64_t height, std::int64_t bytesPerRow,
-                             std::vector<std::uint8_t> bytes)
-{
+                             std::vector<std::uint8_t> bytes) {
     auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
     Prepared prepared;
     prepared.width = width;
@@ -164,12 +156,9 @@ Prepared Prepared::fromBytes(std::int64_t width, std::int64_t height, std::int64
 
 PixelError::PixelError(Case errorCase)
     : std::runtime_error(errorCase == Case::invalidFrame ? "GIF 临时帧数据无效。" : "无法生成稳定的 GIF 调色板。"),
-      case_(errorCase)
-{
-}
+      case_(errorCase) {}
 
-std::optional<Prepared> loadPrepared(const ScreenRecordFrameFile& frame, const ImageDecoder& decodeImage)
-{
+std::optional<Prepared> loadPrepared(const ScreenRecordFrameFile& frame, const ImageDecoder& decodeImage) {
     if (!isRawFile(frame.url)) {
         return decodeImage ? decodeImage(frame.url) : std::nullopt;
     }
@@ -188,23 +177,20 @@ std::optional<Prepared> loadPrepared(const ScreenRecordFrameFile& frame, const I
     return prepared;
 }
 
-void Histogram::add(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
-{
+void Histogram::add(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     std::uint32_t& count = counts_[(std::uint32_t{red} << 16) | (std::uint32_t{green} << 8) | blue];
     if (count != std::numeric_limits<std::uint32_t>::max()) {
         ++count;
     }
 }
 
-std::uint32_t Histogram::count(std::uint32_t key) const
-{
+std::uint32_t Histogram::count(std::uint32_t key) const {
     const auto found = counts_.find(key);
     return found == counts_.end() ? 0 : found->second;
 }
 
 Histogram sampleHistogram(const std::vector<ScreenRecordFrameFile>& frames, const FrameLoader& load,
-                          const Progress& onProgress, std::stop_token stop)
-{
+                          const Progress& onProgress, std::stop_token stop) {
     std::uint64_t budget = 0;
     for (const ScreenRecordFrameFile& frame : frames) {
         budget += static_cast<std::uint64_t>(std::max(frame.width, kMinimumSampledWidth)) *
@@ -235,8 +221,7 @@ Histogram sampleHistogram(const std::vector<ScreenRecordFrameFile>& frames, cons
     return histogram;
 }
 
-StablePalette medianCut(const Histogram& histogram)
-{
+StablePalette medianCut(const Histogram& histogram) {
     std::vector<HistogramColor> colors;
     colors.reserve(histogram.colorCount());
     for (const auto& [key, count] : histogram.counts()) {
@@ -284,8 +269,7 @@ StablePalette medianCut(const Histogram& histogram)
 }
 
 StablePalette makeStablePalette(const std::vector<ScreenRecordFrameFile>& frames, const FrameLoader& load,
-                                const Progress& onProgress, std::stop_token stop)
-{
+                                const Progress& onProgress, std::stop_token stop) {
     if (frames.empty()) {
         throw PixelError(PixelError::Case::paletteFailed);
     }
@@ -306,15 +290,13 @@ const std::array<std::array<std::uint8_t, 8>, 8> kBayer{{
 ColorMapper::ColorMapper(StablePalette palette)
     : palette_(std::move(palette)),
       indexCache_(std::make_unique<std::uint8_t[]>(std::size_t{1} << 24)),
-      indexCacheValid_(std::make_unique<std::uint64_t[]>((std::size_t{1} << 24) / 64))
-{
+      indexCacheValid_(std::make_unique<std::uint64_t[]>((std::size_t{1} << 24) / 64)) {
     for (std::size_t i = 0; i + 2 < palette_.colorTable.size(); i += 3) {
         paletteColors_.push_back({palette_.colorTable[i], palette_.colorTable[i + 1], palette_.colorTable[i + 2]});
     }
 }
 
-std::uint8_t ColorMapper::nearest(int red, int green, int blue) const
-{
+std::uint8_t ColorMapper::nearest(int red, int green, int blue) const {
     std::size_t best = 0;
     int bestDistance = std::numeric_limits<int>::max();
     for (std::size_t i = 0; i < paletteColors_.size(); ++i) {
@@ -328,8 +310,7 @@ std::uint8_t ColorMapper::nearest(int red, int green, int blue) const
     return static_cast<std::uint8_t>(best);
 }
 
-std::uint8_t ColorMapper::index(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
-{
+std::uint8_t ColorMapper::index(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     const std::uint32_t key = (std::uint32_t{red} << 16) | (std::uint32_t{green} << 8) | blue;
     std::uint64_t& word = indexCacheValid_[key / 64];
     const std::uint64_t bit = std::uint64_t{1} << (key % 64);
@@ -340,11 +321,10 @@ std::uint8_t ColorMapper::index(std::uint8_t red, std::uint8_t green, std::uint8
     return indexCache_[key];
 }
 
-std::vector<std::uint8_t> indexedFrame(const Prepared& frame, ColorMapper& mapper, std::stop_token stop)
-{
+std::vector<std::uint8_t> indexedFrame(const Prepared& frame, ColorMapper& mapper, std::stop_token stop) {
     const std::size_t colors = mapper.palette().colorCount();
-    if (frame.pixels == nullptr || !holdsRows(frame.width, frame.height, frame.bytesPerRow, frame.size) ||
-        colors < 2 || colors > kMaximumColors || frame.width > std::numeric_limits<std::int64_t>::max() / frame.height) {
+    if (frame.pixels == nullptr || !holdsRows(frame.width, frame.height, frame.bytesPerRow, frame.size) || colors < 2 ||
+        colors > kMaximumColors || frame.width > std::numeric_limits<std::int64_t>::max() / frame.height) {
         throw PixelError(PixelError::Case::invalidFrame);
     }
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(frame.width * frame.height));

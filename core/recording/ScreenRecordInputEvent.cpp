@@ -22,24 +22,21 @@ static_assert(casesIn(kKindRawValues) == allScreenRecordInputEventKinds);
 std::string_view rawValue(ScreenRecordClickButton button) { return rawValueIn(kButtonRawValues, button); }
 
 template <>
-std::optional<ScreenRecordClickButton> fromRawValue<ScreenRecordClickButton>(std::string_view raw)
-{
+std::optional<ScreenRecordClickButton> fromRawValue<ScreenRecordClickButton>(std::string_view raw) {
     return caseWithRawValue(kButtonRawValues, raw);
 }
 
 JsonValue toJson(ScreenRecordClickButton button) { return Json::rawValueJson(button); }
 
 template <>
-ScreenRecordClickButton fromJson<ScreenRecordClickButton>(const JsonValue& value)
-{
+ScreenRecordClickButton fromJson<ScreenRecordClickButton>(const JsonValue& value) {
     return Json::readRawValue<ScreenRecordClickButton>(value, "button");
 }
 
 std::string_view rawValue(ScreenRecordInputEventKind kind) { return rawValueIn(kKindRawValues, kind); }
 
 template <>
-std::optional<ScreenRecordInputEventKind> fromRawValue<ScreenRecordInputEventKind>(std::string_view raw)
-{
+std::optional<ScreenRecordInputEventKind> fromRawValue<ScreenRecordInputEventKind>(std::string_view raw) {
     return caseWithRawValue(kKindRawValues, raw);
 }
 

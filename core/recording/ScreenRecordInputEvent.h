@@ -23,8 +23,8 @@ ScreenRecordClickButton fromJson<ScreenRecordClickButton>(const JsonValue& value
 enum class ScreenRecordInputEventKind { mouseDown, mouseUp, scroll, keyDown };
 
 inline constexpr std::array<ScreenRecordInputEventKind, 4> allScreenRecordInputEventKinds{
-    ScreenRecordInputEventKind::mouseDown, ScreenRecordInputEventKind::mouseUp,
-    ScreenRecordInputEventKind::scroll, ScreenRecordInputEventKind::keyDown};
+    ScreenRecordInputEventKind::mouseDown, ScreenRecordInputEventKind::mouseUp, ScreenRecordInputEventKind::scroll,
+    ScreenRecordInputEventKind::keyDown};
 
 std::string_view rawValue(ScreenRecordInputEventKind kind);
 template <>

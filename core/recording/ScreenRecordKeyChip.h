@@ -67,13 +67,12 @@ std::optional<std::string_view> specialLabel(std::uint16_t keyCode);
 std::string label(std::uint32_t modifierFlags, std::uint16_t keyCode, std::string_view characters);
 
 // The label of a key press that makes a chip, or no value when it makes none.
-std::optional<std::string> chipLabel(std::uint32_t modifierFlags, std::uint16_t keyCode,
-                                     std::string_view characters);
+std::optional<std::string> chipLabel(std::uint32_t modifierFlags, std::uint16_t keyCode, std::string_view characters);
 
 // Drops the chips no longer alive at the time, appends one for the trimmed label and keeps
 // the newest maxVisible. A label of only white space changes nothing.
-std::vector<ScreenRecordKeyChip> append(const std::vector<ScreenRecordKeyChip>& chips,
-                                        std::string_view label, double time, UuidSource& ids);
+std::vector<ScreenRecordKeyChip> append(const std::vector<ScreenRecordKeyChip>& chips, std::string_view label,
+                                        double time, UuidSource& ids);
 
 // The chips alive at the time with their opacity, in input order.
 std::vector<VisibleChip> visible(const std::vector<ScreenRecordKeyChip>& chips, double time);

@@ -15,13 +15,11 @@ struct Scales {
     double mean;
 };
 
-void addPulse(std::vector<Primitive>& out, const ScreenRecordClickPulseLogic::ActivePulse& active,
-              const Scales& scale, const ScreenRecordAccent& accent, const PulsePosition& position)
-{
+void addPulse(std::vector<Primitive>& out, const ScreenRecordClickPulseLogic::ActivePulse& active, const Scales& scale,
+              const ScreenRecordAccent& accent, const PulsePosition& position) {
     const double progress = active.progress;
     const double opacity = ScreenRecordClickPulseLogic::ringOpacity(progress);
-    const Point local = position ? position({active.pulse.x, active.pulse.y})
-                                 : Point{active.pulse.x, active.pulse.y};
+    const Point local = position ? position({active.pulse.x, active.pulse.y}) : Point{active.pulse.x, active.pulse.y};
     const Point centre{scale.x * local.x, scale.y * local.y};
     const double radius = scale.mean * ScreenRecordClickPulseLogic::ringRadius(progress, kMaxRingRadiusPoints);
     const double lineWidth = std::max(2.5 * scale.mean, 2.0);
@@ -38,8 +36,7 @@ void addPulse(std::vector<Primitive>& out, const ScreenRecordClickPulseLogic::Ac
 
 void addChips(std::vector<Primitive>& out, const std::vector<ScreenRecordKeyHUDLogic::VisibleChip>& chips,
               double frameHeight, double selectionWidth, double selectionHeight, const Scales& scale,
-              const MeasureText& measureText)
-{
+              const MeasureText& measureText) {
     const ScreenRecordKeyHUDLogic::Layout layout =
         ScreenRecordKeyHUDLogic::layout(chips.size(), selectionWidth, selectionHeight);
     const double pixelSize =
@@ -56,9 +53,8 @@ void addChips(std::vector<Primitive>& out, const std::vector<ScreenRecordKeyHUDL
         const double corner = std::min(box.height / 2, 8.0);
         out.emplace_back(ChipFill{box, corner, Colour{0.08, 0.08, 0.08, opacity * 0.78}});
         out.emplace_back(ChipOutline{box, corner, 1, Colour{1, 1, 1, opacity * 0.18}});
-        out.emplace_back(
-            ChipLabel{chip.label, Box{box.x + insetX, box.y + insetY, text.width, text.height}, pixelSize,
-                      Colour{1, 1, 1, opacity}});
+        out.emplace_back(ChipLabel{chip.label, Box{box.x + insetX, box.y + insetY, text.width, text.height}, pixelSize,
+                                   Colour{1, 1, 1, opacity}});
         x += box.width + gap;
     }
 }
@@ -70,14 +66,13 @@ std::vector<Primitive> build(double frameWidth, double frameHeight, double selec
                              const std::vector<ScreenRecordClickPulseLogic::ActivePulse>& pulses,
                              const std::vector<ScreenRecordKeyHUDLogic::VisibleChip>& chips,
                              const ScreenRecordAccent& accent, const MeasureText& measureText,
-                             const PulsePosition& pulsePosition)
-{
+                             const PulsePosition& pulsePosition) {
     std::vector<Primitive> primitives;
     if (!(frameWidth > 0 && frameHeight > 0)) {
         return primitives;
     }
-    Scales scale{frameWidth / std::max(selectionWidthPoints, 1.0),
-                 frameHeight / std::max(selectionHeightPoints, 1.0), 0};
+    Scales scale{frameWidth / std::max(selectionWidthPoints, 1.0), frameHeight / std::max(selectionHeightPoints, 1.0),
+                 0};
     scale.mean = (scale.x + scale.y) / 2;
 
     primitives.reserve(2 * pulses.size() + 3 * chips.size());

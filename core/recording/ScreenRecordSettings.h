@@ -19,8 +19,8 @@ std::optional<ScreenRecordFileFormat> fromRawValue<ScreenRecordFileFormat>(std::
 std::string_view displayName(ScreenRecordFileFormat format);
 std::string_view pathExtension(ScreenRecordFileFormat format);
 
-inline constexpr std::array<ScreenRecordFileFormat, 2> allScreenRecordFileFormats{
-    ScreenRecordFileFormat::mp4, ScreenRecordFileFormat::gif};
+inline constexpr std::array<ScreenRecordFileFormat, 2> allScreenRecordFileFormats{ScreenRecordFileFormat::mp4,
+                                                                                  ScreenRecordFileFormat::gif};
 
 enum class ScreenRecordQuality { high, low };
 
@@ -29,8 +29,8 @@ template <>
 std::optional<ScreenRecordQuality> fromRawValue<ScreenRecordQuality>(std::string_view raw);
 std::string_view displayName(ScreenRecordQuality quality);
 
-inline constexpr std::array<ScreenRecordQuality, 2> allScreenRecordQualities{
-    ScreenRecordQuality::high, ScreenRecordQuality::low};
+inline constexpr std::array<ScreenRecordQuality, 2> allScreenRecordQualities{ScreenRecordQuality::high,
+                                                                             ScreenRecordQuality::low};
 
 // Longest edge of an MP4 frame in pixels.
 double mp4MaxEdge(ScreenRecordQuality quality);
@@ -46,8 +46,7 @@ enum class ScreenRecordAutoZoomIntensity { light, standard, strong };
 
 std::string_view rawValue(ScreenRecordAutoZoomIntensity intensity);
 template <>
-std::optional<ScreenRecordAutoZoomIntensity>
-fromRawValue<ScreenRecordAutoZoomIntensity>(std::string_view raw);
+std::optional<ScreenRecordAutoZoomIntensity> fromRawValue<ScreenRecordAutoZoomIntensity>(std::string_view raw);
 std::string_view displayName(ScreenRecordAutoZoomIntensity intensity);
 
 inline constexpr std::array<ScreenRecordAutoZoomIntensity, 3> allScreenRecordAutoZoomIntensities{
@@ -58,14 +57,12 @@ enum class ScreenRecordAutoZoomSensitivity { low, standard, high };
 
 std::string_view rawValue(ScreenRecordAutoZoomSensitivity sensitivity);
 template <>
-std::optional<ScreenRecordAutoZoomSensitivity>
-fromRawValue<ScreenRecordAutoZoomSensitivity>(std::string_view raw);
+std::optional<ScreenRecordAutoZoomSensitivity> fromRawValue<ScreenRecordAutoZoomSensitivity>(std::string_view raw);
 std::string_view displayName(ScreenRecordAutoZoomSensitivity sensitivity);
 
-inline constexpr std::array<ScreenRecordAutoZoomSensitivity, 3>
-    allScreenRecordAutoZoomSensitivities{ScreenRecordAutoZoomSensitivity::low,
-                                         ScreenRecordAutoZoomSensitivity::standard,
-                                         ScreenRecordAutoZoomSensitivity::high};
+inline constexpr std::array<ScreenRecordAutoZoomSensitivity, 3> allScreenRecordAutoZoomSensitivities{
+    ScreenRecordAutoZoomSensitivity::low, ScreenRecordAutoZoomSensitivity::standard,
+    ScreenRecordAutoZoomSensitivity::high};
 
 // The user's recording options. The constructor keeps duration and frame rate in range;
 // assigning a field directly stores the value as given, so writers of user input clamp
@@ -109,13 +106,12 @@ struct ScreenRecordSettings {
     // The factory value.
     ScreenRecordSettings() = default;
 
-    ScreenRecordSettings(double durationSeconds, std::int64_t framesPerSecond, bool showsCursor,
-                         bool showClickEffects, bool showKeyHUD, ScreenRecordFileFormat exportFormat,
-                         std::string outputDirectoryPath, bool askOutputPathEveryTime,
-                         bool countdownEnabled, ScreenRecordQuality quality, bool autoZoomEnabled,
-                         ScreenRecordAutoZoomIntensity autoZoomIntensity,
-                         ScreenRecordAutoZoomSensitivity autoZoomSensitivity,
-                         bool autoZoomTipDismissed, bool recordSystemAudio, bool recordMicrophone);
+    ScreenRecordSettings(double durationSeconds, std::int64_t framesPerSecond, bool showsCursor, bool showClickEffects,
+                         bool showKeyHUD, ScreenRecordFileFormat exportFormat, std::string outputDirectoryPath,
+                         bool askOutputPathEveryTime, bool countdownEnabled, ScreenRecordQuality quality,
+                         bool autoZoomEnabled, ScreenRecordAutoZoomIntensity autoZoomIntensity,
+                         ScreenRecordAutoZoomSensitivity autoZoomSensitivity, bool autoZoomTipDismissed,
+                         bool recordSystemAudio, bool recordMicrophone);
 
     static const ScreenRecordSettings& defaults();
 

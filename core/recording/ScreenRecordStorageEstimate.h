@@ -24,9 +24,8 @@ struct ScreenRecordStorageEstimate {
     static ScreenRecordStorageEstimate estimate(const ScreenRecordSettings& settings, double pointWidth,
                                                 double pointHeight, double backingScale);
     static ScreenRecordStorageEstimate estimate(double durationSeconds, std::int64_t framesPerSecond,
-                                                ScreenRecordFileFormat format,
-                                                ScreenRecordQuality quality, double pointWidth,
-                                                double pointHeight, double backingScale);
+                                                ScreenRecordFileFormat format, ScreenRecordQuality quality,
+                                                double pointWidth, double pointHeight, double backingScale);
 
     // "1023 B", "2 KB", "30 MB", "1.4 GB": powers of 1024; a negative count reads 0 B.
     static std::string formatBytes(std::int64_t bytes);

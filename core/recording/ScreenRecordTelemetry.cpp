@@ -10,8 +10,7 @@ namespace {
 
 // Keeps the items whose time, shifted, lies in 0...end; a NaN time never does.
 template <typename Item>
-std::vector<Item> shiftedWithin(const std::vector<Item>& items, double shift, double end)
-{
+std::vector<Item> shiftedWithin(const std::vector<Item>& items, double shift, double end) {
     std::vector<Item> result;
     for (Item item : items) {
         item.time -= shift;
@@ -23,8 +22,7 @@ std::vector<Item> shiftedWithin(const std::vector<Item>& items, double shift, do
 }
 
 template <typename Item>
-std::vector<Item> upTo(std::vector<Item>& items, double end)
-{
+std::vector<Item> upTo(std::vector<Item>& items, double end) {
     std::vector<Item> result;
     std::copy_if(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()),
                  std::back_inserter(result), [end](const Item& item) { return item.time <= end; });
@@ -34,15 +32,12 @@ std::vector<Item> upTo(std::vector<Item>& items, double end)
 
 } // namespace
 
-ScreenRecordTelemetry ScreenRecordTelemetry::retimed(double start, double newDuration) const
-{
-    return ScreenRecordTelemetry{shiftedWithin(cursor, start, newDuration),
-                                 shiftedWithin(events, start, newDuration), newDuration, selectionWidth,
-                                 selectionHeight};
+ScreenRecordTelemetry ScreenRecordTelemetry::retimed(double start, double newDuration) const {
+    return ScreenRecordTelemetry{shiftedWithin(cursor, start, newDuration), shiftedWithin(events, start, newDuration),
+                                 newDuration, selectionWidth, selectionHeight};
 }
 
-void ScreenRecordTelemetryLog::start(const Rect& selection, double startedAt)
-{
+void ScreenRecordTelemetryLog::start(const Rect& selection, double startedAt) {
     stop();
     selection_ = selection.standardized();
     startedAt_ = startedAt;
@@ -51,13 +46,9 @@ void ScreenRecordTelemetryLog::start(const Rect& selection, double startedAt)
     running_ = true;
 }
 
-void ScreenRecordTelemetryLog::stop()
-{
-    running_ = false;
-}
+void ScreenRecordTelemetryLog::stop() { running_ = false; }
 
-ScreenRecordTelemetry ScreenRecordTelemetryLog::finish(double duration)
-{
+ScreenRecordTelemetry ScreenRecordTelemetryLog::finish(double duration) {
     stop();
     ScreenRecordTelemetry telemetry;
     telemetry.cursor = upTo(cursor_, duration);
@@ -68,8 +59,7 @@ ScreenRecordTelemetry ScreenRecordTelemetryLog::finish(double duration)
     return telemetry;
 }
 
-Point ScreenRecordTelemetryLog::normalise(double px, double py) const
-{
+Point ScreenRecordTelemetryLog::normalise(double px, double py) const {
     const double width = selection_.size.width;
     const double height = selection_.size.height;
     const double w = width > 1 ? width : 1;
@@ -79,8 +69,7 @@ Point ScreenRecordTelemetryLog::normalise(double px, double py) const
 
 void ScreenRecordTelemetryLog::recordEvent(std::optional<ScreenRecordInputEventKind> kind,
                                            std::optional<ScreenRecordClickButton> button, double time,
-                                           Point globalPoint)
-{
+                                           Point globalPoint) {
     if (!running_ || !kind || events_.size() >= maxEvents) {
         return;
     }
@@ -92,8 +81,7 @@ void ScreenRecordTelemetryLog::recordEvent(std::optional<ScreenRecordInputEventK
     events_.push_back(ScreenRecordInputEvent{t, *kind, position.x, position.y, button});
 }
 
-void ScreenRecordTelemetryLog::sampleCursor(double time, Point globalPoint)
-{
+void ScreenRecordTelemetryLog::sampleCursor(double time, Point globalPoint) {
     if (!running_ || cursor_.size() >= maxSamples) {
         return;
     }

@@ -51,8 +51,8 @@ public:
 
     // An input event at a time of the clock. Ignored without a kind (an event type that is
     // not recorded), before the start, once the cap is reached or while stopped.
-    void recordEvent(std::optional<ScreenRecordInputEventKind> kind,
-                     std::optional<ScreenRecordClickButton> button, double time, Point globalPoint);
+    void recordEvent(std::optional<ScreenRecordInputEventKind> kind, std::optional<ScreenRecordClickButton> button,
+                     double time, Point globalPoint);
     // The pointer position at a time of the clock, under the same rules.
     void sampleCursor(double time, Point globalPoint);
 

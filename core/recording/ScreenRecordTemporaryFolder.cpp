@@ -17,13 +17,9 @@ constexpr std::string_view kPrefix = "Tavrilune-";
 
 } // namespace
 
-fs::path defaultPath()
-{
-    return XdgBaseDirectories::cacheHome() / "Tavrilune" / "tmp";
-}
+fs::path defaultPath() { return XdgBaseDirectories::cacheHome() / "Tavrilune" / "tmp"; }
 
-fs::path prepare(FileSystem& files, const fs::path& folder)
-{
+fs::path prepare(FileSystem& files, const fs::path& folder) {
     files.createDirectories(folder, 0700);
     const std::optional<FileStatus> status = files.status(folder);
     if (!status) {
@@ -44,8 +40,7 @@ fs::path prepare(FileSystem& files, const fs::path& folder)
     return folder;
 }
 
-void sweep(FileSystem& files, const fs::path& folder, Date now)
-{
+void sweep(FileSystem& files, const fs::path& folder, Date now) {
     std::vector<std::string> names;
     try {
         names = files.listDirectory(folder);

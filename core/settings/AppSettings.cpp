@@ -11,7 +11,9 @@ namespace {
 // Settings from before the budget existed carry only two loose numbers; the image size
 // is taken as given here because the budget is validated where it is applied.
 ClipboardHistoryLimits limitsFromArguments(const AppSettings::Arguments& arguments) {
-    if (arguments.historyLimits) return *arguments.historyLimits;
+    if (arguments.historyLimits) {
+        return *arguments.historyLimits;
+    }
     ClipboardHistoryLimits limits = ClipboardHistoryLimits::defaults();
     limits.retentionDays = std::clamp(arguments.retentionDays, ClipboardHistoryLimits::minimumRetentionDays,
                                       ClipboardHistoryLimits::maximumRetentionDays);
@@ -20,11 +22,10 @@ ClipboardHistoryLimits limitsFromArguments(const AppSettings::Arguments& argumen
 }
 
 bool sameHotKeys(const AppSettings& a, const AppSettings& b) {
-    return a.historyHotKey == b.historyHotKey && a.favoriteHotKey == b.favoriteHotKey &&
-           a.todoHotKey == b.todoHotKey && a.collageHotKey == b.collageHotKey &&
-           a.screenshotHotKey == b.screenshotHotKey && a.ocrScreenshotHotKey == b.ocrScreenshotHotKey &&
-           a.pinHotKey == b.pinHotKey && a.copyHotKey == b.copyHotKey &&
-           a.previousScreenshotRegionHotKey == b.previousScreenshotRegionHotKey &&
+    return a.historyHotKey == b.historyHotKey && a.favoriteHotKey == b.favoriteHotKey && a.todoHotKey == b.todoHotKey &&
+           a.collageHotKey == b.collageHotKey && a.screenshotHotKey == b.screenshotHotKey &&
+           a.ocrScreenshotHotKey == b.ocrScreenshotHotKey && a.pinHotKey == b.pinHotKey &&
+           a.copyHotKey == b.copyHotKey && a.previousScreenshotRegionHotKey == b.previousScreenshotRegionHotKey &&
            a.nextScreenshotRegionHotKey == b.nextScreenshotRegionHotKey && a.quickActions == b.quickActions;
 }
 

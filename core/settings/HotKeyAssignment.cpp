@@ -53,17 +53,27 @@ HotKeyAssignmentSet HotKeyAssignmentSet::from(const AppSettings& settings) {
 
 std::vector<HotKeySlot> HotKeyAssignmentSet::allSlots() const {
     std::vector<HotKeySlot> slots{
-        HotKeySlot::screenshot(), HotKeySlot::ocrScreenshot(),           HotKeySlot::history(),
-        HotKeySlot::todo(),       HotKeySlot::collage(),                 HotKeySlot::pin(),
-        HotKeySlot::copy(),       HotKeySlot::previousScreenshotRegion(), HotKeySlot::nextScreenshotRegion(),
+        HotKeySlot::screenshot(),
+        HotKeySlot::ocrScreenshot(),
+        HotKeySlot::history(),
+        HotKeySlot::todo(),
+        HotKeySlot::collage(),
+        HotKeySlot::pin(),
+        HotKeySlot::copy(),
+        HotKeySlot::previousScreenshotRegion(),
+        HotKeySlot::nextScreenshotRegion(),
     };
-    for (const QuickActionBinding& binding : quickActions) slots.push_back(HotKeySlot::quickAction(binding.id));
+    for (const QuickActionBinding& binding : quickActions) {
+        slots.push_back(HotKeySlot::quickAction(binding.id));
+    }
     slots.push_back(HotKeySlot::favorite());
     return slots;
 }
 
 HotKey HotKeyAssignmentSet::hotKey(const HotKeySlot& slot) const {
-    if (const HotKey* field = fixedSlot(*this, slot.kind())) return *field;
+    if (const HotKey* field = fixedSlot(*this, slot.kind())) {
+        return *field;
+    }
     const auto binding = firstBinding(quickActions, slot);
     return binding == quickActions.end() ? HotKey::unset() : binding->hotKey;
 }
@@ -74,13 +84,17 @@ void HotKeyAssignmentSet::set(const HotKey& hotKey, const HotKeySlot& slot) {
         return;
     }
     const auto binding = firstBinding(quickActions, slot);
-    if (binding != quickActions.end()) binding->hotKey = hotKey;
+    if (binding != quickActions.end()) {
+        binding->hotKey = hotKey;
+    }
 }
 
 std::string HotKeyAssignmentSet::settingsTitle(const HotKeySlot& slot) const {
     if (slot.kind() == Kind::quickAction) {
         const auto binding = firstBinding(quickActions, slot);
-        if (binding != quickActions.end()) return binding->title();
+        if (binding != quickActions.end()) {
+            return binding->title();
+        }
     }
     return std::string(slot.settingsTitle());
 }
@@ -88,7 +102,9 @@ std::string HotKeyAssignmentSet::settingsTitle(const HotKeySlot& slot) const {
 std::vector<HotKeySlot> HotKeyAssignmentSet::occupiedSlots(const HotKey& candidate) const {
     std::vector<HotKeySlot> occupied;
     for (const HotKeySlot& slot : allSlots()) {
-        if (hotKey(slot).conflicts(candidate)) occupied.push_back(slot);
+        if (hotKey(slot).conflicts(candidate)) {
+            occupied.push_back(slot);
+        }
     }
     return occupied;
 }
@@ -105,14 +121,17 @@ HotKeyAssignResult assign(const HotKey& hotKey, const HotKeySlot& target, const 
     std::vector<HotKeySlot> others = set.occupiedSlots(hotKey);
     std::erase(others, target);
 
-    const bool takesScreenshotKey =
-        target != HotKeySlot::screenshot() &&
-        std::find(others.begin(), others.end(), HotKeySlot::screenshot()) != others.end();
-    if (takesScreenshotKey) return {set, {}, true, HotKeySlot::screenshot()};
+    const bool takesScreenshotKey = target != HotKeySlot::screenshot() &&
+                                    std::find(others.begin(), others.end(), HotKeySlot::screenshot()) != others.end();
+    if (takesScreenshotKey) {
+        return {set, {}, true, HotKeySlot::screenshot()};
+    }
 
     HotKeyAssignmentSet assigned = set;
     assigned.set(hotKey, target);
-    for (const HotKeySlot& slot : others) assigned.set(HotKey::unset(), slot);
+    for (const HotKeySlot& slot : others) {
+        assigned.set(HotKey::unset(), slot);
+    }
     return {std::move(assigned), std::move(others), false, std::nullopt};
 }
 
@@ -121,7 +140,9 @@ SanitizedAssignment sanitizeLoaded(const HotKeyAssignmentSet& set) {
     std::vector<HotKeyConflictPolicy::Token> seen;
     for (const HotKeySlot& slot : set.allSlots()) {
         const HotKey hotKey = set.hotKey(slot);
-        if (!hotKey.isAssigned()) continue;
+        if (!hotKey.isAssigned()) {
+            continue;
+        }
         const HotKeyConflictPolicy::Token token{hotKey.keyCode, hotKey.normalizedModifierFlags()};
         if (std::find(seen.begin(), seen.end(), token) != seen.end()) {
             result.set.set(HotKey::unset(), slot);

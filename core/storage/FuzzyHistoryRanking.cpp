@@ -36,15 +36,11 @@ std::string decodedText(std::string_view bytes) {
 // reader's form, blobs and NULL empty.
 std::string textOf(const ScanCell& cell) {
     switch (cell.type) {
-    case ScanCell::Type::text:
-        return decodedText(cell.bytes);
-    case ScanCell::Type::integer:
-        return std::to_string(cell.integer);
-    case ScanCell::Type::real:
-        return SQLiteText::shortestRealText(cell.real);
+    case ScanCell::Type::text: return decodedText(cell.bytes);
+    case ScanCell::Type::integer: return std::to_string(cell.integer);
+    case ScanCell::Type::real: return SQLiteText::shortestRealText(cell.real);
     case ScanCell::Type::blob:
-    case ScanCell::Type::null:
-        return {};
+    case ScanCell::Type::null: return {};
     }
     return {};
 }
@@ -57,15 +53,11 @@ bool contains(std::string_view haystack, std::string_view needle) {
 
 int storageRank(ScanCell::Type type) {
     switch (type) {
-    case ScanCell::Type::null:
-        return 0;
+    case ScanCell::Type::null: return 0;
     case ScanCell::Type::integer:
-    case ScanCell::Type::real:
-        return 1;
-    case ScanCell::Type::text:
-        return 2;
-    case ScanCell::Type::blob:
-        return 3;
+    case ScanCell::Type::real: return 1;
+    case ScanCell::Type::text: return 2;
+    case ScanCell::Type::blob: return 3;
     }
     return 0;
 }
@@ -114,10 +106,8 @@ bool isAlwaysItsOwnCharacter(UChar32 c) {
     switch (u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
     case U_GCB_OTHER:
     case U_GCB_CONTROL:
-    case U_GCB_LF:
-        return true;
-    default:
-        return false;
+    case U_GCB_LF: return true;
+    default: return false;
     }
 }
 
@@ -132,8 +122,7 @@ int compare(const ScanCell& a, const ScanCell& b) {
         return threeWay(rankA, rankB);
     }
     switch (rankA) {
-    case 0:
-        return 0;
+    case 0: return 0;
     case 1:
         if (a.type == ScanCell::Type::integer && b.type == ScanCell::Type::integer) {
             return threeWay(a.integer, b.integer);
@@ -335,18 +324,15 @@ int FuzzyHistoryRanking::textGroup(const ScanCell& searchText) const {
     // Equality and containment look at the stored bytes, as SQL's = and instr() do. The
     // column holds texts only; a number, which it cannot hold, is taken in its text form.
     switch (searchText.type) {
-    case ScanCell::Type::null:
-        return 2;
+    case ScanCell::Type::null: return 2;
     case ScanCell::Type::text:
         if (searchText.bytes == needle_) {
             return 0;
         }
         [[fallthrough]];
-    case ScanCell::Type::blob:
-        return contains(searchText.bytes, needle_) ? 1 : 2;
+    case ScanCell::Type::blob: return contains(searchText.bytes, needle_) ? 1 : 2;
     case ScanCell::Type::integer:
-    case ScanCell::Type::real:
-        return textOf(searchText).find(needle_) != std::string::npos ? 1 : 2;
+    case ScanCell::Type::real: return textOf(searchText).find(needle_) != std::string::npos ? 1 : 2;
     }
     return 2;
 }

@@ -33,9 +33,7 @@ fs::path folderOf(const fs::path& file) {
 JSONDatabaseStoreError::JSONDatabaseStoreError()
     : std::runtime_error("无法隔离损坏的数据库文件，已取消保存以避免覆盖原始数据。") {}
 
-JSONDatabaseStoreError JSONDatabaseStoreError::cannotPreserveCorruptDatabase() {
-    return JSONDatabaseStoreError();
-}
+JSONDatabaseStoreError JSONDatabaseStoreError::cannotPreserveCorruptDatabase() { return JSONDatabaseStoreError(); }
 
 // ---------------------------------------------------------------------------------------
 // JSONDatabaseStore

@@ -34,17 +34,23 @@ public:
 
     std::optional<std::string> optionalString(std::string_view key) const {
         const JsonValue* found = find(key);
-        if (found == nullptr) return std::nullopt;
+        if (found == nullptr) {
+            return std::nullopt;
+        }
         return Json::readString(*found, where(key));
     }
     std::optional<Uuid> optionalUuid(std::string_view key) const {
         const JsonValue* found = find(key);
-        if (found == nullptr) return std::nullopt;
+        if (found == nullptr) {
+            return std::nullopt;
+        }
         return readUuid(*found, key);
     }
     std::optional<Date> optionalDate(std::string_view key) const {
         const JsonValue* found = find(key);
-        if (found == nullptr) return std::nullopt;
+        if (found == nullptr) {
+            return std::nullopt;
+        }
         return readDate(*found, key);
     }
 
@@ -53,12 +59,16 @@ public:
 private:
     Uuid readUuid(const JsonValue& value, std::string_view key) const {
         const std::string text = Json::readString(value, where(key));
-        if (const std::optional<Uuid> uuid = Uuid::fromString(text)) return *uuid;
+        if (const std::optional<Uuid> uuid = Uuid::fromString(text)) {
+            return *uuid;
+        }
         throw JsonDecodingError(fmt::format("{}: not a UUID", where(key)));
     }
     Date readDate(const JsonValue& value, std::string_view key) const {
         const std::string text = Json::readString(value, where(key));
-        if (const std::optional<Date> date = Iso8601::parse(text)) return *date;
+        if (const std::optional<Date> date = Iso8601::parse(text)) {
+            return *date;
+        }
         throw JsonDecodingError(fmt::format("{}: not an ISO 8601 date", where(key)));
     }
 
@@ -68,15 +78,21 @@ private:
 
 template <typename T>
 void putOptional(JsonValue& object, std::string_view key, const std::optional<T>& value) {
-    if (value) object[std::string(key)] = *value;
+    if (value) {
+        object[std::string(key)] = *value;
+    }
 }
 
 void putOptionalDate(JsonValue& object, std::string_view key, const std::optional<Date>& date) {
-    if (date) object[std::string(key)] = Iso8601::format(*date);
+    if (date) {
+        object[std::string(key)] = Iso8601::format(*date);
+    }
 }
 
 void putOptionalUuid(JsonValue& object, std::string_view key, const std::optional<Uuid>& uuid) {
-    if (uuid) object[std::string(key)] = uuid->uuidString();
+    if (uuid) {
+        object[std::string(key)] = uuid->uuidString();
+    }
 }
 
 PersistentClipboardRecord readRecord(const JsonValue& value, std::string path) {
@@ -128,7 +144,9 @@ template <typename T, typename Read>
 std::vector<T> readList(const ObjectReader& document, std::string_view key, Read read) {
     std::vector<T> list;
     const JsonValue* found = document.find(key);
-    if (found == nullptr) return list;
+    if (found == nullptr) {
+        return list;
+    }
     if (!found->is_array()) {
         throw JsonDecodingError(fmt::format("{}: expected an array", key));
     }
@@ -142,7 +160,9 @@ std::vector<T> readList(const ObjectReader& document, std::string_view key, Read
 template <typename T>
 JsonValue writeList(const std::vector<T>& list) {
     JsonValue array = JsonValue::array();
-    for (const T& element : list) array.push_back(toJson(element));
+    for (const T& element : list) {
+        array.push_back(toJson(element));
+    }
     return array;
 }
 
@@ -316,9 +336,7 @@ PersistentDatabase fromJson<PersistentDatabase>(const JsonValue& value) {
     return database;
 }
 
-std::string PersistentDatabase::encode() const {
-    return Json::write(toJson(*this));
-}
+std::string PersistentDatabase::encode() const { return Json::write(toJson(*this)); }
 
 PersistentDatabase PersistentDatabase::decode(std::string_view bytes) {
     return fromJson<PersistentDatabase>(Json::parse(bytes));

@@ -15,20 +15,25 @@ constexpr std::string_view kDuplicateQuickActionID = "快速操作 ID 重复";
 
 std::vector<HotKey> pasteHotKeys(QuickActionSource source, const std::vector<QuickActionBinding>& bindings) {
     std::vector<HotKey> keys;
-    for (std::int64_t position = 1; position <= kLegacyPositions; ++position)
+    for (std::int64_t position = 1; position <= kLegacyPositions; ++position) {
         keys.push_back(QuickActionBinding::pasteHotKey(source, position, bindings));
+    }
     return keys;
 }
 
 template <typename T>
 JsonValue arrayJson(const std::vector<T>& values) {
     JsonValue array = JsonValue::array();
-    for (const T& value : values) array.push_back(toJson(value));
+    for (const T& value : values) {
+        array.push_back(toJson(value));
+    }
     return array;
 }
 
 const JsonValue& requireArray(const JsonValue& value, std::string_view key) {
-    if (!value.is_array()) throw JsonDecodingError(fmt::format("{}: expected an array", key));
+    if (!value.is_array()) {
+        throw JsonDecodingError(fmt::format("{}: expected an array", key));
+    }
     return value;
 }
 
@@ -63,7 +68,9 @@ public:
     std::vector<std::string> strings(std::string_view key) const {
         std::vector<std::string> values;
         if (const JsonValue* found = find(key)) {
-            for (const JsonValue& element : requireArray(*found, key)) values.push_back(Json::readString(element, key));
+            for (const JsonValue& element : requireArray(*found, key)) {
+                values.push_back(Json::readString(element, key));
+            }
         }
         return values;
     }
@@ -71,9 +78,13 @@ public:
     template <typename T>
     std::optional<std::vector<T>> list(std::string_view key) const {
         const JsonValue* found = find(key);
-        if (!found) return std::nullopt;
+        if (!found) {
+            return std::nullopt;
+        }
         std::vector<T> values;
-        for (const JsonValue& element : requireArray(*found, key)) values.push_back(fromJson<T>(element));
+        for (const JsonValue& element : requireArray(*found, key)) {
+            values.push_back(fromJson<T>(element));
+        }
         return values;
     }
 
@@ -81,13 +92,17 @@ public:
     template <typename Enum>
     std::optional<Enum> tolerantRaw(std::string_view key) const {
         const JsonValue* found = find(key);
-        if (!found || !found->is_string()) return std::nullopt;
+        if (!found || !found->is_string()) {
+            return std::nullopt;
+        }
         return fromRawValue<Enum>(found->get<std::string>());
     }
 
     std::optional<ClipboardHistoryLimits> tolerantLimits() const {
         const JsonValue* found = find("historyLimits");
-        if (!found) return std::nullopt;
+        if (!found) {
+            return std::nullopt;
+        }
         try {
             return fromJson<ClipboardHistoryLimits>(*found);
         } catch (const JsonDecodingError&) {
@@ -99,11 +114,14 @@ public:
 
     std::map<std::string, double> tolerantSolidity() const {
         const JsonValue* found = find("themeSurfaceSolidity");
-        if (!found || !found->is_object()) return {};
+        if (!found || !found->is_object()) {
+            return {};
+        }
         std::map<std::string, double> solidity;
         try {
-            for (const auto& [key, element] : found->items())
+            for (const auto& [key, element] : found->items()) {
                 solidity.emplace(key, Json::readDouble(element, "themeSurfaceSolidity"));
+            }
         } catch (const JsonDecodingError&) {
             return {};
         }
@@ -126,7 +144,9 @@ ClipboardHistoryLimits chosenLimits(const Reader& reader, const ClipboardHistory
 void rejectDuplicateIDs(const std::vector<QuickActionBinding>& bindings) {
     std::set<Uuid> seen;
     for (const QuickActionBinding& binding : bindings) {
-        if (!seen.insert(binding.id).second) throw JsonDecodingError(std::string(kDuplicateQuickActionID));
+        if (!seen.insert(binding.id).second) {
+            throw JsonDecodingError(std::string(kDuplicateQuickActionID));
+        }
     }
 }
 
@@ -135,8 +155,9 @@ PersistentSettings read(const JsonValue& value) {
     PersistentSettings form;
 
     form.schemaVersion = reader.integer("schemaVersion", PersistentSettings::currentSchemaVersion);
-    if (form.schemaVersion > PersistentSettings::currentSchemaVersion)
+    if (form.schemaVersion > PersistentSettings::currentSchemaVersion) {
         throw PersistentDatabaseError::unsupportedSchemaVersion(form.schemaVersion);
+    }
 
     const std::int64_t legacyRetentionDays =
         reader.integer("retentionDays", ClipboardHistoryLimits::defaultRetentionDays);
@@ -156,9 +177,8 @@ PersistentSettings read(const JsonValue& value) {
     form.favoriteItemHotKeys = HotKey::normalizedFavoriteItemHotKeys(
         reader.list<HotKey>("favoriteItemHotKeys").value_or(HotKey::favoriteItemDefaults()));
     std::optional<std::vector<QuickActionBinding>> quickActions = reader.list<QuickActionBinding>("quickActions");
-    form.quickActions = quickActions
-                            ? std::move(*quickActions)
-                            : QuickActionBinding::migrating(form.historyItemHotKeys, form.favoriteItemHotKeys);
+    form.quickActions = quickActions ? std::move(*quickActions)
+                                     : QuickActionBinding::migrating(form.historyItemHotKeys, form.favoriteItemHotKeys);
     rejectDuplicateIDs(form.quickActions);
 
     form.todoHotKey = reader.value("todoHotKey", HotKey::todoDefault());
@@ -183,10 +203,13 @@ PersistentSettings read(const JsonValue& value) {
 
     // The appearance is strict although only a fallback: an unknown one is damage.
     std::optional<AppAppearance> legacyAppearance;
-    if (const JsonValue* found = reader.find("appearance")) legacyAppearance = fromJson<AppAppearance>(*found);
+    if (const JsonValue* found = reader.find("appearance")) {
+        legacyAppearance = fromJson<AppAppearance>(*found);
+    }
     form.theme = reader.tolerantRaw<AppTheme>("theme").value_or(
         legacyAppearance ? themeForLegacyAppearance(*legacyAppearance) : AppTheme::ink);
-    form.historyPanelStyle = reader.tolerantRaw<HistoryPanelStyle>("historyPanelStyle").value_or(HistoryPanelStyle::cards);
+    form.historyPanelStyle =
+        reader.tolerantRaw<HistoryPanelStyle>("historyPanelStyle").value_or(HistoryPanelStyle::cards);
     form.historyPanelPlacement =
         reader.tolerantRaw<HistoryPanelPlacement>("historyPanelPlacement").value_or(HistoryPanelPlacement::bottom);
     form.todoPanelPlacement =
@@ -234,8 +257,9 @@ PersistentSettings::PersistentSettings(const AppSettings& settings)
       historyPanelPlacement(settings.historyPanelPlacement),
       todoPanelPlacement(settings.todoPanelPlacement),
       appearance(tavrilune::appearance(settings.theme)) {
-    for (const auto& [entryTheme, solidity] : settings.themeSurfaceSolidity)
+    for (const auto& [entryTheme, solidity] : settings.themeSurfaceSolidity) {
         themeSurfaceSolidity.emplace(rawValue(entryTheme), ThemeSurfaceOpacity::clamped(solidity));
+    }
 }
 
 AppSettings PersistentSettings::domainSettings() const {
@@ -274,8 +298,9 @@ AppSettings PersistentSettings::domainSettings() const {
 
     // Keys are matched exactly: a differently cased theme name is someone else's data.
     for (const auto& [key, solidity] : themeSurfaceSolidity) {
-        if (const std::optional<AppTheme> entryTheme = fromRawValue<AppTheme>(key))
+        if (const std::optional<AppTheme> entryTheme = fromRawValue<AppTheme>(key)) {
             settings.themeSurfaceSolidity[*entryTheme] = ThemeSurfaceOpacity::clamped(solidity);
+        }
     }
     return settings;
 }
@@ -288,10 +313,14 @@ PersistentSettings PersistentSettings::decode(std::string_view bytes) {
 
 JsonValue toJson(const PersistentSettings& settings) {
     JsonValue solidity = JsonValue::object();
-    for (const auto& [key, value] : settings.themeSurfaceSolidity) solidity[key] = value;
+    for (const auto& [key, value] : settings.themeSurfaceSolidity) {
+        solidity[key] = value;
+    }
 
     JsonValue templateIDs = JsonValue::array();
-    for (const std::string& id : settings.favoriteCollageTemplateIDs) templateIDs.push_back(id);
+    for (const std::string& id : settings.favoriteCollageTemplateIDs) {
+        templateIDs.push_back(id);
+    }
 
     JsonValue object = JsonValue::object();
     object["schemaVersion"] = settings.schemaVersion;

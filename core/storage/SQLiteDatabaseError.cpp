@@ -12,20 +12,13 @@ namespace {
 std::string describe(SQLiteDatabaseError::Case errorCase, const std::string& message, std::int64_t version) {
     using Case = SQLiteDatabaseError::Case;
     switch (errorCase) {
-    case Case::openFailed:
-        return "无法打开 SQLite 数据库：" + message;
-    case Case::sqlFailed:
-        return "SQLite 操作失败：" + message;
-    case Case::invalidRow:
-        return "SQLite 数据行无效：" + message;
-    case Case::recordRejected:
-        return "记录未写入：" + message;
-    case Case::migrationVerificationFailed:
-        return "SQLite 迁移校验失败：" + message;
-    case Case::unsupportedSchema:
-        return fmt::format("SQLite 数据库版本 {} 不受支持。", version);
-    case Case::transactionFailed:
-        return "SQLite 事务失败：" + message;
+    case Case::openFailed: return "无法打开 SQLite 数据库：" + message;
+    case Case::sqlFailed: return "SQLite 操作失败：" + message;
+    case Case::invalidRow: return "SQLite 数据行无效：" + message;
+    case Case::recordRejected: return "记录未写入：" + message;
+    case Case::migrationVerificationFailed: return "SQLite 迁移校验失败：" + message;
+    case Case::unsupportedSchema: return fmt::format("SQLite 数据库版本 {} 不受支持。", version);
+    case Case::transactionFailed: return "SQLite 事务失败：" + message;
     }
     return message;
 }
@@ -68,9 +61,7 @@ SQLiteDatabaseError SQLiteDatabaseError::transactionFailed(std::string message) 
     return {Case::transactionFailed, std::move(message), 0, std::nullopt};
 }
 
-SQLiteDatabaseError SQLiteDatabaseError::notOpen() {
-    return openFailed("数据库尚未打开");
-}
+SQLiteDatabaseError SQLiteDatabaseError::notOpen() { return openFailed("数据库尚未打开"); }
 
 bool SQLiteDatabaseError::isCorruption() const {
     if (!resultCode_) {

@@ -75,10 +75,9 @@ bool hasStoreTables(const fs::path& path) {
     if (result != SQLITE_OK) {
         return false;
     }
-    SQLiteStatement statement(handle,
-                              "SELECT COUNT(DISTINCT name) FROM sqlite_master WHERE type = 'table' AND name IN "
-                              "('metadata', 'settings', 'clipboard_records', 'todos', 'qr_codes', "
-                              "'clipboard_groups', 'clipboard_group_members')");
+    SQLiteStatement statement(handle, "SELECT COUNT(DISTINCT name) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                      "('metadata', 'settings', 'clipboard_records', 'todos', 'qr_codes', "
+                                      "'clipboard_groups', 'clipboard_group_members')");
     return statement.step() && statement.row().int64(0) == 7;
 }
 
@@ -135,17 +134,11 @@ SQLiteDatabaseStore::SQLiteDatabaseStore(fs::path databaseURL, std::optional<fs:
       uuidSource_(uuidSource),
       imageInfoReader_(imageInfoReader) {}
 
-SQLiteDatabaseStore::~SQLiteDatabaseStore() {
-    close();
-}
+SQLiteDatabaseStore::~SQLiteDatabaseStore() { close(); }
 
-fs::path SQLiteDatabaseStore::backupURL() const {
-    return withSuffix(databaseURL_, ".bak");
-}
+fs::path SQLiteDatabaseStore::backupURL() const { return withSuffix(databaseURL_, ".bak"); }
 
-fs::path SQLiteDatabaseStore::siblingPath(std::string_view suffix) const {
-    return withSuffix(databaseURL_, suffix);
-}
+fs::path SQLiteDatabaseStore::siblingPath(std::string_view suffix) const { return withSuffix(databaseURL_, suffix); }
 
 sqlite3* SQLiteDatabaseStore::requireConnection() const {
     if (!database_) {
@@ -371,9 +364,7 @@ std::optional<std::int64_t> SQLiteDatabaseStore::metadataInt(std::string_view ke
 // ---------------------------------------------------------------------------------------
 // Files
 
-void SQLiteDatabaseStore::setOwnerOnlyPermissions(const fs::path& path) {
-    fileSystem_.setMode(path, kFileMode);
-}
+void SQLiteDatabaseStore::setOwnerOnlyPermissions(const fs::path& path) { fileSystem_.setMode(path, kFileMode); }
 
 void SQLiteDatabaseStore::secureDatabaseArtifacts() {
     setOwnerOnlyPermissions(databaseURL_);
@@ -389,8 +380,7 @@ std::optional<fs::path> SQLiteDatabaseStore::pathUnder(const std::string& path, 
     return PathContainment::resolvedInsideFolder(fileSystem_, PathContainment::located(path, folder), folder);
 }
 
-std::string SQLiteDatabaseStore::normalizeStoredPath(const std::string& path,
-                                                     const std::optional<fs::path>& folder) {
+std::string SQLiteDatabaseStore::normalizeStoredPath(const std::string& path, const std::optional<fs::path>& folder) {
     if (!folder) {
         return path;
     }
@@ -445,8 +435,7 @@ void SQLiteDatabaseStore::integrityCheck() {
 }
 
 bool SQLiteDatabaseStore::isBackupDue() const {
-    return changesSinceBackup_ > backupChangeThreshold ||
-           clock_.now().secondsSince(lastBackupDate_) >= backupInterval;
+    return changesSinceBackup_ > backupChangeThreshold || clock_.now().secondsSince(lastBackupDate_) >= backupInterval;
 }
 
 void SQLiteDatabaseStore::applyBackupRuleAfterCommit() {
@@ -468,8 +457,7 @@ void SQLiteDatabaseStore::checkpointLog() {
     // finishing; the frames it left in the log would be missing from a copy of the
     // main file.
     if (checkpoint.step() && checkpoint.row().int64(0) != 0) {
-        throw SQLiteDatabaseError::sqlFailed("write-ahead log checkpoint blocked by another connection",
-                                             SQLITE_BUSY);
+        throw SQLiteDatabaseError::sqlFailed("write-ahead log checkpoint blocked by another connection", SQLITE_BUSY);
     }
     while (checkpoint.step()) {
     }

@@ -11,9 +11,7 @@ namespace tavrilune {
 namespace {
 
 // Stored colour indexes always name one of the eight palette colours.
-std::int64_t storedColorIndex(std::int64_t colorIndex) {
-    return colorIndex & 7;
-}
+std::int64_t storedColorIndex(std::int64_t colorIndex) { return colorIndex & 7; }
 
 // Members added together are ordered by the call: each one a microsecond older than the
 // one before it.

@@ -45,7 +45,8 @@ SQLiteLoadResult SQLiteDatabaseStore::load(const HistoryQuery& page) {
 
 AppSettings SQLiteDatabaseStore::loadSettings() {
     requireConnection();
-    const std::optional<std::vector<std::uint8_t>> payload = querySingleBlob("SELECT payload FROM settings WHERE id = 1");
+    const std::optional<std::vector<std::uint8_t>> payload =
+        querySingleBlob("SELECT payload FROM settings WHERE id = 1");
     if (!payload) {
         return AppSettings::defaults();
     }
@@ -68,8 +69,7 @@ void SQLiteDatabaseStore::saveSettings(const AppSettings& settings) {
 void SQLiteDatabaseStore::appendKindCondition(HistoryQuery::Kind kind, std::vector<std::string>& conditions,
                                               std::vector<SQLiteBinding>& bindings) {
     switch (kind) {
-    case HistoryQuery::Kind::all:
-        return;
+    case HistoryQuery::Kind::all: return;
     case HistoryQuery::Kind::text:
     case HistoryQuery::Kind::link:
     case HistoryQuery::Kind::image:
@@ -103,7 +103,8 @@ std::int64_t SQLiteDatabaseStore::countRecords(const std::string& whereClause,
             return memo->count;
         }
     }
-    const std::vector<SQLiteRow> rows = queryRows("SELECT COUNT(*) FROM clipboard_records WHERE " + whereClause, bindings);
+    const std::vector<SQLiteRow> rows =
+        queryRows("SELECT COUNT(*) FROM clipboard_records WHERE " + whereClause, bindings);
     if (rows.empty()) {
         throw SQLiteDatabaseError::invalidRow("empty result");
     }
@@ -114,8 +115,7 @@ std::int64_t SQLiteDatabaseStore::countRecords(const std::string& whereClause,
     return count;
 }
 
-HistoryPage SQLiteDatabaseStore::fetchHistoryPage(const HistoryQuery& query,
-                                                  const std::function<bool()>& isCancelled) {
+HistoryPage SQLiteDatabaseStore::fetchHistoryPage(const HistoryQuery& query, const std::function<bool()>& isCancelled) {
     requireConnection();
     if (isCancelled && isCancelled()) {
         throw CancellationError();
@@ -189,9 +189,9 @@ HistoryPage SQLiteDatabaseStore::fetchHistoryPage(const HistoryQuery& query,
     if (page.hasMore && !page.records.empty()) {
         const ClipboardRecord& last = page.records.back();
         const std::int64_t base = query.cursor ? std::max<std::int64_t>(query.cursor->matchedOffset, 0) : offset;
-        page.nextCursor = HistoryCursor{last.createdAt, last.id,
-                                        SaturatingMath::add(base, static_cast<std::int64_t>(page.records.size())),
-                                        last.favoritedAt};
+        page.nextCursor =
+            HistoryCursor{last.createdAt, last.id,
+                          SaturatingMath::add(base, static_cast<std::int64_t>(page.records.size())), last.favoritedAt};
     }
     return page;
 }

@@ -85,18 +85,11 @@ ScanCell scanCell(const SQLiteStatement& statement, int column) {
     ScanCell cell;
     cell.type = static_cast<ScanCell::Type>(statement.columnType(column));
     switch (cell.type) {
-    case ScanCell::Type::null:
-        return cell;
-    case ScanCell::Type::integer:
-        cell.integer = statement.columnInt64(column);
-        break;
-    case ScanCell::Type::real:
-        cell.real = statement.columnDouble(column);
-        break;
+    case ScanCell::Type::null: return cell;
+    case ScanCell::Type::integer: cell.integer = statement.columnInt64(column); break;
+    case ScanCell::Type::real: cell.real = statement.columnDouble(column); break;
     case ScanCell::Type::text:
-    case ScanCell::Type::blob:
-        cell.bytes = statement.columnTextBytes(column);
-        break;
+    case ScanCell::Type::blob: cell.bytes = statement.columnTextBytes(column); break;
     }
     return cell;
 }
@@ -127,12 +120,10 @@ std::string_view candidateIndex(const HistoryQuery& query) {
     switch (query.kind) {
     case HistoryQuery::Kind::link:
     case HistoryQuery::Kind::image:
-    case HistoryQuery::Kind::file:
-        return "INDEXED BY clipboard_kind_created_idx";
+    case HistoryQuery::Kind::file: return "INDEXED BY clipboard_kind_created_idx";
     case HistoryQuery::Kind::all:
     case HistoryQuery::Kind::text:
-    case HistoryQuery::Kind::textAndLink:
-        return "NOT INDEXED";
+    case HistoryQuery::Kind::textAndLink: return "NOT INDEXED";
     }
     return "NOT INDEXED";
 }
@@ -206,9 +197,9 @@ HistoryPage SQLiteDatabaseStore::fetchFuzzyHistoryPage(const HistoryQuery& query
 
     if (page.hasMore && !page.records.empty()) {
         const ClipboardRecord& last = page.records.back();
-        page.nextCursor = HistoryCursor{last.createdAt, last.id,
-                                        SaturatingMath::add(startOffset, static_cast<std::int64_t>(page.records.size())),
-                                        last.favoritedAt};
+        page.nextCursor = HistoryCursor{
+            last.createdAt, last.id, SaturatingMath::add(startOffset, static_cast<std::int64_t>(page.records.size())),
+            last.favoritedAt};
     }
     return page;
 }

@@ -99,8 +99,7 @@ struct Conditions {
 Conditions deletionConditions(const HistoryDeletion& deletion) {
     Conditions conditions;
     switch (deletion.kind) {
-    case HistoryQuery::Kind::all:
-        break;
+    case HistoryQuery::Kind::all: break;
     case HistoryQuery::Kind::textAndLink:
         conditions.clauses.emplace_back("kind IN (?, ?)");
         conditions.bindings.push_back(SQLiteBinding::text(std::string(rawValue(ClipboardKind::text))));
@@ -208,8 +207,7 @@ void SQLiteDatabaseStore::validateIncomingRecord(const ClipboardRecord& record, 
         return;
     }
     // "Below 1" first: the overflow test divides by the height.
-    if (size->width < 1 || size->height < 1 ||
-        std::numeric_limits<std::int64_t>::max() / size->height < size->width) {
+    if (size->width < 1 || size->height < 1 || std::numeric_limits<std::int64_t>::max() / size->height < size->width) {
         throw SQLiteDatabaseError::recordRejected("图片像素信息无效");
     }
     if (size->width * size->height > limits.maximumImagePixels) {

@@ -25,16 +25,12 @@ SQLiteFailureKind classify(const SQLiteDatabaseError& error) {
     }
     switch (*error.resultCode() & 0xFF) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return SQLiteFailureKind::busy;
+    case SQLITE_LOCKED: return SQLiteFailureKind::busy;
     case SQLITE_PERM:
     case SQLITE_READONLY:
-    case SQLITE_AUTH:
-        return SQLiteFailureKind::permissionDenied;
-    case SQLITE_FULL:
-        return SQLiteFailureKind::diskFull;
-    default:
-        return SQLiteFailureKind::other;
+    case SQLITE_AUTH: return SQLiteFailureKind::permissionDenied;
+    case SQLITE_FULL: return SQLiteFailureKind::diskFull;
+    default: return SQLiteFailureKind::other;
     }
 }
 
@@ -42,13 +38,10 @@ SQLiteFailureKind classify(const FileSystemError& error) {
     switch (error.errorNumber()) {
     case EACCES:
     case EPERM:
-    case EROFS:
-        return SQLiteFailureKind::permissionDenied;
+    case EROFS: return SQLiteFailureKind::permissionDenied;
     case ENOSPC:
-    case EDQUOT:
-        return SQLiteFailureKind::diskFull;
-    default:
-        return SQLiteFailureKind::other;
+    case EDQUOT: return SQLiteFailureKind::diskFull;
+    default: return SQLiteFailureKind::other;
     }
 }
 

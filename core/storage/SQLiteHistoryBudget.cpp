@@ -27,10 +27,7 @@ bool keyLess(const CleanupCandidate& a, const CleanupCandidate& b) {
 class Planner {
 public:
     Planner(const CleanupCandidates& candidates, const ClipboardHistoryLimits& limits)
-        : candidates_(candidates),
-          rows_(candidates.rows()),
-          limits_(limits),
-          chosen_(rows_.size(), false) {
+        : candidates_(candidates), rows_(candidates.rows()), limits_(limits), chosen_(rows_.size(), false) {
         eligible_.reserve(rows_.size());
         for (std::size_t position = 0; position < rows_.size(); ++position) {
             if (!rows_[position].isProtected()) {
@@ -54,8 +51,8 @@ public:
     }
 
     void evictByRecordCount() {
-        std::int64_t excess = static_cast<std::int64_t>(eligible_.size()) -
-                              static_cast<std::int64_t>(evicted_.size()) - limits_.maximumRecordCount;
+        std::int64_t excess = static_cast<std::int64_t>(eligible_.size()) - static_cast<std::int64_t>(evicted_.size()) -
+                              limits_.maximumRecordCount;
         for (const std::size_t position : eligible_) {
             if (excess <= 0) {
                 break;

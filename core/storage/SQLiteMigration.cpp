@@ -41,12 +41,16 @@ TableCounts countTables(SQLiteDatabaseStore& store) {
 }
 
 std::optional<std::string> uuidText(const std::optional<Uuid>& id) {
-    if (!id) return std::nullopt;
+    if (!id) {
+        return std::nullopt;
+    }
     return id->uuidString();
 }
 
 std::optional<double> seconds(const std::optional<Date>& date) {
-    if (!date) return std::nullopt;
+    if (!date) {
+        return std::nullopt;
+    }
     return date->secondsSince1970;
 }
 
@@ -62,7 +66,9 @@ std::vector<T> sortedByID(std::vector<T> list) {
 template <typename T>
 JsonValue jsonArray(const std::vector<T>& list) {
     JsonValue array = JsonValue::array();
-    for (const T& element : list) array.push_back(toJson(element));
+    for (const T& element : list) {
+        array.push_back(toJson(element));
+    }
     return array;
 }
 
@@ -109,9 +115,8 @@ void insertPersistentTodo(SQLiteDatabaseStore& store, const PersistentTodoItem& 
 // What the tables hold, read back through the store's own row mappings.
 std::string migrationDigestFromSQLite(SQLiteDatabaseStore& store) {
     std::vector<PersistentClipboardRecord> records;
-    for (const RecordRow& row : store.fetchRecordRows(fmt::format("SELECT {} FROM clipboard_records",
-                                                            SQLiteRecordRows::recordColumns),
-                                                {})) {
+    for (const RecordRow& row :
+         store.fetchRecordRows(fmt::format("SELECT {} FROM clipboard_records", SQLiteRecordRows::recordColumns), {})) {
         records.emplace_back(row.record);
     }
     std::vector<PersistentTodoItem> todos;

@@ -234,8 +234,7 @@ SQLiteStatement::SQLiteStatement(sqlite3* connection, std::string_view sql) : co
     if (connection_ == nullptr) {
         throw SQLiteDatabaseError::notOpen();
     }
-    const int result = sqlite3_prepare_v2(connection_, sql.data(), static_cast<int>(sql.size()), &statement_,
-                                          nullptr);
+    const int result = sqlite3_prepare_v2(connection_, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr);
     if (result != SQLITE_OK) {
         sqlite3_finalize(statement_);
         statement_ = nullptr;
@@ -243,9 +242,7 @@ SQLiteStatement::SQLiteStatement(sqlite3* connection, std::string_view sql) : co
     }
 }
 
-SQLiteStatement::~SQLiteStatement() {
-    sqlite3_finalize(statement_);
-}
+SQLiteStatement::~SQLiteStatement() { sqlite3_finalize(statement_); }
 
 void SQLiteStatement::fail(int resultCode) const {
     throw SQLiteDatabaseError::sqlFailed(connectionMessage(connection_), resultCode);
@@ -260,17 +257,16 @@ void SQLiteStatement::bind(const std::vector<SQLiteBinding>& bindings) {
         if (std::holds_alternative<SQLiteBinding::Null>(value)) {
             result = sqlite3_bind_null(statement_, index);
         } else if (const auto* text = std::get_if<std::string>(&value)) {
-            result = sqlite3_bind_text64(statement_, index, text->data(), text->size(), SQLITE_TRANSIENT,
-                                         SQLITE_UTF8);
+            result = sqlite3_bind_text64(statement_, index, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
         } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
             result = sqlite3_bind_int64(statement_, index, *integer);
         } else if (const auto* real = std::get_if<double>(&value)) {
             result = sqlite3_bind_double(statement_, index, *real);
         } else if (const auto* blob = std::get_if<std::vector<std::uint8_t>>(&value)) {
             // A null pointer would bind NULL; an empty blob must stay a blob.
-            result = blob->empty() ? sqlite3_bind_zeroblob(statement_, index, 0)
-                                   : sqlite3_bind_blob64(statement_, index, blob->data(), blob->size(),
-                                                         SQLITE_TRANSIENT);
+            result = blob->empty()
+                         ? sqlite3_bind_zeroblob(statement_, index, 0)
+                         : sqlite3_bind_blob64(statement_, index, blob->data(), blob->size(), SQLITE_TRANSIENT);
         }
         if (result != SQLITE_OK) {
             fail(result);
@@ -302,16 +298,13 @@ std::optional<std::vector<std::uint8_t>> SQLiteStatement::columnBlob(int column)
 
 SQLiteRow::Cell SQLiteStatement::cell(int column) const {
     switch (sqlite3_column_type(statement_, column)) {
-    case SQLITE_INTEGER:
-        return static_cast<std::int64_t>(sqlite3_column_int64(statement_, column));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(statement_, column);
+    case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(statement_, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(statement_, column);
     case SQLITE_BLOB: {
         const void* bytes = sqlite3_column_blob(statement_, column);
         return copyBlob(bytes, sqlite3_column_bytes(statement_, column));
     }
-    case SQLITE_NULL:
-        return SQLiteRow::Null{};
+    case SQLITE_NULL: return SQLiteRow::Null{};
     default: {
         const unsigned char* bytes = sqlite3_column_text(statement_, column);
         return decodeText(bytes, sqlite3_column_bytes(statement_, column));
@@ -329,17 +322,11 @@ SQLiteRow SQLiteStatement::row() const {
     return row;
 }
 
-int SQLiteStatement::columnType(int column) const {
-    return sqlite3_column_type(statement_, column);
-}
+int SQLiteStatement::columnType(int column) const { return sqlite3_column_type(statement_, column); }
 
-std::int64_t SQLiteStatement::columnInt64(int column) const {
-    return sqlite3_column_int64(statement_, column);
-}
+std::int64_t SQLiteStatement::columnInt64(int column) const { return sqlite3_column_int64(statement_, column); }
 
-double SQLiteStatement::columnDouble(int column) const {
-    return sqlite3_column_double(statement_, column);
-}
+double SQLiteStatement::columnDouble(int column) const { return sqlite3_column_double(statement_, column); }
 
 std::string_view SQLiteStatement::columnTextBytes(int column) const {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));

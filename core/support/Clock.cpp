@@ -14,12 +14,8 @@ double readSeconds(clockid_t clock) {
 
 } // namespace
 
-Date SystemClock::now() const {
-    return Date::fromSecondsSince1970(readSeconds(CLOCK_REALTIME));
-}
+Date SystemClock::now() const { return Date::fromSecondsSince1970(readSeconds(CLOCK_REALTIME)); }
 
-double SystemClock::monotonicSeconds() const {
-    return readSeconds(CLOCK_MONOTONIC);
-}
+double SystemClock::monotonicSeconds() const { return readSeconds(CLOCK_MONOTONIC); }
 
 } // namespace tavrilune

@@ -45,8 +45,7 @@ CivilDate civilFromDays(std::int64_t days) {
     days += 719'468;
     const std::int64_t era = floorDiv(days, 146'097);
     const std::int64_t dayOfEra = days - era * 146'097;
-    const std::int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
     const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const std::int64_t monthIndex = (5 * dayOfYear + 2) / 153;
     const int day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
@@ -54,9 +53,7 @@ CivilDate civilFromDays(std::int64_t days) {
     return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
-bool isLeapYear(std::int64_t year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool isLeapYear(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int daysInMonth(std::int64_t year, int month) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -67,8 +64,7 @@ int daysInMonth(std::int64_t year, int month) {
 // write. NaN has no place in time; it is written as the epoch rather than crash.
 std::int64_t wholeSecondsForFormatting(double seconds) {
     static const double kLowest = static_cast<double>(daysFromCivil(kMinYear, 1, 1) * kSecondsPerDay);
-    static const double kHighest =
-        static_cast<double>((daysFromCivil(kMaxYear, 12, 31) + 1) * kSecondsPerDay - 1);
+    static const double kHighest = static_cast<double>((daysFromCivil(kMaxYear, 12, 31) + 1) * kSecondsPerDay - 1);
     if (std::isnan(seconds)) {
         return 0;
     }
@@ -200,8 +196,8 @@ std::string format(Date date) {
     const std::int64_t days = floorDiv(seconds, kSecondsPerDay);
     const std::int64_t secondOfDay = seconds - days * kSecondsPerDay;
     const CivilDate civil = civilFromDays(days);
-    return fmt::format("{}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}Z", formatYear(civil.year), civil.month,
-                       civil.day, secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60);
+    return fmt::format("{}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}Z", formatYear(civil.year), civil.month, civil.day,
+                       secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60);
 }
 
 std::optional<Date> parse(std::string_view text) {

@@ -23,21 +23,18 @@ namespace tavrilune {
 namespace fs = std::filesystem;
 
 FileSystemError::FileSystemError(std::string operation, fs::path path, int errorNumber)
-    : std::runtime_error(fmt::format("{} {}: {}", operation, path.string(),
-                                     std::generic_category().message(errorNumber))),
+    : std::runtime_error(
+          fmt::format("{} {}: {}", operation, path.string(), std::generic_category().message(errorNumber))),
       operation_(std::move(operation)),
       path_(std::move(path)),
-      errorNumber_(errorNumber)
-{
-}
+      errorNumber_(errorNumber) {}
 
 bool FileSystemError::isNotFound() const { return errorNumber_ == ENOENT; }
 bool FileSystemError::isAlreadyExists() const { return errorNumber_ == EEXIST; }
 
 namespace {
 
-[[noreturn]] void fail(const char* operation, const fs::path& path, int errorNumber)
-{
+[[noreturn]] void fail(const char* operation, const fs::path& path, int errorNumber) {
     throw FileSystemError(operation, path, errorNumber);
 }
 
@@ -49,8 +46,7 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept
-    {
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
         if (this != &other) {
             reset();
             fd_ = std::exchange(other.fd_, -1);
@@ -64,8 +60,7 @@ public:
     int release() { return std::exchange(fd_, -1); }
 
     // Returns 0 or the errno of close; the descriptor is released either way.
-    int close()
-    {
+    int close() {
         if (fd_ < 0) {
             return 0;
         }
@@ -75,8 +70,7 @@ public:
     }
 
 private:
-    void reset()
-    {
+    void reset() {
         if (fd_ >= 0) {
             ::close(std::exchange(fd_, -1));
         }
@@ -85,8 +79,7 @@ private:
     int fd_ = -1;
 };
 
-FileDescriptor openFile(const fs::path& path, int flags, mode_t mode = 0)
-{
+FileDescriptor openFile(const fs::path& path, int flags, mode_t mode = 0) {
     int fd;
     do {
         fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
@@ -100,8 +93,7 @@ struct DirectoryCloser {
 
 // Writes all of `data`, continuing after partial writes and interruptions.
 // Returns 0 or the errno of the failed write.
-int writeAll(int fd, std::string_view data)
-{
+int writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t written = ::write(fd, data.data(), data.size());
         if (written < 0) {
@@ -115,8 +107,7 @@ int writeAll(int fd, std::string_view data)
     return 0;
 }
 
-int syncFile(int fd)
-{
+int syncFile(int fd) {
     int result;
     do {
         result = ::fsync(fd);
@@ -125,8 +116,7 @@ int syncFile(int fd)
 }
 
 // Copies the rest of `from` into `to` from both current offsets; 0 or an errno.
-int copyContents(int from, int to)
-{
+int copyContents(int from, int to) {
     // copy_file_range lets the file system share or clone blocks; it moves both file
     // offsets, so a fallback to read/write simply continues where it stopped.
     for (;;) {
@@ -140,8 +130,8 @@ int copyContents(int from, int to)
         if (errno == EINTR) {
             continue;
         }
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-            errno == EBADF || errno == ETXTBSY) {
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF ||
+            errno == ETXTBSY) {
             break;
         }
         return errno;
@@ -165,22 +155,20 @@ int copyContents(int from, int to)
     }
 }
 
-int renameNoReplace(const fs::path& from, const fs::path& to)
-{
+int renameNoReplace(const fs::path& from, const fs::path& to) {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
     const int result = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
 #else
     constexpr unsigned int renameNoReplaceFlag = 1;
-    const int result = static_cast<int>(
-        ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), renameNoReplaceFlag));
+    const int result =
+        static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), renameNoReplaceFlag));
 #endif
     return result == 0 ? 0 : errno;
 }
 
 // chmod that acts on a symbolic link itself: the link's mode cannot change on Linux, so a
 // link is refused (ELOOP) rather than followed. Returns 0 or an errno.
-int changeModeWithoutFollowing(const fs::path& path, mode_t mode)
-{
+int changeModeWithoutFollowing(const fs::path& path, mode_t mode) {
     if (::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0) {
         return 0;
     }
@@ -188,7 +176,7 @@ int changeModeWithoutFollowing(const fs::path& path, mode_t mode)
     if (error != EOPNOTSUPP && error != ENOTSUP && error != ENOSYS) {
         return error;
     }
-    struct stat info{};
+    struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         return errno;
     }
@@ -198,8 +186,7 @@ int changeModeWithoutFollowing(const fs::path& path, mode_t mode)
     return ::chmod(path.c_str(), mode) == 0 ? 0 : errno;
 }
 
-std::string randomSuffix()
-{
+std::string randomSuffix() {
     static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     thread_local std::mt19937_64 generator{std::random_device{}()};
     std::uniform_int_distribution<size_t> pick(0, sizeof digits - 2);
@@ -210,15 +197,13 @@ std::string randomSuffix()
     return suffix;
 }
 
-fs::path folderOf(const fs::path& path)
-{
+fs::path folderOf(const fs::path& path) {
     fs::path folder = path.parent_path();
     return folder.empty() ? fs::path(".") : folder;
 }
 
 // Drops the trailing separator lexically_normal keeps after a final "." or "..".
-fs::path withoutTrailingSeparator(fs::path path)
-{
+fs::path withoutTrailingSeparator(fs::path path) {
     if (!path.has_filename() && path.has_relative_path()) {
         path = path.parent_path();
     }
@@ -227,8 +212,7 @@ fs::path withoutTrailingSeparator(fs::path path)
 
 } // namespace
 
-bool removeTree(FileSystem& files, const fs::path& path)
-{
+bool removeTree(FileSystem& files, const fs::path& path) {
     bool removedAll = true;
     try {
         const std::optional<FileStatus> status = files.status(path);
@@ -250,8 +234,7 @@ bool removeTree(FileSystem& files, const fs::path& path)
 // ---------------------------------------------------------------------------------------
 // PosixFileSystem
 
-void PosixFileSystem::createDirectories(const fs::path& path, mode_t mode)
-{
+void PosixFileSystem::createDirectories(const fs::path& path, mode_t mode) {
     constexpr const char* operation = "createDirectories";
     if (path.empty()) {
         fail(operation, path, ENOENT);
@@ -276,7 +259,7 @@ void PosixFileSystem::createDirectories(const fs::path& path, mode_t mode)
         if (mkdirError != EEXIST) {
             fail(operation, prefix, mkdirError);
         }
-        struct stat info{};
+        struct stat info {};
         if (::stat(prefix.c_str(), &info) != 0) {
             fail(operation, prefix, errno);
         }
@@ -286,16 +269,14 @@ void PosixFileSystem::createDirectories(const fs::path& path, mode_t mode)
     }
 }
 
-void PosixFileSystem::setMode(const fs::path& path, mode_t mode)
-{
+void PosixFileSystem::setMode(const fs::path& path, mode_t mode) {
     if (const int error = changeModeWithoutFollowing(path, mode)) {
         fail("setMode", path, error);
     }
 }
 
-std::optional<FileStatus> PosixFileSystem::status(const fs::path& path)
-{
-    struct stat info{};
+std::optional<FileStatus> PosixFileSystem::status(const fs::path& path) {
+    struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             return std::nullopt;
@@ -318,14 +299,13 @@ std::optional<FileStatus> PosixFileSystem::status(const fs::path& path)
     return result;
 }
 
-void PosixFileSystem::copyFile(const fs::path& from, const fs::path& to, mode_t mode)
-{
+void PosixFileSystem::copyFile(const fs::path& from, const fs::path& to, mode_t mode) {
     constexpr const char* operation = "copyFile";
     FileDescriptor source = openFile(from, O_RDONLY | O_NOFOLLOW);
     if (!source.isOpen()) {
         fail(operation, from, errno);
     }
-    struct stat info{};
+    struct stat info {};
     if (::fstat(source.get(), &info) != 0) {
         fail(operation, from, errno);
     }
@@ -353,8 +333,7 @@ void PosixFileSystem::copyFile(const fs::path& from, const fs::path& to, mode_t 
     }
 }
 
-void PosixFileSystem::moveNoReplace(const fs::path& from, const fs::path& to)
-{
+void PosixFileSystem::moveNoReplace(const fs::path& from, const fs::path& to) {
     constexpr const char* operation = "moveNoReplace";
     const int error = renameNoReplace(from, to);
     if (error == 0) {
@@ -379,22 +358,20 @@ void PosixFileSystem::moveNoReplace(const fs::path& from, const fs::path& to)
     }
 }
 
-void PosixFileSystem::moveReplacing(const fs::path& from, const fs::path& to)
-{
+void PosixFileSystem::moveReplacing(const fs::path& from, const fs::path& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) {
         fail("moveReplacing", from, errno);
     }
 }
 
-void PosixFileSystem::remove(const fs::path& path)
-{
+void PosixFileSystem::remove(const fs::path& path) {
     // unlink and rmdir act on the entry itself, never on what a link points to.
     if (::unlink(path.c_str()) == 0) {
         return;
     }
     const int error = errno;
     if (error == EISDIR || error == EPERM) {
-        struct stat info{};
+        struct stat info {};
         if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
             if (::rmdir(path.c_str()) != 0) {
                 fail("remove", path, errno);
@@ -405,15 +382,14 @@ void PosixFileSystem::remove(const fs::path& path)
     fail("remove", path, error);
 }
 
-std::string PosixFileSystem::readFile(const fs::path& path)
-{
+std::string PosixFileSystem::readFile(const fs::path& path) {
     constexpr const char* operation = "readFile";
     FileDescriptor file = openFile(path, O_RDONLY);
     if (!file.isOpen()) {
         fail(operation, path, errno);
     }
     std::string contents;
-    struct stat info{};
+    struct stat info {};
     if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
         contents.reserve(static_cast<size_t>(info.st_size));
     }
@@ -433,8 +409,7 @@ std::string PosixFileSystem::readFile(const fs::path& path)
     }
 }
 
-void PosixFileSystem::writeAtomically(const fs::path& path, std::string_view data, mode_t mode)
-{
+void PosixFileSystem::writeAtomically(const fs::path& path, std::string_view data, mode_t mode) {
     constexpr const char* operation = "writeAtomically";
     if (!path.has_filename()) {
         fail(operation, path, EISDIR);
@@ -485,8 +460,7 @@ void PosixFileSystem::writeAtomically(const fs::path& path, std::string_view dat
     }
 }
 
-std::vector<std::string> PosixFileSystem::listDirectory(const fs::path& path)
-{
+std::vector<std::string> PosixFileSystem::listDirectory(const fs::path& path) {
     constexpr const char* operation = "listDirectory";
     FileDescriptor descriptor = openFile(path, O_RDONLY | O_DIRECTORY);
     if (!descriptor.isOpen()) {
@@ -525,16 +499,14 @@ class PosixOpenFile {
 protected:
     PosixOpenFile(FileDescriptor file, fs::path path) : file_(std::move(file)), path_(std::move(path)) {}
 
-    int descriptor(const char* operation) const
-    {
+    int descriptor(const char* operation) const {
         if (!file_.isOpen()) {
             fail(operation, path_, EBADF);
         }
         return file_.get();
     }
 
-    void closeFile()
-    {
+    void closeFile() {
         if (const int error = file_.close()) {
             fail("close", path_, error);
         }
@@ -548,22 +520,19 @@ class PosixWritableFile final : public WritableFile, PosixOpenFile {
 public:
     PosixWritableFile(FileDescriptor file, fs::path path) : PosixOpenFile(std::move(file), std::move(path)) {}
 
-    void write(std::string_view data) override
-    {
+    void write(std::string_view data) override {
         if (const int error = writeAll(descriptor("write"), data)) {
             fail("write", path_, error);
         }
     }
 
-    void seek(std::uint64_t offset) override
-    {
+    void seek(std::uint64_t offset) override {
         if (::lseek(descriptor("seek"), static_cast<off_t>(offset), SEEK_SET) < 0) {
             fail("seek", path_, errno);
         }
     }
 
-    void sync() override
-    {
+    void sync() override {
         if (const int error = syncFile(descriptor("sync"))) {
             fail("sync", path_, error);
         }
@@ -576,9 +545,8 @@ class PosixReadableFile final : public ReadableFile, PosixOpenFile {
 public:
     PosixReadableFile(FileDescriptor file, fs::path path) : PosixOpenFile(std::move(file), std::move(path)) {}
 
-    std::optional<std::uint64_t> size() override
-    {
-        struct stat info{};
+    std::optional<std::uint64_t> size() override {
+        struct stat info {};
         if (::fstat(descriptor("size"), &info) != 0) {
             fail("size", path_, errno);
         }
@@ -588,8 +556,7 @@ public:
         return static_cast<std::uint64_t>(info.st_size);
     }
 
-    std::size_t read(char* buffer, std::size_t capacity) override
-    {
+    std::size_t read(char* buffer, std::size_t capacity) override {
         for (;;) {
             const ssize_t count = ::read(descriptor("read"), buffer, capacity);
             if (count >= 0) {
@@ -606,8 +573,7 @@ public:
 
 } // namespace
 
-std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(const fs::path& path)
-{
+std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(const fs::path& path) {
     FileDescriptor file = openFile(path, O_RDONLY);
     if (!file.isOpen()) {
         fail("openForReading", path, errno);
@@ -615,8 +581,7 @@ std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(const fs::path& pa
     return std::make_unique<PosixReadableFile>(std::move(file), path);
 }
 
-std::unique_ptr<WritableFile> PosixFileSystem::createExclusive(const fs::path& path, mode_t mode)
-{
+std::unique_ptr<WritableFile> PosixFileSystem::createExclusive(const fs::path& path, mode_t mode) {
     constexpr const char* operation = "createExclusive";
     FileDescriptor file = openFile(path, O_WRONLY | O_CREAT | O_EXCL, mode);
     if (!file.isOpen()) {
@@ -632,8 +597,7 @@ std::unique_ptr<WritableFile> PosixFileSystem::createExclusive(const fs::path& p
     return std::make_unique<PosixWritableFile>(std::move(file), path);
 }
 
-fs::path PosixFileSystem::canonicalPath(const fs::path& path)
-{
+fs::path PosixFileSystem::canonicalPath(const fs::path& path) {
     constexpr const char* operation = "canonicalPath";
     if (path.empty()) {
         fail(operation, path, ENOENT);

@@ -31,8 +31,7 @@ struct Rect {
 
     constexpr Rect() = default;
     constexpr Rect(Point origin, Size size) : origin(origin), size(size) {}
-    constexpr Rect(double x, double y, double width, double height)
-        : origin{x, y}, size{width, height} {}
+    constexpr Rect(double x, double y, double width, double height) : origin{x, y}, size{width, height} {}
 
     // The absence of a rectangle: infinite origin, zero size. Operations on it give it
     // back (union treats it as the identity).
@@ -56,14 +55,18 @@ struct Rect {
 
     // The same area with a non-negative size.
     Rect standardized() const {
-        if (isNull()) return null();
+        if (isNull()) {
+            return null();
+        }
         return Rect(minX(), minY(), width(), height());
     }
 
     // Half-open: the left and bottom borders belong to the rectangle, the right and top
     // borders do not, so neighbouring screens never both contain a point.
     bool contains(Point point) const {
-        if (isEmpty()) return false;
+        if (isEmpty()) {
+            return false;
+        }
         return minX() <= point.x && point.x < maxX() && minY() <= point.y && point.y < maxY();
     }
 
@@ -71,12 +74,16 @@ struct Rect {
     // give a zero-width (or zero-height) rectangle along the shared border, which is
     // empty but not null.
     Rect intersection(const Rect& other) const {
-        if (isNull() || other.isNull()) return null();
+        if (isNull() || other.isNull()) {
+            return null();
+        }
         const double x1 = std::max(minX(), other.minX());
         const double x2 = std::min(maxX(), other.maxX());
         const double y1 = std::max(minY(), other.minY());
         const double y2 = std::min(maxY(), other.maxY());
-        if (!(x1 <= x2) || !(y1 <= y2)) return null();
+        if (!(x1 <= x2) || !(y1 <= y2)) {
+            return null();
+        }
         return Rect(x1, y1, x2 - x1, y2 - y1);
     }
 
@@ -85,8 +92,12 @@ struct Rect {
 
     // The smallest rectangle holding both; null is the identity.
     Rect unionWith(const Rect& other) const {
-        if (isNull()) return other.standardized();
-        if (other.isNull()) return standardized();
+        if (isNull()) {
+            return other.standardized();
+        }
+        if (other.isNull()) {
+            return standardized();
+        }
         const double x1 = std::min(minX(), other.minX());
         const double x2 = std::max(maxX(), other.maxX());
         const double y1 = std::min(minY(), other.minY());
@@ -97,16 +108,22 @@ struct Rect {
     // Shrinks each side by dx and dy (grows for negative values); an inset larger than
     // the rectangle leaves nothing, which is null.
     Rect insetBy(double dx, double dy) const {
-        if (isNull()) return null();
+        if (isNull()) {
+            return null();
+        }
         const Rect r = standardized();
         const double w = r.size.width - 2 * dx;
         const double h = r.size.height - 2 * dy;
-        if (!(w >= 0) || !(h >= 0)) return null();
+        if (!(w >= 0) || !(h >= 0)) {
+            return null();
+        }
         return Rect(r.origin.x + dx, r.origin.y + dy, w, h);
     }
 
     Rect offsetBy(double dx, double dy) const {
-        if (isNull()) return null();
+        if (isNull()) {
+            return null();
+        }
         return Rect(origin.x + dx, origin.y + dy, size.width, size.height);
     }
 

@@ -19,8 +19,7 @@ public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
+    ~FileDescriptor() {
         if (fd_ >= 0) {
             ::close(fd_);
         }
@@ -41,16 +40,12 @@ public:
     explicit ByteReader(std::string_view bytes) : bytes_(bytes) {}
 
     size_t size() const { return bytes_.size(); }
-    bool has(size_t offset, size_t length) const
-    {
-        return offset <= bytes_.size() && length <= bytes_.size() - offset;
-    }
+    bool has(size_t offset, size_t length) const { return offset <= bytes_.size() && length <= bytes_.size() - offset; }
     bool startsWith(std::string_view prefix) const { return bytes_.substr(0, prefix.size()) == prefix; }
     std::uint8_t u8(size_t offset) const { return static_cast<std::uint8_t>(bytes_[offset]); }
 
     // Callers check has(offset, n) first.
-    std::uint32_t unsignedValue(size_t offset, size_t length, bool bigEndian) const
-    {
+    std::uint32_t unsignedValue(size_t offset, size_t length, bool bigEndian) const {
         std::uint32_t value = 0;
         for (size_t i = 0; i < length; ++i) {
             const std::uint32_t byte = u8(bigEndian ? offset + i : offset + length - 1 - i);
@@ -69,15 +64,10 @@ private:
     std::string_view bytes_;
 };
 
-std::optional<ImagePixelSize> sizeOf(std::int64_t width, std::int64_t height)
-{
-    return ImagePixelSize{width, height};
-}
-
+std::optional<ImagePixelSize> sizeOf(std::int64_t width, std::int64_t height) { return ImagePixelSize{width, height}; }
 
 // The first chunk must be a whole IHDR with a matching checksum.
-std::optional<ImagePixelSize> pngSize(const ByteReader& data)
-{
+std::optional<ImagePixelSize> pngSize(const ByteReader& data) {
     constexpr size_t chunkStart = 8;
     constexpr size_t ihdrLength = 13;
     if (!data.has(chunkStart, 4 + 4 + ihdrLength + 4)) {
@@ -99,8 +89,7 @@ std::optional<ImagePixelSize> pngSize(const ByteReader& data)
     return sizeOf(width, height);
 }
 
-std::optional<ImagePixelSize> gifSize(const ByteReader& data)
-{
+std::optional<ImagePixelSize> gifSize(const ByteReader& data) {
     // Signature and the whole 7-byte logical screen descriptor.
     if (!data.has(0, 13)) {
         return std::nullopt;
@@ -108,19 +97,14 @@ std::optional<ImagePixelSize> gifSize(const ByteReader& data)
     return sizeOf(data.le16(6), data.le16(8));
 }
 
-bool isJpegFrameMarker(std::uint8_t marker)
-{
+bool isJpegFrameMarker(std::uint8_t marker) {
     // C4 (huffman tables), C8 (reserved) and CC (arithmetic conditioning) share the range.
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-bool isJpegStandaloneMarker(std::uint8_t marker)
-{
-    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
-}
+bool isJpegStandaloneMarker(std::uint8_t marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
 
-std::optional<ImagePixelSize> jpegSize(const ByteReader& data)
-{
+std::optional<ImagePixelSize> jpegSize(const ByteReader& data) {
     size_t position = 2; // after SOI
     for (;;) {
         if (!data.has(position, 1) || data.u8(position) != 0xFF) {
@@ -161,8 +145,7 @@ std::optional<ImagePixelSize> jpegSize(const ByteReader& data)
     }
 }
 
-std::optional<ImagePixelSize> bmpSize(const ByteReader& data)
-{
+std::optional<ImagePixelSize> bmpSize(const ByteReader& data) {
     constexpr size_t infoStart = 14;
     if (!data.has(infoStart, 4)) {
         return std::nullopt;
@@ -188,8 +171,7 @@ std::optional<ImagePixelSize> bmpSize(const ByteReader& data)
     return sizeOf(width, height < 0 ? -static_cast<std::int64_t>(height) : height);
 }
 
-std::optional<ImagePixelSize> tiffSize(const ByteReader& data, bool bigEndian)
-{
+std::optional<ImagePixelSize> tiffSize(const ByteReader& data, bool bigEndian) {
     if (!data.has(0, 8)) {
         return std::nullopt;
     }
@@ -230,8 +212,7 @@ std::optional<ImagePixelSize> tiffSize(const ByteReader& data, bool bigEndian)
 
 } // namespace
 
-std::optional<ImagePixelSize> HeaderImageInfoReader::pixelSize(std::string_view bytes)
-{
+std::optional<ImagePixelSize> HeaderImageInfoReader::pixelSize(std::string_view bytes) {
     const ByteReader data(bytes);
     if (data.startsWith("\x89PNG\r\n\x1a\n")) {
         return pngSize(data);
@@ -254,12 +235,11 @@ std::optional<ImagePixelSize> HeaderImageInfoReader::pixelSize(std::string_view 
     return std::nullopt;
 }
 
-std::optional<ImagePixelSize> HeaderImageInfoReader::pixelSize(const std::filesystem::path& file) const
-{
+std::optional<ImagePixelSize> HeaderImageInfoReader::pixelSize(const std::filesystem::path& file) const {
     // Non-blocking so that a FIFO at the path cannot hang the caller; only regular files
     // are read.
     const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat info{};
+    struct stat info {};
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
@@ -282,8 +262,7 @@ std::optional<ImagePixelSize> HeaderImageInfoReader::pixelSize(const std::filesy
     return pixelSize(std::string_view(bytes));
 }
 
-std::uint32_t HeaderImageInfoReader::pngChunkChecksum(std::string_view typeAndData)
-{
+std::uint32_t HeaderImageInfoReader::pngChunkChecksum(std::string_view typeAndData) {
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> entries{};
         for (std::uint32_t n = 0; n < 256; ++n) {

@@ -89,7 +89,9 @@ JsonValue rawValueJson(Enum value) {
 template <typename Enum>
 Enum readRawValue(const JsonValue& value, std::string_view what) {
     const std::string raw = readString(value, what);
-    if (const std::optional<Enum> decoded = fromRawValue<Enum>(raw)) return *decoded;
+    if (const std::optional<Enum> decoded = fromRawValue<Enum>(raw)) {
+        return *decoded;
+    }
     throwUnknownRawValue(what, raw);
 }
 

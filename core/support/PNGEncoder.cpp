@@ -24,7 +24,9 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length) {
         outOfMemory = true;
     }
     // Leaves through libpng's error jump, never with an exception through C frames.
-    if (outOfMemory) png_error(png, "out of memory");
+    if (outOfMemory) {
+        png_error(png, "out of memory");
+    }
 }
 
 // Writes the image into `output` in one pass. No object with a destructor lives between
@@ -32,7 +34,9 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length) {
 bool write(Output& output, const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, int colorType,
            std::size_t rowBytes) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
+    if (!png) {
+        return false;
+    }
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_write_struct(&png, nullptr);

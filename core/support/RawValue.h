@@ -29,7 +29,9 @@ using RawValueTable = std::array<std::pair<Enum, std::string_view>, N>;
 template <typename Enum, std::size_t N>
 constexpr std::string_view rawValueIn(const RawValueTable<Enum, N>& table, Enum value) {
     for (const auto& [candidate, raw] : table) {
-        if (candidate == value) return raw;
+        if (candidate == value) {
+            return raw;
+        }
     }
     return table.front().second;
 }
@@ -38,7 +40,9 @@ constexpr std::string_view rawValueIn(const RawValueTable<Enum, N>& table, Enum 
 template <typename Enum, std::size_t N>
 constexpr std::optional<Enum> caseWithRawValue(const RawValueTable<Enum, N>& table, std::string_view raw) {
     for (const auto& [candidate, candidateRaw] : table) {
-        if (candidateRaw == raw) return candidate;
+        if (candidateRaw == raw) {
+            return candidate;
+        }
     }
     return std::nullopt;
 }
@@ -47,7 +51,9 @@ constexpr std::optional<Enum> caseWithRawValue(const RawValueTable<Enum, N>& tab
 template <typename Enum, std::size_t N>
 constexpr std::array<Enum, N> casesIn(const RawValueTable<Enum, N>& table) {
     std::array<Enum, N> cases{};
-    for (std::size_t index = 0; index < N; ++index) cases[index] = table[index].first;
+    for (std::size_t index = 0; index < N; ++index) {
+        cases[index] = table[index].first;
+    }
     return cases;
 }
 

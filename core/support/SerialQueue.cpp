@@ -25,8 +25,7 @@ std::string threadName(const std::string& label) {
 
 } // namespace
 
-SerialQueue::SerialQueue(std::string label)
-    : label_(std::move(label)), worker_([this] { run(); }) {}
+SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), worker_([this] { run(); }) {}
 
 SerialQueue::~SerialQueue() {
     {
@@ -45,9 +44,7 @@ void SerialQueue::async(std::function<void()> job) {
     wake_.notify_one();
 }
 
-bool SerialQueue::isCurrent() const {
-    return std::this_thread::get_id() == worker_.get_id();
-}
+bool SerialQueue::isCurrent() const { return std::this_thread::get_id() == worker_.get_id(); }
 
 void SerialQueue::assertNotOnQueue() const {
     // A deadlock would hang the program silently, so this check stays in release builds.

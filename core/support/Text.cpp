@@ -18,9 +18,7 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool isScalarValue(char32_t codePoint) {
-    return codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
-}
+bool isScalarValue(char32_t codePoint) { return codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF); }
 
 void appendUtf8(std::string& out, char32_t codePoint) {
     if (!isScalarValue(codePoint)) {
@@ -178,10 +176,8 @@ bool isWhitespaceOrNewline(char32_t codePoint) {
     switch (u_charType(static_cast<UChar32>(codePoint))) {
     case U_SPACE_SEPARATOR:
     case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-        return true;
-    default:
-        return false;
+    case U_PARAGRAPH_SEPARATOR: return true;
+    default: return false;
     }
 }
 
@@ -198,9 +194,7 @@ std::string trimmed(std::string_view text) {
     return toUtf8(std::u32string_view(codePoints).substr(begin, end - begin));
 }
 
-std::size_t graphemeCount(std::string_view text) {
-    return graphemeSpan(toUnicodeString(text), SIZE_MAX).clusters;
-}
+std::size_t graphemeCount(std::string_view text) { return graphemeSpan(toUnicodeString(text), SIZE_MAX).clusters; }
 
 std::string graphemePrefix(std::string_view text, std::size_t count) {
     const icu::UnicodeString unicode = toUnicodeString(text);
@@ -219,13 +213,9 @@ std::string uppercased(std::string_view text) {
     return toStdString(toUnicodeString(text).toUpper(icu::Locale::getRoot()));
 }
 
-std::string nfc(std::string_view text) {
-    return normalized(text, true);
-}
+std::string nfc(std::string_view text) { return normalized(text, true); }
 
-std::string nfd(std::string_view text) {
-    return normalized(text, false);
-}
+std::string nfd(std::string_view text) { return normalized(text, false); }
 
 std::u32string toUtf32(std::string_view text) {
     std::u32string result;
@@ -290,9 +280,9 @@ int localizedStandardCompare(std::string_view a, std::string_view b) {
         return made;
     }();
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult result = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-                                                          icu::StringPiece(b.data(), static_cast<int32_t>(b.size())),
-                                                          status);
+    const UCollationResult result =
+        collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                              icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
     if (U_FAILURE(status)) {
         return a.compare(b);
     }

@@ -15,9 +15,7 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // Byte offsets in the text where the 8-4-4-4-12 groups are joined.
-constexpr bool isHyphenPosition(std::size_t index) {
-    return index == 8 || index == 13 || index == 18 || index == 23;
-}
+constexpr bool isHyphenPosition(std::size_t index) { return index == 8 || index == 13 || index == 18 || index == 23; }
 
 void fillFromKernel(std::uint8_t* bytes, std::size_t size) {
     std::size_t filled = 0;

@@ -9,9 +9,7 @@ namespace {
 
 using Mark = MaterialGlyph::Mark;
 
-constexpr MaterialGlyph plain(char32_t codepoint) {
-    return {codepoint, 0, Mark::none, 0};
-}
+constexpr MaterialGlyph plain(char32_t codepoint) { return {codepoint, 0, Mark::none, 0}; }
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 94> kIconSetNames = {{
     {"accessibility", "accessibility_new"},
@@ -198,26 +196,28 @@ constexpr std::array<std::pair<std::string_view, MaterialGlyph>, 83> kIconSetGly
 }};
 
 constexpr std::array<std::pair<std::string_view, MaterialGlyph>, 13> kSystemSymbols = {{
-    {"arrow.down.doc.fill", plain(0xe2c4)},                 // file_download
-    {"arrow.up.right.and.arrow.down.left", plain(0xf1cf)}, // close_fullscreen
-    {"bell", plain(0xe7f4)},                                // notifications
-    {"chevron.down", plain(0xe5cf)},                        // expand_more
-    {"envelope", plain(0xe158)},                            // mail
-    {"lock.shield", plain(0xe32a)},                         // security
-    {"rectangle.bottomthird.inset.filled", plain(0xe06c)},  // call_to_action
+    {"arrow.down.doc.fill", plain(0xe2c4)},                            // file_download
+    {"arrow.up.right.and.arrow.down.left", plain(0xf1cf)},             // close_fullscreen
+    {"bell", plain(0xe7f4)},                                           // notifications
+    {"chevron.down", plain(0xe5cf)},                                   // expand_more
+    {"envelope", plain(0xe158)},                                       // mail
+    {"lock.shield", plain(0xe32a)},                                    // security
+    {"rectangle.bottomthird.inset.filled", plain(0xe06c)},             // call_to_action
     {"rectangle.leftthird.inset.filled", {0xe069, 3, Mark::none, 0}},  // web_asset, bar turned to the left
     {"rectangle.rightthird.inset.filled", {0xe069, 1, Mark::none, 0}}, // web_asset, bar turned to the right
-    {"rectangle.topthird.inset.filled", plain(0xe069)},     // web_asset
-    {"sun.min", plain(0xe1ad)},                             // brightness_low
-    {"tray.and.arrow.down.fill", plain(0xe168)},            // move_to_inbox
-    {"xmark.circle", plain(0xe888)},                        // highlight_off
+    {"rectangle.topthird.inset.filled", plain(0xe069)},                // web_asset
+    {"sun.min", plain(0xe1ad)},                                        // brightness_low
+    {"tray.and.arrow.down.fill", plain(0xe168)},                       // move_to_inbox
+    {"xmark.circle", plain(0xe888)},                                   // highlight_off
 }};
 
 template <std::size_t N>
 std::optional<MaterialGlyph> find(const std::array<std::pair<std::string_view, MaterialGlyph>, N>& table,
                                   std::string_view name) {
     for (const auto& [key, glyph] : table) {
-        if (key == name) return glyph;
+        if (key == name) {
+            return glyph;
+        }
     }
     return std::nullopt;
 }
@@ -228,18 +228,16 @@ const std::unordered_map<std::string, std::string>& iconSetNames() {
     static const std::unordered_map<std::string, std::string> names = [] {
         std::unordered_map<std::string, std::string> built;
         built.reserve(kIconSetNames.size());
-        for (const auto& [symbol, glyph] : kIconSetNames) built.emplace(symbol, glyph);
+        for (const auto& [symbol, glyph] : kIconSetNames) {
+            built.emplace(symbol, glyph);
+        }
         return built;
     }();
     return names;
 }
 
-std::optional<MaterialGlyph> iconSetGlyph(std::string_view glyphName) {
-    return find(kIconSetGlyphs, glyphName);
-}
+std::optional<MaterialGlyph> iconSetGlyph(std::string_view glyphName) { return find(kIconSetGlyphs, glyphName); }
 
-std::optional<MaterialGlyph> systemSymbolGlyph(std::string_view symbolName) {
-    return find(kSystemSymbols, symbolName);
-}
+std::optional<MaterialGlyph> systemSymbolGlyph(std::string_view symbolName) { return find(kSystemSymbols, symbolName); }
 
 } // namespace tavrilune::AppSymbolTable

@@ -15,22 +15,18 @@ constexpr std::array<std::string_view, 2> kLayerNames = {"content", "control"};
 template <typename Enum, std::size_t N>
 std::optional<Enum> lookUp(const std::array<std::string_view, N>& names, std::string_view raw) {
     for (std::size_t index = 0; index < N; ++index) {
-        if (names[index] == raw) return static_cast<Enum>(index);
+        if (names[index] == raw) {
+            return static_cast<Enum>(index);
+        }
     }
     return std::nullopt;
 }
 
 } // namespace
 
-std::string_view rawValue(PanelShapeRole value) {
-    return kRoleNames[static_cast<std::size_t>(value)];
-}
-std::string_view rawValue(PanelBackdropLevel value) {
-    return kLevelNames[static_cast<std::size_t>(value)];
-}
-std::string_view rawValue(PanelGlassLayer value) {
-    return kLayerNames[static_cast<std::size_t>(value)];
-}
+std::string_view rawValue(PanelShapeRole value) { return kRoleNames[static_cast<std::size_t>(value)]; }
+std::string_view rawValue(PanelBackdropLevel value) { return kLevelNames[static_cast<std::size_t>(value)]; }
+std::string_view rawValue(PanelGlassLayer value) { return kLayerNames[static_cast<std::size_t>(value)]; }
 
 template <>
 std::optional<PanelShapeRole> fromRawValue<PanelShapeRole>(std::string_view raw) {
@@ -49,13 +45,10 @@ namespace ChromeGeometry {
 
 double defaultCorner(const ThemeMetrics& metrics, PanelShapeRole role) {
     switch (role) {
-    case PanelShapeRole::panel:
-        return metrics.panelCorner;
-    case PanelShapeRole::card:
-        return metrics.cardCorner;
+    case PanelShapeRole::panel: return metrics.panelCorner;
+    case PanelShapeRole::card: return metrics.cardCorner;
     case PanelShapeRole::control:
-    case PanelShapeRole::capsule:
-        break;
+    case PanelShapeRole::capsule: break;
     }
     return metrics.controlCorner;
 }
@@ -64,7 +57,9 @@ Outline outline(ThemeShapeStyle style, PanelShapeRole role, double corner, doubl
     const Rect r(bounds.minX() + insetAmount, bounds.minY() + insetAmount, bounds.width() - 2 * insetAmount,
                  bounds.height() - 2 * insetAmount);
     // Written so that a NaN size also counts as nothing to draw.
-    if (!(r.size.width > 0) || !(r.size.height > 0)) return Outline{};
+    if (!(r.size.width > 0) || !(r.size.height > 0)) {
+        return Outline{};
+    }
     const double halfShorter = std::min(r.size.width, r.size.height) / 2;
 
     switch (style) {
@@ -89,22 +84,24 @@ Outline outline(ThemeShapeStyle style, PanelShapeRole role, double corner, doubl
                         {minX, maxY - cut},
                         {minX, minY + cut}}};
     }
-    case ThemeShapeStyle::square:
-        break;
+    case ThemeShapeStyle::square: break;
     }
     return Outline{Outline::Kind::rect, r, 0, {}};
 }
 
 std::optional<CornerSignals> cornerSignals(PanelShapeRole role, double width, double height) {
     const double room = width - 16;
-    if (!(room >= 0)) return std::nullopt;
+    if (!(room >= 0)) {
+        return std::nullopt;
+    }
     const double cap = role == PanelShapeRole::panel ? 34 : 20;
     const double length = std::min(0.28 * room, cap);
-    if (length <= 2) return std::nullopt;
+    if (length <= 2) {
+        return std::nullopt;
+    }
     const double lineWidth = role == PanelShapeRole::panel ? 2 : 1.4;
-    return CornerSignals{{{8, 1}, {8 + length, 1}},
-                         {{width - 8 - 0.58 * length, height - 1}, {width - 8, height - 1}},
-                         lineWidth};
+    return CornerSignals{
+        {{8, 1}, {8 + length, 1}}, {{width - 8 - 0.58 * length, height - 1}, {width - 8, height - 1}}, lineWidth};
 }
 
 BevelRects pixelBevel(double width, double height) {
@@ -116,7 +113,9 @@ BevelRects pixelBevel(double width, double height) {
 
 std::vector<double> gridPositions(double extent, double step) {
     std::vector<double> positions;
-    if (!(step > 0) || !(extent >= 0) || std::isinf(extent)) return positions;
+    if (!(step > 0) || !(extent >= 0) || std::isinf(extent)) {
+        return positions;
+    }
     for (long index = 0; index * step <= extent; ++index) {
         positions.push_back(static_cast<double>(index) * step);
     }
@@ -129,7 +128,9 @@ std::vector<Rect> pixelTileMarkers(double width, double height) {
     const std::vector<double> rows = gridPositions(height, 64);
     for (std::size_t c = 0; c < columns.size(); ++c) {
         for (std::size_t r = 0; r < rows.size(); ++r) {
-            if ((c + 3 * r) % 2 == 0) markers.emplace_back(columns[c] + 5, rows[r] + 5, 4, 4);
+            if ((c + 3 * r) % 2 == 0) {
+                markers.emplace_back(columns[c] + 5, rows[r] + 5, 4, 4);
+            }
         }
     }
     return markers;
@@ -138,13 +139,10 @@ std::vector<Rect> pixelTileMarkers(double width, double height) {
 double gridOpacity(ThemeBackdropStyle backdrop, PanelBackdropLevel level) {
     const std::size_t index = static_cast<std::size_t>(level);
     switch (backdrop) {
-    case ThemeBackdropStyle::draftingGrid:
-        return std::array<double, 3>{0.09, 0.045, 0.055}[index];
-    case ThemeBackdropStyle::pixelGrid:
-        return std::array<double, 3>{0.34, 0.16, 0.24}[index];
+    case ThemeBackdropStyle::draftingGrid: return std::array<double, 3>{0.09, 0.045, 0.055}[index];
+    case ThemeBackdropStyle::pixelGrid: return std::array<double, 3>{0.34, 0.16, 0.24}[index];
     case ThemeBackdropStyle::plain:
-    case ThemeBackdropStyle::liquidGlass:
-        break;
+    case ThemeBackdropStyle::liquidGlass: break;
     }
     return 0;
 }

@@ -5,8 +5,12 @@
 namespace tavrilune::OptionalDueDate {
 
 std::optional<Date> switched(std::optional<Date> dueDate, bool on, Date now, const Calendar& calendar) {
-    if (!on) return std::nullopt;
-    if (dueDate) return dueDate;
+    if (!on) {
+        return std::nullopt;
+    }
+    if (dueDate) {
+        return dueDate;
+    }
     return calendar.startOfDay(now);
 }
 

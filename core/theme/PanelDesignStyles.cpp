@@ -6,14 +6,11 @@ namespace {
 
 DesignFontDesign designFor(ThemeTypographyStyle typography) {
     switch (typography) {
-    case ThemeTypographyStyle::rounded:
-        return DesignFontDesign::rounded;
+    case ThemeTypographyStyle::rounded: return DesignFontDesign::rounded;
     case ThemeTypographyStyle::technical:
-    case ThemeTypographyStyle::pixel:
-        return DesignFontDesign::monospaced;
+    case ThemeTypographyStyle::pixel: return DesignFontDesign::monospaced;
     case ThemeTypographyStyle::system:
-    case ThemeTypographyStyle::brutal:
-        break;
+    case ThemeTypographyStyle::brutal: break;
     }
     return DesignFontDesign::standard;
 }
@@ -32,26 +29,35 @@ DesignFontSpec font(DesignFontRole role, const ThemeRecipe& recipe) {
 
     switch (role) {
     case DesignFontRole::sectionTitle:
-        if (brutal) return named("Impact", 16);
+        if (brutal) {
+            return named("Impact", 16);
+        }
         return {std::nullopt, 14, strong, designFor(typography), false};
     case DesignFontRole::label: {
-        if (brutal) return named("Menlo-Bold", 12);
+        if (brutal) {
+            return named("Menlo-Bold", 12);
+        }
         const bool mono = typography == ThemeTypographyStyle::technical || pixel;
         return {std::nullopt, 12, strong, mono ? DesignFontDesign::monospaced : DesignFontDesign::standard, false};
     }
     case DesignFontRole::pageTitle:
-        if (brutal) return named("Impact", 24);
+        if (brutal) {
+            return named("Impact", 24);
+        }
         return {std::nullopt, 22, pixel ? DesignFontWeight::black : DesignFontWeight::semibold, designFor(typography),
                 typography == ThemeTypographyStyle::technical};
     case DesignFontRole::hint: {
-        if (brutal) return named("Menlo", 11);
+        if (brutal) {
+            return named("Menlo", 11);
+        }
         const DesignFontDesign design = pixel ? DesignFontDesign::monospaced : DesignFontDesign::standard;
         return {std::nullopt, 11, DesignFontWeight::medium, design, false};
     }
-    case DesignFontRole::brand:
-        break;
+    case DesignFontRole::brand: break;
     }
-    if (brutal) return named("Impact", 16);
+    if (brutal) {
+        return named("Impact", 16);
+    }
     return {std::nullopt, 14, DesignFontWeight::semibold, designFor(typography), false};
 }
 

@@ -17,13 +17,17 @@ double storedSolidity(const ThemeSurfaceSolidityMap& map, AppTheme theme) {
 PanelThemeState::PanelThemeState() : current_(ThemeCatalog::ink()) {}
 
 double PanelThemeState::surfaceSolidity() const {
-    if (!current_.supportsTranslucency) return 0;
+    if (!current_.supportsTranslucency) {
+        return 0;
+    }
     return ThemeSurfaceOpacity::clamped(storedSolidity(surfaceSolidityByTheme_, theme_));
 }
 
 void PanelThemeState::apply(AppTheme theme, const std::optional<ThemeSurfaceSolidityMap>& surfaceSolidity) {
     theme_ = theme;
-    if (surfaceSolidity) surfaceSolidityByTheme_ = *surfaceSolidity;
+    if (surfaceSolidity) {
+        surfaceSolidityByTheme_ = *surfaceSolidity;
+    }
     current_ = ThemeCatalog::definition(theme).applyingSurfaceSolidity(storedSolidity(surfaceSolidityByTheme_, theme));
 }
 

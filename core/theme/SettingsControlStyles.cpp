@@ -30,18 +30,17 @@ DesignFontSpec themeOptionTitleFont(ThemeTypographyStyle typography) {
         return {std::nullopt, 14, DesignFontWeight::semibold, DesignFontDesign::standard, false};
     case ThemeTypographyStyle::pixel:
         return {std::nullopt, 14, DesignFontWeight::black, DesignFontDesign::monospaced, false};
-    case ThemeTypographyStyle::brutal:
-        break;
+    case ThemeTypographyStyle::brutal: break;
     }
     return {std::string("Impact"), 16, DesignFontWeight::regular, DesignFontDesign::standard, false};
 }
 
-double innerCorner(const ThemeMetrics& metrics, double inset) {
-    return std::max(metrics.controlCorner - inset, 0.0);
-}
+double innerCorner(const ThemeMetrics& metrics, double inset) { return std::max(metrics.controlCorner - inset, 0.0); }
 
 int themePickerColumnCount(double width) {
-    if (!std::isfinite(width)) return 1;
+    if (!std::isfinite(width)) {
+        return 1;
+    }
     const double columns = std::floor((width + kThemeColumnSpacing) / (kThemeColumnMinimum + kThemeColumnSpacing));
     // The cap only keeps absurd widths inside an int; no screen comes near it.
     return static_cast<int>(std::clamp(columns, 1.0, 1000.0));

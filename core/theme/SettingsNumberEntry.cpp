@@ -18,9 +18,7 @@ std::int64_t clamped(std::int64_t value, SettingsNumberRange range) {
     return std::min(std::max(value, range.lowerBound), range.upperBound);
 }
 
-bool isNumeric(UChar32 codePoint) {
-    return u_getIntPropertyValue(codePoint, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
-}
+bool isNumeric(UChar32 codePoint) { return u_getIntPropertyValue(codePoint, UCHAR_NUMERIC_TYPE) != U_NT_NONE; }
 
 // The user-perceived characters of `text` whose first code point is numeric, in
 // order. A digit carrying a combining mark stays whole, so it cannot pass for a
@@ -29,13 +27,18 @@ std::string numericCharacters(std::string_view text) {
     const icu::UnicodeString unicode =
         icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     std::string kept;
-    if (U_FAILURE(status)) return kept;
+    if (U_FAILURE(status)) {
+        return kept;
+    }
     characters->setText(unicode);
     for (int32_t start = characters->first(), end = characters->next(); end != icu::BreakIterator::DONE;
          start = end, end = characters->next()) {
-        if (!isNumeric(unicode.char32At(start))) continue;
+        if (!isNumeric(unicode.char32At(start))) {
+            continue;
+        }
         unicode.tempSubStringBetween(start, end).toUTF8String(kept);
     }
     return kept;
@@ -47,7 +50,9 @@ std::optional<std::int64_t> asciiInteger(std::string_view digits) {
     }
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    if (error != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
     return value;
 }
 
@@ -55,13 +60,13 @@ std::optional<std::int64_t> asciiInteger(std::string_view digits) {
 
 namespace SettingsNumericEntry {
 
-std::string text(std::int64_t value) {
-    return fmt::format("{}", value);
-}
+std::string text(std::int64_t value) { return fmt::format("{}", value); }
 
 std::int64_t committedValue(std::string_view draft, std::int64_t value, SettingsNumberRange range) {
     const std::optional<std::int64_t> typed = asciiInteger(numericCharacters(draft));
-    if (!typed) return value;
+    if (!typed) {
+        return value;
+    }
     return clamped(*typed, range);
 }
 
@@ -96,7 +101,9 @@ std::string hint(SettingsNumberRange range) {
 }
 
 std::string appearingText(std::string_view text, SettingsNumberRange range, std::string_view groupingSeparator) {
-    if (parsed(text, range, groupingSeparator)) return std::string(text);
+    if (parsed(text, range, groupingSeparator)) {
+        return std::string(text);
+    }
     return SettingsNumericEntry::text(range.lowerBound);
 }
 
@@ -108,13 +115,17 @@ std::string normalizedText(std::string_view text, SettingsNumberRange range, std
 bool canStep(std::string_view text, StepDirection direction, SettingsNumberRange range,
              std::string_view groupingSeparator) {
     const std::optional<std::int64_t> number = parsed(text, range, groupingSeparator);
-    if (!number) return false;
+    if (!number) {
+        return false;
+    }
     return direction == StepDirection::increment ? *number < range.upperBound : *number > range.lowerBound;
 }
 
 std::optional<std::string> steppedText(std::string_view text, StepDirection direction, SettingsNumberRange range,
                                        std::string_view groupingSeparator) {
-    if (!canStep(text, direction, range, groupingSeparator)) return std::nullopt;
+    if (!canStep(text, direction, range, groupingSeparator)) {
+        return std::nullopt;
+    }
     // A valid number lies strictly inside the bound it moves toward, so ±1 cannot overflow.
     const std::int64_t number = *parsed(text, range, groupingSeparator);
     return SettingsNumericEntry::text(direction == StepDirection::increment ? number + 1 : number - 1);

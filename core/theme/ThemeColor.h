@@ -13,8 +13,7 @@ struct ThemeColor {
 
     // #RRGGBB, each byte divided by 255, at the given opacity.
     static constexpr ThemeColor rgb(std::uint32_t hex, double opacity = 1) {
-        return ThemeColor{((hex >> 16) & 0xFF) / 255.0, ((hex >> 8) & 0xFF) / 255.0, (hex & 0xFF) / 255.0,
-                          opacity};
+        return ThemeColor{((hex >> 16) & 0xFF) / 255.0, ((hex >> 8) & 0xFF) / 255.0, (hex & 0xFF) / 255.0, opacity};
     }
     static constexpr ThemeColor white(double opacity = 1) { return ThemeColor{1, 1, 1, opacity}; }
     static constexpr ThemeColor black(double opacity = 1) { return ThemeColor{0, 0, 0, opacity}; }

@@ -15,7 +15,9 @@ std::string_view nameOf(const std::array<std::string_view, N>& names, Enum value
 }
 
 ThemeColor solidified(ThemeColor color, double solidity) {
-    if (!(color.alpha < 1)) return color;
+    if (!(color.alpha < 1)) {
+        return color;
+    }
     color.alpha = ThemeSurfaceOpacity::alpha(color.alpha, solidity);
     return color;
 }
@@ -29,8 +31,11 @@ std::string_view rawValue(ThemeShapeStyle value) {
 
 template <>
 std::optional<ThemeShapeStyle> fromRawValue<ThemeShapeStyle>(std::string_view raw) {
-    for (const ThemeShapeStyle style : {ThemeShapeStyle::rounded, ThemeShapeStyle::chamfered, ThemeShapeStyle::square}) {
-        if (rawValue(style) == raw) return style;
+    for (const ThemeShapeStyle style :
+         {ThemeShapeStyle::rounded, ThemeShapeStyle::chamfered, ThemeShapeStyle::square}) {
+        if (rawValue(style) == raw) {
+            return style;
+        }
     }
     return std::nullopt;
 }
@@ -61,9 +66,13 @@ std::string_view rawValue(ThemeMotionStyle value) {
 }
 
 ThemeDefinition ThemeDefinition::applyingSurfaceSolidity(double solidity) const {
-    if (!std::isfinite(solidity)) return *this;
+    if (!std::isfinite(solidity)) {
+        return *this;
+    }
     const double x = ThemeSurfaceOpacity::clamped(solidity);
-    if (x <= 0 || !supportsTranslucency) return *this;
+    if (x <= 0 || !supportsTranslucency) {
+        return *this;
+    }
     ThemeDefinition result = *this;
     ThemePalette& p = result.palette;
     for (ThemeColor* color : {&p.bgBase, &p.bgElevated, &p.bgHighlight, &p.bgHover, &p.bgSidebar}) {

@@ -6,11 +6,11 @@ namespace tavrilune {
 
 // The animated changes of the design system, each with its own curve per theme.
 enum class MotionFamily {
-    selection,   // selected state of cards and selectable rows
-    hover,       // hover, focus and switch changes
-    press,       // button press feedback
-    themeChange, // colour scheme and theme id
-    panel,       // a panel's own changes: banners coming and going, scrolling to a selection
+    selection,     // selected state of cards and selectable rows
+    hover,         // hover, focus and switch changes
+    press,         // button press feedback
+    themeChange,   // colour scheme and theme id
+    panel,         // a panel's own changes: banners coming and going, scrolling to a selection
     panelStandard, // the standard panel animation: larger changes of a panel's content
     panelShort,    // the short panel animation: small feedback inside a panel
 };

@@ -11,8 +11,7 @@ extern "C" {
 namespace tavrilune {
 
 AacTrackWriter::AacTrackWriter(Mp4Writer& writer, int channels, std::int64_t bitRate)
-    : writer_(writer), channels_(channels), frame_(av_frame_alloc()), packet_(av_packet_alloc())
-{
+    : writer_(writer), channels_(channels), frame_(av_frame_alloc()), packet_(av_packet_alloc()) {
     const AVCodec* codec = avcodec_find_encoder_by_name("aac");
     if (codec == nullptr) {
         throw MediaError("avcodec_find_encoder_by_name", AVERROR_ENCODER_NOT_FOUND);
@@ -36,29 +35,22 @@ AacTrackWriter::AacTrackWriter(Mp4Writer& writer, int channels, std::int64_t bit
     checkMedia(avcodec_parameters_from_context(stream_->codecpar, codec_.get()), "avcodec_parameters_from_context");
 }
 
-void AacTrackWriter::append(std::span<const std::int16_t> samples, std::int64_t position)
-{
+void AacTrackWriter::append(std::span<const std::int16_t> samples, std::int64_t position) {
     const auto count = static_cast<std::int64_t>(samples.size()) / channels_;
     const AudioSampleClock::Placement placement = clock_.place(position, count);
     pending_.insert(pending_.end(), static_cast<std::size_t>(placement.silence * channels_), 0);
-    pending_.insert(pending_.end(), samples.begin() + placement.skip * channels_,
-                    samples.begin() + count * channels_);
+    pending_.insert(pending_.end(), samples.begin() + placement.skip * channels_, samples.begin() + count * channels_);
     encodePending(false);
 }
 
-void AacTrackWriter::appendContiguous(std::span<const std::int16_t> samples)
-{
-    append(samples, clock_.end());
-}
+void AacTrackWriter::appendContiguous(std::span<const std::int16_t> samples) { append(samples, clock_.end()); }
 
-void AacTrackWriter::finish()
-{
+void AacTrackWriter::finish() {
     encodePending(true);
     send(nullptr);
 }
 
-void AacTrackWriter::encodePending(bool flush)
-{
+void AacTrackWriter::encodePending(bool flush) {
     const int frameSize = codec_->frame_size > 0 ? codec_->frame_size : AudioSampleClock::kFrameSamples;
     std::size_t offset = 0;
     for (;;) {
@@ -76,8 +68,8 @@ void AacTrackWriter::encodePending(bool flush)
         for (int channel = 0; channel < channels_; ++channel) {
             auto* plane = reinterpret_cast<float*>(frame_->extended_data[channel]);
             for (int i = 0; i < count; ++i) {
-                plane[i] = static_cast<float>(pending_[offset + static_cast<std::size_t>(i * channels_ + channel)]) /
-                           32768.0f;
+                plane[i] =
+                    static_cast<float>(pending_[offset + static_cast<std::size_t>(i * channels_ + channel)]) / 32768.0f;
             }
         }
         frame_->pts = encodedEnd_;
@@ -88,9 +80,6 @@ void AacTrackWriter::encodePending(bool flush)
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
-void AacTrackWriter::send(const AVFrame* frame)
-{
-    encodeInto(writer_, *codec_, frame, *packet_, stream_->index);
-}
+void AacTrackWriter::send(const AVFrame* frame) { encodeInto(writer_, *codec_, frame, *packet_, stream_->index); }
 
 } // namespace tavrilune

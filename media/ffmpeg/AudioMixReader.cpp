@@ -27,8 +27,7 @@ struct AudioMixReader::Track {
 namespace {
 
 // swresample mixes mono into stereo at −3 dB by default; the mix keeps unity gain.
-void setUnityMatrix(SwrContext* resampler, int inputChannels)
-{
+void setUnityMatrix(SwrContext* resampler, int inputChannels) {
     if (inputChannels != 1) {
         return;
     }
@@ -38,8 +37,7 @@ void setUnityMatrix(SwrContext* resampler, int inputChannels)
 
 } // namespace
 
-AudioMixReader::AudioMixReader(AVFormatContext& input) : input_(input)
-{
+AudioMixReader::AudioMixReader(AVFormatContext& input) : input_(input) {
     for (unsigned int index = 0; index < input.nb_streams; ++index) {
         const AVStream* stream = input.streams[index];
         if (stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) {
@@ -63,9 +61,8 @@ AudioMixReader::AudioMixReader(AVFormatContext& input) : input_(input)
 
         SwrContext* resampler = nullptr;
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        checkMedia(swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kSampleRate,
-                                       &track->decoder->ch_layout, track->decoder->sample_fmt,
-                                       track->decoder->sample_rate, 0, nullptr),
+        checkMedia(swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kSampleRate, &track->decoder->ch_layout,
+                                       track->decoder->sample_fmt, track->decoder->sample_rate, 0, nullptr),
                    "swr_alloc_set_opts2");
         track->resampler.reset(resampler);
         setUnityMatrix(resampler, track->decoder->ch_layout.nb_channels);
@@ -76,14 +73,12 @@ AudioMixReader::AudioMixReader(AVFormatContext& input) : input_(input)
 
 AudioMixReader::~AudioMixReader() = default;
 
-bool AudioMixReader::reads(int streamIndex) const
-{
+bool AudioMixReader::reads(int streamIndex) const {
     return std::any_of(tracks_.begin(), tracks_.end(),
                        [&](const auto& track) { return track->streamIndex == streamIndex; });
 }
 
-void AudioMixReader::decode(const AVPacket& packet)
-{
+void AudioMixReader::decode(const AVPacket& packet) {
     for (auto& track : tracks_) {
         if (track->streamIndex != packet.stream_index) {
             continue;
@@ -97,8 +92,7 @@ void AudioMixReader::decode(const AVPacket& packet)
     }
 }
 
-void AudioMixReader::finish()
-{
+void AudioMixReader::finish() {
     for (auto& track : tracks_) {
         checkMedia(avcodec_send_packet(track->decoder.get(), nullptr), "avcodec_send_packet");
         receiveFrames(*track);
@@ -106,8 +100,7 @@ void AudioMixReader::finish()
     finished_ = true;
 }
 
-void AudioMixReader::receiveFrames(Track& track)
-{
+void AudioMixReader::receiveFrames(Track& track) {
     const AVStream* stream = input_.streams[track.streamIndex];
     for (;;) {
         const int result = avcodec_receive_frame(track.decoder.get(), track.frame.get());
@@ -122,10 +115,10 @@ void AudioMixReader::receiveFrames(Track& track)
         const int capacity = swr_get_out_samples(track.resampler.get(), frame.nb_samples);
         track.converted.resize(static_cast<std::size_t>(std::max(capacity, 0) * kChannels));
         auto* output = reinterpret_cast<std::uint8_t*>(track.converted.data());
-        const int count = checkMedia(swr_convert(track.resampler.get(), &output, capacity,
-                                                 const_cast<const std::uint8_t**>(frame.extended_data),
-                                                 frame.nb_samples),
-                                     "swr_convert");
+        const int count =
+            checkMedia(swr_convert(track.resampler.get(), &output, capacity,
+                                   const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples),
+                       "swr_convert");
         std::int64_t position = track.clock.end();
         if (frame.best_effort_timestamp != AV_NOPTS_VALUE) {
             position = av_rescale_q(frame.best_effort_timestamp, stream->time_base, AVRational{1, kSampleRate});
@@ -135,15 +128,13 @@ void AudioMixReader::receiveFrames(Track& track)
     }
 }
 
-void AudioMixReader::place(Track& track, const std::int16_t* samples, std::int64_t count, std::int64_t position)
-{
+void AudioMixReader::place(Track& track, const std::int16_t* samples, std::int64_t count, std::int64_t position) {
     const AudioSampleClock::Placement placement = track.clock.place(position, count);
     track.samples.insert(track.samples.end(), static_cast<std::size_t>(placement.silence * kChannels), 0);
     track.samples.insert(track.samples.end(), samples + placement.skip * kChannels, samples + count * kChannels);
 }
 
-void AudioMixReader::assumeSilenceBefore(std::int64_t position)
-{
+void AudioMixReader::assumeSilenceBefore(std::int64_t position) {
     for (auto& track : tracks_) {
         if (track->clock.end() < position) {
             const std::int64_t gap = position - track->clock.end();
@@ -153,12 +144,10 @@ void AudioMixReader::assumeSilenceBefore(std::int64_t position)
     }
 }
 
-std::vector<std::int16_t> AudioMixReader::takeMixed()
-{
+std::vector<std::int16_t> AudioMixReader::takeMixed() {
     std::size_t available = finished_ ? 0 : std::numeric_limits<std::size_t>::max();
     for (const auto& track : tracks_) {
-        available = finished_ ? std::max(available, track->samples.size())
-                              : std::min(available, track->samples.size());
+        available = finished_ ? std::max(available, track->samples.size()) : std::min(available, track->samples.size());
     }
     if (tracks_.empty()) {
         available = 0;

@@ -14,8 +14,7 @@ constexpr std::int64_t kSilenceHorizon = 10 * AudioMixReader::kSampleRate;
 
 } // namespace
 
-void addPacket(const AVFormatContext& input, const AVPacket& packet, AudioMixReader& mix, AacTrackWriter& sound)
-{
+void addPacket(const AVFormatContext& input, const AVPacket& packet, AudioMixReader& mix, AacTrackWriter& sound) {
     const AVStream* stream = input.streams[packet.stream_index];
     if (packet.pts != AV_NOPTS_VALUE) {
         const std::int64_t position =
@@ -26,8 +25,7 @@ void addPacket(const AVFormatContext& input, const AVPacket& packet, AudioMixRea
     sound.appendContiguous(mix.takeMixed());
 }
 
-void finish(AudioMixReader& mix, AacTrackWriter& sound)
-{
+void finish(AudioMixReader& mix, AacTrackWriter& sound) {
     mix.finish();
     sound.appendContiguous(mix.takeMixed());
     sound.finish();

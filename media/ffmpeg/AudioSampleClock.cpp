@@ -4,8 +4,7 @@
 
 namespace tavrilune {
 
-AudioSampleClock::Placement AudioSampleClock::place(std::int64_t position, std::int64_t count)
-{
+AudioSampleClock::Placement AudioSampleClock::place(std::int64_t position, std::int64_t count) {
     Placement placement;
     const std::int64_t gap = position - end_;
     if (gap > kFrameSamples) {

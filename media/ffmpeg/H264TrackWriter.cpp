@@ -8,8 +8,7 @@
 namespace tavrilune {
 
 H264TrackWriter::H264TrackWriter(Mp4Writer& writer, const Settings& settings)
-    : writer_(writer), frame_(av_frame_alloc()), packet_(av_packet_alloc())
-{
+    : writer_(writer), frame_(av_frame_alloc()), packet_(av_packet_alloc()) {
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (codec == nullptr) {
         throw MediaError("avcodec_find_encoder_by_name", AVERROR_ENCODER_NOT_FOUND);
@@ -62,8 +61,7 @@ H264TrackWriter::H264TrackWriter(Mp4Writer& writer, const Settings& settings)
     frameDuration_ = std::max<std::int64_t>(1, std::llround(ticksPerSecond / keyInterval));
 }
 
-int H264TrackWriter::evenSide(std::int64_t side)
-{
+int H264TrackWriter::evenSide(std::int64_t side) {
     if (side < 2) {
         return 2;
     }
@@ -72,25 +70,19 @@ int H264TrackWriter::evenSide(std::int64_t side)
     return static_cast<int>(even);
 }
 
-AVFrame& H264TrackWriter::nextFrame()
-{
+AVFrame& H264TrackWriter::nextFrame() {
     checkMedia(av_frame_make_writable(frame_.get()), "av_frame_make_writable");
     return *frame_;
 }
 
-void H264TrackWriter::encode(const AVFrame& frame)
-{
+void H264TrackWriter::encode(const AVFrame& frame) {
     // Without a duration the last frame would last nothing in the file.
     encodeInto(writer_, *codec_, &frame, *packet_, stream_->index, frameDuration_);
 }
 
-void H264TrackWriter::finish()
-{
-    encodeInto(writer_, *codec_, nullptr, *packet_, stream_->index, frameDuration_);
-}
+void H264TrackWriter::finish() { encodeInto(writer_, *codec_, nullptr, *packet_, stream_->index, frameDuration_); }
 
-void useBT709(SwsContext* scaler, bool fromYUV)
-{
+void useBT709(SwsContext* scaler, bool fromYUV) {
     const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
     const int fullRange = 1;
     const int limitedRange = 0;

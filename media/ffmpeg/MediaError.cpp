@@ -17,34 +17,28 @@ constexpr int kLargestErrno = 4095;
 
 } // namespace
 
-std::string ffmpegErrorString(int code)
-{
+std::string ffmpegErrorString(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
 }
 
 MediaError::MediaError(const std::string& operation, int code)
-    : std::runtime_error(fmt::format("{}: {}", operation, ffmpegErrorString(code))), code_(code)
-{
-}
+    : std::runtime_error(fmt::format("{}: {}", operation, ffmpegErrorString(code))), code_(code) {}
 
-int MediaError::systemError() const
-{
+int MediaError::systemError() const {
     const int errorNumber = AVUNERROR(code_);
     return errorNumber > 0 && errorNumber <= kLargestErrno ? errorNumber : 0;
 }
 
-std::string MediaError::reason() const
-{
+std::string MediaError::reason() const {
     if (const int errorNumber = systemError()) {
         return fileErrorText(errorNumber);
     }
     return ffmpegErrorString(code_);
 }
 
-int checkMedia(int result, const char* operation)
-{
+int checkMedia(int result, const char* operation) {
     if (result < 0) {
         throw MediaError(operation, result);
     }

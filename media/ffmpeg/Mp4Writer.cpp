@@ -23,15 +23,14 @@ constexpr std::int64_t kMaxInterleaveDelta = 1'000'000;
 
 } // namespace
 
-Mp4Writer::Mp4Writer(std::unique_ptr<WritableFile> file) : file_(std::move(file))
-{
+Mp4Writer::Mp4Writer(std::unique_ptr<WritableFile> file) : file_(std::move(file)) {
     checkMedia(avformat_alloc_output_context2(&context_, nullptr, "mp4", nullptr), "avformat_alloc_output_context2");
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferSize));
     if (buffer == nullptr) {
         throw MediaError("av_malloc", AVERROR(ENOMEM));
     }
-    context_->pb = avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, &Mp4Writer::writeCallback,
-                                      &Mp4Writer::seekCallback);
+    context_->pb =
+        avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, &Mp4Writer::writeCallback, &Mp4Writer::seekCallback);
     if (context_->pb == nullptr) {
         av_free(buffer);
         throw MediaError("avio_alloc_context", AVERROR(ENOMEM));
@@ -40,8 +39,7 @@ Mp4Writer::Mp4Writer(std::unique_ptr<WritableFile> file) : file_(std::move(file)
     context_->max_interleave_delta = kMaxInterleaveDelta;
 }
 
-Mp4Writer::~Mp4Writer()
-{
+Mp4Writer::~Mp4Writer() {
     if (context_->pb != nullptr) {
         av_freep(&context_->pb->buffer);
         avio_context_free(&context_->pb);
@@ -49,8 +47,7 @@ Mp4Writer::~Mp4Writer()
     avformat_free_context(context_);
 }
 
-AVStream& Mp4Writer::addStream()
-{
+AVStream& Mp4Writer::addStream() {
     AVStream* stream = avformat_new_stream(context_, nullptr);
     if (stream == nullptr) {
         throw MediaError("avformat_new_stream", AVERROR(ENOMEM));
@@ -58,8 +55,7 @@ AVStream& Mp4Writer::addStream()
     return *stream;
 }
 
-void Mp4Writer::writeHeader()
-{
+void Mp4Writer::writeHeader() {
     AVDictionary* options = nullptr;
     // Players read the colour description from the container's colr box too.
     av_dict_set(&options, "movflags", "+write_colr", 0);
@@ -73,15 +69,13 @@ void Mp4Writer::writeHeader()
     check(context_->pb->error, "avio_flush");
 }
 
-void Mp4Writer::writePacket(AVPacket& packet, AVRational timeBase)
-{
+void Mp4Writer::writePacket(AVPacket& packet, AVRational timeBase) {
     const AVStream* stream = context_->streams[packet.stream_index];
     av_packet_rescale_ts(&packet, timeBase, stream->time_base);
     check(av_interleaved_write_frame(context_, &packet), "av_interleaved_write_frame");
 }
 
-void Mp4Writer::finish()
-{
+void Mp4Writer::finish() {
     check(av_write_trailer(context_), "av_write_trailer");
     avio_flush(context_->pb);
     check(context_->pb->error, "avio_flush");
@@ -92,8 +86,7 @@ void Mp4Writer::finish()
     }
 }
 
-void Mp4Writer::check(int result, const char* operation)
-{
+void Mp4Writer::check(int result, const char* operation) {
     // The file's own errno is the cause even where libavformat reports something vaguer.
     if (fileError_ != 0) {
         throw MediaError(operation, AVERROR(fileError_));
@@ -101,8 +94,7 @@ void Mp4Writer::check(int result, const char* operation)
     checkMedia(result, operation);
 }
 
-int Mp4Writer::writeCallback(void* opaque, std::uint8_t* data, int size)
-{
+int Mp4Writer::writeCallback(void* opaque, std::uint8_t* data, int size) {
     auto& self = *static_cast<Mp4Writer*>(opaque);
     if (self.fileError_ != 0) {
         return AVERROR(self.fileError_);
@@ -118,24 +110,15 @@ int Mp4Writer::writeCallback(void* opaque, std::uint8_t* data, int size)
     return size;
 }
 
-std::int64_t Mp4Writer::seekCallback(void* opaque, std::int64_t offset, int whence)
-{
+std::int64_t Mp4Writer::seekCallback(void* opaque, std::int64_t offset, int whence) {
     auto& self = *static_cast<Mp4Writer*>(opaque);
     std::int64_t target = 0;
     switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE:
-        return self.size_;
-    case SEEK_SET:
-        target = offset;
-        break;
-    case SEEK_CUR:
-        target = self.position_ + offset;
-        break;
-    case SEEK_END:
-        target = self.size_ + offset;
-        break;
-    default:
-        return AVERROR(EINVAL);
+    case AVSEEK_SIZE: return self.size_;
+    case SEEK_SET: target = offset; break;
+    case SEEK_CUR: target = self.position_ + offset; break;
+    case SEEK_END: target = self.size_ + offset; break;
+    default: return AVERROR(EINVAL);
     }
     if (target < 0) {
         return AVERROR(EINVAL);
@@ -154,8 +137,7 @@ std::int64_t Mp4Writer::seekCallback(void* opaque, std::int64_t offset, int when
 }
 
 void encodeInto(Mp4Writer& writer, AVCodecContext& encoder, const AVFrame* frame, AVPacket& packet, int streamIndex,
-                std::int64_t fallbackDuration)
-{
+                std::int64_t fallbackDuration) {
     checkMedia(avcodec_send_frame(&encoder, frame), "avcodec_send_frame");
     for (;;) {
         const int result = avcodec_receive_packet(&encoder, &packet);

@@ -14,18 +14,14 @@ namespace tavrilune {
 
 namespace {
 
-[[noreturn]] void fail()
-{
-    throw ScreenRecordExporter::ExportError::gifFailed();
-}
+[[noreturn]] void fail() { throw ScreenRecordExporter::ExportError::gifFailed(); }
 
 struct ColorMapDeleter {
     void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
 };
 
 // giflib takes colour tables of 2, 4, … 256 entries only; the padding is never referenced.
-std::unique_ptr<ColorMapObject, ColorMapDeleter> colorMap(const ScreenRecordGIFPixels::StablePalette& palette)
-{
+std::unique_ptr<ColorMapObject, ColorMapDeleter> colorMap(const ScreenRecordGIFPixels::StablePalette& palette) {
     const auto colors = static_cast<int>(palette.colorCount());
     if (colors < 2 || colors > 256) {
         fail();
@@ -49,15 +45,13 @@ std::unique_ptr<ColorMapObject, ColorMapDeleter> colorMap(const ScreenRecordGIFP
 
 } // namespace
 
-void GifWriter::check(int result) const
-{
+void GifWriter::check(int result) const {
     if (result != GIF_OK || writeFailed_) {
         fail();
     }
 }
 
-int GifWriter::delayCentiseconds(int fps)
-{
+int GifWriter::delayCentiseconds(int fps) {
     if (fps <= 0) {
         return 100;
     }
@@ -66,8 +60,7 @@ int GifWriter::delayCentiseconds(int fps)
 
 GifWriter::GifWriter(std::unique_ptr<WritableFile> file, int width, int height,
                      const ScreenRecordGIFPixels::StablePalette& palette, int delayCentiseconds)
-    : file_(std::move(file)), delayCentiseconds_(delayCentiseconds)
-{
+    : file_(std::move(file)), delayCentiseconds_(delayCentiseconds) {
     const auto map = colorMap(palette);
     int error = 0;
     gif_ = EGifOpen(this, &GifWriter::write, &error);
@@ -90,16 +83,14 @@ GifWriter::GifWriter(std::unique_ptr<WritableFile> file, int width, int height,
     }
 }
 
-GifWriter::~GifWriter()
-{
+GifWriter::~GifWriter() {
     if (gif_ != nullptr) {
         int error = 0;
         EGifCloseFile(gif_, &error);
     }
 }
 
-void GifWriter::addFrame(std::span<const std::uint8_t> indices, int width, int height)
-{
+void GifWriter::addFrame(std::span<const std::uint8_t> indices, int width, int height) {
     if (width <= 0 || height <= 0 || indices.size() != static_cast<std::size_t>(width) * height) {
         fail();
     }
@@ -118,8 +109,7 @@ void GifWriter::addFrame(std::span<const std::uint8_t> indices, int width, int h
     }
 }
 
-void GifWriter::finish()
-{
+void GifWriter::finish() {
     int error = 0;
     GifFileType* gif = std::exchange(gif_, nullptr);
     // EGifCloseFile frees the handle whatever it returns.
@@ -131,8 +121,7 @@ void GifWriter::finish()
     }
 }
 
-int GifWriter::write(GifFileType* gif, const std::uint8_t* data, int size)
-{
+int GifWriter::write(GifFileType* gif, const std::uint8_t* data, int size) {
     auto& self = *static_cast<GifWriter*>(gif->UserData);
     try {
         self.file_->write(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size)));

@@ -13,22 +13,19 @@ using namespace ScreenRecordGIFPixels;
 
 namespace {
 
-void checkStop(const std::stop_token& stop)
-{
+void checkStop(const std::stop_token& stop) {
     if (stop.stop_requested()) {
         throw CancellationError();
     }
 }
 
-void removeIfPresent(FileSystem& files, const fs::path& path)
-{
+void removeIfPresent(FileSystem& files, const fs::path& path) {
     if (files.status(path)) {
         files.remove(path);
     }
 }
 
-void removeQuietly(FileSystem& files, const fs::path& path)
-{
+void removeQuietly(FileSystem& files, const fs::path& path) {
     try {
         files.remove(path);
     } catch (const FileSystemError&) {
@@ -37,8 +34,7 @@ void removeQuietly(FileSystem& files, const fs::path& path)
 }
 
 void writeGIF(FileSystem& files, const ScreenRecordFrameSpoolResult& spool, int fps, const fs::path& partial,
-              const Progress& onProgress, const ImageDecoder& decodeImage, const std::stop_token& stop)
-{
+              const Progress& onProgress, const ImageDecoder& decodeImage, const std::stop_token& stop) {
     const std::vector<ScreenRecordFrameFile>& frames = spool.frames;
     if (frames.empty()) {
         throw ExportError::gifFailed();
@@ -74,8 +70,7 @@ void writeGIF(FileSystem& files, const ScreenRecordFrameSpoolResult& spool, int 
 } // namespace
 
 void exportGIF(FileSystem& files, UuidSource& uuids, const ScreenRecordFrameSpoolResult& spool, int fps,
-               const fs::path& to, const Progress& onProgress, const ImageDecoder& decodeImage, std::stop_token stop)
-{
+               const fs::path& to, const Progress& onProgress, const ImageDecoder& decodeImage, std::stop_token stop) {
     const fs::path partial = partialPath(to, uuids);
     removeIfPresent(files, to);
     removeIfPresent(files, partial);

@@ -22,8 +22,7 @@ struct PixelBuffer {
 
     // A buffer that owns `bytes`, rows `bytesPerRow` apart.
     static PixelBuffer fromBytes(std::vector<std::uint8_t> bytes, int width, int height, int bytesPerRow,
-                                 std::uint32_t pixelFormat = kBGRA)
-    {
+                                 std::uint32_t pixelFormat = kBGRA) {
         auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
         PixelBuffer buffer;
         buffer.pixels = owned->data();

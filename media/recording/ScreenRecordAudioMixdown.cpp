@@ -24,8 +24,7 @@ struct Input {
     int videoStream = -1;
 };
 
-Input openInput(const fs::path& path)
-{
+Input openInput(const fs::path& path) {
     AVFormatContext* context = nullptr;
     if (const int result = avformat_open_input(&context, path.c_str(), nullptr, nullptr); result < 0) {
         throw MixdownError::readerFailed(MediaError("avformat_open_input", result).reason());
@@ -47,8 +46,7 @@ Input openInput(const fs::path& path)
 }
 
 // The video stream as it is stored, with the rotation players apply to it.
-AVStream& copyVideoStream(Mp4Writer& writer, const AVStream& source)
-{
+AVStream& copyVideoStream(Mp4Writer& writer, const AVStream& source) {
     AVStream& stream = writer.addStream();
     checkMedia(avcodec_parameters_copy(stream.codecpar, source.codecpar), "avcodec_parameters_copy");
     stream.codecpar->codec_tag = 0;
@@ -66,8 +64,7 @@ AVStream& copyVideoStream(Mp4Writer& writer, const AVStream& source)
 }
 
 // Copies the video and mixes the sound of `input` into `writer`, whose header is written.
-void transfer(Input& input, Mp4Writer& writer, int videoIndex, AudioMixReader& mix, AacTrackWriter& sound)
-{
+void transfer(Input& input, Mp4Writer& writer, int videoIndex, AudioMixReader& mix, AacTrackWriter& sound) {
     AVFormatContext& context = *input.context;
     const AVRational videoTimeBase = context.streams[input.videoStream]->time_base;
     PacketPtr packet(av_packet_alloc());
@@ -92,8 +89,7 @@ void transfer(Input& input, Mp4Writer& writer, int videoIndex, AudioMixReader& m
     AudioMixTransfer::finish(mix, sound);
 }
 
-void removeQuietly(FileSystem& files, const fs::path& path)
-{
+void removeQuietly(FileSystem& files, const fs::path& path) {
     try {
         files.remove(path);
     } catch (const FileSystemError&) {
@@ -101,8 +97,7 @@ void removeQuietly(FileSystem& files, const fs::path& path)
     }
 }
 
-std::string reasonOf(const MediaError& error, const char* fallback)
-{
+std::string reasonOf(const MediaError& error, const char* fallback) {
     const std::string reason = error.reason();
     return reason.empty() ? fallback : reason;
 }
@@ -110,22 +105,17 @@ std::string reasonOf(const MediaError& error, const char* fallback)
 } // namespace
 
 MixdownError::MixdownError(Case errorCase, const std::string& prefix, const std::string& message)
-    : std::runtime_error(prefix + message), case_(errorCase), message_(message)
-{
-}
+    : std::runtime_error(prefix + message), case_(errorCase), message_(message) {}
 
-MixdownError MixdownError::readerFailed(const std::string& message)
-{
+MixdownError MixdownError::readerFailed(const std::string& message) {
     return MixdownError(Case::readerFailed, "读取录屏声音失败：", message);
 }
 
-MixdownError MixdownError::writerFailed(const std::string& message)
-{
+MixdownError MixdownError::writerFailed(const std::string& message) {
     return MixdownError(Case::writerFailed, "写入录屏声音失败：", message);
 }
 
-fs::path mergingAudioTracks(const fs::path& inputPath, FileSystem& files, UuidSource& uuids)
-{
+fs::path mergingAudioTracks(const fs::path& inputPath, FileSystem& files, UuidSource& uuids) {
     Input input = openInput(inputPath);
     if (input.audioTracks < 2 || input.videoStream < 0) {
         return inputPath;

@@ -31,14 +31,12 @@ namespace {
 // A duration this short or unknown still gives progress fractions.
 constexpr double kShortestDuration = 0.001;
 
-std::string reasonOf(const MediaError& error, const char* fallback)
-{
+std::string reasonOf(const MediaError& error, const char* fallback) {
     const std::string reason = error.reason();
     return reason.empty() ? fallback : reason;
 }
 
-void removeQuietly(FileSystem& files, const fs::path& path)
-{
+void removeQuietly(FileSystem& files, const fs::path& path) {
     try {
         if (files.status(path)) {
             files.remove(path);
@@ -49,8 +47,7 @@ void removeQuietly(FileSystem& files, const fs::path& path)
 }
 
 // The part of the frame the camera sees, in pixels with y down.
-ScreenRecordZoomScaler::Window windowOf(const ScreenRecordCameraKeyframe& camera, int width, int height)
-{
+ScreenRecordZoomScaler::Window windowOf(const ScreenRecordCameraKeyframe& camera, int width, int height) {
     const Rect visible = camera.visibleRect();
     return {visible.origin.x * width, visible.origin.y * height, visible.size.width * width,
             visible.size.height * height};
@@ -58,8 +55,7 @@ ScreenRecordZoomScaler::Window windowOf(const ScreenRecordCameraKeyframe& camera
 
 // Moves a pulse from the whole selection into the camera's view, in selection points.
 ScreenRecordOverlayDrawing::PulsePosition reprojection(const ScreenRecordCameraKeyframe& camera, double selectionWidth,
-                                                       double selectionHeight)
-{
+                                                       double selectionHeight) {
     const Rect visible = camera.visibleRect();
     return [=](Point point) {
         return Point{
@@ -73,9 +69,13 @@ class Rendering {
 public:
     Rendering(const ScreenRecordCameraTrack& track, const ScreenRecordAutoZoomSource& source,
               const DrawOverlays& drawOverlays, const Progress& onProgress, std::stop_token stop)
-        : track_(track), source_(source), drawOverlays_(drawOverlays), onProgress_(onProgress), stop_(std::move(stop)),
-          packet_(av_packet_alloc()), decoded_(av_frame_alloc())
-    {
+        : track_(track),
+          source_(source),
+          drawOverlays_(drawOverlays),
+          onProgress_(onProgress),
+          stop_(std::move(stop)),
+          packet_(av_packet_alloc()),
+          decoded_(av_frame_alloc()) {
         if (!packet_ || !decoded_) {
             throw RenderError::readerFailed(MediaError("av_frame_alloc", AVERROR(ENOMEM)).reason());
         }
@@ -122,8 +122,7 @@ private:
     std::optional<ScreenRecordOverlayLayer> layer_;
 };
 
-void Rendering::openInput(const fs::path& path)
-{
+void Rendering::openInput(const fs::path& path) {
     AVFormatContext* context = nullptr;
     if (const int result = avformat_open_input(&context, path.c_str(), nullptr, nullptr); result < 0) {
         throw RenderError::readerFailed(MediaError("avformat_open_input", result).reason());
@@ -173,8 +172,7 @@ void Rendering::openInput(const fs::path& path)
     }
 }
 
-void Rendering::makeWriter(const fs::path& path, FileSystem& files)
-{
+void Rendering::makeWriter(const fs::path& path, FileSystem& files) {
     settings_ = videoSettings(source_);
     std::unique_ptr<WritableFile> file;
     try {
@@ -208,15 +206,13 @@ void Rendering::makeWriter(const fs::path& path, FileSystem& files)
     }
 }
 
-void Rendering::checkStop() const
-{
+void Rendering::checkStop() const {
     if (stop_.stop_requested()) {
         throw CancellationError();
     }
 }
 
-void Rendering::run()
-{
+void Rendering::run() {
     for (;;) {
         checkStop();
         const int result = av_read_frame(input_.get(), packet_.get());
@@ -242,8 +238,7 @@ void Rendering::run()
 }
 
 // Sends a packet (null at the end) to the decoder and renders every frame it gives back.
-void Rendering::decode(const AVPacket* packet)
-{
+void Rendering::decode(const AVPacket* packet) {
     for (;;) {
         const int sent = avcodec_send_packet(decoder_.get(), packet);
         if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
@@ -267,8 +262,7 @@ void Rendering::decode(const AVPacket* packet)
     }
 }
 
-void Rendering::renderFrame(const AVFrame& decoded)
-{
+void Rendering::renderFrame(const AVFrame& decoded) {
     checkStop();
     const AVRational timeBase = input_->streams[videoStream_]->time_base;
     std::int64_t pts = decoded.best_effort_timestamp;
@@ -302,8 +296,7 @@ void Rendering::renderFrame(const AVFrame& decoded)
 }
 
 // The frame itself when the zoom reads its format, else a YUV 4:2:0 copy.
-const AVFrame& Rendering::planar(const AVFrame& decoded)
-{
+const AVFrame& Rendering::planar(const AVFrame& decoded) {
     if (ScreenRecordZoomScaler::accepts(decoded.format)) {
         return decoded;
     }
@@ -336,8 +329,7 @@ const AVFrame& Rendering::planar(const AVFrame& decoded)
     return *planarFrame_;
 }
 
-void Rendering::paintOverlays(AVFrame& frame, const ScreenRecordCameraKeyframe& camera, double time)
-{
+void Rendering::paintOverlays(AVFrame& frame, const ScreenRecordCameraKeyframe& camera, double time) {
     if (!drawOverlays_ || (source_.pulses.empty() && source_.keys.empty())) {
         return;
     }
@@ -361,8 +353,7 @@ void Rendering::paintOverlays(AVFrame& frame, const ScreenRecordCameraKeyframe& 
     layer_->composite(frame);
 }
 
-void Rendering::finish()
-{
+void Rendering::finish() {
     try {
         if (mix_) {
             AudioMixTransfer::finish(*mix_, *sound_);
@@ -384,27 +375,19 @@ void Rendering::finish()
 } // namespace
 
 RenderError::RenderError(Case errorCase, const std::string& description)
-    : std::runtime_error(description), case_(errorCase)
-{
-}
+    : std::runtime_error(description), case_(errorCase) {}
 
-RenderError RenderError::readerFailed(const std::string& message)
-{
+RenderError RenderError::readerFailed(const std::string& message) {
     return RenderError(Case::readerFailed, "读取录屏失败：" + message);
 }
 
-RenderError RenderError::writerFailed(const std::string& message)
-{
+RenderError RenderError::writerFailed(const std::string& message) {
     return RenderError(Case::writerFailed, "写入运镜视频失败：" + message);
 }
 
-RenderError RenderError::noVideoTrack()
-{
-    return RenderError(Case::noVideoTrack, "录屏文件中没有视频轨道。");
-}
+RenderError RenderError::noVideoTrack() { return RenderError(Case::noVideoTrack, "录屏文件中没有视频轨道。"); }
 
-VideoSettings videoSettings(const ScreenRecordAutoZoomSource& source)
-{
+VideoSettings videoSettings(const ScreenRecordAutoZoomSource& source) {
     VideoSettings settings;
     settings.width = H264TrackWriter::evenSide(source.outputWidth);
     settings.height = H264TrackWriter::evenSide(source.outputHeight);
@@ -415,8 +398,7 @@ VideoSettings videoSettings(const ScreenRecordAutoZoomSource& source)
 
 void render(const fs::path& input, const fs::path& output, const ScreenRecordCameraTrack& track,
             const ScreenRecordAutoZoomSource& source, const DrawOverlays& drawOverlays, const Progress& onProgress,
-            std::stop_token stop, FileSystem& files)
-{
+            std::stop_token stop, FileSystem& files) {
     try {
         Rendering rendering(track, source, drawOverlays, onProgress, std::move(stop));
         rendering.openInput(input);

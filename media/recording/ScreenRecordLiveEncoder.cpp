@@ -29,13 +29,9 @@ constexpr int kTicksPerSecond = 600;
 // Track order in the file.
 constexpr std::array kAudioSources{AudioSource::system, AudioSource::microphone};
 
-std::int64_t audioBitrate(AudioSource source)
-{
-    return source == AudioSource::system ? 160'000 : 96'000;
-}
+std::int64_t audioBitrate(AudioSource source) { return source == AudioSource::system ? 160'000 : 96'000; }
 
-std::string writeFailureText(const MediaError& error)
-{
+std::string writeFailureText(const MediaError& error) {
     if (error.systemError() != 0) {
         return error.reason();
     }
@@ -48,24 +44,15 @@ std::string writeFailureText(const MediaError& error)
 // EncoderError
 
 EncoderError::EncoderError(Case errorCase, const std::string& description)
-    : std::runtime_error(description), case_(errorCase)
-{
-}
+    : std::runtime_error(description), case_(errorCase) {}
 
-EncoderError EncoderError::writerFailed(const std::string& message)
-{
+EncoderError EncoderError::writerFailed(const std::string& message) {
     return EncoderError(Case::writerFailed, message);
 }
 
-EncoderError EncoderError::notStarted()
-{
-    return EncoderError(Case::notStarted, "编码器未启动。");
-}
+EncoderError EncoderError::notStarted() { return EncoderError(Case::notStarted, "编码器未启动。"); }
 
-EncoderError EncoderError::noFramesWritten()
-{
-    return EncoderError(Case::noFramesWritten, "没有写入任何视频帧。");
-}
+EncoderError EncoderError::noFramesWritten() { return EncoderError(Case::noFramesWritten, "没有写入任何视频帧。"); }
 
 // ---------------------------------------------------------------------------------------
 // Writer: the file, the H.264 encoder and the sound tracks of one recording.
@@ -73,8 +60,7 @@ EncoderError EncoderError::noFramesWritten()
 struct ScreenRecordLiveEncoder::Writer {
     Writer(std::unique_ptr<WritableFile> output) : file(std::move(output)) {}
 
-    void openVideo(int width, int height, int fps, std::int64_t bitrate)
-    {
+    void openVideo(int width, int height, int fps, std::int64_t bitrate) {
         video.emplace(file, H264TrackWriter::Settings{width, height, fps, bitrate, AVRational{1, kTicksPerSecond},
                                                       /*realTime=*/true});
         this->width = width;
@@ -84,8 +70,7 @@ struct ScreenRecordLiveEncoder::Writer {
     // Converts BGRA into the track's next frame. A frame of the encoder's size is
     // converted in two bands at once, one of them on `converter`: the conversion is a
     // third of the work and would otherwise keep the encoder's threads waiting.
-    AVFrame& convert(const std::uint8_t* bgra, int bytesPerRow, int sourceWidth, int sourceHeight)
-    {
+    AVFrame& convert(const std::uint8_t* bgra, int bytesPerRow, int sourceWidth, int sourceHeight) {
         AVFrame& yuv = video->nextFrame();
         if (sourceWidth != width || sourceHeight != height) {
             convertScaled(yuv, bgra, bytesPerRow, sourceWidth, sourceHeight);
@@ -119,8 +104,7 @@ struct ScreenRecordLiveEncoder::Writer {
         int height = 0;
     };
 
-    Band makeBand(int top, int bottom)
-    {
+    Band makeBand(int top, int bottom) {
         Band band{ScalerPtr(sws_getContext(width, bottom - top, AV_PIX_FMT_BGRA, width, bottom - top,
                                            AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr)),
                   top, bottom - top};
@@ -131,8 +115,7 @@ struct ScreenRecordLiveEncoder::Writer {
         return band;
     }
 
-    static void convertBand(AVFrame& yuv, const Band& band, const std::uint8_t* bgra, int bytesPerRow)
-    {
+    static void convertBand(AVFrame& yuv, const Band& band, const std::uint8_t* bgra, int bytesPerRow) {
         const std::uint8_t* const source[] = {bgra + static_cast<std::ptrdiff_t>(band.top) * bytesPerRow};
         const int sourceStrides[] = {bytesPerRow};
         std::uint8_t* const target[] = {yuv.data[0] + static_cast<std::ptrdiff_t>(band.top) * yuv.linesize[0],
@@ -142,8 +125,7 @@ struct ScreenRecordLiveEncoder::Writer {
     }
 
     // An image of another size, scaled bicubically; the scaler is kept while the size stays.
-    void convertScaled(AVFrame& yuv, const std::uint8_t* bgra, int bytesPerRow, int sourceWidth, int sourceHeight)
-    {
+    void convertScaled(AVFrame& yuv, const std::uint8_t* bgra, int bytesPerRow, int sourceWidth, int sourceHeight) {
         if (!scaler || scalerWidth != sourceWidth || scalerHeight != sourceHeight) {
             scaler.reset(sws_getContext(sourceWidth, sourceHeight, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
                                         SWS_BICUBIC, nullptr, nullptr, nullptr));
@@ -159,8 +141,7 @@ struct ScreenRecordLiveEncoder::Writer {
         sws_scale(scaler.get(), source, sourceStrides, 0, sourceHeight, yuv.data, yuv.linesize);
     }
 
-    void finish()
-    {
+    void finish() {
         video->finish();
         for (auto& [source, track] : audio) {
             track->finish();
@@ -188,20 +169,15 @@ ScreenRecordLiveEncoder::ScreenRecordLiveEncoder(FileSystem& files) : files_(fil
 
 ScreenRecordLiveEncoder::~ScreenRecordLiveEncoder() = default;
 
-int ScreenRecordLiveEncoder::channelCount(AudioSource source)
-{
-    return source == AudioSource::system ? 2 : 1;
-}
+int ScreenRecordLiveEncoder::channelCount(AudioSource source) { return source == AudioSource::system ? 2 : 1; }
 
 void ScreenRecordLiveEncoder::start(int width, int height, int fps, std::int64_t bitrate, const fs::path& fileURL,
-                                    const std::set<AudioSource>& audioSources)
-{
+                                    const std::set<AudioSource>& audioSources) {
     queue_.sync([&] { startOnQueue(width, height, fps, bitrate, fileURL, audioSources); });
 }
 
 void ScreenRecordLiveEncoder::startOnQueue(int width, int height, int fps, std::int64_t bitrate,
-                                           const fs::path& fileURL, const std::set<AudioSource>& audioSources)
-{
+                                           const fs::path& fileURL, const std::set<AudioSource>& audioSources) {
     if (files_.status(fileURL)) {
         files_.remove(fileURL);
     }
@@ -247,19 +223,14 @@ void ScreenRecordLiveEncoder::startOnQueue(int width, int height, int fps, std::
     appendGate_.open();
 }
 
-bool ScreenRecordLiveEncoder::acceptsFrames() const
-{
-    return started_ && !finished_ && writer_;
-}
+bool ScreenRecordLiveEncoder::acceptsFrames() const { return started_ && !finished_ && writer_; }
 
-bool ScreenRecordLiveEncoder::fitsDirectly(const PixelBuffer& frame) const
-{
+bool ScreenRecordLiveEncoder::fitsDirectly(const PixelBuffer& frame) const {
     return frame.pixels != nullptr && frame.pixelFormat == PixelBuffer::kBGRA && frame.width == width_ &&
            frame.height == height_ && frame.bytesPerRow >= width_ * 4;
 }
 
-void ScreenRecordLiveEncoder::append(PixelBuffer frame, double elapsed)
-{
+void ScreenRecordLiveEncoder::append(PixelBuffer frame, double elapsed) {
     if (!appendGate_.tryAcquire()) {
         return;
     }
@@ -271,8 +242,7 @@ void ScreenRecordLiveEncoder::append(PixelBuffer frame, double elapsed)
     });
 }
 
-void ScreenRecordLiveEncoder::append(PixelBuffer frame, double elapsed, DrawOverlay drawOverlay)
-{
+void ScreenRecordLiveEncoder::append(PixelBuffer frame, double elapsed, DrawOverlay drawOverlay) {
     if (!appendGate_.tryAcquire()) {
         return;
     }
@@ -294,20 +264,18 @@ void ScreenRecordLiveEncoder::append(PixelBuffer frame, double elapsed, DrawOver
     });
 }
 
-void ScreenRecordLiveEncoder::appendReserved(PixelBuffer image, double elapsed)
-{
+void ScreenRecordLiveEncoder::appendReserved(PixelBuffer image, double elapsed) {
     queue_.async([this, image = std::move(image), elapsed] {
-        if (acceptsFrames() && image.pixels != nullptr && image.pixelFormat == PixelBuffer::kBGRA &&
-            image.width > 0 && image.height > 0 && image.bytesPerRow >= image.width * 4) {
+        if (acceptsFrames() && image.pixels != nullptr && image.pixelFormat == PixelBuffer::kBGRA && image.width > 0 &&
+            image.height > 0 && image.bytesPerRow >= image.width * 4) {
             encodeFrame(image.pixels, image.bytesPerRow, image.width, image.height, elapsed);
         }
         appendGate_.release();
     });
 }
 
-void ScreenRecordLiveEncoder::encodeFrame(const std::uint8_t* bgra, int bytesPerRow, int sourceWidth,
-                                          int sourceHeight, double elapsed)
-{
+void ScreenRecordLiveEncoder::encodeFrame(const std::uint8_t* bgra, int bytesPerRow, int sourceWidth, int sourceHeight,
+                                          double elapsed) {
     if (!t0_) {
         t0_ = elapsed;
     }
@@ -328,16 +296,14 @@ void ScreenRecordLiveEncoder::encodeFrame(const std::uint8_t* bgra, int bytesPer
 }
 
 void ScreenRecordLiveEncoder::appendAudio(std::vector<std::int16_t> samples, AudioSource source, double hostTime,
-                                          double sessionStartUptime)
-{
+                                          double sessionStartUptime) {
     queue_.async([this, samples = std::move(samples), source, hostTime, sessionStartUptime] {
         appendAudioOnQueue(samples, source, hostTime, sessionStartUptime);
     });
 }
 
 void ScreenRecordLiveEncoder::appendAudioOnQueue(const std::vector<std::int16_t>& samples, AudioSource source,
-                                                 double hostTime, double sessionStartUptime)
-{
+                                                 double hostTime, double sessionStartUptime) {
     if (!acceptsFrames() || !t0_) {
         return;
     }
@@ -361,27 +327,23 @@ void ScreenRecordLiveEncoder::appendAudioOnQueue(const std::vector<std::int16_t>
         return;
     }
     try {
-        track->second->append(std::span(samples).subspan(static_cast<std::size_t>(early * channels)),
-                              position + early);
+        track->second->append(std::span(samples).subspan(static_cast<std::size_t>(early * channels)), position + early);
     } catch (const MediaError& error) {
         failWriter(writeFailureText(error));
     }
 }
 
-void ScreenRecordLiveEncoder::failWriter(const std::string& message)
-{
+void ScreenRecordLiveEncoder::failWriter(const std::string& message) {
     finished_ = true;
     writerError_ = message;
 }
 
-void ScreenRecordLiveEncoder::finish(FinishCompletion completion)
-{
+void ScreenRecordLiveEncoder::finish(FinishCompletion completion) {
     appendGate_.close();
     queue_.async([this, completion = std::move(completion)] { finishOnQueue(completion); });
 }
 
-void ScreenRecordLiveEncoder::finishOnQueue(const FinishCompletion& completion)
-{
+void ScreenRecordLiveEncoder::finishOnQueue(const FinishCompletion& completion) {
     const auto fail = [&](const EncoderError& error) { completion(std::nullopt, std::make_exception_ptr(error)); };
     if (started_ && writerError_) {
         // The file stays until cancel removes it, as after any failed finish.
@@ -421,14 +383,12 @@ void ScreenRecordLiveEncoder::finishOnQueue(const FinishCompletion& completion)
     completion(std::move(output), nullptr);
 }
 
-void ScreenRecordLiveEncoder::cancel()
-{
+void ScreenRecordLiveEncoder::cancel() {
     appendGate_.close();
     queue_.async([this] { cancelOnQueue(); });
 }
 
-void ScreenRecordLiveEncoder::cancelOnQueue()
-{
+void ScreenRecordLiveEncoder::cancelOnQueue() {
     finished_ = true;
     started_ = false;
     writer_.reset();
@@ -436,8 +396,7 @@ void ScreenRecordLiveEncoder::cancelOnQueue()
     framesWritten_ = 0;
 }
 
-void ScreenRecordLiveEncoder::removeOutput()
-{
+void ScreenRecordLiveEncoder::removeOutput() {
     if (!outputURL_) {
         return;
     }

@@ -76,8 +76,7 @@ public:
     // Interleaved 16-bit PCM at 48 kHz with the source's channel count (system 2,
     // microphone 1), its first sample played at `hostTime` seconds of the monotonic
     // clock on which the session started at `sessionStartUptime`. Returns at once.
-    void appendAudio(std::vector<std::int16_t> samples, AudioSource source, double hostTime,
-                     double sessionStartUptime);
+    void appendAudio(std::vector<std::int16_t> samples, AudioSource source, double hostTime, double sessionStartUptime);
 
     // Closes the gate, writes what was accepted before and completes exactly once, on
     // the encoder's queue, with the Output or an EncoderError.

@@ -28,8 +28,7 @@ struct Painted {
 };
 
 // One premultiplied BGRA pixel.
-Painted painted(const std::uint8_t* pixel)
-{
+Painted painted(const std::uint8_t* pixel) {
     const double b = pixel[0];
     const double g = pixel[1];
     const double r = pixel[2];
@@ -41,20 +40,14 @@ Painted painted(const std::uint8_t* pixel)
     return result;
 }
 
-std::uint8_t toByte(double value)
-{
-    return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
-}
+std::uint8_t toByte(double value) { return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
 
 } // namespace
 
 ScreenRecordOverlayLayer::ScreenRecordOverlayLayer(int width, int height)
-    : width_(width), height_(height), bytes_(static_cast<std::size_t>(width) * height * 4, 0)
-{
-}
+    : width_(width), height_(height), bytes_(static_cast<std::size_t>(width) * height * 4, 0) {}
 
-bool ScreenRecordOverlayLayer::rowIsClear(int y) const
-{
+bool ScreenRecordOverlayLayer::rowIsClear(int y) const {
     const std::uint8_t* row = bytes_.data() + static_cast<std::size_t>(y) * bytesPerRow();
     std::uint64_t any = 0;
     for (int x = 0; x < width_; x += 2) {
@@ -65,8 +58,7 @@ bool ScreenRecordOverlayLayer::rowIsClear(int y) const
     return any == 0;
 }
 
-bool ScreenRecordOverlayLayer::blockIsClear(int x, int y) const
-{
+bool ScreenRecordOverlayLayer::blockIsClear(int x, int y) const {
     std::uint64_t upper = 0;
     std::uint64_t lower = 0;
     std::memcpy(&upper, bytes_.data() + (static_cast<std::size_t>(y) * width_ + x) * 4, sizeof upper);
@@ -74,8 +66,7 @@ bool ScreenRecordOverlayLayer::blockIsClear(int x, int y) const
     return (upper | lower) == 0;
 }
 
-void ScreenRecordOverlayLayer::composite(AVFrame& frame)
-{
+void ScreenRecordOverlayLayer::composite(AVFrame& frame) {
     // Rows go in pairs and columns in pairs: each 2 × 2 block shares one chroma sample,
     // which takes the block's mean of what was painted.
     for (int y = 0; y + 1 < height_; y += 2) {

@@ -37,13 +37,9 @@ struct FreeAligned {
 };
 using AlignedBytes = std::unique_ptr<std::uint8_t, FreeAligned>;
 
-std::size_t roundUp(std::size_t value, std::size_t step)
-{
-    return (value + step - 1) / step * step;
-}
+std::size_t roundUp(std::size_t value, std::size_t step) { return (value + step - 1) / step * step; }
 
-AlignedBytes allocateAligned(std::size_t size)
-{
+AlignedBytes allocateAligned(std::size_t size) {
     auto* bytes =
         static_cast<std::uint8_t*>(std::aligned_alloc(kAlignment, roundUp(std::max<std::size_t>(size, 1), kAlignment)));
     if (bytes == nullptr) {
@@ -57,8 +53,7 @@ struct FreeGraph {
 };
 using GraphPtr = std::unique_ptr<zimg_filter_graph, FreeGraph>;
 
-std::string lastZimgError()
-{
+std::string lastZimgError() {
     char text[512] = {};
     zimg_get_last_error(text, sizeof text);
     return text;
@@ -76,8 +71,7 @@ struct SourcePlanes {
 };
 
 // How far a filter reaches past a window's edge, in source pixels, with a pixel to spare.
-double filterReach(Filter filter, double scale)
-{
+double filterReach(Filter filter, double scale) {
     const double support = filter == Filter::lanczos ? kLanczosTaps : 1.0;
     return support / std::min(scale, 1.0) + 1;
 }
@@ -94,8 +88,7 @@ struct Padding {
 // What a window reaching past an edge needs added on that side, with the filter's reach
 // beyond it, in whole chroma samples; and what makes odd sides whole multiples of the
 // chroma subsampling.
-Padding paddingFor(const SourcePlanes& source, const Window& window, double reachX, double reachY)
-{
+Padding paddingFor(const SourcePlanes& source, const Window& window, double reachX, double reachY) {
     const int stepX = 1 << source.chromaShiftX;
     const int stepY = 1 << source.chromaShiftY;
     const auto outside = [](double amount, double reach, int step) {
@@ -111,8 +104,7 @@ Padding paddingFor(const SourcePlanes& source, const Window& window, double reac
     return padding;
 }
 
-bool isAligned(const SourcePlanes& source)
-{
+bool isAligned(const SourcePlanes& source) {
     for (std::size_t plane = 0; plane < kPlanes; ++plane) {
         if (reinterpret_cast<std::uintptr_t>(source.data[plane]) % 32 != 0 || source.stride[plane] % 32 != 0) {
             return false;
@@ -121,8 +113,7 @@ bool isAligned(const SourcePlanes& source)
     return true;
 }
 
-zimg_image_format imageFormat(int width, int height, int chromaShiftX, int chromaShiftY, bool fullRange)
-{
+zimg_image_format imageFormat(int width, int height, int chromaShiftX, int chromaShiftY, bool fullRange) {
     zimg_image_format format;
     zimg_image_format_default(&format, ZIMG_API_VERSION);
     format.width = static_cast<unsigned>(width);
@@ -140,15 +131,11 @@ zimg_image_format imageFormat(int width, int height, int chromaShiftX, int chrom
     return format;
 }
 
-zimg_resample_filter_e zimgFilter(Filter filter)
-{
+zimg_resample_filter_e zimgFilter(Filter filter) {
     switch (filter) {
-    case Filter::lanczos:
-        return ZIMG_RESIZE_LANCZOS;
-    case Filter::bilinear:
-        return ZIMG_RESIZE_BILINEAR;
-    case Filter::point:
-        break;
+    case Filter::lanczos: return ZIMG_RESIZE_LANCZOS;
+    case Filter::bilinear: return ZIMG_RESIZE_BILINEAR;
+    case Filter::point: break;
     }
     return ZIMG_RESIZE_POINT;
 }
@@ -173,8 +160,7 @@ struct ScreenRecordZoomScaler::Graph {
         friend bool operator==(const Key&, const Key&) = default;
     };
 
-    static std::unique_ptr<Graph> build(const Key& key)
-    {
+    static std::unique_ptr<Graph> build(const Key& key) {
         zimg_image_format source =
             imageFormat(key.sourceWidth, key.sourceHeight, key.chromaShiftX, key.chromaShiftY, key.fullRange);
         source.active_region.left = key.window.left;
@@ -220,8 +206,7 @@ struct ScreenRecordZoomScaler::Graph {
 // past the frame and for frames zimg cannot read in place.
 
 struct ScreenRecordZoomScaler::Staging {
-    SourcePlanes copy(const SourcePlanes& source, const Padding& padding)
-    {
+    SourcePlanes copy(const SourcePlanes& source, const Padding& padding) {
         SourcePlanes staged = source;
         staged.width = source.width + padding.left + padding.right;
         staged.height = source.height + padding.top + padding.bottom;
@@ -253,8 +238,7 @@ struct ScreenRecordZoomScaler::Staging {
 
     static void copyPlane(const std::uint8_t* source, std::ptrdiff_t sourceStride, int width, int height,
                           std::uint8_t* target, std::ptrdiff_t targetStride, int targetWidth, int targetHeight,
-                          int left, int top)
-    {
+                          int left, int top) {
         for (int y = 0; y < targetHeight; ++y) {
             const std::uint8_t* row = source + std::clamp(y - top, 0, height - 1) * sourceStride;
             std::uint8_t* out = target + y * targetStride;
@@ -271,14 +255,11 @@ struct ScreenRecordZoomScaler::Staging {
 // ---------------------------------------------------------------------------------------
 // ScreenRecordZoomScaler
 
-ScreenRecordZoomScaler::ScreenRecordZoomScaler() : staging_(std::make_unique<Staging>())
-{
-}
+ScreenRecordZoomScaler::ScreenRecordZoomScaler() : staging_(std::make_unique<Staging>()) {}
 
 ScreenRecordZoomScaler::~ScreenRecordZoomScaler() = default;
 
-bool ScreenRecordZoomScaler::accepts(int pixelFormat)
-{
+bool ScreenRecordZoomScaler::accepts(int pixelFormat) {
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(pixelFormat));
     if (descriptor == nullptr || descriptor->nb_components != 3 || (descriptor->flags & AV_PIX_FMT_FLAG_RGB) ||
         !(descriptor->flags & AV_PIX_FMT_FLAG_PLANAR) || descriptor->log2_chroma_w > 1 ||
@@ -294,8 +275,7 @@ bool ScreenRecordZoomScaler::accepts(int pixelFormat)
     return true;
 }
 
-void ScreenRecordZoomScaler::scale(const AVFrame& frame, const Window& requested, AVFrame& target)
-{
+void ScreenRecordZoomScaler::scale(const AVFrame& frame, const Window& requested, AVFrame& target) {
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
     SourcePlanes source;
     for (std::size_t plane = 0; plane < kPlanes; ++plane) {

@@ -58,8 +58,7 @@ struct ProbedStream {
     std::vector<ProbedPacket> packets;
 };
 
-inline std::vector<ProbedStream> probe(const std::filesystem::path& path)
-{
+inline std::vector<ProbedStream> probe(const std::filesystem::path& path) {
     AVFormatContext* raw = nullptr;
     EXPECT_EQ(avformat_open_input(&raw, path.c_str(), nullptr, nullptr), 0) << path;
     if (raw == nullptr) {
@@ -115,8 +114,7 @@ struct DecodedSound {
 
 // Decodes every frame of track `streamIndex` and hands each to `onFrame` with its track.
 template <class OnFrame>
-void decodeTrack(const std::filesystem::path& path, int streamIndex, OnFrame onFrame)
-{
+void decodeTrack(const std::filesystem::path& path, int streamIndex, OnFrame onFrame) {
     AVFormatContext* raw = nullptr;
     EXPECT_EQ(avformat_open_input(&raw, path.c_str(), nullptr, nullptr), 0) << path;
     if (raw == nullptr) {
@@ -153,8 +151,7 @@ void decodeTrack(const std::filesystem::path& path, int streamIndex, OnFrame onF
     receive();
 }
 
-inline DecodedSound decodeSound(const std::filesystem::path& path, int streamIndex)
-{
+inline DecodedSound decodeSound(const std::filesystem::path& path, int streamIndex) {
     DecodedSound sound;
     bool first = true;
     decodeTrack(path, streamIndex, [&](const AVStream& stream, const AVFrame& frame) {
@@ -180,16 +177,14 @@ struct DecodedFrame {
     std::vector<std::uint8_t> bgra;
 
     // Blue, green, red at (x, y).
-    std::array<int, 3> bgr(int x, int y) const
-    {
+    std::array<int, 3> bgr(int x, int y) const {
         const std::uint8_t* pixel = bgra.data() + (static_cast<std::size_t>(y) * width + x) * 4;
         return {pixel[0], pixel[1], pixel[2]};
     }
 };
 
 // Every frame of the first video track, in presentation order.
-inline std::vector<DecodedFrame> decodeVideo(const std::filesystem::path& path)
-{
+inline std::vector<DecodedFrame> decodeVideo(const std::filesystem::path& path) {
     std::vector<DecodedFrame> frames;
     int index = -1;
     for (const ProbedStream& stream : probe(path)) {
@@ -220,8 +215,7 @@ inline std::vector<DecodedFrame> decodeVideo(const std::filesystem::path& path)
 
 // The amplitude of the `frequency` component of samples [from, from + count) at 48 kHz
 // (Goertzel), on a scale where a full-scale sine has 1.
-inline double toneLevel(const std::vector<double>& samples, std::size_t from, std::size_t count, double frequency)
-{
+inline double toneLevel(const std::vector<double>& samples, std::size_t from, std::size_t count, double frequency) {
     const double omega = 2 * std::numbers::pi * frequency / 48000;
     const double coefficient = 2 * std::cos(omega);
     double previous = 0;
@@ -231,19 +225,16 @@ inline double toneLevel(const std::vector<double>& samples, std::size_t from, st
         beforePrevious = previous;
         previous = current;
     }
-    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    const double power =
+        previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
     return 2 * std::sqrt(std::max(power, 0.0)) / double(count);
 }
 
-inline double decibels(double ratio)
-{
-    return 20 * std::log10(ratio);
-}
+inline double decibels(double ratio) { return 20 * std::log10(ratio); }
 
 // Interleaved 16-bit samples of a sine at 48 kHz starting at sample `phase`.
 inline std::vector<std::int16_t> tone(double frequency, double amplitude, int frames, int channels,
-                                      std::int64_t phase = 0)
-{
+                                      std::int64_t phase = 0) {
     std::vector<std::int16_t> samples;
     samples.reserve(static_cast<std::size_t>(frames * channels));
     for (int i = 0; i < frames; ++i) {
@@ -268,9 +259,8 @@ using PaintFrame = std::function<void(std::uint8_t* bgra, int index)>;
 
 // A recording as the live encoder writes it: `frames` frames of width × height at `fps`,
 // none dropped, with the given sounds.
-inline void recordLive(FileSystem& files, const std::filesystem::path& path, int width, int height, int fps,
-                       int frames, const PaintFrame& paint, const std::vector<RecordedSound>& sounds = {})
-{
+inline void recordLive(FileSystem& files, const std::filesystem::path& path, int width, int height, int fps, int frames,
+                       const PaintFrame& paint, const std::vector<RecordedSound>& sounds = {}) {
     std::set<ScreenRecordLiveEncoder::AudioSource> sources;
     for (const RecordedSound& sound : sounds) {
         sources.insert(sound.source);
@@ -305,9 +295,6 @@ inline void recordLive(FileSystem& files, const std::filesystem::path& path, int
 }
 
 // Luma of a decoded pixel (BT.709 weights), 0...255.
-inline double luma(const std::array<int, 3>& bgr)
-{
-    return 0.0722 * bgr[0] + 0.7152 * bgr[1] + 0.2126 * bgr[2];
-}
+inline double luma(const std::array<int, 3>& bgr) { return 0.0722 * bgr[0] + 0.7152 * bgr[1] + 0.2126 * bgr[2]; }
 
 } // namespace tavrilune::mediatest

@@ -2,12 +2,12 @@
 #include <cstdio>
 #include <string>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include "core/support/fake/FaultInjectingFileSystem.h"
 #include "core/support/fake/ManualClock.h"
 #include "core/support/fake/ManualExecutor.h"
 #include "core/support/fake/SequentialUuidSource.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavrilune {
 namespace {
@@ -30,8 +30,9 @@ std::string symbolsOf(const std::string& program) {
 TEST(ShippedProgram, LinksNoTestDoubleOrTestHook) {
     const std::string symbols = symbolsOf(TAVRILUNE_SHIPPED_PROGRAM);
     ASSERT_THAT(symbols, ::testing::HasSubstr("tavrilune::runProgram")) << "nm read no symbols";
-    for (const char* name : {"FaultInjectingFileSystem", "ManualClock", "ManualExecutor", "SequentialUuidSource",
-                             "ManualScheduler", "FakePasteboard", "FakeKeySynthesizer", "FirstPollReportingScheduler"}) {
+    for (const char* name :
+         {"FaultInjectingFileSystem", "ManualClock", "ManualExecutor", "SequentialUuidSource", "ManualScheduler",
+          "FakePasteboard", "FakeKeySynthesizer", "FirstPollReportingScheduler"}) {
         EXPECT_THAT(symbols, ::testing::Not(::testing::HasSubstr(name))) << name;
     }
 }

@@ -29,7 +29,9 @@ public:
             jobs.swap(jobs_);
             ran_ += jobs.size();
         }
-        for (auto& job : jobs) job();
+        for (auto& job : jobs) {
+            job();
+        }
     }
     // Runs the jobs queued now; how many ran.
     std::size_t runQueued() {
@@ -39,7 +41,9 @@ public:
             jobs.swap(jobs_);
             ran_ += jobs.size();
         }
-        for (auto& job : jobs) job();
+        for (auto& job : jobs) {
+            job();
+        }
         return jobs.size();
     }
     // Waits until a job is queued; false when none came within `patience`, which only a

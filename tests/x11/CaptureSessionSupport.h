@@ -80,10 +80,10 @@ public:
     // Drags with the left button between two root pixels, as a user would.
     static void drag(QPoint from, QPoint to) {
         const QPoint middle = (from + to) / 2;
-        ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()),
-                                                "mousedown", "1", "mousemove", QString::number(middle.x()),
-                                                QString::number(middle.y()), "mousemove", QString::number(to.x()),
-                                                QString::number(to.y()), "mouseup", "1"}),
+        ASSERT_EQ(QProcess::execute("xdotool",
+                                    {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown",
+                                     "1", "mousemove", QString::number(middle.x()), QString::number(middle.y()),
+                                     "mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"}),
                   0);
     }
 

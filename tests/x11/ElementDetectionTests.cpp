@@ -153,10 +153,9 @@ TEST_F(ElementDetectionTest, FindsNothingForAProcessWithoutAnAccessibleApplicati
 
 TEST_F(ElementDetectionTest, AnswersWithinTheBudgetAndOneTimeoutWhileTheApplicationIsStopped) {
     auto executor = std::make_shared<QtMainExecutor>();
-    AccessibilityUIElementDetection detection(tree_, std::make_shared<SystemClock>(), executor,
-                                              [](std::function<void()> job) {
-                                                  QThreadPool::globalInstance()->start(std::move(job));
-                                              });
+    AccessibilityUIElementDetection detection(
+        tree_, std::make_shared<SystemClock>(), executor,
+        [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); });
     const UIElementDetectionRequest request{centreOf(rects_.at("button")), pid_, screen_.maxY(), window_, screen_, 0};
     std::optional<std::optional<ScreenshotRect>> answer;
     std::chrono::steady_clock::time_point start;

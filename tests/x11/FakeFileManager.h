@@ -19,7 +19,9 @@ public:
     QString introspect(const QString&) const override { return {}; }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
-        if (message.member() != "ShowItems") return false;
+        if (message.member() != "ShowItems") {
+            return false;
+        }
         shown.push_back(message.arguments().value(0).toStringList());
         heldReplies.push_back(message.createReply());
         return true;

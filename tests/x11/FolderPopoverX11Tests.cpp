@@ -46,10 +46,12 @@ void pressKey(const char* key) { xdotool({"key", QString::fromLatin1(key)}); }
 
 QQuickItem* findItem(QQuickItem& root, const QString& name, const QString& key = {}) {
     for (QQuickItem* child : root.childItems()) {
-        if (child->objectName() == name && (key.isEmpty() || child->property("key").toString() == key))
+        if (child->objectName() == name && (key.isEmpty() || child->property("key").toString() == key)) {
             return child;
-        if (QQuickItem* found = findItem(*child, name, key))
+        }
+        if (QQuickItem* found = findItem(*child, name, key)) {
             return found;
+        }
     }
     return nullptr;
 }
@@ -86,8 +88,9 @@ protected:
         HistoryPanelController::Callbacks callbacks;
         callbacks.onPaste = [this](const ClipboardRecord& record) { pasted.push_back(record); };
         callbacks.onAutoHideSuspensionChange = [this](bool suspended) {
-            if (drawer)
+            if (drawer) {
                 drawer->setExplicitAutoHideSuspended(suspended);
+            }
         };
         content = HistoryPanelContent::make(engine, std::move(dependencies), callbacks);
         ASSERT_NE(content, nullptr);
@@ -143,8 +146,9 @@ TEST_F(FolderPopoverX11Test, OpensAboveTheCardAsItsOwnWindowAndTheKeysMoveAndPas
 
     ASSERT_TRUE(processUntil([&] { return popover()->isActive(); })) << "it takes the keyboard";
     testing::keepRender(popover()->grabWindow(), QStringLiteral("history-folderPopover-x11"));
-    for (int row = 0; row < 3; ++row)
+    for (int row = 0; row < 3; ++row) {
         pressKey("Down");
+    }
     QQuickItem* grid = findItem(*popover()->frameItem(), "memberGrid");
     ASSERT_TRUE(processUntil([&] { return QQmlProperty::read(grid, "contentY").toDouble() > 0; }))
         << "the fourth row scrolled into view";
@@ -193,8 +197,9 @@ TEST_F(FolderPopoverX11Test, ATilesMenuOpensAtThePointerAndRemovingAMemberKeepsT
     EXPECT_LE((menu->geometry().topLeft() - at).manhattanLength(), 4) << "at the pointer";
     QAction* remove = nullptr;
     for (QAction* action : menu->actions()) {
-        if (action->text() == QStringLiteral("移出「设计稿」"))
+        if (action->text() == QStringLiteral("移出「设计稿」")) {
             remove = action;
+        }
     }
     ASSERT_NE(remove, nullptr);
     clickAt(menu->mapToGlobal(menu->actionGeometry(remove).center()));

@@ -72,8 +72,8 @@ TEST_F(FreedesktopFileRevealTest, AsksTheFileManagerWithoutWaitingForItsAnswer) 
     fileManagerBus->send(fileManager.heldReplies.front());
     fileManagerBus->call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                         "org.freedesktop.DBus", "GetId"));
-    client->call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "GetId"));
+    client->call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                "GetId"));
     QCoreApplication::processEvents();
     EXPECT_THAT(openedFolders, IsEmpty()) << "an answered call opens nothing else";
 }

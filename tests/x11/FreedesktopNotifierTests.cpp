@@ -55,7 +55,7 @@ public:
         if (message.member() == "GetServerInformation") {
             connection.send(message.createReply(QVariantList{"fake", "tests", "1.0", "1.2"}));
         } else if (message.member() == "Notify" && arguments.size() == 8) {
-            Notify notify{arguments[0].toString(), arguments[1].toUInt(), arguments[3].toString(),
+            Notify notify{arguments[0].toString(), arguments[1].toUInt(),       arguments[3].toString(),
                           arguments[4].toString(), arguments[5].toStringList(), 0};
             notify.id = notify.replacesID != 0 ? notify.replacesID : nextID_++;
             notifies.push_back(notify);
@@ -106,7 +106,8 @@ protected:
     // Posts and waits for the server's answer; returns the id the server gave.
     uint post(const std::string& identifier, const std::string& title) {
         std::optional<std::optional<std::string>> result;
-        notifier->post({identifier, title, "正文"}, [&result](const std::optional<std::string>& error) { result = error; });
+        notifier->post({identifier, title, "正文"},
+                       [&result](const std::optional<std::string>& error) { result = error; });
         EXPECT_TRUE(processEventsUntil([&result] { return result.has_value(); }));
         EXPECT_EQ(result.value_or("no answer"), std::nullopt);
         return server.notifies.empty() ? 0 : server.notifies.back().id;
@@ -213,8 +214,8 @@ TEST_F(FreedesktopNotifierTest, RemovalBeforeTheServerAnswersClosesTheLateNotifi
 
 TEST(FreedesktopNotifierWithoutBus, RefusesAndShowsNothing) {
     x11::application();
-    FreedesktopNotifier notifier(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
-                                                               QStringLiteral("missing")));
+    FreedesktopNotifier notifier(
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("missing")));
     std::optional<bool> granted;
     notifier.requestAuthorization([&granted](bool answer, const std::optional<std::string>&) { granted = answer; });
     std::optional<std::string> postError;

@@ -74,10 +74,9 @@ protected:
         set.history = HotKey::historyDefault();
         HotKeyManager::Actions actions;
         actions.onHistory = [this] { ++historyPresses; };
-        manager = std::make_unique<HotKeyManager>(set, actions, backend, recording,
-                                                  [this](DiagnosticLogLevel, std::string_view line) {
-                                                      log.emplace_back(line);
-                                                  });
+        manager = std::make_unique<HotKeyManager>(
+            set, actions, backend, recording,
+            [this](DiagnosticLogLevel, std::string_view line) { log.emplace_back(line); });
         manager->onRegistrationFailure = [this](const std::string& message) { failures.push_back(message); };
     }
 

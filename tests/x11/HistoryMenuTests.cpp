@@ -89,7 +89,9 @@ protected:
                                           {HistoryMenuEntry::submenu("子菜单", std::nullopt, std::move(nested))})};
     }
 
-    QPoint centreOf(QMenu& menu, int index) { return menu.mapToGlobal(menu.actionGeometry(menu.actions()[index]).center()); }
+    QPoint centreOf(QMenu& menu, int index) {
+        return menu.mapToGlobal(menu.actionGeometry(menu.actions()[index]).center());
+    }
 
     QQmlEngine engine_;
     std::unique_ptr<FloatingPanelController> controller_;

@@ -18,7 +18,9 @@ class TemporaryFolder {
 public:
     TemporaryFolder() {
         char pattern[] = "/tmp/tavrilune-platform-XXXXXX";
-        if (::mkdtemp(pattern) != nullptr) path = pattern;
+        if (::mkdtemp(pattern) != nullptr) {
+            path = pattern;
+        }
     }
     ~TemporaryFolder() { fs::remove_all(path); }
     fs::path path;
@@ -141,9 +143,9 @@ TEST_F(XdgMailComposerTest, HandsTheFileToXdgEmailAndTheLinkToXdgOpen) {
     EXPECT_TRUE(composer().openMailLink("mailto:a@b.example?subject=s%201"));
     ASSERT_EQ(launches.size(), 2u);
     EXPECT_EQ(launches[0].program, "xdg-email");
-    EXPECT_EQ(launches[0].arguments, (XdgMailComposer::Arguments{"--utf8", "--subject", "主题", "--body",
-                                                                 "正文\n第二行", "--attach", "/tmp/d.txt",
-                                                                 "a@b.example"}));
+    EXPECT_EQ(launches[0].arguments,
+              (XdgMailComposer::Arguments{"--utf8", "--subject", "主题", "--body", "正文\n第二行", "--attach",
+                                          "/tmp/d.txt", "a@b.example"}));
     EXPECT_EQ(launches[1].program, "xdg-open");
     EXPECT_EQ(launches[1].arguments, (XdgMailComposer::Arguments{"mailto:a@b.example?subject=s%201"}));
 }

@@ -54,8 +54,8 @@ std::vector<std::string> atomNames(xcb_window_t window, const char* property) {
     const std::string name(property);
     Pointer<xcb_intern_atom_reply_t> atom(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.c_str()), nullptr));
-    Pointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_ATOM, 0, 64), nullptr));
+    Pointer<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_ATOM, 0, 64), nullptr));
     std::vector<std::string> names;
     if (!reply) {
         return names;
@@ -74,8 +74,8 @@ std::optional<std::uint32_t> cardinal(xcb_window_t window, const char* property)
     const std::string name(property);
     Pointer<xcb_intern_atom_reply_t> atom(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.c_str()), nullptr));
-    Pointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    Pointer<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
     if (!reply || xcb_get_property_value_length(reply.get()) != 4) {
         return std::nullopt;
     }
@@ -123,8 +123,7 @@ protected:
         auto* window = controller_->window().qtWindow();
         ASSERT_TRUE(processUntil([&] { return window->isExposed() && serverGeometry(window->winId()) == expected; }))
             << "the server has the drawer at " << serverGeometry(window->winId()).x() << ","
-            << serverGeometry(window->winId()).y() << " "
-            << serverGeometry(window->winId()).width() << "x"
+            << serverGeometry(window->winId()).y() << " " << serverGeometry(window->winId()).width() << "x"
             << serverGeometry(window->winId()).height();
     }
 

@@ -22,22 +22,19 @@ namespace {
 // Fragments gathered on the sound thread, read by the test once enough have come.
 class Collector {
 public:
-    void add(const AudioFragment& fragment)
-    {
+    void add(const AudioFragment& fragment) {
         std::lock_guard guard(mutex_);
         fragments_.push_back(fragment);
         changed_.notify_all();
     }
     // Waits (bounded) for the stream to deliver anything: it runs then.
-    bool waitForAny()
-    {
+    bool waitForAny() {
         std::unique_lock guard(mutex_);
         return changed_.wait_for(guard, std::chrono::seconds(5), [&] { return !fragments_.empty(); });
     }
     // Waits (bounded) until a fragment holds a loud sample; that fragment's first loud
     // frame with its time.
-    std::optional<std::pair<AudioFragment, double>> waitForTone()
-    {
+    std::optional<std::pair<AudioFragment, double>> waitForTone() {
         std::unique_lock guard(mutex_);
         std::optional<std::pair<AudioFragment, double>> found;
         changed_.wait_for(guard, std::chrono::seconds(5), [&] {
@@ -61,8 +58,7 @@ private:
     std::vector<AudioFragment> fragments_;
 };
 
-TEST(PulseAudioCapture, HearsTheSpeakersInStereoAndTheMicrophoneInMonoOnTheMonotonicClock)
-{
+TEST(PulseAudioCapture, HearsTheSpeakersInStereoAndTheMicrophoneInMonoOnTheMonotonicClock) {
     auto clock = std::make_shared<SystemClock>();
     PulseAudioCapture audio(clock);
     struct Case {
@@ -87,8 +83,7 @@ TEST(PulseAudioCapture, HearsTheSpeakersInStereoAndTheMicrophoneInMonoOnTheMonot
     }
 }
 
-TEST(PulseAudioCapture, RefusesAMonitorAsMicrophoneAndAnAbsentServer)
-{
+TEST(PulseAudioCapture, RefusesAMonitorAsMicrophoneAndAnAbsentServer) {
     auto clock = std::make_shared<SystemClock>();
     auto audio = std::make_shared<PulseAudioCapture>(clock);
     EXPECT_TRUE(ScreenRecordMicrophoneCapture::requestAccess(*audio));

@@ -36,8 +36,7 @@ struct Received {
 
 // Streams until `enough` holds for what was received so far.
 template <class Enough>
-Streamed streamUntil(XShmRegionFrameSource& source, RegionStreamRequest request, Enough enough)
-{
+Streamed streamUntil(XShmRegionFrameSource& source, RegionStreamRequest request, Enough enough) {
     auto received = std::make_shared<Received>();
     auto queue = std::make_shared<SerialQueue>("local.tavrilune.screenrecord.sample");
     request.queue = queue;
@@ -59,21 +58,18 @@ Streamed streamUntil(XShmRegionFrameSource& source, RegionStreamRequest request,
     return received->streamed;
 }
 
-std::optional<RegionFrame> firstFrame(XShmRegionFrameSource& source, RegionStreamRequest request)
-{
+std::optional<RegionFrame> firstFrame(XShmRegionFrameSource& source, RegionStreamRequest request) {
     return streamUntil(source, request, [](const Streamed& streamed) { return streamed.first.has_value(); }).first;
 }
 
-std::uint32_t pixelAt(const RegionFrame& frame, int x, int y)
-{
+std::uint32_t pixelAt(const RegionFrame& frame, int x, int y) {
     return reinterpret_cast<const std::uint32_t*>(frame.bytes->data() + y * frame.stride)[x];
 }
 
 // Red, green, blue and yellow quarters, left to right and top to bottom.
 constexpr std::uint32_t kQuadrantColors[] = {0xFFE02020u, 0xFF20C040u, 0xFF2040E0u, 0xFFE0D020u};
 
-QString writeQuadrants(const QTemporaryDir& folder, int width, int height)
-{
+QString writeQuadrants(const QTemporaryDir& folder, int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -85,10 +81,10 @@ QString writeQuadrants(const QTemporaryDir& folder, int width, int height)
     return path;
 }
 
-::testing::AssertionResult nearColor(std::uint32_t actual, std::uint32_t expected)
-{
+::testing::AssertionResult nearColor(std::uint32_t actual, std::uint32_t expected) {
     for (int shift = 0; shift < 32; shift += 8) {
-        const int difference = static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF);
+        const int difference =
+            static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF);
         if (std::abs(difference) > 2) {
             return ::testing::AssertionFailure() << std::hex << actual << " instead of " << expected;
         }
@@ -97,8 +93,7 @@ QString writeQuadrants(const QTemporaryDir& folder, int width, int height)
 }
 
 // The first display's `sourceRect` (points) at a capture size.
-RegionStreamRequest regionOf(Rect sourceRect, std::int64_t captureWidth, std::int64_t captureHeight)
-{
+RegionStreamRequest regionOf(Rect sourceRect, std::int64_t captureWidth, std::int64_t captureHeight) {
     RegionStreamRequest request;
     request.displayId = 1;
     request.sourceRect = sourceRect;
@@ -107,13 +102,11 @@ RegionStreamRequest regionOf(Rect sourceRect, std::int64_t captureWidth, std::in
     return request;
 }
 
-void moveMouse(int x, int y)
-{
+void moveMouse(int x, int y) {
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(x), QString::number(y)}), 0);
 }
 
-TEST(XShmRegionFrameSourceTests, StreamsTheRectangleOpaqueWithThePartPastTheRootBlack)
-{
+TEST(XShmRegionFrameSourceTests, StreamsTheRectangleOpaqueWithThePartPastTheRootBlack) {
     x11::application();
     const auto pattern = startPatternWindow({"--geometry", "100x50+1880+200", "--random", "11", "--override-redirect"});
     XShmRegionFrameSource source;
@@ -147,8 +140,7 @@ TEST(XShmRegionFrameSourceTests, StreamsTheRectangleOpaqueWithThePartPastTheRoot
     EXPECT_GT(scaled->generation, frame->generation);
 }
 
-TEST(XShmRegionFrameSourceTests, StreamsFourQuadrantsAtHalfSizeOpaqueHoweverTheRegionIsGiven)
-{
+TEST(XShmRegionFrameSourceTests, StreamsFourQuadrantsAtHalfSizeOpaqueHoweverTheRegionIsGiven) {
     x11::application();
     QTemporaryDir folder;
     const QString picture = writeQuadrants(folder, 200, 100);
@@ -182,8 +174,7 @@ TEST(XShmRegionFrameSourceTests, StreamsFourQuadrantsAtHalfSizeOpaqueHoweverTheR
     }
 }
 
-TEST(XShmRegionFrameSourceTests, DrawsThePointerIntoFramesOnlyWhenAsked)
-{
+TEST(XShmRegionFrameSourceTests, DrawsThePointerIntoFramesOnlyWhenAsked) {
     x11::application();
     QTemporaryDir folder;
     const QString picture = writeQuadrants(folder, 200, 100);
@@ -220,8 +211,7 @@ TEST(XShmRegionFrameSourceTests, DrawsThePointerIntoFramesOnlyWhenAsked)
     EXPECT_EQ(differsAroundPointer(*without), 0);
 }
 
-TEST(XShmRegionFrameSourceTests, DeliversThirtyFramesASecondPacedOnTheMonotonicClock)
-{
+TEST(XShmRegionFrameSourceTests, DeliversThirtyFramesASecondPacedOnTheMonotonicClock) {
     x11::application();
     XShmRegionFrameSource source;
     RegionStreamRequest request = regionOf(Rect(0, 0, 640, 360), 640, 360);
@@ -239,8 +229,7 @@ TEST(XShmRegionFrameSourceTests, DeliversThirtyFramesASecondPacedOnTheMonotonicC
     EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
 }
 
-TEST(XShmRegionFrameSourceTests, StoppingAnEarlierStreamLeavesTheOneThatReplacedItRunning)
-{
+TEST(XShmRegionFrameSourceTests, StoppingAnEarlierStreamLeavesTheOneThatReplacedItRunning) {
     x11::application();
     XShmRegionFrameSource source;
     auto queue = std::make_shared<SerialQueue>("local.tavrilune.screenrecord.sample");
@@ -250,8 +239,10 @@ TEST(XShmRegionFrameSourceTests, StoppingAnEarlierStreamLeavesTheOneThatReplaced
     const auto fail = [](std::string reason) { ADD_FAILURE() << reason; };
     const auto first = std::get<RegionFrameSource::Started>(source.start(request, ignore, fail)).generation;
     auto frames = std::make_shared<std::atomic<int>>(0);
-    const auto second = std::get<RegionFrameSource::Started>(
-        source.start(request, [frames](const RegionFrame&) { ++*frames; }, fail)).generation;
+    const auto second =
+        std::get<RegionFrameSource::Started>(source.start(
+                                                 request, [frames](const RegionFrame&) { ++*frames; }, fail))
+            .generation;
     source.stop(first);
     const int before = frames->load();
     EXPECT_TRUE(testing::processEventsUntil([&] { return frames->load() > before + 2; }));
@@ -262,8 +253,7 @@ TEST(XShmRegionFrameSourceTests, StoppingAnEarlierStreamLeavesTheOneThatReplaced
     EXPECT_EQ(frames->load(), after);
 }
 
-TEST(XShmRegionFrameSourceTests, ListsViewableWindowsButNotUnmappedOnes)
-{
+TEST(XShmRegionFrameSourceTests, ListsViewableWindowsButNotUnmappedOnes) {
     x11::application();
     const auto window = startPatternWindow({"--geometry", "60x40+100+100", "--color", "336699"});
     XShmRegionFrameSource source;

@@ -43,8 +43,7 @@ using Outcome = testing::SessionOutcome;
 // The real parts of a recording on the test's display and sound server.
 class Recorder {
 public:
-    Recorder()
-    {
+    Recorder() {
         x11::application();
         services_.source = std::make_shared<XShmRegionFrameSource>();
         services_.audio = audio;
@@ -61,23 +60,21 @@ public:
     }
 
     // Starts recording the root pixels `area` of the primary screen (scale 1).
-    std::shared_ptr<Outcome> start(QRect area, const ScreenRecordSettings& settings)
-    {
+    std::shared_ptr<Outcome> start(QRect area, const ScreenRecordSettings& settings) {
         const ScreenGeometry geometry = QtScreens::geometry();
         const Rect selection = geometry.toDesktop(QtScreens::rectOf(area));
         const Rect screen = geometry.toDesktop(QtScreens::rectOf(QGuiApplication::primaryScreen()->geometry()));
         auto outcome = std::make_shared<Outcome>();
-        (void)testing::keepOutcome(session->start({selection.minX(), selection.minY(), selection.width(), selection.height()}, screen,
-                                  1, {}, settings, overlay, {1, 0, 0}, {}),
-                   outcome);
-        EXPECT_TRUE(processEventsUntil([&] {
-            return outcome->done || session->state() == ScreenRecordSessionState::recording;
-        }));
+        (void)testing::keepOutcome(
+            session->start({selection.minX(), selection.minY(), selection.width(), selection.height()}, screen, 1, {},
+                           settings, overlay, {1, 0, 0}, {}),
+            outcome);
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return outcome->done || session->state() == ScreenRecordSessionState::recording; }));
         return outcome;
     }
 
-    Result wait(Outcome& outcome)
-    {
+    Result wait(Outcome& outcome) {
         EXPECT_TRUE(processEventsUntil([&] { return outcome.done; }, 30000));
         if (outcome.error) {
             ADD_FAILURE() << outcome.errorText();
@@ -103,8 +100,7 @@ public:
 };
 
 // Paints a window white from a connection of its own: at once, with no client in between.
-void paintWhite(xcb_window_t window)
-{
+void paintWhite(xcb_window_t window) {
     auto own = XcbSupport::OwnConnection::open();
     ASSERT_TRUE(own.connection);
     xcb_connection_t* connection = own.connection.get();
@@ -117,8 +113,7 @@ void paintWhite(xcb_window_t window)
 }
 
 // The first 10 ms window of channel 0 where the tone is loud, in seconds of the file.
-std::optional<double> toneOnset(const mediatest::DecodedSound& sound, double frequency)
-{
+std::optional<double> toneOnset(const mediatest::DecodedSound& sound, double frequency) {
     constexpr std::size_t kWindow = 480;
     const std::vector<double>& samples = sound.channels.at(0);
     for (std::size_t from = 0; from + kWindow <= samples.size(); from += kWindow / 4) {
@@ -129,21 +124,19 @@ std::optional<double> toneOnset(const mediatest::DecodedSound& sound, double fre
     return std::nullopt;
 }
 
-bool isWhite(const std::array<int, 3>& bgr)
-{
+bool isWhite(const std::array<int, 3>& bgr) {
     return std::all_of(bgr.begin(), bgr.end(), [](int channel) { return channel > 220; });
 }
 
-bool isDark(const std::array<int, 3>& bgr)
-{
+bool isDark(const std::array<int, 3>& bgr) {
     return std::all_of(bgr.begin(), bgr.end(), [](int channel) { return channel > 20 && channel < 50; });
 }
 
-TEST(ScreenRecordSessionX11, RecordsAWindowTurningWhiteInSyncWithTheMixedSoundOfSpeakersAndMicrophone)
-{
+TEST(ScreenRecordSessionX11, RecordsAWindowTurningWhiteInSyncWithTheMixedSoundOfSpeakersAndMicrophone) {
     Recorder recorder;
     const auto awake = testing::wakeSoundServer(*recorder.audio);
-    const auto window = startPatternWindow({"--geometry", "320x240+200+200", "--color", "202020", "--override-redirect"});
+    const auto window =
+        startPatternWindow({"--geometry", "320x240+200+200", "--color", "202020", "--override-redirect"});
     ScreenRecordSettings settings;
     settings.exportFormat = ScreenRecordFileFormat::mp4;
     settings.durationSeconds = 3;
@@ -193,11 +186,9 @@ TEST(ScreenRecordSessionX11, RecordsAWindowTurningWhiteInSyncWithTheMixedSoundOf
     EXPECT_TRUE(toneOnset(sound, 440)) << "the microphone is not in the recording";
 }
 
-TEST(ScreenRecordSessionX11, SpoolsAGIFAtFifteenFramesASecondNoWiderThanEightHundred)
-{
+TEST(ScreenRecordSessionX11, SpoolsAGIFAtFifteenFramesASecondNoWiderThanEightHundred) {
     Recorder recorder;
-    const auto window =
-        startPatternWindow({"--geometry", "1000x300+300+600", "--random", "5", "--override-redirect"});
+    const auto window = startPatternWindow({"--geometry", "1000x300+300+600", "--random", "5", "--override-redirect"});
     ScreenRecordSettings settings;
     settings.exportFormat = ScreenRecordFileFormat::gif;
     settings.durationSeconds = 2;

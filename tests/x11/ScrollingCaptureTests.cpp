@@ -18,10 +18,10 @@
 #include "app/platform/linux/XShmRegionFrameSource.h"
 #include "app/platform/linux/XcbSupport.h"
 #include "core/capture/scrolling/PhaseCorrelationRegistrar.h"
+#include "core/support/fake/ManualExecutor.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/X11Application.h"
 #include "tests/x11/helper/ScrollingPageImage.h"
-#include "core/support/fake/ManualExecutor.h"
 
 namespace tavrilune {
 namespace {
@@ -34,13 +34,11 @@ constexpr int kViewportHeight = 480;
 constexpr int kNotch = 60;
 
 template <typename T>
-QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> result)
-{
+QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> result) {
     *result = co_await task;
 }
 
-QCoro::Task<> keepStart(QCoro::Task<> task, std::shared_ptr<std::optional<bool>> started)
-{
+QCoro::Task<> keepStart(QCoro::Task<> task, std::shared_ptr<std::optional<bool>> started) {
     try {
         co_await task;
         *started = true;
@@ -52,8 +50,7 @@ QCoro::Task<> keepStart(QCoro::Task<> task, std::shared_ptr<std::optional<bool>>
 
 class ScrollingCaptureX11Test : public ::testing::Test {
 protected:
-    ScrollingCaptureX11Test()
-    {
+    ScrollingCaptureX11Test() {
         x11::application();
         own = XcbSupport::OwnConnection::open();
         ScrollingCaptureServices services{source, std::make_shared<PhaseCorrelationRegistrar>(), executor,
@@ -62,8 +59,7 @@ protected:
         session = std::make_unique<ScrollingCaptureSession>(services);
     }
 
-    ~ScrollingCaptureX11Test() override
-    {
+    ~ScrollingCaptureX11Test() override {
         if (session->isRunning()) {
             (void)stop(false);
         }
@@ -71,16 +67,14 @@ protected:
 
     // Polls the display's frames and the session's reports until `done`, for at most 10 s.
     template <typename Condition>
-    bool until(Condition done)
-    {
+    bool until(Condition done) {
         return testing::processEventsUntil([&] {
             executor->drain();
             return done();
         });
     }
 
-    void wheelDown()
-    {
+    void wheelDown() {
         xcb_connection_t* connection = own.connection.get();
         xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, own.root, 400, 200, 0);
         xcb_test_fake_input(connection, XCB_BUTTON_PRESS, 5, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
@@ -88,8 +82,7 @@ protected:
         xcb_flush(connection);
     }
 
-    std::optional<ScrollingCaptureStitchResult> stop(bool exportImage)
-    {
+    std::optional<ScrollingCaptureStitchResult> stop(bool exportImage) {
         auto result = std::make_shared<std::optional<std::optional<ScrollingCaptureStitchResult>>>();
         (void)keep(session->stop(exportImage), result);
         EXPECT_TRUE(until([&] { return result->has_value(); }));
@@ -102,8 +95,7 @@ protected:
     std::unique_ptr<ScrollingCaptureSession> session;
 };
 
-TEST_F(ScrollingCaptureX11Test, ScrollingTheRealWindowGivesThePageOnceAndTheBarOnce)
-{
+TEST_F(ScrollingCaptureX11Test, ScrollingTheRealWindowGivesThePageOnceAndTheBarOnce) {
     PeerProcess window(TAVRILUNE_SCROLLING_PAGE_WINDOW,
                        {"--seed", QString::number(kSeed), "--viewport-height", QString::number(kViewportHeight)});
     int barHeight = 0;
@@ -127,10 +119,10 @@ TEST_F(ScrollingCaptureX11Test, ScrollingTheRealWindowGivesThePageOnceAndTheBarO
         [&](bool opened) { gaps.push_back(opened); }, [] {},
         [](const ScrollingCaptureSessionError& error) { ADD_FAILURE() << error.description(); }};
     auto started = std::make_shared<std::optional<bool>>();
-    (void)keepStart(session->start({0, static_cast<double>(screen.height() - regionHeight), 800,
-                                    static_cast<double>(regionHeight)},
-                                   Rect(0, 0, screen.width(), screen.height()), 1, callbacks),
-                    started);
+    (void)keepStart(
+        session->start({0, static_cast<double>(screen.height() - regionHeight), 800, static_cast<double>(regionHeight)},
+                       Rect(0, 0, screen.width(), screen.height()), 1, callbacks),
+        started);
     ASSERT_TRUE(until([&] { return started->has_value(); }));
     ASSERT_TRUE(started->value());
     ASSERT_TRUE(until([&] { return strips == 1; }));
@@ -156,14 +148,15 @@ TEST_F(ScrollingCaptureX11Test, ScrollingTheRealWindowGivesThePageOnceAndTheBarO
 
     const QImage image = ScrollingCaptureImageBridge::image(result->image);
     QDir(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(QStringLiteral("test-renders"))).mkpath(".");
-    image.save(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(
-        QStringLiteral("test-renders/scrolling-capture-long-image.png")));
+    image.save(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT))
+                   .dir()
+                   .filePath(QStringLiteral("test-renders/scrolling-capture-long-image.png")));
     ASSERT_EQ(image.size(), QSize(800, kPageHeight + barHeight));
     const QImage page = testing::scrollingPage(800, kPageHeight, kSeed).convertToFormat(QImage::Format_RGBA8888);
     EXPECT_EQ(image.copy(0, 0, 800, kPageHeight), page);
-    const auto bar = readRootWithGetImage(own.connection.get(), own.root,
-                                          {0, static_cast<std::int16_t>(kViewportHeight), 800,
-                                           static_cast<std::uint16_t>(barHeight)});
+    const auto bar = readRootWithGetImage(
+        own.connection.get(), own.root,
+        {0, static_cast<std::int16_t>(kViewportHeight), 800, static_cast<std::uint16_t>(barHeight)});
     ASSERT_TRUE(bar.image.has_value());
     EXPECT_EQ(image.copy(0, kPageHeight, 800, barHeight),
               bar.image->convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_RGBA8888));

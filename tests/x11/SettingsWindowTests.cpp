@@ -52,8 +52,8 @@
 #include "tests/support/TemporaryFolder.h"
 #include "tests/x11/FakeFileManager.h"
 #include "tests/x11/PrivateSessionBus.h"
-#include "tests/x11/ScreenGrabTestSupport.h"
 #include "tests/x11/QuickItems.h"
+#include "tests/x11/ScreenGrabTestSupport.h"
 #include "tests/x11/X11Application.h"
 
 namespace tavrilune::testing {
@@ -195,15 +195,18 @@ protected:
     }
 
     SettingsPanelModel::Dependencies dependencies(std::shared_ptr<PlatformInfo> platform) {
-        UpdateManager::Dependencies update{std::make_shared<NoUpdater>(), std::make_shared<FakeNotifier>(),
+        UpdateManager::Dependencies update{std::make_shared<NoUpdater>(),
+                                           std::make_shared<FakeNotifier>(),
                                            std::make_shared<FakeUserDefaults>(),
-                                           std::make_shared<FakeUpdatePrompter>(), scheduler, ""};
+                                           std::make_shared<FakeUpdatePrompter>(),
+                                           scheduler,
+                                           ""};
         updates_ = std::make_unique<UpdateManager>(std::move(update));
         auto clipboard = std::make_shared<ClipboardCoordinator>(
             ClipboardCoordinator::Dependencies{std::make_shared<X11Pasteboard>([] { return 1 << 20; }),
                                                std::make_shared<FakeWindowServer>(), scheduler, clock, files},
             std::nullopt, [](DiagnosticLogLevel, std::string_view) {});
-        SettingsPanelModel::Dependencies made{*state, *updates_, std::move(platform), std::move(clipboard),
+        SettingsPanelModel::Dependencies made{*state,    *updates_, std::move(platform), std::move(clipboard),
                                               scheduler, clock};
         made.diagnostics = std::make_shared<DiagnosticLogger>(support, clock, std::make_shared<FakeFileReveal>());
         made.fileSystem = files;
@@ -221,7 +224,9 @@ protected:
         }
         QQuickItem* root = SettingsPanelContent::make(engine_, dependencies(std::move(platform)));
         EXPECT_NE(root, nullptr);
-        if (root == nullptr) return {};
+        if (root == nullptr) {
+            return {};
+        }
         roots_.emplace_back(root);
         root->setParentItem(window_->contentItem());
         root->setSize(QSizeF(640, 460));
@@ -314,14 +319,15 @@ TEST_F(SettingsPlatformX11Test, AnyOtherMailProgramGetsTheLinkAndTheFileManagerS
         SettingsPanelModel& panel = makeModel(std::move(made));
 
         panel.sendFeedback();
-        ASSERT_TRUE(processUntil([&] { return std::filesystem::exists(arguments) && !fileManager.shown.empty(); },
-                                 15000));
+        ASSERT_TRUE(
+            processUntil([&] { return std::filesystem::exists(arguments) && !fileManager.shown.empty(); }, 15000));
         EXPECT_EQ(panel.diagnosticsMessage(), "已打开邮件应用，请把文件管理器中选中的日志拖进邮件。");
         EXPECT_EQ(readBytes(arguments).rfind("mailto:feedback@tavrilune.example?subject=", 0), 0u)
             << readBytes(arguments);
         ASSERT_EQ(fileManager.shown.size(), 1u);
-        EXPECT_EQ(fileManager.shown[0], QStringList{QUrl::fromLocalFile(QString::fromStdString(exported().string()))
-                                                        .toString(QUrl::FullyEncoded)});
+        EXPECT_EQ(
+            fileManager.shown[0],
+            QStringList{QUrl::fromLocalFile(QString::fromStdString(exported().string())).toString(QUrl::FullyEncoded)});
     }
     fileManagerBus.unregisterService("org.freedesktop.FileManager1");
     QDBusConnection::disconnectFromBus("file-manager");
@@ -349,11 +355,10 @@ protected:
     SettingsShortcutX11Test() {
         std::filesystem::create_directories(support_);
         DiagnosticLogger::install(logger_);
-        state_ = std::make_shared<AppState>(
-            std::make_shared<FakeLoginItemService>(),
-            AppState::Services{[path = support_] { return path; }, files_, clock_,
-                               std::make_shared<RandomUuidSource>(), executor_, scheduler_,
-                               PanelThemeController::shared()});
+        state_ = std::make_shared<AppState>(std::make_shared<FakeLoginItemService>(),
+                                            AppState::Services{[path = support_] { return path; }, files_, clock_,
+                                                               std::make_shared<RandomUuidSource>(), executor_,
+                                                               scheduler_, PanelThemeController::shared()});
         delegate_ = std::make_unique<AppDelegate>(services());
     }
 
@@ -379,25 +384,25 @@ protected:
             kOwnIdentifier);
         clipboard_ = coordinator;
         services.clipboardCoordinator = std::move(coordinator);
-        services.externalApplicationTracker = std::make_shared<ExternalApplicationTracker>(windowServer, kOwnIdentifier);
-        services.updateManager = std::make_shared<UpdateManager>(
-            UpdateManager::Dependencies{std::make_shared<NoUpdater>(), std::make_shared<FakeNotifier>(),
-                                        std::make_shared<FakeUserDefaults>(), std::make_shared<FakeUpdatePrompter>(),
-                                        scheduler_, "1"});
+        services.externalApplicationTracker =
+            std::make_shared<ExternalApplicationTracker>(windowServer, kOwnIdentifier);
+        services.updateManager = std::make_shared<UpdateManager>(UpdateManager::Dependencies{
+            std::make_shared<NoUpdater>(), std::make_shared<FakeNotifier>(), std::make_shared<FakeUserDefaults>(),
+            std::make_shared<FakeUpdatePrompter>(), scheduler_, "1"});
         services.screenshotController = std::make_shared<FakeScreenshotCapture>();
         services.hotKeyBackend = std::make_shared<XcbGlobalHotKeyBackend>();
         services.shortcutRecordingState = recording_;
         const auto desktop = std::make_shared<QtPanelDesktop>();
-        FloatingPanelController::Services panelServices{clock_, std::make_shared<StillMotion>(), desktop,
-                                                        std::make_shared<XcbPanelWindowSystem>(), {},
-                                                        &PanelThemeController::shared(), {}};
+        FloatingPanelController::Services panelServices{
+            clock_, std::make_shared<StillMotion>(), desktop, std::make_shared<XcbPanelWindowSystem>(),
+            {},     &PanelThemeController::shared(), {}};
         services.makePanel = [panelServices](const QString& title, QSize size,
                                              std::optional<PanelPresentation> presentation,
                                              PanelBackgroundStyle backgroundStyle) {
             return FloatingPanelController::create(title, size, presentation, backgroundStyle, panelServices);
         };
         services.panelContents.settings = [this](UpdateManager& updates) {
-            SettingsPanelModel::Dependencies dependencies{*state_, updates, std::make_shared<FakePlatformInfo>(),
+            SettingsPanelModel::Dependencies dependencies{*state_,    updates,    std::make_shared<FakePlatformInfo>(),
                                                           clipboard_, scheduler_, clock_};
             dependencies.shortcutRecording = recording_;
             settingsRoot_ = SettingsPanelContent::make(engine_, std::move(dependencies));

@@ -26,8 +26,7 @@ namespace tavrilune::testing {
 // returns the monotonic time at which its first loud frame (above 3000) was written.
 // `beforeWrite` runs once the stream is open, just before the sound is written.
 inline double playTone(const char* sink, const Clock& clock, double frequency = 440, double seconds = 0.2,
-                       const std::function<void()>& beforeWrite = {})
-{
+                       const std::function<void()>& beforeWrite = {}) {
     const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 1};
     pa_buffer_attr attributes{static_cast<std::uint32_t>(-1), 960, static_cast<std::uint32_t>(-1),
                               static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1)};
@@ -62,8 +61,7 @@ inline double playTone(const char* sink, const Clock& clock, double frequency = 
 // seconds of the first monitor stream reaches the monitor that much late. Records both
 // sources until sound flows from each, and keeps recording while the result lives, so
 // that a test measures the program and not the sinks waking.
-[[nodiscard]] inline std::vector<std::unique_ptr<AudioStream>> wakeSoundServer(AudioCapture& audio)
-{
+[[nodiscard]] inline std::vector<std::unique_ptr<AudioStream>> wakeSoundServer(AudioCapture& audio) {
     struct Flow {
         std::mutex mutex;
         std::condition_variable arrived;

@@ -108,7 +108,8 @@ TEST_F(X11WindowListTest, CandidatesLeaveOutOurOwnWindowsAndWindowsBelowFortyPoi
 
     const auto windows = listWhen([&](const auto& w) {
         return find(w, narrow.window) && find(w, smallest.window) &&
-               std::any_of(w.begin(), w.end(), [](const auto& window) { return window.processIdentifier == ::getpid(); });
+               std::any_of(w.begin(), w.end(),
+                           [](const auto& window) { return window.processIdentifier == ::getpid(); });
     });
     ASSERT_EQ(find(windows, narrow.window)->frame.width, 39);
     ASSERT_EQ(find(windows, smallest.window)->frame.width, 40);

@@ -54,9 +54,7 @@ PasteboardBytes noisePNG(int width, int height) {
     return pngOf(image);
 }
 
-std::string asString(const PasteboardBytes& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
+std::string asString(const PasteboardBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // The real clipboard, read and written by this process and other X clients, with the
 // coordinator driven tick by tick.
@@ -128,7 +126,9 @@ TEST_F(X11ClipboardTest, ContentOfferedByAnotherClientBecomesTheRightPayloadAndR
     };
     const std::vector<Case> cases = {
         {"text", {"--text", "剪贴板 X11 text"}, ClipboardPayload::text("剪贴板 X11 text"), ClipboardKind::text},
-        {"link", {"--text", "https://example.com/a?b=1"}, ClipboardPayload::text("https://example.com/a?b=1"),
+        {"link",
+         {"--text", "https://example.com/a?b=1"},
+         ClipboardPayload::text("https://example.com/a?b=1"),
          ClipboardKind::link},
         {"png", {"--png", QString::fromStdString(pngFile)}, ClipboardPayload::image(png, "png"), ClipboardKind::image},
         {"file list",
@@ -160,10 +160,10 @@ TEST_F(X11ClipboardTest, ImageBesideAPrivateTypeIsKeptWithTheWholeClipboardAndPa
     ASSERT_TRUE(image->pasteboardData);
     const auto snapshot = ClipboardPasteboardSnapshot::decoded(*image->pasteboardData);
     ASSERT_EQ(snapshot.items.size(), 1u);
-    EXPECT_THAT(snapshot.items[0], ::testing::Contains(ClipboardPasteboardSnapshot::Representation{
-                                       kPrivateType, drawing, std::nullopt}));
-    EXPECT_THAT(snapshot.items[0], ::testing::Contains(ClipboardPasteboardSnapshot::Representation{
-                                       "image/png", {}, true}));
+    EXPECT_THAT(snapshot.items[0],
+                ::testing::Contains(ClipboardPasteboardSnapshot::Representation{kPrivateType, drawing, std::nullopt}));
+    EXPECT_THAT(snapshot.items[0],
+                ::testing::Contains(ClipboardPasteboardSnapshot::Representation{"image/png", {}, true}));
 
     // Stored as the store would: the image under its hash name, the snapshot beside it.
     ClipboardRecord record = ClipboardRecordFactory::record(sink->insertions[0].payload, Date{}, sink->limits);
@@ -205,8 +205,8 @@ TEST_F(X11ClipboardTest, LargePNGsArriveInIncrements) {
     for (const Case& c : {Case{1280, 1024, 5'000'000u}, Case{1700, 1600, 10u << 20}}) {
         const auto png = noisePNG(c.width, c.height);
         ASSERT_GT(png.size(), c.atLeast);
-        sink->limits.maximumImageBytes = std::max<std::int64_t>(sink->limits.maximumImageBytes,
-                                                                 static_cast<std::int64_t>(png.size()));
+        sink->limits.maximumImageBytes =
+            std::max<std::int64_t>(sink->limits.maximumImageBytes, static_cast<std::int64_t>(png.size()));
         const auto file = writeFile("large.png", png);
         const auto incrementalBefore = pasteboard->incrementalTransferCount();
         const std::size_t capturedBefore = sink->insertions.size();
@@ -280,8 +280,9 @@ TEST_F(X11ClipboardTest, ImageNoPNGCouldBeMadeOfReachesOtherClientsAsAnImage) {
 
     ASSERT_TRUE(writeOnceQtIsCurrent([&] { return coordinator->writeImage(image, ClipboardWritePolicy::ignore()); }));
     const std::string png = readByAnotherClient("image/png");
-    const QImage read = QImage::fromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG")
-                            .convertToFormat(QImage::Format_ARGB32);
+    const QImage read =
+        QImage::fromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG")
+            .convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(read.size(), image.size());
     EXPECT_EQ(read.pixel(0, 0), image.pixel(0, 0));
     EXPECT_EQ(read.pixel(1, 1), image.pixel(1, 1));

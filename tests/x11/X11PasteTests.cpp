@@ -20,11 +20,11 @@
 #include "app/platform/linux/X11Pasteboard.h"
 #include "app/platform/linux/X11WindowServer.h"
 #include "app/platform/linux/XcbGlobalHotKeyBackend.h"
+#include "core/support/fake/ManualClock.h"
 #include "tests/app/clipboard/ClipboardTestSupport.h"
 #include "tests/core/storage/StorageTestSupport.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/X11Application.h"
-#include "core/support/fake/ManualClock.h"
 
 namespace tavrilune {
 namespace {
@@ -33,9 +33,9 @@ using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using ::testing::StartsWith;
 using testing::processEventsUntil;
 using testing::startClipboardPeer;
+using ::testing::StartsWith;
 using Result = PasteController::Result;
 
 void run(const QString& program, const QStringList& arguments) {

@@ -31,8 +31,8 @@ inline QRect serverGeometry(xcb_window_t window) {
     if (!geometry) {
         return {};
     }
-    Pointer<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr));
+    Pointer<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr));
     if (!origin) {
         return {};
     }

@@ -18,15 +18,13 @@ namespace {
 constexpr xcb_keycode_t xKeycodeC = 54;
 constexpr std::uint32_t keyCodeC = 8;
 
-void run(const QStringList& arguments)
-{
+void run(const QStringList& arguments) {
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(' ').toStdString();
 }
 
 // Processes events until the condition holds or the time is up.
 template <class Condition>
-bool processUntil(Condition condition, int milliseconds = 5000)
-{
+bool processUntil(Condition condition, int milliseconds = 5000) {
     QDeadlineTimer deadline(milliseconds);
     while (!condition()) {
         if (deadline.hasExpired()) {
@@ -37,8 +35,7 @@ bool processUntil(Condition condition, int milliseconds = 5000)
     return true;
 }
 
-void processFor(int milliseconds)
-{
+void processFor(int milliseconds) {
     processUntil([] { return false; }, milliseconds);
 }
 
@@ -46,8 +43,7 @@ void processFor(int milliseconds)
 // included.
 class FocusedCounter final : public QAbstractNativeEventFilter {
 public:
-    FocusedCounter()
-    {
+    FocusedCounter() {
         window.setGeometry(50, 50, 200, 200);
         window.show();
         window.requestActivate();
@@ -55,8 +51,7 @@ public:
     }
     ~FocusedCounter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
-    {
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") {
             return false;
         }
@@ -74,8 +69,7 @@ public:
 
 class XInput2InputMonitorTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         x11::application();
         run({"mousemove", "300", "300"});
         monitor = std::make_unique<XInput2InputMonitor>(std::make_shared<QtMainExecutor>(), clock, [] {
@@ -83,8 +77,7 @@ protected:
         });
     }
 
-    std::vector<InputEvent> keyDownsOfC() const
-    {
+    std::vector<InputEvent> keyDownsOfC() const {
         std::vector<InputEvent> result;
         for (const InputEvent& event : events) {
             if (event.type == InputEvent::Type::keyDown && event.keyCode == keyCodeC) {
@@ -99,8 +92,7 @@ protected:
     std::vector<InputEvent> events;
 };
 
-TEST_F(XInput2InputMonitorTest, ReportsButtonsScrollsAndKeysWithThePointerAndModifiers)
-{
+TEST_F(XInput2InputMonitorTest, ReportsButtonsScrollsAndKeysWithThePointerAndModifiers) {
     ASSERT_TRUE(monitor->keyCaptureAvailable());
     const double before = clock->monotonicSeconds();
     auto subscription = monitor->watch([this](const InputEvent& event) { events.push_back(event); });
@@ -128,8 +120,7 @@ TEST_F(XInput2InputMonitorTest, ReportsButtonsScrollsAndKeysWithThePointerAndMod
     EXPECT_EQ(monitor->pointerLocation(), (Point{300.5, 779.5}));
 }
 
-TEST_F(XInput2InputMonitorTest, RepeatsAHeldKeyAsTheServerDoesForTheFocusedClient)
-{
+TEST_F(XInput2InputMonitorTest, RepeatsAHeldKeyAsTheServerDoesForTheFocusedClient) {
     // The server's own default, which other tests of this session may have changed; the
     // monitor reads it when watching starts.
     ASSERT_EQ(QProcess::execute(QStringLiteral("xset"), {"r", "rate", "660", "25"}), 0);

@@ -106,11 +106,10 @@ TEST_F(XdgAutostartTest, ExecQuotesThePathForTheDesktopEntryFormat) {
         const char* path;
         const char* exec;
     };
-    for (const Case& c : {Case{"/usr/bin/tavrilune", R"("/usr/bin/tavrilune")"},
-                          Case{"/opt/my apps/tavrilune", R"("/opt/my apps/tavrilune")"},
-                          Case{"/opt/100%/t", R"("/opt/100%%/t")"},
-                          Case{"/opt/a\"b$c`d/t", R"("/opt/a\\"b\\$c\\`d/t")"},
-                          Case{"/opt/a\\b/t", R"("/opt/a\\\\b/t")"}}) {
+    for (const Case& c :
+         {Case{"/usr/bin/tavrilune", R"("/usr/bin/tavrilune")"},
+          Case{"/opt/my apps/tavrilune", R"("/opt/my apps/tavrilune")"}, Case{"/opt/100%/t", R"("/opt/100%%/t")"},
+          Case{"/opt/a\"b$c`d/t", R"("/opt/a\\"b\\$c\\`d/t")"}, Case{"/opt/a\\b/t", R"("/opt/a\\\\b/t")"}}) {
         EXPECT_EQ(XdgAutostartLoginItemService::execValue(c.path), c.exec) << c.path;
     }
 }

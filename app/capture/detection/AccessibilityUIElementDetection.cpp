@@ -10,7 +10,9 @@ AccessibilityUIElementDetection::AccessibilityUIElementDetection(std::shared_ptr
                                                                  std::shared_ptr<const Clock> clock,
                                                                  std::shared_ptr<MainExecutor> mainExecutor,
                                                                  DetachedRunner runDetached)
-    : tree_(std::move(tree)), clock_(std::move(clock)), mainExecutor_(std::move(mainExecutor)),
+    : tree_(std::move(tree)),
+      clock_(std::move(clock)),
+      mainExecutor_(std::move(mainExecutor)),
       runDetached_(std::move(runDetached)) {}
 
 void AccessibilityUIElementDetection::detect(const UIElementDetectionRequest& request, Completion completion) {

@@ -30,8 +30,8 @@ struct WakeFields {
 
 constexpr WakeFields manualWake{manualAccessibilityAttribute, &WakeRecord::triedManual, &WakeRecord::setManual,
                                 &WakeRecord::previousManual};
-constexpr WakeFields enhancedWake{enhancedUserInterfaceAttribute, &WakeRecord::triedEnhanced,
-                                  &WakeRecord::setEnhanced, &WakeRecord::previousEnhanced};
+constexpr WakeFields enhancedWake{enhancedUserInterfaceAttribute, &WakeRecord::triedEnhanced, &WakeRecord::setEnhanced,
+                                  &WakeRecord::previousEnhanced};
 // Windows given the enhanced attribute along with their application.
 constexpr int maximumWokenWindows = 8;
 
@@ -48,7 +48,12 @@ class Detection {
 public:
     Detection(AccessibilityTree& tree, const Clock& clock, Point point, const ScreenshotRect& window,
               const ScreenshotRect& screen, std::uint64_t generation)
-        : tree_(tree), clock_(clock), point_(point), window_(window), screen_(screen), generation_(generation),
+        : tree_(tree),
+          clock_(clock),
+          point_(point),
+          window_(window),
+          screen_(screen),
+          generation_(generation),
           start_(clock.monotonicSeconds()) {}
 
     std::optional<ScreenshotRect> run(std::int32_t processID) {
@@ -119,8 +124,8 @@ private:
     // pointer: big enough, holding the pointer before and after clipping.
     std::optional<ScreenshotRect> clippedUnderPointer(const ScreenshotRect& frame) const {
         using ScreenshotUIElementPolicy::minimumElementSide;
-        const bool finite = std::isfinite(frame.minX()) && std::isfinite(frame.maxX()) &&
-                            std::isfinite(frame.minY()) && std::isfinite(frame.maxY());
+        const bool finite = std::isfinite(frame.minX()) && std::isfinite(frame.maxX()) && std::isfinite(frame.minY()) &&
+                            std::isfinite(frame.maxY());
         if (!finite || frame.width < minimumElementSide || frame.height < minimumElementSide ||
             !frame.contains(point_.x, point_.y)) {
             return std::nullopt;
@@ -150,8 +155,8 @@ private:
                 std::string role = tree_.role(*element, messagingTimeout);
                 if (!role.empty() && !ScreenshotUIElementPolicy::isIgnoredRole(role) &&
                     !ScreenshotUIElementPolicy::isWindowSized(*clipped, window_)) {
-                    candidates =
-                        ScreenshotUIElementPolicy::appendingCandidate(std::move(candidates), {*clipped, std::move(role)});
+                    candidates = ScreenshotUIElementPolicy::appendingCandidate(std::move(candidates),
+                                                                               {*clipped, std::move(role)});
                 }
             }
             if (!hasBudget()) {

@@ -42,8 +42,9 @@ std::vector<ScreenshotTranslatedSegment> translatedSegments(
 std::string joinedLines(const std::vector<ScreenshotTranslatedSegment>& segments) {
     std::string text;
     for (std::size_t index = 0; index < segments.size(); ++index) {
-        if (index > 0)
+        if (index > 0) {
             text += '\n';
+        }
         text += segments[index].translatedText;
     }
     return text;

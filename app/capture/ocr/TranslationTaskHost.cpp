@@ -25,8 +25,9 @@ QCoro::Task<> run(std::shared_ptr<TranslationTaskHost::State> state) {
     try {
         ScreenshotTranslationResult result = co_await ScreenshotTranslationProvider::translate(
             state->session, state->setPreparingLanguages, state->request, state->stop.get_token());
-        if (state->cancelled)
+        if (state->cancelled) {
             co_return;
+        }
         state->onCompletion(PersistenceResult<ScreenshotTranslationResult>::success(std::move(result)));
         co_return;
     } catch (const CancellationError&) {
@@ -34,8 +35,9 @@ QCoro::Task<> run(std::shared_ptr<TranslationTaskHost::State> state) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (state->cancelled)
+    if (state->cancelled) {
         co_return;
+    }
     state->onCompletion(PersistenceResult<ScreenshotTranslationResult>::failure(failure));
 }
 

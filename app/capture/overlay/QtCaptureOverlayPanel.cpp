@@ -34,7 +34,8 @@ bool takesPointer(const QQuickItem& item, QPointF scenePoint) {
     std::stable_sort(children.begin(), children.end(),
                      [](const QQuickItem* a, const QQuickItem* b) { return a->z() > b->z(); });
     for (const QQuickItem* child : children) {
-        if (child->isVisible() && child->contains(child->mapFromScene(scenePoint)) && takesPointer(*child, scenePoint)) {
+        if (child->isVisible() && child->contains(child->mapFromScene(scenePoint)) &&
+            takesPointer(*child, scenePoint)) {
             return true;
         }
     }

@@ -161,8 +161,9 @@ std::unique_ptr<QWindow> QtRecordingChrome::presentHUD(std::unique_ptr<RecordHUD
 }
 
 std::unique_ptr<QQuickItem> QtRecordingChrome::controllerView(std::unique_ptr<QQmlComponent>& slot, const char* file) {
-    QObject* created = component(slot, file).createWithInitialProperties(
-        {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller_)}});
+    QObject* created =
+        component(slot, file)
+            .createWithInitialProperties({{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller_)}});
     std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(created));
     if (!root) {
         delete created;

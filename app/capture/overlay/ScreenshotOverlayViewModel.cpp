@@ -57,7 +57,9 @@ QImage initialPreview(const ScreenshotCaptureController& controller) {
 
 ScreenshotOverlayViewModel::ScreenshotOverlayViewModel(ScreenshotCaptureController& controller,
                                                        std::shared_ptr<Scheduler> scheduler, QObject* parent)
-    : QObject(parent), controller_(&controller), previewImage_(initialPreview(controller)),
+    : QObject(parent),
+      controller_(&controller),
+      previewImage_(initialPreview(controller)),
       pulse_(
           std::move(scheduler), [] { return PanelThemeController::shared().reduceMotion(); },
           [this] { Q_EMIT selectionPulseOpacityChanged(); }) {
@@ -189,11 +191,11 @@ ScreenshotOverlayViewModel::State ScreenshotOverlayViewModel::derive() const {
     if (annotating) {
         const ScreenshotViewRect selection = view(*controller.selection());
         state.toolbarWidth = ScreenshotToolbarLayout::width(screenFrame.width, selection.width);
-        state.toolbarCenter = QPointF(
-            ScreenshotToolbarLayout::centerX(screenFrame.width, selection.midX(), state.toolbarWidth),
-            ScreenshotToolbarLayout::centerY(screenFrame.height, selection.maxY(), style.contentPadding));
+        state.toolbarCenter =
+            QPointF(ScreenshotToolbarLayout::centerX(screenFrame.width, selection.midX(), state.toolbarWidth),
+                    ScreenshotToolbarLayout::centerY(screenFrame.height, selection.maxY(), style.contentPadding));
         const Point hud = ScreenshotColorPickHUDLayout::center(screenFrame.width, screenFrame.height,
-                                                                controller.pickPointerLocation(), screenFrame);
+                                                               controller.pickPointerLocation(), screenFrame);
         state.colorPickHUDCenter = QPointF(hud.x, hud.y);
         deriveTextField(state);
         state.showsLiveText = state.showsTextRecognition && controller.ocrResult().has_value();
@@ -217,10 +219,10 @@ void ScreenshotOverlayViewModel::deriveTextField(State& state) const {
     const double fontSize =
         ScreenshotTextFieldLayout::fontSize(selection.width, selection.height, draft->fontSizeNormalized);
     const QString text = QString::fromStdString(draft->text);
-    const QRectF box = ScreenshotTextLayout::frame(
-        text, draft->sequenceNumber, fontSize,
-        QPointF(draft->anchorX * selection.width, draft->anchorY * selection.height),
-        QSizeF(selection.width, selection.height), true);
+    const QRectF box =
+        ScreenshotTextLayout::frame(text, draft->sequenceNumber, fontSize,
+                                    QPointF(draft->anchorX * selection.width, draft->anchorY * selection.height),
+                                    QSizeF(selection.width, selection.height), true);
     const ScreenshotViewRect field =
         ScreenshotTextFieldLayout::field({box.x(), box.y(), box.width(), box.height()}, selection.height);
     state.textFieldFrame = qRect(field);

@@ -73,12 +73,9 @@ int ScreenshotToolbarChromeTheme::optionSwitchDuration() const {
 QVariantList ScreenshotToolbarChromeTheme::optionSwitchCurve() const {
     using Curve = Chrome::OptionSwitchMotion::Curve;
     switch (Chrome::optionSwitchMotion(theme()).curve) {
-    case Curve::criticallyDampedSpring:
-        return {0.25, 0.1, 0.25, 1.0, 1.0, 1.0};
-    case Curve::easeInOut:
-        return {0.42, 0.0, 0.58, 1.0, 1.0, 1.0};
-    case Curve::linear:
-        break;
+    case Curve::criticallyDampedSpring: return {0.25, 0.1, 0.25, 1.0, 1.0, 1.0};
+    case Curve::easeInOut: return {0.42, 0.0, 0.58, 1.0, 1.0, 1.0};
+    case Curve::linear: break;
     }
     return {0.0, 0.0, 1.0, 1.0, 1.0, 1.0};
 }

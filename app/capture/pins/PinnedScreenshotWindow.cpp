@@ -39,7 +39,9 @@ struct ShadowLook {
 constexpr ShadowLook kRestingShadow{0.4, 5, 1};
 constexpr ShadowLook kElevatedShadow{0.55, 7, 1.5};
 
-QColor accent(double opacity = 1) { return PanelDesign::toQColor(PanelTheme::current().palette.accent.opacity(opacity)); }
+QColor accent(double opacity = 1) {
+    return PanelDesign::toQColor(PanelTheme::current().palette.accent.opacity(opacity));
+}
 
 int devicePixels(double logical, double ratio) { return static_cast<int>(std::lround(logical * ratio)); }
 
@@ -129,8 +131,7 @@ void PinCloseButton::paintEvent(QPaintEvent*) {
     painter.setBrush(QColor(0, 0, 0, 158));
     painter.drawEllipse(bounds.adjusted(0.5, 0.5, -0.5, -0.5));
     const double ratio = devicePixelRatioF();
-    const QImage glyph =
-        AppSymbols::tinted(AppSymbols::image("xmark", kCloseGlyphSize, ratio), Qt::white);
+    const QImage glyph = AppSymbols::tinted(AppSymbols::image("xmark", kCloseGlyphSize, ratio), Qt::white);
     const QSizeF glyphSize(kCloseGlyphSize, kCloseGlyphSize);
     painter.drawImage(QRectF(bounds.center() - QPointF(kCloseGlyphSize / 2, kCloseGlyphSize / 2), glyphSize), glyph);
 }
@@ -339,8 +340,8 @@ void PinnedScreenshotWindow::applyZoomLayout(PanelPoint center) {
     const Policy::PinSize size{baseContentSize_.width() * zoomScale_ + pad,
                                baseContentSize_.height() * zoomScale_ + pad};
     const std::optional<PanelScreen> screen = currentScreen(center);
-    const PanelPoint origin = Policy::zoomLayoutOrigin(
-        center, size, screen ? std::optional(screen->visibleFrame) : std::nullopt);
+    const PanelPoint origin =
+        Policy::zoomLayoutOrigin(center, size, screen ? std::optional(screen->visibleFrame) : std::nullopt);
     setGeometry(QtDesktopSpace::windowSystemRect({origin.x, origin.y, size.width, size.height}));
     elevated_ = emphasized_;
     layoutContent();
@@ -349,15 +350,13 @@ void PinnedScreenshotWindow::applyZoomLayout(PanelPoint center) {
 void PinnedScreenshotWindow::layoutContent() {
     const QRectF image = imageRect();
     const double inset = Policy::closeInset + Policy::closeSize;
-    closeButton_->setGeometry(QRectF(image.right() - inset, image.top() + Policy::closeInset, Policy::closeSize,
-                                     Policy::closeSize)
-                                  .toRect());
+    closeButton_->setGeometry(
+        QRectF(image.right() - inset, image.top() + Policy::closeInset, Policy::closeSize, Policy::closeSize).toRect());
     const double ratio = devicePixelRatioF();
     services_.windowSystem->setInputRegion(
-        winId(), std::vector<PanelWindowSystem::PixelRect>{{devicePixels(image.x(), ratio),
-                                                             devicePixels(image.y(), ratio),
-                                                             devicePixels(image.width(), ratio),
-                                                             devicePixels(image.height(), ratio)}});
+        winId(), std::vector<PanelWindowSystem::PixelRect>{
+                     {devicePixels(image.x(), ratio), devicePixels(image.y(), ratio),
+                      devicePixels(image.width(), ratio), devicePixels(image.height(), ratio)}});
     compositing_ = services_.windowSystem->hasCompositingManager();
     if (compositing_) {
         clearMask();

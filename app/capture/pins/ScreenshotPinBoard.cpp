@@ -57,8 +57,7 @@ bool ScreenshotPinBoard::pin(const QImage& image, QSizeF displaySize, PanelPoint
         return false;
     }
 
-    const std::optional<PanelScreenFrame> visibleFrame =
-        screen ? std::optional(screen->visibleFrame) : std::nullopt;
+    const std::optional<PanelScreenFrame> visibleFrame = screen ? std::optional(screen->visibleFrame) : std::nullopt;
     std::unique_ptr<PinWindow> window = dependencies_.makeWindow(
         {std::move(prepared), QSizeF(size.width, size.height), Policy::corner(anchorCenter, size, visibleFrame)});
     PinWindow& added = *window;

@@ -2,26 +2,19 @@
 
 namespace tavrilune {
 
-ScreenRecordAudioSourceCapture::ScreenRecordAudioSourceCapture(std::shared_ptr<AudioCapture> audio,
-                                                               AudioSource source, const char* queueLabel)
-    : audio_(std::move(audio)), source_(source), queue_(queueLabel)
-{
-}
+ScreenRecordAudioSourceCapture::ScreenRecordAudioSourceCapture(std::shared_ptr<AudioCapture> audio, AudioSource source,
+                                                               const char* queueLabel)
+    : audio_(std::move(audio)), source_(source), queue_(queueLabel) {}
 
-ScreenRecordAudioSourceCapture::~ScreenRecordAudioSourceCapture()
-{
+ScreenRecordAudioSourceCapture::~ScreenRecordAudioSourceCapture() {
     stop();
     // The stream's handler points at this object: end it before the members go.
     queue_.sync([this] { stream_.reset(); });
 }
 
-bool ScreenRecordAudioSourceCapture::prepare()
-{
-    return audio_->prepare(source_);
-}
+bool ScreenRecordAudioSourceCapture::prepare() { return audio_->prepare(source_); }
 
-void ScreenRecordAudioSourceCapture::start(Handler handler, std::function<void()> onUnavailable)
-{
+void ScreenRecordAudioSourceCapture::start(Handler handler, std::function<void()> onUnavailable) {
     {
         std::lock_guard guard(lock_);
         handler_ = std::move(handler);
@@ -37,8 +30,7 @@ void ScreenRecordAudioSourceCapture::start(Handler handler, std::function<void()
     });
 }
 
-void ScreenRecordAudioSourceCapture::stop()
-{
+void ScreenRecordAudioSourceCapture::stop() {
     {
         std::lock_guard guard(lock_);
         handler_ = nullptr;
@@ -46,8 +38,7 @@ void ScreenRecordAudioSourceCapture::stop()
     queue_.async([this] { stream_.reset(); });
 }
 
-void ScreenRecordAudioSourceCapture::deliver(const AudioFragment& fragment)
-{
+void ScreenRecordAudioSourceCapture::deliver(const AudioFragment& fragment) {
     // Called outside the lock: a slow handler must not hold up stop().
     Handler handler;
     {

@@ -11,18 +11,16 @@ namespace {
 // Oversampling for automatic zoom stops here: beyond it frames cost more than they give.
 constexpr double kLargestCaptureEdge = 3840;
 
-ScreenCaptureGeometry::PixelSize fitted(const ScreenCaptureGeometry::PixelSize& native, double maxEdge)
-{
-    const auto fit = ScreenRecordExportScale::fit(static_cast<double>(native.width),
-                                                  static_cast<double>(native.height), maxEdge);
+ScreenCaptureGeometry::PixelSize fitted(const ScreenCaptureGeometry::PixelSize& native, double maxEdge) {
+    const auto fit =
+        ScreenRecordExportScale::fit(static_cast<double>(native.width), static_cast<double>(native.height), maxEdge);
     return {std::max<std::int64_t>(fit.width, 2), std::max<std::int64_t>(fit.height, 2)};
 }
 
 } // namespace
 
 ScreenRecordCapturePlan ScreenRecordCapturePlan::make(const ScreenRecordSettings& settings, double selectionWidth,
-                                                      double selectionHeight, double scale)
-{
+                                                      double selectionHeight, double scale) {
     const bool isGIF = settings.exportFormat == ScreenRecordFileFormat::gif;
     const bool autoZoom = !isGIF && settings.autoZoomEnabled;
     ScreenRecordCapturePlan plan;

@@ -17,8 +17,7 @@ namespace {
 using EncoderSource = ScreenRecordLiveEncoder::AudioSource;
 
 // The pixels of a frame as a premultiplied BGRA image of its own.
-QImage imageOf(const RegionFrame& frame)
-{
+QImage imageOf(const RegionFrame& frame) {
     QImage image(static_cast<int>(frame.width), static_cast<int>(frame.height), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         return image;
@@ -31,8 +30,7 @@ QImage imageOf(const RegionFrame& frame)
 }
 
 PixelBuffer pixelsOf(std::shared_ptr<const void> storage, const std::uint8_t* pixels, std::int64_t width,
-                     std::int64_t height, std::int64_t bytesPerRow)
-{
+                     std::int64_t height, std::int64_t bytesPerRow) {
     PixelBuffer buffer;
     buffer.storage = std::move(storage);
     buffer.pixels = pixels;
@@ -44,8 +42,7 @@ PixelBuffer pixelsOf(std::shared_ptr<const void> storage, const std::uint8_t* pi
 
 } // namespace
 
-std::optional<double> markAcceptedFrame(ScreenRecordFrameBuffer& buffer, double now)
-{
+std::optional<double> markAcceptedFrame(ScreenRecordFrameBuffer& buffer, double now) {
     std::lock_guard guard(buffer.lock);
     if (!buffer.running) {
         return std::nullopt;
@@ -58,8 +55,7 @@ std::optional<double> markAcceptedFrame(ScreenRecordFrameBuffer& buffer, double 
     return elapsed;
 }
 
-void acceptFrame(ScreenRecordFrameBuffer& buffer, const Clock& clock, const RegionFrame& frame)
-{
+void acceptFrame(ScreenRecordFrameBuffer& buffer, const Clock& clock, const RegionFrame& frame) {
     const double now = clock.monotonicSeconds();
     std::shared_ptr<ScreenRecordLiveEncoder> encoder;
     std::shared_ptr<ScreenRecordFrameSpool> spool;
@@ -142,8 +138,7 @@ void acceptFrame(ScreenRecordFrameBuffer& buffer, const Clock& clock, const Regi
     encoder->appendReserved(pixelsOf(std::move(owner), bits, width, height, bytesPerRow), *elapsed);
 }
 
-void acceptAudio(ScreenRecordFrameBuffer& buffer, const AudioFragment& fragment, AudioSource source)
-{
+void acceptAudio(ScreenRecordFrameBuffer& buffer, const AudioFragment& fragment, AudioSource source) {
     std::shared_ptr<ScreenRecordLiveEncoder> encoder;
     double startedAt = 0;
     {

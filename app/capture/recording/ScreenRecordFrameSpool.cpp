@@ -9,15 +9,13 @@ namespace tavrilune {
 namespace fs = std::filesystem;
 
 ScreenRecordFrameSpool::ScreenRecordFrameSpool(FileSystem& files, UuidSource& uuids, const fs::path& temporaryFolder)
-    : files_(files), directory_(temporaryFolder / ("Tavrilune-GIF-" + uuids.next().uuidString()))
-{
+    : files_(files), directory_(temporaryFolder / ("Tavrilune-GIF-" + uuids.next().uuidString())) {
     files_.createDirectories(directory_, 0700);
 }
 
 ScreenRecordFrameSpool::~ScreenRecordFrameSpool() = default;
 
-void ScreenRecordFrameSpool::appendReserved(QImage image, double presentationTime, double maxEdge)
-{
+void ScreenRecordFrameSpool::appendReserved(QImage image, double presentationTime, double maxEdge) {
     queue_.async([this, image = std::move(image), presentationTime, maxEdge] {
         if (!isFinished_ && !firstWriteError_) {
             write(image, presentationTime, maxEdge);
@@ -26,8 +24,7 @@ void ScreenRecordFrameSpool::appendReserved(QImage image, double presentationTim
     });
 }
 
-void ScreenRecordFrameSpool::write(const QImage& image, double presentationTime, double maxEdge)
-{
+void ScreenRecordFrameSpool::write(const QImage& image, double presentationTime, double maxEdge) {
     const std::optional<ScreenRecordGIFPixels::Prepared> prepared = ScreenRecordGIFPixels::prepare(image, maxEdge);
     if (!prepared) {
         firstWriteError_ = std::make_exception_ptr(SpoolError::writeFailed("无法归一化 GIF 帧。"));
@@ -50,12 +47,11 @@ void ScreenRecordFrameSpool::write(const QImage& image, double presentationTime,
         removeTree(files_, path);
         return;
     }
-    frames_.push_back({path, presentationTime, prepared->width, prepared->height, prepared->bytesPerRow,
-                       prepared->bitmapInfo});
+    frames_.push_back(
+        {path, presentationTime, prepared->width, prepared->height, prepared->bytesPerRow, prepared->bitmapInfo});
 }
 
-void ScreenRecordFrameSpool::finish(FinishCompletion completion)
-{
+void ScreenRecordFrameSpool::finish(FinishCompletion completion) {
     frameGate_.close();
     queue_.async([this, completion = std::move(completion)] {
         isFinished_ = true;
@@ -69,8 +65,7 @@ void ScreenRecordFrameSpool::finish(FinishCompletion completion)
     });
 }
 
-void ScreenRecordFrameSpool::cancel()
-{
+void ScreenRecordFrameSpool::cancel() {
     frameGate_.close();
     queue_.async([this] {
         isFinished_ = true;

@@ -17,8 +17,7 @@ constexpr double kDecodedMaxEdge = 800;
 
 } // namespace
 
-std::optional<Prepared> prepare(const QImage& image, double maxEdge)
-{
+std::optional<Prepared> prepare(const QImage& image, double maxEdge) {
     if (image.isNull()) {
         return std::nullopt;
     }
@@ -47,8 +46,7 @@ std::optional<Prepared> prepare(const QImage& image, double maxEdge)
     return prepared;
 }
 
-std::optional<Prepared> decodeImageFile(const std::filesystem::path& path)
-{
+std::optional<Prepared> decodeImageFile(const std::filesystem::path& path) {
     QImageReader reader(QString::fromStdString(path.string()));
     const QImage image = reader.read();
     if (image.isNull()) {

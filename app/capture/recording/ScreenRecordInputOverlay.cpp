@@ -6,15 +6,11 @@
 namespace tavrilune {
 
 ScreenRecordInputOverlay::ScreenRecordInputOverlay(std::shared_ptr<InputEventMonitor> monitor,
-                                                   std::shared_ptr<const Clock> clock,
-                                                   std::shared_ptr<UuidSource> ids)
-    : monitor_(std::move(monitor)), clock_(std::move(clock)), ids_(std::move(ids))
-{
-}
+                                                   std::shared_ptr<const Clock> clock, std::shared_ptr<UuidSource> ids)
+    : monitor_(std::move(monitor)), clock_(std::move(clock)), ids_(std::move(ids)) {}
 
 void ScreenRecordInputOverlay::start(const ScreenshotRect& selection, bool showClickEffects, bool showKeyHUD,
-                                     bool recordsHistory)
-{
+                                     bool recordsHistory) {
     stop();
     selection_ = selection.standardized();
     recordsHistory_ = recordsHistory;
@@ -38,41 +34,27 @@ void ScreenRecordInputOverlay::start(const ScreenshotRect& selection, bool showC
     subscription_ = monitor_->watch([this](const InputEvent& event) { handle(event); });
 }
 
-void ScreenRecordInputOverlay::stop()
-{
-    subscription_.reset();
-}
+void ScreenRecordInputOverlay::stop() { subscription_.reset(); }
 
-void ScreenRecordInputOverlay::setRecordsHistory(bool records)
-{
-    recordsHistory_ = records;
-}
+void ScreenRecordInputOverlay::setRecordsHistory(bool records) { recordsHistory_ = records; }
 
-void ScreenRecordInputOverlay::clearHistories()
-{
+void ScreenRecordInputOverlay::clearHistories() {
     pulseHistory_.clear();
     keyHistory_.clear();
 }
 
-void ScreenRecordInputOverlay::handle(const InputEvent& event)
-{
+void ScreenRecordInputOverlay::handle(const InputEvent& event) {
     switch (event.type) {
     case InputEvent::Type::leftMouseDown:
-    case InputEvent::Type::rightMouseDown:
-        handleMouse(event);
-        return;
-    case InputEvent::Type::keyDown:
-        handleKey(event);
-        return;
+    case InputEvent::Type::rightMouseDown: handleMouse(event); return;
+    case InputEvent::Type::keyDown: handleKey(event); return;
     case InputEvent::Type::leftMouseUp:
     case InputEvent::Type::rightMouseUp:
-    case InputEvent::Type::scroll:
-        return;
+    case InputEvent::Type::scroll: return;
     }
 }
 
-void ScreenRecordInputOverlay::handleMouse(const InputEvent& event)
-{
+void ScreenRecordInputOverlay::handleMouse(const InputEvent& event) {
     if (!showClicks_) {
         return;
     }
@@ -81,8 +63,8 @@ void ScreenRecordInputOverlay::handleMouse(const InputEvent& event)
     if (!local) {
         return;
     }
-    const auto button = event.type == InputEvent::Type::rightMouseDown ? ScreenRecordClickButton::right
-                                                                       : ScreenRecordClickButton::left;
+    const auto button =
+        event.type == InputEvent::Type::rightMouseDown ? ScreenRecordClickButton::right : ScreenRecordClickButton::left;
     const ScreenRecordClickPulse pulse{ids_->next(), local->x, local->y, button, clock_->monotonicSeconds()};
     if (recordsHistory_ && pulseHistory_.size() < maxHistory) {
         pulseHistory_.push_back(pulse);
@@ -94,13 +76,12 @@ void ScreenRecordInputOverlay::handleMouse(const InputEvent& event)
     }
 }
 
-void ScreenRecordInputOverlay::handleKey(const InputEvent& event)
-{
+void ScreenRecordInputOverlay::handleKey(const InputEvent& event) {
     if (!showKeys_ || event.isModifierOnly) {
         return;
     }
-    const auto label = ScreenRecordKeyHUDLogic::chipLabel(event.modifierFlags, static_cast<std::uint16_t>(event.keyCode),
-                                                          event.characters);
+    const auto label = ScreenRecordKeyHUDLogic::chipLabel(event.modifierFlags,
+                                                          static_cast<std::uint16_t>(event.keyCode), event.characters);
     if (!label) {
         return;
     }
@@ -112,8 +93,7 @@ void ScreenRecordInputOverlay::handleKey(const InputEvent& event)
     keyChips_ = ScreenRecordKeyHUDLogic::append(keyChips_, *label, time, *ids_);
 }
 
-ScreenRecordInputOverlay::Snapshot ScreenRecordInputOverlay::threadSafeSnapshot(double time)
-{
+ScreenRecordInputOverlay::Snapshot ScreenRecordInputOverlay::threadSafeSnapshot(double time) {
     std::vector<ScreenRecordClickPulse> pulses;
     std::vector<ScreenRecordKeyChip> chips;
     {
@@ -122,10 +102,10 @@ ScreenRecordInputOverlay::Snapshot ScreenRecordInputOverlay::threadSafeSnapshot(
         chips = keyChips_;
         // Only expired entries go: one the main thread stamped after `time` (between the
         // caller reading the clock and taking the lock) is shown by the next frame.
-        std::erase_if(pulses_, [time](const auto& pulse) {
-            return time - pulse.startedAt > ScreenRecordClickPulse::lifetime;
-        });
-        std::erase_if(keyChips_, [time](const auto& chip) { return time - chip.startedAt > ScreenRecordKeyChip::lifetime; });
+        std::erase_if(pulses_,
+                      [time](const auto& pulse) { return time - pulse.startedAt > ScreenRecordClickPulse::lifetime; });
+        std::erase_if(keyChips_,
+                      [time](const auto& chip) { return time - chip.startedAt > ScreenRecordKeyChip::lifetime; });
     }
     return Snapshot{ScreenRecordClickPulseLogic::active(pulses, time), ScreenRecordKeyHUDLogic::visible(chips, time)};
 }

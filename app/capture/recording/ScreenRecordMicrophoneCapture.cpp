@@ -4,12 +4,9 @@ namespace tavrilune {
 
 ScreenRecordMicrophoneCapture::ScreenRecordMicrophoneCapture(std::shared_ptr<AudioCapture> audio)
     : ScreenRecordAudioSourceCapture(std::move(audio), AudioSource::microphone,
-                                     "local.tavrilune.screenrecord.microphone")
-{
-}
+                                     "local.tavrilune.screenrecord.microphone") {}
 
-bool ScreenRecordMicrophoneCapture::requestAccess(AudioCapture& audio)
-{
+bool ScreenRecordMicrophoneCapture::requestAccess(AudioCapture& audio) {
     return audio.prepare(AudioSource::microphone);
 }
 

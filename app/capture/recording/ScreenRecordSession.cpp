@@ -15,10 +15,10 @@
 #include "app/capture/recording/ScreenRecordInputOverlay.h"
 #include "app/capture/recording/ScreenRecordMicrophoneCapture.h"
 #include "app/capture/recording/ScreenRecordTelemetryRecorder.h"
+#include "app/persistence/PersistenceFailureText.h"
 #include "app/platform/AudioCapture.h"
 #include "app/platform/RegionFrameSource.h"
 #include "app/platform/Scheduler.h"
-#include "app/persistence/PersistenceFailureText.h"
 #include "app/state/CancellationCheck.h"
 #include "app/state/DetachedAwait.h"
 #include "core/recording/ScreenCaptureGeometry.h"
@@ -68,8 +68,7 @@ struct ResultSlot {
 
 // Waits for a writer's finish, whose completion comes on the writer's own queue.
 template <typename T, typename Writer>
-PersistenceAwaiter<T> awaitFinish(std::shared_ptr<Writer> writer, std::shared_ptr<MainExecutor> executor)
-{
+PersistenceAwaiter<T> awaitFinish(std::shared_ptr<Writer> writer, std::shared_ptr<MainExecutor> executor) {
     return awaitPersistence<T>([writer, executor](PersistenceCompletion<T> done) {
         writer->finish([executor, done](std::optional<T> value, std::exception_ptr error) {
             executor->post([done, value, error] {
@@ -79,8 +78,7 @@ PersistenceAwaiter<T> awaitFinish(std::shared_ptr<Writer> writer, std::shared_pt
     });
 }
 
-void detach(QCoro::Task<> task)
-{
+void detach(QCoro::Task<> task) {
     // A QCoro task runs on by itself once its handle is let go.
     (void)task;
 }
@@ -91,30 +89,20 @@ void detach(QCoro::Task<> task)
 // SessionError
 
 SessionError::SessionError(Case errorCase, const std::string& description, std::string recoveryPath)
-    : std::runtime_error(description), case_(errorCase), recoveryPath_(std::move(recoveryPath))
-{
-}
+    : std::runtime_error(description), case_(errorCase), recoveryPath_(std::move(recoveryPath)) {}
 
-SessionError SessionError::streamStartFailed(const std::string& message)
-{
+SessionError SessionError::streamStartFailed(const std::string& message) {
     return SessionError(Case::streamStartFailed, message);
 }
 
-SessionError SessionError::streamEndedEarly(const std::string& message, const std::string& recoveryPath)
-{
+SessionError SessionError::streamEndedEarly(const std::string& message, const std::string& recoveryPath) {
     return SessionError(Case::streamEndedEarly, "录屏流提前中断：" + message + "。临时文件已保留在 " + recoveryPath,
                         recoveryPath);
 }
 
-SessionError SessionError::noDisplay()
-{
-    return SessionError(Case::noDisplay, "无法定位用于录制的显示器。");
-}
+SessionError SessionError::noDisplay() { return SessionError(Case::noDisplay, "无法定位用于录制的显示器。"); }
 
-SessionError SessionError::noFrames()
-{
-    return SessionError(Case::noFrames, "录制未捕获到画面。");
-}
+SessionError SessionError::noFrames() { return SessionError(Case::noFrames, "录制未捕获到画面。"); }
 
 // ---------------------------------------------------------------------------------------
 // State
@@ -133,12 +121,12 @@ struct ScreenRecordSession::State : std::enable_shared_from_this<State> {
     };
 
     State(ScreenRecordServices services, std::weak_ptr<SerialQueue> sampleQueue)
-        : services(std::move(services)), sampleQueue(std::move(sampleQueue)),
+        : services(std::move(services)),
+          sampleQueue(std::move(sampleQueue)),
           liveEncoder(std::make_shared<ScreenRecordLiveEncoder>(*this->services.files)),
-          microphone(this->services.audio), systemAudio(this->services.audio, AudioSource::system, kAudioQueueLabel),
-          telemetryRecorder(this->services.input, this->services.scheduler, this->services.clock)
-    {
-    }
+          microphone(this->services.audio),
+          systemAudio(this->services.audio, AudioSource::system, kAudioQueueLabel),
+          telemetryRecorder(this->services.input, this->services.scheduler, this->services.clock) {}
 
     ScreenRecordServices services;
     std::weak_ptr<SerialQueue> sampleQueue;
@@ -230,18 +218,14 @@ namespace {
 class ResultAwaiter {
 public:
     explicit ResultAwaiter(std::shared_ptr<ScreenRecordSession::State> state)
-        : state_(std::move(state)), slot_(std::make_shared<ResultSlot>())
-    {
-    }
+        : state_(std::move(state)), slot_(std::make_shared<ResultSlot>()) {}
 
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
+    void await_suspend(std::coroutine_handle<> waiting) {
         slot_->waiting = waiting;
         state_->installContinuation(slot_);
     }
-    Result await_resume()
-    {
+    Result await_resume() {
         if (slot_->error) {
             std::rethrow_exception(slot_->error);
         }
@@ -255,15 +239,13 @@ private:
 
 } // namespace
 
-void ScreenRecordSession::State::log(DiagnosticLogLevel level, const std::string& message) const
-{
+void ScreenRecordSession::State::log(DiagnosticLogLevel level, const std::string& message) const {
     if (services.log) {
         services.log(level, message);
     }
 }
 
-void ScreenRecordSession::State::clearBuffer()
-{
+void ScreenRecordSession::State::clearBuffer() {
     std::lock_guard guard(buffer->lock);
     buffer->lastAcceptedTime = -1;
     buffer->running = false;
@@ -273,8 +255,7 @@ void ScreenRecordSession::State::clearBuffer()
     buffer->gifSpool.reset();
 }
 
-void ScreenRecordSession::State::disarmBuffer()
-{
+void ScreenRecordSession::State::disarmBuffer() {
     std::lock_guard guard(buffer->lock);
     buffer->running = false;
     buffer->streamID.reset();
@@ -286,8 +267,7 @@ void ScreenRecordSession::State::disarmBuffer()
 // ---------------------------------------------------------------------------------------
 // Start
 
-QCoro::Task<Result> ScreenRecordSession::State::start(std::shared_ptr<State> self, StartRequest request)
-{
+QCoro::Task<Result> ScreenRecordSession::State::start(std::shared_ptr<State> self, StartRequest request) {
     if (self->isStopping) {
         throw SessionError::streamStartFailed(kStillStopping);
     }
@@ -309,8 +289,8 @@ QCoro::Task<Result> ScreenRecordSession::State::start(std::shared_ptr<State> sel
     std::function<WindowsAnswer()> listWindows = [source = self->services.source] { return source->viewableWindows(); };
     // Named awaiters throughout: temporaries inside a co_await expression are not safe
     // with this compiler.
-    auto listing = awaitDetached<WindowsAnswer>(self->services.runDetached, self->services.mainExecutor,
-                                                std::move(listWindows));
+    auto listing =
+        awaitDetached<WindowsAnswer>(self->services.runDetached, self->services.mainExecutor, std::move(listWindows));
     PersistenceResult<WindowsAnswer> content = co_await listing;
     self->checkCurrent(id);
     if (!content.succeeded() || std::holds_alternative<std::string>(content.value())) {
@@ -364,8 +344,7 @@ QCoro::Task<Result> ScreenRecordSession::State::start(std::shared_ptr<State> sel
     co_return co_await ending;
 }
 
-void ScreenRecordSession::State::prepare(StartRequest& request)
-{
+void ScreenRecordSession::State::prepare(StartRequest& request) {
     selection = request.selection.standardized();
     settings = request.settings;
     overlay = std::move(request.overlay);
@@ -391,8 +370,7 @@ void ScreenRecordSession::State::prepare(StartRequest& request)
     buffer->accent = accent;
 }
 
-void ScreenRecordSession::State::checkCurrent(std::uint64_t id) const
-{
+void ScreenRecordSession::State::checkCurrent(std::uint64_t id) const {
     // Only another start renews the identity; it is refused while this one prepares, so
     // this is a guard against a change of that rule.
     if (sessionID != id) {
@@ -400,8 +378,7 @@ void ScreenRecordSession::State::checkCurrent(std::uint64_t id) const
     }
 }
 
-void ScreenRecordSession::State::checkPreparation(std::uint64_t id)
-{
+void ScreenRecordSession::State::checkPreparation(std::uint64_t id) {
     checkCurrent(id);
     // A pending export lets preparation go on: the recording starts and stops at once.
     if (pendingStopExport == false) {
@@ -410,23 +387,20 @@ void ScreenRecordSession::State::checkPreparation(std::uint64_t id)
     }
 }
 
-void ScreenRecordSession::State::abortPreparation(ScreenRecordSessionState outcome)
-{
+void ScreenRecordSession::State::abortPreparation(ScreenRecordSessionState outcome) {
     liveEncoder->cancel();
     cancelSpool();
     isRunning = false;
     state = outcome;
 }
 
-void ScreenRecordSession::State::failPreparation(std::exception_ptr error)
-{
+void ScreenRecordSession::State::failPreparation(std::exception_ptr error) {
     abortPreparation(isCancellation(error) ? ScreenRecordSessionState::cancelled : ScreenRecordSessionState::failed);
     std::rethrow_exception(error);
 }
 
 void ScreenRecordSession::State::checkChromeWindows(const std::vector<std::uint32_t>& excluded,
-                                                    const std::vector<std::uint32_t>& viewable)
-{
+                                                    const std::vector<std::uint32_t>& viewable) {
     const std::set<std::uint32_t> expected(excluded.begin(), excluded.end());
     const auto found = static_cast<std::size_t>(std::count_if(expected.begin(), expected.end(), [&](std::uint32_t id) {
         return std::find(viewable.begin(), viewable.end(), id) != viewable.end();
@@ -439,8 +413,7 @@ void ScreenRecordSession::State::checkChromeWindows(const std::vector<std::uint3
     }
 }
 
-QCoro::Task<> ScreenRecordSession::State::addSourceIfItAnswers(std::shared_ptr<State> self, EncoderSource source)
-{
+QCoro::Task<> ScreenRecordSession::State::addSourceIfItAnswers(std::shared_ptr<State> self, EncoderSource source) {
     // The coroutine holds the state, and so the microphone, while the probe runs.
     std::function<bool()> probe = [audio = self->services.audio] { return audio->prepare(AudioSource::system); };
     if (source == EncoderSource::microphone) {
@@ -456,8 +429,8 @@ QCoro::Task<> ScreenRecordSession::State::addSourceIfItAnswers(std::shared_ptr<S
               source == EncoderSource::system ? kSystemAudioUnavailable : kMicrophoneUnavailable);
 }
 
-QCoro::Task<> ScreenRecordSession::State::prepareDestination(std::shared_ptr<State> self, ScreenRecordCapturePlan plan)
-{
+QCoro::Task<> ScreenRecordSession::State::prepareDestination(std::shared_ptr<State> self,
+                                                             ScreenRecordCapturePlan plan) {
     const fs::path folder = self->services.temporaryFolder();
     FileSystem& files = *self->services.files;
     if (self->exportFormat == ScreenRecordFileFormat::gif) {
@@ -491,14 +464,13 @@ QCoro::Task<> ScreenRecordSession::State::prepareDestination(std::shared_ptr<Sta
 }
 
 void ScreenRecordSession::State::startStream(const StartRequest& request, const RegionDisplay& display,
-                                             const ScreenRecordCapturePlan& plan)
-{
+                                             const ScreenRecordCapturePlan& plan) {
     const Rect area(selection.minX(), selection.minY(), selection.width, selection.height);
     const Rect fromTop = ScreenCaptureGeometry::sourceRect(area, request.screenFrame.standardized());
     RegionStreamRequest stream;
     stream.displayId = display.id;
-    stream.sourceRect = Rect(fromTop.minX(), fromTop.minY(), std::max(selection.width, 1.0),
-                             std::max(selection.height, 1.0));
+    stream.sourceRect =
+        Rect(fromTop.minX(), fromTop.minY(), std::max(selection.width, 1.0), std::max(selection.height, 1.0));
     stream.captureWidth = plan.capture.width;
     stream.captureHeight = plan.capture.height;
     stream.minInterval = plan.minFrameInterval;
@@ -530,7 +502,9 @@ void ScreenRecordSession::State::startStream(const StartRequest& request, const 
     streamOpened = this->stream;
     if (audioSources.contains(EncoderSource::system)) {
         systemAudio.start(
-            [buffer = buffer](const AudioFragment& fragment) { ScreenRecordFramePath::acceptAudio(*buffer, fragment, AudioSource::system); },
+            [buffer = buffer](const AudioFragment& fragment) {
+                ScreenRecordFramePath::acceptAudio(*buffer, fragment, AudioSource::system);
+            },
             [executor = services.mainExecutor, log = services.log] {
                 executor->post([log] {
                     if (log) {
@@ -541,8 +515,7 @@ void ScreenRecordSession::State::startStream(const StartRequest& request, const 
     }
 }
 
-void ScreenRecordSession::State::beginRecording(const ScreenRecordCapturePlan& plan)
-{
+void ScreenRecordSession::State::beginRecording(const ScreenRecordCapturePlan& plan) {
     startedAt = services.clock->monotonicSeconds();
     state = ScreenRecordSessionState::recording;
     telemetryRecorder.start(selection, startedAt);
@@ -563,20 +536,20 @@ void ScreenRecordSession::State::beginRecording(const ScreenRecordCapturePlan& p
         buffer->running = true;
     }
     if (audioSources.contains(EncoderSource::microphone)) {
-        microphone.start(
-            [buffer = buffer](const AudioFragment& fragment) { ScreenRecordFramePath::acceptAudio(*buffer, fragment, AudioSource::microphone); });
+        microphone.start([buffer = buffer](const AudioFragment& fragment) {
+            ScreenRecordFramePath::acceptAudio(*buffer, fragment, AudioSource::microphone);
+        });
     }
-    log(DiagnosticLogLevel::info, fmt::format("record audio system={} microphone={}",
-                                              audioSources.contains(EncoderSource::system),
-                                              audioSources.contains(EncoderSource::microphone)));
+    log(DiagnosticLogLevel::info,
+        fmt::format("record audio system={} microphone={}", audioSources.contains(EncoderSource::system),
+                    audioSources.contains(EncoderSource::microphone)));
     if (overlay) {
         overlay->start(selection, settings.showClickEffects, settings.showKeyHUD, autoZoomActive);
     }
     startDurationAndProgress(settings.durationSeconds, sessionID);
 }
 
-void ScreenRecordSession::State::installContinuation(std::shared_ptr<ResultSlot> slot)
-{
+void ScreenRecordSession::State::installContinuation(std::shared_ptr<ResultSlot> slot) {
     continuation = std::move(slot);
     if (!pendingStopExport) {
         return;
@@ -590,8 +563,7 @@ void ScreenRecordSession::State::installContinuation(std::shared_ptr<ResultSlot>
     });
 }
 
-void ScreenRecordSession::State::reportProgress(double elapsedSeconds, double remainingSeconds)
-{
+void ScreenRecordSession::State::reportProgress(double elapsedSeconds, double remainingSeconds) {
     elapsed = elapsedSeconds;
     remaining = remainingSeconds;
     if (onProgress) {
@@ -599,8 +571,7 @@ void ScreenRecordSession::State::reportProgress(double elapsedSeconds, double re
     }
 }
 
-void ScreenRecordSession::State::startDurationAndProgress(double duration, std::uint64_t id)
-{
+void ScreenRecordSession::State::startDurationAndProgress(double duration, std::uint64_t id) {
     durationTask.reset();
     progressTask.reset();
     const double wait = std::max(duration, kShortestDeadline);
@@ -634,8 +605,7 @@ void ScreenRecordSession::State::startDurationAndProgress(double duration, std::
 // Stop
 
 QCoro::Task<> ScreenRecordSession::State::stopInternal(std::shared_ptr<State> self, bool exportResult,
-                                                       std::optional<std::uint64_t> expectedSessionID)
-{
+                                                       std::optional<std::uint64_t> expectedSessionID) {
     if (expectedSessionID && *expectedSessionID != self->sessionID) {
         co_return;
     }
@@ -688,19 +658,16 @@ QCoro::Task<> ScreenRecordSession::State::stopInternal(std::shared_ptr<State> se
         co_return;
     }
     self->state = ScreenRecordSessionState::exporting;
-    auto exporting = self->exportFormat == ScreenRecordFileFormat::gif
-                         ? exportGIF(self, std::move(telemetry), minimum)
-                         : exportMP4(self, std::move(telemetry), minimum);
+    auto exporting = self->exportFormat == ScreenRecordFileFormat::gif ? exportGIF(self, std::move(telemetry), minimum)
+                                                                       : exportMP4(self, std::move(telemetry), minimum);
     co_await exporting;
 }
 
-double ScreenRecordSession::State::recordedSeconds() const
-{
+double ScreenRecordSession::State::recordedSeconds() const {
     return std::min(std::max(services.clock->monotonicSeconds() - startedAt, 0.0), settings.durationSeconds);
 }
 
-QCoro::Task<> ScreenRecordSession::State::joinStream(std::shared_ptr<State> self, std::uint64_t generation)
-{
+QCoro::Task<> ScreenRecordSession::State::joinStream(std::shared_ptr<State> self, std::uint64_t generation) {
     std::function<bool()> join = [source = self->services.source, generation] {
         source->stop(generation);
         return true;
@@ -710,8 +677,7 @@ QCoro::Task<> ScreenRecordSession::State::joinStream(std::shared_ptr<State> self
 }
 
 QCoro::Task<> ScreenRecordSession::State::exportGIF(std::shared_ptr<State> self, ScreenRecordTelemetry telemetry,
-                                                    double minimum)
-{
+                                                    double minimum) {
     self->liveEncoder->cancel();
     const std::shared_ptr<ScreenRecordFrameSpool> spool = self->gifSpool;
     if (!spool) {
@@ -742,8 +708,7 @@ QCoro::Task<> ScreenRecordSession::State::exportGIF(std::shared_ptr<State> self,
 }
 
 QCoro::Task<> ScreenRecordSession::State::exportMP4(std::shared_ptr<State> self, ScreenRecordTelemetry telemetry,
-                                                    double minimum)
-{
+                                                    double minimum) {
     const std::shared_ptr<ScreenRecordLiveEncoder> encoder = self->liveEncoder;
     auto finishing = awaitFinish<ScreenRecordLiveEncoder::Output>(encoder, self->services.mainExecutor);
     PersistenceResult<ScreenRecordLiveEncoder::Output> written = co_await finishing;
@@ -760,8 +725,8 @@ QCoro::Task<> ScreenRecordSession::State::exportMP4(std::shared_ptr<State> self,
         co_return;
     }
     if (self->streamFailedMessage && output.duration < minimum) {
-        self->finishWith(std::make_exception_ptr(
-            SessionError::streamEndedEarly(*self->streamFailedMessage, output.url.string())));
+        self->finishWith(
+            std::make_exception_ptr(SessionError::streamEndedEarly(*self->streamFailedMessage, output.url.string())));
         co_return;
     }
     const ScreenRecordTelemetry retimed = telemetry.retimed(output.startOffset, output.duration);
@@ -771,12 +736,11 @@ QCoro::Task<> ScreenRecordSession::State::exportMP4(std::shared_ptr<State> self,
         self->removeLater(url);
         co_return;
     }
-    self->finishWith(Result{url, std::nullopt, retimed,
-                            self->makeAutoZoomSource(retimed, self->startedAt + output.startOffset)});
+    self->finishWith(
+        Result{url, std::nullopt, retimed, self->makeAutoZoomSource(retimed, self->startedAt + output.startOffset)});
 }
 
-QCoro::Task<fs::path> ScreenRecordSession::State::mergedAudioTracks(std::shared_ptr<State> self, fs::path url)
-{
+QCoro::Task<fs::path> ScreenRecordSession::State::mergedAudioTracks(std::shared_ptr<State> self, fs::path url) {
     if (self->audioSources.size() < 2) {
         co_return url;
     }
@@ -794,8 +758,7 @@ QCoro::Task<fs::path> ScreenRecordSession::State::mergedAudioTracks(std::shared_
 }
 
 std::optional<ScreenRecordAutoZoomSource> ScreenRecordSession::State::makeAutoZoomSource(
-    const ScreenRecordTelemetry& telemetry, double videoZeroUptime)
-{
+    const ScreenRecordTelemetry& telemetry, double videoZeroUptime) {
     if (!autoZoomActive) {
         return std::nullopt;
     }
@@ -822,8 +785,7 @@ std::optional<ScreenRecordAutoZoomSource> ScreenRecordSession::State::makeAutoZo
     return source;
 }
 
-void ScreenRecordSession::State::cancelInFlightStop()
-{
+void ScreenRecordSession::State::cancelInFlightStop() {
     durationTask.reset();
     progressTask.reset();
     isRunning = false;
@@ -843,21 +805,18 @@ void ScreenRecordSession::State::cancelInFlightStop()
     }
 }
 
-void ScreenRecordSession::State::cancelSpool()
-{
+void ScreenRecordSession::State::cancelSpool() {
     if (const auto spool = std::exchange(gifSpool, nullptr)) {
         spool->cancel();
     }
 }
 
-void ScreenRecordSession::State::stopStreamLater(std::uint64_t generation)
-{
+void ScreenRecordSession::State::stopStreamLater(std::uint64_t generation) {
     // Only this recording's stream: a new start may have replaced it by the time this runs.
     services.runDetached([source = services.source, generation] { source->stop(generation); });
 }
 
-void ScreenRecordSession::State::removeLater(fs::path path)
-{
+void ScreenRecordSession::State::removeLater(fs::path path) {
     services.runDetached([files = services.files, path = std::move(path)] {
         try {
             files->remove(path);
@@ -867,21 +826,18 @@ void ScreenRecordSession::State::removeLater(fs::path path)
     });
 }
 
-void ScreenRecordSession::State::finishWith(std::exception_ptr error)
-{
+void ScreenRecordSession::State::finishWith(std::exception_ptr error) {
     const bool cancelled = isCancellation(error);
     resume(std::move(error), std::nullopt,
            cancelled ? ScreenRecordSessionState::cancelled : ScreenRecordSessionState::failed);
 }
 
-void ScreenRecordSession::State::finishWith(Result result)
-{
+void ScreenRecordSession::State::finishWith(Result result) {
     resume(nullptr, std::move(result), ScreenRecordSessionState::finished);
 }
 
 void ScreenRecordSession::State::resume(std::exception_ptr error, std::optional<Result> result,
-                                        ScreenRecordSessionState outcome)
-{
+                                        ScreenRecordSessionState outcome) {
     if (finished) {
         return;
     }
@@ -910,13 +866,11 @@ void ScreenRecordSession::State::resume(std::exception_ptr error, std::optional<
 ScreenRecordSession::ScreenRecordSession() = default;
 
 ScreenRecordSession::ScreenRecordSession(ScreenRecordServices services)
-    : sampleQueue_(std::make_shared<SerialQueue>(kSampleQueueLabel))
-{
+    : sampleQueue_(std::make_shared<SerialQueue>(kSampleQueueLabel)) {
     state_ = std::make_shared<State>(std::move(services), sampleQueue_);
 }
 
-ScreenRecordSession::~ScreenRecordSession()
-{
+ScreenRecordSession::~ScreenRecordSession() {
     if (state_) {
         detach(State::stopInternal(state_, false, std::nullopt));
     }
@@ -926,44 +880,32 @@ QCoro::Task<Result> ScreenRecordSession::start(ScreenshotRect selection, Rect sc
                                                std::vector<std::uint32_t> excludedWindowIDs,
                                                ScreenRecordSettings settings,
                                                std::shared_ptr<ScreenRecordInputOverlay> overlay,
-                                               ScreenRecordAccent accent, ProgressHandler onProgress)
-{
-    return State::start(state_, State::StartRequest{selection, screenFrame, displayID, std::move(excludedWindowIDs),
-                                             std::move(settings), std::move(overlay), accent, std::move(onProgress)});
+                                               ScreenRecordAccent accent, ProgressHandler onProgress) {
+    return State::start(state_,
+                        State::StartRequest{selection, screenFrame, displayID, std::move(excludedWindowIDs),
+                                            std::move(settings), std::move(overlay), accent, std::move(onProgress)});
 }
 
-void ScreenRecordSession::stopAndExport()
-{
+void ScreenRecordSession::stopAndExport() {
     if (state_) {
         detach(State::stopInternal(state_, true, std::nullopt));
     }
 }
 
-void ScreenRecordSession::cancel()
-{
+void ScreenRecordSession::cancel() {
     if (state_) {
         detach(State::stopInternal(state_, false, std::nullopt));
     }
 }
 
-ScreenRecordSessionState ScreenRecordSession::state() const
-{
+ScreenRecordSessionState ScreenRecordSession::state() const {
     return state_ ? state_->state : ScreenRecordSessionState::idle;
 }
 
-double ScreenRecordSession::elapsed() const
-{
-    return state_ ? state_->elapsed : 0;
-}
+double ScreenRecordSession::elapsed() const { return state_ ? state_->elapsed : 0; }
 
-double ScreenRecordSession::remaining() const
-{
-    return state_ ? state_->remaining : 0;
-}
+double ScreenRecordSession::remaining() const { return state_ ? state_->remaining : 0; }
 
-bool ScreenRecordSession::isRunning() const
-{
-    return state_ && state_->isRunning;
-}
+bool ScreenRecordSession::isRunning() const { return state_ && state_->isRunning; }
 
 } // namespace tavrilune

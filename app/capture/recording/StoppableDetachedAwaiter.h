@@ -27,15 +27,14 @@ public:
     using Job = std::function<T(std::stop_token)>;
 
     StoppableDetachedAwaiter(Runner runDetached, std::shared_ptr<MainExecutor> executor, Job job)
-        : runDetached_(std::move(runDetached)), executor_(std::move(executor)), job_(std::move(job)),
-          state_(std::make_shared<State>())
-    {
-    }
+        : runDetached_(std::move(runDetached)),
+          executor_(std::move(executor)),
+          job_(std::move(job)),
+          state_(std::make_shared<State>()) {}
     StoppableDetachedAwaiter(const StoppableDetachedAwaiter&) = delete;
     StoppableDetachedAwaiter& operator=(const StoppableDetachedAwaiter&) = delete;
 
-    ~StoppableDetachedAwaiter()
-    {
+    ~StoppableDetachedAwaiter() {
         if (!state_->result) {
             state_->waiting = {};
             state_->stop.request_stop();
@@ -44,8 +43,7 @@ public:
 
     bool await_ready() const noexcept { return false; }
 
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
+    void await_suspend(std::coroutine_handle<> waiting) {
         state_->waiting = waiting;
         runDetached_([state = state_, executor = executor_, job = std::move(job_)]() mutable {
             auto body = [&] { return job(state->stop.get_token()); };

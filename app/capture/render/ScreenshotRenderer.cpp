@@ -25,8 +25,7 @@ constexpr double kShadowAlpha = 0.42;
 // Corners at or below this radius are drawn square.
 constexpr double kMinimumCornerRadius = 0.25;
 
-QImage transparentImage(int width, int height)
-{
+QImage transparentImage(int width, int height) {
     QImage image(width, height, kFormat);
     if (!image.isNull()) {
         image.fill(Qt::transparent);
@@ -49,8 +48,7 @@ struct Mapping {
 // huge pages where the kernel offers them, its first touch costs a few dozen page
 // faults instead of thousands. Fresh anonymous memory is already zero, which is
 // transparent in this format.
-QImage canvasImage(int width, int height)
-{
+QImage canvasImage(int width, int height) {
     constexpr std::size_t hugePage = std::size_t{2} << 20;
     const std::size_t bytesPerLine = static_cast<std::size_t>(width) * 4;
     const std::size_t bytes = bytesPerLine * static_cast<std::size_t>(height);
@@ -72,8 +70,7 @@ QImage canvasImage(int width, int height)
 // A rounded rectangle whose corners are superellipse quadrants (exponent 3): the
 // curvature falls to zero where a corner meets a straight side, so the outline bends
 // smoothly instead of switching abruptly from a straight line to a circle.
-QPainterPath continuousRoundedPath(const QRectF& rect, double radius)
-{
+QPainterPath continuousRoundedPath(const QRectF& rect, double radius) {
     const double r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2);
     QPainterPath path;
     if (r <= kMinimumCornerRadius) {
@@ -115,12 +112,10 @@ QPainterPath continuousRoundedPath(const QRectF& rect, double radius)
 // Keeps the content only inside the rounded outline, with antialiased edges (a clip
 // path is aliased in the raster engine). The outline's straight sides lie on the image's
 // borders, so only the four corner squares change.
-void roundCorners(QImage& content, double radius)
-{
+void roundCorners(QImage& content, double radius) {
     const QPainterPath outline = continuousRoundedPath(QRectF(0, 0, content.width(), content.height()), radius);
     const int side = std::min(static_cast<int>(std::ceil(radius)), std::min(content.width(), content.height()));
-    const QPoint corners[] = {QPoint(0, 0), QPoint(content.width() - side, 0),
-                              QPoint(0, content.height() - side),
+    const QPoint corners[] = {QPoint(0, 0), QPoint(content.width() - side, 0), QPoint(0, content.height() - side),
                               QPoint(content.width() - side, content.height() - side)};
     QPainter painter(&content);
     painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -137,8 +132,7 @@ void roundCorners(QImage& content, double radius)
 }
 
 // Widths of three box filters whose succession approximates a Gaussian of `sigma`.
-std::array<int, 3> boxRadii(double sigma)
-{
+std::array<int, 3> boxRadii(double sigma) {
     const double ideal = std::sqrt(4 * sigma * sigma + 1);
     int lower = static_cast<int>(std::floor(ideal));
     if (lower % 2 == 0) {
@@ -155,8 +149,7 @@ std::array<int, 3> boxRadii(double sigma)
 
 // One box pass along rows (step 1) or columns (step = width), zero outside.
 void boxPass(std::vector<std::uint16_t>& from, std::vector<std::uint16_t>& to, int lines, int length,
-             std::ptrdiff_t lineStep, std::ptrdiff_t step, int radius)
-{
+             std::ptrdiff_t lineStep, std::ptrdiff_t step, int radius) {
     const int window = 2 * radius + 1;
     for (int line = 0; line < lines; ++line) {
         const std::uint16_t* in = from.data() + line * lineStep;
@@ -187,8 +180,7 @@ struct Shadow {
     QRectF target;
 };
 
-Shadow makeShadow(const QImage& content, double sigma, QPointF origin)
-{
+Shadow makeShadow(const QImage& content, double sigma, QPointF origin) {
     const int reduction = std::clamp(static_cast<int>(sigma / 3), 1, 8);
     // Each reduced pixel averages the alpha of a block, the last blocks of a row or
     // column holding what is left.
@@ -237,14 +229,12 @@ Shadow makeShadow(const QImage& content, double sigma, QPointF origin)
             row[x] = qRgba(0, 0, 0, std::min(255, (in[x] + 128) / 256));
         }
     }
-    return Shadow{image,
-                  QRectF(origin.x() - reach * scale, origin.y() - reach * scale, width * scale, height * scale)};
+    return Shadow{image, QRectF(origin.x() - reach * scale, origin.y() - reach * scale, width * scale, height * scale)};
 }
 
 // Rewrites premultiplied ARGB pixels as straight RGBA bytes where they are: the export's
 // canvas may live outside Qt's own allocations, where Qt would convert into a copy.
-void makeStraightRGBA(QImage& image)
-{
+void makeStraightRGBA(QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         auto* bytes = reinterpret_cast<std::uint8_t*>(row);
@@ -259,8 +249,7 @@ void makeStraightRGBA(QImage& image)
     image.reinterpretAsFormat(QImage::Format_RGBA8888);
 }
 
-std::optional<std::vector<std::uint8_t>> pngData(QImage image)
-{
+std::optional<std::vector<std::uint8_t>> pngData(QImage image) {
     if (image.format() != kFormat) {
         image.convertTo(kFormat);
     }
@@ -271,16 +260,14 @@ std::optional<std::vector<std::uint8_t>> pngData(QImage image)
                                   static_cast<std::uint32_t>(image.height()));
 }
 
-bool hasMosaic(const std::vector<ScreenshotAnnotation>& annotations)
-{
+bool hasMosaic(const std::vector<ScreenshotAnnotation>& annotations) {
     return std::any_of(annotations.begin(), annotations.end(),
-                        [](const ScreenshotAnnotation& a) { return a.kind == ScreenshotAnnotationKind::mosaic; });
+                       [](const ScreenshotAnnotation& a) { return a.kind == ScreenshotAnnotationKind::mosaic; });
 }
 
 } // namespace
 
-QImage crop(const QImage& source, const ScreenshotRect& screenFrame, const ScreenshotRect& selection)
-{
+QImage crop(const QImage& source, const ScreenshotRect& screenFrame, const ScreenshotRect& selection) {
     const ScreenshotRect frame = screenFrame.standardized();
     const ScreenshotRect area = selection.standardized();
     if (!(area.width > 0) || !(area.height > 0) || !(frame.width > 0) || !(frame.height > 0) || source.isNull()) {
@@ -302,8 +289,7 @@ QImage crop(const QImage& source, const ScreenshotRect& screenFrame, const Scree
     return source.copy(left, top, right - left, bottom - top).convertToFormat(kFormat);
 }
 
-QImage makeMosaicSample(const QImage& source, double widthPoints, double heightPoints, double blockSizePoints)
-{
+QImage makeMosaicSample(const QImage& source, double widthPoints, double heightPoints, double blockSizePoints) {
     if (!(widthPoints > 0) || !(heightPoints > 0) || !(blockSizePoints > 0) || source.isNull()) {
         return {};
     }
@@ -322,8 +308,7 @@ QImage makeMosaicSample(const QImage& source, double widthPoints, double heightP
 
 QImage composeImage(const QImage& cropped, double selectionWidthPoints,
                     const std::vector<ScreenshotAnnotation>& annotations, const ScreenshotStyle& style,
-                    const std::optional<QImage>& mosaicSample)
-{
+                    const std::optional<QImage>& mosaicSample) {
     const int width = cropped.width();
     const int height = cropped.height();
     if (width < 1 || height < 1) {
@@ -384,8 +369,7 @@ QImage composeImage(const QImage& cropped, double selectionWidthPoints,
 std::optional<std::vector<std::uint8_t>> compose(const QImage& cropped, double selectionWidthPoints,
                                                  const std::vector<ScreenshotAnnotation>& annotations,
                                                  const ScreenshotStyle& style,
-                                                 const std::optional<QImage>& mosaicSample)
-{
+                                                 const std::optional<QImage>& mosaicSample) {
     QImage image = composeImage(cropped, selectionWidthPoints, annotations, style, mosaicSample);
     if (image.isNull()) {
         return std::nullopt;

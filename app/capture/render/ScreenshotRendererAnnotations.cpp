@@ -25,27 +25,23 @@ const QString kMonospacedFamily = QStringLiteral("Noto Sans Mono CJK SC");
 struct Mapping {
     QRectF rect;
 
-    QPointF operator()(double x, double y) const
-    {
+    QPointF operator()(double x, double y) const {
         return QPointF(rect.left() + x * rect.width(), rect.top() + y * rect.height());
     }
 };
 
-QColor colorOf(const ScreenshotAnnotation& annotation)
-{
+QColor colorOf(const ScreenshotAnnotation& annotation) {
     const auto rgb = annotation.color.rgb();
     return QColor::fromRgbF(static_cast<float>(rgb.red), static_cast<float>(rgb.green), static_cast<float>(rgb.blue));
 }
 
-QPen strokePen(const QColor& color, double width, Qt::PenCapStyle cap, Qt::PenJoinStyle join)
-{
+QPen strokePen(const QColor& color, double width, Qt::PenCapStyle cap, Qt::PenJoinStyle join) {
     return QPen(color, width, Qt::SolidLine, cap, join);
 }
 
 // Qt counts dashes in pen widths; the pattern is 1.5 and 2.5 widths of the geometry
 // (of at least 1 px), which a highlighted stroke draws a point wider.
-void setDashed(QPen& pen, double geometryWidth)
-{
+void setDashed(QPen& pen, double geometryWidth) {
     const auto pattern = ScreenshotLineGeometry::dashPattern(geometryWidth);
     const double width = pen.widthF();
     pen.setDashPattern({pattern[0] / width, pattern[1] / width});
@@ -61,8 +57,7 @@ struct Stroke {
 
 // Of Point or ScreenshotPoint values.
 template <typename PointType>
-QPolygonF polyline(const std::vector<PointType>& points)
-{
+QPolygonF polyline(const std::vector<PointType>& points) {
     QPolygonF polygon;
     polygon.reserve(static_cast<qsizetype>(points.size()));
     for (const PointType& point : points) {
@@ -72,8 +67,7 @@ QPolygonF polyline(const std::vector<PointType>& points)
 }
 
 void drawLine(QPainter& painter, const ScreenshotAnnotation& annotation, QPointF start, QPointF end, double width,
-              const Stroke& stroke)
-{
+              const Stroke& stroke) {
     QPen pen = strokePen(stroke.color, stroke.width, Qt::RoundCap, Qt::RoundJoin);
     painter.setBrush(Qt::NoBrush);
     if (annotation.lineStyle == ScreenshotLineStyle::wavy) {
@@ -90,8 +84,7 @@ void drawLine(QPainter& painter, const ScreenshotAnnotation& annotation, QPointF
 }
 
 void drawPen(QPainter& painter, const ScreenshotAnnotation& annotation, const Mapping& map, double width,
-             const Stroke& stroke)
-{
+             const Stroke& stroke) {
     if (annotation.points.empty()) {
         return;
     }
@@ -124,8 +117,7 @@ void drawPen(QPainter& painter, const ScreenshotAnnotation& annotation, const Ma
 }
 
 void drawRectangle(QPainter& painter, const ScreenshotAnnotation& annotation, QPointF start, QPointF end,
-                   double shortSide, const Stroke& stroke)
-{
+                   double shortSide, const Stroke& stroke) {
     const QRectF box = QRectF(start, end).normalized();
     const double radius = annotation.rectangleCornerRadius(shortSide, box.width(), box.height());
     painter.setPen(strokePen(stroke.color, stroke.width, Qt::FlatCap, Qt::MiterJoin));
@@ -137,9 +129,8 @@ void drawRectangle(QPainter& painter, const ScreenshotAnnotation& annotation, QP
     }
 }
 
-void drawArrow(QPainter& painter, const ScreenshotAnnotation& annotation, QPointF start, QPointF end,
-               double shortSide, double width, const Stroke& stroke)
-{
+void drawArrow(QPainter& painter, const ScreenshotAnnotation& annotation, QPointF start, QPointF end, double shortSide,
+               double width, const Stroke& stroke) {
     const double headLength = std::max(shortSide * 0.03, 3.5 * width);
     const double headAngle = std::numbers::pi / 7;
     const bool curved = annotation.curvature != 0;
@@ -148,8 +139,7 @@ void drawArrow(QPainter& painter, const ScreenshotAnnotation& annotation, QPoint
     // A curved arrow's head follows the curve's tangent at the end, which points from the
     // control point.
     const QPointF from = curved ? QPointF(control.x, control.y) : start;
-    const auto arrow =
-        ScreenshotArrowGeometry::layout(from.x(), from.y(), end.x(), end.y(), headLength, headAngle);
+    const auto arrow = ScreenshotArrowGeometry::layout(from.x(), from.y(), end.x(), end.y(), headLength, headAngle);
     if (!arrow) {
         return;
     }
@@ -173,16 +163,15 @@ void drawArrow(QPainter& painter, const ScreenshotAnnotation& annotation, QPoint
     painter.drawPolygon(head, 3);
 }
 
-void drawText(QPainter& painter, const ScreenshotAnnotation& annotation, QPointF start, QPointF end,
-              double shortSide, double pointsToPixels, const QColor& color)
-{
+void drawText(QPainter& painter, const ScreenshotAnnotation& annotation, QPointF start, QPointF end, double shortSide,
+              double pointsToPixels, const QColor& color) {
     // The layout is in points and drawn under the pixel scale, so it wraps where the
     // editor measured it.
     const double scale = pointsToPixels > 0 ? pointsToPixels : 1;
     const double fontSize = std::max(shortSide * annotation.lineWidthNormalized / scale, 10.0);
     const double boxWidth = std::max(end.x() - start.x(), 1.0);
-    const auto layout = ScreenshotTextLayout::layOut(QString::fromStdString(annotation.text),
-                                                     annotation.sequenceNumber, fontSize, boxWidth / scale);
+    const auto layout = ScreenshotTextLayout::layOut(QString::fromStdString(annotation.text), annotation.sequenceNumber,
+                                                     fontSize, boxWidth / scale);
     painter.save();
     painter.setPen(color);
     painter.scale(scale, scale);
@@ -190,9 +179,8 @@ void drawText(QPainter& painter, const ScreenshotAnnotation& annotation, QPointF
     painter.restore();
 }
 
-void drawBadge(QPainter& painter, const ScreenshotAnnotation& annotation, QPointF start, double shortSide,
-               double width, double topEdge, const QColor& color)
-{
+void drawBadge(QPainter& painter, const ScreenshotAnnotation& annotation, QPointF start, double shortSide, double width,
+               double topEdge, const QColor& color) {
     const auto badge =
         ScreenshotSequenceBadgeGeometry::layout(start.x(), start.y(), shortSide, width, topEdge, kYAxisUp);
     const QPointF centre(badge.centerX, badge.centerY);
@@ -215,8 +203,7 @@ void drawBadge(QPainter& painter, const ScreenshotAnnotation& annotation, QPoint
 } // namespace
 
 void drawMosaicAnnotations(QPainter& painter, const std::vector<ScreenshotAnnotation>& annotations,
-                           const QImage& sample, const QRectF& rect)
-{
+                           const QImage& sample, const QRectF& rect) {
     for (const ScreenshotAnnotation& annotation : annotations) {
         if (annotation.kind != Kind::mosaic) {
             continue;
@@ -239,8 +226,7 @@ void drawMosaicAnnotations(QPainter& painter, const std::vector<ScreenshotAnnota
 }
 
 void drawAnnotation(QPainter& painter, const ScreenshotAnnotation& annotation, const QRectF& rect, double shortSide,
-                    double pointsToPixels, bool highlighted)
-{
+                    double pointsToPixels, bool highlighted) {
     if (annotation.kind == Kind::mosaic) {
         return;
     }
@@ -272,8 +258,7 @@ void drawAnnotation(QPainter& painter, const ScreenshotAnnotation& annotation, c
 }
 
 void drawAnnotations(QPainter& painter, const std::vector<ScreenshotAnnotation>& annotations, const QRectF& rect,
-                     double shortSide, double pointsToPixels)
-{
+                     double shortSide, double pointsToPixels) {
     for (const ScreenshotAnnotation& annotation : annotations) {
         drawAnnotation(painter, annotation, rect, shortSide, pointsToPixels, false);
     }

@@ -18,8 +18,7 @@ constexpr double kUnwrappedWidth = 1e6;
 
 // Fonts are sized in points; measuring against a 72-dpi device makes a point one unit
 // of the layout, whatever the screen's resolution. The device is only read.
-const QPaintDevice* pointDevice()
-{
+const QPaintDevice* pointDevice() {
     static const QImage device = [] {
         QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
         image.setDotsPerMeterX(2835);
@@ -29,8 +28,7 @@ const QPaintDevice* pointDevice()
     return &device;
 }
 
-QString labelWithSpace(std::optional<std::int64_t> sequenceNumber)
-{
+QString labelWithSpace(std::optional<std::int64_t> sequenceNumber) {
     if (!sequenceNumber || *sequenceNumber < 1) {
         return {};
     }
@@ -39,8 +37,7 @@ QString labelWithSpace(std::optional<std::int64_t> sequenceNumber)
 
 } // namespace
 
-QFont font(double pointSize)
-{
+QFont font(double pointSize) {
     QFont result;
     result.setFamilies({kTextFamily});
     result.setWeight(QFont::DemiBold);
@@ -49,9 +46,8 @@ QFont font(double pointSize)
     return result;
 }
 
-std::unique_ptr<QTextLayout> layOut(const QString& text, std::optional<std::int64_t> sequenceNumber,
-                                    double fontSize, double width)
-{
+std::unique_ptr<QTextLayout> layOut(const QString& text, std::optional<std::int64_t> sequenceNumber, double fontSize,
+                                    double width) {
     const QFont textFont = font(fontSize);
     const QString label = labelWithSpace(sequenceNumber);
     QString display = label + text;
@@ -81,8 +77,7 @@ std::unique_ptr<QTextLayout> layOut(const QString& text, std::optional<std::int6
     return layout;
 }
 
-std::unique_ptr<QTextLayout> layOutLine(const QString& text, const QFont& font)
-{
+std::unique_ptr<QTextLayout> layOutLine(const QString& text, const QFont& font) {
     auto layout = std::make_unique<QTextLayout>(text, font, pointDevice());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -99,8 +94,7 @@ std::unique_ptr<QTextLayout> layOutLine(const QString& text, const QFont& font)
     return layout;
 }
 
-QSizeF size(const QTextLayout& layout)
-{
+QSizeF size(const QTextLayout& layout) {
     double width = 0;
     double height = 0;
     for (int index = 0; index < layout.lineCount(); ++index) {
@@ -112,8 +106,7 @@ QSizeF size(const QTextLayout& layout)
 }
 
 QRectF frame(const QString& text, std::optional<std::int64_t> sequenceNumber, double fontSize, QPointF anchor,
-             QSizeF selectionSize, bool isEditing)
-{
+             QSizeF selectionSize, bool isEditing) {
     const QString measured = text.isEmpty() ? QStringLiteral("说明") : text;
     const QString label = labelWithSpace(sequenceNumber);
     const double labelWidth =
@@ -123,8 +116,8 @@ QRectF frame(const QString& text, std::optional<std::int64_t> sequenceNumber, do
     const double maximumWidth = std::min(std::max(minimumWidth, selectionSize.width() - anchor.x() - 8),
                                          std::max(selectionSize.width() - 16, 1.0));
     const double natural = size(*layOut(measured, sequenceNumber, fontSize, kUnwrappedWidth)).width();
-    const double wanted = isEditing ? std::max(minimumWidth, std::ceil(natural) + fontSize)
-                                    : std::max(28.0, std::ceil(natural) + 1);
+    const double wanted =
+        isEditing ? std::max(minimumWidth, std::ceil(natural) + fontSize) : std::max(28.0, std::ceil(natural) + 1);
     const double width = std::min(wanted, maximumWidth);
     const double height = std::ceil(size(*layOut(measured, sequenceNumber, fontSize, width)).height());
 

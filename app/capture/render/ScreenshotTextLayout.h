@@ -24,8 +24,8 @@ QFont font(double pointSize);
 // `width` points: wrapped at words, leading included, and lines that continue a
 // paragraph indented by the label and its space so that they start under the text.
 // The first line is at y 0.
-std::unique_ptr<QTextLayout> layOut(const QString& text, std::optional<std::int64_t> sequenceNumber,
-                                    double fontSize, double width);
+std::unique_ptr<QTextLayout> layOut(const QString& text, std::optional<std::int64_t> sequenceNumber, double fontSize,
+                                    double width);
 
 // One unwrapped line in `font`, measured in points.
 std::unique_ptr<QTextLayout> layOutLine(const QString& text, const QFont& font);

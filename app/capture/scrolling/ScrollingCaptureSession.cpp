@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/state/DetachedAwait.h"
-#include "core/capture/scrolling/ScrollingCaptureFrameBuffer.h"
-#include "core/recording/ScreenCaptureGeometry.h"
 #include "core/capture/scrolling/ScrollingCaptureFrameAligner.h"
+#include "core/capture/scrolling/ScrollingCaptureFrameBuffer.h"
 #include "core/capture/scrolling/ScrollingCaptureOverlap.h"
 #include "core/capture/scrolling/ScrollingCapturePolicy.h"
+#include "core/recording/ScreenCaptureGeometry.h"
 #include "core/support/CancellationError.h"
 
 namespace tavrilune {
@@ -28,8 +28,7 @@ constexpr double kUnknownDisplayScale = 2;
 namespace Policy = ScrollingCapturePolicy;
 
 // Column j of the narrow buffer is source column ⌊w × j / sw⌋: full height, at most 96 wide.
-std::optional<ScrollingCapturePixelBuffer> registrationBuffer(const RegionFrame& frame)
-{
+std::optional<ScrollingCapturePixelBuffer> registrationBuffer(const RegionFrame& frame) {
     const std::int64_t width = frame.width;
     const std::int64_t height = frame.height;
     const std::int64_t narrow = std::min(width, Policy::featureDownsampleWidth);
@@ -48,8 +47,7 @@ std::optional<ScrollingCapturePixelBuffer> registrationBuffer(const RegionFrame&
     return ScrollingCapturePixelBuffer(narrow, height, std::move(rgba));
 }
 
-ScrollingCapturePixelBuffer fullFrame(const RegionFrame& frame)
-{
+ScrollingCapturePixelBuffer fullFrame(const RegionFrame& frame) {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(frame.width * frame.height * 4));
     for (std::int64_t y = 0; y < frame.height; ++y) {
         const std::uint8_t* pixel = frame.bytes->data() + y * frame.stride;
@@ -115,8 +113,7 @@ struct ScrollingCaptureSession::State : std::enable_shared_from_this<State> {
 
     static QCoro::Task<> start(std::shared_ptr<State> self, ScreenshotRect selection, Rect screenFrame,
                                std::uint32_t displayId, Callbacks callbacks);
-    static QCoro::Task<std::optional<ScrollingCaptureStitchResult>> stop(std::shared_ptr<State> self,
-                                                                        bool exportImage);
+    static QCoro::Task<std::optional<ScrollingCaptureStitchResult>> stop(std::shared_ptr<State> self, bool exportImage);
 
     CaptureSnapshot snapshotAndStop(bool exportImage);
     void acceptFrame(const RegionFrame& frame);
@@ -126,8 +123,7 @@ struct ScrollingCaptureSession::State : std::enable_shared_from_this<State> {
 };
 
 QCoro::Task<> ScrollingCaptureSession::State::start(std::shared_ptr<State> self, ScreenshotRect selection,
-                                                    Rect screenFrame, std::uint32_t displayId, Callbacks callbacks)
-{
+                                                    Rect screenFrame, std::uint32_t displayId, Callbacks callbacks) {
     if (self->isRunning) {
         // stop() moves the generation before it first suspends; only a later stop or start
         // moves it again.
@@ -209,8 +205,7 @@ QCoro::Task<> ScrollingCaptureSession::State::start(std::shared_ptr<State> self,
     self->buffer.fields.streamId = generation;
 }
 
-void ScrollingCaptureSession::State::streamStopped(std::uint64_t generation, const std::string& reason)
-{
+void ScrollingCaptureSession::State::streamStopped(std::uint64_t generation, const std::string& reason) {
     if (streamGeneration != generation || !isRunning) {
         return;
     }
@@ -221,8 +216,7 @@ void ScrollingCaptureSession::State::streamStopped(std::uint64_t generation, con
     }
 }
 
-CaptureSnapshot ScrollingCaptureSession::State::snapshotAndStop(bool exportImage)
-{
+CaptureSnapshot ScrollingCaptureSession::State::snapshotAndStop(bool exportImage) {
     std::lock_guard lock(buffer.mutex);
     ScrollingCaptureFrameBuffer& taken = buffer.fields;
     CaptureSnapshot snapshot;
@@ -239,8 +233,7 @@ CaptureSnapshot ScrollingCaptureSession::State::snapshotAndStop(bool exportImage
 }
 
 QCoro::Task<std::optional<ScrollingCaptureStitchResult>> ScrollingCaptureSession::State::stop(
-    std::shared_ptr<State> self, bool exportImage)
-{
+    std::shared_ptr<State> self, bool exportImage) {
     ++self->requestGeneration;
     CaptureSnapshot snapshot = self->snapshotAndStop(exportImage);
     // Only this session's stream: a later session may share the source and run on.
@@ -281,8 +274,7 @@ QCoro::Task<std::optional<ScrollingCaptureStitchResult>> ScrollingCaptureSession
     co_return result;
 }
 
-void ScrollingCaptureSession::State::acceptFrame(const RegionFrame& frame)
-{
+void ScrollingCaptureSession::State::acceptFrame(const RegionFrame& frame) {
     const double now = services.clock->monotonicSeconds();
     {
         std::lock_guard lock(buffer.mutex);
@@ -321,8 +313,7 @@ void ScrollingCaptureSession::State::acceptFrame(const RegionFrame& frame)
 }
 
 void ScrollingCaptureSession::State::processLocked(const RegionFrame& frame, ScrollingCapturePixelBuffer registration,
-                                                   FrameReport& report)
-{
+                                                   FrameReport& report) {
     ScrollingCaptureFrameBuffer& taken = buffer.fields;
     if (!taken.trustedRegistration) {
         taken.takeFirst(fullFrame(frame), std::move(registration));
@@ -336,7 +327,8 @@ void ScrollingCaptureSession::State::processLocked(const RegionFrame& frame, Scr
     switch (alignment.kind()) {
     case ScrollingCaptureAlignment::Kind::extendDown: {
         const ScrollingCapturePixelBuffer previous = trusted;
-        const auto result = taken.commitDown(fullFrame(frame), previous, std::move(registration), alignment.novelRows());
+        const auto result =
+            taken.commitDown(fullFrame(frame), previous, std::move(registration), alignment.novelRows());
         if (result.committed) {
             report.strip = StripReport{taken.stripCount, taken.estimatedHeight, taken.previewWithFooter()};
         }
@@ -344,20 +336,14 @@ void ScrollingCaptureSession::State::processLocked(const RegionFrame& frame, Scr
         report.limit = result.limitReached;
         return;
     }
-    case ScrollingCaptureAlignment::Kind::extendUp:
-        return;
+    case ScrollingCaptureAlignment::Kind::extendUp: return;
     case ScrollingCaptureAlignment::Kind::identical:
-    case ScrollingCaptureAlignment::Kind::contained:
-        report.gapOpened = taken.setCoverageGap(false);
-        return;
-    case ScrollingCaptureAlignment::Kind::unmatched:
-        report.gapOpened = taken.setCoverageGap(true);
-        return;
+    case ScrollingCaptureAlignment::Kind::contained: report.gapOpened = taken.setCoverageGap(false); return;
+    case ScrollingCaptureAlignment::Kind::unmatched: report.gapOpened = taken.setCoverageGap(true); return;
     }
 }
 
-void ScrollingCaptureSession::State::publish(FrameReport report)
-{
+void ScrollingCaptureSession::State::publish(FrameReport report) {
     if (streamGeneration != report.generation) {
         return;
     }
@@ -376,16 +362,14 @@ void ScrollingCaptureSession::State::publish(FrameReport report)
 }
 
 ScrollingCaptureSession::ScrollingCaptureSession(ScrollingCaptureServices services)
-    : state_(std::make_shared<State>()), sampleQueue_(std::make_shared<SerialQueue>(kSampleQueueLabel))
-{
+    : state_(std::make_shared<State>()), sampleQueue_(std::make_shared<SerialQueue>(kSampleQueueLabel)) {
     state_->services = std::move(services);
     state_->sampleQueue = sampleQueue_;
 }
 
 ScrollingCaptureSession::ScrollingCaptureSession() = default;
 
-ScrollingCaptureSession::~ScrollingCaptureSession()
-{
+ScrollingCaptureSession::~ScrollingCaptureSession() {
     if (!state_) {
         return;
     }
@@ -396,45 +380,38 @@ ScrollingCaptureSession::~ScrollingCaptureSession()
         (void)state_->snapshotAndStop(false);
         // A stop under way has taken the generation and joins the stream itself.
         if (const auto generation = std::exchange(state_->streamGeneration, std::nullopt)) {
-            state_->services.runDetached(
-                [source = state_->services.source, generation] { source->stop(*generation); });
+            state_->services.runDetached([source = state_->services.source, generation] { source->stop(*generation); });
         }
     }
 }
 
 QCoro::Task<> ScrollingCaptureSession::start(ScreenshotRect selection, Rect screenFrame, std::uint32_t displayId,
-                                             Callbacks callbacks)
-{
+                                             Callbacks callbacks) {
     return State::start(state_, selection, screenFrame, displayId, std::move(callbacks));
 }
 
-QCoro::Task<std::optional<ScrollingCaptureStitchResult>> ScrollingCaptureSession::stop(bool exportImage)
-{
+QCoro::Task<std::optional<ScrollingCaptureStitchResult>> ScrollingCaptureSession::stop(bool exportImage) {
     return State::stop(state_, exportImage);
 }
 
-void ScrollingCaptureSession::cancel()
-{
+void ScrollingCaptureSession::cancel() {
     if (state_) {
         (void)State::stop(state_, false);
     }
 }
 
-bool ScrollingCaptureSession::hasCoverageGap() const
-{
+bool ScrollingCaptureSession::hasCoverageGap() const {
     std::lock_guard lock(state_->buffer.mutex);
     return state_->buffer.fields.coverageGapActive;
 }
 
 bool ScrollingCaptureSession::isRunning() const { return state_ && state_->isRunning; }
 std::int64_t ScrollingCaptureSession::stripCount() const { return state_ ? state_->stripCount : 0; }
-std::int64_t ScrollingCaptureSession::estimatedOutputHeight() const
-{
+std::int64_t ScrollingCaptureSession::estimatedOutputHeight() const {
     return state_ ? state_->estimatedOutputHeight : 0;
 }
 
-QImage ScrollingCaptureImageBridge::image(ScrollingCapturePixelBuffer buffer)
-{
+QImage ScrollingCaptureImageBridge::image(ScrollingCapturePixelBuffer buffer) {
     const auto width = static_cast<int>(buffer.width());
     const auto height = static_cast<int>(buffer.height());
     const auto bytesPerLine = static_cast<qsizetype>(buffer.bytesPerRow());

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include <QImage>
 #include <QCoro/QCoroTask>
+#include <QImage>
 
 #include "app/platform/RegionFrameSource.h"
 #include "core/capture/ScreenshotSelectionGeometry.h"
@@ -27,12 +27,10 @@ class ScrollingCaptureSessionError : public std::runtime_error {
 public:
     enum class Case { streamStartFailed, noDisplay };
 
-    static ScrollingCaptureSessionError streamStartFailed(const std::string& message)
-    {
+    static ScrollingCaptureSessionError streamStartFailed(const std::string& message) {
         return ScrollingCaptureSessionError(Case::streamStartFailed, message);
     }
-    static ScrollingCaptureSessionError noDisplay()
-    {
+    static ScrollingCaptureSessionError noDisplay() {
         return ScrollingCaptureSessionError(Case::noDisplay, "无法定位用于长截图的显示器。");
     }
 
@@ -42,9 +40,7 @@ public:
 
 private:
     ScrollingCaptureSessionError(Case errorCase, const std::string& message)
-        : std::runtime_error(message), case_(errorCase)
-    {
-    }
+        : std::runtime_error(message), case_(errorCase) {}
 
     Case case_;
 };
@@ -70,8 +66,8 @@ class ScrollingCaptureSession {
 public:
     // Strips so far (the first frame counts), estimated rows, and a preview at most 96
     // pixels wide of all trusted parts with the footer below them.
-    using StripHandler =
-        std::function<void(std::int64_t count, std::int64_t height, std::optional<ScrollingCapturePixelBuffer> preview)>;
+    using StripHandler = std::function<void(std::int64_t count, std::int64_t height,
+                                            std::optional<ScrollingCapturePixelBuffer> preview)>;
     using GapHandler = std::function<void(bool opened)>;
     using LimitHandler = std::function<void()>;
     using FailureHandler = std::function<void(const ScrollingCaptureSessionError&)>;

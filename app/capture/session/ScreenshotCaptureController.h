@@ -182,8 +182,8 @@ class ScreenshotCaptureController final : public QObject, public ScreenshotCaptu
     Q_PROPERTY(int scrollStripCount READ scrollStripCount NOTIFY scrollProgressChanged)
     Q_PROPERTY(int scrollEstimatedHeight READ scrollEstimatedHeight NOTIFY scrollProgressChanged)
     Q_PROPERTY(QString scrollStatusHint READ scrollStatusHintText NOTIFY scrollStatusHintChanged)
-    Q_PROPERTY(QImage scrollComposePreviewImage READ scrollComposePreviewImageValue NOTIFY
-                   scrollComposePreviewImageChanged)
+    Q_PROPERTY(
+        QImage scrollComposePreviewImage READ scrollComposePreviewImageValue NOTIFY scrollComposePreviewImageChanged)
     Q_PROPERTY(QSize scrollComposePreviewSize READ scrollComposePreviewSize NOTIFY scrollComposePreviewImageChanged)
 
 public:
@@ -749,8 +749,7 @@ private:
     static QCoro::Task<> runScrollingStart(QPointer<ScreenshotCaptureController> self, ScrollingAttempt attempt);
     static QCoro::Task<> runScrollingFinish(QPointer<ScreenshotCaptureController> self, QUuid token,
                                             bool triggeredByLimit);
-    static QCoro::Task<> runScrollingFail(QPointer<ScreenshotCaptureController> self, QUuid token,
-                                          std::string message);
+    static QCoro::Task<> runScrollingFail(QPointer<ScreenshotCaptureController> self, QUuid token, std::string message);
     ScrollingCaptureSession::Callbacks scrollingCallbacks(const QUuid& token);
     void failScrollingCapture(std::string message);
     void applyLongImageResult(QImage image, bool truncated);

@@ -37,10 +37,8 @@ bool isKeptShape(const ScreenshotAnnotation& draft) {
         return std::abs(dx) > ScreenshotCaptureController::minimumShapeExtent ||
                std::abs(dy) > ScreenshotCaptureController::minimumShapeExtent;
     case ScreenshotAnnotationKind::line:
-    case ScreenshotAnnotationKind::arrow:
-        return std::hypot(dx, dy) > ScreenshotCaptureController::minimumLineLength;
-    default:
-        return false;
+    case ScreenshotAnnotationKind::arrow: return std::hypot(dx, dy) > ScreenshotCaptureController::minimumLineLength;
+    default: return false;
     }
 }
 
@@ -141,9 +139,7 @@ void ScreenshotCaptureController::pointerDownAnnotating(Point point) {
     }
     const SelectionSpace space(selection);
     switch (annotationTool_) {
-    case ScreenshotAnnotationKind::text:
-        beginTextDraft(point);
-        break;
+    case ScreenshotAnnotationKind::text: beginTextDraft(point); break;
     case ScreenshotAnnotationKind::pen:
         dragSession_ = DragSession{DragSession::Kind::drawingPen, point};
         penStroke_ = {space.normalized(point)};
@@ -225,8 +221,7 @@ void ScreenshotCaptureController::dragAnnotating(const DragSession& drag, Point 
         setDraggingMove(true);
         return;
     }
-    case DragSession::Kind::selectingRegion:
-        return;
+    case DragSession::Kind::selectingRegion: return;
     }
 }
 
@@ -275,8 +270,7 @@ void ScreenshotCaptureController::releaseAnnotating(const DragSession& drag) {
         return;
     }
     case DragSession::Kind::movingSelection:
-    case DragSession::Kind::selectingRegion:
-        return;
+    case DragSession::Kind::selectingRegion: return;
     }
 }
 

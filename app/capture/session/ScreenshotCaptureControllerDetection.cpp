@@ -42,9 +42,9 @@ void ScreenshotCaptureController::scheduleUIElementDetection(Point point, std::i
 
     auto task = std::make_unique<PendingStep>();
     const std::shared_ptr<bool> cancelled = task->cancelled;
-    task->timer = deps_.scheduler->schedule(
-        detectionSettleSeconds, [this, alive = alive_, cancelled, request, requestID, sessionID, movementGeneration,
-                                 point]() mutable {
+    task->timer =
+        deps_.scheduler->schedule(detectionSettleSeconds, [this, alive = alive_, cancelled, request, requestID,
+                                                           sessionID, movementGeneration, point]() mutable {
             if (!*alive || *cancelled) {
                 return;
             }

@@ -98,41 +98,18 @@ void ScreenshotCaptureController::performKeyCommand(Command command) {
             deleteAnnotation(*selectedAnnotationID_);
         }
         return;
-    case Command::restorePreviousRegion:
-        restoreRememberedRegion(-1);
-        return;
-    case Command::restoreNextRegion:
-        restoreRememberedRegion(1);
-        return;
-    case Command::copy:
-        copyAndClose();
-        return;
-    case Command::pin:
-        pinToScreen();
-        return;
-    case Command::stopRecordingEarly:
-        stopRecordingEarly();
-        return;
-    case Command::cancelRecording:
-        cancelRecording(true);
-        return;
-    case Command::finishScrollingCapture:
-        finishScrollingCapture(false);
-        return;
-    case Command::cancelScrollingCapture:
-        cancelScrollingCapture();
-        return;
-    case Command::stopColorPicker:
-        stopColorPicker(false);
-        return;
-    case Command::cyclePickedColorFormat:
-        cyclePickedColorFormat();
-        return;
-    case Command::closeOCR:
-        closeOCR();
-        return;
-    case Command::none:
-        return;
+    case Command::restorePreviousRegion: restoreRememberedRegion(-1); return;
+    case Command::restoreNextRegion: restoreRememberedRegion(1); return;
+    case Command::copy: copyAndClose(); return;
+    case Command::pin: pinToScreen(); return;
+    case Command::stopRecordingEarly: stopRecordingEarly(); return;
+    case Command::cancelRecording: cancelRecording(true); return;
+    case Command::finishScrollingCapture: finishScrollingCapture(false); return;
+    case Command::cancelScrollingCapture: cancelScrollingCapture(); return;
+    case Command::stopColorPicker: stopColorPicker(false); return;
+    case Command::cyclePickedColorFormat: cyclePickedColorFormat(); return;
+    case Command::closeOCR: closeOCR(); return;
+    case Command::none: return;
     }
 }
 

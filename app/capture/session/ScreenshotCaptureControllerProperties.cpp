@@ -60,14 +60,10 @@ QRectF ScreenshotCaptureController::screenFrameValue() const { return rectValue(
 
 QString ScreenshotCaptureController::hoverTargetKind() const {
     switch (hoverTarget_.kind) {
-    case HoverTarget::Kind::none:
-        return QStringLiteral("none");
-    case HoverTarget::Kind::selection:
-        return QStringLiteral("selection");
-    case HoverTarget::Kind::resize:
-        return QStringLiteral("resize");
-    case HoverTarget::Kind::annotation:
-        return QStringLiteral("annotation");
+    case HoverTarget::Kind::none: return QStringLiteral("none");
+    case HoverTarget::Kind::selection: return QStringLiteral("selection");
+    case HoverTarget::Kind::resize: return QStringLiteral("resize");
+    case HoverTarget::Kind::annotation: return QStringLiteral("annotation");
     }
     return {};
 }

@@ -42,8 +42,8 @@ ScreenshotRect rectOf(const PanelScreenFrame& frame) { return {frame.x, frame.y,
 ScreenshotRect rectOf(const Rect& rect) { return {rect.minX(), rect.minY(), rect.width(), rect.height()}; }
 
 int clampedToInt(std::int64_t value) {
-    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // The hints a new strip replaces: they speak of a gap or of its recovery.
@@ -459,7 +459,8 @@ void ScreenshotCaptureController::grabChromeKeys() {
         return;
     }
     for (const std::uint32_t keyCode : kChromeKeyCodes) {
-        const GlobalHotKeyBackend::RegisterResult result = deps_.chromeKeys->registerHotKey(HotKey{keyCode, 0}, keyCode);
+        const GlobalHotKeyBackend::RegisterResult result =
+            deps_.chromeKeys->registerHotKey(HotKey{keyCode, 0}, keyCode);
         if (result.status == 0) {
             chromeKeyGrabs_.push_back(result.registration);
         } else {

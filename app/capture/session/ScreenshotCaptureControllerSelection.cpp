@@ -209,9 +209,7 @@ void ScreenshotCaptureController::applyCursor(const HoverTarget& target, bool dr
         cursor = CaptureCursor::crosshair;
     } else if (phase_ == CaptureInteractionState::annotating) {
         switch (target.kind) {
-        case HoverTarget::Kind::none:
-            cursor = CaptureCursor::arrow;
-            break;
+        case HoverTarget::Kind::none: cursor = CaptureCursor::arrow; break;
         case HoverTarget::Kind::selection:
         case HoverTarget::Kind::annotation:
             cursor = dragging ? CaptureCursor::closedHand : CaptureCursor::openHand;
@@ -219,21 +217,13 @@ void ScreenshotCaptureController::applyCursor(const HoverTarget& target, bool dr
         case HoverTarget::Kind::resize:
             switch (target.handle) {
             case ScreenshotResizeHandle::left:
-            case ScreenshotResizeHandle::right:
-                cursor = CaptureCursor::resizeLeftRight;
-                break;
+            case ScreenshotResizeHandle::right: cursor = CaptureCursor::resizeLeftRight; break;
             case ScreenshotResizeHandle::top:
-            case ScreenshotResizeHandle::bottom:
-                cursor = CaptureCursor::resizeUpDown;
-                break;
+            case ScreenshotResizeHandle::bottom: cursor = CaptureCursor::resizeUpDown; break;
             case ScreenshotResizeHandle::topLeft:
-            case ScreenshotResizeHandle::bottomRight:
-                cursor = CaptureCursor::resizeNorthwestSoutheast;
-                break;
+            case ScreenshotResizeHandle::bottomRight: cursor = CaptureCursor::resizeNorthwestSoutheast; break;
             case ScreenshotResizeHandle::topRight:
-            case ScreenshotResizeHandle::bottomLeft:
-                cursor = CaptureCursor::resizeNortheastSouthwest;
-                break;
+            case ScreenshotResizeHandle::bottomLeft: cursor = CaptureCursor::resizeNortheastSouthwest; break;
             }
             break;
         }

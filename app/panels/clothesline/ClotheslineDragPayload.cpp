@@ -84,9 +84,7 @@ QString imageType(const std::string& path) {
 }
 
 // "<name>.source.<extension>": the picture kept beside the snapshot of what was copied.
-bool hasSnapshot(const std::string& path) {
-    return std::filesystem::path(path).stem().extension() == ".source";
-}
+bool hasSnapshot(const std::string& path) { return std::filesystem::path(path).stem().extension() == ".source"; }
 
 std::unique_ptr<QMimeData> textData(const ClipboardRecord& record) {
     auto mime = std::make_unique<QMimeData>();

@@ -30,8 +30,8 @@ bool run(ClotheslinePanelController& panel, const HistoryPanelItem& item, QPoint
     const QPoint hotSpot = (position - imageCorner(size.width(), surfaceHeight)).toPoint();
 
     const QPointer<ClotheslinePanelController> alive(&panel);
-    const PanelPoint origin = panel.dropServices().pointerLocation ? panel.dropServices().pointerLocation()
-                                                                   : PanelPoint{};
+    const PanelPoint origin =
+        panel.dropServices().pointerLocation ? panel.dropServices().pointerLocation() : PanelPoint{};
     panel.slotActions()->dragBegan(item, Point{origin.x, origin.y});
     const DragOut::Result result = dragOut->run(std::move(data), image, hotSpot);
     if (!alive) {

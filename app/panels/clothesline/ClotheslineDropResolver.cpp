@@ -6,7 +6,9 @@ namespace tavrilune {
 
 ClotheslineDropResolver::ClotheslineDropResolver(WindowList& windows, WindowServer& server, std::int32_t ownProcess,
                                                  std::optional<std::string> ownBundleIdentifier)
-    : windows_(windows), server_(server), ownProcess_(ownProcess),
+    : windows_(windows),
+      server_(server),
+      ownProcess_(ownProcess),
       ownBundleIdentifier_(std::move(ownBundleIdentifier)) {}
 
 std::optional<RunningApplication> ClotheslineDropResolver::application(PanelPoint point) {

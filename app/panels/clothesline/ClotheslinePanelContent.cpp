@@ -15,8 +15,8 @@ namespace tavrilune::ClotheslinePanelContent {
 QQuickItem* make(QQmlEngine& engine, ClotheslinePanelController::Dependencies dependencies,
                  ClotheslinePanelCallbacks callbacks, ClotheslinePanelController::DropServices drop) {
     HistoryModule::install(engine);
-    auto controller = std::make_unique<ClotheslinePanelController>(std::move(dependencies), std::move(callbacks),
-                                                                   std::move(drop));
+    auto controller =
+        std::make_unique<ClotheslinePanelController>(std::move(dependencies), std::move(callbacks), std::move(drop));
     ClotheslinePanelController& panel = *controller;
     QQuickItem* root = PanelViewFactory::make(
         engine, QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/History/ClotheslineHistoryPanelView.qml")),

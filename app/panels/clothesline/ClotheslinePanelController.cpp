@@ -271,9 +271,9 @@ QImage ClotheslinePanelController::dragImage(const ClipboardRecord& record) cons
     const ClotheslineDragPayload::ImageSources sources{
         [](const std::string& path) {
             const ImagePreviewCache* cache = ImagePreviewCache::shared();
-            return cache != nullptr ? cache->cachedPreview(QString::fromStdString(path),
-                                                           ClotheslineDragPayload::imagePreviewPixels)
-                                    : QImage();
+            return cache != nullptr
+                       ? cache->cachedPreview(QString::fromStdString(path), ClotheslineDragPayload::imagePreviewPixels)
+                       : QImage();
         },
         drop_.pinImage};
     return ClotheslineDragPayload::dragImage(record, sources,

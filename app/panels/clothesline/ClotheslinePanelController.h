@@ -9,20 +9,19 @@
 #include <QImage>
 #include <QPointF>
 
-#include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
-#include "app/panels/clothesline/ClotheslineDragState.h"
-#include "app/panels/clothesline/ClotheslineSlotActions.h"
 #include "app/clipboard/PasteController.h"
+#include "app/panels/clothesline/ClotheslineDragState.h"
 #include "app/panels/clothesline/ClotheslineDropResolver.h"
+#include "app/panels/clothesline/ClotheslineSlotActions.h"
 #include "app/panels/history/HistoryPanelCommands.h"
 #include "app/platform/DragOut.h"
 #include "app/platform/Scheduler.h"
 #include "core/model/ClotheslinePolicy.h"
 
 namespace tavrilune {
-
 
 // The clothesline panel's own part, owned by its view: on top of the commands both
 // layouts share, the intro that swings the cards in after each showing, the toolbar

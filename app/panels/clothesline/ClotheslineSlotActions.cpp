@@ -35,9 +35,7 @@ void ClotheslineSlotActions::dragFailed() {
     panel_.appState().showClipboardFeedback(std::string(ClotheslinePanelController::dragFailedMessage));
 }
 
-void ClotheslineSlotActions::dragEndReason(ClotheslineDropPolicy::EndReason reason) {
-    panel_.setDragEndReason(reason);
-}
+void ClotheslineSlotActions::dragEndReason(ClotheslineDropPolicy::EndReason reason) { panel_.setDragEndReason(reason); }
 
 std::vector<HistoryMenuEntry> ClotheslineSlotActions::contextMenuItems(const HistoryPanelItem& item) {
     if (panel_.model()->isMultiSelecting()) {

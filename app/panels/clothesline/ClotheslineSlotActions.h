@@ -10,10 +10,10 @@
 #include "app/panels/history/HistoryDragSource.h"
 #include "app/panels/history/HistoryMenuEntry.h"
 #include "app/panels/history/HistoryMenuSource.h"
-#include "core/model/PanelPlacement.h"
+#include "app/platform/Scheduler.h"
 #include "core/history/HistoryPanelItem.h"
 #include "core/model/ClotheslinePolicy.h"
-#include "app/platform/Scheduler.h"
+#include "core/model/PanelPlacement.h"
 #include "core/support/Geometry.h"
 
 namespace tavrilune {

@@ -45,7 +45,9 @@ std::string describe(const std::exception_ptr& error) {
 } // namespace
 
 CollagePanelModel::CollagePanelModel(Dependencies dependencies, Callbacks callbacks, QObject* parent)
-    : QObject(parent), dependencies_(std::move(dependencies)), callbacks_(std::move(callbacks)),
+    : QObject(parent),
+      dependencies_(std::move(dependencies)),
+      callbacks_(std::move(callbacks)),
       selectedTemplateID_(CollageTemplateCatalog::defaultTemplate().id) {
     for (auto changed : {&CollagePanelModel::slotImagesChanged, &CollagePanelModel::selectedTemplateIDChanged,
                          &CollagePanelModel::imageRecordsChanged}) {

@@ -89,17 +89,10 @@ bool CollagePanelModel::handleKey(const KeyEvent& event, bool textInputFocused) 
     const std::uint32_t flags = (event.modifierFlags & modifierMask) | (event.capsLock ? capsLockFlag : 0);
     if (flags == HotKey::commandFlag) {
         switch (event.keyCode) {
-        case keyS:
-            exportCollage();
-            return true;
-        case key0:
-            resetViewport();
-            return true;
-        case keyC:
-            copyCollage();
-            return true;
-        default:
-            return false;
+        case keyS: exportCollage(); return true;
+        case key0: resetViewport(); return true;
+        case keyC: copyCollage(); return true;
+        default: return false;
         }
     }
     if ((flags & shortcutModifiers) != 0) {
@@ -127,8 +120,7 @@ bool CollagePanelModel::handleKey(const KeyEvent& event, bool textInputFocused) 
         }
         removeImage(*selectedSlotID_);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -15,24 +15,31 @@ constexpr std::string_view kBackgroundTitle = "选择拼图背景图";
 
 // The five lengths by the names the inspector's rows use.
 double* lengthNamed(CollageStyle& style, const QString& field) {
-    if (field == QLatin1String("slotSpacing"))
+    if (field == QLatin1String("slotSpacing")) {
         return &style.slotSpacing;
-    if (field == QLatin1String("outerPadding"))
+    }
+    if (field == QLatin1String("outerPadding")) {
         return &style.outerPadding;
-    if (field == QLatin1String("slotCornerRadius"))
+    }
+    if (field == QLatin1String("slotCornerRadius")) {
         return &style.slotCornerRadius;
-    if (field == QLatin1String("canvasCornerRadius"))
+    }
+    if (field == QLatin1String("canvasCornerRadius")) {
         return &style.canvasCornerRadius;
-    if (field == QLatin1String("borderWidth"))
+    }
+    if (field == QLatin1String("borderWidth")) {
         return &style.borderWidth;
+    }
     return nullptr;
 }
 
 CollageColorRGBA* colorNamed(CollageStyle& style, const QString& field) {
-    if (field == QLatin1String("borderColor"))
+    if (field == QLatin1String("borderColor")) {
         return &style.borderColor;
-    if (field == QLatin1String("backgroundColor"))
+    }
+    if (field == QLatin1String("backgroundColor")) {
         return &style.backgroundColor;
+    }
     return nullptr;
 }
 

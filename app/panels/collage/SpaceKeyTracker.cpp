@@ -45,12 +45,9 @@ bool SpaceKeyTracker::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     switch (event->type()) {
-    case QEvent::KeyPress:
-        return keyPressed(*event);
-    case QEvent::KeyRelease:
-        return keyReleased(*event);
-    default:
-        return false;
+    case QEvent::KeyPress: return keyPressed(*event);
+    case QEvent::KeyRelease: return keyReleased(*event);
+    default: return false;
     }
 }
 

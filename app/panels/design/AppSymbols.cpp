@@ -32,7 +32,9 @@ const QByteArray& iconSetFontData() {
 
 QRawFont materialFont(int pixelSize) {
     const QByteArray& data = iconSetFontData();
-    if (!data.isEmpty()) return QRawFont(data, pixelSize);
+    if (!data.isEmpty()) {
+        return QRawFont(data, pixelSize);
+    }
     QFont font(kMaterialFamily);
     font.setPixelSize(pixelSize);
     QRawFont raw = QRawFont::fromFont(font);
@@ -45,16 +47,22 @@ QRawFont materialFont(int pixelSize) {
 QPainterPath glyphPath(const QRawFont& font, char32_t codepoint, QPointF origin) {
     const QString text = QString::fromUcs4(&codepoint, 1);
     const QList<quint32> indexes = font.glyphIndexesForString(text);
-    if (indexes.size() != 1 || indexes.front() == 0) return {};
+    if (indexes.size() != 1 || indexes.front() == 0) {
+        return {};
+    }
     // Material glyphs fill their em square from the ascent line down to the baseline.
     return font.pathForGlyph(indexes.front()).translated(origin.x(), origin.y() + font.ascent());
 }
 
 QImage draw(const MaterialGlyph& glyph, int pixelSize) {
     const QRawFont font = materialFont(pixelSize);
-    if (!font.isValid()) return {};
+    if (!font.isValid()) {
+        return {};
+    }
     const QPainterPath base = glyphPath(font, glyph.codepoint, {0, 0});
-    if (base.isEmpty()) return {};
+    if (base.isEmpty()) {
+        return {};
+    }
 
     QImage image(pixelSize, pixelSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -70,8 +78,7 @@ QImage draw(const MaterialGlyph& glyph, int pixelSize) {
     painter.resetTransform();
 
     switch (glyph.mark) {
-    case MaterialGlyph::Mark::none:
-        break;
+    case MaterialGlyph::Mark::none: break;
     case MaterialGlyph::Mark::slash: {
         const QLineF line(size * 0.14, size * 0.1, size * 0.86, size * 0.9);
         painter.setCompositionMode(QPainter::CompositionMode_Clear);
@@ -84,7 +91,8 @@ QImage draw(const MaterialGlyph& glyph, int pixelSize) {
     }
     case MaterialGlyph::Mark::badge: {
         const QRawFont small = materialFont(std::max(pixelSize / 2 + 2, 1));
-        const QPainterPath badge = glyphPath(small, glyph.markCodepoint, {size - small.pixelSize(), size - small.pixelSize()});
+        const QPainterPath badge =
+            glyphPath(small, glyph.markCodepoint, {size - small.pixelSize(), size - small.pixelSize()});
         QPainterPath halo;
         halo.addEllipse(badge.boundingRect().adjusted(-size / 16, -size / 16, size / 16, size / 16));
         painter.setCompositionMode(QPainter::CompositionMode_Clear);
@@ -93,16 +101,16 @@ QImage draw(const MaterialGlyph& glyph, int pixelSize) {
         painter.fillPath(badge, Qt::black);
         break;
     }
-    case MaterialGlyph::Mark::overlay:
-        painter.fillPath(glyphPath(font, glyph.markCodepoint, {0, 0}), Qt::black);
-        break;
+    case MaterialGlyph::Mark::overlay: painter.fillPath(glyphPath(font, glyph.markCodepoint, {0, 0}), Qt::black); break;
     }
     return image;
 }
 
 int pixelsFor(double pointSize, double devicePixelRatio) {
     const double pixels = pointSize * devicePixelRatio;
-    if (!std::isfinite(pixels) || pixels < 1) return 1;
+    if (!std::isfinite(pixels) || pixels < 1) {
+        return 1;
+    }
     return static_cast<int>(std::lround(std::min(pixels, 4096.0)));
 }
 
@@ -145,7 +153,9 @@ QImage image(std::string_view name, double pointSize, double devicePixelRatio, c
     }
     // A glyph the icon set lacks falls back to the system symbol of the name asked for,
     // not of the glyph name.
-    if (found.isNull()) found = source.systemSymbol(name, pixels);
+    if (found.isNull()) {
+        found = source.systemSymbol(name, pixels);
+    }
 
     QImage result(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::transparent);

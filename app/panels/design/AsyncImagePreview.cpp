@@ -17,58 +17,76 @@ AsyncImagePreview::AsyncImagePreview(QQuickItem* parent) : ThemedPaintedItem(par
 AsyncImagePreview::~AsyncImagePreview() { stop_.request_stop(); }
 
 void AsyncImagePreview::setPath(const QString& path) {
-    if (path_ == path) return;
+    if (path_ == path) {
+        return;
+    }
     path_ = path;
     restart();
     Q_EMIT requestChanged();
 }
 
 void AsyncImagePreview::setMaxPixelSize(int size) {
-    if (maxPixelSize_ == size) return;
+    if (maxPixelSize_ == size) {
+        return;
+    }
     maxPixelSize_ = size;
     restart();
     Q_EMIT requestChanged();
 }
 
 void AsyncImagePreview::setActive(bool active) {
-    if (active_ == active) return;
+    if (active_ == active) {
+        return;
+    }
     active_ = active;
     restart();
     Q_EMIT requestChanged();
 }
 
 void AsyncImagePreview::setFillMode(FillMode mode) {
-    if (fillMode_ == mode) return;
+    if (fillMode_ == mode) {
+        return;
+    }
     fillMode_ = mode;
     Q_EMIT appearanceChanged();
 }
 
 void AsyncImagePreview::setSmoothScaling(bool smooth) {
-    if (smooth_ == smooth) return;
+    if (smooth_ == smooth) {
+        return;
+    }
     smooth_ = smooth;
     Q_EMIT appearanceChanged();
 }
 
 void AsyncImagePreview::setCornerRadius(qreal radius) {
-    if (cornerRadius_ == radius) return;
+    if (cornerRadius_ == radius) {
+        return;
+    }
     cornerRadius_ = radius;
     Q_EMIT appearanceChanged();
 }
 
 void AsyncImagePreview::setClipRole(const QString& role) {
-    if (clipRole_ == role) return;
+    if (clipRole_ == role) {
+        return;
+    }
     clipRole_ = role;
     Q_EMIT appearanceChanged();
 }
 
 void AsyncImagePreview::setClipRect(const QRectF& rect) {
-    if (clipRect_ == rect) return;
+    if (clipRect_ == rect) {
+        return;
+    }
     clipRect_ = rect;
     Q_EMIT appearanceChanged();
 }
 
 void AsyncImagePreview::setClipCorner(qreal corner) {
-    if (clipCorner_ == corner) return;
+    if (clipCorner_ == corner) {
+        return;
+    }
     clipCorner_ = corner;
     Q_EMIT appearanceChanged();
 }
@@ -103,7 +121,9 @@ void AsyncImagePreview::restart() {
         QMetaObject::invokeMethod(
             this,
             [self, generation] {
-                if (self && self->generation_ == generation) self->publish({}, true);
+                if (self && self->generation_ == generation) {
+                    self->publish({}, true);
+                }
             },
             Qt::QueuedConnection);
         return;
@@ -117,7 +137,9 @@ void AsyncImagePreview::restart() {
         return;
     }
     cache->loadPreview(request.path, request.maxPixelSize, stop_.get_token(), [self, generation](QImage image) {
-        if (self && self->generation_ == generation) self->publish(std::move(image), true);
+        if (self && self->generation_ == generation) {
+            self->publish(std::move(image), true);
+        }
     });
 }
 
@@ -173,8 +195,9 @@ void AsyncImagePreview::paint(QPainter* painter) {
         return;
     }
     const QRectF bounds = boundingRect();
-    const QSizeF size = QSizeF(image_.size()).scaled(
-        bounds.size(), fillMode_ == FillMode::Fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    const QSizeF size =
+        QSizeF(image_.size())
+            .scaled(bounds.size(), fillMode_ == FillMode::Fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
     QRectF target(QPointF(0, 0), size);
     target.moveCenter(bounds.center());
     painter->setRenderHint(QPainter::Antialiasing);

@@ -24,13 +24,13 @@ Enum parsed(const QString& name, Enum fallback) {
 }
 
 std::optional<double> explicitCorner(qreal corner) {
-    if (corner < 0) return std::nullopt;
+    if (corner < 0) {
+        return std::nullopt;
+    }
     return corner;
 }
 
-void prepare(QPainter* painter) {
-    painter->setRenderHint(QPainter::Antialiasing);
-}
+void prepare(QPainter* painter) { painter->setRenderHint(QPainter::Antialiasing); }
 
 // A list shows many pieces of one size and shape, also across a theme change and back.
 ImageMemo& shadowMasks() {
@@ -45,7 +45,9 @@ ImageMemo& shadowPictures() {
 
 // The named catalogue theme, else the theme in force.
 const ThemeDefinition& themeNamed(const QString& themeId) {
-    if (themeId.isEmpty()) return PanelTheme::current();
+    if (themeId.isEmpty()) {
+        return PanelTheme::current();
+    }
     const auto theme = fromRawValue<AppTheme>(themeId.toStdString());
     return theme ? ThemeCatalog::definition(*theme) : PanelTheme::current();
 }
@@ -75,34 +77,30 @@ void ThemedPaintedItem::itemChange(ItemChange change, const ItemChangeData& valu
 }
 
 void ThemedPaintedItem::setThemeId(const QString& themeId) {
-    if (themeId_ == themeId) return;
+    if (themeId_ == themeId) {
+        return;
+    }
     themeId_ = themeId;
     update();
     Q_EMIT themeIdChanged();
 }
 
-const ThemeDefinition& ThemedPaintedItem::definition() const {
-    return themeNamed(themeId_);
-}
+const ThemeDefinition& ThemedPaintedItem::definition() const { return themeNamed(themeId_); }
 
-bool ThemedPaintedItem::reduceTransparency() const {
-    return PanelThemeController::shared().reduceTransparency();
-}
+bool ThemedPaintedItem::reduceTransparency() const { return PanelThemeController::shared().reduceTransparency(); }
 
 ChromeBorder::ChromeBorder(QQuickItem* parent) : ThemedPaintedItem(parent) {}
 
-qreal ChromeBorder::bleed() const {
-    return std::ceil(std::max(lineWidth_, 0.0) / 2);
-}
+qreal ChromeBorder::bleed() const { return std::ceil(std::max(lineWidth_, 0.0) / 2); }
 
 void ChromeBorder::paint(QPainter* painter) {
     prepare(painter);
     const qreal margin = bleed();
     const QRectF piece = boundingRect().adjusted(margin, margin, -margin, -margin);
-    ChromePainter::paintBorder(*painter, piece,
-                               {parsed(role_, PanelShapeRole::card), color_, calibrationColor_, lineWidth_,
-                                explicitCorner(corner_)},
-                               definition());
+    ChromePainter::paintBorder(
+        *painter, piece,
+        {parsed(role_, PanelShapeRole::card), color_, calibrationColor_, lineWidth_, explicitCorner(corner_)},
+        definition());
 }
 
 ChromeBackdrop::ChromeBackdrop(QQuickItem* parent) : ThemedPaintedItem(parent) {}
@@ -115,8 +113,7 @@ void ChromeBackdrop::paint(QPainter* painter) {
         painter->setClipPath(
             ChromePainter::shapePath(theme, parsed(clipRole_, PanelShapeRole::panel), explicitCorner(corner_), rect));
     }
-    ChromePainter::paintBackdrop(*painter, rect, parsed(level_, PanelBackdropLevel::base), theme,
-                                 reduceTransparency());
+    ChromePainter::paintBackdrop(*painter, rect, parsed(level_, PanelBackdropLevel::base), theme, reduceTransparency());
 }
 
 SurfaceFill::SurfaceFill(QQuickItem* parent) : ThemedPaintedItem(parent) {}
@@ -138,7 +135,8 @@ void ChromeShape::paint(QPainter* painter) {
     const PanelShapeRole role = parsed(role_, PanelShapeRole::control);
     const QPainterPath shape = ChromePainter::shapePath(theme, role, explicitCorner(corner_), rect);
     if (accentGradient_ == QLatin1String("technical")) {
-        painter->fillPath(shape, PanelDesign::gradient(PanelDesignStyles::technicalAccentGradient(theme.palette), rect));
+        painter->fillPath(shape,
+                          PanelDesign::gradient(PanelDesignStyles::technicalAccentGradient(theme.palette), rect));
     } else if (accentGradient_ == QLatin1String("pixel")) {
         painter->fillPath(shape, PanelDesign::gradient(PanelDesignStyles::pixelAccentGradient(theme.palette), rect));
     } else if (accentGradient_ == QLatin1String("selection")) {
@@ -146,7 +144,9 @@ void ChromeShape::paint(QPainter* painter) {
     } else {
         painter->fillPath(shape, fillColor_);
     }
-    if (strokeWidth_ <= 0 || strokeColor_.alpha() == 0) return;
+    if (strokeWidth_ <= 0 || strokeColor_.alpha() == 0) {
+        return;
+    }
     // A border stroked inside the outline: the shape inset by half the line width.
     const double corner = explicitCorner(corner_).value_or(ChromeGeometry::defaultCorner(theme.recipe.metrics, role));
     QPen pen(strokeColor_, strokeWidth_, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
@@ -172,12 +172,16 @@ qreal ChromeShadow::extent() const {
 
 void ChromeShadow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) update();
+    if (newGeometry.size() != oldGeometry.size()) {
+        update();
+    }
 }
 
 QImage ChromeShadow::picture(qreal scale) const {
     const QSize pixels = (QSizeF(width(), height()) * scale).toSize();
-    if (color_.alpha() == 0 || pixels.isEmpty()) return {};
+    if (color_.alpha() == 0 || pixels.isEmpty()) {
+        return {};
+    }
     const ThemeDefinition& theme = themeNamed(themeId_);
     const PanelShapeRole role = parsed(role_, PanelShapeRole::card);
     const QString key = QStringLiteral("%1x%2@%3 r%4 %5 %6 %7 %8 %9 %10")
@@ -194,11 +198,11 @@ QImage ChromeShadow::picture(qreal scale) const {
     const qreal margin = extent();
     const QRectF piece = QRectF(0, 0, width(), height()).adjusted(margin, margin, -margin, -margin);
     const QPainterPath shape =
-        shapeStyle_.isEmpty()
-            ? ChromePainter::shapePath(theme, role, explicitCorner(corner_), piece)
-            : ChromePainter::shapePath(parsed(shapeStyle_, theme.recipe.shape), role,
-                                       explicitCorner(corner_).value_or(ChromeGeometry::defaultCorner(theme.recipe.metrics, role)),
-                                       0, piece);
+        shapeStyle_.isEmpty() ? ChromePainter::shapePath(theme, role, explicitCorner(corner_), piece)
+                              : ChromePainter::shapePath(parsed(shapeStyle_, theme.recipe.shape), role,
+                                                         explicitCorner(corner_).value_or(
+                                                             ChromeGeometry::defaultCorner(theme.recipe.metrics, role)),
+                                                         0, piece);
     const QPainterPath cast = shape.translated(offsetX_, offsetY_);
     return shadowPictures().get(key + QStringLiteral(" %1").arg(color_.rgba(), 8, 16), [&] {
         QImage result(pixels, QImage::Format_ARGB32_Premultiplied);

@@ -37,7 +37,9 @@ protected:
     // Stores a property value and repaints; false when the value did not change.
     template <typename T>
     bool store(T& field, const T& value) {
-        if (field == value) return false;
+        if (field == value) {
+            return false;
+        }
         field = value;
         update();
         return true;
@@ -71,15 +73,35 @@ public:
     void paint(QPainter* painter) override;
 
     QString role() const { return role_; }
-    void setRole(const QString& role) { if (store(role_, role)) Q_EMIT changed(); }
+    void setRole(const QString& role) {
+        if (store(role_, role)) {
+            Q_EMIT changed();
+        }
+    }
     QColor color() const { return color_; }
-    void setColor(const QColor& color) { if (store(color_, color)) Q_EMIT changed(); }
+    void setColor(const QColor& color) {
+        if (store(color_, color)) {
+            Q_EMIT changed();
+        }
+    }
     QColor calibrationColor() const { return calibrationColor_; }
-    void setCalibrationColor(const QColor& color) { if (store(calibrationColor_, color)) Q_EMIT changed(); }
+    void setCalibrationColor(const QColor& color) {
+        if (store(calibrationColor_, color)) {
+            Q_EMIT changed();
+        }
+    }
     qreal lineWidth() const { return lineWidth_; }
-    void setLineWidth(qreal width) { if (store(lineWidth_, width)) Q_EMIT changed(); }
+    void setLineWidth(qreal width) {
+        if (store(lineWidth_, width)) {
+            Q_EMIT changed();
+        }
+    }
     qreal corner() const { return corner_; }
-    void setCorner(qreal corner) { if (store(corner_, corner)) Q_EMIT changed(); }
+    void setCorner(qreal corner) {
+        if (store(corner_, corner)) {
+            Q_EMIT changed();
+        }
+    }
     qreal bleed() const;
 
 Q_SIGNALS:
@@ -108,11 +130,23 @@ public:
     void paint(QPainter* painter) override;
 
     QString level() const { return level_; }
-    void setLevel(const QString& level) { if (store(level_, level)) Q_EMIT changed(); }
+    void setLevel(const QString& level) {
+        if (store(level_, level)) {
+            Q_EMIT changed();
+        }
+    }
     QString clipRole() const { return clipRole_; }
-    void setClipRole(const QString& role) { if (store(clipRole_, role)) Q_EMIT changed(); }
+    void setClipRole(const QString& role) {
+        if (store(clipRole_, role)) {
+            Q_EMIT changed();
+        }
+    }
     qreal corner() const { return corner_; }
-    void setCorner(qreal corner) { if (store(corner_, corner)) Q_EMIT changed(); }
+    void setCorner(qreal corner) {
+        if (store(corner_, corner)) {
+            Q_EMIT changed();
+        }
+    }
 
 Q_SIGNALS:
     void changed();
@@ -137,13 +171,29 @@ public:
     void paint(QPainter* painter) override;
 
     QString role() const { return role_; }
-    void setRole(const QString& role) { if (store(role_, role)) Q_EMIT changed(); }
+    void setRole(const QString& role) {
+        if (store(role_, role)) {
+            Q_EMIT changed();
+        }
+    }
     QColor color() const { return color_; }
-    void setColor(const QColor& color) { if (store(color_, color)) Q_EMIT changed(); }
+    void setColor(const QColor& color) {
+        if (store(color_, color)) {
+            Q_EMIT changed();
+        }
+    }
     QString glassLayer() const { return glassLayer_; }
-    void setGlassLayer(const QString& layer) { if (store(glassLayer_, layer)) Q_EMIT changed(); }
+    void setGlassLayer(const QString& layer) {
+        if (store(glassLayer_, layer)) {
+            Q_EMIT changed();
+        }
+    }
     qreal corner() const { return corner_; }
-    void setCorner(qreal corner) { if (store(corner_, corner)) Q_EMIT changed(); }
+    void setCorner(qreal corner) {
+        if (store(corner_, corner)) {
+            Q_EMIT changed();
+        }
+    }
 
 Q_SIGNALS:
     void changed();
@@ -175,17 +225,41 @@ public:
     bool contains(const QPointF& point) const override;
 
     QString role() const { return role_; }
-    void setRole(const QString& role) { if (store(role_, role)) Q_EMIT changed(); }
+    void setRole(const QString& role) {
+        if (store(role_, role)) {
+            Q_EMIT changed();
+        }
+    }
     qreal corner() const { return corner_; }
-    void setCorner(qreal corner) { if (store(corner_, corner)) Q_EMIT changed(); }
+    void setCorner(qreal corner) {
+        if (store(corner_, corner)) {
+            Q_EMIT changed();
+        }
+    }
     QColor fillColor() const { return fillColor_; }
-    void setFillColor(const QColor& color) { if (store(fillColor_, color)) Q_EMIT changed(); }
+    void setFillColor(const QColor& color) {
+        if (store(fillColor_, color)) {
+            Q_EMIT changed();
+        }
+    }
     QString accentGradient() const { return accentGradient_; }
-    void setAccentGradient(const QString& gradient) { if (store(accentGradient_, gradient)) Q_EMIT changed(); }
+    void setAccentGradient(const QString& gradient) {
+        if (store(accentGradient_, gradient)) {
+            Q_EMIT changed();
+        }
+    }
     QColor strokeColor() const { return strokeColor_; }
-    void setStrokeColor(const QColor& color) { if (store(strokeColor_, color)) Q_EMIT changed(); }
+    void setStrokeColor(const QColor& color) {
+        if (store(strokeColor_, color)) {
+            Q_EMIT changed();
+        }
+    }
     qreal strokeWidth() const { return strokeWidth_; }
-    void setStrokeWidth(qreal width) { if (store(strokeWidth_, width)) Q_EMIT changed(); }
+    void setStrokeWidth(qreal width) {
+        if (store(strokeWidth_, width)) {
+            Q_EMIT changed();
+        }
+    }
 
 Q_SIGNALS:
     void changed();
@@ -251,7 +325,9 @@ protected:
 private:
     template <typename T>
     void store(T& field, const T& value) {
-        if (field == value) return;
+        if (field == value) {
+            return;
+        }
         field = value;
         update();
         Q_EMIT changed();

@@ -19,15 +19,15 @@ QColor withOpacity(QColor color, double opacity) {
     return color;
 }
 
-QColor white(double opacity) {
-    return QColor::fromRgbF(1, 1, 1, static_cast<float>(opacity));
-}
+QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(opacity)); }
 
 QLinearGradient diagonal(const QRectF& rect, std::initializer_list<QColor> colors) {
     QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
     const double last = static_cast<double>(colors.size() - 1);
     double index = 0;
-    for (const QColor& color : colors) gradient.setColorAt(last > 0 ? index++ / last : 0, color);
+    for (const QColor& color : colors) {
+        gradient.setColorAt(last > 0 ? index++ / last : 0, color);
+    }
     return gradient;
 }
 
@@ -38,14 +38,14 @@ void strokeSegment(QPainter& painter, const ChromeGeometry::Segment& segment, co
     painter.drawLine(QPointF(segment.from.x, segment.from.y), QPointF(segment.to.x, segment.to.y));
 }
 
-QRectF qRect(const Rect& rect) {
-    return QRectF(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-}
+QRectF qRect(const Rect& rect) { return QRectF(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height); }
 
 void paintSignalCorners(QPainter& painter, const QRectF& rect, PanelShapeRole role, const QColor& hazard,
                         const QColor& alert) {
     const auto corners = ChromeGeometry::cornerSignals(role, rect.width(), rect.height());
-    if (!corners) return;
+    if (!corners) {
+        return;
+    }
     painter.save();
     painter.translate(rect.topLeft());
     strokeSegment(painter, corners->hazard, withOpacity(hazard, 0.92), corners->lineWidth);
@@ -167,23 +167,31 @@ void paintLiquidGlass(QPainter& painter, const QRectF& rect, PanelBackdropLevel 
 std::vector<int> boxSizes(double sigma) {
     const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
     int lower = static_cast<int>(std::floor(ideal));
-    if (lower % 2 == 0) --lower;
+    if (lower % 2 == 0) {
+        --lower;
+    }
     const int upper = lower + 2;
     const double m = std::round((12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4));
     std::vector<int> sizes;
-    for (int index = 0; index < 3; ++index) sizes.push_back(index < m ? lower : upper);
+    for (int index = 0; index < 3; ++index) {
+        sizes.push_back(index < m ? lower : upper);
+    }
     return sizes;
 }
 
 void boxBlurLine(const uchar* source, uchar* target, int length, int stride, int radius) {
     if (radius <= 0) {
-        for (int i = 0; i < length; ++i) target[i * stride] = source[i * stride];
+        for (int i = 0; i < length; ++i) {
+            target[i * stride] = source[i * stride];
+        }
         return;
     }
     const int window = 2 * radius + 1;
     int sum = 0;
     auto at = [&](int index) { return index < 0 || index >= length ? 0 : source[index * stride]; };
-    for (int i = -radius; i <= radius; ++i) sum += at(i);
+    for (int i = -radius; i <= radius; ++i) {
+        sum += at(i);
+    }
     for (int i = 0; i < length; ++i) {
         target[i * stride] = static_cast<uchar>((sum + window / 2) / window);
         sum += at(i + radius + 1) - at(i - radius);
@@ -194,7 +202,9 @@ void boxBlur(QImage& image, int radius) {
     QImage scratch(image.size(), QImage::Format_Alpha8);
     const int width = image.width();
     const int height = image.height();
-    for (int y = 0; y < height; ++y) boxBlurLine(image.constScanLine(y), scratch.scanLine(y), width, 1, radius);
+    for (int y = 0; y < height; ++y) {
+        boxBlurLine(image.constScanLine(y), scratch.scanLine(y), width, 1, radius);
+    }
     const int stride = static_cast<int>(image.bytesPerLine());
     for (int x = 0; x < width; ++x) {
         boxBlurLine(scratch.constBits() + x, image.bits() + x, height, stride, radius);
@@ -209,21 +219,20 @@ QPainterPath shapePath(ThemeShapeStyle style, PanelShapeRole role, double corner
                                                  Rect(rect.x(), rect.y(), rect.width(), rect.height()));
     QPainterPath path;
     switch (outline.kind) {
-    case ChromeGeometry::Outline::Kind::empty:
-        break;
+    case ChromeGeometry::Outline::Kind::empty: break;
     case ChromeGeometry::Outline::Kind::roundedRect:
         path.addRoundedRect(qRect(outline.rect), outline.radius, outline.radius);
         break;
     case ChromeGeometry::Outline::Kind::polygon: {
         QPolygonF polygon;
-        for (const Point& point : outline.polygon) polygon << QPointF(point.x, point.y);
+        for (const Point& point : outline.polygon) {
+            polygon << QPointF(point.x, point.y);
+        }
         path.addPolygon(polygon);
         path.closeSubpath();
         break;
     }
-    case ChromeGeometry::Outline::Kind::rect:
-        path.addRect(qRect(outline.rect));
-        break;
+    case ChromeGeometry::Outline::Kind::rect: path.addRect(qRect(outline.rect)); break;
     }
     return path;
 }
@@ -243,8 +252,7 @@ void paintBorder(QPainter& painter, const QRectF& rect, const BorderSpec& spec, 
 
     const ThemePalette& palette = definition.palette;
     switch (definition.recipe.border) {
-    case ThemeBorderStyle::single:
-        break;
+    case ThemeBorderStyle::single: break;
     case ThemeBorderStyle::signalCorners:
         paintSignalCorners(painter, rect, spec.role, spec.calibrationColor, toQColor(palette.danger));
         break;
@@ -270,18 +278,15 @@ void paintBackdrop(QPainter& painter, const QRectF& rect, PanelBackdropLevel lev
     const ThemePalette& palette = definition.palette;
     const ThemeColor base = level == PanelBackdropLevel::base       ? palette.bgBase
                             : level == PanelBackdropLevel::elevated ? palette.bgElevated
-                                                                     : palette.bgSidebar;
+                                                                    : palette.bgSidebar;
     painter.fillRect(rect, toQColor(base));
     const double opacity = ChromeGeometry::gridOpacity(definition.recipe.backdrop, level);
     switch (definition.recipe.backdrop) {
-    case ThemeBackdropStyle::plain:
-        break;
+    case ThemeBackdropStyle::plain: break;
     case ThemeBackdropStyle::draftingGrid:
         paintDataGrid(painter, rect, toQColor(palette.accentSecondary), toQColor(palette.accent), opacity);
         break;
-    case ThemeBackdropStyle::liquidGlass:
-        paintLiquidGlass(painter, rect, level, definition, reduceTransparency);
-        break;
+    case ThemeBackdropStyle::liquidGlass: paintLiquidGlass(painter, rect, level, definition, reduceTransparency); break;
     case ThemeBackdropStyle::pixelGrid:
         paintTileGrid(painter, rect, toQColor(palette.borderSubtle), toQColor(palette.accentSecondary), opacity);
         break;
@@ -292,18 +297,20 @@ void paintSurfaceFill(QPainter& painter, const QRectF& rect, const SurfaceFillSp
                       const ThemeDefinition& definition, bool reduceTransparency) {
     const QPainterPath shape = shapePath(definition, spec.role, spec.corner, rect);
     painter.fillPath(shape, spec.color);
-    if (definition.recipe.buttonChrome != ThemeButtonChrome::glass) return;
+    if (definition.recipe.buttonChrome != ThemeButtonChrome::glass) {
+        return;
+    }
     const bool control = spec.glassLayer == PanelGlassLayer::control;
     const double veil = reduceTransparency ? (control ? 0.78 : 0.52) : (control ? 0.50 : 0.22);
     painter.fillPath(shape, white(veil));
-    if (reduceTransparency) return;
+    if (reduceTransparency) {
+        return;
+    }
     painter.fillPath(shape, diagonal(rect, {white(control ? 0.42 : 0.24), white(0.04),
                                             toQColor(definition.palette.accentSecondary.opacity(0.08))}));
 }
 
-double shadowReach(double radius) {
-    return std::ceil(1.5 * std::max(radius, 0.0));
-}
+double shadowReach(double radius) { return std::ceil(1.5 * std::max(radius, 0.0)); }
 
 QImage blurredMask(const QPainterPath& shape, QSize size, double scale, double radius) {
     QImage mask(size, QImage::Format_Alpha8);
@@ -315,8 +322,12 @@ QImage blurredMask(const QPainterPath& shape, QSize size, double scale, double r
         painter.fillPath(shape, Qt::black);
     }
     const double sigma = radius / 2 * scale;
-    if (sigma < 0.5) return mask;
-    for (int box : boxSizes(sigma)) boxBlur(mask, (box - 1) / 2);
+    if (sigma < 0.5) {
+        return mask;
+    }
+    for (int box : boxSizes(sigma)) {
+        boxBlur(mask, (box - 1) / 2);
+    }
     return mask;
 }
 

@@ -12,30 +12,30 @@ namespace tavrilune {
 namespace {
 
 DesignFontWeight weightNamed(const QString& name) {
-    if (name == QLatin1String("regular")) return DesignFontWeight::regular;
-    if (name == QLatin1String("semibold")) return DesignFontWeight::semibold;
-    if (name == QLatin1String("bold")) return DesignFontWeight::bold;
+    if (name == QLatin1String("regular")) {
+        return DesignFontWeight::regular;
+    }
+    if (name == QLatin1String("semibold")) {
+        return DesignFontWeight::semibold;
+    }
+    if (name == QLatin1String("bold")) {
+        return DesignFontWeight::bold;
+    }
     return DesignFontWeight::medium;
 }
 
 QFont::Weight qtWeight(const QString& name) {
     switch (weightNamed(name)) {
-    case DesignFontWeight::regular:
-        return QFont::Normal;
-    case DesignFontWeight::medium:
-        return QFont::Medium;
-    case DesignFontWeight::semibold:
-        return QFont::DemiBold;
+    case DesignFontWeight::regular: return QFont::Normal;
+    case DesignFontWeight::medium: return QFont::Medium;
+    case DesignFontWeight::semibold: return QFont::DemiBold;
     case DesignFontWeight::bold:
-    case DesignFontWeight::black:
-        break;
+    case DesignFontWeight::black: break;
     }
     return QFont::Bold;
 }
 
-QString latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
 const ThemeDefinition& catalogueTheme(const QString& themeId) {
     const auto theme = fromRawValue<AppTheme>(themeId.toStdString());
@@ -47,11 +47,13 @@ const ThemeDefinition& catalogueTheme(const QString& themeId) {
 ControlStyle::ControlStyle(QObject* parent) : QObject(parent) {}
 
 QFont ControlStyle::kitFont(double size, const QString& weight) const {
-    QFont font = PanelDesign::font(
-        SettingsControlStyles::kitTextFont(size, PanelTheme::current().recipe, weightNamed(weight)));
+    QFont font =
+        PanelDesign::font(SettingsControlStyles::kitTextFont(size, PanelTheme::current().recipe, weightNamed(weight)));
     // The kit asks its weight of the named face too, where PanelDesign keeps a named
     // face at its own weight.
-    if (PanelTheme::current().recipe.buttonChrome == ThemeButtonChrome::brutal) font.setWeight(qtWeight(weight));
+    if (PanelTheme::current().recipe.buttonChrome == ThemeButtonChrome::brutal) {
+        font.setWeight(qtWeight(weight));
+    }
     return font;
 }
 
@@ -84,7 +86,9 @@ double ControlStyle::themePickerColumnWidth(double width) const {
 
 QStringList ControlStyle::themeIds() const {
     QStringList ids;
-    for (const ThemeDefinition& definition : ThemeCatalog::all()) ids.append(latin1(rawValue(definition.id)));
+    for (const ThemeDefinition& definition : ThemeCatalog::all()) {
+        ids.append(latin1(rawValue(definition.id)));
+    }
     return ids;
 }
 
@@ -109,9 +113,13 @@ QVariantMap ControlStyle::themePreview(const QString& themeId) const {
 }
 
 int ControlStyle::selectedIndex(const QVariantList& values, const QVariant& selection) const {
-    if (!selection.isValid() || selection.isNull()) return -1;
+    if (!selection.isValid() || selection.isNull()) {
+        return -1;
+    }
     for (qsizetype index = 0; index < values.size(); ++index) {
-        if (values.at(index) == selection) return static_cast<int>(index);
+        if (values.at(index) == selection) {
+            return static_cast<int>(index);
+        }
     }
     return -1;
 }

@@ -14,9 +14,7 @@ namespace tavrilune {
 
 namespace {
 
-MotionCurve curve(MotionFamily family) {
-    return motionCurve(PanelTheme::current().recipe.motion, family);
-}
+MotionCurve curve(MotionFamily family) { return motionCurve(PanelTheme::current().recipe.motion, family); }
 
 // A spring of this response and damping settles within 2 % of its target after about
 // ln(50) / (ζ·ω₀); the animation runs that long.
@@ -55,57 +53,31 @@ QVariantMap DesignTheme::iconMetrics(const QVariant& size) const {
             {QStringLiteral("corner"), metrics.corner}};
 }
 
-QString DesignTheme::id() const {
-    return name(rawValue(PanelTheme::current().id));
-}
+QString DesignTheme::id() const { return name(rawValue(PanelTheme::current().id)); }
 
-QString DesignTheme::name() const {
-    return QString::fromStdString(PanelTheme::current().name);
-}
+QString DesignTheme::name() const { return QString::fromStdString(PanelTheme::current().name); }
 
-bool DesignTheme::isDark() const {
-    return PanelTheme::current().appearance == AppAppearance::dark;
-}
+bool DesignTheme::isDark() const { return PanelTheme::current().appearance == AppAppearance::dark; }
 
-double DesignTheme::revision() const {
-    return static_cast<double>(PanelThemeController::shared().revision());
-}
+double DesignTheme::revision() const { return static_cast<double>(PanelThemeController::shared().revision()); }
 
-bool DesignTheme::supportsTranslucency() const {
-    return PanelTheme::current().supportsTranslucency;
-}
+bool DesignTheme::supportsTranslucency() const { return PanelTheme::current().supportsTranslucency; }
 
-double DesignTheme::surfaceSolidity() const {
-    return PanelTheme::surfaceSolidity();
-}
+double DesignTheme::surfaceSolidity() const { return PanelTheme::surfaceSolidity(); }
 
-QFont DesignTheme::sectionTitleFont() const {
-    return PanelDesign::sectionTitleFont();
-}
+QFont DesignTheme::sectionTitleFont() const { return PanelDesign::sectionTitleFont(); }
 
-QFont DesignTheme::labelFont() const {
-    return PanelDesign::labelFont();
-}
+QFont DesignTheme::labelFont() const { return PanelDesign::labelFont(); }
 
-QFont DesignTheme::pageTitleFont() const {
-    return PanelDesign::pageTitleFont();
-}
+QFont DesignTheme::pageTitleFont() const { return PanelDesign::pageTitleFont(); }
 
-QFont DesignTheme::brandFont() const {
-    return PanelDesign::brandFont();
-}
+QFont DesignTheme::brandFont() const { return PanelDesign::brandFont(); }
 
-QFont DesignTheme::hintFont() const {
-    return PanelDesign::hintFont();
-}
+QFont DesignTheme::hintFont() const { return PanelDesign::hintFont(); }
 
-bool DesignTheme::reduceMotion() const {
-    return PanelThemeController::shared().reduceMotion();
-}
+bool DesignTheme::reduceMotion() const { return PanelThemeController::shared().reduceMotion(); }
 
-bool DesignTheme::reduceTransparency() const {
-    return PanelThemeController::shared().reduceTransparency();
-}
+bool DesignTheme::reduceTransparency() const { return PanelThemeController::shared().reduceTransparency(); }
 
 double DesignTheme::selectionOvershoot() const {
     // A lightly underdamped spring overshoots by a percent or so; OutBack with this
@@ -123,34 +95,21 @@ int DesignTheme::easingType(const MotionCurve& motion) {
     case MotionCurve::Kind::spring:
         // A critically damped spring settles without passing its target.
         return motion.dampingFraction >= 1 ? QEasingCurve::OutCubic : QEasingCurve::OutBack;
-    case MotionCurve::Kind::easeOut:
-        return QEasingCurve::OutQuad;
-    case MotionCurve::Kind::easeInOut:
-        return QEasingCurve::InOutQuad;
-    case MotionCurve::Kind::linear:
-        break;
+    case MotionCurve::Kind::easeOut: return QEasingCurve::OutQuad;
+    case MotionCurve::Kind::easeInOut: return QEasingCurve::InOutQuad;
+    case MotionCurve::Kind::linear: break;
     }
     return QEasingCurve::Linear;
 }
 
-const ThemePalette& DesignTheme::palette() {
-    return PanelTheme::current().palette;
-}
+const ThemePalette& DesignTheme::palette() { return PanelTheme::current().palette; }
 
-const ThemeRecipe& DesignTheme::recipe() {
-    return PanelTheme::current().recipe;
-}
+const ThemeRecipe& DesignTheme::recipe() { return PanelTheme::current().recipe; }
 
-QColor DesignTheme::color(ThemeColor ThemePalette::*member) {
-    return PanelDesign::toQColor(palette().*member);
-}
+QColor DesignTheme::color(ThemeColor ThemePalette::*member) { return PanelDesign::toQColor(palette().*member); }
 
-int DesignTheme::duration(MotionFamily family) const {
-    return reduceMotion() ? 0 : durationMs(curve(family));
-}
+int DesignTheme::duration(MotionFamily family) const { return reduceMotion() ? 0 : durationMs(curve(family)); }
 
-int DesignTheme::easing(MotionFamily family) const {
-    return easingType(curve(family));
-}
+int DesignTheme::easing(MotionFamily family) const { return easingType(curve(family)); }
 
 } // namespace tavrilune

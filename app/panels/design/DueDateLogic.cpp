@@ -27,13 +27,17 @@ void DueDateLogic::useTime(const Clock& clock, Calendar calendar) {
 }
 
 void DueDateLogic::setDueDate(std::optional<Date> date) {
-    if (date == dueDate_) return;
+    if (date == dueDate_) {
+        return;
+    }
     dueDate_ = date;
     Q_EMIT dueDateChanged();
 }
 
 QVariant DueDateLogic::dueDateValue() const {
-    if (!dueDate_) return QVariant::fromValue(nullptr);
+    if (!dueDate_) {
+        return QVariant::fromValue(nullptr);
+    }
     return QDateTime::fromMSecsSinceEpoch(std::llround(dueDate_->secondsSince1970 * 1000));
 }
 
@@ -50,12 +54,12 @@ void DueDateLogic::setDueDateValue(const QVariant& value) {
     setDueDate(Date::fromSecondsSince1970(static_cast<double>(dateTime.toMSecsSinceEpoch()) / 1000));
 }
 
-void DueDateLogic::setHasDueDate(bool on) {
-    write(OptionalDueDate::switched(dueDate_, on, clock_->now(), calendar_));
-}
+void DueDateLogic::setHasDueDate(bool on) { write(OptionalDueDate::switched(dueDate_, on, clock_->now(), calendar_)); }
 
 QString DueDateLogic::dayText() const {
-    if (!dueDate_ || !hasCalendarDay(*dueDate_)) return {};
+    if (!dueDate_ || !hasCalendarDay(*dueDate_)) {
+        return {};
+    }
     return QString::fromStdString(OptionalDueDate::dayText(*dueDate_, calendar_));
 }
 
@@ -75,7 +79,9 @@ bool DueDateLogic::hasCalendarDay(Date date) const {
 }
 
 void DueDateLogic::write(std::optional<Date> date) {
-    if (date == dueDate_) return;
+    if (date == dueDate_) {
+        return;
+    }
     dueDate_ = date;
     Q_EMIT dueDateChanged();
     Q_EMIT dueDateEdited();

@@ -19,7 +19,9 @@ public:
     QImage get(const QString& key, const std::function<QImage()>& make) {
         {
             const std::lock_guard lock(mutex_);
-            if (const QImage* found = images_.object(key)) return *found;
+            if (const QImage* found = images_.object(key)) {
+                return *found;
+            }
         }
         QImage image = make();
         const std::lock_guard lock(mutex_);

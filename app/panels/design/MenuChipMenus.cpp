@@ -16,7 +16,9 @@ std::vector<MenuChipOption> optionsFrom(const QJSValue& list) {
         options.push_back({option.property(QStringLiteral("id")).toString(),
                            option.property(QStringLiteral("title")).toString(),
                            option.property(QStringLiteral("isSelected")).toBool(), [select]() mutable {
-                               if (select.isCallable()) select.call();
+                               if (select.isCallable()) {
+                                   select.call();
+                               }
                            }});
     }
     return options;
@@ -35,9 +37,13 @@ std::unique_ptr<QMenu> MenuChipMenus::buildMenu(std::vector<MenuChipOption> opti
         action->setObjectName(option.id);
         action->setCheckable(true);
         action->setChecked(option.isSelected);
-        if (option.isSelected) continue;
+        if (option.isSelected) {
+            continue;
+        }
         QObject::connect(action, &QAction::triggered, menu.get(), [select = std::move(option.select)] {
-            if (select) select();
+            if (select) {
+                select();
+            }
         });
     }
     return menu;
@@ -49,8 +55,6 @@ void MenuChipMenus::open(const QJSValue& options, double screenX, double screenY
     menu_->popup(QPoint(qRound(screenX), qRound(screenY)));
 }
 
-QMenu* MenuChipMenus::currentMenu() const {
-    return menu_.get();
-}
+QMenu* MenuChipMenus::currentMenu() const { return menu_.get(); }
 
 } // namespace tavrilune

@@ -9,18 +9,22 @@ namespace tavrilune {
 
 namespace {
 
-QString decimal(std::int64_t value) {
-    return QString::number(value);
-}
+QString decimal(std::int64_t value) { return QString::number(value); }
 
 } // namespace
 
 std::int64_t integerFromQml(double number) {
-    if (std::isnan(number)) return 0;
+    if (std::isnan(number)) {
+        return 0;
+    }
     // 2^63 is exactly representable; every double below it converts without overflow.
     constexpr double limit = 9223372036854775808.0;
-    if (number >= limit) return std::numeric_limits<std::int64_t>::max();
-    if (number <= -limit) return std::numeric_limits<std::int64_t>::min();
+    if (number >= limit) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    if (number <= -limit) {
+        return std::numeric_limits<std::int64_t>::min();
+    }
     return static_cast<std::int64_t>(std::llround(number));
 }
 
@@ -32,73 +36,81 @@ NumericFieldLogic::NumericFieldLogic(QObject* parent) : QObject(parent) {
 }
 
 void NumericFieldLogic::setValue(std::int64_t value) {
-    if (value == value_) return;
+    if (value == value_) {
+        return;
+    }
     value_ = value;
     Q_EMIT valueChanged();
-    if (!focused_) showValue();
+    if (!focused_) {
+        showValue();
+    }
 }
 
 void NumericFieldLogic::setLowerBound(std::int64_t bound) {
-    if (bound == range_.lowerBound) return;
+    if (bound == range_.lowerBound) {
+        return;
+    }
     range_.lowerBound = bound;
     Q_EMIT rangeChanged();
 }
 
 void NumericFieldLogic::setUpperBound(std::int64_t bound) {
-    if (bound == range_.upperBound) return;
+    if (bound == range_.upperBound) {
+        return;
+    }
     range_.upperBound = bound;
     Q_EMIT rangeChanged();
 }
 
 void NumericFieldLogic::setStep(std::int64_t step) {
-    if (step == step_) return;
+    if (step == step_) {
+        return;
+    }
     step_ = step;
     Q_EMIT stepChanged();
 }
 
 void NumericFieldLogic::setUnit(const QString& unit) {
-    if (unit == unit_) return;
+    if (unit == unit_) {
+        return;
+    }
     unit_ = unit;
     Q_EMIT unitChanged();
 }
 
 void NumericFieldLogic::setDraft(const QString& draft) {
-    if (draft == draft_) return;
+    if (draft == draft_) {
+        return;
+    }
     draft_ = draft;
     Q_EMIT draftChanged();
 }
 
 void NumericFieldLogic::setFocused(bool focused) {
-    if (focused == focused_) return;
+    if (focused == focused_) {
+        return;
+    }
     focused_ = focused;
     Q_EMIT focusedChanged();
-    if (!focused) commitDraft();
+    if (!focused) {
+        commitDraft();
+    }
 }
 
-QString NumericFieldLogic::accessibleLabel() const {
-    return decimal(value_) + QLatin1Char(' ') + unit_;
-}
+QString NumericFieldLogic::accessibleLabel() const { return decimal(value_) + QLatin1Char(' ') + unit_; }
 
-QString NumericFieldLogic::accessibleValue() const {
-    return decimal(value_);
-}
+QString NumericFieldLogic::accessibleValue() const { return decimal(value_); }
 
-void NumericFieldLogic::appear() {
-    showValue();
-}
+void NumericFieldLogic::appear() { showValue(); }
 
 void NumericFieldLogic::commitDraft() {
     write(SettingsNumericEntry::committedValue(draft_.toStdString(), value_, range_));
     showValue();
 }
 
-void NumericFieldLogic::decrement() {
-    stepBy(StepDirection::decrement);
-}
+void NumericFieldLogic::decrement() { stepBy(StepDirection::decrement); }
 
-void NumericFieldLogic::increment() {
-    stepBy(StepDirection::increment);
-}
+void NumericFieldLogic::increment() { stepBy(StepDirection::increment); }
 
 void NumericFieldLogic::stepBy(StepDirection direction) {
     // Steps start from the committed value; whatever was typed is overwritten.
@@ -107,15 +119,15 @@ void NumericFieldLogic::stepBy(StepDirection direction) {
 }
 
 void NumericFieldLogic::write(std::int64_t value) {
-    if (value == value_) return;
+    if (value == value_) {
+        return;
+    }
     value_ = value;
     Q_EMIT valueChanged();
     Q_EMIT valueWritten();
 }
 
-void NumericFieldLogic::showValue() {
-    setDraft(decimal(value_));
-}
+void NumericFieldLogic::showValue() { setDraft(decimal(value_)); }
 
 BudgetFieldLogic::BudgetFieldLogic(QObject* parent) : QObject(parent) {
     connect(this, &BudgetFieldLogic::textChanged, this, &BudgetFieldLogic::stateChanged);
@@ -128,28 +140,38 @@ QString BudgetFieldLogic::groupingSeparator() {
 }
 
 void BudgetFieldLogic::setText(const QString& text) {
-    if (text == text_) return;
+    if (text == text_) {
+        return;
+    }
     text_ = text;
     Q_EMIT textChanged();
 }
 
 void BudgetFieldLogic::setLowerBound(std::int64_t bound) {
-    if (bound == range_.lowerBound) return;
+    if (bound == range_.lowerBound) {
+        return;
+    }
     range_.lowerBound = bound;
     Q_EMIT rangeChanged();
 }
 
 void BudgetFieldLogic::setUpperBound(std::int64_t bound) {
-    if (bound == range_.upperBound) return;
+    if (bound == range_.upperBound) {
+        return;
+    }
     range_.upperBound = bound;
     Q_EMIT rangeChanged();
 }
 
 void BudgetFieldLogic::setFocused(bool focused) {
-    if (focused == focused_) return;
+    if (focused == focused_) {
+        return;
+    }
     focused_ = focused;
     Q_EMIT focusedChanged();
-    if (!focused) submit();
+    if (!focused) {
+        submit();
+    }
 }
 
 std::optional<std::int64_t> BudgetFieldLogic::parsed() const {
@@ -169,12 +191,12 @@ bool BudgetFieldLogic::canIncrement() const {
     return SettingsBudgetEntry::canStep(utf8(), StepDirection::increment, range_, groupingSeparator().toStdString());
 }
 
-QString BudgetFieldLogic::hint() const {
-    return QString::fromStdString(SettingsBudgetEntry::hint(range_));
-}
+QString BudgetFieldLogic::hint() const { return QString::fromStdString(SettingsBudgetEntry::hint(range_)); }
 
 void BudgetFieldLogic::edit(const QString& text) {
-    if (text == text_) return;
+    if (text == text_) {
+        return;
+    }
     text_ = text;
     Q_EMIT textChanged();
     Q_EMIT textWritten();
@@ -189,19 +211,21 @@ void BudgetFieldLogic::submit() {
 }
 
 void BudgetFieldLogic::decrement() {
-    const auto next = SettingsBudgetEntry::steppedText(utf8(), StepDirection::decrement, range_,
-                                                       groupingSeparator().toStdString());
-    if (next) write(*next);
+    const auto next =
+        SettingsBudgetEntry::steppedText(utf8(), StepDirection::decrement, range_, groupingSeparator().toStdString());
+    if (next) {
+        write(*next);
+    }
 }
 
 void BudgetFieldLogic::increment() {
-    const auto next = SettingsBudgetEntry::steppedText(utf8(), StepDirection::increment, range_,
-                                                       groupingSeparator().toStdString());
-    if (next) write(*next);
+    const auto next =
+        SettingsBudgetEntry::steppedText(utf8(), StepDirection::increment, range_, groupingSeparator().toStdString());
+    if (next) {
+        write(*next);
+    }
 }
 
-void BudgetFieldLogic::write(const std::string& text) {
-    edit(QString::fromStdString(text));
-}
+void BudgetFieldLogic::write(const std::string& text) { edit(QString::fromStdString(text)); }
 
 } // namespace tavrilune

@@ -20,7 +20,9 @@ struct Face {
 };
 
 Face face(const QString& name) {
-    if (name == QLatin1String("Menlo-Bold")) return {QStringLiteral("Menlo"), true};
+    if (name == QLatin1String("Menlo-Bold")) {
+        return {QStringLiteral("Menlo"), true};
+    }
     return {name, false};
 }
 
@@ -39,38 +41,33 @@ const std::map<QString, Face>& substitutes() {
 const Face& resolvedFace(const QString& family) {
     static std::map<QString, Face> resolved;
     const auto found = resolved.find(family);
-    if (found != resolved.end()) return found->second;
+    if (found != resolved.end()) {
+        return found->second;
+    }
     Face result{family, false};
     const auto substitute = substitutes().find(family);
-    if (substitute != substitutes().end() && !QFontDatabase::hasFamily(family)) result = substitute->second;
+    if (substitute != substitutes().end() && !QFontDatabase::hasFamily(family)) {
+        result = substitute->second;
+    }
     return resolved.emplace(family, result).first->second;
 }
 
 QFont::Weight qtWeight(DesignFontWeight weight) {
     switch (weight) {
-    case DesignFontWeight::regular:
-        return QFont::Normal;
-    case DesignFontWeight::medium:
-        return QFont::Medium;
-    case DesignFontWeight::semibold:
-        return QFont::DemiBold;
-    case DesignFontWeight::bold:
-        return QFont::Bold;
-    case DesignFontWeight::black:
-        break;
+    case DesignFontWeight::regular: return QFont::Normal;
+    case DesignFontWeight::medium: return QFont::Medium;
+    case DesignFontWeight::semibold: return QFont::DemiBold;
+    case DesignFontWeight::bold: return QFont::Bold;
+    case DesignFontWeight::black: break;
     }
     return QFont::Black;
 }
 
-QFont designFont(DesignFontRole role) {
-    return font(PanelDesignStyles::font(role, PanelTheme::current().recipe));
-}
+QFont designFont(DesignFontRole role) { return font(PanelDesignStyles::font(role, PanelTheme::current().recipe)); }
 
 } // namespace
 
-QString resolvedFamily(const QString& requestedFamily) {
-    return resolvedFace(face(requestedFamily).family).family;
-}
+QString resolvedFamily(const QString& requestedFamily) { return resolvedFace(face(requestedFamily).family).family; }
 
 QFont font(const DesignFontSpec& spec) {
     QFont result;
@@ -91,25 +88,15 @@ QFont font(const DesignFontSpec& spec) {
     return result;
 }
 
-QFont sectionTitleFont() {
-    return designFont(DesignFontRole::sectionTitle);
-}
+QFont sectionTitleFont() { return designFont(DesignFontRole::sectionTitle); }
 
-QFont labelFont() {
-    return designFont(DesignFontRole::label);
-}
+QFont labelFont() { return designFont(DesignFontRole::label); }
 
-QFont pageTitleFont() {
-    return designFont(DesignFontRole::pageTitle);
-}
+QFont pageTitleFont() { return designFont(DesignFontRole::pageTitle); }
 
-QFont brandFont() {
-    return designFont(DesignFontRole::brand);
-}
+QFont brandFont() { return designFont(DesignFontRole::brand); }
 
-QFont hintFont() {
-    return designFont(DesignFontRole::hint);
-}
+QFont hintFont() { return designFont(DesignFontRole::hint); }
 
 QColor toQColor(const ThemeColor& color) {
     return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
@@ -119,7 +106,9 @@ QColor toQColor(const ThemeColor& color) {
 QLinearGradient gradient(const LinearGradientSpec& spec, const QRectF& rect) {
     QLinearGradient result(rect.left() + spec.start.x * rect.width(), rect.top() + spec.start.y * rect.height(),
                            rect.left() + spec.end.x * rect.width(), rect.top() + spec.end.y * rect.height());
-    for (const GradientStop& stop : spec.stops) result.setColorAt(stop.location, toQColor(stop.color));
+    for (const GradientStop& stop : spec.stops) {
+        result.setColorAt(stop.location, toQColor(stop.color));
+    }
     return result;
 }
 

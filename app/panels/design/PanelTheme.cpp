@@ -11,21 +11,13 @@ PanelThemeState& state() {
 
 } // namespace
 
-const ThemeDefinition& current() {
-    return state().current();
-}
+const ThemeDefinition& current() { return state().current(); }
 
-AppTheme theme() {
-    return state().theme();
-}
+AppTheme theme() { return state().theme(); }
 
-const ThemeSurfaceSolidityMap& surfaceSolidityByTheme() {
-    return state().surfaceSolidityByTheme();
-}
+const ThemeSurfaceSolidityMap& surfaceSolidityByTheme() { return state().surfaceSolidityByTheme(); }
 
-double surfaceSolidity() {
-    return state().surfaceSolidity();
-}
+double surfaceSolidity() { return state().surfaceSolidity(); }
 
 void apply(AppTheme theme, const std::optional<ThemeSurfaceSolidityMap>& surfaceSolidity) {
     state().apply(theme, surfaceSolidity);

@@ -32,7 +32,9 @@ void PanelThemeController::applyTheme(AppTheme theme, const std::optional<ThemeS
 void PanelThemeController::readAccessibility(const SystemAccessibility& accessibility) {
     const bool reduceMotion = accessibility.reduceMotion();
     const bool reduceTransparency = accessibility.reduceTransparency();
-    if (reduceMotion == reduceMotion_ && reduceTransparency == reduceTransparency_) return;
+    if (reduceMotion == reduceMotion_ && reduceTransparency == reduceTransparency_) {
+        return;
+    }
     reduceMotion_ = reduceMotion;
     reduceTransparency_ = reduceTransparency;
     Q_EMIT accessibilityChanged();

@@ -5,14 +5,20 @@ namespace tavrilune {
 SearchFieldLogic::SearchFieldLogic(QObject* parent) : QObject(parent) {}
 
 void SearchFieldLogic::setFocusRequestID(int id) {
-    if (id == focusRequestID_) return;
+    if (id == focusRequestID_) {
+        return;
+    }
     focusRequestID_ = id;
     Q_EMIT focusRequestIDChanged();
-    if (onScreen_) Q_EMIT focusRequested();
+    if (onScreen_) {
+        Q_EMIT focusRequested();
+    }
 }
 
 void SearchFieldLogic::setFocused(bool focused) {
-    if (focused == focused_) return;
+    if (focused == focused_) {
+        return;
+    }
     focused_ = focused;
     Q_EMIT focusedChanged();
     Q_EMIT focusReported(focused);

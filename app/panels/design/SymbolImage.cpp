@@ -7,19 +7,21 @@
 
 namespace tavrilune {
 
-SymbolImage::SymbolImage(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setImplicitSize(pointSize_, pointSize_);
-}
+SymbolImage::SymbolImage(QQuickItem* parent) : QQuickPaintedItem(parent) { setImplicitSize(pointSize_, pointSize_); }
 
 void SymbolImage::setName(const QString& name) {
-    if (name_ == name) return;
+    if (name_ == name) {
+        return;
+    }
     name_ = name;
     update();
     Q_EMIT changed();
 }
 
 void SymbolImage::setPointSize(qreal pointSize) {
-    if (pointSize_ == pointSize) return;
+    if (pointSize_ == pointSize) {
+        return;
+    }
     pointSize_ = pointSize;
     setImplicitSize(pointSize, pointSize);
     update();
@@ -27,7 +29,9 @@ void SymbolImage::setPointSize(qreal pointSize) {
 }
 
 void SymbolImage::setColor(const QColor& color) {
-    if (color_ == color) return;
+    if (color_ == color) {
+        return;
+    }
     color_ = color;
     update();
     Q_EMIT changed();

@@ -25,8 +25,8 @@ DropdownFlyoutHost::DropdownFlyoutHost(QQmlEngine& engine, MenuBarDropdownModel&
         presses_ = services_.windowSystem->watchPointerPresses([this](PanelWindowSystem::PixelPoint pixel) {
             const PanelPoint point = services_.desktop->pointerLocation(pixel);
             const bool inFlyout = QtDesktopSpace::frame(window_->geometry()).contains(point);
-            lastPress_ = Press{services_.clock->monotonicSeconds(),
-                               inFlyout || controller_.window().frame().contains(point)};
+            lastPress_ =
+                Press{services_.clock->monotonicSeconds(), inFlyout || controller_.window().frame().contains(point)};
         });
     }
 }

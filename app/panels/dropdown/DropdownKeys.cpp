@@ -42,8 +42,7 @@ Decision decide(const State& state, const KeyEvent& event) {
     const std::uint32_t modifiers = event.modifierFlags & consideredFlags;
     const bool plain = modifiers == 0;
     switch (event.keyCode) {
-    case Keys::f:
-        return modifiers == HotKey::commandFlag ? Decision{Action::focusSearch} : Decision{};
+    case Keys::f: return modifiers == HotKey::commandFlag ? Decision{Action::focusSearch} : Decision{};
     case Keys::returnKey:
     case Keys::keypadEnter:
         if (!plain || state.focusedField == Field::quickTodo) {
@@ -77,8 +76,7 @@ Decision decide(const State& state, const KeyEvent& event) {
         const int step = state.tab == MenuBarDropdownTab::images || state.tab == MenuBarDropdownTab::qrCodes ? 2 : 1;
         return {Action::moveSelection, event.keyCode == Keys::down ? step : -step};
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 

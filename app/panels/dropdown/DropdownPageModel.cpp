@@ -84,18 +84,12 @@ QVariant DropdownPageModel::data(const QModelIndex& index, int role) const {
     }
     const ClipboardRecord& record = state_.records[static_cast<std::size_t>(index.row())];
     switch (role) {
-    case RecordIDRole:
-        return qString(record.id.uuidString());
-    case KindRole:
-        return QString::fromLatin1(rawValue(record.kind).data());
-    case PreviewLineRole:
-        return qString(oneLinePreview(record.preview));
-    case PreviewRole:
-        return qString(record.preview);
-    case CardTextRole:
-        return cardText(record);
-    case ImagePathRole:
-        return record.imagePath ? qString(*record.imagePath) : QString();
+    case RecordIDRole: return qString(record.id.uuidString());
+    case KindRole: return QString::fromLatin1(rawValue(record.kind).data());
+    case PreviewLineRole: return qString(oneLinePreview(record.preview));
+    case PreviewRole: return qString(record.preview);
+    case CardTextRole: return cardText(record);
+    case ImagePathRole: return record.imagePath ? qString(*record.imagePath) : QString();
     case FolderColorsRole: {
         QVariantList colors;
         for (const std::int64_t colorIndex : folderColors_(record.id)) {
@@ -103,15 +97,14 @@ QVariant DropdownPageModel::data(const QModelIndex& index, int role) const {
         }
         return colors;
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
 QHash<int, QByteArray> DropdownPageModel::roleNames() const {
     return {
-        {RecordIDRole, "recordId"},   {KindRole, "kind"},           {PreviewLineRole, "previewLine"},
-        {PreviewRole, "preview"},     {CardTextRole, "cardText"},   {ImagePathRole, "imagePath"},
+        {RecordIDRole, "recordId"},         {KindRole, "kind"},         {PreviewLineRole, "previewLine"},
+        {PreviewRole, "preview"},           {CardTextRole, "cardText"}, {ImagePathRole, "imagePath"},
         {FolderColorsRole, "folderColors"},
     };
 }

@@ -58,9 +58,7 @@ void MasonryLayout::cull() {
     }
 }
 
-double MasonryLayout::layoutWidth() const {
-    return width() > 0 ? width() : FavoriteMasonryLayout::defaultWidth;
-}
+double MasonryLayout::layoutWidth() const { return width() > 0 ? width() : FavoriteMasonryLayout::defaultWidth; }
 
 qreal MasonryLayout::columnWidth() const { return FavoriteMasonryLayout::columnWidth(layoutWidth(), spacing_); }
 

@@ -32,10 +32,10 @@ void attachToWindow(QQuickItem& root, MenuBarDropdownModel& model) {
                          if (window == nullptr || !model) {
                              return;
                          }
-                         *filter = new PanelKeyEventFilter(
-                             *window, [model, window = QPointer<QQuickWindow>(window)](const KeyEvent& event) {
-                                 return model && window && model->handleKey(event, isComposing(window->activeFocusItem()));
-                             }); // owned by the window
+                         *filter = new PanelKeyEventFilter(*window, [model, window = QPointer<QQuickWindow>(window)](
+                                                                        const KeyEvent& event) {
+                             return model && window && model->handleKey(event, isComposing(window->activeFocusItem()));
+                         }); // owned by the window
                      });
 }
 
@@ -50,8 +50,8 @@ QQuickItem* make(QQmlEngine& engine, MenuBarDropdownModel::Dependencies dependen
     }
     auto* model = root->property("panel").value<MenuBarDropdownModel*>();
     auto* host = new DropdownFlyoutHost(engine, *model, controller, std::move(flyout), root);
-    model->setFlyoutHooks({[host](QQuickItem* item) { host->present(item); },
-                           [host](QQuickItem* item) { host->withdraw(item); }});
+    model->setFlyoutHooks(
+        {[host](QQuickItem* item) { host->present(item); }, [host](QQuickItem* item) { host->withdraw(item); }});
     return root;
 }
 
@@ -60,9 +60,9 @@ QQuickItem* make(QQmlEngine& engine, MenuBarDropdownModel::Dependencies dependen
     DropdownModule::install(engine);
     auto model = std::make_unique<MenuBarDropdownModel>(std::move(dependencies), std::move(callbacks));
     MenuBarDropdownModel& panel = *model;
-    QQuickItem* root = PanelViewFactory::make(
-        engine, QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/Dropdown/MenuBarDropdownView.qml")), std::move(model),
-        "dropdown");
+    QQuickItem* root =
+        PanelViewFactory::make(engine, QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/Dropdown/MenuBarDropdownView.qml")),
+                               std::move(model), "dropdown");
     if (root != nullptr) {
         attachToWindow(*root, panel);
     }

@@ -47,9 +47,7 @@ std::optional<PanelScreen> screenHolding(const PanelDesktop& desktop, PanelPoint
 
 // Whole milliseconds since `start`, cut toward zero. Seconds that are exact in decimal
 // may land a rounding error short in binary; a nanosecond of slack keeps them whole.
-long long millisecondsSince(double start, double now) {
-    return static_cast<long long>((now - start) * 1000 + 1e-6);
-}
+long long millisecondsSince(double start, double now) { return static_cast<long long>((now - start) * 1000 + 1e-6); }
 
 } // namespace
 
@@ -66,12 +64,14 @@ std::optional<PanelScreen> screenUnderPointer(const std::vector<PanelScreen>& sc
 std::unique_ptr<MenuBarDropdownController> MenuBarDropdownController::create(Services services) {
     const QSize size(static_cast<int>(MenuBarDropdownLayout::preferredWidth),
                      static_cast<int>(MenuBarDropdownLayout::preferredHeight));
-    auto window =
-        std::make_unique<PanelWindow>(PanelWindow::Kind::drawer, QStringLiteral("Tavrilune"), size, services.windowSystem);
+    auto window = std::make_unique<PanelWindow>(PanelWindow::Kind::drawer, QStringLiteral("Tavrilune"), size,
+                                                services.windowSystem);
     auto controller = std::make_unique<MenuBarDropdownController>(std::move(window), std::move(services));
     auto& menus = MenuTrackingMonitor::shared();
-    connect(&menus, &MenuTrackingMonitor::trackingBegan, controller.get(), &MenuBarDropdownController::menuTrackingBegan);
-    connect(&menus, &MenuTrackingMonitor::trackingEnded, controller.get(), &MenuBarDropdownController::menuTrackingEnded);
+    connect(&menus, &MenuTrackingMonitor::trackingBegan, controller.get(),
+            &MenuBarDropdownController::menuTrackingBegan);
+    connect(&menus, &MenuTrackingMonitor::trackingEnded, controller.get(),
+            &MenuBarDropdownController::menuTrackingEnded);
     return controller;
 }
 

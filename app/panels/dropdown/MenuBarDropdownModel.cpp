@@ -31,15 +31,11 @@ std::optional<MenuBarDropdownTab> tabFromIndex(int index) {
 
 std::optional<PagedTab> pagedTab(MenuBarDropdownTab tab) {
     switch (tab) {
-    case MenuBarDropdownTab::favorites:
-        return PagedTab::favorites;
-    case MenuBarDropdownTab::text:
-        return PagedTab::text;
-    case MenuBarDropdownTab::images:
-        return PagedTab::images;
+    case MenuBarDropdownTab::favorites: return PagedTab::favorites;
+    case MenuBarDropdownTab::text: return PagedTab::text;
+    case MenuBarDropdownTab::images: return PagedTab::images;
     case MenuBarDropdownTab::todos:
-    case MenuBarDropdownTab::qrCodes:
-        return std::nullopt;
+    case MenuBarDropdownTab::qrCodes: return std::nullopt;
     }
     return std::nullopt;
 }
@@ -122,18 +118,24 @@ MenuBarDropdownModel::MenuBarDropdownModel(Dependencies dependencies, MenuBarDro
         }
     });
     const QPointer<MenuBarDropdownModel> self(this);
-    deleteDialog_->configure(HistoryDeleteDialogModel::Hooks{
-        [self] { return self ? self->deleteConfirmation_ : std::nullopt; },
-        [self](HistoryDeleteConfirmation confirmation) {
-            if (self) self->setDeleteConfirmation(std::move(confirmation));
-        },
-        HistoryDeleteDialogModel::countingWith(appState_.databasePersistence()),
-        [self] {
-            if (self) self->cancelDeleteConfirmation();
-        },
-        [self](HistoryDeletion deletion) {
-            if (self) self->confirmDelete(deletion);
-        }});
+    deleteDialog_->configure(
+        HistoryDeleteDialogModel::Hooks{[self] { return self ? self->deleteConfirmation_ : std::nullopt; },
+                                        [self](HistoryDeleteConfirmation confirmation) {
+                                            if (self) {
+                                                self->setDeleteConfirmation(std::move(confirmation));
+                                            }
+                                        },
+                                        HistoryDeleteDialogModel::countingWith(appState_.databasePersistence()),
+                                        [self] {
+                                            if (self) {
+                                                self->cancelDeleteConfirmation();
+                                            }
+                                        },
+                                        [self](HistoryDeletion deletion) {
+                                            if (self) {
+                                                self->confirmDelete(deletion);
+                                            }
+                                        }});
     connect(this, &MenuBarDropdownModel::deleteConfirmationChanged, deleteDialog_, &HistoryDeleteDialogModel::refresh);
     configureFolderGrid();
     rebuildFavoriteRows();
@@ -282,14 +284,10 @@ std::vector<Uuid> MenuBarDropdownModel::currentItemIDs() const {
         ids.insert(ids.end(), records.begin(), records.end());
         return ids;
     }
-    case MenuBarDropdownTab::text:
-        return idsOf(page(PagedTab::text).records);
-    case MenuBarDropdownTab::images:
-        return idsOf(page(PagedTab::images).records);
-    case MenuBarDropdownTab::todos:
-        return idsOf(filteredTodos());
-    case MenuBarDropdownTab::qrCodes:
-        return idsOf(filteredQRCodes());
+    case MenuBarDropdownTab::text: return idsOf(page(PagedTab::text).records);
+    case MenuBarDropdownTab::images: return idsOf(page(PagedTab::images).records);
+    case MenuBarDropdownTab::todos: return idsOf(filteredTodos());
+    case MenuBarDropdownTab::qrCodes: return idsOf(filteredQRCodes());
     }
     return {};
 }
@@ -357,10 +355,8 @@ QCoro::Task<> MenuBarDropdownModel::loadPage(QPointer<MenuBarDropdownModel> self
     }
     self->publishPage(tab);
     const PageFetcher fetch = self->fetchPage_;
-    PersistenceResult<HistoryPage> result =
-        co_await awaitPersistence<HistoryPage>([&](PersistenceCompletion<HistoryPage> done) {
-            fetch(*query, stop, std::move(done));
-        });
+    PersistenceResult<HistoryPage> result = co_await awaitPersistence<HistoryPage>(
+        [&](PersistenceCompletion<HistoryPage> done) { fetch(*query, stop, std::move(done)); });
     if (!self) {
         co_return;
     }
@@ -463,8 +459,7 @@ void MenuBarDropdownModel::requestDeleteConfirmation() {
             HistoryDeleteConfirmation(HistoryDeleteConfirmation::Scope::kind(HistoryQuery::Kind::image), "图片"));
         return;
     case MenuBarDropdownTab::todos:
-    case MenuBarDropdownTab::qrCodes:
-        return;
+    case MenuBarDropdownTab::qrCodes: return;
     }
 }
 

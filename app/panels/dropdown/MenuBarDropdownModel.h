@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
 #include "app/panels/dropdown/DropdownKeys.h"
 #include "app/panels/dropdown/DropdownPageModel.h"
@@ -93,8 +93,7 @@ public:
     enum class Field { search = 1, quickTodo = 2 };
 
     // One page request of the store; the completion runs on the main thread.
-    using PageFetcher =
-        std::function<void(HistoryQuery, std::stop_token, PersistenceCompletion<HistoryPage>)>;
+    using PageFetcher = std::function<void(HistoryQuery, std::stop_token, PersistenceCompletion<HistoryPage>)>;
 
     struct Dependencies {
         AppState& appState;
@@ -169,8 +168,7 @@ public:
     // ---- Paging
 
     // One load of a tab; failures end in the tab's message. Awaitable by the reload.
-    static QCoro::Task<> loadPage(QPointer<MenuBarDropdownModel> self, PagedTab tab, bool reset,
-                                  std::stop_token stop);
+    static QCoro::Task<> loadPage(QPointer<MenuBarDropdownModel> self, PagedTab tab, bool reset, std::stop_token stop);
     // The footer came into view: the next page, unless one is loading or none is left.
     Q_INVOKABLE void loadNextPage(int tab);
     Q_INVOKABLE void retry(int tab);

@@ -24,8 +24,8 @@ QVariantMap folderTileValue(const ClipboardGroupSummary& summary, bool isCollect
     value.insert("memberCount", static_cast<qint64>(summary.memberCount));
     value.insert("isCollecting", isCollecting);
     value.insert("isOpen", isOpen);
-    value.insert("accessibilityLabel", qString("收藏夹，" + summary.group.name + "，" +
-                                               std::to_string(summary.memberCount) + " 条"));
+    value.insert("accessibilityLabel",
+                 qString("收藏夹，" + summary.group.name + "，" + std::to_string(summary.memberCount) + " 条"));
     return value;
 }
 
@@ -52,9 +52,9 @@ void MenuBarDropdownModel::rebuildFavoriteRows() {
     const bool hasRecords = !page(PagedTab::favorites).records.empty();
     std::vector<DropdownRowsModel::Row> rows;
     if (!folders.empty()) {
-        rows.push_back({QStringLiteral("foldersTitle"),
-                        {{"kind", "title"}, {"title", QStringLiteral("收藏夹")},
-                         {"count", static_cast<qint64>(folders.size())}}});
+        rows.push_back(
+            {QStringLiteral("foldersTitle"),
+             {{"kind", "title"}, {"title", QStringLiteral("收藏夹")}, {"count", static_cast<qint64>(folders.size())}}});
         const auto& collecting = appState_.collectingGroupID();
         const auto& open = folderGrid_->openFolderID();
         const auto tile = [&](const ClipboardGroupSummary& summary) {
@@ -110,18 +110,24 @@ std::vector<HistoryMenuEntry> MenuBarDropdownModel::folderMenuEntries(const Clip
     return {
         HistoryMenuEntry::action("打开", std::string("square.grid.2x2"),
                                  [self, id = folder.id] {
-                                     if (self) self->folderGrid_->open(id, FolderGridState::Anchor(id));
+                                     if (self) {
+                                         self->folderGrid_->open(id, FolderGridState::Anchor(id));
+                                     }
                                  }),
         HistoryMenuEntry::action("重命名和颜色…", std::string("pencil"),
                                  [self, folder] {
-                                     if (!self) return;
+                                     if (!self) {
+                                         return;
+                                     }
                                      self->folderGrid_->close();
                                      self->folderGrid_->onEdit(folder);
                                  }),
         HistoryMenuEntry::action(collects ? "停止收集" : "开始收集",
                                  std::string(collects ? "stop.circle" : "tray.and.arrow.down"),
                                  [self, folder] {
-                                     if (self) self->folderGrid_->onToggleCollecting(folder);
+                                     if (self) {
+                                         self->folderGrid_->onToggleCollecting(folder);
+                                     }
                                  }),
         HistoryMenuEntry::separator(),
         std::move(remove),
@@ -140,22 +146,24 @@ std::vector<HistoryMenuEntry> MenuBarDropdownModel::memberMenuEntries(const Clip
         self->folderGrid_->close();
         self->folderGrid_->onPaste(open, record);
     }));
-    entries.push_back(HistoryMenuEntry::action(record.isFavorite() ? "取消收藏" : "收藏",
-                                               std::string(record.isFavorite() ? "star.slash" : "star"),
-                                               [state = QPointer<AppState>(&appState_), record] {
-                                                   (void)runToggleFavorite(state, record);
-                                               }));
+    entries.push_back(HistoryMenuEntry::action(
+        record.isFavorite() ? "取消收藏" : "收藏", std::string(record.isFavorite() ? "star.slash" : "star"),
+        [state = QPointer<AppState>(&appState_), record] { (void)runToggleFavorite(state, record); }));
     entries.push_back(fileIntoEntry(record.id));
     if (const auto folder = appState_.group(folderID)) {
         entries.push_back(HistoryMenuEntry::action("移出「" + folder->name + "」", std::string("minus.square"),
                                                    [self, id = record.id, folderID] {
-                                                       if (self) self->setMembership({id}, folderID, false);
+                                                       if (self) {
+                                                           self->setMembership({id}, folderID, false);
+                                                       }
                                                    }));
     }
     entries.push_back(HistoryMenuEntry::separator());
     HistoryMenuEntry remove =
         HistoryMenuEntry::action("删除", std::string("trash"), [state = QPointer<AppState>(&appState_), record] {
-            if (state) (void)state->deleteRecord(record);
+            if (state) {
+                (void)state->deleteRecord(record);
+            }
         });
     remove.isDestructive = true;
     entries.push_back(std::move(remove));
@@ -168,33 +176,45 @@ HistoryMenuEntry MenuBarDropdownModel::fileIntoEntry(const Uuid& recordID) {
                                      FavoriteFolderMenu::addEntries(
                                          appState_, {recordID},
                                          [self, recordID](const Uuid& folder, bool isMember) {
-                                             if (self) self->setMembership({recordID}, folder, isMember);
+                                             if (self) {
+                                                 self->setMembership({recordID}, folder, isMember);
+                                             }
                                          },
                                          [self, recordID] {
-                                             if (self) self->beginNewFolder({recordID});
+                                             if (self) {
+                                                 self->beginNewFolder({recordID});
+                                             }
                                          }));
 }
 
 void MenuBarDropdownModel::configureFolderGrid() {
     const QPointer<MenuBarDropdownModel> self(this);
     folderGrid_->onPaste = [self](const Uuid&, const ClipboardRecord& record) {
-        if (self && self->callbacks_.onPaste) self->callbacks_.onPaste(record);
+        if (self && self->callbacks_.onPaste) {
+            self->callbacks_.onPaste(record);
+        }
     };
     folderGrid_->menuEntries = [self](const Uuid& folderID, const ClipboardRecord& record) {
         return self ? self->memberMenuEntries(record, folderID) : std::vector<HistoryMenuEntry>{};
     };
     folderGrid_->onEdit = [self](const ClipboardGroup& folder) {
-        if (!self) return;
-        self->setFolderEditor(FolderEditorDraft{folder.id, folder.name, folder.colorIndex,
-                                                self->appState_.collectingGroupID() == folder.id, {}});
+        if (!self) {
+            return;
+        }
+        self->setFolderEditor(FolderEditorDraft{
+            folder.id, folder.name, folder.colorIndex, self->appState_.collectingGroupID() == folder.id, {}});
     };
     folderGrid_->onToggleCollecting = [self](const ClipboardGroup& folder) {
-        if (!self) return;
+        if (!self) {
+            return;
+        }
         const bool collects = self->appState_.collectingGroupID() == folder.id;
         self->appState_.setCollectingGroupID(collects ? std::nullopt : std::optional(folder.id));
     };
     folderGrid_->onToggleFavorite = [self](const ClipboardRecord& record) {
-        if (self) (void)runToggleFavorite(QPointer<AppState>(&self->appState_), record);
+        if (self) {
+            (void)runToggleFavorite(QPointer<AppState>(&self->appState_), record);
+        }
     };
 }
 
@@ -239,11 +259,15 @@ QString MenuBarDropdownModel::flyoutAnchorID() const {
 }
 
 void MenuBarDropdownModel::presentFlyout(QQuickItem* item) {
-    if (flyoutHooks_.present) flyoutHooks_.present(item);
+    if (flyoutHooks_.present) {
+        flyoutHooks_.present(item);
+    }
 }
 
 void MenuBarDropdownModel::withdrawFlyout(QQuickItem* item) {
-    if (flyoutHooks_.withdraw) flyoutHooks_.withdraw(item);
+    if (flyoutHooks_.withdraw) {
+        flyoutHooks_.withdraw(item);
+    }
 }
 
 // MARK: Folder editor
@@ -259,11 +283,15 @@ void MenuBarDropdownModel::setFolderEditor(std::optional<FolderEditorDraft> draf
 std::optional<ClipboardRecord> MenuBarDropdownModel::loadedRecord(const Uuid& id) const {
     for (const PagedTab tab : allPagedTabs()) {
         for (const ClipboardRecord& record : page(tab).records) {
-            if (record.id == id) return record;
+            if (record.id == id) {
+                return record;
+            }
         }
     }
     for (const ClipboardRecord& record : folderGrid_->members()) {
-        if (record.id == id) return record;
+        if (record.id == id) {
+            return record;
+        }
     }
     return std::nullopt;
 }
@@ -288,7 +316,9 @@ QCoro::Task<> MenuBarDropdownModel::runSaveFolder(QPointer<MenuBarDropdownModel>
     const QPointer<AppState> state(&self->appState_);
     if (!draft.folderID) {
         (void)co_await state->createGroup(draft.name, draft.colorIndex, draft.recordIDs, draft.collects);
-        if (self) self->folderGrid_->reload();
+        if (self) {
+            self->folderGrid_->reload();
+        }
         co_return;
     }
     const Uuid id = *draft.folderID;
@@ -301,25 +331,33 @@ QCoro::Task<> MenuBarDropdownModel::runSaveFolder(QPointer<MenuBarDropdownModel>
     } else if (state->collectingGroupID() == id) {
         state->setCollectingGroupID(std::nullopt);
     }
-    if (self) self->folderGrid_->reload();
+    if (self) {
+        self->folderGrid_->reload();
+    }
 }
 
 void MenuBarDropdownModel::setEditorName(const QString& name) {
-    if (!folderEditor_) return;
+    if (!folderEditor_) {
+        return;
+    }
     FolderEditorDraft draft = *folderEditor_;
     draft.name = name.toStdString();
     setFolderEditor(std::move(draft));
 }
 
 void MenuBarDropdownModel::setEditorColorIndex(int index) {
-    if (!folderEditor_) return;
+    if (!folderEditor_) {
+        return;
+    }
     FolderEditorDraft draft = *folderEditor_;
     draft.colorIndex = index;
     setFolderEditor(std::move(draft));
 }
 
 void MenuBarDropdownModel::setEditorCollects(bool collects) {
-    if (!folderEditor_) return;
+    if (!folderEditor_) {
+        return;
+    }
     FolderEditorDraft draft = *folderEditor_;
     draft.collects = collects;
     setFolderEditor(std::move(draft));

@@ -30,8 +30,7 @@ bool MenuBarDropdownModel::handleKey(const KeyEvent& event, bool isComposing) {
     using Action = DropdownKeys::Action;
     const DropdownKeys::Decision decision = DropdownKeys::decide(keyState(isComposing), event);
     switch (decision.action) {
-    case Action::pass:
-        return false;
+    case Action::pass: return false;
     case Action::deleteDialog: {
         HistoryDeleteConfirmation changed = *deleteConfirmation_;
         const std::optional<HistoryDeleteKeyResult> result = handleDeleteConfirmationKey(changed, event);
@@ -39,43 +38,24 @@ bool MenuBarDropdownModel::handleKey(const KeyEvent& event, bool isComposing) {
             return false;
         }
         switch (result->resultCase) {
-        case HistoryDeleteKeyResult::Case::handled:
-            setDeleteConfirmation(std::move(changed));
-            break;
-        case HistoryDeleteKeyResult::Case::cancel:
-            setDeleteConfirmation(std::nullopt);
-            break;
-        case HistoryDeleteKeyResult::Case::confirm:
-            confirmDelete(result->deletion);
-            break;
+        case HistoryDeleteKeyResult::Case::handled: setDeleteConfirmation(std::move(changed)); break;
+        case HistoryDeleteKeyResult::Case::cancel: setDeleteConfirmation(std::nullopt); break;
+        case HistoryDeleteKeyResult::Case::confirm: confirmDelete(result->deletion); break;
         }
         return true;
     }
-    case Action::closeEditor:
-        setFolderEditor(std::nullopt);
-        return true;
-    case Action::focusSearch:
-        requestFocus(Field::search);
-        return true;
-    case Action::activate:
-        return activateSelection();
-    case Action::switchTab:
-        switchTab(advanced(selectedTab_, decision.step));
-        return true;
-    case Action::closeFolder:
-        folderGrid_->close();
-        return true;
-    case Action::clearSearch:
-        clearSearch();
-        return true;
+    case Action::closeEditor: setFolderEditor(std::nullopt); return true;
+    case Action::focusSearch: requestFocus(Field::search); return true;
+    case Action::activate: return activateSelection();
+    case Action::switchTab: switchTab(advanced(selectedTab_, decision.step)); return true;
+    case Action::closeFolder: folderGrid_->close(); return true;
+    case Action::clearSearch: clearSearch(); return true;
     case Action::closeDropdown:
         if (callbacks_.onClose) {
             callbacks_.onClose();
         }
         return true;
-    case Action::moveSelection:
-        moveSelection(decision.step);
-        return true;
+    case Action::moveSelection: moveSelection(decision.step); return true;
     }
     return false;
 }
@@ -125,18 +105,10 @@ bool MenuBarDropdownModel::activateSelection() {
         }
         break;
     }
-    case MenuBarDropdownTab::text:
-        paste(page(PagedTab::text).records[index]);
-        break;
-    case MenuBarDropdownTab::images:
-        paste(page(PagedTab::images).records[index]);
-        break;
-    case MenuBarDropdownTab::todos:
-        appState_.toggleTodo(filteredTodos()[index]);
-        break;
-    case MenuBarDropdownTab::qrCodes:
-        copyQRCode(filteredQRCodes()[index]);
-        break;
+    case MenuBarDropdownTab::text: paste(page(PagedTab::text).records[index]); break;
+    case MenuBarDropdownTab::images: paste(page(PagedTab::images).records[index]); break;
+    case MenuBarDropdownTab::todos: appState_.toggleTodo(filteredTodos()[index]); break;
+    case MenuBarDropdownTab::qrCodes: copyQRCode(filteredQRCodes()[index]); break;
     }
     return true;
 }

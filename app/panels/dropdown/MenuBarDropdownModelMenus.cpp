@@ -48,18 +48,22 @@ std::vector<HistoryMenuEntry> MenuBarDropdownModel::recordMenu(const ClipboardRe
     }
     std::vector<HistoryMenuEntry> entries;
     entries.push_back(HistoryMenuEntry::action("粘贴", std::string("doc.on.clipboard"), [self, record] {
-        if (self && self->callbacks_.onPaste) self->callbacks_.onPaste(record);
+        if (self && self->callbacks_.onPaste) {
+            self->callbacks_.onPaste(record);
+        }
     }));
-    const std::string favoriteTitle =
-        !record.isFavorite() ? "收藏"
-        : folders.empty()    ? "取消收藏"
-                             : "取消收藏（移出 " + std::to_string(folders.size()) + " 个收藏夹）";
+    const std::string favoriteTitle = !record.isFavorite() ? "收藏"
+                                      : folders.empty()
+                                          ? "取消收藏"
+                                          : "取消收藏（移出 " + std::to_string(folders.size()) + " 个收藏夹）";
     entries.push_back(HistoryMenuEntry::action(favoriteTitle, std::string(record.isFavorite() ? "star.slash" : "star"),
                                                [self, record] { (void)runMenuFavorite(self, record); }));
     entries.push_back(fileIntoEntry(record.id));
     const auto openFolder = [self, anchor = record.id](const Uuid& folderID) {
         return [self, anchor, folderID] {
-            if (self) self->folderGrid_->open(folderID, FolderGridState::Anchor(anchor));
+            if (self) {
+                self->folderGrid_->open(folderID, FolderGridState::Anchor(anchor));
+            }
         };
     };
     if (folders.size() == 1) {
@@ -78,24 +82,32 @@ std::vector<HistoryMenuEntry> MenuBarDropdownModel::recordMenu(const ClipboardRe
         }
     }));
     entries.push_back(HistoryMenuEntry::action("转为待办", std::string("checklist"), [self, record] {
-        if (self) self->convertToTodo(record);
+        if (self) {
+            self->convertToTodo(record);
+        }
     }));
     if (std::optional<std::string> content = QRCodeFactory::defaultContent(record)) {
         entries.push_back(HistoryMenuEntry::action("生成二维码", std::string("qrcode"),
                                                    [self, record, content = std::move(*content)] {
-                                                       if (self) self->generateQRCode(record, content);
+                                                       if (self) {
+                                                           self->generateQRCode(record, content);
+                                                       }
                                                    }));
     }
     if (std::optional<std::string> link = recordLink(record)) {
-        entries.push_back(HistoryMenuEntry::action("打开链接", std::string("arrow.up.right"),
-                                                   [self, url = std::move(*link)] {
-                                                       if (self && self->urlOpener_) (void)self->urlOpener_->open(url);
-                                                   }));
+        entries.push_back(
+            HistoryMenuEntry::action("打开链接", std::string("arrow.up.right"), [self, url = std::move(*link)] {
+                if (self && self->urlOpener_) {
+                    (void)self->urlOpener_->open(url);
+                }
+            }));
     }
     entries.push_back(HistoryMenuEntry::separator());
-    entries.push_back(
-        destructive(HistoryMenuEntry::action("删除", std::string("trash"), [state = QPointer<AppState>(&appState_), record] {
-            if (state) (void)state->deleteRecord(record);
+    entries.push_back(destructive(
+        HistoryMenuEntry::action("删除", std::string("trash"), [state = QPointer<AppState>(&appState_), record] {
+            if (state) {
+                (void)state->deleteRecord(record);
+            }
         })));
     return entries;
 }
@@ -129,8 +141,8 @@ QCoro::Task<> MenuBarDropdownModel::runMenuFavorite(QPointer<MenuBarDropdownMode
 }
 
 void MenuBarDropdownModel::convertToTodo(const ClipboardRecord& record) {
-    const TodoItem todo = TodoFactory::todo(record, std::nullopt, TodoFactory::defaultCategoryPath,
-                                            recordLink(record), std::nullopt, TodoPriority::normal, clock_->now());
+    const TodoItem todo = TodoFactory::todo(record, std::nullopt, TodoFactory::defaultCategoryPath, recordLink(record),
+                                            std::nullopt, TodoPriority::normal, clock_->now());
     if (appState_.addTodo(todo)) {
         switchTab(MenuBarDropdownTab::todos);
     }
@@ -183,12 +195,17 @@ std::vector<HistoryMenuEntry> MenuBarDropdownModel::todoMenu(const TodoItem& tod
         HistoryMenuEntry::action(todo.isCompleted ? "标记为未完成" : "标记为完成",
                                  std::string(todo.isCompleted ? "circle" : "checkmark.circle"),
                                  [state, todo] {
-                                     if (state) state->toggleTodo(todo);
+                                     if (state) {
+                                         state->toggleTodo(todo);
+                                     }
                                  }),
         HistoryMenuEntry::separator(),
-        destructive(HistoryMenuEntry::action("删除", std::string("trash"), [state, todo] {
-            if (state) (void)state->deleteTodo(todo);
-        })),
+        destructive(HistoryMenuEntry::action("删除", std::string("trash"),
+                                             [state, todo] {
+                                                 if (state) {
+                                                     (void)state->deleteTodo(todo);
+                                                 }
+                                             })),
     };
 }
 
@@ -231,12 +248,16 @@ std::vector<HistoryMenuEntry> MenuBarDropdownModel::qrCodeMenu(const QRCodeRecor
     return {
         HistoryMenuEntry::action("复制二维码图片", std::string("doc.on.doc"),
                                  [self, code] {
-                                     if (self) self->copyQRCode(code);
+                                     if (self) {
+                                         self->copyQRCode(code);
+                                     }
                                  }),
         HistoryMenuEntry::separator(),
         destructive(HistoryMenuEntry::action("删除", std::string("trash"),
                                              [state = QPointer<AppState>(&appState_), code] {
-                                                 if (state) (void)state->deleteQRCode(code);
+                                                 if (state) {
+                                                     (void)state->deleteQRCode(code);
+                                                 }
                                              })),
     };
 }

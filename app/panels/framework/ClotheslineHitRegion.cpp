@@ -43,7 +43,8 @@ void collectInto(const QQuickItem& root, const QQuickItem& item, std::vector<Clo
     }
     // The engine's own record of the item's attached objects: searching the children of
     // every item after every frame took most of the collection's time.
-    if (const auto* attached = qobject_cast<const HitRegionAttached*>(qmlAttachedPropertiesObject<HitRegion>(&item, false))) {
+    if (const auto* attached =
+            qobject_cast<const HitRegionAttached*>(qmlAttachedPropertiesObject<HitRegion>(&item, false))) {
         const QRectF frame = item.mapRectToItem(&root, QRectF(0, 0, item.width(), item.height()));
         regions.push_back(ClotheslineHitRegion{frame, attached->regionKind()});
     }

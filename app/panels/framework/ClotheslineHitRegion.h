@@ -7,9 +7,9 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QQuickItem>
-#include <QPointF>
 #include <QRectF>
 #include <QtQml/qqmlregistration.h>
 

@@ -21,7 +21,9 @@ namespace {
 // The integer part, as the log lines write sizes.
 std::string wholeNumber(double value) { return std::to_string(static_cast<long long>(value)); }
 
-std::string sizeText(const PanelScreenFrame& frame) { return wholeNumber(frame.width) + "x" + wholeNumber(frame.height); }
+std::string sizeText(const PanelScreenFrame& frame) {
+    return wholeNumber(frame.width) + "x" + wholeNumber(frame.height);
+}
 
 } // namespace
 
@@ -51,7 +53,9 @@ std::unique_ptr<FloatingPanelController> FloatingPanelController::create(const Q
 FloatingPanelController::FloatingPanelController(std::unique_ptr<FloatingPanelWindow> window,
                                                  std::optional<PanelPresentation> presentation,
                                                  BackgroundStyle backgroundStyle, Services services)
-    : window_(std::move(window)), presentation_(presentation), backgroundStyle_(backgroundStyle),
+    : window_(std::move(window)),
+      presentation_(presentation),
+      backgroundStyle_(backgroundStyle),
       services_(std::move(services)) {
     if (!services_.themeApplier) {
         services_.themeApplier = &PanelThemeController::shared();
@@ -129,8 +133,8 @@ void FloatingPanelController::hide(bool animated, std::string_view reason) {
     contentVisibility_.setVisible(false);
 }
 
-void FloatingPanelController::showDrawer(const PanelPresentation& presentation,
-                                         std::optional<ScreenId> preferredScreen, bool animated) {
+void FloatingPanelController::showDrawer(const PanelPresentation& presentation, std::optional<ScreenId> preferredScreen,
+                                         bool animated) {
     const auto visibleFrame = targetScreenVisibleFrame(preferredScreen);
     if (!visibleFrame) {
         window_->orderFrontAndActivate();
@@ -259,10 +263,10 @@ void FloatingPanelController::setContent(QQuickItem* content, bool scrollsHorizo
     window_->hostContent(content);
     applyMouseEventState(true);
     if (scrollsHorizontallyWithWheel && content != nullptr) {
-        window_->setWheelForwarder([content = QPointer<QQuickItem>(content)](QPointF position,
-                                                                             const HorizontalWheelScrolling::Delta& delta) {
-            return content && HorizontalWheelScrolling::forwardOverContent(*content, position, delta);
-        });
+        window_->setWheelForwarder(
+            [content = QPointer<QQuickItem>(content)](QPointF position, const HorizontalWheelScrolling::Delta& delta) {
+                return content && HorizontalWheelScrolling::forwardOverContent(*content, position, delta);
+            });
     }
 }
 
@@ -284,7 +288,8 @@ void FloatingPanelController::setClickThroughContent(QQuickItem* content, Clothe
     new HitRegionPublisher(*content, regionStore); // owned by the content
     window_->setWheelForwarder([root = QPointer<QQuickItem>(content), store = QPointer(&regionStore)](
                                    QPointF position, const HorizontalWheelScrolling::Delta& delta) {
-        return root && store && HorizontalWheelScrolling::forwardOverHitRegions(*root, store->regions(), position, delta);
+        return root && store &&
+               HorizontalWheelScrolling::forwardOverHitRegions(*root, store->regions(), position, delta);
     });
     applyMouseEventState(true);
 }
@@ -427,7 +432,9 @@ void FloatingPanelController::startShowProbe() {
                                                   });
 }
 
-std::string FloatingPanelController::styleText() const { return hostsClickThroughContent() ? "clickThrough" : "opaque"; }
+std::string FloatingPanelController::styleText() const {
+    return hostsClickThroughContent() ? "clickThrough" : "opaque";
+}
 
 void FloatingPanelController::log(const std::string& line) const { services_.log(line); }
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include <QObject>
-#include <QQuickItem>
 #include <QPointer>
+#include <QQuickItem>
 #include <QSize>
 #include <QString>
 

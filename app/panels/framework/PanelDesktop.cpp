@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include <QCursor>
-#include <QRectF>
 #include <QGuiApplication>
+#include <QRectF>
 #include <QScreen>
 #include <QWindow>
 

@@ -20,7 +20,10 @@ bool isLongStall(double gap) {
 
 PanelShowProbe::PanelShowProbe(double window, std::shared_ptr<const Clock> clock, std::unique_ptr<PanelTimer> timer,
                                std::function<void(const Result&)> report)
-    : window_(window), clock_(std::move(clock)), timer_(std::move(timer)), start_(clock_->monotonicSeconds()),
+    : window_(window),
+      clock_(std::move(clock)),
+      timer_(std::move(timer)),
+      start_(clock_->monotonicSeconds()),
       report_(std::move(report)) {
     timer_->start(tickInterval, [this] { tick(); });
 }

@@ -15,8 +15,8 @@ namespace tavrilune {
 class PanelShowProbe {
 public:
     struct Result {
-        int firstIdle = 0; // milliseconds from the start to the first tick
-        int maxStall = 0;  // longest gap between two ticks, milliseconds
+        int firstIdle = 0;  // milliseconds from the start to the first tick
+        int maxStall = 0;   // longest gap between two ticks, milliseconds
         int longStalls = 0; // gaps longer than 33 ms
 
         friend bool operator==(const Result&, const Result&) = default;

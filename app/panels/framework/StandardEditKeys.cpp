@@ -29,9 +29,7 @@ const char* methodSignature(Action action) {
     return nullptr;
 }
 
-bool offers(const QObject& object, const char* signature) {
-    return object.metaObject()->indexOfMethod(signature) >= 0;
-}
+bool offers(const QObject& object, const char* signature) { return object.metaObject()->indexOfMethod(signature) >= 0; }
 
 bool invoke(QObject& object, const char* signature) {
     const int index = object.metaObject()->indexOfMethod(signature);

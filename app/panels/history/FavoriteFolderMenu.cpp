@@ -21,8 +21,7 @@ bool holdsAll(const AppState& appState, const ClipboardGroup& folder, const std:
     });
 }
 
-HistoryMenuEntry folderEntry(const AppState& appState, const ClipboardGroup& folder,
-                             const std::vector<Uuid>& recordIDs,
+HistoryMenuEntry folderEntry(const AppState& appState, const ClipboardGroup& folder, const std::vector<Uuid>& recordIDs,
                              const std::function<void(const Uuid&, bool)>& setMembership) {
     const bool checked = holdsAll(appState, folder, recordIDs);
     HistoryMenuEntry entry = HistoryMenuEntry::action(

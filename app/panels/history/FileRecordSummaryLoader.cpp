@@ -10,14 +10,18 @@ namespace tavrilune {
 FileRecordSummaryLoader::FileRecordSummaryLoader(QObject* parent) : QObject(parent) {}
 
 void FileRecordSummaryLoader::setRecordId(const QString& recordId) {
-    if (recordId_ == recordId) return;
+    if (recordId_ == recordId) {
+        return;
+    }
     recordId_ = recordId;
     loadSoon_.request();
     Q_EMIT recordChanged();
 }
 
 void FileRecordSummaryLoader::setPaths(const QStringList& paths) {
-    if (paths_ == paths) return;
+    if (paths_ == paths) {
+        return;
+    }
     paths_ = paths;
     loadSoon_.request();
     Q_EMIT recordChanged();
@@ -32,7 +36,9 @@ QString FileRecordSummaryLoader::sizeText() const {
 }
 
 QVariant FileRecordSummaryLoader::summaryValue() const {
-    if (!summary_) return {};
+    if (!summary_) {
+        return {};
+    }
     return QVariantMap{{QStringLiteral("firstExists"), summary_->firstExists}};
 }
 

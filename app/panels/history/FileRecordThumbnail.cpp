@@ -11,21 +11,27 @@ namespace tavrilune {
 FileRecordThumbnail::FileRecordThumbnail(QQuickItem* parent) : QQuickPaintedItem(parent) {}
 
 void FileRecordThumbnail::setRecordId(const QString& recordId) {
-    if (recordId_ == recordId) return;
+    if (recordId_ == recordId) {
+        return;
+    }
     recordId_ = recordId;
     loadSoon_.request();
     Q_EMIT recordChanged();
 }
 
 void FileRecordThumbnail::setPaths(const QStringList& paths) {
-    if (paths_ == paths) return;
+    if (paths_ == paths) {
+        return;
+    }
     paths_ = paths;
     loadSoon_.request();
     Q_EMIT recordChanged();
 }
 
 void FileRecordThumbnail::setCornerRadius(qreal radius) {
-    if (cornerRadius_ == radius) return;
+    if (cornerRadius_ == radius) {
+        return;
+    }
     cornerRadius_ = radius;
     update();
     Q_EMIT cornerRadiusChanged();

@@ -130,9 +130,7 @@ void FolderGridState::applyLoad(std::uint64_t generation, Uuid folderID, std::ve
     Q_EMIT changed();
 }
 
-bool FolderGridState::isAnchor(const Anchor& value) const {
-    return openFolderID_ && anchor_ && *anchor_ == value;
-}
+bool FolderGridState::isAnchor(const Anchor& value) const { return openFolderID_ && anchor_ && *anchor_ == value; }
 
 bool FolderGridState::handleKey(const KeyEvent& event, int columns) {
     switch (event.keyCode) {
@@ -161,9 +159,10 @@ void FolderGridState::moveSelection(std::int64_t offset) {
     if (members_.empty()) {
         return;
     }
-    const auto found = selectedRecordID_ ? std::find_if(members_.begin(), members_.end(),
-                                                        [&](const ClipboardRecord& r) { return r.id == *selectedRecordID_; })
-                                         : members_.end();
+    const auto found = selectedRecordID_
+                           ? std::find_if(members_.begin(), members_.end(),
+                                          [&](const ClipboardRecord& r) { return r.id == *selectedRecordID_; })
+                           : members_.end();
     if (found == members_.end()) {
         setSelectedRecordID(members_.front().id);
         return;

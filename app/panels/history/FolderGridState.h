@@ -66,7 +66,8 @@ public:
     // key; true when the key was used.
     bool handleKey(const KeyEvent& event, int columns);
 
-    std::function<void(const Uuid& folderID, const ClipboardRecord& record)> onPaste = [](const Uuid&, const ClipboardRecord&) {};
+    std::function<void(const Uuid& folderID, const ClipboardRecord& record)> onPaste = [](const Uuid&,
+                                                                                          const ClipboardRecord&) {};
     std::function<std::vector<HistoryMenuEntry>(const Uuid& folderID, const ClipboardRecord& record)> menuEntries =
         [](const Uuid&, const ClipboardRecord&) { return std::vector<HistoryMenuEntry>{}; };
     std::function<void(const ClipboardGroup&)> onEdit = [](const ClipboardGroup&) {};

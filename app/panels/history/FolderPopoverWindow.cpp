@@ -33,21 +33,17 @@ QColor opaque(const ThemeColor& color) { return QColor::fromRgbF(color.red, colo
 
 QString edgeName(FolderPopoverArrowEdge edge) {
     switch (edge) {
-    case FolderPopoverArrowEdge::top:
-        return QStringLiteral("top");
-    case FolderPopoverArrowEdge::bottom:
-        return QStringLiteral("bottom");
-    case FolderPopoverArrowEdge::leading:
-        return QStringLiteral("leading");
-    case FolderPopoverArrowEdge::trailing:
-        return QStringLiteral("trailing");
+    case FolderPopoverArrowEdge::top: return QStringLiteral("top");
+    case FolderPopoverArrowEdge::bottom: return QStringLiteral("bottom");
+    case FolderPopoverArrowEdge::leading: return QStringLiteral("leading");
+    case FolderPopoverArrowEdge::trailing: return QStringLiteral("trailing");
     }
     return QStringLiteral("top");
 }
 
 FolderPopoverArrowEdge edgeNamed(const QString& name) {
-    for (const FolderPopoverArrowEdge edge : {FolderPopoverArrowEdge::bottom, FolderPopoverArrowEdge::leading,
-                                              FolderPopoverArrowEdge::trailing}) {
+    for (const FolderPopoverArrowEdge edge :
+         {FolderPopoverArrowEdge::bottom, FolderPopoverArrowEdge::leading, FolderPopoverArrowEdge::trailing}) {
         if (name == edgeName(edge)) {
             return edge;
         }
@@ -208,9 +204,9 @@ bool FolderPopoverWindow::buildContent(FolderPopoverArrowEdge edge) {
     model_ = new FolderGridPopoverModel(*grid_, appState_, *summary, this);
     model_->setTileDrag(services_.tileDrag);
     QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/History/FolderPopoverFrame.qml")));
-    QObject* object = component.createWithInitialProperties(
-        {{QStringLiteral("popover"), QVariant::fromValue(model_.data())},
-         {QStringLiteral("arrowEdge"), edgeName(edge)}});
+    QObject* object =
+        component.createWithInitialProperties({{QStringLiteral("popover"), QVariant::fromValue(model_.data())},
+                                               {QStringLiteral("arrowEdge"), edgeName(edge)}});
     frame_ = qobject_cast<QQuickItem*>(object);
     if (!frame_) {
         DiagnosticLogger::log(DiagnosticLogLevel::error, DiagnosticLogCategory::panel,
@@ -314,7 +310,8 @@ void FolderPopoverWindow::applyShape() {
         break;
     case FolderPopoverArrowEdge::top:
         region = QRegion(0, 0, width, height - arrow);
-        triangle << QPoint(tipX - arrow, height - arrow) << QPoint(tipX, height) << QPoint(tipX + arrow, height - arrow);
+        triangle << QPoint(tipX - arrow, height - arrow) << QPoint(tipX, height)
+                 << QPoint(tipX + arrow, height - arrow);
         break;
     case FolderPopoverArrowEdge::trailing:
         region = QRegion(arrow, 0, width - arrow, height);

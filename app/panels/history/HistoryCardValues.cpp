@@ -22,17 +22,11 @@ constexpr std::size_t kShownGraphemes = 240;
 // Enough for every record of a long history window; beyond it the counts start over.
 constexpr std::size_t kCountTextLimit = 4096;
 
-QString qString(const std::string& text) {
-    return QString::fromStdString(text);
-}
+QString qString(const std::string& text) { return QString::fromStdString(text); }
 
-QString qString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString qString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-QString shown(const std::string& text) {
-    return qString(Text::graphemePrefix(text, kShownGraphemes));
-}
+QString shown(const std::string& text) { return qString(Text::graphemePrefix(text, kShownGraphemes)); }
 
 void insertTint(QVariantMap& card, const HistoryPanelItem& item) {
     const HistoryCardPresentation::PanelTint tint = HistoryCardPresentation::panelTint(item);
@@ -61,7 +55,9 @@ QVariantMap tileCard(const ClipboardRecord& record) {
 QStringList inspectedFilePaths(const ClipboardRecord& record) {
     QStringList paths;
     for (const std::string& path : record.filePaths()) {
-        if (static_cast<std::size_t>(paths.size()) == FileRecordSupport::summarizedPathLimit) break;
+        if (static_cast<std::size_t>(paths.size()) == FileRecordSupport::summarizedPathLimit) {
+            break;
+        }
         paths.append(qString(path));
     }
     return paths;

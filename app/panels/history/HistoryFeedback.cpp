@@ -6,10 +6,8 @@ namespace tavrilune {
 
 std::string HistoryFeedback::message() const {
     switch (feedbackCase) {
-    case Case::historyDeleted:
-        return count < 1 ? "没有可删除的记录" : fmt::format("已删除 {} 条记录", count);
-    case Case::groupCreated:
-        return count < 1 ? "已新建收藏夹" : fmt::format("已新建收藏夹，放入 {} 条记录", count);
+    case Case::historyDeleted: return count < 1 ? "没有可删除的记录" : fmt::format("已删除 {} 条记录", count);
+    case Case::groupCreated: return count < 1 ? "已新建收藏夹" : fmt::format("已新建收藏夹，放入 {} 条记录", count);
     case Case::groupCollecting: return "正在收集到「" + name + "」，之后复制的内容会自动放进去";
     case Case::groupCollectingStopped: return "已停止收集到「" + name + "」";
     case Case::groupDeleted: return "已删除收藏夹「" + name + "」，里面的记录仍是收藏";

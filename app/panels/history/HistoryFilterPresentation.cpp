@@ -4,14 +4,15 @@ namespace tavrilune {
 
 HistoryEmptyState emptyState(HistoryFilter filter, bool isSearching) {
     if (isSearching) {
-        const char* noun = filter == HistoryFilter::todos ? "待办" : filter == HistoryFilter::qrCodes ? "二维码" : "记录";
+        const char* noun = filter == HistoryFilter::todos     ? "待办"
+                           : filter == HistoryFilter::qrCodes ? "二维码"
+                                                              : "记录";
         return {"magnifyingglass", std::string("没有匹配的") + noun, "清空搜索或切换筛选再试。"};
     }
     switch (filter) {
     case HistoryFilter::favorites:
         return {"star", "还没有收藏", "点星标或按收藏快捷键收藏；右键「收藏到」可以放进收藏夹。"};
-    case HistoryFilter::todos:
-        return {"checklist", "还没有待办", "选中记录后点「转为待办」，或在待办面板里新建。"};
+    case HistoryFilter::todos: return {"checklist", "还没有待办", "选中记录后点「转为待办」，或在待办面板里新建。"};
     case HistoryFilter::qrCodes: return {"qrcode", "还没有二维码", "选中文本或链接后点「转为二维码」。"};
     default: return {"doc.on.clipboard", "当前筛选没有记录", "复制新的内容后会显示在这里。"};
     }

@@ -10,9 +10,7 @@ namespace tavrilune {
 
 namespace {
 
-QString qString(const std::string& text) {
-    return QString::fromStdString(text);
-}
+QString qString(const std::string& text) { return QString::fromStdString(text); }
 
 const char* caseName(const HistoryPanelItemID& id) {
     static constexpr const char* names[] = {"record", "todo", "qrCode", "group", "member"};
@@ -170,10 +168,11 @@ std::vector<bool> HistoryItemListModel::placeRows(std::vector<HistoryPanelItems:
             ++row;
             continue;
         }
-        const auto further = present.contains(target)
-                                 ? std::find_if(items_.begin() + static_cast<std::ptrdiff_t>(std::min(row, items_.size())),
-                                                items_.end(), [&](const HistoryPanelItem& item) { return item.id() == target; })
-                                 : items_.end();
+        const auto further =
+            present.contains(target)
+                ? std::find_if(items_.begin() + static_cast<std::ptrdiff_t>(std::min(row, items_.size())), items_.end(),
+                               [&](const HistoryPanelItem& item) { return item.id() == target; })
+                : items_.end();
         if (further != items_.end()) {
             const int from = static_cast<int>(further - items_.begin());
             beginMoveRows(QModelIndex(), from, from, QModelIndex(), static_cast<int>(row));
@@ -184,8 +183,7 @@ std::vector<bool> HistoryItemListModel::placeRows(std::vector<HistoryPanelItems:
         }
         // A new card, or a second card with an id shown once: inserted with its run.
         std::size_t end = row;
-        while (end < rebuilt.size() && rebuilt[end].item &&
-               (end == row || !present.contains(rebuilt[end].id))) {
+        while (end < rebuilt.size() && rebuilt[end].item && (end == row || !present.contains(rebuilt[end].id))) {
             ++end;
         }
         if (end == row) {

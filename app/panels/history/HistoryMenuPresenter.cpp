@@ -16,9 +16,7 @@ namespace {
 constexpr double kIconPoints = 16;
 
 // An ampersand in a folder name is text, not a keyboard mnemonic.
-QString menuTitle(const std::string& title) {
-    return QString::fromStdString(title).replace('&', QStringLiteral("&&"));
-}
+QString menuTitle(const std::string& title) { return QString::fromStdString(title).replace('&', QStringLiteral("&&")); }
 
 QIcon icon(const std::string& symbol, const QMenu& menu, bool danger) {
     QImage image = AppSymbols::image(symbol, kIconPoints, menu.devicePixelRatioF());

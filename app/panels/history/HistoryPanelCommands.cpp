@@ -50,7 +50,8 @@ HistoryPanelCommands::~HistoryPanelCommands() {
 }
 
 void HistoryPanelCommands::connectAutoHideRows() {
-    connect(model_, &HistoryPanelViewModel::inspectorModeChanged, this, &HistoryPanelCommands::updateAutoHideSuspension);
+    connect(model_, &HistoryPanelViewModel::inspectorModeChanged, this,
+            &HistoryPanelCommands::updateAutoHideSuspension);
     connect(model_, &HistoryPanelViewModel::deleteConfirmationChanged, this, [this] {
         const bool present = model_->deleteConfirmation().has_value();
         if (present != hadDeleteConfirmation_) {
@@ -136,9 +137,7 @@ bool HistoryPanelCommands::folderPresented(const HistoryPanelItemID& id) const {
     return model_->folderGrid().isAnchor(FolderGridState::Anchor(id));
 }
 
-void HistoryPanelCommands::dismissFolder() {
-    model_->folderGrid().close();
-}
+void HistoryPanelCommands::dismissFolder() { model_->folderGrid().close(); }
 
 void HistoryPanelCommands::presentFolder(QQuickItem* card, const QString& arrowEdge) {
     QQmlEngine* engine = card != nullptr ? qmlEngine(card) : nullptr;
@@ -174,9 +173,7 @@ void HistoryPanelCommands::viewAppeared() {
     didAppear();
 }
 
-void HistoryPanelCommands::panelVisibilityChanged(bool isVisible) {
-    forwarding_->panelVisibilityChanged(isVisible);
-}
+void HistoryPanelCommands::panelVisibilityChanged(bool isVisible) { forwarding_->panelVisibilityChanged(isVisible); }
 
 void HistoryPanelCommands::click(const QString& key, int modifiers) {
     if (const std::optional<HistoryPanelItem> item = displayedItem(key)) {

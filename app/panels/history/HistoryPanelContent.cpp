@@ -39,9 +39,9 @@ QQuickItem* make(QQmlEngine& engine, HistoryPanelController::Dependencies depend
     HistoryModule::install(engine);
     auto controller = std::make_unique<HistoryPanelController>(std::move(dependencies), std::move(callbacks));
     HistoryPanelController& panel = *controller;
-    QQuickItem* root = PanelViewFactory::make(
-        engine, QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/History/HistoryPanelView.qml")), std::move(controller),
-        "history");
+    QQuickItem* root =
+        PanelViewFactory::make(engine, QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/History/HistoryPanelView.qml")),
+                               std::move(controller), "history");
     if (root != nullptr) {
         attachToWindow(*root, panel);
     }

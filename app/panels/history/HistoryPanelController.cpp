@@ -2,7 +2,6 @@
 
 #include <utility>
 
-
 namespace tavrilune {
 
 HistoryPanelController::HistoryPanelController(Dependencies dependencies, Callbacks callbacks, QObject* parent)

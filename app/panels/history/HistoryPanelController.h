@@ -32,7 +32,6 @@ public:
     // The card `key` came into the rail's viewport: the last one asks for more history.
     Q_INVOKABLE void cardEnteredView(const QString& key);
     Q_INVOKABLE void showMoreMenu();
-
 };
 
 } // namespace tavrilune

@@ -64,9 +64,7 @@ void HistoryPanelStoreForwarding::viewAppeared() {
     }
 }
 
-void HistoryPanelStoreForwarding::viewDisappeared() {
-    model_.cancelSearchDebounce();
-}
+void HistoryPanelStoreForwarding::viewDisappeared() { model_.cancelSearchDebounce(); }
 
 void HistoryPanelStoreForwarding::panelVisibilityChanged(bool isVisible) {
     if (!isVisible) {
@@ -91,8 +89,8 @@ void HistoryPanelStoreForwarding::loadedQueryChanged() {
 // the query; that query's change rebuilds, so the page costs one rebuild, not two.
 void HistoryPanelStoreForwarding::recordsChanged() {
     const std::optional<HistoryQuery>& pending = appState_.pendingHistoryQuery();
-    const bool installingNewPage = pending && *pending == appState_.activeHistoryQuery() &&
-                                   appState_.activeHistoryQuery() != seenQuery_;
+    const bool installingNewPage =
+        pending && *pending == appState_.activeHistoryQuery() && appState_.activeHistoryQuery() != seenQuery_;
     if (installingNewPage) {
         return;
     }

@@ -24,15 +24,16 @@ public:
     using FeedbackBannerState::setLook;
 };
 
-FeedbackBannerState* makeBannerState(QObject* parent) {
-    return new HistoryBannerState(parent);
-}
+FeedbackBannerState* makeBannerState(QObject* parent) { return new HistoryBannerState(parent); }
 
 FeedbackLook bannerLook(const std::optional<ClipboardIngestionFeedback>& capture,
                         const std::optional<HistoryFeedback>& feedback) {
     if (capture) {
-        return FeedbackLook{QStringLiteral("capture"), QString::fromStdString(capture->message),
-                            QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("warning"), {}};
+        return FeedbackLook{QStringLiteral("capture"),
+                            QString::fromStdString(capture->message),
+                            QStringLiteral("exclamationmark.triangle.fill"),
+                            QStringLiteral("warning"),
+                            {}};
     }
     if (!feedback) {
         return {};
@@ -125,13 +126,9 @@ void HistoryPanelViewModel::setSelectedItemID(std::optional<HistoryPanelItemID> 
     Q_EMIT selectedItemIDChanged();
 }
 
-QString HistoryPanelViewModel::selectedKey() const {
-    return selectedItemID_ ? itemKey(*selectedItemID_) : QString();
-}
+QString HistoryPanelViewModel::selectedKey() const { return selectedItemID_ ? itemKey(*selectedItemID_) : QString(); }
 
-void HistoryPanelViewModel::selectKey(const QString& key) {
-    setSelectedItemID(itemIDForKey(key));
-}
+void HistoryPanelViewModel::selectKey(const QString& key) { setSelectedItemID(itemIDForKey(key)); }
 
 void HistoryPanelViewModel::setSelectedFilter(HistoryFilter filter) {
     if (selectedFilter_ == filter) {
@@ -230,8 +227,7 @@ void HistoryPanelViewModel::requestDatabasePage() {
     }
     const HistoryQuery query = currentQuery();
     // The store holds this page already and will publish no new loaded query.
-    if (query == appState_.loadedHistoryQuery() && listsTodosOrQRCodes(displayedFilter_) &&
-        !isDismissingAfterPaste_) {
+    if (query == appState_.loadedHistoryQuery() && listsTodosOrQRCodes(displayedFilter_) && !isDismissingAfterPaste_) {
         localRefresh();
     }
     appState_.requestHistoryPage(query);
@@ -260,9 +256,7 @@ void HistoryPanelViewModel::scheduleSearchDebounce() {
     });
 }
 
-void HistoryPanelViewModel::cancelSearchDebounce() {
-    searchDebounceTask_.reset();
-}
+void HistoryPanelViewModel::cancelSearchDebounce() { searchDebounceTask_.reset(); }
 
 void HistoryPanelViewModel::clearSearch(bool immediate) {
     searchDebounceTask_.reset();
@@ -331,9 +325,7 @@ std::string HistoryPanelViewModel::itemCountText() const {
     }
 }
 
-void HistoryPanelViewModel::loadMore() {
-    (void)appState_.loadMoreHistoryPage();
-}
+void HistoryPanelViewModel::loadMore() { (void)appState_.loadMoreHistoryPage(); }
 
 // ---- Selection
 

@@ -8,18 +8,18 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 
+#include "app/panels/framework/FeedbackBanner.h"
 #include "app/panels/history/FolderGridState.h"
 #include "app/panels/history/HistoryFeedback.h"
 #include "app/panels/history/HistoryInspectorMode.h"
 #include "app/panels/history/HistoryItemListModel.h"
 #include "app/panels/history/HistoryMenuEntry.h"
-#include "app/panels/framework/FeedbackBanner.h"
 #include "app/platform/KeyAdapter.h"
 #include "app/platform/Scheduler.h"
 #include "app/platform/UrlOpener.h"

@@ -187,9 +187,7 @@ void HistoryPanelViewModel::resetInspectorForms() {
     Q_EMIT qrContentChanged();
 }
 
-bool HistoryPanelViewModel::canCreateTodo() const {
-    return selectedRecord() && !Text::trimmed(todoTitle_).empty();
-}
+bool HistoryPanelViewModel::canCreateTodo() const { return selectedRecord() && !Text::trimmed(todoTitle_).empty(); }
 
 void HistoryPanelViewModel::createTodoFromSelection() {
     const std::optional<ClipboardRecord> record = selectedRecord();
@@ -218,7 +216,7 @@ void HistoryPanelViewModel::generateQRCodeFromSelection() {
         code = appState_.createQRCode(*record, qrContent_);
     } catch (const QRCodeError& error) {
         setQRErrorMessage(std::string(error.errorCase() == QRCodeError::Case::emptyContent ? qrEmptyContentMessage
-                                                                                          : qrFailedMessage));
+                                                                                           : qrFailedMessage));
         return;
     } catch (...) {
         setQRErrorMessage(std::string(qrFailedMessage));
@@ -249,9 +247,7 @@ void HistoryPanelViewModel::setHasDueDate(bool on) {
     setDueDate(OptionalDueDate::switched(dueDate_, on, services_.clock->now(), services_.calendar));
 }
 
-Date HistoryPanelViewModel::dueDateBinding() const {
-    return dueDate_.value_or(services_.clock->now());
-}
+Date HistoryPanelViewModel::dueDateBinding() const { return dueDate_.value_or(services_.clock->now()); }
 
 // ---- Deletion
 

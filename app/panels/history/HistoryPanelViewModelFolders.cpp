@@ -70,26 +70,23 @@ std::vector<HistoryMenuEntry> HistoryPanelViewModel::groupMenuEntries(const Clip
     const ClipboardGroup folder = summary.group;
     const bool collects = appState_.collectingGroupID() == folder.id;
     HistoryMenuEntry remove = HistoryMenuEntry::action(
-        "删除收藏夹", std::string("trash"), whileAlive(this, [folder](HistoryPanelViewModel& model) {
-            model.deleteGroup(folder);
-        }));
+        "删除收藏夹", std::string("trash"),
+        whileAlive(this, [folder](HistoryPanelViewModel& model) { model.deleteGroup(folder); }));
     remove.isDestructive = true;
     return {
-        HistoryMenuEntry::action("打开", std::string("square.grid.2x2"),
-                                 whileAlive(this, [id = folder.id](HistoryPanelViewModel& model) {
-                                     model.openFolder(id);
-                                 })),
+        HistoryMenuEntry::action(
+            "打开", std::string("square.grid.2x2"),
+            whileAlive(this, [id = folder.id](HistoryPanelViewModel& model) { model.openFolder(id); })),
         HistoryMenuEntry::action("重命名和颜色…", std::string("pencil"),
-                                 whileAlive(this, [folder](HistoryPanelViewModel& model) {
-                                     model.folderGrid().close();
-                                     model.setSelectedItemID(HistoryPanelItemID::group(folder.id));
-                                     model.beginEditGroup(folder);
-                                 })),
-        HistoryMenuEntry::action(collects ? "停止收集" : "开始收集",
-                                 std::string(collects ? "stop.circle" : "tray.and.arrow.down"),
-                                 whileAlive(this, [folder](HistoryPanelViewModel& model) {
-                                     model.toggleCollecting(folder);
-                                 })),
+                                 whileAlive(this,
+                                            [folder](HistoryPanelViewModel& model) {
+                                                model.folderGrid().close();
+                                                model.setSelectedItemID(HistoryPanelItemID::group(folder.id));
+                                                model.beginEditGroup(folder);
+                                            })),
+        HistoryMenuEntry::action(
+            collects ? "停止收集" : "开始收集", std::string(collects ? "stop.circle" : "tray.and.arrow.down"),
+            whileAlive(this, [folder](HistoryPanelViewModel& model) { model.toggleCollecting(folder); })),
         HistoryMenuEntry::separator(),
         std::move(remove),
     };
@@ -107,9 +104,8 @@ std::vector<HistoryMenuEntry> HistoryPanelViewModel::openFolderEntries(const Cli
         }
     }
     const auto open = [this, itemID](const Uuid& folderID) {
-        return whileAlive(this, [folderID, itemID](HistoryPanelViewModel& model) {
-            model.openFolder(folderID, itemID);
-        });
+        return whileAlive(this,
+                          [folderID, itemID](HistoryPanelViewModel& model) { model.openFolder(folderID, itemID); });
     };
     if (folders.empty()) {
         return {};
@@ -226,16 +222,15 @@ void HistoryPanelViewModel::beginEditGroup(const ClipboardGroup& folder) {
     setInspectorMode(HistoryInspectorMode::editGroup(folder.id));
 }
 
-bool HistoryPanelViewModel::canConfirmGroupDraft() const {
-    return !Text::trimmed(groupDraftName_).empty();
-}
+bool HistoryPanelViewModel::canConfirmGroupDraft() const { return !Text::trimmed(groupDraftName_).empty(); }
 
 void HistoryPanelViewModel::confirmGroupDraft() {
     if (!canConfirmGroupDraft() || !inspectorMode_) {
         return;
     }
     const HistoryInspectorMode mode = *inspectorMode_;
-    if (mode.modeCase != HistoryInspectorMode::Case::newGroup && mode.modeCase != HistoryInspectorMode::Case::editGroup) {
+    if (mode.modeCase != HistoryInspectorMode::Case::newGroup &&
+        mode.modeCase != HistoryInspectorMode::Case::editGroup) {
         return;
     }
     (void)runConfirmGroupDraft(QPointer<HistoryPanelViewModel>(this), mode, groupDraftName_, groupDraftColorIndex_,
@@ -289,8 +284,8 @@ void HistoryPanelViewModel::setMembership(std::vector<Uuid> recordIDs, const Uui
     (void)runSetMembership(QPointer<HistoryPanelViewModel>(this), std::move(recordIDs), groupID, isMember);
 }
 
-QCoro::Task<> HistoryPanelViewModel::runSetMembership(QPointer<HistoryPanelViewModel> self,
-                                                      std::vector<Uuid> recordIDs, Uuid groupID, bool isMember) {
+QCoro::Task<> HistoryPanelViewModel::runSetMembership(QPointer<HistoryPanelViewModel> self, std::vector<Uuid> recordIDs,
+                                                      Uuid groupID, bool isMember) {
     AppState& appState = self->appState_;
     const auto count = static_cast<std::int64_t>(recordIDs.size());
     const bool stored = co_await appState.setGroupMembership(std::move(recordIDs), groupID, isMember);

@@ -50,10 +50,9 @@ std::vector<HistoryMenuEntry> HistoryPanelViewModel::recordMenuEntries(const Cli
     std::vector<HistoryMenuEntry> entries{
         HistoryMenuEntry::action("粘贴", std::string("doc.on.clipboard"),
                                  whileAlive(this, [item](HistoryPanelViewModel& model) { model.activate(item); })),
-        HistoryMenuEntry::action(favorite ? "取消收藏" : "收藏", std::string(favorite ? "star.slash" : "star"),
-                                 whileAlive(this, [record](HistoryPanelViewModel& model) {
-                                     model.toggleFavorite(record);
-                                 })),
+        HistoryMenuEntry::action(
+            favorite ? "取消收藏" : "收藏", std::string(favorite ? "star.slash" : "star"),
+            whileAlive(this, [record](HistoryPanelViewModel& model) { model.toggleFavorite(record); })),
         HistoryMenuEntry::submenu("收藏到", std::string("folder"), addToGroupEntries({record.id})),
     };
     if (!memberOf) {
@@ -75,9 +74,9 @@ std::vector<HistoryMenuEntry> HistoryPanelViewModel::recordMenuEntries(const Cli
     }
     if (const std::optional<std::string> link = recordLink(record)) {
         // Holds only the link and the opener: opening needs no panel.
-        entries.push_back(HistoryMenuEntry::action(
-            "打开链接", std::string("arrow.up.right"),
-            [opener = services_.urlOpener, url = *link] { (void)opener->open(url); }));
+        entries.push_back(
+            HistoryMenuEntry::action("打开链接", std::string("arrow.up.right"),
+                                     [opener = services_.urlOpener, url = *link] { (void)opener->open(url); }));
     }
     entries.push_back(HistoryMenuEntry::separator());
     if (memberOf) {
@@ -110,24 +109,25 @@ std::vector<HistoryMenuEntry> HistoryPanelViewModel::todoMenuEntries(const Histo
     return {
         HistoryMenuEntry::action("粘贴", std::string("doc.on.clipboard"),
                                  whileAlive(this, [item](HistoryPanelViewModel& model) { model.activate(item); })),
-        HistoryMenuEntry::action(completed ? "标记为未完成" : "标记为完成",
-                                 std::string(completed ? "circle" : "checkmark.circle"),
-                                 whileAlive(this, [todo](HistoryPanelViewModel& model) {
-                                     model.appState().toggleTodo(todo);
-                                 })),
+        HistoryMenuEntry::action(
+            completed ? "标记为未完成" : "标记为完成", std::string(completed ? "circle" : "checkmark.circle"),
+            whileAlive(this, [todo](HistoryPanelViewModel& model) { model.appState().toggleTodo(todo); })),
         HistoryMenuEntry::action("在待办面板中查看", std::string("checklist"),
-                                 whileAlive(this, [](HistoryPanelViewModel& model) {
-                                     if (model.callbacks_.onViewTodos) {
-                                         model.callbacks_.onViewTodos();
-                                     }
-                                 })),
+                                 whileAlive(this,
+                                            [](HistoryPanelViewModel& model) {
+                                                if (model.callbacks_.onViewTodos) {
+                                                    model.callbacks_.onViewTodos();
+                                                }
+                                            })),
         HistoryMenuEntry::separator(),
-        destructive(HistoryMenuEntry::action(
-            "删除", std::string("trash"), whileAlive(this, [todo](HistoryPanelViewModel& model) {
-                model.showFeedback(HistoryFeedback::of(model.appState().deleteTodo(todo)
-                                                           ? HistoryFeedback::Case::todoDeleted
-                                                           : HistoryFeedback::Case::persistenceFailed));
-            }))),
+        destructive(HistoryMenuEntry::action("删除", std::string("trash"),
+                                             whileAlive(this,
+                                                        [todo](HistoryPanelViewModel& model) {
+                                                            model.showFeedback(HistoryFeedback::of(
+                                                                model.appState().deleteTodo(todo)
+                                                                    ? HistoryFeedback::Case::todoDeleted
+                                                                    : HistoryFeedback::Case::persistenceFailed));
+                                                        }))),
     };
 }
 
@@ -136,15 +136,18 @@ std::vector<HistoryMenuEntry> HistoryPanelViewModel::qrCodeMenuEntries(const His
     return {
         HistoryMenuEntry::action("粘贴", std::string("doc.on.clipboard"),
                                  whileAlive(this, [item](HistoryPanelViewModel& model) { model.activate(item); })),
-        HistoryMenuEntry::action("复制图片", std::string("photo.on.rectangle"),
-                                 whileAlive(this, [code](HistoryPanelViewModel& model) { model.copyQRCodeImage(code); })),
+        HistoryMenuEntry::action(
+            "复制图片", std::string("photo.on.rectangle"),
+            whileAlive(this, [code](HistoryPanelViewModel& model) { model.copyQRCodeImage(code); })),
         HistoryMenuEntry::separator(),
-        destructive(HistoryMenuEntry::action(
-            "删除", std::string("trash"), whileAlive(this, [code](HistoryPanelViewModel& model) {
-                model.showFeedback(HistoryFeedback::of(model.appState().deleteQRCode(code)
-                                                           ? HistoryFeedback::Case::qrCodeDeleted
-                                                           : HistoryFeedback::Case::persistenceFailed));
-            }))),
+        destructive(HistoryMenuEntry::action("删除", std::string("trash"),
+                                             whileAlive(this,
+                                                        [code](HistoryPanelViewModel& model) {
+                                                            model.showFeedback(HistoryFeedback::of(
+                                                                model.appState().deleteQRCode(code)
+                                                                    ? HistoryFeedback::Case::qrCodeDeleted
+                                                                    : HistoryFeedback::Case::persistenceFailed));
+                                                        }))),
     };
 }
 

@@ -16,9 +16,7 @@ namespace tavrilune {
 
 namespace {
 
-QString qString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString qString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 } // namespace
 
@@ -48,7 +46,8 @@ bool HistoryPanelViewModel::displaysRecords() const {
 
 QVariantMap HistoryPanelViewModel::emptyStateValue() const {
     const HistoryEmptyState state = emptyState(selectedFilter_, !searchText_.empty());
-    return QVariantMap{{"symbol", qString(state.symbol)}, {"title", qString(state.title)}, {"detail", qString(state.detail)}};
+    return QVariantMap{
+        {"symbol", qString(state.symbol)}, {"title", qString(state.title)}, {"detail", qString(state.detail)}};
 }
 
 QString HistoryPanelViewModel::inspectorModeName() const {

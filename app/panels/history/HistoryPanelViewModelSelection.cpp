@@ -187,7 +187,8 @@ QCoro::Task<> HistoryPanelViewModel::runFavoriteMultiSelection(QPointer<HistoryP
         self->showFeedback(HistoryFeedback::of(HistoryFeedback::Case::persistenceFailed));
         co_return;
     }
-    self->showFeedback(favorite ? HistoryFeedback::favoritedRecords(count) : HistoryFeedback::unfavoritedRecords(count));
+    self->showFeedback(favorite ? HistoryFeedback::favoritedRecords(count)
+                                : HistoryFeedback::unfavoritedRecords(count));
     self->exitMultiSelect();
 }
 

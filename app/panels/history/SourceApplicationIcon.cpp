@@ -12,7 +12,9 @@ SourceApplicationIcon::SourceApplicationIcon(QQuickItem* parent) : QQuickPainted
 SourceApplicationIcon::~SourceApplicationIcon() { stop_.request_stop(); }
 
 void SourceApplicationIcon::setIdentity(const QString& identity) {
-    if (identity_ == identity) return;
+    if (identity_ == identity) {
+        return;
+    }
     identity_ = identity;
     restart();
     Q_EMIT identityChanged();
@@ -59,7 +61,9 @@ void SourceApplicationIcon::restart() {
     }
     const QPointer<SourceApplicationIcon> self(this);
     cache->icon(identity, stop_.get_token(), [self, generation](QImage icon) {
-        if (self && self->generation_ == generation) self->setIcon(std::move(icon));
+        if (self && self->generation_ == generation) {
+            self->setIcon(std::move(icon));
+        }
     });
 }
 

@@ -10,8 +10,9 @@ namespace tavrilune {
 namespace {
 
 std::string describe(BudgetInputError::Case errorCase, const std::string& label) {
-    return label + (errorCase == BudgetInputError::Case::overflow ? "数值过大，已拒绝应用。"
-                                                                   : "必须是有效的非负整数（仅允许数字和正确的分组符）。");
+    return label + (errorCase == BudgetInputError::Case::overflow
+                        ? "数值过大，已拒绝应用。"
+                        : "必须是有效的非负整数（仅允许数字和正确的分组符）。");
 }
 
 constexpr std::int64_t kMegapixel = 1000000;
@@ -52,8 +53,8 @@ HistoryBudgetTexts texts(const ClipboardHistoryLimits& limits) {
 
 std::int64_t parseBudgetInt(std::string_view text, std::string_view label, std::string_view groupingSeparator) {
     try {
-        return HistoryBudgetInputParser::parseUnsignedInteger(
-            text, {0, std::numeric_limits<std::int64_t>::max()}, groupingSeparator);
+        return HistoryBudgetInputParser::parseUnsignedInteger(text, {0, std::numeric_limits<std::int64_t>::max()},
+                                                              groupingSeparator);
     } catch (const HistoryBudgetInputError& error) {
         const bool overflow = error.errorCase() == HistoryBudgetInputError::Case::overflow;
         throw BudgetInputError(overflow ? BudgetInputError::Case::overflow : BudgetInputError::Case::invalid,

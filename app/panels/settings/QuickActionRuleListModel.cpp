@@ -82,8 +82,11 @@ QVariant QuickActionRuleListModel::data(const QModelIndex& index, int role) cons
 }
 
 QHash<int, QByteArray> QuickActionRuleListModel::roleNames() const {
-    return {{ruleIDRole, "ruleID"}, {titleRole, "title"}, {actionRole, "action"},
-            {sourceRole, "source"}, {positionRole, "position"}};
+    return {{ruleIDRole, "ruleID"},
+            {titleRole, "title"},
+            {actionRole, "action"},
+            {sourceRole, "source"},
+            {positionRole, "position"}};
 }
 
 } // namespace tavrilune

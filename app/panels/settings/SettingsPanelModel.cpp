@@ -18,7 +18,9 @@ using SettingsPanelSupport::boolText;
 using SettingsPanelSupport::text;
 
 SettingsPanelModel::SettingsPanelModel(Dependencies dependencies, QObject* parent)
-    : QObject(parent), dependencies_(std::move(dependencies)), appState_(dependencies_.appState),
+    : QObject(parent),
+      dependencies_(std::move(dependencies)),
+      appState_(dependencies_.appState),
       updates_(dependencies_.updates) {
     PlatformInfo& platform = *dependencies_.platform;
     versionLabel_ = QString::fromStdString(packagedVersionLabel(platform.version(), platform.build()));

@@ -148,8 +148,8 @@ class SettingsPanelModel : public QObject {
     // "预计删除 3 条记录，释放文本 …、图片 …。" while a preview waits; empty otherwise.
     Q_PROPERTY(QString historyCleanupMessage READ historyCleanupMessage NOTIFY historyEditorChanged)
     Q_PROPERTY(QString historyCountText READ historyCountText WRITE setHistoryCountText NOTIFY historyEditorChanged)
-    Q_PROPERTY(QString historyTextItemText READ historyTextItemText WRITE setHistoryTextItemText NOTIFY
-                   historyEditorChanged)
+    Q_PROPERTY(
+        QString historyTextItemText READ historyTextItemText WRITE setHistoryTextItemText NOTIFY historyEditorChanged)
     Q_PROPERTY(QString historyTotalText READ historyTotalText WRITE setHistoryTotalText NOTIFY historyEditorChanged)
     Q_PROPERTY(QString historyImageText READ historyImageText WRITE setHistoryImageText NOTIFY historyEditorChanged)
     Q_PROPERTY(QString historyPixelsText READ historyPixelsText WRITE setHistoryPixelsText NOTIFY historyEditorChanged)
@@ -592,7 +592,8 @@ private:
     void writeDiagnosticsExport(const std::filesystem::path& file);
     // The feedback copy of the diagnostics document, or nothing when it could not be made.
     std::optional<std::filesystem::path> writeFeedbackExport(const DiagnosticExportSnapshot& snapshot);
-    void openFeedbackMail(const DiagnosticExportSnapshot& snapshot, const std::optional<std::filesystem::path>& exported,
+    void openFeedbackMail(const DiagnosticExportSnapshot& snapshot,
+                          const std::optional<std::filesystem::path>& exported,
                           const std::optional<MailComposer::Handler>& handler);
     void revealFile(const std::filesystem::path& file);
     // Writes one field of the first draft rule with `ruleID` and applies the rules.

@@ -145,7 +145,8 @@ void SettingsPanelModel::openFeedbackMail(const DiagnosticExportSnapshot& snapsh
         log(DiagnosticLogLevel::info, DiagnosticLogCategory::settings, "feedback compose with attachment");
         return;
     }
-    if (handler && mail.openMailLink(FeedbackMailPolicy::mailtoURL(subject, FeedbackMailPolicy::body(snapshot, false)))) {
+    if (handler &&
+        mail.openMailLink(FeedbackMailPolicy::mailtoURL(subject, FeedbackMailPolicy::body(snapshot, false)))) {
         if (exported) {
             revealFile(*exported);
             showDiagnosticsOutcome("已打开邮件应用，请把文件管理器中选中的日志拖进邮件。", true);

@@ -19,12 +19,9 @@ namespace {
 
 std::string_view styleDetail(HistoryPanelStyle style) {
     switch (style) {
-    case HistoryPanelStyle::cards:
-        return "横向滚动的卡片列表。";
-    case HistoryPanelStyle::clothesline:
-        return "透明背景，复制项像相片一样挂在绳子上，可以拖到其他应用里粘贴。";
-    case HistoryPanelStyle::cursor:
-        break;
+    case HistoryPanelStyle::cards: return "横向滚动的卡片列表。";
+    case HistoryPanelStyle::clothesline: return "透明背景，复制项像相片一样挂在绳子上，可以拖到其他应用里粘贴。";
+    case HistoryPanelStyle::cursor: break;
     }
     return "在鼠标指针旁弹出紧凑面板，可直接输入搜索，Tab 切换分类，方向键选择、回车粘贴。";
 }

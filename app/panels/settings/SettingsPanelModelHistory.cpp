@@ -81,9 +81,9 @@ void SettingsPanelModel::applyHistoryDraft() { (void)previewAndApplyHistoryDraft
 
 QCoro::Task<> SettingsPanelModel::previewAndApplyHistoryDraft() {
     const QPointer<SettingsPanelModel> self(this);
-    const HistoryBudgetTexts texts{historyCountText_.toStdString(),  historyTextItemText_.toStdString(),
-                                   historyTotalText_.toStdString(),  historyImageText_.toStdString(),
-                                   historyPixelsText_.toStdString(), historyDiskText_.toStdString(),
+    const HistoryBudgetTexts texts{historyCountText_.toStdString(),    historyTextItemText_.toStdString(),
+                                   historyTotalText_.toStdString(),    historyImageText_.toStdString(),
+                                   historyPixelsText_.toStdString(),   historyDiskText_.toStdString(),
                                    historyRetentionText_.toStdString()};
     ClipboardHistoryLimits limits;
     try {
@@ -207,8 +207,8 @@ QCoro::Task<> SettingsPanelModel::askToClearHistory() {
     question.confirmTitle = "清空";
     question.cancelTitle = "取消";
     question.parent = dialogParent_;
-    clearHistoryQuestion_ = dependencies_.clearHistoryPrompter->ask(
-        std::move(question), [self](std::optional<bool> alsoFavorites) {
+    clearHistoryQuestion_ =
+        dependencies_.clearHistoryPrompter->ask(std::move(question), [self](std::optional<bool> alsoFavorites) {
             if (!self) {
                 return;
             }

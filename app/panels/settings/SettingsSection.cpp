@@ -32,8 +32,7 @@ const std::array<SettingsSection, 8>& allSettingsSections() {
 SettingsSectionInfo info(SettingsSection section) {
     // The desktop's standard system colours, light variants.
     switch (section) {
-    case SettingsSection::general:
-        return {"通用", "gearshape", QColor(0x00, 0x7a, 0xff), "启动、监听与面板布局。"};
+    case SettingsSection::general: return {"通用", "gearshape", QColor(0x00, 0x7a, 0xff), "启动、监听与面板布局。"};
     case SettingsSection::appearance:
         return {"主题", "paintpalette", QColor(0xaf, 0x52, 0xde), "选择面板的配色与控件风格。"};
     case SettingsSection::screenshot:
@@ -46,8 +45,7 @@ SettingsSectionInfo info(SettingsSection section) {
         return {"快捷键", "keyboard", QColor(0x30, 0xb0, 0xc7), "全局与面板内的键盘快捷键。"};
     case SettingsSection::permissions:
         return {"权限", "hand.raised", QColor(0x58, 0x56, 0xd6), "Tavrilune 需要的系统权限。"};
-    case SettingsSection::diagnostics:
-        break;
+    case SettingsSection::diagnostics: break;
     }
     return {"诊断", "stethoscope", QColor(0x34, 0xc7, 0x59), "导出运行日志，协助排查问题。"};
 }

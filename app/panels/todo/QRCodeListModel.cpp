@@ -23,20 +23,16 @@ QString text(const std::string& value) { return QString::fromStdString(value); }
 
 FeedbackLook lookOf(QRCodeListFeedback feedback) {
     switch (feedback) {
-    case QRCodeListFeedback::qrDeleted:
-        return {"qrDeleted", "二维码已删除", "trash.fill", "danger", "撤销"};
-    case QRCodeListFeedback::qrCopied:
-        return {"qrCopied", "二维码图片已复制", "checkmark.circle.fill", "success", ""};
-    case QRCodeListFeedback::qrExported:
-        return {"qrExported", "二维码已导出", "checkmark.circle.fill", "success", ""};
+    case QRCodeListFeedback::qrDeleted: return {"qrDeleted", "二维码已删除", "trash.fill", "danger", "撤销"};
+    case QRCodeListFeedback::qrCopied: return {"qrCopied", "二维码图片已复制", "checkmark.circle.fill", "success", ""};
+    case QRCodeListFeedback::qrExported: return {"qrExported", "二维码已导出", "checkmark.circle.fill", "success", ""};
     case QRCodeListFeedback::exportFailed:
         return {"exportFailed", "导出失败，请检查目标位置", "exclamationmark.triangle.fill", "danger", ""};
     case QRCodeListFeedback::fileMissing:
         return {"fileMissing", "二维码图片文件不存在", "exclamationmark.triangle.fill", "danger", ""};
     case QRCodeListFeedback::copyFailed:
         return {"copyFailed", "二维码图片复制失败，请重试", "exclamationmark.triangle.fill", "danger", ""};
-    case QRCodeListFeedback::persistenceFailed:
-        break;
+    case QRCodeListFeedback::persistenceFailed: break;
     }
     return {"persistenceFailed", "数据库保存失败，操作已回滚", "exclamationmark.triangle.fill", "danger", ""};
 }
@@ -53,10 +49,16 @@ std::string proposedExportName(const QRCodeRecord& code) {
 } // namespace
 
 QRCodeListModel::QRCodeListModel(Dependencies dependencies, Callbacks callbacks, QObject* parent)
-    : QAbstractListModel(parent), appState_(dependencies.appState), scheduler_(std::move(dependencies.scheduler)),
-      fileSystem_(std::move(dependencies.fileSystem)), clipboard_(dependencies.clipboard),
-      fileDialogs_(std::move(dependencies.fileDialogs)), fileReveal_(std::move(dependencies.fileReveal)),
-      calendar_(std::move(dependencies.calendar)), callbacks_(std::move(callbacks)), feedback_(scheduler_, &lookOf) {
+    : QAbstractListModel(parent),
+      appState_(dependencies.appState),
+      scheduler_(std::move(dependencies.scheduler)),
+      fileSystem_(std::move(dependencies.fileSystem)),
+      clipboard_(dependencies.clipboard),
+      fileDialogs_(std::move(dependencies.fileDialogs)),
+      fileReveal_(std::move(dependencies.fileReveal)),
+      calendar_(std::move(dependencies.calendar)),
+      callbacks_(std::move(callbacks)),
+      feedback_(scheduler_, &lookOf) {
     connect(&appState_, &AppState::qrCodesChanged, this, &QRCodeListModel::codesChanged);
     codesChanged();
 }
@@ -260,18 +262,12 @@ QVariant QRCodeListModel::data(const QModelIndex& index, int role) const {
     }
     const Row& row = rows_[static_cast<std::size_t>(index.row())];
     switch (role) {
-    case codeIDRole:
-        return text(row.code.id.uuidString());
-    case contentRole:
-        return text(row.code.content);
-    case imagePathRole:
-        return text(row.code.imagePath);
-    case createdTextRole:
-        return row.createdText;
-    case accessibleNameRole:
-        return QStringLiteral("二维码，") + text(row.code.content);
-    default:
-        return {};
+    case codeIDRole: return text(row.code.id.uuidString());
+    case contentRole: return text(row.code.content);
+    case imagePathRole: return text(row.code.imagePath);
+    case createdTextRole: return row.createdText;
+    case accessibleNameRole: return QStringLiteral("二维码，") + text(row.code.content);
+    default: return {};
     }
 }
 

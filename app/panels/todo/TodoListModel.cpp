@@ -12,14 +12,10 @@ QString text(const std::string& value) { return QString::fromStdString(value); }
 
 const char* accentName(TodoRowAccent accent) {
     switch (accent) {
-    case TodoRowAccent::success:
-        return "success";
-    case TodoRowAccent::warning:
-        return "warning";
-    case TodoRowAccent::danger:
-        return "danger";
-    case TodoRowAccent::accent:
-        break;
+    case TodoRowAccent::success: return "success";
+    case TodoRowAccent::warning: return "warning";
+    case TodoRowAccent::danger: return "danger";
+    case TodoRowAccent::accent: break;
     }
     return "accent";
 }
@@ -157,34 +153,20 @@ QVariant TodoListModel::data(const QModelIndex& index, int role) const {
     const TodoItem& todo = row.todo;
     const TodoRowPresentation& shown = row.presentation;
     switch (role) {
-    case todoIDRole:
-        return text(todo.id.uuidString());
-    case titleRole:
-        return text(todo.title);
-    case detailRole:
-        return text(todo.detail);
-    case isCompletedRole:
-        return todo.isCompleted;
-    case categoryPathRole:
-        return text(todo.categoryPath);
-    case hasLinkRole:
-        return todo.externalLinkString.has_value();
-    case priorityTitleRole:
-        return text(shown.priorityTitle);
-    case accentRole:
-        return QString::fromLatin1(accentName(shown.accent));
-    case isAttentionRole:
-        return shown.isAttention;
-    case hasDueStatusRole:
-        return shown.dueStatus.has_value();
-    case dueTitleRole:
-        return shown.dueStatus ? text(shown.dueStatus->title) : QString();
-    case dueSymbolRole:
-        return shown.dueStatus ? text(shown.dueStatus->symbol) : QString();
-    case accessibilityLabelRole:
-        return text(shown.accessibilityLabel);
-    default:
-        return {};
+    case todoIDRole: return text(todo.id.uuidString());
+    case titleRole: return text(todo.title);
+    case detailRole: return text(todo.detail);
+    case isCompletedRole: return todo.isCompleted;
+    case categoryPathRole: return text(todo.categoryPath);
+    case hasLinkRole: return todo.externalLinkString.has_value();
+    case priorityTitleRole: return text(shown.priorityTitle);
+    case accentRole: return QString::fromLatin1(accentName(shown.accent));
+    case isAttentionRole: return shown.isAttention;
+    case hasDueStatusRole: return shown.dueStatus.has_value();
+    case dueTitleRole: return shown.dueStatus ? text(shown.dueStatus->title) : QString();
+    case dueSymbolRole: return shown.dueStatus ? text(shown.dueStatus->symbol) : QString();
+    case accessibilityLabelRole: return text(shown.accessibilityLabel);
+    default: return {};
     }
 }
 

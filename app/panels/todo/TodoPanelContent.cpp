@@ -37,13 +37,13 @@ void attachToWindow(QQuickItem& root, TodoPanelModel& model, QRCodeListModel& qr
                          if (window == nullptr || !model) {
                              return;
                          }
-                         *filter = new PanelKeyEventFilter(*window, [model, window = QPointer<QQuickWindow>(window)](
-                                                                        const KeyEvent& event) {
-                             if (!model || !window) {
-                                 return false;
-                             }
-                             return model->handleKey(event, PanelWindowInput::hasTextFocus(*window));
-                         }); // owned by the window
+                         *filter = new PanelKeyEventFilter(
+                             *window, [model, window = QPointer<QQuickWindow>(window)](const KeyEvent& event) {
+                                 if (!model || !window) {
+                                     return false;
+                                 }
+                                 return model->handleKey(event, PanelWindowInput::hasTextFocus(*window));
+                             }); // owned by the window
                          QObject::connect(window, &QWindow::visibleChanged, model, [model](bool visible) {
                              if (visible && model) {
                                  model->refresh();
@@ -68,8 +68,8 @@ QQuickItem* make(QQmlEngine& engine, TodoPanelModel::Dependencies dependencies,
     auto model = std::make_unique<TodoPanelModel>(std::move(dependencies), std::move(callbacks));
     // The export dialog counts as the panel's own: the drawer stays while it is open.
     auto qrList = std::make_unique<QRCodeListModel>(
-        std::move(qrDependencies), QRCodeListModel::Callbacks{[panel = QPointer<TodoPanelModel>(model.get())](
-                                                                  bool presenting) {
+        std::move(qrDependencies),
+        QRCodeListModel::Callbacks{[panel = QPointer<TodoPanelModel>(model.get())](bool presenting) {
             if (panel) {
                 panel->setPresentingDialog(presenting);
             }
@@ -78,9 +78,9 @@ QQuickItem* make(QQmlEngine& engine, TodoPanelModel::Dependencies dependencies,
     QRCodeListModel& codes = *qrList;
     PanelViewFactory::NamedObjects others;
     others.emplace_back(QStringLiteral("qrList"), std::move(qrList));
-    QQuickItem* root = PanelViewFactory::make(engine,
-                                              QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/Todo/TodoPanelView.qml")),
-                                              std::move(model), std::move(others), "todo");
+    QQuickItem* root =
+        PanelViewFactory::make(engine, QUrl(QStringLiteral("qrc:/qt/qml/Tavrilune/Todo/TodoPanelView.qml")),
+                               std::move(model), std::move(others), "todo");
     if (root != nullptr) {
         attachToWindow(*root, panel, codes);
     }

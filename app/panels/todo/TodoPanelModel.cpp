@@ -62,20 +62,17 @@ int indexOf(TodoPriority priority) {
 
 TodoDraft draftOf(const QString& title, const QString& detail, const QString& categoryPath,
                   const QString& externalLinkString, const QVariant& dueDate, int priority) {
-    return TodoDraft{title.toStdString(),         detail.toStdString(), categoryPath.toStdString(),
-                     externalLinkString.toStdString(), dateOf(dueDate),      priorityAt(priority)};
+    return TodoDraft{
+        title.toStdString(), detail.toStdString(), categoryPath.toStdString(), externalLinkString.toStdString(),
+        dateOf(dueDate),     priorityAt(priority)};
 }
 
 FeedbackLook lookOf(TodoFeedback feedback) {
     switch (feedback) {
-    case TodoFeedback::todoCreated:
-        return {"todoCreated", "待办已创建", "checkmark.circle.fill", "success", ""};
-    case TodoFeedback::todoUpdated:
-        return {"todoUpdated", "待办已更新", "checkmark.circle.fill", "success", ""};
-    case TodoFeedback::todoDeleted:
-        return {"todoDeleted", "待办已删除", "trash.fill", "danger", "撤销"};
-    case TodoFeedback::persistenceFailed:
-        break;
+    case TodoFeedback::todoCreated: return {"todoCreated", "待办已创建", "checkmark.circle.fill", "success", ""};
+    case TodoFeedback::todoUpdated: return {"todoUpdated", "待办已更新", "checkmark.circle.fill", "success", ""};
+    case TodoFeedback::todoDeleted: return {"todoDeleted", "待办已删除", "trash.fill", "danger", "撤销"};
+    case TodoFeedback::persistenceFailed: break;
     }
     return {"persistenceFailed", "数据库保存失败，操作已回滚", "exclamationmark.triangle.fill", "danger", ""};
 }
@@ -246,8 +243,8 @@ void TodoPanelModel::setSelectedTodoID(std::optional<Uuid> id) {
 
 void TodoPanelModel::ensureValidSelection() {
     const auto& shown = filteredTodos();
-    if (selectedTodoID_ && std::any_of(shown.begin(), shown.end(),
-                                       [&](const TodoItem& todo) { return todo.id == *selectedTodoID_; })) {
+    if (selectedTodoID_ &&
+        std::any_of(shown.begin(), shown.end(), [&](const TodoItem& todo) { return todo.id == *selectedTodoID_; })) {
         return;
     }
     setSelectedTodoID(shown.empty() ? std::nullopt : std::optional<Uuid>(shown.front().id));
@@ -260,8 +257,8 @@ void TodoPanelModel::moveSelection(int offset) {
     }
     long current = 0;
     if (selectedTodoID_) {
-        const auto found = std::find_if(shown.begin(), shown.end(),
-                                        [&](const TodoItem& todo) { return todo.id == *selectedTodoID_; });
+        const auto found =
+            std::find_if(shown.begin(), shown.end(), [&](const TodoItem& todo) { return todo.id == *selectedTodoID_; });
         if (found != shown.end()) {
             current = found - shown.begin();
         }
@@ -375,8 +372,8 @@ bool TodoPanelModel::saveEdit(const TodoDraft& draft) {
     if (!editingTodo_) {
         return false;
     }
-    if (!appState_.updateTodo(editingTodo_->id, draft.title, draft.detail, draft.categoryPath,
-                              draft.externalLinkString, draft.priority, draft.dueDate)) {
+    if (!appState_.updateTodo(editingTodo_->id, draft.title, draft.detail, draft.categoryPath, draft.externalLinkString,
+                              draft.priority, draft.dueDate)) {
         return false;
     }
     setEditingTodo(std::nullopt);
@@ -470,14 +467,9 @@ bool TodoPanelModel::handleKey(const KeyEvent& event, bool textInputFocused) {
         }
         return selected.has_value();
     }
-    case kKeyDown:
-        moveSelection(1);
-        return true;
-    case kKeyUp:
-        moveSelection(-1);
-        return true;
-    default:
-        return false;
+    case kKeyDown: moveSelection(1); return true;
+    case kKeyUp: moveSelection(-1); return true;
+    default: return false;
     }
 }
 

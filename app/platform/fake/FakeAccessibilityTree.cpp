@@ -64,10 +64,11 @@ std::optional<AccessibleElement> FakeAccessibilityTree::elementAt(const Accessib
     std::optional<std::string> hit;
     const Node* current = find(application);
     while (current != nullptr && !current->hidesChildrenFromHitTest) {
-        const auto child = std::find_if(current->children.begin(), current->children.end(), [&](const std::string& name) {
-            const Node* node = name.empty() ? nullptr : find(element(name));
-            return node != nullptr && node->frame && node->frame->contains(point.x, point.y);
-        });
+        const auto child =
+            std::find_if(current->children.begin(), current->children.end(), [&](const std::string& name) {
+                const Node* node = name.empty() ? nullptr : find(element(name));
+                return node != nullptr && node->frame && node->frame->contains(point.x, point.y);
+            });
         if (child == current->children.end()) {
             break;
         }

@@ -14,14 +14,12 @@ namespace tavrilune {
 // their source, on the calling thread.
 class FakeAudioCapture final : public AudioCapture {
 public:
-    bool prepare(AudioSource source) override
-    {
+    bool prepare(AudioSource source) override {
         std::lock_guard guard(state_->mutex);
         return state_->usable[source];
     }
 
-    std::unique_ptr<AudioStream> start(AudioSource source, std::function<void(const AudioFragment&)> handler) override
-    {
+    std::unique_ptr<AudioStream> start(AudioSource source, std::function<void(const AudioFragment&)> handler) override {
         std::lock_guard guard(state_->mutex);
         if (!state_->usable[source]) {
             return nullptr;
@@ -32,15 +30,13 @@ public:
         return std::make_unique<Stream>(state_, source);
     }
 
-    void setUsable(AudioSource source, bool usable)
-    {
+    void setUsable(AudioSource source, bool usable) {
         std::lock_guard guard(state_->mutex);
         state_->usable[source] = usable;
     }
 
     // `count` frames of a constant value, stamped at `time`.
-    void play(AudioSource source, double time, std::size_t count, std::int16_t value = 1000)
-    {
+    void play(AudioSource source, double time, std::size_t count, std::int16_t value = 1000) {
         std::lock_guard guard(state_->mutex);
         const auto handler = state_->handlers.find(source);
         if (handler == state_->handlers.end()) {
@@ -51,20 +47,17 @@ public:
         handler->second(fragment);
     }
 
-    bool isRunning(AudioSource source) const
-    {
+    bool isRunning(AudioSource source) const {
         std::lock_guard guard(state_->mutex);
         return state_->handlers.contains(source);
     }
     // Blocks until a stream of the source runs (streams may start on another thread).
-    bool waitUntilRunning(AudioSource source) const
-    {
+    bool waitUntilRunning(AudioSource source) const {
         std::unique_lock guard(state_->mutex);
         return state_->changed.wait_for(guard, std::chrono::seconds(5),
                                         [&] { return state_->handlers.contains(source); });
     }
-    int startCount() const
-    {
+    int startCount() const {
         std::lock_guard guard(state_->mutex);
         return state_->starts;
     }
@@ -79,8 +72,7 @@ private:
     };
     struct Stream final : AudioStream {
         Stream(std::shared_ptr<State> state, AudioSource source) : state(std::move(state)), source(source) {}
-        ~Stream() override
-        {
+        ~Stream() override {
             std::lock_guard guard(state->mutex);
             state->handlers.erase(source);
         }

@@ -13,8 +13,7 @@ int FakeGlobalHotKeyBackend::installHandler(std::function<void(std::uint32_t)> o
     return installStatus;
 }
 
-GlobalHotKeyBackend::RegisterResult FakeGlobalHotKeyBackend::registerHotKey(const HotKey& hotKey,
-                                                                           std::uint32_t id) {
+GlobalHotKeyBackend::RegisterResult FakeGlobalHotKeyBackend::registerHotKey(const HotKey& hotKey, std::uint32_t id) {
     ++registerCalls_;
     if (whileRegistering) {
         whileRegistering(hotKey);

@@ -10,8 +10,7 @@ namespace tavrilune {
 // Events injected by the test, delivered at once to every live subscription.
 class FakeInputEventMonitor final : public InputEventMonitor {
 public:
-    std::unique_ptr<InputSubscription> watch(std::function<void(const InputEvent&)> handler) override
-    {
+    std::unique_ptr<InputSubscription> watch(std::function<void(const InputEvent&)> handler) override {
         const int id = nextId_++;
         handlers_->emplace(id, std::move(handler));
         return std::make_unique<Subscription>(handlers_, id);
@@ -22,8 +21,7 @@ public:
     void setKeyCaptureAvailable(bool available) { keyCaptureAvailable_ = available; }
     void setPointer(Point pointer) { pointer_ = pointer; }
     // Delivers the event as given to every live subscription.
-    void inject(InputEvent event)
-    {
+    void inject(InputEvent event) {
         const auto handlers = *handlers_;
         for (const auto& [id, handler] : handlers) {
             handler(event);

@@ -48,7 +48,9 @@ public:
 
     // The user clicks a notification.
     void respond(const std::string& identifier, bool isDefaultAction) {
-        if (responseHandler) responseHandler(NotificationResponse{identifier, isDefaultAction});
+        if (responseHandler) {
+            responseHandler(NotificationResponse{identifier, isDefaultAction});
+        }
     }
 
     std::function<void(const NotificationResponse&)> responseHandler;

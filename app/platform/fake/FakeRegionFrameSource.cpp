@@ -7,9 +7,8 @@
 namespace tavrilune {
 
 std::variant<RegionFrameSource::Started, std::string> FakeRegionFrameSource::start(RegionStreamRequest request,
-                                                                                  FrameHandler onFrame,
-                                                                                  StopHandler onStopped)
-{
+                                                                                   FrameHandler onFrame,
+                                                                                   StopHandler onStopped) {
     stop();
     std::lock_guard lock(mutex_);
     ++starts_;
@@ -25,8 +24,7 @@ std::variant<RegionFrameSource::Started, std::string> FakeRegionFrameSource::sta
     return Started{++generation_};
 }
 
-std::variant<std::vector<std::uint32_t>, std::string> FakeRegionFrameSource::viewableWindows()
-{
+std::variant<std::vector<std::uint32_t>, std::string> FakeRegionFrameSource::viewableWindows() {
     std::lock_guard lock(mutex_);
     if (windowsFailure) {
         return *windowsFailure;
@@ -34,8 +32,7 @@ std::variant<std::vector<std::uint32_t>, std::string> FakeRegionFrameSource::vie
     return windowList;
 }
 
-void FakeRegionFrameSource::stop()
-{
+void FakeRegionFrameSource::stop() {
     std::lock_guard lock(mutex_);
     ++stops_;
     streaming_ = false;
@@ -43,15 +40,13 @@ void FakeRegionFrameSource::stop()
     onStopped_ = nullptr;
 }
 
-void FakeRegionFrameSource::stop(std::uint64_t generation)
-{
+void FakeRegionFrameSource::stop(std::uint64_t generation) {
     if (this->generation() == generation) {
         stop();
     }
 }
 
-void FakeRegionFrameSource::setPage(std::int64_t width, std::int64_t height, std::vector<std::uint8_t> rgba)
-{
+void FakeRegionFrameSource::setPage(std::int64_t width, std::int64_t height, std::vector<std::uint8_t> rgba) {
     for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
         std::swap(rgba[i], rgba[i + 2]);
     }
@@ -61,8 +56,7 @@ void FakeRegionFrameSource::setPage(std::int64_t width, std::int64_t height, std
     pageBgra_ = std::move(rgba);
 }
 
-void FakeRegionFrameSource::push(std::int64_t offset, std::optional<std::uint64_t> generation)
-{
+void FakeRegionFrameSource::push(std::int64_t offset, std::optional<std::uint64_t> generation) {
     std::lock_guard lock(mutex_);
     const auto queue = queue_.lock();
     if (!streaming_ || !queue || !request_) {
@@ -79,8 +73,7 @@ void FakeRegionFrameSource::push(std::int64_t offset, std::optional<std::uint64_
     queue->async([handler = onFrame_, frame = std::move(frame)] { (*handler)(frame); });
 }
 
-void FakeRegionFrameSource::failStream(const std::string& reason)
-{
+void FakeRegionFrameSource::failStream(const std::string& reason) {
     StopHandler handler;
     {
         std::lock_guard lock(mutex_);
@@ -91,32 +84,27 @@ void FakeRegionFrameSource::failStream(const std::string& reason)
     }
 }
 
-bool FakeRegionFrameSource::isStreaming() const
-{
+bool FakeRegionFrameSource::isStreaming() const {
     std::lock_guard lock(mutex_);
     return streaming_;
 }
 
-std::uint64_t FakeRegionFrameSource::generation() const
-{
+std::uint64_t FakeRegionFrameSource::generation() const {
     std::lock_guard lock(mutex_);
     return generation_;
 }
 
-std::optional<RegionStreamRequest> FakeRegionFrameSource::lastRequest() const
-{
+std::optional<RegionStreamRequest> FakeRegionFrameSource::lastRequest() const {
     std::lock_guard lock(mutex_);
     return request_;
 }
 
-int FakeRegionFrameSource::startCount() const
-{
+int FakeRegionFrameSource::startCount() const {
     std::lock_guard lock(mutex_);
     return starts_;
 }
 
-int FakeRegionFrameSource::stopCount() const
-{
+int FakeRegionFrameSource::stopCount() const {
     std::lock_guard lock(mutex_);
     return stops_;
 }

@@ -37,8 +37,9 @@ void FakeTextRecognizer::recognize(QImage image, std::vector<std::string> locale
     std::function<void()> onStop = [executor = executor_, weakSelf = std::weak_ptr(self_), id = waiting->id] {
         executor->post([weakSelf, id] {
             const auto self = weakSelf.lock();
-            if (self && *self)
+            if (self && *self) {
                 (*self)->cancelWaiting(id);
+            }
         });
     };
     waiting->onStop = std::make_unique<std::stop_callback<std::function<void()>>>(stop, std::move(onStop));
@@ -62,8 +63,9 @@ bool FakeTextRecognizer::fail(std::exception_ptr error) {
 }
 
 bool FakeTextRecognizer::answerOldest(PersistenceResult<ScreenshotOCRResult> outcome) {
-    if (waiting_.empty())
+    if (waiting_.empty()) {
         return false;
+    }
     const std::unique_ptr<Waiting> waiting = std::move(waiting_.front());
     waiting_.pop_front();
     answer(waiting->completion, std::move(outcome));
@@ -73,8 +75,9 @@ bool FakeTextRecognizer::answerOldest(PersistenceResult<ScreenshotOCRResult> out
 void FakeTextRecognizer::cancelWaiting(std::uint64_t id) {
     const auto found =
         std::find_if(waiting_.begin(), waiting_.end(), [id](const auto& waiting) { return waiting->id == id; });
-    if (found == waiting_.end())
+    if (found == waiting_.end()) {
         return;
+    }
     Completion completion = std::move((*found)->completion);
     waiting_.erase(found);
     completion(PersistenceResult<ScreenshotOCRResult>::failure(std::make_exception_ptr(CancellationError())));
@@ -108,8 +111,9 @@ ScreenshotOCRResult FakeTextRecognizer::resultFor(const std::string& text) {
             }
             wordStart = wordEnd + 1;
         }
-        if (line.words.empty())
+        if (line.words.empty()) {
             continue;
+        }
         line.box = {0, top, left - 10, 20};
         lines.push_back(std::move(line));
     }

@@ -14,10 +14,12 @@ public:
 
     QCoro::Task<> prepare(std::stop_token stop) override {
         ++backend_.prepareCount;
-        if (stop.stop_requested())
+        if (stop.stop_requested()) {
             throw CancellationError();
-        if (backend_.prepareError)
+        }
+        if (backend_.prepareError) {
             std::rethrow_exception(backend_.prepareError);
+        }
         co_return;
     }
 
@@ -33,8 +35,9 @@ public:
         backend_.batches.push_back(items);
         co_await FakeTranslationBackend::Hold(backend_);
         throwIfFailing(stop);
-        if (backend_.batchResponses)
+        if (backend_.batchResponses) {
             co_return *backend_.batchResponses;
+        }
         std::vector<BatchResponse> responses;
         for (const BatchItem& item : items) {
             responses.push_back({backend_.translationOf(item.sourceText), item.clientIdentifier});
@@ -44,10 +47,12 @@ public:
 
 private:
     void throwIfFailing(const std::stop_token& stop) const {
-        if (stop.stop_requested())
+        if (stop.stop_requested()) {
             throw CancellationError();
-        if (backend_.translateError)
+        }
+        if (backend_.translateError) {
             std::rethrow_exception(backend_.translateError);
+        }
     }
 
     FakeTranslationBackend& backend_;
@@ -61,8 +66,9 @@ std::unique_ptr<TranslationSession> FakeTranslationBackend::session(ScreenshotTr
 }
 
 bool FakeTranslationBackend::release() {
-    if (held_.empty())
+    if (held_.empty()) {
         return false;
+    }
     const std::coroutine_handle<> waiting = held_.front();
     held_.pop_front();
     waiting.resume();

@@ -21,8 +21,12 @@ public:
     void activateApplication() override { ++activations; }
     int runModal(const UpdateAlert& alert) override {
         alerts.push_back(alert);
-        if (whileShown) whileShown();
-        if (answers.empty()) return 0;
+        if (whileShown) {
+            whileShown();
+        }
+        if (answers.empty()) {
+            return 0;
+        }
         const int answer = answers.front();
         answers.pop_front();
         return answer;

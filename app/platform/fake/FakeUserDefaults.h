@@ -12,7 +12,9 @@ public:
 
     std::optional<std::string> string(const std::string& key) override {
         const auto it = values.find(key);
-        if (it == values.end()) return std::nullopt;
+        if (it == values.end()) {
+            return std::nullopt;
+        }
         return it->second;
     }
     void setString(const std::string& key, const std::string& value) override { values[key] = value; }

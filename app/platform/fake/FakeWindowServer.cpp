@@ -34,9 +34,7 @@ void FakeWindowServer::becomeActive(const RunningApplication& application) {
     }
 }
 
-std::size_t FakeWindowServer::observerCount() const {
-    return observers_->size();
-}
+std::size_t FakeWindowServer::observerCount() const { return observers_->size(); }
 
 bool FakeWindowServer::isTerminated(const RunningApplication& application) {
     return terminatedWindows.contains(application.window);

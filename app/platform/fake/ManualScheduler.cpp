@@ -83,9 +83,7 @@ void ManualScheduler::advance(double seconds) {
     }
 }
 
-std::size_t ManualScheduler::pendingCount() const {
-    return state_->entries.size();
-}
+std::size_t ManualScheduler::pendingCount() const { return state_->entries.size(); }
 
 std::vector<ManualScheduler::Repeating> ManualScheduler::repeatingTasks() const {
     std::vector<Repeating> result;

@@ -196,7 +196,8 @@ std::optional<std::int32_t> processOfExecutable(const std::string& executable) {
 } // namespace
 
 AtSpiAccessibilityTree::AtSpiAccessibilityTree(QString sessionBusAddress)
-    : sessionBusAddress_(std::move(sessionBusAddress)), serial_(nextSerial++),
+    : sessionBusAddress_(std::move(sessionBusAddress)),
+      serial_(nextSerial++),
       screens_(ScreenGeometry(Rect()), {}, NativeScreen{}) {
     watchScreens();
 }
@@ -260,9 +261,9 @@ std::optional<QString> AtSpiAccessibilityTree::busAddress(const QDeadlineTimer& 
         }
     }
     QDBusConnection session = sessionBus();
-    const QDBusMessage message = QDBusMessage::createMethodCall(
-        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
-        QStringLiteral("GetAddress"));
+    const QDBusMessage message =
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
     const std::optional<QVariant> answer = send(session, message, deadline);
     const QString address = answer ? answer->toString() : QString();
     if (address.isEmpty()) {
@@ -417,12 +418,12 @@ std::optional<AccessibleElement> AtSpiAccessibilityTree::elementAt(const Accessi
     }
 
     for (int hop = 0; current && hop < kMaximumHitTestHops; ++hop) {
-        const std::optional<QVariant> deeper = send(
-            *connection,
-            methodCall(*current, kComponent, QStringLiteral("GetAccessibleAtPoint"),
-                       {QVariant::fromValue<qint32>(x), QVariant::fromValue<qint32>(y),
-                        QVariant::fromValue(kScreenCoordinates)}),
-            deadline);
+        const std::optional<QVariant> deeper =
+            send(*connection,
+                 methodCall(*current, kComponent, QStringLiteral("GetAccessibleAtPoint"),
+                            {QVariant::fromValue<qint32>(x), QVariant::fromValue<qint32>(y),
+                             QVariant::fromValue(kScreenCoordinates)}),
+                 deadline);
         const std::optional<AccessibleElement> next = deeper ? reference(*deeper) : std::nullopt;
         if (!next || *next == *current) {
             break;

@@ -47,9 +47,8 @@ public:
     std::string role(const AccessibleElement& element, double timeout) override;
     std::optional<ScreenshotRect> frame(const AccessibleElement& element, double timeout) override;
     std::optional<AccessibleElement> parent(const AccessibleElement& element, double timeout) override;
-    std::optional<std::vector<std::optional<AccessibleElement>>> children(const AccessibleElement& element,
-                                                                         int start, int count,
-                                                                         double timeout) override;
+    std::optional<std::vector<std::optional<AccessibleElement>>> children(const AccessibleElement& element, int start,
+                                                                          int count, double timeout) override;
     std::vector<AccessibleElement> windows(const AccessibleElement& application, double timeout) override;
     std::optional<bool> booleanAttribute(const AccessibleElement& element, std::string_view name,
                                          double timeout) override;

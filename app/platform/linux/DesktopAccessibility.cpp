@@ -20,7 +20,9 @@ std::optional<bool> readFromPortal() {
         QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
     call << kInterfaceSchema << kAnimationsKey;
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kPortalTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        return std::nullopt;
+    }
     return DesktopAccessibility::portalBoolean(reply.arguments().constFirst());
 }
 
@@ -32,7 +34,9 @@ std::optional<bool> readFromGSettings() {
         process.waitForFinished(kProcessTimeoutMs);
         return std::nullopt;
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        return std::nullopt;
+    }
     return DesktopAccessibility::parseGSettingsBoolean(QString::fromUtf8(process.readAllStandardOutput()));
 }
 
@@ -42,7 +46,9 @@ bool DesktopAccessibility::reduceMotion() const {
     const std::lock_guard lock(mutex_);
     if (!animationsEnabled_) {
         std::optional<bool> enabled = readFromPortal();
-        if (!enabled) enabled = readFromGSettings();
+        if (!enabled) {
+            enabled = readFromGSettings();
+        }
         animationsEnabled_ = enabled.value_or(true);
     }
     return !*animationsEnabled_;
@@ -50,20 +56,26 @@ bool DesktopAccessibility::reduceMotion() const {
 
 std::optional<bool> DesktopAccessibility::parseGSettingsBoolean(const QString& output) {
     const QString value = output.trimmed();
-    if (value == QLatin1String("true")) return true;
-    if (value == QLatin1String("false")) return false;
+    if (value == QLatin1String("true")) {
+        return true;
+    }
+    if (value == QLatin1String("false")) {
+        return false;
+    }
     return std::nullopt;
 }
 
 std::optional<bool> DesktopAccessibility::portalBoolean(const QVariant& reply) {
     QVariant value = reply;
     // The older Read method nests the value in a second variant.
-    for (int depth = 0; depth < 3 && value.canConvert<QDBusVariant>() &&
-                        value.metaType() == QMetaType::fromType<QDBusVariant>();
+    for (int depth = 0;
+         depth < 3 && value.canConvert<QDBusVariant>() && value.metaType() == QMetaType::fromType<QDBusVariant>();
          ++depth) {
         value = value.value<QDBusVariant>().variant();
     }
-    if (value.metaType() != QMetaType::fromType<bool>()) return std::nullopt;
+    if (value.metaType() != QMetaType::fromType<bool>()) {
+        return std::nullopt;
+    }
     return value.toBool();
 }
 

@@ -31,7 +31,8 @@ std::string lowered(std::string text) {
 
 std::optional<DesktopEntry> read(const std::filesystem::path& file) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error) || std::filesystem::file_size(file, error) > kMaximumEntryBytes) {
+    if (!std::filesystem::is_regular_file(file, error) ||
+        std::filesystem::file_size(file, error) > kMaximumEntryBytes) {
         return std::nullopt;
     }
     std::ifstream stream(file);
@@ -102,7 +103,8 @@ DesktopEntry parse(std::string_view text) {
     return entry;
 }
 
-std::optional<DesktopEntry> find(const std::string& identity, const std::vector<std::filesystem::path>& dataDirectories) {
+std::optional<DesktopEntry> find(const std::string& identity,
+                                 const std::vector<std::filesystem::path>& dataDirectories) {
     if (identity.empty() || identity.find('/') != std::string::npos) {
         return std::nullopt;
     }

@@ -32,7 +32,8 @@ DesktopEntry parse(std::string_view text);
 // The entry of an application identity: applications/<id>.desktop in the data folders
 // in order, then the same lower-cased, else the first entry whose StartupWMClass equals
 // the identity ignoring case.
-std::optional<DesktopEntry> find(const std::string& identity, const std::vector<std::filesystem::path>& dataDirectories);
+std::optional<DesktopEntry> find(const std::string& identity,
+                                 const std::vector<std::filesystem::path>& dataDirectories);
 
 } // namespace DesktopEntries
 

@@ -52,7 +52,8 @@ int number(const std::map<std::string, std::string>& values, const char* key, in
 
 std::optional<std::string> readSmallFile(const std::filesystem::path& file) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error) || std::filesystem::file_size(file, error) > kMaximumIndexBytes) {
+    if (!std::filesystem::is_regular_file(file, error) ||
+        std::filesystem::file_size(file, error) > kMaximumIndexBytes) {
         return std::nullopt;
     }
     std::ifstream stream(file);
@@ -165,12 +166,20 @@ std::optional<std::filesystem::path> FreedesktopApplicationIcons::findInTheme(co
         switch (directory.type) {
         case ThemeDirectory::Type::fixed: return std::abs(directory.size - pixelSize);
         case ThemeDirectory::Type::scalable:
-            if (pixelSize < directory.minSize) return directory.minSize - pixelSize;
-            if (pixelSize > directory.maxSize) return pixelSize - directory.maxSize;
+            if (pixelSize < directory.minSize) {
+                return directory.minSize - pixelSize;
+            }
+            if (pixelSize > directory.maxSize) {
+                return pixelSize - directory.maxSize;
+            }
             return 0;
         case ThemeDirectory::Type::threshold:
-            if (pixelSize < directory.size - directory.threshold) return directory.size - directory.threshold - pixelSize;
-            if (pixelSize > directory.size + directory.threshold) return pixelSize - directory.size - directory.threshold;
+            if (pixelSize < directory.size - directory.threshold) {
+                return directory.size - directory.threshold - pixelSize;
+            }
+            if (pixelSize > directory.size + directory.threshold) {
+                return pixelSize - directory.size - directory.threshold;
+            }
             return 0;
         }
         return INT_MAX;

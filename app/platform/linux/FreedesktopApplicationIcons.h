@@ -19,8 +19,8 @@ namespace tavrilune {
 class FreedesktopApplicationIcons final : public ApplicationIcons {
 public:
     // `themeName` is the desktop's icon theme (read on the main thread by the caller).
-    FreedesktopApplicationIcons(std::string themeName,
-                                std::vector<std::filesystem::path> dataDirectories = DesktopEntries::xdgDataDirectories());
+    FreedesktopApplicationIcons(std::string themeName, std::vector<std::filesystem::path> dataDirectories =
+                                                           DesktopEntries::xdgDataDirectories());
 
     QImage applicationIcon(const std::string& identity, int pixelSize) override;
     QImage themedIcon(const QString& iconName, int pixelSize) override;

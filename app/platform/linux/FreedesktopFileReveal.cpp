@@ -36,10 +36,9 @@ void FreedesktopFileReveal::reveal(const std::filesystem::path& item) {
         openFolder_(folderOf(item));
         return;
     }
-    auto message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-                                                  QStringLiteral("/org/freedesktop/FileManager1"),
-                                                  QStringLiteral("org.freedesktop.FileManager1"),
-                                                  QStringLiteral("ShowItems"));
+    auto message = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     const QUrl url = QUrl::fromLocalFile(QString::fromStdString(item.string()));
     message << QStringList{url.toString(QUrl::FullyEncoded)} << QString();
     // A file manager that is slow to start, or none at all, never stalls the caller; without

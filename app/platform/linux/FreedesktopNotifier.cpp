@@ -25,7 +25,9 @@ QDBusMessage methodCall(const QString& method) {
 
 FreedesktopNotifier::FreedesktopNotifier(QDBusConnection connection, QObject* parent)
     : QObject(parent), connection_(std::move(connection)) {
-    if (!connection_.isConnected()) return;
+    if (!connection_.isConnected()) {
+        return;
+    }
     connection_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                         SLOT(actionInvoked(uint, QString)));
     connection_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
@@ -81,7 +83,9 @@ void FreedesktopNotifier::post(const UserNotification& notification, PostComplet
                     completion(std::nullopt);
                     return;
                 }
-                if (entry.id != 0 && entry.id != id) identifiers_.erase(entry.id);
+                if (entry.id != 0 && entry.id != id) {
+                    identifiers_.erase(entry.id);
+                }
                 entry.id = id;
                 identifiers_[id] = identifier;
                 completion(std::nullopt);
@@ -91,7 +95,9 @@ void FreedesktopNotifier::post(const UserNotification& notification, PostComplet
 void FreedesktopNotifier::remove(const std::string& identifier) {
     Entry& entry = entries_[identifier];
     entry.removedAfter = postSequence_;
-    if (entry.id == 0) return;
+    if (entry.id == 0) {
+        return;
+    }
     connection_.asyncCall(methodCall(QStringLiteral("CloseNotification")) << static_cast<uint>(entry.id));
     forget(entry.id);
 }
@@ -103,7 +109,9 @@ void FreedesktopNotifier::setResponseHandler(std::function<void(const Notificati
 void FreedesktopNotifier::actionInvoked(uint id, const QString& actionKey) {
     // The signal goes to every client of the server; ids that are not ours are ignored.
     const auto it = identifiers_.find(id);
-    if (it == identifiers_.end() || !responseHandler_) return;
+    if (it == identifiers_.end() || !responseHandler_) {
+        return;
+    }
     const NotificationResponse response{it->second, actionKey == kDefaultAction};
     responseHandler_(response);
 }
@@ -112,7 +120,9 @@ void FreedesktopNotifier::notificationClosed(uint id, uint) { forget(id); }
 
 void FreedesktopNotifier::forget(std::uint32_t id) {
     const auto it = identifiers_.find(id);
-    if (it == identifiers_.end()) return;
+    if (it == identifiers_.end()) {
+        return;
+    }
     entries_[it->second].id = 0;
     identifiers_.erase(it);
 }

@@ -23,8 +23,7 @@ class FreedesktopNotifier final : public QObject, public Notifier {
 public:
     static constexpr int callTimeoutMilliseconds = 5000;
 
-    explicit FreedesktopNotifier(QDBusConnection connection = QDBusConnection::sessionBus(),
-                                 QObject* parent = nullptr);
+    explicit FreedesktopNotifier(QDBusConnection connection = QDBusConnection::sessionBus(), QObject* parent = nullptr);
 
     // Granted when a notification server answers on the bus.
     void requestAuthorization(AuthorizationCompletion completion) override;

@@ -143,8 +143,8 @@ bool LinuxPlatformInfo::isScreenCaptureGranted() {
     // One pixel is enough to learn whether the server lets us read the screen.
     xcb_connection_t* c = own.connection.get();
     xcb_generic_error_t* rawError = nullptr;
-    const XcbSupport::Pointer<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, own.root, 0, 0, 1, 1, ~0u), &rawError));
+    const XcbSupport::Pointer<xcb_get_image_reply_t> reply(
+        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, own.root, 0, 0, 1, 1, ~0u), &rawError));
     const XcbSupport::Pointer<xcb_generic_error_t> error(rawError);
     return reply != nullptr && error == nullptr;
 }

@@ -19,8 +19,7 @@ Q_LOGGING_CATEGORY(lcAudio, "tavrilune.audio")
 // so a server that never answers costs at most that long.
 class PulseConnection {
 public:
-    static std::unique_ptr<PulseConnection> open(double timeoutSeconds)
-    {
+    static std::unique_ptr<PulseConnection> open(double timeoutSeconds) {
         auto connection = std::unique_ptr<PulseConnection>(new PulseConnection());
         if (!connection->connect(timeoutSeconds)) {
             return nullptr;
@@ -28,8 +27,7 @@ public:
         return connection;
     }
 
-    ~PulseConnection()
-    {
+    ~PulseConnection() {
         if (loop_ == nullptr) {
             return;
         }
@@ -53,8 +51,7 @@ public:
 
     // With the loop locked: waits until `done` holds or the deadline passes.
     template <typename Done>
-    bool waitFor(Done done)
-    {
+    bool waitFor(Done done) {
         while (!done()) {
             if (timedOut_) {
                 return false;
@@ -65,8 +62,7 @@ public:
     }
 
     // With the loop locked: runs an operation whose callback sets `finished`.
-    bool await(pa_operation* operation, const bool& finished)
-    {
+    bool await(pa_operation* operation, const bool& finished) {
         if (operation == nullptr) {
             return false;
         }
@@ -79,8 +75,7 @@ public:
     }
 
     // With the loop locked: ends the setup deadline of a connection that stays open.
-    void clearDeadline()
-    {
+    void clearDeadline() {
         if (deadline_ != nullptr) {
             pa_threaded_mainloop_get_api(loop_)->time_free(deadline_);
             deadline_ = nullptr;
@@ -92,8 +87,7 @@ public:
 private:
     PulseConnection() = default;
 
-    bool connect(double timeoutSeconds)
-    {
+    bool connect(double timeoutSeconds) {
         loop_ = pa_threaded_mainloop_new();
         if (loop_ == nullptr) {
             return false;
@@ -149,8 +143,7 @@ struct Defaults {
 };
 
 // With the loop locked.
-std::optional<Defaults> serverDefaults(PulseConnection& connection)
-{
+std::optional<Defaults> serverDefaults(PulseConnection& connection) {
     struct Query {
         PulseConnection* connection;
         Defaults defaults;
@@ -175,8 +168,7 @@ std::optional<Defaults> serverDefaults(PulseConnection& connection)
 }
 
 // With the loop locked: whether the source can be recorded right now.
-bool sourceUsable(PulseConnection& connection, AudioSource source)
-{
+bool sourceUsable(PulseConnection& connection, AudioSource source) {
     const auto defaults = serverDefaults(connection);
     if (!defaults) {
         return false;
@@ -228,13 +220,12 @@ class PulseRecordStream final : public AudioStream {
 public:
     PulseRecordStream(std::unique_ptr<PulseConnection> connection, std::shared_ptr<const Clock> clock,
                       std::function<void(const AudioFragment&)> handler, int channels)
-        : connection_(std::move(connection)), clock_(std::move(clock)), handler_(std::move(handler)),
-          channels_(channels)
-    {
-    }
+        : connection_(std::move(connection)),
+          clock_(std::move(clock)),
+          handler_(std::move(handler)),
+          channels_(channels) {}
 
-    ~PulseRecordStream() override
-    {
+    ~PulseRecordStream() override {
         // Read callbacks run with the loop locked; once the stream is gone under the lock
         // the handler can no longer be called.
         pa_threaded_mainloop_lock(connection_->loop());
@@ -248,19 +239,17 @@ public:
     }
 
     // With the loop locked.
-    bool connect(const char* device)
-    {
-        const pa_sample_spec format{PA_SAMPLE_S16LE, PulseAudioCapture::sampleRate, static_cast<std::uint8_t>(channels_)};
+    bool connect(const char* device) {
+        const pa_sample_spec format{PA_SAMPLE_S16LE, PulseAudioCapture::sampleRate,
+                                    static_cast<std::uint8_t>(channels_)};
         stream_ = pa_stream_new(connection_->context(), "录屏声音", &format, nullptr);
         if (stream_ == nullptr) {
             return false;
         }
         pa_buffer_attr attributes;
         std::memset(&attributes, 0xff, sizeof attributes);
-        attributes.fragsize =
-            static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(PulseAudioCapture::fragmentSeconds *
-                                                                                 PA_USEC_PER_SEC),
-                                                        &format));
+        attributes.fragsize = static_cast<std::uint32_t>(
+            pa_usec_to_bytes(static_cast<pa_usec_t>(PulseAudioCapture::fragmentSeconds * PA_USEC_PER_SEC), &format));
         pa_stream_set_state_callback(
             stream_, [](pa_stream*, void* self) { static_cast<PulseRecordStream*>(self)->connection_->signal(); },
             this);
@@ -280,8 +269,7 @@ public:
     }
 
 private:
-    void read()
-    {
+    void read() {
         while (pa_stream_readable_size(stream_) > 0) {
             const void* data = nullptr;
             std::size_t length = 0;
@@ -297,8 +285,8 @@ private:
             // no help here: for a monitor it reports the sink's buffer, seconds of sound
             // that were never between the capture and us.
             const std::size_t unread = std::max(pa_stream_readable_size(stream_), length);
-            const double unreadSeconds = static_cast<double>(pa_bytes_to_usec(unread, pa_stream_get_sample_spec(stream_))) /
-                                         PA_USEC_PER_SEC;
+            const double unreadSeconds =
+                static_cast<double>(pa_bytes_to_usec(unread, pa_stream_get_sample_spec(stream_))) / PA_USEC_PER_SEC;
             fragment_.time = clock_->monotonicSeconds() - unreadSeconds;
             fragment_.channels = channels_;
             fragment_.sampleRate = PulseAudioCapture::sampleRate;
@@ -321,8 +309,7 @@ private:
 
 PulseAudioCapture::PulseAudioCapture(std::shared_ptr<const Clock> clock) : clock_(std::move(clock)) {}
 
-bool PulseAudioCapture::prepare(AudioSource source)
-{
+bool PulseAudioCapture::prepare(AudioSource source) {
     auto connection = PulseConnection::open(connectTimeoutSeconds);
     if (!connection) {
         return false;
@@ -334,8 +321,7 @@ bool PulseAudioCapture::prepare(AudioSource source)
 }
 
 std::unique_ptr<AudioStream> PulseAudioCapture::start(AudioSource source,
-                                                      std::function<void(const AudioFragment&)> handler)
-{
+                                                      std::function<void(const AudioFragment&)> handler) {
     auto connection = PulseConnection::open(connectTimeoutSeconds);
     if (!connection) {
         return nullptr;

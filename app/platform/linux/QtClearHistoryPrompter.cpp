@@ -30,8 +30,8 @@ std::unique_ptr<DialogHandle> QtClearHistoryPrompter::ask(ClearHistoryQuestion q
     // Return must not clear the history by accident: only a deliberate click does.
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
-    const DialogModality modality = question.parent != nullptr ? DialogModality::windowModal(*question.parent)
-                                                               : DialogModality::freeStanding();
+    const DialogModality modality =
+        question.parent != nullptr ? DialogModality::windowModal(*question.parent) : DialogModality::freeStanding();
     return QtDialogs::present(box, modality,
                               [confirm, option, completion = std::move(completion)](QDialog& shown, bool) {
                                   if (static_cast<QMessageBox&>(shown).clickedButton() != confirm) {

@@ -66,7 +66,8 @@ DragOut::Result QtDragOut::run(std::unique_ptr<QMimeData> data, const QImage& im
         // Nothing will ask for the data.
         drag->deleteLater();
     }
-    const Point end = QtScreens::geometry().pointerToDesktop(Point{double(QCursor::pos().x()), double(QCursor::pos().y())});
+    const Point end =
+        QtScreens::geometry().pointerToDesktop(Point{double(QCursor::pos().x()), double(QCursor::pos().y())});
     return Result{action == Qt::CopyAction, escape.pressed(), PanelPoint{end.x, end.y}};
 }
 

@@ -94,7 +94,9 @@ QtFileDialogs::QtFileDialogs(std::function<std::filesystem::path()> downloadsFol
     : downloadsFolder_(std::move(downloadsFolder)) {}
 
 std::filesystem::path QtFileDialogs::startFolder(const std::optional<std::filesystem::path>& requested) const {
-    std::filesystem::path folder = requested ? *requested : downloadsFolder_ ? downloadsFolder_() : std::filesystem::path();
+    std::filesystem::path folder = requested          ? *requested
+                                   : downloadsFolder_ ? downloadsFolder_()
+                                                      : std::filesystem::path();
     // A dialog told to start in a folder that is not there shows the program's working
     // folder; the nearest folder above it that exists is closer to what was meant.
     std::error_code error;

@@ -39,8 +39,9 @@ constexpr LanguageData kLanguages[] = {{"en-US", "eng"}, {"zh-Hans", "chi_sim"}}
 
 const char* engineNameOf(const std::string& locale) {
     for (const LanguageData& language : kLanguages) {
-        if (locale == language.locale)
+        if (locale == language.locale) {
             return language.engineName;
+        }
     }
     return nullptr;
 }
@@ -86,8 +87,9 @@ struct Page {
 
 Page preparedPage(const QImage& source) {
     QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
-    if (rgba.width() >= kMinimumSide && rgba.height() >= kMinimumSide)
+    if (rgba.width() >= kMinimumSide && rgba.height() >= kMinimumSide) {
         return {std::move(rgba), 0, 0};
+    }
     Page page;
     page.image =
         QImage(std::max(rgba.width(), kMinimumSide), std::max(rgba.height(), kMinimumSide), QImage::Format_RGBA8888);
@@ -136,8 +138,9 @@ std::vector<LineRun> lineRuns(const std::vector<LayoutLine>& lines, int pageWidt
         right = std::min(right + kAreaPadding, pageWidth);
         top = std::max(top, 0);
         bottom = std::min(bottom, pageHeight);
-        if (right > left && bottom > top)
+        if (right > left && bottom > top) {
             runs.push_back({{left, top, right - left, bottom - top}});
+        }
         first = end;
     }
     return runs;
@@ -157,8 +160,9 @@ void placeOnImage(std::vector<TextLine>& lines, const Page& page, int width, int
         line.box = onImage(line.box, page, width, height);
         for (TextWord& word : line.words) {
             word.box = onImage(word.box, page, width, height);
-            for (TextSymbol& symbol : word.symbols)
+            for (TextSymbol& symbol : word.symbols) {
                 symbol.box = onImage(symbol.box, page, width, height);
+            }
         }
     }
 }
@@ -179,12 +183,14 @@ struct TesseractTextRecognizer::Shared {
 
     const Module& loadedModule() {
         const std::lock_guard lock(mutex);
-        if (module)
+        if (module) {
             return *module;
+        }
         // Never closed: the engine's thread runtime cannot be unloaded safely.
         void* handle = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
+        if (!handle) {
             throw std::runtime_error(fmt::format("无法载入文字识别组件（{}）。", dlerror()));
+        }
         using EntryPoint = const Module* (*)();
         const auto entry = reinterpret_cast<EntryPoint>(dlsym(handle, tesseract_module::entryPoint));
         const Module* loaded = entry ? entry() : nullptr;
@@ -208,8 +214,9 @@ struct TesseractTextRecognizer::Shared {
         }
         std::string error;
         std::unique_ptr<Engine> engine = engineModule.createEngine(dataPath.c_str(), languages.c_str(), error);
-        if (!engine)
+        if (!engine) {
             throw std::runtime_error(fmt::format("文字识别引擎无法载入语言数据（{}）。", languages));
+        }
         return engine;
     }
 
@@ -217,8 +224,9 @@ struct TesseractTextRecognizer::Shared {
         engine->clear();
         const std::lock_guard lock(mutex);
         auto& waiting = idle[languages];
-        if (waiting.size() < maxEngines)
+        if (waiting.size() < maxEngines) {
             waiting.push_back(std::move(engine));
+        }
     }
 
     // One engine for the length of a scope; one that failed is not given back.
@@ -227,8 +235,9 @@ struct TesseractTextRecognizer::Shared {
         Lease(Shared& shared, const std::string& languages)
             : shared_(shared), languages_(languages), engine_(shared.acquire(languages)) {}
         ~Lease() {
-            if (std::uncaught_exceptions() == 0)
+            if (std::uncaught_exceptions() == 0) {
                 shared_.giveBack(languages_, std::move(engine_));
+            }
         }
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
@@ -246,8 +255,9 @@ struct TesseractTextRecognizer::Shared {
 
 TextAnalysis TesseractTextRecognizer::Shared::recognize(const QImage& image, const std::string& languages,
                                                         const std::stop_token& stop) {
-    if (stop.stop_requested())
+    if (stop.stop_requested()) {
         throw CancellationError();
+    }
     const Page page = preparedPage(image);
 
     std::vector<LayoutLine> layout;
@@ -257,8 +267,9 @@ TextAnalysis TesseractTextRecognizer::Shared::recognize(const QImage& image, con
         layout = engine->layoutLines();
     }
     const std::vector<LineRun> runs = lineRuns(layout, page.image.width(), page.image.height());
-    if (stop.stop_requested())
+    if (stop.stop_requested()) {
         throw CancellationError();
+    }
 
     std::vector<std::vector<TextLine>> read(runs.size());
     std::atomic<std::size_t> nextRun{0};
@@ -266,8 +277,9 @@ TextAnalysis TesseractTextRecognizer::Shared::recognize(const QImage& image, con
     const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t workers = std::min({maxEngines, runs.size(), processors});
     const auto worker = [&](std::size_t) {
-        if (nextRun.load() >= runs.size())
+        if (nextRun.load() >= runs.size()) {
             return;
+        }
         Lease engine(*this, languages);
         engine->setPage(page.view());
         for (std::size_t index = nextRun++; index < runs.size() && !stopped; index = nextRun++) {
@@ -280,14 +292,16 @@ TextAnalysis TesseractTextRecognizer::Shared::recognize(const QImage& image, con
         }
     };
     ParallelPieces(runDetached, workers > 0 ? workers - 1 : 0).run(workers, worker);
-    if (stopped || stop.stop_requested())
+    if (stopped || stop.stop_requested()) {
         throw CancellationError();
+    }
 
     std::vector<TextLine> lines;
     for (std::vector<TextLine>& runLines : read) {
         for (TextLine& line : runLines) {
-            if (!line.words.empty())
+            if (!line.words.empty()) {
                 lines.push_back(std::move(line));
+            }
         }
     }
     placeOnImage(lines, page, image.width(), image.height());
@@ -296,25 +310,30 @@ TextAnalysis TesseractTextRecognizer::Shared::recognize(const QImage& image, con
 
 void TesseractTextRecognizer::limitEngineThreads() {
     const char* limit = std::getenv("OMP_THREAD_LIMIT");
-    if (limit && std::string_view(limit) == "1")
+    if (limit && std::string_view(limit) == "1") {
         return;
+    }
     setenv("OMP_THREAD_LIMIT", "1", 1);
     // Debian's Qt core library brings the OpenMP runtime in (through libb2), and the
     // runtime has read its limit by the time any code of ours runs: the process starts
     // over with the limit in its environment.
     void* runtime = dlopen("libgomp.so.1", RTLD_LAZY | RTLD_NOLOAD);
-    if (!runtime)
+    if (!runtime) {
         return;
+    }
     dlclose(runtime);
     std::ifstream commandLine("/proc/self/cmdline", std::ios::binary);
     std::vector<std::string> arguments;
-    for (std::string argument; std::getline(commandLine, argument, '\0');)
+    for (std::string argument; std::getline(commandLine, argument, '\0');) {
         arguments.push_back(argument);
-    if (arguments.empty())
+    }
+    if (arguments.empty()) {
         return;
+    }
     std::vector<char*> argv;
-    for (std::string& argument : arguments)
+    for (std::string& argument : arguments) {
         argv.push_back(argument.data());
+    }
     argv.push_back(nullptr);
     execv("/proc/self/exe", argv.data());
     // Only a failed exec comes back; the engines then share the runtime's own limit.
@@ -322,15 +341,18 @@ void TesseractTextRecognizer::limitEngineThreads() {
 
 std::optional<std::string> TesseractTextRecognizer::engineLanguages(const std::vector<std::string>& locales,
                                                                     const std::vector<std::string>& supported) {
-    if (supported.empty())
+    if (supported.empty()) {
         return std::nullopt;
+    }
     std::vector<std::string> names;
     for (const std::string& locale : locales) {
         const char* name = engineNameOf(locale);
-        if (!name || std::find(supported.begin(), supported.end(), locale) == supported.end())
+        if (!name || std::find(supported.begin(), supported.end(), locale) == supported.end()) {
             continue;
-        if (std::find(names.begin(), names.end(), name) == names.end())
+        }
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
             names.emplace_back(name);
+        }
     }
     if (names.empty()) {
         const bool hasEnglish = std::find(supported.begin(), supported.end(), "en-US") != supported.end();
@@ -338,14 +360,17 @@ std::optional<std::string> TesseractTextRecognizer::engineLanguages(const std::v
         return fallback ? std::optional<std::string>(fallback) : std::nullopt;
     }
     std::string joined = names.front();
-    for (std::size_t index = 1; index < names.size(); ++index)
+    for (std::size_t index = 1; index < names.size(); ++index) {
         joined += "+" + names[index];
+    }
     return joined;
 }
 
 TesseractTextRecognizer::TesseractTextRecognizer(Dependencies dependencies)
-    : shared_(std::make_shared<Shared>()), executor_(std::move(dependencies.mainExecutor)),
-      scheduler_(std::move(dependencies.scheduler)), runDetached_(dependencies.runDetached),
+    : shared_(std::make_shared<Shared>()),
+      executor_(std::move(dependencies.mainExecutor)),
+      scheduler_(std::move(dependencies.scheduler)),
+      runDetached_(dependencies.runDetached),
       log_(std::move(dependencies.log)) {
     shared_->modulePath = std::move(dependencies.modulePath);
     shared_->dataPath = std::move(dependencies.dataPath);
@@ -398,8 +423,9 @@ void TesseractTextRecognizer::recognize(QImage image, std::vector<std::string> l
         PersistenceResult<ScreenshotOCRResult> outcome = PersistenceResult<ScreenshotOCRResult>::capture(job);
         shared.reset();
         executor->post([alive, this, outcome = std::move(outcome), completion = std::move(completion)]() mutable {
-            if (!alive.expired())
+            if (!alive.expired()) {
                 finished();
+            }
             completion(std::move(outcome));
         });
     });
@@ -407,25 +433,29 @@ void TesseractTextRecognizer::recognize(QImage image, std::vector<std::string> l
 
 void TesseractTextRecognizer::finished() {
     running_ = running_ > 0 ? running_ - 1 : 0;
-    if (running_ > 0 || !scheduler_)
+    if (running_ > 0 || !scheduler_) {
         return;
+    }
     releaseTask_ = scheduler_->schedule(idleReleaseSeconds, [this] { releaseIdleEngines(); });
 }
 
 void TesseractTextRecognizer::releaseIdleEngines() {
-    if (running_ > 0)
+    if (running_ > 0) {
         return;
+    }
     auto released = std::make_shared<std::vector<std::unique_ptr<Engine>>>();
     {
         const std::lock_guard lock(shared_->mutex);
         for (auto& [languages, engines] : shared_->idle) {
-            for (auto& engine : engines)
+            for (auto& engine : engines) {
                 released->push_back(std::move(engine));
+            }
         }
         shared_->idle.clear();
     }
-    if (released->empty())
+    if (released->empty()) {
         return;
+    }
     log_(DiagnosticLogLevel::info, fmt::format("ocr released {} idle engines", released->size()));
     // Tearing an engine down takes a while; the main thread does not wait for it.
     runDetached_([released] { released->clear(); });
@@ -434,8 +464,9 @@ void TesseractTextRecognizer::releaseIdleEngines() {
 std::size_t TesseractTextRecognizer::idleEngineCount() const {
     const std::lock_guard lock(shared_->mutex);
     std::size_t count = 0;
-    for (const auto& [languages, engines] : shared_->idle)
+    for (const auto& [languages, engines] : shared_->idle) {
         count += engines.size();
+    }
     return count;
 }
 

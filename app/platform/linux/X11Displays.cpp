@@ -61,9 +61,11 @@ std::vector<Monitor> randrMonitors(xcb_connection_t* c, xcb_window_t root) {
          xcb_randr_monitor_info_next(&it)) {
         const xcb_randr_monitor_info_t* info = it.data;
         const xcb_randr_output_t* outputs = xcb_randr_monitor_info_outputs(info);
-        result.push_back(Monitor{info->name, {}, Rect(info->x, info->y, info->width, info->height),
-                                 std::vector<xcb_randr_output_t>(
-                                     outputs, outputs + xcb_randr_monitor_info_outputs_length(info))});
+        result.push_back(
+            Monitor{info->name,
+                    {},
+                    Rect(info->x, info->y, info->width, info->height),
+                    std::vector<xcb_randr_output_t>(outputs, outputs + xcb_randr_monitor_info_outputs_length(info))});
         nameAtoms.push_back(info->name);
     }
     const auto names = atomNames(c, nameAtoms);
@@ -75,8 +77,8 @@ std::vector<Monitor> randrMonitors(xcb_connection_t* c, xcb_window_t root) {
 
 // Servers older than RandR 1.5: every output that drives a CRTC is one display.
 std::vector<Monitor> randrOutputs(xcb_connection_t* c, xcb_window_t root) {
-    Pointer<xcb_randr_get_screen_resources_current_reply_t> resources(xcb_randr_get_screen_resources_current_reply(
-        c, xcb_randr_get_screen_resources_current(c, root), nullptr));
+    Pointer<xcb_randr_get_screen_resources_current_reply_t> resources(
+        xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, root), nullptr));
     if (!resources) {
         return {};
     }
@@ -98,11 +100,11 @@ std::vector<Monitor> randrOutputs(xcb_connection_t* c, xcb_window_t root) {
             continue;
         }
         const auto* name = reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get()));
-        result.push_back(Monitor{outputs[i],
-                                 std::string(name, static_cast<std::size_t>(
-                                                       xcb_randr_get_output_info_name_length(info.get()))),
-                                 Rect(crtc->x, crtc->y, crtc->width, crtc->height),
-                                 {outputs[i]}});
+        result.push_back(
+            Monitor{outputs[i],
+                    std::string(name, static_cast<std::size_t>(xcb_randr_get_output_info_name_length(info.get()))),
+                    Rect(crtc->x, crtc->y, crtc->width, crtc->height),
+                    {outputs[i]}});
     }
     return result;
 }
@@ -153,8 +155,7 @@ std::optional<int> xineramaIndex(xcb_connection_t* c, const Rect& pixels) {
     if (extension == nullptr || extension->present == 0) {
         return -1;
     }
-    Pointer<xcb_xinerama_is_active_reply_t> active(
-        xcb_xinerama_is_active_reply(c, xcb_xinerama_is_active(c), nullptr));
+    Pointer<xcb_xinerama_is_active_reply_t> active(xcb_xinerama_is_active_reply(c, xcb_xinerama_is_active(c), nullptr));
     if (!active || active->state == 0) {
         return -1;
     }

@@ -22,21 +22,53 @@ constexpr xcb_keysym_t kKeysymControlL = 0xffe3;
 constexpr xcb_keysym_t kKeysymShiftL = 0xffe1;
 // Lock keys toggle on press: pressing one again to restore it would flip its lock.
 constexpr std::array<xcb_keysym_t, 4> kLockKeysyms = {0xffe5 /* Caps_Lock */, 0xffe6 /* Shift_Lock */,
-                                                     0xff7f /* Num_Lock */, 0xff14 /* Scroll_Lock */};
+                                                      0xff7f /* Num_Lock */, 0xff14 /* Scroll_Lock */};
 // The evdev keycodes of V, left Control and left Shift, for a mapping without them.
 constexpr xcb_keycode_t kFallbackV = 55;
 constexpr xcb_keycode_t kFallbackControl = 37;
 constexpr xcb_keycode_t kFallbackShift = 50;
 
 constexpr std::array<std::string_view, 40> kTerminalClasses = {
-    "xterm",          "uxterm",          "urxvt",          "rxvt",           "urxvt-unicode",
-    "gnome-terminal", "gnome-terminal-server", "org.gnome.terminal", "konsole", "org.kde.konsole",
-    "xfce4-terminal", "alacritty",       "kitty",          "terminator",     "tilix",
-    "com.gexperts.tilix", "st",          "st-256color",    "wezterm",        "org.wezfurlong.wezterm",
-    "foot",           "footclient",      "lxterminal",     "mate-terminal",  "qterminal",
-    "sakura",         "terminology",     "guake",          "tilda",          "yakuake",
-    "kgx",            "org.gnome.console", "ptyxis",       "org.gnome.ptyxis", "contour",
-    "cool-retro-term", "deepin-terminal", "eterm",         "aterm",          "termite",
+    "xterm",
+    "uxterm",
+    "urxvt",
+    "rxvt",
+    "urxvt-unicode",
+    "gnome-terminal",
+    "gnome-terminal-server",
+    "org.gnome.terminal",
+    "konsole",
+    "org.kde.konsole",
+    "xfce4-terminal",
+    "alacritty",
+    "kitty",
+    "terminator",
+    "tilix",
+    "com.gexperts.tilix",
+    "st",
+    "st-256color",
+    "wezterm",
+    "org.wezfurlong.wezterm",
+    "foot",
+    "footclient",
+    "lxterminal",
+    "mate-terminal",
+    "qterminal",
+    "sakura",
+    "terminology",
+    "guake",
+    "tilda",
+    "yakuake",
+    "kgx",
+    "org.gnome.console",
+    "ptyxis",
+    "org.gnome.ptyxis",
+    "contour",
+    "cool-retro-term",
+    "deepin-terminal",
+    "eterm",
+    "aterm",
+    "termite",
 };
 
 using KeySymbols = std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)>;
@@ -78,16 +110,17 @@ struct KeyboardState {
 KeyboardState readKeyboard(xcb_connection_t* connection) {
     const auto keymapCookie = xcb_query_keymap(connection);
     const auto modifierCookie = xcb_get_modifier_mapping(connection);
-    return KeyboardState{Pointer<xcb_query_keymap_reply_t>(xcb_query_keymap_reply(connection, keymapCookie, nullptr)),
-                         Pointer<xcb_get_modifier_mapping_reply_t>(
-                             xcb_get_modifier_mapping_reply(connection, modifierCookie, nullptr))};
+    return KeyboardState{
+        Pointer<xcb_query_keymap_reply_t>(xcb_query_keymap_reply(connection, keymapCookie, nullptr)),
+        Pointer<xcb_get_modifier_mapping_reply_t>(xcb_get_modifier_mapping_reply(connection, modifierCookie, nullptr))};
 }
 
 // The window and its ancestors up to the root, the window first; empty when it is gone.
 std::vector<xcb_window_t> lineage(xcb_connection_t* connection, xcb_window_t window) {
     std::vector<xcb_window_t> result;
     while (window != XCB_NONE) {
-        Pointer<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+        Pointer<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
         if (!tree) {
             return {};
         }

@@ -34,9 +34,15 @@ constexpr int kPropertyCount = 16;
 constexpr std::size_t kTargetsCap = 1 << 16;
 
 int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
     return -1;
 }
 
@@ -199,9 +205,7 @@ std::optional<std::string> X11Pasteboard::availableType(std::span<const std::str
     return std::nullopt;
 }
 
-std::size_t X11Pasteboard::itemCount() {
-    return types().empty() ? 0 : 1;
-}
+std::size_t X11Pasteboard::itemCount() { return types().empty() ? 0 : 1; }
 
 std::vector<std::string> X11Pasteboard::itemTypes(std::size_t item) {
     return item == 0 ? types() : std::vector<std::string>{};
@@ -348,11 +352,11 @@ std::optional<PasteboardBytes> X11Pasteboard::convert(xcb_atom_t target, std::si
     if (notify.property == XCB_NONE) {
         return std::nullopt;
     }
-    Pointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c,
-        xcb_get_property(c, 0, requestor_, notify.property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         X11SelectionData::propertyLongLength(cap)),
-        nullptr));
+    Pointer<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, requestor_, notify.property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                                                X11SelectionData::propertyLongLength(cap)),
+                               nullptr));
     if (!reply) {
         return std::nullopt;
     }
@@ -381,18 +385,17 @@ std::optional<PasteboardBytes> X11Pasteboard::receiveIncrements(xcb_atom_t prope
                     return false;
                 }
                 const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(candidate);
-                return notify.window == requestor_ && notify.atom == property &&
-                       notify.state == XCB_PROPERTY_NEW_VALUE;
+                return notify.window == requestor_ && notify.atom == property && notify.state == XCB_PROPERTY_NEW_VALUE;
             },
             readUntil(current));
         if (!event) {
             return std::nullopt;
         }
-        Pointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            c,
-            xcb_get_property(c, 0, requestor_, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                             X11SelectionData::propertyLongLength(transfer.room())),
-            nullptr));
+        Pointer<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(c,
+                                   xcb_get_property(c, 0, requestor_, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                                                    X11SelectionData::propertyLongLength(transfer.room())),
+                                   nullptr));
         if (!reply) {
             return std::nullopt;
         }
@@ -411,7 +414,7 @@ std::optional<PasteboardBytes> X11Pasteboard::receiveIncrements(xcb_atom_t prope
 }
 
 XcbSupport::Pointer<xcb_generic_event_t> X11Pasteboard::waitForEvent(const EventTest& matches,
-                                                                      Clock::time_point until) {
+                                                                     Clock::time_point until) {
     xcb_connection_t* c = connection_.get();
     for (;;) {
         while (auto* raw = xcb_poll_for_event(c)) {
@@ -475,15 +478,14 @@ bool X11Pasteboard::writeFileURLs(const std::vector<std::string>& paths) {
 bool X11Pasteboard::writeImage(const PasteboardImage& image) {
     QClipboard* clipboard = qtClipboard();
     constexpr std::uint32_t largestSide = std::numeric_limits<int>::max() / 4;
-    if (clipboard == nullptr || !isConnected() || image.width == 0 || image.height == 0 ||
-        image.width > largestSide || image.height > largestSide ||
-        image.rgba.size() != std::uint64_t{image.width} * 4 * image.height) {
+    if (clipboard == nullptr || !isConnected() || image.width == 0 || image.height == 0 || image.width > largestSide ||
+        image.height > largestSide || image.rgba.size() != std::uint64_t{image.width} * 4 * image.height) {
         return false;
     }
     const qsizetype rowBytes = qsizetype{image.width} * 4;
     // Wraps the caller's pixels only for the copy that the clipboard keeps.
-    const QImage pixels(image.rgba.data(), static_cast<int>(image.width), static_cast<int>(image.height),
-                        rowBytes, QImage::Format_RGBA8888);
+    const QImage pixels(image.rgba.data(), static_cast<int>(image.width), static_cast<int>(image.height), rowBytes,
+                        QImage::Format_RGBA8888);
     QImage copy = pixels.copy();
     if (copy.isNull()) {
         return false;

@@ -81,9 +81,9 @@ std::optional<RootPixelLayout> RootPixelLayout::of(xcb_connection_t* connection,
 
 std::string xErrorName(std::uint8_t errorCode) {
     static constexpr std::array<const char*, 18> names{
-        "Success",     "BadRequest", "BadValue", "BadWindow", "BadPixmap",      "BadAtom",
-        "BadCursor",   "BadFont",    "BadMatch", "BadDrawable", "BadAccess",    "BadAlloc",
-        "BadColor",    "BadGC",      "BadIDChoice", "BadName",  "BadLength",    "BadImplementation"};
+        "Success",   "BadRequest", "BadValue",    "BadWindow",   "BadPixmap", "BadAtom",
+        "BadCursor", "BadFont",    "BadMatch",    "BadDrawable", "BadAccess", "BadAlloc",
+        "BadColor",  "BadGC",      "BadIDChoice", "BadName",     "BadLength", "BadImplementation"};
     if (errorCode < names.size()) {
         return names[errorCode];
     }
@@ -213,11 +213,11 @@ std::optional<RootPixelsView> ShmImageReader::readInPlace(RootRect rect, std::st
         return std::nullopt;
     }
     xcb_generic_error_t* rawError = nullptr;
-    Pointer<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-        connection_,
-        xcb_shm_get_image(connection_, root_, rect.x, rect.y, rect.width, rect.height, ~0u,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
-        &rawError));
+    Pointer<xcb_shm_get_image_reply_t> reply(
+        xcb_shm_get_image_reply(connection_,
+                                xcb_shm_get_image(connection_, root_, rect.x, rect.y, rect.width, rect.height, ~0u,
+                                                  XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
+                                &rawError));
     Pointer<xcb_generic_error_t> error(rawError);
     if (!reply || error) {
         failure = errorText(error.get());
@@ -227,8 +227,7 @@ std::optional<RootPixelsView> ShmImageReader::readInPlace(RootRect rect, std::st
         failure = "short image";
         return std::nullopt;
     }
-    return RootPixelsView{static_cast<const std::uint8_t*>(memory_), stride, rect.width, rect.height,
-                          layout_->format};
+    return RootPixelsView{static_cast<const std::uint8_t*>(memory_), stride, rect.width, rect.height, layout_->format};
 }
 
 DisplayGrab::Read ShmImageReader::read(RootRect rect) {

@@ -123,9 +123,8 @@ std::optional<QImage> X11ScreenGrabber::grabNow(const CaptureScreen& screen) {
 void X11ScreenGrabber::grab(CaptureScreen screen, Completion completion) {
     queue_.async([this, screen = std::move(screen), completion = std::move(completion)]() mutable {
         auto image = grabNow(screen);
-        mainExecutor_->post([image = std::move(image), completion = std::move(completion)]() mutable {
-            completion(std::move(image));
-        });
+        mainExecutor_->post(
+            [image = std::move(image), completion = std::move(completion)]() mutable { completion(std::move(image)); });
     });
 }
 

@@ -37,8 +37,7 @@ std::optional<std::uint32_t> clientProcess(xcb_connection_t* c, xcb_res_query_cl
     if (!reply) {
         return std::nullopt;
     }
-    for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0;
-         xcb_res_client_id_value_next(&it)) {
+    for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0; xcb_res_client_id_value_next(&it)) {
         if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
             xcb_res_client_id_value_value_length(it.data) >= 1) {
             return *xcb_res_client_id_value_value(it.data);
@@ -71,10 +70,10 @@ X11WindowList::X11WindowList() {
         return;
     }
     const auto atoms = XcbSupport::internAtoms(
-        own.connection.get(), {"_NET_CLIENT_LIST_STACKING", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
-                               "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE_ABOVE",
-                               "_NET_WM_STATE_HIDDEN", "_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS",
-                               "_NET_WM_WINDOW_OPACITY", "WM_STATE"});
+        own.connection.get(),
+        {"_NET_CLIENT_LIST_STACKING", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+         "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_HIDDEN",
+         "_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS", "_NET_WM_WINDOW_OPACITY", "WM_STATE"});
     stackingAtom_ = atoms[0];
     pidAtom_ = atoms[1];
     typeAtom_ = atoms[2];
@@ -106,8 +105,7 @@ std::optional<std::vector<OnScreenWindow>> X11WindowList::onScreenWindows() {
         return std::nullopt;
     }
     xcb_connection_t* c = connection_.get();
-    const auto stacking =
-        XcbSupport::awaitProperty(c, XcbSupport::requestProperty(c, root_, stackingAtom_, 1 << 20));
+    const auto stacking = XcbSupport::awaitProperty(c, XcbSupport::requestProperty(c, root_, stackingAtom_, 1 << 20));
     if (!stacking || stacking->format != 32) {
         return std::nullopt;
     }
@@ -136,14 +134,13 @@ std::optional<std::vector<OnScreenWindow>> X11WindowList::onScreenWindows() {
             const xcb_res_client_id_spec_t query{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
             client = xcb_res_query_client_ids(c, 1, &query);
         }
-        requests.push_back(Requests{xcb_get_window_attributes(c, window), xcb_get_geometry(c, window),
-                                    xcb_translate_coordinates(c, window, root_, 0, 0),
-                                    XcbSupport::requestProperty(c, window, pidAtom_, 4),
-                                    XcbSupport::requestProperty(c, window, typeAtom_),
-                                    XcbSupport::requestProperty(c, window, stateAtom_),
-                                    XcbSupport::requestProperty(c, window, frameExtentsAtom_, 16),
-                                    XcbSupport::requestProperty(c, window, gtkFrameExtentsAtom_, 16),
-                                    XcbSupport::requestProperty(c, window, opacityAtom_, 4), client});
+        requests.push_back(Requests{
+            xcb_get_window_attributes(c, window), xcb_get_geometry(c, window),
+            xcb_translate_coordinates(c, window, root_, 0, 0), XcbSupport::requestProperty(c, window, pidAtom_, 4),
+            XcbSupport::requestProperty(c, window, typeAtom_), XcbSupport::requestProperty(c, window, stateAtom_),
+            XcbSupport::requestProperty(c, window, frameExtentsAtom_, 16),
+            XcbSupport::requestProperty(c, window, gtkFrameExtentsAtom_, 16),
+            XcbSupport::requestProperty(c, window, opacityAtom_, 4), client});
     }
 
     std::vector<OnScreenWindow> result;

@@ -161,9 +161,7 @@ std::unique_ptr<ActivationObservation> X11WindowServer::observeActivations(
     return std::make_unique<X11Observation>(observers_, id);
 }
 
-std::optional<double> X11WindowServer::currentInputEventTime() {
-    return lastInputAt_;
-}
+std::optional<double> X11WindowServer::currentInputEventTime() { return lastInputAt_; }
 
 std::optional<RunningApplication> X11WindowServer::application(std::uint32_t window) {
     if (!isConnected() || window == XCB_NONE) {
@@ -289,23 +287,16 @@ bool X11WindowServer::nativeEventFilter(const QByteArray& eventType, void* messa
     }
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     switch (event->response_type & ~0x80) {
-    case XCB_KEY_PRESS:
-        noteInput(reinterpret_cast<const xcb_key_press_event_t*>(event)->time, true);
-        break;
-    case XCB_KEY_RELEASE:
-        noteInput(std::nullopt, false);
-        break;
+    case XCB_KEY_PRESS: noteInput(reinterpret_cast<const xcb_key_press_event_t*>(event)->time, true); break;
+    case XCB_KEY_RELEASE: noteInput(std::nullopt, false); break;
     case XCB_BUTTON_PRESS:
     case XCB_BUTTON_RELEASE: {
         const auto* button = reinterpret_cast<const xcb_button_press_event_t*>(event);
         noteInput(button->time, button->detail == kLeftButton);
         break;
     }
-    case XCB_GE_GENERIC:
-        noteInputExtensionEvent(*reinterpret_cast<const xcb_ge_generic_event_t*>(event));
-        break;
-    default:
-        break;
+    case XCB_GE_GENERIC: noteInputExtensionEvent(*reinterpret_cast<const xcb_ge_generic_event_t*>(event)); break;
+    default: break;
     }
     return false;
 }
@@ -318,18 +309,11 @@ void X11WindowServer::noteInputExtensionEvent(const xcb_ge_generic_event_t& even
     // share their first fields, the time and the key or button among them.
     const auto& device = reinterpret_cast<const xcb_input_button_press_event_t&>(event);
     switch (event.event_type) {
-    case XCB_INPUT_KEY_PRESS:
-        noteInput(device.time, true);
-        break;
-    case XCB_INPUT_KEY_RELEASE:
-        noteInput(std::nullopt, false);
-        break;
+    case XCB_INPUT_KEY_PRESS: noteInput(device.time, true); break;
+    case XCB_INPUT_KEY_RELEASE: noteInput(std::nullopt, false); break;
     case XCB_INPUT_BUTTON_PRESS:
-    case XCB_INPUT_BUTTON_RELEASE:
-        noteInput(device.time, device.detail == kLeftButton);
-        break;
-    default:
-        break;
+    case XCB_INPUT_BUTTON_RELEASE: noteInput(device.time, device.detail == kLeftButton); break;
+    default: break;
     }
 }
 

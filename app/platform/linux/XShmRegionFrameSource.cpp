@@ -33,10 +33,7 @@ constexpr std::uint32_t kOpaque = 0xFF000000u;
 // steady_clock is CLOCK_MONOTONIC here, the clock everything else of a recording reads.
 using Clock = std::chrono::steady_clock;
 
-double secondsOf(Clock::time_point time)
-{
-    return std::chrono::duration<double>(time.time_since_epoch()).count();
-}
+double secondsOf(Clock::time_point time) { return std::chrono::duration<double>(time.time_since_epoch()).count(); }
 
 // Frame buffers handed out at most `capacity` at a time and taken back when the last frame
 // holding one goes, so a slow consumer makes the source drop frames instead of piling them up.
@@ -44,8 +41,7 @@ class BufferPool : public std::enable_shared_from_this<BufferPool> {
 public:
     explicit BufferPool(int capacity) : capacity_(std::max(capacity, 1)) {}
 
-    std::shared_ptr<std::vector<std::uint8_t>> take(std::size_t bytes)
-    {
+    std::shared_ptr<std::vector<std::uint8_t>> take(std::size_t bytes) {
         std::unique_ptr<std::vector<std::uint8_t>> buffer;
         {
             std::lock_guard lock(mutex_);
@@ -70,8 +66,7 @@ public:
     }
 
 private:
-    void giveBack(std::unique_ptr<std::vector<std::uint8_t>> buffer)
-    {
+    void giveBack(std::unique_ptr<std::vector<std::uint8_t>> buffer) {
         std::lock_guard lock(mutex_);
         --alive_;
         free_.push_back(std::move(buffer));
@@ -100,13 +95,13 @@ struct Canvas {
 };
 
 // Premultiplied `source` over an opaque pixel.
-std::uint32_t over(std::uint32_t source, std::uint32_t target)
-{
+std::uint32_t over(std::uint32_t source, std::uint32_t target) {
     const std::uint32_t keep = 255 - (source >> 24);
     std::uint32_t result = kOpaque;
     for (int shift = 0; shift < 24; shift += 8) {
         const std::uint32_t below = (target >> shift) & 0xFF;
-        const std::uint32_t channel = std::min<std::uint32_t>(255, ((source >> shift) & 0xFF) + (below * keep + 127) / 255);
+        const std::uint32_t channel =
+            std::min<std::uint32_t>(255, ((source >> shift) & 0xFF) + (below * keep + 127) / 255);
         result |= channel << shift;
     }
     return result;
@@ -117,8 +112,7 @@ std::uint32_t over(std::uint32_t source, std::uint32_t target)
 // server announces another cursor.
 class CursorPainter {
 public:
-    CursorPainter(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root)
-    {
+    CursorPainter(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {
         const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_xfixes_id);
         if (extension == nullptr || extension->present == 0) {
             return;
@@ -135,15 +129,13 @@ public:
     }
 
     // Asks where the pointer is; sent before the read so that both answers come in one wait.
-    void requestPosition()
-    {
+    void requestPosition() {
         if (available_) {
             pending_ = xcb_query_pointer(connection_, root_);
         }
     }
 
-    void forgetPosition()
-    {
+    void forgetPosition() {
         if (pending_) {
             xcb_discard_reply(connection_, pending_->sequence);
             pending_.reset();
@@ -151,8 +143,7 @@ public:
     }
 
     // Draws the cursor into `canvas`, whose top-left pixel is root pixel `origin`.
-    void paint(const Canvas& canvas, QPoint origin)
-    {
+    void paint(const Canvas& canvas, QPoint origin) {
         if (!pending_) {
             return;
         }
@@ -179,8 +170,7 @@ public:
     }
 
 private:
-    void takeNotifications()
-    {
+    void takeNotifications() {
         while (Pointer<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
             if ((event->response_type & 0x7F) != notifyEvent_) {
                 continue;
@@ -190,8 +180,7 @@ private:
         }
     }
 
-    bool readImage()
-    {
+    bool readImage() {
         Pointer<xcb_xfixes_get_cursor_image_reply_t> image(
             xcb_xfixes_get_cursor_image_reply(connection_, xcb_xfixes_get_cursor_image(connection_), nullptr));
         if (!image) {
@@ -227,8 +216,7 @@ private:
     std::vector<std::uint32_t> pixels_;
 };
 
-RootRect rootRectOf(const QRect& rect)
-{
+RootRect rootRectOf(const QRect& rect) {
     return {static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
             static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height())};
 }
@@ -268,8 +256,7 @@ struct XShmRegionFrameSource::Stream : std::enable_shared_from_this<Stream> {
     void end(const char* reason);
 };
 
-bool XShmRegionFrameSource::Stream::readInto(ShmImageReader& reader, CursorPainter* cursor, std::uint8_t* frame)
-{
+bool XShmRegionFrameSource::Stream::readInto(ShmImageReader& reader, CursorPainter* cursor, std::uint8_t* frame) {
     const RootRect rect = rootRectOf(area.onRoot);
     if (cursor != nullptr) {
         cursor->requestPosition();
@@ -292,8 +279,7 @@ bool XShmRegionFrameSource::Stream::readInto(ShmImageReader& reader, CursorPaint
     }
     if (read->format != QImage::Format_RGB32) {
         // 16- and 30-bit roots are rare; Qt converts them.
-        plain = QImage(read->bytes, read->width, read->height, static_cast<qsizetype>(read->bytesPerLine),
-                       read->format)
+        plain = QImage(read->bytes, read->width, read->height, static_cast<qsizetype>(read->bytesPerLine), read->format)
                     .convertToFormat(QImage::Format_RGB32);
         read = RootPixelsView{plain.constBits(), static_cast<std::size_t>(plain.bytesPerLine()), plain.width(),
                               plain.height(), plain.format()};
@@ -302,8 +288,7 @@ bool XShmRegionFrameSource::Stream::readInto(ShmImageReader& reader, CursorPaint
     return true;
 }
 
-void XShmRegionFrameSource::Stream::compose(const RootPixelsView& read, CursorPainter* cursor, std::uint8_t* frame)
-{
+void XShmRegionFrameSource::Stream::compose(const RootPixelsView& read, CursorPainter* cursor, std::uint8_t* frame) {
     const auto width = static_cast<int>(request.captureWidth);
     const auto height = static_cast<int>(request.captureHeight);
     const QRect& requested = area.requested;
@@ -340,8 +325,7 @@ void XShmRegionFrameSource::Stream::compose(const RootPixelsView& read, CursorPa
     sws_scale(scaler.get(), sourcePlanes, sourceStrides, 0, canvas.height, targetPlanes, targetStrides);
 }
 
-void XShmRegionFrameSource::Stream::deliver(RegionFrame frame)
-{
+void XShmRegionFrameSource::Stream::deliver(RegionFrame frame) {
     const auto target = queue.lock();
     if (!target) {
         return;
@@ -354,8 +338,7 @@ void XShmRegionFrameSource::Stream::deliver(RegionFrame frame)
     });
 }
 
-void XShmRegionFrameSource::Stream::end(const char* reason)
-{
+void XShmRegionFrameSource::Stream::end(const char* reason) {
     {
         std::lock_guard lock(deliveryMutex);
         if (!open) {
@@ -365,8 +348,7 @@ void XShmRegionFrameSource::Stream::end(const char* reason)
     onStopped(reason);
 }
 
-void XShmRegionFrameSource::Stream::run()
-{
+void XShmRegionFrameSource::Stream::run() {
     ShmImageReader reader(connection.get(), root);
     std::optional<CursorPainter> cursor;
     if (request.showsCursor) {
@@ -417,8 +399,7 @@ XShmRegionFrameSource::XShmRegionFrameSource() = default;
 
 XShmRegionFrameSource::~XShmRegionFrameSource() { stop(); }
 
-std::vector<RegionDisplay> XShmRegionFrameSource::displays()
-{
+std::vector<RegionDisplay> XShmRegionFrameSource::displays() {
     std::vector<RegionDisplay> result;
     const ScreenGeometry geometry = QtScreens::geometry();
     const QList<QScreen*> screens = QGuiApplication::screens();
@@ -430,8 +411,7 @@ std::vector<RegionDisplay> XShmRegionFrameSource::displays()
     return result;
 }
 
-std::variant<std::vector<std::uint32_t>, std::string> XShmRegionFrameSource::viewableWindows()
-{
+std::variant<std::vector<std::uint32_t>, std::string> XShmRegionFrameSource::viewableWindows() {
     const auto own = XcbSupport::OwnConnection::open();
     if (!own.connection) {
         return std::string(kConnectFailed);
@@ -475,18 +455,16 @@ std::variant<std::vector<std::uint32_t>, std::string> XShmRegionFrameSource::vie
 }
 
 std::variant<RegionFrameSource::Started, std::string> XShmRegionFrameSource::start(RegionStreamRequest request,
-                                                                                 FrameHandler onFrame,
-                                                                                 StopHandler onStopped)
-{
+                                                                                   FrameHandler onFrame,
+                                                                                   StopHandler onStopped) {
     stop();
     const std::vector<RegionDisplay> all = displays();
     auto own = XcbSupport::OwnConnection::open();
     if (!own.connection || all.empty()) {
         return std::string(kConnectFailed);
     }
-    const auto chosen = std::find_if(all.begin(), all.end(), [&](const RegionDisplay& d) {
-        return d.id == request.displayId;
-    });
+    const auto chosen =
+        std::find_if(all.begin(), all.end(), [&](const RegionDisplay& d) { return d.id == request.displayId; });
     const RegionDisplay& display = chosen == all.end() ? all.front() : *chosen;
 
     request.captureWidth = std::max<std::int64_t>(request.captureWidth, 1);
@@ -510,10 +488,9 @@ std::variant<RegionFrameSource::Started, std::string> XShmRegionFrameSource::sta
 
     auto stream = std::make_shared<Stream>();
     if (requested.width() != request.captureWidth || requested.height() != request.captureHeight) {
-        stream->scaler.reset(sws_getContext(requested.width(), requested.height(), AV_PIX_FMT_BGRA,
-                                            static_cast<int>(request.captureWidth),
-                                            static_cast<int>(request.captureHeight), AV_PIX_FMT_BGRA, SWS_AREA,
-                                            nullptr, nullptr, nullptr));
+        stream->scaler.reset(sws_getContext(
+            requested.width(), requested.height(), AV_PIX_FMT_BGRA, static_cast<int>(request.captureWidth),
+            static_cast<int>(request.captureHeight), AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr));
         if (!stream->scaler) {
             return std::string(kConnectFailed);
         }
@@ -534,18 +511,11 @@ std::variant<RegionFrameSource::Started, std::string> XShmRegionFrameSource::sta
     return Started{stream->generation};
 }
 
-void XShmRegionFrameSource::stop()
-{
-    stopIf(std::nullopt);
-}
+void XShmRegionFrameSource::stop() { stopIf(std::nullopt); }
 
-void XShmRegionFrameSource::stop(std::uint64_t generation)
-{
-    stopIf(generation);
-}
+void XShmRegionFrameSource::stop(std::uint64_t generation) { stopIf(generation); }
 
-void XShmRegionFrameSource::stopIf(std::optional<std::uint64_t> generation)
-{
+void XShmRegionFrameSource::stopIf(std::optional<std::uint64_t> generation) {
     std::shared_ptr<Stream> stream;
     std::thread thread;
     {

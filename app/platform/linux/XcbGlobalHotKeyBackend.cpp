@@ -130,8 +130,8 @@ GlobalHotKeyBackend::RegisterResult XcbGlobalHotKeyBackend::registerHotKey(const
     std::vector<xcb_void_cookie_t> cookies;
     for (const auto variant : variants) {
         // Events go to the root window even while one of our own windows has focus.
-        cookies.push_back(xcb_grab_key_checked(connection_, 0, root_, variant, keycode, XCB_GRAB_MODE_ASYNC,
-                                               XCB_GRAB_MODE_ASYNC));
+        cookies.push_back(
+            xcb_grab_key_checked(connection_, 0, root_, variant, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     }
     int status = 0;
     std::vector<std::uint16_t> grabbed;
@@ -185,14 +185,9 @@ bool XcbGlobalHotKeyBackend::nativeEventFilter(const QByteArray& eventType, void
     }
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     switch (event->response_type & ~0x80) {
-    case XCB_KEY_PRESS:
-        handleKeyPress(*reinterpret_cast<const xcb_key_press_event_t*>(event));
-        break;
-    case XCB_KEY_RELEASE:
-        handleKeyRelease(*reinterpret_cast<const xcb_key_release_event_t*>(event));
-        break;
-    default:
-        break;
+    case XCB_KEY_PRESS: handleKeyPress(*reinterpret_cast<const xcb_key_press_event_t*>(event)); break;
+    case XCB_KEY_RELEASE: handleKeyRelease(*reinterpret_cast<const xcb_key_release_event_t*>(event)); break;
+    default: break;
     }
     // Qt has no window to hand a key event of the root window to, so passing them on
     // costs nothing, and the window server reads a hot key's press as the input it is.

@@ -27,13 +27,11 @@ constexpr std::uint32_t sourcePager = 2;
 
 // X timestamps wrap around every 49 days; the later one is the one ahead by less than
 // half the range.
-bool isLater(xcb_timestamp_t time, xcb_timestamp_t than) {
-    return static_cast<std::int32_t>(time - than) > 0;
-}
+bool isLater(xcb_timestamp_t time, xcb_timestamp_t than) { return static_cast<std::int32_t>(time - than) > 0; }
 
 std::int16_t clampCoordinate(int value) {
-    return static_cast<std::int16_t>(std::clamp<int>(value, std::numeric_limits<std::int16_t>::min(),
-                                                     std::numeric_limits<std::int16_t>::max()));
+    return static_cast<std::int16_t>(
+        std::clamp<int>(value, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
 std::uint16_t clampExtent(int value) {
@@ -142,8 +140,8 @@ void XcbPanelWindowSystem::prepareDrawer(NativeWindow nativeWindow) {
 
 bool XcbPanelWindowSystem::windowManagerIsRunning() {
     Pointer<xcb_get_property_reply_t> check(xcb_get_property_reply(
-        connection_,
-        xcb_get_property(connection_, 0, root_, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr));
+        connection_, xcb_get_property(connection_, 0, root_, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
     return check && check->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(check.get()) > 0;
 }
 
@@ -180,8 +178,7 @@ bool XcbPanelWindowSystem::activate(NativeWindow nativeWindow) {
     message.data.data32[0] = sourcePager;
     message.data.data32[1] = lastUserTime(); // 0, "now", before any input
     message.data.data32[2] = XCB_NONE;
-    xcb_send_event(connection_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection_);
     return true;
@@ -233,8 +230,8 @@ void XcbPanelWindowSystem::setTransientFor(NativeWindow nativeWindow, std::optio
         }
     }
     if (value) {
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
-                            32, 1, &*value);
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32,
+                            1, &*value);
     } else {
         xcb_delete_property(connection_, window, XCB_ATOM_WM_TRANSIENT_FOR);
     }
@@ -285,12 +282,8 @@ bool XcbPanelWindowSystem::nativeEventFilter(const QByteArray& eventType, void* 
     }
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     switch (event->response_type & ~0x80) {
-    case XCB_KEY_PRESS:
-        noteUserTime(reinterpret_cast<const xcb_key_press_event_t*>(event)->time);
-        return false;
-    case XCB_BUTTON_PRESS:
-        noteUserTime(reinterpret_cast<const xcb_button_press_event_t*>(event)->time);
-        return false;
+    case XCB_KEY_PRESS: noteUserTime(reinterpret_cast<const xcb_key_press_event_t*>(event)->time); return false;
+    case XCB_BUTTON_PRESS: noteUserTime(reinterpret_cast<const xcb_button_press_event_t*>(event)->time); return false;
     case XCB_GE_GENERIC: break;
     default: return false;
     }

@@ -16,10 +16,9 @@ namespace tavrilune {
 
 // Panel windows on X11, over the application's own X connection: EWMH states for
 // drawers, _NET_ACTIVE_WINDOW for activation, the SHAPE extension's input shapes for
-// click-through, WM_TRANSIENT_FOR for stacking above another window, and XInput 2 raw button presses on the root window for clicks
-// anywhere (raw events reach every client whatever window or grab takes the press).
-// Without an X connection, or without an extension, the matching operation does
-// nothing.
+// click-through, WM_TRANSIENT_FOR for stacking above another window, and XInput 2 raw button presses on the root window
+// for clicks anywhere (raw events reach every client whatever window or grab takes the press). Without an X connection,
+// or without an extension, the matching operation does nothing.
 class XcbPanelWindowSystem final : public PanelWindowSystem, private QAbstractNativeEventFilter {
 public:
     // `lastHotKeyTime` gives the server time of the latest global hot-key press (0 when

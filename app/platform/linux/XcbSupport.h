@@ -101,8 +101,8 @@ inline std::optional<PropertyValue> propertyValue(Pointer<xcb_get_property_reply
 }
 
 // Asks for a property whole (up to `maximumBytes`); read the reply with propertyValue.
-inline xcb_get_property_cookie_t requestProperty(xcb_connection_t* connection, xcb_window_t window,
-                                                 xcb_atom_t property, std::uint32_t maximumBytes = 1 << 16) {
+inline xcb_get_property_cookie_t requestProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                                                 std::uint32_t maximumBytes = 1 << 16) {
     return xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, (maximumBytes + 3) / 4);
 }
 

@@ -47,7 +47,7 @@ fs::path XdgAutostartLoginItemService::entryPath() {
 LaunchAtLoginStatus XdgAutostartLoginItemService::status() {
     try {
         return isEnabledEntry(fileSystem_->readFile(entryPath())) ? LaunchAtLoginStatus::enabled
-                                                                   : LaunchAtLoginStatus::notRegistered;
+                                                                  : LaunchAtLoginStatus::notRegistered;
     } catch (const FileSystemError&) {
         return LaunchAtLoginStatus::notRegistered;
     }
@@ -96,11 +96,8 @@ std::string XdgAutostartLoginItemService::execValue(const fs::path& program) {
             argument += '\\';
             argument += c;
             break;
-        case '%':
-            argument += "%%";
-            break;
-        default:
-            argument += c;
+        case '%': argument += "%%"; break;
+        default: argument += c;
         }
     }
     argument += '"';
@@ -108,20 +105,11 @@ std::string XdgAutostartLoginItemService::execValue(const fs::path& program) {
     std::string value;
     for (const char c : argument) {
         switch (c) {
-        case '\\':
-            value += "\\\\";
-            break;
-        case '\n':
-            value += "\\n";
-            break;
-        case '\t':
-            value += "\\t";
-            break;
-        case '\r':
-            value += "\\r";
-            break;
-        default:
-            value += c;
+        case '\\': value += "\\\\"; break;
+        case '\n': value += "\\n"; break;
+        case '\t': value += "\\t"; break;
+        case '\r': value += "\\r"; break;
+        default: value += c;
         }
     }
     return value;

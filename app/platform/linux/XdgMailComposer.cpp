@@ -77,8 +77,8 @@ std::optional<MailComposer::Handler> XdgMailComposer::defaultMailHandler() {
 
 bool XdgMailComposer::composeWithAttachment(const std::string& recipient, const std::string& subject,
                                             const std::string& body, const std::filesystem::path& attachment) {
-    return commands_.start("xdg-email", {"--utf8", "--subject", subject, "--body", body, "--attach",
-                                         attachment.string(), recipient});
+    return commands_.start(
+        "xdg-email", {"--utf8", "--subject", subject, "--body", body, "--attach", attachment.string(), recipient});
 }
 
 bool XdgMailComposer::openMailLink(const std::string& url) { return commands_.start("xdg-open", {url}); }

@@ -52,9 +52,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (updateManager_->updaterController() != nullptr) {
         log(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, "Tavrilune updater configured");
     }
-    updateManager_->isBusy = [self = QPointer<AppDelegate>(this)] {
-        return self && self->isBusyForAutomaticUpdate();
-    };
+    updateManager_->isBusy = [self = QPointer<AppDelegate>(this)] { return self && self->isBusyForAutomaticUpdate(); };
     updateManager_->start();
 
     logDiagnosticsSnapshot();
@@ -83,7 +81,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         return self->hotKeyManager_->update(assignments);
     };
     appState_->onSettingsChanged = [self = QPointer<AppDelegate>(this)](const AppSettingsChange& change,
-                                                                         const AppSettings&) {
+                                                                        const AppSettings&) {
         if (self) {
             self->settingsDidChange(change);
         }
@@ -99,9 +97,7 @@ void AppDelegate::sweepRecordingTemporaryFolder() {
     // Nothing else cleans that folder: crashes leave files there, and messages name
     // files kept on purpose for as long as they are of use.
     services_.runDetached([files = services_.fileSystem, folder = services_.recordingTemporaryFolder(),
-                           now = services_.clock->now()] {
-        ScreenRecordTemporaryFolder::sweep(*files, folder, now);
-    });
+                           now = services_.clock->now()] { ScreenRecordTemporaryFolder::sweep(*files, folder, now); });
 }
 
 void AppDelegate::logDiagnosticsSnapshot() {
@@ -119,27 +115,39 @@ void AppDelegate::createHotKeyManager() {
     const QPointer<AppDelegate> self(this);
     HotKeyManager::Actions actions{
         [self] {
-            if (self) self->showHistoryPanel();
+            if (self) {
+                self->showHistoryPanel();
+            }
         },
         [self] {
-            if (self) self->showTodoPanel();
+            if (self) {
+                self->showTodoPanel();
+            }
         },
         [self] {
-            if (self) self->showCollagePanel();
+            if (self) {
+                self->showCollagePanel();
+            }
         },
         [self] {
-            if (self) self->startScreenshot(false);
+            if (self) {
+                self->startScreenshot(false);
+            }
         },
         [self] {
-            if (self) self->startScreenshot(true);
+            if (self) {
+                self->startScreenshot(true);
+            }
         },
         [self](const QuickActionBinding& binding) {
-            if (self) self->performQuickAction(binding);
+            if (self) {
+                self->performQuickAction(binding);
+            }
         },
     };
-    hotKeyManager_ = std::make_shared<HotKeyManager>(HotKeyAssignmentSet::from(appState_->settings()),
-                                                     std::move(actions), services_.hotKeyBackend,
-                                                     *services_.shortcutRecordingState);
+    hotKeyManager_ =
+        std::make_shared<HotKeyManager>(HotKeyAssignmentSet::from(appState_->settings()), std::move(actions),
+                                        services_.hotKeyBackend, *services_.shortcutRecordingState);
     hotKeyManager_->onRegistrationFailure = [self](const std::string& message) {
         if (self) {
             self->appState_->setHotKeyMessage(message);
@@ -223,13 +231,11 @@ bool AppDelegate::isCaptureBusy() const {
     switch (screenshotController_->phase()) {
     case CaptureInteractionState::scrollingCapture:
     case CaptureInteractionState::countdown:
-    case CaptureInteractionState::exporting:
-        return true;
+    case CaptureInteractionState::exporting: return true;
     case CaptureInteractionState::idle:
     case CaptureInteractionState::selecting:
     case CaptureInteractionState::annotating:
-    case CaptureInteractionState::recording:
-        return false;
+    case CaptureInteractionState::recording: return false;
     }
     return false;
 }

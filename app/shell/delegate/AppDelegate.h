@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <QCoro/QCoroTask>
 
 #include "app/clipboard/PasteController.h"
 #include "app/panels/framework/FloatingPanelController.h"
@@ -150,8 +150,8 @@ public:
 
     // `inputEventTime`: when the key press or click that asked for the paste arrived, as
     // the paste controller read it while that input was handled.
-    void paste(const ClipboardRecord& record, std::optional<RunningApplication> targetApplication,
-               std::string source, bool marksUsed, std::optional<double> inputEventTime);
+    void paste(const ClipboardRecord& record, std::optional<RunningApplication> targetApplication, std::string source,
+               bool marksUsed, std::optional<double> inputEventTime);
 
     // ---- What the delegate holds
 

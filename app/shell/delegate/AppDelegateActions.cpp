@@ -127,8 +127,8 @@ QCoro::Task<> AppDelegate::runQuickAction(QuickActionBinding binding, std::optio
         std::function<std::filesystem::path()> job = [saving, folder, files] {
             return ClipboardRecordExport::save(saving, folder, *files);
         };
-        auto savingToFolder = awaitDetached<std::filesystem::path>(services_.runDetached, services_.mainExecutor,
-                                                            std::move(job));
+        auto savingToFolder =
+            awaitDetached<std::filesystem::path>(services_.runDetached, services_.mainExecutor, std::move(job));
         PersistenceResult<std::filesystem::path> saved = co_await savingToFolder;
         if (!self) {
             co_return;

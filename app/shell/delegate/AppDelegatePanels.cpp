@@ -50,13 +50,19 @@ void AppDelegate::configurePanels() {
     if (todoPanel_) {
         TodoPanelCallbacks callbacks{
             [self](bool pinned) {
-                if (self && self->todoPanel_) self->todoPanel_->setPinned(pinned);
+                if (self && self->todoPanel_) {
+                    self->todoPanel_->setPinned(pinned);
+                }
             },
             [self] {
-                if (self) self->hidePanel(self->todoPanel_.get(), "-");
+                if (self) {
+                    self->hidePanel(self->todoPanel_.get(), "-");
+                }
             },
             [self](bool suspended) {
-                if (self && self->todoPanel_) self->todoPanel_->setExplicitAutoHideSuspended(suspended);
+                if (self && self->todoPanel_) {
+                    self->todoPanel_->setExplicitAutoHideSuspended(suspended);
+                }
             },
         };
         todoPanel_->setContent(contents.todo ? contents.todo(callbacks) : nullptr, false);
@@ -66,7 +72,9 @@ void AppDelegate::configurePanels() {
     }
     if (collagePanel_) {
         CollagePanelCallbacks callbacks{[self] {
-            if (self) self->hidePanel(self->collagePanel_.get(), "-");
+            if (self) {
+                self->hidePanel(self->collagePanel_.get(), "-");
+            }
         }};
         collagePanel_->setContent(contents.collage ? contents.collage(callbacks) : nullptr, false);
     }
@@ -80,18 +88,24 @@ void AppDelegate::installMenuBarDropdownContent() {
     const QPointer<AppDelegate> self(this);
     menuBarDropdown_->setContent(MenuBarDropdownCallbacks{
         [self](const ClipboardRecord& record) {
-            if (!self) return;
+            if (!self) {
+                return;
+            }
             auto target = self->resolvePasteTarget();
             self->hideMenuBarDropdown();
             self->paste(record, std::move(target), "menu", true, self->currentInputEventTime());
         },
         [self] {
-            if (!self) return;
+            if (!self) {
+                return;
+            }
             self->hideMenuBarDropdown();
             self->showSettingsPanel();
         },
         [self] {
-            if (self) self->hideMenuBarDropdown();
+            if (self) {
+                self->hideMenuBarDropdown();
+            }
         },
     });
 }
@@ -125,7 +139,9 @@ HistoryPanelCallbacks AppDelegate::historyPanelCallbacks(const std::string& sour
     const QPointer<AppDelegate> self(this);
     const auto pasteWith = [self](std::string source, bool marksUsed) {
         return [self, source = std::move(source), marksUsed](const ClipboardRecord& record) {
-            if (!self) return;
+            if (!self) {
+                return;
+            }
             auto target = self->resolvePasteTarget();
             self->hidePanel(self->historyPanel_.get(), "paste");
             self->paste(record, std::move(target), source, marksUsed, self->currentInputEventTime());
@@ -135,21 +151,31 @@ HistoryPanelCallbacks AppDelegate::historyPanelCallbacks(const std::string& sour
         pasteWith(sourcePrefix, true),
         pasteWith(sourcePrefix + "-derived", false),
         [self] {
-            if (self) self->showTodoPanel();
+            if (self) {
+                self->showTodoPanel();
+            }
         },
         [self] {
-            if (self) self->showCollagePanel();
+            if (self) {
+                self->showCollagePanel();
+            }
         },
         [self] {
-            if (!self) return;
+            if (!self) {
+                return;
+            }
             self->hidePanel(self->historyPanel_.get(), "settings");
             self->showSettingsPanel();
         },
         [self] {
-            if (self) self->hidePanel(self->historyPanel_.get(), "close");
+            if (self) {
+                self->hidePanel(self->historyPanel_.get(), "close");
+            }
         },
         [self](bool suspended) {
-            if (self && self->historyPanel_) self->historyPanel_->setExplicitAutoHideSuspended(suspended);
+            if (self && self->historyPanel_) {
+                self->historyPanel_->setExplicitAutoHideSuspended(suspended);
+            }
         },
     };
 }
@@ -173,13 +199,21 @@ void AppDelegate::configureHistoryPanelContent() {
                     return self ? self->resolvePasteTarget() : std::nullopt;
                 },
                 [self](bool dragging) {
-                    if (self && self->historyPanel_) self->historyPanel_->setMouseEventSuspended(dragging);
+                    if (self && self->historyPanel_) {
+                        self->historyPanel_->setMouseEventSuspended(dragging);
+                    }
                 },
                 [self](std::function<void()> recovery) {
-                    if (!self || !self->historyPanel_) return;
+                    if (!self || !self->historyPanel_) {
+                        return;
+                    }
                     self->historyPanel_->setDragRecovery([self, recovery = std::move(recovery)] {
-                        if (recovery) recovery();
-                        if (self && self->historyPanel_) self->historyPanel_->setMouseEventSuspended(false);
+                        if (recovery) {
+                            recovery();
+                        }
+                        if (self && self->historyPanel_) {
+                            self->historyPanel_->setMouseEventSuspended(false);
+                        }
                     });
                 },
             };
@@ -187,7 +221,9 @@ void AppDelegate::configureHistoryPanelContent() {
                 contents.historyClothesline ? contents.historyClothesline(clothesline, *store) : nullptr;
             historyPanel_->setClickThroughContent(content, *store);
             historyPanel_->setDragRecovery([self] {
-                if (self && self->historyPanel_) self->historyPanel_->setMouseEventSuspended(false);
+                if (self && self->historyPanel_) {
+                    self->historyPanel_->setMouseEventSuspended(false);
+                }
             });
         }
         hitRegionStore_ = std::move(store);

@@ -20,13 +20,13 @@ void AppDelegate::paste(const ClipboardRecord& record, std::optional<RunningAppl
     // Forgotten before the paste starts: its completion may come at once, and a second
     // hand-off meanwhile resolves its target afresh.
     pasteTargetApplication_.reset();
-    services_.pasteController->paste(record, std::move(target), std::move(source), inputEventTime,
-                                     [self = QPointer<AppDelegate>(this), record, marksUsed](
-                                         PasteController::Result result) {
-                                         if (self) {
-                                             self->pasteDidFinish(record, marksUsed, result);
-                                         }
-                                     });
+    services_.pasteController->paste(
+        record, std::move(target), std::move(source), inputEventTime,
+        [self = QPointer<AppDelegate>(this), record, marksUsed](PasteController::Result result) {
+            if (self) {
+                self->pasteDidFinish(record, marksUsed, result);
+            }
+        });
 }
 
 std::optional<double> AppDelegate::currentInputEventTime() {

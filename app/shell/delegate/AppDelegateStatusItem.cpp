@@ -41,21 +41,31 @@ void AppDelegate::configureStatusItem() {
     const QPointer<AppDelegate> self(this);
     StatusItem::Actions actions{
         [self] {
-            if (self) self->toggleMenuBarDropdown();
+            if (self) {
+                self->toggleMenuBarDropdown();
+            }
         },
         [self] {
-            if (self) self->showSettingsPanelAction();
+            if (self) {
+                self->showSettingsPanelAction();
+            }
         },
         [self] {
-            if (self) self->checkForUpdatesAction();
+            if (self) {
+                self->checkForUpdatesAction();
+            }
         },
         [self] {
-            if (self && self->services_.quit) self->services_.quit();
+            if (self && self->services_.quit) {
+                self->services_.quit();
+            }
         },
     };
-    auto item = std::make_unique<StatusItem>(image.icon, QString::fromUtf8(presentation.accessibilityDescription.data(),
-                                                                   static_cast<qsizetype>(presentation.accessibilityDescription.size())),
-                                             updateManager_->updaterController() != nullptr, std::move(actions));
+    auto item = std::make_unique<StatusItem>(
+        image.icon,
+        QString::fromUtf8(presentation.accessibilityDescription.data(),
+                          static_cast<qsizetype>(presentation.accessibilityDescription.size())),
+        updateManager_->updaterController() != nullptr, std::move(actions));
 
     // Without a system tray the item has nowhere to appear; every panel stays reachable
     // through its global hot key.
@@ -129,8 +139,8 @@ void AppDelegate::logStatusItemPlacement() {
     const auto lookUp = [this](const std::string& key) -> std::optional<std::string> {
         return services_.userDefaults ? services_.userDefaults->string(key) : std::nullopt;
     };
-    const StatusItemPlacementFacts facts = statusItem_->placementFacts(
-        lookUp("NSStatusItem Visible nil"), lookUp("NSStatusItem Preferred Position nil"));
+    const StatusItemPlacementFacts facts =
+        statusItem_->placementFacts(lookUp("NSStatusItem Visible nil"), lookUp("NSStatusItem Preferred Position nil"));
     log(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, StatusItemPlacement::line(facts));
 }
 

@@ -96,9 +96,7 @@ std::optional<HistoryPinSupport::Picture> HistoryPinSupport::prepare(const Clipb
     QString text;
     switch (record.kind) {
     case ClipboardKind::text:
-    case ClipboardKind::link:
-        text = fromUtf8(record.text.value_or(record.preview)).trimmed();
-        break;
+    case ClipboardKind::link: text = fromUtf8(record.text.value_or(record.preview)).trimmed(); break;
     case ClipboardKind::image:
         if (!record.imagePath) {
             return std::nullopt;

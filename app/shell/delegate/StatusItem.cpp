@@ -110,7 +110,8 @@ std::string rectText(const PanelScreenFrame& frame) {
 std::string line(const StatusItemPlacementFacts& facts) {
     std::string window;
     if (facts.window) {
-        window = "frame=" + rectText(facts.window->frame) + " occlusionVisible=" + text(facts.window->occlusionVisible) +
+        window = "frame=" + rectText(facts.window->frame) +
+                 " occlusionVisible=" + text(facts.window->occlusionVisible) +
                  " screen=" + orNil(facts.window->screenName);
     } else {
         window = "window=nil";
@@ -143,13 +144,19 @@ StatusItem::StatusItem(const QIcon& icon, const QString& toolTip, bool updatesEn
     // The handlers are looked up when the item is chosen, so a menu that outlives an
     // action list finds nothing to call rather than something gone.
     connect(settings_, &QAction::triggered, this, [this] {
-        if (actions_.onShowSettings) actions_.onShowSettings();
+        if (actions_.onShowSettings) {
+            actions_.onShowSettings();
+        }
     });
     connect(checkForUpdates_, &QAction::triggered, this, [this] {
-        if (actions_.onCheckForUpdates) actions_.onCheckForUpdates();
+        if (actions_.onCheckForUpdates) {
+            actions_.onCheckForUpdates();
+        }
     });
     connect(quit_, &QAction::triggered, this, [this] {
-        if (actions_.onQuit) actions_.onQuit();
+        if (actions_.onQuit) {
+            actions_.onQuit();
+        }
     });
 
     trayIcon_ = std::make_unique<QSystemTrayIcon>(icon);
@@ -192,9 +199,8 @@ StatusItemPlacementFacts StatusItem::placementFacts(const std::optional<std::str
             screen != nullptr ? std::optional(screen->name().toStdString()) : std::nullopt};
     }
     for (const QScreen* screen : QGuiApplication::screens()) {
-        facts.screens.push_back(StatusItemPlacementFacts::Screen{screen->name().toStdString(),
-                                                                 QtDesktopSpace::frame(screen->geometry()), 0,
-                                                                 std::nullopt});
+        facts.screens.push_back(StatusItemPlacementFacts::Screen{
+            screen->name().toStdString(), QtDesktopSpace::frame(screen->geometry()), 0, std::nullopt});
     }
     return facts;
 }

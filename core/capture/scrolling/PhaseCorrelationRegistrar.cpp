@@ -18,8 +18,7 @@ struct PhaseCorrelationRegistrar::Plans {
     fftwf_plan forward = nullptr;
     fftwf_plan inverse = nullptr;
 
-    ~Plans()
-    {
+    ~Plans() {
         fftwf_destroy_plan(forward);
         fftwf_destroy_plan(inverse);
     }
@@ -35,12 +34,8 @@ struct FftwFree {
 using RealArray = std::unique_ptr<float[], FftwFree>;
 using ComplexArray = std::unique_ptr<fftwf_complex[], FftwFree>;
 
-RealArray realArray(std::size_t count)
-{
-    return RealArray(static_cast<float*>(fftwf_malloc(sizeof(float) * count)));
-}
-ComplexArray complexArray(std::size_t count)
-{
+RealArray realArray(std::size_t count) { return RealArray(static_cast<float*>(fftwf_malloc(sizeof(float) * count))); }
+ComplexArray complexArray(std::size_t count) {
     return ComplexArray(static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * count)));
 }
 
@@ -54,8 +49,7 @@ struct Scratch {
     std::size_t realCapacity = 0;
     std::size_t spectrumCapacity = 0;
 
-    void reserve(std::size_t realSize, std::size_t spectrumSize)
-    {
+    void reserve(std::size_t realSize, std::size_t spectrumSize) {
         if (realSize > realCapacity) {
             before = realArray(realSize);
             after = realArray(realSize);
@@ -71,8 +65,7 @@ struct Scratch {
 
 // The smallest size of at least `minimum` with no prime factor above 7, which FFTW
 // transforms fastest.
-int friendlySize(int minimum)
-{
+int friendlySize(int minimum) {
     for (int size = std::max(minimum, 1);; ++size) {
         int rest = size;
         for (int factor : {2, 3, 5, 7}) {
@@ -87,8 +80,7 @@ int friendlySize(int minimum)
 }
 
 // Luminance of every pixel, row by row.
-std::vector<float> luminance(const ScrollingCaptureRows& rows)
-{
+std::vector<float> luminance(const ScrollingCaptureRows& rows) {
     const std::int64_t width = rows.width();
     std::vector<float> result(static_cast<std::size_t>(width * rows.rowCount));
     for (std::int64_t y = 0; y < rows.rowCount; ++y) {
@@ -107,8 +99,7 @@ struct Window {
     std::vector<float> rows;
 };
 
-Window windowFor(std::int64_t width, std::int64_t height)
-{
+Window windowFor(std::int64_t width, std::int64_t height) {
     Window window{std::vector<float>(static_cast<std::size_t>(width), 1.0F),
                   std::vector<float>(static_cast<std::size_t>(height), 1.0F)};
     if (width > 1) {
@@ -131,8 +122,7 @@ Window windowFor(std::int64_t width, std::int64_t height)
 // Writes the mean-free, windowed image into the top-left corner of a zeroed padded array;
 // false when the image is flat.
 bool fillPadded(const std::vector<float>& image, std::int64_t width, std::int64_t height, const Window& window,
-                float* padded, int paddedColumns, int paddedRows)
-{
+                float* padded, int paddedColumns, int paddedRows) {
     double sum = 0;
     for (float value : image) {
         sum += value;
@@ -153,8 +143,7 @@ bool fillPadded(const std::vector<float>& image, std::int64_t width, std::int64_
 // The zero-mean normalised cross-correlation of the parts that overlap when the moving
 // image's row r, column c show the reference's row r + dy, column c + dx.
 std::optional<double> overlapCorrelation(const std::vector<float>& reference, const std::vector<float>& moving,
-                                         std::int64_t width, std::int64_t height, std::int64_t dx, std::int64_t dy)
-{
+                                         std::int64_t width, std::int64_t height, std::int64_t dx, std::int64_t dy) {
     const std::int64_t firstRow = std::max<std::int64_t>(0, -dy);
     const std::int64_t lastRow = std::min(height, height - dy);
     const std::int64_t firstColumn = std::max<std::int64_t>(0, -dx);
@@ -193,8 +182,7 @@ struct Peak {
     int column = 0;
 };
 
-bool isLocalMaximum(const float* surface, int rows, int columns, int row, int column)
-{
+bool isLocalMaximum(const float* surface, int rows, int columns, int row, int column) {
     const float value = surface[row * columns + column];
     for (int dr = -1; dr <= 1; ++dr) {
         for (int dc = -1; dc <= 1; ++dc) {
@@ -208,8 +196,7 @@ bool isLocalMaximum(const float* surface, int rows, int columns, int row, int co
     return true;
 }
 
-std::array<Peak, kCandidates> strongestPeaks(const float* surface, int rows, int columns)
-{
+std::array<Peak, kCandidates> strongestPeaks(const float* surface, int rows, int columns) {
     std::array<Peak, kCandidates> peaks{};
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
@@ -229,8 +216,7 @@ std::array<Peak, kCandidates> strongestPeaks(const float* surface, int rows, int
 PhaseCorrelationRegistrar::PhaseCorrelationRegistrar() = default;
 PhaseCorrelationRegistrar::~PhaseCorrelationRegistrar() = default;
 
-const PhaseCorrelationRegistrar::Plans& PhaseCorrelationRegistrar::plansFor(int rows, int columns)
-{
+const PhaseCorrelationRegistrar::Plans& PhaseCorrelationRegistrar::plansFor(int rows, int columns) {
     std::lock_guard lock(mutex_);
     auto& slot = plans_[{rows, columns}];
     if (!slot) {
@@ -248,16 +234,14 @@ const PhaseCorrelationRegistrar::Plans& PhaseCorrelationRegistrar::plansFor(int 
 }
 
 std::optional<ScrollingCaptureTranslation> PhaseCorrelationRegistrar::registerImages(
-    const ScrollingCaptureRows& reference, const ScrollingCaptureRows& moving)
-{
+    const ScrollingCaptureRows& reference, const ScrollingCaptureRows& moving) {
     const std::int64_t width = reference.width();
     const std::int64_t height = reference.rowCount;
     if (width != moving.width() || height != moving.rowCount || width < 1 || height < 1) {
         return std::nullopt;
     }
-    const std::int64_t minimumOverlap =
-        std::max<std::int64_t>(8, ScrollingCapturePolicy::ceilingOfShare(ScrollingCapturePolicy::minOverlapFraction,
-                                                                         height));
+    const std::int64_t minimumOverlap = std::max<std::int64_t>(
+        8, ScrollingCapturePolicy::ceilingOfShare(ScrollingCapturePolicy::minOverlapFraction, height));
     if (height < minimumOverlap) {
         return std::nullopt;
     }

@@ -29,10 +29,9 @@ public:
     friend bool operator==(const ScrollingCaptureAlignment&, const ScrollingCaptureAlignment&) = default;
 
 private:
-    ScrollingCaptureAlignment(Kind kind, std::int64_t novelRows) : kind_(kind), novelRows_(novelRows)
-    {
-        ScrollingCapturePrecondition::require(
-            (kind != Kind::extendDown && kind != Kind::extendUp) || novelRows >= 1, "an extension adds rows");
+    ScrollingCaptureAlignment(Kind kind, std::int64_t novelRows) : kind_(kind), novelRows_(novelRows) {
+        ScrollingCapturePrecondition::require((kind != Kind::extendDown && kind != Kind::extendUp) || novelRows >= 1,
+                                              "an extension adds rows");
     }
 
     Kind kind_;

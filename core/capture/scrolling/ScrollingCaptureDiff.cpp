@@ -13,18 +13,15 @@ namespace {
 
 constexpr double kUnmeasurable = 255;
 
-bool sameSize(const ScrollingCapturePixelBuffer& a, const ScrollingCapturePixelBuffer& b)
-{
+bool sameSize(const ScrollingCapturePixelBuffer& a, const ScrollingCapturePixelBuffer& b) {
     return a.width() == b.width() && a.height() == b.height();
 }
 
-std::int64_t colourDifference(const std::uint8_t* a, const std::uint8_t* b)
-{
+std::int64_t colourDifference(const std::uint8_t* a, const std::uint8_t* b) {
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
 }
 
-double rowDifference(const ScrollingCapturePixelBuffer& a, const ScrollingCapturePixelBuffer& b, std::int64_t y)
-{
+double rowDifference(const ScrollingCapturePixelBuffer& a, const ScrollingCapturePixelBuffer& b, std::int64_t y) {
     const std::uint8_t* rowA = a.row(y);
     const std::uint8_t* rowB = b.row(y);
     std::int64_t sum = 0;
@@ -35,8 +32,7 @@ double rowDifference(const ScrollingCapturePixelBuffer& a, const ScrollingCaptur
 }
 
 // The widest red, green or blue range over the given bottom rows.
-int widestChannelRange(const ScrollingCapturePixelBuffer& buffer, std::int64_t bottomRows)
-{
+int widestChannelRange(const ScrollingCapturePixelBuffer& buffer, std::int64_t bottomRows) {
     std::array<int, 3> lowest{255, 255, 255};
     std::array<int, 3> highest{0, 0, 0};
     for (std::int64_t y = buffer.height() - bottomRows; y < buffer.height(); ++y) {
@@ -58,8 +54,7 @@ int widestChannelRange(const ScrollingCapturePixelBuffer& buffer, std::int64_t b
 } // namespace
 
 double ScrollingCaptureDiff::meanAbsDiff(const ScrollingCapturePixelBuffer& a, const ScrollingCapturePixelBuffer& b,
-                                         std::int64_t sampleStride)
-{
+                                         std::int64_t sampleStride) {
     if (a.width() < 1 || a.height() < 1 || !sameSize(a, b)) {
         return kUnmeasurable;
     }
@@ -82,8 +77,7 @@ double ScrollingCaptureDiff::meanAbsDiff(const ScrollingCapturePixelBuffer& a, c
 }
 
 bool ScrollingCaptureDiff::areNearlyIdentical(const ScrollingCapturePixelBuffer& a,
-                                              const ScrollingCapturePixelBuffer& b, double threshold)
-{
+                                              const ScrollingCapturePixelBuffer& b, double threshold) {
     if (!sameSize(a, b)) {
         return false;
     }
@@ -95,8 +89,7 @@ bool ScrollingCaptureDiff::areNearlyIdentical(const ScrollingCapturePixelBuffer&
 std::int64_t ScrollingCaptureDiff::stationaryBottomRowCount(const ScrollingCapturePixelBuffer& earlier,
                                                             const ScrollingCapturePixelBuffer& later,
                                                             double maximumFraction, double rowErrorThreshold,
-                                                            std::int64_t minimumRows)
-{
+                                                            std::int64_t minimumRows) {
     if (!sameSize(earlier, later)) {
         return 0;
     }

@@ -14,8 +14,7 @@ double meanAbsDiff(const ScrollingCapturePixelBuffer& a, const ScrollingCaptureP
                    std::int64_t sampleStride);
 
 // Whether the 8-band row features of equally sized buffers differ by at most threshold.
-bool areNearlyIdentical(const ScrollingCapturePixelBuffer& a, const ScrollingCapturePixelBuffer& b,
-                        double threshold);
+bool areNearlyIdentical(const ScrollingCapturePixelBuffer& a, const ScrollingCapturePixelBuffer& b, double threshold);
 
 // The height of a band at the bottom of two frames of one region that stayed in place
 // while the content above it scrolled (a status bar, toolbar or footer): the bottom rows,

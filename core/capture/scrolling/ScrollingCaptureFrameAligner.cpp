@@ -17,14 +17,12 @@ constexpr std::size_t kFallbackConsensus = 3;
 constexpr float kFallbackConfirmedConfidence = 0.8F;
 constexpr float kFallbackAloneConfidence = 0.9F;
 
-bool withinLimits(const ScrollingCaptureTranslation& t, double frameHeight)
-{
+bool withinLimits(const ScrollingCaptureTranslation& t, double frameHeight) {
     return std::abs(t.x) <= kHorizontalTolerance &&
            std::abs(t.y) <= ScrollingCapturePolicy::maxNovelFraction * frameHeight;
 }
 
-std::optional<ScrollingCaptureTranslation> average(const std::vector<ScrollingCaptureTranslation>& translations)
-{
+std::optional<ScrollingCaptureTranslation> average(const std::vector<ScrollingCaptureTranslation>& translations) {
     if (translations.empty()) {
         return std::nullopt;
     }
@@ -42,20 +40,18 @@ std::optional<ScrollingCaptureTranslation> average(const std::vector<ScrollingCa
 
 // Below the smallest accepted step the frames show the same content, or one holds the other.
 ScrollingCaptureAlignment stillAlignment(const ScrollingCapturePixelBuffer& previous,
-                                         const ScrollingCapturePixelBuffer& next)
-{
+                                         const ScrollingCapturePixelBuffer& next) {
     const auto before = ScrollingCaptureRowFeatures::make(previous, ScrollingCapturePolicy::featureBandCount);
     const auto after = ScrollingCaptureRowFeatures::make(next, ScrollingCapturePolicy::featureBandCount);
     const double error = before.meanError(after, 0, previous.height());
     return error <= ScrollingCapturePolicy::identicalRowFeatureError ? ScrollingCaptureAlignment::identical()
-                                                                      : ScrollingCaptureAlignment::contained();
+                                                                     : ScrollingCaptureAlignment::contained();
 }
 
 } // namespace
 
 std::vector<ScrollingCaptureFrameAligner::Band> ScrollingCaptureFrameAligner::comparisonBands(std::int64_t width,
-                                                                                            std::int64_t height)
-{
+                                                                                              std::int64_t height) {
     if (width < 1 || height < 1) {
         return {};
     }
@@ -72,8 +68,7 @@ std::vector<ScrollingCaptureFrameAligner::Band> ScrollingCaptureFrameAligner::co
 }
 
 std::optional<std::vector<ScrollingCaptureTranslation>> ScrollingCaptureFrameAligner::bestConsensus(
-    const std::vector<ScrollingCaptureTranslation>& translations, std::size_t minimumCount)
-{
+    const std::vector<ScrollingCaptureTranslation>& translations, std::size_t minimumCount) {
     std::vector<ScrollingCaptureTranslation> best;
     for (const ScrollingCaptureTranslation& centre : translations) {
         std::vector<ScrollingCaptureTranslation> group;
@@ -94,8 +89,7 @@ std::optional<std::vector<ScrollingCaptureTranslation>> ScrollingCaptureFrameAli
 
 std::optional<ScrollingCaptureTranslation> ScrollingCaptureFrameAligner::resolveFallback(
     const std::vector<ScrollingCaptureTranslation>& bandTranslations,
-    const std::optional<ScrollingCaptureTranslation>& fullFrame, double frameHeight)
-{
+    const std::optional<ScrollingCaptureTranslation>& fullFrame, double frameHeight) {
     std::vector<ScrollingCaptureTranslation> kept;
     for (const ScrollingCaptureTranslation& t : bandTranslations) {
         if (withinLimits(t, frameHeight)) {
@@ -120,8 +114,7 @@ std::optional<ScrollingCaptureTranslation> ScrollingCaptureFrameAligner::resolve
 
 std::optional<ScrollingCaptureAlignment> ScrollingCaptureFrameAligner::alignment(
     const ScrollingCapturePixelBuffer& previous, const ScrollingCapturePixelBuffer& next,
-    TranslationalRegistrar& registrar)
-{
+    TranslationalRegistrar& registrar) {
     if (previous.width() != next.width() || previous.height() != next.height()) {
         return std::nullopt;
     }
@@ -130,8 +123,8 @@ std::optional<ScrollingCaptureAlignment> ScrollingCaptureFrameAligner::alignment
 
     std::vector<ScrollingCaptureTranslation> kept;
     for (const Band& band : comparisonBands(previous.width(), height)) {
-        const auto translation = registrar.registerImages({&previous, band.firstRow, band.rowCount},
-                                                          {&next, band.firstRow, band.rowCount});
+        const auto translation =
+            registrar.registerImages({&previous, band.firstRow, band.rowCount}, {&next, band.firstRow, band.rowCount});
         if (translation && withinLimits(*translation, frameHeight)) {
             kept.push_back(*translation);
         }
@@ -150,9 +143,8 @@ std::optional<ScrollingCaptureAlignment> ScrollingCaptureFrameAligner::alignment
     }
 
     const auto dy = static_cast<std::int64_t>(std::round(movement->y));
-    const std::int64_t threshold =
-        std::max<std::int64_t>(2, ScrollingCapturePolicy::ceilingOfShare(ScrollingCapturePolicy::minNovelFraction,
-                                                                         height));
+    const std::int64_t threshold = std::max<std::int64_t>(
+        2, ScrollingCapturePolicy::ceilingOfShare(ScrollingCapturePolicy::minNovelFraction, height));
     if (dy >= threshold) {
         return ScrollingCaptureAlignment::extendDown(dy);
     }

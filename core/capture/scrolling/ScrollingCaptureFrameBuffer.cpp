@@ -14,15 +14,13 @@ constexpr double kFooterMaximumFraction = 0.25;
 constexpr double kFooterRowError = 2.5;
 constexpr std::int64_t kFooterMinimumRows = 4;
 
-ScrollingCapturePixelBuffer preview(const ScrollingCapturePixelBuffer& buffer)
-{
+ScrollingCapturePixelBuffer preview(const ScrollingCapturePixelBuffer& buffer) {
     return ScrollingCaptureOverlap::downsample(buffer, ScrollingCapturePolicy::featureDownsampleWidth);
 }
 
 // The canvas grows by the strip's rows in place: copying the whole canvas for every strip
 // would make a long capture quadratic.
-ScrollingCapturePixelBuffer appended(ScrollingCapturePixelBuffer canvas, const ScrollingCapturePixelBuffer& rows)
-{
+ScrollingCapturePixelBuffer appended(ScrollingCapturePixelBuffer canvas, const ScrollingCapturePixelBuffer& rows) {
     const std::int64_t width = canvas.width();
     const std::int64_t height = canvas.height() + rows.height();
     std::vector<std::uint8_t> bytes = std::move(canvas).releaseRgba();
@@ -32,8 +30,7 @@ ScrollingCapturePixelBuffer appended(ScrollingCapturePixelBuffer canvas, const S
 
 } // namespace
 
-ScrollingCaptureFrameBuffer ScrollingCaptureFrameBuffer::armed(std::int64_t captureWidth, std::int64_t captureHeight)
-{
+ScrollingCaptureFrameBuffer ScrollingCaptureFrameBuffer::armed(std::int64_t captureWidth, std::int64_t captureHeight) {
     ScrollingCaptureFrameBuffer buffer;
     buffer.running = true;
     buffer.captureWidth = captureWidth;
@@ -41,8 +38,8 @@ ScrollingCaptureFrameBuffer ScrollingCaptureFrameBuffer::armed(std::int64_t capt
     return buffer;
 }
 
-void ScrollingCaptureFrameBuffer::takeFirst(ScrollingCapturePixelBuffer frame, ScrollingCapturePixelBuffer registration)
-{
+void ScrollingCaptureFrameBuffer::takeFirst(ScrollingCapturePixelBuffer frame,
+                                            ScrollingCapturePixelBuffer registration) {
     previewCanvas = preview(frame);
     trustedRegistration = std::move(registration);
     estimatedHeight = frame.height();
@@ -53,8 +50,7 @@ void ScrollingCaptureFrameBuffer::takeFirst(ScrollingCapturePixelBuffer frame, S
 
 void ScrollingCaptureFrameBuffer::evaluateFooter(const ScrollingCapturePixelBuffer& candidate,
                                                  const ScrollingCapturePixelBuffer& previousRegistration,
-                                                 const ScrollingCapturePixelBuffer& registration)
-{
+                                                 const ScrollingCapturePixelBuffer& registration) {
     if (didEvaluateFixedFooter) {
         // The footer always shows the latest frame's.
         if (fixedBottomRows > 0) {
@@ -66,8 +62,7 @@ void ScrollingCaptureFrameBuffer::evaluateFooter(const ScrollingCapturePixelBuff
     didEvaluateFixedFooter = true;
     const std::int64_t count = ScrollingCaptureDiff::stationaryBottomRowCount(
         previousRegistration, registration, kFooterMaximumFraction, kFooterRowError, kFooterMinimumRows);
-    if (count <= 0 || count >= candidate.height() || trustedParts.empty() ||
-        count >= trustedParts.front().height()) {
+    if (count <= 0 || count >= candidate.height() || trustedParts.empty() || count >= trustedParts.front().height()) {
         return;
     }
     fixedBottomRows = count;
@@ -81,8 +76,7 @@ void ScrollingCaptureFrameBuffer::evaluateFooter(const ScrollingCapturePixelBuff
 
 ScrollingCaptureFrameBuffer::CommitResult ScrollingCaptureFrameBuffer::commitDown(
     const ScrollingCapturePixelBuffer& candidate, const ScrollingCapturePixelBuffer& previousRegistration,
-    ScrollingCapturePixelBuffer registration, std::int64_t novelRows)
-{
+    ScrollingCapturePixelBuffer registration, std::int64_t novelRows) {
     const std::int64_t remaining = maxHeight - estimatedHeight;
     if (remaining <= 0) {
         reachedLimit = true;
@@ -119,16 +113,14 @@ ScrollingCaptureFrameBuffer::CommitResult ScrollingCaptureFrameBuffer::commitDow
     return {true, true, false};
 }
 
-std::optional<ScrollingCapturePixelBuffer> ScrollingCaptureFrameBuffer::previewWithFooter() const
-{
+std::optional<ScrollingCapturePixelBuffer> ScrollingCaptureFrameBuffer::previewWithFooter() const {
     if (previewCanvas && previewFooter) {
         return ScrollingCaptureStitcher::concatenateVertical(*previewCanvas, *previewFooter, false);
     }
     return previewCanvas;
 }
 
-std::optional<bool> ScrollingCaptureFrameBuffer::setCoverageGap(bool open)
-{
+std::optional<bool> ScrollingCaptureFrameBuffer::setCoverageGap(bool open) {
     if (coverageGapActive == open) {
         return std::nullopt;
     }

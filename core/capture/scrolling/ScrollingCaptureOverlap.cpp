@@ -35,25 +35,25 @@ struct OffsetScore {
 struct SearchLimits {
     std::int64_t canvasHeight = 0;
     std::int64_t nextHeight = 0;
-    std::int64_t minOverlap = 0; // M
-    std::int64_t mostNovel = 0;  // X
+    std::int64_t minOverlap = 0;  // M
+    std::int64_t mostNovel = 0;   // X
     std::int64_t fewestNovel = 0; // m
-    std::int64_t lowest = 0;     // L: the next frame above the canvas, overlapping its top by M
-    std::int64_t highest = 0;    // H: the next frame below, overlapping the canvas bottom by M
-    std::int64_t coarseStep = 1; // S
+    std::int64_t lowest = 0;      // L: the next frame above the canvas, overlapping its top by M
+    std::int64_t highest = 0;     // H: the next frame below, overlapping the canvas bottom by M
+    std::int64_t coarseStep = 1;  // S
 
     // The offset that puts both bottoms level.
     std::int64_t stationary() const { return canvasHeight - nextHeight; }
 };
 
 SearchLimits searchLimits(std::int64_t canvasHeight, std::int64_t nextHeight, double minNovelFraction,
-                          double maxNovelFraction, double minOverlapFraction)
-{
+                          double maxNovelFraction, double minOverlapFraction) {
     using ScrollingCapturePolicy::ceilingOfShare;
     using ScrollingCapturePolicy::floorOfShare;
     SearchLimits limits{.canvasHeight = canvasHeight, .nextHeight = nextHeight};
     limits.minOverlap = std::clamp<std::int64_t>(ceilingOfShare(minOverlapFraction, nextHeight), 6, kMostRows);
-    limits.mostNovel = std::clamp<std::int64_t>(floorOfShare(maxNovelFraction, nextHeight), limits.minOverlap, kMostRows);
+    limits.mostNovel =
+        std::clamp<std::int64_t>(floorOfShare(maxNovelFraction, nextHeight), limits.minOverlap, kMostRows);
     limits.fewestNovel = std::clamp<std::int64_t>(ceilingOfShare(minNovelFraction, nextHeight), 1, kMostRows);
     limits.lowest = limits.minOverlap - nextHeight;
     limits.highest = canvasHeight - limits.minOverlap;
@@ -65,8 +65,7 @@ SearchLimits searchLimits(std::int64_t canvasHeight, std::int64_t nextHeight, do
 // The weighted, capped row error of the overlap at one offset; none when the overlap is
 // too short to be trusted at all.
 std::optional<double> scoreOffset(const ScrollingCaptureRowFeatures& canvas, const ScrollingCaptureRowFeatures& next,
-                                  const SearchLimits& limits, std::int64_t offset, std::int64_t rowDivisor)
-{
+                                  const SearchLimits& limits, std::int64_t offset, std::int64_t rowDivisor) {
     const std::int64_t start = std::max<std::int64_t>(offset, 0);
     const std::int64_t end = std::min(offset + limits.nextHeight, limits.canvasHeight);
     const std::int64_t length = end - start;
@@ -104,8 +103,7 @@ std::optional<double> scoreOffset(const ScrollingCaptureRowFeatures& canvas, con
 // ascending offsets, so periodic content always resolves to the same placement.
 std::vector<OffsetScore> scoredByError(const ScrollingCaptureRowFeatures& canvas,
                                        const ScrollingCaptureRowFeatures& next, const SearchLimits& limits,
-                                       std::vector<std::int64_t> candidates, std::int64_t rowDivisor)
-{
+                                       std::vector<std::int64_t> candidates, std::int64_t rowDivisor) {
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     std::vector<OffsetScore> scores;
@@ -120,8 +118,7 @@ std::vector<OffsetScore> scoredByError(const ScrollingCaptureRowFeatures& canvas
     return scores;
 }
 
-std::vector<std::int64_t> coarseCandidates(const SearchLimits& limits)
-{
+std::vector<std::int64_t> coarseCandidates(const SearchLimits& limits) {
     std::vector<std::int64_t> candidates;
     if (limits.highest >= limits.lowest) {
         for (std::int64_t offset = limits.lowest; offset <= limits.highest; offset += limits.coarseStep) {
@@ -134,8 +131,7 @@ std::vector<std::int64_t> coarseCandidates(const SearchLimits& limits)
 }
 
 // Every offset within one coarse step of the four best coarse scores.
-std::vector<std::int64_t> refinementCandidates(const std::vector<OffsetScore>& coarse, const SearchLimits& limits)
-{
+std::vector<std::int64_t> refinementCandidates(const std::vector<OffsetScore>& coarse, const SearchLimits& limits) {
     std::vector<std::int64_t> candidates;
     const std::size_t windows = std::min<std::size_t>(4, coarse.size());
     for (std::size_t i = 0; i < windows; ++i) {
@@ -150,8 +146,7 @@ std::vector<std::int64_t> refinementCandidates(const std::vector<OffsetScore>& c
 
 // Two placements nearly as good and far apart (a list of equal rows) cannot be told apart,
 // unless the better one is close to where nothing moved.
-bool isAmbiguous(const std::vector<OffsetScore>& fine, const SearchLimits& limits, double minPeakMargin)
-{
+bool isAmbiguous(const std::vector<OffsetScore>& fine, const SearchLimits& limits, double minPeakMargin) {
     const OffsetScore& best = fine.front();
     const std::int64_t n = limits.nextHeight;
     const std::int64_t peakDistance = n >= 300 ? n / 100 : 3;
@@ -166,8 +161,7 @@ bool isAmbiguous(const std::vector<OffsetScore>& fine, const SearchLimits& limit
     return std::abs(best.offset - limits.stationary()) > tolerance;
 }
 
-Alignment classify(std::int64_t offset, const SearchLimits& limits)
-{
+Alignment classify(std::int64_t offset, const SearchLimits& limits) {
     const std::int64_t below = offset + limits.nextHeight - limits.canvasHeight;
     const std::int64_t above = -offset;
     const auto acceptable = [&](std::int64_t rows) { return rows >= limits.fewestNovel && rows <= limits.mostNovel; };
@@ -196,11 +190,12 @@ Alignment classify(std::int64_t offset, const SearchLimits& limits)
 
 } // namespace
 
-ScrollingCaptureAlignment ScrollingCaptureOverlap::alignFeatures(
-    const ScrollingCaptureRowFeatures& canvas, const ScrollingCaptureRowFeatures& next, std::int64_t canvasHeight,
-    std::int64_t nextHeight, double maxFeatureError, double minNovelFraction, double maxNovelFraction,
-    double minPeakMargin, double minOverlapFraction)
-{
+ScrollingCaptureAlignment ScrollingCaptureOverlap::alignFeatures(const ScrollingCaptureRowFeatures& canvas,
+                                                                 const ScrollingCaptureRowFeatures& next,
+                                                                 std::int64_t canvasHeight, std::int64_t nextHeight,
+                                                                 double maxFeatureError, double minNovelFraction,
+                                                                 double maxNovelFraction, double minPeakMargin,
+                                                                 double minOverlapFraction) {
     if (canvasHeight < 1 || nextHeight < 1 || canvasHeight > kMostRows || nextHeight > kMostRows) {
         return Alignment::unmatched();
     }
@@ -208,7 +203,8 @@ ScrollingCaptureAlignment ScrollingCaptureOverlap::alignFeatures(
         canvas.meanError(next, 0, nextHeight) <= ScrollingCapturePolicy::identicalRowFeatureError) {
         return Alignment::identical();
     }
-    if (canvasHeight >= nextHeight && canvas.meanError(next, canvasHeight - nextHeight, nextHeight) <= kContainedError) {
+    if (canvasHeight >= nextHeight &&
+        canvas.meanError(next, canvasHeight - nextHeight, nextHeight) <= kContainedError) {
         return Alignment::contained();
     }
     const SearchLimits limits =
@@ -231,8 +227,7 @@ ScrollingCaptureAlignment ScrollingCaptureOverlap::align(const ScrollingCaptureP
                                                          const ScrollingCapturePixelBuffer& next,
                                                          double maxFeatureError, double minNovelFraction,
                                                          double maxNovelFraction, double minPeakMargin,
-                                                         double minOverlapFraction)
-{
+                                                         double minOverlapFraction) {
     if (canvas.width() != next.width() || canvas.height() < 9 || next.height() < 9) {
         return Alignment::unmatched();
     }
@@ -243,16 +238,14 @@ ScrollingCaptureAlignment ScrollingCaptureOverlap::align(const ScrollingCaptureP
 }
 
 ScrollingCaptureAlignment ScrollingCaptureOverlap::pairwiseAlignment(const ScrollingCapturePixelBuffer& previous,
-                                                                     const ScrollingCapturePixelBuffer& next)
-{
+                                                                     const ScrollingCapturePixelBuffer& next) {
     using namespace ScrollingCapturePolicy;
     return align(previous, next, maxRowFeatureError, minNovelFraction, maxNovelFraction, minPeakMargin,
                  minOverlapFraction);
 }
 
-std::optional<std::int64_t> ScrollingCaptureOverlap::bestDownwardScrollDelta(const ScrollingCapturePixelBuffer& previous,
-                                                                             const ScrollingCapturePixelBuffer& next)
-{
+std::optional<std::int64_t> ScrollingCaptureOverlap::bestDownwardScrollDelta(
+    const ScrollingCapturePixelBuffer& previous, const ScrollingCapturePixelBuffer& next) {
     const Alignment alignment = pairwiseAlignment(previous, next);
     if (alignment.kind() != Alignment::Kind::extendDown) {
         return std::nullopt;
@@ -261,8 +254,7 @@ std::optional<std::int64_t> ScrollingCaptureOverlap::bestDownwardScrollDelta(con
 }
 
 ScrollingCapturePixelBuffer ScrollingCaptureOverlap::downsample(const ScrollingCapturePixelBuffer& buffer,
-                                                                std::int64_t targetWidth)
-{
+                                                                std::int64_t targetWidth) {
     const std::int64_t width = buffer.width();
     const std::int64_t height = buffer.height();
     const std::int64_t target = std::max<std::int64_t>(8, targetWidth);
@@ -279,7 +271,8 @@ ScrollingCapturePixelBuffer ScrollingCaptureOverlap::downsample(const ScrollingC
         const std::uint8_t* row = buffer.row(std::min(height - 1, sourceRow));
         for (std::int64_t j = 0; j < target; ++j) {
             // ⌊j × width / target⌋ exactly; a double scale can land a hair below a whole column.
-            const auto column = std::min(width - 1, static_cast<std::int64_t>(static_cast<__int128>(width) * j / target));
+            const auto column =
+                std::min(width - 1, static_cast<std::int64_t>(static_cast<__int128>(width) * j / target));
             rgba.insert(rgba.end(), row + column * 4, row + column * 4 + 4);
         }
     }

@@ -8,8 +8,7 @@ namespace tavrilune {
 
 using ScrollingCapturePrecondition::require;
 
-std::int64_t scrollingCaptureByteCount(std::int64_t width, std::int64_t height)
-{
+std::int64_t scrollingCaptureByteCount(std::int64_t width, std::int64_t height) {
     require(width >= 1 && height >= 1, "pixel buffer sizes are at least 1");
     std::int64_t pixels = 0;
     std::int64_t bytes = 0;
@@ -20,34 +19,28 @@ std::int64_t scrollingCaptureByteCount(std::int64_t width, std::int64_t height)
 
 ScrollingCapturePixelBuffer::ScrollingCapturePixelBuffer(std::int64_t width, std::int64_t height,
                                                          std::vector<std::uint8_t> rgba)
-    : width_(width), height_(height), rgba_(std::move(rgba))
-{
+    : width_(width), height_(height), rgba_(std::move(rgba)) {
     const std::int64_t bytes = scrollingCaptureByteCount(width, height);
     require(rgba_.size() >= static_cast<std::uint64_t>(bytes), "pixel buffer holds width × height × 4 bytes");
     rgba_.resize(static_cast<std::size_t>(bytes));
 }
 
 ScrollingCapturePixelBuffer::ScrollingCapturePixelBuffer(ScrollingCapturePixelBuffer&& other) noexcept
-    : width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)), rgba_(std::move(other.rgba_))
-{
-}
+    : width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)), rgba_(std::move(other.rgba_)) {}
 
-ScrollingCapturePixelBuffer& ScrollingCapturePixelBuffer::operator=(ScrollingCapturePixelBuffer&& other) noexcept
-{
+ScrollingCapturePixelBuffer& ScrollingCapturePixelBuffer::operator=(ScrollingCapturePixelBuffer&& other) noexcept {
     width_ = std::exchange(other.width_, 0);
     height_ = std::exchange(other.height_, 0);
     rgba_ = std::move(other.rgba_);
     return *this;
 }
 
-const std::uint8_t* ScrollingCapturePixelBuffer::row(std::int64_t y) const
-{
+const std::uint8_t* ScrollingCapturePixelBuffer::row(std::int64_t y) const {
     require(y >= 0 && y < height_, "row inside the buffer");
     return rgba_.data() + y * bytesPerRow();
 }
 
-std::vector<std::uint8_t> ScrollingCapturePixelBuffer::releaseRgba() &&
-{
+std::vector<std::uint8_t> ScrollingCapturePixelBuffer::releaseRgba() && {
     width_ = 0;
     height_ = 0;
     return std::move(rgba_);

@@ -5,8 +5,7 @@
 
 namespace tavrilune {
 
-void ScrollingCapturePrecondition::fail(const char* condition, std::source_location location)
-{
+void ScrollingCapturePrecondition::fail(const char* condition, std::source_location location) {
     std::fprintf(stderr, "scrolling capture: precondition failed: %s (%s:%u)\n", condition, location.file_name(),
                  static_cast<unsigned>(location.line()));
     std::fflush(stderr);

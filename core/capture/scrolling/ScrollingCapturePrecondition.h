@@ -9,8 +9,7 @@ namespace tavrilune::ScrollingCapturePrecondition {
 [[noreturn]] void fail(const char* condition, std::source_location location);
 
 inline void require(bool holds, const char* condition,
-                    std::source_location location = std::source_location::current())
-{
+                    std::source_location location = std::source_location::current()) {
     if (!holds) {
         fail(condition, location);
     }

@@ -11,14 +11,10 @@ namespace {
 
 constexpr double kUnmeasurable = 255;
 
-double luminance(const std::uint8_t* pixel)
-{
-    return 0.299 * pixel[0] + 0.587 * pixel[1] + 0.114 * pixel[2];
-}
+double luminance(const std::uint8_t* pixel) { return 0.299 * pixel[0] + 0.587 * pixel[1] + 0.114 * pixel[2]; }
 
 // The byte offsets, within a row, of the sampled pixels of each band.
-std::vector<std::vector<std::int64_t>> sampledColumns(std::int64_t width, std::int64_t bands)
-{
+std::vector<std::vector<std::int64_t>> sampledColumns(std::int64_t width, std::int64_t bands) {
     std::vector<std::vector<std::int64_t>> columns(static_cast<std::size_t>(bands));
     const std::int64_t bandWidth = std::max<std::int64_t>(1, width / bands);
     for (std::int64_t b = 0; b < bands; ++b) {
@@ -37,8 +33,7 @@ std::vector<std::vector<std::int64_t>> sampledColumns(std::int64_t width, std::i
 } // namespace
 
 ScrollingCaptureRowFeatures ScrollingCaptureRowFeatures::make(const ScrollingCapturePixelBuffer& buffer,
-                                                              std::int64_t requestedBands)
-{
+                                                              std::int64_t requestedBands) {
     const std::int64_t bands = std::max<std::int64_t>(2, requestedBands);
     const std::int64_t height = buffer.height();
     std::int64_t valueCount = 0;
@@ -82,18 +77,17 @@ ScrollingCaptureRowFeatures ScrollingCaptureRowFeatures::make(const ScrollingCap
     return features;
 }
 
-std::int64_t ScrollingCaptureRowFeatures::completeRows() const
-{
+std::int64_t ScrollingCaptureRowFeatures::completeRows() const {
     if (bands < 1) {
         return 0;
     }
-    const auto stored = static_cast<std::int64_t>(std::min(values.size() / static_cast<std::size_t>(bands), weights.size()));
+    const auto stored =
+        static_cast<std::int64_t>(std::min(values.size() / static_cast<std::size_t>(bands), weights.size()));
     return std::clamp<std::int64_t>(height, 0, stored);
 }
 
 double ScrollingCaptureRowFeatures::meanError(const ScrollingCaptureRowFeatures& other, std::int64_t shift,
-                                              std::int64_t length) const
-{
+                                              std::int64_t length) const {
     if (bands != other.bands || shift < 0 || length < 1 || completeRows() - length < shift ||
         other.completeRows() < length) {
         return kUnmeasurable;

@@ -36,9 +36,6 @@ struct ScrollingCaptureRowFeatures {
 
 // The weight a pair of rows carries in a comparison: a flat row still counts 0.15 of a
 // textured one, so plain background cannot be matched for free.
-inline double scrollingCaptureRowPairWeight(double a, double b)
-{
-    return (a > b ? a : b) * 0.85 + 0.15;
-}
+inline double scrollingCaptureRowPairWeight(double a, double b) { return (a > b ? a : b) * 0.85 + 0.15; }
 
 } // namespace tavrilune

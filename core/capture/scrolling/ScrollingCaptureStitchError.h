@@ -15,16 +15,13 @@ public:
 
     Case errorCase() const { return case_; }
 
-    friend bool operator==(const ScrollingCaptureStitchError& a, const ScrollingCaptureStitchError& b)
-    {
+    friend bool operator==(const ScrollingCaptureStitchError& a, const ScrollingCaptureStitchError& b) {
         return a.case_ == b.case_;
     }
 
 private:
     explicit ScrollingCaptureStitchError(Case errorCase)
-        : std::logic_error(errorCase == Case::emptyInput ? "emptyInput" : "widthMismatch"), case_(errorCase)
-    {
-    }
+        : std::logic_error(errorCase == Case::emptyInput ? "emptyInput" : "widthMismatch"), case_(errorCase) {}
 
     Case case_;
 };

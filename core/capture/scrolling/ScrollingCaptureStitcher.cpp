@@ -28,8 +28,7 @@ constexpr std::int64_t kFewestAlignableRows = 9;
 // faulting it in 4 KiB pages costs more than copying the rows, so large outputs ask the
 // kernel for huge pages (only a hint: the aligned interior of the block, ignored where
 // unsupported).
-void reserveOutput(std::vector<std::uint8_t>& bytes, std::int64_t count)
-{
+void reserveOutput(std::vector<std::uint8_t>& bytes, std::int64_t count) {
     constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
     bytes.reserve(static_cast<std::size_t>(count));
     if (count < static_cast<std::int64_t>(4 * kHugePage)) {
@@ -43,15 +42,13 @@ void reserveOutput(std::vector<std::uint8_t>& bytes, std::int64_t count)
     }
 }
 
-Buffer copyRows(const Buffer& buffer, std::int64_t first, std::int64_t count)
-{
+Buffer copyRows(const Buffer& buffer, std::int64_t first, std::int64_t count) {
     require(count >= 1 && first >= 0 && first <= buffer.height() - count, "row range inside the buffer");
     const std::uint8_t* begin = buffer.row(first);
     return Buffer(buffer.width(), count, std::vector<std::uint8_t>(begin, begin + count * buffer.bytesPerRow()));
 }
 
-void appendRows(std::vector<std::uint8_t>& bytes, const Buffer& source, std::int64_t first, std::int64_t count)
-{
+void appendRows(std::vector<std::uint8_t>& bytes, const Buffer& source, std::int64_t first, std::int64_t count) {
     require(count >= 0 && first >= 0 && first <= source.height() - count, "row range inside the buffer");
     if (count == 0) {
         return;
@@ -60,8 +57,7 @@ void appendRows(std::vector<std::uint8_t>& bytes, const Buffer& source, std::int
     bytes.insert(bytes.end(), begin, begin + count * source.bytesPerRow());
 }
 
-void requireSameWidths(const std::vector<Buffer>& buffers)
-{
+void requireSameWidths(const std::vector<Buffer>& buffers) {
     if (buffers.empty()) {
         throw ScrollingCaptureStitchError::emptyInput();
     }
@@ -72,17 +68,15 @@ void requireSameWidths(const std::vector<Buffer>& buffers)
     }
 }
 
-ScrollingCaptureRowFeatures featuresOf(const Buffer& buffer)
-{
+ScrollingCaptureRowFeatures featuresOf(const Buffer& buffer) {
     return ScrollingCaptureRowFeatures::make(buffer, ScrollingCapturePolicy::featureBandCount);
 }
 
-Alignment alignFrame(const ScrollingCaptureRowFeatures& reference, const ScrollingCaptureRowFeatures& frame)
-{
+Alignment alignFrame(const ScrollingCaptureRowFeatures& reference, const ScrollingCaptureRowFeatures& frame) {
     using namespace ScrollingCapturePolicy;
-    return ScrollingCaptureOverlap::alignFeatures(reference, frame, reference.height, frame.height,
-                                                  maxRowFeatureError, minNovelFraction, maxNovelFraction,
-                                                  minPeakMargin, minOverlapFraction);
+    return ScrollingCaptureOverlap::alignFeatures(reference, frame, reference.height, frame.height, maxRowFeatureError,
+                                                  minNovelFraction, maxNovelFraction, minPeakMargin,
+                                                  minOverlapFraction);
 }
 
 // Joins whole frames by position. The canvas holds rows 0 ... height − 1; the previous frame
@@ -98,12 +92,9 @@ public:
           canvas_(first.height() > limit ? ScrollingCaptureStitcher::extractTopRows(first, limit) : first),
           previous_(&first),
           previousFeatures_(featuresOf(first)),
-          truncated_(first.height() > limit)
-    {
-    }
+          truncated_(first.height() > limit) {}
 
-    void add(const Buffer& frame)
-    {
+    void add(const Buffer& frame) {
         auto features = featuresOf(frame);
         const auto placement = place(features);
         if (!placement) {
@@ -114,9 +105,7 @@ public:
         case Alignment::Kind::extendDown:
             extendDown(frame, std::move(features), placement->frameTop(frame, true));
             return;
-        case Alignment::Kind::extendUp:
-            extendUp(frame, std::move(features), placement->frameTop(frame, false));
-            return;
+        case Alignment::Kind::extendUp: extendUp(frame, std::move(features), placement->frameTop(frame, false)); return;
         case Alignment::Kind::identical:
         case Alignment::Kind::contained:
         case Alignment::Kind::unmatched:
@@ -126,8 +115,7 @@ public:
         }
     }
 
-    ScrollingCaptureStitchResult result() &&
-    {
+    ScrollingCaptureStitchResult result() && {
         return ScrollingCaptureStitchResult{
             .image = std::move(canvas_), .truncated = truncated_, .stripCountUsed = used_, .stripsSkipped = skipped_};
     }
@@ -138,15 +126,13 @@ private:
         std::int64_t referenceTop;
         std::int64_t referenceHeight;
 
-        std::int64_t frameTop(const Buffer& frame, bool down) const
-        {
+        std::int64_t frameTop(const Buffer& frame, bool down) const {
             const std::int64_t rows = alignment.novelRows();
             return down ? referenceTop + referenceHeight + rows - frame.height() : referenceTop - rows;
         }
     };
 
-    std::optional<Placement> place(const ScrollingCaptureRowFeatures& frame) const
-    {
+    std::optional<Placement> place(const ScrollingCaptureRowFeatures& frame) const {
         if (frame.height < kFewestAlignableRows) {
             return std::nullopt;
         }
@@ -162,15 +148,13 @@ private:
         return std::nullopt;
     }
 
-    void makePrevious(const Buffer& frame, ScrollingCaptureRowFeatures features, std::int64_t top)
-    {
+    void makePrevious(const Buffer& frame, ScrollingCaptureRowFeatures features, std::int64_t top) {
         previous_ = &frame;
         previousFeatures_ = std::move(features);
         previousTop_ = top;
     }
 
-    void extendDown(const Buffer& frame, ScrollingCaptureRowFeatures features, std::int64_t top)
-    {
+    void extendDown(const Buffer& frame, ScrollingCaptureRowFeatures features, std::int64_t top) {
         const std::int64_t canvasHeight = canvas_.height();
         const std::int64_t newRows = top + frame.height() - canvasHeight;
         if (newRows < 1) {
@@ -198,8 +182,7 @@ private:
         }
     }
 
-    void extendUp(const Buffer& frame, ScrollingCaptureRowFeatures features, std::int64_t top)
-    {
+    void extendUp(const Buffer& frame, ScrollingCaptureRowFeatures features, std::int64_t top) {
         const std::int64_t newRows = -top;
         if (newRows < 1) {
             ++skipped_;
@@ -223,8 +206,7 @@ private:
 
     // Rows added above the canvas move every canvas row down; the previous frame is always
     // replaced right after, so no kept row needs shifting here.
-    void growCanvas(const Buffer& frame, std::int64_t first, std::int64_t count, bool above)
-    {
+    void growCanvas(const Buffer& frame, std::int64_t first, std::int64_t count, bool above) {
         const std::int64_t width = canvas_.width();
         const std::int64_t height = canvas_.height() + count;
         auto bytes = std::move(canvas_).releaseRgba();
@@ -249,39 +231,33 @@ private:
 
 } // namespace
 
-Buffer ScrollingCaptureStitcher::extractRows(const Buffer& buffer, std::int64_t startRow, std::int64_t rowCount)
-{
+Buffer ScrollingCaptureStitcher::extractRows(const Buffer& buffer, std::int64_t startRow, std::int64_t rowCount) {
     require(rowCount >= 1, "at least one row");
     const std::int64_t start = std::clamp<std::int64_t>(startRow, 0, buffer.height() - 1);
     return copyRows(buffer, start, std::min(buffer.height() - start, rowCount));
 }
 
-Buffer ScrollingCaptureStitcher::extractTopRows(const Buffer& buffer, std::int64_t rowCount)
-{
+Buffer ScrollingCaptureStitcher::extractTopRows(const Buffer& buffer, std::int64_t rowCount) {
     return copyRows(buffer, 0, std::clamp<std::int64_t>(rowCount, 0, buffer.height()));
 }
 
-Buffer ScrollingCaptureStitcher::extractBottomRows(const Buffer& buffer, std::int64_t rowCount)
-{
+Buffer ScrollingCaptureStitcher::extractBottomRows(const Buffer& buffer, std::int64_t rowCount) {
     const std::int64_t count = std::clamp<std::int64_t>(rowCount, 0, buffer.height());
     return copyRows(buffer, buffer.height() - count, count);
 }
 
-Buffer ScrollingCaptureStitcher::cropHeight(const Buffer& buffer, std::int64_t maxHeight)
-{
+Buffer ScrollingCaptureStitcher::cropHeight(const Buffer& buffer, std::int64_t maxHeight) {
     return extractTopRows(buffer, std::min(maxHeight, buffer.height()));
 }
 
-Buffer ScrollingCaptureStitcher::canvasTail(const Buffer& buffer, std::int64_t height)
-{
+Buffer ScrollingCaptureStitcher::canvasTail(const Buffer& buffer, std::int64_t height) {
     if (height < buffer.height()) {
         return extractBottomRows(buffer, height);
     }
     return buffer;
 }
 
-Buffer ScrollingCaptureStitcher::concatenateVertical(const Buffer& top, const Buffer& bottom, bool /*feather*/)
-{
+Buffer ScrollingCaptureStitcher::concatenateVertical(const Buffer& top, const Buffer& bottom, bool /*feather*/) {
     require(top.width() == bottom.width(), "stacked buffers have one width");
     const std::int64_t height = SaturatingMath::add(top.height(), bottom.height());
     std::vector<std::uint8_t> bytes;
@@ -292,8 +268,7 @@ Buffer ScrollingCaptureStitcher::concatenateVertical(const Buffer& top, const Bu
 }
 
 ScrollingCaptureStitchResult ScrollingCaptureStitcher::assembleTrustedParts(std::vector<Buffer> parts,
-                                                                           std::int64_t maxOutputHeight)
-{
+                                                                            std::int64_t maxOutputHeight) {
     require(maxOutputHeight >= 1, "a height limit of at least one row");
     requireSameWidths(parts);
     std::int64_t total = 0;
@@ -324,8 +299,7 @@ ScrollingCaptureStitchResult ScrollingCaptureStitcher::assembleTrustedParts(std:
 }
 
 ScrollingCaptureStitchResult ScrollingCaptureStitcher::stitchVertical(const std::vector<Buffer>& frames,
-                                                                     std::int64_t maxOutputHeight)
-{
+                                                                      std::int64_t maxOutputHeight) {
     require(maxOutputHeight >= 1, "a height limit of at least one row");
     requireSameWidths(frames);
     FrameStitcher stitcher(frames.front(), maxOutputHeight);

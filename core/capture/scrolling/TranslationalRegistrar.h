@@ -14,10 +14,7 @@ struct ScrollingCaptureRows {
     std::int64_t firstRow = 0;
     std::int64_t rowCount = 0;
 
-    static ScrollingCaptureRows all(const ScrollingCapturePixelBuffer& buffer)
-    {
-        return {&buffer, 0, buffer.height()};
-    }
+    static ScrollingCaptureRows all(const ScrollingCapturePixelBuffer& buffer) { return {&buffer, 0, buffer.height()}; }
     std::int64_t width() const { return buffer->width(); }
     const std::uint8_t* row(std::int64_t y) const { return buffer->row(firstRow + y); }
 };

@@ -12,16 +12,14 @@
 namespace tavrilune {
 namespace {
 
+using testing::application;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::application;
 using testing::itemOf;
 
 using PollTest = testing::CoordinatorTest;
 
-std::string bytesOfSize(std::size_t size, char fill = 'x') {
-    return std::string(size, fill);
-}
+std::string bytesOfSize(std::size_t size, char fill = 'x') { return std::string(size, fill); }
 
 TEST_F(PollTest, WhatIsOnTheClipboardWhenBoundIsNeverCapturedButTheNextCopyIs) {
     copyText("before");
@@ -77,19 +75,25 @@ TEST_F(PollTest, ImageIsTheMostPreferredRepresentationWithinTheBudget) {
         std::optional<ClipboardPayload> expected;
     };
     const std::vector<Case> cases = {
-        {"png at the limit", {itemOf({{"public.png", bytesOfSize(10)}})}, {}, ClipboardPayload::image(
-             FakePasteboard::bytes(bytesOfSize(10)), "png")},
+        {"png at the limit",
+         {itemOf({{"public.png", bytesOfSize(10)}})},
+         {},
+         ClipboardPayload::image(FakePasteboard::bytes(bytesOfSize(10)), "png")},
         {"png over, jpeg fits",
          {itemOf({{"public.png", bytesOfSize(11)}, {"public.jpeg", "jpeg"}})},
          {},
          ClipboardPayload::image(FakePasteboard::bytes("jpeg"), "jpg")},
-        {"x11 names", {itemOf({{"image/tiff", "tiff"}, {"image/png", "png"}})}, {},
+        {"x11 names",
+         {itemOf({{"image/tiff", "tiff"}, {"image/png", "png"}})},
+         {},
          ClipboardPayload::image(FakePasteboard::bytes("png"), "png")},
         {"empty png, tiff",
          {itemOf({{"public.png", ""}, {"public.tiff", "tiff"}})},
          {},
          ClipboardPayload::image(FakePasteboard::bytes("tiff"), "tiff")},
-        {"only among the board's own types", {}, {{"public.jpeg", FakePasteboard::bytes("board")}},
+        {"only among the board's own types",
+         {},
+         {{"public.jpeg", FakePasteboard::bytes("board")}},
          ClipboardPayload::image(FakePasteboard::bytes("board"), "jpg")},
     };
     for (const Case& c : cases) {
@@ -127,8 +131,10 @@ TEST_F(PollTest, TextWithinItsBudgetAndReadableBecomesTextElseNothingOrABanner) 
         {"one byte over", itemOf({{"UTF8_STRING", "123456789"}}), std::nullopt, {"文本超过当前单条文本预算，已跳过。"}},
         {"blank", itemOf({{"UTF8_STRING", " \n\t "}}), std::nullopt, {}},
         {"not utf-8", itemOf({{"text/plain;charset=utf-8", "\xff\xfe"}}), std::nullopt, {}},
-        {"utf-8 before latin-1", itemOf({{"STRING", "x"}, {"UTF8_STRING", "caf\xc3\xa9"}}),
-         ClipboardPayload::text("caf\xc3\xa9"), {}},
+        {"utf-8 before latin-1",
+         itemOf({{"STRING", "x"}, {"UTF8_STRING", "caf\xc3\xa9"}}),
+         ClipboardPayload::text("caf\xc3\xa9"),
+         {}},
         {"latin-1 STRING", itemOf({{"STRING", "caf\xe9"}}), ClipboardPayload::text("caf\xc3\xa9"), {}},
         {"owner fails to deliver", FakePasteboard::Item{{{"UTF8_STRING", std::nullopt}}}, std::nullopt, {}},
     };

@@ -83,8 +83,8 @@ TEST_F(IngestionTest, EndOfACancelledJobLeavesTheNewJobsWaitingCapture) {
     tick();
     ASSERT_EQ(sink->insertions.size(), 2u);
 
-    sink->completeInsertion();  // the cancelled job's "old"
-    sink->completeInsertion();  // the new job's "new"
+    sink->completeInsertion(); // the cancelled job's "old"
+    sink->completeInsertion(); // the new job's "new"
     EXPECT_THAT(sink->payloads(), ElementsAre(ClipboardPayload::text("old"), ClipboardPayload::text("new"),
                                               ClipboardPayload::text("newest")));
 }
@@ -137,8 +137,8 @@ class WriteRecordTest : public testing::CoordinatorTest {
 protected:
     std::string writeFile(const std::string& name, const PasteboardBytes& bytes) {
         const auto path = folder.path() / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path.string();
     }
 
@@ -173,8 +173,8 @@ TEST_F(WriteRecordTest, TextAndLinkRecordsWriteTheirTextElseTheirLinkElseTheirPr
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(coordinator->writeRecord(c.record, ClipboardWritePolicy::ignore()));
-        EXPECT_THAT(clipboardItem(), ElementsAre(std::pair{std::string("public.utf8-plain-text"),
-                                                           FakePasteboard::bytes(c.written)}));
+        EXPECT_THAT(clipboardItem(),
+                    ElementsAre(std::pair{std::string("public.utf8-plain-text"), FakePasteboard::bytes(c.written)}));
     }
 }
 
@@ -205,9 +205,9 @@ TEST_F(WriteRecordTest, ImageWithASnapshotPutsBackTheWholeClipboardItCameFrom) {
 
     ASSERT_TRUE(coordinator->writeRecord(record(ClipboardKind::image, std::nullopt, std::nullopt, path),
                                          ClipboardWritePolicy::ignore()));
-    EXPECT_THAT(clipboardItem(), ElementsAre(std::pair{std::string("image/png"), png},
-                                             std::pair{std::string("application/x-example-drawing"),
-                                                       FakePasteboard::bytes("<d/>")}));
+    EXPECT_THAT(clipboardItem(),
+                ElementsAre(std::pair{std::string("image/png"), png},
+                            std::pair{std::string("application/x-example-drawing"), FakePasteboard::bytes("<d/>")}));
     EXPECT_EQ(board->writes.size(), writesBefore + 2) << "clear, then one write";
 }
 
@@ -285,8 +285,8 @@ TEST_F(WriteRecordTest, MissingDataFailsAndLeavesTheClipboardAlone) {
 TEST_F(WriteRecordTest, FileRecordWritesTheFilesThatStillExist) {
     const auto kept = writeFile("kept.txt", FakePasteboard::bytes("k"));
     const auto moved = (folder.path() / "moved.txt").string();
-    ASSERT_TRUE(coordinator->writeRecord(record(ClipboardKind::file, moved + "\n" + kept),
-                                         ClipboardWritePolicy::ignore()));
+    ASSERT_TRUE(
+        coordinator->writeRecord(record(ClipboardKind::file, moved + "\n" + kept), ClipboardWritePolicy::ignore()));
     EXPECT_EQ(board->fileURLPaths(), std::vector<std::string>{kept});
 }
 

@@ -13,12 +13,12 @@
 namespace tavrilune {
 namespace {
 
+using testing::application;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
-using testing::application;
 using Result = PasteController::Result;
 
 const RunningApplication kEditor = application(7, "org.example.Editor", "编辑器");
@@ -65,7 +65,7 @@ TEST_F(PasteControllerTest, TargetThatBecomesActivePastesWithAFullTraceLine) {
     EXPECT_THAT(results, IsEmpty()) << "waiting for the activation";
 
     clock->advance(0.002);
-    scheduler->runReady();  // the main-queue probe
+    scheduler->runReady(); // the main-queue probe
     scheduler->advance(0.058);
     windows->becomeActive(kEditor);
 
@@ -96,7 +96,7 @@ TEST_F(PasteControllerTest, TargetAlreadyInFrontIsPastedIntoAtOnce) {
 
 TEST_F(PasteControllerTest, TimeoutPastesOnlyIntoATargetThatIsInFrontByThen) {
     paste(kEditor);
-    windows->frontmost = kEditor;  // activated without a notification
+    windows->frontmost = kEditor; // activated without a notification
     scheduler->advance(0.499);
     EXPECT_THAT(results, IsEmpty());
     scheduler->advance(0.001);
@@ -171,7 +171,7 @@ TEST_F(PasteControllerTest, StrokesThatCouldNotBeTypedFailTheActivationAndKeepTh
         results.clear();
         traces.clear();
         keys->trusted = false;
-        paste(kEditor);  // shows the message in full and uses up the prompt
+        paste(kEditor); // shows the message in full and uses up the prompt
         keys->trusted = true;
         keys->outcome = outcome;
         paste(kEditor);
@@ -189,8 +189,8 @@ TEST_F(PasteControllerTest, StrokesThatCouldNotBeTypedFailTheActivationAndKeepTh
 }
 
 TEST_F(PasteControllerTest, PastesThatEndBeforeTheWaitReportWhy) {
-    const auto missingImage = ClipboardRecord::fixture(Uuid{}, ClipboardKind::image, "图片", std::nullopt,
-                                                       std::nullopt, std::string("/nonexistent/x.png"));
+    const auto missingImage = ClipboardRecord::fixture(Uuid{}, ClipboardKind::image, "图片", std::nullopt, std::nullopt,
+                                                       std::string("/nonexistent/x.png"));
     struct Case {
         const char* name;
         std::optional<RunningApplication> target;
@@ -247,8 +247,7 @@ TEST_F(PasteControllerTest, InputLagCountsOnlyInputFromTheLastTenSeconds) {
     for (const Case& c : {Case{0.0, "input=0ms"}, Case{9.9994, "input=9999ms"}, Case{10.0, "input=-"},
                           Case{-0.5, "input=-"}, Case{std::nullopt, "input=-"}}) {
         traces.clear();
-        windows->inputEventTime =
-            c.age ? std::optional(clock->monotonicSeconds() - *c.age) : std::optional<double>();
+        windows->inputEventTime = c.age ? std::optional(clock->monotonicSeconds() - *c.age) : std::optional<double>();
         paste(kEditor);
         EXPECT_THAT(traceLines(), ElementsAre(::testing::HasSubstr(" " + c.field + " "))) << c.field;
     }
@@ -275,7 +274,7 @@ TEST(ExternalApplicationTracker, RemembersTheLastOtherApplicationWhileItRuns) {
     windows->becomeActive(kOwnPanel);
     EXPECT_EQ(tracker.currentExternalApplication(), kEditor) << "remembered while this program is in front";
 
-    windows->frontmost = kTerminal;  // in front without a notification
+    windows->frontmost = kTerminal; // in front without a notification
     EXPECT_EQ(tracker.currentExternalApplication(), kTerminal);
     windows->frontmost = kOwnPanel;
     EXPECT_EQ(tracker.currentExternalApplication(), kTerminal) << "the frontmost one is remembered too";

@@ -116,7 +116,8 @@ TEST_F(DiagnosticExportTest, DocumentShowsWhatTheLogFilesHold) {
     const std::string invalidUtf8 = "ok\n\xC3\x28\n";
     const Case cases[] = {
         {"no files", {}, "=== log: app.log ===\n(empty)"},
-        {"empty files", {{"Logs/app.log", ""}, {"Logs/app.log.1", ""}, {"launch.log", ""}},
+        {"empty files",
+         {{"Logs/app.log", ""}, {"Logs/app.log.1", ""}, {"launch.log", ""}},
          "=== log: app.log ===\n(empty)"},
         {"one line feed", {{"Logs/app.log", "\n"}}, "=== log: app.log ===\n"},
         {"CR LF endings", {{"Logs/app.log", "a\r\nb\r\n"}}, "=== log: app.log ===\na\r\nb\r\n"},

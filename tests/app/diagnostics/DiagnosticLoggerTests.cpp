@@ -63,8 +63,7 @@ TEST_F(DiagnosticLoggerTest, WritesTimestampOfTheCallNotOfTheWriteToAnOwnerOnlyF
     logger->write(DiagnosticLogLevel::info, DiagnosticLogCategory::paste, "second");
     logger->flush();
     ::umask(previousMask);
-    EXPECT_EQ(read(current()),
-              "2023-11-14T22:13:20Z WARN  paste first\n2023-11-14T22:14:20Z INFO  paste second\n");
+    EXPECT_EQ(read(current()), "2023-11-14T22:13:20Z WARN  paste first\n2023-11-14T22:14:20Z INFO  paste second\n");
     struct stat info {};
     ASSERT_EQ(::stat(current().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
@@ -124,7 +123,9 @@ TEST_F(DiagnosticLoggerTest, ClearRemovesQueuedLinesAndLaterLinesStartAFreshFile
             for (int line = 0; line < kLinesPerPhase; ++line) {
                 const bool after = cleared.load();
                 logger->write(DiagnosticLogLevel::info, DiagnosticLogCategory::panel, "late");
-                if (after) ++linesAfterClear;
+                if (after) {
+                    ++linesAfterClear;
+                }
             }
         });
     }
@@ -133,7 +134,9 @@ TEST_F(DiagnosticLoggerTest, ClearRemovesQueuedLinesAndLaterLinesStartAFreshFile
     }
     logger->clear();
     cleared = true;
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads) {
+        thread.join();
+    }
     logger->flush();
 
     std::istringstream lines(fs::exists(current()) ? read(current()) : std::string());
@@ -190,7 +193,9 @@ TEST_F(DiagnosticLoggerTest, DestroyingTheLogWritesWhatWasQueued) {
     logger.reset();
     std::istringstream lines(read(current()));
     int count = 0;
-    for (std::string line; std::getline(lines, line);) ++count;
+    for (std::string line; std::getline(lines, line);) {
+        ++count;
+    }
     EXPECT_EQ(count, 100);
 }
 

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include <QCryptographicHash>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -14,9 +14,9 @@
 
 #include "app/platform/fake/FakeApplicationIcons.h"
 #include "core/support/ImageInfoReader.h"
+#include "core/support/fake/ManualExecutor.h"
 #include "tests/core/clipboard/PDFFixture.h"
 #include "tests/support/TemporaryFolder.h"
-#include "core/support/fake/ManualExecutor.h"
 
 namespace tavrilune {
 namespace {
@@ -52,8 +52,8 @@ TEST_F(FileThumbnailCacheTests, PicturesPagesAndTypeIcons) {
     photo.fill(Qt::darkGreen);
     ASSERT_TRUE(photo.save(at("photo.png")));
     const auto pdf = testing::onePagePDF(200, 100, 0, "0 0 1 rg 20 20 160 60 re f");
-    std::ofstream(folder_.path() / "page.pdf", std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()),
-                                                                        static_cast<std::streamsize>(pdf.size()));
+    std::ofstream(folder_.path() / "page.pdf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
     std::ofstream(folder_.path() / "notes.xyz-unknown") << "text";
     QDir().mkpath(at("folder"));
 
@@ -98,8 +98,7 @@ TEST_F(FileThumbnailCacheTests, UsesTheDesktopsThumbnailOnlyForTheSameVersionOfT
     const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
     const QString large = at("cache/thumbnails/large");
     QDir().mkpath(large);
-    const QString thumbnailFile =
-        large + "/" + QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex() + ".png";
+    const QString thumbnailFile = large + "/" + QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex() + ".png";
     // As thumbnailers write them: tEXt chunks right after the header.
     auto writeThumbnail = [&](const QString& mtime) {
         QImage image(256, 128, QImage::Format_ARGB32);
@@ -110,7 +109,9 @@ TEST_F(FileThumbnailCacheTests, UsesTheDesktopsThumbnailOnlyForTheSameVersionOfT
         ASSERT_TRUE(image.save(&buffer, "PNG"));
         QByteArray chunks;
         auto appendWord = [&](quint32 word) {
-            for (int shift : {24, 16, 8, 0}) chunks += static_cast<char>(word >> shift);
+            for (int shift : {24, 16, 8, 0}) {
+                chunks += static_cast<char>(word >> shift);
+            }
         };
         for (const auto& [key, value] : {std::pair{QByteArray("Thumb::URI"), uri}, {"Thumb::MTime", mtime.toUtf8()}}) {
             const QByteArray typeAndData = "tEXt" + key + '\0' + value;

@@ -44,8 +44,9 @@ QByteArray withHeaderSize(QByteArray png, quint32 width, quint32 height) {
     png.replace(16, 4, bigEndian(width));
     png.replace(20, 4, bigEndian(height));
     const QByteArray typeAndData = png.mid(12, 17);
-    png.replace(29, 4, bigEndian(HeaderImageInfoReader::pngChunkChecksum(
-                           std::string_view(typeAndData.constData(), typeAndData.size()))));
+    png.replace(29, 4,
+                bigEndian(HeaderImageInfoReader::pngChunkChecksum(
+                    std::string_view(typeAndData.constData(), typeAndData.size()))));
     return png;
 }
 

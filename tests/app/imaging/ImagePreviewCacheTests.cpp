@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/WaitableExecutor.h"
 #include "core/support/fake/ManualExecutor.h"
+#include "tests/support/WaitableExecutor.h"
 
 namespace tavrilune {
 namespace {
@@ -61,7 +61,9 @@ class ImagePreviewCacheGateTests : public ::testing::Test {
 protected:
     ~ImagePreviewCacheGateTests() override {
         const std::lock_guard lock(threadsMutex_);
-        for (std::thread& thread : threads_) thread.join();
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
     }
 
     // Decodes start from the test thread and, when a slot passes on, from a worker.
@@ -84,7 +86,9 @@ protected:
 };
 
 TEST_F(ImagePreviewCacheGateTests, FourthLoadWaitsForAFreedSlotAndTheCountStaysThree) {
-    for (const char* path : {"a", "b", "c", "d"}) load(path);
+    for (const char* path : {"a", "b", "c", "d"}) {
+        load(path);
+    }
     decoder_.waitForStarted(3);
     std::vector<QString> started = decoder_.started();
     std::sort(started.begin(), started.end());
@@ -96,9 +100,13 @@ TEST_F(ImagePreviewCacheGateTests, FourthLoadWaitsForAFreedSlotAndTheCountStaysT
     EXPECT_EQ(decoder_.started().back(), "d");
     EXPECT_LE(decoder_.running(), 3);
 
-    for (const char* path : {"b", "c", "d"}) decoder_.release(path);
+    for (const char* path : {"b", "c", "d"}) {
+        decoder_.release(path);
+    }
     executor_->drainAfter(4);
-    for (const char* path : {"a", "b", "c", "d"}) EXPECT_FALSE(results_[path].isNull()) << path;
+    for (const char* path : {"a", "b", "c", "d"}) {
+        EXPECT_FALSE(results_[path].isNull()) << path;
+    }
 }
 
 TEST_F(ImagePreviewCacheGateTests, StoppedLoadsTakeNoSlotOrPassItOnUndecoded) {
@@ -110,7 +118,9 @@ TEST_F(ImagePreviewCacheGateTests, StoppedLoadsTakeNoSlotOrPassItOnUndecoded) {
     EXPECT_TRUE(results_["before"].isNull());
 
     // The stopped load took no slot, so three decodes start.
-    for (const char* path : {"a", "b", "c"}) load(path);
+    for (const char* path : {"a", "b", "c"}) {
+        load(path);
+    }
     decoder_.waitForStarted(3);
 
     std::stop_source waiting;
@@ -121,11 +131,15 @@ TEST_F(ImagePreviewCacheGateTests, StoppedLoadsTakeNoSlotOrPassItOnUndecoded) {
     decoder_.waitForStarted(4);
     EXPECT_EQ(decoder_.started().back(), "next");
 
-    for (const char* path : {"b", "c", "next"}) decoder_.release(path);
+    for (const char* path : {"b", "c", "next"}) {
+        decoder_.release(path);
+    }
     executor_->drainAfter(6);
     EXPECT_TRUE(results_["waiting"].isNull());
     EXPECT_FALSE(results_["next"].isNull());
-    for (const QString& path : decoder_.started()) EXPECT_NE(path, "waiting");
+    for (const QString& path : decoder_.started()) {
+        EXPECT_NE(path, "waiting");
+    }
 }
 
 TEST_F(ImagePreviewCacheGateTests, LoadStoppedWhileDecodingStillCachesItsPicture) {
@@ -141,13 +155,17 @@ TEST_F(ImagePreviewCacheGateTests, LoadStoppedWhileDecodingStillCachesItsPicture
 }
 
 TEST_F(ImagePreviewCacheGateTests, ALoadThatWaitedFindsThePictureAnotherLoadCached) {
-    for (const char* path : {"a", "b", "c", "a"}) load(path);
+    for (const char* path : {"a", "b", "c", "a"}) {
+        load(path);
+    }
     decoder_.waitForStarted(3);
     // "a" first: its answer is posted once it is cached, and only then does its slot
     // pass to the waiting second "a". Were "b" to finish first, its slot would.
     decoder_.release("a");
     executor_->drainAfter(1);
-    for (const char* path : {"b", "c"}) decoder_.release(path);
+    for (const char* path : {"b", "c"}) {
+        decoder_.release(path);
+    }
     executor_->drainAfter(4);
     EXPECT_EQ(decoder_.started().size(), 3u);
 }
@@ -183,8 +201,8 @@ TEST(ImagePreviewCacheTests, DownsampleFitsTheLongerSideAndKeepsSmallImagesAsThe
         int size;
         QSize expected;
     };
-    for (const Case& c : {Case{{4000, 1000}, 400, {400, 100}}, Case{{1, 5000}, 50, {1, 50}},
-                          Case{{3, 2}, 400, {3, 2}}, Case{{40, 20}, 10, {32, 16}}}) {
+    for (const Case& c : {Case{{4000, 1000}, 400, {400, 100}}, Case{{1, 5000}, 50, {1, 50}}, Case{{3, 2}, 400, {3, 2}},
+                          Case{{40, 20}, 10, {32, 16}}}) {
         SCOPED_TRACE(::testing::Message() << c.source.width() << "x" << c.source.height() << "@" << c.size);
         QImage image(c.source, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::blue);

@@ -103,14 +103,13 @@ TEST_F(BudgetAndFolderTest, JSONPreviewReadsTheFileWithoutKeepingIt) {
 
 TEST_F(BudgetAndFolderTest, JSONModeHasNoFolders) {
     coordinator->adoptJSONDocument(documentWith(history()));
-    const auto listing = await<DatabasePersistenceCoordinator::GroupListing>(
-                             [&](auto done) { coordinator->fetchGroups(done); })
-                             .value();
+    const auto listing =
+        await<DatabasePersistenceCoordinator::GroupListing>([&](auto done) { coordinator->fetchGroups(done); }).value();
     EXPECT_THAT(listing.groups, IsEmpty());
     EXPECT_THAT(listing.membership, IsEmpty());
-    EXPECT_THAT(await<std::vector<ClipboardRecord>>(
-                    [&](auto done) { coordinator->fetchGroupMembers(uuid(1), 10, done); })
-                    .value(),
+    EXPECT_THAT(await<std::vector<ClipboardRecord>>([&](auto done) {
+                    coordinator->fetchGroupMembers(uuid(1), 10, done);
+                }).value(),
                 IsEmpty());
 
     const ClipboardGroup group(uuid(50), "收藏", 0, at(0));
@@ -143,9 +142,8 @@ TEST_F(BudgetAndFolderTest, SQLiteFolderPreviewsCarryAbsoluteImagePaths) {
         coordinator->createGroup(ClipboardGroup(uuid(50), "收藏", 0, at(0)), {uuid(1)}, done);
     }).value();
 
-    const auto listing = await<DatabasePersistenceCoordinator::GroupListing>(
-                             [&](auto done) { coordinator->fetchGroups(done); })
-                             .value();
+    const auto listing =
+        await<DatabasePersistenceCoordinator::GroupListing>([&](auto done) { coordinator->fetchGroups(done); }).value();
     ASSERT_EQ(listing.groups.size(), 1u);
     ASSERT_EQ(listing.groups[0].previewRecords.size(), 1u);
     EXPECT_EQ(listing.groups[0].previewRecords[0].imagePath, (images / "a.png").string());

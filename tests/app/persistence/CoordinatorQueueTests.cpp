@@ -61,13 +61,12 @@ std::vector<std::pair<std::string, std::function<std::exception_ptr()>>> everyOp
              c.upsertRecord(record, ClipboardHistoryLimits::defaults(), {}, std::nullopt, done);
          })},
         {"setFavorite", async.operator()<void>([&c](auto done) { c.setFavorite(uuid(1), at(1), done); })},
-        {"deleteRecords", async.operator()<std::int64_t>(
-                              [&c](auto done) { c.deleteRecords(HistoryDeletion::all(true), done); })},
-        {"deletionCount", async.operator()<std::int64_t>(
-                              [&c](auto done) { c.deletionCount(HistoryDeletion::all(true), done); })},
-        {"fetchHistoryPage", async.operator()<HistoryPage>([&c](auto done) {
-             c.fetchHistoryPage(HistoryQuery{.limit = 10}, {}, done);
-         })},
+        {"deleteRecords",
+         async.operator()<std::int64_t>([&c](auto done) { c.deleteRecords(HistoryDeletion::all(true), done); })},
+        {"deletionCount",
+         async.operator()<std::int64_t>([&c](auto done) { c.deletionCount(HistoryDeletion::all(true), done); })},
+        {"fetchHistoryPage",
+         async.operator()<HistoryPage>([&c](auto done) { c.fetchHistoryPage(HistoryQuery{.limit = 10}, {}, done); })},
         {"fetchUsage", async.operator()<HistoryUsage>([&c](auto done) { c.fetchUsage(done); })},
     };
 }

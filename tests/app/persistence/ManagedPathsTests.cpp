@@ -59,10 +59,8 @@ TEST_F(ManagedPathsTest, EvictedImagesGoUnlessSharedOrOutsideTheFolder) {
     writeBytes(fs::path(gone.string() + ".pasteboard"), "snapshot");
 
     const std::vector<ClipboardRecord> evicted = {
-        imageRecord(1, gone.string()),
-        imageRecord(2, (images / "." / "shared.png").string()),
-        imageRecord(3, outside.string()),
-        imageRecord(4, (images / "missing.png").string()),
+        imageRecord(1, gone.string()),    imageRecord(2, (images / "." / "shared.png").string()),
+        imageRecord(3, outside.string()), imageRecord(4, (images / "missing.png").string()),
         imageRecord(5, gone.string()),
     };
     const std::vector<ClipboardRecord> remaining = {imageRecord(6, shared.string()), textRecord(7)};

@@ -21,9 +21,7 @@ protected:
     }
 
     // The date at which the file has the given age.
-    Date whenAged(const fs::path& file, double seconds) {
-        return posix.status(file)->modified.addingSeconds(seconds);
-    }
+    Date whenAged(const fs::path& file, double seconds) { return posix.status(file)->modified.addingSeconds(seconds); }
 
     void sweep(const std::set<std::string>& referencedImages, Date now) {
         ManagedStorageMaintenance::run(faults, images, qrCodes, referencedImages, {}, true, now);
@@ -124,16 +122,17 @@ TEST_F(ManagedStorageTest, AReferencedFileOutsideTheFolderKeepsItsMode) {
     writeBytes(images / "inside.png", "png");
     fs::permissions(images / "inside.png", fs::perms::owner_all);
 
-    ManagedStorageMaintenance::run(faults, images, qrCodes, {(images / "link.png").string(),
-                                   (images / "inside.png").string()}, {}, false, clock.now());
+    ManagedStorageMaintenance::run(faults, images, qrCodes,
+                                   {(images / "link.png").string(), (images / "inside.png").string()}, {}, false,
+                                   clock.now());
     EXPECT_EQ(modeOf(outside), 0604u);
     EXPECT_EQ(modeOf(images / "inside.png"), 0600u);
 }
 
 TEST(ManagedStorageNames, GeneratedNamesAreThoseIngestionGives) {
     const std::string hash(64, 'f');
-    for (const std::string& name : {hash, hash + ".png", hash + ".source.tiff", hash + ".jpg.pasteboard",
-                                    hash + ".pasteboard"}) {
+    for (const std::string& name :
+         {hash, hash + ".png", hash + ".source.tiff", hash + ".jpg.pasteboard", hash + ".pasteboard"}) {
         EXPECT_TRUE(ManagedStorageMaintenance::isGeneratedImageName(name)) << name;
     }
     for (const std::string& name :

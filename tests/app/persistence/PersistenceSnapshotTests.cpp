@@ -24,8 +24,8 @@ TEST_F(PersistenceSnapshotTest, UsageCountsEachImageFileOnceAndOnlyTextBytes) {
     writeBytes(images / "a.png.pasteboard", std::string(20, 'x'));
     ClipboardRecord chinese = textRecord(3);
     chinese.text = "中文";
-    ClipboardRecord link = ClipboardRecord::fixture(uuid(4), ClipboardKind::link, "https://example.com",
-                                                    std::nullopt, "https://example.com");
+    ClipboardRecord link = ClipboardRecord::fixture(uuid(4), ClipboardKind::link, "https://example.com", std::nullopt,
+                                                    "https://example.com");
     const std::vector<ClipboardRecord> records = {
         imageRecord(1, (images / "a.png").string()),
         imageRecord(2, (images / "." / "a.png").string()),
@@ -55,9 +55,8 @@ TEST_F(PersistenceSnapshotTest, JSONSnapshotListsNewestFirstAndKeepsTiesInDocume
     document.settings = PersistentSettings(settings);
     writeBytes(images / "a.png", "1234");
 
-    const PersistenceSnapshot snapshot =
-        jsonSnapshot(document, PersistenceLoadState::loaded(), "message",
-                     ManagedPaths::ManagedFolders::in(folder.path()), fileSystem);
+    const PersistenceSnapshot snapshot = jsonSnapshot(document, PersistenceLoadState::loaded(), "message",
+                                                      ManagedPaths::ManagedFolders::in(folder.path()), fileSystem);
 
     std::vector<Uuid> order;
     for (const ClipboardRecord& record : snapshot.records) {

@@ -61,20 +61,15 @@ inline void writeBytes(const std::filesystem::path& path, const std::string& byt
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-inline Uuid uuid(std::uint64_t n) {
-    return *Uuid::fromString(fmt::format("00000000-0000-0000-0000-{:012X}", n));
-}
+inline Uuid uuid(std::uint64_t n) { return *Uuid::fromString(fmt::format("00000000-0000-0000-0000-{:012X}", n)); }
 
-inline Date at(double seconds) {
-    return Date::fromSecondsSince1970(1'700'000'000 + seconds);
-}
+inline Date at(double seconds) { return Date::fromSecondsSince1970(1'700'000'000 + seconds); }
 
 // A text record numbered `n`, created at second `n` unless told otherwise.
 inline ClipboardRecord textRecord(std::uint64_t n, std::optional<double> createdAt = std::nullopt) {
     const std::string text = fmt::format("text {}", n);
-    return ClipboardRecord::fixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt,
-                                    std::nullopt, std::nullopt, std::nullopt,
-                                    at(createdAt.value_or(static_cast<double>(n))));
+    return ClipboardRecord::fixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt, std::nullopt,
+                                    std::nullopt, std::nullopt, at(createdAt.value_or(static_cast<double>(n))));
 }
 
 inline ClipboardRecord imageRecord(std::uint64_t n, std::string imagePath) {
@@ -161,8 +156,8 @@ protected:
     // An open SQLite store in the support folder, owned by the coordinator afterwards;
     // the pointer stays for looking at it between jobs.
     SQLiteDatabaseStore* adoptSQLite() {
-        auto store = std::make_unique<SQLiteDatabaseStore>(support / "database.sqlite3", images, qrCodes, faults,
-                                                           clock, uuids);
+        auto store =
+            std::make_unique<SQLiteDatabaseStore>(support / "database.sqlite3", images, qrCodes, faults, clock, uuids);
         store->open();
         SQLiteDatabaseStore* pointer = store.get();
         coordinator->adoptSQLiteStore(std::move(store));

@@ -60,8 +60,8 @@ TEST_F(RecordWriteTest, JSONUpsertStoresShortPathsAndRemovesOnlyUnsharedEvictedI
         writeBytes(images / name, "png");
     }
     writeBytes(support / "outside.png", "png");
-    PersistentDatabase document = documentWith({imageRecord(3, "shared.png"), imageRecord(2, "old.png"),
-                                                imageRecord(1, (support / "outside.png").string())});
+    PersistentDatabase document = documentWith(
+        {imageRecord(3, "shared.png"), imageRecord(2, "old.png"), imageRecord(1, (support / "outside.png").string())});
     document.records[0].kindRawValue = "sticker";
     coordinator->adoptJSONDocument(document);
 
@@ -221,15 +221,13 @@ TEST_F(RecordWriteTest, SQLiteWritesGoThroughTheStore) {
         await<void>([&](auto done) { coordinator->setFavorite(uuid(99), at(1), done); });
     EXPECT_FALSE(missing.succeeded());
 
-    EXPECT_EQ(await<std::int64_t>([&](auto done) {
-                  coordinator->deletionCount(HistoryDeletion::all(false), done);
-              }).value(),
-              2);
+    EXPECT_EQ(
+        await<std::int64_t>([&](auto done) { coordinator->deletionCount(HistoryDeletion::all(false), done); }).value(),
+        2);
     coordinator->deleteRecord(uuid(2), {});
-    EXPECT_EQ(await<std::int64_t>([&](auto done) {
-                  coordinator->deleteRecords(HistoryDeletion::all(false), done);
-              }).value(),
-              1);
+    EXPECT_EQ(
+        await<std::int64_t>([&](auto done) { coordinator->deleteRecords(HistoryDeletion::all(false), done); }).value(),
+        1);
     EXPECT_EQ(store->fetchUsage().recordCount, 0);
 }
 

@@ -36,9 +36,7 @@ struct StartupCase {
     std::vector<std::pair<std::string, mode_t>> files;
 };
 
-void PrintTo(const StartupCase& situation, std::ostream* out) {
-    *out << situation.name;
-}
+void PrintTo(const StartupCase& situation, std::ostream* out) { *out << situation.name; }
 
 std::string quarantined(std::string_view suffix = "") {
     return fmt::format(R"(database\.{}-{}\.corrupt\.sqlite3{})", kMilliseconds, kUuidPattern, suffix);
@@ -51,10 +49,23 @@ std::string setAside(std::string_view suffix = "") {
 std::vector<StartupCase> startupCases() {
     const fs::perms readWrite = fs::perms::owner_read | fs::perms::owner_write;
     return {
-        {"Nothing", [](StartupFiles&) {}, Kind::loaded, Eq(""), Optional(Eq(std::string(kMigrated))),
-         Backend::sqlite, false, 0, {{R"(database\.sqlite3)", 0600}, {R"(database\.sqlite3\.bak)", 0600}}},
-        {"SoundDatabase", [](StartupFiles& t) { t.writeDatabase(t.file("database.sqlite3"), 3); }, Kind::loaded,
-         Eq(""), Eq(std::nullopt), Backend::sqlite, false, 3,
+        {"Nothing",
+         [](StartupFiles&) {},
+         Kind::loaded,
+         Eq(""),
+         Optional(Eq(std::string(kMigrated))),
+         Backend::sqlite,
+         false,
+         0,
+         {{R"(database\.sqlite3)", 0600}, {R"(database\.sqlite3\.bak)", 0600}}},
+        {"SoundDatabase",
+         [](StartupFiles& t) { t.writeDatabase(t.file("database.sqlite3"), 3); },
+         Kind::loaded,
+         Eq(""),
+         Eq(std::nullopt),
+         Backend::sqlite,
+         false,
+         3,
          {{R"(database\.sqlite3)", 0600}, {R"(database\.sqlite3\.bak)", 0600}}},
         {"DamagedDatabaseWithSoundBackup",
          [](StartupFiles& t) {
@@ -62,7 +73,12 @@ std::vector<StartupCase> startupCases() {
              t.remember("database.sqlite3.bak");
              t.writeJunk(t.file("database.sqlite3"));
          },
-         Kind::recoveredFromBackup, Eq(""), Optional(Eq(std::string(kRecovered))), Backend::sqlite, false, 2,
+         Kind::recoveredFromBackup,
+         Eq(""),
+         Optional(Eq(std::string(kRecovered))),
+         Backend::sqlite,
+         false,
+         2,
          {{R"(database\.sqlite3)", 0600}, {R"(database\.sqlite3\.bak)", 0600}, {setAside(), 0600}}},
         {"DamagedDatabaseAndBackup",
          [](StartupFiles& t) {
@@ -70,30 +86,55 @@ std::vector<StartupCase> startupCases() {
              t.remember("database.sqlite3.bak");
              t.writeJunk(t.file("database.sqlite3"));
          },
-         Kind::corrupt, Eq(std::string(kArchiveFallback)), Optional(Eq(std::string(kNotADatabase))), Backend::json,
-         true, 0, {{R"(database\.sqlite3\.bak)", 0600}, {quarantined(), 0600}}},
+         Kind::corrupt,
+         Eq(std::string(kArchiveFallback)),
+         Optional(Eq(std::string(kNotADatabase))),
+         Backend::json,
+         true,
+         0,
+         {{R"(database\.sqlite3\.bak)", 0600}, {quarantined(), 0600}}},
         {"DatabaseFailingIntegrityCheckWithoutBackup",
          [readWrite](StartupFiles& t) {
              t.writeDamagedDatabase(t.file("database.sqlite3"));
              t.writeJSON(2, readWrite);
              t.remember("database.json");
          },
-         Kind::corrupt, Eq(std::string(kArchiveFallback)), Optional(StartsWith("SQLite 迁移校验失败：")),
-         Backend::json, true, 2,
+         Kind::corrupt,
+         Eq(std::string(kArchiveFallback)),
+         Optional(StartsWith("SQLite 迁移校验失败：")),
+         Backend::json,
+         true,
+         2,
          {{quarantined(), 0600}, {R"(database\.json)", 0600}, {R"(database\.json\.bak)", 0600}}},
         {"BackupWithoutDatabase",
          [](StartupFiles& t) {
              t.writeDatabase(t.file("database.sqlite3.bak"), 2);
              t.remember("database.sqlite3.bak");
          },
-         Kind::recoveredFromBackup, Eq(""), Optional(Eq(std::string(kRecovered))), Backend::sqlite, false, 2,
+         Kind::recoveredFromBackup,
+         Eq(""),
+         Optional(Eq(std::string(kRecovered))),
+         Backend::sqlite,
+         false,
+         2,
          {{R"(database\.sqlite3)", 0600}, {R"(database\.sqlite3\.bak)", 0600}}},
         {"UnusableBackupWithoutDatabase",
          [](StartupFiles& t) { t.writeJunk(t.file("database.sqlite3.bak")); },
-         Kind::loaded, Eq(""), Optional(Eq(std::string(kMigrated))), Backend::sqlite, false, 0,
+         Kind::loaded,
+         Eq(""),
+         Optional(Eq(std::string(kMigrated))),
+         Backend::sqlite,
+         false,
+         0,
          {{R"(database\.sqlite3)", 0600}, {R"(database\.sqlite3\.bak)", 0600}, {quarantined(".bak"), 0600}}},
-        {"JSONOnly", [readWrite](StartupFiles& t) { t.writeJSON(2, readWrite); }, Kind::loaded, Eq(""),
-         Optional(Eq(std::string(kMigrated))), Backend::sqlite, false, 2,
+        {"JSONOnly",
+         [readWrite](StartupFiles& t) { t.writeJSON(2, readWrite); },
+         Kind::loaded,
+         Eq(""),
+         Optional(Eq(std::string(kMigrated))),
+         Backend::sqlite,
+         false,
+         2,
          {{R"(database\.sqlite3)", 0600},
           {R"(database\.sqlite3\.bak)", 0600},
           {R"(database\.json)", 0400},
@@ -104,7 +145,12 @@ std::vector<StartupCase> startupCases() {
              t.writeJSON(2, readWrite);
              t.remember("database.json");
          },
-         Kind::loaded, Eq(""), Eq(std::nullopt), Backend::sqlite, false, 3,
+         Kind::loaded,
+         Eq(""),
+         Eq(std::nullopt),
+         Backend::sqlite,
+         false,
+         3,
          {{R"(database\.sqlite3)", 0600},
           {R"(database\.sqlite3\.bak)", 0600},
           {R"(database\.json)", 0600},
@@ -114,9 +160,14 @@ std::vector<StartupCase> startupCases() {
              t.writeJSON(2, fs::perms::owner_read);
              t.remember("database.json");
          },
-         Kind::corrupt, Eq("SQLite 数据库不可恢复，JSON 迁移档案已只读加载。"),
-         Optional(Eq(std::string("SQLite 数据库及备份不可恢复；为避免回退到过期 JSON 导致数据丢失，当前已进入写入保护。"))),
-         Backend::json, true, 2, {{R"(database\.json)", 0400}, {R"(database\.json\.bak)", 0400}}},
+         Kind::corrupt,
+         Eq("SQLite 数据库不可恢复，JSON 迁移档案已只读加载。"),
+         Optional(
+             Eq(std::string("SQLite 数据库及备份不可恢复；为避免回退到过期 JSON 导致数据丢失，当前已进入写入保护。"))),
+         Backend::json,
+         true,
+         2,
+         {{R"(database\.json)", 0400}, {R"(database\.json\.bak)", 0400}}},
         {"LockedByAnotherProcess",
          [](StartupFiles& t) {
              t.writeDatabase(t.file("database.sqlite3"), 3);
@@ -124,19 +175,27 @@ std::vector<StartupCase> startupCases() {
              t.otherProcess = std::make_unique<RawConnection>(t.file("database.sqlite3"));
              t.otherProcess->exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;");
          },
-         Kind::corrupt, Eq("SQLite 数据库正被其他进程占用，数据库文件未作改动，已停止读写。"),
+         Kind::corrupt,
+         Eq("SQLite 数据库正被其他进程占用，数据库文件未作改动，已停止读写。"),
          Optional(AllOf(StartsWith("SQLite 数据库正被其他进程占用，数据库文件未作改动，已停止读写。"),
                         HasSubstr("database is locked"))),
-         Backend::none, true, 0, {{R"(database\.sqlite3)", 0600}}},
+         Backend::none,
+         true,
+         0,
+         {{R"(database\.sqlite3)", 0600}}},
         {"ForbiddenDatabase",
          [](StartupFiles& t) {
              t.writeDatabase(t.file("database.sqlite3"), 3);
              t.remember("database.sqlite3");
              t.faults.failOn("setMode", "database.sqlite3", EACCES);
          },
-         Kind::corrupt, Eq("没有读写 SQLite 数据库的权限，数据库文件未作改动，已停止读写。"),
+         Kind::corrupt,
+         Eq("没有读写 SQLite 数据库的权限，数据库文件未作改动，已停止读写。"),
          Optional(StartsWith("没有读写 SQLite 数据库的权限，数据库文件未作改动，已停止读写。setMode ")),
-         Backend::none, true, 0, {{R"(database\.sqlite3)", 0600}}},
+         Backend::none,
+         true,
+         0,
+         {{R"(database\.sqlite3)", 0600}}},
         {"NewerDatabase",
          [](StartupFiles& t) {
              {
@@ -146,10 +205,14 @@ std::vector<StartupCase> startupCases() {
              fs::permissions(t.file("database.sqlite3"), fs::perms::owner_read | fs::perms::owner_write);
              t.remember("database.sqlite3");
          },
-         Kind::corrupt, Eq("SQLite 数据库由更新版本的 Tavrilune 写入，数据库文件未作改动，已停止读写。"),
+         Kind::corrupt,
+         Eq("SQLite 数据库由更新版本的 Tavrilune 写入，数据库文件未作改动，已停止读写。"),
          Optional(Eq(std::string("SQLite 数据库由更新版本的 Tavrilune 写入，数据库文件未作改动，已停止读写。"
                                  "SQLite 数据库版本 3 不受支持。"))),
-         Backend::none, true, 0, {{R"(database\.sqlite3)", 0600}}},
+         Backend::none,
+         true,
+         0,
+         {{R"(database\.sqlite3)", 0600}}},
     };
 }
 
@@ -271,7 +334,8 @@ TEST(StartupFaults, AnUnusableDatabaseIsKeptByteForByte) {
         EXPECT_TRUE(t.writesRefused());
         const std::map<std::string, mode_t> files = filesIn(t.support);
         if (!situation.quarantined) {
-            EXPECT_EQ(snapshot.loadState.message(), "SQLite 数据库由更新版本的 Tavrilune 写入，数据库文件未作改动，已停止读写。");
+            EXPECT_EQ(snapshot.loadState.message(),
+                      "SQLite 数据库由更新版本的 Tavrilune 写入，数据库文件未作改动，已停止读写。");
             EXPECT_EQ(compareFiles(files, {{R"(database\.sqlite3)", 0600}}), "");
             EXPECT_TRUE(readBytes(t.file("database.sqlite3")) == bytes) << "the newer database changed";
             continue;
@@ -301,9 +365,8 @@ TEST(StartupFaults, ADamagedDatabaseAndBackupProtectOneLaunchAndKeepBothFilesAsi
     EXPECT_EQ(t.backend(), Backend::sqlite);
     t.coordinator->forceClose();
     const std::map<std::string, mode_t> files = filesIn(t.support);
-    const auto backupAside = std::find_if(files.begin(), files.end(), [](const auto& file) {
-        return file.first.ends_with(".corrupt.sqlite3.bak");
-    });
+    const auto backupAside = std::find_if(
+        files.begin(), files.end(), [](const auto& file) { return file.first.ends_with(".corrupt.sqlite3.bak"); });
     ASSERT_NE(backupAside, files.end());
     EXPECT_EQ(readBytes(t.file(backupAside->first)), junkBackup);
 }
@@ -326,10 +389,10 @@ TEST(StartupFaults, ALogThatCannotBeMovedAsideKeepsTheBackupOut) {
 
     // The damaged file went aside, the log it would have lent the copy stayed, and no
     // copy of the backup was put beside that log.
-    EXPECT_EQ(compareFiles(filesIn(t.support), {{R"(database\.sqlite3\.bak)", 0600},
-                                                {R"(database\.sqlite3-wal)", 0600},
-                                                {setAside(), 0600}}),
-              "");
+    EXPECT_EQ(
+        compareFiles(filesIn(t.support),
+                     {{R"(database\.sqlite3\.bak)", 0600}, {R"(database\.sqlite3-wal)", 0600}, {setAside(), 0600}}),
+        "");
     EXPECT_EQ(readBytes(t.file("database.sqlite3.bak")), t.remembered["database.sqlite3.bak"]);
 }
 
@@ -354,9 +417,7 @@ TEST(StartupFaults, AProtectedArchiveIsNeverRewritten) {
     attempt([&] { coordinator.saveTodo(TodoItem{}); });
     attempt([&] { coordinator.deleteQRCode(uuid(1)); });
     attempt([&] { coordinator.updateLastUsed(uuid(101), at(500), {}); });
-    const auto collect = [&](auto result) {
-        failures.push_back(result.succeeded() ? nullptr : result.error());
-    };
+    const auto collect = [&](auto result) { failures.push_back(result.succeeded() ? nullptr : result.error()); };
     coordinator.upsertRecord(textRecord(7, 900), ClipboardHistoryLimits::defaults(), {}, std::nullopt,
                              [&](PersistenceResult<HistoryCleanupPreview> r) { collect(r); });
     coordinator.enforceBudgets(ClipboardHistoryLimits::defaults(),

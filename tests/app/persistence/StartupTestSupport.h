@@ -245,8 +245,8 @@ public:
         // No wait for locks: a locked database must fail at once, not after 5 seconds.
         coordinator = std::make_unique<DatabasePersistenceCoordinator>(
             support / "database.json", std::nullopt,
-            DatabasePersistenceCoordinator::Services{[path = support] { return path; }, faults, clock, uuids,
-                                                     executor, std::chrono::milliseconds(0)});
+            DatabasePersistenceCoordinator::Services{[path = support] { return path; }, faults, clock, uuids, executor,
+                                                     std::chrono::milliseconds(0)});
         return *coordinator;
     }
 

@@ -44,7 +44,11 @@ class DisplayGrabTest : public ::testing::Test {
 protected:
     std::optional<QImage> grab(const CaptureScreen& screen, std::optional<QByteArray> profile = std::nullopt) {
         return DisplayGrab::captureDisplay(
-            screen, primary, fallback, [&](const CaptureScreen&) { ++profileReads; return profile; },
+            screen, primary, fallback,
+            [&](const CaptureScreen&) {
+                ++profileReads;
+                return profile;
+            },
             [&](DiagnosticLogLevel level, std::string_view message) {
                 lines.push_back(LogLine{level, std::string(message)});
             });
@@ -69,8 +73,8 @@ TEST_F(DisplayGrabTest, PlainPathRunsOnlyWithoutAFastImageAndLogsThePointSize) {
     const auto image = grab(retinaScreen());
     ASSERT_TRUE(image);
     EXPECT_EQ(fallback.reads, 1);
-    EXPECT_THAT(lines, ElementsAre(LogLine{DiagnosticLogLevel::info,
-                                           "capture sck size=2880x1800 scale=2.0 points=1440x900"}));
+    EXPECT_THAT(lines,
+                ElementsAre(LogLine{DiagnosticLogLevel::info, "capture sck size=2880x1800 scale=2.0 points=1440x900"}));
 }
 
 TEST_F(DisplayGrabTest, FailureOfBothPathsLogsThePlainPathsErrorAndGivesNothing) {

@@ -21,7 +21,9 @@ class FileUserDefaultsTest : public ::testing::Test {
 protected:
     FileUserDefaultsTest() {
         char pattern[] = "/tmp/tavrilune-defaults-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+        if (::mkdtemp(pattern) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
         folder = pattern;
         file = folder / "Tavrilune" / "defaults.json";
     }

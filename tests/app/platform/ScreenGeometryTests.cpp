@@ -18,7 +18,7 @@ TEST(ScreenGeometryTest, RectanglesFlipAroundThePrimaryScreensBottomEdge) {
              Case{Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1080)},
              Case{Rect(0, 835, 1920, 245), Rect(0, 0, 1920, 245)},     // a bottom drawer
              Case{Rect(1360, 0, 560, 1080), Rect(1360, 0, 560, 1080)}, // a right drawer
-             Case{Rect(0, 0, 1920, 245), Rect(0, 835, 1920, 245)},      // a top drawer
+             Case{Rect(0, 0, 1920, 245), Rect(0, 835, 1920, 245)},     // a top drawer
              Case{Rect(-1280, -200, 1280, 1024), Rect(-1280, 256, 1280, 1024)},
          }) {
         EXPECT_EQ(geometry.toDesktop(test.windowSystem), test.desktop);

@@ -43,9 +43,7 @@ struct LogLine {
     DiagnosticLogLevel level;
     std::string message;
     friend bool operator==(const LogLine&, const LogLine&) = default;
-    friend void PrintTo(const LogLine& line, std::ostream* out) {
-        *out << rawValue(line.level) << " " << line.message;
-    }
+    friend void PrintTo(const LogLine& line, std::ostream* out) { *out << rawValue(line.level) << " " << line.message; }
 };
 
 class HotKeyManagerTest : public ::testing::Test {
@@ -58,9 +56,10 @@ protected:
         actions.onScreenshot = [this] { calls.push_back("screenshot"); };
         actions.onOCRScreenshot = [this] { calls.push_back("ocrScreenshot"); };
         actions.onQuickAction = [this](const QuickActionBinding& b) { calls.push_back(b.id.uuidString()); };
-        manager = std::make_unique<HotKeyManager>(
-            std::move(set), std::move(actions), backend, recording,
-            [this](DiagnosticLogLevel level, std::string_view message) { log.push_back({level, std::string(message)}); });
+        manager = std::make_unique<HotKeyManager>(std::move(set), std::move(actions), backend, recording,
+                                                  [this](DiagnosticLogLevel level, std::string_view message) {
+                                                      log.push_back({level, std::string(message)});
+                                                  });
         manager->onRegistrationFailure = [this](const std::string& message) { failures.push_back(message); };
     }
 
@@ -89,12 +88,13 @@ TEST_F(HotKeyManagerTest, StartRegistersAssignedFixedSlotsAndLogsEachRegistratio
 
     EXPECT_THAT(backend->registeredIDs(), ElementsAre(1u, 2u, 3u, 4u));
     EXPECT_EQ(backend->registered().front().hotKey, HotKey::historyDefault());
-    EXPECT_THAT(log, ElementsAre(LogLine{DiagnosticLogLevel::info, "handler install status=0"},
-                                 LogLine{DiagnosticLogLevel::info, "register id=历史 combo=⌥V key=9 mods=0x80800 status=0"},
-                                 LogLine{DiagnosticLogLevel::info, "register id=待办 combo=⌥T key=17 mods=0x80800 status=0"},
-                                 LogLine{DiagnosticLogLevel::info, "register id=拼图 combo=⌥P key=35 mods=0x80800 status=0"},
-                                 LogLine{DiagnosticLogLevel::info, "register id=截图 combo=⌥S key=1 mods=0x80800 status=0"},
-                                 LogLine{DiagnosticLogLevel::info, "start registered=4 failed=false"}));
+    EXPECT_THAT(log,
+                ElementsAre(LogLine{DiagnosticLogLevel::info, "handler install status=0"},
+                            LogLine{DiagnosticLogLevel::info, "register id=历史 combo=⌥V key=9 mods=0x80800 status=0"},
+                            LogLine{DiagnosticLogLevel::info, "register id=待办 combo=⌥T key=17 mods=0x80800 status=0"},
+                            LogLine{DiagnosticLogLevel::info, "register id=拼图 combo=⌥P key=35 mods=0x80800 status=0"},
+                            LogLine{DiagnosticLogLevel::info, "register id=截图 combo=⌥S key=1 mods=0x80800 status=0"},
+                            LogLine{DiagnosticLogLevel::info, "start registered=4 failed=false"}));
     EXPECT_THAT(failures, IsEmpty());
 
     // The handler is installed once for the life of the manager.
@@ -122,7 +122,8 @@ TEST_F(HotKeyManagerTest, QuickActionsTakeFreshIdsEvenWhenUnset) {
     EXPECT_THAT(backend->registeredIDs(), ElementsAre(1u, 2u, 3u, 4u, 5u, 100u, 102u));
     EXPECT_EQ(manager->quickActionIDs(),
               (std::map<std::uint32_t, Uuid>{{100, bindingID(1)}, {101, bindingID(2)}, {102, bindingID(3)}}));
-    EXPECT_TRUE(logged({DiagnosticLogLevel::info, "register id=粘贴 · 全部 · 第 1 项 combo=⌘1 key=18 mods=0x100000 status=0"}));
+    EXPECT_TRUE(
+        logged({DiagnosticLogLevel::info, "register id=粘贴 · 全部 · 第 1 项 combo=⌘1 key=18 mods=0x100000 status=0"}));
 
     // A press taken before the next pass but handled after it finds its id gone.
     backend->press(100);

@@ -55,8 +55,8 @@ TEST_F(ShortcutRecorderTest, RecordsOnlyUsableCombinations) {
         {"minus alone", false, key(27), std::nullopt, "", ""},
         {"F5 alone", false, key(96), HotKey{96, 0}, "F5", "F5"},
         {"caps lock counts as no modifier", false, key(40, capsLock), std::nullopt, "", ""},
-        {"a key without a code, even modified", true, key(KeyEvent::unknownKeyCode, HotKey::commandFlag),
-         std::nullopt, "", ""},
+        {"a key without a code, even modified", true, key(KeyEvent::unknownKeyCode, HotKey::commandFlag), std::nullopt,
+         "", ""},
     };
     for (const auto& c : cases) {
         changes.clear();

@@ -25,9 +25,7 @@ struct LogLine {
     DiagnosticLogLevel level;
     std::string message;
     friend bool operator==(const LogLine&, const LogLine&) = default;
-    friend void PrintTo(const LogLine& line, std::ostream* out) {
-        *out << rawValue(line.level) << " " << line.message;
-    }
+    friend void PrintTo(const LogLine& line, std::ostream* out) { *out << rawValue(line.level) << " " << line.message; }
 };
 
 const std::string versionKey(UpdateManager::pendingAutoUpdateVersionKey);
@@ -122,7 +120,7 @@ TEST_F(UpdateManagerTest, UnconfiguredChannelIsNeverStartedOrAsked) {
 
 TEST_F(UpdateManagerTest, StartsOnceMirrorsTheFlagsAndLogsThem) {
     updater->automaticallyChecks = true;
-    updater->lastCheckDate = Date::fromSecondsSince1970(1'714'552'200);  // 2024-05-01 08:30 UTC
+    updater->lastCheckDate = Date::fromSecondsSince1970(1'714'552'200); // 2024-05-01 08:30 UTC
     makeManager(updater);
     int changes = 0;
     QObject::connect(manager.get(), &UpdateManager::stateChanged, [&changes] { ++changes; });
@@ -197,7 +195,7 @@ TEST_F(UpdateManagerTest, FirstStartAfterAnAutomaticUpdateAnnouncesItOnceAndRemo
         runningBuild = c.runningBuild;
         makeManager(updater);
         manager->start();
-        log.erase(log.begin());  // the start line
+        log.erase(log.begin()); // the start line
 
         EXPECT_EQ(notifier->posted, c.notifications);
         EXPECT_EQ(log, c.lines);
@@ -265,7 +263,9 @@ TEST_F(UpdateManagerTest, ManualCheckWhileTheChannelIsBusyExplains) {
         updater->automaticallyDownloads = true;
         prompter->alerts.clear();
         makeStartedManager();
-        if (c.downloading) channel().updateFound(*c.downloading);
+        if (c.downloading) {
+            channel().updateFound(*c.downloading);
+        }
         updater->canCheck = false;
         updater->inSession = true;
         log.clear();
@@ -321,11 +321,12 @@ TEST_F(UpdateManagerTest, EndOfADownloadClearsTheDownloadingVersion) {
     channel().noUpdateFound({"update.errors", 1001, "已是最新版本", true});
     channel().updateAborted({"update.errors", 1001, "已是最新版本", true});
 
-    EXPECT_THAT(log, ElementsAre(LogLine{DiagnosticLogLevel::info, "found update version=1.2 build=120"},
-                                 LogLine{DiagnosticLogLevel::error, "update aborted domain=update.errors code=4 签名无效"},
-                                 LogLine{DiagnosticLogLevel::info, "found update version=1.2 build=120"},
-                                 LogLine{DiagnosticLogLevel::info, "cycle finished check=1 error=网络已断开"},
-                                 LogLine{DiagnosticLogLevel::info, "no update: 已是最新版本"}));
+    EXPECT_THAT(log,
+                ElementsAre(LogLine{DiagnosticLogLevel::info, "found update version=1.2 build=120"},
+                            LogLine{DiagnosticLogLevel::error, "update aborted domain=update.errors code=4 签名无效"},
+                            LogLine{DiagnosticLogLevel::info, "found update version=1.2 build=120"},
+                            LogLine{DiagnosticLogLevel::info, "cycle finished check=1 error=网络已断开"},
+                            LogLine{DiagnosticLogLevel::info, "no update: 已是最新版本"}));
 }
 
 TEST_F(UpdateManagerTest, DownloadedUpdateRemembersItsVersionAndInstallsOnTheNextTurnWhenIdle) {
@@ -347,9 +348,10 @@ TEST_F(UpdateManagerTest, DownloadedUpdateRemembersItsVersionAndInstallsOnTheNex
     EXPECT_FALSE(manager->hasImmediateInstallHandler());
     EXPECT_FALSE(manager->isWaitingToInstall());
     EXPECT_EQ(manager->pendingInstallVersion(), "1.2");
-    EXPECT_THAT(log, ElementsAre(LogLine{DiagnosticLogLevel::info, "found update version=1.2 build=120"},
-                                 LogLine{DiagnosticLogLevel::info, "update downloaded version=1.2 build=120 busy=false"},
-                                 LogLine{DiagnosticLogLevel::info, "installing downloaded update version=1.2"}));
+    EXPECT_THAT(log,
+                ElementsAre(LogLine{DiagnosticLogLevel::info, "found update version=1.2 build=120"},
+                            LogLine{DiagnosticLogLevel::info, "update downloaded version=1.2 build=120 busy=false"},
+                            LogLine{DiagnosticLogLevel::info, "installing downloaded update version=1.2"}));
 }
 
 TEST_F(UpdateManagerTest, DownloadedUpdateWaitsWhileBusyAndInstallsOnTheFirstIdleRetry) {
@@ -423,11 +425,10 @@ TEST_F(UpdateManagerTest, MenuCheckWhileAnUpdateWaitsAsksToInstallIt) {
         manager->checkForUpdates();
 
         EXPECT_EQ(updater->checkCount, 0);
-        EXPECT_THAT(prompter->alerts,
-                    ElementsAre(UpdateAlert{"Tavrilune v1.2 已下载",
-                                            "安装需要重新打开 Tavrilune，屏幕上的贴图会被关闭。"
-                                            "不安装的话，会在面板和贴图都关闭后自动安装。",
-                                            {"立即安装", "稍后"}}));
+        EXPECT_THAT(prompter->alerts, ElementsAre(UpdateAlert{"Tavrilune v1.2 已下载",
+                                                              "安装需要重新打开 Tavrilune，屏幕上的贴图会被关闭。"
+                                                              "不安装的话，会在面板和贴图都关闭后自动安装。",
+                                                              {"立即安装", "稍后"}}));
         EXPECT_EQ(installs, c.installs);
         EXPECT_EQ(manager->isWaitingToInstall(), c.installs == 0);
         EXPECT_TRUE(logged({DiagnosticLogLevel::info, "manual check: update already downloaded"}));
@@ -514,8 +515,8 @@ TEST_F(UpdateManagerTest, FailedPostIsLogged) {
     channel().willShowUpdate(false, update12);
     scheduler->runReady();
     EXPECT_EQ(updater->checkCount, 0);
-    EXPECT_TRUE(
-        logged({DiagnosticLogLevel::error, "notification failed id=local.tavrilune.update.available error=通知服务没有响应"}));
+    EXPECT_TRUE(logged(
+        {DiagnosticLogLevel::error, "notification failed id=local.tavrilune.update.available error=通知服务没有响应"}));
 }
 
 TEST_F(UpdateManagerTest, AuthorizationRequestLogsTheAnswer) {

@@ -89,11 +89,11 @@ TEST_P(StateRefusedBudgetTest, ChangesNothingAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StateRefusedBudgetTest,
-    ::testing::Values(
-        RefusedApply{"Guard", true, recordLimit(2), std::nullopt, "数据库处于损坏保护状态，本次预算未应用。"},
-        RefusedApply{"Invalid", false, recordLimit(0), std::nullopt, "历史预算保存失败："},
-        RefusedApply{"Stale", false, recordLimit(2), 7,
-                     "历史预算保存失败：历史数据在确认期间发生变化，请重新预估后再应用。"}),
+    ::testing::Values(RefusedApply{"Guard", true, recordLimit(2), std::nullopt,
+                                   "数据库处于损坏保护状态，本次预算未应用。"},
+                      RefusedApply{"Invalid", false, recordLimit(0), std::nullopt, "历史预算保存失败："},
+                      RefusedApply{"Stale", false, recordLimit(2), 7,
+                                   "历史预算保存失败：历史数据在确认期间发生变化，请重新预估后再应用。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -159,13 +159,12 @@ TEST_P(StateBulkDeletionTest, StopsAtTheFirstFailureButAlwaysReloads) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StateBulkDeletionTest,
-    ::testing::Values(BulkDeletionCase{"Nothing", 0, 0, 0, {1, 2, 3, 4, 5}},
-                      BulkDeletionCase{"All", 5, 0, 5, {}},
-                      BulkDeletionCase{"FirstFails", 5, 1, std::nullopt, {1, 2, 3, 4, 5}},
-                      BulkDeletionCase{"ThirdFails", 5, 3, 2, {3, 4, 5}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StateBulkDeletionTest,
+                         ::testing::Values(BulkDeletionCase{"Nothing", 0, 0, 0, {1, 2, 3, 4, 5}},
+                                           BulkDeletionCase{"All", 5, 0, 5, {}},
+                                           BulkDeletionCase{"FirstFails", 5, 1, std::nullopt, {1, 2, 3, 4, 5}},
+                                           BulkDeletionCase{"ThirdFails", 5, 3, 2, {3, 4, 5}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StateFavoritesTest, UnderTheCorruptionGuardNothingIsMarkedOrDeleted) {
     const fs::path image = support / "Images" / "a.png";

@@ -19,9 +19,9 @@ class StateHotKeyTest : public AppStateFixture {
 protected:
     StateHotKeyTest() {
         useJSONBackend();
-        manager = std::make_unique<HotKeyManager>(HotKeyAssignmentSet::from(state->settings()),
-                                                  HotKeyManager::Actions{}, backend, recording,
-                                                  [](DiagnosticLogLevel, std::string_view) {});
+        manager =
+            std::make_unique<HotKeyManager>(HotKeyAssignmentSet::from(state->settings()), HotKeyManager::Actions{},
+                                            backend, recording, [](DiagnosticLogLevel, std::string_view) {});
         manager->start();
         state->onHotKeysRequested = [this](const HotKeyAssignmentSet& set) { return manager->update(set); };
     }

@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 
 using ::testing::StartsWith;
 
-std::vector<std::uint8_t> bytesOf(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+std::vector<std::uint8_t> bytesOf(const std::string& text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
 
 std::vector<std::string> namesIn(const fs::path& folder) {
     std::vector<std::string> names;
@@ -36,8 +38,8 @@ protected:
 
     std::shared_ptr<std::optional<bool>> insert(ClipboardPayload payload,
                                                 std::optional<std::string> source = std::nullopt) {
-        return started(state->insertClipboardPayload(std::move(payload), std::move(source), std::nullopt,
-                                                     std::stop_token()));
+        return started(
+            state->insertClipboardPayload(std::move(payload), std::move(source), std::nullopt, std::stop_token()));
     }
 
     std::optional<bool> insertAndSettle(ClipboardPayload payload) {
@@ -95,10 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         SkippedCapture{"NoFiles", ClipboardPayload::files({}), "无法保存剪贴板内容，请检查磁盘空间和文件权限。"},
         SkippedCapture{"UnreadableImage", ClipboardPayload::image(bytesOf("not an image"), "png"),
                        "无法识别剪贴板图片，已跳过。"},
-        SkippedCapture{"ImageOverTheStoresBudget",
-                       ClipboardPayload::image(std::vector<std::uint8_t>(ClipboardHistoryLimits::defaultImageBytes + 1),
-                                               "png"),
-                       "图片超过剪贴板历史的大小或像素预算，已跳过。"}),
+        SkippedCapture{
+            "ImageOverTheStoresBudget",
+            ClipboardPayload::image(std::vector<std::uint8_t>(ClipboardHistoryLimits::defaultImageBytes + 1), "png"),
+            "图片超过剪贴板历史的大小或像素预算，已跳过。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StateIngestionTest, AnImageOfExactlyTheBudgetIsStoredWithItsSnapshotBesideIt) {

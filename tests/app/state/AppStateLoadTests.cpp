@@ -31,8 +31,8 @@ PersistenceSnapshot snapshotOf(std::vector<ClipboardRecord> records, std::int64_
 
 ScreenshotRegionMemoryEntry entryWithSnapshot(std::string id, std::string fileName) {
     ScreenshotScreenSnapshot snapshot{std::move(fileName), ScreenshotRect{0, 0, 100, 100}, std::nullopt, {}};
-    return ScreenshotRegionMemoryEntry::make(ScreenshotRegionMemoryEntry{
-        std::move(id), ScreenshotRect{10, 10, 20, 20}, ScreenshotScreenSnapshot::make(snapshot)});
+    return ScreenshotRegionMemoryEntry::make(ScreenshotRegionMemoryEntry{std::move(id), ScreenshotRect{10, 10, 20, 20},
+                                                                         ScreenshotScreenSnapshot::make(snapshot)});
 }
 
 AppSettings settingsRememberingScreens(bool remember, std::vector<ScreenshotRegionMemoryEntry> entries) {
@@ -203,8 +203,7 @@ TEST_P(StateMigrationCheckTest, ComparesAFreshMigrationWithItsReadOnlyArchive) {
     } else {
         EXPECT_EQ(state->persistenceLoadState(), PersistenceLoadState::corrupt("SQLite 与 JSON 迁移档案数量不一致。"));
         EXPECT_EQ(state->persistenceMessage(), "迁移校验失败：SQLite 与原 JSON 数量不一致，已停止写入。");
-        EXPECT_THAT(messagesOf(DiagnosticLogCategory::persist),
-                    ElementsAre("load state=corrupt writesAllowed=false"));
+        EXPECT_THAT(messagesOf(DiagnosticLogCategory::persist), ElementsAre("load state=corrupt writesAllowed=false"));
     }
     EXPECT_TRUE(AppStateTestAccess::suppressesNextBudgetCleanup(*state));
 }
@@ -323,8 +322,8 @@ TEST_F(StateLoadTest, StartUpSweepWithJSONKeepsImagesOfRecordsBeyondTheWindow) {
     const std::string orphanName = std::string(64, 'b') + ".png";
     writeBytes(images / referencedName, onePixelPNG());
     writeBytes(images / orphanName, onePixelPNG());
-    const auto twoDaysAgo = std::chrono::file_clock::from_sys(std::chrono::sys_seconds(
-        std::chrono::seconds(static_cast<std::int64_t>(at(-2 * 86'400.0).secondsSince1970))));
+    const auto twoDaysAgo = std::chrono::file_clock::from_sys(
+        std::chrono::sys_seconds(std::chrono::seconds(static_cast<std::int64_t>(at(-2 * 86'400.0).secondsSince1970))));
     fs::last_write_time(images / referencedName, twoDaysAgo);
     fs::last_write_time(images / orphanName, twoDaysAgo);
 

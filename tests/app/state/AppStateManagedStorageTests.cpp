@@ -40,17 +40,16 @@ TEST_P(StateManagedURLTest, AcceptsOnlyPathsThatResolveInsideTheFolder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, StateManagedURLTest,
-    ::testing::Values(ManagedPathCase{"File", "Images/a.png", true},
-                      ManagedPathCase{"MissingFile", "Images/gone.png", true},
-                      ManagedPathCase{"DotsInside", "Images/./x/../a.png", true},
-                      ManagedPathCase{"DotsOut", "Images/../secret.txt", false},
-                      ManagedPathCase{"LinkToAFileOutside", "Images/out.png", false},
-                      ManagedPathCase{"LinkToAFolderOutside", "Images/up/secret.txt", false},
-                      ManagedPathCase{"TheFolderItself", "Images", false},
-                      ManagedPathCase{"ANeighbourWithTheSamePrefix", "Images2/a.png", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, StateManagedURLTest,
+                         ::testing::Values(ManagedPathCase{"File", "Images/a.png", true},
+                                           ManagedPathCase{"MissingFile", "Images/gone.png", true},
+                                           ManagedPathCase{"DotsInside", "Images/./x/../a.png", true},
+                                           ManagedPathCase{"DotsOut", "Images/../secret.txt", false},
+                                           ManagedPathCase{"LinkToAFileOutside", "Images/out.png", false},
+                                           ManagedPathCase{"LinkToAFolderOutside", "Images/up/secret.txt", false},
+                                           ManagedPathCase{"TheFolderItself", "Images", false},
+                                           ManagedPathCase{"ANeighbourWithTheSamePrefix", "Images2/a.png", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 using StateManagedStorageTest = AppStateFixture;
 

@@ -86,8 +86,8 @@ inline Date at(double seconds) { return Date::fromSecondsSince1970(1'700'000'000
 
 inline ClipboardRecord textRecord(std::uint64_t n, double createdAt) {
     const std::string text = fmt::format("text {}", n);
-    return ClipboardRecord::fixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt,
-                                    std::nullopt, std::nullopt, std::nullopt, at(createdAt));
+    return ClipboardRecord::fixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt, std::nullopt,
+                                    std::nullopt, std::nullopt, at(createdAt));
 }
 
 // Newest first: record n was made n seconds before the clock's start.
@@ -241,18 +241,18 @@ protected:
     }
 
     void makeState() {
-        AppState::Services services{[path = support] { return path; },
-                                    files,
-                                    clock,
-                                    uuids,
-                                    executor,
-                                    scheduler,
-                                    theme,
-                                    [this](std::function<void()> job) { detached.push_back(std::move(job)); },
-                                    [this](DiagnosticLogLevel level, DiagnosticLogCategory category,
-                                           std::string_view message) {
-                                        logLines.push_back(LogLine{level, category, std::string(message)});
-                                    }};
+        AppState::Services services{
+            [path = support] { return path; },
+            files,
+            clock,
+            uuids,
+            executor,
+            scheduler,
+            theme,
+            [this](std::function<void()> job) { detached.push_back(std::move(job)); },
+            [this](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
+                logLines.push_back(LogLine{level, category, std::string(message)});
+            }};
         state = std::make_unique<AppState>(loginItemService, std::move(services));
     }
 

@@ -16,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TodoItem todo(std::uint64_t n) {
-    return TodoItem{uuid(n), fmt::format("待办 {}", n), "", false, "", std::nullopt, TodoPriority::normal,
-                    std::nullopt, std::nullopt, at(static_cast<double>(n))};
+    return TodoItem{uuid(n),      fmt::format("待办 {}", n), "",           false,        "",
+                    std::nullopt, TodoPriority::normal,      std::nullopt, std::nullopt, at(static_cast<double>(n))};
 }
 
 class StateUndoTest : public AppStateFixture {
@@ -26,9 +26,7 @@ protected:
 
     PersistentDatabase stored() { return PersistentDatabase::decode(readBytes(support / "database.json")); }
 
-    QRCodeRecord makeQRCode(const std::string& content) {
-        return state->createQRCode(textRecord(1, 0), content);
-    }
+    QRCodeRecord makeQRCode(const std::string& content) { return state->createQRCode(textRecord(1, 0), content); }
 
     // Old enough for the orphan sweep, which spares files younger than a day.
     static void age(const std::string& path) { setModified(path, -2 * 86'400); }

@@ -6,8 +6,7 @@
 namespace tavrilune {
 namespace {
 
-TEST(PickedColorFormat, CyclesInCaseOrderAndStoresItsRawValue)
-{
+TEST(PickedColorFormat, CyclesInCaseOrderAndStoresItsRawValue) {
     EXPECT_EQ(next(PickedColorFormat::hex), PickedColorFormat::rgb);
     EXPECT_EQ(next(PickedColorFormat::rgb), PickedColorFormat::components);
     EXPECT_EQ(next(PickedColorFormat::components), PickedColorFormat::hex);
@@ -20,8 +19,7 @@ TEST(PickedColorFormat, CyclesInCaseOrderAndStoresItsRawValue)
     EXPECT_THROW(fromJson<PickedColorFormat>(JsonValue(1)), JsonDecodingError);
 }
 
-TEST(PickedColorFormatting, WritesEachFormat)
-{
+TEST(PickedColorFormatting, WritesEachFormat) {
     const PickedColor color{255, 59, 48};
     EXPECT_EQ(PickedColorFormatting::string(color, PickedColorFormat::hex), "#FF3B30");
     EXPECT_EQ(PickedColorFormatting::string(color, PickedColorFormat::rgb), "rgb(255, 59, 48)");

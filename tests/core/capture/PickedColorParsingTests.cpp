@@ -54,7 +54,9 @@ TEST(PickedColorParsing, RefusesTextsOfMoreThanSixtyFourCharacters) {
     // Characters, not bytes: what follows the closing bracket is ignored, and 22 Chinese
     // characters are 66 bytes.
     std::string wide = "rgb(1,2,3)";
-    for (int i = 0; i < 22; ++i) wide += "色";
+    for (int i = 0; i < 22; ++i) {
+        wide += "色";
+    }
     EXPECT_EQ(PickedColorParsing::parse(wide), PickedColor(1, 2, 3));
 }
 

@@ -22,15 +22,13 @@ struct Doubles {
     std::vector<std::pair<std::int64_t, std::int64_t>> drawn;
     std::optional<std::array<double, 4>> drawing{{0.2, 0.4, 0.6, 1.0}};
 
-    Sampling::ColorConversion convert()
-    {
+    Sampling::ColorConversion convert() {
         return [this](std::span<const double> components, Model) {
             conversions.emplace_back(components.begin(), components.end());
             return converted;
         };
     }
-    Sampling::DrawingFallback fallback()
-    {
+    Sampling::DrawingFallback fallback() {
         return [this](std::int64_t x, std::int64_t y) {
             drawn.emplace_back(x, y);
             return drawing;
@@ -41,8 +39,7 @@ struct Doubles {
 const PickedColor kDrawn{51, 102, 153};
 
 PixelBufferView view(const std::vector<std::uint8_t>& bytes, int bitsPerPixel, Alpha alpha, Order order,
-                     std::int64_t width = 1, std::int64_t height = 1)
-{
+                     std::int64_t width = 1, std::int64_t height = 1) {
     PixelBufferView image;
     image.width = width;
     image.height = height;
@@ -54,8 +51,7 @@ PixelBufferView view(const std::vector<std::uint8_t>& bytes, int bitsPerPixel, A
     return image;
 }
 
-TEST(PickedColorSampling, ReadsEveryStoredLayoutOrLeavesItToTheFallback)
-{
+TEST(PickedColorSampling, ReadsEveryStoredLayoutOrLeavesItToTheFallback) {
     const std::optional<PickedColor> fallback = kDrawn;
     const PickedColor plain{10, 20, 30};
     // Premultiplied 64, 32, 16 at alpha 128 is half, a quarter and an eighth.
@@ -71,7 +67,11 @@ TEST(PickedColorSampling, ReadsEveryStoredLayoutOrLeavesItToTheFallback)
         {"24-bit RGB", 24, Alpha::none, Order::defaultOrder, {10, 20, 30}, plain},
         {"32-bit without alpha", 32, Alpha::none, Order::big32, {10, 20, 30, 40}, fallback},
         {"RGBA premultiplied", 32, Alpha::premultipliedLast, Order::big32, {64, 32, 16, 128}, halved},
-        {"RGBA premultiplied, alpha 0", 32, Alpha::premultipliedLast, Order::big32, {64, 32, 16, 0},
+        {"RGBA premultiplied, alpha 0",
+         32,
+         Alpha::premultipliedLast,
+         Order::big32,
+         {64, 32, 16, 0},
          PickedColor{0, 0, 0}},
         {"RGBA straight", 32, Alpha::last, Order::big32, {10, 20, 30, 128}, plain},
         {"RGBX ignores the fourth byte", 32, Alpha::noneSkipLast, Order::big32, {10, 20, 30, 0}, plain},
@@ -94,14 +94,12 @@ TEST(PickedColorSampling, ReadsEveryStoredLayoutOrLeavesItToTheFallback)
         SCOPED_TRACE(c.name);
         Doubles doubles;
         const auto image = view(c.bytes, c.bits, c.alpha, c.order);
-        EXPECT_EQ(Sampling::samplePixel(image, 0, 0, std::nullopt, doubles.convert(), doubles.fallback()),
-                  c.expected);
+        EXPECT_EQ(Sampling::samplePixel(image, 0, 0, std::nullopt, doubles.convert(), doubles.fallback()), c.expected);
         EXPECT_EQ(doubles.drawn.size(), c.expected == fallback ? 1u : 0u);
     }
 }
 
-TEST(PickedColorSampling, DepthsDecodesAndShortDataGoToTheFallback)
-{
+TEST(PickedColorSampling, DepthsDecodesAndShortDataGoToTheFallback) {
     const std::vector<std::uint8_t> bytes{30, 20, 10, 255};
     auto deep = view(bytes, 32, Alpha::first, Order::little32);
     deep.bitsPerComponent = 16;
@@ -124,8 +122,7 @@ TEST(PickedColorSampling, DepthsDecodesAndShortDataGoToTheFallback)
     EXPECT_EQ(Sampling::samplePixel(deep, 0, 0, std::nullopt, failing.convert(), failing.fallback()), std::nullopt);
 }
 
-TEST(PickedColorSampling, ConvertsOnlyColouredPixelsOfAKnownOtherSpace)
-{
+TEST(PickedColorSampling, ConvertsOnlyColouredPixelsOfAKnownOtherSpace) {
     const std::vector<std::uint8_t> bytes{30, 20, 10, 255, 0, 0, 0, 200};
     auto image = view(bytes, 32, Alpha::premultipliedFirst, Order::little32, 2, 1);
     image.colorSpace = Space{Model::rgb, false};
@@ -166,22 +163,20 @@ TEST(PickedColorSampling, ConvertsOnlyColouredPixelsOfAKnownOtherSpace)
     }
 }
 
-TEST(PickedColorSampling, CoordinatesClampIntoTheImage)
-{
+TEST(PickedColorSampling, CoordinatesClampIntoTheImage) {
     const std::vector<std::uint8_t> bytes{1, 1, 1, 255, 2, 2, 2, 255, 3, 3, 3, 255, 4, 4, 4, 255};
     const auto image = view(bytes, 32, Alpha::noneSkipFirst, Order::little32, 2, 2);
     Doubles doubles;
     EXPECT_EQ(Sampling::samplePixel(image, -5, 9, std::nullopt, doubles.convert(), doubles.fallback()),
               (PickedColor{3, 3, 3}));
-    EXPECT_EQ(Sampling::samplePixel(image, std::numeric_limits<std::int64_t>::max(), 0, std::nullopt,
-                                    doubles.convert(), doubles.fallback()),
+    EXPECT_EQ(Sampling::samplePixel(image, std::numeric_limits<std::int64_t>::max(), 0, std::nullopt, doubles.convert(),
+                                    doubles.fallback()),
               (PickedColor{2, 2, 2}));
     EXPECT_FALSE(Sampling::samplePixel(view(bytes, 32, Alpha::first, Order::little32, 0, 2), 0, 0, std::nullopt,
                                        doubles.convert(), doubles.fallback()));
 }
 
-TEST(PickedColorSampling, ScreenPointsMapToPixelsFromTheTopLeft)
-{
+TEST(PickedColorSampling, ScreenPointsMapToPixelsFromTheTopLeft) {
     // A 50 × 25 point screen at (100, 200) shown by a 100 × 50 pixel image.
     const ScreenshotRect frame{100, 200, 50, 25};
     const auto map = [&](double x, double y) { return Sampling::pixelCoordinate(100, 50, frame, Point{x, y}); };
@@ -210,8 +205,7 @@ TEST(PickedColorSampling, ScreenPointsMapToPixelsFromTheTopLeft)
     EXPECT_FALSE(Sampling::pixelCoordinate(0, 50, frame, Point{120, 210}));
 }
 
-TEST(PickedColorSampling, LoupeRepeatsEdgePixelsAndBlanksFailedCells)
-{
+TEST(PickedColorSampling, LoupeRepeatsEdgePixelsAndBlanksFailedCells) {
     // 3 × 3 pixels, each holding its index.
     std::vector<std::uint8_t> bytes;
     for (std::uint8_t i = 0; i < 9; ++i) {

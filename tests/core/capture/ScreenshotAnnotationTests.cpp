@@ -14,16 +14,14 @@ namespace {
 using Kind = ScreenshotAnnotationKind;
 using Color = ScreenshotAnnotationColor;
 
-Uuid uuidNumber(std::uint8_t n)
-{
+Uuid uuidNumber(std::uint8_t n) {
     Uuid id;
     id.bytes[15] = n;
     return id;
 }
 
 ScreenshotAnnotation annotation(Kind kind, double startX, double startY, double endX, double endY,
-                                double lineWidth = 0.01, std::uint8_t id = 1)
-{
+                                double lineWidth = 0.01, std::uint8_t id = 1) {
     return ScreenshotAnnotation::make({.id = uuidNumber(id),
                                        .kind = kind,
                                        .startX = startX,
@@ -33,23 +31,20 @@ ScreenshotAnnotation annotation(Kind kind, double startX, double startY, double 
                                        .lineWidthNormalized = lineWidth});
 }
 
-ScreenshotAnnotation numbered(std::optional<std::int64_t> number, std::uint8_t id)
-{
+ScreenshotAnnotation numbered(std::optional<std::int64_t> number, std::uint8_t id) {
     auto a = annotation(Kind::rectangle, 0.1, 0.1, 0.2, 0.2, 0.01, id);
     a.sequenceNumber = number;
     return a;
 }
 
-ScreenshotAnnotation read(const std::string& json)
-{
+ScreenshotAnnotation read(const std::string& json) {
     SequentialUuidSource ids(99);
     return annotationFromJson(Json::parse(json), ids);
 }
 
 // MARK: Kinds, styles and labels
 
-TEST(ScreenshotAnnotationKind, ToolOrderNamesAndNumbering)
-{
+TEST(ScreenshotAnnotationKind, ToolOrderNamesAndNumbering) {
     const auto& kinds = allScreenshotAnnotationKinds();
     EXPECT_EQ(kinds[0], Kind::line);
     EXPECT_EQ(kinds[5], Kind::text);
@@ -65,8 +60,7 @@ TEST(ScreenshotAnnotationKind, ToolOrderNamesAndNumbering)
     EXPECT_EQ(fromRawValue<ScreenshotLineStyle>("dashed"), ScreenshotLineStyle::dashed);
 }
 
-TEST(ScreenshotAnnotation, SequenceLabelsAndDisplayText)
-{
+TEST(ScreenshotAnnotation, SequenceLabelsAndDisplayText) {
     EXPECT_EQ(ScreenshotAnnotation::sequenceLabel(0), "");
     EXPECT_EQ(ScreenshotAnnotation::sequenceLabel(-3), "");
     EXPECT_EQ(ScreenshotAnnotation::sequenceLabel(1), "①");
@@ -85,8 +79,7 @@ TEST(ScreenshotAnnotation, SequenceLabelsAndDisplayText)
 
 // MARK: Making
 
-TEST(ScreenshotAnnotation, MakeNormalisesPerKind)
-{
+TEST(ScreenshotAnnotation, MakeNormalisesPerKind) {
     auto make = [](Kind kind, auto&& change) {
         ScreenshotAnnotation fields{.kind = kind};
         change(fields);
@@ -122,10 +115,8 @@ TEST(ScreenshotAnnotation, MakeNormalisesPerKind)
     EXPECT_EQ(clampedLine.endY, 0.3);
 }
 
-TEST(ScreenshotAnnotation, PenTakesTheBoundingBoxOfItsClampedPoints)
-{
-    const auto pen = ScreenshotAnnotation::make(
-        {.kind = Kind::pen, .points = {{0.2, 0.9}, {0.6, 0.1}, {1.4, -0.5}}});
+TEST(ScreenshotAnnotation, PenTakesTheBoundingBoxOfItsClampedPoints) {
+    const auto pen = ScreenshotAnnotation::make({.kind = Kind::pen, .points = {{0.2, 0.9}, {0.6, 0.1}, {1.4, -0.5}}});
     EXPECT_EQ(pen.points, (std::vector<ScreenshotPoint>{{0.2, 0.9}, {0.6, 0.1}, {1, 0}}));
     EXPECT_EQ(pen.startX, 0.2);
     EXPECT_EQ(pen.startY, 0);
@@ -135,8 +126,7 @@ TEST(ScreenshotAnnotation, PenTakesTheBoundingBoxOfItsClampedPoints)
 
 // MARK: Stored form
 
-TEST(ScreenshotAnnotation, ReadingKeepsStoredGeometryAndTakesDefaults)
-{
+TEST(ScreenshotAnnotation, ReadingKeepsStoredGeometryAndTakesDefaults) {
     const auto a = read(R"({"kind":"line","startX":1.4,"startY":-0.2,"endX":0.5,"endY":0.5,
                             "lineWidthNormalized":0.3,"lineStyle":"zigzag"})");
     EXPECT_EQ(a.startX, 1.4);
@@ -166,8 +156,7 @@ TEST(ScreenshotAnnotation, ReadingKeepsStoredGeometryAndTakesDefaults)
     EXPECT_EQ(pen.sequenceNumber, std::nullopt);
 }
 
-TEST(ScreenshotAnnotation, ReadingFailsOnMissingCoordinatesUnknownKindsAndWrongTypes)
-{
+TEST(ScreenshotAnnotation, ReadingFailsOnMissingCoordinatesUnknownKindsAndWrongTypes) {
     const char* broken[] = {
         R"({"kind":"ellipse","startX":0,"startY":0,"endX":1,"endY":1})",
         R"({"startX":0,"startY":0,"endX":1,"endY":1})",
@@ -180,12 +169,12 @@ TEST(ScreenshotAnnotation, ReadingFailsOnMissingCoordinatesUnknownKindsAndWrongT
         R"({"kind":"line","startX":0,"startY":0,"endX":1,"endY":1,"id":"not-a-uuid"})",
         R"({"kind":"line","startX":0,"startY":0,"endX":1,"endY":1,"curvature":true})",
     };
-    for (const char* json : broken)
+    for (const char* json : broken) {
         EXPECT_THROW(read(json), JsonDecodingError) << json;
+    }
 }
 
-TEST(ScreenshotAnnotation, WritingGivesTheStoredFormAndReadsBackEqual)
-{
+TEST(ScreenshotAnnotation, WritingGivesTheStoredFormAndReadsBackEqual) {
     auto a = ScreenshotAnnotation::make({.id = uuidNumber(7),
                                          .kind = Kind::arrow,
                                          .startX = 0.25,
@@ -205,8 +194,8 @@ TEST(ScreenshotAnnotation, WritingGivesTheStoredFormAndReadsBackEqual)
                                            .lineStyle = ScreenshotLineStyle::wavy,
                                            .points = {{0.1, 0.2}, {0.3, 0.4}}})
                    .moved(0.8, 0);
-    auto text = ScreenshotAnnotation::make(
-        {.id = uuidNumber(9), .kind = Kind::text, .text = "标题", .sequenceNumber = 4});
+    auto text =
+        ScreenshotAnnotation::make({.id = uuidNumber(9), .kind = Kind::text, .text = "标题", .sequenceNumber = 4});
     EXPECT_EQ(toJson(text)["sequenceNumber"], 4);
     EXPECT_EQ(fromJson<ScreenshotAnnotation>(Json::parse(Json::write(toJson(pen)))), pen);
     EXPECT_EQ(fromJson<ScreenshotAnnotation>(Json::parse(Json::write(toJson(text)))), text);
@@ -214,15 +203,14 @@ TEST(ScreenshotAnnotation, WritingGivesTheStoredFormAndReadsBackEqual)
 
 // MARK: Colours
 
-TEST(ScreenshotAnnotationColor, StringForms)
-{
+TEST(ScreenshotAnnotationColor, StringForms) {
     const struct {
         const char* text;
         std::optional<std::uint32_t> hex;
     } cases[] = {
-        {" \tred\t ", 0xFF3B30}, {"Blue", std::nullopt},   {"#ff9400", 0xFF9400}, {"#1a2B3c", 0x1A2B3C},
+        {" \tred\t ", 0xFF3B30},  {"Blue", std::nullopt},     {"#ff9400", 0xFF9400},     {"#1a2B3c", 0x1A2B3C},
         {"#12345", std::nullopt}, {"#1234567", std::nullopt}, {"#+12345", std::nullopt}, {"123456", std::nullopt},
-        {"red\n", std::nullopt},  {"", std::nullopt},        {"black", 0x14141A},
+        {"red\n", std::nullopt},  {"", std::nullopt},         {"black", 0x14141A},
     };
     for (const auto& c : cases) {
         const auto color = Color::fromString(c.text);
@@ -250,16 +238,14 @@ TEST(ScreenshotAnnotationColor, StringForms)
     EXPECT_THROW(fromJson<Color>(Json::parse("16711680")), JsonDecodingError);
 }
 
-TEST(ScreenshotAnnotationColor, FromChannelsRoundsHalvesAwayFromZeroAndZeroesBadChannels)
-{
+TEST(ScreenshotAnnotationColor, FromChannelsRoundsHalvesAwayFromZeroAndZeroesBadChannels) {
     EXPECT_EQ(Color::fromRGB(2, -1, std::nan("")).hex, 0xFF0000u);
     EXPECT_EQ(Color::fromRGB(INFINITY, 0.5, 0.002).hex, 0x008001u);
 }
 
 // MARK: Policies
 
-TEST(ScreenshotAnnotationNumbering, NextNumberAndRenumber)
-{
+TEST(ScreenshotAnnotationNumbering, NextNumberAndRenumber) {
     EXPECT_EQ(ScreenshotAnnotationNumbering::nextNumber({}), 1);
     EXPECT_EQ(ScreenshotAnnotationNumbering::nextNumber({numbered(std::nullopt, 1)}), 1);
     EXPECT_EQ(ScreenshotAnnotationNumbering::nextNumber({numbered(2, 1), numbered(7, 2)}), 8);
@@ -275,8 +261,7 @@ TEST(ScreenshotAnnotationNumbering, NextNumberAndRenumber)
     EXPECT_EQ(renumbered[2].id, uuidNumber(3));
 }
 
-TEST(ScreenshotAnnotationRecolor, TargetIsTheSelectedOrNewestUnlessMosaicOrSameColour)
-{
+TEST(ScreenshotAnnotationRecolor, TargetIsTheSelectedOrNewestUnlessMosaicOrSameColour) {
     using ScreenshotAnnotationRecolor::targetIndex;
     const std::vector<ScreenshotAnnotation> list{annotation(Kind::line, 0, 0, 1, 1, 0.01, 1),
                                                  annotation(Kind::mosaic, 0, 0, 1, 1, 0.01, 2),
@@ -289,8 +274,7 @@ TEST(ScreenshotAnnotationRecolor, TargetIsTheSelectedOrNewestUnlessMosaicOrSameC
     EXPECT_EQ(targetIndex(list, uuidNumber(9), Color::blue()), std::nullopt);
 }
 
-TEST(ScreenshotAnnotation, MovingKeepsInsideOrAtLeastTouching)
-{
+TEST(ScreenshotAnnotation, MovingKeepsInsideOrAtLeastTouching) {
     const auto inside = annotation(Kind::line, 0.2, 0.5, 0.7, 0.5);
     const auto moved = inside.moved(0.5, 0);
     EXPECT_DOUBLE_EQ(moved.startX, 0.5);
@@ -309,8 +293,7 @@ TEST(ScreenshotAnnotation, MovingKeepsInsideOrAtLeastTouching)
     EXPECT_EQ(pen.moved(std::nan(""), 0), pen);
 }
 
-TEST(ScreenshotAnnotationTransform, RebaseKeepsScreenPositionsAndStrokeSize)
-{
+TEST(ScreenshotAnnotationTransform, RebaseKeepsScreenPositionsAndStrokeSize) {
     const ScreenshotRect from{100, 100, 200, 100};
     auto a = annotation(Kind::rectangle, 0.25, 0.5, 0.75, 1.0, 0.02);
     a.cornerRadiusNormalized = 0.1;
@@ -330,8 +313,7 @@ TEST(ScreenshotAnnotationTransform, RebaseKeepsScreenPositionsAndStrokeSize)
     EXPECT_DOUBLE_EQ(rebased[0].cornerRadiusNormalized, 0.05);
 }
 
-TEST(ScreenshotAnnotation, RectangleCornerRadiusIsCappedByHalfTheShorterSide)
-{
+TEST(ScreenshotAnnotation, RectangleCornerRadiusIsCappedByHalfTheShorterSide) {
     auto rectangle = annotation(Kind::rectangle, 0, 0, 1, 1);
     rectangle.cornerRadiusNormalized = 0.1;
     EXPECT_DOUBLE_EQ(rectangle.rectangleCornerRadius(200, 100, 50), 20);
@@ -339,8 +321,7 @@ TEST(ScreenshotAnnotation, RectangleCornerRadiusIsCappedByHalfTheShorterSide)
     EXPECT_EQ(annotation(Kind::line, 0, 0, 1, 1).rectangleCornerRadius(200, 100, 50), 0);
 }
 
-TEST(ScreenshotAnnotationHitTest, KindsAndTopmostFirst)
-{
+TEST(ScreenshotAnnotationHitTest, KindsAndTopmostFirst) {
     using namespace ScreenshotAnnotationHitTest;
     const double t = defaultNormalizedThreshold;
 
@@ -364,8 +345,8 @@ TEST(ScreenshotAnnotationHitTest, KindsAndTopmostFirst)
     EXPECT_TRUE(hits(curved, 0.5, 0.35, t, 1));
     EXPECT_FALSE(hits(curved, 0.5, 0.5, t, 1));
 
-    const auto pen = ScreenshotAnnotation::make({.kind = Kind::pen, .lineWidthNormalized = 0.001,
-                                                 .points = {{0.1, 0.1}, {0.2, 0.1}, {0.2, 0.2}}});
+    const auto pen = ScreenshotAnnotation::make(
+        {.kind = Kind::pen, .lineWidthNormalized = 0.001, .points = {{0.1, 0.1}, {0.2, 0.1}, {0.2, 0.2}}});
     EXPECT_TRUE(hits(pen, 0.21, 0.15, t, 1));
     EXPECT_FALSE(hits(pen, 0.15, 0.15, t, 1));
 
@@ -374,8 +355,7 @@ TEST(ScreenshotAnnotationHitTest, KindsAndTopmostFirst)
     EXPECT_EQ(ScreenshotAnnotationHitTest::annotation(0.5, 0.7, {big, over}, t, 1), std::nullopt);
 }
 
-TEST(ScreenshotSequenceBadgeGeometry, PlacesAboveTheStartAndFlipsAtTheTopEdge)
-{
+TEST(ScreenshotSequenceBadgeGeometry, PlacesAboveTheStartAndFlipsAtTheTopEdge) {
     using namespace ScreenshotSequenceBadgeGeometry;
     const Layout up = layout(50, 100, 500, 4, 1000, true);
     EXPECT_DOUBLE_EQ(up.fontSize, 16);
@@ -395,8 +375,7 @@ TEST(ScreenshotSequenceBadgeGeometry, PlacesAboveTheStartAndFlipsAtTheTopEdge)
     EXPECT_FALSE(usesDarkLabel(Color::black()));
 }
 
-TEST(ScreenshotAnnotation, TextBoxEstimateCountsWideScalarsAndClamps)
-{
+TEST(ScreenshotAnnotation, TextBoxEstimateCountsWideScalarsAndClamps) {
     // Short side 200, font 0.05 of it = 10: "AB" is 2 * 5.5 + 1.6 wide and 11.7 high.
     const auto latin = ScreenshotAnnotation::textBoxSize("AB", 0.05, 400, 200, std::nullopt);
     EXPECT_DOUBLE_EQ(latin.width, 12.6 / 400);

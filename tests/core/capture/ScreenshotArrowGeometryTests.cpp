@@ -8,14 +8,12 @@
 namespace tavrilune {
 namespace {
 
-void expectNear(Point actual, Point expected)
-{
+void expectNear(Point actual, Point expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-9);
     EXPECT_NEAR(actual.y, expected.y, 1e-9);
 }
 
-TEST(ScreenshotArrowGeometry, HeadShrinksToItsShareOfShortArrows)
-{
+TEST(ScreenshotArrowGeometry, HeadShrinksToItsShareOfShortArrows) {
     // Length 10 along x: a head of 20 is cut to 4.5; at 45° the wings are 4.5 out.
     const auto arrow = ScreenshotArrowGeometry::layout(0, 0, 10, 0, 20, std::numbers::pi / 4);
     ASSERT_TRUE(arrow);
@@ -31,8 +29,7 @@ TEST(ScreenshotArrowGeometry, HeadShrinksToItsShareOfShortArrows)
     EXPECT_FALSE(ScreenshotArrowGeometry::headPoints(3, 3, 3, 3, 20, 0.4));
 }
 
-TEST(ScreenshotArrowGeometry, ZeroHeadAngleFoldsBothWingsOntoTheShaftEnd)
-{
+TEST(ScreenshotArrowGeometry, ZeroHeadAngleFoldsBothWingsOntoTheShaftEnd) {
     const auto arrow = ScreenshotArrowGeometry::layout(0, 0, 0, 100, 12, 0);
     ASSERT_TRUE(arrow);
     expectNear(arrow->shaftEnd, {0, 88});
@@ -40,8 +37,7 @@ TEST(ScreenshotArrowGeometry, ZeroHeadAngleFoldsBothWingsOntoTheShaftEnd)
     expectNear(arrow->right, arrow->shaftEnd);
 }
 
-TEST(ScreenshotCurvedArrowGeometry, NewArrowsBendBackWhenDrawnLeftwards)
-{
+TEST(ScreenshotCurvedArrowGeometry, NewArrowsBendBackWhenDrawnLeftwards) {
     using ScreenshotCurvedArrowGeometry::curvature;
     EXPECT_EQ(curvature(100, 0, 0, 0, 0.28), -0.28);
     EXPECT_EQ(curvature(0, 0, 0, 100, 0.28), 0.28);
@@ -49,8 +45,7 @@ TEST(ScreenshotCurvedArrowGeometry, NewArrowsBendBackWhenDrawnLeftwards)
     EXPECT_EQ(curvature(5, 5, 5, 5, 0.28), 0.28);
 }
 
-TEST(ScreenshotCurvedArrowGeometry, ControlPointLiesOnTheNormalAndFlipsWithTheAxis)
-{
+TEST(ScreenshotCurvedArrowGeometry, ControlPointLiesOnTheNormalAndFlipsWithTheAxis) {
     using ScreenshotCurvedArrowGeometry::controlPoint;
     expectNear(controlPoint(4, 7, 4, 7, 0.28, false), {4, 7});
 
@@ -67,8 +62,7 @@ TEST(ScreenshotCurvedArrowGeometry, ControlPointLiesOnTheNormalAndFlipsWithTheAx
     expectNear({(a.x + b.x) / 2, (a.y + b.y) / 2}, {40, 60});
 }
 
-TEST(ScreenshotCurvedArrowGeometry, SamplesRunFromStartToEndWithAtLeastTwoSegments)
-{
+TEST(ScreenshotCurvedArrowGeometry, SamplesRunFromStartToEndWithAtLeastTwoSegments) {
     for (const int segments : {0, 1}) {
         const auto points = ScreenshotCurvedArrowGeometry::samplePoints(0, 0, 100, 0, 0.28, segments);
         ASSERT_EQ(points.size(), 3u);

@@ -10,8 +10,7 @@ namespace {
 
 namespace Layout = ScreenshotExportLayout;
 
-ScreenshotStyle style(double padding, bool shadow = true, double cornerRadius = 0)
-{
+ScreenshotStyle style(double padding, bool shadow = true, double cornerRadius = 0) {
     ScreenshotStyle s;
     s.contentPadding = padding;
     s.shadowEnabled = shadow;
@@ -19,16 +18,14 @@ ScreenshotStyle style(double padding, bool shadow = true, double cornerRadius = 
     return s;
 }
 
-TEST(ScreenshotExportLayout, PixelsPerPointFallBackToOneForTinySelections)
-{
+TEST(ScreenshotExportLayout, PixelsPerPointFallBackToOneForTinySelections) {
     EXPECT_EQ(Layout::pointsToPixels(1000, 500), 2);
     EXPECT_EQ(Layout::pointsToPixels(1000, 0.5), 1);
     EXPECT_EQ(Layout::pointsToPixels(1000, 0), 1);
     EXPECT_EQ(Layout::pointsToPixels(1000, NAN), 1);
 }
 
-TEST(ScreenshotExportLayout, ShadowFollowsThePaddingUpToItsCap)
-{
+TEST(ScreenshotExportLayout, ShadowFollowsThePaddingUpToItsCap) {
     const ScreenshotStyle padded = style(24);
     EXPECT_DOUBLE_EQ(Layout::totalPaddingPixels(padded, 2), 48);
     EXPECT_DOUBLE_EQ(Layout::shadowBlurPoints(padded), 16.8);
@@ -46,11 +43,9 @@ TEST(ScreenshotExportLayout, ShadowFollowsThePaddingUpToItsCap)
     EXPECT_EQ(canvas, (Layout::CanvasLayout{296, 196, 48, 48, 48, 48, 0}));
 }
 
-TEST(ScreenshotExportLayout, PixelCanvasRoundsThePaddingHalfAway)
-{
+TEST(ScreenshotExportLayout, PixelCanvasRoundsThePaddingHalfAway) {
     // 24.5 pixels of padding: 100 px over 100 pt at padding 24.5.
-    EXPECT_EQ(Layout::pixelAlignedCanvas(100, 60, style(24.5), 100),
-              (Layout::PixelCanvas{150, 110, 25, 25, 25}));
+    EXPECT_EQ(Layout::pixelAlignedCanvas(100, 60, style(24.5), 100), (Layout::PixelCanvas{150, 110, 25, 25, 25}));
     EXPECT_EQ(Layout::pixelAlignedCanvas(-4, 60, style(10), 100), (Layout::PixelCanvas{0, 60, 0, 0, 0}));
 
     // A padding no real style produces stays a finite, bounded canvas.
@@ -59,8 +54,7 @@ TEST(ScreenshotExportLayout, PixelCanvasRoundsThePaddingHalfAway)
     EXPECT_EQ(Layout::pixelAlignedCanvas(100, 60, style(NAN), 100).padding, 0);
 }
 
-TEST(ScreenshotExportLayout, CornerRadiusNeverExceedsHalfTheShorterSide)
-{
+TEST(ScreenshotExportLayout, CornerRadiusNeverExceedsHalfTheShorterSide) {
     EXPECT_EQ(Layout::scaledCornerRadius(style(0, false, 12), 200, 100, 100), 24);
     EXPECT_EQ(Layout::scaledCornerRadius(style(0, false, 80), 200, 100, 100), 50);
     EXPECT_EQ(Layout::scaledCornerRadius(style(0, false, 12), 200, 100, 0.4), 12);

@@ -14,22 +14,19 @@ using Points = std::vector<ScreenshotPoint>;
 using ScreenshotPenGeometry::resampled;
 using ScreenshotPenGeometry::smoothed;
 
-TEST(ScreenshotLineGeometry, AxisAlignedPrefersHorizontalAtFortyFiveDegrees)
-{
+TEST(ScreenshotLineGeometry, AxisAlignedPrefersHorizontalAtFortyFiveDegrees) {
     EXPECT_EQ(ScreenshotLineGeometry::axisAligned({0, 0}, {5, 5}), (Point{5, 0}));
     EXPECT_EQ(ScreenshotLineGeometry::axisAligned({0, 0}, {4, 5}), (Point{0, 5}));
     EXPECT_EQ(ScreenshotLineGeometry::axisAligned({10, 10}, {3, 11}), (Point{3, 10}));
 }
 
-TEST(ScreenshotLineGeometry, DashesScaleWithWidthsOfAtLeastOne)
-{
+TEST(ScreenshotLineGeometry, DashesScaleWithWidthsOfAtLeastOne) {
     EXPECT_EQ(ScreenshotLineGeometry::dashPattern(0.5), (std::array<double, 2>{1.5, 2.5}));
     EXPECT_EQ(ScreenshotLineGeometry::dashPattern(4), (std::array<double, 2>{6, 10}));
     EXPECT_EQ(ScreenshotLineGeometry::dashPattern(NAN), (std::array<double, 2>{1.5, 2.5}));
 }
 
-TEST(ScreenshotPenGeometry, ResamplesAtEqualArcLengthSpacing)
-{
+TEST(ScreenshotPenGeometry, ResamplesAtEqualArcLengthSpacing) {
     const auto along = resampled({{0, 0}, {10, 0}}, 3);
     EXPECT_EQ(along, (Points{{0, 0}, {3, 0}, {6, 0}, {9, 0}, {10, 0}}));
 
@@ -49,8 +46,7 @@ TEST(ScreenshotPenGeometry, ResamplesAtEqualArcLengthSpacing)
     EXPECT_EQ(resampled({{7, 7}, {7, 7}}, 3), (Points{{7, 7}}));
 }
 
-TEST(ScreenshotPenGeometry, LongStrokesWidenTheSpacingToAboutSixThousandSteps)
-{
+TEST(ScreenshotPenGeometry, LongStrokesWidenTheSpacingToAboutSixThousandSteps) {
     const auto points = resampled({{0, 0}, {100000, 0}}, 1);
     EXPECT_GE(points.size(), 6000u);
     EXPECT_LE(points.size(), 6002u);
@@ -58,8 +54,7 @@ TEST(ScreenshotPenGeometry, LongStrokesWidenTheSpacingToAboutSixThousandSteps)
     EXPECT_NEAR(points.back().x, 100000, 1e-6);
 }
 
-TEST(ScreenshotPenGeometry, SmoothingAveragesCentredWindowsAndKeepsTheEnds)
-{
+TEST(ScreenshotPenGeometry, SmoothingAveragesCentredWindowsAndKeepsTheEnds) {
     EXPECT_EQ(smoothed({{0, 0}, {1, 5}}, 4), (Points{{0, 0}, {1, 5}}));
     EXPECT_EQ(smoothed({{0, 0}, {1, 5}, {2, 0}}, 0), (Points{{0, 0}, {1, 5}, {2, 0}}));
 
@@ -74,8 +69,7 @@ TEST(ScreenshotPenGeometry, SmoothingAveragesCentredWindowsAndKeepsTheEnds)
     EXPECT_NEAR(smooth[3].x, 3, 1e-12);
 }
 
-TEST(ScreenshotPenGeometry, WaveRunsAlongTheLineAndFlipsWithTheAxis)
-{
+TEST(ScreenshotPenGeometry, WaveRunsAlongTheLineAndFlipsWithTheAxis) {
     // Width 2: wave length 12 and amplitude 2.4.
     const auto down = ScreenshotLineGeometry::wavePoints(0, 0, 100, 0, 2, false);
     const auto up = ScreenshotLineGeometry::wavePoints(0, 0, 100, 0, 2, true);
@@ -100,16 +94,14 @@ TEST(ScreenshotPenGeometry, WaveRunsAlongTheLineAndFlipsWithTheAxis)
     EXPECT_NEAR(peak, 2.4, 0.05);
 }
 
-TEST(ScreenshotPenGeometry, StrokeAndWaveOfTooFewPointsAreJustThePoints)
-{
+TEST(ScreenshotPenGeometry, StrokeAndWaveOfTooFewPointsAreJustThePoints) {
     EXPECT_TRUE(ScreenshotPenGeometry::strokePoints({}, 3).empty());
     EXPECT_EQ(ScreenshotPenGeometry::wavePoints({{2, 2}, {2, 2}}, 3, false), (Points{{2, 2}}));
     EXPECT_EQ(ScreenshotPenGeometry::length({{0, 0}}), 0);
     EXPECT_EQ(ScreenshotPenGeometry::length({{0, 0}, {3, 4}, {3, 10}}), 11);
 }
 
-TEST(ScreenshotStrokeWidth, PresetsStopAtBothEnds)
-{
+TEST(ScreenshotStrokeWidth, PresetsStopAtBothEnds) {
     EXPECT_FALSE(fromIntegerRawValue<ScreenshotStrokeWidth>(0));
     EXPECT_FALSE(fromIntegerRawValue<ScreenshotStrokeWidth>(6));
     EXPECT_EQ(fromIntegerRawValue<ScreenshotStrokeWidth>(4), ScreenshotStrokeWidth::thick);

@@ -13,29 +13,27 @@ using Entry = ScreenshotRegionMemoryEntry;
 
 ScreenshotRect square(double x) { return ScreenshotRect{x, 0, 10, 10}; }
 
-ScreenshotScreenSnapshot snapshot(std::string name)
-{
+ScreenshotScreenSnapshot snapshot(std::string name) {
     return ScreenshotScreenSnapshot::make({.imageFileName = std::move(name), .screenFrame = {0, 0, 1440, 900}});
 }
 
-Entry entry(std::string id, ScreenshotRect selection, std::optional<std::string> snapshotName = std::nullopt)
-{
+Entry entry(std::string id, ScreenshotRect selection, std::optional<std::string> snapshotName = std::nullopt) {
     Entry result{std::move(id), selection, std::nullopt};
-    if (snapshotName)
+    if (snapshotName) {
         result.snapshot = snapshot(*snapshotName);
+    }
     return result;
 }
 
-std::vector<std::string> ids(const ScreenshotRegionMemory& memory)
-{
+std::vector<std::string> ids(const ScreenshotRegionMemory& memory) {
     std::vector<std::string> result;
-    for (const Entry& e : memory.entries)
+    for (const Entry& e : memory.entries) {
         result.push_back(e.id);
+    }
     return result;
 }
 
-ScreenshotRegionMemory readMemory(const std::string& json)
-{
+ScreenshotRegionMemory readMemory(const std::string& json) {
     return fromJson<ScreenshotRegionMemory>(Json::parse(json));
 }
 
@@ -45,8 +43,7 @@ protected:
     ScreenshotRegionMemory memory;
 };
 
-TEST_F(ScreenshotRegionMemoryTest, RememberIgnoresInvalidRegionsAndStoresStandardizedOnes)
-{
+TEST_F(ScreenshotRegionMemoryTest, RememberIgnoresInvalidRegionsAndStoresStandardizedOnes) {
     EXPECT_TRUE(memory.remember({0, 0, 3.9, 100}, uuids).empty());
     EXPECT_EQ(memory, ScreenshotRegionMemory::empty());
 
@@ -61,8 +58,7 @@ TEST_F(ScreenshotRegionMemoryTest, RememberIgnoresInvalidRegionsAndStoresStandar
     EXPECT_EQ(memory, before);
 }
 
-TEST_F(ScreenshotRegionMemoryTest, RememberingAnOlderRegionMovesItsEntryToTheFront)
-{
+TEST_F(ScreenshotRegionMemoryTest, RememberingAnOlderRegionMovesItsEntryToTheFront) {
     memory = ScreenshotRegionMemory::fromEntries(
         {entry("a", square(0)), entry("b", square(20)), entry("c", square(40), "c.png")});
     EXPECT_TRUE(memory.remember(square(40), uuids).empty());
@@ -75,11 +71,10 @@ TEST_F(ScreenshotRegionMemoryTest, RememberingAnOlderRegionMovesItsEntryToTheFro
     EXPECT_EQ(memory.entries[0].id, "00000000-0000-0000-0000-000000000001");
 }
 
-TEST_F(ScreenshotRegionMemoryTest, RememberingASixthRegionDropsTheOldestAndReturnsItsSnapshot)
-{
-    memory = ScreenshotRegionMemory::fromEntries({entry("e1", square(0)), entry("e2", square(20)),
-                                                  entry("e3", square(40)), entry("e4", square(60)),
-                                                  entry("e5", square(80), "old.png")});
+TEST_F(ScreenshotRegionMemoryTest, RememberingASixthRegionDropsTheOldestAndReturnsItsSnapshot) {
+    memory =
+        ScreenshotRegionMemory::fromEntries({entry("e1", square(0)), entry("e2", square(20)), entry("e3", square(40)),
+                                             entry("e4", square(60)), entry("e5", square(80), "old.png")});
     EXPECT_EQ(memory.remember(square(100), uuids), std::vector<std::string>{"old.png"});
     EXPECT_EQ(memory.entries.size(), ScreenshotRegionMemory::capacity);
     EXPECT_EQ(memory.entries.back().id, "e4");
@@ -88,8 +83,7 @@ TEST_F(ScreenshotRegionMemoryTest, RememberingASixthRegionDropsTheOldestAndRetur
     EXPECT_EQ(memory.entries.size(), 5u);
 }
 
-TEST_F(ScreenshotRegionMemoryTest, SnapshotOperationsReturnTheNamesNoLongerReferenced)
-{
+TEST_F(ScreenshotRegionMemoryTest, SnapshotOperationsReturnTheNamesNoLongerReferenced) {
     memory = ScreenshotRegionMemory::fromEntries(
         {entry("a", square(0), "a.png"), entry("b", square(20)), entry("c", square(40), "c.png")});
     EXPECT_EQ(memory.snapshotFileNames(), (std::vector<std::string>{"a.png", "c.png"}));
@@ -113,8 +107,7 @@ TEST_F(ScreenshotRegionMemoryTest, SnapshotOperationsReturnTheNamesNoLongerRefer
     EXPECT_EQ(ids(memory), (std::vector<std::string>{"a", "b", "c"}));
 }
 
-TEST_F(ScreenshotRegionMemoryTest, UpdateEntryEditsInPlaceAndDropsEntriesThatBecameTheSameRegion)
-{
+TEST_F(ScreenshotRegionMemoryTest, UpdateEntryEditsInPlaceAndDropsEntriesThatBecameTheSameRegion) {
     memory = ScreenshotRegionMemory::fromEntries(
         {entry("a", square(0)), entry("b", square(20), "b.png"), entry("c", square(40), "c.png")});
     const std::vector<ScreenshotAnnotation> drawn{
@@ -135,9 +128,9 @@ TEST_F(ScreenshotRegionMemoryTest, UpdateEntryEditsInPlaceAndDropsEntriesThatBec
     EXPECT_EQ(memory, before);
 }
 
-TEST_F(ScreenshotRegionMemoryTest, CyclingWrapsAndStartsFromTheEndMatchingTheDirection)
-{
-    memory = ScreenshotRegionMemory::fromEntries({entry("a", square(0)), entry("b", square(20)), entry("c", square(40))});
+TEST_F(ScreenshotRegionMemoryTest, CyclingWrapsAndStartsFromTheEndMatchingTheDirection) {
+    memory =
+        ScreenshotRegionMemory::fromEntries({entry("a", square(0)), entry("b", square(20)), entry("c", square(40))});
     const struct {
         int position, delta, expected;
     } cases[] = {{-1, -1, 2}, {-1, 1, 0}, {2, 1, 0}, {0, -1, 2}, {1, 1, 2}, {7, -1, 2}, {3, 0, 0}, {1, -7, 0}};
@@ -156,19 +149,20 @@ TEST_F(ScreenshotRegionMemoryTest, CyclingWrapsAndStartsFromTheEndMatchingTheDir
     EXPECT_EQ(position, -1);
 }
 
-TEST(ScreenshotRegionMemory, ConstructorsFilterAndCutInDifferentOrders)
-{
+TEST(ScreenshotRegionMemory, ConstructorsFilterAndCutInDifferentOrders) {
     // From entries: the valid ones first, then five of them.
     std::vector<Entry> entries;
-    for (int i = 1; i <= 7; ++i)
+    for (int i = 1; i <= 7; ++i) {
         entries.push_back(entry("e" + std::to_string(i), i == 2 ? ScreenshotRect{0, 0, 2, 10} : square(i * 20)));
+    }
     EXPECT_EQ(ids(ScreenshotRegionMemory::fromEntries(entries)),
               (std::vector<std::string>{"e1", "e3", "e4", "e5", "e6"}));
 
     // From the older rectangle list: five first, then the valid ones, keeping positions.
     std::vector<ScreenshotRect> regions{{0, 0, 2, 10}};
-    for (int i = 1; i < 6; ++i)
+    for (int i = 1; i < 6; ++i) {
         regions.push_back(square(i * 20));
+    }
     const auto legacy = ScreenshotRegionMemory::fromRegions(regions);
     ASSERT_EQ(legacy.entries.size(), 4u);
     EXPECT_EQ(legacy.entries[0].id.substr(0, 9), "legacy-1-");
@@ -176,8 +170,7 @@ TEST(ScreenshotRegionMemory, ConstructorsFilterAndCutInDifferentOrders)
     EXPECT_EQ(legacy.regions(), (std::vector<ScreenshotRect>{square(20), square(40), square(60), square(80)}));
 }
 
-TEST(ScreenshotRegionMemory, LegacyIdsAreTheBitPatternsOfTheStandardizedRectangle)
-{
+TEST(ScreenshotRegionMemory, LegacyIdsAreTheBitPatternsOfTheStandardizedRectangle) {
     const auto memory = ScreenshotRegionMemory::fromRegions({{400, 600, -300, -400}});
     ASSERT_EQ(memory.entries.size(), 1u);
     EXPECT_EQ(memory.entries[0].id, "legacy-0-4059000000000000-4069000000000000-4072c00000000000-4079000000000000");
@@ -193,8 +186,7 @@ TEST(ScreenshotRegionMemory, LegacyIdsAreTheBitPatternsOfTheStandardizedRectangl
     EXPECT_EQ(assigned, memory);
 }
 
-TEST(ScreenshotRegionMemory, StoredFormWritesEntriesAndRegionsAndOmitsAbsentParts)
-{
+TEST(ScreenshotRegionMemory, StoredFormWritesEntriesAndRegionsAndOmitsAbsentParts) {
     auto memory = ScreenshotRegionMemory::fromEntries({entry("a", {10, 20, 30, 40}), entry("b", square(50), "b.png")});
     memory.entries[1].snapshot->displayUUID = "37D8832A-2D66-02CA-B9F7-8F30A301B230";
     EXPECT_EQ(Json::write(toJson(memory)),
@@ -209,16 +201,16 @@ TEST(ScreenshotRegionMemory, StoredFormWritesEntriesAndRegionsAndOmitsAbsentPart
     EXPECT_FALSE(toJson(memory)["entries"][1]["snapshot"].contains("displayUUID"));
 }
 
-TEST(ScreenshotRegionMemory, ReadingPrefersEntriesAndFallsBackToRegions)
-{
+TEST(ScreenshotRegionMemory, ReadingPrefersEntriesAndFallsBackToRegions) {
     const std::string regions = R"("regions":[{"x":0,"y":0,"width":10,"height":10}])";
     EXPECT_EQ(readMemory(R"({"entries":[],)" + regions + "}"), ScreenshotRegionMemory::empty());
     EXPECT_EQ(readMemory(R"({"entries":null,)" + regions + "}").entries.size(), 1u);
     EXPECT_EQ(readMemory("{}"), ScreenshotRegionMemory::empty());
 
     std::string six = R"({"regions":[)";
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         six += (i ? "," : "") + Json::write(toJson(square(i * 20)));
+    }
     six += "]}";
     const auto legacy = readMemory(six);
     ASSERT_EQ(legacy.entries.size(), 5u);
@@ -232,8 +224,7 @@ TEST(ScreenshotRegionMemory, ReadingPrefersEntriesAndFallsBackToRegions)
     EXPECT_EQ(raw.entries[0].snapshot->screenFrame, (ScreenshotRect{0, 900, 1440, -900}));
 }
 
-TEST(ScreenshotRegionMemory, ADefectInsideFailsTheWholeMemory)
-{
+TEST(ScreenshotRegionMemory, ADefectInsideFailsTheWholeMemory) {
     const char* broken[] = {
         R"({"entries":[{"id":"a","selection":{"x":0,"y":0,"width":10,"height":10},)"
         R"("snapshot":{"imageFileName":"a.png","screenFrame":{"x":0,"y":0,"width":10,"height":10}}}]})",
@@ -244,12 +235,12 @@ TEST(ScreenshotRegionMemory, ADefectInsideFailsTheWholeMemory)
         R"({"regions":[{"x":0,"y":0,"width":10,"height":"10"}]})",
         R"([])",
     };
-    for (const char* json : broken)
+    for (const char* json : broken) {
         EXPECT_THROW(readMemory(json), JsonDecodingError) << json;
+    }
 }
 
-TEST(ScreenshotScreenSnapshot, MakingStandardizesTheFrame)
-{
+TEST(ScreenshotScreenSnapshot, MakingStandardizesTheFrame) {
     const auto made = ScreenshotScreenSnapshot::make(
         {.imageFileName = "s.png", .screenFrame = {1440, 900, -1440, -900}, .displayUUID = "D"});
     EXPECT_EQ(made.screenFrame, (ScreenshotRect{0, 0, 1440, 900}));

@@ -62,7 +62,7 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
     static mode_t modeOf(const fs::path& path) {
-        struct stat info{};
+        struct stat info {};
         ::lstat(path.c_str(), &info);
         return info.st_mode & 07777;
     }
@@ -81,8 +81,7 @@ TEST_F(SnapshotStoreTest, NamesMustBePNGFilesWithoutAFolder) {
         EXPECT_FALSE(ScreenshotSnapshotStore::isValidFileName(invalid)) << invalid;
     }
     store.setWritesEnabled(true);
-    EXPECT_EQ(failureOf([&] { store.write(png(), "sub/a.png"); }),
-              ScreenshotSnapshotStoreError::Case::invalidFileName);
+    EXPECT_EQ(failureOf([&] { store.write(png(), "sub/a.png"); }), ScreenshotSnapshotStoreError::Case::invalidFileName);
     put(folder / "a.jpg", "x");
     store.remove({"a.jpg"});
     EXPECT_TRUE(fs::exists(folder / "a.jpg"));

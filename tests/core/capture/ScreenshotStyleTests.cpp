@@ -10,13 +10,9 @@ namespace {
 
 using Kind = ScreenshotAnnotationKind;
 
-ScreenshotStyle readStyle(const std::string& json)
-{
-    return fromJson<ScreenshotStyle>(Json::parse(json));
-}
+ScreenshotStyle readStyle(const std::string& json) { return fromJson<ScreenshotStyle>(Json::parse(json)); }
 
-TEST(ScreenshotStyle, DefaultsAreTheFactoryLook)
-{
+TEST(ScreenshotStyle, DefaultsAreTheFactoryLook) {
     const ScreenshotStyle style = ScreenshotStyle::defaults();
     EXPECT_EQ(style.cornerRadius, 0);
     EXPECT_FALSE(style.shadowEnabled);
@@ -39,8 +35,7 @@ TEST(ScreenshotStyle, DefaultsAreTheFactoryLook)
     EXPECT_EQ(ScreenshotStyle::make(style), style);
 }
 
-TEST(ScreenshotStyle, MakingClampsEveryLimitedField)
-{
+TEST(ScreenshotStyle, MakingClampsEveryLimitedField) {
     const auto style = ScreenshotStyle::make({.cornerRadius = 500,
                                               .shadowBlur = -3,
                                               .contentPadding = 200,
@@ -63,8 +58,7 @@ TEST(ScreenshotStyle, MakingClampsEveryLimitedField)
     EXPECT_EQ(ScreenshotToolSizes::make(std::nan(""), 1), (ScreenshotToolSizes{0.0025, 0.09}));
 }
 
-TEST(ScreenshotStyle, EveryStyleRoundTripsThroughItsStoredForm)
-{
+TEST(ScreenshotStyle, EveryStyleRoundTripsThroughItsStoredForm) {
     ScreenshotStyle custom = ScreenshotStyle::make({.cornerRadius = 12.5,
                                                     .shadowEnabled = true,
                                                     .lineStyle = ScreenshotLineStyle::wavy,
@@ -74,8 +68,9 @@ TEST(ScreenshotStyle, EveryStyleRoundTripsThroughItsStoredForm)
                                                     .customAnnotationColor = ScreenshotAnnotationColor(0x123456)});
     custom.rememberToolSizes(ScreenshotToolSizes::make(0.02, 0.04), "1512x982@2x");
 
-    for (const ScreenshotStyle& style : {ScreenshotStyle::defaults(), custom})
+    for (const ScreenshotStyle& style : {ScreenshotStyle::defaults(), custom}) {
         EXPECT_EQ(fromJson<ScreenshotStyle>(Json::parse(Json::write(toJson(style)))), style);
+    }
 
     const JsonValue written = toJson(custom);
     EXPECT_EQ(written.at("annotationColor"), "green");
@@ -86,8 +81,7 @@ TEST(ScreenshotStyle, EveryStyleRoundTripsThroughItsStoredForm)
     EXPECT_FALSE(toJson(ScreenshotStyle::defaults()).contains("customAnnotationColor"));
 }
 
-TEST(ScreenshotStyle, MissingKeysTakeDefaultsAndPaddingFallsBackToTheOlderKey)
-{
+TEST(ScreenshotStyle, MissingKeysTakeDefaultsAndPaddingFallsBackToTheOlderKey) {
     EXPECT_EQ(readStyle("{}"), ScreenshotStyle::defaults());
     EXPECT_EQ(readStyle(R"({"shadowPadding":30})").contentPadding, 30);
     EXPECT_EQ(readStyle(R"({"shadowPadding":30,"contentPadding":10})").contentPadding, 10);
@@ -97,8 +91,7 @@ TEST(ScreenshotStyle, MissingKeysTakeDefaultsAndPaddingFallsBackToTheOlderKey)
     EXPECT_EQ(readStyle(R"({"strokeWidthNormalized":1})").strokeWidthNormalized, 0.05);
 }
 
-TEST(ScreenshotStyle, UnreadableToolAndColourFieldsFallBackWithoutLosingTheRest)
-{
+TEST(ScreenshotStyle, UnreadableToolAndColourFieldsFallBackWithoutLosingTheRest) {
     const auto style = readStyle(R"({"lineStyle":"zigzag","lastAnnotationTool":"ellipse",
         "rememberLastAnnotationTool":"yes","defaultAnnotationTool":3,"annotationColor":7,
         "customAnnotationColor":[1],"cornerRadius":9,"shadowEnabled":true})");
@@ -116,8 +109,7 @@ TEST(ScreenshotStyle, UnreadableToolAndColourFieldsFallBackWithoutLosingTheRest)
     EXPECT_EQ(readStyle(R"({"annotationColor":" blue "})").annotationColor, ScreenshotAnnotationColor::blue());
 }
 
-TEST(ScreenshotStyle, OneUnreadableToolSizeEntryEmptiesTheMap)
-{
+TEST(ScreenshotStyle, OneUnreadableToolSizeEntryEmptiesTheMap) {
     const auto good = readStyle(R"({"toolSizesByDisplay":{"a":{"strokeWidthNormalized":1,"textFontNormalized":0}}})");
     EXPECT_EQ(good.toolSizesByDisplay.at("a"), (ScreenshotToolSizes{0.05, 0.022}));
 
@@ -126,27 +118,33 @@ TEST(ScreenshotStyle, OneUnreadableToolSizeEntryEmptiesTheMap)
         R"({"toolSizesByDisplay":{"a":{"strokeWidthNormalized":0.01,"textFontNormalized":"big"}}})",
         R"({"toolSizesByDisplay":[]})",
     };
-    for (const char* json : unreadable)
+    for (const char* json : unreadable) {
         EXPECT_TRUE(readStyle(json).toolSizesByDisplay.empty()) << json;
+    }
 }
 
-TEST(ScreenshotStyle, AWronglyTypedNumberOrFlagFailsTheStyle)
-{
+TEST(ScreenshotStyle, AWronglyTypedNumberOrFlagFailsTheStyle) {
     const char* broken[] = {
-        R"({"cornerRadius":"12"})",       R"({"shadowEnabled":1})",
-        R"({"shadowBlur":true})",         R"({"contentPadding":"24"})",
+        R"({"cornerRadius":"12"})",
+        R"({"shadowEnabled":1})",
+        R"({"shadowBlur":true})",
+        R"({"contentPadding":"24"})",
         R"({"contentPadding":10,"shadowPadding":"x"})",
-        R"({"strokeWidthNormalized":[]})", R"({"textFontNormalized":{}})",
-        R"({"mosaicBlockSize":"14"})",    R"({"numberedTextEnabled":"false"})",
-        R"({"renumberNumberedTextOnDelete":0})", R"({"arrowCurved":"no"})",
-        R"({"rectangleCornerRadius":"0"})", R"("style")",
+        R"({"strokeWidthNormalized":[]})",
+        R"({"textFontNormalized":{}})",
+        R"({"mosaicBlockSize":"14"})",
+        R"({"numberedTextEnabled":"false"})",
+        R"({"renumberNumberedTextOnDelete":0})",
+        R"({"arrowCurved":"no"})",
+        R"({"rectangleCornerRadius":"0"})",
+        R"("style")",
     };
-    for (const char* json : broken)
+    for (const char* json : broken) {
         EXPECT_THROW(readStyle(json), JsonDecodingError) << json;
+    }
 }
 
-TEST(ScreenshotStyle, StartingToolFollowsTheRememberSwitch)
-{
+TEST(ScreenshotStyle, StartingToolFollowsTheRememberSwitch) {
     ScreenshotStyle style = ScreenshotStyle::make(
         {.lastAnnotationTool = Kind::pen, .rememberLastAnnotationTool = true, .defaultAnnotationTool = Kind::text});
     EXPECT_EQ(style.startingAnnotationTool(), Kind::pen);
@@ -154,8 +152,7 @@ TEST(ScreenshotStyle, StartingToolFollowsTheRememberSwitch)
     EXPECT_EQ(style.startingAnnotationTool(), Kind::text);
 }
 
-TEST(ScreenshotStyle, ToolSizesAreRememberedPerDisplay)
-{
+TEST(ScreenshotStyle, ToolSizesAreRememberedPerDisplay) {
     ScreenshotStyle style = ScreenshotStyle::defaults();
     style.strokeWidthNormalized = 0.5; // set directly, past the limit
     EXPECT_EQ(style.toolSizes(std::nullopt), (ScreenshotToolSizes{0.05, 0.032}));
@@ -172,16 +169,14 @@ TEST(ScreenshotStyle, ToolSizesAreRememberedPerDisplay)
     EXPECT_EQ(style.toolSizes(std::nullopt), (ScreenshotToolSizes{0.01, 0.03}));
 }
 
-TEST(ScreenshotStyle, SizeConversionsUseTheReferenceSide)
-{
+TEST(ScreenshotStyle, SizeConversionsUseTheReferenceSide) {
     EXPECT_DOUBLE_EQ(ScreenshotStyle::annotationLineWidth(0.012, 0.5), 4.8);
     EXPECT_DOUBLE_EQ(ScreenshotStyle::annotationLineWidth(0.012, 800) * 800, 4.8);
     EXPECT_DOUBLE_EQ(ScreenshotStyle::annotationCornerRadius(10, 200), 0.05);
     EXPECT_DOUBLE_EQ(ScreenshotStyle::annotationCornerRadius(10, 0), 10);
 }
 
-TEST(ScreenshotDisplayProfile, KeyRoundsPointSizesAndWritesTheScale)
-{
+TEST(ScreenshotDisplayProfile, KeyRoundsPointSizesAndWritesTheScale) {
     using ScreenshotDisplayProfile::key;
     EXPECT_EQ(key(1512, 982, 2), "1512x982@2x");
     EXPECT_EQ(key(1440, 900, 1), "1440x900@1x");

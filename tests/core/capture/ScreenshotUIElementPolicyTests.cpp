@@ -13,13 +13,9 @@ namespace Policy = ScreenshotUIElementPolicy;
 using Policy::Candidate;
 using Element = ScreenshotUIElementDescent::Element<int>;
 
-Candidate candidate(std::string role, double x = 0)
-{
-    return Candidate{ScreenshotRect{x, 0, 10, 10}, std::move(role)};
-}
+Candidate candidate(std::string role, double x = 0) { return Candidate{ScreenshotRect{x, 0, 10, 10}, std::move(role)}; }
 
-TEST(ScreenshotUIElementPolicy, PicksPreferredThenPlainThenContainerThenFirst)
-{
+TEST(ScreenshotUIElementPolicy, PicksPreferredThenPlainThenContainerThenFirst) {
     const struct {
         std::vector<std::string> roles;
         std::optional<std::size_t> expected;
@@ -47,8 +43,7 @@ TEST(ScreenshotUIElementPolicy, PicksPreferredThenPlainThenContainerThenFirst)
     }
 }
 
-TEST(ScreenshotUIElementPolicy, RoleSetsAreExactAndTheToolbarIsNoDescentRoot)
-{
+TEST(ScreenshotUIElementPolicy, RoleSetsAreExactAndTheToolbarIsNoDescentRoot) {
     EXPECT_TRUE(Policy::isPreferredRole("AXCell"));
     EXPECT_FALSE(Policy::isPreferredRole("axbutton"));
     EXPECT_TRUE(Policy::isContainerRole("AXToolbar"));
@@ -59,8 +54,7 @@ TEST(ScreenshotUIElementPolicy, RoleSetsAreExactAndTheToolbarIsNoDescentRoot)
     EXPECT_FALSE(Policy::isLeafTextRole(""));
 }
 
-TEST(ScreenshotUIElementPolicy, LimitsHoldAtTheirBoundaries)
-{
+TEST(ScreenshotUIElementPolicy, LimitsHoldAtTheirBoundaries) {
     std::vector<Candidate> list(31, candidate("AXButton"));
     list = Policy::appendingCandidate(std::move(list), candidate("AXLink"));
     ASSERT_EQ(list.size(), 32u);
@@ -79,8 +73,7 @@ TEST(ScreenshotUIElementPolicy, LimitsHoldAtTheirBoundaries)
     EXPECT_FALSE(Policy::hasRemainingBudget(120'000'000));
 }
 
-TEST(ScreenshotAXWakePolicy, SetsUnlessTrueAndRestoresOnlyWhatItSet)
-{
+TEST(ScreenshotAXWakePolicy, SetsUnlessTrueAndRestoresOnlyWhatItSet) {
     EXPECT_TRUE(ScreenshotAXWakePolicy::shouldSetAttribute(std::nullopt));
     EXPECT_TRUE(ScreenshotAXWakePolicy::shouldSetAttribute(false));
     EXPECT_FALSE(ScreenshotAXWakePolicy::shouldSetAttribute(true));
@@ -90,8 +83,7 @@ TEST(ScreenshotAXWakePolicy, SetsUnlessTrueAndRestoresOnlyWhatItSet)
     EXPECT_EQ(ScreenshotAXWakePolicy::restoreValue(false, true), std::nullopt);
 }
 
-TEST(ScreenshotAXHostProcess, HostIsTheAppBundleBeforeTheFrameworksFolder)
-{
+TEST(ScreenshotAXHostProcess, HostIsTheAppBundleBeforeTheFrameworksFolder) {
     using ScreenshotAXHostProcess::hostBundlePath;
     EXPECT_EQ(hostBundlePath("/Applications/Editor.app/Contents/Frameworks/Editor Helper.app"),
               "/Applications/Editor.app");
@@ -112,8 +104,7 @@ struct FakeTree {
 
     static Element at(int id, std::string role) { return Element{id, std::move(role), ScreenshotRect{0, 0, 20, 20}}; }
 
-    std::vector<Candidate> collect(const Element& root)
-    {
+    std::vector<Candidate> collect(const Element& root) {
         return ScreenshotUIElementDescent::collect(
             root.id, root.role, root.rect, 5.0, 5.0, ScreenshotRect{0, 0, 1000, 1000},
             [this] { return ++budgetCalls <= budgetLimit; },
@@ -132,8 +123,7 @@ struct FakeTree {
     }
 };
 
-TEST(ScreenshotUIElementDescent, RootOffThePointerVisitsOnlyItself)
-{
+TEST(ScreenshotUIElementDescent, RootOffThePointerVisitsOnlyItself) {
     FakeTree tree;
     tree.children[1] = {FakeTree::at(2, "AXButton")};
     const auto found = tree.collect(Element{1, "AXGroup", ScreenshotRect{100, 100, 20, 20}});
@@ -141,8 +131,7 @@ TEST(ScreenshotUIElementDescent, RootOffThePointerVisitsOnlyItself)
     EXPECT_TRUE(tree.asked.empty());
 }
 
-TEST(ScreenshotUIElementDescent, PreferredElementsAreNotSearchedButContainersAre)
-{
+TEST(ScreenshotUIElementDescent, PreferredElementsAreNotSearchedButContainersAre) {
     FakeTree tree;
     tree.children[1] = {FakeTree::at(2, "AXButton"), FakeTree::at(3, "AXGroup")};
     tree.children[2] = {FakeTree::at(20, "AXImage")};
@@ -159,8 +148,7 @@ TEST(ScreenshotUIElementDescent, PreferredElementsAreNotSearchedButContainersAre
     EXPECT_EQ(roles, (std::vector<std::string>{"AXGroup", "AXButton", "AXGroup", "AXStaticText"}));
 }
 
-TEST(ScreenshotUIElementDescent, WindowSizedRootIsNoCandidateButIsDescended)
-{
+TEST(ScreenshotUIElementDescent, WindowSizedRootIsNoCandidateButIsDescended) {
     FakeTree tree;
     tree.children[1] = {FakeTree::at(2, "AXButton")};
     const auto found = tree.collect(Element{1, "AXWebArea", ScreenshotRect{0, 0, 1000, 1000}});
@@ -168,8 +156,7 @@ TEST(ScreenshotUIElementDescent, WindowSizedRootIsNoCandidateButIsDescended)
     EXPECT_EQ(found[0].role, "AXButton");
 }
 
-TEST(ScreenshotUIElementDescent, DepthTenIsACandidateButNotDescended)
-{
+TEST(ScreenshotUIElementDescent, DepthTenIsACandidateButNotDescended) {
     FakeTree tree;
     for (int id = 0; id < 11; ++id) {
         tree.children[id] = {FakeTree::at(id + 1, "AXGroup")};
@@ -180,8 +167,7 @@ TEST(ScreenshotUIElementDescent, DepthTenIsACandidateButNotDescended)
     EXPECT_EQ(tree.asked.back(), 9);
 }
 
-TEST(ScreenshotUIElementDescent, CapsChildrenNodesAndCandidates)
-{
+TEST(ScreenshotUIElementDescent, CapsChildrenNodesAndCandidates) {
     FakeTree tree;
     for (int id = 100; id < 130; ++id) {
         tree.children[1].push_back(FakeTree::at(id, "AXButton"));
@@ -196,8 +182,7 @@ TEST(ScreenshotUIElementDescent, CapsChildrenNodesAndCandidates)
     EXPECT_EQ(endless.asked.size(), 10u);
 }
 
-TEST(ScreenshotUIElementDescent, StopsWhenTheBudgetRunsOut)
-{
+TEST(ScreenshotUIElementDescent, StopsWhenTheBudgetRunsOut) {
     FakeTree tree;
     for (int id = 100; id < 110; ++id) {
         tree.children[1].push_back(FakeTree::at(id, "AXButton"));

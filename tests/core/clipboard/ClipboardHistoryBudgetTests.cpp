@@ -111,7 +111,8 @@ TEST_F(ClipboardHistoryBudgetTest, BudgetTrimRunsThePassesInOrderOverOneHistory)
     const std::vector<ClipboardRecord> before = records;
     const HistoryCleanupPreview preview = ClipboardHistoryBudget::cleanupPreview(records, budget, kNow, posix_);
     EXPECT_EQ(records, before);
-    EXPECT_EQ(preview, (HistoryCleanupPreview{7, 3 + 40 + 40 + 30, 700, "保留时间、记录条数、文本总量、图片磁盘总量", 0}));
+    EXPECT_EQ(preview,
+              (HistoryCleanupPreview{7, 3 + 40 + 40 + 30, 700, "保留时间、记录条数、文本总量、图片磁盘总量", 0}));
     EXPECT_EQ(ClipboardHistoryBudget::cleanupPreview(records, budget, kNow, posix_), preview);
 
     const std::vector<ClipboardRecord> evicted = ClipboardHistoryBudget::trim(records, budget, kNow, posix_);
@@ -122,7 +123,8 @@ TEST_F(ClipboardHistoryBudgetTest, BudgetTrimRunsThePassesInOrderOverOneHistory)
     // A favourite holding the shared file keeps it on disk: the same records go, no bytes
     // are freed.
     std::vector<ClipboardRecord> sharedWithFavourite = makeRecords(shared);
-    const HistoryCleanupPreview kept = ClipboardHistoryBudget::cleanupPreview(sharedWithFavourite, budget, kNow, posix_);
+    const HistoryCleanupPreview kept =
+        ClipboardHistoryBudget::cleanupPreview(sharedWithFavourite, budget, kNow, posix_);
     EXPECT_EQ(kept.recordCount, 7);
     EXPECT_EQ(kept.imageBytes, 0);
     EXPECT_EQ(previews(ClipboardHistoryBudget::trim(sharedWithFavourite, budget, kNow, posix_)), previews(evicted));

@@ -22,9 +22,7 @@ using Snapshot = ClipboardPasteboardSnapshot;
 using Item = FakePasteboard::Item;
 using Rep = FakePasteboard::Representation;
 
-PasteboardBytes bytes(std::string_view text) {
-    return FakePasteboard::bytes(text);
-}
+PasteboardBytes bytes(std::string_view text) { return FakePasteboard::bytes(text); }
 
 Item itemOf(std::initializer_list<std::string_view> types) {
     Item item;

@@ -66,8 +66,7 @@ TEST_F(ClipboardRecordExportTest, RepeatedExportsCountUpAndNeverOverwrite) {
     EXPECT_EQ(testing::readBytes(first), "edited by the user");
     EXPECT_EQ(testing::readBytes(destination() / (kStem + "-2.png")), "png bytes");
     EXPECT_EQ(testing::modeOf(destination() / (kStem + "-1.png")), 0600);
-    EXPECT_EQ(destinationEntries(),
-              (std::vector<std::string>{kStem + "-1.png", kStem + "-2.png", kStem + ".png"}));
+    EXPECT_EQ(destinationEntries(), (std::vector<std::string>{kStem + "-1.png", kStem + "-2.png", kStem + ".png"}));
 }
 
 TEST_F(ClipboardRecordExportTest, TextKindsWriteTheirTextOrElseTheLink) {
@@ -79,8 +78,7 @@ TEST_F(ClipboardRecordExportTest, TextKindsWriteTheirTextOrElseTheLink) {
     };
     const std::vector<Case> cases = {
         {ClipboardKind::text, "你好，世界", std::nullopt, "你好，世界"},
-        {ClipboardKind::link, "see https://example.org today", "https://example.org",
-         "see https://example.org today"},
+        {ClipboardKind::link, "see https://example.org today", "https://example.org", "see https://example.org today"},
         {ClipboardKind::link, std::nullopt, "https://example.org", "https://example.org"},
         {ClipboardKind::file, "/home/a/one.txt\n/home/a/two.txt", std::nullopt, "/home/a/one.txt\n/home/a/two.txt"},
     };

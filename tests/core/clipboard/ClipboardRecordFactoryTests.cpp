@@ -22,9 +22,7 @@ Bytes pngOf(std::uint32_t width, std::uint32_t height) {
     return PNGEncoder::encodeRGBA(pixels, width, height).value();
 }
 
-Bytes bytesOf(std::string_view text) {
-    return Bytes(text.begin(), text.end());
-}
+Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 class ClipboardRecordFactoryTest : public ::testing::Test {
 protected:

@@ -38,8 +38,8 @@ TEST(TodoFactoryTest, TodoFromRecordTakesTitleDetailAndLinkByPrecedence) {
     SequentialUuidSource ids(7);
     const Date due = kNow.addingSeconds(kDay);
 
-    const TodoItem titled = TodoFactory::todo(source, "  回复邮件\n", "工作/", std::nullopt, due, TodoPriority::high,
-                                              kNow, ids);
+    const TodoItem titled =
+        TodoFactory::todo(source, "  回复邮件\n", "工作/", std::nullopt, due, TodoPriority::high, kNow, ids);
     TodoItem expected;
     expected.id = uuid(7);
     expected.title = "回复邮件";
@@ -52,15 +52,15 @@ TEST(TodoFactoryTest, TodoFromRecordTakesTitleDetailAndLinkByPrecedence) {
     expected.createdAt = kNow;
     EXPECT_EQ(titled, expected);
 
-    const TodoItem blank = TodoFactory::todo(source, " \t", "", "https://other.example/x", std::nullopt,
-                                             TodoPriority::normal, kNow, ids);
+    const TodoItem blank =
+        TodoFactory::todo(source, " \t", "", "https://other.example/x", std::nullopt, TodoPriority::normal, kNow, ids);
     EXPECT_EQ(blank.title, "看看这个链接");
     EXPECT_EQ(blank.categoryPath, "最近待办");
     EXPECT_EQ(blank.externalLinkString, "https://other.example/x");
 
     ClipboardRecord image = ClipboardRecord::fixture(uuid(43), ClipboardKind::image, "图片 12 × 8");
-    const TodoItem fromImage = TodoFactory::todo(image, std::nullopt, "", std::nullopt, std::nullopt,
-                                                 TodoPriority::low, kNow, ids);
+    const TodoItem fromImage =
+        TodoFactory::todo(image, std::nullopt, "", std::nullopt, std::nullopt, TodoPriority::low, kNow, ids);
     EXPECT_EQ(fromImage.title, "图片 12 × 8");
     EXPECT_EQ(fromImage.detail, "");
     EXPECT_EQ(fromImage.externalLinkString, std::nullopt);
@@ -68,9 +68,9 @@ TEST(TodoFactoryTest, TodoFromRecordTakesTitleDetailAndLinkByPrecedence) {
 
 TEST(TodoFactoryTest, StandaloneTodoTrimsAndRefusesABlankTitle) {
     SequentialUuidSource ids(3);
-    EXPECT_EQ(TodoFactory::standaloneTodo("   ", "detail", "", std::nullopt, std::nullopt, TodoPriority::normal,
-                                          kNow, ids),
-              std::nullopt);
+    EXPECT_EQ(
+        TodoFactory::standaloneTodo("   ", "detail", "", std::nullopt, std::nullopt, TodoPriority::normal, kNow, ids),
+        std::nullopt);
 
     const auto todo = TodoFactory::standaloneTodo(" 买牛奶 ", "\n  两盒  \n", " 家 / / 购物 ", std::string("   "),
                                                   std::nullopt, TodoPriority::low, kNow, ids);

@@ -8,8 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/core/storage/StorageTestSupport.h"
 #include "core/support/fake/FaultInjectingFileSystem.h"
+#include "tests/core/storage/StorageTestSupport.h"
 
 namespace tavrilune {
 namespace {
@@ -48,10 +48,9 @@ TEST(FileRecordSupport, KeepsOnlyPathsThatStillExistInStoredOrder) {
     std::filesystem::create_directory(directory);
     std::filesystem::create_symlink(folder.path() / "missing-target", dangling);
 
-    const ClipboardRecord record = recordOf(
-        ClipboardKind::file,
-        directory.string() + "\n" + (folder.path() / "moved.txt").string() + "\n" + dangling.string() + "\n" +
-            file.string());
+    const ClipboardRecord record =
+        recordOf(ClipboardKind::file, directory.string() + "\n" + (folder.path() / "moved.txt").string() + "\n" +
+                                          dangling.string() + "\n" + file.string());
 
     EXPECT_THAT(FileRecordSupport::existingURLs(record), ElementsAre(directory.string(), file.string()));
     EXPECT_THAT(FileRecordSupport::existingURLs(recordOf(ClipboardKind::file, "/nonexistent/a")), IsEmpty());
@@ -64,7 +63,9 @@ void writeBytes(const std::filesystem::path& path, std::size_t count) {
 TEST(FileRecordSupport, SummarisesTheTypesSizeAndMissingPathsOfARecord) {
     testing::TemporaryFolder folder;
     const auto at = [&](const std::string& name) { return (folder.path() / name).string(); };
-    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) writeBytes(at(name), 1000);
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) {
+        writeBytes(at(name), 1000);
+    }
     writeBytes(at("d.png"), 500);
     writeBytes(at("README"), 10);
     writeBytes(at("Makefile"), 10);
@@ -72,14 +73,18 @@ TEST(FileRecordSupport, SummarisesTheTypesSizeAndMissingPathsOfARecord) {
     std::filesystem::create_directory(at("two"));
     std::filesystem::create_symlink(at("d.png"), at("link.png"));
     const FileRecordSupport::TypeDescriber describe = [](const std::string& path) -> std::optional<std::string> {
-        if (path.ends_with("Makefile")) return "Makefile 脚本";
+        if (path.ends_with("Makefile")) {
+            return "Makefile 脚本";
+        }
         return std::nullopt;
     };
 
     std::vector<std::string> sixty;
     for (int index = 0; index < 60; ++index) {
         const std::string name = "f" + std::to_string(index) + ".txt";
-        if (index != 54) writeBytes(at(name), 1);
+        if (index != 54) {
+            writeBytes(at(name), 1);
+        }
         sixty.push_back(at(name));
     }
 

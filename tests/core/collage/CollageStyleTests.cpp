@@ -73,7 +73,9 @@ TEST(CollageStyleTest, MistypedKeyOrIncompleteColourFailsTheStyle) {
         R"([])",
         R"(null)",
     };
-    for (const char* json : cases) EXPECT_THROW(decode(json), JsonDecodingError) << json;
+    for (const char* json : cases) {
+        EXPECT_THROW(decode(json), JsonDecodingError) << json;
+    }
 }
 
 TEST(CollageStyleTest, PresetsKeepTheirOrderAndSurviveTheStoredForm) {
@@ -89,8 +91,8 @@ TEST(CollageStyleTest, PresetsKeepTheirOrderAndSurviveTheStoredForm) {
         EXPECT_EQ(decode(Json::write(toJson(presets[i].style))), presets[i].style) << presets[i].id;
     }
     EXPECT_EQ(presets[0].style, CollageStyle::defaults());
-    EXPECT_EQ(presets[2].style, CollageStyle(24, 24, 32, 32, 0, CollageColorRGBA::white(),
-                                             CollageColorRGBA(0.92, 0.92, 0.94, 1)));
+    EXPECT_EQ(presets[2].style,
+              CollageStyle(24, 24, 32, 32, 0, CollageColorRGBA::white(), CollageColorRGBA(0.92, 0.92, 0.94, 1)));
     EXPECT_EQ(presets[3].style.backgroundColor, CollageColorRGBA(0.09, 0.09, 0.11, 1));
     EXPECT_EQ(presets[4].style.borderWidth, 6);
 }
@@ -117,12 +119,9 @@ TEST(CollageExportSizeTest, PixelSizeFollowsTheAspectWithHalvesRoundedUp) {
         CollageAspectRatio aspect;
         std::int64_t x1, x2, x3;
     } cases[] = {
-        {CollageAspectRatio(1, 1), 1080, 2160, 3240},
-        {CollageAspectRatio(3, 4), 810, 1620, 2430},
-        {CollageAspectRatio(4, 3), 1440, 2880, 4320},
-        {CollageAspectRatio(9, 16), 608, 1215, 1823},
-        {CollageAspectRatio(16, 9), 1920, 3840, 5760},
-        {CollageAspectRatio(1, 100000), 1, 1, 1},
+        {CollageAspectRatio(1, 1), 1080, 2160, 3240},  {CollageAspectRatio(3, 4), 810, 1620, 2430},
+        {CollageAspectRatio(4, 3), 1440, 2880, 4320},  {CollageAspectRatio(9, 16), 608, 1215, 1823},
+        {CollageAspectRatio(16, 9), 1920, 3840, 5760}, {CollageAspectRatio(1, 100000), 1, 1, 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CollageExportSize::pixelSize(c.aspect, CollageExportScale::x1),
@@ -133,8 +132,8 @@ TEST(CollageExportSizeTest, PixelSizeFollowsTheAspectWithHalvesRoundedUp) {
                   (CollageExportSize::PixelSize{c.x3, 3240}));
     }
     // Widths beyond any real canvas stay a defined, positive number.
-    const auto extreme = CollageExportSize::pixelSize(
-        CollageAspectRatio(std::numeric_limits<std::int64_t>::max(), 1), CollageExportScale::x3);
+    const auto extreme = CollageExportSize::pixelSize(CollageAspectRatio(std::numeric_limits<std::int64_t>::max(), 1),
+                                                      CollageExportScale::x3);
     EXPECT_GT(extreme.width, 0);
 }
 
@@ -145,11 +144,13 @@ TEST(CollageExportScaleTest, OnlyOneTwoAndThreeAreScales) {
     EXPECT_EQ(title(CollageExportScale::x2), "2x");
     EXPECT_EQ(CollageExportSize::styleScaleFactor(CollageExportScale::x3), 3.0);
 
-    for (const auto scale : allCollageExportScales)
+    for (const auto scale : allCollageExportScales) {
         EXPECT_EQ(fromJson<CollageExportScale>(Json::parse(Json::write(toJson(scale)))), scale);
+    }
     EXPECT_EQ(Json::write(toJson(CollageExportScale::x2)), "2");
-    for (const char* json : {"0", "4", "-1", "2.5", "\"2\"", "null", "true"})
+    for (const char* json : {"0", "4", "-1", "2.5", "\"2\"", "null", "true"}) {
         EXPECT_THROW(fromJson<CollageExportScale>(Json::parse(json)), JsonDecodingError) << json;
+    }
 }
 
 } // namespace

@@ -9,10 +9,11 @@
 namespace tavrilune {
 namespace {
 
-std::vector<std::string> ids(const std::vector<CollageTemplate>& templates)
-{
+std::vector<std::string> ids(const std::vector<CollageTemplate>& templates) {
     std::vector<std::string> result;
-    for (const auto& t : templates) result.push_back(t.id);
+    for (const auto& t : templates) {
+        result.push_back(t.id);
+    }
     return result;
 }
 
@@ -89,14 +90,17 @@ TEST(CollageTemplateCatalogTest, AspectRatioRaisesSidesToOne) {
 
 TEST(CollageTemplateCatalogTest, TemplateLookupFindsExactIDsOnly) {
     EXPECT_EQ(CollageTemplateCatalog::templateWithID("4x3-1t2")->title, "4:3 · 上一下二");
-    for (const char* unknown : {"", "1x1", "1x1-5", "1X1-4", "1x1-4 ", "2x1-4"})
+    for (const char* unknown : {"", "1x1", "1x1-5", "1X1-4", "1x1-4 ", "2x1-4"}) {
         EXPECT_FALSE(CollageTemplateCatalog::templateWithID(unknown)) << unknown;
+    }
 }
 
 TEST(CollageTemplateCatalogTest, TemplatesOfAnAspectMatchTheWholeAspectID) {
     const auto wide = CollageTemplateCatalog::templates("16x9");
     ASSERT_EQ(wide.size(), 10u);
-    for (const auto& t : wide) EXPECT_EQ(t.id.rfind("16x9-", 0), 0u) << t.id;
+    for (const auto& t : wide) {
+        EXPECT_EQ(t.id.rfind("16x9-", 0), 0u) << t.id;
+    }
     EXPECT_EQ(wide.front().id, "16x9-1");
     EXPECT_TRUE(CollageTemplateCatalog::templates("1").empty());
     EXPECT_TRUE(CollageTemplateCatalog::templates("").empty());
@@ -134,26 +138,20 @@ TEST(CollageTemplateCatalogTest, SwitchingAspectKeepsTheLayoutOrFallsBack) {
         const char* aspect;
         const char* expected;
     } cases[] = {
-        {"1x1-1l2", "9x16", "9x16-1l2"},
-        {"16x9-9", "3x4", "3x4-9"},
-        {"1x1", "3x4", "3x4-1"},
-        {"", "4x3", "4x3-1"},
-        {"1x1-4-2", "3x4", "3x4-1"},
-        {"1x1-4", "2x1", "1x1-4"},
-        {"3x4-6", "", "1x1-4"},
+        {"1x1-1l2", "9x16", "9x16-1l2"}, {"16x9-9", "3x4", "3x4-9"}, {"1x1", "3x4", "3x4-1"}, {"", "4x3", "4x3-1"},
+        {"1x1-4-2", "3x4", "3x4-1"},     {"1x1-4", "2x1", "1x1-4"},  {"3x4-6", "", "1x1-4"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(CollageTemplateCatalog::templateID(c.current, c.aspect), c.expected)
             << c.current << " -> " << c.aspect;
+    }
 }
 
 TEST(CollageTemplateOrderingTest, FavouritesComeFirstOnceEachInFavouriteOrder) {
     const auto square = CollageTemplateCatalog::templates("1x1");
-    const auto result = CollageTemplateOrdering::ordered(
-        square, {"1x1-9", "nope", "1x1-9", "1x1-2h", "16x9-4"});
-    EXPECT_EQ(ids(result), (std::vector<std::string>{"1x1-9", "1x1-2h", "1x1-1", "1x1-2v", "1x1-3h",
-                                                      "1x1-3v", "1x1-1l2", "1x1-1t2", "1x1-4",
-                                                      "1x1-6"}));
+    const auto result = CollageTemplateOrdering::ordered(square, {"1x1-9", "nope", "1x1-9", "1x1-2h", "16x9-4"});
+    EXPECT_EQ(ids(result), (std::vector<std::string>{"1x1-9", "1x1-2h", "1x1-1", "1x1-2v", "1x1-3h", "1x1-3v",
+                                                     "1x1-1l2", "1x1-1t2", "1x1-4", "1x1-6"}));
     EXPECT_EQ(CollageTemplateOrdering::ordered(square, {}), square);
     EXPECT_TRUE(CollageTemplateOrdering::ordered({}, {"1x1-4"}).empty());
 }
@@ -168,10 +166,13 @@ TEST(CollageTemplateOrderingTest, TogglingRemovesTheFirstOccurrenceOrStarsAtTheF
 
 TEST(CollageTemplateCatalogTest, PresetsAndLayoutKindsKeepTheirOrderAndIDs) {
     std::vector<std::string> presetTitles;
-    for (const auto& preset : CollageAspectPreset::all()) presetTitles.push_back(preset.title());
+    for (const auto& preset : CollageAspectPreset::all()) {
+        presetTitles.push_back(preset.title());
+    }
     EXPECT_EQ(presetTitles, (std::vector<std::string>{"1:1", "3:4", "4:3", "9:16", "16:9"}));
-    for (const auto kind : allCollageLayoutKinds)
+    for (const auto kind : allCollageLayoutKinds) {
         EXPECT_EQ(fromRawValue<CollageLayoutKind>(rawValue(kind)), kind);
+    }
     EXPECT_EQ(fromRawValue<CollageLayoutKind>("1L2"), std::nullopt);
 }
 

@@ -41,8 +41,7 @@ TEST(DiagnosticExportSnapshot, WritesTheTwoLaunchLines) {
     EXPECT_EQ(snapshot.sessionLogMessage(),
               "session version=1.4.2 build=87 macos=Debian GNU/Linux 12 (bookworm), Linux 6.1.0 pid=4242 "
               "instances=1 ax=true screen=false persist=loaded bundle=/opt/tavrilune/bin/tavrilune");
-    EXPECT_EQ(snapshot.hotKeysLogMessage(),
-              "hotkeys history=⌥V key=9 mods=0x80800 复制第一条=⌘1 key=18 mods=0x100000");
+    EXPECT_EQ(snapshot.hotKeysLogMessage(), "hotkeys history=⌥V key=9 mods=0x80800 复制第一条=⌘1 key=18 mods=0x100000");
 }
 
 TEST(DiagnosticExportSnapshot, HeaderListsEveryFactThenTheHotKeys) {

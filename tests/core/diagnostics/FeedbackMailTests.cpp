@@ -7,8 +7,7 @@
 namespace tavrilune {
 namespace {
 
-DiagnosticExportSnapshot snapshot(std::string version, std::string build, std::string system, bool ax,
-                                  bool screen) {
+DiagnosticExportSnapshot snapshot(std::string version, std::string build, std::string system, bool ax, bool screen) {
     DiagnosticExportSnapshot result;
     result.version = std::move(version);
     result.build = std::move(build);
@@ -19,9 +18,15 @@ DiagnosticExportSnapshot snapshot(std::string version, std::string build, std::s
 }
 
 int hexValue(char digit) {
-    if (digit >= '0' && digit <= '9') return digit - '0';
-    if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
-    if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+    if (digit >= '0' && digit <= '9') {
+        return digit - '0';
+    }
+    if (digit >= 'A' && digit <= 'F') {
+        return digit - 'A' + 10;
+    }
+    if (digit >= 'a' && digit <= 'f') {
+        return digit - 'a' + 10;
+    }
     ADD_FAILURE() << "bad hex digit " << digit;
     return 0;
 }
@@ -72,8 +77,8 @@ TEST(FeedbackMailPolicy, BodyIsTheTemplateWithStatusLineAndNote) {
 
 TEST(FeedbackMailPolicy, MailtoURLRoundTripsAndHasNoPlus) {
     const std::string subject = "Tavrilune 反馈 v1.0+beta (7)";
-    const std::string body = FeedbackMailPolicy::body(snapshot("1.0+beta", "7", "a+b c", false, true), false) +
-                             "\n&body=x?%20=;#";
+    const std::string body =
+        FeedbackMailPolicy::body(snapshot("1.0+beta", "7", "a+b c", false, true), false) + "\n&body=x?%20=;#";
     const auto url = FeedbackMailPolicy::mailtoURL(subject, body);
 
     EXPECT_EQ(url.rfind("mailto:feedback@tavrilune.example?subject=", 0), 0u) << url;

@@ -96,7 +96,9 @@ TEST(DropdownPagingTests, AnAppendSkipsRecordsAlreadyShownAndAStaleLoadChangesNo
     ASSERT_TRUE(DropdownPaging::applyPage(state, 2, false, page(next, std::nullopt)));
     DropdownPaging::endLoad(state, 2);
     std::vector<Uuid> shown;
-    for (const ClipboardRecord& r : state.records) shown.push_back(r.id);
+    for (const ClipboardRecord& r : state.records) {
+        shown.push_back(r.id);
+    }
     EXPECT_EQ(shown, (std::vector<Uuid>{id(1), id(2), id(3), id(4), id(5)}));
 
     // A load superseded by load 4 neither applies, fails nor ends the loading.

@@ -26,19 +26,21 @@ TEST(FuzzySearchTests, NormalizeFoldsCaseAndDiacriticsAndDropsOnlyFourBlanks) {
     };
     const Case cases[] = {
         {"Crème Brûlée", "cremebrulee"},
-        {"Cre\u0300me Bru\u0302le\u0301e", "cremebrulee"},  // decomposed input
+        {"Cre\u0300me Bru\u0302le\u0301e", "cremebrulee"}, // decomposed input
         {"cremebrulee", "cremebrulee"},
         {"ÀÉÎÕÜ ñ", "aeioun"},
         {"line one\nline\ttwo\r\nend", "lineonelinetwoend"},
-        {"a\u3000b", "a\u3000b"},          // ideographic space stays
-        {"A\u00A0B", "a\u00A0b"},          // so does the no-break space
-        {"ＡＢＣ", "ａｂｃ"},              // width is not folded
+        {"a\u3000b", "a\u3000b"}, // ideographic space stays
+        {"A\u00A0B", "a\u00A0b"}, // so does the no-break space
+        {"ＡＢＣ", "ａｂｃ"},     // width is not folded
         {"Straße", "strasse"},
-        {"İstanbul", "istanbul"},          // the same in every locale
+        {"İstanbul", "istanbul"}, // the same in every locale
         {"你好 世界", "你好世界"},
-        {"한국어 문장", "한국어문장"},       // Hangul decomposes and composes back
+        {"한국어 문장", "한국어문장"}, // Hangul decomposes and composes back
         {"\u212Aelvin", "kelvin"},
-        {"a\xFF" "b", "a\uFFFDb"},
+        {"a\xFF"
+         "b",
+         "a\uFFFDb"},
         {"", ""},
         {" \t\r\n", ""},
     };
@@ -64,18 +66,22 @@ std::string referenceFold(std::string_view text) {
 TEST(FuzzySearchTests, NormalizeAgreesWithTheStepByStepFoldForEveryCharacterInContext) {
     const std::pair<std::u32string, std::u32string> contexts[] = {
         {U"", U""},
-        {U"A", U"\u0301"},              // ASCII base, accent after
-        {U"\u1100", U"\u1161"},         // Hangul leading consonant ... vowel
-        {U"\u0BC6", U"\u0BBE"},         // Tamil vowel sign halves
-        {U"e ", U"\u0345\u0316"},        // blank before, marks to reorder after
+        {U"A", U"\u0301"},        // ASCII base, accent after
+        {U"\u1100", U"\u1161"},   // Hangul leading consonant ... vowel
+        {U"\u0BC6", U"\u0BBE"},   // Tamil vowel sign halves
+        {U"e ", U"\u0345\u0316"}, // blank before, marks to reorder after
     };
     std::vector<char32_t> characters;
     for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
-        if (c < 0xD800 || c > 0xDFFF) characters.push_back(c);
+        if (c < 0xD800 || c > 0xDFFF) {
+            characters.push_back(c);
+        }
     }
     for (const auto& [first, last] : std::vector<std::pair<char32_t, char32_t>>{
              {0x10400, 0x1044F}, {0x1D15E, 0x1D16D}, {0x1F1E6, 0x1F1FF}, {0x1F3FB, 0x1F3FF}, {0x2F800, 0x2F80F}}) {
-        for (char32_t c = first; c <= last; ++c) characters.push_back(c);
+        for (char32_t c = first; c <= last; ++c) {
+            characters.push_back(c);
+        }
     }
     int failures = 0;
     for (const char32_t c : characters) {
@@ -105,18 +111,18 @@ TEST(FuzzySearchTests, MatchesWhenNeedleCharactersOccurInOrder) {
         {"abd", "abc", false},
         {"ac", "abc", true},
         {"ca", "abc", false},
-        {"aa", "a", false},          // each haystack character serves once
+        {"aa", "a", false}, // each haystack character serves once
         {"aa", "aba", true},
-        {"A", "a", false},           // nothing is folded here
+        {"A", "a", false}, // nothing is folded here
         {"ab", "a中b", true},
         {"你世", "你好世界", true},
         {"界世", "你好世界", false},
         {"한어", "한국어", true},
-        {"é", "cafe\u0301", true},   // canonically equivalent characters are equal
+        {"é", "cafe\u0301", true}, // canonically equivalent characters are equal
         {"e\u0301", "café", true},
-        {"e", "cafe\u0301", false},  // the accented character is not an e
-        {"K", "\u212A", true},       // the Kelvin sign is canonically K
-        {"\n", "\r\n", false},       // CR LF is one character
+        {"e", "cafe\u0301", false}, // the accented character is not an e
+        {"K", "\u212A", true},      // the Kelvin sign is canonically K
+        {"\n", "\r\n", false},      // CR LF is one character
         {"\r\n", "a\r\nb", true},
         {"👍🏽", "a👍🏽b", true},
         {"👍", "👍🏽", false},
@@ -150,7 +156,9 @@ bool referenceMatches(const std::string& needle, const std::string& haystack) {
     const std::vector<std::string> wanted = referenceCharacters(needle);
     std::size_t found = 0;
     for (const std::string& character : referenceCharacters(haystack)) {
-        if (found < wanted.size() && character == wanted[found]) ++found;
+        if (found < wanted.size() && character == wanted[found]) {
+            ++found;
+        }
     }
     return found == wanted.size();
 }
@@ -160,8 +168,8 @@ bool referenceMatches(const std::string& needle, const std::string& haystack) {
 // plain definition.
 TEST(FuzzySearchTests, MatchesAgreesWithCharacterByCharacterComparisonOnRandomText) {
     const std::string pieces[] = {
-        "a", "b", "A", "é", "e\u0301", "\u0301", "\r", "\n", "\r\n", " ", "中", "한",
-        "\u1100", "\u1161", "👍", "\U0001F3FD", "\u200D", "\u212A", "K", "\u0BC6", "\u0BBE",
+        "a",  "b",      "A",      "é", "e\u0301",    "\u0301", "\r",     "\n", "\r\n",   " ",      "中",
+        "한", "\u1100", "\u1161", "👍", "\U0001F3FD", "\u200D", "\u212A", "K",  "\u0BC6", "\u0BBE",
     };
     std::mt19937 random(20240611);
     const auto randomText = [&](int maximumPieces) {
@@ -190,12 +198,8 @@ TEST(FuzzySearchTests, SourceApplicationMatchesAContiguousRunOfTheFoldedName) {
         bool matches;
     };
     const Case cases[] = {
-        {"", "Text Edit", false},
-        {"edit", std::nullopt, false},
-        {"edit", "", false},
-        {"edit", "Text Edit", true},
-        {"textedit", "Text Edit", true},
-        {"txt", "Text Edit", false},
+        {"", "Text Edit", false},       {"edit", std::nullopt, false},   {"edit", "", false},
+        {"edit", "Text Edit", true},    {"textedit", "Text Edit", true}, {"txt", "Text Edit", false},
         {"cafe", "Café Browser", true},
     };
     for (const Case& c : cases) {
@@ -211,7 +215,9 @@ ClipboardRecord textRecord(int n, std::string text, std::optional<std::string> a
 
 std::vector<int> idsOf(const std::vector<ClipboardRecord>& records) {
     std::vector<int> ids;
-    for (const ClipboardRecord& record : records) ids.push_back(record.id.bytes[15]);
+    for (const ClipboardRecord& record : records) {
+        ids.push_back(record.id.bytes[15]);
+    }
     return ids;
 }
 
@@ -221,7 +227,7 @@ TEST(FuzzySearchTests, FilterRanksExactThenContainingThenOtherMatchesThenSourceA
         textRecord(2, "Hello"),
         textRecord(3, "h-e-l-l-o"),
         textRecord(4, "nothing here", "Hello App"),
-        textRecord(5, "hello there", "Hello App"),  // text and application: listed once
+        textRecord(5, "hello there", "Hello App"), // text and application: listed once
         textRecord(6, "unrelated"),
     };
     EXPECT_EQ(idsOf(FuzzySearch::filter(records, "hello")), (std::vector<int>{2, 1, 5, 3, 4}));
@@ -229,8 +235,8 @@ TEST(FuzzySearchTests, FilterRanksExactThenContainingThenOtherMatchesThenSourceA
 }
 
 TEST(FuzzySearchTests, FilterSearchesPreviewTextAndUrlButRanksByTheMainText) {
-    ClipboardRecord link = ClipboardRecord::fixture(uuid(1), ClipboardKind::link, "Docs", std::nullopt,
-                                                    "https://example.com/rust");
+    ClipboardRecord link =
+        ClipboardRecord::fixture(uuid(1), ClipboardKind::link, "Docs", std::nullopt, "https://example.com/rust");
     ClipboardRecord imageOnly = ClipboardRecord::fixture(uuid(2), ClipboardKind::image, "rust");
     ClipboardRecord longText = textRecord(3, "trust me");
     longText.preview = "preview";

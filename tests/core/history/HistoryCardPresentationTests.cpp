@@ -87,7 +87,8 @@ TEST_F(TodoDueStatusTests, CompletionThenDayThenPriorityDecideTheStatus) {
         std::optional<TodoDueStatus> status;
     };
     const Case cases[] = {
-        {"due this morning", todo(at(5, 8, 0)), TodoDueStatus{"今天", "calendar.badge.clock", ThemePaletteRole::warning}},
+        {"due this morning", todo(at(5, 8, 0)),
+         TodoDueStatus{"今天", "calendar.badge.clock", ThemePaletteRole::warning}},
         {"due last night", todo(at(4, 23, 59)),
          TodoDueStatus{"已逾期", "exclamationmark.triangle.fill", ThemePaletteRole::danger}},
         {"due tomorrow", todo(at(6, 9, 0)), TodoDueStatus{"3月6日", "calendar", ThemePaletteRole::textMuted}},

@@ -13,7 +13,9 @@ using Choice = HistoryDeleteConfirmation::Choice;
 
 ClipboardRecord record(ClipboardKind kind, bool favorite) {
     ClipboardRecord result = ClipboardRecord::fixture(Uuid{}, kind, "x");
-    if (favorite) result.favoritedAt = Date::fromSecondsSince1970(1);
+    if (favorite) {
+        result.favoritedAt = Date::fromSecondsSince1970(1);
+    }
     return result;
 }
 
@@ -34,7 +36,7 @@ TEST(HistoryDeletionTests, RemovesRecordsOfItsKindAndFavoritesOnlyWhenAsked) {
         {{Kind::text, false, false}, {true, false, false, false, false, false}},
         {{Kind::text, false, true}, {true, true, false, false, false, false}},
         {{Kind::all, true, true}, {false, true, false, false, false, true}},
-        {{Kind::all, true, false}, {false, true, false, false, false, true}},  // favourites-only wins
+        {{Kind::all, true, false}, {false, true, false, false, false, true}}, // favourites-only wins
         {{Kind::file, true, false}, {false, false, false, false, false, true}},
         {{Kind::textAndLink, false, false}, {true, false, true, false, false, false}},
         {{Kind::textAndLink, false, true}, {true, true, true, false, false, false}},

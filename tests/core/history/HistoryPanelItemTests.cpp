@@ -22,7 +22,8 @@ ClipboardRecord record(int n, std::string preview) {
     return ClipboardRecord::fixture(uuid(n), ClipboardKind::text, preview, preview);
 }
 
-TodoItem todo(int n, std::string title, std::string detail, bool completed, std::optional<Date> due, double createdAgo) {
+TodoItem todo(int n, std::string title, std::string detail, bool completed, std::optional<Date> due,
+              double createdAgo) {
     TodoItem item;
     item.id = uuid(n);
     item.title = std::move(title);
@@ -39,17 +40,21 @@ QRCodeRecord qrCode(int n, std::string content, double createdAgo) {
 }
 
 ClipboardGroupSummary folder(int n, std::string name, double updatedAgo) {
-    return ClipboardGroupSummary{ClipboardGroup(uuid(n), std::move(name), 0, kNow.addingSeconds(-10 * kDay),
-                                                kNow.addingSeconds(-updatedAgo)),
-                                 0,
-                                 {}};
+    return ClipboardGroupSummary{
+        ClipboardGroup(uuid(n), std::move(name), 0, kNow.addingSeconds(-10 * kDay), kNow.addingSeconds(-updatedAgo)),
+        0,
+        {}};
 }
 
 // Cards as short names: r1, t2, q3, g4.
 std::vector<std::string> names(const std::vector<HistoryPanelItem>& items) {
     std::vector<std::string> result;
     for (const HistoryPanelItem& item : items) {
-        const char* prefix = item.asRecord() ? "r" : item.asTodo() ? "t" : item.asQRCode() ? "q" : item.asGroup() ? "g" : "m";
+        const char* prefix = item.asRecord()   ? "r"
+                             : item.asTodo()   ? "t"
+                             : item.asQRCode() ? "q"
+                             : item.asGroup()  ? "g"
+                                               : "m";
         result.push_back(prefix + std::to_string(item.stableUUID().bytes[15]));
     }
     return result;
@@ -110,7 +115,7 @@ TEST(HistoryPanelItemsTests, ListsTheCardsOfEachFilterInOrder) {
     const Case cases[] = {
         {HistoryFilter::all, "", {"r1", "r2", "r3"}},
         {HistoryFilter::all, " \t\n\u3000", {"r1", "r2", "r3"}},
-        {HistoryFilter::all, "work", {"r1", "r2", "r3"}},  // records are the store's answer already
+        {HistoryFilter::all, "work", {"r1", "r2", "r3"}}, // records are the store's answer already
         {HistoryFilter::text, "", {"r1", "r2", "r3"}},
         {HistoryFilter::favorites, "", {"g12", "g11", "g10", "r1", "r2", "r3"}},
         {HistoryFilter::favorites, "  \n", {"g12", "g11", "g10", "r1", "r2", "r3"}},
@@ -118,7 +123,7 @@ TEST(HistoryPanelItemsTests, ListsTheCardsOfEachFilterInOrder) {
         {HistoryFilter::favorites, "zzz", {"r1", "r2", "r3"}},
         {HistoryFilter::todos, "", {"t24", "t22", "t21", "t23", "t20"}},
         {HistoryFilter::todos, "Ab c", {"t24", "t22"}},
-        {HistoryFilter::todos, "ca", {"t23"}},  // "ABC" has no c before an a
+        {HistoryFilter::todos, "ca", {"t23"}}, // "ABC" has no c before an a
         {HistoryFilter::todos, "MILK", {"t21"}},
         {HistoryFilter::qrCodes, "", {"q31", "q30", "q32"}},
         {HistoryFilter::qrCodes, "wrd", {"q32"}},
@@ -143,8 +148,9 @@ TEST(HistoryPanelItemsTests, EachCaseHasItsOwnIdentityAndPasteRecord) {
         HistoryPanelItem::member(uuid(9), stored),
     };
     const HistoryPanelItemID expectedIDs[] = {
-        HistoryPanelItemID::record(uuid(1)), HistoryPanelItemID::todo(uuid(1)), HistoryPanelItemID::qrCode(uuid(1)),
-        HistoryPanelItemID::group(uuid(1)), HistoryPanelItemID::member(uuid(9), uuid(1)),
+        HistoryPanelItemID::record(uuid(1)),          HistoryPanelItemID::todo(uuid(1)),
+        HistoryPanelItemID::qrCode(uuid(1)),          HistoryPanelItemID::group(uuid(1)),
+        HistoryPanelItemID::member(uuid(9), uuid(1)),
     };
     const bool isHistoryRecord[] = {true, false, false, false, true};
     const bool pastes[] = {true, true, true, false, true};
@@ -153,7 +159,7 @@ TEST(HistoryPanelItemsTests, EachCaseHasItsOwnIdentityAndPasteRecord) {
     for (std::size_t i = 0; i < std::size(items); ++i) {
         const HistoryPanelItem& item = items[i];
         EXPECT_EQ(item.id(), expectedIDs[i]) << i;
-        EXPECT_EQ(item.stableUUID(), uuid(1)) << i;  // a member shares its record's, not its folder's
+        EXPECT_EQ(item.stableUUID(), uuid(1)) << i; // a member shares its record's, not its folder's
         EXPECT_EQ(item.isHistoryRecord(), isHistoryRecord[i]) << i;
         EXPECT_EQ(item.record().has_value(), isHistoryRecord[i]) << i;
         EXPECT_EQ(item.groupSummary().has_value(), i == 3) << i;
@@ -173,7 +179,7 @@ TEST(HistoryPanelItemsTests, TodoAndQRCodeCardsPasteRecordsMadeOnTheSpot) {
     expected.id = uuid(5);
     expected.kind = ClipboardKind::text;
     expected.preview = " Title ";
-    expected.text = " Title ";  // a blank detail adds nothing
+    expected.text = " Title "; // a blank detail adds nothing
     expected.contentHash = "todo:00000000-0000-0000-0000-000000000005";
     expected.createdAt = item.createdAt;
     EXPECT_EQ(HistoryPanelItem::todo(item).pasteRecord(), expected);
@@ -215,8 +221,8 @@ TEST(ClipboardGroupPaletteTests, ColorIndexesWrapAndNewFoldersTakeTheNextColorIn
         std::int64_t index;
         std::int64_t expected;
     };
-    for (const Normalized c : {Normalized{0, 0}, {7, 7}, {8, 0}, {9, 1}, {-1, 7}, {-8, 0},
-                               {INT64_MIN, 0}, {INT64_MAX, 7}}) {
+    for (const Normalized c :
+         {Normalized{0, 0}, {7, 7}, {8, 0}, {9, 1}, {-1, 7}, {-8, 0}, {INT64_MIN, 0}, {INT64_MAX, 7}}) {
         EXPECT_EQ(ClipboardGroupPalette::normalized(c.index), c.expected) << c.index;
     }
 
@@ -261,7 +267,9 @@ TEST(ClipboardGroupPaletteTests, DefaultNameIsTheFirstNonEmptyLineCutToTheLimit)
     };
     for (const Case& c : cases) {
         std::optional<ClipboardRecord> source;
-        if (c.preview) source = ClipboardRecord::fixture(uuid(1), ClipboardKind::text, *c.preview);
+        if (c.preview) {
+            source = ClipboardRecord::fixture(uuid(1), ClipboardKind::text, *c.preview);
+        }
         EXPECT_EQ(ClipboardGroupPalette::defaultName(source, c.limit), c.expected) << c.preview.value_or("(none)");
     }
 }

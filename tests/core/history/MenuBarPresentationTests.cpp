@@ -54,10 +54,8 @@ TEST(MenuBarPresentationTests, PanelBesideThePointerPrefersRightAndBelow) {
     };
     const PanelScreenFrame screen{0, 0, 1440, 875};
     const Case cases[] = {
-        {{500, 500}, screen, {508, 52, 320, 440}},
-        {{1300, 100}, screen, {972, 108, 320, 440}},
-        {{300, 250}, {0, 0, 600, 500}, {140, 30, 320, 440}},
-        {{1112, 500}, screen, {1120, 52, 320, 440}},
+        {{500, 500}, screen, {508, 52, 320, 440}},           {{1300, 100}, screen, {972, 108, 320, 440}},
+        {{300, 250}, {0, 0, 600, 500}, {140, 30, 320, 440}}, {{1112, 500}, screen, {1120, 52, 320, 440}},
         {{1113, 500}, screen, {785, 52, 320, 440}},
     };
     for (const Case& c : cases) {

@@ -19,7 +19,9 @@ TEST(AppThemeTests, RawValuesRoundTripAndUnknownNamesAreRefused) {
 TEST(AppThemeTests, OnlyPaperAndGlassAreLightAndLegacyAppearancePicksPaperOrInk) {
     std::vector<AppTheme> light;
     for (AppTheme theme : allAppThemes()) {
-        if (appearance(theme) == AppAppearance::light) light.push_back(theme);
+        if (appearance(theme) == AppAppearance::light) {
+            light.push_back(theme);
+        }
     }
     EXPECT_EQ(light, (std::vector<AppTheme>{AppTheme::paper, AppTheme::glass}));
     EXPECT_EQ(themeForLegacyAppearance(AppAppearance::light), AppTheme::paper);

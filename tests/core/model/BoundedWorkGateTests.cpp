@@ -81,7 +81,9 @@ TEST(BoundedWorkGateTest, NeverAdmitsMoreThanCapacityUnderContention) {
     for (int w = 0; w < workers; ++w) {
         threads.emplace_back([&] {
             for (int i = 0; i < attemptsPerWorker; ++i) {
-                if (!gate.tryAcquire()) continue;
+                if (!gate.tryAcquire()) {
+                    continue;
+                }
                 admitted.fetch_add(1);
                 raise(mostHolders, holders.fetch_add(1) + 1);
                 raise(mostCounted, gate.inFlightCount());
@@ -97,7 +99,9 @@ TEST(BoundedWorkGateTest, NeverAdmitsMoreThanCapacityUnderContention) {
             gate.open();
         }
     });
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads) {
+        thread.join();
+    }
     workersDone.store(true);
     toggler.join();
 

@@ -20,8 +20,7 @@ constexpr std::int64_t TiB = Limits::TiB;
 constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 
-std::optional<ClipboardHistoryLimitsError> validationError(const Limits& limits)
-{
+std::optional<ClipboardHistoryLimitsError> validationError(const Limits& limits) {
     try {
         EXPECT_EQ(limits.validated(), limits);
         return std::nullopt;
@@ -30,15 +29,13 @@ std::optional<ClipboardHistoryLimitsError> validationError(const Limits& limits)
     }
 }
 
-Limits with(const std::function<void(Limits&)>& change)
-{
+Limits with(const std::function<void(Limits&)>& change) {
     Limits limits = Limits::defaults();
     change(limits);
     return limits;
 }
 
-TEST(ClipboardHistoryLimits, DefaultsAreValidTemporaryAndNoRisk)
-{
+TEST(ClipboardHistoryLimits, DefaultsAreValidTemporaryAndNoRisk) {
     const Limits limits = Limits::defaults();
     EXPECT_EQ(limits, (Limits{30, 10000, 1048576, 67108864, 10485760, 40000000, 1073741824}));
     EXPECT_FALSE(validationError(limits).has_value());
@@ -46,8 +43,7 @@ TEST(ClipboardHistoryLimits, DefaultsAreValidTemporaryAndNoRisk)
     EXPECT_FALSE(limits.exceedsDefaultRiskThreshold());
 }
 
-TEST(ClipboardHistoryLimits, ValidationAcceptsEachRangeEdgeAndRefusesOneBeyond)
-{
+TEST(ClipboardHistoryLimits, ValidationAcceptsEachRangeEdgeAndRefusesOneBeyond) {
     struct Case {
         const char* name;
         std::function<void(Limits&)> change;
@@ -97,8 +93,7 @@ TEST(ClipboardHistoryLimits, ValidationAcceptsEachRangeEdgeAndRefusesOneBeyond)
     }
 }
 
-TEST(ClipboardHistoryLimits, ValidationReportsOnlyTheFirstBrokenRule)
-{
+TEST(ClipboardHistoryLimits, ValidationReportsOnlyTheFirstBrokenRule) {
     struct Case {
         const char* name;
         std::function<void(Limits&)> change;
@@ -163,8 +158,7 @@ TEST(ClipboardHistoryLimits, ValidationReportsOnlyTheFirstBrokenRule)
     }
 }
 
-TEST(ClipboardHistoryLimits, EqualTextBudgetsAreConsistent)
-{
+TEST(ClipboardHistoryLimits, EqualTextBudgetsAreConsistent) {
     const Limits limits = with([](Limits& l) {
         l.maximumTextItemBytes = 32 * MiB;
         l.maximumTotalTextBytes = 32 * MiB;
@@ -172,8 +166,7 @@ TEST(ClipboardHistoryLimits, EqualTextBudgetsAreConsistent)
     EXPECT_FALSE(validationError(limits).has_value());
 }
 
-TEST(ClipboardHistoryLimits, ErrorDescriptionIsTheLabelDirectlyFollowedByTheSentence)
-{
+TEST(ClipboardHistoryLimits, ErrorDescriptionIsTheLabelDirectlyFollowedByTheSentence) {
     struct Case {
         Field field;
         std::string raw;
@@ -195,7 +188,8 @@ TEST(ClipboardHistoryLimits, ErrorDescriptionIsTheLabelDirectlyFollowedByTheSent
         EXPECT_EQ(fromRawValue<Field>(c.raw), c.field);
         EXPECT_EQ(fromJson<Field>(toJson(c.field)), c.field);
         EXPECT_EQ(ClipboardHistoryLimitsError::outOfRange(c.field).description(), c.label + "超出允许范围。");
-        EXPECT_EQ(ClipboardHistoryLimitsError::inconsistent(c.field).description(), c.label + "必须不小于对应的单项预算。");
+        EXPECT_EQ(ClipboardHistoryLimitsError::inconsistent(c.field).description(),
+                  c.label + "必须不小于对应的单项预算。");
     }
     EXPECT_EQ(fromRawValue<Field>("RetentionDays"), std::nullopt);
     EXPECT_EQ(fromRawValue<Field>("maximumRecordCount"), std::nullopt);
@@ -206,14 +200,12 @@ TEST(ClipboardHistoryLimits, ErrorDescriptionIsTheLabelDirectlyFollowedByTheSent
               ClipboardHistoryLimitsError::outOfRange(Field::imagePixels));
 }
 
-TEST(ClipboardHistoryLimits, RetentionZeroIsPermanent)
-{
+TEST(ClipboardHistoryLimits, RetentionZeroIsPermanent) {
     EXPECT_TRUE(with([](Limits& l) { l.retentionDays = 0; }).isPermanent());
     EXPECT_FALSE(with([](Limits& l) { l.retentionDays = 1; }).isPermanent());
 }
 
-TEST(ClipboardHistoryLimits, RiskMeansAnyFieldAboveFourTimesItsDefault)
-{
+TEST(ClipboardHistoryLimits, RiskMeansAnyFieldAboveFourTimesItsDefault) {
     struct Case {
         const char* name;
         std::function<void(Limits&)> change;
@@ -242,8 +234,7 @@ TEST(ClipboardHistoryLimits, RiskMeansAnyFieldAboveFourTimesItsDefault)
     }
 }
 
-TEST(ClipboardHistoryLimits, LegacyClampsBothNumbersAndAlwaysValidates)
-{
+TEST(ClipboardHistoryLimits, LegacyClampsBothNumbersAndAlwaysValidates) {
     struct Case {
         std::int64_t days;
         std::int64_t imageBytes;
@@ -270,8 +261,7 @@ TEST(ClipboardHistoryLimits, LegacyClampsBothNumbersAndAlwaysValidates)
     }
 }
 
-TEST(ClipboardHistoryLimitsJson, WritesAllSevenKeysAsIntegers)
-{
+TEST(ClipboardHistoryLimitsJson, WritesAllSevenKeysAsIntegers) {
     const Limits limits{7, 2, 3 * MiB, 17 * MiB, 4 * MiB, 5000000, 2 * GiB};
     EXPECT_EQ(Json::write(toJson(limits)),
               R"({"maximumImageBytes":4194304,"maximumImageDiskBytes":2147483648,"maximumImagePixels":5000000,)"
@@ -280,10 +270,8 @@ TEST(ClipboardHistoryLimitsJson, WritesAllSevenKeysAsIntegers)
     EXPECT_EQ(fromJson<Limits>(Json::parse(Json::write(toJson(limits)))), limits);
 }
 
-TEST(ClipboardHistoryLimitsJson, MissingOrNullKeysTakeTheDefault)
-{
-    EXPECT_EQ(fromJson<Limits>(Json::parse(R"({"retentionDays":7})")),
-              with([](Limits& l) { l.retentionDays = 7; }));
+TEST(ClipboardHistoryLimitsJson, MissingOrNullKeysTakeTheDefault) {
+    EXPECT_EQ(fromJson<Limits>(Json::parse(R"({"retentionDays":7})")), with([](Limits& l) { l.retentionDays = 7; }));
     EXPECT_EQ(fromJson<Limits>(Json::parse("{}")), Limits::defaults());
     EXPECT_EQ(fromJson<Limits>(Json::parse(R"({"retentionDays":null,"maximumRecordCount":5})")),
               with([](Limits& l) { l.maximumRecordCount = 5; }));
@@ -291,15 +279,13 @@ TEST(ClipboardHistoryLimitsJson, MissingOrNullKeysTakeTheDefault)
     EXPECT_EQ(fromJson<Limits>(Json::parse(R"({"maxImageBytes":1})")), Limits::defaults());
 }
 
-TEST(ClipboardHistoryLimitsJson, ReadingDoesNotValidate)
-{
+TEST(ClipboardHistoryLimitsJson, ReadingDoesNotValidate) {
     const Limits read = fromJson<Limits>(Json::parse(R"({"retentionDays":-3,"maximumRecordCount":0})"));
     EXPECT_EQ(read.retentionDays, -3);
     EXPECT_EQ(read.maximumRecordCount, 0);
 }
 
-TEST(ClipboardHistoryLimitsJson, WrongTypesAreDecodingErrors)
-{
+TEST(ClipboardHistoryLimitsJson, WrongTypesAreDecodingErrors) {
     const char* documents[] = {
         R"({"retentionDays":"7"})",
         R"({"maximumRecordCount":7.5})",

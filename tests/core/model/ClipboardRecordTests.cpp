@@ -25,19 +25,19 @@ TEST(ClipboardRecordTest, FixtureDerivesHashFromVisibleFieldsWhenNoneIsGiven) {
     EXPECT_EQ(ClipboardRecord::fixture(id, ClipboardKind::text, "abc", "abc").contentHash, "text:abc:abc::");
     EXPECT_EQ(ClipboardRecord::fixture(id, ClipboardKind::link, "p", "see x.cn", "https://x.cn").contentHash,
               "link:p:see x.cn:https://x.cn:");
-    EXPECT_EQ(ClipboardRecord::fixture(id, ClipboardKind::image, "图片", std::nullopt, std::nullopt, "/i/a.png")
-                  .contentHash,
-              "image:图片:::/i/a.png");
-    EXPECT_EQ(ClipboardRecord::fixture(id, ClipboardKind::text, "abc", "abc", std::nullopt, std::nullopt,
-                                       std::nullopt, std::nullopt, "given")
+    EXPECT_EQ(
+        ClipboardRecord::fixture(id, ClipboardKind::image, "图片", std::nullopt, std::nullopt, "/i/a.png").contentHash,
+        "image:图片:::/i/a.png");
+    EXPECT_EQ(ClipboardRecord::fixture(id, ClipboardKind::text, "abc", "abc", std::nullopt, std::nullopt, std::nullopt,
+                                       std::nullopt, "given")
                   .contentHash,
               "given");
 }
 
 TEST(ClipboardRecordTest, FixtureKeepsEveryOtherField) {
     const ClipboardRecord record = ClipboardRecord::fixture(
-        uuid("00000000-0000-0000-0000-000000000002"), ClipboardKind::file, "a.txt", "/a.txt\n/b.txt",
-        std::nullopt, std::nullopt, "文件", "org.example.files", std::nullopt, Date{10}, Date{20}, Date{30});
+        uuid("00000000-0000-0000-0000-000000000002"), ClipboardKind::file, "a.txt", "/a.txt\n/b.txt", std::nullopt,
+        std::nullopt, "文件", "org.example.files", std::nullopt, Date{10}, Date{20}, Date{30});
     const ClipboardRecord expected{uuid("00000000-0000-0000-0000-000000000002"),
                                    ClipboardKind::file,
                                    "a.txt",

@@ -59,8 +59,7 @@ TEST(ClotheslinePolicyTests, DoubleClick) {
         {"NaN interval still bounds the time", first, {11, 100, 100, a}, 1, kNaN, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ClotheslineClickPolicy::isDoubleClick(c.previous, c.current, c.clickCount, c.interval),
-                  c.doubleClick)
+        EXPECT_EQ(ClotheslineClickPolicy::isDoubleClick(c.previous, c.current, c.clickCount, c.interval), c.doubleClick)
             << c.name;
     }
 }

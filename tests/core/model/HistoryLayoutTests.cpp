@@ -29,7 +29,8 @@ TEST(HistoryLayoutTests, CardPresentationJsonFormKeepsItsKeyOrderAndRequiresEver
     EXPECT_EQ(Json::write(toJson(card)), R"({"width":220,"height":112,"kindBadgeAnchor":"topLeading"})");
     EXPECT_EQ(Json::write(toJson(fractional)), R"({"width":180.5,"height":90,"kindBadgeAnchor":"topLeading"})");
     EXPECT_EQ(fromJson<ClipboardCardPresentation>(Json::parse(Json::write(toJson(fractional)))), fractional);
-    EXPECT_EQ(fromJson<ClipboardCardPresentation>(Json::parse(R"({"kindBadgeAnchor":"topLeading","height":90,"width":180.5})")),
+    EXPECT_EQ(fromJson<ClipboardCardPresentation>(
+                  Json::parse(R"({"kindBadgeAnchor":"topLeading","height":90,"width":180.5})")),
               fractional)
         << "read in any order";
     EXPECT_NE(card, (ClipboardCardPresentation{220, 113, CardAnchor::topLeading}));
@@ -53,9 +54,12 @@ TEST(HistoryLayoutTests, CardDrawerFitsTheFixedHistoryDrawer) {
     EXPECT_EQ(HistoryPanelLayout::requiredHeight, drawer.minimumLength);
     EXPECT_EQ(HistoryPanelLayout::requiredHeight, drawer.maximumLength);
 
-    struct Case { double total; double body; };
-    const Case cases[] = {{245, 200}, {46, 1}, {45, 0}, {30, 0}, {-10, 0},
-                          {std::numeric_limits<double>::quiet_NaN(), 0}};
+    struct Case {
+        double total;
+        double body;
+    };
+    const Case cases[] = {{245, 200}, {46, 1},  {45, 0},
+                          {30, 0},    {-10, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(HistoryPanelLayout::bodyHeight(c.total), c.body) << c.total;
     }
@@ -69,16 +73,21 @@ TEST(HistoryLayoutTests, ClotheslineMetrics) {
     // The clothesline drawer never gets less room than the rail and toolbar need.
     EXPECT_LE(ClotheslineLayout::requiredHeight, PanelPresentation::historyClothesline().minimumLength);
 
-    struct WidthCase { std::int64_t count; double width; };
-    const WidthCase widths[] = {{0, 80}, {1, 270}, {3, 650}, {-1, 80},
-                                {std::numeric_limits<std::int64_t>::min(), 80}};
+    struct WidthCase {
+        std::int64_t count;
+        double width;
+    };
+    const WidthCase widths[] = {{0, 80}, {1, 270}, {3, 650}, {-1, 80}, {std::numeric_limits<std::int64_t>::min(), 80}};
     for (const auto& c : widths) {
         EXPECT_EQ(ClotheslineLayout::contentWidth(c.count), c.width) << c.count;
     }
     EXPECT_DOUBLE_EQ(ClotheslineLayout::contentWidth(std::numeric_limits<std::int64_t>::max()),
                      9223372036854775807.0 * 190 + 80);
 
-    struct ClipCase { std::int64_t index; double x; };
+    struct ClipCase {
+        std::int64_t index;
+        double x;
+    };
     const ClipCase clips[] = {{0, 135}, {1, 325}, {2, 515}, {-1, -55}};
     for (const auto& c : clips) {
         EXPECT_EQ(ClotheslineLayout::clipX(c.index), c.x) << c.index;
@@ -88,14 +97,14 @@ TEST(HistoryLayoutTests, ClotheslineMetrics) {
 }
 
 TEST(HistoryLayoutTests, RestingAngleSpansTheTiltInAThousandSteps) {
-    struct Case { std::uint32_t seed; double degrees; };
+    struct Case {
+        std::uint32_t seed;
+        double degrees;
+    };
     const Case cases[] = {
-        {0, -1.6},
-        {999, 1.6},
-        {1000, -1.6},
-        {500, (1000.0 / 999 - 1) * 1.6},
-        {1999, 1.6},
-        {std::numeric_limits<std::uint32_t>::max(), (295.0 / 999 * 2 - 1) * 1.6},
+        {0, -1.6},    {999, 1.6},
+        {1000, -1.6}, {500, (1000.0 / 999 - 1) * 1.6},
+        {1999, 1.6},  {std::numeric_limits<std::uint32_t>::max(), (295.0 / 999 * 2 - 1) * 1.6},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(ClotheslineLayout::restingAngle(c.seed), c.degrees) << c.seed;

@@ -12,23 +12,17 @@ namespace {
 
 using Kind = HistoryQuery::Kind;
 
-Uuid uuid(const char* text)
-{
-    return *Uuid::fromString(text);
-}
+Uuid uuid(const char* text) { return *Uuid::fromString(text); }
 
-HistoryCursor cursor()
-{
+HistoryCursor cursor() {
     return HistoryCursor{Date{1000}, uuid("00000000-0000-0000-0000-0000000000AA"), 20, std::nullopt};
 }
 
-HistoryQuery query(std::optional<HistoryCursor> cursor = std::nullopt)
-{
+HistoryQuery query(std::optional<HistoryCursor> cursor = std::nullopt) {
     return HistoryQuery{"needle", Kind::textAndLink, true, false, 5, 20, cursor};
 }
 
-TEST(HistoryQuery, EqualityIncludesTheCursor)
-{
+TEST(HistoryQuery, EqualityIncludesTheCursor) {
     EXPECT_EQ(query(), query());
     EXPECT_EQ(query(cursor()), query(cursor()));
     EXPECT_NE(query(), query(cursor()));
@@ -43,8 +37,7 @@ TEST(HistoryQuery, EqualityIncludesTheCursor)
     EXPECT_NE(query(cursor()), query(favourite));
 }
 
-TEST(HistoryQuery, EveryFieldTakesPartInEquality)
-{
+TEST(HistoryQuery, EveryFieldTakesPartInEquality) {
     const HistoryQuery base = query(cursor());
     HistoryQuery changed[7] = {base, base, base, base, base, base, base};
     changed[0].query = "needle ";
@@ -54,12 +47,12 @@ TEST(HistoryQuery, EveryFieldTakesPartInEquality)
     changed[4].offset = 6;
     changed[5].limit = 21;
     changed[6].cursor->recordID = uuid("00000000-0000-0000-0000-0000000000AB");
-    for (const HistoryQuery& other : changed)
+    for (const HistoryQuery& other : changed) {
         EXPECT_NE(base, other);
+    }
 }
 
-TEST(HistoryQueryKind, RawValuesAreTheCaseNamesMatchedExactly)
-{
+TEST(HistoryQueryKind, RawValuesAreTheCaseNamesMatchedExactly) {
     const std::pair<Kind, const char*> cases[] = {
         {Kind::all, "all"},     {Kind::text, "text"}, {Kind::link, "link"},
         {Kind::image, "image"}, {Kind::file, "file"}, {Kind::textAndLink, "textAndLink"},
@@ -73,17 +66,16 @@ TEST(HistoryQueryKind, RawValuesAreTheCaseNamesMatchedExactly)
     EXPECT_EQ(fromRawValue<Kind>(""), std::nullopt);
 }
 
-TEST(HistoryQueryKind, SelectsItsRecordKinds)
-{
+TEST(HistoryQueryKind, SelectsItsRecordKinds) {
     using CK = ClipboardKind;
     struct Case {
         Kind kind;
         bool text, link, image, file;
     };
     const Case cases[] = {
-        {Kind::all, true, true, true, true},        {Kind::text, true, false, false, false},
-        {Kind::link, false, true, false, false},    {Kind::image, false, false, true, false},
-        {Kind::file, false, false, false, true},    {Kind::textAndLink, true, true, false, false},
+        {Kind::all, true, true, true, true},     {Kind::text, true, false, false, false},
+        {Kind::link, false, true, false, false}, {Kind::image, false, false, true, false},
+        {Kind::file, false, false, false, true}, {Kind::textAndLink, true, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(rawValue(c.kind)));
@@ -94,8 +86,7 @@ TEST(HistoryQueryKind, SelectsItsRecordKinds)
     }
 }
 
-TEST(HistoryPage, ComparesRecordsOneByOneThenTheRest)
-{
+TEST(HistoryPage, ComparesRecordsOneByOneThenTheRest) {
     const ClipboardRecord first =
         ClipboardRecord::fixture(uuid("00000000-0000-0000-0000-000000000001"), ClipboardKind::text, "a", "a");
     const ClipboardRecord second =
@@ -109,14 +100,12 @@ TEST(HistoryPage, ComparesRecordsOneByOneThenTheRest)
     EXPECT_NE(page, (HistoryPage{{first, second}, true, 9, query(cursor()), cursor()}));
 }
 
-TEST(HistoryCleanupPreview, OnlyTheRecordCountDecidesEmptiness)
-{
+TEST(HistoryCleanupPreview, OnlyTheRecordCountDecidesEmptiness) {
     EXPECT_TRUE((HistoryCleanupPreview{0, 10, 4096, "图片磁盘总量", 3}).isEmpty());
     EXPECT_FALSE((HistoryCleanupPreview{1, 0, 0, "", 0}).isEmpty());
 }
 
-TEST(HistoryCleanupPreview, AddingSumsCountsKeepsTheFirstNonEmptyReasonAndTheLargerRevision)
-{
+TEST(HistoryCleanupPreview, AddingSumsCountsKeepsTheFirstNonEmptyReasonAndTheLargerRevision) {
     const HistoryCleanupPreview named{2, 100, 1000, "保留时间", 3};
     const HistoryCleanupPreview unnamed{1, 50, 0, "", 7};
 
@@ -133,8 +122,7 @@ TEST(HistoryCleanupPreview, AddingSumsCountsKeepsTheFirstNonEmptyReasonAndTheLar
     EXPECT_EQ(total, (HistoryCleanupPreview{3, 150, 1000, "保留时间", 7}));
 }
 
-TEST(HistoryCleanupPreview, AddingSaturatesInsteadOfWrapping)
-{
+TEST(HistoryCleanupPreview, AddingSaturatesInsteadOfWrapping) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     const HistoryCleanupPreview huge{kMax, kMax, kMax - 1, "", 0};
     const HistoryCleanupPreview sum = huge + HistoryCleanupPreview{1, kMax, 5, "", 0};
@@ -143,8 +131,7 @@ TEST(HistoryCleanupPreview, AddingSaturatesInsteadOfWrapping)
     EXPECT_EQ(sum.imageBytes, kMax);
 }
 
-TEST(HistoryCleanupError, StalePreviewIsDescribedInChinese)
-{
+TEST(HistoryCleanupError, StalePreviewIsDescribedInChinese) {
     EXPECT_EQ(HistoryCleanupError::stalePreview().description(), "历史数据在确认期间发生变化，请重新预估后再应用。");
     EXPECT_EQ(HistoryCleanupError::stalePreview(), HistoryCleanupError());
 }

@@ -85,12 +85,11 @@ TEST(HotKeyTest, LegacyItemKeysNormaliseToFive) {
 TEST(HotKeyJson, RoundTripsAndRefusesDefects) {
     EXPECT_EQ(Json::write(toJson(HotKey::unset())), R"({"keyCode":4294967295,"modifierFlags":0})");
     EXPECT_EQ(fromJson<HotKey>(toJson(HotKey::historyDefault())), HotKey::historyDefault());
-    EXPECT_EQ(fromJson<HotKey>(Json::parse(R"({"modifierFlags":1048576,"keyCode":8,"x":1})")),
-              HotKey::copyDefault());
-    for (const char* text : {R"({"keyCode":9})", R"({"modifierFlags":0})", R"({"keyCode":null,"modifierFlags":0})",
-                             R"({"keyCode":4294967296,"modifierFlags":0})", R"({"keyCode":-1,"modifierFlags":0})",
-                             R"({"keyCode":9,"modifierFlags":1.5})", R"({"keyCode":"9","modifierFlags":0})",
-                             R"([9,0])"}) {
+    EXPECT_EQ(fromJson<HotKey>(Json::parse(R"({"modifierFlags":1048576,"keyCode":8,"x":1})")), HotKey::copyDefault());
+    for (const char* text :
+         {R"({"keyCode":9})", R"({"modifierFlags":0})", R"({"keyCode":null,"modifierFlags":0})",
+          R"({"keyCode":4294967296,"modifierFlags":0})", R"({"keyCode":-1,"modifierFlags":0})",
+          R"({"keyCode":9,"modifierFlags":1.5})", R"({"keyCode":"9","modifierFlags":0})", R"([9,0])"}) {
         EXPECT_THROW(fromJson<HotKey>(Json::parse(text)), JsonDecodingError) << text;
     }
 }

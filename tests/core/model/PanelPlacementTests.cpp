@@ -12,9 +12,11 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string describe(const std::optional<PanelScreenFrame>& frame) {
-    if (!frame) return "nothing";
-    return "(" + std::to_string(frame->x) + ", " + std::to_string(frame->y) + ", " +
-           std::to_string(frame->width) + ", " + std::to_string(frame->height) + ")";
+    if (!frame) {
+        return "nothing";
+    }
+    return "(" + std::to_string(frame->x) + ", " + std::to_string(frame->y) + ", " + std::to_string(frame->width) +
+           ", " + std::to_string(frame->height) + ")";
 }
 
 void expectFrameNear(const PanelScreenFrame& got, const PanelScreenFrame& expected, const std::string& name) {
@@ -170,16 +172,60 @@ TEST(PanelPlacementTests, ScreenChoice) {
         {"pointer on the seam belongs to the right screen", none, {1440, 10}, screens, none, none, right},
         {"pointer on a top edge belongs to no screen", none, {100, 900}, screens, none, fallback, fallback},
         {"pointer nowhere, nothing else", none, nowhere, screens, none, none, main},
-        {"pointer nowhere, current panel on right", none, nowhere, screens, PanelScreenFrame{1500, 0, 800, 245}, fallback, right},
-        {"pointer nowhere, current panel off every screen", none, nowhere, screens, PanelScreenFrame{9000, 0, 10, 10}, fallback, fallback},
+        {"pointer nowhere, current panel on right", none, nowhere, screens, PanelScreenFrame{1500, 0, 800, 245},
+         fallback, right},
+        {"pointer nowhere, current panel off every screen", none, nowhere, screens, PanelScreenFrame{9000, 0, 10, 10},
+         fallback, fallback},
         {"pointer nowhere, fallback", none, nowhere, screens, none, fallback, fallback},
-        {"preferred window mostly on right", PanelScreenFrame{1340, 100, 334, 100}, {700, 400}, screens, none, none, right},
-        {"preferred window mostly on main", PanelScreenFrame{1340, 100, 142, 100}, {2000, 100}, screens, none, none, main},
-        {"preferred window split evenly goes to the first listed", PanelScreenFrame{1340, 100, 200, 100}, {2000, 100}, screens, none, none, main},
-        {"preferred window only touching a screen falls through", PanelScreenFrame{1440, 1080, 100, 100}, {-10, -10}, screens, none, none, leftBelow},
-        {"preferred window off screen falls through to the pointer", PanelScreenFrame{9000, 9000, 100, 100}, {2000, 100}, screens, none, none, right},
-        {"preferred window wins over the pointer and the panel", PanelScreenFrame{-500, -500, 100, 100}, {700, 400}, screens, PanelScreenFrame{1500, 0, 10, 10}, fallback, leftBelow},
-        {"no screens, fallback", PanelScreenFrame{0, 0, 10, 10}, {0, 0}, {}, PanelScreenFrame{0, 0, 10, 10}, fallback, fallback},
+        {"preferred window mostly on right",
+         PanelScreenFrame{1340, 100, 334, 100},
+         {700, 400},
+         screens,
+         none,
+         none,
+         right},
+        {"preferred window mostly on main",
+         PanelScreenFrame{1340, 100, 142, 100},
+         {2000, 100},
+         screens,
+         none,
+         none,
+         main},
+        {"preferred window split evenly goes to the first listed",
+         PanelScreenFrame{1340, 100, 200, 100},
+         {2000, 100},
+         screens,
+         none,
+         none,
+         main},
+        {"preferred window only touching a screen falls through",
+         PanelScreenFrame{1440, 1080, 100, 100},
+         {-10, -10},
+         screens,
+         none,
+         none,
+         leftBelow},
+        {"preferred window off screen falls through to the pointer",
+         PanelScreenFrame{9000, 9000, 100, 100},
+         {2000, 100},
+         screens,
+         none,
+         none,
+         right},
+        {"preferred window wins over the pointer and the panel",
+         PanelScreenFrame{-500, -500, 100, 100},
+         {700, 400},
+         screens,
+         PanelScreenFrame{1500, 0, 10, 10},
+         fallback,
+         leftBelow},
+        {"no screens, fallback",
+         PanelScreenFrame{0, 0, 10, 10},
+         {0, 0},
+         {},
+         PanelScreenFrame{0, 0, 10, 10},
+         fallback,
+         fallback},
         {"no screens, nothing", none, {0, 0}, {}, none, none, none},
     };
     for (const auto& c : cases) {
@@ -249,7 +295,12 @@ TEST(PanelPlacementTests, ShowThrottle) {
         {"exactly the interval apart", {{0, false, true}, {0.3, true, true}}},
         {"any request while hidden", {{0, false, true}, {0.01, false, true}, {0.02, false, true}}},
         {"refused requests restart the wait",
-         {{0, false, true}, {0.2, true, false}, {0.4, true, false}, {0.6, true, false}, {0.8, true, false}, {1.2, true, true}}},
+         {{0, false, true},
+          {0.2, true, false},
+          {0.4, true, false},
+          {0.6, true, false},
+          {0.8, true, false},
+          {1.2, true, true}}},
         {"clock moved back", {{10, false, true}, {9, true, false}, {9.5, true, true}}},
         {"clock moved back while hidden", {{10, false, true}, {9, false, true}}},
         {"NaN time refused, then recovers", {{0, false, true}, {kNaN, true, false}, {1, true, false}, {2, true, true}}},
@@ -303,9 +354,9 @@ TEST(PanelPlacementTests, PinPolicy) {
     for (const auto& c : cases) {
         EXPECT_EQ(PanelPinPolicy::allowsAutomaticHide(c.autoHide, c.pinned, c.animatingHide, c.suspended), c.allows)
             << c.name;
-        EXPECT_EQ(PanelPinPolicy::shouldHideOnResignKey(c.autoHide, c.pinned, c.animatingHide, c.suspended, c.mouse,
-                                                        panel),
-                  c.hidesOnResignKey)
+        EXPECT_EQ(
+            PanelPinPolicy::shouldHideOnResignKey(c.autoHide, c.pinned, c.animatingHide, c.suspended, c.mouse, panel),
+            c.hidesOnResignKey)
             << c.name;
     }
 }

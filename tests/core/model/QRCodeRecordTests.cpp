@@ -43,7 +43,7 @@ TEST(QRCodeRecordJson, DefectsAreDecodingErrors) {
     struct Case {
         const char* name;
         const char* key;
-        JsonValue value;  // null removes the key
+        JsonValue value; // null removes the key
     };
     const Case cases[] = {
         {"missing imagePath", "imagePath", JsonValue()},

@@ -15,25 +15,19 @@ using Source = QuickActionSource;
 
 constexpr std::uint32_t kCommand = HotKey::commandFlag;
 
-Uuid uuid(const std::string& text)
-{
-    return *Uuid::fromString(text);
-}
+Uuid uuid(const std::string& text) { return *Uuid::fromString(text); }
 
-Uuid defaultID(int n)
-{
+Uuid defaultID(int n) {
     char text[40];
     std::snprintf(text, sizeof text, "00000000-0000-0000-0000-%012d", n);
     return uuid(text);
 }
 
-QuickActionBinding binding(QuickAction action, Source source, std::int64_t position, HotKey hotKey = HotKey::unset())
-{
+QuickActionBinding binding(QuickAction action, Source source, std::int64_t position, HotKey hotKey = HotKey::unset()) {
     return {uuid("6F9619FF-8B86-D011-B42D-00C04FC964FF"), action, source, position, hotKey};
 }
 
-JsonValue bindingJson(JsonValue position)
-{
+JsonValue bindingJson(JsonValue position) {
     return JsonValue{
         {"id", "6F9619FF-8B86-D011-B42D-00C04FC964FF"},
         {"action", "paste"},
@@ -43,8 +37,7 @@ JsonValue bindingJson(JsonValue position)
     };
 }
 
-TEST(QuickAction, RawValuesTitlesAndKinds)
-{
+TEST(QuickAction, RawValuesTitlesAndKinds) {
     EXPECT_EQ(allQuickActions(), (std::array{QuickAction::paste, QuickAction::pin, QuickAction::download}));
     EXPECT_EQ(rawValue(QuickAction::paste), "paste");
     EXPECT_EQ(rawValue(QuickAction::pin), "pin");
@@ -75,12 +68,12 @@ TEST(QuickAction, RawValuesTitlesAndKinds)
         EXPECT_EQ(historyKind(c.source), c.kind);
         EXPECT_EQ(fromJson<Source>(toJson(c.source)), c.source);
     }
-    for (QuickAction action : allQuickActions())
+    for (QuickAction action : allQuickActions()) {
         EXPECT_EQ(fromJson<QuickAction>(toJson(action)), action);
+    }
 }
 
-TEST(QuickAction, DecodingRefusesAnyOtherString)
-{
+TEST(QuickAction, DecodingRefusesAnyOtherString) {
     EXPECT_THROW(fromJson<QuickAction>(JsonValue("copy")), JsonDecodingError);
     EXPECT_THROW(fromJson<QuickAction>(JsonValue("Paste")), JsonDecodingError);
     EXPECT_THROW(fromJson<QuickAction>(JsonValue(0)), JsonDecodingError);
@@ -88,21 +81,20 @@ TEST(QuickAction, DecodingRefusesAnyOtherString)
     EXPECT_THROW(fromJson<Source>(JsonValue("favourites")), JsonDecodingError);
 }
 
-TEST(QuickActionBinding, TitleNamesActionSourceAndPosition)
-{
+TEST(QuickActionBinding, TitleNamesActionSourceAndPosition) {
     EXPECT_EQ(binding(QuickAction::paste, Source::all, 1).title(), "粘贴 · 全部 · 第 1 项");
     EXPECT_EQ(binding(QuickAction::download, Source::image, 3).title(), "下载 · 图片 · 第 3 项");
     EXPECT_EQ(binding(QuickAction::pin, Source::favorites, 5).title(), "钉图 · 收藏 · 第 5 项");
 }
 
-TEST(QuickActionBinding, HistoryQuerySelectsOneRecordAtThePosition)
-{
+TEST(QuickActionBinding, HistoryQuerySelectsOneRecordAtThePosition) {
     struct Case {
         QuickActionBinding binding;
         HistoryQuery expected;
     };
     const Case cases[] = {
-        {binding(QuickAction::pin, Source::favorites, 2), {"", HistoryQuery::Kind::all, true, false, 1, 1, std::nullopt}},
+        {binding(QuickAction::pin, Source::favorites, 2),
+         {"", HistoryQuery::Kind::all, true, false, 1, 1, std::nullopt}},
         {binding(QuickAction::paste, Source::text, 1),
          {"", HistoryQuery::Kind::textAndLink, false, false, 0, 1, std::nullopt}},
         {binding(QuickAction::download, Source::image, 5),
@@ -117,8 +109,7 @@ TEST(QuickActionBinding, HistoryQuerySelectsOneRecordAtThePosition)
     }
 }
 
-TEST(QuickActionBinding, PasteHotKeyIsTheFirstAssignedPasteBindingThatMatches)
-{
+TEST(QuickActionBinding, PasteHotKeyIsTheFirstAssignedPasteBindingThatMatches) {
     const HotKey commandOne{18, kCommand};
     const HotKey optionF{3, HotKey::optionFlag};
     const auto& defaults = QuickActionBinding::defaults();
@@ -144,8 +135,7 @@ TEST(QuickActionBinding, PasteHotKeyIsTheFirstAssignedPasteBindingThatMatches)
     EXPECT_EQ(QuickActionBinding::pasteHotKey(Source::all, 1, otherActions), HotKey::unset());
 }
 
-TEST(QuickActionBinding, DefaultsAreTheFifteenFactoryBindings)
-{
+TEST(QuickActionBinding, DefaultsAreTheFifteenFactoryBindings) {
     const HotKey unset = HotKey::unset();
     const std::vector<QuickActionBinding> expected = {
         {defaultID(1), QuickAction::paste, Source::all, 1, {18, kCommand}},
@@ -168,15 +158,13 @@ TEST(QuickActionBinding, DefaultsAreTheFifteenFactoryBindings)
     EXPECT_EQ(QuickActionBinding::defaults(), QuickActionBinding::migrating({}, {}));
 }
 
-TEST(QuickActionBinding, TenthDefaultIdIsWrittenInDecimalDigits)
-{
+TEST(QuickActionBinding, TenthDefaultIdIsWrittenInDecimalDigits) {
     const auto& defaults = QuickActionBinding::defaults();
     EXPECT_EQ(defaults[9].id.uuidString(), "00000000-0000-0000-0000-000000000010");
     EXPECT_EQ(defaults[14].id.uuidString(), "00000000-0000-0000-0000-000000000015");
 }
 
-TEST(QuickActionBinding, MigratingFillsMissingKeysAndUsesOnlyFive)
-{
+TEST(QuickActionBinding, MigratingFillsMissingKeysAndUsesOnlyFive) {
     const HotKey k{0, HotKey::controlFlag};
     const HotKey f{11, HotKey::shiftFlag | kCommand};
 
@@ -188,24 +176,26 @@ TEST(QuickActionBinding, MigratingFillsMissingKeysAndUsesOnlyFive)
     EXPECT_EQ(one[3].hotKey, (HotKey{21, kCommand}));
     EXPECT_EQ(one[4].hotKey, (HotKey{23, kCommand}));
     EXPECT_EQ(one[5].hotKey, f);
-    for (std::size_t i = 6; i < one.size(); ++i)
+    for (std::size_t i = 6; i < one.size(); ++i) {
         EXPECT_EQ(one[i].hotKey, HotKey::unset()) << i;
+    }
 
     const std::vector<HotKey> seven(7, k);
     const std::vector<QuickActionBinding> many = QuickActionBinding::migrating(seven, seven);
     ASSERT_EQ(many.size(), 15u);
-    for (std::size_t i = 0; i < 10; ++i)
+    for (std::size_t i = 0; i < 10; ++i) {
         EXPECT_EQ(many[i].hotKey, k) << i;
-    for (std::size_t i = 10; i < 15; ++i)
+    }
+    for (std::size_t i = 10; i < 15; ++i) {
         EXPECT_EQ(many[i].hotKey, HotKey::unset()) << i;
+    }
     for (std::size_t i = 0; i < 15; ++i) {
         EXPECT_EQ(many[i].id, QuickActionBinding::defaults()[i].id);
         EXPECT_EQ(many[i].position, QuickActionBinding::defaults()[i].position);
     }
 }
 
-TEST(QuickActionBindingJson, WritesFiveKeysWithTheUpperCaseId)
-{
+TEST(QuickActionBindingJson, WritesFiveKeysWithTheUpperCaseId) {
     const QuickActionBinding first = QuickActionBinding::defaults().front();
     EXPECT_EQ(Json::write(toJson(first)),
               R"({"action":"paste","hotKey":{"keyCode":18,"modifierFlags":1048576},)"
@@ -215,16 +205,14 @@ TEST(QuickActionBindingJson, WritesFiveKeysWithTheUpperCaseId)
     EXPECT_EQ(toJson(custom)["id"], "6F9619FF-8B86-D011-B42D-00C04FC964FF");
 }
 
-TEST(QuickActionBindingJson, EveryDefaultEncodesAndDecodesEqual)
-{
+TEST(QuickActionBindingJson, EveryDefaultEncodesAndDecodesEqual) {
     for (const QuickActionBinding& binding : QuickActionBinding::defaults()) {
         SCOPED_TRACE(binding.id.uuidString());
         EXPECT_EQ(fromJson<QuickActionBinding>(Json::parse(Json::write(toJson(binding)))), binding);
     }
 }
 
-TEST(QuickActionBindingJson, PositionMustLieInOneToFive)
-{
+TEST(QuickActionBindingJson, PositionMustLieInOneToFive) {
     EXPECT_EQ(fromJson<QuickActionBinding>(bindingJson(1)).position, 1);
     EXPECT_EQ(fromJson<QuickActionBinding>(bindingJson(5)).position, 5);
     for (int position : {0, 6, -1}) {
@@ -238,8 +226,7 @@ TEST(QuickActionBindingJson, PositionMustLieInOneToFive)
     }
 }
 
-TEST(QuickActionBindingJson, DecodingRefusesMissingKeysWrongTypesAndUnknownValues)
-{
+TEST(QuickActionBindingJson, DecodingRefusesMissingKeysWrongTypesAndUnknownValues) {
     std::vector<std::pair<std::string, JsonValue>> documents;
     for (const char* key : {"id", "action", "source", "position", "hotKey"}) {
         JsonValue missing = bindingJson(1);
@@ -250,14 +237,8 @@ TEST(QuickActionBindingJson, DecodingRefusesMissingKeysWrongTypesAndUnknownValue
         documents.emplace_back(std::string("null ") + key, null);
     }
     const std::pair<const char*, JsonValue> replacements[] = {
-        {"id", "not-a-uuid"},
-        {"id", 7},
-        {"action", "copy"},
-        {"source", "Text"},
-        {"position", "1"},
-        {"position", 1.5},
-        {"hotKey", "command+1"},
-        {"hotKey", JsonValue{{"keyCode", 18}}},
+        {"id", "not-a-uuid"}, {"id", 7},         {"action", "copy"},      {"source", "Text"},
+        {"position", "1"},    {"position", 1.5}, {"hotKey", "command+1"}, {"hotKey", JsonValue{{"keyCode", 18}}},
     };
     for (const auto& [key, value] : replacements) {
         JsonValue document = bindingJson(1);
@@ -271,11 +252,11 @@ TEST(QuickActionBindingJson, DecodingRefusesMissingKeysWrongTypesAndUnknownValue
     }
 }
 
-TEST(QuickActionBindingJson, ReadsALowerCaseId)
-{
+TEST(QuickActionBindingJson, ReadsALowerCaseId) {
     JsonValue document = bindingJson(2);
     document["id"] = "6f9619ff-8b86-d011-b42d-00c04fc964ff";
-    EXPECT_EQ(fromJson<QuickActionBinding>(document), binding(QuickAction::paste, Source::all, 2, HotKey{18, kCommand}));
+    EXPECT_EQ(fromJson<QuickActionBinding>(document),
+              binding(QuickAction::paste, Source::all, 2, HotKey{18, kCommand}));
 }
 
 } // namespace

@@ -33,7 +33,9 @@ protected:
 
     static std::vector<std::string> titles(const std::vector<TodoItem>& items) {
         std::vector<std::string> result;
-        for (const auto& item : items) result.push_back(item.title);
+        for (const auto& item : items) {
+            result.push_back(item.title);
+        }
         return result;
     }
 };
@@ -118,8 +120,9 @@ TEST_F(TodoCalendarTest, ItemsKeepInputOrderForFullTies) {
     const Date due = at(2026, 3, 30, 9);
     const std::vector<TodoItem> input = {todo("first", false, due, 7), todo("second", false, due, 7),
                                          todo("third", false, due, 7)};
-    EXPECT_EQ(titles(TodoListPresentation::items(input, TodoListFilter::all, std::nullopt, at(2026, 3, 29, 12), berlin)),
-              (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(
+        titles(TodoListPresentation::items(input, TodoListFilter::all, std::nullopt, at(2026, 3, 29, 12), berlin)),
+        (std::vector<std::string>{"first", "second", "third"}));
 }
 
 TEST(TodoItemRename, TrimsWhiteSpaceAndRefusesEmptyTitles) {
@@ -129,12 +132,8 @@ TEST(TodoItemRename, TrimsWhiteSpaceAndRefusesEmptyTitles) {
         std::string title;
     };
     const Case cases[] = {
-        {"   ", false, "旧标题"},
-        {"\n", false, "旧标题"},
-        {"", false, "旧标题"},
-        {"\u3000\t", false, "旧标题"},
-        {"  Word \n", true, "Word"},
-        {"\u3000买牛奶\u3000", true, "买牛奶"},
+        {"   ", false, "旧标题"},      {"\n", false, "旧标题"},     {"", false, "旧标题"},
+        {"\u3000\t", false, "旧标题"}, {"  Word \n", true, "Word"}, {"\u3000买牛奶\u3000", true, "买牛奶"},
         {"a  b", true, "a  b"},
     };
     for (const auto& c : cases) {

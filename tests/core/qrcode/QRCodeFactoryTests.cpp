@@ -26,8 +26,7 @@ class DefaultContentTest : public ::testing::TestWithParam<DefaultContentCase> {
 
 TEST_P(DefaultContentTest, ProposesTheFirstPresentFieldTrimmed) {
     const DefaultContentCase& c = GetParam();
-    const ClipboardRecord record =
-        ClipboardRecord::fixture(Uuid{}, c.kind, c.preview, c.text, c.urlString);
+    const ClipboardRecord record = ClipboardRecord::fixture(Uuid{}, c.kind, c.preview, c.text, c.urlString);
 
     EXPECT_EQ(QRCodeFactory::defaultContent(record), c.expected);
 }
@@ -41,19 +40,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Presence decides, not content: a blank text hides the preview.
         DefaultContentCase{"TextBlankTextIgnoresPreview", ClipboardKind::text, "preview", "   ", std::nullopt,
                            std::nullopt},
-        DefaultContentCase{"TextIgnoresURL", ClipboardKind::text, "", std::nullopt, "https://a.example",
-                           std::nullopt},
+        DefaultContentCase{"TextIgnoresURL", ClipboardKind::text, "", std::nullopt, "https://a.example", std::nullopt},
         DefaultContentCase{"LinkPrefersURL", ClipboardKind::link, "preview", "text", " https://a.example\n",
                            "https://a.example"},
-        DefaultContentCase{"LinkBlankURLIgnoresText", ClipboardKind::link, "preview", "text", "\u3000",
-                           std::nullopt},
+        DefaultContentCase{"LinkBlankURLIgnoresText", ClipboardKind::link, "preview", "text", "\u3000", std::nullopt},
         DefaultContentCase{"LinkFallsBackToText", ClipboardKind::link, "preview", " see a.example ", std::nullopt,
                            "see a.example"},
         DefaultContentCase{"LinkFallsBackToPreview", ClipboardKind::link, "\u0085二维码\u2029", std::nullopt,
                            std::nullopt, "二维码"},
         DefaultContentCase{"InnerBlanksKept", ClipboardKind::text, "", "a \n b", std::nullopt, "a \n b"},
-        DefaultContentCase{"ImageNever", ClipboardKind::image, "preview", "text", "https://a.example",
-                           std::nullopt},
+        DefaultContentCase{"ImageNever", ClipboardKind::image, "preview", "text", "https://a.example", std::nullopt},
         DefaultContentCase{"FileNever", ClipboardKind::file, "preview", "/home/user/a.txt", std::nullopt,
                            std::nullopt}),
     [](const ::testing::TestParamInfo<DefaultContentCase>& info) { return std::string(info.param.name); });
@@ -65,11 +61,9 @@ TEST(QRCodeFactoryTest, RecordStoresTrimmedContentAndEverythingElseAsGiven) {
 
     const QRCodeRecord record = QRCodeFactory::record(" a b\t", " /qr/x.png ", source, id, now);
 
-    EXPECT_EQ(record, (QRCodeRecord{.id = id,
-                                    .content = "a b",
-                                    .imagePath = " /qr/x.png ",
-                                    .sourceRecordID = source,
-                                    .createdAt = now}));
+    EXPECT_EQ(record,
+              (QRCodeRecord{
+                  .id = id, .content = "a b", .imagePath = " /qr/x.png ", .sourceRecordID = source, .createdAt = now}));
     EXPECT_EQ(QRCodeFactory::record("x", "p", std::nullopt, id, now).sourceRecordID, std::nullopt);
 }
 

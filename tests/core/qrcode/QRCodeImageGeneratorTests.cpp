@@ -59,12 +59,13 @@ TEST_P(QRCodeRoundTripTest, ImageScansBackToTheTrimmedUTF8BytesAtLevelM) {
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, QRCodeRoundTripTest,
-    ::testing::Values(RoundTripCase{"ASCII", "https://example.com/a?b=1&c=%20", "https://example.com/a?b=1&c=%20"},
-                      RoundTripCase{"Trimmed", " \t hello world \r\n", "hello world"},
-                      // Kanji-mode guessing would turn these bytes into other characters.
-                      RoundTripCase{"CJK", "二维码内容：你好，世界。日本語テキスト", "二维码内容：你好，世界。日本語テキスト"},
-                      RoundTripCase{"Emoji", "\u3000👍🏽 家庭 👨‍👩‍👧\u3000", "👍🏽 家庭 👨‍👩‍👧"},
-                      RoundTripCase{"EmbeddedNul", std::string("a\0b", 3), std::string("a\0b", 3)}),
+    ::testing::Values(
+        RoundTripCase{"ASCII", "https://example.com/a?b=1&c=%20", "https://example.com/a?b=1&c=%20"},
+        RoundTripCase{"Trimmed", " \t hello world \r\n", "hello world"},
+        // Kanji-mode guessing would turn these bytes into other characters.
+        RoundTripCase{"CJK", "二维码内容：你好，世界。日本語テキスト", "二维码内容：你好，世界。日本語テキスト"},
+        RoundTripCase{"Emoji", "\u3000👍🏽 家庭 👨‍👩‍👧\u3000", "👍🏽 家庭 👨‍👩‍👧"},
+        RoundTripCase{"EmbeddedNul", std::string("a\0b", 3), std::string("a\0b", 3)}),
     [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
 
 // A version-40 symbol holds 2331 bytes at level M (2953 at level L): the limit shows

@@ -40,8 +40,7 @@ std::optional<ScannedQRCode> scanQRCode(const GreyImage& image) {
         return std::nullopt;
     }
     const ZXing::ByteArray& bytes = result.bytes();
-    return ScannedQRCode{.bytes = std::string(bytes.begin(), bytes.end()),
-                         .errorCorrectionLevel = result.ecLevel()};
+    return ScannedQRCode{.bytes = std::string(bytes.begin(), bytes.end()), .errorCorrectionLevel = result.ecLevel()};
 }
 
 bool isBlockUniform(const GreyImage& image, std::uint32_t scale) {

@@ -19,14 +19,12 @@ struct Box {
     bool isFocused = true;
     std::vector<double> applied;
 
-    void setBound(double value)
-    {
+    void setBound(double value) {
         bound = value;
         setDraft(Field::draftAfterBoundChange(draft, isFocused, value));
     }
 
-    void setDraft(std::string text)
-    {
+    void setDraft(std::string text) {
         if (text == draft) {
             return;
         }
@@ -37,15 +35,13 @@ struct Box {
         }
     }
 
-    void type(std::string_view text)
-    {
+    void type(std::string_view text) {
         for (std::size_t length = 1; length <= text.size(); ++length) {
             setDraft(std::string(text.substr(0, length)));
         }
     }
 
-    void commit()
-    {
+    void commit() {
         const Field::Commit result = Field::commit(draft, bound);
         if (result.value && *result.value != bound) {
             setBound(*result.value);
@@ -122,8 +118,8 @@ TEST(RecordDurationSecondsFieldTest, BoundChangesRewriteTheTextUnlessItAlreadyRe
     const struct {
         double seconds;
         const char* text;
-    } labels[] = {{29.6, "30"}, {2.5, "3"}, {1, "1"}, {0.2, "1"}, {-5, "1"}, {5000, "1800"},
-                  {1799.6, "1800"}, {INFINITY, "1800"}, {NAN, "1"}};
+    } labels[] = {{29.6, "30"},   {2.5, "3"},       {1, "1"},           {0.2, "1"}, {-5, "1"},
+                  {5000, "1800"}, {1799.6, "1800"}, {INFINITY, "1800"}, {NAN, "1"}};
     for (const auto& c : labels) {
         EXPECT_EQ(Field::label(c.seconds), c.text) << c.seconds;
     }

@@ -15,42 +15,34 @@ using Button = ScreenRecordClickButton;
 
 constexpr double kTolerance = 1e-9;
 
-ScreenRecordInputEvent press(double time, double x, double y, Button button = Button::left)
-{
+ScreenRecordInputEvent press(double time, double x, double y, Button button = Button::left) {
     return {time, Kind::mouseDown, x, y, button};
 }
 
-ScreenRecordInputEvent release(double time, double x, double y, Button button = Button::left)
-{
+ScreenRecordInputEvent release(double time, double x, double y, Button button = Button::left) {
     return {time, Kind::mouseUp, x, y, button};
 }
 
-ScreenRecordInputEvent other(Kind kind, double time)
-{
-    return {time, kind, 0.5, 0.5, std::nullopt};
-}
+ScreenRecordInputEvent other(Kind kind, double time) { return {time, kind, 0.5, 0.5, std::nullopt}; }
 
 // A press released 0.1 s later at the same place.
-void click(std::vector<ScreenRecordInputEvent>& events, double time, double x, double y)
-{
+void click(std::vector<ScreenRecordInputEvent>& events, double time, double x, double y) {
     events.push_back(press(time, x, y));
     events.push_back(release(time + 0.1, x, y));
 }
 
-ScreenRecordTelemetry telemetry(std::vector<ScreenRecordInputEvent> events, double duration = 20,
-                                double width = 1440, double height = 900)
-{
+ScreenRecordTelemetry telemetry(std::vector<ScreenRecordInputEvent> events, double duration = 20, double width = 1440,
+                                double height = 900) {
     return ScreenRecordTelemetry{{}, std::move(events), duration, width, height};
 }
 
 std::vector<ScreenRecordZoomShot> plannedShots(const ScreenRecordTelemetry& input,
-                                               const Tuning& tuning = Tuning::defaults())
-{
+                                               const Tuning& tuning = Tuning::defaults()) {
     return shots(input, ScreenRecordAutoZoomIntensity::standard, tuning);
 }
 
-void expectShot(const ScreenRecordZoomShot& actual, const ScreenRecordZoomShot& expected, double tolerance = kTolerance)
-{
+void expectShot(const ScreenRecordZoomShot& actual, const ScreenRecordZoomShot& expected,
+                double tolerance = kTolerance) {
     EXPECT_NEAR(actual.start, expected.start, tolerance);
     EXPECT_NEAR(actual.end, expected.end, tolerance);
     EXPECT_NEAR(actual.anchorTime, expected.anchorTime, tolerance);
@@ -148,11 +140,13 @@ TEST(ScreenRecordAutoZoomPlannerTest, EdgeCases) {
         {"press right of the selection", telemetry({press(5, 1.2, 0.5)}), {}},
         {"press after the end", telemetry({press(20.5, 0.5, 0.5)}), {}},
         {"press on the right edge", telemetry({press(5, 1, 0.5)}), {{4.3, 6.2, 5.0, 1 - 1 / 3.6, 0.5, 1.8}}},
-        {"not a number dropped", telemetry({press(NAN, 0.5, 0.5), press(5, 0.5, NAN), press(5, 0.5, 0.5)}),
+        {"not a number dropped",
+         telemetry({press(NAN, 0.5, 0.5), press(5, 0.5, NAN), press(5, 0.5, 0.5)}),
          {{4.3, 6.2, 5.0, 0.5, 0.5, 1.8}}},
         {"click near the start", telemetry({press(0.3, 0.5, 0.5)}, 1.0), {{0, 1.0, 0.3, 0.5, 0.5, 1.8}}},
         {"typing keeps the shot", telemetry(typing), {{1.3, 9.2, 2.0, 0.5, 0.5, 1.8}}},
-        {"opposite corners", telemetry(corners),
+        {"opposite corners",
+         telemetry(corners),
          {{4.3, 5.0, 5.0, 1 / 3.6, 1 / 3.6, 1.8}, {5.0, 6.7, 5.5, 1 - 1 / 3.6, 1 - 1 / 3.6, 1.8}}},
     };
     for (const auto& c : cases) {
@@ -178,7 +172,8 @@ TEST(ScreenRecordAutoZoomPlannerTest, PressAndReleaseMakeAClickOrADrag) {
         {"0.03 apart", {press(1, 0, 0.5), release(1.5, 0.03, 0.5)}, {1, 1.5, 0, 0.5, 0.03, 0.5}},
         {"release outside is clamped", {press(1, 0.5, 0.5), release(2, 1.4, -0.2)}, {1, 2, 0.5, 0, 1, 0.5}},
         {"only the first release counts",
-         {press(1, 0.2, 0.2), release(1.2, 0.2, 0.2), release(1.4, 0.8, 0.8)}, {1, 1, 0.2, 0.2, 0.2, 0.2}},
+         {press(1, 0.2, 0.2), release(1.2, 0.2, 0.2), release(1.4, 0.8, 0.8)},
+         {1, 1, 0.2, 0.2, 0.2, 0.2}},
         {"release ends at the duration", {press(9.5, 0.2, 0.2), release(11, 0.8, 0.8)}, {9.5, 10, 0.2, 0.2, 0.8, 0.8}},
     };
     for (const auto& c : cases) {

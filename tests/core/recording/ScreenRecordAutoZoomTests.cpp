@@ -33,8 +33,15 @@ TEST(ScreenRecordInputEventTest, InsideSelectionIncludesAllEdgesAndRejectsNaN) {
         double x, y;
         bool inside;
     } cases[] = {
-        {0, 0, true}, {1, 1, true}, {0.5, 1, true}, {-0.001, 0.5, false}, {0.5, 1.001, false},
-        {std::nan(""), 0.5, false}, {0.5, std::nan(""), false}, {0, 1, true}, {1, 0, true},
+        {0, 0, true},
+        {1, 1, true},
+        {0.5, 1, true},
+        {-0.001, 0.5, false},
+        {0.5, 1.001, false},
+        {std::nan(""), 0.5, false},
+        {0.5, std::nan(""), false},
+        {0, 1, true},
+        {1, 0, true},
         {1.0001, 0.5, false},
     };
     for (const auto& c : cases) {
@@ -50,8 +57,9 @@ TEST(ScreenRecordInputEventTest, ClickButtonIsStoredAsItsRawText) {
     EXPECT_EQ(fromJson<ScreenRecordClickButton>(Json::parse(R"("left")")), ScreenRecordClickButton::left);
     EXPECT_THROW(fromJson<ScreenRecordClickButton>(Json::parse(R"("middle")")), JsonDecodingError);
     EXPECT_THROW(fromJson<ScreenRecordClickButton>(Json::parse("0")), JsonDecodingError);
-    for (const auto kind : allScreenRecordInputEventKinds)
+    for (const auto kind : allScreenRecordInputEventKinds) {
         EXPECT_EQ(fromRawValue<ScreenRecordInputEventKind>(rawValue(kind)), kind);
+    }
     EXPECT_EQ(fromRawValue<ScreenRecordInputEventKind>("mousedown"), std::nullopt);
 }
 

@@ -10,13 +10,11 @@ namespace {
 
 using namespace ScreenRecordAutoZoom;
 
-ScreenRecordTelemetry telemetry(double duration, std::vector<ScreenRecordCursorSample> cursor = {})
-{
+ScreenRecordTelemetry telemetry(double duration, std::vector<ScreenRecordCursorSample> cursor = {}) {
     return ScreenRecordTelemetry{std::move(cursor), {}, duration, 1440, 900};
 }
 
-void expectKeyframe(const ScreenRecordCameraKeyframe& actual, double scale, double x, double y, double tolerance)
-{
+void expectKeyframe(const ScreenRecordCameraKeyframe& actual, double scale, double x, double y, double tolerance) {
     EXPECT_NEAR(actual.scale, scale, tolerance);
     EXPECT_NEAR(actual.centerX, x, tolerance);
     EXPECT_NEAR(actual.centerY, y, tolerance);
@@ -73,7 +71,8 @@ TEST(ScreenRecordCameraTrackTest, MovesTakeTheirDurationFromTheAnchorAndTheDista
     EXPECT_EQ(state.followTarget, (Point{0.7, 0.7}));
 
     // Half way the arc backs the zoom out below both ends, and the end restores it.
-    const auto halfway = advanceMove(state, CameraFrame{10 + state.move->duration / 2, 1.0 / 30, pan, noSamples, tuning});
+    const auto halfway =
+        advanceMove(state, CameraFrame{10 + state.move->duration / 2, 1.0 / 30, pan, noSamples, tuning});
     EXPECT_LT(halfway.scale, 1.6);
     const auto arrived = advanceMove(state, CameraFrame{11, 1.0 / 30, pan, noSamples, tuning});
     EXPECT_EQ(arrived, (ScreenRecordCameraKeyframe{11, 1.8, 0.7, 0.7}));
@@ -145,7 +144,7 @@ TEST(ScreenRecordCameraTrackTest, FramesAreTimedFromTheirIndexAndEndAtTheDuratio
         const char* name;
         double duration;
         std::vector<ScreenRecordZoomShot> shots;
-    } empty[] = {{"no shots", 20, {}},           {"no duration", 0, shots},      {"negative", -1, shots},
+    } empty[] = {{"no shots", 20, {}},         {"no duration", 0, shots},     {"negative", -1, shots},
                  {"not a number", NAN, shots}, {"infinite", INFINITY, shots}, {"beyond 64 bits", 1e300, shots}};
     for (const auto& c : empty) {
         SCOPED_TRACE(c.name);
@@ -156,7 +155,8 @@ TEST(ScreenRecordCameraTrackTest, FramesAreTimedFromTheirIndexAndEndAtTheDuratio
 }
 
 TEST(ScreenRecordCameraTrackTest, SamplingFindsItsKeyframesByIndex) {
-    const ScreenRecordCameraTrack track(2, {{0, 1, 0.5, 0.5}, {0.5, 2, 0.25, 0.75}, {1, 1.5, 0.5, 0.5}, {1.25, 1, 0.5, 0.5}});
+    const ScreenRecordCameraTrack track(
+        2, {{0, 1, 0.5, 0.5}, {0.5, 2, 0.25, 0.75}, {1, 1.5, 0.5, 0.5}, {1.25, 1, 0.5, 0.5}});
     EXPECT_EQ(track.sample(0.5), (ScreenRecordCameraKeyframe{0.5, 2, 0.25, 0.75}));
     EXPECT_EQ(track.sample(0.25), (ScreenRecordCameraKeyframe{0.25, 1.5, 0.375, 0.625}));
     EXPECT_EQ(track.sample(1.125), (ScreenRecordCameraKeyframe{1.125, 1.25, 0.5, 0.5}));
@@ -190,7 +190,8 @@ TEST(ScreenRecordCameraTrackTest, PlanAndItsSummary) {
     ScreenRecordTelemetry input = telemetry(20);
     input.events = {{5.0, ScreenRecordInputEventKind::mouseDown, 0.30, 0.30, ScreenRecordClickButton::left},
                     {6.9, ScreenRecordInputEventKind::mouseDown, 0.35, 0.32, ScreenRecordClickButton::left}};
-    const ScreenRecordAutoZoomPlan planned = plan(input, ScreenRecordAutoZoomIntensity::standard, 30, Tuning::defaults());
+    const ScreenRecordAutoZoomPlan planned =
+        plan(input, ScreenRecordAutoZoomIntensity::standard, 30, Tuning::defaults());
     EXPECT_FALSE(planned.isIdentity());
     EXPECT_EQ(planned.summary(), "shots=1 frames=601 [4.30-8.10 x1.80 @(0.32,0.31)]");
     EXPECT_EQ(planned.track, cameraTrack(input, planned.shots, 30, Tuning::defaults()));
@@ -199,7 +200,8 @@ TEST(ScreenRecordCameraTrackTest, PlanAndItsSummary) {
                                        ScreenRecordCameraTrack(30, std::vector<ScreenRecordCameraKeyframe>(301))};
     EXPECT_EQ(two.summary(), "shots=2 frames=301 [1.00-3.50 x1.80 @(0.40,0.50); 4.00-6.00 x1.50 @(0.60,0.45)]");
 
-    const ScreenRecordAutoZoomPlan none = plan(telemetry(20), ScreenRecordAutoZoomIntensity::standard, 30, Tuning::defaults());
+    const ScreenRecordAutoZoomPlan none =
+        plan(telemetry(20), ScreenRecordAutoZoomIntensity::standard, 30, Tuning::defaults());
     EXPECT_TRUE(none.isIdentity());
     EXPECT_EQ(none.summary(), "shots=0");
     EXPECT_TRUE(none.track.keyframes.empty());

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "core/support/CancellationError.h"
-#include "tests/support/TemporaryFolder.h"
 #include "core/support/fake/FaultInjectingFileSystem.h"
 #include "core/support/fake/SequentialUuidSource.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune {
 namespace {
@@ -25,8 +25,7 @@ constexpr std::size_t kMiB = 1024 * 1024;
 
 class InstallTest : public ::testing::Test {
 protected:
-    void put(const fs::path& path, std::size_t size, mode_t mode = 0644)
-    {
+    void put(const fs::path& path, std::size_t size, mode_t mode = 0644) {
         std::string bytes(size, '\0');
         for (std::size_t i = 0; i < size; ++i) {
             bytes[i] = static_cast<char>(i * 31 % 251);
@@ -34,9 +33,9 @@ protected:
         posix_.writeAtomically(path, bytes, mode);
     }
 
-    void install(const fs::path& from, const fs::path& to, std::stop_token stop = {})
-    {
-        installFinishedFile(files_, uuids_, from, to, [&](double value) { progress_.push_back(value); }, stop);
+    void install(const fs::path& from, const fs::path& to, std::stop_token stop = {}) {
+        installFinishedFile(
+            files_, uuids_, from, to, [&](double value) { progress_.push_back(value); }, stop);
     }
 
     std::vector<std::string> entries() { return posix_.listDirectory(root_); }
@@ -49,8 +48,7 @@ protected:
     std::vector<double> progress_;
 };
 
-TEST_F(InstallTest, ARenameReportsOnceAndReplacesTheDestination)
-{
+TEST_F(InstallTest, ARenameReportsOnceAndReplacesTheDestination) {
     put(root_ / "recording.mp4", 1000, 0640);
     put(root_ / "clip.mp4", 10);
     install(root_ / "recording.mp4", root_ / "clip.mp4");
@@ -60,8 +58,7 @@ TEST_F(InstallTest, ARenameReportsOnceAndReplacesTheDestination)
     EXPECT_EQ(posix_.status(root_ / "clip.mp4")->mode, 0640u) << "a renamed file keeps its mode";
 }
 
-TEST_F(InstallTest, WhenTheRenameFailsTheFileIsCopiedInChunksWithProgress)
-{
+TEST_F(InstallTest, WhenTheRenameFailsTheFileIsCopiedInChunksWithProgress) {
     const std::size_t size = 5 * kMiB / 2;
     put(root_ / "recording.mp4", size);
     const std::string bytes = posix_.readFile(root_ / "recording.mp4");
@@ -88,22 +85,20 @@ TEST_F(InstallTest, WhenTheRenameFailsTheFileIsCopiedInChunksWithProgress)
     EXPECT_THAT(progress_, ElementsAre(1.0, 1.0)) << "without a size the first chunk reports the whole";
 }
 
-TEST_F(InstallTest, CancellingMidCopyLeavesTheSourceAndNothingElse)
-{
+TEST_F(InstallTest, CancellingMidCopyLeavesTheSourceAndNothingElse) {
     put(root_ / "recording.mp4", 3 * kMiB);
     put(root_ / "clip.mp4", 10);
     files_.failCall("moveReplacing", 1, EXDEV);
     std::stop_source stop;
     EXPECT_THROW(installFinishedFile(
-                     files_, uuids_, root_ / "recording.mp4", root_ / "clip.mp4",
-                     [&](double) { stop.request_stop(); }, stop.get_token()),
+                     files_, uuids_, root_ / "recording.mp4", root_ / "clip.mp4", [&](double) { stop.request_stop(); },
+                     stop.get_token()),
                  CancellationError);
     EXPECT_EQ(entries(), std::vector<std::string>{"recording.mp4"});
     EXPECT_EQ(posix_.status(root_ / "recording.mp4")->size, 3 * kMiB);
 }
 
-TEST_F(InstallTest, FailuresLeaveTheSourceWhereItWas)
-{
+TEST_F(InstallTest, FailuresLeaveTheSourceWhereItWas) {
     put(root_ / "recording.mp4", 2 * kMiB);
     put(root_ / "clip.mp4", 10);
     files_.failCall("remove", 1, EBUSY);
@@ -127,8 +122,7 @@ TEST_F(InstallTest, FailuresLeaveTheSourceWhereItWas)
     EXPECT_EQ(posix_.status(root_ / "recording.mp4")->size, 2 * kMiB);
 }
 
-TEST(OutputDirectoryTest, BlankSettingsGiveTheMoviesFolderAndOthersAreTrimmed)
-{
+TEST(OutputDirectoryTest, BlankSettingsGiveTheMoviesFolderAndOthersAreTrimmed) {
     ScreenRecordSettings settings;
     const struct {
         std::string path;

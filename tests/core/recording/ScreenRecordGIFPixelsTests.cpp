@@ -25,8 +25,7 @@ struct Color {
     std::uint32_t count = 1;
 };
 
-StablePalette paletteOf(const std::vector<Color>& colors)
-{
+StablePalette paletteOf(const std::vector<Color>& colors) {
     Histogram histogram;
     for (const Color& color : colors) {
         for (std::uint32_t i = 0; i < color.count; ++i) {
@@ -36,8 +35,7 @@ StablePalette paletteOf(const std::vector<Color>& colors)
     return medianCut(histogram);
 }
 
-std::vector<std::uint8_t> table(const std::vector<Color>& colors)
-{
+std::vector<std::uint8_t> table(const std::vector<Color>& colors) {
     std::vector<std::uint8_t> bytes;
     for (const Color& color : colors) {
         bytes.insert(bytes.end(), {color.red, color.green, color.blue});
@@ -47,8 +45,7 @@ std::vector<std::uint8_t> table(const std::vector<Color>& colors)
 
 // A frame in memory whose pixel (x, y) has the colour `colorAt(x, y)`.
 template <typename ColorAt>
-Prepared frameOf(int width, int height, ColorAt colorAt)
-{
+Prepared frameOf(int width, int height, ColorAt colorAt) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width * height * 4));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -62,8 +59,7 @@ Prepared frameOf(int width, int height, ColorAt colorAt)
     return Prepared::fromBytes(width, height, width * 4, std::move(bytes));
 }
 
-TEST(GIFPaletteTest, MedianCutPicksItsBoxAndAxisAsSpecified)
-{
+TEST(GIFPaletteTest, MedianCutPicksItsBoxAndAxisAsSpecified) {
     const struct {
         const char* name;
         std::vector<Color> colors;
@@ -85,13 +81,12 @@ TEST(GIFPaletteTest, MedianCutPicksItsBoxAndAxisAsSpecified)
     EXPECT_THROW(medianCut(Histogram{}), PixelError);
 }
 
-TEST(GIFPaletteTest, MoreColoursThanEntriesAverageByCountIndependentlyOfInsertionOrder)
-{
+TEST(GIFPaletteTest, MoreColoursThanEntriesAverageByCountIndependentlyOfInsertionOrder) {
     std::vector<Color> colors;
     std::mt19937 random(3);
     for (int i = 0; i < 3000; ++i) {
-        colors.push_back({std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random()),
-                          std::uint32_t(1 + random() % 5)});
+        colors.push_back(
+            {std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random()), std::uint32_t(1 + random() % 5)});
     }
     const StablePalette first = paletteOf(colors);
     std::shuffle(colors.begin(), colors.end(), random);
@@ -102,13 +97,14 @@ TEST(GIFPaletteTest, MoreColoursThanEntriesAverageByCountIndependentlyOfInsertio
     EXPECT_EQ(paletteOf({{0, 0, 0, 3}, {0, 1, 0, 1}, {200, 200, 200}}).colorCount(), 3u);
 }
 
-TEST(GIFPaletteTest, FramesSampleDifferentPixelsWithAStepFromTheirPixelBudget)
-{
+TEST(GIFPaletteTest, FramesSampleDifferentPixelsWithAStepFromTheirPixelBudget) {
     // Two frames count as 2 × 800 × 450 pixels: step 2. Every pixel has its own colour.
     std::vector<Prepared> prepared;
     std::vector<ScreenRecordFrameFile> frames;
     for (int i = 0; i < 2; ++i) {
-        prepared.push_back(frameOf(5, 4, [i](int x, int y) { return Color{std::uint8_t(i), std::uint8_t(x), std::uint8_t(y)}; }));
+        prepared.push_back(frameOf(5, 4, [i](int x, int y) {
+            return Color{std::uint8_t(i), std::uint8_t(x), std::uint8_t(y)};
+        }));
         frames.push_back({"frame", 0, 5, 4, 20, kRGBXBitmapInfo});
     }
     int loaded = 0;
@@ -122,23 +118,24 @@ TEST(GIFPaletteTest, FramesSampleDifferentPixelsWithAStepFromTheirPixelBudget)
     }
     // Frame 0: rows 0 and 2 from column y mod 2; frame 1: rows 1 and 3 from (y + 7) mod 2.
     const auto key = [](int frame, int x, int y) { return std::uint32_t(frame << 16 | x << 8 | y); };
-    EXPECT_EQ(sampled, (std::set<std::uint32_t>{key(0, 0, 0), key(0, 2, 0), key(0, 4, 0), key(0, 0, 2),
-                                                key(0, 2, 2), key(0, 4, 2), key(1, 0, 1), key(1, 2, 1),
-                                                key(1, 4, 1), key(1, 0, 3), key(1, 2, 3), key(1, 4, 3)}));
+    EXPECT_EQ(sampled, (std::set<std::uint32_t>{key(0, 0, 0), key(0, 2, 0), key(0, 4, 0), key(0, 0, 2), key(0, 2, 2),
+                                                key(0, 4, 2), key(1, 0, 1), key(1, 2, 1), key(1, 4, 1), key(1, 0, 3),
+                                                key(1, 2, 3), key(1, 4, 3)}));
     EXPECT_THAT(progress, ElementsAre(0.1, 0.2));
 
     loaded = 0;
-    EXPECT_THROW(sampleHistogram(frames, [](const ScreenRecordFrameFile&) { return std::optional<Prepared>(); }, {}, {}),
-                 PixelError);
+    EXPECT_THROW(
+        sampleHistogram(frames, [](const ScreenRecordFrameFile&) { return std::optional<Prepared>(); }, {}, {}),
+        PixelError);
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_THROW(sampleHistogram(frames, [&](const ScreenRecordFrameFile&) { return prepared[0]; }, {}, stop.get_token()),
+    EXPECT_THROW(sampleHistogram(
+                     frames, [&](const ScreenRecordFrameFile&) { return prepared[0]; }, {}, stop.get_token()),
                  CancellationError);
     EXPECT_THROW(makeStablePalette({}, {}, {}, {}), PixelError);
 }
 
-TEST(GIFIndexingTest, DitherShiftsEachPixelByItsThresholdBeforeTheLookup)
-{
+TEST(GIFIndexingTest, DitherShiftsEachPixelByItsThresholdBeforeTheLookup) {
     ColorMapper mapper(StablePalette{table({{0, 0, 0}, {3, 3, 3}, {200, 0, 0}})});
     EXPECT_EQ(mapper.nearest(190, 30, 0), 2);
     EXPECT_EQ(mapper.nearest(1, 1, 1), 0) << "the first of equally near colours wins";
@@ -157,13 +154,15 @@ TEST(GIFIndexingTest, DitherShiftsEachPixelByItsThresholdBeforeTheLookup)
     EXPECT_EQ(indices[7], 1) << "t = 63 looks up (3, 3, 3)";
 
     ColorMapper flat(StablePalette{table({{90, 60, 30}, {90, 60, 30}})});
-    const std::vector<std::uint8_t> flatIndices =
-        indexedFrame(frameOf(9, 9, [](int, int) { return Color{90, 60, 30}; }), flat, {});
+    const std::vector<std::uint8_t> flatIndices = indexedFrame(frameOf(9, 9,
+                                                                       [](int, int) {
+                                                                           return Color{90, 60, 30};
+                                                                       }),
+                                                               flat, {});
     EXPECT_TRUE(std::all_of(flatIndices.begin(), flatIndices.end(), [](std::uint8_t index) { return index == 0; }));
 }
 
-TEST(GIFIndexingTest, RefusesInconsistentFramesAndPalettes)
-{
+TEST(GIFIndexingTest, RefusesInconsistentFramesAndPalettes) {
     ColorMapper mapper(StablePalette{table({{0, 0, 0}, {255, 255, 255}})});
     Prepared frame = frameOf(4, 4, [](int, int) { return Color{0, 0, 0}; });
     Prepared shortRows = frame;
@@ -180,8 +179,7 @@ TEST(GIFIndexingTest, RefusesInconsistentFramesAndPalettes)
     EXPECT_THROW(indexedFrame(frame, mapper, stop.get_token()), CancellationError);
 }
 
-TEST(GIFFrameFileTest, LoadPreparedMapsRawFilesAndRefusesShortOnes)
-{
+TEST(GIFFrameFileTest, LoadPreparedMapsRawFilesAndRefusesShortOnes) {
     ::tavrilune::testing::TemporaryFolder folder;
     PosixFileSystem files;
     const fs::path raw = folder.path() / "000000.RAW";

@@ -120,14 +120,10 @@ TEST(ScreenRecordOverlayTest, ChipLayoutFollowsTheSelectionsShorterSide) {
 }
 
 // Labels measure 10 px per byte and as tall as the font.
-Size measure(std::string_view text, double pixelSize)
-{
-    return Size{10.0 * text.size(), pixelSize};
-}
+Size measure(std::string_view text, double pixelSize) { return Size{10.0 * text.size(), pixelSize}; }
 
 template <typename T>
-const T& as(const Primitive& primitive)
-{
+const T& as(const Primitive& primitive) {
     EXPECT_TRUE(std::holds_alternative<T>(primitive));
     return std::get<T>(primitive);
 }
@@ -137,8 +133,7 @@ TEST(ScreenRecordOverlayTest, DrawListScalesPulsesAndChipsIntoFramePixels) {
     const ScreenRecordClickPulse right{Uuid{}, 10, 20, ScreenRecordClickButton::right, 0};
     const ScreenRecordClickPulse left{Uuid{}, 100, 50, ScreenRecordClickButton::left, 0};
     const std::vector<ScreenRecordClickPulseLogic::ActivePulse> pulses{{right, 0}, {left, 1}};
-    const std::vector<ScreenRecordKeyHUDLogic::VisibleChip> chips{{{Uuid{}, "Ctrl+C", 0}, 1},
-                                                                   {{Uuid{}, "⏎", 0}, 0.5}};
+    const std::vector<ScreenRecordKeyHUDLogic::VisibleChip> chips{{{Uuid{}, "Ctrl+C", 0}, 1}, {{Uuid{}, "⏎", 0}, 0.5}};
 
     const auto list = build(800, 600, 400, 300, pulses, chips, accent, measure);
     ASSERT_EQ(list.size(), 10u);
@@ -177,8 +172,8 @@ TEST(ScreenRecordOverlayTest, DrawListScalesPulsesAndChipsIntoFramePixels) {
 TEST(ScreenRecordOverlayTest, PulsePositionMappingMovesOnlyThePulses) {
     const ScreenRecordClickPulse pulse{Uuid{}, 100, 50, ScreenRecordClickButton::left, 0};
     const auto doubled = [](Point p) { return Point{p.x * 2 - 10, p.y * 2}; };
-    const auto list = build(400, 300, 400, 300, {{pulse, 0.5}}, {{{Uuid{}, "F1", 0}, 1}},
-                            ScreenRecordAccent{}, measure, doubled);
+    const auto list =
+        build(400, 300, 400, 300, {{pulse, 0.5}}, {{{Uuid{}, "F1", 0}, 1}}, ScreenRecordAccent{}, measure, doubled);
     ASSERT_EQ(list.size(), 5u);
     EXPECT_EQ(as<Ring>(list[0]).centre, (Point{190, 100}));
     EXPECT_EQ(as<Dot>(list[1]).centre, (Point{190, 100}));

@@ -13,23 +13,21 @@ namespace {
 constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
 
-ScreenRecordSettings decode(const std::string& text)
-{
-    return fromJson<ScreenRecordSettings>(Json::parse(text));
-}
+ScreenRecordSettings decode(const std::string& text) { return fromJson<ScreenRecordSettings>(Json::parse(text)); }
 
 TEST(ScreenRecordSettingsTest, ClampFPSPicksNearestAllowedRateWithTiesToTheLower) {
     const struct {
         std::int64_t input;
         std::int64_t expected;
     } cases[] = {
-        {10, 10}, {15, 15}, {24, 24}, {30, 30}, {60, 60},
-        {12, 10}, {13, 15}, {19, 15}, {20, 24}, {27, 24}, {28, 30}, {45, 30}, {46, 60},
-        {0, 10}, {-1, 10}, {-20, 10}, {61, 60}, {1000, 60},
-        {int64Min, 10}, {int64Min + 1, 10}, {int64Max, 60}, {int64Max - 1, 60},
+        {10, 10},           {15, 15},  {24, 24}, {30, 30},   {60, 60},       {12, 10},           {13, 15},
+        {19, 15},           {20, 24},  {27, 24}, {28, 30},   {45, 30},       {46, 60},           {0, 10},
+        {-1, 10},           {-20, 10}, {61, 60}, {1000, 60}, {int64Min, 10}, {int64Min + 1, 10}, {int64Max, 60},
+        {int64Max - 1, 60},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ScreenRecordSettings::clampFPS(c.input), c.expected) << c.input;
+    }
 }
 
 TEST(ScreenRecordSettingsTest, ClampDurationKeepsOneToEighteenHundredSeconds) {
@@ -38,17 +36,17 @@ TEST(ScreenRecordSettingsTest, ClampDurationKeepsOneToEighteenHundredSeconds) {
         double input;
         double expected;
     } cases[] = {
-        {5, 5}, {1, 1}, {0.5, 1}, {-3, 1}, {-inf, 1}, {1800, 1800}, {1800.5, 1800}, {inf, 1800},
-        {std::nan(""), 1}, {1.25, 1.25},
+        {5, 5},       {1, 1},         {0.5, 1},    {-3, 1},           {-inf, 1},
+        {1800, 1800}, {1800.5, 1800}, {inf, 1800}, {std::nan(""), 1}, {1.25, 1.25},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ScreenRecordSettings::clampDuration(c.input), c.expected) << c.input;
+    }
 }
 
 TEST(ScreenRecordSettingsTest, ConstructorClampsButFieldWritesDoNot) {
-    const ScreenRecordSettings built(0.5, 20, true, true, true, ScreenRecordFileFormat::gif, "/tmp/out",
-                                     false, true, ScreenRecordQuality::low, true,
-                                     ScreenRecordAutoZoomIntensity::strong,
+    const ScreenRecordSettings built(0.5, 20, true, true, true, ScreenRecordFileFormat::gif, "/tmp/out", false, true,
+                                     ScreenRecordQuality::low, true, ScreenRecordAutoZoomIntensity::strong,
                                      ScreenRecordAutoZoomSensitivity::high, true, true, false);
     EXPECT_EQ(built.durationSeconds, 1);
     EXPECT_EQ(built.framesPerSecond, 24);
@@ -87,16 +85,16 @@ TEST(ScreenRecordSettingsTest, EmptyOrAllNullObjectDecodesToDefault) {
 TEST(ScreenRecordSettingsTest, InRangeValuesSurviveTheStoredForm) {
     const ScreenRecordSettings values[] = {
         ScreenRecordSettings::defaults(),
-        ScreenRecordSettings(12.75, 60, false, false, false, ScreenRecordFileFormat::gif,
-                             "/home/u/视频/录屏 \"x\"", false, false, ScreenRecordQuality::low, true,
-                             ScreenRecordAutoZoomIntensity::light, ScreenRecordAutoZoomSensitivity::low,
-                             true, true, true),
+        ScreenRecordSettings(12.75, 60, false, false, false, ScreenRecordFileFormat::gif, "/home/u/视频/录屏 \"x\"",
+                             false, false, ScreenRecordQuality::low, true, ScreenRecordAutoZoomIntensity::light,
+                             ScreenRecordAutoZoomSensitivity::low, true, true, true),
         ScreenRecordSettings(1800, 10, true, false, true, ScreenRecordFileFormat::mp4, " ", true, false,
                              ScreenRecordQuality::high, false, ScreenRecordAutoZoomIntensity::strong,
                              ScreenRecordAutoZoomSensitivity::high, false, false, true),
     };
-    for (const auto& value : values)
+    for (const auto& value : values) {
         EXPECT_EQ(decode(Json::write(toJson(value))), value) << Json::write(toJson(value));
+    }
 }
 
 TEST(ScreenRecordSettingsTest, DecodingClampsStoredDurationAndFrameRate) {
@@ -136,8 +134,9 @@ TEST(ScreenRecordSettingsTest, MistypedKeyOrUnknownEnumerationTextFailsTheWholeV
         R"([])",
         R"("settings")",
     };
-    for (const char* json : cases)
+    for (const char* json : cases) {
         EXPECT_THROW(decode(json), JsonDecodingError) << json;
+    }
 }
 
 TEST(ScreenRecordSettingsTest, GIFNeverCapturesAudioWhateverTheSwitchesSay) {
@@ -180,25 +179,37 @@ TEST(ScreenRecordSettingsTest, FormatClockWritesSecondsThenMinutes) {
         double seconds;
         const char* expected;
     } cases[] = {
-        {0, "0s"},        {59.9, "59s"},      {60, "1:00"},   {61.5, "1:01"}, {3599, "59:59"},
-        {3600, "60:00"},  {-3, "0s"},         {-0.5, "0s"},   {std::nan(""), "0s"},
+        {0, "0s"},
+        {59.9, "59s"},
+        {60, "1:00"},
+        {61.5, "1:01"},
+        {3599, "59:59"},
+        {3600, "60:00"},
+        {-3, "0s"},
+        {-0.5, "0s"},
+        {std::nan(""), "0s"},
         {-std::numeric_limits<double>::infinity(), "0s"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ScreenRecordSettings::formatClock(c.seconds), c.expected) << c.seconds;
+    }
     // Absurd values stay defined rather than overflowing the conversion.
     EXPECT_FALSE(ScreenRecordSettings::formatClock(1e300).empty());
 }
 
 TEST(ScreenRecordSettingsTest, RawValuesAreCaseSensitiveAndRoundTrip) {
-    for (const auto format : allScreenRecordFileFormats)
+    for (const auto format : allScreenRecordFileFormats) {
         EXPECT_EQ(fromRawValue<ScreenRecordFileFormat>(rawValue(format)), format);
-    for (const auto quality : allScreenRecordQualities)
+    }
+    for (const auto quality : allScreenRecordQualities) {
         EXPECT_EQ(fromRawValue<ScreenRecordQuality>(rawValue(quality)), quality);
-    for (const auto intensity : allScreenRecordAutoZoomIntensities)
+    }
+    for (const auto intensity : allScreenRecordAutoZoomIntensities) {
         EXPECT_EQ(fromRawValue<ScreenRecordAutoZoomIntensity>(rawValue(intensity)), intensity);
-    for (const auto sensitivity : allScreenRecordAutoZoomSensitivities)
+    }
+    for (const auto sensitivity : allScreenRecordAutoZoomSensitivities) {
         EXPECT_EQ(fromRawValue<ScreenRecordAutoZoomSensitivity>(rawValue(sensitivity)), sensitivity);
+    }
     EXPECT_EQ(fromRawValue<ScreenRecordFileFormat>("GIF"), std::nullopt);
     EXPECT_EQ(fromRawValue<ScreenRecordQuality>(""), std::nullopt);
     EXPECT_EQ(fromRawValue<ScreenRecordAutoZoomIntensity>("standard "), std::nullopt);
@@ -209,18 +220,16 @@ TEST(ScreenRecordSettingsTest, AverageBitrateHasAFloorAndAFiftyPercentBoostAbove
         ScreenRecordQuality quality;
         std::int64_t width, height, fps, expected;
     } cases[] = {
-        {ScreenRecordQuality::high, 1920, 1080, 30, 24883200},
-        {ScreenRecordQuality::high, 1920, 1080, 60, 37324800},
-        {ScreenRecordQuality::high, 100, 100, 24, 8000000},
-        {ScreenRecordQuality::low, 100, 100, 60, 1800000},
+        {ScreenRecordQuality::high, 1920, 1080, 30, 24883200},   {ScreenRecordQuality::high, 1920, 1080, 60, 37324800},
+        {ScreenRecordQuality::high, 100, 100, 24, 8000000},      {ScreenRecordQuality::low, 100, 100, 60, 1800000},
         {ScreenRecordQuality::low, 1001, 1001, 60, 6012006}, // 4008004 × 3 / 2
-        {ScreenRecordQuality::low, 1001, 999, 60, 5999994},
-        {ScreenRecordQuality::high, int64Max, 2, 60, int64Max},
+        {ScreenRecordQuality::low, 1001, 999, 60, 5999994},      {ScreenRecordQuality::high, int64Max, 2, 60, int64Max},
         {ScreenRecordQuality::high, int64Max, -2, 60, 12000000},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(averageBitrate(c.quality, c.width, c.height, c.fps), c.expected)
             << c.width << "x" << c.height << "@" << c.fps;
+    }
 }
 
 } // namespace

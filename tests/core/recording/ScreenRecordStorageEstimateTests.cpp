@@ -31,8 +31,9 @@ TEST(ScreenRecordStorageEstimateTest, FormatBytesUsesPowersOf1024) {
         {std::numeric_limits<std::int64_t>::min(), "0 B"},
         {std::numeric_limits<std::int64_t>::max(), "8589934592.0 GB"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ScreenRecordStorageEstimate::formatBytes(c.bytes), c.expected) << c.bytes;
+    }
 }
 
 TEST(ScreenRecordStorageEstimateTest, MP4AndGIFEstimatesOfAFullHDSelection) {
@@ -65,11 +66,11 @@ TEST(ScreenRecordStorageEstimateTest, EstimateClampsTheLooseValuesItIsGiven) {
     const auto gif = ScreenRecordStorageEstimate::estimate(0.2, 7, ScreenRecordFileFormat::gif,
                                                            ScreenRecordQuality::high, 10, 10, 1);
     EXPECT_EQ(gif.bytes, 10LL * 10 * 10 * 4);
-    const auto low = ScreenRecordStorageEstimate::estimate(1, 30, ScreenRecordFileFormat::mp4,
-                                                           ScreenRecordQuality::low, 3840, 2160, 2);
+    const auto low = ScreenRecordStorageEstimate::estimate(1, 30, ScreenRecordFileFormat::mp4, ScreenRecordQuality::low,
+                                                           3840, 2160, 2);
     EXPECT_EQ(low.bytes, 1920LL * 1080 * 4 / 8);
-    const auto tiny = ScreenRecordStorageEstimate::estimate(1, 30, ScreenRecordFileFormat::mp4,
-                                                            ScreenRecordQuality::low, 0, 0, 0);
+    const auto tiny =
+        ScreenRecordStorageEstimate::estimate(1, 30, ScreenRecordFileFormat::mp4, ScreenRecordQuality::low, 0, 0, 0);
     EXPECT_EQ(tiny.bytes, 1200000 / 8);
 }
 
@@ -77,8 +78,7 @@ TEST(ScreenRecordStorageEstimateTest, AbsurdInputsGiveADefinedResult) {
     for (const double size : {inf, -inf, std::nan(""), 1e300, -1e300}) {
         for (const auto format : allScreenRecordFileFormats) {
             const auto estimate = ScreenRecordStorageEstimate::estimate(
-                1e300, std::numeric_limits<std::int64_t>::max(), format, ScreenRecordQuality::high,
-                size, size, 2);
+                1e300, std::numeric_limits<std::int64_t>::max(), format, ScreenRecordQuality::high, size, size, 2);
             EXPECT_GE(estimate.bytes, 0) << size;
         }
     }
@@ -139,14 +139,9 @@ TEST(ScreenCaptureGeometryTest, SelectionLocalPointIsHalfOpenAndMeasuredFromTheT
         double x, y;
         std::optional<Point> expected;
     } cases[] = {
-        {100, 100, Point{0, 50}},
-        {299.5, 149.5, Point{199.5, 0.5}},
-        {200, 125, Point{100, 25}},
-        {300, 120, std::nullopt},
-        {150, 150, std::nullopt},
-        {99.99, 120, std::nullopt},
-        {150, 99.99, std::nullopt},
-        {std::nan(""), 120, std::nullopt},
+        {100, 100, Point{0, 50}},   {299.5, 149.5, Point{199.5, 0.5}}, {200, 125, Point{100, 25}},
+        {300, 120, std::nullopt},   {150, 150, std::nullopt},          {99.99, 120, std::nullopt},
+        {150, 99.99, std::nullopt}, {std::nan(""), 120, std::nullopt},
     };
     for (const Rect& selection : selections) {
         for (const auto& c : cases) {

@@ -11,8 +11,7 @@ namespace {
 using Kind = ScreenRecordInputEventKind;
 using Button = ScreenRecordClickButton;
 
-void recordSome(ScreenRecordTelemetryLog& log)
-{
+void recordSome(ScreenRecordTelemetryLog& log) {
     log.sampleCursor(10.5, {300, 350});
     log.recordEvent(Kind::mouseDown, Button::left, 11, {100, 500});
     log.recordEvent(Kind::scroll, std::nullopt, 11.25, {550, 100});

@@ -22,8 +22,7 @@ constexpr double kDay = 24 * 60 * 60;
 class TemporaryFolderTest : public ::testing::Test {
 protected:
     // Gives `path` itself (not a link's target) a modification time `days` before now_.
-    void age(const fs::path& path, double days)
-    {
+    void age(const fs::path& path, double days) {
         const double when = now_.secondsSince1970 - days * kDay;
         timespec times[2];
         times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(when);
@@ -37,8 +36,7 @@ protected:
     Date now_ = Date::fromSecondsSince1970(1'800'000'000);
 };
 
-TEST_F(TemporaryFolderTest, IsCreatedPrivateAndRefusedWhenALink)
-{
+TEST_F(TemporaryFolderTest, IsCreatedPrivateAndRefusedWhenALink) {
     const fs::path folder = root_ / "cache" / "Tavrilune" / "tmp";
     EXPECT_EQ(prepare(files_, folder), folder);
     EXPECT_EQ(files_.status(folder)->mode, 0700u);
@@ -56,8 +54,7 @@ TEST_F(TemporaryFolderTest, IsCreatedPrivateAndRefusedWhenALink)
     }
 }
 
-TEST_F(TemporaryFolderTest, SweepRemovesOnlyOurOldEntriesAndNeverFollowsLinks)
-{
+TEST_F(TemporaryFolderTest, SweepRemovesOnlyOurOldEntriesAndNeverFollowsLinks) {
     const fs::path spool = root_ / "Tavrilune-GIF-0000";
     fs::create_directory(spool);
     files_.writeAtomically(spool / "000000.raw", "frame", 0600);

@@ -83,11 +83,14 @@ TEST(AppSettingsTests, SurfaceSolidityReadsTheCurrentThemesClampedEntry) {
         std::optional<double> stored;
         double expected;
     };
-    for (const Case& c : std::vector<Case>{{std::nullopt, 0}, {1.7, 1}, {nan, 0}, {infinity, 0}, {-0.5, 0}, {0.25, 0.25}}) {
+    for (const Case& c :
+         std::vector<Case>{{std::nullopt, 0}, {1.7, 1}, {nan, 0}, {infinity, 0}, {-0.5, 0}, {0.25, 0.25}}) {
         AppSettings settings = AppSettings::defaults();
         settings.theme = AppTheme::glass;
         settings.themeSurfaceSolidity[AppTheme::ink] = 0.9;
-        if (c.stored) settings.themeSurfaceSolidity[AppTheme::glass] = *c.stored;
+        if (c.stored) {
+            settings.themeSurfaceSolidity[AppTheme::glass] = *c.stored;
+        }
         EXPECT_EQ(settings.surfaceSolidity(), c.expected) << (c.stored ? *c.stored : -99);
     }
 }
@@ -97,7 +100,8 @@ TEST(AppSettingsTests, SettingSurfaceSolidityClampsAndTouchesOnlyTheCurrentTheme
     settings.themeSurfaceSolidity[AppTheme::paper] = 0.4;
     settings.theme = AppTheme::glass;
     settings.setSurfaceSolidity(2);
-    EXPECT_EQ(settings.themeSurfaceSolidity, (std::map<AppTheme, double>{{AppTheme::paper, 0.4}, {AppTheme::glass, 1}}));
+    EXPECT_EQ(settings.themeSurfaceSolidity,
+              (std::map<AppTheme, double>{{AppTheme::paper, 0.4}, {AppTheme::glass, 1}}));
     settings.setSurfaceSolidity(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(settings.themeSurfaceSolidity.at(AppTheme::glass), 0);
 }
@@ -129,13 +133,17 @@ AppSettingsChange flags(bool hotKeys, bool autoHide, bool theme, bool style, boo
 TEST(AppSettingsTests, ChangeRecordFlagsEachGroupOfSettings) {
     const std::vector<ChangeCase> cases{
         {"nothing", [](AppSettings&) {}, flags(false, false, false, false, false)},
-        {"history key bit 0x800 only",
-         [](AppSettings& s) { s.historyHotKey.modifierFlags ^= 0x800; }, flags(true, false, false, false, false)},
-        {"next region key", [](AppSettings& s) { s.nextScreenshotRegionHotKey = HotKey{48, 0}; },
+        {"history key bit 0x800 only", [](AppSettings& s) { s.historyHotKey.modifierFlags ^= 0x800; },
          flags(true, false, false, false, false)},
-        {"quick actions reordered",
-         [](AppSettings& s) { std::swap(s.quickActions[0], s.quickActions[1]); }, flags(true, false, false, false, false)},
-        {"quick action removed", [](AppSettings& s) { s.quickActions.pop_back(); }, flags(true, false, false, false, false)},
+        {"next region key",
+         [](AppSettings& s) {
+             s.nextScreenshotRegionHotKey = HotKey{48, 0};
+         },
+         flags(true, false, false, false, false)},
+        {"quick actions reordered", [](AppSettings& s) { std::swap(s.quickActions[0], s.quickActions[1]); },
+         flags(true, false, false, false, false)},
+        {"quick action removed", [](AppSettings& s) { s.quickActions.pop_back(); },
+         flags(true, false, false, false, false)},
         {"auto hide", [](AppSettings& s) { s.autoHidePanels = false; }, flags(false, true, false, false, false)},
         {"theme", [](AppSettings& s) { s.theme = AppTheme::pixel; }, flags(false, false, true, false, false)},
         {"current theme solidity", [](AppSettings& s) { s.themeSurfaceSolidity[AppTheme::ink] = 0.3; },

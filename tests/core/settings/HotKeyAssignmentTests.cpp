@@ -32,10 +32,15 @@ TEST(HotKeyAssignmentTests, SlotsRunFromTheCaptureKeysThroughTheQuickActionsToTh
     const HotKeyAssignmentSet set = defaultSet();
     const std::vector<HotKeySlot> slots = set.allSlots();
     ASSERT_EQ(slots.size(), 9u + 15u + 1u);
-    const std::vector<HotKeySlot> fixed{
-        HotKeySlot::screenshot(), HotKeySlot::ocrScreenshot(), HotKeySlot::history(),
-        HotKeySlot::todo(),       HotKeySlot::collage(),       HotKeySlot::pin(),
-        HotKeySlot::copy(),       HotKeySlot::previousScreenshotRegion(), HotKeySlot::nextScreenshotRegion()};
+    const std::vector<HotKeySlot> fixed{HotKeySlot::screenshot(),
+                                        HotKeySlot::ocrScreenshot(),
+                                        HotKeySlot::history(),
+                                        HotKeySlot::todo(),
+                                        HotKeySlot::collage(),
+                                        HotKeySlot::pin(),
+                                        HotKeySlot::copy(),
+                                        HotKeySlot::previousScreenshotRegion(),
+                                        HotKeySlot::nextScreenshotRegion()};
     EXPECT_EQ(std::vector<HotKeySlot>(slots.begin(), slots.begin() + 9), fixed);
     EXPECT_EQ(slots[9], quickAction(set, 0));
     EXPECT_EQ(slots[23], quickAction(set, 14));
@@ -76,14 +81,15 @@ TEST(HotKeyAssignmentTests, TakingTheScreenshotKeyIsRefusedWhateverItsExtraBits)
 TEST(HotKeyAssignmentTests, ScreenshotSlotTakesAKeyFromEveryOtherHolder) {
     HotKeyAssignmentSet set = defaultSet();
     set.quickActions[12].hotKey = HotKey{31, kOption};
-    const HotKeyAssignResult result = HotKeyAssignmentPolicy::assign(HotKey{31, kOption}, HotKeySlot::screenshot(), set);
+    const HotKeyAssignResult result =
+        HotKeyAssignmentPolicy::assign(HotKey{31, kOption}, HotKeySlot::screenshot(), set);
 
     HotKeyAssignmentSet expected = set;
     expected.screenshot = HotKey{31, kOption};
     expected.ocrScreenshot = HotKey::unset();
     expected.quickActions[12].hotKey = HotKey::unset();
-    EXPECT_EQ(result, (HotKeyAssignResult{expected, {HotKeySlot::ocrScreenshot(), quickAction(set, 12)}, false,
-                                          std::nullopt}));
+    EXPECT_EQ(result,
+              (HotKeyAssignResult{expected, {HotKeySlot::ocrScreenshot(), quickAction(set, 12)}, false, std::nullopt}));
 }
 
 TEST(HotKeyAssignmentTests, AcceptedKeyKeepsItsBitsAndClearsOtherHoldersInSlotOrder) {

@@ -57,8 +57,8 @@ TEST(FuzzyHistoryRankingTest, CancellationSeenAtRowFortyStopsTheScanAtRowSixtyFo
 TEST(FuzzyHistoryRankingTest, RowsInAnyOrderGiveTheRankedSlice) {
     // Exact, containing, scattered, then source-only; newest first within each, ties by id.
     const std::vector<PlainRow> rows = {
-        row("B", "zab", 5),      row("A", "ab", 1),         row("C", "a-b", 9),      row("D", "nope", 3, "Lab"),
-        row("E", "ab", 1),       row("F", "xaby", 5),       row("G", "none", 8, "ab"), row("H", "nope", 9, "lib"),
+        row("B", "zab", 5), row("A", "ab", 1),   row("C", "a-b", 9),        row("D", "nope", 3, "Lab"),
+        row("E", "ab", 1),  row("F", "xaby", 5), row("G", "none", 8, "ab"), row("H", "nope", 9, "lib"),
     };
     const auto slice = [&](std::int64_t start, std::int64_t limit) {
         FuzzyHistoryRanking ranking("ab", start, limit, {});
@@ -84,21 +84,28 @@ TEST(FuzzyHistoryRankingTest, ScreenAgreesWithTheMatchingRules) {
     } cases[] = {
         {"abc", "xaxbxcx", true},
         {"abc", "acb", false},
-        {";", "a\xCD\xBE" "b", true},                 // GREEK QUESTION MARK is a semicolon
-        {"`", "\xE1\xBF\xAF", true},                  // GREEK VARIA is a grave accent
-        {"\xE8\xB1\x88", "x\xEF\xA4\x80", true},      // a compatibility ideograph is its unified one
+        {";",
+         "a\xCD\xBE"
+         "b",
+         true},                                  // GREEK QUESTION MARK is a semicolon
+        {"`", "\xE1\xBF\xAF", true},             // GREEK VARIA is a grave accent
+        {"\xE8\xB1\x88", "x\xEF\xA4\x80", true}, // a compatibility ideograph is its unified one
         {"\xE6\x8A\xA5\xE5\x91\x8A", "\xE4\xBC\x9A\xE8\xAE\xAE\xE6\x8A\xA5\xE5\x91\x8A", true},
         {"\xE6\x8A\xA5\xE5\x91\x8A", "\xE5\x91\x8A\xE6\x8A\xA5", false},
-        {"ab", "\xFF" "a\xC3" "b", true},              // invalid bytes around the letters
+        {"ab",
+         "\xFF"
+         "a\xC3"
+         "b",
+         true}, // invalid bytes around the letters
         {"ab", "a\r\nb", true},
-        {"a", "a\xCC\x81", false},                     // a with a mark is another character
-        {"\xC3\xA9", "e\xCC\x81", true},               // a needle that decomposes: no screen
+        {"a", "a\xCC\x81", false},       // a with a mark is another character
+        {"\xC3\xA9", "e\xCC\x81", true}, // a needle that decomposes: no screen
         {"\xF0\x9F\x91\x8D", "x\xF0\x9F\x91\x8D", true},
-        {"k", "\xE2\x84\xAA", false},                  // the Kelvin sign is a capital K
+        {"k", "\xE2\x84\xAA", false}, // the Kelvin sign is a capital K
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(FuzzySearch::matches(c.needle, Text::isValidUtf8(c.haystack) ? c.haystack
-                                                                               : Text::toUtf8(Text::toUtf32(c.haystack))),
+        ASSERT_EQ(FuzzySearch::matches(
+                      c.needle, Text::isValidUtf8(c.haystack) ? c.haystack : Text::toUtf8(Text::toUtf32(c.haystack))),
                   c.matches)
             << c.needle << " in " << c.haystack;
         FuzzyHistoryRanking ranking(c.needle, 0, 10, {});
@@ -112,8 +119,23 @@ TEST(FuzzyHistoryRankingTest, ScreenAgreesWithTheMatchingRules) {
 // agrees with the matching rules on the decoded text.
 TEST(FuzzyHistoryRankingTest, MatchingOnStoredBytesAgreesWithTheDecodedText) {
     const std::string pieces[] = {
-        "a", "b", "e", "\xC3\xA9", "\xCC\x81", "\r", "\n", "\xE4\xB8\xAD", "\xEF\xA4\x80", "\xE8\xB1\x88",
-        "\xE2\x80\x8D", "\xF0\x9F\x91\x8D", "\xFF", "\xC3", "\xE4\xB8", "\xED\xA0\x80", "\xE1\x84\x80",
+        "a",
+        "b",
+        "e",
+        "\xC3\xA9",
+        "\xCC\x81",
+        "\r",
+        "\n",
+        "\xE4\xB8\xAD",
+        "\xEF\xA4\x80",
+        "\xE8\xB1\x88",
+        "\xE2\x80\x8D",
+        "\xF0\x9F\x91\x8D",
+        "\xFF",
+        "\xC3",
+        "\xE4\xB8",
+        "\xED\xA0\x80",
+        "\xE1\x84\x80",
     };
     std::mt19937 random(20240611);
     const auto randomText = [&](int maximumPieces, bool valid) {
@@ -171,10 +193,18 @@ TEST(FuzzyHistoryRankingTest, OrderingOfStoredValuesIsSQLites) {
         values.push_back(value);
     }
     const auto cell = [](const Value& v) {
-        if (v.type == "null") return ScanCell::null();
-        if (v.type == "integer") return ScanCell{ScanCell::Type::integer, {}, std::stoll(v.text), 0};
-        if (v.type == "real") return ScanCell::realNumber(std::stod(v.text));
-        if (v.type == "text") return ScanCell::text(v.bytes);
+        if (v.type == "null") {
+            return ScanCell::null();
+        }
+        if (v.type == "integer") {
+            return ScanCell{ScanCell::Type::integer, {}, std::stoll(v.text), 0};
+        }
+        if (v.type == "real") {
+            return ScanCell::realNumber(std::stod(v.text));
+        }
+        if (v.type == "text") {
+            return ScanCell::text(v.bytes);
+        }
         return ScanCell{ScanCell::Type::blob, v.bytes, 0, 0};
     };
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -186,8 +216,8 @@ TEST(FuzzyHistoryRankingTest, OrderingOfStoredValuesIsSQLites) {
             if (equalPair) {
                 EXPECT_EQ(actual, 0) << values[i].text << " vs " << values[j].text;
             } else {
-                EXPECT_EQ(actual, expected) << values[i].type << " " << values[i].text << " vs " << values[j].type
-                                            << " " << values[j].text;
+                EXPECT_EQ(actual, expected)
+                    << values[i].type << " " << values[i].text << " vs " << values[j].type << " " << values[j].text;
             }
         }
     }

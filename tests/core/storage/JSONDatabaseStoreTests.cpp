@@ -54,7 +54,9 @@ protected:
     std::vector<std::string> quarantined() {
         std::vector<std::string> names;
         for (const std::string& name : posix_.listDirectory(folder())) {
-            if (name.ends_with(".corrupt.json")) names.push_back(name);
+            if (name.ends_with(".corrupt.json")) {
+                names.push_back(name);
+            }
         }
         return names;
     }
@@ -110,9 +112,15 @@ TEST_F(JSONDatabaseStoreTest, LoadStates) {
         SCOPED_TRACE(c.name);
         fs::remove_all(folder());
         fs::create_directories(folder());
-        if (c.main) writeFile(mainPath(), *c.main);
-        if (c.backup) writeFile(backupPath(), *c.backup);
-        if (c.moveFails) faults_.failCall("moveNoReplace", 1);
+        if (c.main) {
+            writeFile(mainPath(), *c.main);
+        }
+        if (c.backup) {
+            writeFile(backupPath(), *c.backup);
+        }
+        if (c.moveFails) {
+            faults_.failCall("moveNoReplace", 1);
+        }
 
         JSONDatabaseStore store = makeStore();
         const PersistenceLoadResult result = store.loadRecoveringFromBackup();

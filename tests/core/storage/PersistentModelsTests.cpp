@@ -82,12 +82,10 @@ TEST(PersistentDatabaseTest, OneBadRecordMakesTheWholeDocumentUnreadable) {
     for (const std::string& key : required) {
         JsonValue damaged = Json::parse(sound);
         damaged.erase(key);
-        EXPECT_THROW(PersistentDatabase::decode(documentWithRecords({sound, Json::write(damaged)})),
-                     JsonDecodingError)
+        EXPECT_THROW(PersistentDatabase::decode(documentWithRecords({sound, Json::write(damaged)})), JsonDecodingError)
             << "without " << key;
         damaged[key] = nullptr;
-        EXPECT_THROW(PersistentDatabase::decode(documentWithRecords({sound, Json::write(damaged)})),
-                     JsonDecodingError)
+        EXPECT_THROW(PersistentDatabase::decode(documentWithRecords({sound, Json::write(damaged)})), JsonDecodingError)
             << key << " null";
     }
 
@@ -96,8 +94,7 @@ TEST(PersistentDatabaseTest, OneBadRecordMakesTheWholeDocumentUnreadable) {
         R"(,"imagePath":false)", R"(,"urlString":["a"])",
     };
     for (const std::string& member : wrongTypes) {
-        EXPECT_THROW(PersistentDatabase::decode(documentWithRecords({sound, recordJson(member)})),
-                     JsonDecodingError)
+        EXPECT_THROW(PersistentDatabase::decode(documentWithRecords({sound, recordJson(member)})), JsonDecodingError)
             << member;
     }
 
@@ -183,8 +180,8 @@ TEST(PersistentDatabaseTest, UnknownRawValuesReadAsStoredAndFallBackInTheDomain)
         std::string kind;
         ClipboardKind expected;
     } kinds[] = {
-        {"text", ClipboardKind::text},  {"link", ClipboardKind::link},   {"image", ClipboardKind::image},
-        {"file", ClipboardKind::file},  {"Image", ClipboardKind::text},  {"picture", ClipboardKind::text},
+        {"text", ClipboardKind::text}, {"link", ClipboardKind::link},  {"image", ClipboardKind::image},
+        {"file", ClipboardKind::file}, {"Image", ClipboardKind::text}, {"picture", ClipboardKind::text},
         {"", ClipboardKind::text},
     };
     for (const auto& c : kinds) {
@@ -199,8 +196,8 @@ TEST(PersistentDatabaseTest, UnknownRawValuesReadAsStoredAndFallBackInTheDomain)
         std::string priority;
         TodoPriority expected;
     } priorities[] = {
-        {"low", TodoPriority::low},       {"normal", TodoPriority::normal}, {"high", TodoPriority::high},
-        {"Low", TodoPriority::normal},    {"urgent", TodoPriority::normal},
+        {"low", TodoPriority::low},    {"normal", TodoPriority::normal}, {"high", TodoPriority::high},
+        {"Low", TodoPriority::normal}, {"urgent", TodoPriority::normal},
     };
     for (const auto& c : priorities) {
         PersistentTodoItem stored;

@@ -81,20 +81,46 @@ const std::string kDefaultPayload =
     R"("todoHotKey":{"keyCode":17,"modifierFlags":526336},)"
     R"("todoPanelPlacement":"right"})";
 
-const std::vector<std::string> kAllKeys{
-    "appearance", "autoHidePanels", "collageExportScale", "collageHotKey", "collageStyle", "copyHotKey",
-    "favoriteCollageTemplateIDs", "favoriteHotKey", "favoriteItemHotKeys", "historyHotKey", "historyItemHotKeys",
-    "historyLimits", "historyPanelPlacement", "historyPanelStyle", "isMonitoringPaused", "lastCollageTemplateID",
-    "maxImageBytes", "nextScreenshotRegionHotKey", "ocrScreenshotHotKey", "pickedColorFormat", "pinHotKey",
-    "previousScreenshotRegionHotKey", "quickActions", "recentScreenshotRegions", "rememberScreenshotScreen",
-    "retentionDays", "schemaVersion", "screenRecordSettings", "screenshotHotKey", "screenshotStyle", "theme",
-    "themeSurfaceSolidity", "todoHotKey", "todoPanelPlacement"};
+const std::vector<std::string> kAllKeys{"appearance",
+                                        "autoHidePanels",
+                                        "collageExportScale",
+                                        "collageHotKey",
+                                        "collageStyle",
+                                        "copyHotKey",
+                                        "favoriteCollageTemplateIDs",
+                                        "favoriteHotKey",
+                                        "favoriteItemHotKeys",
+                                        "historyHotKey",
+                                        "historyItemHotKeys",
+                                        "historyLimits",
+                                        "historyPanelPlacement",
+                                        "historyPanelStyle",
+                                        "isMonitoringPaused",
+                                        "lastCollageTemplateID",
+                                        "maxImageBytes",
+                                        "nextScreenshotRegionHotKey",
+                                        "ocrScreenshotHotKey",
+                                        "pickedColorFormat",
+                                        "pinHotKey",
+                                        "previousScreenshotRegionHotKey",
+                                        "quickActions",
+                                        "recentScreenshotRegions",
+                                        "rememberScreenshotScreen",
+                                        "retentionDays",
+                                        "schemaVersion",
+                                        "screenRecordSettings",
+                                        "screenshotHotKey",
+                                        "screenshotStyle",
+                                        "theme",
+                                        "themeSurfaceSolidity",
+                                        "todoHotKey",
+                                        "todoPanelPlacement"};
 
 PersistentSettings decode(const std::string& text) { return PersistentSettings::decode(text); }
 
 std::string bindingJson(const std::string& id, std::int64_t position) {
-    return R"({"action":"paste","hotKey":{"keyCode":9,"modifierFlags":1048576},"id":")" + id +
-           R"(","position":)" + std::to_string(position) + R"(,"source":"all"})";
+    return R"({"action":"paste","hotKey":{"keyCode":9,"modifierFlags":1048576},"id":")" + id + R"(","position":)" +
+           std::to_string(position) + R"(,"source":"all"})";
 }
 
 TEST(PersistentSettingsTests, DefaultSettingsEncodeToTheCanonicalPayload) {
@@ -104,7 +130,9 @@ TEST(PersistentSettingsTests, DefaultSettingsEncodeToTheCanonicalPayload) {
 
 TEST(PersistentSettingsTests, EmptyOrAllNullPayloadReadsAsTheDefaults) {
     std::string allNull = "{";
-    for (const std::string& key : kAllKeys) allNull += "\"" + key + "\":null,";
+    for (const std::string& key : kAllKeys) {
+        allNull += "\"" + key + "\":null,";
+    }
     allNull.back() = '}';
 
     for (const std::string& text : {std::string("{}"), allNull}) {
@@ -268,7 +296,8 @@ TEST(PersistentSettingsTests, PresentQuickActionsIgnoreTheLegacyItemKeys) {
     EXPECT_TRUE(empty.quickActions.empty());
     EXPECT_TRUE(empty.domainSettings().quickActions.empty());
 
-    const PersistentSettings one = decode(R"({"quickActions":[)" + bindingJson("6F9619FF-8B86-D011-B42D-00C04FC964FF", 3) + "]}");
+    const PersistentSettings one =
+        decode(R"({"quickActions":[)" + bindingJson("6F9619FF-8B86-D011-B42D-00C04FC964FF", 3) + "]}");
     ASSERT_EQ(one.quickActions.size(), 1u);
     EXPECT_EQ(one.quickActions[0].position, 3);
     EXPECT_EQ(one.quickActions[0].hotKey, (HotKey{9, kCommand}));

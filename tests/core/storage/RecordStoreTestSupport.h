@@ -107,8 +107,8 @@ protected:
 
     // One column of the record row, as text ("NULL" for NULL); "" when there is no row.
     std::string column(const Uuid& id, const std::string& name) {
-        const std::vector<SQLiteRow> rows = store_->queryRows(
-            "SELECT " + name + " FROM clipboard_records WHERE id = ?", {SQLiteBinding::text(id.uuidString())});
+        const std::vector<SQLiteRow> rows = store_->queryRows("SELECT " + name + " FROM clipboard_records WHERE id = ?",
+                                                              {SQLiteBinding::text(id.uuidString())});
         if (rows.empty()) {
             return "";
         }

@@ -15,8 +15,8 @@ namespace tavrilune {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::RawDatabase;
 using ::testing::HasSubstr;
+using testing::RawDatabase;
 using ::testing::StartsWith;
 
 class SQLiteBackupTest : public testing::StoreFixture {
@@ -152,7 +152,7 @@ TEST_F(SQLiteBackupTest, RecentSoundBackupIsAdoptedAndAnOlderOneReplaced) {
         bool adopted;
     } cases[] = {{86'399, true}, {86'400, false}};
     for (const auto& c : cases) {
-        struct stat before{};
+        struct stat before {};
         ASSERT_EQ(::stat(backupPath().c_str(), &before), 0);
         clock_.setNow(made.addingSeconds(c.age));
 
@@ -165,7 +165,7 @@ TEST_F(SQLiteBackupTest, RecentSoundBackupIsAdoptedAndAnOlderOneReplaced) {
         });
         store->ensureBackupIfNeeded();
 
-        struct stat after{};
+        struct stat after {};
         ASSERT_EQ(::stat(backupPath().c_str(), &after), 0);
         EXPECT_EQ(after.st_ino == before.st_ino, c.adopted) << c.age;
         EXPECT_EQ(store->changesSinceBackup(), 0);

@@ -180,10 +180,9 @@ TEST_F(SQLiteDatabaseStoreTest, VersionOneDatabaseGainsFavoritesAndKeepsItsRows)
             "INTEGER NOT NULL DEFAULT 0, search_text TEXT NOT NULL DEFAULT '')");
         raw.exec("CREATE TABLE metadata (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
         raw.exec("INSERT INTO metadata VALUES ('change_count', '17')");
-        raw.exec(
-            "INSERT INTO clipboard_records (id, kind, preview, text, content_hash, created_at) VALUES "
-            "('00000000-0000-0000-0000-000000000001', 'text', 'hi', 'hi', 'h1', 100.5), "
-            "('00000000-0000-0000-0000-000000000002', 'text', 'yo', 'yo', 'h2', 200.25)");
+        raw.exec("INSERT INTO clipboard_records (id, kind, preview, text, content_hash, created_at) VALUES "
+                 "('00000000-0000-0000-0000-000000000001', 'text', 'hi', 'hi', 'h1', 100.5), "
+                 "('00000000-0000-0000-0000-000000000002', 'text', 'yo', 'yo', 'h2', 200.25)");
         raw.exec("PRAGMA user_version = 1");
     }
 
@@ -322,7 +321,9 @@ TEST_F(SQLiteDatabaseStoreTest, ACounterThatCannotBeReadFailsTheWriteInsteadOfRe
     auto store = makeStore();
     store->open();
     store->performWrite([&] {
-        for (int change = 0; change < 5; ++change) store->recordChange();
+        for (int change = 0; change < 5; ++change) {
+            store->recordChange();
+        }
     });
     sqlite3* connection = SQLiteDatabaseStoreTestAccess::connection(*store);
 

@@ -70,8 +70,7 @@ TEST_F(SQLiteFailureStoreTest, UndecodableSettingsPayloadIsNotDamage) {
     store->open();
     store->execute("INSERT INTO settings(id, payload, updated_at) VALUES(1, ?, 0)",
                    {SQLiteBinding::blob({'n', 'o', 't'})});
-    EXPECT_EQ(classifySQLiteFailure(failureOf([&] { store->loadSettings(); })),
-              SQLiteFailureKind::undecodableSettings);
+    EXPECT_EQ(classifySQLiteFailure(failureOf([&] { store->loadSettings(); })), SQLiteFailureKind::undecodableSettings);
 }
 
 } // namespace

@@ -37,8 +37,9 @@ protected:
     }
 
     std::string groupColumn(std::uint64_t id, const std::string& name) {
-        return store_->queryRows("SELECT " + name + " FROM clipboard_groups WHERE id = ?",
-                                 {SQLiteBinding::text(uuid(id).uuidString())})
+        return store_
+            ->queryRows("SELECT " + name + " FROM clipboard_groups WHERE id = ?",
+                        {SQLiteBinding::text(uuid(id).uuidString())})
             .at(0)
             .text(0);
     }

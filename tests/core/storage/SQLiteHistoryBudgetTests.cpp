@@ -186,9 +186,9 @@ ReferencePlan referencePlan(const std::vector<ReferenceCandidate>& rows, const C
 CleanupCandidates candidateSet(const std::vector<ReferenceCandidate>& rows) {
     CleanupCandidates candidates;
     for (const ReferenceCandidate& row : rows) {
-        candidates.append(CleanupCandidate{row.id, row.textBytes, row.imageBytes, -1, row.createdAt, row.isFavorite,
-                                           row.isGrouped},
-                          row.imagePath);
+        candidates.append(
+            CleanupCandidate{row.id, row.textBytes, row.imageBytes, -1, row.createdAt, row.isFavorite, row.isGrouped},
+            row.imagePath);
     }
     return candidates;
 }
@@ -281,9 +281,9 @@ TEST(SQLiteHistoryBudgetPlanTest, MaintainedCandidatesPlanAsAFreshRead) {
         std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
             return a.createdAt != b.createdAt ? a.createdAt < b.createdAt : a.id < b.id;
         });
-        maintained.replace(CleanupCandidate{row.id, row.textBytes, row.imageBytes, -1, row.createdAt,
-                                            row.isFavorite, false},
-                           row.imagePath);
+        maintained.replace(
+            CleanupCandidate{row.id, row.textBytes, row.imageBytes, -1, row.createdAt, row.isFavorite, false},
+            row.imagePath);
 
         ClipboardHistoryLimits limits;
         limits.maximumRecordCount = 40;
@@ -344,13 +344,28 @@ TEST_F(StoredPathNormalizerTest, GivesTheStoresNamesForEveryKindOfEntry) {
     fs::create_directory_symlink(imagesFolder(), temporary_.path() / "images-link");
 
     const std::vector<std::string> paths = {
-        "a.png", "missing.png", "link-in.png", "link-out.png", "dangling.png", "sub/c.png", "sub", ".", "..", "",
-        "../database.sqlite3", "dir-out/o.png", "dir-out/deeper", (imagesFolder() / "a.png").string(),
-        (imagesFolder() / "sub/../b.png").string(), (outside / "o.png").string(),
-        (temporary_.path() / "images-link" / "a.png").string(), "/", "a.png/",
+        "a.png",
+        "missing.png",
+        "link-in.png",
+        "link-out.png",
+        "dangling.png",
+        "sub/c.png",
+        "sub",
+        ".",
+        "..",
+        "",
+        "../database.sqlite3",
+        "dir-out/o.png",
+        "dir-out/deeper",
+        (imagesFolder() / "a.png").string(),
+        (imagesFolder() / "sub/../b.png").string(),
+        (outside / "o.png").string(),
+        (temporary_.path() / "images-link" / "a.png").string(),
+        "/",
+        "a.png/",
     };
     const std::vector<std::optional<fs::path>> folders = {
-        imagesFolder(), std::nullopt, temporary_.path() / "images-link", temporary_.path() / "no-such-folder",
+        imagesFolder(),         std::nullopt, temporary_.path() / "images-link", temporary_.path() / "no-such-folder",
         imagesFolder() / "sub",
     };
     for (const std::optional<fs::path>& folder : folders) {
@@ -523,9 +538,9 @@ protected:
         for (Side* side : {&kept_, &reread_}) {
             side->folder = temporary_.path() / (side == &kept_ ? "kept" : "reread");
             fs::create_directories(side->folder / "Images");
-            side->store = std::make_unique<SQLiteDatabaseStore>(side->folder / "database.sqlite3",
-                                                                side->folder / "Images", std::nullopt, posix_, clock_,
-                                                                uuids_, images_);
+            side->store =
+                std::make_unique<SQLiteDatabaseStore>(side->folder / "database.sqlite3", side->folder / "Images",
+                                                      std::nullopt, posix_, clock_, uuids_, images_);
             side->store->open();
         }
     }
@@ -599,8 +614,8 @@ TEST_F(SQLiteHistoryBudgetCacheTest, KeptViewEvictsAsAFreshReadThroughEveryKindO
                 if (record.imagePath) {
                     testing::writeBytes(side.folder / "Images" / *record.imagePath, std::string(5, 'i'));
                 }
-                return std::optional(side.store->upsertRecord(record, limits,
-                                                              intoFolder ? std::optional(folderID) : std::nullopt));
+                return std::optional(
+                    side.store->upsertRecord(record, limits, intoFolder ? std::optional(folderID) : std::nullopt));
             });
         } else if (choice < 68) {
             const std::optional<Date> date = percent(random) < 50 ? std::optional(clock_.now()) : std::nullopt;

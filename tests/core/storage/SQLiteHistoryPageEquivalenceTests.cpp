@@ -53,10 +53,10 @@ public:
 
         HistoryPage page;
         page.query = query;
-        page.totalCount = store_.queryRows("SELECT COUNT(*) FROM clipboard_records WHERE " + joined(conditions),
-                                           bindings)
-                              .at(0)
-                              .int64(0);
+        page.totalCount =
+            store_.queryRows("SELECT COUNT(*) FROM clipboard_records WHERE " + joined(conditions), bindings)
+                .at(0)
+                .int64(0);
         if (query.cursor) {
             const Date date = query.favoritesOnly ? query.cursor->favoritedAt.value_or(query.cursor->createdAt)
                                                   : query.cursor->createdAt;
@@ -132,10 +132,10 @@ private:
         }
         std::map<std::string, ClipboardRecord> byID;
         for (const std::string& id : pageIDs) {
-            for (RecordRow& row : store_.fetchRecordRows(std::string("SELECT ") +
-                                                             std::string(SQLiteRecordRows::recordColumns) +
-                                                             " FROM clipboard_records WHERE id IN (?)",
-                                                         {SQLiteBinding::text(id)})) {
+            for (RecordRow& row :
+                 store_.fetchRecordRows(std::string("SELECT ") + std::string(SQLiteRecordRows::recordColumns) +
+                                            " FROM clipboard_records WHERE id IN (?)",
+                                        {SQLiteBinding::text(id)})) {
                 byID.emplace(row.record.id.uuidString(), row.record);
             }
         }
@@ -151,9 +151,9 @@ private:
     static void setCursor(HistoryPage& page, std::int64_t base) {
         if (page.hasMore && !page.records.empty()) {
             const ClipboardRecord& last = page.records.back();
-            page.nextCursor = HistoryCursor{last.createdAt, last.id,
-                                            std::max<std::int64_t>(base + static_cast<std::int64_t>(page.records.size()), 0),
-                                            last.favoritedAt};
+            page.nextCursor = HistoryCursor{
+                last.createdAt, last.id,
+                std::max<std::int64_t>(base + static_cast<std::int64_t>(page.records.size()), 0), last.favoritedAt};
         }
     }
 
@@ -173,12 +173,32 @@ protected:
     // keys that equal, contain or scatter the searched texts, stand-in characters,
     // invalid UTF-8 and source names that match only as a whole.
     void fillVariedHistory() {
-        const std::vector<std::string> keys = {
-            "abc",    "xabcx", "axbxc", "ab",     "a-b",       "100%", "1000",         "报告",  "会议报告",
-            "edit",   "e-d-i-t", "",    "zzz",    "b",         "kab",  "a\xCD\xBE" "b", "\xFF" "ab",
-            "\xEF\xA4\x80", "a_b", "editor", "abcabc", "\xE8\xB1\x88"};
-        const std::vector<std::optional<std::string>> sources = {std::nullopt, "Editor", "Terminal", "a-b",
-                                                                  "ABC Tool",   "报告工具", ""};
+        const std::vector<std::string> keys = {"abc",
+                                               "xabcx",
+                                               "axbxc",
+                                               "ab",
+                                               "a-b",
+                                               "100%",
+                                               "1000",
+                                               "报告",
+                                               "会议报告",
+                                               "edit",
+                                               "e-d-i-t",
+                                               "",
+                                               "zzz",
+                                               "b",
+                                               "kab",
+                                               "a\xCD\xBE"
+                                               "b",
+                                               "\xFF"
+                                               "ab",
+                                               "\xEF\xA4\x80",
+                                               "a_b",
+                                               "editor",
+                                               "abcabc",
+                                               "\xE8\xB1\x88"};
+        const std::vector<std::optional<std::string>> sources = {std::nullopt, "Editor",   "Terminal", "a-b",
+                                                                 "ABC Tool",   "报告工具", ""};
         const std::vector<std::string> kinds = {"text", "link", "image", "file", "text", "picture"};
         std::mt19937 random(7);
         std::vector<StoredRecord> records;
@@ -224,8 +244,8 @@ std::string describe(const HistoryQuery& query) {
 
 TEST_F(SQLiteHistoryPageEquivalenceTest, EveryPageMatchesThePlainStatements) {
     ReferencePages reference(*store_);
-    const std::vector<std::string> texts = {"",   "ab", "abc",     "e",   " Edit ", "报告", "100%",
-                                            ";",  "豈", "nothing", "A b", "\xC3\xA9"};
+    const std::vector<std::string> texts = {"",     "ab", "abc", "e",       " Edit ", "报告",
+                                            "100%", ";",  "豈",  "nothing", "A b",    "\xC3\xA9"};
     int pagesCompared = 0;
     for (const HistoryQuery::Kind kind : allHistoryQueryKinds()) {
         for (const bool favoritesOnly : {false, true}) {

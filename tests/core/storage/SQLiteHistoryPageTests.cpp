@@ -13,11 +13,11 @@ namespace tavrilune {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::addToFolder;
+using ::testing::ElementsAre;
 using testing::idsOf;
 using testing::insertRecord;
+using ::testing::IsEmpty;
 using testing::numberedID;
 using testing::pageQuery;
 using testing::RawDatabase;
@@ -82,8 +82,7 @@ TEST_F(SQLiteHistoryPageTest, EmptyDatabaseLoadsDefaultsAndNothingElse) {
     EXPECT_EQ(result.changeCount, 0);
 
     store_->close();
-    EXPECT_EQ(storeError([&] { store_->load(pageQuery(50)); }),
-              SQLiteDatabaseError::notOpen());
+    EXPECT_EQ(storeError([&] { store_->load(pageQuery(50)); }), SQLiteDatabaseError::notOpen());
 }
 
 TEST_F(SQLiteHistoryPageTest, EqualDatesPageOneAtATimeInDescendingIDOrder) {
@@ -104,8 +103,8 @@ TEST_F(SQLiteHistoryPageTest, EqualDatesPageOneAtATimeInDescendingIDOrder) {
             EXPECT_EQ(pages[i].nextCursor->recordID, pages[i].records.front().id);
         }
     }
-    EXPECT_THAT(seen, ElementsAre(numberedID(5), numberedID(4), numberedID(3), numberedID(2), numberedID(1),
-                                  numberedID(9)));
+    EXPECT_THAT(seen,
+                ElementsAre(numberedID(5), numberedID(4), numberedID(3), numberedID(2), numberedID(1), numberedID(9)));
 }
 
 TEST_F(SQLiteHistoryPageTest, OffsetStartsAFirstPageAndCountsIntoTheCursor) {
@@ -171,7 +170,9 @@ TEST_F(SQLiteHistoryPageTest, FiltersSelectAndCountTheSameRecords) {
         bool excludingFolderMembers;
         std::vector<std::string> ids;
     } cases[] = {
-        {HistoryQuery::Kind::all, false, {numberedID(6), numberedID(5), numberedID(4), numberedID(3), numberedID(2), numberedID(1)}},
+        {HistoryQuery::Kind::all,
+         false,
+         {numberedID(6), numberedID(5), numberedID(4), numberedID(3), numberedID(2), numberedID(1)}},
         {HistoryQuery::Kind::textAndLink, false, {numberedID(6), numberedID(5), numberedID(2), numberedID(1)}},
         {HistoryQuery::Kind::textAndLink, true, {numberedID(2), numberedID(1)}},
         {HistoryQuery::Kind::image, false, {numberedID(3)}},
@@ -217,7 +218,8 @@ TEST_F(SQLiteHistoryPageTest, UnknownKindReadsAsTextWhileABadIDFailsThePage) {
     EXPECT_EQ(page.records[0].kind, ClipboardKind::text);
     EXPECT_EQ(page.records[1].kind, ClipboardKind::text);
 
-    store_->execute("UPDATE clipboard_records SET id = 'not-a-uuid' WHERE id = ?", {SQLiteBinding::text(numberedID(1))});
+    store_->execute("UPDATE clipboard_records SET id = 'not-a-uuid' WHERE id = ?",
+                    {SQLiteBinding::text(numberedID(1))});
     const auto error = storeError([&] { store_->fetchHistoryPage(pageQuery(10)); });
     EXPECT_EQ(error.description(), "SQLite 数据行无效：record");
 }
@@ -316,9 +318,8 @@ TEST_F(SQLiteHistoryPageTest, TodosAndQRCodesComeNewestFirst) {
         "INSERT INTO todos VALUES ('00000000-0000-0000-0000-000000000001', 'old', 'd', 1, 'a/b', NULL, 'low', NULL, "
         "'not-a-uuid', 10), ('00000000-0000-0000-0000-000000000002', 'new', '', 0, '', 'https://x', 'high', 30, "
         "'00000000-0000-0000-0000-000000000009', 20)");
-    store_->execute(
-        "INSERT INTO qr_codes VALUES ('00000000-0000-0000-0000-000000000003', 'c', 'q.png', NULL, 5), "
-        "('00000000-0000-0000-0000-000000000004', 'd', '/x/q.png', 'junk', 6)");
+    store_->execute("INSERT INTO qr_codes VALUES ('00000000-0000-0000-0000-000000000003', 'c', 'q.png', NULL, 5), "
+                    "('00000000-0000-0000-0000-000000000004', 'd', '/x/q.png', 'junk', 6)");
     const SQLiteLoadResult result = store_->load(pageQuery(1));
 
     ASSERT_EQ(result.todos.size(), 2u);
@@ -340,12 +341,10 @@ TEST_F(SQLiteHistoryPageTest, TodosAndQRCodesComeNewestFirst) {
     EXPECT_EQ(result.qrCodes[1].content, "c");
 
     store_->execute("UPDATE todos SET priority = 'urgent' WHERE title = 'old'");
-    EXPECT_EQ(storeError([&] { store_->load(pageQuery(1)); }).description(),
-              "SQLite 数据行无效：todo");
+    EXPECT_EQ(storeError([&] { store_->load(pageQuery(1)); }).description(), "SQLite 数据行无效：todo");
     store_->execute("DELETE FROM todos");
     store_->execute("UPDATE qr_codes SET id = 'x' WHERE content = 'c'");
-    EXPECT_EQ(storeError([&] { store_->load(pageQuery(1)); }).description(),
-              "SQLite 数据行无效：qr");
+    EXPECT_EQ(storeError([&] { store_->load(pageQuery(1)); }).description(), "SQLite 数据行无效：qr");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -354,7 +353,8 @@ TEST_F(SQLiteHistoryPageTest, TodosAndQRCodesComeNewestFirst) {
 class SQLiteSearchPageTest : public SQLiteHistoryPageTest {
 protected:
     void insertKey(std::uint64_t number, std::string searchText, double createdAt,
-                   std::optional<std::string> sourceName = std::nullopt, std::optional<double> favoritedAt = std::nullopt) {
+                   std::optional<std::string> sourceName = std::nullopt,
+                   std::optional<double> favoritedAt = std::nullopt) {
         StoredRecord record;
         record.id = numberedID(number);
         record.searchText = std::move(searchText);
@@ -378,16 +378,15 @@ TEST_F(SQLiteSearchPageTest, ExactThenContainingThenScatteredMatches) {
     // Case and spaces of the query are folded away; the search keys are stored folded.
     insertKey(5, "ab", 5);
     insertKey(6, "axxb", 6);
-    EXPECT_THAT(search(" A b"), ElementsAre(numberedID(5), numberedID(2), numberedID(1), numberedID(6),
-                                            numberedID(3)));
+    EXPECT_THAT(search(" A b"), ElementsAre(numberedID(5), numberedID(2), numberedID(1), numberedID(6), numberedID(3)));
 }
 
 TEST_F(SQLiteSearchPageTest, SourceOnlyMatchesComeLastAndCountOnce) {
-    insertKey(1, "zzz", 1, "Editor");     // found by its source only, though oldest of the text
-    insertKey(2, "edit", 2, "Editor");    // found by text; its source does not count twice
+    insertKey(1, "zzz", 1, "Editor");  // found by its source only, though oldest of the text
+    insertKey(2, "edit", 2, "Editor"); // found by text; its source does not count twice
     insertKey(3, "qqq", 3, "Terminal");
     insertKey(4, "e-d-i-t", 4);
-    insertKey(5, "a-b", 5, "a-b");        // "ab" is a subsequence of the key, not a run of the name
+    insertKey(5, "a-b", 5, "a-b"); // "ab" is a subsequence of the key, not a run of the name
     const HistoryPage page = store_->fetchHistoryPage(pageQuery(10, "Edit"));
     EXPECT_THAT(idsOf(page.records), ElementsAre(numberedID(2), numberedID(4), numberedID(1)));
     EXPECT_EQ(page.totalCount, 3);
@@ -458,7 +457,8 @@ TEST_F(SQLiteSearchPageTest, FavouritesRankByFavouriteDateAndFolderMembersCanBeL
     addToFolder(*store_, numberedID(2));
     HistoryQuery query = pageQuery(10, "note");
     query.favoritesOnly = true;
-    EXPECT_THAT(idsOf(store_->fetchHistoryPage(query).records), ElementsAre(numberedID(2), numberedID(3), numberedID(1)));
+    EXPECT_THAT(idsOf(store_->fetchHistoryPage(query).records),
+                ElementsAre(numberedID(2), numberedID(3), numberedID(1)));
     query.excludingFolderMembers = true;
     const HistoryPage page = store_->fetchHistoryPage(query);
     EXPECT_THAT(idsOf(page.records), ElementsAre(numberedID(3), numberedID(1)));

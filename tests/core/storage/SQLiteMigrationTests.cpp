@@ -32,9 +32,7 @@ std::optional<Error> errorOf(Action&& action) {
     return std::nullopt;
 }
 
-Uuid idNumber(int n) {
-    return *Uuid::fromString(fmt::format("00000000-0000-0000-0000-{:012X}", n));
-}
+Uuid idNumber(int n) { return *Uuid::fromString(fmt::format("00000000-0000-0000-0000-{:012X}", n)); }
 
 PersistentClipboardRecord storedRecord(int n, std::string kind = "text") {
     PersistentClipboardRecord record;
@@ -152,14 +150,12 @@ TEST_F(SQLiteMigrationTest, EveryFieldArrivesAndTheReportDescribesTheTables) {
     EXPECT_EQ(report.qrCodeCount, 1);
     EXPECT_EQ(report.sourceRecordIDs, (std::set<Uuid>{idNumber(1), idNumber(2), idNumber(3)}));
 
-    const std::vector<RecordRow> rows =
-        store_->fetchRecordRows(fmt::format("SELECT {} FROM clipboard_records WHERE id = ?",
-                                            SQLiteRecordRows::recordColumns),
-                                {SQLiteBinding::text(idNumber(2).uuidString())});
+    const std::vector<RecordRow> rows = store_->fetchRecordRows(
+        fmt::format("SELECT {} FROM clipboard_records WHERE id = ?", SQLiteRecordRows::recordColumns),
+        {SQLiteBinding::text(idNumber(2).uuidString())});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].record, full.domainRecord()); // fractions of a second kept exactly
-    EXPECT_EQ(RawDatabase(databasePath()).value("SELECT text_bytes FROM clipboard_records WHERE kind = 'link'"),
-              "7");
+    EXPECT_EQ(RawDatabase(databasePath()).value("SELECT text_bytes FROM clipboard_records WHERE kind = 'link'"), "7");
 
     const std::vector<TodoItem> todos = store_->fetchTodos();
     ASSERT_EQ(todos.size(), 2u);

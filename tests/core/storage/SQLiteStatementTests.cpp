@@ -15,9 +15,7 @@ namespace {
 using Cell = SQLiteRow::Cell;
 using Bytes = std::vector<std::uint8_t>;
 
-SQLiteRow rowOf(Cell cell) {
-    return SQLiteRow{{std::move(cell)}};
-}
+SQLiteRow rowOf(Cell cell) { return SQLiteRow{{std::move(cell)}}; }
 
 TEST(SQLiteRowTest, TextOfEachCellKind) {
     const struct {
@@ -136,8 +134,8 @@ TEST_F(SQLiteBindingRoundTripTest, EachBindingKeepsItsValueAndType) {
         {SQLiteBinding::text(""), std::string(), "text"},
         {SQLiteBinding::optionalText("x"), std::string("x"), "text"},
         {SQLiteBinding::optionalText(std::nullopt), SQLiteRow::Null{}, "null"},
-        {SQLiteBinding::int64(std::numeric_limits<std::int64_t>::min()),
-         std::numeric_limits<std::int64_t>::min(), "integer"},
+        {SQLiteBinding::int64(std::numeric_limits<std::int64_t>::min()), std::numeric_limits<std::int64_t>::min(),
+         "integer"},
         {SQLiteBinding::doubleValue(1700000000.123456), 1700000000.123456, "real"},
         {SQLiteBinding::optionalDouble(std::nullopt), SQLiteRow::Null{}, "null"},
         {SQLiteBinding::blob(Bytes{0, 1, 255}), Bytes{0, 1, 255}, "blob"},
@@ -153,7 +151,8 @@ TEST_F(SQLiteBindingRoundTripTest, EachBindingKeepsItsValueAndType) {
 
 TEST_F(SQLiteBindingRoundTripTest, InvalidUtf8ReadsWithReplacementCharacters) {
     store_->execute("INSERT INTO t (v) VALUES (CAST(X'61FF62C3' AS TEXT))");
-    EXPECT_EQ(store_->queryRows("SELECT v FROM t").at(0).text(0), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(store_->queryRows("SELECT v FROM t").at(0).text(0), "a\xEF\xBF\xBD"
+                                                                  "b\xEF\xBF\xBD");
 }
 
 TEST_F(SQLiteBindingRoundTripTest, SingleBlobIsAbsentForNoRowNullAndEmptyBlob) {
@@ -179,8 +178,9 @@ TEST_F(SQLiteBindingRoundTripTest, StatementFailuresAreSqlFailedWithSQLiteMessag
     EXPECT_NE(prepare.description().find("SQLite 操作失败：near \"SELEC\""), std::string::npos);
     EXPECT_EQ(prepare.resultCode(), SQLITE_ERROR);
 
-    const SQLiteDatabaseError bind =
-        failureOf([&] { store_->execute("SELECT ?", {SQLiteBinding::int64(1), SQLiteBinding::int64(2)}); });
+    const SQLiteDatabaseError bind = failureOf([&] {
+        store_->execute("SELECT ?", {SQLiteBinding::int64(1), SQLiteBinding::int64(2)});
+    });
     EXPECT_EQ(bind.resultCode(), SQLITE_RANGE);
 
     store_->execute("CREATE TABLE u (k TEXT PRIMARY KEY)");

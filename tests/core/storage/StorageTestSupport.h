@@ -27,7 +27,7 @@
 namespace tavrilune::testing {
 
 inline mode_t modeOf(const std::filesystem::path& path) {
-    struct stat info{};
+    struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         ADD_FAILURE() << "no file at " << path;
         return 0;

@@ -19,8 +19,10 @@ TEST(SupportPathMigrationTest, RewritesOnlyTheExactFragment) {
         {"/x/Application Support/Oberlinth/a/Application Support/Oberlinth/b.png",
          "/x/Application Support/Tavrilune/a/Application Support/Tavrilune/b.png"},
         {"/Users/u/Library/Application Support/Oberlinth", "/Users/u/Library/Application Support/Oberlinth"},
-        {"/Users/u/Library/Application Support/oberlinth/a.png", "/Users/u/Library/Application Support/oberlinth/a.png"},
-        {"/Users/u/Library/application support/Oberlinth/a.png", "/Users/u/Library/application support/Oberlinth/a.png"},
+        {"/Users/u/Library/Application Support/oberlinth/a.png",
+         "/Users/u/Library/Application Support/oberlinth/a.png"},
+        {"/Users/u/Library/application support/Oberlinth/a.png",
+         "/Users/u/Library/application support/Oberlinth/a.png"},
         {"Images/a.png", "Images/a.png"},
         {"", ""},
     };

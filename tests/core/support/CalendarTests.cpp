@@ -11,8 +11,7 @@ namespace tavrilune {
 namespace {
 
 // A UTC instant, computed without the code under test.
-Date utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
-{
+Date utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
     std::tm fields{};
     fields.tm_year = year - 1900;
     fields.tm_mon = month - 1;
@@ -23,8 +22,7 @@ Date utc(int year, int month, int day, int hour = 0, int minute = 0, int second 
     return Date{static_cast<double>(timegm(&fields))};
 }
 
-TEST(Calendar, StartOfDayFollowsDaylightSavingChanges)
-{
+TEST(Calendar, StartOfDayFollowsDaylightSavingChanges) {
     struct Case {
         const char* zone;
         Date date;
@@ -45,15 +43,14 @@ TEST(Calendar, StartOfDayFollowsDaylightSavingChanges)
         {"Asia/Shanghai", utc(2026, 3, 1, 15, 59, 59), utc(2026, 2, 28, 16)},
         {"Asia/Shanghai", Date{utc(2026, 3, 1, 16).secondsSince1970 - 0.25}, utc(2026, 2, 28, 16)},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Calendar(c.zone).startOfDay(c.date), c.expected)
-            << c.zone << " at " << c.date.secondsSince1970;
+    for (const auto& c : cases) {
+        EXPECT_EQ(Calendar(c.zone).startOfDay(c.date), c.expected) << c.zone << " at " << c.date.secondsSince1970;
+    }
 
     EXPECT_EQ(Calendar("America/Sao_Paulo").components(utc(2018, 11, 4, 3)).hour, 1);
 }
 
-TEST(Calendar, DaysBetweenCountsCalendarDaysNotElapsedTime)
-{
+TEST(Calendar, DaysBetweenCountsCalendarDaysNotElapsedTime) {
     struct Case {
         const char* zone;
         Date from;
@@ -82,8 +79,7 @@ TEST(Calendar, DaysBetweenCountsCalendarDaysNotElapsedTime)
     }
 }
 
-TEST(Calendar, AddingDaysKeepsWallClockTime)
-{
+TEST(Calendar, AddingDaysKeepsWallClockTime) {
     const Calendar berlin("Europe/Berlin");
     struct Case {
         Date date;
@@ -91,7 +87,7 @@ TEST(Calendar, AddingDaysKeepsWallClockTime)
         Date expected;
     };
     const Case cases[] = {
-        {utc(2026, 3, 28, 11), 1, utc(2026, 3, 29, 10)},   // noon to noon over 23 hours
+        {utc(2026, 3, 28, 11), 1, utc(2026, 3, 29, 10)}, // noon to noon over 23 hours
         {utc(2026, 3, 29, 10), -1, utc(2026, 3, 28, 11)},
         {utc(2026, 10, 24, 10), 1, utc(2026, 10, 25, 11)}, // over 25 hours
         {utc(2026, 3, 28, 11), 220, utc(2026, 11, 3, 11)},
@@ -99,12 +95,12 @@ TEST(Calendar, AddingDaysKeepsWallClockTime)
         {utc(2026, 3, 28, 1, 30), 1, utc(2026, 3, 29, 1, 30)},
         {Date{utc(2026, 3, 28, 11).secondsSince1970 + 0.25}, 1, Date{utc(2026, 3, 29, 10).secondsSince1970 + 0.25}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(berlin.addingDays(c.date, c.days), c.expected) << c.date.secondsSince1970 << " + " << c.days;
+    }
 }
 
-TEST(Calendar, ComponentsAndDatesMeetInLocalTime)
-{
+TEST(Calendar, ComponentsAndDatesMeetInLocalTime) {
     const Calendar berlin("Europe/Berlin");
     const auto parts = berlin.components(utc(2026, 3, 29, 10, 4, 5));
     EXPECT_EQ(parts.year, 2026);
@@ -124,8 +120,7 @@ TEST(Calendar, ComponentsAndDatesMeetInLocalTime)
     EXPECT_EQ(berlin.date({.year = 2026, .month = 10, .day = 25, .hour = 2, .minute = 30}), utc(2026, 10, 25, 0, 30));
 }
 
-TEST(Calendar, CopiesAreIndependent)
-{
+TEST(Calendar, CopiesAreIndependent) {
     Calendar shanghai("Asia/Shanghai");
     Calendar copy = shanghai;
     shanghai = Calendar("Europe/Berlin");
@@ -136,8 +131,7 @@ TEST(Calendar, CopiesAreIndependent)
     EXPECT_EQ(shanghai.startOfDay(utc(2026, 3, 1, 17)), utc(2026, 2, 28, 23));
 }
 
-TEST(Calendar, RefusesUnknownZonesAndDatesWithoutADay)
-{
+TEST(Calendar, RefusesUnknownZonesAndDatesWithoutADay) {
     EXPECT_THROW(Calendar("Mars/Olympus_Mons"), std::invalid_argument);
     EXPECT_FALSE(Calendar::current().timeZoneId().empty());
 

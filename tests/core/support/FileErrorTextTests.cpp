@@ -13,8 +13,8 @@ TEST(FileErrorTextTest, NamesTheCausesAUserCanActOnAndNumbersTheRest) {
         int errorNumber;
         std::string text;
     } cases[] = {
-        {ENOSPC, "磁盘空间不足。"}, {EDQUOT, "磁盘空间不足。"},  {EACCES, "没有写入权限。"},
-        {EPERM, "没有写入权限。"},  {EROFS, "没有写入权限。"},   {ENOENT, "文件夹不存在。"},
+        {ENOSPC, "磁盘空间不足。"},        {EDQUOT, "磁盘空间不足。"}, {EACCES, "没有写入权限。"},
+        {EPERM, "没有写入权限。"},         {EROFS, "没有写入权限。"},  {ENOENT, "文件夹不存在。"},
         {EIO, "无法写入文件（错误 5）。"},
     };
     for (const auto& testCase : cases) {

@@ -25,8 +25,7 @@ using ::testing::ElementsAre;
 
 class FileSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char pattern[] = "/tmp/tavrilune-fs-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         root_ = pattern;
@@ -35,28 +34,24 @@ protected:
         realRoot_ = resolved;
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         std::error_code ignored;
         fs::remove_all(root_, ignored);
     }
 
-    static void put(const fs::path& path, const std::string& contents)
-    {
+    static void put(const fs::path& path, const std::string& contents) {
         std::ofstream(path, std::ios::binary) << contents;
     }
 
-    static mode_t modeOf(const fs::path& path)
-    {
-        struct stat info{};
+    static mode_t modeOf(const fs::path& path) {
+        struct stat info {};
         EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
         return info.st_mode & 07777;
     }
 
     // The errno of the FileSystemError `action` throws, or 0.
     template <typename Action>
-    static int errnoOf(Action&& action)
-    {
+    static int errnoOf(Action&& action) {
         try {
             action();
         } catch (const FileSystemError& error) {
@@ -81,8 +76,7 @@ private:
     mode_t previous_;
 };
 
-TEST_F(FileSystemTest, CreatedFilesAndFoldersHaveExactlyTheirModeWhateverTheUmask)
-{
+TEST_F(FileSystemTest, CreatedFilesAndFoldersHaveExactlyTheirModeWhateverTheUmask) {
     for (const mode_t mask : {0000, 0022, 0077, 0277, 0777}) {
         SCOPED_TRACE(mask);
         const UmaskScope scope(mask);
@@ -103,8 +97,7 @@ TEST_F(FileSystemTest, CreatedFilesAndFoldersHaveExactlyTheirModeWhateverTheUmas
     }
 }
 
-TEST_F(FileSystemTest, CreateDirectoriesKeepsExistingFoldersAndRefusesAFileInTheWay)
-{
+TEST_F(FileSystemTest, CreateDirectoriesKeepsExistingFoldersAndRefusesAFileInTheWay) {
     fs::create_directory(root_ / "existing");
     ::chmod((root_ / "existing").c_str(), 0755);
     files_.createDirectories(root_ / "existing" / "new/", 0700);
@@ -117,8 +110,7 @@ TEST_F(FileSystemTest, CreateDirectoriesKeepsExistingFoldersAndRefusesAFileInThe
     EXPECT_EQ(errnoOf([&] { files_.createDirectories(root_ / "file" / "below", 0700); }), ENOTDIR);
 }
 
-TEST_F(FileSystemTest, SetModeChangesAFileButNeverTheTargetOfALink)
-{
+TEST_F(FileSystemTest, SetModeChangesAFileButNeverTheTargetOfALink) {
     put(root_ / "target", "x");
     ::chmod((root_ / "target").c_str(), 0644);
     files_.setMode(root_ / "target", 0600);
@@ -131,8 +123,7 @@ TEST_F(FileSystemTest, SetModeChangesAFileButNeverTheTargetOfALink)
     EXPECT_EQ(errnoOf([&] { files_.setMode(root_ / "missing", 0600); }), ENOENT);
 }
 
-TEST_F(FileSystemTest, StatusDescribesTheEntryItselfWithNanosecondModificationTime)
-{
+TEST_F(FileSystemTest, StatusDescribesTheEntryItselfWithNanosecondModificationTime) {
     put(root_ / "file", "12345");
     ::chmod((root_ / "file").c_str(), 0640);
     const timespec times[2] = {{1'700'000'000, 0}, {1'700'000'000, 250'000'000}};
@@ -156,8 +147,7 @@ TEST_F(FileSystemTest, StatusDescribesTheEntryItselfWithNanosecondModificationTi
     EXPECT_FALSE(files_.status(root_ / "file" / "below"));
 }
 
-TEST_F(FileSystemTest, MoveNoReplaceRefusesAnExistingTargetAndLeavesBothFiles)
-{
+TEST_F(FileSystemTest, MoveNoReplaceRefusesAnExistingTargetAndLeavesBothFiles) {
     put(root_ / "a", "first");
     put(root_ / "b", "second");
     try {
@@ -181,8 +171,7 @@ TEST_F(FileSystemTest, MoveNoReplaceRefusesAnExistingTargetAndLeavesBothFiles)
     EXPECT_EQ(errnoOf([&] { files_.moveNoReplace(root_ / "missing", root_ / "d"); }), ENOENT);
 }
 
-TEST_F(FileSystemTest, MoveReplacingReplacesTheTarget)
-{
+TEST_F(FileSystemTest, MoveReplacingReplacesTheTarget) {
     put(root_ / "a", "first");
     put(root_ / "b", "second");
     files_.moveReplacing(root_ / "a", root_ / "b");
@@ -190,8 +179,7 @@ TEST_F(FileSystemTest, MoveReplacingReplacesTheTarget)
     EXPECT_EQ(files_.readFile(root_ / "b"), "first");
 }
 
-TEST_F(FileSystemTest, WriteAtomicallyReplacesContentAndLeavesNoTemporaryFile)
-{
+TEST_F(FileSystemTest, WriteAtomicallyReplacesContentAndLeavesNoTemporaryFile) {
     files_.writeAtomically(root_ / "doc", "old", 0600);
     files_.writeAtomically(root_ / "doc", std::string(300'000, 'n'), 0600);
     EXPECT_EQ(files_.readFile(root_ / "doc"), std::string(300'000, 'n'));
@@ -200,8 +188,7 @@ TEST_F(FileSystemTest, WriteAtomicallyReplacesContentAndLeavesNoTemporaryFile)
     EXPECT_EQ(files_.listDirectory(root_), std::vector<std::string>{"doc"});
 }
 
-TEST_F(FileSystemTest, FailedAtomicWriteKeepsTheOldContent)
-{
+TEST_F(FileSystemTest, FailedAtomicWriteKeepsTheOldContent) {
     files_.writeAtomically(root_ / "doc", "old", 0600);
     FaultInjectingFileSystem faulty(files_);
     faulty.failCall("writeAtomically", 1, ENOSPC);
@@ -218,8 +205,7 @@ TEST_F(FileSystemTest, FailedAtomicWriteKeepsTheOldContent)
     EXPECT_EQ(errnoOf([&] { files_.writeAtomically(root_ / "missing" / "doc", "x", 0600); }), ENOENT);
 }
 
-TEST_F(FileSystemTest, CopyFileCopiesLargeContentAndRefusesToOverwrite)
-{
+TEST_F(FileSystemTest, CopyFileCopiesLargeContentAndRefusesToOverwrite) {
     std::string contents;
     for (int i = 0; i < 200'000; ++i) {
         contents += static_cast<char>(i * 7);
@@ -233,8 +219,7 @@ TEST_F(FileSystemTest, CopyFileCopiesLargeContentAndRefusesToOverwrite)
     EXPECT_EQ(files_.readFile(root_ / "existing"), "mine");
 }
 
-TEST_F(FileSystemTest, CopyFileRefusesLinksFoldersAndMissingSourcesWithoutCreatingTheTarget)
-{
+TEST_F(FileSystemTest, CopyFileRefusesLinksFoldersAndMissingSourcesWithoutCreatingTheTarget) {
     put(root_ / "source", "x");
     fs::create_symlink(root_ / "source", root_ / "link");
     fs::create_directory(root_ / "folder");
@@ -244,8 +229,7 @@ TEST_F(FileSystemTest, CopyFileRefusesLinksFoldersAndMissingSourcesWithoutCreati
     EXPECT_THAT(files_.listDirectory(root_), ElementsAre("folder", "link", "source"));
 }
 
-TEST_F(FileSystemTest, CanonicalPathResolvesExistingLinksAndNormalisesTheMissingRest)
-{
+TEST_F(FileSystemTest, CanonicalPathResolvesExistingLinksAndNormalisesTheMissingRest) {
     fs::create_directories(root_ / "real" / "dir");
     fs::create_directory_symlink(root_ / "real", root_ / "link");
 
@@ -254,15 +238,13 @@ TEST_F(FileSystemTest, CanonicalPathResolvesExistingLinksAndNormalisesTheMissing
               realRoot_ / "real" / "dir" / "x" / "y");
     // ".." after a link goes to the parent of where the link leads, as the kernel sees it.
     EXPECT_EQ(files_.canonicalPath(root_ / "link" / "dir" / ".."), realRoot_ / "real");
-    EXPECT_EQ(files_.canonicalPath(root_ / "link" / "missing" / ".." / ".." / "other" / ""),
-              realRoot_ / "other");
+    EXPECT_EQ(files_.canonicalPath(root_ / "link" / "missing" / ".." / ".." / "other" / ""), realRoot_ / "other");
     EXPECT_EQ(files_.canonicalPath(root_ / "link" / "new" / ".."), realRoot_ / "real");
     EXPECT_EQ(files_.canonicalPath("/"), fs::path("/"));
     EXPECT_TRUE(files_.canonicalPath("relative/name").is_absolute());
 }
 
-TEST_F(FileSystemTest, RemoveDeletesLinksNotWhatTheyPointTo)
-{
+TEST_F(FileSystemTest, RemoveDeletesLinksNotWhatTheyPointTo) {
     put(root_ / "file", "x");
     fs::create_directory(root_ / "folder");
     put(root_ / "folder" / "inside", "y");
@@ -283,8 +265,7 @@ TEST_F(FileSystemTest, RemoveDeletesLinksNotWhatTheyPointTo)
     EXPECT_EQ(errnoOf([&] { files_.remove(root_ / "file"); }), ENOENT);
 }
 
-TEST_F(FileSystemTest, ListDirectorySortsNamesAndFailsOnAFile)
-{
+TEST_F(FileSystemTest, ListDirectorySortsNamesAndFailsOnAFile) {
     for (const char* name : {"b", "a", "C", ".hidden"}) {
         put(root_ / name, "");
     }
@@ -292,13 +273,13 @@ TEST_F(FileSystemTest, ListDirectorySortsNamesAndFailsOnAFile)
     EXPECT_EQ(errnoOf([&] { files_.listDirectory(root_ / "a"); }), ENOTDIR);
 }
 
-TEST_F(FileSystemTest, ErrorsNameTheOperationPathAndReason)
-{
+TEST_F(FileSystemTest, ErrorsNameTheOperationPathAndReason) {
     try {
         files_.readFile(root_ / "missing");
         FAIL();
     } catch (const FileSystemError& error) {
-        EXPECT_EQ(std::string(error.what()), "readFile " + (root_ / "missing").string() + ": No such file or directory");
+        EXPECT_EQ(std::string(error.what()),
+                  "readFile " + (root_ / "missing").string() + ": No such file or directory");
         EXPECT_EQ(error.operation(), "readFile");
         EXPECT_EQ(error.path(), root_ / "missing");
         EXPECT_TRUE(error.isNotFound());
@@ -306,8 +287,7 @@ TEST_F(FileSystemTest, ErrorsNameTheOperationPathAndReason)
     }
 }
 
-TEST_F(FileSystemTest, FaultInjectionFailsOnlyTheChosenCallCountedFromNow)
-{
+TEST_F(FileSystemTest, FaultInjectionFailsOnlyTheChosenCallCountedFromNow) {
     put(root_ / "file", "x");
     FaultInjectingFileSystem faulty(files_);
     faulty.readFile(root_ / "file");
@@ -336,8 +316,7 @@ TEST_F(FileSystemTest, FaultInjectionFailsOnlyTheChosenCallCountedFromNow)
     EXPECT_EQ(errnoOf([&] { faulty.readFile(root_ / "missing"); }), ENOENT);
 }
 
-TEST_F(FileSystemTest, CreateExclusiveWritesAndPatchesButNeverOpensAnExistingFile)
-{
+TEST_F(FileSystemTest, CreateExclusiveWritesAndPatchesButNeverOpensAnExistingFile) {
     auto file = files_.createExclusive(root_ / "out", 0600);
     file->write("hello world");
     file->seek(6);
@@ -360,8 +339,7 @@ TEST_F(FileSystemTest, CreateExclusiveWritesAndPatchesButNeverOpensAnExistingFil
     EXPECT_EQ(errnoOf([&] { files_.openForReading(root_ / "missing"); }), ENOENT);
 }
 
-TEST_F(FileSystemTest, FaultInjectionFailsTheChosenWriteOfAnOpenFile)
-{
+TEST_F(FileSystemTest, FaultInjectionFailsTheChosenWriteOfAnOpenFile) {
     FaultInjectingFileSystem faulty(files_);
     auto file = faulty.createExclusive(root_ / "out", 0600);
     faulty.failCall("write", 2, ENOSPC);
@@ -373,8 +351,7 @@ TEST_F(FileSystemTest, FaultInjectionFailsTheChosenWriteOfAnOpenFile)
     EXPECT_EQ(faulty.callCount("write"), 3);
 }
 
-TEST_F(FileSystemTest, FaultInjectionCountsCallsFromSeveralThreads)
-{
+TEST_F(FileSystemTest, FaultInjectionCountsCallsFromSeveralThreads) {
     FaultInjectingFileSystem faulty(files_);
     faulty.failCall("status", 150, EIO);
     std::vector<std::thread> threads;

@@ -38,19 +38,29 @@ TEST(GeometryTests, NullDiffersFromEmpty) {
 
 TEST(GeometryTests, ContainsIsHalfOpenAndEmptyRectsContainNothing) {
     const Rect r(0, 0, 10, 10);
-    struct Case { Point point; bool inside; };
-    const Case cases[] = {
-        {{0, 0}, true},   {{9.999, 9.999}, true}, {{10, 5}, false}, {{5, 10}, false},
-        {{-0.001, 5}, false}, {{5, -0.001}, false},
+    struct Case {
+        Point point;
+        bool inside;
     };
-    for (const auto& c : cases)
+    const Case cases[] = {
+        {{0, 0}, true},   {{9.999, 9.999}, true}, {{10, 5}, false},
+        {{5, 10}, false}, {{-0.001, 5}, false},   {{5, -0.001}, false},
+    };
+    for (const auto& c : cases) {
         EXPECT_EQ(r.contains(c.point), c.inside) << c.point.x << "," << c.point.y;
+    }
     EXPECT_FALSE(Rect(0, 0, 0, 10).contains({0, 0}));
     EXPECT_FALSE(Rect::null().contains({0, 0}));
 }
 
 TEST(GeometryTests, IntersectionTable) {
-    struct Case { const char* name; Rect a; Rect b; Rect expected; bool intersects; };
+    struct Case {
+        const char* name;
+        Rect a;
+        Rect b;
+        Rect expected;
+        bool intersects;
+    };
     const Rect null = Rect::null();
     const Case cases[] = {
         {"overlap", {0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}, true},

@@ -16,8 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string bytes(std::initializer_list<int> values)
-{
+std::string bytes(std::initializer_list<int> values) {
     std::string result;
     for (const int value : values) {
         result += static_cast<char>(value);
@@ -26,27 +25,25 @@ std::string bytes(std::initializer_list<int> values)
 }
 
 // `base` with the bytes at `offset` replaced by `patch`.
-std::string patched(std::string base, size_t offset, const std::string& patch)
-{
+std::string patched(std::string base, size_t offset, const std::string& patch) {
     return base.replace(offset, patch.size(), patch);
 }
 
-std::optional<ImagePixelSize> sizeOf(const std::string& data)
-{
+std::optional<ImagePixelSize> sizeOf(const std::string& data) {
     return HeaderImageInfoReader::pixelSize(std::string_view(data));
 }
 
 // 640 × 480, RGBA, with the checksum of its IHDR.
-const std::string kPng = bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                0, 0, 0x02, 0x80, 0, 0, 0x01, 0xE0, 8, 6, 0, 0, 0, 0x35, 0xD1, 0xDC, 0xE4});
+const std::string kPng = bytes({0x89, 'P',  'N',  'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I',  'H',  'D',  'R', 0,
+                                0,    0x02, 0x80, 0,   0,    0x01, 0xE0, 8,    6, 0, 0, 0,  0x35, 0xD1, 0xDC, 0xE4});
 
 const std::string kJpegStart = bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0});
 
 // A huffman table whose bytes would read as a plausible frame header, a fill byte, then
 // a progressive frame of 300 × 200.
-const std::string kJpeg = kJpegStart + bytes({0xFF, 0xC4, 0, 8, 0, 1, 2, 3, 4, 5}) +
-                          bytes({0xFF, 0xFF, 0xC2, 0, 17, 8, 0, 200, 0x01, 0x2C, 3, 1, 0x22, 0, 2, 0x11, 1, 3,
-                                 0x11, 1});
+const std::string kJpeg =
+    kJpegStart + bytes({0xFF, 0xC4, 0, 8, 0, 1, 2, 3, 4, 5}) +
+    bytes({0xFF, 0xFF, 0xC2, 0, 17, 8, 0, 200, 0x01, 0x2C, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1});
 
 // An arithmetic-conditioning segment shaped exactly like a 16 × 16 frame, then a
 // baseline frame of 2 × 1.
@@ -61,21 +58,19 @@ const std::string kBmpFileHeader = bytes({'B', 'M', 0x36, 0, 0, 0, 0, 0, 0, 0, 0
 const std::string kBmpCore = kBmpFileHeader + bytes({12, 0, 0, 0, 16, 0, 9, 0, 1, 0, 24, 0});
 
 // 1280 × 720 stored top-down (height −720).
-const std::string kBmpInfo = kBmpFileHeader + bytes({40, 0, 0, 0, 0x00, 0x05, 0, 0, 0x30, 0xFD, 0xFF, 0xFF, 1, 0, 32,
-                                                     0}) + std::string(24, '\0');
+const std::string kBmpInfo = kBmpFileHeader +
+                             bytes({40, 0, 0, 0, 0x00, 0x05, 0, 0, 0x30, 0xFD, 0xFF, 0xFF, 1, 0, 32, 0}) +
+                             std::string(24, '\0');
 
 // Little-endian, width 800 as SHORT, height 600 as LONG, one other tag.
-const std::string kTiffLittle = bytes({'I', 'I', 0x2A, 0, 8, 0, 0, 0, 3, 0,
-                                       0x00, 0x01, 3, 0, 1, 0, 0, 0, 0x20, 0x03, 0, 0,
-                                       0x01, 0x01, 4, 0, 1, 0, 0, 0, 0x58, 0x02, 0, 0,
-                                       0x03, 0x01, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0,
-                                       0, 0, 0, 0});
+const std::string kTiffLittle = bytes({'I',  'I',  0x2A, 0, 8, 0,    0,    0, 3, 0, 0x00, 0x01, 3, 0,    1,    0, 0,
+                                       0,    0x20, 0x03, 0, 0, 0x01, 0x01, 4, 0, 1, 0,    0,    0, 0x58, 0x02, 0, 0,
+                                       0x03, 0x01, 3,    0, 1, 0,    0,    0, 1, 0, 0,    0,    0, 0,    0,    0});
 
 // Big-endian, directory at 16, width 65536 as LONG, height 7 as SHORT.
-const std::string kTiffBig = bytes({'M', 'M', 0, 0x2A, 0, 0, 0, 16, 0xDE, 0xAD, 0xBE, 0xEF, 0, 0, 0, 0, 0, 2,
-                                    0x01, 0x00, 0, 4, 0, 0, 0, 1, 0, 1, 0, 0,
-                                    0x01, 0x01, 0, 3, 0, 0, 0, 1, 0, 7, 0, 0,
-                                    0, 0, 0, 0});
+const std::string kTiffBig =
+    bytes({'M', 'M', 0, 0x2A, 0, 0, 0, 16,   0xDE, 0xAD, 0xBE, 0xEF, 0, 0, 0, 0, 0, 2, 0x01, 0x00, 0, 4, 0,
+           0,   0,   1, 0,    1, 0, 0, 0x01, 0x01, 0,    3,    0,    0, 0, 1, 0, 7, 0, 0,    0,    0, 0, 0});
 
 struct ValidHeader {
     const char* name;
@@ -83,8 +78,7 @@ struct ValidHeader {
     ImagePixelSize expected;
 };
 
-const std::vector<ValidHeader>& validHeaders()
-{
+const std::vector<ValidHeader>& validHeaders() {
     static const std::vector<ValidHeader> headers = {
         {"png", kPng, {640, 480}},
         {"jpeg progressive after huffman table", kJpeg, {300, 200}},
@@ -101,8 +95,7 @@ const std::vector<ValidHeader>& validHeaders()
     return headers;
 }
 
-TEST(ImageInfoReaderTest, ReadsTheSizeFromEachFormatsHeader)
-{
+TEST(ImageInfoReaderTest, ReadsTheSizeFromEachFormatsHeader) {
     for (const ValidHeader& header : validHeaders()) {
         EXPECT_EQ(sizeOf(header.data), header.expected) << header.name;
         // Whatever follows the header does not matter.
@@ -110,14 +103,12 @@ TEST(ImageInfoReaderTest, ReadsTheSizeFromEachFormatsHeader)
     }
 }
 
-TEST(ImageInfoReaderTest, ReportsZeroSidesAsTheHeaderStatesThem)
-{
+TEST(ImageInfoReaderTest, ReportsZeroSidesAsTheHeaderStatesThem) {
     EXPECT_EQ(sizeOf(patched(kGif, 6, bytes({0, 0, 0, 0}))), (ImagePixelSize{0, 0}));
     EXPECT_EQ(sizeOf(patched(kJpeg, 36, bytes({0, 0}))), (ImagePixelSize{300, 0}));
 }
 
-TEST(ImageInfoReaderTest, EveryTruncatedHeaderGivesNoValue)
-{
+TEST(ImageInfoReaderTest, EveryTruncatedHeaderGivesNoValue) {
     for (const ValidHeader& header : validHeaders()) {
         for (size_t length = 0; length < header.data.size(); ++length) {
             EXPECT_FALSE(sizeOf(header.data.substr(0, length))) << header.name << " cut at " << length;
@@ -125,8 +116,7 @@ TEST(ImageInfoReaderTest, EveryTruncatedHeaderGivesNoValue)
     }
 }
 
-TEST(ImageInfoReaderTest, DamagedAndHostileHeadersGiveNoValue)
-{
+TEST(ImageInfoReaderTest, DamagedAndHostileHeadersGiveNoValue) {
     const std::string jpegSof = bytes({0xFF, 0xC0, 0, 17, 8, 0, 10, 0, 10, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1});
     const struct {
         const char* name;
@@ -136,8 +126,8 @@ TEST(ImageInfoReaderTest, DamagedAndHostileHeadersGiveNoValue)
         {"png wrong checksum", patched(kPng, 29, bytes({0, 0, 0, 0}))},
         {"png ihdr length not 13", patched(kPng, 8, bytes({0, 0, 0, 14}))},
         {"png first chunk not ihdr", patched(kPng, 12, "IDAT")},
-        {"png width beyond 31 bits", patched(kPng, 16, bytes({0x80, 0, 0, 0, 0, 0, 0, 1, 8, 6, 0, 0, 0, 0x50, 0xBD,
-                                                                0x8A, 0xA0}))},
+        {"png width beyond 31 bits",
+         patched(kPng, 16, bytes({0x80, 0, 0, 0, 0, 0, 0, 1, 8, 6, 0, 0, 0, 0x50, 0xBD, 0x8A, 0xA0}))},
         {"gif unknown version", patched(kGif, 0, "GIF88a")},
         {"jpeg segment length 0", kJpegStart.substr(0, 4) + bytes({0, 0}) + kJpegStart.substr(6) + jpegSof},
         {"jpeg segment length 1", kJpegStart.substr(0, 4) + bytes({0, 1}) + kJpegStart.substr(6) + jpegSof},
@@ -173,8 +163,7 @@ TEST(ImageInfoReaderTest, DamagedAndHostileHeadersGiveNoValue)
     }
 }
 
-TEST(ImageInfoReaderTest, RandomAndMutatedBytesNeverCrash)
-{
+TEST(ImageInfoReaderTest, RandomAndMutatedBytesNeverCrash) {
     std::mt19937 random(20240611);
     auto randomBytes = [&](size_t count) {
         std::string result(count, '\0');
@@ -183,8 +172,8 @@ TEST(ImageInfoReaderTest, RandomAndMutatedBytesNeverCrash)
         }
         return result;
     };
-    const std::vector<std::string> signatures = {"", kPng.substr(0, 8), "GIF89a", "\xFF\xD8\xFF", "BM",
-                                                 std::string("II*\0", 4), std::string("MM\0*", 4)};
+    const std::vector<std::string> signatures = {
+        "", kPng.substr(0, 8), "GIF89a", "\xFF\xD8\xFF", "BM", std::string("II*\0", 4), std::string("MM\0*", 4)};
     for (int i = 0; i < 3000; ++i) {
         const std::string& signature = signatures[static_cast<size_t>(i) % signatures.size()];
         (void)sizeOf(signature + randomBytes(random() % 200));
@@ -202,28 +191,24 @@ TEST(ImageInfoReaderTest, RandomAndMutatedBytesNeverCrash)
 
 class ImageInfoReaderFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char pattern[] = "/tmp/tavrilune-image-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         root_ = pattern;
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         std::error_code ignored;
         fs::remove_all(root_, ignored);
     }
 
-    fs::path write(const std::string& name, const std::string& contents)
-    {
+    fs::path write(const std::string& name, const std::string& contents) {
         std::ofstream(root_ / name, std::ios::binary) << contents;
         return root_ / name;
     }
 
     // A JPEG whose frame follows `segments` application segments of the largest size.
-    static std::string jpegAfterLargeSegments(int segments)
-    {
+    static std::string jpegAfterLargeSegments(int segments) {
         std::string data = bytes({0xFF, 0xD8});
         for (int i = 0; i < segments; ++i) {
             data += bytes({0xFF, 0xE1, 0xFF, 0xFF}) + std::string(0xFFFF - 2, '\x11');
@@ -235,8 +220,7 @@ protected:
     HeaderImageInfoReader reader_;
 };
 
-TEST_F(ImageInfoReaderFileTest, ReadsFilesAndGivesNoValueForMissingOrSpecialPaths)
-{
+TEST_F(ImageInfoReaderFileTest, ReadsFilesAndGivesNoValueForMissingOrSpecialPaths) {
     EXPECT_EQ(reader_.pixelSize(write("a.png", kPng + std::string(4096, '\0'))), (ImagePixelSize{640, 480}));
     EXPECT_EQ(reader_.pixelSize(write("b.tiff", kTiffBig)), (ImagePixelSize{65536, 7}));
     EXPECT_FALSE(reader_.pixelSize(write("empty", "")));
@@ -246,8 +230,7 @@ TEST_F(ImageInfoReaderFileTest, ReadsFilesAndGivesNoValueForMissingOrSpecialPath
     EXPECT_FALSE(reader_.pixelSize(root_ / "fifo")); // must not block
 }
 
-TEST_F(ImageInfoReaderFileTest, FindsAJpegFrameBehindLargeSegmentsWithinTheFirstMegabyte)
-{
+TEST_F(ImageInfoReaderFileTest, FindsAJpegFrameBehindLargeSegmentsWithinTheFirstMegabyte) {
     EXPECT_EQ(reader_.pixelSize(write("near.jpg", jpegAfterLargeSegments(15))), (ImagePixelSize{4000, 3000}));
 
     // Beyond the bounded prefix the file is not read any further.

@@ -17,8 +17,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-TEST(JsonWrite, SortsKeysByUtf8BytesAtEveryLevel)
-{
+TEST(JsonWrite, SortsKeysByUtf8BytesAtEveryLevel) {
     JsonValue inner = JsonValue::object();
     inner["z"] = 1;
     inner["A"] = JsonValue::array({JsonValue{{"y", 1}, {"x", 2}}});
@@ -28,12 +27,10 @@ TEST(JsonWrite, SortsKeysByUtf8BytesAtEveryLevel)
     document["B"] = nullptr;
     document["aa"] = "";
 
-    EXPECT_EQ(Json::write(document),
-              R"({"B":null,"a":{"A":[{"x":2,"y":1}],"z":1},"aa":"","é":true})");
+    EXPECT_EQ(Json::write(document), R"({"B":null,"a":{"A":[{"x":2,"y":1}],"z":1},"aa":"","é":true})");
 }
 
-TEST(JsonWrite, OrderedObjectsKeepTheirKeysInInsertionOrderAtEveryLevel)
-{
+TEST(JsonWrite, OrderedObjectsKeepTheirKeysInInsertionOrderAtEveryLevel) {
     OrderedJsonValue inner = OrderedJsonValue::object();
     inner["z"] = 1.5;
     inner["A"] = OrderedJsonValue::array({OrderedJsonValue{{"y", "a/b"}, {"x", 2.0}}});
@@ -49,8 +46,7 @@ TEST(JsonWrite, OrderedObjectsKeepTheirKeysInInsertionOrderAtEveryLevel)
     EXPECT_THROW(Json::write(OrderedJsonValue{{"n", std::nan("")}}), JsonEncodingError);
 }
 
-TEST(JsonWrite, EscapesStringsInOneFixedForm)
-{
+TEST(JsonWrite, EscapesStringsInOneFixedForm) {
     struct Case {
         std::string input;
         std::string expected;
@@ -64,14 +60,14 @@ TEST(JsonWrite, EscapesStringsInOneFixedForm)
         {"\x7f", "\"\x7f\""},
         {"剪贴板 é 😀", "\"剪贴板 é 😀\""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(Json::write(JsonValue(c.input)), c.expected) << c.expected;
+    }
 
     EXPECT_EQ(Json::write(JsonValue{{"a/b", 1}}), R"({"a\/b":1})");
 }
 
-TEST(JsonWrite, WritesNumbersInOneFixedForm)
-{
+TEST(JsonWrite, WritesNumbersInOneFixedForm) {
     struct Case {
         JsonValue input;
         std::string expected;
@@ -106,8 +102,7 @@ TEST(JsonWrite, WritesNumbersInOneFixedForm)
     }
 }
 
-TEST(JsonWrite, RefusesWhatHasNoJsonForm)
-{
+TEST(JsonWrite, RefusesWhatHasNoJsonForm) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const JsonValue refused[] = {
@@ -122,15 +117,15 @@ TEST(JsonWrite, RefusesWhatHasNoJsonForm)
         JsonValue{{std::string("k\xfe"), 1}},
         JsonValue::binary({1, 2}),
     };
-    for (const auto& value : refused)
+    for (const auto& value : refused) {
         EXPECT_THROW(Json::write(value), JsonEncodingError);
+    }
 }
 
 enum class Reader { Bool, String, Int64, Int32, UInt32, Double };
 
 // The value read, printed, or nothing when the read refused it.
-std::optional<std::string> readAs(Reader reader, const JsonValue& value)
-{
+std::optional<std::string> readAs(Reader reader, const JsonValue& value) {
     try {
         switch (reader) {
         case Reader::Bool: return fmt::format("{}", Json::readBool(value, "v"));
@@ -145,8 +140,7 @@ std::optional<std::string> readAs(Reader reader, const JsonValue& value)
     return std::nullopt;
 }
 
-TEST(JsonRead, TypedReadsNeverConvertSilently)
-{
+TEST(JsonRead, TypedReadsNeverConvertSilently) {
     struct Case {
         Reader reader;
         std::string text;
@@ -191,9 +185,10 @@ TEST(JsonRead, TypedReadsNeverConvertSilently)
         {Reader::String, "1", refused},
         {Reader::String, "null", refused},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(readAs(c.reader, Json::parse(c.text)), c.expected)
             << "reader " << static_cast<int>(c.reader) << " on " << c.text;
+    }
 
     // Values built in code store small non-negative integers as signed.
     EXPECT_EQ(Json::readUInt32(JsonValue(7), "v"), 7u);
@@ -202,8 +197,7 @@ TEST(JsonRead, TypedReadsNeverConvertSilently)
     EXPECT_THROW(Json::readDouble(JsonValue(std::numeric_limits<double>::infinity()), "v"), JsonDecodingError);
 }
 
-TEST(JsonRead, ErrorsNameWhatWasRead)
-{
+TEST(JsonRead, ErrorsNameWhatWasRead) {
     try {
         Json::readInt32(Json::parse("1.0"), "pinCount");
         FAIL() << "a float was read as an integer";
@@ -218,8 +212,7 @@ TEST(JsonRead, ErrorsNameWhatWasRead)
     }
 }
 
-TEST(JsonRead, MembersTreatNullAsMissing)
-{
+TEST(JsonRead, MembersTreatNullAsMissing) {
     const JsonValue object = Json::parse(R"({"present":0,"empty":null})");
 
     ASSERT_NE(Json::member(object, "present"), nullptr);
@@ -234,8 +227,7 @@ TEST(JsonRead, MembersTreatNullAsMissing)
     EXPECT_THROW(Json::requiredMember(Json::parse("null"), "present"), JsonDecodingError);
 }
 
-TEST(JsonRead, ReadsUuidsFromTheirTextOnly)
-{
+TEST(JsonRead, ReadsUuidsFromTheirTextOnly) {
     const std::string text = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
     EXPECT_EQ(Json::readUuid(JsonValue(text), "id"), *Uuid::fromString(text));
     for (const JsonValue& bad : {JsonValue("6F9619FF"), JsonValue(""), JsonValue(7), JsonValue()}) {
@@ -243,8 +235,7 @@ TEST(JsonRead, ReadsUuidsFromTheirTextOnly)
     }
 }
 
-TEST(JsonRead, ReadIfPresentKeepsTheFieldForAMissingOrNullMember)
-{
+TEST(JsonRead, ReadIfPresentKeepsTheFieldForAMissingOrNullMember) {
     const JsonValue object = Json::parse(R"({"flag":true,"ratio":0.5,"count":7,"name":"a","empty":null})");
     bool flag = false;
     double ratio = 2;
@@ -270,8 +261,7 @@ TEST(JsonRead, ReadIfPresentKeepsTheFieldForAMissingOrNullMember)
     EXPECT_THROW(Json::readIfPresent(Json::parse("[1]"), "flag", flag), JsonDecodingError);
 }
 
-TEST(JsonParse, RefusesAnythingButOneCompleteStrictDocument)
-{
+TEST(JsonParse, RefusesAnythingButOneCompleteStrictDocument) {
     const std::string refused[] = {
         "",
         "   ",
@@ -292,14 +282,14 @@ TEST(JsonParse, RefusesAnythingButOneCompleteStrictDocument)
         R"(["\ud800"])",
         "[1",
     };
-    for (const auto& text : refused)
+    for (const auto& text : refused) {
         EXPECT_THROW(Json::parse(text), JsonDecodingError) << text;
+    }
 
     EXPECT_EQ(Json::parse(" {\"a\" : [1, 2]}\n"), JsonValue({{"a", {1, 2}}}));
 }
 
-TEST(JsonParse, RefusesNestingDeeperThanTheLimit)
-{
+TEST(JsonParse, RefusesNestingDeeperThanTheLimit) {
     const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     EXPECT_NO_THROW(Json::parse(nested(Json::maxNestingDepth)));
     EXPECT_THROW(Json::parse(nested(Json::maxNestingDepth + 1)), JsonDecodingError);
@@ -311,8 +301,7 @@ TEST(JsonParse, RefusesNestingDeeperThanTheLimit)
     EXPECT_EQ(Json::parse(inString).at(0).get<std::string>().size(), 10'001u);
 }
 
-TEST(JsonRoundTrip, NestedDocumentKeepsItsValuesAndCanonicalBytes)
-{
+TEST(JsonRoundTrip, NestedDocumentKeepsItsValuesAndCanonicalBytes) {
     const std::string canonical =
         R"({"dates":[0.5,1700000000,1.5e-07],"name":"剪贴板\/历史\n","nested":{"B":[true,false,null],)"
         R"("a":{"deep":[[],{}]},"é":-9223372036854775808},"size":18446744073709551615})";

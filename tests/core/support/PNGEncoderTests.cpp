@@ -18,8 +18,7 @@ namespace tavrilune {
 namespace {
 
 // The pixels of a PNG read back in the given format.
-std::vector<std::uint8_t> decoded(const std::vector<std::uint8_t>& png, png_uint_32 format)
-{
+std::vector<std::uint8_t> decoded(const std::vector<std::uint8_t>& png, png_uint_32 format) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -33,13 +32,11 @@ std::vector<std::uint8_t> decoded(const std::vector<std::uint8_t>& png, png_uint
     return pixels;
 }
 
-bool hasChunk(const std::vector<std::uint8_t>& png, std::string_view name)
-{
+bool hasChunk(const std::vector<std::uint8_t>& png, std::string_view name) {
     return std::search(png.begin(), png.end(), name.begin(), name.end()) != png.end();
 }
 
-TEST(PNGEncoder, RoundTripsPixelsUntagged)
-{
+TEST(PNGEncoder, RoundTripsPixelsUntagged) {
     std::vector<std::uint8_t> rgba;
     for (int i = 0; i < 3 * 2; ++i) {
         rgba.insert(rgba.end(), {static_cast<std::uint8_t>(i * 40), 7, 200, static_cast<std::uint8_t>(i * 50)});
@@ -56,8 +53,7 @@ TEST(PNGEncoder, RoundTripsPixelsUntagged)
     EXPECT_EQ(decoded(*grayPNG, PNG_FORMAT_GRAY), gray);
 }
 
-TEST(PNGEncoder, RefusesSizesThatDisagreeWithThePixels)
-{
+TEST(PNGEncoder, RefusesSizesThatDisagreeWithThePixels) {
     const std::vector<std::uint8_t> rgba(4 * 6);
     EXPECT_FALSE(PNGEncoder::encodeRGBA(rgba, 3, 3));
     EXPECT_FALSE(PNGEncoder::encodeRGBA(rgba, 0, 6));
@@ -65,8 +61,7 @@ TEST(PNGEncoder, RefusesSizesThatDisagreeWithThePixels)
 }
 
 // Gradients under noise, with every kind of alpha: enough for each filter to win somewhere.
-std::vector<std::uint8_t> photoLike(std::uint32_t width, std::uint32_t height)
-{
+std::vector<std::uint8_t> photoLike(std::uint32_t width, std::uint32_t height) {
     std::vector<std::uint8_t> rgba;
     std::uint32_t noise = 12345;
     for (std::uint32_t y = 0; y < height; ++y) {
@@ -75,7 +70,9 @@ std::vector<std::uint8_t> photoLike(std::uint32_t width, std::uint32_t height)
             const auto jitter = static_cast<std::uint8_t>((noise >> 16) % 9);
             rgba.insert(rgba.end(), {static_cast<std::uint8_t>(x * 7 + jitter), static_cast<std::uint8_t>(y * 5),
                                      static_cast<std::uint8_t>((x ^ y) + jitter),
-                                     static_cast<std::uint8_t>(x < width / 3 ? 255 : x < 2 * width / 3 ? 0 : x * 3)});
+                                     static_cast<std::uint8_t>(x < width / 3       ? 255
+                                                               : x < 2 * width / 3 ? 0
+                                                                                   : x * 3)});
         }
     }
     return rgba;
@@ -84,12 +81,12 @@ std::vector<std::uint8_t> photoLike(std::uint32_t width, std::uint32_t height)
 // Helpers on threads of their own, joined when it goes.
 class Threads {
 public:
-    ~Threads()
-    {
-        for (auto& thread : threads_) thread.join();
+    ~Threads() {
+        for (auto& thread : threads_) {
+            thread.join();
+        }
     }
-    ParallelPieces::Submit submit()
-    {
+    ParallelPieces::Submit submit() {
         return [this](std::function<void()> job) { threads_.emplace_back(std::move(job)); };
     }
 
@@ -97,8 +94,7 @@ private:
     std::vector<std::thread> threads_;
 };
 
-TEST(PNGEncoder, BandsJoinIntoOneStreamThatDecodesToThePixels)
-{
+TEST(PNGEncoder, BandsJoinIntoOneStreamThatDecodesToThePixels) {
     const std::uint32_t width = 37;
     const std::uint32_t height = 23;
     const auto rgba = photoLike(width, height);
@@ -130,8 +126,7 @@ TEST(PNGEncoder, BandsJoinIntoOneStreamThatDecodesToThePixels)
     EXPECT_FALSE(PNGEncoder::encodeRGBAInBands({}, 0, 0, {}));
 }
 
-TEST(ParallelPieces, RunsEveryPieceOnceWhateverRunsTheHelpers)
-{
+TEST(ParallelPieces, RunsEveryPieceOnceWhateverRunsTheHelpers) {
     std::vector<std::function<void()>> neverRun;
     Threads threads;
     const std::vector<std::pair<const char*, ParallelPieces>> runners = {
@@ -148,15 +143,18 @@ TEST(ParallelPieces, RunsEveryPieceOnceWhateverRunsTheHelpers)
         EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const auto& count) { return count == 1; }));
     }
     ASSERT_EQ(neverRun.size(), 4u);
-    for (auto& late : neverRun) late(); // finds every piece taken and touches nothing
+    for (auto& late : neverRun) {
+        late(); // finds every piece taken and touches nothing
+    }
 }
 
-TEST(ParallelPieces, FirstFailureSkipsThePiecesNotBegunAndIsRethrown)
-{
+TEST(ParallelPieces, FirstFailureSkipsThePiecesNotBegunAndIsRethrown) {
     std::vector<std::size_t> ran;
     const auto failAtThree = [&](std::size_t index) {
         ran.push_back(index);
-        if (index == 3) throw std::runtime_error("piece 3");
+        if (index == 3) {
+            throw std::runtime_error("piece 3");
+        }
     };
     EXPECT_THROW(ParallelPieces().run(10, failAtThree), std::runtime_error);
     EXPECT_EQ(ran, (std::vector<std::size_t>{0, 1, 2, 3}));

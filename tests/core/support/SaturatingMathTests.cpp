@@ -21,8 +21,8 @@ TEST(SaturatingMathTest, ConversionsStickAtTheLimitsAndTakeNaNAsZero) {
         std::int64_t rounded;
     };
     const Case cases[] = {
-        {std::nan(""), 0, 0},    {3.5, 3, 4},           {-3.5, -3, -4},      {kTwoTo63, kMax, kMax},
-        {-kTwoTo63, kMin, kMin}, {1e300, kMax, kMax},   {kInfinity, kMax, kMax}, {-kInfinity, kMin, kMin},
+        {std::nan(""), 0, 0},    {3.5, 3, 4},         {-3.5, -3, -4},          {kTwoTo63, kMax, kMax},
+        {-kTwoTo63, kMin, kMin}, {1e300, kMax, kMax}, {kInfinity, kMax, kMax}, {-kInfinity, kMin, kMin},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SaturatingMath::toInt64(c.value), c.truncated) << c.value;

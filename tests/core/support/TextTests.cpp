@@ -50,12 +50,17 @@ TEST(TextTest, CountsGraphemeClusters) {
         {"\u0915\u094D\u0937", 1}, // Devanagari conjunct
         {"a\u0308\u0301\u0323", 1},
         {"\U0001F3F3\uFE0F\u200D\U0001F308", 1},
-        {"a\xFF\xFE" "b", 4}, // each bad byte is a character of its own
+        {"a\xFF\xFE"
+         "b",
+         4}, // each bad byte is a character of its own
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Text::graphemeCount(c.text), c.count) << c.text;
     }
-    EXPECT_EQ(Text::graphemePrefix("a\xFF" "b", 2), "a\uFFFD");
+    EXPECT_EQ(Text::graphemePrefix("a\xFF"
+                                   "b",
+                                   2),
+              "a\uFFFD");
 }
 
 TEST(TextTest, GraphemeWorkFromManyThreadsAtOnce) {
@@ -66,8 +71,7 @@ TEST(TextTest, GraphemeWorkFromManyThreadsAtOnce) {
     for (std::size_t t = 0; t < texts.size(); ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 300; ++i) {
-                if (Text::graphemeCount(texts[t]) != counts[t] ||
-                    Text::graphemePrefix(texts[t], 100) != texts[t]) {
+                if (Text::graphemeCount(texts[t]) != counts[t] || Text::graphemePrefix(texts[t], 100) != texts[t]) {
                     ++failures[t];
                 }
             }
@@ -135,13 +139,17 @@ TEST(TextTest, DecodesEachBadByteAsOneReplacementCharacter) {
         std::u32string codePoints;
     };
     const Case cases[] = {
-        {"a\xFF" "b", U"a\uFFFDb"},
+        {"a\xFF"
+         "b",
+         U"a\uFFFDb"},
         {"\x80", U"\uFFFD"},
-        {"\xE2\x82", U"\uFFFD\uFFFD"},             // truncated
-        {"\xE2\x82" "A", U"\uFFFD\uFFFDA"},
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},             // overlong
-        {"\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD"},   // overlong
-        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},   // surrogate
+        {"\xE2\x82", U"\uFFFD\uFFFD"}, // truncated
+        {"\xE2\x82"
+         "A",
+         U"\uFFFD\uFFFDA"},
+        {"\xC0\xAF", U"\uFFFD\uFFFD"},                     // overlong
+        {"\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD"},           // overlong
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},           // surrogate
         {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"}, // past U+10FFFF
         {"\xF0\x9F\x91\x8D", U"\U0001F44D"},
         {"\xEF\xBF\xBD", U"\uFFFD"},

@@ -28,10 +28,14 @@ TEST(AppSymbolTableTests, SharesGlyphsExactlyWhereTheNamesMeanTheSameIcon) {
     EXPECT_EQ(names.size(), 94u);
 
     std::map<std::string, std::set<std::string>> keysByGlyph;
-    for (const auto& [symbol, glyph] : names) keysByGlyph[glyph].insert(symbol);
+    for (const auto& [symbol, glyph] : names) {
+        keysByGlyph[glyph].insert(symbol);
+    }
     std::vector<std::set<std::string>> shared;
     for (const auto& [glyph, keys] : keysByGlyph) {
-        if (keys.size() > 1) shared.push_back(keys);
+        if (keys.size() > 1) {
+            shared.push_back(keys);
+        }
     }
     EXPECT_EQ(std::set(shared.begin(), shared.end()), std::set(kSharedGlyphs.begin(), kSharedGlyphs.end()));
     EXPECT_NE(names.at("checkmark.circle"), names.at("checkmark.circle.fill"));

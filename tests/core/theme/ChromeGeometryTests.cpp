@@ -7,9 +7,7 @@ namespace {
 
 using ChromeGeometry::Outline;
 
-double chamferCut(const Outline& outline) {
-    return outline.polygon.at(0).x - outline.rect.minX();
-}
+double chamferCut(const Outline& outline) { return outline.polygon.at(0).x - outline.rect.minX(); }
 
 TEST(ChromeGeometryTests, ShapesInsetToNothingDrawNothing) {
     for (ThemeShapeStyle style : {ThemeShapeStyle::rounded, ThemeShapeStyle::chamfered, ThemeShapeStyle::square}) {
@@ -23,18 +21,18 @@ TEST(ChromeGeometryTests, ShapesInsetToNothingDrawNothing) {
 }
 
 TEST(ChromeGeometryTests, RoundedShapesInsetTheirRadiusAndCapsulesAreStadiums) {
-    const Outline card = ChromeGeometry::outline(ThemeShapeStyle::rounded, PanelShapeRole::card, 12, 2,
-                                                 Rect(0, 0, 100, 50));
+    const Outline card =
+        ChromeGeometry::outline(ThemeShapeStyle::rounded, PanelShapeRole::card, 12, 2, Rect(0, 0, 100, 50));
     EXPECT_EQ(card.kind, Outline::Kind::roundedRect);
     EXPECT_EQ(card.rect, Rect(2, 2, 96, 46));
     EXPECT_EQ(card.radius, 10);
     EXPECT_EQ(ChromeGeometry::outline(ThemeShapeStyle::rounded, PanelShapeRole::card, 1, 3, Rect(0, 0, 100, 50)).radius,
               0);
     for (double corner : {0.0, 9.0, 500.0}) {
-        EXPECT_EQ(ChromeGeometry::outline(ThemeShapeStyle::rounded, PanelShapeRole::capsule, corner, 0,
-                                          Rect(0, 0, 120, 32))
-                      .radius,
-                  16);
+        EXPECT_EQ(
+            ChromeGeometry::outline(ThemeShapeStyle::rounded, PanelShapeRole::capsule, corner, 0, Rect(0, 0, 120, 32))
+                .radius,
+            16);
     }
 }
 
@@ -42,11 +40,11 @@ TEST(ChromeGeometryTests, ChamfersStayBetweenOnePointAndHalfTheShorterSide) {
     struct Case {
         double corner, inset, width, height, cut;
     } cases[] = {
-        {7, 0, 100, 40, 7},     // a blueprint control
+        {7, 0, 100, 40, 7},       // a blueprint control
         {16, 10, 200, 200, 12.5}, // the cut shrinks by 0.35 of the inset
-        {0, 0, 100, 40, 1},     // never below one point
-        {2, 10, 200, 200, 1},   // nor when the inset eats the corner
-        {30, 0, 100, 20, 10},   // never beyond half the shorter side
+        {0, 0, 100, 40, 1},       // never below one point
+        {2, 10, 200, 200, 1},     // nor when the inset eats the corner
+        {30, 0, 100, 20, 10},     // never beyond half the shorter side
     };
     for (const Case& c : cases) {
         const Outline shape = ChromeGeometry::outline(ThemeShapeStyle::chamfered, PanelShapeRole::control, c.corner,
@@ -85,9 +83,9 @@ TEST(ChromeGeometryTests, SignalCornersAppearAboutTwentyThreePointsWideAndStopGr
         PanelShapeRole role;
         double width, length, lineWidth;
     } cases[] = {
-        {PanelShapeRole::card, 66, 14, 1.4},      {PanelShapeRole::card, 90, 20, 1.4},
-        {PanelShapeRole::control, 500, 20, 1.4},  {PanelShapeRole::panel, 116, 28, 2},
-        {PanelShapeRole::panel, 137.5, 34, 2},    {PanelShapeRole::panel, 720, 34, 2},
+        {PanelShapeRole::card, 66, 14, 1.4},     {PanelShapeRole::card, 90, 20, 1.4},
+        {PanelShapeRole::control, 500, 20, 1.4}, {PanelShapeRole::panel, 116, 28, 2},
+        {PanelShapeRole::panel, 137.5, 34, 2},   {PanelShapeRole::panel, 720, 34, 2},
     };
     for (const Case& c : cases) {
         const auto signals = ChromeGeometry::cornerSignals(c.role, c.width, 50);

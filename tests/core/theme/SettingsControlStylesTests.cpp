@@ -10,9 +10,11 @@ namespace {
 using namespace SettingsControlStyles;
 
 TEST(SettingsControlStylesTests, ThemePickerFitsColumnsOfAtLeast145PointsTwelveApart) {
-    const std::pair<double, int> cases[] = {{0, 1}, {145, 1}, {301, 1}, {302, 2}, {458, 2}, {459, 3},
-                                            {600, 3}, {615, 3}, {616, 4}, {-20, 1}};
-    for (const auto& [width, columns] : cases) EXPECT_EQ(themePickerColumnCount(width), columns) << width;
+    const std::pair<double, int> cases[] = {{0, 1},   {145, 1}, {301, 1}, {302, 2}, {458, 2},
+                                            {459, 3}, {600, 3}, {615, 3}, {616, 4}, {-20, 1}};
+    for (const auto& [width, columns] : cases) {
+        EXPECT_EQ(themePickerColumnCount(width), columns) << width;
+    }
     EXPECT_DOUBLE_EQ(themePickerColumnWidth(302), 145);
     EXPECT_DOUBLE_EQ(themePickerColumnWidth(600), 192);
     EXPECT_DOUBLE_EQ(themePickerColumnWidth(120), 120);

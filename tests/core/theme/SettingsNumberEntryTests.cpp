@@ -27,13 +27,13 @@ TEST(SettingsNumericEntryTests, CommitKeepsNumericCharactersThenReadsAsciiDigits
         {"00", 0},
         {"abc", value},
         {"", value},
-        {"三十", value},                    // numeric ideographs survive the filter, then fail as ASCII
-        {"٤٢", value},                      // Arabic-Indic digits
-        {"４２", value},                     // full-width digits
-        {"1½", value},                      // a vulgar fraction is numeric too
-        {"1\u20DD", value},                 // a digit with a combining mark is not a plain digit
-        {"99999999999999999999", value},    // beyond 64 bits
-        {"9223372036854775807", 200},       // the largest 64-bit value, clamped
+        {"三十", value},                 // numeric ideographs survive the filter, then fail as ASCII
+        {"٤٢", value},                   // Arabic-Indic digits
+        {"４２", value},                 // full-width digits
+        {"1½", value},                   // a vulgar fraction is numeric too
+        {"1\u20DD", value},              // a digit with a combining mark is not a plain digit
+        {"99999999999999999999", value}, // beyond 64 bits
+        {"9223372036854775807", 200},    // the largest 64-bit value, clamped
     };
     for (const DraftCase& c : cases) {
         EXPECT_EQ(committedValue(c.draft, value, kPercent), c.expected) << c.draft;

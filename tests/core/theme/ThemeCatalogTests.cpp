@@ -29,7 +29,8 @@ TEST(ThemeCatalogTests, ListsTheSixThemesInPickerOrderAndFallsBackToInk) {
         EXPECT_EQ(definition.supportsTranslucency, definition.id == AppTheme::glass);
     }
     EXPECT_EQ(ids, std::vector<AppTheme>(allAppThemes().begin(), allAppThemes().end()));
-    EXPECT_EQ(names, (std::vector<std::string>{"暗夜墨色", "晨雾微光", "赛博朋克", "流光玻璃", "像素背包", "粗野主义"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"暗夜墨色", "晨雾微光", "赛博朋克", "流光玻璃", "像素背包", "粗野主义"}));
     EXPECT_EQ(&ThemeCatalog::definition(static_cast<AppTheme>(42)), &ThemeCatalog::ink());
 }
 
@@ -39,7 +40,9 @@ TEST(ThemeCatalogTests, OnlyGlassHasTranslucentSurfacesAndEveryBaseIsOpaque) {
         EXPECT_EQ(definition.palette.bgBase.alpha, 1);
         EXPECT_EQ(definition.palette.nsBgBase, definition.palette.bgBase);
         bool translucent = false;
-        for (const ThemeColor& color : backgrounds(definition)) translucent = translucent || color.alpha < 1;
+        for (const ThemeColor& color : backgrounds(definition)) {
+            translucent = translucent || color.alpha < 1;
+        }
         EXPECT_EQ(translucent, definition.supportsTranslucency);
     }
     EXPECT_EQ(ThemeCatalog::glass().palette.bgSidebar, ThemeColor::rgb(0xEDF6FF, 0.62));
@@ -55,8 +58,12 @@ struct SolidityCase {
 
 TEST(ThemeCatalogTests, SurfaceSolidityLiftsOnlyTheTranslucentGlassBackgrounds) {
     const SolidityCase cases[] = {
-        {0, 0.58, 0.42, 0.68, 0.62},      {-1, 0.58, 0.42, 0.68, 0.62},       {kNaN, 0.58, 0.42, 0.68, 0.62},
-        {kInfinity, 0.58, 0.42, 0.68, 0.62}, {0.5, 0.79, 0.71, 0.84, 0.81},   {1, 1, 1, 1, 1},
+        {0, 0.58, 0.42, 0.68, 0.62},
+        {-1, 0.58, 0.42, 0.68, 0.62},
+        {kNaN, 0.58, 0.42, 0.68, 0.62},
+        {kInfinity, 0.58, 0.42, 0.68, 0.62},
+        {0.5, 0.79, 0.71, 0.84, 0.81},
+        {1, 1, 1, 1, 1},
         {2, 1, 1, 1, 1},
     };
     const ThemeDefinition& glass = ThemeCatalog::glass();
@@ -76,7 +83,9 @@ TEST(ThemeCatalogTests, SurfaceSolidityLiftsOnlyTheTranslucentGlassBackgrounds) 
         EXPECT_EQ(p.textPrimary, glass.palette.textPrimary);
         EXPECT_EQ(p.borderSubtle, glass.palette.borderSubtle);
         for (const ThemeDefinition& other : ThemeCatalog::all()) {
-            if (other.id == AppTheme::glass) continue;
+            if (other.id == AppTheme::glass) {
+                continue;
+            }
             EXPECT_EQ(other.applyingSurfaceSolidity(c.solidity), other);
         }
     }

@@ -5,8 +5,7 @@
 namespace tavrilune {
 namespace {
 
-TEST(AudioSampleClockTest, FillsGapsAboveOneFrameDropsOverlapsAndClosesJitter)
-{
+TEST(AudioSampleClockTest, FillsGapsAboveOneFrameDropsOverlapsAndClosesJitter) {
     const struct {
         const char* name;
         std::int64_t position, count, silence, skip, end;

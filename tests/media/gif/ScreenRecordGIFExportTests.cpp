@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "core/support/CancellationError.h"
-#include "media/gif/GifWriter.h"
-#include "tests/support/TemporaryFolder.h"
 #include "core/support/fake/FaultInjectingFileSystem.h"
 #include "core/support/fake/SequentialUuidSource.h"
+#include "media/gif/GifWriter.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune {
 namespace {
@@ -27,16 +27,14 @@ struct Rgb {
 };
 
 struct GifCloser {
-    void operator()(GifFileType* gif) const
-    {
+    void operator()(GifFileType* gif) const {
         int error = 0;
         DGifCloseFile(gif, &error);
     }
 };
 using GifPtr = std::unique_ptr<GifFileType, GifCloser>;
 
-GifPtr readGif(const fs::path& path)
-{
+GifPtr readGif(const fs::path& path) {
     int error = 0;
     GifPtr gif(DGifOpenFileName(path.c_str(), &error));
     EXPECT_TRUE(gif) << error;
@@ -47,8 +45,7 @@ GifPtr readGif(const fs::path& path)
 }
 
 // The NETSCAPE2.0 loop count, or −1 without one.
-int loopCount(const GifFileType& gif)
-{
+int loopCount(const GifFileType& gif) {
     const SavedImage& first = gif.SavedImages[0];
     for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
         const ExtensionBlock& block = first.ExtensionBlocks[i];
@@ -61,8 +58,7 @@ int loopCount(const GifFileType& gif)
     return -1;
 }
 
-Rgb pixelAt(const GifFileType& gif, int image, int x, int y)
-{
+Rgb pixelAt(const GifFileType& gif, int image, int x, int y) {
     const SavedImage& saved = gif.SavedImages[image];
     const ColorMapObject* map = saved.ImageDesc.ColorMap ? saved.ImageDesc.ColorMap : gif.SColorMap;
     const GifColorType color = map->Colors[saved.RasterBits[y * saved.ImageDesc.Width + x]];
@@ -74,8 +70,7 @@ protected:
     // A spool of `count` raw frames whose pixel (x, y) of frame i is `colorAt(i, x, y)`,
     // with rows padded to a multiple of 16 bytes.
     template <typename ColorAt>
-    ScreenRecordFrameSpoolResult spool(int count, int width, int height, ColorAt colorAt)
-    {
+    ScreenRecordFrameSpoolResult spool(int count, int width, int height, ColorAt colorAt) {
         ScreenRecordFrameSpoolResult result{{}, root_ / "Tavrilune-GIF-TEST"};
         fs::create_directory(result.directory);
         const int bytesPerRow = (width * 4 + 15) / 16 * 16;
@@ -99,8 +94,7 @@ protected:
     }
 
     void exportTo(const ScreenRecordFrameSpoolResult& frames, int fps, const fs::path& to,
-                  const Progress& onProgress = {}, std::stop_token stop = {})
-    {
+                  const Progress& onProgress = {}, std::stop_token stop = {}) {
         exportGIF(files_, uuids_, frames, fps, to, onProgress, {}, stop);
     }
 
@@ -114,8 +108,7 @@ protected:
     SequentialUuidSource uuids_;
 };
 
-TEST_F(GIFExportTest, WritesEveryFrameWithItsExactColoursLoopingForEver)
-{
+TEST_F(GIFExportTest, WritesEveryFrameWithItsExactColoursLoopingForEver) {
     const Rgb colors[4] = {{255, 0, 0}, {0, 0, 255}, {20, 200, 20}, {250, 250, 250}};
     const auto pattern = [&](int i, int x, int y) { return colors[(x / 2 + y / 2 + i) % 4]; };
     const ScreenRecordFrameSpoolResult frames = spool(3, 6, 5, pattern);
@@ -146,8 +139,7 @@ TEST_F(GIFExportTest, WritesEveryFrameWithItsExactColoursLoopingForEver)
     }
 }
 
-TEST_F(GIFExportTest, FrameDelaysFollowTheFrameRate)
-{
+TEST_F(GIFExportTest, FrameDelaysFollowTheFrameRate) {
     const struct {
         int fps;
         int centiseconds;
@@ -164,8 +156,7 @@ TEST_F(GIFExportTest, FrameDelaysFollowTheFrameRate)
     EXPECT_EQ(control.DelayTime, 100);
 }
 
-TEST_F(GIFExportTest, ProgressRisesOverThePaletteThenAboutAHundredTimes)
-{
+TEST_F(GIFExportTest, ProgressRisesOverThePaletteThenAboutAHundredTimes) {
     const ScreenRecordFrameSpoolResult frames = spool(250, 2, 2, [](int i, int, int) {
         return Rgb{std::uint8_t(i), 0, 0};
     });
@@ -181,28 +172,29 @@ TEST_F(GIFExportTest, ProgressRisesOverThePaletteThenAboutAHundredTimes)
     EXPECT_DOUBLE_EQ(progress.back(), 1.0);
 }
 
-TEST_F(GIFExportTest, CancellingInEitherPassLeavesNoFile)
-{
-    const ScreenRecordFrameSpoolResult frames = spool(4, 3, 3, [](int i, int, int) { return Rgb{0, std::uint8_t(i * 50), 0}; });
+TEST_F(GIFExportTest, CancellingInEitherPassLeavesNoFile) {
+    const ScreenRecordFrameSpoolResult frames = spool(4, 3, 3, [](int i, int, int) {
+        return Rgb{0, std::uint8_t(i * 50), 0};
+    });
     for (const double cancelAt : {0.05, 0.3}) {
         SCOPED_TRACE(cancelAt);
         const fs::path destination = root_ / "cancelled.gif";
         posix_.writeAtomically(destination, "old", 0644);
         std::stop_source stop;
-        EXPECT_THROW(exportTo(frames, 15, destination,
-                              [&](double value) {
-                                  if (value >= cancelAt) {
-                                      stop.request_stop();
-                                  }
-                              },
-                              stop.get_token()),
+        EXPECT_THROW(exportTo(
+                         frames, 15, destination,
+                         [&](double value) {
+                             if (value >= cancelAt) {
+                                 stop.request_stop();
+                             }
+                         },
+                         stop.get_token()),
                      CancellationError);
         EXPECT_EQ(entries(), std::vector<std::string>{"Tavrilune-GIF-TEST"});
     }
 }
 
-TEST_F(GIFExportTest, MissingFramesFailAsInvalidBeforeAndAsEncodingFailuresAfterThePalette)
-{
+TEST_F(GIFExportTest, MissingFramesFailAsInvalidBeforeAndAsEncodingFailuresAfterThePalette) {
     ScreenRecordFrameSpoolResult frames = spool(3, 3, 3, [](int i, int, int) { return Rgb{0, 0, std::uint8_t(i)}; });
     const fs::path destination = root_ / "broken.gif";
     int reports = 0;
@@ -229,8 +221,7 @@ TEST_F(GIFExportTest, MissingFramesFailAsInvalidBeforeAndAsEncodingFailuresAfter
     EXPECT_EQ(entries(), std::vector<std::string>{"Tavrilune-GIF-TEST"});
 }
 
-TEST_F(GIFExportTest, AFailingWriteIsAnEncodingFailureAndLeavesNothing)
-{
+TEST_F(GIFExportTest, AFailingWriteIsAnEncodingFailureAndLeavesNothing) {
     const ScreenRecordFrameSpoolResult frames = spool(2, 3, 3, [](int, int, int) { return Rgb{9, 9, 9}; });
     files_.failCall("write", 2, ENOSPC);
     EXPECT_THROW(exportTo(frames, 15, root_ / "full.gif"), ExportError);

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/support/fake/FaultInjectingFileSystem.h"
+#include "core/support/fake/SequentialUuidSource.h"
 #include "media/recording/ScreenRecordLiveEncoder.h"
 #include "tests/media/MediaTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
-#include "core/support/fake/FaultInjectingFileSystem.h"
-#include "core/support/fake/SequentialUuidSource.h"
 
 namespace tavrilune {
 namespace {
@@ -25,8 +25,7 @@ constexpr double kMicrophoneLevel = 0.2;
 
 // A recording of one second: video, then a 440 Hz stereo system track and a 1 kHz mono
 // microphone track, as the live encoder writes it.
-void record(FileSystem& files, const fs::path& file, const std::set<AudioSource>& sources)
-{
+void record(FileSystem& files, const fs::path& file, const std::set<AudioSource>& sources) {
     ScreenRecordLiveEncoder encoder(files);
     encoder.start(16, 16, 10, 1'000'000, file, sources);
     for (int i = 0; i < 10; ++i) {
@@ -49,8 +48,7 @@ void record(FileSystem& files, const fs::path& file, const std::set<AudioSource>
 
 // Copies `from` into `to` stream by stream, without the video when `keepVideo` is false
 // and with the video turned by 90° otherwise.
-void remux(const fs::path& from, const fs::path& to, bool keepVideo)
-{
+void remux(const fs::path& from, const fs::path& to, bool keepVideo) {
     AVFormatContext* input = nullptr;
     ASSERT_EQ(avformat_open_input(&input, from.c_str(), nullptr, nullptr), 0);
     InputContextPtr inputOwner(input);
@@ -105,8 +103,7 @@ protected:
     SequentialUuidSource uuids_;
 };
 
-TEST_F(MixdownTest, MixesBothTracksIntoOneStereoTrackBesideTheUntouchedVideo)
-{
+TEST_F(MixdownTest, MixesBothTracksIntoOneStereoTrackBesideTheUntouchedVideo) {
     const fs::path recorded = root_ / "recorded.mp4";
     record(posix_, recorded, {AudioSource::system, AudioSource::microphone});
     const fs::path input = root_ / "input.mp4";
@@ -143,8 +140,7 @@ TEST_F(MixdownTest, MixesBothTracksIntoOneStereoTrackBesideTheUntouchedVideo)
     }
 }
 
-TEST_F(MixdownTest, LeavesAFileWithOneSoundTrackOrNoVideoAsItIs)
-{
+TEST_F(MixdownTest, LeavesAFileWithOneSoundTrackOrNoVideoAsItIs) {
     const fs::path single = root_ / "single.mp4";
     record(posix_, single, {AudioSource::microphone});
     const fs::path both = root_ / "both.mp4";
@@ -163,8 +159,7 @@ TEST_F(MixdownTest, LeavesAFileWithOneSoundTrackOrNoVideoAsItIs)
     EXPECT_EQ(posix_.readFile(soundOnly), soundOnlyBytes);
 }
 
-TEST_F(MixdownTest, AFailingOutputLeavesTheInputAndNoOutput)
-{
+TEST_F(MixdownTest, AFailingOutputLeavesTheInputAndNoOutput) {
     const fs::path input = root_ / "input.mp4";
     record(posix_, input, {AudioSource::system, AudioSource::microphone});
     const std::string bytes = posix_.readFile(input);
@@ -194,8 +189,7 @@ TEST_F(MixdownTest, AFailingOutputLeavesTheInputAndNoOutput)
     }
 }
 
-TEST_F(MixdownTest, AnUnreadableInputFailsAsAReadError)
-{
+TEST_F(MixdownTest, AnUnreadableInputFailsAsAReadError) {
     const fs::path input = root_ / "broken.mp4";
     posix_.writeAtomically(input, "not a movie", 0600);
     try {

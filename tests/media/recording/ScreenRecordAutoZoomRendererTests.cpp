@@ -35,8 +35,7 @@ constexpr Colour kBlue{200, 40, 40};
 constexpr Colour kYellow{40, 200, 200};
 
 // Four coloured quadrants: red, green over blue, yellow.
-void paintQuadrants(std::uint8_t* bgra, int /*index*/)
-{
+void paintQuadrants(std::uint8_t* bgra, int /*index*/) {
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             const bool right = x >= kWidth / 2;
@@ -50,21 +49,18 @@ void paintQuadrants(std::uint8_t* bgra, int /*index*/)
     }
 }
 
-void expectColour(const DecodedFrame& frame, int x, int y, const Colour& expected)
-{
+void expectColour(const DecodedFrame& frame, int x, int y, const Colour& expected) {
     const Colour actual = frame.bgr(x, y);
     for (std::size_t channel = 0; channel < 3; ++channel) {
         EXPECT_NEAR(actual[channel], expected[channel], 16) << "at (" << x << ", " << y << ") channel " << channel;
     }
 }
 
-ScreenRecordCameraTrack fixedCamera(double scale, double centerX, double centerY)
-{
+ScreenRecordCameraTrack fixedCamera(double scale, double centerX, double centerY) {
     return ScreenRecordCameraTrack(kFps, {{0, scale, centerX, centerY}});
 }
 
-std::string contents(const fs::path& path)
-{
+std::string contents(const fs::path& path) {
     PosixFileSystem files;
     return files.readFile(path);
 }
@@ -72,8 +68,7 @@ std::string contents(const fs::path& path)
 class AutoZoomRendererTest : public ::testing::Test {
 protected:
     // A source over a selection of the input's size in points.
-    static ScreenRecordAutoZoomSource source(std::int64_t outputWidth, std::int64_t outputHeight)
-    {
+    static ScreenRecordAutoZoomSource source(std::int64_t outputWidth, std::int64_t outputHeight) {
         ScreenRecordAutoZoomSource source;
         source.telemetry.selectionWidth = kWidth;
         source.telemetry.selectionHeight = kHeight;
@@ -84,8 +79,7 @@ protected:
         return source;
     }
 
-    fs::path quadrants(int frames = 5, const std::vector<RecordedSound>& sounds = {})
-    {
+    fs::path quadrants(int frames = 5, const std::vector<RecordedSound>& sounds = {}) {
         const fs::path path = root_ / "input.mp4";
         recordLive(posix_, path, kWidth, kHeight, kFps, frames, paintQuadrants, sounds);
         return path;
@@ -93,8 +87,7 @@ protected:
 
     void renderInto(const fs::path& input, const ScreenRecordCameraTrack& track,
                     const ScreenRecordAutoZoomSource& source, const Progress& onProgress = {},
-                    std::stop_token stop = {})
-    {
+                    std::stop_token stop = {}) {
         render(input, output_, track, source, {}, onProgress, std::move(stop), files_);
     }
 
@@ -105,8 +98,7 @@ protected:
     FaultInjectingFileSystem files_{posix_};
 };
 
-TEST_F(AutoZoomRendererTest, UnzoomedCameraShowsTheWholeFrameAtTheOutputSize)
-{
+TEST_F(AutoZoomRendererTest, UnzoomedCameraShowsTheWholeFrameAtTheOutputSize) {
     const fs::path input = quadrants();
     const std::string original = contents(input);
     struct Case {
@@ -142,8 +134,7 @@ TEST_F(AutoZoomRendererTest, UnzoomedCameraShowsTheWholeFrameAtTheOutputSize)
     }
 }
 
-TEST_F(AutoZoomRendererTest, DoubleZoomOnTheUpperLeftQuarterShowsOnlyItsColour)
-{
+TEST_F(AutoZoomRendererTest, DoubleZoomOnTheUpperLeftQuarterShowsOnlyItsColour) {
     renderInto(quadrants(), fixedCamera(2, 0.25, 0.25), source(kWidth, kHeight));
 
     const auto frames = decodeVideo(output_);
@@ -158,8 +149,7 @@ TEST_F(AutoZoomRendererTest, DoubleZoomOnTheUpperLeftQuarterShowsOnlyItsColour)
 // frame: its place in each output frame, found to a fraction of a pixel where the
 // brightness crosses half way, must move 0.3 px every frame, never stand still or jump
 // a whole pixel as a crop in whole pixels would.
-TEST_F(AutoZoomRendererTest, SlowPanMovesThePictureByFractionsOfAPixelEveryFrame)
-{
+TEST_F(AutoZoomRendererTest, SlowPanMovesThePictureByFractionsOfAPixelEveryFrame) {
     constexpr int frames = 30;
     constexpr double sourceStep = 0.15;
     std::vector<ScreenRecordCameraKeyframe> keyframes;
@@ -195,8 +185,7 @@ TEST_F(AutoZoomRendererTest, SlowPanMovesThePictureByFractionsOfAPixelEveryFrame
     }
 }
 
-TEST_F(AutoZoomRendererTest, SettingsMakeSidesEvenAndTakeTheQualitysBitrate)
-{
+TEST_F(AutoZoomRendererTest, SettingsMakeSidesEvenAndTakeTheQualitysBitrate) {
     struct Case {
         std::int64_t width;
         std::int64_t height;
@@ -222,8 +211,7 @@ TEST_F(AutoZoomRendererTest, SettingsMakeSidesEvenAndTakeTheQualitysBitrate)
     }
 }
 
-TEST_F(AutoZoomRendererTest, WritesHighProfileH264TaggedBT709AtTheEvenedSize)
-{
+TEST_F(AutoZoomRendererTest, WritesHighProfileH264TaggedBT709AtTheEvenedSize) {
     const fs::path input = quadrants();
     struct Case {
         std::int64_t width;
@@ -256,8 +244,7 @@ TEST_F(AutoZoomRendererTest, WritesHighProfileH264TaggedBT709AtTheEvenedSize)
     }
 }
 
-TEST_F(AutoZoomRendererTest, InputWithoutSoundGivesOutputWithout)
-{
+TEST_F(AutoZoomRendererTest, InputWithoutSoundGivesOutputWithout) {
     renderInto(quadrants(), fixedCamera(1.5, 0.5, 0.5), source(kWidth, kHeight));
 
     const auto streams = probe(output_);
@@ -267,8 +254,7 @@ TEST_F(AutoZoomRendererTest, InputWithoutSoundGivesOutputWithout)
 
 // The first sample frame, in 48 kHz steps of 128, at which the tone is at least half as
 // loud as it will be; no value when it never is.
-std::optional<std::int64_t> onset(const DecodedSound& sound, double frequency, double level)
-{
+std::optional<std::int64_t> onset(const DecodedSound& sound, double frequency, double level) {
     const std::vector<double>& left = sound.channels.at(0);
     for (std::size_t at = 0; at + 1024 <= left.size(); at += 128) {
         if (toneLevel(left, at, 1024, frequency) >= level / 2) {
@@ -278,8 +264,7 @@ std::optional<std::int64_t> onset(const DecodedSound& sound, double frequency, d
     return std::nullopt;
 }
 
-TEST_F(AutoZoomRendererTest, TwoSoundTracksBecomeOneStereoTrackWithUnchangedTiming)
-{
+TEST_F(AutoZoomRendererTest, TwoSoundTracksBecomeOneStereoTrackWithUnchangedTiming) {
     // System sound from 0.5 s, the microphone from 1.2 s, in a two-second recording.
     const fs::path input = quadrants(20, {{AudioSource::system, tone(440, 0.3, 48000, 2), 0.5},
                                           {AudioSource::microphone, tone(1000, 0.2, 24000, 1), 1.2}});
@@ -304,8 +289,7 @@ TEST_F(AutoZoomRendererTest, TwoSoundTracksBecomeOneStereoTrackWithUnchangedTimi
 }
 
 // An MP4 holding only an AAC track.
-void writeSoundOnly(FileSystem& files, const fs::path& path)
-{
+void writeSoundOnly(FileSystem& files, const fs::path& path) {
     Mp4Writer writer(files.createExclusive(path, 0600));
     AacTrackWriter sound(writer, 2, 128'000);
     writer.writeHeader();
@@ -314,8 +298,7 @@ void writeSoundOnly(FileSystem& files, const fs::path& path)
     writer.finish();
 }
 
-TEST_F(AutoZoomRendererTest, UnreadableInputsFailWithTheirReasonAndLeaveNoOutput)
-{
+TEST_F(AutoZoomRendererTest, UnreadableInputsFailWithTheirReasonAndLeaveNoOutput) {
     const fs::path soundOnly = root_ / "sound.mp4";
     writeSoundOnly(posix_, soundOnly);
     const fs::path garbage = root_ / "garbage.mp4";
@@ -343,8 +326,7 @@ TEST_F(AutoZoomRendererTest, UnreadableInputsFailWithTheirReasonAndLeaveNoOutput
     }
 }
 
-TEST_F(AutoZoomRendererTest, StoppingMidRenderDeletesThePartialOutput)
-{
+TEST_F(AutoZoomRendererTest, StoppingMidRenderDeletesThePartialOutput) {
     const fs::path input = quadrants(20);
     const std::string original = contents(input);
     std::stop_source stop;
@@ -362,20 +344,18 @@ TEST_F(AutoZoomRendererTest, StoppingMidRenderDeletesThePartialOutput)
     EXPECT_EQ(contents(input), original);
 }
 
-TEST_F(AutoZoomRendererTest, ReplacesAFileAtTheOutput)
-{
+TEST_F(AutoZoomRendererTest, ReplacesAFileAtTheOutput) {
     posix_.writeAtomically(output_, "an older render", 0644);
 
     renderInto(quadrants(), fixedCamera(1, 0.5, 0.5), source(kWidth, kHeight));
 
     EXPECT_EQ(decodeVideo(output_).size(), 5u);
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(output_.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST_F(AutoZoomRendererTest, AFailedWriteFailsWithItsReasonAndLeavesNoOutput)
-{
+TEST_F(AutoZoomRendererTest, AFailedWriteFailsWithItsReasonAndLeavesNoOutput) {
     const fs::path input = quadrants();
     files_.failCall("write", 1, ENOSPC);
     try {

@@ -6,14 +6,14 @@
 #include <cerrno>
 #include <future>
 #include <latch>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "core/support/fake/FaultInjectingFileSystem.h"
 #include "tests/media/MediaTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
-#include "core/support/fake/FaultInjectingFileSystem.h"
 
 namespace tavrilune {
 namespace {
@@ -24,8 +24,7 @@ using AudioSource = ScreenRecordLiveEncoder::AudioSource;
 using EncoderError = ScreenRecordLiveEncoder::EncoderError;
 
 // A BGRA frame of one colour.
-PixelBuffer solidFrame(int width, int height, std::uint8_t blue, std::uint8_t green, std::uint8_t red)
-{
+PixelBuffer solidFrame(int width, int height, std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width * height * 4));
     for (std::size_t i = 0; i < bytes.size(); i += 4) {
         bytes[i] = blue;
@@ -41,8 +40,7 @@ struct Finished {
     std::string error; // the EncoderError's description
 };
 
-Finished finishAndWait(ScreenRecordLiveEncoder& encoder)
-{
+Finished finishAndWait(ScreenRecordLiveEncoder& encoder) {
     std::promise<Finished> promise;
     int calls = 0;
     encoder.finish([&](std::optional<ScreenRecordLiveEncoder::Output> output, std::exception_ptr error) {
@@ -65,8 +63,7 @@ Finished finishAndWait(ScreenRecordLiveEncoder& encoder)
 // Waits until every job queued on a recording encoder so far has run: an empty
 // reserved frame is dropped on the queue but still gives its slot back, after every job
 // queued before it.
-void drain(ScreenRecordLiveEncoder& encoder)
-{
+void drain(ScreenRecordLiveEncoder& encoder) {
     BoundedWorkGate& gate = encoder.appendGate();
     while (!gate.tryAcquire()) {
         std::this_thread::yield();
@@ -85,8 +82,7 @@ protected:
     FaultInjectingFileSystem files_{posix_};
 };
 
-TEST_F(LiveEncoderTest, WritesHighProfileH264AndOneAACTrackPerSource)
-{
+TEST_F(LiveEncoderTest, WritesHighProfileH264AndOneAACTrackPerSource) {
     ScreenRecordLiveEncoder encoder(files_);
     const fs::path file = root_ / "out.mp4";
     constexpr int fps = 10;
@@ -101,7 +97,7 @@ TEST_F(LiveEncoderTest, WritesHighProfileH264AndOneAACTrackPerSource)
     ASSERT_TRUE(finished.output) << finished.error;
     EXPECT_EQ(finished.output->url, file);
 
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
@@ -137,8 +133,7 @@ TEST_F(LiveEncoderTest, WritesHighProfileH264AndOneAACTrackPerSource)
     EXPECT_EQ(streams[2].channels, 1);
 }
 
-TEST_F(LiveEncoderTest, FrameSidesAreEvenAndAtLeastTwo)
-{
+TEST_F(LiveEncoderTest, FrameSidesAreEvenAndAtLeastTwo) {
     const struct {
         int width, height, expectedWidth, expectedHeight;
     } cases[] = {{1921, 1081, 1920, 1080}, {1, 3, 2, 2}, {-5, 2, 2, 2}};
@@ -158,8 +153,7 @@ TEST_F(LiveEncoderTest, FrameSidesAreEvenAndAtLeastTwo)
     }
 }
 
-TEST_F(LiveEncoderTest, StampsFramesOnTicksOfTheFirstFrameAndNeverTwiceOnOneTick)
-{
+TEST_F(LiveEncoderTest, StampsFramesOnTicksOfTheFirstFrameAndNeverTwiceOnOneTick) {
     ScreenRecordLiveEncoder encoder(files_);
     const fs::path file = root_ / "times.mp4";
     encoder.start(16, 16, 30, 1'000'000, file, {});
@@ -194,8 +188,7 @@ TEST_F(LiveEncoderTest, StampsFramesOnTicksOfTheFirstFrameAndNeverTwiceOnOneTick
     EXPECT_DOUBLE_EQ(one.output->startOffset, 2.0);
 }
 
-TEST_F(LiveEncoderTest, OverlayDrawsOnACopyAndColoursAreBT709LimitedRange)
-{
+TEST_F(LiveEncoderTest, OverlayDrawsOnACopyAndColoursAreBT709LimitedRange) {
     ScreenRecordLiveEncoder encoder(files_);
     const fs::path file = root_ / "overlay.mp4";
     encoder.start(32, 32, 30, 1'000'000, file, {});
@@ -212,9 +205,8 @@ TEST_F(LiveEncoderTest, OverlayDrawsOnACopyAndColoursAreBT709LimitedRange)
     });
     const Finished finished = finishAndWait(encoder);
     ASSERT_TRUE(finished.output) << finished.error;
-    EXPECT_TRUE(std::all_of(black.pixels, black.pixels + 32 * 32 * 4, [](std::uint8_t byte) {
-        return byte == 0 || byte == 255;
-    }));
+    EXPECT_TRUE(std::all_of(black.pixels, black.pixels + 32 * 32 * 4,
+                            [](std::uint8_t byte) { return byte == 0 || byte == 255; }));
     EXPECT_EQ(black.pixels[2], 0) << "the caller's frame was painted on";
 
     // Decode the frame: pure red is Y 63, Cb 102, Cr 240 in BT.709 limited range (BT.601
@@ -238,8 +230,7 @@ TEST_F(LiveEncoderTest, OverlayDrawsOnACopyAndColoursAreBT709LimitedRange)
     EXPECT_NEAR(frame->data[2][8 * frame->linesize[2] + 8], 240, 2);
 }
 
-TEST_F(LiveEncoderTest, SoundStartsAtTheFirstFrameAndKeepsItsPlaceAcrossAGap)
-{
+TEST_F(LiveEncoderTest, SoundStartsAtTheFirstFrameAndKeepsItsPlaceAcrossAGap) {
     ScreenRecordLiveEncoder encoder(files_);
     const fs::path file = root_ / "sound.mp4";
     encoder.start(16, 16, 10, 1'000'000, file, {AudioSource::system, AudioSource::microphone});
@@ -279,8 +270,7 @@ TEST_F(LiveEncoderTest, SoundStartsAtTheFirstFrameAndKeepsItsPlaceAcrossAGap)
     EXPECT_NEAR(double(onset), 24000.0, 1024.0 + 48);
 }
 
-TEST_F(LiveEncoderTest, GateDropsAThirdWaitingFrameAndEverythingAfterFinish)
-{
+TEST_F(LiveEncoderTest, GateDropsAThirdWaitingFrameAndEverythingAfterFinish) {
     ScreenRecordLiveEncoder encoder(files_);
     const fs::path file = root_ / "gate.mp4";
     encoder.start(16, 16, 30, 1'000'000, file, {});
@@ -318,8 +308,7 @@ TEST_F(LiveEncoderTest, GateDropsAThirdWaitingFrameAndEverythingAfterFinish)
     EXPECT_EQ(cancelled.appendGate().inFlightCount(), 0);
 }
 
-TEST_F(LiveEncoderTest, FinishWithoutFramesRemovesTheFileAndASecondFinishFails)
-{
+TEST_F(LiveEncoderTest, FinishWithoutFramesRemovesTheFileAndASecondFinishFails) {
     ScreenRecordLiveEncoder encoder(files_);
     const fs::path file = root_ / "empty.mp4";
     encoder.start(16, 16, 30, 1'000'000, file, {AudioSource::system});
@@ -332,8 +321,7 @@ TEST_F(LiveEncoderTest, FinishWithoutFramesRemovesTheFileAndASecondFinishFails)
     EXPECT_EQ(finishAndWait(idle).error, "编码器未启动。");
 }
 
-TEST_F(LiveEncoderTest, StartReplacesAnOldFileAndFailsWithoutTouchingAnIrremovableOne)
-{
+TEST_F(LiveEncoderTest, StartReplacesAnOldFileAndFailsWithoutTouchingAnIrremovableOne) {
     const fs::path file = root_ / "old.mp4";
     posix_.writeAtomically(file, "old contents", 0644);
     {
@@ -355,8 +343,7 @@ TEST_F(LiveEncoderTest, StartReplacesAnOldFileAndFailsWithoutTouchingAnIrremovab
     EXPECT_EQ(posix_.readFile(file), "old contents");
 }
 
-TEST_F(LiveEncoderTest, AStartThatFailsAfterCreatingTheFileLeavesItForCancel)
-{
+TEST_F(LiveEncoderTest, AStartThatFailsAfterCreatingTheFileLeavesItForCancel) {
     const fs::path file = root_ / "failed.mp4";
     files_.failCall("write", 1, EIO);
     ScreenRecordLiveEncoder encoder(files_);
@@ -375,8 +362,7 @@ TEST_F(LiveEncoderTest, AStartThatFailsAfterCreatingTheFileLeavesItForCancel)
     EXPECT_FALSE(fs::exists(file));
 }
 
-TEST_F(LiveEncoderTest, AFullDiskStopsTheWriterAndFinishSaysSo)
-{
+TEST_F(LiveEncoderTest, AFullDiskStopsTheWriterAndFinishSaysSo) {
     const fs::path file = root_ / "full.mp4";
     ScreenRecordLiveEncoder encoder(files_);
     encoder.start(64, 64, 30, 8'000'000, file, {});
@@ -403,8 +389,7 @@ TEST_F(LiveEncoderTest, AFullDiskStopsTheWriterAndFinishSaysSo)
     EXPECT_FALSE(fs::exists(file));
 }
 
-TEST_F(LiveEncoderTest, AFinishWhoseLastWriteFailsRemovesThePartialFile)
-{
+TEST_F(LiveEncoderTest, AFinishWhoseLastWriteFailsRemovesThePartialFile) {
     const fs::path file = root_ / "last.mp4";
     ScreenRecordLiveEncoder encoder(files_);
     encoder.start(16, 16, 30, 1'000'000, file, {});

@@ -13,8 +13,7 @@ namespace {
 constexpr int kSide = 8;
 
 // A frame of one colour (BGRA) in limited-range BT.709 YUV 4:2:0.
-FramePtr frameOf(std::array<std::uint8_t, 4> bgra)
-{
+FramePtr frameOf(std::array<std::uint8_t, 4> bgra) {
     FramePtr frame(av_frame_alloc());
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = kSide;
@@ -33,16 +32,14 @@ FramePtr frameOf(std::array<std::uint8_t, 4> bgra)
     return frame;
 }
 
-std::array<int, 3> yuvAt(const AVFrame& frame, int x, int y)
-{
+std::array<int, 3> yuvAt(const AVFrame& frame, int x, int y) {
     return {frame.data[0][y * frame.linesize[0] + x], frame.data[1][y / 2 * frame.linesize[1] + x / 2],
             frame.data[2][y / 2 * frame.linesize[2] + x / 2]};
 }
 
 // Painting a colour over part of a frame gives, there, what the blended colour converts
 // to; elsewhere the frame keeps its exact values.
-TEST(ScreenRecordOverlayLayer, PaintedPixelsTakeTheBlendedColourAndTheRestStays)
-{
+TEST(ScreenRecordOverlayLayer, PaintedPixelsTakeTheBlendedColourAndTheRestStays) {
     const std::array<std::uint8_t, 4> base{40, 160, 200, 255}; // an orange
     struct Case {
         const char* name;

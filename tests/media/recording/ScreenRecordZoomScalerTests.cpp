@@ -15,8 +15,7 @@ constexpr int kBorder = 8;
 constexpr int kBright = 200;
 constexpr int kDim = 50;
 
-FramePtr yuvFrame(int width, int height)
-{
+FramePtr yuvFrame(int width, int height) {
     FramePtr frame(av_frame_alloc());
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = width;
@@ -27,8 +26,7 @@ FramePtr yuvFrame(int width, int height)
 }
 
 // Dim grey inside a bright frame 8 px wide, so that mirrored and repeated edges differ.
-FramePtr framedPicture()
-{
+FramePtr framedPicture() {
     FramePtr frame = yuvFrame(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -44,15 +42,11 @@ FramePtr framedPicture()
     return frame;
 }
 
-int lumaAt(const AVFrame& frame, int x, int y)
-{
-    return frame.data[0][y * frame.linesize[0] + x];
-}
+int lumaAt(const AVFrame& frame, int x, int y) { return frame.data[0][y * frame.linesize[0] + x]; }
 
 // Half the window beyond an edge, unscaled: a pixel 22 px past the edge shows the edge
 // pixel (bright); a mirror would show the dim inside.
-TEST(ScreenRecordZoomScaler, AWindowPastAnEdgeRepeatsTheEdgePixels)
-{
+TEST(ScreenRecordZoomScaler, AWindowPastAnEdgeRepeatsTheEdgePixels) {
     const FramePtr source = framedPicture();
     struct Case {
         const char* edge;
@@ -82,8 +76,7 @@ TEST(ScreenRecordZoomScaler, AWindowPastAnEdgeRepeatsTheEdgePixels)
     EXPECT_NEAR(lumaAt(*target, 32, 24), kBright, 3);
 }
 
-TEST(ScreenRecordZoomScaler, CopiesAnUnzoomedFrameExactlyWhereverItsPlanesLie)
-{
+TEST(ScreenRecordZoomScaler, CopiesAnUnzoomedFrameExactlyWhereverItsPlanesLie) {
     const FramePtr source = framedPicture();
     // The same picture one byte into its buffers, as no decoder aligns it.
     std::vector<std::uint8_t> bytes[3];

@@ -16,8 +16,8 @@
 
 #include <xcb/xcb.h>
 
-#include "tests/support/TemporaryFolder.h"
 #include "app/platform/linux/XcbGlobalHotKeyBackend.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/x11/CaptureSessionSupport.h"
 #include "tests/x11/RootPattern.h"
 

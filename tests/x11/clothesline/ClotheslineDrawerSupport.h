@@ -52,10 +52,15 @@ protected:
     }
 
     void makeDrawer() {
-        drawer = FloatingPanelController::create(
-            "复制历史", QSize(1920, 324), PanelPresentation::historyClothesline(), PanelBackgroundStyle::clear,
-            {nullptr, std::make_shared<FakeSystemAccessibility>(), nullptr, std::make_shared<XcbPanelWindowSystem>(),
-             {}, nullptr, [](const std::string&) {}});
+        drawer = FloatingPanelController::create("复制历史", QSize(1920, 324), PanelPresentation::historyClothesline(),
+                                                 PanelBackgroundStyle::clear,
+                                                 {nullptr,
+                                                  std::make_shared<FakeSystemAccessibility>(),
+                                                  nullptr,
+                                                  std::make_shared<XcbPanelWindowSystem>(),
+                                                  {},
+                                                  nullptr,
+                                                  [](const std::string&) {}});
     }
 
     // Shows `content` in the drawer and waits until its rail and capsule are collected.

@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/panels/clothesline/ClotheslineDragState.h"
-#include "app/panels/design/PanelThemeController.h"
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/clipboard/PasteController.h"
+#include "app/panels/clothesline/ClotheslineDragState.h"
+#include "app/panels/design/PanelThemeController.h"
 #include "app/platform/QtScreens.h"
 #include "app/platform/linux/QtDragOut.h"
 #include "app/platform/linux/QtScheduler.h"
@@ -29,8 +29,8 @@
 #include "core/support/Clock.h"
 #include "core/support/FileSystem.h"
 #include "tests/x11/ClipboardPeer.h"
-#include "tests/x11/clothesline/ClotheslineDrawerSupport.h"
 #include "tests/x11/X11Application.h"
+#include "tests/x11/clothesline/ClotheslineDrawerSupport.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -101,7 +101,10 @@ protected:
             if (dragging) {
                 // What the lift looks like once the panel has redrawn.
                 QMetaObject::invokeMethod(
-                    content, [this] { liftSeen = {layers()->opacity(), shape(XCB_SHAPE_SK_INPUT)}; },
+                    content,
+                    [this] {
+                        liftSeen = {layers()->opacity(), shape(XCB_SHAPE_SK_INPUT)};
+                    },
                     Qt::QueuedConnection);
             }
         };
@@ -109,8 +112,8 @@ protected:
         services.dragOut = std::make_shared<QtDragOut>();
         services.windowList = std::make_shared<X11WindowList>();
         services.pointerLocation = [] {
-            const Point point = QtScreens::geometry().pointerToDesktop(
-                Point{double(QCursor::pos().x()), double(QCursor::pos().y())});
+            const Point point =
+                QtScreens::geometry().pointerToDesktop(Point{double(QCursor::pos().x()), double(QCursor::pos().y())});
             return PanelPoint{point.x, point.y};
         };
         arrange(services);
@@ -158,16 +161,19 @@ protected:
     }
     // The middle of the card at `index` on the screen.
     QPoint card(int index) {
-        return window()->mapToGlobal(QPoint(40 + 190 * index + 95, static_cast<int>(ClotheslineLayout::toolbarZoneHeight +
-                                                                                   ClotheslineLayout::cardTop + 88)));
+        return window()->mapToGlobal(
+            QPoint(40 + 190 * index + 95,
+                   static_cast<int>(ClotheslineLayout::toolbarZoneHeight + ClotheslineLayout::cardTop + 88)));
     }
-    std::optional<std::string> banner() { return vm().feedback() ? std::optional(vm().feedback()->message()) : std::nullopt; }
+    std::optional<std::string> banner() {
+        return vm().feedback() ? std::optional(vm().feedback()->message()) : std::nullopt;
+    }
 
     // Presses on the card, moves past the threshold and on along `path`, then lets go
     // (or `last` instead), waiting until the lift has ended.
     void dragAlong(int index, const std::vector<QPoint>& path, const QStringList& last = {"mouseup", "1"}) {
-        std::deque<QStringList> steps{moveTo(card(index)), {"mousedown", "1"}, moveTo(card(index) + QPoint(10, 0)),
-                                      {"lift"}};
+        std::deque<QStringList> steps{
+            moveTo(card(index)), {"mousedown", "1"}, moveTo(card(index) + QPoint(10, 0)), {"lift"}};
         for (const QPoint& point : path) {
             steps.push_back(moveTo(point));
         }
@@ -176,8 +182,8 @@ protected:
             steps.push_back({"mouseup", "1"});
         }
         PointerScript script(std::move(steps), *panel->dragState());
-        ASSERT_TRUE(processUntil([&] { return script.isDone() && !panel->dragState()->isDragging() && vm().feedback(); },
-                                 10000))
+        ASSERT_TRUE(processUntil(
+            [&] { return script.isDone() && !panel->dragState()->isDragging() && vm().feedback(); }, 10000))
             << "the drag never ended";
         settle();
     }

@@ -12,8 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/x11/clothesline/ClotheslineDrawerSupport.h"
 #include "tests/x11/X11Application.h"
+#include "tests/x11/clothesline/ClotheslineDrawerSupport.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -66,9 +66,8 @@ TEST_F(ClotheslineShapeX11Test, TheInputShapeIsTheRegionsAndALiftEmptiesItUntilI
 TEST_F(ClotheslineShapeX11Test, AHoveredCapsuleExpandsAndTheInputShapeGrowsWithIt) {
     const QRect collapsed = devicePixels(store.regions())[1];
     const QPoint onCapsule = window()->mapToGlobal(collapsed.center());
-    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(onCapsule.x()),
-                                            QString::number(onCapsule.y())}),
-              0);
+    ASSERT_EQ(
+        QProcess::execute("xdotool", {"mousemove", QString::number(onCapsule.x()), QString::number(onCapsule.y())}), 0);
     ASSERT_TRUE(processUntil([&] { return panel->isToolbarExpanded(); })) << "the hover never reached the capsule";
     ASSERT_TRUE(processUntil([&] {
         const std::vector<ClotheslineHitRegion>& regions = store.regions();

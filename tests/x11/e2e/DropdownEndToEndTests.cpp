@@ -104,7 +104,8 @@ protected:
         auto owner = startClipboardPeer({"--text", QString::fromStdString(text)});
         ASSERT_TRUE(processEventsUntil([&] {
             return scalar(home.database(), "SELECT COUNT(*) FROM clipboard_records WHERE text = '" + text + "'") == "1";
-        })) << "never recorded: " << text;
+        })) << "never recorded: "
+            << text;
     }
 
     // Opens the dropdown beside the pointer with the history key and waits for it to
@@ -159,8 +160,9 @@ protected:
     std::unique_ptr<testing::PeerProcess> startField() {
         std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
         const QString fieldProcess = QString::number(field->processId());
-        if (!processEventsUntil(
-                [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; })) {
+        if (!processEventsUntil([&] {
+                return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess;
+            })) {
             ADD_FAILURE() << "the field never came to the front";
             return nullptr;
         }
@@ -244,9 +246,8 @@ TEST_F(DropdownProgramTest, AFolderOpensInAFlyoutBesideItThatClosesWithoutTaking
 
     // A press inside the flyout keeps both.
     clickAt(flyout->x + flyout->width / 2, flyout->y + 12);
-    EXPECT_FALSE(processEventsUntil([] { return visibleWindowNamed("收藏夹").isEmpty() ||
-                                                visibleWindowNamed("Tavrilune").isEmpty(); },
-                                    600));
+    EXPECT_FALSE(processEventsUntil(
+        [] { return visibleWindowNamed("收藏夹").isEmpty() || visibleWindowNamed("Tavrilune").isEmpty(); }, 600));
 
     // A press in the dropdown's search field closes only the flyout, and the dropdown
     // holds the keyboard again.
@@ -254,9 +255,9 @@ TEST_F(DropdownProgramTest, AFolderOpensInAFlyoutBesideItThatClosesWithoutTaking
     clickAt(frame->x + 60, frame->y + kSearchY);
     EXPECT_TRUE(processEventsUntil([] { return visibleWindowNamed("收藏夹").isEmpty(); }, 2000));
     EXPECT_FALSE(visibleWindowNamed("Tavrilune").isEmpty());
-    EXPECT_TRUE(processEventsUntil(
-        [&] { return commandOutput("xdotool", {"getactivewindow"}).toULongLong() == dropdown.toULongLong(); }))
-        << "the dropdown did not take the keyboard back";
+    EXPECT_TRUE(processEventsUntil([&] {
+        return commandOutput("xdotool", {"getactivewindow"}).toULongLong() == dropdown.toULongLong();
+    })) << "the dropdown did not take the keyboard back";
 
     // A press in the helper closes both and leaves it the keyboard. (A press on the tile
     // right after its flyout closed would be taken for the press that closed it.)
@@ -266,9 +267,9 @@ TEST_F(DropdownProgramTest, AFolderOpensInAFlyoutBesideItThatClosesWithoutTaking
     const auto fieldFrame = windowGeometry(visibleWindowNamed("clipboard_peer field"));
     ASSERT_TRUE(fieldFrame);
     clickAt(fieldFrame->x + 20, fieldFrame->y + fieldFrame->height / 2);
-    EXPECT_TRUE(processEventsUntil([] {
-        return visibleWindowNamed("收藏夹").isEmpty() && visibleWindowNamed("Tavrilune").isEmpty();
-    }, 2000)) << "the flyout or the dropdown stayed";
+    EXPECT_TRUE(processEventsUntil(
+        [] { return visibleWindowNamed("收藏夹").isEmpty() && visibleWindowNamed("Tavrilune").isEmpty(); }, 2000))
+        << "the flyout or the dropdown stayed";
     processEventsUntil([] { return false; }, 300);
     ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "xyz"}), 0);
     EXPECT_TRUE(field->waitForLine("text:xyz")) << field->lines().join('\n').toStdString();
@@ -312,8 +313,8 @@ TEST_F(DropdownProgramTest, ARowsMenuMakesAQRCodeWhoseTileCopiesItsPictureWithou
     // "生成二维码" is the sixth entry of a plain text's menu.
     rightClickRow();
     ASSERT_TRUE(processEventsUntil([&] { return static_cast<int>(visibleWindowsOf(*program).size()) > before; }));
-    ASSERT_EQ(QProcess::execute("xdotool", {"key", "--delay", "60", "Down", "Down", "Down", "Down", "Down", "Down",
-                                            "Return"}),
+    ASSERT_EQ(QProcess::execute("xdotool",
+                                {"key", "--delay", "60", "Down", "Down", "Down", "Down", "Down", "Down", "Return"}),
               0);
     ASSERT_TRUE(processEventsUntil([&] { return rowCount(home.database(), "qr_codes") == 1; }))
         << "no QR code was made";

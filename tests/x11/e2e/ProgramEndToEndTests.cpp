@@ -14,13 +14,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QScreen>
-#include <QElapsedTimer>
 #include <QProcess>
+#include <QScreen>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -34,8 +34,8 @@
 #include "core/support/Uuid.h"
 #include "tests/core/qrcode/QRCodeTestSupport.h"
 #include "tests/core/storage/StorageTestSupport.h"
-#include "tests/x11/ClipboardPeer.h"
 #include "tests/media/MediaTestSupport.h"
+#include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/RootPattern.h"
 #include "tests/x11/e2e/ProgramTestSupport.h"
 #include "tests/x11/e2e/RunningProgram.h"
@@ -44,8 +44,8 @@ namespace tavrilune {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using testing::commandOutput;
+using ::testing::HasSubstr;
 using testing::processEventsUntil;
 using testing::RunningProgram;
 using testing::startClipboardPeer;
@@ -72,10 +72,10 @@ std::vector<std::vector<std::optional<std::string>>> query(const fs::path& datab
             std::vector<std::optional<std::string>> row;
             for (int column = 0; column < sqlite3_column_count(statement); ++column) {
                 const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
-                row.push_back(bytes == nullptr ? std::nullopt
-                                               : std::optional<std::string>(std::string(
-                                                     bytes, static_cast<std::size_t>(
-                                                                sqlite3_column_bytes(statement, column)))));
+                row.push_back(bytes == nullptr
+                                  ? std::nullopt
+                                  : std::optional<std::string>(std::string(
+                                        bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))));
             }
             rows.push_back(std::move(row));
         }
@@ -172,8 +172,9 @@ protected:
     // keyboard.
     static void holdHotKeyUntilActive(const QString& modifier, const QString& key, const QString& title) {
         ASSERT_EQ(QProcess::execute("xdotool", {"keydown", modifier + "+" + key}), 0);
-        const bool active = processEventsUntil(
-            [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowname"}) == title; });
+        const bool active = processEventsUntil([&] {
+            return commandOutput("xdotool", {"getactivewindow", "getwindowname"}) == title;
+        });
         ASSERT_EQ(QProcess::execute("xdotool", {"keyup", key, "keyup", modifier}), 0);
         ASSERT_TRUE(active) << title.toStdString() << " never took the keyboard";
     }
@@ -202,8 +203,12 @@ TEST_F(ProgramTest, LaunchLogsTheStartUpInOrderAndCreatesStorageWithDefaultSetti
 
     const std::vector<std::string> lines = home.logLines();
     const std::vector<std::string> expectedInOrder = {
-        "launch applicationDidFinishLaunching", "persist load state=",      "launch session version=",
-        "launch hotkeys history=",              "launch configureStatusItem begin", "hotkey start registered=",
+        "launch applicationDidFinishLaunching",
+        "persist load state=",
+        "launch session version=",
+        "launch hotkeys history=",
+        "launch configureStatusItem begin",
+        "hotkey start registered=",
     };
     auto next = lines.begin();
     for (const std::string& expected : expectedInOrder) {
@@ -240,9 +245,9 @@ TEST_F(ProgramTest, CopiedTextBecomesARecordAndTheFirstQuickActionPastesIt) {
 
     std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
     const QString fieldProcess = QString::number(field->processId());
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }))
-        << "the field never came to the front";
+    ASSERT_TRUE(processEventsUntil([&] {
+        return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess;
+    })) << "the field never came to the front";
 
     // The first quick action's key, command+1, is Ctrl+1 on Linux. Held as a person
     // holds it: let go only once the program has taken the press, which grabs the
@@ -284,9 +289,9 @@ TEST_F(ProgramTest, TrayClickOpensTheDropdownUnderTheIconAndAClickElsewhereClose
         },
         2000))
         << "no dropdown within 2 s";
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return commandOutput("xdotool", {"getactivewindow"}).toULongLong() == dropdown.toULongLong(); }))
-        << "the dropdown never took the keyboard";
+    ASSERT_TRUE(processEventsUntil([&] {
+        return commandOutput("xdotool", {"getactivewindow"}).toULongLong() == dropdown.toULongLong();
+    })) << "the dropdown never took the keyboard";
     const auto frame = windowGeometry(dropdown);
     ASSERT_TRUE(frame.has_value());
     EXPECT_EQ(frame->width, 320);
@@ -436,7 +441,7 @@ TEST_F(ProgramTest, ScreenshotHotKeyFreezesTheScreenUnderThePointerAndEscapeClos
     ASSERT_EQ(overlays.size(), 1);
     const QString geometry = commandOutput("xdotool", {"getwindowgeometry", "--shell", overlays.front()});
     EXPECT_THAT(geometry.toStdString(), HasSubstr("X=0\nY=0\nWIDTH=" + std::to_string(screen.width()) +
-                                                   "\nHEIGHT=" + std::to_string(screen.height())));
+                                                  "\nHEIGHT=" + std::to_string(screen.height())));
     EXPECT_TRUE(waitForLogLine("screenshot capture began ocr=false size=" + std::to_string(screen.width()) + "x" +
                                std::to_string(screen.height())));
 
@@ -451,8 +456,9 @@ TEST_F(ProgramTest, ScreenshotHotKeyFreezesTheScreenUnderThePointerAndEscapeClos
         return pixel != QColor(Qt::black) && pixel != before;
     });
     const QColor shown = frozen.pixelColor(500, 500);
-    for (const auto& [channel, expected] : {std::pair{shown.red(), before.red()}, std::pair{shown.green(), before.green()},
-                                            std::pair{shown.blue(), before.blue()}}) {
+    for (const auto& [channel, expected] :
+         {std::pair{shown.red(), before.red()}, std::pair{shown.green(), before.green()},
+          std::pair{shown.blue(), before.blue()}}) {
         EXPECT_NEAR(channel, expected / 2.0, 1.5) << shown.name().toStdString();
     }
     const QDir renders(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(QStringLiteral("test-renders")));
@@ -466,9 +472,7 @@ TEST_F(ProgramTest, ScreenshotHotKeyFreezesTheScreenUnderThePointerAndEscapeClos
 }
 
 // What the clipboard's owner hands out as a PNG, decoded.
-QImage clipboardPNG() {
-    return QImage::fromData(testing::clipboardPNGBytes(), "PNG");
-}
+QImage clipboardPNG() { return QImage::fromData(testing::clipboardPNGBytes(), "PNG"); }
 
 TEST_F(ProgramTest, ReturnADoubleClickOrTheCopyKeyCopiesTheSelectionsNativePixelsIntoTheClipboardAndTheHistory) {
     {
@@ -613,8 +617,9 @@ TEST_F(ProgramTest, PinnedImagesStayAboveTheScreenshotOverlayAndKeepTheirOrderAf
     ASSERT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); }));
     std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
     const QString fieldProcess = QString::number(field->processId());
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess;
+    }));
     const QString fieldWindow = commandOutput("xdotool", {"getactivewindow"});
     EXPECT_TRUE(processEventsUntil([&] { return stackedBelow(fieldWindow, pins); }))
         << stackedWindows().join(' ').toStdString();
@@ -718,7 +723,8 @@ TEST_F(TodoDrawerTest, ACopiedQRCodeScansBackWithoutBecomingARecordAndSavingACop
     })) << "the QR tab never showed the picture";
     const QDir renders(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(QStringLiteral("test-renders")));
     QDir().mkpath(renders.path());
-    shown.copy(drawer->x, drawer->y, drawer->width, 720).save(renders.filePath(QStringLiteral("todo-drawer-qr-tab.png")));
+    shown.copy(drawer->x, drawer->y, drawer->width, 720)
+        .save(renders.filePath(QStringLiteral("todo-drawer-qr-tab.png")));
     clickAt(drawer->x + 43, drawer->y + 345);
 
     QByteArray png;
@@ -757,8 +763,9 @@ TEST_F(TodoDrawerTest, ACopiedQRCodeScansBackWithoutBecomingARecordAndSavingACop
     EXPECT_TRUE(processEventsUntil([&] { return fs::exists(exported); })) << "nothing was saved";
     const auto codes = query(home.database(), "SELECT image_path FROM qr_codes");
     ASSERT_EQ(codes.size(), 1u);
-    EXPECT_EQ(testing::readBytes(exported), testing::readBytes(home.supportFolder() / "QRCodes" /
-                                                                fs::path(codes.front().front().value_or("")).filename()));
+    EXPECT_EQ(
+        testing::readBytes(exported),
+        testing::readBytes(home.supportFolder() / "QRCodes" / fs::path(codes.front().front().value_or("")).filename()));
     EXPECT_EQ(fs::status(exported).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_FALSE(visibleWindowNamed("待办").isEmpty());
     endWithSignal(*program);
@@ -791,8 +798,9 @@ protected:
     static std::unique_ptr<testing::PeerProcess> startFieldInFront() {
         std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
         const QString fieldProcess = QString::number(field->processId());
-        EXPECT_TRUE(processEventsUntil(
-            [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
+        EXPECT_TRUE(processEventsUntil([&] {
+            return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess;
+        }));
         return field;
     }
 
@@ -864,8 +872,9 @@ TEST_F(HistoryDrawerTest, TheHistoryKeyOpensTheDrawerWhereASearchThenReturnOrADo
 
     // Shown again, the search is gone and the pasted record, used last, comes first; a
     // double click on the third card pastes that card, not the selected one.
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess;
+    }));
     openDrawer();
     ASSERT_TRUE(processEventsUntil([&] {
         const auto now = windowGeometry(drawerWindow);
@@ -954,16 +963,16 @@ TEST_F(ClotheslineStripTest, ClicksAndWheelTurnsBesideTheCapsuleAndBelowTheRailR
     EXPECT_TRUE(counter->waitForLine(line("press", below)));
     EXPECT_TRUE(stripShown()) << "a click through the strip does not hide it";
 
-    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(beside.x()), QString::number(beside.y()),
-                                            "click", "5"}),
+    ASSERT_EQ(QProcess::execute("xdotool",
+                                {"mousemove", QString::number(beside.x()), QString::number(beside.y()), "click", "5"}),
               0);
     EXPECT_TRUE(counter->waitForLine(line("wheel", beside)));
 
     // On the capsule and on the rail nothing reaches the counter.
     const int pressesBefore = static_cast<int>(counter->lines().size());
     const QPoint onCapsule = inStrip(strip->width / 2, 26);
-    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(onCapsule.x()),
-                                            QString::number(onCapsule.y()), "click", "5"}),
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(onCapsule.x()), QString::number(onCapsule.y()),
+                                            "click", "5"}),
               0);
     const QPoint onRail = inStrip(100, 46 + 100);
     clickAt(onRail.x(), onRail.y());
@@ -979,9 +988,8 @@ TEST_F(ClotheslineStripTest, AClickOnTheSearchFieldOfTheExpandedCapsuleGivesItTh
     // The pointer on the capsule expands it; the search field then stands after the
     // return-to-latest button, near the capsule's left end.
     const QPoint onCapsule = inStrip(strip->width / 2, 26);
-    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(onCapsule.x()),
-                                            QString::number(onCapsule.y())}),
-              0);
+    ASSERT_EQ(
+        QProcess::execute("xdotool", {"mousemove", QString::number(onCapsule.x()), QString::number(onCapsule.y())}), 0);
     int left = 0;
     ASSERT_TRUE(processEventsUntil([&] {
         const QImage now = rootImage();
@@ -1009,8 +1017,9 @@ TEST_F(HistoryDrawerTest, AFolderMadeInTheDrawerOpensAsAPopoverWhoseReturnPastes
 
     std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
     const QString fieldProcess = QString::number(field->processId());
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess;
+    }));
     openDrawer();
 
     // Ctrl+G files the selected record into a new folder: the editor opens with the
@@ -1124,7 +1133,8 @@ bool startCapture(int x = 700, int y = 600, const QString& key = QStringLiteral(
         !processEventsUntil([] { return !visibleOverlays().isEmpty(); })) {
         return false;
     }
-    return processEventsUntil([] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); });
+    return processEventsUntil(
+        [] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); });
 }
 
 // A capture, then a drag over the region; true once the selection is made.
@@ -1175,9 +1185,9 @@ TEST_F(CaptureFeatureTest, TheTextRecognitionEngineAndTheSoundServerAreReachedOn
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "400", "300", "mousedown", "1", "mousemove", "550", "400",
                                             "mousemove", "701", "501", "mouseup", "1"}),
               0);
-    EXPECT_TRUE(processEventsUntil([&] { return memoryMaps(program->processId()).find("tavrilune_tesseract") !=
-                                                std::string::npos; }))
-        << "the engine never loaded";
+    EXPECT_TRUE(processEventsUntil([&] {
+        return memoryMaps(program->processId()).find("tavrilune_tesseract") != std::string::npos;
+    })) << "the engine never loaded";
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
     endWithSignal(*program);
 }
@@ -1201,8 +1211,8 @@ TEST_F(CaptureFeatureTest, ThePinKeyPinsTheSelectionWhereItWasAndEscapeOnThePinC
     const int margin = selection.x() - frame->x;
     EXPECT_GE(margin, 0);
     EXPECT_LE(margin, 24);
-    EXPECT_EQ(*frame, (WindowGeometry{selection.x() - margin, selection.y() - margin,
-                                      selection.width() + 2 * margin, selection.height() + 2 * margin}));
+    EXPECT_EQ(*frame, (WindowGeometry{selection.x() - margin, selection.y() - margin, selection.width() + 2 * margin,
+                                      selection.height() + 2 * margin}));
 
     clickAt(frame->x + frame->width / 2, frame->y + frame->height / 2);
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
@@ -1342,8 +1352,8 @@ TEST_F(CollagePanelTest, ThreeHistoryImagesInThreeColumnsExportAsAPNGOfTheChosen
     EXPECT_EQ(image.size(), QSize(1080, 1080));
     // Three columns, each holding one of the pictures, newest first as the source column
     // lists them.
-    for (const auto& [x, colour] : {std::pair{180, QColor(Qt::blue)}, std::pair{540, QColor(Qt::green)},
-                                    std::pair{900, QColor(Qt::red)}}) {
+    for (const auto& [x, colour] :
+         {std::pair{180, QColor(Qt::blue)}, std::pair{540, QColor(Qt::green)}, std::pair{900, QColor(Qt::red)}}) {
         EXPECT_LE(colourDistance(image.pixelColor(x, 540), colour), 30) << x;
     }
     endWithSignal(*program);
@@ -1432,8 +1442,9 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
     std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
     const QString fieldProcess = QString::number(field->processId());
     const auto fieldInFront = [&] {
-        return processEventsUntil(
-            [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; });
+        return processEventsUntil([&] {
+            return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess;
+        });
     };
     ASSERT_TRUE(fieldInFront());
 
@@ -1604,13 +1615,13 @@ TEST_F(ProgramWalkTest, EveryEntryOfATextCardsMenuReachesItsFeature) {
     };
 
     choose(2); // 收藏
-    EXPECT_TRUE(processEventsUntil(
-        [&] { return rows("SELECT id FROM clipboard_records WHERE favorited_at IS NOT NULL") == 1; }))
-        << "收藏 starred nothing";
+    EXPECT_TRUE(processEventsUntil([&] {
+        return rows("SELECT id FROM clipboard_records WHERE favorited_at IS NOT NULL") == 1;
+    })) << "收藏 starred nothing";
     choose(2); // 取消收藏
-    EXPECT_TRUE(processEventsUntil(
-        [&] { return rows("SELECT id FROM clipboard_records WHERE favorited_at IS NOT NULL") == 0; }))
-        << "取消收藏 left the star";
+    EXPECT_TRUE(processEventsUntil([&] {
+        return rows("SELECT id FROM clipboard_records WHERE favorited_at IS NOT NULL") == 0;
+    })) << "取消收藏 left the star";
     // 转为待办 and 生成二维码 open the inspector beside the cards, whose button in the top
     // right corner of the drawer makes the todo or the code. The text tab keeps the text
     // card first once a todo or a code joins the history.
@@ -1634,8 +1645,9 @@ TEST_F(ProgramWalkTest, EveryEntryOfATextCardsMenuReachesItsFeature) {
     EXPECT_TRUE(field->waitForLine("text:menu walk")) << field->lines().join('\n').toStdString();
     EXPECT_TRUE(waitUntilHidden(QStringLiteral("复制历史")));
 
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess; }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess;
+    }));
     openDrawer();
     showTextTab();
     choose(6); // 删除

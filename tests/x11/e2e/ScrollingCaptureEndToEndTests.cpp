@@ -60,8 +60,7 @@ std::optional<QPoint> toolbarButton(const QRect& selection, int offsetFromCopy) 
     constexpr int kSpacing = 5;
     const int rowWidth = 16 * kButton + 2 + 16 * kSpacing;
     const int copyLeft = static_cast<int>(centreX) - rowWidth / 2 + 14 * kButton + 2 + 16 * kSpacing;
-    const double centreY =
-        layout::centerY(screen.height(), selection.bottom() + 1, ScreenshotStyle{}.contentPadding);
+    const double centreY = layout::centerY(screen.height(), selection.bottom() + 1, ScreenshotStyle{}.contentPadding);
     const QImage root = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     int best = 0;
     int bestTop = 0;
@@ -143,7 +142,8 @@ TEST_F(ScrollingCaptureTest, TheLongCaptureButtonScrollsThePageIntoALongImageAnd
         for (const std::string& line : home.logLines()) {
             const std::string prefix = "screenshot capture longImage size=";
             if (line.starts_with(prefix)) {
-                const QStringList size = QString::fromStdString(line.substr(prefix.size())).section(' ', 0, 0).split('x');
+                const QStringList size =
+                    QString::fromStdString(line.substr(prefix.size())).section(' ', 0, 0).split('x');
                 longImage = QSize(size.value(0).toInt(), size.value(1).toInt());
             }
         }

@@ -28,9 +28,7 @@
 
 namespace {
 
-void print(const std::string& line) {
-    std::cout << line << std::endl;
-}
+void print(const std::string& line) { std::cout << line << std::endl; }
 
 void printRect(const char* name, const QWidget* widget, QRect local) {
     const QPoint origin = widget->mapToGlobal(local.topLeft());

@@ -75,8 +75,7 @@ QByteArray readFile(const QString& path) {
     const char name[] = "CLIPBOARD";
     auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
     xcb_set_selection_owner(connection, window, atom->atom, XCB_CURRENT_TIME);
-    auto* owner =
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+    auto* owner = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
     if (owner == nullptr || owner->owner != window) {
         fail("could not take the clipboard");
     }

@@ -144,13 +144,13 @@ public:
         window_ = xcb_generate_id(connection_);
         const std::uint32_t values[] = {screen_->black_pixel, options.overrideRedirect ? 1u : 0u,
                                         XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen_->root, static_cast<std::int16_t>(options.x),
-                          static_cast<std::int16_t>(options.y), static_cast<std::uint16_t>(options.width),
-                          static_cast<std::uint16_t>(options.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen_->root_visual,
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen_->root,
+                          static_cast<std::int16_t>(options.x), static_cast<std::int16_t>(options.y),
+                          static_cast<std::uint16_t>(options.width), static_cast<std::uint16_t>(options.height), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
                           XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
-        xcb_icccm_set_wm_name(connection_, window_, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(options.title.size()),
-                              options.title.c_str());
+        xcb_icccm_set_wm_name(connection_, window_, XCB_ATOM_STRING, 8,
+                              static_cast<std::uint32_t>(options.title.size()), options.title.c_str());
         const char wmClass[] = "pattern_window\0PatternWindow";
         xcb_icccm_set_wm_class(connection_, window_, sizeof wmClass, wmClass);
         xcb_size_hints_t hints{};

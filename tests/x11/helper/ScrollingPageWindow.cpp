@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     constexpr int kBarHeight = 40;
     QApplication::setWheelScrollLines(1);
 
-    QWidget window(nullptr, managed ? Qt::FramelessWindowHint : Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    QWidget window(nullptr,
+                   managed ? Qt::FramelessWindowHint : Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -22,7 +22,8 @@ TEST(X11MultiheadScreenGrab, EachMonitorIsAScreenWithItsFrameAndItsOwnRootColumn
     EXPECT_EQ(right.rootPixels, Rect(1920, 0, 1280, 1024));
 
     // A picture across the seam: the RIGHT grab is its part from root column 1920 on.
-    const auto pattern = startPatternWindow({"--geometry", "1400x1080+1880+0", "--random", "11", "--override-redirect"});
+    const auto pattern =
+        startPatternWindow({"--geometry", "1400x1080+1880+0", "--random", "11", "--override-redirect"});
     const auto image = fixture.grab(right);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), QSize(1280, 1024));

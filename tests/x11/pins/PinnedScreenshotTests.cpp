@@ -48,8 +48,8 @@ std::vector<xcb_window_t> stacking() {
     const xcb_window_t root = XcbSupport::rootOfScreen(c, XcbSupport::defaultScreenNumber());
     const xcb_atom_t property = XcbSupport::internAtoms(c, {"_NET_CLIENT_LIST_STACKING"}).front();
     std::vector<xcb_window_t> result;
-    for (std::uint32_t window : XcbSupport::cardinals(
-             XcbSupport::awaitProperty(c, XcbSupport::requestProperty(c, root, property)))) {
+    for (std::uint32_t window :
+         XcbSupport::cardinals(XcbSupport::awaitProperty(c, XcbSupport::requestProperty(c, root, property)))) {
         result.push_back(window);
     }
     return result;
@@ -69,17 +69,15 @@ std::vector<xcb_window_t> stackedOrder(const std::vector<xcb_window_t>& windows)
 QImage rootPixels(const QRect& rect) {
     auto* c = x11::connection();
     const xcb_window_t root = XcbSupport::rootOfScreen(c, XcbSupport::defaultScreenNumber());
-    const DisplayGrab::Read read =
-        readRootWithGetImage(c, root,
-                             RootRect{static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
-                                      static_cast<std::uint16_t>(rect.width()),
-                                      static_cast<std::uint16_t>(rect.height())});
+    const DisplayGrab::Read read = readRootWithGetImage(
+        c, root,
+        RootRect{static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
+                 static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height())});
     return read.image.value_or(QImage()).convertToFormat(QImage::Format_RGB32);
 }
 
 bool samePixels(const QImage& a, const QImage& b) {
-    return a.size() == b.size() &&
-           a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+    return a.size() == b.size() && a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
 }
 
 // Counts the wheel turns that reach a widget, before the widget sees them.
@@ -127,7 +125,8 @@ protected:
     // Pins `image` at `size` points with the picture's top-left corner on root pixel
     // `topLeft`, and waits until it is on screen.
     PinnedScreenshotWindow& pinAt(const QImage& image, QSize size, QPoint topLeft) {
-        const Point corner = QtScreens::geometry().toDesktop(Point{double(topLeft.x()), double(topLeft.y() + size.height())});
+        const Point corner =
+            QtScreens::geometry().toDesktop(Point{double(topLeft.x()), double(topLeft.y() + size.height())});
         const PanelPoint anchor{corner.x + size.width() / 2.0, corner.y + size.height() / 2.0};
         EXPECT_TRUE(board->pin(image, QSizeF(size), anchor, std::nullopt));
         PinnedScreenshotWindow& window = widgetOf(*board->pins().back());
@@ -153,7 +152,8 @@ protected:
     // Clicks the middle of the picture and waits until the pin holds the keyboard.
     static void clickPicture(PinnedScreenshotWindow& window) {
         const QPoint middle = serverGeometry(idOf(window)).center();
-        xdotool(at(middle) << "click" << "1");
+        xdotool(at(middle) << "click"
+                           << "1");
         ASSERT_TRUE(processEventsUntil([&] { return window.isActiveWindow(); }));
     }
 
@@ -181,7 +181,8 @@ TEST_F(PinnedScreenshotX11Test, APinShowsItsPictureInAClearMarginThatClicksGoThr
     const std::vector<const PinWindow*> order = board->pins();
 
     // The margin left of the first picture belongs to the window beneath.
-    xdotool(at({294, 330}) << "click" << "1");
+    xdotool(at({294, 330}) << "click"
+                           << "1");
     ASSERT_TRUE(processEventsUntil([&] { return beneath.presses == 1; }));
     EXPECT_FALSE(first.isDragging());
     EXPECT_EQ(board->pins(), order);
@@ -198,13 +199,15 @@ TEST_F(PinnedScreenshotX11Test, APinShowsItsPictureInAClearMarginThatClicksGoThr
 
 TEST_F(PinnedScreenshotX11Test, DraggingMovesThePinByThePointersTravel) {
     PinnedScreenshotWindow& pin = pinAt(randomPattern(100, 60, 3), QSize(100, 60), QPoint(700, 500));
-    xdotool(at({750, 530}) << "mousedown" << "1");
+    xdotool(at({750, 530}) << "mousedown"
+                           << "1");
     ASSERT_TRUE(processEventsUntil([&] { return pin.isDragging(); }));
     EXPECT_TRUE(pin.isEmphasized());
     EXPECT_FALSE(pin.closeButton().isVisible());
 
     xdotool(at({820, 580}));
-    xdotool(at({930, 655}) << "mouseup" << "1");
+    xdotool(at({930, 655}) << "mouseup"
+                           << "1");
     ASSERT_TRUE(processEventsUntil([&] { return !pin.isDragging(); }));
     EXPECT_TRUE(processEventsUntil([&] { return serverGeometry(idOf(pin)) == QRect(870, 615, 120, 80); }))
         << serverGeometry(idOf(pin)).x() << "," << serverGeometry(idOf(pin)).y();
@@ -223,7 +226,8 @@ TEST_F(PinnedScreenshotX11Test, TheWheelZoomsTheFocusedPinWithinItsBoundsAndADou
 
     // Not yet clicked: the wheel reaches the pin and changes nothing.
     WheelCounter wheels(pin);
-    xdotool(at(middle) << "click" << "4");
+    xdotool(at(middle) << "click"
+                       << "4");
     ASSERT_TRUE(processEventsUntil([&] { return wheels.count > 0; }));
     EXPECT_EQ(pin.zoomScale(), 1.0);
 
@@ -269,7 +273,8 @@ TEST_F(PinnedScreenshotX11Test, TheMenuClosesThePinOrCopiesItsPixelsOutsideTheHi
     const QImage pattern = randomPattern(90, 70, 9);
     PinnedScreenshotWindow& pin = pinAt(pattern, QSize(90, 70), QPoint(300, 300));
 
-    xdotool(at({340, 330}) << "click" << "3");
+    xdotool(at({340, 330}) << "click"
+                           << "3");
     QMenu* menu = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
         menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -280,7 +285,8 @@ TEST_F(PinnedScreenshotX11Test, TheMenuClosesThePinOrCopiesItsPixelsOutsideTheHi
     EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("复制图片"));
 
     const QPoint copyItem = menu->mapToGlobal(menu->actionGeometry(menu->actions()[1]).center());
-    xdotool(at(copyItem) << "click" << "1");
+    xdotool(at(copyItem) << "click"
+                         << "1");
     ASSERT_TRUE(processEventsUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
 
     QProcess xclip;
@@ -294,13 +300,15 @@ TEST_F(PinnedScreenshotX11Test, TheMenuClosesThePinOrCopiesItsPixelsOutsideTheHi
     scheduler->runReady();
     EXPECT_THAT(sink->insertions, IsEmpty());
 
-    xdotool(at({340, 330}) << "click" << "3");
+    xdotool(at({340, 330}) << "click"
+                           << "3");
     ASSERT_TRUE(processEventsUntil([&] {
         menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         return menu != nullptr && menu->isVisible();
     }));
     const QPoint closeItem = menu->mapToGlobal(menu->actionGeometry(menu->actions()[0]).center());
-    xdotool(at(closeItem) << "click" << "1");
+    xdotool(at(closeItem) << "click"
+                          << "1");
     ASSERT_TRUE(processEventsUntil([&] { return !board->hasPins(); }));
 }
 

@@ -29,8 +29,8 @@ TEST(X11ScaledCaptureSession, ADragSelectsItsRectangleInPoints) {
     RealCaptureSession session;
     session.open();
     RealCaptureSession::drag({100, 100}, {300, 250});
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return session.controller().phase() == CaptureInteractionState::annotating; }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return session.controller().phase() == CaptureInteractionState::annotating; }));
     EXPECT_EQ(session.controller().selection(), (ScreenshotRect{50, 540 - 125, 100, 75}));
 }
 

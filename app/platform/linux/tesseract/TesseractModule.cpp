@@ -35,8 +35,9 @@ TextPixelBox boxAt(const tesseract::ResultIterator& iterator, tesseract::PageIte
     int top = 0;
     int right = 0;
     int bottom = 0;
-    if (!iterator.BoundingBox(level, &left, &top, &right, &bottom))
+    if (!iterator.BoundingBox(level, &left, &top, &right, &bottom)) {
         return {};
+    }
     return {left, top, right - left, bottom - top};
 }
 
@@ -44,11 +45,13 @@ std::vector<TextLine> readLines(tesseract::ResultIterator& iterator) {
     std::vector<TextLine> lines;
     iterator.Begin();
     do {
-        if (iterator.Empty(tesseract::RIL_SYMBOL))
+        if (iterator.Empty(tesseract::RIL_SYMBOL)) {
             continue;
+        }
         const OwnedText text(iterator.GetUTF8Text(tesseract::RIL_SYMBOL));
-        if (!text || *text == '\0')
+        if (!text || *text == '\0') {
             continue;
+        }
         if (lines.empty() || iterator.IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
             lines.push_back({boxAt(iterator, tesseract::RIL_TEXTLINE), {}});
         }
@@ -67,8 +70,9 @@ std::vector<TextLine> readLines(tesseract::ResultIterator& iterator) {
 class TesseractEngine final : public Engine {
 public:
     bool init(const char* dataPath, const char* languages) {
-        if (api_.Init(dataPath, languages, tesseract::OEM_LSTM_ONLY) != 0)
+        if (api_.Init(dataPath, languages, tesseract::OEM_LSTM_ONLY) != 0) {
             return false;
+        }
         // Without it the engine spaces every Chinese word apart ("截图 文字 识别").
         api_.SetVariable("preserve_interword_spaces", "1");
         // The engine's diagnostics ("Estimating resolution as …") would go to stderr.
@@ -86,12 +90,14 @@ public:
         api_.SetPageSegMode(tesseract::PSM_AUTO);
         const std::unique_ptr<tesseract::PageIterator> iterator(api_.AnalyseLayout());
         std::vector<LayoutLine> lines;
-        if (!iterator)
+        if (!iterator) {
             return lines;
+        }
         int block = -1;
         do {
-            if (iterator->IsAtBeginningOf(tesseract::RIL_BLOCK))
+            if (iterator->IsAtBeginningOf(tesseract::RIL_BLOCK)) {
                 ++block;
+            }
             int left = 0;
             int top = 0;
             int right = 0;
@@ -115,11 +121,13 @@ public:
             api_.Clear();
             return std::nullopt;
         }
-        if (status != 0)
+        if (status != 0) {
             throw std::runtime_error("文字识别引擎未能读取这张图片。");
+        }
         const std::unique_ptr<tesseract::ResultIterator> iterator(api_.GetIterator());
-        if (!iterator)
+        if (!iterator) {
             return std::vector<TextLine>();
+        }
         return readLines(*iterator);
     }
 

@@ -227,7 +227,11 @@ TEST_F(DetectorTest, TakesAnAncestorOnlyWhenItIsBigEnoughUnderThePointerAndSmall
     };
     for (const Case& test : {
              Case{"a plain button", "AXButton", {300, 300, 40, 20}, {310, 310}, ScreenshotRect{300, 300, 40, 20}},
-             Case{"clipped by the window", "AXButton", {850, 300, 100, 20}, {860, 310}, ScreenshotRect{850, 300, 50, 20}},
+             Case{"clipped by the window",
+                  "AXButton",
+                  {850, 300, 100, 20},
+                  {860, 310},
+                  ScreenshotRect{850, 300, 50, 20}},
              Case{"5 points high", "AXButton", {300, 300, 40, 5}, {310, 302}, std::nullopt},
              Case{"covering 95 % of the window", "AXButton", {100, 100, 800, 570}, {310, 310}, std::nullopt},
              Case{"not under the pointer", "AXButton", {300, 300, 40, 20}, {340, 310}, std::nullopt},
@@ -251,9 +255,8 @@ TEST(AccessibilityUIElementDetection, DetectsOnAWorkerAndAnswersOnTheMainExecuto
     tree->add("button", "AXButton", kButton, "app");
     auto executor = std::make_shared<ManualExecutor>();
     std::vector<std::function<void()>> workerJobs;
-    AccessibilityUIElementDetection detection(
-        tree, std::shared_ptr<const Clock>(tree, &clock), executor,
-        [&](std::function<void()> job) { workerJobs.push_back(std::move(job)); });
+    AccessibilityUIElementDetection detection(tree, std::shared_ptr<const Clock>(tree, &clock), executor,
+                                              [&](std::function<void()> job) { workerJobs.push_back(std::move(job)); });
 
     std::optional<std::optional<ScreenshotRect>> answer;
     detection.detect(UIElementDetectionRequest{kOnButton, kProcess, 900, kWindow, kScreen, 0},

@@ -196,14 +196,10 @@ TEST_P(OverlayThemes, TheControlKitDrawsInTheThemesColours) {
     case ThemeButtonChrome::technical:
         EXPECT_TRUE(near(at(image, lowerRight), palette(&ThemePalette::accentSecondary), 3));
         break;
-    case ThemeButtonChrome::pixel:
-        EXPECT_TRUE(near(at(image, lowerRight), palette(&ThemePalette::warning), 3));
-        break;
+    case ThemeButtonChrome::pixel: EXPECT_TRUE(near(at(image, lowerRight), palette(&ThemePalette::warning), 3)); break;
     case ThemeButtonChrome::brutal:
     case ThemeButtonChrome::soft:
-    case ThemeButtonChrome::glass:
-        EXPECT_TRUE(near(at(image, selected.center() + QPointF(5, 5)), accent, 3));
-        break;
+    case ThemeButtonChrome::glass: EXPECT_TRUE(near(at(image, selected.center() + QPointF(5, 5)), accent, 3)); break;
     }
     EXPECT_TRUE(near(at(image, {choice.left() + 4, choice.top() + 4}), accent, 3));
 }

@@ -93,8 +93,7 @@ TEST_P(ScrollingChromeRenders, ThePreviewShowsTheImageAsWideAsItCanScrolledToIts
     EXPECT_DOUBLE_EQ(picture->width(), 128);
     EXPECT_DOUBLE_EQ(picture->height(), 6400);
     auto* scroller = test::item(root, "previewScroller");
-    EXPECT_DOUBLE_EQ(scroller->property("contentY").toDouble(),
-                     6401 - scroller->height());
+    EXPECT_DOUBLE_EQ(scroller->property("contentY").toDouble(), 6401 - scroller->height());
 
     controller.setScrollComposePreviewImage(QImage(0, 10, QImage::Format_RGBA8888));
     EXPECT_DOUBLE_EQ(picture->height(), 1);

@@ -103,7 +103,9 @@ private:
         const QWindow* toolkitWindow() const override { return record_->window.get(); }
 
     private:
-        void note(const char* what) { owner_.calls.push_back(std::string(what) + " " + std::to_string(record_->number)); }
+        void note(const char* what) {
+            owner_.calls.push_back(std::string(what) + " " + std::to_string(record_->number));
+        }
 
         FakePinWindows& owner_;
         std::shared_ptr<Record> record_;

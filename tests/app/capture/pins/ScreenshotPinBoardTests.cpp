@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QWindow>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -81,7 +81,10 @@ TEST_F(ScreenshotPinBoardTest, APinIsAtLeastFortyPointsAndCentredOnItsAnchorInsi
         {"thin", QSizeF(10, 300), {700, 450}, QSizeF(40, 300), {680, 300}},
         {"empty", QSizeF(0, 0), {700, 450}, QSizeF(40, 40), {680, 430}},
         {"past the corner of the second screen", QSizeF(100, 60), {3350, 1070}, QSizeF(100, 60), {3260, 980}},
-        {"larger than the screen lines up right and top", QSizeF(1600, 1000), {700, 450}, QSizeF(1600, 1000),
+        {"larger than the screen lines up right and top",
+         QSizeF(1600, 1000),
+         {700, 450},
+         QSizeF(1600, 1000),
          {-160, -125}},
     };
     for (const Case& c : cases) {
@@ -106,11 +109,26 @@ TEST_F(ScreenshotPinBoardTest, ThePictureKeepsThePixelsItsScreenNeedsAndIsCharge
     const PanelScreen scaled{7, {0, 0, 1440, 900}, {0, 0, 1440, 875}, 2};
     const Case cases[] = {
         {"on a scale 2 screen", QSize(4000, 3000), QSizeF(400, 300), {0, 0}, scaled, QSize(800, 600), 1'920'000},
-        {"under the anchor, scale 2", QSize(4000, 3000), QSizeF(400, 300), {2000, 500}, std::nullopt, QSize(800, 600),
+        {"under the anchor, scale 2",
+         QSize(4000, 3000),
+         QSizeF(400, 300),
+         {2000, 500},
+         std::nullopt,
+         QSize(800, 600),
          1'920'000},
-        {"outside every screen takes the main one", QSize(4000, 3000), QSizeF(400, 300), {-900, 500}, std::nullopt,
-         QSize(400, 300), 480'000},
-        {"already small enough stays", QSize(300, 200), QSizeF(400, 300), {700, 450}, std::nullopt, QSize(300, 200),
+        {"outside every screen takes the main one",
+         QSize(4000, 3000),
+         QSizeF(400, 300),
+         {-900, 500},
+         std::nullopt,
+         QSize(400, 300),
+         480'000},
+        {"already small enough stays",
+         QSize(300, 200),
+         QSizeF(400, 300),
+         {700, 450},
+         std::nullopt,
+         QSize(300, 200),
          240'000},
     };
     for (const Case& c : cases) {
@@ -149,7 +167,8 @@ TEST_F(ScreenshotPinBoardTest, TheBudgetAdmitsExactlyTwoHundredFiftySixMebibytes
     ASSERT_EQ(board.totalImageCost(), 200 * kMiB);
 
     // 56 MiB and four bytes: one pixel too many.
-    EXPECT_FALSE(board.pin(imageOf(14'680'065, 1), QSizeF(14'680'065, 1), PanelPoint{700, 450}, desktop->screenList[0]));
+    EXPECT_FALSE(
+        board.pin(imageOf(14'680'065, 1), QSizeF(14'680'065, 1), PanelPoint{700, 450}, desktop->screenList[0]));
     EXPECT_EQ(board.totalImageCost(), 200 * kMiB);
     EXPECT_EQ(board.pins().size(), 1u);
 

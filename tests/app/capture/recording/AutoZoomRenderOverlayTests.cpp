@@ -29,8 +29,7 @@ constexpr int kLight = 220;
 constexpr int kLightFromRow = 100;
 const ScreenRecordAccent kAccent{0.2, 0.6, 1.0};
 
-void paintBackground(std::uint8_t* bgra, int /*index*/)
-{
+void paintBackground(std::uint8_t* bgra, int /*index*/) {
     for (int y = 0; y < kHeight; ++y) {
         const auto grey = static_cast<std::uint8_t>(y < kLightFromRow ? kDark : kLight);
         for (int x = 0; x < kWidth; ++x) {
@@ -40,8 +39,7 @@ void paintBackground(std::uint8_t* bgra, int /*index*/)
     }
 }
 
-QImage toImage(const DecodedFrame& frame)
-{
+QImage toImage(const DecodedFrame& frame) {
     QImage image(frame.width, frame.height, QImage::Format_RGB32);
     for (int y = 0; y < frame.height; ++y) {
         for (int x = 0; x < frame.width; ++x) {
@@ -53,8 +51,7 @@ QImage toImage(const DecodedFrame& frame)
 }
 
 // The colours on a circle of `radius` px around (cx, cy), every 2°.
-std::vector<std::array<int, 3>> around(const DecodedFrame& frame, double cx, double cy, double radius)
-{
+std::vector<std::array<int, 3>> around(const DecodedFrame& frame, double cx, double cy, double radius) {
     std::vector<std::array<int, 3>> colours;
     for (int degree = 0; degree < 360; degree += 2) {
         const double angle = degree * std::numbers::pi / 180;
@@ -65,16 +62,14 @@ std::vector<std::array<int, 3>> around(const DecodedFrame& frame, double cx, dou
 }
 
 // The accent at opacity 0.75 over the dark background.
-bool isAccentRing(const std::array<int, 3>& bgr)
-{
+bool isAccentRing(const std::array<int, 3>& bgr) {
     const auto blend = [](double accent) { return 0.75 * accent * 255 + 0.25 * kDark; };
     return std::abs(bgr[0] - blend(kAccent.blue)) < 35 && std::abs(bgr[1] - blend(kAccent.green)) < 35 &&
            std::abs(bgr[2] - blend(kAccent.red)) < 35;
 }
 
 // Runs of at least 10 dark pixels along a row of the light part.
-int darkRuns(const DecodedFrame& frame, int y)
-{
+int darkRuns(const DecodedFrame& frame, int y) {
     int runs = 0;
     int length = 0;
     for (int x = 0; x < frame.width; ++x) {
@@ -87,8 +82,7 @@ int darkRuns(const DecodedFrame& frame, int y)
 // A camera at double zoom on the upper-left quarter of a 320 × 240 point selection,
 // rendered at 640 × 480 (k = 2): a pulse at (80, 60) points lands at (320, 240) px, one
 // at (120, 90) at (480, 360). Frame 1 holds the two fresh rings, frame 3 eight chips.
-TEST(AutoZoomRenderOverlays, RingsFollowTheCameraAndOnlyTheNewestFiveChipsAreDrawn)
-{
+TEST(AutoZoomRenderOverlays, RingsFollowTheCameraAndOnlyTheNewestFiveChipsAreDrawn) {
     ::tavrilune::testing::TemporaryFolder folder;
     PosixFileSystem files;
     const fs::path input = folder.path() / "input.mp4";

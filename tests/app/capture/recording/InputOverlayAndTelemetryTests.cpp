@@ -5,8 +5,8 @@
 #include "app/platform/fake/FakeInputEventMonitor.h"
 #include "app/platform/fake/ManualScheduler.h"
 #include "core/model/HotKey.h"
-#include "core/support/fake/SequentialUuidSource.h"
 #include "core/support/fake/ManualClock.h"
+#include "core/support/fake/SequentialUuidSource.h"
 
 namespace tavrilune {
 namespace {
@@ -18,8 +18,7 @@ constexpr std::uint32_t kC = 8;
 constexpr std::uint32_t kA = 0;
 constexpr std::uint32_t kShift = 56;
 
-InputEvent mouse(Type type, double x, double y, double time = 0)
-{
+InputEvent mouse(Type type, double x, double y, double time = 0) {
     InputEvent event;
     event.type = type;
     event.location = {x, y};
@@ -27,8 +26,7 @@ InputEvent mouse(Type type, double x, double y, double time = 0)
     return event;
 }
 
-InputEvent key(std::uint32_t keyCode, std::uint32_t flags, std::string characters, bool modifierOnly = false)
-{
+InputEvent key(std::uint32_t keyCode, std::uint32_t flags, std::string characters, bool modifierOnly = false) {
     InputEvent event;
     event.type = Type::keyDown;
     event.keyCode = keyCode;
@@ -46,8 +44,7 @@ struct Rig {
     ScreenRecordTelemetryRecorder recorder{monitor, scheduler, clock};
 };
 
-TEST(ScreenRecordInputOverlay, PulsesOnlyForClicksInsideWithTheLeftAndBottomEdgesIn)
-{
+TEST(ScreenRecordInputOverlay, PulsesOnlyForClicksInsideWithTheLeftAndBottomEdgesIn) {
     Rig rig;
     rig.overlay.start(kSelection, true, true, true);
     struct Case {
@@ -79,8 +76,7 @@ TEST(ScreenRecordInputOverlay, PulsesOnlyForClicksInsideWithTheLeftAndBottomEdge
     EXPECT_EQ(rig.overlay.pulseHistory().size(), 3u);
 }
 
-TEST(ScreenRecordInputOverlay, ChipsForShortcutsButNotTypingOrModifiersAlone)
-{
+TEST(ScreenRecordInputOverlay, ChipsForShortcutsButNotTypingOrModifiersAlone) {
     Rig rig;
     rig.overlay.start(kSelection, true, true, true);
     rig.monitor->inject(key(kA, 0, "a"));
@@ -96,8 +92,7 @@ TEST(ScreenRecordInputOverlay, ChipsForShortcutsButNotTypingOrModifiersAlone)
     EXPECT_EQ(rig.overlay.keyHistory().size(), 2u);
 }
 
-TEST(ScreenRecordInputOverlay, KeepsTheNewest32PulsesAndPrunesExpiredOnes)
-{
+TEST(ScreenRecordInputOverlay, KeepsTheNewest32PulsesAndPrunesExpiredOnes) {
     Rig rig;
     rig.overlay.start(kSelection, true, false, false);
     for (int i = 0; i < 40; ++i) {
@@ -113,8 +108,7 @@ TEST(ScreenRecordInputOverlay, KeepsTheNewest32PulsesAndPrunesExpiredOnes)
     EXPECT_TRUE(rig.overlay.threadSafeSnapshot(now).pulses.empty()) << "pruned from the store";
 }
 
-TEST(ScreenRecordInputOverlay, AnEntryStampedAfterTheSnapshotTimeIsShownLater)
-{
+TEST(ScreenRecordInputOverlay, AnEntryStampedAfterTheSnapshotTimeIsShownLater) {
     Rig rig;
     rig.overlay.start(kSelection, true, true, false);
     const double frameTime = rig.clock->monotonicSeconds();
@@ -124,8 +118,7 @@ TEST(ScreenRecordInputOverlay, AnEntryStampedAfterTheSnapshotTimeIsShownLater)
     EXPECT_EQ(rig.overlay.threadSafeSnapshot(frameTime + 0.02).pulses.size(), 1u);
 }
 
-TEST(ScreenRecordInputOverlay, StopAndRestartLeaveOneSubscriptionAndEmptyStores)
-{
+TEST(ScreenRecordInputOverlay, StopAndRestartLeaveOneSubscriptionAndEmptyStores) {
     Rig rig;
     rig.overlay.stop();
     rig.overlay.start(kSelection, true, true, true);
@@ -144,8 +137,7 @@ TEST(ScreenRecordInputOverlay, StopAndRestartLeaveOneSubscriptionAndEmptyStores)
     EXPECT_TRUE(rig.overlay.threadSafeSnapshot(rig.clock->monotonicSeconds()).pulses.empty());
 }
 
-TEST(ScreenRecordInputOverlay, ReportsKeyCaptureUnavailableOnlyWhenKeysAreShown)
-{
+TEST(ScreenRecordInputOverlay, ReportsKeyCaptureUnavailableOnlyWhenKeysAreShown) {
     Rig rig;
     rig.monitor->setKeyCaptureAvailable(false);
     rig.overlay.start(kSelection, true, false, false);
@@ -154,8 +146,7 @@ TEST(ScreenRecordInputOverlay, ReportsKeyCaptureUnavailableOnlyWhenKeysAreShown)
     EXPECT_FALSE(rig.overlay.keyCaptureAvailable());
 }
 
-TEST(ScreenRecordTelemetryRecorder, SamplesAtOnceThenEverySixtiethOfASecond)
-{
+TEST(ScreenRecordTelemetryRecorder, SamplesAtOnceThenEverySixtiethOfASecond) {
     Rig rig;
     rig.monitor->setPointer({300, 350});
     const double startedAt = rig.clock->monotonicSeconds();
@@ -173,8 +164,7 @@ TEST(ScreenRecordTelemetryRecorder, SamplesAtOnceThenEverySixtiethOfASecond)
     EXPECT_EQ(rig.scheduler->pendingCount(), 0u);
 }
 
-TEST(ScreenRecordTelemetryRecorder, RecordsPressesReleasesScrollsAndKeysButNotModifiersAlone)
-{
+TEST(ScreenRecordTelemetryRecorder, RecordsPressesReleasesScrollsAndKeysButNotModifiersAlone) {
     Rig rig;
     const double startedAt = rig.clock->monotonicSeconds();
     rig.recorder.start(kSelection, startedAt);

@@ -11,23 +11,15 @@ namespace {
 const ScreenRecordAccent kAccent{1, 0, 0};
 const QColor kBackground(0, 0, 128);
 
-ScreenRecordClickPulseLogic::ActivePulse pulse(double x, double y, ScreenRecordClickButton button, double progress)
-{
+ScreenRecordClickPulseLogic::ActivePulse pulse(double x, double y, ScreenRecordClickButton button, double progress) {
     return {ScreenRecordClickPulse{{}, x, y, button, 0}, progress};
 }
 
-bool isAccent(QColor pixel)
-{
-    return pixel.red() > 150 && pixel.green() < 60;
-}
+bool isAccent(QColor pixel) { return pixel.red() > 150 && pixel.green() < 60; }
 
-bool isBackground(QColor pixel)
-{
-    return pixel.red() < 10 && pixel.green() < 10 && pixel.blue() > 120;
-}
+bool isBackground(QColor pixel) { return pixel.red() < 10 && pixel.green() < 10 && pixel.blue() > 120; }
 
-TEST(ScreenRecordCompositor, DrawsRingsAndChipsAtTheirPlacesOnADoubleScaleFrame)
-{
+TEST(ScreenRecordCompositor, DrawsRingsAndChipsAtTheirPlacesOnADoubleScaleFrame) {
     const QImage base = test::filled(800, 600, kBackground);
     // Just after the clicks (radius 11 px, opacity 0.75): the left ring around (200, 200) px,
     // the right one around (600, 200) px.
@@ -46,7 +38,8 @@ TEST(ScreenRecordCompositor, DrawsRingsAndChipsAtTheirPlacesOnADoubleScaleFrame)
     int dashHits = 0;
     for (int degree = 0; degree < 360; degree += 2) {
         const double angle = degree * M_PI / 180;
-        const QColor left = rings->pixelColor(qRound(200 + radius * std::cos(angle)), qRound(200 + radius * std::sin(angle)));
+        const QColor left =
+            rings->pixelColor(qRound(200 + radius * std::cos(angle)), qRound(200 + radius * std::sin(angle)));
         const QColor right =
             rings->pixelColor(qRound(600 + radius * std::cos(angle)), qRound(200 + radius * std::sin(angle)));
         solidHits += isAccent(left) ? 1 : 0;
@@ -65,8 +58,7 @@ TEST(ScreenRecordCompositor, DrawsRingsAndChipsAtTheirPlacesOnADoubleScaleFrame)
     EXPECT_LT(fill.blue(), 60) << "dark chip fill, not the background";
 }
 
-TEST(ScreenRecordCompositor, GivesNothingForAFrameWithoutPixelsAndDrawsOntoBytes)
-{
+TEST(ScreenRecordCompositor, GivesNothingForAFrameWithoutPixelsAndDrawsOntoBytes) {
     EXPECT_FALSE(ScreenRecordCompositor::composite(QImage(), 400, 300, {}, {}, kAccent));
     std::vector<std::uint8_t> bytes(100 * 4 * 100, 0);
     EXPECT_FALSE(ScreenRecordCompositor::drawOnto(bytes.data(), 0, 0, 0, 100, 100, {}, {}, kAccent));
@@ -78,8 +70,7 @@ TEST(ScreenRecordCompositor, GivesNothingForAFrameWithoutPixelsAndDrawsOntoBytes
     EXPECT_LT(bytes[offset + 1], 40);
 }
 
-TEST(ScreenRecordCompositor, ChipFontHasEverySpecialKeySymbol)
-{
+TEST(ScreenRecordCompositor, ChipFontHasEverySpecialKeySymbol) {
     const QFontMetricsF metrics(ScreenRecordCompositor::chipFont(18));
     for (const char32_t glyph : {U'⏎', U'⇥', U'⌫', U'⌦', U'←', U'→', U'↑', U'↓', U'·'}) {
         SCOPED_TRACE(static_cast<unsigned>(glyph));

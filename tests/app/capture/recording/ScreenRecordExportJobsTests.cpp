@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "core/support/CancellationError.h"
-#include "tests/support/TemporaryFolder.h"
 #include "core/support/fake/ManualExecutor.h"
 #include "core/support/fake/SequentialUuidSource.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune {
 namespace {
@@ -20,8 +20,7 @@ using ::testing::ElementsAre;
 class ExportJobsTest : public ::testing::Test {
 protected:
     // Runs the next job handed to the thread pool, as a worker would.
-    void runNextJob()
-    {
+    void runNextJob() {
         ASSERT_FALSE(pool_.empty());
         auto job = std::move(pool_.front());
         pool_.pop_front();
@@ -34,12 +33,11 @@ protected:
     SequentialUuidSource uuids_;
     std::deque<std::function<void()>> pool_;
     std::shared_ptr<ManualExecutor> executor_ = std::make_shared<ManualExecutor>();
-    ScreenRecordExportJobs jobs_{{files_, uuids_, [this](std::function<void()> job) { pool_.push_back(std::move(job)); },
-                                  executor_}};
+    ScreenRecordExportJobs jobs_{
+        {files_, uuids_, [this](std::function<void()> job) { pool_.push_back(std::move(job)); }, executor_}};
 };
 
-TEST_F(ExportJobsTest, WorkRunsOnThePoolAndItsOutcomeArrivesThroughTheMainExecutor)
-{
+TEST_F(ExportJobsTest, WorkRunsOnThePoolAndItsOutcomeArrivesThroughTheMainExecutor) {
     files_.writeAtomically(root_ / "recording.mp4", "movie", 0600);
     std::vector<double> progress;
     auto install = jobs_.installFinishedFileOffMain(root_ / "recording.mp4", root_ / "clip.mp4",
@@ -62,8 +60,7 @@ TEST_F(ExportJobsTest, WorkRunsOnThePoolAndItsOutcomeArrivesThroughTheMainExecut
     EXPECT_FALSE(files_.status(root_ / "Tavrilune-GIF-1"));
 }
 
-TEST_F(ExportJobsTest, AnAwaiterGivenUpOnStopsItsWork)
-{
+TEST_F(ExportJobsTest, AnAwaiterGivenUpOnStopsItsWork) {
     files_.writeAtomically(root_ / "recording.mp4", "movie", 0600);
     {
         auto install = jobs_.installFinishedFileOffMain(root_ / "recording.mp4", root_ / "clip.mp4", {});

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "app/capture/recording/ScreenRecordGIFImage.h"
-#include "tests/support/TemporaryFolder.h"
 #include "core/support/fake/FaultInjectingFileSystem.h"
 #include "core/support/fake/SequentialUuidSource.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune {
 namespace {
@@ -20,8 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using SpoolError = ScreenRecordFrameSpool::SpoolError;
 
-QImage solid(int width, int height, QColor color, QImage::Format format = QImage::Format_RGB32)
-{
+QImage solid(int width, int height, QColor color, QImage::Format format = QImage::Format_RGB32) {
     QImage image(width, height, format);
     image.fill(color);
     return image;
@@ -32,15 +31,13 @@ struct Finished {
     std::exception_ptr error;
 };
 
-Finished finishAndWait(ScreenRecordFrameSpool& spool)
-{
+Finished finishAndWait(ScreenRecordFrameSpool& spool) {
     std::promise<Finished> done;
     spool.finish([&](auto result, auto error) { done.set_value({std::move(result), error}); });
     return done.get_future().get();
 }
 
-std::string describe(const std::exception_ptr& error)
-{
+std::string describe(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const SpoolError& spoolError) {
@@ -52,8 +49,7 @@ std::string describe(const std::exception_ptr& error)
 
 class FrameSpoolTest : public ::testing::Test {
 protected:
-    void append(ScreenRecordFrameSpool& spool, const QImage& image, double time = 0)
-    {
+    void append(ScreenRecordFrameSpool& spool, const QImage& image, double time = 0) {
         ASSERT_TRUE(spool.frameGate().tryAcquire());
         spool.appendReserved(image, time, 800);
         // One frame at a time, so that no frame is dropped at the gate.
@@ -69,8 +65,7 @@ protected:
     SequentialUuidSource uuids_;
 };
 
-TEST_F(FrameSpoolTest, WritesPrivateRawFramesInRedGreenBlueOrderOverWhite)
-{
+TEST_F(FrameSpoolTest, WritesPrivateRawFramesInRedGreenBlueOrderOverWhite) {
     ScreenRecordFrameSpool spool(files_, uuids_, root_);
     EXPECT_EQ(spool.directory(), root_ / "Tavrilune-GIF-00000000-0000-0000-0000-000000000001");
     EXPECT_EQ(posix_.status(spool.directory())->mode, 0700u);
@@ -105,8 +100,7 @@ TEST_F(FrameSpoolTest, WritesPrivateRawFramesInRedGreenBlueOrderOverWhite)
     EXPECT_EQ(std::uint8_t(second[2]), 255);
 }
 
-TEST_F(FrameSpoolTest, FinishSaysWhyThereIsNothingToExport)
-{
+TEST_F(FrameSpoolTest, FinishSaysWhyThereIsNothingToExport) {
     ScreenRecordFrameSpool empty(files_, uuids_, root_);
     EXPECT_EQ(describe(finishAndWait(empty).error), "录制未捕获到画面。");
 
@@ -116,8 +110,7 @@ TEST_F(FrameSpoolTest, FinishSaysWhyThereIsNothingToExport)
     EXPECT_EQ(describe(finishAndWait(unprepared).error), "无法归一化 GIF 帧。");
 }
 
-TEST_F(FrameSpoolTest, AFailedWriteStopsTheSpoolButReleasesEverySlot)
-{
+TEST_F(FrameSpoolTest, AFailedWriteStopsTheSpoolButReleasesEverySlot) {
     ScreenRecordFrameSpool spool(files_, uuids_, root_);
     for (int i = 0; i < 5; ++i) {
         append(spool, solid(4, 4, Qt::red));
@@ -135,8 +128,7 @@ TEST_F(FrameSpoolTest, AFailedWriteStopsTheSpoolButReleasesEverySlot)
     EXPECT_EQ(names, (std::vector<std::string>{"000000.raw", "000001.raw", "000002.raw", "000003.raw", "000004.raw"}));
 }
 
-TEST_F(FrameSpoolTest, CancelRemovesTheFolderAndLaterFramesWriteNothing)
-{
+TEST_F(FrameSpoolTest, CancelRemovesTheFolderAndLaterFramesWriteNothing) {
     ScreenRecordFrameSpool spool(files_, uuids_, root_);
     append(spool, solid(4, 4, Qt::red));
     ASSERT_TRUE(spool.frameGate().tryAcquire());
@@ -147,12 +139,12 @@ TEST_F(FrameSpoolTest, CancelRemovesTheFolderAndLaterFramesWriteNothing)
     EXPECT_EQ(spool.frameGate().inFlightCount(), 0);
 }
 
-TEST(GIFImageTest, LoadPreparedReadsOtherImagesFittedTo800)
-{
+TEST(GIFImageTest, LoadPreparedReadsOtherImagesFittedTo800) {
     ::tavrilune::testing::TemporaryFolder folder;
     const fs::path png = folder.path() / "frame.png";
     ASSERT_TRUE(solid(1000, 500, QColor(10, 20, 30)).save(QString::fromStdString(png.string())));
-    const auto prepared = ScreenRecordGIFPixels::loadPrepared({png, 0, 0, 0, 0, 0}, ScreenRecordGIFPixels::decodeImageFile);
+    const auto prepared =
+        ScreenRecordGIFPixels::loadPrepared({png, 0, 0, 0, 0, 0}, ScreenRecordGIFPixels::decodeImageFile);
     ASSERT_TRUE(prepared);
     EXPECT_EQ(prepared->width, 800);
     EXPECT_EQ(prepared->height, 400);

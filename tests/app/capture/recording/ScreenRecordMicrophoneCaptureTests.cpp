@@ -6,8 +6,7 @@
 namespace tavrilune {
 namespace {
 
-TEST(ScreenRecordMicrophoneCapture, HandsOnStampedFragmentsUntilStopped)
-{
+TEST(ScreenRecordMicrophoneCapture, HandsOnStampedFragmentsUntilStopped) {
     auto audio = std::make_shared<FakeAudioCapture>();
     ScreenRecordMicrophoneCapture microphone(audio);
     EXPECT_FALSE(microphone.prepare());

@@ -40,8 +40,7 @@ constexpr const char* kReadsFailing = "屏幕读取连续失败（屏幕布局�
 
 using Outcome = testing::SessionOutcome;
 
-ScreenRecordSettings settingsFor(ScreenRecordFileFormat format, double duration = 10, std::int64_t fps = 30)
-{
+ScreenRecordSettings settingsFor(ScreenRecordFileFormat format, double duration = 10, std::int64_t fps = 30) {
     ScreenRecordSettings settings;
     settings.exportFormat = format;
     settings.durationSeconds = duration;
@@ -52,22 +51,19 @@ ScreenRecordSettings settingsFor(ScreenRecordFileFormat format, double duration 
 
 class ScreenRecordSessionTest : public ::testing::Test {
 protected:
-    ScreenRecordSessionTest()
-    {
+    ScreenRecordSessionTest() {
         for (std::size_t alpha = 3; alpha < 200 * 100 * 4; alpha += 4) {
             page[alpha] = 255;
         }
         source->setPage(200, 100, page);
         session = std::make_unique<ScreenRecordSession>(services());
     }
-    ~ScreenRecordSessionTest() override
-    {
+    ~ScreenRecordSessionTest() override {
         session.reset();
         settle();
     }
 
-    ScreenRecordServices services()
-    {
+    ScreenRecordServices services() {
         ScreenRecordServices result;
         result.source = source;
         result.audio = audio;
@@ -85,19 +81,20 @@ protected:
 
     fs::path temporaryFolder() const { return folder.path() / "tmp"; }
 
-    std::shared_ptr<Outcome> start(const ScreenRecordSettings& settings, std::vector<std::uint32_t> excluded = {})
-    {
+    std::shared_ptr<Outcome> start(const ScreenRecordSettings& settings, std::vector<std::uint32_t> excluded = {}) {
         auto outcome = std::make_shared<Outcome>();
-        (void)testing::keepOutcome(session->start(kSelection, kScreen, 1, std::move(excluded), settings, overlay, kAccent,
-                                  [this](double elapsed, double remaining) { progress = {elapsed, remaining}; }),
-                   outcome);
+        (void)testing::keepOutcome(session->start(kSelection, kScreen, 1, std::move(excluded), settings, overlay,
+                                                  kAccent,
+                                                  [this](double elapsed, double remaining) {
+                                                      progress = {elapsed, remaining};
+                                                  }),
+                                   outcome);
         settle();
         return outcome;
     }
 
     // Runs held-back work and posted jobs until none is left.
-    void settle()
-    {
+    void settle() {
         for (;;) {
             bool ran = runDetached();
             ran = executor->runQueued() > 0 || ran;
@@ -107,8 +104,7 @@ protected:
         }
     }
 
-    bool runDetached()
-    {
+    bool runDetached() {
         bool ran = false;
         while (!holdDetached && !detached.empty()) {
             auto job = std::move(detached.front());
@@ -120,8 +116,7 @@ protected:
     }
 
     // Settles, waiting for the writers' queues, until the recording has ended.
-    void finish(const Outcome& outcome)
-    {
+    void finish(const Outcome& outcome) {
         for (settle(); !outcome.done; settle()) {
             if (!executor->waitForPost()) {
                 ADD_FAILURE() << "the recording never ended";
@@ -131,16 +126,14 @@ protected:
     }
 
     // Moves the clock (running what comes due), then delivers one frame of the page.
-    void frameAfter(double seconds)
-    {
+    void frameAfter(double seconds) {
         scheduler->advance(seconds);
         source->push(0);
         session->sampleQueue()->sync([] {});
         settle();
     }
 
-    std::vector<fs::path> recordings() const
-    {
+    std::vector<fs::path> recordings() const {
         std::vector<fs::path> found;
         if (!fs::exists(temporaryFolder())) {
             return found;
@@ -171,8 +164,7 @@ protected:
     std::unique_ptr<ScreenRecordSession> session;
 };
 
-TEST(ScreenRecordCapturePlan, SizesFrameRateAndBitrateFollowFormatQualityAndZoom)
-{
+TEST(ScreenRecordCapturePlan, SizesFrameRateAndBitrateFollowFormatQualityAndZoom) {
     using Format = ScreenRecordFileFormat;
     using Quality = ScreenRecordQuality;
     struct Case {
@@ -192,20 +184,90 @@ TEST(ScreenRecordCapturePlan, SizesFrameRateAndBitrateFollowFormatQualityAndZoom
     for (const Case& test : {
              Case{"tiny", Format::mp4, Quality::high, false, 30, 0.4, 0.4, {2, 2}, {2, 2}, {2, 2}, 30, 8'000'000},
              Case{"GIF", Format::gif, Quality::high, true, 60, 1000, 500, {2000, 1000}, {800, 400}, {800, 400}, 15, 0},
-             Case{"MP4 low", Format::mp4, Quality::low, false, 30, 1000, 500, {2000, 1000}, {1920, 960}, {1920, 960},
-                  30, 1920 * 960 * 4},
-             Case{"MP4 high", Format::mp4, Quality::high, false, 30, 1000, 500, {2000, 1000}, {2000, 1000},
-                  {2000, 1000}, 30, 2000 * 1000 * 12},
-             Case{"MP4 high at 60", Format::mp4, Quality::high, false, 60, 1000, 500, {2000, 1000}, {2000, 1000},
-                  {2000, 1000}, 60, 2000 * 1000 * 12 * 3 / 2},
-             Case{"MP4 low with zoom", Format::mp4, Quality::low, true, 30, 1000, 500, {2000, 1000}, {1920, 960},
-                  {2000, 1000}, 30, 2000 * 1000 * 4},
-             Case{"MP4 low with zoom, large", Format::mp4, Quality::low, true, 30, 3000, 1500, {6000, 3000},
-                  {1920, 960}, {3456, 1728}, 30, 3456 * 1728 * 4},
-             Case{"100 × 100 high", Format::mp4, Quality::high, false, 30, 50, 50, {100, 100}, {100, 100}, {100, 100},
-                  30, 8'000'000},
-             Case{"100 × 100 high at 60", Format::mp4, Quality::high, false, 60, 50, 50, {100, 100}, {100, 100},
-                  {100, 100}, 60, 12'000'000},
+             Case{"MP4 low",
+                  Format::mp4,
+                  Quality::low,
+                  false,
+                  30,
+                  1000,
+                  500,
+                  {2000, 1000},
+                  {1920, 960},
+                  {1920, 960},
+                  30,
+                  1920 * 960 * 4},
+             Case{"MP4 high",
+                  Format::mp4,
+                  Quality::high,
+                  false,
+                  30,
+                  1000,
+                  500,
+                  {2000, 1000},
+                  {2000, 1000},
+                  {2000, 1000},
+                  30,
+                  2000 * 1000 * 12},
+             Case{"MP4 high at 60",
+                  Format::mp4,
+                  Quality::high,
+                  false,
+                  60,
+                  1000,
+                  500,
+                  {2000, 1000},
+                  {2000, 1000},
+                  {2000, 1000},
+                  60,
+                  2000 * 1000 * 12 * 3 / 2},
+             Case{"MP4 low with zoom",
+                  Format::mp4,
+                  Quality::low,
+                  true,
+                  30,
+                  1000,
+                  500,
+                  {2000, 1000},
+                  {1920, 960},
+                  {2000, 1000},
+                  30,
+                  2000 * 1000 * 4},
+             Case{"MP4 low with zoom, large",
+                  Format::mp4,
+                  Quality::low,
+                  true,
+                  30,
+                  3000,
+                  1500,
+                  {6000, 3000},
+                  {1920, 960},
+                  {3456, 1728},
+                  30,
+                  3456 * 1728 * 4},
+             Case{"100 × 100 high",
+                  Format::mp4,
+                  Quality::high,
+                  false,
+                  30,
+                  50,
+                  50,
+                  {100, 100},
+                  {100, 100},
+                  {100, 100},
+                  30,
+                  8'000'000},
+             Case{"100 × 100 high at 60",
+                  Format::mp4,
+                  Quality::high,
+                  false,
+                  60,
+                  50,
+                  50,
+                  {100, 100},
+                  {100, 100},
+                  {100, 100},
+                  60,
+                  12'000'000},
          }) {
         SCOPED_TRACE(test.what);
         ScreenRecordSettings settings = settingsFor(test.format, 10, test.fps);
@@ -221,8 +283,7 @@ TEST(ScreenRecordCapturePlan, SizesFrameRateAndBitrateFollowFormatQualityAndZoom
     }
 }
 
-TEST_F(ScreenRecordSessionTest, StreamsTheRegionAtTheCaptureSizeAndCancelDiscardsTheMP4)
-{
+TEST_F(ScreenRecordSessionTest, StreamsTheRegionAtTheCaptureSizeAndCancelDiscardsTheMP4) {
     ScreenRecordSettings settings = settingsFor(ScreenRecordFileFormat::mp4, 10, 60);
     settings.showsCursor = true;
     const auto outcome = start(settings);
@@ -238,8 +299,8 @@ TEST_F(ScreenRecordSessionTest, StreamsTheRegionAtTheCaptureSizeAndCancelDiscard
     EXPECT_TRUE(request->showsCursor);
     EXPECT_EQ(request->poolSize, 3);
     EXPECT_EQ(session->sampleQueue()->label(), "local.tavrilune.screenrecord.sample");
-    EXPECT_EQ(recordings(), std::vector<fs::path>{temporaryFolder() /
-                                                  "Tavrilune-Record-00000000-0000-0000-0000-000000000001.mp4"});
+    EXPECT_EQ(recordings(),
+              std::vector<fs::path>{temporaryFolder() / "Tavrilune-Record-00000000-0000-0000-0000-000000000001.mp4"});
 
     frameAfter(0);
     session->cancel();
@@ -252,8 +313,7 @@ TEST_F(ScreenRecordSessionTest, StreamsTheRegionAtTheCaptureSizeAndCancelDiscard
     EXPECT_TRUE(recordings().empty());
 }
 
-TEST_F(ScreenRecordSessionTest, RateGateDropsAFrameAtSevenTenthsOfTheIntervalAndKeepsOneAtThreeQuarters)
-{
+TEST_F(ScreenRecordSessionTest, RateGateDropsAFrameAtSevenTenthsOfTheIntervalAndKeepsOneAtThreeQuarters) {
     const auto outcome = start(settingsFor(ScreenRecordFileFormat::gif, 10, 10));
     frameAfter(0);
     frameAfter(0.07);
@@ -269,8 +329,7 @@ TEST_F(ScreenRecordSessionTest, RateGateDropsAFrameAtSevenTenthsOfTheIntervalAnd
     EXPECT_FALSE(outcome->result->mp4TempURL);
 }
 
-TEST_F(ScreenRecordSessionTest, GIFKeepsTheTelemetryAsRecordedAndMP4RetimesItToTheVideo)
-{
+TEST_F(ScreenRecordSessionTest, GIFKeepsTheTelemetryAsRecordedAndMP4RetimesItToTheVideo) {
     for (const auto format : {ScreenRecordFileFormat::gif, ScreenRecordFileFormat::mp4}) {
         SCOPED_TRACE(std::string(rawValue(format)));
         session = std::make_unique<ScreenRecordSession>(services());
@@ -301,8 +360,7 @@ TEST_F(ScreenRecordSessionTest, GIFKeepsTheTelemetryAsRecordedAndMP4RetimesItToT
     }
 }
 
-TEST_F(ScreenRecordSessionTest, WithAutoZoomFramesCarryNoOverlaysAndTheSourceHoldsTheClicksOnTheVideoTimeline)
-{
+TEST_F(ScreenRecordSessionTest, WithAutoZoomFramesCarryNoOverlaysAndTheSourceHoldsTheClicksOnTheVideoTimeline) {
     for (const bool autoZoom : {false, true}) {
         SCOPED_TRACE(autoZoom ? "automatic zoom" : "plain");
         session = std::make_unique<ScreenRecordSession>(services());
@@ -354,8 +412,7 @@ TEST_F(ScreenRecordSessionTest, WithAutoZoomFramesCarryNoOverlaysAndTheSourceHol
     }
 }
 
-TEST_F(ScreenRecordSessionTest, AStreamThatDiedKeepsTheRecordingOnlyWhenEnoughWasCaptured)
-{
+TEST_F(ScreenRecordSessionTest, AStreamThatDiedKeepsTheRecordingOnlyWhenEnoughWasCaptured) {
     struct Case {
         const char* what;
         double diesAfter;
@@ -401,8 +458,7 @@ TEST_F(ScreenRecordSessionTest, AStreamThatDiedKeepsTheRecordingOnlyWhenEnoughWa
     }
 }
 
-TEST_F(ScreenRecordSessionTest, ADurationBelowATenthOfASecondStillStopsATenthAfterTheStart)
-{
+TEST_F(ScreenRecordSessionTest, ADurationBelowATenthOfASecondStillStopsATenthAfterTheStart) {
     const auto outcome = start(settingsFor(ScreenRecordFileFormat::mp4, 0.05));
     frameAfter(0);
     scheduler->advance(0.099);
@@ -414,8 +470,7 @@ TEST_F(ScreenRecordSessionTest, ADurationBelowATenthOfASecondStillStopsATenthAft
     EXPECT_TRUE(outcome->result) << outcome->errorText();
 }
 
-TEST_F(ScreenRecordSessionTest, StopsAskedForWhileTheDisplaysAreAwaitedAreCarriedOutOnceRecordingCould)
-{
+TEST_F(ScreenRecordSessionTest, StopsAskedForWhileTheDisplaysAreAwaitedAreCarriedOutOnceRecordingCould) {
     holdDetached = true;
     const auto cancelled = start(settingsFor(ScreenRecordFileFormat::gif));
     EXPECT_EQ(session->state(), ScreenRecordSessionState::preparing);
@@ -438,8 +493,7 @@ TEST_F(ScreenRecordSessionTest, StopsAskedForWhileTheDisplaysAreAwaitedAreCarrie
     EXPECT_EQ(exported->errorText(), "录制未捕获到画面。");
 }
 
-TEST_F(ScreenRecordSessionTest, StartsAreRefusedWhileAnotherPreparesOrStopsAndASecondExportIsIgnored)
-{
+TEST_F(ScreenRecordSessionTest, StartsAreRefusedWhileAnotherPreparesOrStopsAndASecondExportIsIgnored) {
     holdDetached = true;
     const auto first = start(settingsFor(ScreenRecordFileFormat::mp4));
     const auto early = start(settingsFor(ScreenRecordFileFormat::mp4));
@@ -467,8 +521,7 @@ TEST_F(ScreenRecordSessionTest, StartsAreRefusedWhileAnotherPreparesOrStopsAndAS
 // A cancel that comes while the export waits for the encoder ends start at once, and the
 // MP4 the encoder still finishes is removed, also when the stream had died too soon for
 // the file to be kept.
-TEST_F(ScreenRecordSessionTest, CancelDuringTheExportLeavesNoMP4)
-{
+TEST_F(ScreenRecordSessionTest, CancelDuringTheExportLeavesNoMP4) {
     for (const bool streamDied : {false, true}) {
         SCOPED_TRACE(streamDied ? "stream died" : "stream ran");
         session = std::make_unique<ScreenRecordSession>(services());
@@ -501,8 +554,7 @@ TEST_F(ScreenRecordSessionTest, CancelDuringTheExportLeavesNoMP4)
     }
 }
 
-TEST_F(ScreenRecordSessionTest, ASpoolOrEncoderFileThatCannotBeMadeFailsTheStartWithItsOwnError)
-{
+TEST_F(ScreenRecordSessionTest, ASpoolOrEncoderFileThatCannotBeMadeFailsTheStartWithItsOwnError) {
     // The temporary folder is made once; the spool's folder and the encoder's file fail.
     for (const auto& [format, operation] : {std::pair{ScreenRecordFileFormat::gif, "createDirectories"},
                                             std::pair{ScreenRecordFileFormat::mp4, "createExclusive"}}) {
@@ -527,8 +579,7 @@ TEST_F(ScreenRecordSessionTest, ASpoolOrEncoderFileThatCannotBeMadeFailsTheStart
     }
 }
 
-TEST_F(ScreenRecordSessionTest, LogsWhichSoundIsRecordedAndGoesOnWithoutWhatIsMissing)
-{
+TEST_F(ScreenRecordSessionTest, LogsWhichSoundIsRecordedAndGoesOnWithoutWhatIsMissing) {
     struct Case {
         const char* what;
         ScreenRecordFileFormat format;
@@ -539,13 +590,13 @@ TEST_F(ScreenRecordSessionTest, LogsWhichSoundIsRecordedAndGoesOnWithoutWhatIsMi
     };
     for (const Case& test : {
              Case{"GIF", ScreenRecordFileFormat::gif, true, true, {"record audio system=false microphone=false"}, {}},
-             Case{"MP4 without system sound",
-                  ScreenRecordFileFormat::mp4,
-                  false,
-                  true,
-                  {"record system audio unavailable; recording without it",
-                   "record audio system=false microphone=true"},
-                  {1}},
+             Case{
+                 "MP4 without system sound",
+                 ScreenRecordFileFormat::mp4,
+                 false,
+                 true,
+                 {"record system audio unavailable; recording without it", "record audio system=false microphone=true"},
+                 {1}},
              Case{"MP4 without a microphone",
                   ScreenRecordFileFormat::mp4,
                   true,
@@ -563,7 +614,8 @@ TEST_F(ScreenRecordSessionTest, LogsWhichSoundIsRecordedAndGoesOnWithoutWhatIsMi
         settings.recordMicrophone = true;
         const auto outcome = start(settings);
         frameAfter(0);
-        for (const auto& [source, channels] : {std::pair{AudioSource::system, 2}, std::pair{AudioSource::microphone, 1}}) {
+        for (const auto& [source, channels] :
+             {std::pair{AudioSource::system, 2}, std::pair{AudioSource::microphone, 1}}) {
             if (std::find(test.trackChannels.begin(), test.trackChannels.end(), channels) != test.trackChannels.end()) {
                 ASSERT_TRUE(audio->waitUntilRunning(source));
                 audio->play(source, clock->monotonicSeconds(), 4800);
@@ -587,11 +639,9 @@ TEST_F(ScreenRecordSessionTest, LogsWhichSoundIsRecordedAndGoesOnWithoutWhatIsMi
     }
 }
 
-TEST_F(ScreenRecordSessionTest, WarnsWhenChromeWindowsAreNotOnScreen)
-{
+TEST_F(ScreenRecordSessionTest, WarnsWhenChromeWindowsAreNotOnScreen) {
     source->windowList = {11, 12, 40};
-    for (const auto& [excluded, warning] :
-         std::vector<std::pair<std::vector<std::uint32_t>, std::vector<std::string>>>{
+    for (const auto& [excluded, warning] : std::vector<std::pair<std::vector<std::uint32_t>, std::vector<std::string>>>{
              {{11, 12, 12}, {}},
              {{11, 12, 13}, {"record chrome windows missing expected=3 found=2; excluding app"}},
          }) {
@@ -606,8 +656,7 @@ TEST_F(ScreenRecordSessionTest, WarnsWhenChromeWindowsAreNotOnScreen)
     }
 }
 
-TEST_F(ScreenRecordSessionTest, AFailedMixdownLeavesTheRecordingWithItsTwoTracks)
-{
+TEST_F(ScreenRecordSessionTest, AFailedMixdownLeavesTheRecordingWithItsTwoTracks) {
     audio->setUsable(AudioSource::system, true);
     audio->setUsable(AudioSource::microphone, true);
     ScreenRecordSettings settings = settingsFor(ScreenRecordFileFormat::mp4);

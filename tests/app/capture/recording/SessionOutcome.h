@@ -24,8 +24,8 @@ struct SessionOutcome {
 };
 
 // Awaits a start and keeps what it ended with.
-inline QCoro::Task<> keepOutcome(QCoro::Task<ScreenRecordSession::Result> task, std::shared_ptr<SessionOutcome> outcome)
-{
+inline QCoro::Task<> keepOutcome(QCoro::Task<ScreenRecordSession::Result> task,
+                                 std::shared_ptr<SessionOutcome> outcome) {
     try {
         outcome->result = co_await std::move(task);
     } catch (...) {

@@ -15,8 +15,7 @@ namespace {
 // Fonts need an application; the offscreen platform needs no display.
 class GuiEnvironment final : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         application_ = std::make_unique<QGuiApplication>(argc_, argv_);
     }
@@ -34,8 +33,7 @@ private:
 
 } // namespace
 
-QImage decodePNG(const std::optional<std::vector<std::uint8_t>>& png)
-{
+QImage decodePNG(const std::optional<std::vector<std::uint8_t>>& png) {
     if (!png) {
         ADD_FAILURE() << "no PNG";
         return {};
@@ -45,22 +43,19 @@ QImage decodePNG(const std::optional<std::vector<std::uint8_t>>& png)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-void keepRender(const QImage& image, const QString& name)
-{
+void keepRender(const QImage& image, const QString& name) {
     const QDir folder(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(QStringLiteral("test-renders")));
     QDir().mkpath(folder.path());
     image.save(folder.filePath(name + QStringLiteral(".png")));
 }
 
-QImage filled(int width, int height, QColor color)
-{
+QImage filled(int width, int height, QColor color) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(color);
     return image;
 }
 
-bool isInk(const QImage& image, int x, int y, QColor background)
-{
+bool isInk(const QImage& image, int x, int y, QColor background) {
     const QColor pixel = image.pixelColor(x, y);
     return std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green()) +
                std::abs(pixel.blue() - background.blue()) >
@@ -68,8 +63,7 @@ bool isInk(const QImage& image, int x, int y, QColor background)
 }
 
 ScreenshotAnnotation annotation(ScreenshotAnnotationKind kind, double x0, double y0, double x1, double y1,
-                                double lineWidthNormalized)
-{
+                                double lineWidthNormalized) {
     ScreenshotAnnotation result;
     result.kind = kind;
     result.startX = x0;

@@ -20,13 +20,11 @@ using test::decodePNG;
 using test::isInk;
 using Kind = ScreenshotAnnotationKind;
 
-int distance(const QColor& a, const QColor& b)
-{
+int distance(const QColor& a, const QColor& b) {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
 
-ScreenshotStyle plainStyle(double padding = 0, bool shadow = false, double cornerRadius = 0)
-{
+ScreenshotStyle plainStyle(double padding = 0, bool shadow = false, double cornerRadius = 0) {
     ScreenshotStyle style;
     style.contentPadding = padding;
     style.shadowEnabled = shadow;
@@ -36,8 +34,7 @@ ScreenshotStyle plainStyle(double padding = 0, bool shadow = false, double corne
 
 // A 200 × 100 white capture of a 100 × 50 point selection (2 pixels a point) with the
 // annotations, no padding and square corners.
-QImage renderOnWhite(const std::vector<ScreenshotAnnotation>& annotations, const char* name = nullptr)
-{
+QImage renderOnWhite(const std::vector<ScreenshotAnnotation>& annotations, const char* name = nullptr) {
     const QImage capture = test::filled(200, 100, Qt::white);
     const QImage image = decodePNG(ScreenshotRenderer::compose(capture, 100, annotations, plainStyle(), std::nullopt));
     if (name) {
@@ -46,8 +43,7 @@ QImage renderOnWhite(const std::vector<ScreenshotAnnotation>& annotations, const
     return image;
 }
 
-TEST(ScreenshotRenderer, CropCutsTheSelectionAtTheScreensScale)
-{
+TEST(ScreenshotRenderer, CropCutsTheSelectionAtTheScreensScale) {
     // A screen of 200 × 150 points at (0, 0) shown by 400 × 300 pixels, with the pixel
     // column and row numbers in red and green.
     QImage screen(400, 300, QImage::Format_RGB32);
@@ -91,8 +87,7 @@ TEST(ScreenshotRenderer, CropCutsTheSelectionAtTheScreensScale)
     EXPECT_EQ(cropped.pixel(0, 0), qRgb(40, 40, 0));
 }
 
-TEST(ScreenshotRenderer, PaddingAndShadowSurroundTheContent)
-{
+TEST(ScreenshotRenderer, PaddingAndShadowSurroundTheContent) {
     const QImage capture = test::filled(200, 100, QColor(40, 120, 200));
 
     const QImage padded = decodePNG(ScreenshotRenderer::compose(capture, 100, {}, plainStyle(24), std::nullopt));
@@ -103,7 +98,8 @@ TEST(ScreenshotRenderer, PaddingAndShadowSurroundTheContent)
     EXPECT_EQ(padded.pixel(247, 147), qRgb(40, 120, 200));
     EXPECT_EQ(qAlpha(padded.pixel(248, 148)), 0);
 
-    const QImage shadowed = decodePNG(ScreenshotRenderer::compose(capture, 100, {}, plainStyle(24, true, 8), std::nullopt));
+    const QImage shadowed =
+        decodePNG(ScreenshotRenderer::compose(capture, 100, {}, plainStyle(24, true, 8), std::nullopt));
     test::keepRender(shadowed, QStringLiteral("screenshot-export-shadow"));
     ASSERT_EQ(shadowed.size(), QSize(296, 196));
     // The shadow falls 11.76 pixels down: more of it below the content than above.
@@ -123,14 +119,12 @@ TEST(ScreenshotRenderer, PaddingAndShadowSurroundTheContent)
     EXPECT_FALSE(ScreenshotRenderer::compose(QImage(), 100, {}, plainStyle(), std::nullopt));
 }
 
-TEST(ScreenshotRenderer, LargeExportsKeepStraightColoursAndTransparentPadding)
-{
+TEST(ScreenshotRenderer, LargeExportsKeepStraightColoursAndTransparentPadding) {
     // Large enough for the canvas to be mapped memory of its own; one half-transparent
     // pixel shows the colours are written straight, not premultiplied.
     QImage capture = test::filled(1200, 800, QColor(40, 120, 200));
     capture.setPixel(0, 0, qPremultiply(qRgba(200, 100, 0, 128)));
-    const QImage image =
-        decodePNG(ScreenshotRenderer::compose(capture, 600, {}, plainStyle(24), std::nullopt));
+    const QImage image = decodePNG(ScreenshotRenderer::compose(capture, 600, {}, plainStyle(24), std::nullopt));
     ASSERT_EQ(image.size(), QSize(1296, 896));
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
     EXPECT_EQ(image.pixel(48, 48), qUnpremultiply(qPremultiply(qRgba(200, 100, 0, 128))));
@@ -138,11 +132,11 @@ TEST(ScreenshotRenderer, LargeExportsKeepStraightColoursAndTransparentPadding)
     EXPECT_EQ(qAlpha(image.pixel(1295, 895)), 0);
 }
 
-TEST(ScreenshotRenderer, CornersRoundUpToAPillAndNotBelowAQuarterPixel)
-{
+TEST(ScreenshotRenderer, CornersRoundUpToAPillAndNotBelowAQuarterPixel) {
     const QImage capture = test::filled(200, 100, QColor(40, 120, 200));
     // 80 points is 160 pixels, limited to half the shorter side.
-    const QImage pill = decodePNG(ScreenshotRenderer::compose(capture, 100, {}, plainStyle(0, false, 80), std::nullopt));
+    const QImage pill =
+        decodePNG(ScreenshotRenderer::compose(capture, 100, {}, plainStyle(0, false, 80), std::nullopt));
     test::keepRender(pill, QStringLiteral("screenshot-export-pill"));
     EXPECT_EQ(qAlpha(pill.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(pill.pixel(5, 5)), 0);
@@ -150,18 +144,19 @@ TEST(ScreenshotRenderer, CornersRoundUpToAPillAndNotBelowAQuarterPixel)
     EXPECT_EQ(qAlpha(pill.pixel(100, 1)), 255);
     EXPECT_EQ(qAlpha(pill.pixel(199, 99)), 0);
 
-    const QImage rounded = decodePNG(ScreenshotRenderer::compose(capture, 100, {}, plainStyle(0, false, 6), std::nullopt));
+    const QImage rounded =
+        decodePNG(ScreenshotRenderer::compose(capture, 100, {}, plainStyle(0, false, 6), std::nullopt));
     EXPECT_EQ(qAlpha(rounded.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(rounded.pixel(12, 0)), 255);
     EXPECT_GT(qAlpha(rounded.pixel(3, 3)), 0);
 
-    const QImage square = decodePNG(ScreenshotRenderer::compose(capture, 100, {}, plainStyle(0, false, 0.125), std::nullopt));
+    const QImage square =
+        decodePNG(ScreenshotRenderer::compose(capture, 100, {}, plainStyle(0, false, 0.125), std::nullopt));
     EXPECT_EQ(qAlpha(square.pixel(0, 0)), 255);
     EXPECT_EQ(qAlpha(square.pixel(199, 99)), 255);
 }
 
-TEST(ScreenshotRenderer, MosaicTilesAreFlatAlignedAndUnderEveryOtherAnnotation)
-{
+TEST(ScreenshotRenderer, MosaicTilesAreFlatAlignedAndUnderEveryOtherAnnotation) {
     // Noise, so that a smoothed tile could not look flat by chance.
     QImage capture(70, 20, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < 20; ++y) {
@@ -201,8 +196,7 @@ TEST(ScreenshotRenderer, MosaicTilesAreFlatAlignedAndUnderEveryOtherAnnotation)
     EXPECT_TRUE(ScreenshotRenderer::compose(capture, 35, {frame}, plainStyle(), std::nullopt));
 }
 
-TEST(ScreenshotRenderer, CapsFollowTheKindOfStroke)
-{
+TEST(ScreenshotRenderer, CapsFollowTheKindOfStroke) {
     // 6-pixel strokes along y 50 from x 40 to 160.
     auto straight = annotation(Kind::arrow, 0.2, 0.5, 0.8, 0.5, 0.06);
     auto curved = straight;
@@ -226,8 +220,7 @@ TEST(ScreenshotRenderer, CapsFollowTheKindOfStroke)
     EXPECT_FALSE(isInk(thin, 100, 48));
 }
 
-TEST(ScreenshotRenderer, CurvedShapesBendToTheOverlaysSide)
-{
+TEST(ScreenshotRenderer, CurvedShapesBendToTheOverlaysSide) {
     auto arrow = annotation(Kind::arrow, 0.1, 0.5, 0.9, 0.5, 0.02);
     arrow.curvature = 0.28;
     const QImage bent = renderOnWhite({arrow}, "screenshot-stroke-curved-arrow");
@@ -257,15 +250,14 @@ TEST(ScreenshotRenderer, CurvedShapesBendToTheOverlaysSide)
     wave.lineStyle = ScreenshotLineStyle::wavy;
     const QImage wavy = renderOnWhite({wave}, "screenshot-stroke-wavy-line");
     const auto points = ScreenshotLineGeometry::wavePoints(20, 50, 180, 50, 2, false);
-    const Point crest = *std::min_element(points.begin(), points.end(),
-                                          [](const Point& a, const Point& b) { return a.y < b.y; });
+    const Point crest =
+        *std::min_element(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.y < b.y; });
     ASSERT_LT(crest.y, 48);
     EXPECT_TRUE(isInk(wavy, qFloor(crest.x), qFloor(crest.y)));
     EXPECT_FALSE(isInk(wavy, qFloor(crest.x), qFloor(100 - crest.y)));
 }
 
-TEST(ScreenshotRenderer, DotsBadgesAndDegenerateArrows)
-{
+TEST(ScreenshotRenderer, DotsBadgesAndDegenerateArrows) {
     auto dot = annotation(Kind::pen, 0.5, 0.5, 0.5, 0.5, 0.1);
     dot.points = {{0.5, 0.5}};
     const QImage dotted = renderOnWhite({dot});
@@ -275,8 +267,8 @@ TEST(ScreenshotRenderer, DotsBadgesAndDegenerateArrows)
     EXPECT_FALSE(isInk(dotted, 95, 45));
 
     auto empty = annotation(Kind::pen, 0.5, 0.5, 0.5, 0.5);
-    EXPECT_TRUE(ScreenshotRenderer::compose(test::filled(200, 100, Qt::white), 100, {empty}, plainStyle(),
-                                            std::nullopt));
+    EXPECT_TRUE(
+        ScreenshotRenderer::compose(test::filled(200, 100, Qt::white), 100, {empty}, plainStyle(), std::nullopt));
 
     // A numbered arrow of no length: only its badge, above its start.
     auto point = annotation(Kind::arrow, 0.5, 0.7, 0.5, 0.7);
@@ -294,9 +286,9 @@ TEST(ScreenshotRenderer, DotsBadgesAndDegenerateArrows)
         auto numbered = annotation(Kind::line, 0.3, 0.05, 0.9, 0.05, 0.02);
         numbered.sequenceNumber = 3;
         numbered.color = color;
-        const QImage image = renderOnWhite({numbered}, color == ScreenshotAnnotationColor::yellow()
-                                                           ? "screenshot-badge-yellow"
-                                                           : "screenshot-badge-red");
+        const QImage image =
+            renderOnWhite({numbered}, color == ScreenshotAnnotationColor::yellow() ? "screenshot-badge-yellow"
+                                                                                   : "screenshot-badge-red");
         const auto below = ScreenshotSequenceBadgeGeometry::layout(60, 5, 100, 2, 0, false);
         const auto rgb = color.rgb();
         const QColor fill = QColor::fromRgbF(rgb.red, rgb.green, rgb.blue);
@@ -314,8 +306,7 @@ TEST(ScreenshotRenderer, DotsBadgesAndDegenerateArrows)
     }
 }
 
-TEST(ScreenshotRenderer, RendersOnSeveralThreadsAtOnce)
-{
+TEST(ScreenshotRenderer, RendersOnSeveralThreadsAtOnce) {
     auto note = annotation(Kind::text, 0.1, 0.1, 0.9, 0.6, 0.1);
     note.text = "同时导出 at once";
     note.sequenceNumber = 2;
@@ -336,8 +327,7 @@ TEST(ScreenshotRenderer, RendersOnSeveralThreadsAtOnce)
     }
 }
 
-TEST(ScreenshotRenderer, AnnotationPaintingRunsOnAnyPainter)
-{
+TEST(ScreenshotRenderer, AnnotationPaintingRunsOnAnyPainter) {
     // The overlay paints onto its own canvas with the same functions.
     QImage canvas = test::filled(100, 100, Qt::white);
     {

@@ -14,8 +14,7 @@ const QString kLongText =
     QStringLiteral("在截图上写一段较长的说明文字 with a few English words that has to wrap onto more lines");
 
 // The smallest rectangle holding every pixel that is not white.
-QRect inkBounds(const QImage& image)
-{
+QRect inkBounds(const QImage& image) {
     QRect bounds;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -28,17 +27,16 @@ QRect inkBounds(const QImage& image)
 }
 
 // Where text after `label` starts on an unwrapped line.
-double labelAdvance(const QString& label, double fontSize)
-{
-    const auto line = ScreenshotTextLayout::layOutLine(label + QStringLiteral("字"), ScreenshotTextLayout::font(fontSize));
+double labelAdvance(const QString& label, double fontSize) {
+    const auto line =
+        ScreenshotTextLayout::layOutLine(label + QStringLiteral("字"), ScreenshotTextLayout::font(fontSize));
     return line->lineAt(0).cursorToX(static_cast<int>(label.size()));
 }
 
 // A text annotation in the box `frame` (points) of a 300 × 200 point selection, drawn
 // at `scale` pixels a point.
 QImage renderText(const QString& text, std::optional<std::int64_t> number, double fontSize, const QRectF& frame,
-                  int scale)
-{
+                  int scale) {
     auto note = test::annotation(ScreenshotAnnotationKind::text, frame.left() / 300, frame.top() / 200,
                                  frame.right() / 300, frame.bottom() / 200, fontSize / 200);
     note.text = text.toStdString();
@@ -50,8 +48,7 @@ QImage renderText(const QString& text, std::optional<std::int64_t> number, doubl
     return test::decodePNG(ScreenshotRenderer::compose(capture, 300, {note}, style, std::nullopt));
 }
 
-TEST(ScreenshotTextLayout, ContinuedLinesStartUnderTheTextNotTheLabel)
-{
+TEST(ScreenshotTextLayout, ContinuedLinesStartUnderTheTextNotTheLabel) {
     const auto layout = ScreenshotTextLayout::layOut(kLongText, 3, 14, 180);
     ASSERT_GE(layout->lineCount(), 2);
     const double indent = labelAdvance(QStringLiteral("③ "), 14);
@@ -78,8 +75,7 @@ TEST(ScreenshotTextLayout, ContinuedLinesStartUnderTheTextNotTheLabel)
     EXPECT_LT(inkBounds(firstLine).left(), 20 + 3);
 }
 
-TEST(ScreenshotTextLayout, MeasuredBoxHoldsTheDrawnTextAtEveryScale)
-{
+TEST(ScreenshotTextLayout, MeasuredBoxHoldsTheDrawnTextAtEveryScale) {
     for (const int scale : {1, 2}) {
         SCOPED_TRACE(scale);
         const QRectF frame = ScreenshotTextLayout::frame(kLongText, 12, 15, QPointF(30, 40), QSizeF(300, 200), false);
@@ -89,13 +85,12 @@ TEST(ScreenshotTextLayout, MeasuredBoxHoldsTheDrawnTextAtEveryScale)
         const QRect ink = inkBounds(image);
         ASSERT_FALSE(ink.isEmpty());
         const QRectF box(frame.left() * scale, frame.top() * scale, frame.width() * scale, frame.height() * scale);
-        EXPECT_TRUE(box.adjusted(-1, -1, 1, 1).contains(QRectF(ink))) << ink.x() << "," << ink.y() << " "
-                                                                          << ink.width() << "x" << ink.height();
+        EXPECT_TRUE(box.adjusted(-1, -1, 1, 1).contains(QRectF(ink)))
+            << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
     }
 }
 
-TEST(ScreenshotTextLayout, FrameKeepsItsMinimumsAndMargins)
-{
+TEST(ScreenshotTextLayout, FrameKeepsItsMinimumsAndMargins) {
     using ScreenshotTextLayout::frame;
     const QSizeF selection(300, 200);
     const QRectF placeholder = frame(QStringLiteral("说明"), std::nullopt, 14, QPointF(20, 20), selection, false);
@@ -117,16 +112,47 @@ TEST(ScreenshotTextLayout, FrameKeepsItsMinimumsAndMargins)
     } cases[] = {
         {"short text is 28 wide", QStringLiteral("a"), std::nullopt, 10, {20, 20}, selection, false, 20, 20, 28},
         {"editing is 160 wide", QStringLiteral("a"), std::nullopt, 10, {20, 20}, selection, true, 20, 20, 160},
-        {"editing a large numbered font", QStringLiteral("a"), 1, 90, {8, 20}, QSizeF(800, 600), true, 8, 20,
+        {"editing a large numbered font",
+         QStringLiteral("a"),
+         1,
+         90,
+         {8, 20},
+         QSizeF(800, 600),
+         true,
+         8,
+         20,
          std::ceil(180 + labelWidth)},
-        {"near the right edge", QStringLiteral("a"), std::nullopt, 14, {280, 20}, selection, false, 300 - 8 - 160,
-         20, 28},
+        {"near the right edge",
+         QStringLiteral("a"),
+         std::nullopt,
+         14,
+         {280, 20},
+         selection,
+         false,
+         300 - 8 - 160,
+         20,
+         28},
         {"never left of 8", QStringLiteral("a"), std::nullopt, 14, {50, 20}, QSizeF(100, 200), false, 8, 20, 28},
-        {"no wider than the selection", kLongText, std::nullopt, 14, {20, 20}, QSizeF(100, 200), false, 8, 20,
-         84},
-        {"near the bottom", QStringLiteral("说明"), std::nullopt, 14, {20, 195}, selection, false, 20,
-         200 - 5 - height, std::nullopt},
-        {"never above 5", QStringLiteral("说明"), std::nullopt, 14, {20, 2}, QSizeF(300, 10), false, 20, 5,
+        {"no wider than the selection", kLongText, std::nullopt, 14, {20, 20}, QSizeF(100, 200), false, 8, 20, 84},
+        {"near the bottom",
+         QStringLiteral("说明"),
+         std::nullopt,
+         14,
+         {20, 195},
+         selection,
+         false,
+         20,
+         200 - 5 - height,
+         std::nullopt},
+        {"never above 5",
+         QStringLiteral("说明"),
+         std::nullopt,
+         14,
+         {20, 2},
+         QSizeF(300, 10),
+         false,
+         20,
+         5,
          std::nullopt},
     };
     for (const auto& c : cases) {

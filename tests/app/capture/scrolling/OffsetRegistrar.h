@@ -14,8 +14,7 @@ namespace tavrilune::scrollingtest {
 class OffsetRegistrar final : public TranslationalRegistrar {
 public:
     std::optional<ScrollingCaptureTranslation> registerImages(const ScrollingCaptureRows& reference,
-                                                              const ScrollingCaptureRows& moving) override
-    {
+                                                              const ScrollingCaptureRows& moving) override {
         const std::int64_t before = pageRow(*reference.buffer, reference.firstRow);
         const std::int64_t after = pageRow(*moving.buffer, moving.firstRow);
         const std::int64_t shift = after - before;

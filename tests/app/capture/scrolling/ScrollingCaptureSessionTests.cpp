@@ -9,10 +9,10 @@
 #include "app/platform/fake/FakeRegionFrameSource.h"
 #include "core/capture/scrolling/ScrollingCaptureStitcher.h"
 #include "core/support/CancellationError.h"
-#include "tests/app/capture/scrolling/OffsetRegistrar.h"
-#include "tests/core/capture/scrolling/ScrollingTestPages.h"
 #include "core/support/fake/ManualClock.h"
 #include "core/support/fake/ManualExecutor.h"
+#include "tests/app/capture/scrolling/OffsetRegistrar.h"
+#include "tests/core/capture/scrolling/ScrollingTestPages.h"
 
 namespace tavrilune {
 namespace {
@@ -22,13 +22,11 @@ using scrollingtest::pageRows;
 using scrollingtest::textPage;
 
 template <typename T>
-QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> result)
-{
+QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> result) {
     *result = co_await task;
 }
 
-QCoro::Task<> keepStart(QCoro::Task<> task, std::shared_ptr<std::optional<std::string>> outcome)
-{
+QCoro::Task<> keepStart(QCoro::Task<> task, std::shared_ptr<std::optional<std::string>> outcome) {
     try {
         co_await task;
         *outcome = "started";
@@ -51,59 +49,51 @@ class ScrollingCaptureSessionTest : public ::testing::Test {
 protected:
     static constexpr std::int64_t kWidth = 120;
 
-    ScrollingCaptureSessionTest()
-    {
+    ScrollingCaptureSessionTest() {
         source->displayList = {{1, {0, 0, 1920, 1080}, 1}};
         ScrollingCaptureServices services{source, registrar, executor, clock,
                                           [this](std::function<void()> job) { detached.push_back(std::move(job)); }};
         session = std::make_unique<ScrollingCaptureSession>(services);
     }
 
-    ~ScrollingCaptureSessionTest() override
-    {
+    ~ScrollingCaptureSessionTest() override {
         settle();
         session.reset();
         settle();
     }
 
-    void usePage(const scrollingtest::Page& page)
-    {
+    void usePage(const scrollingtest::Page& page) {
         const auto all = page.frame(0, page.height());
         source->setPage(page.width(), page.height(), all.rgba());
     }
 
-    ScrollingCaptureSession::Callbacks recording()
-    {
+    ScrollingCaptureSession::Callbacks recording() {
         return {[this](std::int64_t count, std::int64_t height, std::optional<ScrollingCapturePixelBuffer> preview) {
                     events.strips.emplace_back(count, height);
                     events.lastPreview = std::move(preview);
                 },
-                [this](bool opened) { events.gaps.push_back(opened); },
-                [this] { ++events.limits; },
+                [this](bool opened) { events.gaps.push_back(opened); }, [this] { ++events.limits; },
                 [this](const ScrollingCaptureSessionError& error) { events.failures.push_back(error.description()); }};
     }
 
     // Starts on a region `height` points high; 1 point is 1 pixel.
-    std::optional<std::string> start(std::int64_t height, double width = kWidth)
-    {
+    std::optional<std::string> start(std::int64_t height, double width = kWidth) {
         auto outcome = std::make_shared<std::optional<std::string>>();
-        (void)keepStart(session->start({100, 100, width, static_cast<double>(height)}, Rect(0, 0, 1920, 1080), 1,
-                                       recording()),
-                        outcome);
+        (void)keepStart(
+            session->start({100, 100, width, static_cast<double>(height)}, Rect(0, 0, 1920, 1080), 1, recording()),
+            outcome);
         settle();
         return *outcome;
     }
 
     // Delivers the frame at a page offset, 40 ms after the last one, and publishes it.
-    void frameAt(std::int64_t offset, double secondsLater = 0.04)
-    {
+    void frameAt(std::int64_t offset, double secondsLater = 0.04) {
         clock->advance(secondsLater);
         source->push(offset);
         settle();
     }
 
-    std::optional<ScrollingCaptureStitchResult> stop(bool exportImage)
-    {
+    std::optional<ScrollingCaptureStitchResult> stop(bool exportImage) {
         auto result = std::make_shared<std::optional<std::optional<ScrollingCaptureStitchResult>>>();
         (void)keep(session->stop(exportImage), result);
         settle();
@@ -111,8 +101,7 @@ protected:
         return result->value_or(std::nullopt);
     }
 
-    void settle()
-    {
+    void settle() {
         for (int round = 0; round < 100; ++round) {
             if (session) {
                 session->sampleQueue()->sync([] {});
@@ -139,8 +128,7 @@ protected:
     Events events;
 };
 
-std::vector<std::int64_t> range(std::int64_t first, std::int64_t count)
-{
+std::vector<std::int64_t> range(std::int64_t first, std::int64_t count) {
     std::vector<std::int64_t> rows;
     for (std::int64_t i = 0; i < count; ++i) {
         rows.push_back(first + i);
@@ -148,8 +136,7 @@ std::vector<std::int64_t> range(std::int64_t first, std::int64_t count)
     return rows;
 }
 
-TEST_F(ScrollingCaptureSessionTest, FirstFrameReportsOneStripWithItsPreviewAndExportsAlone)
-{
+TEST_F(ScrollingCaptureSessionTest, FirstFrameReportsOneStripWithItsPreviewAndExportsAlone) {
     const auto page = textPage(1, kWidth, 2000);
     usePage(page);
     ASSERT_EQ(start(300), "started");
@@ -172,8 +159,7 @@ TEST_F(ScrollingCaptureSessionTest, FirstFrameReportsOneStripWithItsPreviewAndEx
     EXPECT_FALSE(source->isStreaming());
 }
 
-TEST_F(ScrollingCaptureSessionTest, PageScrolledToItsEndComesBackByteIdentical)
-{
+TEST_F(ScrollingCaptureSessionTest, PageScrolledToItsEndComesBackByteIdentical) {
     const auto page = textPage(2, kWidth, 1500);
     usePage(page);
     ASSERT_EQ(start(300), "started");
@@ -188,8 +174,7 @@ TEST_F(ScrollingCaptureSessionTest, PageScrolledToItsEndComesBackByteIdentical)
     EXPECT_EQ(result->stripCountUsed, 9);
 }
 
-TEST_F(ScrollingCaptureSessionTest, FixedFooterIsCutOnceAndShownOnceAtTheBottom)
-{
+TEST_F(ScrollingCaptureSessionTest, FixedFooterIsCutOnceAndShownOnceAtTheBottom) {
     // The frames are cut by hand: content rows above, the same footer rows below.
     const std::int64_t height = 900;
     const std::int64_t footer = 60;
@@ -229,8 +214,7 @@ TEST_F(ScrollingCaptureSessionTest, FixedFooterIsCutOnceAndShownOnceAtTheBottom)
     EXPECT_EQ(result->stripCountUsed, 3);
 }
 
-TEST_F(ScrollingCaptureSessionTest, GapOpensOnceAndClosesOnceWhenTheContentOverlapsAgain)
-{
+TEST_F(ScrollingCaptureSessionTest, GapOpensOnceAndClosesOnceWhenTheContentOverlapsAgain) {
     const auto page = textPage(5, kWidth, 3000);
     usePage(page);
     ASSERT_EQ(start(300), "started");
@@ -249,8 +233,7 @@ TEST_F(ScrollingCaptureSessionTest, GapOpensOnceAndClosesOnceWhenTheContentOverl
     EXPECT_EQ(events.strips.size(), 3U);
 }
 
-TEST_F(ScrollingCaptureSessionTest, FramesCloserThanThePacingAndOfOldStreamsAreDropped)
-{
+TEST_F(ScrollingCaptureSessionTest, FramesCloserThanThePacingAndOfOldStreamsAreDropped) {
     const auto page = textPage(6, kWidth, 3000);
     usePage(page);
     ASSERT_EQ(start(300), "started");
@@ -266,8 +249,7 @@ TEST_F(ScrollingCaptureSessionTest, FramesCloserThanThePacingAndOfOldStreamsAreD
     EXPECT_EQ(events.strips.size(), 2U);
 }
 
-TEST_F(ScrollingCaptureSessionTest, RowLimitKeepsTheRowsThatContinueTheContent)
-{
+TEST_F(ScrollingCaptureSessionTest, RowLimitKeepsTheRowsThatContinueTheContent) {
     struct Case {
         std::int64_t lastStep;
         bool truncated;
@@ -303,8 +285,7 @@ TEST_F(ScrollingCaptureSessionTest, RowLimitKeepsTheRowsThatContinueTheContent)
     }
 }
 
-TEST_F(ScrollingCaptureSessionTest, StopWithoutExportAndIdleStopReturnNothingAndCallNothingAfter)
-{
+TEST_F(ScrollingCaptureSessionTest, StopWithoutExportAndIdleStopReturnNothingAndCallNothingAfter) {
     EXPECT_EQ(stop(true), std::nullopt);
     const auto page = textPage(8, kWidth, 2000);
     usePage(page);
@@ -321,8 +302,7 @@ TEST_F(ScrollingCaptureSessionTest, StopWithoutExportAndIdleStopReturnNothingAnd
     EXPECT_EQ(events.strips.size(), 1U);
 }
 
-TEST_F(ScrollingCaptureSessionTest, StopDuringARestartLeavesNoStreamRunning)
-{
+TEST_F(ScrollingCaptureSessionTest, StopDuringARestartLeavesNoStreamRunning) {
     const auto page = textPage(9, kWidth, 2000);
     usePage(page);
     ASSERT_EQ(start(300), "started");
@@ -338,8 +318,7 @@ TEST_F(ScrollingCaptureSessionTest, StopDuringARestartLeavesNoStreamRunning)
     EXPECT_EQ(source->startCount(), 1);
 }
 
-TEST_F(ScrollingCaptureSessionTest, StartsAStreamOfEvenPixelSizeOrFails)
-{
+TEST_F(ScrollingCaptureSessionTest, StartsAStreamOfEvenPixelSizeOrFails) {
     struct Case {
         double width;
         std::int64_t pixels;
@@ -370,8 +349,7 @@ TEST_F(ScrollingCaptureSessionTest, StartsAStreamOfEvenPixelSizeOrFails)
     EXPECT_EQ(start(300), "无法定位用于长截图的显示器。");
 }
 
-TEST_F(ScrollingCaptureSessionTest, StreamEndingOnItsOwnReportsTheFailureOnce)
-{
+TEST_F(ScrollingCaptureSessionTest, StreamEndingOnItsOwnReportsTheFailureOnce) {
     const auto page = textPage(10, kWidth, 2000);
     usePage(page);
     ASSERT_EQ(start(300), "started");
@@ -383,8 +361,7 @@ TEST_F(ScrollingCaptureSessionTest, StreamEndingOnItsOwnReportsTheFailureOnce)
     EXPECT_TRUE(session->isRunning());
 }
 
-TEST(ScrollingCaptureImageBridgeTests, WrapsTheBytesWithoutCopying)
-{
+TEST(ScrollingCaptureImageBridgeTests, WrapsTheBytesWithoutCopying) {
     const auto buffer = textPage(1, 30, 20).frame(0, 20);
     const std::uint8_t* bytes = buffer.rgba().data();
     const QImage image = ScrollingCaptureImageBridge::image(buffer);

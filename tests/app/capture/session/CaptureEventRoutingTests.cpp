@@ -26,7 +26,8 @@ struct RoutedSession {
     RoutedSession() {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         height = screen.height();
-        const PanelScreen panelScreen{1, {0, 0, double(screen.width()), height}, {0, 0, double(screen.width()), height}, 1};
+        const PanelScreen panelScreen{
+            1, {0, 0, double(screen.width()), height}, {0, 0, double(screen.width()), height}, 1};
         desktop->screenList = {panelScreen};
         grabber->screenList = {{panelScreen, {}, 1}};
         controller = std::make_unique<ScreenshotCaptureController>(ScreenshotCaptureController::Dependencies{

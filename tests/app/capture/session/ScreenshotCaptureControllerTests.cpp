@@ -45,7 +45,8 @@ TEST(ScreenshotCaptureStart, OpensOneSessionFromTheNewestStartOnly) {
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::selecting);
     EXPECT_EQ(s.panel->opens, 1);
     EXPECT_TRUE(s.controller->monitorsInstalled());
-    EXPECT_THAT(s.lines, ElementsAre(std::pair{DiagnosticLogLevel::info, std::string("capture began ocr=false size=1920x1080")}));
+    EXPECT_THAT(s.lines, ElementsAre(std::pair{DiagnosticLogLevel::info,
+                                               std::string("capture began ocr=false size=1920x1080")}));
     EXPECT_EQ(s.cursors->current, std::nullopt);
 }
 
@@ -66,7 +67,8 @@ TEST(ScreenshotCaptureStart, RefusalsChangeNothingButTheirMessage) {
     s.controller->start(false);
     EXPECT_TRUE(s.grabber->pending.empty());
     EXPECT_EQ(s.controller->statusMessage(), "录制、长截图或导出中，请先结束当前任务。");
-    EXPECT_THAT(s.lines, ElementsAre(std::pair{DiagnosticLogLevel::warn, std::string("start denied=busy phase=recording")}));
+    EXPECT_THAT(s.lines,
+                ElementsAre(std::pair{DiagnosticLogLevel::warn, std::string("start denied=busy phase=recording")}));
 
     Session saving;
     saving.annotate({100, 100, 400, 300});

@@ -29,10 +29,9 @@ struct Scroller : Session {
         deps.chromeKeys = keys;
         deps.makeScrollingSession = [this] {
             ++sessionsMade;
-            auto made = std::make_unique<ScrollingCaptureSession>(ScrollingCaptureServices{
-                source, registrar, executor, clock, [this](std::function<void()> job) {
-                    detached.push_back(std::move(job));
-                }});
+            auto made = std::make_unique<ScrollingCaptureSession>(
+                ScrollingCaptureServices{source, registrar, executor, clock,
+                                         [this](std::function<void()> job) { detached.push_back(std::move(job)); }});
             sampleQueues.push_back(made->sampleQueue());
             return made;
         };

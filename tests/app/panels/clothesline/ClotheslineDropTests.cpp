@@ -36,13 +36,11 @@ protected:
     static constexpr std::int32_t ownProcess = 4242;
 
     DropResolverTest() {
-        server.applications = {{1, application(1, ownProcess, "local.tavrilune")},
-                               {2, application(2, 200, "org.example.Faint")},
-                               {3, application(3, 300, "org.example.Dock")},
-                               {4, application(4, 400, "org.example.Editor")},
-                               {5, application(5, 500, "org.example.Behind")},
-                               {6, application(6, 600, "org.example.Elsewhere")},
-                               {7, application(7, 700, "local.tavrilune")}};
+        server.applications = {
+            {1, application(1, ownProcess, "local.tavrilune")}, {2, application(2, 200, "org.example.Faint")},
+            {3, application(3, 300, "org.example.Dock")},       {4, application(4, 400, "org.example.Editor")},
+            {5, application(5, 500, "org.example.Behind")},     {6, application(6, 600, "org.example.Elsewhere")},
+            {7, application(7, 700, "local.tavrilune")}};
     }
 
     std::optional<std::string> resolved(PanelPoint point) {
@@ -58,11 +56,11 @@ protected:
 TEST_F(DropResolverTest, TheFrontmostVisibleOrdinaryWindowOfAnotherProgramUnderThePointWins) {
     const PanelScreenFrame everywhere{0, 0, 1000, 1000};
     list.windows = std::vector<OnScreenWindow>{
-        window(1, ownProcess, everywhere),              // ours
-        window(2, 200, everywhere, true, 0.05),         // all but invisible
-        window(3, 300, everywhere, false),              // a dock or a window kept above
-        window(6, 600, {600, 600, 100, 100}),           // elsewhere
-        window(7, 700, everywhere),                     // another copy of this program
+        window(1, ownProcess, everywhere),      // ours
+        window(2, 200, everywhere, true, 0.05), // all but invisible
+        window(3, 300, everywhere, false),      // a dock or a window kept above
+        window(6, 600, {600, 600, 100, 100}),   // elsewhere
+        window(7, 700, everywhere),             // another copy of this program
         window(4, 400, {0, 0, 500, 500}),
         window(5, 500, everywhere),
     };
@@ -100,9 +98,7 @@ protected:
 
     // Drags the card at `index` as the rail's surface would: the pointer 100 points into
     // a 176-point surface.
-    void drag(std::size_t index) {
-        ClotheslineDragSession::run(panel(), shownItem(index), QPointF(88, 100), 176);
-    }
+    void drag(std::size_t index) { ClotheslineDragSession::run(panel(), shownItem(index), QPointF(88, 100), 176); }
 
     void dropAt(PanelPoint point, bool accepted = false, bool escaped = false) {
         dragOut->result = DragOut::Result{accepted, escaped, point};
@@ -149,8 +145,7 @@ TEST_F(ClotheslineDropTest, ADropOnAnotherProgramPastesIntoItWithTheBannerOfItsR
     const Case cases[] = {
         {"pasted", [] {}, "已粘贴到目标应用", 1},
         {"no XTEST", [this] { keys->trusted = false; }, "需要 X 服务器提供 XTEST 扩展才能粘贴到其他应用", 0},
-        {"the target would not come forward", [this] { windowServer->refusesActivation = true; }, "已复制到剪贴板",
-         0},
+        {"the target would not come forward", [this] { windowServer->refusesActivation = true; }, "已复制到剪贴板", 0},
         {"the clipboard refused the record", [this] { pasteboard->refusesWrites = true; },
          "无法复制到剪贴板：原始数据不可用，或文件已被移动或删除。", 0},
     };
@@ -237,7 +232,8 @@ TEST_F(ClotheslineDropTest, TheDragImageHangsBelowThePointerFromTheSurfacesLeftE
     // The image's corner stands at (-120, 176 - 24) in the surface.
     EXPECT_EQ(started.hotSpot, QPoint(88 + 120, 100 - 152));
     EXPECT_EQ(started.data->text(), "text 1");
-    EXPECT_EQ(started.data->data("local.tavrilune.record-id"), QByteArray::fromStdString(uuid(1).uuidString()).toUpper());
+    EXPECT_EQ(started.data->data("local.tavrilune.record-id"),
+              QByteArray::fromStdString(uuid(1).uuidString()).toUpper());
 }
 
 // ---- A card or the panel that goes while its drag runs

@@ -93,8 +93,7 @@ TEST_F(ClotheslinePanelTest, TheToolbarMovesBetweenCollapsedExpandedAndCollapsin
              scheduler->advance(2);
          },
          true, false},
-        {"collapsed, a form opens", nothing, [this] { cm().openInspector(HistoryInspectorMode::todo()); }, true,
-         false},
+        {"collapsed, a form opens", nothing, [this] { cm().openInspector(HistoryInspectorMode::todo()); }, true, false},
         {"collapsed, multi-selection starts", nothing, [this] { cm().enterMultiSelect(); }, true, false},
     };
     for (const ToolbarCase& row : cases) {
@@ -208,9 +207,13 @@ TEST_F(ClotheslinePanelTest, AutoHideWaitsForAFolderAFormTheDialogAndALift) {
     };
     const Holder holders[] = {
         {"folder", [&] { cm().openFolder(folder->id); }, [&] { cm().folderGrid().close(); }},
-        {"form", [&] { cm().openInspector(HistoryInspectorMode::todo()); }, [&] { cm().setInspectorMode(std::nullopt); }},
+        {"form", [&] { cm().openInspector(HistoryInspectorMode::todo()); },
+         [&] { cm().setInspectorMode(std::nullopt); }},
         {"dialog", [&] { cm().requestDeleteConfirmation(); }, [&] { cm().setDeleteConfirmation(std::nullopt); }},
-        {"lift", [&] { panel().beginLift(shownItem(0), Point{10, 10}); },
+        {"lift",
+         [&] {
+             panel().beginLift(shownItem(0), Point{10, 10});
+         },
          [&] { dragRecovery(); }},
     };
     for (const Holder& holder : holders) {

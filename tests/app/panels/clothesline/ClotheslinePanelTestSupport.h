@@ -51,9 +51,9 @@ protected:
     }
 
     ClotheslinePanelCallbacks clotheslineCallbacks() {
-        ClotheslinePanelCallbacks result{callbacks(), [this] { return fallbackTarget; },
-                                         [this](bool dragging) { note("dragWindow", dragging); },
-                                         [this](std::function<void()> recovery) { dragRecovery = std::move(recovery); }};
+        ClotheslinePanelCallbacks result{
+            callbacks(), [this] { return fallbackTarget; }, [this](bool dragging) { note("dragWindow", dragging); },
+            [this](std::function<void()> recovery) { dragRecovery = std::move(recovery); }};
         result.history.onAutoHideSuspensionChange = [this](bool suspended) {
             suspensions.push_back(suspended);
             note("autoHide", suspended);

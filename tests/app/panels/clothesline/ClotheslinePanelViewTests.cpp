@@ -22,7 +22,9 @@ std::vector<ClipboardRecord> recordsWithFavourite() {
 }
 
 // The capsule's padding on the left: from its frame to its first control.
-double leadingPadding(QQuickItem& capsule, QQuickItem& row) { return test::rectOf(row).left() - test::rectOf(capsule).left(); }
+double leadingPadding(QQuickItem& capsule, QQuickItem& row) {
+    return test::rectOf(row).left() - test::rectOf(capsule).left();
+}
 
 class ClotheslineToolbarThemeTest : public ClotheslinePanelViewFixture, public ::testing::WithParamInterface<AppTheme> {
 protected:
@@ -133,7 +135,8 @@ TEST_F(ClotheslinePanelViewTest, WithNothingCheckedOnlyDoneIsEnabled) {
     grab();
     ASSERT_EQ(shownModel().multiSelectionCount(), 0);
     EXPECT_EQ(item("selectionCount")->property("text").toString(), "已选 0 条");
-    for (const char* name : {"addToFolderButton", "newFolderButton", "favoriteSelectionButton", "deleteSelectionButton"}) {
+    for (const char* name :
+         {"addToFolderButton", "newFolderButton", "favoriteSelectionButton", "deleteSelectionButton"}) {
         EXPECT_FALSE(item(name)->isEnabled()) << name;
     }
     EXPECT_TRUE(item("doneButton")->isEnabled());

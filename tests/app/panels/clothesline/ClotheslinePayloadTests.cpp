@@ -91,8 +91,10 @@ TEST_F(DragPayloadTest, APlainPictureIsReadOnlyWhenAskedAndServesNothingOnceGone
 TEST_F(DragPayloadTest, APictureKeptWithItsSnapshotCarriesEveryRepresentationOfItButNoIdentifier) {
     FakePasteboard board;
     const PasteboardBytes png = FakePasteboard::bytes("png bytes");
-    board.setItems({FakePasteboard::Item{{{"public.png", png}, {"com.example.drawing", FakePasteboard::bytes("vec")}}}});
-    const PasteboardBytes snapshot = ClipboardPasteboardSnapshot::capture(board, png, std::string("public.png"), 1 << 20);
+    board.setItems(
+        {FakePasteboard::Item{{{"public.png", png}, {"com.example.drawing", FakePasteboard::bytes("vec")}}}});
+    const PasteboardBytes snapshot =
+        ClipboardPasteboardSnapshot::capture(board, png, std::string("public.png"), 1 << 20);
     const std::string path = write("copy.source.png", "png bytes");
 
     EXPECT_FALSE(data(record(ClipboardKind::image, "图片", {}, {}, path))) << "no snapshot beside it";
@@ -120,8 +122,9 @@ TEST_F(DragPayloadTest, AFileRecordCarriesTheFilesStillThereAndTheIdentifierOnce
 
 TEST_F(DragPayloadTest, TheDragImageIsThePreviewOrThePinPictureHeldTo240PointsElseAGreyBlock) {
     const QColor grey(128, 128, 128);
-    Payload::ImageSources sources{[](const std::string&) { return QImage(1000, 500, QImage::Format_RGB32); },
-                                  [](const ClipboardRecord&) { return std::optional(QImage(300, 60, QImage::Format_RGB32)); }};
+    Payload::ImageSources sources{
+        [](const std::string&) { return QImage(1000, 500, QImage::Format_RGB32); },
+        [](const ClipboardRecord&) { return std::optional(QImage(300, 60, QImage::Format_RGB32)); }};
     const ClipboardRecord picture = record(ClipboardKind::image, "图片", {}, {}, "/p.png");
     const ClipboardRecord text = record(ClipboardKind::text, "t", "t");
     EXPECT_EQ(Payload::displaySize(Payload::dragImage(picture, sources, grey)), QSizeF(240, 120));

@@ -134,8 +134,7 @@ TEST_F(ClotheslineRailTest, ACardSwingsInAfterItsDelayAndACutIntroSettlesItAtOnc
     EXPECT_TRUE(second->hasSettled());
     EXPECT_TRUE(second->isIntroCut());
     EXPECT_FALSE(second->hasPendingIntro()) << "a cut intro's timer is gone";
-    EXPECT_NEAR(second->angle(),
-                ClotheslineLayout::restingAngle(ClotheslineLayout::tiltSeed(uuid(2))) + 0.001, 1e-9);
+    EXPECT_NEAR(second->angle(), ClotheslineLayout::restingAngle(ClotheslineLayout::tiltSeed(uuid(2))) + 0.001, 1e-9);
 }
 
 TEST_F(ClotheslineRailTest, ASlotReusedForACardFurtherOnStartsOverAsThatCard) {

@@ -43,7 +43,9 @@ protected:
 int firstDarkRow(const QImage& image, const QRectF& area) {
     for (int y = qRound(area.top()); y < qRound(area.bottom()); ++y) {
         for (int x = qRound(area.left()); x < qRound(area.right()); ++x) {
-            if (image.pixelColor(x, y).lightness() < 128) return y;
+            if (image.pixelColor(x, y).lightness() < 128) {
+                return y;
+            }
         }
     }
     return -1;
@@ -72,9 +74,8 @@ TEST_F(AppIconViewTests, IconsTakeTheirContainerSquareAndClicksAcrossIt) {
 
 TEST_F(AppIconViewTests, BadgeTintsItsContainerAndAForegroundColourOnlyTheGlyph) {
     QRectF badge;
-    const QImage image = render(kIcons, {240, 80}, [&](QQuickWindow&, QQuickItem& root) {
-        badge = test::sceneRect(root, "badge");
-    });
+    const QImage image =
+        render(kIcons, {240, 80}, [&](QQuickWindow&, QQuickItem& root) { badge = test::sceneRect(root, "badge"); });
     ASSERT_FALSE(image.isNull());
     test::keepRender(image.scaled(image.size() * 3), QStringLiteral("app-icons-paper"));
     const QColor fill = image.pixelColor(QPoint(qRound(badge.left()) + 4, qRound(badge.center().y())));

@@ -45,7 +45,9 @@ private:
 int coveredPixels(const QImage& image) {
     int covered = 0;
     for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) covered += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        for (int x = 0; x < image.width(); ++x) {
+            covered += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        }
     }
     return covered;
 }
@@ -54,7 +56,9 @@ bool isTemplate(const QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = image.pixel(x, y);
-            if (qRed(pixel) != 0 || qGreen(pixel) != 0 || qBlue(pixel) != 0) return false;
+            if (qRed(pixel) != 0 || qGreen(pixel) != 0 || qBlue(pixel) != 0) {
+                return false;
+            }
         }
     }
     return true;
@@ -97,7 +101,9 @@ TEST(AppSymbolsTests, ResultsAreSquareTemplatesOfTheRequestedSizeEvenWhenNothing
 
 TEST(AppSymbolsTests, EveryNameThePanelsUseDrawsAGlyphFromTheMaterialFont) {
     std::vector<std::string> names;
-    for (const auto& [symbol, glyph] : AppSymbolTable::iconSetNames()) names.push_back(symbol);
+    for (const auto& [symbol, glyph] : AppSymbolTable::iconSetNames()) {
+        names.push_back(symbol);
+    }
     for (const char* extra : {"envelope", "lock.shield", "sun.min", "arrow.down.doc.fill", "tray.and.arrow.down.fill",
                               "xmark.circle", "chevron.down", "arrow.up.right.and.arrow.down.left", "bell",
                               "rectangle.topthird.inset.filled", "rectangle.bottomthird.inset.filled",

@@ -29,9 +29,7 @@ QImage quarters(QSize size) {
 // completions that run when the test drains them.
 class AsyncImagePreviewTests : public ::testing::Test {
 protected:
-    AsyncImagePreviewTests() {
-        ImagePreviewCache::installShared(cache_);
-    }
+    AsyncImagePreviewTests() { ImagePreviewCache::installShared(cache_); }
     ~AsyncImagePreviewTests() override { ImagePreviewCache::installShared(nullptr); }
 
     std::shared_ptr<ManualExecutor> executor_ = std::make_shared<ManualExecutor>();

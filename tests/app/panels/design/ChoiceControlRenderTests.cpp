@@ -115,8 +115,12 @@ TEST_P(ChoiceControlRenderTests, ASelectionMatchingNoOptionShowsNoHighlightAndOn
     ASSERT_FALSE(image.isNull());
     EXPECT_FALSE(highlightShown);
     const QColor bar = over(palette(&ThemePalette::bgHighlight), palette(&ThemePalette::bgBase));
-    for (const QRectF& area : segments) EXPECT_TRUE(test::near(at(image, area.topLeft() + QPointF(4, 4)), bar));
-    for (const QColor& colour : titleColours) EXPECT_EQ(colour.rgba(), palette(&ThemePalette::textMuted).rgba());
+    for (const QRectF& area : segments) {
+        EXPECT_TRUE(test::near(at(image, area.topLeft() + QPointF(4, 4)), bar));
+    }
+    for (const QColor& colour : titleColours) {
+        EXPECT_EQ(colour.rgba(), palette(&ThemePalette::textMuted).rgba());
+    }
 }
 
 TEST_P(ChoiceControlRenderTests, ClickingASegmentReportsItsValueAndTheHighlightFollows) {
@@ -152,9 +156,13 @@ TEST_P(ChoiceControlRenderTests, AMenuChipDividesItsSegmentsAndSpeaksLabelAndCho
         chip = test::rectOf(root, "chip");
         std::function<void(QQuickItem&)> count = [&](QQuickItem& item) {
             if (item.objectName() == QLatin1String("segmentDivider") && item.isVisible()) {
-                if (dividers++ == 0) firstDivider = test::rectOf(item);
+                if (dividers++ == 0) {
+                    firstDivider = test::rectOf(item);
+                }
             }
-            for (QQuickItem* below : item.childItems()) count(*below);
+            for (QQuickItem* below : item.childItems()) {
+                count(*below);
+            }
         };
         count(*test::item(root, "chip"));
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(test::item(root, "segment-action"));
@@ -185,7 +193,9 @@ TEST_P(ChoiceControlRenderTests, TheMenuOfASegmentSelectsAnUncheckedItemAndIgnor
         test::click(window, test::rectOf(root, "segment-action").center());
         QMenu* menu = menus->currentMenu();
         ASSERT_NE(menu, nullptr);
-        for (QAction* item : menu->actions()) items.append(item->text());
+        for (QAction* item : menu->actions()) {
+            items.append(item->text());
+        }
         checkedPaste = menu->actions().at(0)->isChecked();
         menu->actions().at(1)->trigger();
         menu->close();

@@ -92,9 +92,7 @@ protected:
     FakeSystemAccessibility desktop_;
 };
 
-QColor at(const QImage& image, QPointF point) {
-    return image.pixelColor(point.toPoint());
-}
+QColor at(const QImage& image, QPointF point) { return image.pixelColor(point.toPoint()); }
 
 TEST_P(ChromeRenderTests, DrawsPanelsAndCardsInTheThemeColours) {
     QRectF panel, normal, selected, attention;
@@ -119,8 +117,8 @@ TEST_P(ChromeRenderTests, DrawsPanelsAndCardsInTheThemeColours) {
     } else {
         EXPECT_TRUE(test::near(backdrop, base)) << backdrop.name().toStdString();
         EXPECT_TRUE(test::near(normalFill, palette(&ThemePalette::bgElevated))) << normalFill.name().toStdString();
-        const QColor expected = isPixel() ? palette(&ThemePalette::bgHighlight)
-                                          : over(palette(&ThemePalette::accent, 0.14), base);
+        const QColor expected =
+            isPixel() ? palette(&ThemePalette::bgHighlight) : over(palette(&ThemePalette::accent, 0.14), base);
         EXPECT_TRUE(test::near(selectedFill, expected, 4)) << selectedFill.name().toStdString();
     }
 
@@ -162,8 +160,8 @@ TEST_P(ChromeRenderTests, DrawsTheBorderDecorationOfTheTheme) {
         // Two-point bevel: highlight along the top, shadow along the bottom of a card.
         EXPECT_TRUE(test::near(at(image, QPointF(normal.center().x(), normal.top() + 1)),
                                palette(&ThemePalette::borderSubtle)));
-        EXPECT_TRUE(test::near(at(image, QPointF(normal.center().x(), normal.bottom() - 1)),
-                               palette(&ThemePalette::border)));
+        EXPECT_TRUE(
+            test::near(at(image, QPointF(normal.center().x(), normal.bottom() - 1)), palette(&ThemePalette::border)));
         break;
     }
     case AppTheme::glass: {
@@ -204,7 +202,8 @@ TEST_P(ChromeRenderTests, ButtonsShowTheirRestingEnabledAndProminentLook) {
         // The pixel gradient steps into the warning colour below the middle.
         EXPECT_TRUE(test::near(at(image, prominent.bottomLeft() + QPointF(5, -5)), palette(&ThemePalette::warning)));
         // A hard two-point shadow in the border colour, but none under a disabled button.
-        EXPECT_TRUE(test::near(at(image, QPointF(plain.right() + 1, plain.center().y())), palette(&ThemePalette::border)));
+        EXPECT_TRUE(
+            test::near(at(image, QPointF(plain.right() + 1, plain.center().y())), palette(&ThemePalette::border)));
         EXPECT_TRUE(test::near(at(image, QPointF(disabled.right() + 1, disabled.center().y())), backdrop));
     }
     if (GetParam() == AppTheme::blueprint) {
@@ -233,12 +232,10 @@ TEST_P(ChromeRenderTests, PressingShrinksAndDimsOrUnderPixelSinksOntoTheShadow) 
         capsule = test::sceneRect(root, "capsule");
         icon = test::sceneRect(root, "icon");
     });
-    const QImage pressedCapsule = render(kButtons, {360, 120}, [&](QQuickWindow& window, QQuickItem&) {
-        test::pressMouse(window, capsule.center());
-    });
-    const QImage pressedIcon = render(kButtons, {360, 120}, [&](QQuickWindow& window, QQuickItem&) {
-        test::pressMouse(window, icon.center());
-    });
+    const QImage pressedCapsule = render(
+        kButtons, {360, 120}, [&](QQuickWindow& window, QQuickItem&) { test::pressMouse(window, capsule.center()); });
+    const QImage pressedIcon = render(
+        kButtons, {360, 120}, [&](QQuickWindow& window, QQuickItem&) { test::pressMouse(window, icon.center()); });
     ASSERT_FALSE(resting.isNull());
     test::keepRender(pressedCapsule, QStringLiteral("pressed-") + name());
 
@@ -271,11 +268,12 @@ TEST_P(ChromeRenderTests, HoveringAnIconButtonLightsItsFillAndBorder) {
     QRectF icon;
     const QImage resting =
         render(kButtons, {360, 120}, [&](QQuickWindow&, QQuickItem& root) { icon = test::sceneRect(root, "icon"); });
-    const QImage hovered = render(kButtons, {360, 120}, [&](QQuickWindow& window, QQuickItem&) {
-        test::moveMouse(window, icon.center());
-    });
+    const QImage hovered = render(kButtons, {360, 120},
+                                  [&](QQuickWindow& window, QQuickItem&) { test::moveMouse(window, icon.center()); });
     ASSERT_FALSE(hovered.isNull());
-    if (isGlass()) return;
+    if (isGlass()) {
+        return;
+    }
     EXPECT_TRUE(test::near(at(hovered, icon.center()), palette(&ThemePalette::bgHover)));
     // The border turns towards the accent.
     const QPointF edge(icon.left() + (isPixel() ? -1 : 0), icon.center().y());

@@ -139,7 +139,8 @@ TEST(MenuChipMenusTests, ChoosingAnUncheckedItemSelectsItAndTheCheckedOneCallsNo
     std::vector<MenuChipOption> options;
     for (const auto& [id, selected] : {std::pair{"paste", true}, std::pair{"pin", false}}) {
         const QString name = QString::fromLatin1(id);
-        options.push_back({name, name + QStringLiteral(" title"), selected, [&chosen, name] { chosen.push_back(name); }});
+        options.push_back(
+            {name, name + QStringLiteral(" title"), selected, [&chosen, name] { chosen.push_back(name); }});
     }
     const std::unique_ptr<QMenu> menu = MenuChipMenus::buildMenu(options);
     const QList<QAction*> actions = menu->actions();

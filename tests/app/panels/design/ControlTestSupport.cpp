@@ -28,13 +28,19 @@ void sendKey(QQuickWindow& window, int key, const QString& text) {
 }
 
 QObject* find(QObject& object, const QString& name) {
-    if (object.objectName() == name) return &object;
+    if (object.objectName() == name) {
+        return &object;
+    }
     for (QObject* below : object.children()) {
-        if (QObject* found = find(*below, name)) return found;
+        if (QObject* found = find(*below, name)) {
+            return found;
+        }
     }
     if (auto* visual = qobject_cast<QQuickItem*>(&object)) {
         for (QQuickItem* below : visual->childItems()) {
-            if (QObject* found = find(*below, name)) return found;
+            if (QObject* found = find(*below, name)) {
+                return found;
+            }
         }
     }
     return nullptr;
@@ -42,9 +48,7 @@ QObject* find(QObject& object, const QString& name) {
 
 } // namespace
 
-void parkPointer() {
-    QCursor::setPos(-1000, -1000);
-}
+void parkPointer() { QCursor::setPos(-1000, -1000); }
 
 void movePointer(QQuickWindow& window, QPointF position) {
     sendMouse(window, QEvent::MouseMove, position, Qt::NoButton, Qt::NoButton);
@@ -57,7 +61,9 @@ void click(QQuickWindow& window, QPointF position) {
 }
 
 void typeText(QQuickWindow& window, const QString& text) {
-    for (const QChar character : text) sendKey(window, 0, QString(character));
+    for (const QChar character : text) {
+        sendKey(window, 0, QString(character));
+    }
 }
 
 void pressKey(QQuickWindow& window, Qt::Key key) {
@@ -66,7 +72,9 @@ void pressKey(QQuickWindow& window, Qt::Key key) {
 
 QObject* child(QQuickItem& root, const char* objectName) {
     QObject* found = find(root, QString::fromUtf8(objectName));
-    if (!found) ADD_FAILURE() << "no object " << objectName;
+    if (!found) {
+        ADD_FAILURE() << "no object " << objectName;
+    }
     return found;
 }
 
@@ -93,18 +101,14 @@ std::vector<QQuickItem*> items(QQuickItem& root, const char* objectName) {
     return found;
 }
 
-QRectF rectOf(QQuickItem& item) {
-    return item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
-}
+QRectF rectOf(QQuickItem& item) { return item.mapRectToScene(QRectF(0, 0, item.width(), item.height())); }
 
 QRectF rectOf(QQuickItem& root, const char* objectName) {
     QQuickItem* found = item(root, objectName);
     return found ? rectOf(*found) : QRectF();
 }
 
-QColor at(const QImage& image, QPointF point) {
-    return image.pixelColor(point.toPoint());
-}
+QColor at(const QImage& image, QPointF point) { return image.pixelColor(point.toPoint()); }
 
 ThemeUnderTest::ThemeUnderTest(AppTheme theme) {
     parkPointer();
@@ -123,28 +127,20 @@ void ThemedControlTest::SetUp() { theme_.emplace(GetParam()); }
 
 void ThemedControlTest::TearDown() { theme_.reset(); }
 
-QString ThemedControlTest::themeName() {
-    return QString::fromLatin1(rawValue(GetParam()).data());
-}
+QString ThemedControlTest::themeName() { return QString::fromLatin1(rawValue(GetParam()).data()); }
 
-const ThemeDefinition& ThemedControlTest::definition() {
-    return PanelTheme::current();
-}
+const ThemeDefinition& ThemedControlTest::definition() { return PanelTheme::current(); }
 
 QColor ThemedControlTest::palette(ThemeColor ThemePalette::*member, double opacity) {
     return PanelDesign::toQColor((PanelTheme::current().palette.*member).opacity(opacity));
 }
 
-ThemeButtonChrome ThemedControlTest::chrome() {
-    return PanelTheme::current().recipe.buttonChrome;
-}
+ThemeButtonChrome ThemedControlTest::chrome() { return PanelTheme::current().recipe.buttonChrome; }
 
 void ThemedControlTest::keep(const QImage& image, const QString& prefix) {
     keepRender(image, prefix + QLatin1Char('-') + themeName());
 }
 
-std::string themeTestName(const ::testing::TestParamInfo<AppTheme>& info) {
-    return std::string(rawValue(info.param));
-}
+std::string themeTestName(const ::testing::TestParamInfo<AppTheme>& info) { return std::string(rawValue(info.param)); }
 
 } // namespace tavrilune::test

@@ -78,8 +78,8 @@ std::string themeTestName(const ::testing::TestParamInfo<AppTheme>& info);
 
 } // namespace tavrilune::test
 
-#define TAVRILUNE_ALL_THEMES(Suite)                                                                              \
-    INSTANTIATE_TEST_SUITE_P(AllThemes, Suite,                                                                   \
-                             ::testing::Values(AppTheme::ink, AppTheme::paper, AppTheme::blueprint,            \
-                                               AppTheme::glass, AppTheme::pixel, AppTheme::brutalism),        \
+#define TAVRILUNE_ALL_THEMES(Suite)                                                                                    \
+    INSTANTIATE_TEST_SUITE_P(AllThemes, Suite,                                                                         \
+                             ::testing::Values(AppTheme::ink, AppTheme::paper, AppTheme::blueprint, AppTheme::glass,   \
+                                               AppTheme::pixel, AppTheme::brutalism),                                  \
                              ::tavrilune::test::themeTestName)

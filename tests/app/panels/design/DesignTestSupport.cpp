@@ -69,7 +69,9 @@ QImage render(const QByteArray& qml, QSize size, const Interaction& interact) {
     }
     item->setParentItem(window.contentItem());
     window.show();
-    if (interact) interact(window, *item);
+    if (interact) {
+        interact(window, *item);
+    }
     QImage image = window.grabWindow();
     window.hide();
     return image.convertToFormat(QImage::Format_ARGB32);
@@ -119,6 +121,4 @@ bool nearerTo(const QColor& actual, const QColor& a, const QColor& b) {
 
 } // namespace tavrilune::test
 
-void PrintTo(const QColor& color, std::ostream* stream) {
-    *stream << color.name(QColor::HexArgb).toStdString();
-}
+void PrintTo(const QColor& color, std::ostream* stream) { *stream << color.name(QColor::HexArgb).toStdString(); }

@@ -48,8 +48,8 @@ TEST_F(NumericFieldLogicTests, TypingChangesOnlyTheDraft) {
 }
 
 TEST_F(NumericFieldLogicTests, LeavingTheFieldCommitsTheCleanedClampedDraft) {
-    const std::pair<const char*, std::int64_t> cases[] = {
-        {"1,50", 150}, {"-20", 20}, {"500", 200}, {"三十", 12}, {"abc", 12}, {"", 12}};
+    const std::pair<const char*, std::int64_t> cases[] = {{"1,50", 150}, {"-20", 20}, {"500", 200},
+                                                          {"三十", 12},  {"abc", 12}, {"", 12}};
     for (const auto& [draft, expected] : cases) {
         field_.setValue(12);
         typeAndLeave(QString::fromUtf8(draft));

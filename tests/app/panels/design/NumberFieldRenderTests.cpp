@@ -90,8 +90,7 @@ TEST_P(NumberFieldRenderTests, ReturnCommitsTheCleanedDraftClampedIntoTheRange) 
         }
         modified = root.property("modified");
     });
-    const std::vector<std::pair<double, QString>> expected = {
-        {200, "200"}, {150, "150"}, {20, "20"}, {20, "20"}};
+    const std::vector<std::pair<double, QString>> expected = {{200, "200"}, {150, "150"}, {20, "20"}, {20, "20"}};
     EXPECT_EQ(results, expected);
     EXPECT_EQ(modified.toInt(), 3);
 }

@@ -55,9 +55,7 @@ Rectangle {
 
 class SearchAndFeedbackRenderTests : public test::ThemedControlTest {};
 
-QQuickItem* item(QQuickItem& root, const char* name) {
-    return root.findChild<QQuickItem*>(QString::fromLatin1(name));
-}
+QQuickItem* item(QQuickItem& root, const char* name) { return root.findChild<QQuickItem*>(QString::fromLatin1(name)); }
 
 TEST_P(SearchAndFeedbackRenderTests, ANewFocusRequestFocusesTheFieldAndLightsItsBorderAndMagnifier) {
     QRectF search, magnifier;

@@ -170,7 +170,9 @@ TEST(SettingsKitThemeChangeTests, TextsTakeTheKitFontOfANewThemeWithoutBeingRebu
     QString before, after;
     test::render(kScene, {540, 360}, [&](QQuickWindow&, QQuickItem& root) {
         QQuickItem* texts = test::item(*test::item(root, "titleOnly"), "rowTexts");
-        const auto family = [&] { return QFontInfo(texts->childItems().at(0)->property("font").value<QFont>()).family(); };
+        const auto family = [&] {
+            return QFontInfo(texts->childItems().at(0)->property("font").value<QFont>()).family();
+        };
         before = family();
         PanelThemeController::shared().applyTheme(AppTheme::brutalism, std::nullopt);
         after = family();

@@ -46,14 +46,18 @@ double coverage(const QColor& pixel, const QColor& background, const QColor& str
 TEST_P(ThemePickerRenderTests, EveryCardShowsItsOwnThemeWhateverThemeIsInForce) {
     std::map<AppTheme, QRectF> cards;
     const QImage image = test::render(kScene, {660, 420}, [&](QQuickWindow&, QQuickItem& root) {
-        for (AppTheme theme : allAppThemes()) cards[theme] = card(root, theme);
+        for (AppTheme theme : allAppThemes()) {
+            cards[theme] = card(root, theme);
+        }
     });
     ASSERT_FALSE(image.isNull());
     keep(image, QStringLiteral("theme-picker"));
     for (AppTheme theme : allAppThemes()) {
         const QRectF& area = cards[theme];
         EXPECT_GE(area.height(), 78);
-        if (theme == AppTheme::glass) continue; // gradients and glows
+        if (theme == AppTheme::glass) {
+            continue; // gradients and glows
+        }
         // Off the grid lines and markers of the grid backdrops, right of the title.
         const QColor backdrop = at(image, QPointF(area.right() - 8, area.top() + 40));
         EXPECT_TRUE(test::near(backdrop, PanelDesign::toQColor(ThemeCatalog::definition(theme).palette.bgBase)))
@@ -67,14 +71,13 @@ TEST_P(ThemePickerRenderTests, EveryCardShowsItsOwnThemeWhateverThemeIsInForce) 
 
 TEST_P(ThemePickerRenderTests, TheSelectedBorderIsHeavierUnderPixelAndBrutalism) {
     QRectF ink;
-    const QImage image = test::render(kScene, {660, 420}, [&](QQuickWindow&, QQuickItem& root) {
-        ink = card(root, AppTheme::ink);
-    });
+    const QImage image =
+        test::render(kScene, {660, 420}, [&](QQuickWindow&, QQuickItem& root) { ink = card(root, AppTheme::ink); });
     ASSERT_FALSE(image.isNull());
     // Half of the centred stroke lies outside the card: 1 point of 2, or 0.75 of 1.5.
     const QColor outside = at(image, QPointF(ink.center().x(), ink.top() - 1));
-    const double covered = coverage(outside, palette(&ThemePalette::bgBase),
-                                    PanelDesign::toQColor(ThemeCatalog::ink().palette.accent));
+    const double covered =
+        coverage(outside, palette(&ThemePalette::bgBase), PanelDesign::toQColor(ThemeCatalog::ink().palette.accent));
     const bool heavy = chrome() == ThemeButtonChrome::pixel || chrome() == ThemeButtonChrome::brutal;
     if (heavy) {
         EXPECT_GT(covered, 0.9);
@@ -132,7 +135,9 @@ TEST(ThemePickerLayoutTests, TheWidthDecidesHowManyCardsStandInARow) {
         test::render(kScene, {660, 420}, [&](QQuickWindow& window, QQuickItem& root) {
             root.setProperty("pickerWidth", width);
             window.grabWindow(); // lays the grid out
-            for (AppTheme theme : allAppThemes()) cards.push_back(card(root, theme));
+            for (AppTheme theme : allAppThemes()) {
+                cards.push_back(card(root, theme));
+            }
         });
         return cards;
     };

@@ -28,9 +28,7 @@ Rectangle {
 }
 )";
 
-QColor color(const ThemeColor& value) {
-    return PanelDesign::toQColor(value);
-}
+QColor color(const ThemeColor& value) { return PanelDesign::toQColor(value); }
 
 class ThemeRedrawTests : public ::testing::Test {
 protected:
@@ -76,17 +74,18 @@ TEST_F(ThemeRedrawTests, ReducedTransparencyFlattensGlassAndThickensItsVeil) {
     const QColor backdrop = test::over(QColor(255, 255, 255, qRound(0.52 * 255)), color(p.bgBase));
     EXPECT_TRUE(test::near(image.pixelColor((panel.topLeft() + QPointF(200, 140)).toPoint()), backdrop));
     EXPECT_TRUE(test::near(image.pixelColor((panel.bottomRight() - QPointF(20, 10)).toPoint()), backdrop));
-    const QColor cardFill = test::over(QColor(255, 255, 255, qRound(0.52 * 255)), test::over(color(p.bgElevated), backdrop));
+    const QColor cardFill =
+        test::over(QColor(255, 255, 255, qRound(0.52 * 255)), test::over(color(p.bgElevated), backdrop));
     EXPECT_TRUE(test::near(image.pixelColor(card.center().toPoint()), cardFill, 4));
 }
 
 TEST_F(ThemeRedrawTests, SolidityMakesGlassSurfacesOpaque) {
     const auto cardCentre = [](double solidity) {
-        PanelThemeController::shared().applyTheme(AppTheme::glass, ThemeSurfaceSolidityMap{{AppTheme::glass, solidity}});
+        PanelThemeController::shared().applyTheme(AppTheme::glass,
+                                                  ThemeSurfaceSolidityMap{{AppTheme::glass, solidity}});
         QRectF card;
-        const QImage image = test::render(kPanel, {300, 200}, [&](QQuickWindow&, QQuickItem& root) {
-            card = test::sceneRect(root, "card");
-        });
+        const QImage image = test::render(
+            kPanel, {300, 200}, [&](QQuickWindow&, QQuickItem& root) { card = test::sceneRect(root, "card"); });
         return image.pixelColor(card.center().toPoint());
     };
     // Translucent, the light-blue base shows through; opaque, only white and the

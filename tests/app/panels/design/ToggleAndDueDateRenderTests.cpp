@@ -59,8 +59,8 @@ protected:
         return {(index % 7) * 28 + 14.0, (index / 7) * 24 + 12.0};
     }
     Date dueOf(QQuickItem& root) {
-        return Date::fromSecondsSince1970(
-            static_cast<double>(root.property("due").toDateTime().toMSecsSinceEpoch()) / 1000);
+        return Date::fromSecondsSince1970(static_cast<double>(root.property("due").toDateTime().toMSecsSinceEpoch()) /
+                                          1000);
     }
 };
 
@@ -80,9 +80,10 @@ TEST_P(ToggleAndDueDateRenderTests, BrutalismDrawsTheSquareSwitchAndOtherThemesA
         // and the knob at the trailing end in the accent's foreground colour.
         EXPECT_TRUE(test::near(at(image, on.topLeft()), palette(&ThemePalette::textPrimary)));
         EXPECT_TRUE(test::near(at(image, on.topLeft() + middle + QPointF(3, 0)), accent));
-        EXPECT_TRUE(test::near(at(image, on.topRight() + middle + QPointF(-10, 0)),
-                               palette(&ThemePalette::accentForeground)));
-        EXPECT_TRUE(test::near(at(image, off.topLeft() + middle + QPointF(10, 0)), palette(&ThemePalette::textPrimary)));
+        EXPECT_TRUE(
+            test::near(at(image, on.topRight() + middle + QPointF(-10, 0)), palette(&ThemePalette::accentForeground)));
+        EXPECT_TRUE(
+            test::near(at(image, off.topLeft() + middle + QPointF(10, 0)), palette(&ThemePalette::textPrimary)));
         EXPECT_TRUE(test::near(at(image, off.topRight() + middle + QPointF(-4, 0)), base));
         return;
     }
@@ -113,9 +114,7 @@ TEST_P(ToggleAndDueDateRenderTests, SwitchingOnGivesTheStartOfTodayAndThePickerE
     test::render(kScene, {360, 340}, [&](QQuickWindow& window, QQuickItem& root) {
         useTestTime(root);
         const auto picker = [&] { return root.findChild<QQuickItem*>(QStringLiteral("dueDatePicker")); };
-        const auto toggle = [&] {
-            test::click(window, test::sceneRect(root, "dueDateSwitch").center());
-        };
+        const auto toggle = [&] { test::click(window, test::sceneRect(root, "dueDateSwitch").center()); };
         pickerAtFirst = picker() != nullptr;
         toggle();
         firstDue = dueOf(root);

@@ -42,7 +42,9 @@ class ToolbarControlRenderTests : public test::ThemedControlTest {};
 // Columns along row `y` from `left` that differ clearly from `background`.
 int coloredRun(const QImage& image, int left, int y, const QColor& background) {
     int run = 0;
-    while (test::distance(image.pixelColor(left + run, y), background) > 60) ++run;
+    while (test::distance(image.pixelColor(left + run, y), background) > 60) {
+        ++run;
+    }
     return run;
 }
 
@@ -50,7 +52,9 @@ bool hasGreen(const QImage& image, const QRectF& area) {
     for (int y = qRound(area.top()); y < qRound(area.bottom()); ++y) {
         for (int x = qRound(area.left()); x < qRound(area.right()); ++x) {
             const QColor pixel = image.pixelColor(x, y);
-            if (pixel.green() - std::max(pixel.red(), pixel.blue()) > 60) return true;
+            if (pixel.green() - std::max(pixel.red(), pixel.blue()) > 60) {
+                return true;
+            }
         }
     }
     return false;
@@ -129,7 +133,9 @@ TEST_P(ToolbarControlRenderTests, ToolbarButtonsKeepTheirSizeAndDrawTheGlyphMute
     QColor glyph = fill;
     for (int y = qRound(tool.top()) + 6; y < qRound(tool.bottom()) - 6; ++y) {
         for (int x = qRound(tool.left()) + 6; x < qRound(tool.right()) - 6; ++x) {
-            if (test::distance(image.pixelColor(x, y), fill) > test::distance(glyph, fill)) glyph = image.pixelColor(x, y);
+            if (test::distance(image.pixelColor(x, y), fill) > test::distance(glyph, fill)) {
+                glyph = image.pixelColor(x, y);
+            }
         }
     }
     EXPECT_TRUE(test::near(glyph, over(palette(&ThemePalette::textMuted), fill), 24)) << glyph.name().toStdString();

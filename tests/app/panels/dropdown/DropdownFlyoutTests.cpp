@@ -20,10 +20,10 @@ TEST(DropdownFlyoutPlacementTests, AFlyoutStandsBesideTheItemCentredAndFlipsWhen
     };
     const Case cases[] = {
         {"trailing", QRectF(400, 500, 148, 40), Edge::trailing, QRectF(548, 370, 380, 300), Edge::trailing, 150},
-        {"no room on the right", QRectF(1700, 500, 148, 40), Edge::trailing, QRectF(1320, 370, 380, 300),
+        {"no room on the right", QRectF(1700, 500, 148, 40), Edge::trailing, QRectF(1320, 370, 380, 300), Edge::leading,
+         150},
+        {"no room on the left either: clamped", QRectF(100, 500, 1700, 40), Edge::trailing, QRectF(0, 370, 380, 300),
          Edge::leading, 150},
-        {"no room on the left either: clamped", QRectF(100, 500, 1700, 40), Edge::trailing,
-         QRectF(0, 370, 380, 300), Edge::leading, 150},
         {"near the top: held inside, the arrow still on the item", QRectF(400, 40, 148, 40), Edge::trailing,
          QRectF(548, 24, 380, 300), Edge::trailing, 36},
     };

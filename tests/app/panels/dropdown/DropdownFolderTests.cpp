@@ -101,7 +101,8 @@ TEST_F(DropdownFolderTest, AQRCodeIsCopiedAsItsFilesBytesAndOnlyARegularFileUpTo
     const Case cases[] = {
         {"missing", [&] { fs::remove(picture); }},
         {"a symbolic link", [&] { fs::create_symlink(elsewhere, picture); }},
-        {"over 16 MiB", [&] {
+        {"over 16 MiB",
+         [&] {
              std::ofstream big(picture, std::ios::binary);
              big << readBytes(elsewhere) << std::string(16 * 1024 * 1024, '\0');
          }},
@@ -126,7 +127,9 @@ TEST_F(DropdownFolderTest, TheSearchFiltersFoldersByNameAndTheRowsCountThem) {
     EXPECT_EQ(panel.visibleFolderCount(), 2);
     const auto keys = [&] {
         std::vector<QString> result;
-        for (const auto& row : panel.favoriteRows()->rows()) result.push_back(row.key);
+        for (const auto& row : panel.favoriteRows()->rows()) {
+            result.push_back(row.key);
+        }
         return result;
     };
     ASSERT_EQ(keys().size(), 4u);

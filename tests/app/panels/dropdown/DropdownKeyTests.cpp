@@ -166,7 +166,9 @@ TEST_F(DropdownKeyTest, TabWrapsFocusesTheSearchAndArrowsRevealThenMove) {
     EXPECT_TRUE(panel.handleKey(key(Keys::down), false));
     EXPECT_EQ(panel.selectedIndex(), 0);
     EXPECT_EQ(panel.selectedItemID(), uuid(1));
-    for (int i = 0; i < 6; ++i) panel.handleKey(key(Keys::down), false);
+    for (int i = 0; i < 6; ++i) {
+        panel.handleKey(key(Keys::down), false);
+    }
     EXPECT_EQ(panel.selectedIndex(), 4);
     EXPECT_TRUE(panel.handleKey(key(Keys::returnKey), false));
     EXPECT_EQ(pasted, std::vector<Uuid>{uuid(5)});

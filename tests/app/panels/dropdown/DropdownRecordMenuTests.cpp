@@ -64,8 +64,8 @@ protected:
 TEST_F(DropdownRecordMenuTest, TheMenuFollowsFavouriteFoldersKindAndLink) {
     const ClipboardRecord plain = recordOf(1, ClipboardKind::text, "文本", "文本");
     const ClipboardRecord spaces = recordOf(2, ClipboardKind::text, "预览不是空的", "   ");
-    const ClipboardRecord link = recordOf(3, ClipboardKind::link, "https://example.com", "https://example.com",
-                                          "https://example.com/a", true);
+    const ClipboardRecord link =
+        recordOf(3, ClipboardKind::link, "https://example.com", "https://example.com", "https://example.com/a", true);
     const ClipboardRecord badLink = recordOf(4, ClipboardKind::link, "坏链接", "坏链接", "not a url", true);
     const ClipboardRecord image = recordOf(5, ClipboardKind::image, "图片", std::nullopt, std::nullopt, true);
     useSQLiteBackend({plain, spaces, link, badLink, image});
@@ -154,7 +154,9 @@ TEST_F(DropdownRecordMenuTest, ToQRCodeMakesACodeThatScansAndShowsTheQRTabUnless
     EXPECT_EQ(state->qrCodes().size(), 1u);
     EXPECT_EQ(panel.selectedTab(), Tab::text);
     std::size_t pictures = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(support / "QRCodes")) ++pictures;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(support / "QRCodes")) {
+        ++pictures;
+    }
     EXPECT_EQ(pictures, 1u) << "a refused code leaves no picture behind";
 }
 
@@ -242,8 +244,8 @@ TEST_F(DropdownRecordMenuTest, ClickingAQRTileCopiesItsBytesAndClosesUnlessTheFi
     EXPECT_EQ(closes, 1);
 
     EXPECT_EQ(titles(panel.qrCodeMenu(code)), (std::vector<std::string>{"复制二维码图片", "—", "删除"}));
-    TodoItem done{uuid(9), "完成了", "", true, "最近待办", std::nullopt, TodoPriority::high, std::nullopt,
-                  std::nullopt, at(0)};
+    TodoItem done{uuid(9),      "完成了",           "",           true,         "最近待办",
+                  std::nullopt, TodoPriority::high, std::nullopt, std::nullopt, at(0)};
     EXPECT_EQ(titles(panel.todoMenu(done)), (std::vector<std::string>{"标记为未完成", "—", "删除"}));
     done.isCompleted = false;
     EXPECT_EQ(titles(panel.todoMenu(done)), (std::vector<std::string>{"标记为完成", "—", "删除"}));

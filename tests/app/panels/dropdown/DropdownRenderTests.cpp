@@ -32,7 +32,6 @@ using test::item;
 using test::items;
 using Tab = MenuBarDropdownTab;
 
-
 QRectF sceneRect(QQuickItem& item) { return item.mapRectToScene(QRectF(0, 0, item.width(), item.height())); }
 
 // The dropdown drawn offscreen in each theme, at its 320 × 440 size, with animations
@@ -139,10 +138,11 @@ protected:
 };
 
 TEST_P(DropdownRenderTest, TextRowsShowTheirKindTheirFoldersAndTheSelection) {
-    useSQLiteBackend({record(1, ClipboardKind::text, "第一行\n第二行\t第三段"),
-                      record(2, ClipboardKind::link, "https://example.com/a/very/long/path/that/will/not/fit/on/one/line"),
-                      record(3, ClipboardKind::file, "/home/user/报告.pdf"), record(4, ClipboardKind::text, " \n\t "),
-                      record(5, ClipboardKind::text, "带着收藏夹的记录")});
+    useSQLiteBackend(
+        {record(1, ClipboardKind::text, "第一行\n第二行\t第三段"),
+         record(2, ClipboardKind::link, "https://example.com/a/very/long/path/that/will/not/fit/on/one/line"),
+         record(3, ClipboardKind::file, "/home/user/报告.pdf"), record(4, ClipboardKind::text, " \n\t "),
+         record(5, ClipboardKind::text, "带着收藏夹的记录")});
     auto folder = started(state->createGroup("工作", 1, {uuid(5), uuid(1)}, false));
     auto second = started(state->createGroup("生活", 6, {uuid(5)}, true));
     settle();
@@ -150,21 +150,24 @@ TEST_P(DropdownRenderTest, TextRowsShowTheirKindTheirFoldersAndTheSelection) {
     bool chipShown = false;
     QColor selectedFill;
     QColor plainFill;
-    const QImage image = render(false, [](MenuBarDropdownModel& panel) {
-        panel.setSelectedTab(Tab::text);
-        panel.setShowsKeyboardSelection(true);
-        panel.setSelectedIndex(1);
-    }, [&](MenuBarDropdownModel&, QQuickWindow& window, QQuickItem& root) {
-        const auto rows = items(root, "textRow");
-        // Files are not the text tab's.
-        ASSERT_EQ(rows.size(), 4u);
-        emptyLine = rows[2]->property("previewLine").toString();
-        chipShown = item(root, "collectingChip")->isVisible();
-        const QImage grab = window.grabWindow();
-        // Probe beside the badge, where only the row's fill lies.
-        selectedFill = grab.pixelColor(sceneRect(*rows[1]).topLeft().toPoint() + QPoint(4, 4));
-        plainFill = grab.pixelColor(sceneRect(*rows[2]).topLeft().toPoint() + QPoint(4, 4));
-    });
+    const QImage image = render(
+        false,
+        [](MenuBarDropdownModel& panel) {
+            panel.setSelectedTab(Tab::text);
+            panel.setShowsKeyboardSelection(true);
+            panel.setSelectedIndex(1);
+        },
+        [&](MenuBarDropdownModel&, QQuickWindow& window, QQuickItem& root) {
+            const auto rows = items(root, "textRow");
+            // Files are not the text tab's.
+            ASSERT_EQ(rows.size(), 4u);
+            emptyLine = rows[2]->property("previewLine").toString();
+            chipShown = item(root, "collectingChip")->isVisible();
+            const QImage grab = window.grabWindow();
+            // Probe beside the badge, where only the row's fill lies.
+            selectedFill = grab.pixelColor(sceneRect(*rows[1]).topLeft().toPoint() + QPoint(4, 4));
+            plainFill = grab.pixelColor(sceneRect(*rows[2]).topLeft().toPoint() + QPoint(4, 4));
+        });
     keep(image, "dropdown-text-rows");
     EXPECT_EQ(emptyLine, QString::fromUtf8("（空）"));
     EXPECT_TRUE(chipShown);
@@ -183,21 +186,21 @@ TEST_P(DropdownRenderTest, ImageTilesAre148SquareAndShowLoadedMissingAndLoading)
     bool missingShown = false;
     bool loadingShown = false;
     QColor pictureCentre;
-    const QImage image = render(false, [](MenuBarDropdownModel& panel) { panel.setSelectedTab(Tab::images); },
-                                [&](MenuBarDropdownModel&, QQuickWindow& window, QQuickItem& root) {
-                                    QCoreApplication::processEvents();
-                                    // The first two tiles hear back; the third is still loading.
-                                    previews->runOne();
-                                    previews->runOne();
-                                    QCoreApplication::processEvents();
-                                    const auto tiles = items(root, "imageTile");
-                                    ASSERT_EQ(tiles.size(), 3u);
-                                    tile = tiles[0]->size();
-                                    missingShown = test::item(*tiles[1], "tileMissing")->isVisible();
-                                    loadingShown = test::item(*tiles[2], "tileLoading")->isVisible();
-                                    pictureCentre = window.grabWindow().pixelColor(
-                                        sceneRect(*tiles[0]).center().toPoint());
-                                });
+    const QImage image = render(
+        false, [](MenuBarDropdownModel& panel) { panel.setSelectedTab(Tab::images); },
+        [&](MenuBarDropdownModel&, QQuickWindow& window, QQuickItem& root) {
+            QCoreApplication::processEvents();
+            // The first two tiles hear back; the third is still loading.
+            previews->runOne();
+            previews->runOne();
+            QCoreApplication::processEvents();
+            const auto tiles = items(root, "imageTile");
+            ASSERT_EQ(tiles.size(), 3u);
+            tile = tiles[0]->size();
+            missingShown = test::item(*tiles[1], "tileMissing")->isVisible();
+            loadingShown = test::item(*tiles[2], "tileLoading")->isVisible();
+            pictureCentre = window.grabWindow().pixelColor(sceneRect(*tiles[0]).center().toPoint());
+        });
     keep(image, "dropdown-image-tiles");
     EXPECT_EQ(tile, QSizeF(148, 148));
     EXPECT_TRUE(missingShown);
@@ -224,8 +227,8 @@ TEST_P(DropdownRenderTest, EmptyTabsSayWhyLoadingOrFailed) {
              fetches.cancelAll();
          },
          "pagedEmpty", QString::fromUtf8("没有匹配的图片")},
-        {"favourites-empty", Tab::favorites, [this](MenuBarDropdownModel&) { fetches.cancelAll(); },
-         "favoritesEmpty", QString::fromUtf8("暂无收藏，请在历史面板中收藏记录")},
+        {"favourites-empty", Tab::favorites, [this](MenuBarDropdownModel&) { fetches.cancelAll(); }, "favoritesEmpty",
+         QString::fromUtf8("暂无收藏，请在历史面板中收藏记录")},
         {"favourites-no-match", Tab::favorites,
          [this](MenuBarDropdownModel& panel) {
              fetches.cancelAll();
@@ -247,24 +250,29 @@ TEST_P(DropdownRenderTest, EmptyTabsSayWhyLoadingOrFailed) {
         fetches = HeldPageFetches();
         bool visible = false;
         QString text;
-        const QImage image = render(true, [&](MenuBarDropdownModel& panel) {
-            panel.setSelectedTab(c.tab);
-            c.prepare(panel);
-        }, [&](MenuBarDropdownModel&, QQuickWindow&, QQuickItem& root) {
-            QQuickItem* shown = nullptr;
-            for (QQuickItem* found : items(root, c.shown)) {
-                if (found->isVisible()) shown = found;
-            }
-            ASSERT_NE(shown, nullptr);
-            visible = true;
-            if (c.text.isEmpty()) {
-                return;
-            }
-            const bool failure = c.text.startsWith(QString::fromUtf8("读取"));
-            if (QQuickItem* label = test::item(*shown, failure ? "footerMessage" : "emptyStateText")) {
-                text = label->property("text").toString();
-            }
-        });
+        const QImage image = render(
+            true,
+            [&](MenuBarDropdownModel& panel) {
+                panel.setSelectedTab(c.tab);
+                c.prepare(panel);
+            },
+            [&](MenuBarDropdownModel&, QQuickWindow&, QQuickItem& root) {
+                QQuickItem* shown = nullptr;
+                for (QQuickItem* found : items(root, c.shown)) {
+                    if (found->isVisible()) {
+                        shown = found;
+                    }
+                }
+                ASSERT_NE(shown, nullptr);
+                visible = true;
+                if (c.text.isEmpty()) {
+                    return;
+                }
+                const bool failure = c.text.startsWith(QString::fromUtf8("读取"));
+                if (QQuickItem* label = test::item(*shown, failure ? "footerMessage" : "emptyStateText")) {
+                    text = label->property("text").toString();
+                }
+            });
         keep(image, (std::string("dropdown-placeholder-") + c.name).c_str());
         EXPECT_TRUE(visible);
         if (!c.text.isEmpty()) {
@@ -280,20 +288,21 @@ TEST_P(DropdownRenderTest, TheTrashStaysInPlaceButHiddenOnTheTodoTab) {
     bool trashEnabled = true;
     double trashOpacity = 1;
     QString trashName;
-    const QImage image = render(true, [](MenuBarDropdownModel&) {},
-                                [&](MenuBarDropdownModel& panel, QQuickWindow&, QQuickItem& root) {
-                                    panel.clickTab(static_cast<int>(Tab::text));
-                                    QCoreApplication::processEvents();
-                                    gearOnText = sceneRect(*item(root, "settingsButton"));
-                                    trashName = item(root, "deleteAllButton")->property("Accessible.name").toString();
-                                    panel.clickTab(static_cast<int>(Tab::todos));
-                                    QCoreApplication::processEvents();
-                                    gearOnTodos = sceneRect(*item(root, "settingsButton"));
-                                    QQuickItem* trash = item(root, "deleteAllButton");
-                                    trashOnTodos = sceneRect(*trash);
-                                    trashEnabled = trash->isEnabled();
-                                    trashOpacity = trash->opacity();
-                                });
+    const QImage image = render(
+        true, [](MenuBarDropdownModel&) {},
+        [&](MenuBarDropdownModel& panel, QQuickWindow&, QQuickItem& root) {
+            panel.clickTab(static_cast<int>(Tab::text));
+            QCoreApplication::processEvents();
+            gearOnText = sceneRect(*item(root, "settingsButton"));
+            trashName = item(root, "deleteAllButton")->property("Accessible.name").toString();
+            panel.clickTab(static_cast<int>(Tab::todos));
+            QCoreApplication::processEvents();
+            gearOnTodos = sceneRect(*item(root, "settingsButton"));
+            QQuickItem* trash = item(root, "deleteAllButton");
+            trashOnTodos = sceneRect(*trash);
+            trashEnabled = trash->isEnabled();
+            trashOpacity = trash->opacity();
+        });
     keep(image, "dropdown-header-todos");
     EXPECT_EQ(gearOnText, gearOnTodos);
     EXPECT_FALSE(trashEnabled);
@@ -305,14 +314,15 @@ TEST_P(DropdownRenderTest, TheTrashStaysInPlaceButHiddenOnTheTodoTab) {
 TEST_P(DropdownRenderTest, TheSearchFieldUsesTheThemesSmallFontAndNamesTheTab) {
     QString family;
     QString placeholder;
-    const QImage image = render(true, [](MenuBarDropdownModel& panel) { panel.setSelectedTab(Tab::images); },
-                                [&](MenuBarDropdownModel& panel, QQuickWindow&, QQuickItem& root) {
-                                    panel.setSearchText("abc");
-                                    QCoreApplication::processEvents();
-                                    const QFont font = item(root, "searchInput")->property("font").value<QFont>();
-                                    family = QFontInfo(font).family();
-                                    placeholder = item(root, "searchPlaceholder")->property("text").toString();
-                                });
+    const QImage image = render(
+        true, [](MenuBarDropdownModel& panel) { panel.setSelectedTab(Tab::images); },
+        [&](MenuBarDropdownModel& panel, QQuickWindow&, QQuickItem& root) {
+            panel.setSearchText("abc");
+            QCoreApplication::processEvents();
+            const QFont font = item(root, "searchInput")->property("font").value<QFont>();
+            family = QFontInfo(font).family();
+            placeholder = item(root, "searchPlaceholder")->property("text").toString();
+        });
     keep(image, "dropdown-search");
     EXPECT_EQ(placeholder, QString::fromUtf8("搜索图片"));
     const bool brutal = theme().recipe.buttonChrome == ThemeButtonChrome::brutal;
@@ -330,17 +340,17 @@ TEST_P(DropdownRenderTest, AnotherThemeShowsAScrolledListFromItsFirstRowAgain) {
     useSQLiteBackend(many);
     double scrolled = 0;
     double afterTheme = -1;
-    const QImage image = render(false, [](MenuBarDropdownModel& panel) { panel.setSelectedTab(Tab::text); },
-                                [&](MenuBarDropdownModel&, QQuickWindow&, QQuickItem& root) {
-                                    item(root, "textList")->setProperty("contentY", 300);
-                                    scrolled = item(root, "textList")->property("contentY").toDouble();
-                                    PanelThemeController::shared().applyTheme(
-                                        GetParam() == AppTheme::ink ? AppTheme::paper : AppTheme::ink,
-                                        ThemeSurfaceSolidityMap{});
-                                    QCoreApplication::processEvents();
-                                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                                    afterTheme = item(root, "textList")->property("contentY").toDouble();
-                                });
+    const QImage image = render(
+        false, [](MenuBarDropdownModel& panel) { panel.setSelectedTab(Tab::text); },
+        [&](MenuBarDropdownModel&, QQuickWindow&, QQuickItem& root) {
+            item(root, "textList")->setProperty("contentY", 300);
+            scrolled = item(root, "textList")->property("contentY").toDouble();
+            PanelThemeController::shared().applyTheme(GetParam() == AppTheme::ink ? AppTheme::paper : AppTheme::ink,
+                                                      ThemeSurfaceSolidityMap{});
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            afterTheme = item(root, "textList")->property("contentY").toDouble();
+        });
     keep(image, "dropdown-theme-change");
     EXPECT_EQ(scrolled, 300);
     EXPECT_EQ(afterTheme, 0);
@@ -348,23 +358,26 @@ TEST_P(DropdownRenderTest, AnotherThemeShowsAScrolledListFromItsFirstRowAgain) {
 
 TEST_P(DropdownRenderTest, TheFooterOfAFullListSaysWhereOlderRecordsAre) {
     QString note;
-    const QImage image = render(true, [this](MenuBarDropdownModel& panel) {
-        panel.setSelectedTab(Tab::text);
-        answerReload(1000);
-        for (int append = 0; append < 14; ++append) {
-            panel.loadNextPage(static_cast<int>(PagedTab::text));
-            fetches.answerFromStore(1000);
-        }
-    }, [&](MenuBarDropdownModel&, QQuickWindow&, QQuickItem& root) {
-        QQuickItem* list = item(root, "textList");
-        QMetaObject::invokeMethod(list, "positionViewAtEnd");
-        QCoreApplication::processEvents();
-        const double end = list->property("contentHeight").toDouble() + list->property("originY").toDouble() -
-                           list->height();
-        list->setProperty("contentY", end);
-        QCoreApplication::processEvents();
-        note = item(root, "footerMessage")->property("text").toString();
-    });
+    const QImage image = render(
+        true,
+        [this](MenuBarDropdownModel& panel) {
+            panel.setSelectedTab(Tab::text);
+            answerReload(1000);
+            for (int append = 0; append < 14; ++append) {
+                panel.loadNextPage(static_cast<int>(PagedTab::text));
+                fetches.answerFromStore(1000);
+            }
+        },
+        [&](MenuBarDropdownModel&, QQuickWindow&, QQuickItem& root) {
+            QQuickItem* list = item(root, "textList");
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            QCoreApplication::processEvents();
+            const double end =
+                list->property("contentHeight").toDouble() + list->property("originY").toDouble() - list->height();
+            list->setProperty("contentY", end);
+            QCoreApplication::processEvents();
+            note = item(root, "footerMessage")->property("text").toString();
+        });
     keep(image, "dropdown-limit-note");
     EXPECT_EQ(note, QString::fromUtf8("这里最多显示 600 条，更早的记录请在历史面板中搜索"));
     EXPECT_TRUE(fetches.waiting.empty());
@@ -372,11 +385,14 @@ TEST_P(DropdownRenderTest, TheFooterOfAFullListSaysWhereOlderRecordsAre) {
 
 TEST_P(DropdownRenderTest, FavouritesShowFolderTilesAboveAMixedMasonry) {
     std::vector<ClipboardRecord> favourites;
-    const char* texts[] = {"一行", "第一行\n第二行\n第三行", "https://example.com/favourite",
+    const char* texts[] = {"一行",
+                           "第一行\n第二行\n第三行",
+                           "https://example.com/favourite",
                            "很长的收藏文本，会折成好几行显示，直到第八行为止，后面的部分就省略掉了。"
                            "很长的收藏文本，会折成好几行显示，直到第八行为止，后面的部分就省略掉了。"
                            "很长的收藏文本，会折成好几行显示，直到第八行为止，后面的部分就省略掉了。",
-                           "短", "第六张没有页脚"};
+                           "短",
+                           "第六张没有页脚"};
     std::uint64_t n = 1;
     for (const char* text : texts) {
         ClipboardRecord made = record(n, n == 3 ? ClipboardKind::link : ClipboardKind::text, text);
@@ -405,27 +421,30 @@ TEST_P(DropdownRenderTest, FavouritesShowFolderTilesAboveAMixedMasonry) {
     int tiles = 0;
     bool hovered = false;
     QString secondID;
-    const QImage image_ = render(false, [&](MenuBarDropdownModel& panel) {
-        panel.folderGrid().open(life->value()->id, life->value()->id);
-        settle();
-        panel.setShowsKeyboardSelection(true);
-        panel.setSelectedIndex(0);
-    }, [&](MenuBarDropdownModel&, QQuickWindow& window, QQuickItem& root) {
-        previews->drain();
-        QCoreApplication::processEvents();
-        tiles = static_cast<int>(items(root, "folderTile").size());
-        const auto cards = items(root, "favoriteCard");
-        ASSERT_GE(cards.size(), 6u);
-        secondKey = test::item(*cards[1], "cardHotKey")->property("text").toString();
-        sixthFooter = test::item(*cards[5], "cardFooter")->isVisible();
-        cardWidth = cards[0]->width();
-        // The masonry's one pair of pointer handlers finds the card under the pointer.
-        const QPointF second = cards[1]->mapToScene({cards[1]->width() / 2, 12});
-        test::moveMouse(window, second);
-        hovered = items(*cards[1], "cardHover").size() == 1 && items(*cards[0], "cardHover").empty();
-        test::click(window, second);
-        secondID = cards[1]->property("recordId").toString();
-    });
+    const QImage image_ = render(
+        false,
+        [&](MenuBarDropdownModel& panel) {
+            panel.folderGrid().open(life->value()->id, life->value()->id);
+            settle();
+            panel.setShowsKeyboardSelection(true);
+            panel.setSelectedIndex(0);
+        },
+        [&](MenuBarDropdownModel&, QQuickWindow& window, QQuickItem& root) {
+            previews->drain();
+            QCoreApplication::processEvents();
+            tiles = static_cast<int>(items(root, "folderTile").size());
+            const auto cards = items(root, "favoriteCard");
+            ASSERT_GE(cards.size(), 6u);
+            secondKey = test::item(*cards[1], "cardHotKey")->property("text").toString();
+            sixthFooter = test::item(*cards[5], "cardFooter")->isVisible();
+            cardWidth = cards[0]->width();
+            // The masonry's one pair of pointer handlers finds the card under the pointer.
+            const QPointF second = cards[1]->mapToScene({cards[1]->width() / 2, 12});
+            test::moveMouse(window, second);
+            hovered = items(*cards[1], "cardHover").size() == 1 && items(*cards[0], "cardHover").empty();
+            test::click(window, second);
+            secondID = cards[1]->property("recordId").toString();
+        });
     keep(image_, "dropdown-favourites");
     EXPECT_EQ(tiles, 4) << "three tiles and the empty half of the second row";
     EXPECT_EQ(secondKey, QStringLiteral("Ctrl+Alt+2"));
@@ -451,38 +470,41 @@ TEST_P(DropdownRenderTest, TheTodoTabShowsDoneUrgentAndOpenTodosUnderTheFocusedQ
     std::vector<QString> symbols;
     QColor border;
     bool focused = false;
-    const QImage image = render(true, [](MenuBarDropdownModel& panel) {
-        panel.setShowsKeyboardSelection(true);
-        panel.clickTab(static_cast<int>(Tab::todos));
-    }, [&](MenuBarDropdownModel& panel, QQuickWindow& window, QQuickItem& root) {
-        scheduler->runReady();
-        panel.setSelectedIndex(1);
-        QCoreApplication::processEvents();
-        for (QQuickItem* row : items(root, "todoRow")) {
-            dots.push_back(test::item(*row, "todoPriorityDot")->isVisible());
-            symbols.push_back(test::item(*row, "todoStatus")->property("name").toString());
-        }
-        focused = window.activeFocusItem() == item(root, "quickTodoInput");
-        border = item(root, "quickTodoBorder")->property("color").value<QColor>();
-    });
+    const QImage image = render(
+        true,
+        [](MenuBarDropdownModel& panel) {
+            panel.setShowsKeyboardSelection(true);
+            panel.clickTab(static_cast<int>(Tab::todos));
+        },
+        [&](MenuBarDropdownModel& panel, QQuickWindow& window, QQuickItem& root) {
+            scheduler->runReady();
+            panel.setSelectedIndex(1);
+            QCoreApplication::processEvents();
+            for (QQuickItem* row : items(root, "todoRow")) {
+                dots.push_back(test::item(*row, "todoPriorityDot")->isVisible());
+                symbols.push_back(test::item(*row, "todoStatus")->property("name").toString());
+            }
+            focused = window.activeFocusItem() == item(root, "quickTodoInput");
+            border = item(root, "quickTodoBorder")->property("color").value<QColor>();
+        });
     keep(image, "dropdown-todos");
     EXPECT_EQ(dots, (std::vector<bool>{false, true, false}));
     EXPECT_EQ(symbols, (std::vector<QString>{QStringLiteral("circle"), QStringLiteral("circle"),
-                                              QStringLiteral("checkmark.circle.fill")}));
+                                             QStringLiteral("checkmark.circle.fill")}));
     EXPECT_TRUE(focused);
     EXPECT_EQ(border.rgba(), palette(&ThemePalette::accent, 0.75).rgba());
 
     QString emptyText;
-    const QImage empty = render(true, [](MenuBarDropdownModel& panel) { panel.setSelectedTab(Tab::qrCodes); },
-                                [&](MenuBarDropdownModel& panel, QQuickWindow&, QQuickItem& root) {
-                                    for (const TodoItem& todo : std::vector<TodoItem>(state->todos())) {
-                                        (void)state->deleteTodo(todo);
-                                    }
-                                    panel.setSelectedTab(Tab::todos);
-                                    QCoreApplication::processEvents();
-                                    emptyText = test::item(*item(root, "todoEmpty"), "emptyStateText")
-                                                    ->property("text").toString();
-                                });
+    const QImage empty = render(
+        true, [](MenuBarDropdownModel& panel) { panel.setSelectedTab(Tab::qrCodes); },
+        [&](MenuBarDropdownModel& panel, QQuickWindow&, QQuickItem& root) {
+            for (const TodoItem& todo : std::vector<TodoItem>(state->todos())) {
+                (void)state->deleteTodo(todo);
+            }
+            panel.setSelectedTab(Tab::todos);
+            QCoreApplication::processEvents();
+            emptyText = test::item(*item(root, "todoEmpty"), "emptyStateText")->property("text").toString();
+        });
     keep(empty, "dropdown-todos-empty");
     EXPECT_EQ(emptyText, QString::fromUtf8("暂无待办"));
 }
@@ -503,31 +525,32 @@ TEST_P(DropdownRenderTest, QRTilesDrawEveryModuleCentrePureBlackOrWhiteOverTheir
     bool cut = false;
     int impure = -1;
     int probed = 0;
-    const QImage image = render(true, [](MenuBarDropdownModel& panel) { panel.setSelectedTab(Tab::qrCodes); },
-                                [&](MenuBarDropdownModel&, QQuickWindow& window, QQuickItem& root) {
-                                    QCoreApplication::processEvents();
-                                    previews->drain();
-                                    QCoreApplication::processEvents();
-                                    for (QQuickItem* caption : items(root, "qrCaption")) {
-                                        captions.push_back(caption->property("text").toString());
-                                    }
-                                    cut = items(root, "qrCaption")[0]->property("truncated").toBool();
-                                    const QImage grab = window.grabWindow();
-                                    const QRectF tile = sceneRect(*items(root, "qrTile")[2]);
-                                    const int modules = QImage(QString::fromStdString(blank.imagePath)).width() / 12;
-                                    impure = 0;
-                                    for (int row = 4; row < modules - 4; ++row) {
-                                        for (int column = 4; column < modules - 4; ++column) {
-                                            const QPointF centre(tile.x() + (column + 0.5) * tile.width() / modules,
-                                                                 tile.y() + (row + 0.5) * tile.height() / modules);
-                                            const QColor pixel = grab.pixelColor(centre.toPoint());
-                                            ++probed;
-                                            if (!test::near(pixel, Qt::black, 2) && !test::near(pixel, Qt::white, 2)) {
-                                                ++impure;
-                                            }
-                                        }
-                                    }
-                                });
+    const QImage image = render(
+        true, [](MenuBarDropdownModel& panel) { panel.setSelectedTab(Tab::qrCodes); },
+        [&](MenuBarDropdownModel&, QQuickWindow& window, QQuickItem& root) {
+            QCoreApplication::processEvents();
+            previews->drain();
+            QCoreApplication::processEvents();
+            for (QQuickItem* caption : items(root, "qrCaption")) {
+                captions.push_back(caption->property("text").toString());
+            }
+            cut = items(root, "qrCaption")[0]->property("truncated").toBool();
+            const QImage grab = window.grabWindow();
+            const QRectF tile = sceneRect(*items(root, "qrTile")[2]);
+            const int modules = QImage(QString::fromStdString(blank.imagePath)).width() / 12;
+            impure = 0;
+            for (int row = 4; row < modules - 4; ++row) {
+                for (int column = 4; column < modules - 4; ++column) {
+                    const QPointF centre(tile.x() + (column + 0.5) * tile.width() / modules,
+                                         tile.y() + (row + 0.5) * tile.height() / modules);
+                    const QColor pixel = grab.pixelColor(centre.toPoint());
+                    ++probed;
+                    if (!test::near(pixel, Qt::black, 2) && !test::near(pixel, Qt::white, 2)) {
+                        ++impure;
+                    }
+                }
+            }
+        });
     keep(image, "dropdown-qr-codes");
     EXPECT_EQ(captions, (QStringList{QString::fromUtf8(longCode.content.c_str()), QString::fromUtf8("（空）"),
                                      QStringLiteral("https://example.com/qr")}));
@@ -539,27 +562,31 @@ TEST_P(DropdownRenderTest, QRTilesDrawEveryModuleCentrePureBlackOrWhiteOverTheir
 TEST_P(DropdownRenderTest, TheDeleteDialogAndTheFolderEditorCardLieOverTheDimmedDropdown) {
     useSQLiteBackend(textRecords(3));
     QString dialogTitle;
-    const QImage dialog = render(false, [](MenuBarDropdownModel& panel) {
-        panel.setSelectedTab(Tab::text);
-        panel.requestDeleteConfirmation();
-    }, [&](MenuBarDropdownModel& panel, QQuickWindow&, QQuickItem& root) {
-        settle();
-        QCoreApplication::processEvents();
-        if (item(root, "deleteDialog")->isVisible()) {
-            dialogTitle = panel.deleteDialog()->title();
-        }
-    });
+    const QImage dialog = render(
+        false,
+        [](MenuBarDropdownModel& panel) {
+            panel.setSelectedTab(Tab::text);
+            panel.requestDeleteConfirmation();
+        },
+        [&](MenuBarDropdownModel& panel, QQuickWindow&, QQuickItem& root) {
+            settle();
+            QCoreApplication::processEvents();
+            if (item(root, "deleteDialog")->isVisible()) {
+                dialogTitle = panel.deleteDialog()->title();
+            }
+        });
     keep(dialog, "dropdown-delete-dialog");
     EXPECT_FALSE(dialogTitle.isEmpty());
 
     double cardWidth = 0;
     bool named = false;
-    const QImage editor = render(false, [](MenuBarDropdownModel& panel) { panel.beginNewFolder({uuid(1)}); },
-                                 [&](MenuBarDropdownModel& panel, QQuickWindow&, QQuickItem& root) {
-                                     QCoreApplication::processEvents();
-                                     cardWidth = item(root, "folderEditorCard")->width();
-                                     named = panel.editorName() == QStringLiteral("text 1");
-                                 });
+    const QImage editor = render(
+        false, [](MenuBarDropdownModel& panel) { panel.beginNewFolder({uuid(1)}); },
+        [&](MenuBarDropdownModel& panel, QQuickWindow&, QQuickItem& root) {
+            QCoreApplication::processEvents();
+            cardWidth = item(root, "folderEditorCard")->width();
+            named = panel.editorName() == QStringLiteral("text 1");
+        });
     keep(editor, "dropdown-folder-editor");
     EXPECT_EQ(cardWidth, 296);
     EXPECT_TRUE(named);

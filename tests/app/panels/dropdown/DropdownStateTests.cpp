@@ -207,10 +207,10 @@ TEST_F(DropdownStateTest, ChangingTabOrSearchStartsTheSelectionOverAndTheChipFol
 
 TEST_F(DropdownStateTest, TodosAndQRCodesAreFilteredInMemoryByTheFoldedSearch) {
     useSQLiteBackend();
-    ASSERT_TRUE(state->addTodo(TodoItem{uuid(1), "Buy Milk", "", false, "最近待办", std::nullopt,
-                                        TodoPriority::normal, std::nullopt, std::nullopt, at(1)}));
-    ASSERT_TRUE(state->addTodo(TodoItem{uuid(2), "写周报", "", false, "最近待办", std::nullopt,
-                                        TodoPriority::normal, std::nullopt, std::nullopt, at(2)}));
+    ASSERT_TRUE(state->addTodo(TodoItem{uuid(1), "Buy Milk", "", false, "最近待办", std::nullopt, TodoPriority::normal,
+                                        std::nullopt, std::nullopt, at(1)}));
+    ASSERT_TRUE(state->addTodo(TodoItem{uuid(2), "写周报", "", false, "最近待办", std::nullopt, TodoPriority::normal,
+                                        std::nullopt, std::nullopt, at(2)}));
     MenuBarDropdownModel& panel = makeModel();
     panel.setSelectedTab(Tab::todos);
     EXPECT_EQ(panel.currentItemIDs(), (std::vector<Uuid>{uuid(2), uuid(1)}));

@@ -11,11 +11,11 @@
 
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/panels/dropdown/MenuBarDropdownModel.h"
+#include "app/panels/dropdown/MenuBarDropdownSession.h"
 #include "app/platform/fake/FakeRecordPinning.h"
 #include "app/platform/fake/FakeUrlOpener.h"
 #include "app/platform/fake/FakeWindowServer.h"
 #include "core/clipboard/fake/FakePasteboard.h"
-#include "app/panels/dropdown/MenuBarDropdownSession.h"
 #include "core/support/CancellationError.h"
 #include "tests/app/state/AppStateTestSupport.h"
 

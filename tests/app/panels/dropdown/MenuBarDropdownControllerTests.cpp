@@ -13,16 +13,16 @@
 #include "app/platform/fake/FakePanelWindowSystem.h"
 #include "app/platform/fake/FakeSystemAccessibility.h"
 #include "app/platform/fake/ManualScheduler.h"
-#include "tests/app/panels/framework/PanelTestSupport.h"
 #include "core/support/fake/ManualClock.h"
+#include "tests/app/panels/framework/PanelTestSupport.h"
 
 namespace tavrilune {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using test::FakePanelDesktop;
 using test::FakePanelWindow;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 // The status item of a top panel at the right: the dropdown opens at (1054, 427).
 constexpr PanelScreenFrame kStatusItem{1196, 873, 36, 32};
@@ -42,7 +42,8 @@ public:
         services.scheduler = scheduler_;
         services.themeApplier = &themes_;
         services.log = [this](const std::string& line) { lines_.push_back(line); };
-        services.makeContent = [this](MenuBarDropdownController& controller, const MenuBarDropdownCallbacks& callbacks) {
+        services.makeContent = [this](MenuBarDropdownController& controller,
+                                      const MenuBarDropdownCallbacks& callbacks) {
             return makeContent ? makeContent(controller.session(), callbacks) : nullptr;
         };
         controller_ = std::make_unique<MenuBarDropdownController>(std::move(window), std::move(services));
@@ -100,9 +101,17 @@ TEST_F(OutsideClickTest, OnlyAClickOutsideEverythingTheDropdownOwnsFadesIt) {
     const std::vector<ClickCase> cases = {
         {"too soon after opening", 0.2, [](auto&) { return kFarAway; }, false},
         {"outside", 0.3, [](auto&) { return kFarAway; }, true},
-        {"inside the dropdown", 0.3, [](auto&) { return PanelWindowSystem::PixelPoint{1060, 430}; }, false},
+        {"inside the dropdown", 0.3,
+         [](auto&) {
+             return PanelWindowSystem::PixelPoint{1060, 430};
+         },
+         false},
         // Within 4 of the status item: the shell's toggle handles it.
-        {"beside the status item", 0.3, [](auto&) { return PanelWindowSystem::PixelPoint{1193, 870}; }, false},
+        {"beside the status item", 0.3,
+         [](auto&) {
+             return PanelWindowSystem::PixelPoint{1193, 870};
+         },
+         false},
         {"in a registered popover", 0.3,
          [](MenuBarDropdownControllerTest& test) {
              auto& self = test;
@@ -174,39 +183,58 @@ using ResignKeyTest = MenuBarDropdownControllerTest;
 
 TEST_F(ResignKeyTest, KeyboardIsReclaimedSoonAfterOpeningAndLaterTheDropdownFades) {
     const std::vector<ResignCase> cases = {
-        {"soon, application active", 0.5,
+        {"soon, application active",
+         0.5,
          [](MenuBarDropdownControllerTest& test) {
              auto& self = test;
              self.desktop_->applicationActive = true;
              self.desktop_->keyDescription = "PanelWindow(设置)";
          },
-         {"dropdown reclaim key from=PanelWindow(设置) sinceOpen=620ms"}, false},
-        {"soon, application inactive", 0.5, [](auto&) {},
-         {"dropdown hide reason=resignKey key=none active=false sinceOpen=620ms"}, true},
-        {"later", 1.0, [](auto&) {}, {"dropdown hide reason=resignKey key=none active=false sinceOpen=1120ms"}, true},
-        {"later, application active", 1.0,
-         [](MenuBarDropdownControllerTest& test) { test.desktop_->applicationActive = true; },
-         {"dropdown hide reason=resignKey key=none active=true sinceOpen=1120ms"}, true},
-        {"during the fade", 1.0, [](MenuBarDropdownControllerTest& test) { test.controller_->hide(true); }, {},
-         true},
-        {"while a menu is open", 1.0,
-         [](MenuBarDropdownControllerTest& test) { test.controller_->menuTrackingBegan(); }, {}, false},
-        {"pointer on the dropdown", 1.0,
-         [](MenuBarDropdownControllerTest& test) { test.desktop_->pointer = {1054, 427}; }, {}, false},
-        // The right edge belongs to what lies beyond.
-        {"pointer on the right edge", 1.0,
-         [](MenuBarDropdownControllerTest& test) { test.desktop_->pointer = {1374, 500}; },
-         {"dropdown hide reason=resignKey key=none active=false sinceOpen=1120ms"}, true},
-        {"modal window", 1.0, [](MenuBarDropdownControllerTest& test) { test.desktop_->modal = true; }, {},
+         {"dropdown reclaim key from=PanelWindow(设置) sinceOpen=620ms"},
          false},
-        {"popover holds the keyboard", 1.0,
+        {"soon, application inactive",
+         0.5,
+         [](auto&) {},
+         {"dropdown hide reason=resignKey key=none active=false sinceOpen=620ms"},
+         true},
+        {"later", 1.0, [](auto&) {}, {"dropdown hide reason=resignKey key=none active=false sinceOpen=1120ms"}, true},
+        {"later, application active",
+         1.0,
+         [](MenuBarDropdownControllerTest& test) { test.desktop_->applicationActive = true; },
+         {"dropdown hide reason=resignKey key=none active=true sinceOpen=1120ms"},
+         true},
+        {"during the fade", 1.0, [](MenuBarDropdownControllerTest& test) { test.controller_->hide(true); }, {}, true},
+        {"while a menu is open",
+         1.0,
+         [](MenuBarDropdownControllerTest& test) { test.controller_->menuTrackingBegan(); },
+         {},
+         false},
+        {"pointer on the dropdown",
+         1.0,
+         [](MenuBarDropdownControllerTest& test) {
+             test.desktop_->pointer = {1054, 427};
+         },
+         {},
+         false},
+        // The right edge belongs to what lies beyond.
+        {"pointer on the right edge",
+         1.0,
+         [](MenuBarDropdownControllerTest& test) {
+             test.desktop_->pointer = {1374, 500};
+         },
+         {"dropdown hide reason=resignKey key=none active=false sinceOpen=1120ms"},
+         true},
+        {"modal window", 1.0, [](MenuBarDropdownControllerTest& test) { test.desktop_->modal = true; }, {}, false},
+        {"popover holds the keyboard",
+         1.0,
          [](MenuBarDropdownControllerTest& test) {
              auto& self = test;
              self.popover = self.makePopover();
              self.controller_->registerPopover(self.popover.window.get());
              self.desktop_->key = self.popover.window.get();
          },
-         {}, false},
+         {},
+         false},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -295,7 +323,7 @@ TEST_F(MenuBarDropdownControllerTest, WindowManagerCloseResetsAndStrandsThePendi
     EXPECT_FALSE(controller_->isAnimatingHide());
     EXPECT_EQ(windowSystem_->watcherCount(), 0u);
 
-    window_->completeAnimation(); // the window reaches opacity 0 ...
+    window_->completeAnimation();         // the window reaches opacity 0 ...
     EXPECT_EQ(window_->state.opacity, 0); // ... and the stale completion leaves it there
 }
 

@@ -54,10 +54,10 @@ TEST(ClotheslineHitRegionTest, FirstRegionUnderTheWheelDecidesWhetherItScrollsTh
     // Over a control: any movement.
     EXPECT_TRUE(ClotheslineHitRegions::forwardsWheel(regions({{card, Kind::control}}), overBoth, 3.0));
     // Over a dialog: never, and the first region in the list wins.
-    EXPECT_FALSE(ClotheslineHitRegions::forwardsWheel(regions({{dialog, Kind::panel}, {card, Kind::control}}),
-                                                      overBoth, 0.0));
-    EXPECT_TRUE(ClotheslineHitRegions::forwardsWheel(regions({{card, Kind::control}, {dialog, Kind::panel}}),
-                                                     overBoth, 0.0));
+    EXPECT_FALSE(
+        ClotheslineHitRegions::forwardsWheel(regions({{dialog, Kind::panel}, {card, Kind::control}}), overBoth, 0.0));
+    EXPECT_TRUE(
+        ClotheslineHitRegions::forwardsWheel(regions({{card, Kind::control}, {dialog, Kind::panel}}), overBoth, 0.0));
     // Between the cards: nothing.
     EXPECT_FALSE(ClotheslineHitRegions::forwardsWheel(regions({{card, Kind::control}}), QPointF(120, 10), 0.0));
 }

@@ -16,11 +16,11 @@
 namespace tavrilune {
 namespace {
 
+using test::FakePanelDesktop;
+using test::FakePanelWindow;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
-using test::FakePanelDesktop;
-using test::FakePanelWindow;
 
 class FloatingPanelControllerTest : public ::testing::Test {
 protected:
@@ -454,8 +454,8 @@ TEST_F(FloatingPanelControllerTest, ClickThroughWindowTakesThePointerOnlyOverIts
 
     store.update({{QRectF(10, 20, 100, 200), ClotheslineHitRegionKind::content},
                   {QRectF(300, 0, 40, 40), ClotheslineHitRegionKind::control}});
-    EXPECT_EQ(window_->inputRegion,
-              std::optional<std::vector<QRectF>>(std::vector<QRectF>{QRectF(10, 20, 100, 200), QRectF(300, 0, 40, 40)}));
+    EXPECT_EQ(window_->inputRegion, std::optional<std::vector<QRectF>>(
+                                        std::vector<QRectF>{QRectF(10, 20, 100, 200), QRectF(300, 0, 40, 40)}));
     const int writes = window_->inputRegionWrites;
     store.update(store.regions());
     EXPECT_EQ(window_->inputRegionWrites, writes);

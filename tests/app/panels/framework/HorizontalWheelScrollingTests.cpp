@@ -87,8 +87,10 @@ TEST_F(HorizontalWheelScrollingTest, ClickThroughContentScrollsOverCardsAndContr
         {QRectF(60, 110, 80, 80), ClotheslineHitRegionKind::content},
         {QRectF(200, 110, 40, 40), ClotheslineHitRegionKind::panel},
     };
-    EXPECT_FALSE(HorizontalWheelScrolling::forwardOverHitRegions(*root_, regions, QPointF(210, 120), Delta{0, 1, false}));
-    EXPECT_FALSE(HorizontalWheelScrolling::forwardOverHitRegions(*root_, regions, QPointF(300, 300), Delta{0, 1, false}));
+    EXPECT_FALSE(
+        HorizontalWheelScrolling::forwardOverHitRegions(*root_, regions, QPointF(210, 120), Delta{0, 1, false}));
+    EXPECT_FALSE(
+        HorizontalWheelScrolling::forwardOverHitRegions(*root_, regions, QPointF(300, 300), Delta{0, 1, false}));
     EXPECT_TRUE(HorizontalWheelScrolling::forwardOverHitRegions(*root_, regions, QPointF(70, 120), Delta{0, 1, false}));
     EXPECT_DOUBLE_EQ(railX(), 90);
 }

@@ -17,10 +17,9 @@ protected:
     void start() {
         auto timer = std::make_unique<test::ManualPanelTimer>();
         timer_ = timer.get();
-        probe_ = std::make_unique<PanelShowProbe>(1.0, clock_, std::move(timer),
-                                                  [this](const PanelShowProbe::Result& result) {
-                                                      results_.push_back(result);
-                                                  });
+        probe_ = std::make_unique<PanelShowProbe>(
+            1.0, clock_, std::move(timer),
+            [this](const PanelShowProbe::Result& result) { results_.push_back(result); });
     }
 
     void tickAfter(double seconds) {

@@ -192,7 +192,8 @@ public:
 
     void dragMayStart(const QString& key) override { log_.push_back(key + ":mayDrag"); }
     void dragItem(const QString& key, QPointF position, double surfaceHeight) override {
-        log_.push_back(QStringLiteral("%1:drag %2,%3 %4").arg(key).arg(position.x()).arg(position.y()).arg(surfaceHeight));
+        log_.push_back(
+            QStringLiteral("%1:drag %2,%3 %4").arg(key).arg(position.x()).arg(position.y()).arg(surfaceHeight));
         if (duringDrag) {
             duringDrag();
         }

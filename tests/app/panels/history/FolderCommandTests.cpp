@@ -24,23 +24,22 @@ const HistoryMenuEntry& titled(const std::vector<HistoryMenuEntry>& entries, con
     return *found;
 }
 
-void choose(const HistoryMenuEntry& entry) {
-    std::get<HistoryMenuEntry::Action>(entry.kind).run();
-}
+void choose(const HistoryMenuEntry& entry) { std::get<HistoryMenuEntry::Action>(entry.kind).run(); }
 
 const std::vector<HistoryMenuEntry>& submenu(const HistoryMenuEntry& entry) {
     return std::get<HistoryMenuEntry::Submenu>(entry.kind).entries;
 }
 
 ClipboardRecord named(std::uint64_t n, const std::string& text) {
-    return ClipboardRecord::fixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt,
-                                    std::nullopt, std::nullopt, std::nullopt, at(-static_cast<double>(n)));
+    return ClipboardRecord::fixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt, std::nullopt,
+                                    std::nullopt, std::nullopt, at(-static_cast<double>(n)));
 }
 
 class FolderCommandTest : public HistoryModelFixture {
 protected:
     FolderCommandTest() {
-        start({named(1, "会议纪要：第三季度预算与人员安排的讨论"), named(2, "two"), named(3, "three"), named(4, "four")});
+        start(
+            {named(1, "会议纪要：第三季度预算与人员安排的讨论"), named(2, "two"), named(3, "three"), named(4, "four")});
     }
 
     void click(std::size_t index, std::uint32_t modifiers) { model->handleClick(shown(index), modifiers); }
@@ -104,7 +103,8 @@ TEST_F(FolderCommandTest, TheFolderListShowsFiveRecentFoldersThenTheRestByName) 
         ASSERT_TRUE(createFolder(name, {}));
     }
     const std::vector<HistoryMenuEntry> entries = model->addToGroupEntries({uuid(1)});
-    EXPECT_EQ(titles(entries), (std::vector<std::string>{"一", "二", "三", "四", "五", "更多收藏夹", "—", "新建收藏夹…"}));
+    EXPECT_EQ(titles(entries),
+              (std::vector<std::string>{"一", "二", "三", "四", "五", "更多收藏夹", "—", "新建收藏夹…"}));
     EXPECT_EQ(titles(submenu(entries[5])), (std::vector<std::string>{"beta", "项目2", "项目10"}));
     EXPECT_NE(entries[0].id, model->addToGroupEntries({uuid(1)})[0].id) << "every build draws new ids";
 }
@@ -135,9 +135,9 @@ TEST_F(FolderCommandTest, AFolderHoldingOneOfTwoCheckedRecordsIsUncheckedAndChoo
 }
 
 TEST_F(FolderCommandTest, RecordMenusFollowTheRecordAndWhereItIsShown) {
-    const ClipboardRecord link = ClipboardRecord::fixture(uuid(8), ClipboardKind::link, "https://example.com/a",
-                                                          std::string("https://example.com/a"),
-                                                          std::string("https://example.com/a"));
+    const ClipboardRecord link =
+        ClipboardRecord::fixture(uuid(8), ClipboardKind::link, "https://example.com/a",
+                                 std::string("https://example.com/a"), std::string("https://example.com/a"));
     const ClipboardRecord image = ClipboardRecord::fixture(uuid(9), ClipboardKind::image, "图片", std::nullopt,
                                                            std::nullopt, std::string("/tmp/a.png"));
     const ClipboardGroup one = *createFolder("One", {uuid(2)});
@@ -152,15 +152,21 @@ TEST_F(FolderCommandTest, RecordMenusFollowTheRecordAndWhereItIsShown) {
         std::vector<std::string> titles;
     };
     const Row rows[] = {
-        {"text", HistoryPanelItem::record(named(1, "t")), {"粘贴", "收藏", "收藏到", "转为待办", "生成二维码", "—", "删除"}},
-        {"link", HistoryPanelItem::record(link),
+        {"text",
+         HistoryPanelItem::record(named(1, "t")),
+         {"粘贴", "收藏", "收藏到", "转为待办", "生成二维码", "—", "删除"}},
+        {"link",
+         HistoryPanelItem::record(link),
          {"粘贴", "收藏", "收藏到", "转为待办", "生成二维码", "打开链接", "—", "删除"}},
         {"image", HistoryPanelItem::record(image), {"粘贴", "收藏", "收藏到", "转为待办", "—", "删除"}},
-        {"in one folder", HistoryPanelItem::record(state->records()[1]),
+        {"in one folder",
+         HistoryPanelItem::record(state->records()[1]),
          {"粘贴", "取消收藏", "收藏到", "打开收藏夹「One」", "转为待办", "生成二维码", "—", "删除"}},
-        {"in three folders", HistoryPanelItem::record(state->records()[2]),
+        {"in three folders",
+         HistoryPanelItem::record(state->records()[2]),
          {"粘贴", "取消收藏", "收藏到", "打开收藏夹", "转为待办", "生成二维码", "—", "删除"}},
-        {"member", HistoryPanelItem::member(one.id, state->records()[1]),
+        {"member",
+         HistoryPanelItem::member(one.id, state->records()[1]),
          {"粘贴", "取消收藏", "收藏到", "转为待办", "生成二维码", "—", "移出「One」", "删除"}},
     };
     for (const Row& row : rows) {
@@ -194,8 +200,8 @@ TEST_F(FolderCommandTest, ATodoFromAMemberTileSelectsItDetachedAndClosesTheGrid)
 }
 
 TEST_F(FolderCommandTest, TodoAndQRCodeMenusAndAMenuOutlivingItsModel) {
-    const TodoItem todo{uuid(90), "t", "", true, "最近待办", std::nullopt, TodoPriority::normal, std::nullopt,
-                        std::nullopt, at(0)};
+    const TodoItem todo{uuid(90),     "t",          "",   true, "最近待办", std::nullopt, TodoPriority::normal,
+                        std::nullopt, std::nullopt, at(0)};
     EXPECT_EQ(titles(model->menuEntries(HistoryPanelItem::todo(todo))),
               (std::vector<std::string>{"粘贴", "标记为未完成", "在待办面板中查看", "—", "删除"}));
     const QRCodeRecord code = state->createQRCode(named(1, "t"), "hello");

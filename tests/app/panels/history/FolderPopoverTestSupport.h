@@ -53,8 +53,9 @@ protected:
 
     ClipboardGroupSummary summaryOf(const Uuid& id) const {
         for (const ClipboardGroupSummary& summary : state->groups()) {
-            if (summary.group.id == id)
+            if (summary.group.id == id) {
                 return summary;
+            }
         }
         ADD_FAILURE() << "no such folder";
         return {};
@@ -73,8 +74,9 @@ protected:
         }
         item->setParent(window.get());
         item->setParentItem(window->contentItem());
-        if (item->width() == 0)
+        if (item->width() == 0) {
             item->setSize(QSizeF(item->implicitWidth(), item->implicitHeight()));
+        }
         window->show();
         windows.push_back(std::move(window));
         QCoreApplication::processEvents();
@@ -130,8 +132,9 @@ protected:
     static QList<QQuickItem*> items(QQuickItem& root, const char* name) {
         QList<QQuickItem*> found;
         for (QQuickItem* item : root.childItems()) {
-            if (item->objectName() == QLatin1String(name))
+            if (item->objectName() == QLatin1String(name)) {
                 found.append(item);
+            }
             found.append(items(*item, name));
         }
         return found;
@@ -140,8 +143,9 @@ protected:
     // The first visible item of that name below `root` whose property `key` is `value`.
     static QQuickItem* itemWith(QQuickItem& root, const char* name, const char* key, const QVariant& value) {
         for (QQuickItem* item : items(root, name)) {
-            if (item->property(key) == value)
+            if (item->property(key) == value) {
                 return item;
+            }
         }
         return nullptr;
     }

@@ -147,8 +147,9 @@ TEST_F(FolderPopoverTest, ATilesMenuIsTheMembersMenuAndSelectionFollowsPresses) 
     ASSERT_EQ(surfaces.size(), 3);
     const QString key = surfaces[2]->property("menuKey").toString();
     std::vector<std::string> titles;
-    for (const HistoryMenuEntry& entry : popover->contextMenuItems(key))
+    for (const HistoryMenuEntry& entry : popover->contextMenuItems(key)) {
         titles.push_back(entry.title);
+    }
     EXPECT_NE(std::find(titles.begin(), titles.end(), "移出「项目」"), titles.end());
     EXPECT_TRUE(popover->contextMenuItems("member:unknown").empty());
 
@@ -165,8 +166,9 @@ TEST_F(FolderPopoverTest, MovingTheSelectionPastTheThirdRowScrollsItIntoView) {
     QQuickItem* frame = showPopover(summaryOf(folder.id));
     QQuickItem* grid = child(*frame, "memberGrid");
     EXPECT_EQ(QQmlProperty::read(grid, "contentY").toDouble(), 0);
-    for (int row = 0; row < 3; ++row)
+    for (int row = 0; row < 3; ++row) {
         EXPECT_TRUE(popover->handleKey(key(HistoryKeyCodes::down)));
+    }
     QCoreApplication::processEvents();
     EXPECT_EQ(popover->selectedKey(),
               itemKey(HistoryPanelItemID::member(folder.id, model->folderGrid().members()[15].id)));

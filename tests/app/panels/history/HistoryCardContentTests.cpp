@@ -53,8 +53,9 @@ TEST_F(HistoryCardContentTests, ALinkShowsItsHostAsWrittenOrOnlyItsText) {
         QString shown;
         bool visible = true;
         test::render(kOneCard, {224, 224}, [&](QQuickWindow&, QQuickItem& root) {
-            show(root, {{"card", shownAs(HistoryPanelItem::record(record(2, ClipboardKind::link, url, std::nullopt, url)),
-                                         "record")}});
+            show(root,
+                 {{"card", shownAs(HistoryPanelItem::record(record(2, ClipboardKind::link, url, std::nullopt, url)),
+                                   "record")}});
             shown = text(root, "linkHost");
             visible = isVisible(root, "linkHost");
         });
@@ -66,8 +67,9 @@ TEST_F(HistoryCardContentTests, ALinkShowsItsHostAsWrittenOrOnlyItsText) {
 
 TEST_F(HistoryCardContentTests, AnImageCardShowsLoadingThenThePictureOrThatItIsUnavailable) {
     const auto imageCard = [&](const std::string& path) {
-        return shownAs(HistoryPanelItem::record(record(3, ClipboardKind::image, "图片", std::nullopt, std::nullopt, path)),
-                       "record");
+        return shownAs(
+            HistoryPanelItem::record(record(3, ClipboardKind::image, "图片", std::nullopt, std::nullopt, path)),
+            "record");
     };
     holdDecodes = true;
     test::render(kOneCard, {224, 224}, [&](QQuickWindow&, QQuickItem& root) {
@@ -85,8 +87,8 @@ TEST_F(HistoryCardContentTests, AnImageCardShowsLoadingThenThePictureOrThatItIsU
 }
 
 TEST_F(HistoryCardContentTests, AQRCardShowsLoadingThenThatAMissingPictureIsUnavailable) {
-    const HistoryPanelItem code = HistoryPanelItem::qrCode(
-        {cardUuid(4), "https://example.com", "/qr/missing.png", std::nullopt, clock->now()});
+    const HistoryPanelItem code =
+        HistoryPanelItem::qrCode({cardUuid(4), "https://example.com", "/qr/missing.png", std::nullopt, clock->now()});
     holdDecodes = true;
     test::render(kOneCard, {224, 224}, [&](QQuickWindow&, QQuickItem& root) {
         show(root, {{"card", shownAs(code, "qrCode")}});
@@ -119,7 +121,9 @@ TEST_F(HistoryCardContentTests, ACompletedTodoFadesAndStrikesItsTitleAndABlankDe
 
 TEST_F(HistoryCardContentTests, FolderMosaicsArrangeUpToFourMembers) {
     std::vector<ClipboardRecord> members;
-    for (int n = 0; n < 4; ++n) members.push_back(record(10 + n, ClipboardKind::text, "成员"));
+    for (int n = 0; n < 4; ++n) {
+        members.push_back(record(10 + n, ClipboardKind::text, "成员"));
+    }
     struct Case {
         std::size_t previews;
         std::int64_t memberCount;
@@ -134,7 +138,8 @@ TEST_F(HistoryCardContentTests, FolderMosaicsArrangeUpToFourMembers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.previews);
-        const ClipboardGroupSummary summary{ClipboardGroup(cardUuid(20), "工作", 2, clock->now()), c.memberCount,
+        const ClipboardGroupSummary summary{ClipboardGroup(cardUuid(20), "工作", 2, clock->now()),
+                                            c.memberCount,
                                             {members.begin(), members.begin() + static_cast<long>(c.previews)}};
         test::render(kOneCard, {224, 224}, [&](QQuickWindow&, QQuickItem& root) {
             show(root, {{"card", shownAs(HistoryPanelItem::group(summary), "group")}});
@@ -144,10 +149,10 @@ TEST_F(HistoryCardContentTests, FolderMosaicsArrangeUpToFourMembers) {
             for (qsizetype i = 0; i < tiles.size(); ++i) {
                 const QRectF tile = tiles[i]->mapRectToScene(QRectF(0, 0, tiles[i]->width(), tiles[i]->height()));
                 EXPECT_EQ(tile.height(), c.tileHeight);
-                EXPECT_EQ(tile.topLeft(), first.topLeft() + QPointF(c.tileOrigins[static_cast<std::size_t>(i)].x() *
-                                                                        (first.width() + 4),
-                                                                    c.tileOrigins[static_cast<std::size_t>(i)].y() *
-                                                                        (c.tileHeight + 4)));
+                EXPECT_EQ(tile.topLeft(),
+                          first.topLeft() +
+                              QPointF(c.tileOrigins[static_cast<std::size_t>(i)].x() * (first.width() + 4),
+                                      c.tileOrigins[static_cast<std::size_t>(i)].y() * (c.tileHeight + 4)));
             }
             EXPECT_EQ(text(root, "memberCount"), QString::number(c.memberCount) + " 条");
             EXPECT_FALSE(isVisible(root, "emptyFolder"));
@@ -193,9 +198,9 @@ TEST_F(HistoryCardContentTests, ACardIsSpokenAsItsLabelAndOnlyTheSelectionIsAnno
     favourite.favoritedAt = clock->now();
     test::render(kOneCard, {224, 224}, [&](QQuickWindow&, QQuickItem& root) {
         QQuickItem& shown = *child(root, "card");
-        show(root, {{"card", {{"card", card(HistoryPanelItem::record(favourite))},
-                              {"itemCase", "record"},
-                              {"checkState", true}}}});
+        show(root,
+             {{"card",
+               {{"card", card(HistoryPanelItem::record(favourite))}, {"itemCase", "record"}, {"checkState", true}}}});
         EXPECT_EQ(accessible(shown, "name").toString(), "已收藏，文本，周报");
         EXPECT_EQ(accessible(shown, "description").toString(), "双击粘贴，拖动到其他应用");
         EXPECT_FALSE(accessible(shown, "selected").toBool());

@@ -34,8 +34,8 @@ protected:
 
     // Renders three cards for people to look at.
     void keep(const char* kind, std::vector<std::pair<const char*, QVariantMap>> cards) {
-        const QImage image = test::render(kThreeCards, {624, 224},
-                                          [&](QQuickWindow&, QQuickItem& root) { show(root, cards); });
+        const QImage image =
+            test::render(kThreeCards, {624, 224}, [&](QQuickWindow&, QQuickItem& root) { show(root, cards); });
         ASSERT_FALSE(image.isNull());
         test::keepRender(image, QStringLiteral("history-card-%1-%2").arg(QString::fromLatin1(kind), themeName()));
     }
@@ -46,31 +46,34 @@ TEST_P(HistoryCardThemeTests, RendersEveryKindForReview) {
     const QVariantMap checked{{"checkState", true}, {"groupColors", QVariantList{0, 3, 5, 6}}};
     const QVariantMap unchecked{{"checkState", false}, {"groupColors", QVariantList{1}}};
 
-    ClipboardRecord favourite = record(1, ClipboardKind::text, "会议纪要：周四下午三点在三楼会议室，带上季度报告和预算表。");
+    ClipboardRecord favourite =
+        record(1, ClipboardKind::text, "会议纪要：周四下午三点在三楼会议室，带上季度报告和预算表。");
     favourite.favoritedAt = clock->now();
     keep("text", {{"first", shownAs(HistoryPanelItem::record(favourite), "record")},
                   {"second", shownAs(HistoryPanelItem::record(record(2, ClipboardKind::text,
-                                                                          "let total = items.reduce(0, +)\nprint(total)")),
+                                                                     "let total = items.reduce(0, +)\nprint(total)")),
                                      "record", selected)},
                   {"third", shownAs(HistoryPanelItem::member(cardUuid(90), record(3, ClipboardKind::text, "成员记录")),
                                     "member", checked)}});
 
-    keep("link", {{"first", shownAs(HistoryPanelItem::record(record(4, ClipboardKind::link, "https://Example.com/路径?q=1",
-                                                                    std::nullopt, "https://Example.com/%E8%B7%AF")),
-                                    "record")},
-                  {"second", shownAs(HistoryPanelItem::record(record(5, ClipboardKind::link, "someone@example.com",
-                                                                     std::nullopt, "mailto:someone@example.com")),
-                                     "record", selected)},
-                  {"third", shownAs(HistoryPanelItem::record(record(6, ClipboardKind::link, "https://developer.example.org/docs",
-                                                                    std::nullopt, "https://developer.example.org/docs")),
-                                    "record", unchecked)}});
+    keep(
+        "link",
+        {{"first", shownAs(HistoryPanelItem::record(record(4, ClipboardKind::link, "https://Example.com/路径?q=1",
+                                                           std::nullopt, "https://Example.com/%E8%B7%AF")),
+                           "record")},
+         {"second", shownAs(HistoryPanelItem::record(record(5, ClipboardKind::link, "someone@example.com", std::nullopt,
+                                                            "mailto:someone@example.com")),
+                            "record", selected)},
+         {"third", shownAs(HistoryPanelItem::record(record(6, ClipboardKind::link, "https://developer.example.org/docs",
+                                                           std::nullopt, "https://developer.example.org/docs")),
+                           "record", unchecked)}});
 
     ClipboardRecord dark = record(8, ClipboardKind::text, "#1E3A8A");
     dark.favoritedAt = clock->now();
-    keep("color", {{"first", shownAs(HistoryPanelItem::record(record(7, ClipboardKind::text, "rgb(255, 214, 10)")), "record")},
-                   {"second", shownAs(HistoryPanelItem::record(dark), "record", selected)},
-                   {"third", shownAs(HistoryPanelItem::record(record(9, ClipboardKind::text, "0x34C759")), "record",
-                                     checked)}});
+    keep("color",
+         {{"first", shownAs(HistoryPanelItem::record(record(7, ClipboardKind::text, "rgb(255, 214, 10)")), "record")},
+          {"second", shownAs(HistoryPanelItem::record(dark), "record", selected)},
+          {"third", shownAs(HistoryPanelItem::record(record(9, ClipboardKind::text, "0x34C759")), "record", checked)}});
 
     keep("image", {{"first", shownAs(HistoryPanelItem::record(record(10, ClipboardKind::image, "图片", std::nullopt,
                                                                      std::nullopt, std::string(picturePath))),
@@ -82,12 +85,13 @@ TEST_P(HistoryCardThemeTests, RendersEveryKindForReview) {
                                                                      std::nullopt, std::string("/pictures/gone.png"))),
                                      "record")}});
 
-    keep("file", {{"first", shownAs(HistoryPanelItem::record(record(13, ClipboardKind::file, "季度报告.pdf", pdf)), "record")},
-                  {"second", shownAs(HistoryPanelItem::record(record(14, ClipboardKind::file, "截图.png", pdf + "\n" + png)),
-                                     "record", selected)},
-                  {"third", shownAs(HistoryPanelItem::record(record(15, ClipboardKind::file, "旧文件.pdf",
-                                                                    folder.path().string() + "/旧文件.pdf")),
-                                    "record")}});
+    keep("file",
+         {{"first", shownAs(HistoryPanelItem::record(record(13, ClipboardKind::file, "季度报告.pdf", pdf)), "record")},
+          {"second", shownAs(HistoryPanelItem::record(record(14, ClipboardKind::file, "截图.png", pdf + "\n" + png)),
+                             "record", selected)},
+          {"third", shownAs(HistoryPanelItem::record(
+                                record(15, ClipboardKind::file, "旧文件.pdf", folder.path().string() + "/旧文件.pdf")),
+                            "record")}});
 
     TodoItem today;
     today.id = cardUuid(16);
@@ -111,15 +115,16 @@ TEST_P(HistoryCardThemeTests, RendersEveryKindForReview) {
                   {"third", shownAs(HistoryPanelItem::todo(done), "todo")}});
 
     const Date created = clock->now().addingSeconds(-600);
-    keep("qrCode", {{"first", shownAs(HistoryPanelItem::qrCode({cardUuid(19), "https://example.com/活动报名", codePath,
-                                                               std::nullopt, created}),
-                                      "qrCode")},
-                    {"second", shownAs(HistoryPanelItem::qrCode({cardUuid(20), "WIFI:S:办公室;T:WPA;P:secret;;", codePath,
-                                                                std::nullopt, created}),
-                                       "qrCode", selected)},
-                    {"third", shownAs(HistoryPanelItem::qrCode({cardUuid(21), "丢失的二维码", "/qr/gone.png",
-                                                               std::nullopt, created}),
-                                      "qrCode")}});
+    keep("qrCode",
+         {{"first", shownAs(HistoryPanelItem::qrCode(
+                                {cardUuid(19), "https://example.com/活动报名", codePath, std::nullopt, created}),
+                            "qrCode")},
+          {"second", shownAs(HistoryPanelItem::qrCode(
+                                 {cardUuid(20), "WIFI:S:办公室;T:WPA;P:secret;;", codePath, std::nullopt, created}),
+                             "qrCode", selected)},
+          {"third",
+           shownAs(HistoryPanelItem::qrCode({cardUuid(21), "丢失的二维码", "/qr/gone.png", std::nullopt, created}),
+                   "qrCode")}});
 
     const std::vector<ClipboardRecord> members{
         record(22, ClipboardKind::text, "发布说明草稿"),
@@ -128,13 +133,15 @@ TEST_P(HistoryCardThemeTests, RendersEveryKindForReview) {
         record(25, ClipboardKind::file, "季度报告.pdf", pdf),
     };
     const Date updated = clock->now().addingSeconds(-3600);
-    keep("group", {{"first", shownAs(HistoryPanelItem::group({ClipboardGroup(cardUuid(26), "工作", 0, updated), 10, members}),
-                                     "group")},
-                   {"second", shownAs(HistoryPanelItem::group({ClipboardGroup(cardUuid(27), "灵感", 4, updated), 3,
-                                                               {members.begin(), members.begin() + 3}}),
-                                      "group", {{"isSelected", true}, {"isFolderOpen", true}})},
-                   {"third", shownAs(HistoryPanelItem::group({ClipboardGroup(cardUuid(28), "空的", 6, updated), 0, {}}),
-                                     "group")}});
+    keep("group",
+         {{"first",
+           shownAs(HistoryPanelItem::group({ClipboardGroup(cardUuid(26), "工作", 0, updated), 10, members}), "group")},
+          {"second",
+           shownAs(HistoryPanelItem::group(
+                       {ClipboardGroup(cardUuid(27), "灵感", 4, updated), 3, {members.begin(), members.begin() + 3}}),
+                   "group", {{"isSelected", true}, {"isFolderOpen", true}})},
+          {"third",
+           shownAs(HistoryPanelItem::group({ClipboardGroup(cardUuid(28), "空的", 6, updated), 0, {}}), "group")}});
 }
 
 // Six member tiles of a folder popover, the last one selected.
@@ -156,29 +163,29 @@ TEST_P(HistoryCardThemeTests, RendersFolderTilesForReview) {
     ClipboardRecord favouriteColour = record(31, ClipboardKind::text, "#FF3B30");
     favouriteColour.favoritedAt = clock->now();
     const std::vector<std::pair<const char*, QVariantMap>> tiles{
-        {"tile1", {{"record", card(HistoryPanelItem::record(record(30, ClipboardKind::text,
-                                                                   "第一行\n第二行\n第三行\n第四行\n第五行\n第六行\n第七行")))}}},
+        {"tile1",
+         {{"record", card(HistoryPanelItem::record(
+                         record(30, ClipboardKind::text, "第一行\n第二行\n第三行\n第四行\n第五行\n第六行\n第七行")))}}},
         {"tile2", {{"record", card(HistoryPanelItem::record(favouriteColour))}}},
-        {"tile3", {{"record", card(HistoryPanelItem::record(record(32, ClipboardKind::link, "https://example.com/docs/start",
-                                                                   std::nullopt, "https://example.com/docs/start")))}}},
-        {"tile4", {{"record", card(HistoryPanelItem::record(record(33, ClipboardKind::image, "图片", std::nullopt,
-                                                                   std::nullopt, std::string(picturePath))))}}},
+        {"tile3",
+         {{"record", card(HistoryPanelItem::record(record(32, ClipboardKind::link, "https://example.com/docs/start",
+                                                          std::nullopt, "https://example.com/docs/start")))}}},
+        {"tile4",
+         {{"record", card(HistoryPanelItem::record(record(33, ClipboardKind::image, "图片", std::nullopt, std::nullopt,
+                                                          std::string(picturePath))))}}},
         {"tile5", {{"record", card(HistoryPanelItem::record(favouriteFile))}}},
-        {"tile6", {{"record", card(HistoryPanelItem::record(record(36, ClipboardKind::image, "图片", std::nullopt,
-                                                                   std::nullopt, std::string("/pictures/gone.png"))))}}},
+        {"tile6",
+         {{"record", card(HistoryPanelItem::record(record(36, ClipboardKind::image, "图片", std::nullopt, std::nullopt,
+                                                          std::string("/pictures/gone.png"))))}}},
     };
     const QImage image = test::render(kTiles, {768, 152}, [&](QQuickWindow&, QQuickItem& root) { show(root, tiles); });
     ASSERT_FALSE(image.isNull());
     test::keepRender(image, QStringLiteral("history-card-folderTile-") + themeName());
 }
 
-QRectF rectOf(QQuickItem& root, const char* name) {
-    return test::sceneRect(root, name);
-}
+QRectF rectOf(QQuickItem& root, const char* name) { return test::sceneRect(root, name); }
 
-QColor at(const QImage& image, QPointF point) {
-    return image.pixelColor(point.toPoint());
-}
+QColor at(const QImage& image, QPointF point) { return image.pixelColor(point.toPoint()); }
 
 QColor withOpacity(QColor color, double factor) {
     color.setAlphaF(static_cast<float>(color.alphaF() * factor));
@@ -208,7 +215,8 @@ TEST_P(HistoryCardThemeTests, ACheckedCardLooksSelectedWithTheThemesBorderAndSha
         normalShadow = part(root, "first", "cardShadow");
         selectedShadow = part(root, "second", "cardShadow");
         EXPECT_EQ(normalBorder->property("lineWidth").toDouble(), 1);
-        EXPECT_EQ(selectedBorder->property("lineWidth").toDouble(), GetParam() == AppTheme::pixel || GetParam() == AppTheme::brutalism ? 2 : 1.5);
+        EXPECT_EQ(selectedBorder->property("lineWidth").toDouble(),
+                  GetParam() == AppTheme::pixel || GetParam() == AppTheme::brutalism ? 2 : 1.5);
         EXPECT_EQ(selectedBorder->property("color").value<QColor>(), palette(&ThemePalette::accent));
         if (GetParam() == AppTheme::pixel) {
             for (QQuickItem* shadow : {normalShadow, selectedShadow}) {
@@ -234,7 +242,9 @@ TEST_P(HistoryCardThemeTests, ACheckedCardLooksSelectedWithTheThemesBorderAndSha
     int differing = 0;
     for (int y = -14; y < 190; ++y) {
         for (int x = -14; x < 190; ++x) {
-            if (x > 176 - 40 && y < 40) continue;
+            if (x > 176 - 40 && y < 40) {
+                continue;
+            }
             const QPoint offset(x, y);
             if (!test::near(image.pixelColor(selected.topLeft().toPoint() + offset),
                             image.pixelColor(checked.topLeft().toPoint() + offset), 2)) {
@@ -276,7 +286,8 @@ TEST_P(HistoryCardThemeTests, AColourCardKeepsItsColourUnderTheSelectionWash) {
         railTint = part(root, "first", "accentRail")->property("tint").value<QColor>();
         test::moveMouse(window, plain.center());
         hoveredRailTint = part(root, "first", "accentRail")->property("tint").value<QColor>();
-        EXPECT_EQ(part(root, "second", "cardBorder")->property("color").value<QColor>(), palette(&ThemePalette::accent));
+        EXPECT_EQ(part(root, "second", "cardBorder")->property("color").value<QColor>(),
+                  palette(&ThemePalette::accent));
         test::moveMouse(window, {1, 1});
     });
     ASSERT_FALSE(image.isNull());
@@ -285,8 +296,10 @@ TEST_P(HistoryCardThemeTests, AColourCardKeepsItsColourUnderTheSelectionWash) {
     EXPECT_NEAR(railTint.alphaF(), 0.95 * 0.75, 0.01);
     EXPECT_EQ(hoveredRailTint, railTint);
     const QPointF empty(100, 120);
-    EXPECT_TRUE(test::near(at(image, plain.topLeft() + empty), fill)) << at(image, plain.topLeft() + empty).name().toStdString();
-    EXPECT_TRUE(test::near(at(image, selected.topLeft() + empty), test::over(palette(&ThemePalette::accent, 0.12), fill)))
+    EXPECT_TRUE(test::near(at(image, plain.topLeft() + empty), fill))
+        << at(image, plain.topLeft() + empty).name().toStdString();
+    EXPECT_TRUE(
+        test::near(at(image, selected.topLeft() + empty), test::over(palette(&ThemePalette::accent, 0.12), fill)))
         << at(image, selected.topLeft() + empty).name().toStdString();
 }
 
@@ -334,7 +347,9 @@ TEST_P(HistoryCardThemeTests, TheCheckMarkIsARingUncheckedAndATickedDiscChecked)
     // Unchecked: a ring just inside the edge, the disc within, no tick.
     const auto ringOf = [&](int left, const QColor& ring) {
         int best = 765;
-        for (int x = left - 1; x < left + 3; ++x) best = std::min(best, test::distance(image.pixelColor(x, 30), ring));
+        for (int x = left - 1; x < left + 3; ++x) {
+            best = std::min(best, test::distance(image.pixelColor(x, 30), ring));
+        }
         return best;
     };
     EXPECT_LT(ringOf(20, test::over(palette(&ThemePalette::textDim), disc)), 40);
@@ -363,9 +378,11 @@ TEST_P(HistoryCardThemeTests, FolderTilesOutlineTheSelectionAndCastTheThemesShad
     const bool pixel = GetParam() == AppTheme::pixel;
     QRectF plain, selected, colour;
     const QImage image = test::render(kTileStates, {420, 160}, [&](QQuickWindow&, QQuickItem& root) {
-        show(root, {{"plainTile", {{"record", card(HistoryPanelItem::record(record(44, ClipboardKind::text, "笔记")))}}},
-                    {"selectedTile", {{"record", card(HistoryPanelItem::record(record(45, ClipboardKind::text, "笔记")))}}},
-                    {"colourTile", {{"record", card(HistoryPanelItem::record(record(46, ClipboardKind::text, "#FF9500")))}}}});
+        show(
+            root,
+            {{"plainTile", {{"record", card(HistoryPanelItem::record(record(44, ClipboardKind::text, "笔记")))}}},
+             {"selectedTile", {{"record", card(HistoryPanelItem::record(record(45, ClipboardKind::text, "笔记")))}}},
+             {"colourTile", {{"record", card(HistoryPanelItem::record(record(46, ClipboardKind::text, "#FF9500")))}}}});
         plain = rectOf(root, "plainTile");
         selected = rectOf(root, "selectedTile");
         colour = rectOf(root, "colourTile");
@@ -388,10 +405,11 @@ TEST_P(HistoryCardThemeTests, FolderTilesOutlineTheSelectionAndCastTheThemesShad
     const QColor base = palette(&ThemePalette::bgBase);
     if (pixel) {
         EXPECT_TRUE(test::near(at(image, {plain.right() + 1, plain.center().y()}), palette(&ThemePalette::border)));
-        EXPECT_TRUE(test::near(at(image, {selected.right() - 1, selected.center().y()}), palette(&ThemePalette::accent)));
+        EXPECT_TRUE(
+            test::near(at(image, {selected.right() - 1, selected.center().y()}), palette(&ThemePalette::accent)));
     }
-    EXPECT_TRUE(test::nearerTo(at(image, {selected.right() - 1, selected.center().y()}), palette(&ThemePalette::accent),
-                               base));
+    EXPECT_TRUE(
+        test::nearerTo(at(image, {selected.right() - 1, selected.center().y()}), palette(&ThemePalette::accent), base));
     // A colour record fills its tile with the colour.
     EXPECT_TRUE(test::near(at(image, colour.topLeft() + QPointF(80, 60)), QColor(0xFF, 0x95, 0x00)))
         << at(image, colour.topLeft() + QPointF(80, 60)).name().toStdString();

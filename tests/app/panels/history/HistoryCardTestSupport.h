@@ -59,7 +59,9 @@ inline QImage codePicture() {
             const bool finder = (x < 7 && y < 7) || (x > 13 && y < 7) || (x < 7 && y > 13);
             const bool on = finder ? (x % 6 == 0 || y % 6 == 0 || (x % 7 > 1 && x % 7 < 5 && y % 7 > 1 && y % 7 < 5))
                                    : ((x * 7 + y * 13) % 5 < 2);
-            if (on) image.setPixelColor(x, y, Qt::black);
+            if (on) {
+                image.setPixelColor(x, y, Qt::black);
+            }
         }
     }
     return image;
@@ -154,7 +156,9 @@ protected:
     static QList<QQuickItem*> items(QQuickItem& root, const char* objectName) {
         QList<QQuickItem*> found;
         for (QQuickItem* item : root.childItems()) {
-            if (item->objectName() == QLatin1String(objectName)) found.append(item);
+            if (item->objectName() == QLatin1String(objectName)) {
+                found.append(item);
+            }
             found.append(items(*item, objectName));
         }
         return found;
@@ -172,8 +176,12 @@ protected:
     std::shared_ptr<ImagePreviewCache> previews = std::make_shared<ImagePreviewCache>(
         executor,
         [](const QString& path, int maxPixelSize) {
-            if (path == picturePath) return ImagePreviewCache::downsample(quartersPicture({640, 400}), maxPixelSize);
-            if (path == codePath) return codePicture();
+            if (path == picturePath) {
+                return ImagePreviewCache::downsample(quartersPicture({640, 400}), maxPixelSize);
+            }
+            if (path == codePath) {
+                return codePicture();
+            }
             return QImage();
         },
         [this](std::function<void()> job) { heldDecodes.push_back(std::move(job)); });
@@ -185,8 +193,8 @@ protected:
 // A scene on the theme's base colour: `body` is QML placed inside the root.
 inline QByteArray cardScene(int width, int height, const QByteArray& body) {
     return QByteArray("import QtQuick\nimport Tavrilune.Design\nimport Tavrilune.History\n\nRectangle {\n    width: ") +
-           QByteArray::number(width) + "; height: " + QByteArray::number(height) +
-           "\n    color: Theme.bgBase\n" + body + "\n}\n";
+           QByteArray::number(width) + "; height: " + QByteArray::number(height) + "\n    color: Theme.bgBase\n" +
+           body + "\n}\n";
 }
 
 } // namespace tavrilune::testing

@@ -104,8 +104,8 @@ TEST_F(HistoryCommandTest, QRCodeFailuresAreToldUnderTheFormOrAsACodeMadeButNotC
         std::optional<HistoryFeedback> feedback;
     };
     const Row rows[] = {
-        {"image record", HistoryPanelItem::record(image), [] {}, std::string(HistoryPanelViewModel::qrEmptyContentMessage),
-         std::nullopt},
+        {"image record", HistoryPanelItem::record(image), [] {},
+         std::string(HistoryPanelViewModel::qrEmptyContentMessage), std::nullopt},
         {"the PNG cannot be written", std::nullopt, [this] { faults->failCall("writeAtomically", 1); },
          std::string(HistoryPanelViewModel::qrFailedMessage), std::nullopt},
         {"the PNG cannot be read back", std::nullopt, [this] { faults->failCall("openForReading", 1); }, std::nullopt,

@@ -125,8 +125,9 @@ TEST_F(InspectorTest, TickingTheDueDateTakesTheStartOfTodayAndItsCalendarOpensAs
     click(*button);
     QQuickWindow* calendar = nullptr;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (window->objectName() == "dueDateCalendarWindow")
+        if (window->objectName() == "dueDateCalendarWindow") {
             calendar = qobject_cast<QQuickWindow*>(window);
+        }
     }
     ASSERT_NE(calendar, nullptr);
     EXPECT_TRUE(calendar->isVisible());

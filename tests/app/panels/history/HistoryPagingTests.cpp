@@ -10,8 +10,8 @@ namespace {
 using ::testing::ElementsAre;
 
 ClipboardRecord named(std::uint64_t n, const std::string& text) {
-    return ClipboardRecord::fixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt,
-                                    std::nullopt, std::nullopt, std::nullopt, at(-static_cast<double>(n)));
+    return ClipboardRecord::fixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt, std::nullopt,
+                                    std::nullopt, std::nullopt, at(-static_cast<double>(n)));
 }
 
 class HistoryPagingTest : public HistoryModelFixture {
@@ -109,8 +109,8 @@ TEST_F(HistoryPagingTest, AfterAPasteNoPublishedPageChangesTheListUntilThePanelI
     ASSERT_EQ(pasted.size(), 1u);
     const std::vector<HistoryPanelItemID> before = shownIDs();
 
-    (void)started(state->insertClipboardPayload(ClipboardPayload::text("later"), std::nullopt, std::nullopt,
-                                                std::stop_token()));
+    (void)started(
+        state->insertClipboardPayload(ClipboardPayload::text("later"), std::nullopt, std::nullopt, std::stop_token()));
     model->setSelectedFilter(HistoryFilter::text);
     settle();
     EXPECT_EQ(shownIDs(), before);

@@ -25,7 +25,8 @@ inline std::vector<ClipboardRecord> mixedRecords() {
                                         "org.example.Editor", std::nullopt, at(-static_cast<double>(n) * 300));
     };
     return {make(1, ClipboardKind::text, "周五下午三点在二号会议室开会，记得带上季度报告"),
-            make(2, ClipboardKind::link, "https://example.com/docs/release-notes", "https://example.com/docs/release-notes"),
+            make(2, ClipboardKind::link, "https://example.com/docs/release-notes",
+                 "https://example.com/docs/release-notes"),
             make(3, ClipboardKind::text, "#3478F6"),
             make(4, ClipboardKind::text, "git commit -m \"Show the card panel\""),
             make(5, ClipboardKind::text, "收货地址：上海市浦东新区世纪大道 100 号"),

@@ -37,8 +37,9 @@ protected:
 
     QQuickItem* showPanel(const char* file, QSize size) {
         QQuickItem* panel = show(file, {{"model", QVariant::fromValue(model.get())}}, size);
-        if (panel)
+        if (panel) {
             panel->setSize(size);
+        }
         return panel;
     }
 };

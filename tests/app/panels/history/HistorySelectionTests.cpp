@@ -39,8 +39,7 @@ TEST_F(HistorySelectionTest, ADetachedMemberStaysSelectedThroughRebuilds) {
     model->ensureValidSelection();
     EXPECT_EQ(model->selectedItemID(), member.id());
     EXPECT_EQ(model->selectedRecord(), textRecord(2, -2));
-    EXPECT_EQ(model->selectedKey().toStdString(),
-              "member:" + uuid(50).uuidString() + ":" + uuid(2).uuidString());
+    EXPECT_EQ(model->selectedKey().toStdString(), "member:" + uuid(50).uuidString() + ":" + uuid(2).uuidString());
 }
 
 TEST_F(HistorySelectionTest, ActivationPastesByKindOpensFoldersAndWaitsDuringMultiSelection) {

@@ -88,8 +88,6 @@ protected:
     std::unique_ptr<HistoryPanelStoreForwarding> forwarding;
 };
 
-inline KeyEvent key(std::uint32_t code, std::uint32_t modifiers = 0) {
-    return KeyEvent{code, modifiers, {}, false};
-}
+inline KeyEvent key(std::uint32_t code, std::uint32_t modifiers = 0) { return KeyEvent{code, modifiers, {}, false}; }
 
 } // namespace tavrilune::testing

@@ -37,8 +37,10 @@ Rectangle {
     color: "white"
     Column {
         x: 10; y: 10; spacing: 8
-        SourceApplicationBadge { objectName: "first"; )") + first + R"( }
-        SourceApplicationBadge { objectName: "second"; )" + second + R"( }
+        SourceApplicationBadge { objectName: "first"; )") +
+           first + R"( }
+        SourceApplicationBadge { objectName: "second"; )" +
+           second + R"( }
     }
 }
 )";
@@ -61,7 +63,8 @@ protected:
 
     void install(std::shared_ptr<ApplicationIcons> icons) {
         cache_ = std::make_shared<SourceApplicationIconCache>(
-            std::move(icons), executor_, [worker = worker_](std::function<void()> job) { worker->post(std::move(job)); });
+            std::move(icons), executor_,
+            [worker = worker_](std::function<void()> job) { worker->post(std::move(job)); });
         SourceApplicationIconCache::installShared(cache_);
     }
     // Runs every queued lookup in order, then hands their results to the badges.
@@ -88,9 +91,9 @@ TEST_F(SourceApplicationBadgeTests, DrawsTheIconOfTheDesktopEntryWhoseWindowClas
     ASSERT_TRUE(png.save(QString::fromStdString((share / "icons/hicolor/32x32/apps/example-editor.png").string())));
     install(std::make_shared<FreedesktopApplicationIcons>("", std::vector{share}));
 
-    const QImage frame = test::render(badges(R"(sourceName: "编辑器"; identity: "exampleeditor")",
-                                             R"(sourceName: ""; identity: "unknown.App")"),
-                                      {240, 60}, [&](QQuickWindow&, QQuickItem&) { settle(); });
+    const QImage frame = test::render(
+        badges(R"(sourceName: "编辑器"; identity: "exampleeditor")", R"(sourceName: ""; identity: "unknown.App")"),
+        {240, 60}, [&](QQuickWindow&, QQuickItem&) { settle(); });
     test::keepRender(frame, QStringLiteral("source-application-badges"));
     EXPECT_FALSE(cache_->cachedIcon("exampleeditor").isNull());
     EXPECT_TRUE(cache_->cachedIcon("unknown.App").isNull());
@@ -106,17 +109,16 @@ TEST_F(SourceApplicationBadgeTests, DrawsTheIconOfTheDesktopEntryWhoseWindowClas
 
 TEST_F(SourceApplicationBadgeTests, NamesTheSourceOrSaysItIsUnknown) {
     install(std::make_shared<FakeApplicationIcons>());
-    test::render(badges(R"(sourceName: "终端")", R"(sourceName: "")"), {240, 60},
-                 [](QQuickWindow&, QQuickItem& root) {
-                     auto text = [&](const char* badge) {
-                         return root.findChild<QQuickItem*>(badge)
-                             ->findChild<QQuickItem*>(QStringLiteral("sourceApplicationName"))
-                             ->property("text")
-                             .toString();
-                     };
-                     EXPECT_EQ(text("first"), "终端");
-                     EXPECT_EQ(text("second"), "未知来源");
-                 });
+    test::render(badges(R"(sourceName: "终端")", R"(sourceName: "")"), {240, 60}, [](QQuickWindow&, QQuickItem& root) {
+        auto text = [&](const char* badge) {
+            return root.findChild<QQuickItem*>(badge)
+                ->findChild<QQuickItem*>(QStringLiteral("sourceApplicationName"))
+                ->property("text")
+                .toString();
+        };
+        EXPECT_EQ(text("first"), "终端");
+        EXPECT_EQ(text("second"), "未知来源");
+    });
 }
 
 TEST_F(SourceApplicationBadgeTests, LooksUpOnceForTwoBadgesAndNeverWhileHidden) {
@@ -186,7 +188,8 @@ Rectangle {
     color: "white"
     FileRecordPreview {
         x: 10; y: 10; width: 90; height: 90
-        recordId: "one"; paths: [")") + missing.toUtf8() + "\", \"" + present.toUtf8() + R"("]
+        recordId: "one"; paths: [")") +
+                             missing.toUtf8() + "\", \"" + present.toUtf8() + R"("]
         summary: ({ firstExists: false })
     }
     FileRecordPreview {

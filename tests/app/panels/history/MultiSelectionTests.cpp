@@ -28,19 +28,43 @@ TEST_F(MultiSelectionTest, ClicksWithCtrlAndShiftCheckRecordsInOrder) {
         std::optional<ID> anchor;
     };
     const Row rows[] = {
-        {"Ctrl-click on the selected record", [this] { model->setSelectedItemID(ID::record(uuid(2))); click(1, kCtrl); },
-         {}, ID::record(uuid(2))},
-        {"Ctrl-click on another", [this] { model->setSelectedItemID(ID::record(uuid(2))); click(4, kCtrl); },
-         {uuid(2), uuid(5)}, ID::record(uuid(5))},
+        {"Ctrl-click on the selected record",
+         [this] {
+             model->setSelectedItemID(ID::record(uuid(2)));
+             click(1, kCtrl);
+         },
+         {},
+         ID::record(uuid(2))},
+        {"Ctrl-click on another",
+         [this] {
+             model->setSelectedItemID(ID::record(uuid(2)));
+             click(4, kCtrl);
+         },
+         {uuid(2), uuid(5)},
+         ID::record(uuid(5))},
         {"Shift-click checks the displayed range upwards",
-         [this] { model->setSelectedItemID(ID::record(uuid(5))); click(1, kShift); },
-         {uuid(5), uuid(2), uuid(3), uuid(4)}, ID::record(uuid(5))},
+         [this] {
+             model->setSelectedItemID(ID::record(uuid(5)));
+             click(1, kShift);
+         },
+         {uuid(5), uuid(2), uuid(3), uuid(4)},
+         ID::record(uuid(5))},
         {"a shorter second range unchecks nothing",
-         [this] { model->setSelectedItemID(ID::record(uuid(1))); click(4, kShift); click(2, kShift); },
-         {uuid(1), uuid(2), uuid(3), uuid(4), uuid(5)}, ID::record(uuid(1))},
+         [this] {
+             model->setSelectedItemID(ID::record(uuid(1)));
+             click(4, kShift);
+             click(2, kShift);
+         },
+         {uuid(1), uuid(2), uuid(3), uuid(4), uuid(5)},
+         ID::record(uuid(1))},
         {"a plain click with the mode on toggles",
-         [this] { model->setSelectedItemID(ID::record(uuid(1))); click(2, kCtrl); click(2, 0); },
-         {uuid(1)}, ID::record(uuid(3))},
+         [this] {
+             model->setSelectedItemID(ID::record(uuid(1)));
+             click(2, kCtrl);
+             click(2, 0);
+         },
+         {uuid(1)},
+         ID::record(uuid(3))},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -65,8 +65,8 @@ TEST_F(DiagnosticsSettingsTest, AFailedExportSaysWhyInTheDangerStyle) {
     fileDialogs->saves[0].answer(std::optional<fs::path>(folder.path() / "不存在" / "d.txt"));
     EXPECT_EQ(panel.diagnosticsMessage(), "导出失败：文件夹不存在。");
     EXPECT_FALSE(panel.diagnosticsSucceeded());
-    EXPECT_THAT(logLines, Contains(LogLine{DiagnosticLogLevel::error, DiagnosticLogCategory::settings,
-                                           "export failed"}));
+    EXPECT_THAT(logLines,
+                Contains(LogLine{DiagnosticLogLevel::error, DiagnosticLogCategory::settings, "export failed"}));
 }
 
 TEST_F(DiagnosticsSettingsTest, ClearingStartsTheLogAfreshWithItsOwnLine) {
@@ -91,8 +91,8 @@ TEST_F(DiagnosticsSettingsTest, ALogThatCannotBeRemovedIsReportedNotHidden) {
     panel.clearLogs();
     EXPECT_EQ(panel.diagnosticsMessage(), "清空日志失败：无法写入文件（错误 21）。");
     EXPECT_FALSE(panel.diagnosticsSucceeded());
-    EXPECT_THAT(logLines, ElementsAre(LogLine{DiagnosticLogLevel::error, DiagnosticLogCategory::settings,
-                                              "logs clear failed"}));
+    EXPECT_THAT(logLines,
+                ElementsAre(LogLine{DiagnosticLogLevel::error, DiagnosticLogCategory::settings, "logs clear failed"}));
 }
 
 TEST_F(DiagnosticsSettingsTest, RevealShowsTheLogFolder) {
@@ -194,23 +194,57 @@ LogLine settingsLine(DiagnosticLogLevel level, const char* message) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, FeedbackMailTest,
-    ::testing::Values(
-        MailCase{"Attached", Handler{"thunderbird.desktop", true}, true, false, true, false, false,
-                 "已打开邮件草稿，诊断日志已作为附件。", true,
-                 {settingsLine(DiagnosticLogLevel::info, "feedback compose with attachment")}},
-        MailCase{"LinkAndFileManager", Handler{"org.gnome.Geary.desktop", false}, true, false, false, true, true,
-                 "已打开邮件应用，请把文件管理器中选中的日志拖进邮件。", true,
-                 {settingsLine(DiagnosticLogLevel::info, "feedback compose via mailto")}},
-        MailCase{"DraftRefusedFallsBackToTheLink", Handler{"thunderbird.desktop", true}, false, false, true, true,
-                 true, "已打开邮件应用，请把文件管理器中选中的日志拖进邮件。", true,
-                 {settingsLine(DiagnosticLogLevel::info, "feedback compose via mailto")}},
-        MailCase{"NoExport", Handler{"thunderbird.desktop", true}, true, true, false, true, false,
-                 "已打开邮件应用；日志生成失败，可稍后用“导出日志”补发。", false,
-                 {settingsLine(DiagnosticLogLevel::error, "feedback log export failed"),
-                  settingsLine(DiagnosticLogLevel::info, "feedback compose via mailto")}},
-        MailCase{"NoMailProgram", std::nullopt, true, false, false, false, true,
-                 "未找到可用的邮件应用，请手动发送到 feedback@tavrilune.example。", false,
-                 {settingsLine(DiagnosticLogLevel::warn, "feedback no mail client")}}),
+    ::testing::Values(MailCase{"Attached",
+                               Handler{"thunderbird.desktop", true},
+                               true,
+                               false,
+                               true,
+                               false,
+                               false,
+                               "已打开邮件草稿，诊断日志已作为附件。",
+                               true,
+                               {settingsLine(DiagnosticLogLevel::info, "feedback compose with attachment")}},
+                      MailCase{"LinkAndFileManager",
+                               Handler{"org.gnome.Geary.desktop", false},
+                               true,
+                               false,
+                               false,
+                               true,
+                               true,
+                               "已打开邮件应用，请把文件管理器中选中的日志拖进邮件。",
+                               true,
+                               {settingsLine(DiagnosticLogLevel::info, "feedback compose via mailto")}},
+                      MailCase{"DraftRefusedFallsBackToTheLink",
+                               Handler{"thunderbird.desktop", true},
+                               false,
+                               false,
+                               true,
+                               true,
+                               true,
+                               "已打开邮件应用，请把文件管理器中选中的日志拖进邮件。",
+                               true,
+                               {settingsLine(DiagnosticLogLevel::info, "feedback compose via mailto")}},
+                      MailCase{"NoExport",
+                               Handler{"thunderbird.desktop", true},
+                               true,
+                               true,
+                               false,
+                               true,
+                               false,
+                               "已打开邮件应用；日志生成失败，可稍后用“导出日志”补发。",
+                               false,
+                               {settingsLine(DiagnosticLogLevel::error, "feedback log export failed"),
+                                settingsLine(DiagnosticLogLevel::info, "feedback compose via mailto")}},
+                      MailCase{"NoMailProgram",
+                               std::nullopt,
+                               true,
+                               false,
+                               false,
+                               false,
+                               true,
+                               "未找到可用的邮件应用，请手动发送到 feedback@tavrilune.example。",
+                               false,
+                               {settingsLine(DiagnosticLogLevel::warn, "feedback no mail client")}}),
     [](const ::testing::TestParamInfo<MailCase>& param) { return std::string(param.param.name); });
 
 } // namespace

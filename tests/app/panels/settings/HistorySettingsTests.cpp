@@ -70,43 +70,34 @@ const QLocale kFullStop(QLocale::German, QLocale::Germany);
 INSTANTIATE_TEST_SUITE_P(
     Budget, HistoryBudgetTableTest,
     ::testing::Values(
-        BudgetCase{"GroupedCount", {{"historyCountText", " 1,000 "}}, "",
-                   &ClipboardHistoryLimits::maximumRecordCount, 1000},
+        BudgetCase{
+            "GroupedCount", {{"historyCountText", " 1,000 "}}, "", &ClipboardHistoryLimits::maximumRecordCount, 1000},
         BudgetCase{"ShortGroup", {{"historyCountText", "1,00"}}, kInvalidCount},
         BudgetCase{"LongFirstGroup", {{"historyCountText", "1000,000"}}, kInvalidCount},
-        BudgetCase{"FullStopGroups", {{"historyCountText", "1.000"}}, "",
-                   &ClipboardHistoryLimits::maximumRecordCount, 1000, kFullStop},
-        BudgetCase{"CommaUnderFullStop", {{"historyCountText", "1,000"}}, kInvalidCount,
-                   nullptr, 0, kFullStop},
+        BudgetCase{"FullStopGroups",
+                   {{"historyCountText", "1.000"}},
+                   "",
+                   &ClipboardHistoryLimits::maximumRecordCount,
+                   1000,
+                   kFullStop},
+        BudgetCase{"CommaUnderFullStop", {{"historyCountText", "1,000"}}, kInvalidCount, nullptr, 0, kFullStop},
         BudgetCase{"NoRecords", {{"historyCountText", "0"}}, "历史记录上限超出允许范围。"},
-        BudgetCase{"BeyondSixtyFourBits",
-                   {{"historyCountText", "99999999999999999999"}},
-                   "记录条数数值过大，已拒绝应用。"},
-        BudgetCase{"KeepForever", {{"historyRetentionText", "0"}}, "",
-                   &ClipboardHistoryLimits::retentionDays, 0},
+        BudgetCase{
+            "BeyondSixtyFourBits", {{"historyCountText", "99999999999999999999"}}, "记录条数数值过大，已拒绝应用。"},
+        BudgetCase{"KeepForever", {{"historyRetentionText", "0"}}, "", &ClipboardHistoryLimits::retentionDays, 0},
         // The text item is read before the total: its overflow wins over the total's letters.
         BudgetCase{"TextItemOverflowFirst",
-                   {{"historyTextItemText", "9000000000000"},
-                    {"historyTotalText", "abc"}},
+                   {{"historyTextItemText", "9000000000000"}, {"historyTotalText", "abc"}},
                    "单条文本数值过大，已拒绝应用。"},
-        BudgetCase{"TextItemLargestConvertible",
-                   {{"historyTextItemText", "8796093022207"}},
-                   "单条文本上限超出允许范围。"},
-        BudgetCase{"TextItemFirstOverflow",
-                   {{"historyTextItemText", "8796093022208"}},
-                   "单条文本数值过大，已拒绝应用。"},
-        BudgetCase{"PixelsLargestConvertible",
-                   {{"historyPixelsText", "9223372036854"}},
-                   "单张图片像素上限超出允许范围。"},
-        BudgetCase{"PixelsFirstOverflow",
-                   {{"historyPixelsText", "9223372036855"}},
-                   "图片像素数值过大，已拒绝应用。"},
-        BudgetCase{"DiskLargestConvertible",
-                   {{"historyDiskText", "8589934591"}},
-                   "图片磁盘总量超出允许范围。"},
-        BudgetCase{"DiskFirstOverflow",
-                   {{"historyDiskText", "8589934592"}},
-                   "图片磁盘总量数值过大，已拒绝应用。"},
+        BudgetCase{
+            "TextItemLargestConvertible", {{"historyTextItemText", "8796093022207"}}, "单条文本上限超出允许范围。"},
+        BudgetCase{
+            "TextItemFirstOverflow", {{"historyTextItemText", "8796093022208"}}, "单条文本数值过大，已拒绝应用。"},
+        BudgetCase{
+            "PixelsLargestConvertible", {{"historyPixelsText", "9223372036854"}}, "单张图片像素上限超出允许范围。"},
+        BudgetCase{"PixelsFirstOverflow", {{"historyPixelsText", "9223372036855"}}, "图片像素数值过大，已拒绝应用。"},
+        BudgetCase{"DiskLargestConvertible", {{"historyDiskText", "8589934591"}}, "图片磁盘总量超出允许范围。"},
+        BudgetCase{"DiskFirstOverflow", {{"historyDiskText", "8589934592"}}, "图片磁盘总量数值过大，已拒绝应用。"},
         BudgetCase{"TotalBelowTextItem",
                    {{"historyTextItemText", "64"}, {"historyTotalText", "16"}},
                    "文本总量上限必须不小于对应的单项预算。"}),
@@ -159,8 +150,8 @@ TEST_F(HistoryBudgetTest, AHighBudgetWarnsAndStillAppliesAndTheDefaultsClearBoth
     EXPECT_TRUE(panel.historyRiskMessage());
 
     panel.restoreDefaultHistoryDraft();
-    const std::vector<QString> texts{panel.historyCountText(),  panel.historyTextItemText(), panel.historyTotalText(),
-                                     panel.historyImageText(),  panel.historyPixelsText(),   panel.historyDiskText(),
+    const std::vector<QString> texts{panel.historyCountText(),    panel.historyTextItemText(), panel.historyTotalText(),
+                                     panel.historyImageText(),    panel.historyPixelsText(),   panel.historyDiskText(),
                                      panel.historyRetentionText()};
     EXPECT_EQ(texts, (std::vector<QString>{"10000", "1", "64", "10", "40", "1", "30"}));
     EXPECT_EQ(panel.historyDraftError(), std::nullopt);
@@ -192,7 +183,9 @@ TEST_F(HistoryBudgetTest, ARefusalWithoutAStoreMessageSaysTheHistoryMoved) {
     AppStateTestAccess::blockWrites(*state);
     // Someone takes the store's message away as soon as it is written.
     QObject::connect(state.get(), &AppState::persistenceMessageChanged, state.get(), [this] {
-        if (state->persistenceMessage()) AppStateTestAccess::clearPersistenceMessage(*state);
+        if (state->persistenceMessage()) {
+            AppStateTestAccess::clearPersistenceMessage(*state);
+        }
     });
     apply(panel);
     EXPECT_EQ(panel.historyDraftError(), "历史数据已变化，请重新预估后再应用。");
@@ -342,8 +335,8 @@ TEST_F(ClearHistoryTest, TheOptionNamesTheFoldersAndIsOffWhenNothingWouldBeKept)
         const char* title;
         bool enabled;
     };
-    for (const Case& c : {Case{"folders", 0, 2, "同时删除收藏和 2 个收藏夹", true},
-                          Case{"neither", 0, 0, "同时删除收藏项", false}}) {
+    for (const Case& c :
+         {Case{"folders", 0, 2, "同时删除收藏和 2 个收藏夹", true}, Case{"neither", 0, 0, "同时删除收藏项", false}}) {
         SCOPED_TRACE(c.name);
         model.reset();
         makeState();

@@ -2,8 +2,8 @@
 #include <memory>
 
 #include <QAction>
-#include <QMenu>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -97,12 +97,9 @@ protected:
 
     double railWidth() const {
         switch (GetParam()) {
-        case AppTheme::brutalism:
-            return 6;
-        case AppTheme::pixel:
-            return 4;
-        default:
-            return 3;
+        case AppTheme::brutalism: return 6;
+        case AppTheme::pixel: return 4;
+        default: return 3;
         }
     }
 };
@@ -217,7 +214,8 @@ TEST_P(SettingsPanelRenderTest, ShortcutsPageWithRulesARecordingFieldAndEachMess
     EXPECT_TRUE(headerShown);
 
     state->updateSettings([](AppSettings& settings) { settings.quickActions.clear(); });
-    for (const char* message : {"快捷键注册失败，可能被其他应用占用，请换一个组合。", "该组合已被「截图」占用，截图快捷键不会被替换。"}) {
+    for (const char* message :
+         {"快捷键注册失败，可能被其他应用占用，请换一个组合。", "该组合已被「截图」占用，截图快捷键不会被替换。"}) {
         state->setHotKeyMessage(message);
         const bool danger = std::string(message).find("失败") != std::string::npos;
         const QImage empty = render({640, 1100}, [&](SettingsPanelModel& panel, QQuickWindow&, QQuickItem& root) {

@@ -25,9 +25,9 @@ constexpr std::uint32_t kOption = HotKey::optionFlag;
 class ShortcutSettingsTest : public SettingsPanelFixture {
 protected:
     ShortcutSettingsTest() {
-        manager = std::make_shared<HotKeyManager>(HotKeyAssignmentSet::from(state->settings()), HotKeyManager::Actions{},
-                                                  backend, *shortcutRecording,
-                                                  [](DiagnosticLogLevel, std::string_view) {});
+        manager =
+            std::make_shared<HotKeyManager>(HotKeyAssignmentSet::from(state->settings()), HotKeyManager::Actions{},
+                                            backend, *shortcutRecording, [](DiagnosticLogLevel, std::string_view) {});
         manager->start();
         state->onHotKeysRequested = [this](const HotKeyAssignmentSet& set) { return manager->update(set); };
     }
@@ -42,7 +42,9 @@ protected:
     std::vector<LogLine> assignLines() const {
         std::vector<LogLine> lines;
         for (const LogLine& line : logLines) {
-            if (line.message.starts_with("assign ")) lines.push_back(line);
+            if (line.message.starts_with("assign ")) {
+                lines.push_back(line);
+            }
         }
         return lines;
     }
@@ -70,7 +72,9 @@ class AssignmentTest : public ShortcutSettingsTest, public ::testing::WithParamI
 TEST_P(AssignmentTest, RecordsResolvesConflictsAndSaysWhatHappened) {
     const AssignCase& c = GetParam();
     SettingsPanelModel& panel = openPage();
-    if (c.prepare) c.prepare(*backend, *faults, panel);
+    if (c.prepare) {
+        c.prepare(*backend, *faults, panel);
+    }
     settle();
     HotKeyAssignmentSet expected = HotKeyAssignmentSet::from(state->settings());
     c.stored(expected);
@@ -94,51 +98,82 @@ LogLine settingsLine(DiagnosticLogLevel level, std::string message) {
 
 INSTANTIATE_TEST_SUITE_P(
     Assignments, AssignmentTest,
-    ::testing::Values(
-        AssignCase{"TheKeyTheSlotHolds", HotKeySlot::history(), HotKey::historyDefault(), std::nullopt, {},
-                   [](HotKeyAssignmentSet&) {}, false},
-        AssignCase{"DeleteClearsOnlyThatSlot", HotKeySlot::history(), HotKey::unset(), "快捷键已应用。", {},
-                   [](HotKeyAssignmentSet& set) { set.history = HotKey::unset(); }},
-        AssignCase{"HistoryTakesTodosKey", HotKeySlot::history(), HotKey{17, kOption},
-                   "已与「待办」冲突，已清空该项并应用当前快捷键。",
-                   {settingsLine(DiagnosticLogLevel::info, "assign cleared 待办 for 历史")},
-                   [](HotKeyAssignmentSet& set) {
-                       set.history = HotKey{17, kOption};
-                       set.todo = HotKey::unset();
-                   }},
-        AssignCase{"TheScreenshotKeyIsNeverTaken", HotKeySlot::pin(), HotKey{1, kOption},
-                   "该组合已被「截图」占用，截图快捷键不会被替换。",
-                   {settingsLine(DiagnosticLogLevel::warn, "assign rejected slot=贴图 blockedBy=截图")},
-                   [](HotKeyAssignmentSet&) {}, false},
-        AssignCase{"TheScreenshotTakesFromEveryHolderInSlotOrder", HotKeySlot::screenshot(), kCommandK,
-                   "已与「历史、粘贴 · 全部 · 第 1 项」冲突，已清空该项并应用当前快捷键。",
-                   {settingsLine(DiagnosticLogLevel::info, "assign cleared 历史、粘贴 · 全部 · 第 1 项 for 截图")},
-                   [](HotKeyAssignmentSet& set) {
-                       set.screenshot = kCommandK;
-                       set.history = HotKey::unset();
-                       set.quickActions[0].hotKey = HotKey::unset();
-                   },
-                   true,
-                   [](FakeGlobalHotKeyBackend&, FaultInjectingFileSystem&, SettingsPanelModel& panel) {
-                       // Drafts only: two holders of one key, which storage would never keep.
-                       panel.setHistoryHotKey(kCommandK);
-                       std::vector<QuickActionBinding> rules = panel.quickActions();
-                       rules[0].hotKey = kCommandK;
-                       panel.setQuickActions(rules);
-                   }},
-        AssignCase{"AKeyThatDiffersOnlyOutsideTheModifiersIsAppliedAgain", HotKeySlot::history(),
-                   HotKey{9, kOption}, "快捷键已应用。", {},
-                   [](HotKeyAssignmentSet& set) { set.history = HotKey{9, kOption}; }},
-        AssignCase{"ARefusedRegistrationLeavesTheHolderItsKey", HotKeySlot::history(), HotKey{17, kOption},
-                   "快捷键注册失败，可能被其他应用占用，请换一个组合。", {}, [](HotKeyAssignmentSet&) {}, false,
-                   [](FakeGlobalHotKeyBackend& system, FaultInjectingFileSystem&, SettingsPanelModel&) {
-                       system.takenByOthers = {HotKey{17, kOption}};
-                   }},
-        AssignCase{"AFailedSaveRollsBack", HotKeySlot::history(), HotKey::unset(),
-                   "快捷键保存失败，已回滚本次修改。", {}, [](HotKeyAssignmentSet&) {}, false,
-                   [](FakeGlobalHotKeyBackend&, FaultInjectingFileSystem& disk, SettingsPanelModel&) {
-                       disk.failCall("writeAtomically", 1, ENOSPC);
-                   }}),
+    ::testing::Values(AssignCase{"TheKeyTheSlotHolds",
+                                 HotKeySlot::history(),
+                                 HotKey::historyDefault(),
+                                 std::nullopt,
+                                 {},
+                                 [](HotKeyAssignmentSet&) {},
+                                 false},
+                      AssignCase{"DeleteClearsOnlyThatSlot",
+                                 HotKeySlot::history(),
+                                 HotKey::unset(),
+                                 "快捷键已应用。",
+                                 {},
+                                 [](HotKeyAssignmentSet& set) { set.history = HotKey::unset(); }},
+                      AssignCase{"HistoryTakesTodosKey",
+                                 HotKeySlot::history(),
+                                 HotKey{17, kOption},
+                                 "已与「待办」冲突，已清空该项并应用当前快捷键。",
+                                 {settingsLine(DiagnosticLogLevel::info, "assign cleared 待办 for 历史")},
+                                 [](HotKeyAssignmentSet& set) {
+                                     set.history = HotKey{17, kOption};
+                                     set.todo = HotKey::unset();
+                                 }},
+                      AssignCase{"TheScreenshotKeyIsNeverTaken",
+                                 HotKeySlot::pin(),
+                                 HotKey{1, kOption},
+                                 "该组合已被「截图」占用，截图快捷键不会被替换。",
+                                 {settingsLine(DiagnosticLogLevel::warn, "assign rejected slot=贴图 blockedBy=截图")},
+                                 [](HotKeyAssignmentSet&) {},
+                                 false},
+                      AssignCase{"TheScreenshotTakesFromEveryHolderInSlotOrder",
+                                 HotKeySlot::screenshot(),
+                                 kCommandK,
+                                 "已与「历史、粘贴 · 全部 · 第 1 项」冲突，已清空该项并应用当前快捷键。",
+                                 {settingsLine(DiagnosticLogLevel::info,
+                                               "assign cleared 历史、粘贴 · 全部 · 第 1 项 for 截图")},
+                                 [](HotKeyAssignmentSet& set) {
+                                     set.screenshot = kCommandK;
+                                     set.history = HotKey::unset();
+                                     set.quickActions[0].hotKey = HotKey::unset();
+                                 },
+                                 true,
+                                 [](FakeGlobalHotKeyBackend&, FaultInjectingFileSystem&, SettingsPanelModel& panel) {
+                                     // Drafts only: two holders of one key, which storage would never keep.
+                                     panel.setHistoryHotKey(kCommandK);
+                                     std::vector<QuickActionBinding> rules = panel.quickActions();
+                                     rules[0].hotKey = kCommandK;
+                                     panel.setQuickActions(rules);
+                                 }},
+                      AssignCase{"AKeyThatDiffersOnlyOutsideTheModifiersIsAppliedAgain",
+                                 HotKeySlot::history(),
+                                 HotKey{9, kOption},
+                                 "快捷键已应用。",
+                                 {},
+                                 [](HotKeyAssignmentSet& set) {
+                                     set.history = HotKey{9, kOption};
+                                 }},
+                      AssignCase{"ARefusedRegistrationLeavesTheHolderItsKey",
+                                 HotKeySlot::history(),
+                                 HotKey{17, kOption},
+                                 "快捷键注册失败，可能被其他应用占用，请换一个组合。",
+                                 {},
+                                 [](HotKeyAssignmentSet&) {},
+                                 false,
+                                 [](FakeGlobalHotKeyBackend& system, FaultInjectingFileSystem&, SettingsPanelModel&) {
+                                     system.takenByOthers = {HotKey{17, kOption}};
+                                 }},
+                      AssignCase{"AFailedSaveRollsBack",
+                                 HotKeySlot::history(),
+                                 HotKey::unset(),
+                                 "快捷键保存失败，已回滚本次修改。",
+                                 {},
+                                 [](HotKeyAssignmentSet&) {},
+                                 false,
+                                 [](FakeGlobalHotKeyBackend&, FaultInjectingFileSystem& disk, SettingsPanelModel&) {
+                                     disk.failCall("writeAtomically", 1, ENOSPC);
+                                 }}),
     [](const ::testing::TestParamInfo<AssignCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ShortcutSettingsTest, AWriteDuringAnAssignmentStartsNoSecondOne) {
@@ -154,8 +189,8 @@ TEST_F(ShortcutSettingsTest, AWriteDuringAnAssignmentStartsNoSecondOne) {
     EXPECT_GT(writesDuring, 0);
     EXPECT_EQ(state->settings().collageHotKey, HotKey::collageDefault());
     EXPECT_EQ(state->settings().historyHotKey, (HotKey{17, kOption}));
-    EXPECT_EQ(assignLines(), (std::vector<LogLine>{
-                                 settingsLine(DiagnosticLogLevel::info, "assign cleared 待办 for 历史")}));
+    EXPECT_EQ(assignLines(),
+              (std::vector<LogLine>{settingsLine(DiagnosticLogLevel::info, "assign cleared 待办 for 历史")}));
     EXPECT_EQ(settingsWrites(), writesBefore + 1);
 }
 
@@ -212,12 +247,16 @@ protected:
     std::vector<std::uint32_t> registeredQuickActionIDs() const {
         std::vector<std::uint32_t> ids;
         for (const std::uint32_t id : backend->registeredIDs()) {
-            if (id >= HotKeyManager::firstQuickActionID) ids.push_back(id);
+            if (id >= HotKeyManager::firstQuickActionID) {
+                ids.push_back(id);
+            }
         }
         return ids;
     }
 
-    QString firstRuleID(SettingsPanelModel& panel) { return QString::fromStdString(panel.quickActions().at(0).id.uuidString()); }
+    QString firstRuleID(SettingsPanelModel& panel) {
+        return QString::fromStdString(panel.quickActions().at(0).id.uuidString());
+    }
 };
 
 TEST_F(QuickActionRulesTest, ANewRuleIsStoredAtOnceAndRegistersNothing) {

@@ -47,8 +47,8 @@ private:
 };
 
 TodoItem item(std::uint64_t n, bool completed = false) {
-    return TodoItem{uuid(n), "待办", "", completed, "", std::nullopt, TodoPriority::normal, std::nullopt,
-                    std::nullopt, at(0)};
+    return TodoItem{uuid(n),      "待办",       "",   completed, "", std::nullopt, TodoPriority::normal,
+                    std::nullopt, std::nullopt, at(0)};
 }
 
 std::vector<std::string> idsOf(const std::vector<TodoItem>& todos) {
@@ -65,11 +65,11 @@ TEST(TodoListModelTest, UpdatesRowByRowSoThatAViewFollowsEveryChange) {
     MirroringView view(model);
     const std::vector<std::vector<TodoItem>> steps = {
         {item(1), item(2), item(3), item(4)},
-        {item(1), item(3), item(4), item(2, true)},           // ticked: moves to the end
-        {item(5), item(1), item(3), item(4), item(2, true)},  // created
-        {item(5), item(3), item(2, true)},                    // deleted and filtered
-        {item(2, true), item(3), item(5)},                    // reordered
-        {item(5), item(2, true), item(3)},                    // the last went to the top
+        {item(1), item(3), item(4), item(2, true)},          // ticked: moves to the end
+        {item(5), item(1), item(3), item(4), item(2, true)}, // created
+        {item(5), item(3), item(2, true)},                   // deleted and filtered
+        {item(2, true), item(3), item(5)},                   // reordered
+        {item(5), item(2, true), item(3)},                   // the last went to the top
         {},
         {item(6), item(7)},
     };

@@ -20,14 +20,15 @@ protected:
         for (const QVariant& entry : model->categories()) {
             const QVariantMap map = entry.toMap();
             titles.push_back(map.value("title").toString().toStdString() + " " +
-                             std::to_string(map.value("count").toInt()) + (map.value("isSelected").toBool() ? " *" : ""));
+                             std::to_string(map.value("count").toInt()) +
+                             (map.value("isSelected").toBool() ? " *" : ""));
         }
         return titles;
     }
 
     TodoDraft draft(std::string title, std::string category = "最近待办", std::string link = "") const {
-        return TodoDraft{std::move(title), "", std::move(category), std::move(link), std::nullopt,
-                         TodoPriority::normal};
+        return TodoDraft{std::move(title), "",           std::move(category),
+                         std::move(link),  std::nullopt, TodoPriority::normal};
     }
 
     const TodoItem& stored(std::uint64_t n) const {
@@ -195,9 +196,11 @@ TEST_F(TodoPanelModelTest, ABlankOrRefusedNewTodoKeepsThePopoverOpenWithoutBanne
 }
 
 TEST_F(TodoPanelModelTest, ALinkOpensOnlyWhenItParsesAsAURLWithAScheme) {
-    const std::pair<std::string, bool> links[] = {
-        {"https://example.com/a?b=1", true}, {"mailto:someone@example.com", true}, {"example.com", false},
-        {"", false}, {"http://exa mple.com", false}};
+    const std::pair<std::string, bool> links[] = {{"https://example.com/a?b=1", true},
+                                                  {"mailto:someone@example.com", true},
+                                                  {"example.com", false},
+                                                  {"", false},
+                                                  {"http://exa mple.com", false}};
     std::uint64_t n = 0;
     for (const auto& [link, opens] : links) {
         TodoItem item = todo(++n);

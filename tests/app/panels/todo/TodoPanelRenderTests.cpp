@@ -215,29 +215,28 @@ TEST_P(TodoPanelRenderTest, QRCodeCardsInOneAndTwoColumnsLoadingLoadedAndMissing
         std::vector<QRectF> pictures;
         std::vector<double> cardWidths;
         bool missingShown = false;
-        const QImage loaded = render({width.window, 960}, [&](TodoPanelModel& panel, QQuickWindow& window,
-                                                              QQuickItem& root) {
-            panel.selectTab(TodoPanelTab::qrCodes);
-            QCoreApplication::processEvents();
-            loading = window.grabWindow();
-            const auto spinners = items(root, "qrLoading");
-            loadingShown = std::count_if(spinners.begin(), spinners.end(),
-                                         [](QQuickItem* spinner) { return spinner->isVisible(); }) == 3;
-            previews->drain();
-            QCoreApplication::processEvents();
-            for (QQuickItem* picture : items(root, "qrImagePreview")) {
-                if (picture->isVisible() && picture->width() > 0) {
-                    pictures.push_back(test::rectOf(*picture));
+        const QImage loaded =
+            render({width.window, 960}, [&](TodoPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+                panel.selectTab(TodoPanelTab::qrCodes);
+                QCoreApplication::processEvents();
+                loading = window.grabWindow();
+                const auto spinners = items(root, "qrLoading");
+                loadingShown = std::count_if(spinners.begin(), spinners.end(),
+                                             [](QQuickItem* spinner) { return spinner->isVisible(); }) == 3;
+                previews->drain();
+                QCoreApplication::processEvents();
+                for (QQuickItem* picture : items(root, "qrImagePreview")) {
+                    if (picture->isVisible() && picture->width() > 0) {
+                        pictures.push_back(test::rectOf(*picture));
+                    }
                 }
-            }
-            for (QQuickItem* image : items(root, "qrImage")) {
-                cardWidths.push_back(image->width() + 24);
-            }
-            const auto missing = items(root, "qrMissing");
-            missingShown = std::any_of(missing.begin(), missing.end(), [](QQuickItem* advice) {
-                return advice->isVisible();
+                for (QQuickItem* image : items(root, "qrImage")) {
+                    cardWidths.push_back(image->width() + 24);
+                }
+                const auto missing = items(root, "qrMissing");
+                missingShown =
+                    std::any_of(missing.begin(), missing.end(), [](QQuickItem* advice) { return advice->isVisible(); });
             });
-        });
         keep(loading, ("qr-codes-loading" + suffix).c_str());
         keep(loaded, ("qr-codes" + suffix).c_str());
         EXPECT_TRUE(loadingShown);

@@ -33,8 +33,9 @@ protected:
 
     static TodoItem todo(std::uint64_t n, std::string category = "工作", bool completed = false,
                          std::optional<Date> due = std::nullopt, TodoPriority priority = TodoPriority::normal) {
-        return TodoItem{uuid(n), "待办 " + std::to_string(n), "", completed, std::move(category), std::nullopt,
-                        priority, due, std::nullopt, at(static_cast<double>(n))};
+        return TodoItem{
+            uuid(n),      "待办 " + std::to_string(n), "", completed, std::move(category), std::nullopt, priority, due,
+            std::nullopt, at(static_cast<double>(n))};
     }
 
     // Adds the todos in this order, so the last one ends up first in the store.
@@ -50,8 +51,8 @@ protected:
             [this] { ++closes; },
             [this](bool suspended) { suspensions.push_back(suspended); },
         };
-        model = std::make_unique<TodoPanelModel>(
-            TodoPanelModel::Dependencies{*state, clock, scheduler, urls, shanghai}, std::move(callbacks));
+        model = std::make_unique<TodoPanelModel>(TodoPanelModel::Dependencies{*state, clock, scheduler, urls, shanghai},
+                                                 std::move(callbacks));
         return *model;
     }
 
@@ -63,7 +64,9 @@ protected:
         return titles;
     }
 
-    static KeyEvent key(std::uint32_t code, std::uint32_t modifiers = 0) { return KeyEvent{code, modifiers, "", false}; }
+    static KeyEvent key(std::uint32_t code, std::uint32_t modifiers = 0) {
+        return KeyEvent{code, modifiers, "", false};
+    }
 
     // What the QR code tab works with: the clipboard on a fake pasteboard, fake dialogs
     // and a fake file manager.

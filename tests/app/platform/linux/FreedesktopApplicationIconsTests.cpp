@@ -22,8 +22,9 @@ protected:
     void theme(const std::string& name, const std::string& header, const std::string& directory, int size) {
         const auto folder = share_ / "icons" / name;
         std::filesystem::create_directories(folder / directory);
-        std::ofstream(folder / "index.theme") << "[Icon Theme]\n" << header << "Directories=" << directory << "\n\n["
-                                              << directory << "]\nSize=" << size << "\nType=Fixed\n";
+        std::ofstream(folder / "index.theme")
+            << "[Icon Theme]\n"
+            << header << "Directories=" << directory << "\n\n[" << directory << "]\nSize=" << size << "\nType=Fixed\n";
     }
     void png(const std::filesystem::path& file, QColor color) {
         QImage image(48, 48, QImage::Format_ARGB32);

@@ -46,9 +46,9 @@ void DelegateTest::makeDelegate(std::shared_ptr<Updater> updater) {
     auto pasteController = std::make_shared<PasteController>(
         *coordinator, PasteController::Dependencies{windowServer, keys, scheduler, clock}, "local.tavrilune",
         [this](DiagnosticLogLevel, std::string_view line) { pasteLog.emplace_back(line); });
-    updates = std::make_shared<UpdateManager>(UpdateManager::Dependencies{
-        std::move(updater), std::make_shared<FakeNotifier>(), defaults, prompter, scheduler, "1",
-        [](DiagnosticLogLevel, std::string_view) {}});
+    updates = std::make_shared<UpdateManager>(
+        UpdateManager::Dependencies{std::move(updater), std::make_shared<FakeNotifier>(), defaults, prompter, scheduler,
+                                    "1", [](DiagnosticLogLevel, std::string_view) {}});
 
     AppDelegate::Services services;
     services.appState = state;
@@ -82,12 +82,16 @@ void DelegateTest::makeDelegate(std::shared_ptr<Updater> updater) {
         return std::unique_ptr<MenuBarDropdown>(std::move(made));
     };
     services.panelContents.historyCards = [this](const HistoryPanelCallbacks& callbacks) -> QQuickItem* {
-        if (onHistoryContent) onHistoryContent(HistoryPanelStyle::cards, callbacks);
+        if (onHistoryContent) {
+            onHistoryContent(HistoryPanelStyle::cards, callbacks);
+        }
         return nullptr;
     };
     services.panelContents.historyClothesline = [this](const ClotheslinePanelCallbacks& callbacks,
                                                        ClotheslineHitRegionStore&) -> QQuickItem* {
-        if (onHistoryContent) onHistoryContent(HistoryPanelStyle::clothesline, callbacks.history);
+        if (onHistoryContent) {
+            onHistoryContent(HistoryPanelStyle::clothesline, callbacks.history);
+        }
         return nullptr;
     };
     services.desktop = desktop;

@@ -30,7 +30,9 @@ bool drawsText(const QImage& card) {
     const QColor fill = card.pixelColor(card.width() / 2, 4);
     for (int y = 28; y < card.height() - 28; ++y) {
         for (int x = 36; x < card.width() - 36; ++x) {
-            if (card.pixelColor(x, y) != fill) return true;
+            if (card.pixelColor(x, y) != fill) {
+                return true;
+            }
         }
     }
     return false;

@@ -23,7 +23,9 @@ protected:
 
     bool anythingOpen() {
         for (const char* title : {"复制历史", "待办", "设置", "拼图"}) {
-            if (isShown(title)) return true;
+            if (isShown(title)) {
+                return true;
+            }
         }
         return dropdown->visible;
     }
@@ -202,8 +204,7 @@ TEST(WorkingScreenTest, TheFrontmostQualifyingWindowDecidesByTheLargestShare) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(WorkingScreen::screen(c.application, c.windows, screens), c.expected);
     }
-    EXPECT_EQ(WorkingScreen::screen(app, std::vector<OnScreenWindow>{{7, 42, true, {0, 0, 10, 10}}}, {}),
-              std::nullopt);
+    EXPECT_EQ(WorkingScreen::screen(app, std::vector<OnScreenWindow>{{7, 42, true, {0, 0, 10, 10}}}, {}), std::nullopt);
 }
 
 // MARK: Status item

@@ -188,9 +188,11 @@ TEST_F(QuickActionTest, AQuickActionOvertakenWhileItsRecordIsFetchedDoesNothing)
         std::function<void()> meanwhile;
     };
     const Case cases[] = {
-        {"binding removed", [this] { state->updateSettings([](AppSettings& settings) { settings.quickActions.clear(); }); }},
+        {"binding removed",
+         [this] { state->updateSettings([](AppSettings& settings) { settings.quickActions.clear(); }); }},
         {"recorder recording", [this] { recording->setRecording(true); }},
-        {"just after recording", [this] {
+        {"just after recording",
+         [this] {
              recording->setRecording(true);
              recording->setRecording(false);
          }},
@@ -209,11 +211,11 @@ TEST_F(QuickActionTest, AQuickActionOvertakenWhileItsRecordIsFetchedDoesNothing)
 
         capture->currentPhase = CaptureInteractionState::idle;
         clock->advance(1);
-        if (recording->isRecording()) recording->setRecording(false);
+        if (recording->isRecording()) {
+            recording->setRecording(false);
+        }
         clock->advance(1);
-        state->updateSettings([](AppSettings& settings) {
-            settings.quickActions = QuickActionBinding::defaults();
-        });
+        state->updateSettings([](AppSettings& settings) { settings.quickActions = QuickActionBinding::defaults(); });
     }
 }
 

@@ -112,7 +112,9 @@ TEST_F(DelegateTest, OneChangeOfSeveralSettingsReactsInTheFixedOrder) {
     };
     std::optional<Seen> seen;
     onHistoryContent = [&](HistoryPanelStyle style, const HistoryPanelCallbacks&) {
-        if (style != HistoryPanelStyle::clothesline) return;
+        if (style != HistoryPanelStyle::clothesline) {
+            return;
+        }
         seen = Seen{!delegate->historyPanel()->requestedAutoHideEnabled(),
                     !dropdown->calls.empty() && dropdown->calls.back() == "theme paper",
                     delegate->todoPanel()->presentation()->edge == PanelEdge::left};
@@ -160,7 +162,9 @@ TEST_F(DelegateTest, RecordingAShortcutLetsTheGlobalHotKeysGoUntilItEnds) {
 
     const auto keys = [](const std::vector<FakeGlobalHotKeyBackend::Entry>& entries) {
         std::vector<HotKey> result;
-        for (const auto& entry : entries) result.push_back(entry.hotKey);
+        for (const auto& entry : entries) {
+            result.push_back(entry.hotKey);
+        }
         return result;
     };
 

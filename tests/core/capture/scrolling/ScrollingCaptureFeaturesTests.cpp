@@ -16,8 +16,7 @@ using scrollingtest::Rgb;
 using scrollingtest::solid;
 using scrollingtest::textPage;
 
-TEST(ScrollingCapturePolicy, SharesOfARowCountMatchExactDecimalArithmetic)
-{
+TEST(ScrollingCapturePolicy, SharesOfARowCountMatchExactDecimalArithmetic) {
     using ScrollingCapturePolicy::ceilingOfShare;
     using ScrollingCapturePolicy::floorOfShare;
     for (std::int64_t n = 1; n <= 20000; ++n) {
@@ -32,8 +31,7 @@ TEST(ScrollingCapturePolicy, SharesOfARowCountMatchExactDecimalArithmetic)
     EXPECT_EQ(ceilingOfShare(0.16, 0), 0);
 }
 
-TEST(ScrollingCapturePixelBuffer, KeepsOnlyTheLeadingBytesAndComparesEveryByte)
-{
+TEST(ScrollingCapturePixelBuffer, KeepsOnlyTheLeadingBytesAndComparesEveryByte) {
     std::vector<std::uint8_t> exact(2 * 3 * 4);
     for (std::size_t i = 0; i < exact.size(); ++i) {
         exact[i] = static_cast<std::uint8_t>(i);
@@ -53,16 +51,14 @@ TEST(ScrollingCapturePixelBuffer, KeepsOnlyTheLeadingBytesAndComparesEveryByte)
     EXPECT_NE(ScrollingCapturePixelBuffer(3, 2, exact), fromExact);
 }
 
-TEST(ScrollingCapturePixelBufferDeathTest, RefusesMissingBytesAndEmptySizes)
-{
+TEST(ScrollingCapturePixelBufferDeathTest, RefusesMissingBytesAndEmptySizes) {
     EXPECT_DEATH(ScrollingCapturePixelBuffer(2, 2, std::vector<std::uint8_t>(15)), "width × height × 4");
     EXPECT_DEATH(ScrollingCapturePixelBuffer(0, 2, {}), "at least 1");
     EXPECT_DEATH(ScrollingCapturePixelBuffer(INT64_MAX / 2, 3, {}), "fits 64 bits");
 }
 
 // One row per entry of columns, each pixel grey at that luminance.
-ScrollingCapturePixelBuffer greyRows(const std::vector<std::vector<std::uint8_t>>& rows)
-{
+ScrollingCapturePixelBuffer greyRows(const std::vector<std::vector<std::uint8_t>>& rows) {
     std::vector<std::uint8_t> rgba;
     for (const auto& row : rows) {
         for (const std::uint8_t grey : row) {
@@ -73,8 +69,7 @@ ScrollingCapturePixelBuffer greyRows(const std::vector<std::vector<std::uint8_t>
                                        static_cast<std::int64_t>(rows.size()), std::move(rgba));
 }
 
-TEST(ScrollingCaptureRowFeatures, BandsTakeTheirColumnsAndRowsWeighTheirTexture)
-{
+TEST(ScrollingCaptureRowFeatures, BandsTakeTheirColumnsAndRowsWeighTheirTexture) {
     const auto narrow = ScrollingCaptureRowFeatures::make(greyRows({{10, 20, 30, 40, 50}}), 8);
     EXPECT_EQ(narrow.bands, 8);
     // Five columns, band width 1: one column each for bands 0-4, none past the width.
@@ -95,8 +90,7 @@ TEST(ScrollingCaptureRowFeatures, BandsTakeTheirColumnsAndRowsWeighTheirTexture)
     EXPECT_EQ(leftover.values[3], 25);
 }
 
-TEST(ScrollingCaptureRowFeatures, MeanErrorIs255WheneverTheComparisonCannotBeMade)
-{
+TEST(ScrollingCaptureRowFeatures, MeanErrorIs255WheneverTheComparisonCannotBeMade) {
     const Page page = textPage(7, 64, 120);
     const auto features = ScrollingCaptureRowFeatures::make(page.frame(0, 120), 8);
     EXPECT_EQ(features.meanError(features, 0, 120), 0);
@@ -119,8 +113,7 @@ TEST(ScrollingCaptureRowFeatures, MeanErrorIs255WheneverTheComparisonCannotBeMad
     EXPECT_EQ(features.meanError(claimsMore, 0, 60), 255);
 }
 
-TEST(ScrollingCaptureDiff, MeanAbsDiffSamplesOnAStrideAndRefusesUnequalSizes)
-{
+TEST(ScrollingCaptureDiff, MeanAbsDiffSamplesOnAStrideAndRefusesUnequalSizes) {
     const auto dark = solid(10, 10, {10, 20, 30});
     auto light = solid(10, 10, {16, 20, 30});
     EXPECT_EQ(ScrollingCaptureDiff::meanAbsDiff(dark, dark, 1), 0);
@@ -145,8 +138,7 @@ TEST(ScrollingCaptureDiff, MeanAbsDiffSamplesOnAStrideAndRefusesUnequalSizes)
 // just above the footer is painted a grey that depends on the content's position, so two
 // frames of different positions always differ right above their footer.
 ScrollingCapturePixelBuffer withFooter(const Page& content, std::int64_t contentTop, const Page& footer,
-                                       std::int64_t footerRows)
-{
+                                       std::int64_t footerRows) {
     Page frame(content.width(), 200);
     for (std::int64_t y = 0; y < 200; ++y) {
         for (std::int64_t x = 0; x < content.width(); ++x) {
@@ -161,8 +153,7 @@ ScrollingCapturePixelBuffer withFooter(const Page& content, std::int64_t content
     return frame.frame(0, 200);
 }
 
-TEST(ScrollingCaptureDiff, StationaryBottomRowsCountOnlyATexturedFooter)
-{
+TEST(ScrollingCaptureDiff, StationaryBottomRowsCountOnlyATexturedFooter) {
     const Page content = textPage(11, 96, 600);
     const Page textured = textPage(12, 96, 200);
     Page grey(96, 200);
@@ -183,9 +174,9 @@ TEST(ScrollingCaptureDiff, StationaryBottomRowsCountOnlyATexturedFooter)
     for (const Case& c : {Case{"textured footer", textured, 30, 30}, Case{"grey band", grey, 30, 0},
                           Case{"three rows", textured, 3, 0}}) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(count(withFooter(content, 0, c.footer, c.footerRows),
-                        withFooter(content, 150, c.footer, c.footerRows)),
-                  c.expected);
+        EXPECT_EQ(
+            count(withFooter(content, 0, c.footer, c.footerRows), withFooter(content, 150, c.footer, c.footerRows)),
+            c.expected);
     }
     const auto still = withFooter(content, 0, textured, 30);
     EXPECT_EQ(count(still, still), 50);

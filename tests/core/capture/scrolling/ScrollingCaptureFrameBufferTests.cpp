@@ -13,20 +13,17 @@ using Result = ScrollingCaptureFrameBuffer::CommitResult;
 
 // A 900-row frame: 840 rows of the page from `offset`, then the same 60-row bar.
 ScrollingCapturePixelBuffer frameWithBar(const scrollingtest::Page& content, const ScrollingCapturePixelBuffer& bar,
-                                         std::int64_t offset)
-{
+                                         std::int64_t offset) {
     auto rgba = content.frame(offset, 840).rgba();
     rgba.insert(rgba.end(), bar.rgba().begin(), bar.rgba().end());
     return ScrollingCapturePixelBuffer(content.width(), 900, std::move(rgba));
 }
 
-ScrollingCapturePixelBuffer narrow(const ScrollingCapturePixelBuffer& frame)
-{
+ScrollingCapturePixelBuffer narrow(const ScrollingCapturePixelBuffer& frame) {
     return ScrollingCaptureOverlap::downsample(frame, 96);
 }
 
-TEST(ScrollingCaptureFrameBufferTests, NewRowsAboveTheFooterAreTakenAndOneMoreOpensTheGap)
-{
+TEST(ScrollingCaptureFrameBufferTests, NewRowsAboveTheFooterAreTakenAndOneMoreOpensTheGap) {
     const auto content = textPage(21, 96, 3000);
     const auto bar = textPage(22, 96, 60).frame(0, 60);
     const auto first = frameWithBar(content, bar, 0);
@@ -48,8 +45,7 @@ TEST(ScrollingCaptureFrameBufferTests, NewRowsAboveTheFooterAreTakenAndOneMoreOp
     }
 }
 
-TEST(ScrollingCaptureFrameBufferTests, FooterTestThatFindsNothingIsNotRepeated)
-{
+TEST(ScrollingCaptureFrameBufferTests, FooterTestThatFindsNothingIsNotRepeated) {
     const auto page = textPage(23, 96, 3000);
     auto buffer = ScrollingCaptureFrameBuffer::armed(96, 600);
     const auto first = page.frame(0, 600);

@@ -18,20 +18,17 @@ using scrollingtest::textPage;
 using Alignment = ScrollingCaptureAlignment;
 namespace Overlap = ScrollingCaptureOverlap;
 
-ScrollingCaptureRowFeatures features(const ScrollingCapturePixelBuffer& buffer, std::int64_t bands = 8)
-{
+ScrollingCaptureRowFeatures features(const ScrollingCapturePixelBuffer& buffer, std::int64_t bands = 8) {
     return ScrollingCaptureRowFeatures::make(buffer, bands);
 }
 
-Alignment alignWithPolicy(const ScrollingCaptureRowFeatures& canvas, const ScrollingCaptureRowFeatures& next)
-{
+Alignment alignWithPolicy(const ScrollingCaptureRowFeatures& canvas, const ScrollingCaptureRowFeatures& next) {
     using namespace ScrollingCapturePolicy;
     return Overlap::alignFeatures(canvas, next, canvas.height, next.height, maxRowFeatureError, minNovelFraction,
                                   maxNovelFraction, minPeakMargin, minOverlapFraction);
 }
 
-TEST(ScrollingCaptureOverlap, PlacesScrolledTextPagesByTheirRowFeatures)
-{
+TEST(ScrollingCaptureOverlap, PlacesScrolledTextPagesByTheirRowFeatures) {
     struct Case {
         const char* name;
         std::int64_t canvasTop;
@@ -60,8 +57,7 @@ TEST(ScrollingCaptureOverlap, PlacesScrolledTextPagesByTheirRowFeatures)
     }
 }
 
-TEST(ScrollingCaptureOverlap, NeverAcceptsAnOverlapShorterThanTheMinimum)
-{
+TEST(ScrollingCaptureOverlap, NeverAcceptsAnOverlapShorterThanTheMinimum) {
     for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
         const Page page = textPage(seed, 96, 2500);
         // Scrolled by 900: the true overlap of 100 rows is below the 160 the search accepts.
@@ -72,8 +68,7 @@ TEST(ScrollingCaptureOverlap, NeverAcceptsAnOverlapShorterThanTheMinimum)
     }
 }
 
-TEST(ScrollingCaptureOverlap, AnswersUnmatchedWhereNoComparisonCanBeMade)
-{
+TEST(ScrollingCaptureOverlap, AnswersUnmatchedWhereNoComparisonCanBeMade) {
     const Page page = textPage(5, 96, 1500);
 
     // A 2-row canvas and a 9-row frame: 11 rows together, below twice the 6-row minimum overlap.
@@ -96,8 +91,7 @@ TEST(ScrollingCaptureOverlap, AnswersUnmatchedWhereNoComparisonCanBeMade)
 // badly), with a small non-repeating brightness wobble of 0 to 2 in the right half. The
 // frame is brightened by 14 in its left half, so the true placement scores 7 and every
 // shift by whole periods scores barely more: the two cannot be told apart by the margin.
-Page periodicPage(std::int64_t height)
-{
+Page periodicPage(std::int64_t height) {
     std::mt19937 random(99);
     Page pattern(96, 50);
     for (std::int64_t y = 0; y < 50; ++y) {
@@ -121,8 +115,7 @@ Page periodicPage(std::int64_t height)
     return page;
 }
 
-ScrollingCapturePixelBuffer brightenedLeftHalf(const Page& page, std::int64_t top, std::int64_t rows)
-{
+ScrollingCapturePixelBuffer brightenedLeftHalf(const Page& page, std::int64_t top, std::int64_t rows) {
     Page frame(page.width(), rows);
     for (std::int64_t y = 0; y < rows; ++y) {
         for (std::int64_t x = 0; x < page.width(); ++x) {
@@ -137,8 +130,7 @@ ScrollingCapturePixelBuffer brightenedLeftHalf(const Page& page, std::int64_t to
     return frame.frame(0, rows);
 }
 
-TEST(ScrollingCaptureOverlap, RefusesAnAmbiguousPeriodicMatchFarFromTheStationaryOffset)
-{
+TEST(ScrollingCaptureOverlap, RefusesAnAmbiguousPeriodicMatchFarFromTheStationaryOffset) {
     const Page page = periodicPage(2500);
     const auto canvas = page.frame(500, 1000);
     struct Case {
@@ -146,16 +138,15 @@ TEST(ScrollingCaptureOverlap, RefusesAnAmbiguousPeriodicMatchFarFromTheStationar
         Alignment expected;
     };
     // The tolerance around the stationary offset is 1000 / 10 = 100 rows.
-    for (const Case& c : {Case{200, Alignment::unmatched()}, Case{-150, Alignment::unmatched()},
-                          Case{50, Alignment::extendDown(50)}, Case{100, Alignment::extendDown(100)},
-                          Case{0, Alignment::contained()}}) {
+    for (const Case& c :
+         {Case{200, Alignment::unmatched()}, Case{-150, Alignment::unmatched()}, Case{50, Alignment::extendDown(50)},
+          Case{100, Alignment::extendDown(100)}, Case{0, Alignment::contained()}}) {
         SCOPED_TRACE(c.scroll);
         EXPECT_EQ(Overlap::pairwiseAlignment(canvas, brightenedLeftHalf(page, 500 + c.scroll, 1000)), c.expected);
     }
 }
 
-TEST(ScrollingCaptureOverlap, ExactlyRepeatingRowsResolveToTheLowestOffsetEveryTime)
-{
+TEST(ScrollingCaptureOverlap, ExactlyRepeatingRowsResolveToTheLowestOffsetEveryTime) {
     // Error 0 at every whole period is trusted without a margin; equal errors keep
     // ascending offsets, so the placement furthest up wins: 800 rows above, clipped to
     // the 840 most new rows of a 1000-row frame.
@@ -171,8 +162,7 @@ TEST(ScrollingCaptureOverlap, ExactlyRepeatingRowsResolveToTheLowestOffsetEveryT
     EXPECT_EQ(Overlap::pairwiseAlignment(exact.frame(500, 1000), exact.frame(530, 1000)), first);
 }
 
-TEST(ScrollingCaptureOverlap, DownsamplesByNearestPixelsToTheTargetWidth)
-{
+TEST(ScrollingCaptureOverlap, DownsamplesByNearestPixelsToTheTargetWidth) {
     const Page page = textPage(3, 1000, 500);
     const auto wide = page.frame(0, 500);
     const auto small = Overlap::downsample(wide, 96);

@@ -21,8 +21,7 @@ class ScriptedRegistrar final : public TranslationalRegistrar {
 public:
     explicit ScriptedRegistrar(std::vector<std::optional<T>> answers) : answers_(answers.begin(), answers.end()) {}
 
-    std::optional<T> registerImages(const ScrollingCaptureRows& reference, const ScrollingCaptureRows&) override
-    {
+    std::optional<T> registerImages(const ScrollingCaptureRows& reference, const ScrollingCaptureRows&) override {
         requests.push_back({reference.firstRow, reference.rowCount});
         if (answers_.empty()) {
             return std::nullopt;
@@ -38,8 +37,7 @@ private:
     std::deque<std::optional<T>> answers_;
 };
 
-TEST(ScrollingCaptureFrameAlignerTests, BandsCoverTheFrameFromTopToBottom)
-{
+TEST(ScrollingCaptureFrameAlignerTests, BandsCoverTheFrameFromTopToBottom) {
     using Bands = std::vector<Aligner>;
     EXPECT_EQ(ScrollingCaptureFrameAligner::comparisonBands(96, 600),
               (Bands{{0, 200}, {100, 200}, {200, 200}, {300, 200}, {400, 200}}));
@@ -56,30 +54,41 @@ struct AlignCase {
     std::optional<ScrollingCaptureAlignment> expected;
 };
 
-TEST(ScrollingCaptureFrameAlignerTests, DecidesFromBandConsensusOrTheWholeFrame)
-{
+TEST(ScrollingCaptureFrameAlignerTests, DecidesFromBandConsensusOrTheWholeFrame) {
     const auto page = textPage(3, 96, 1200);
     const std::optional<ScrollingCaptureAlignment> none;
     const std::vector<AlignCase> cases{
-        {"four of five bands agree", 600, {T{0, 120, 1}, T{0, 121, 1}, T{0, 119, 1}, T{0, 120, 1}, T{0, 40, 1}},
+        {"four of five bands agree",
+         600,
+         {T{0, 120, 1}, T{0, 121, 1}, T{0, 119, 1}, T{0, 120, 1}, T{0, 40, 1}},
          ScrollingCaptureAlignment::extendDown(120)},
-        {"upward by the smallest step", 1000, {T{0, -10, 1}, T{0, -10, 1}, T{0, -10, 1}, T{0, -10, 1}, T{0, -10, 1}},
+        {"upward by the smallest step",
+         1000,
+         {T{0, -10, 1}, T{0, -10, 1}, T{0, -10, 1}, T{0, -10, 1}, T{0, -10, 1}},
          ScrollingCaptureAlignment::extendUp(10)},
-        {"below the smallest step", 600, {T{0, 4.5, 1}, T{0, 4.5, 1}, T{0, 4.5, 1}, T{0, 4.5, 1}, T{0, 4.5, 1}},
+        {"below the smallest step",
+         600,
+         {T{0, 4.5, 1}, T{0, 4.5, 1}, T{0, 4.5, 1}, T{0, 4.5, 1}, T{0, 4.5, 1}},
          ScrollingCaptureAlignment::contained()},
-        {"horizontal drift", 600, {T{3.5, 60, 1}, T{3.5, 60, 1}, T{3.5, 60, 1}, T{3.5, 60, 1}, T{3.5, 60, 1},
-                                   T{3.5, 60, 1}},
+        {"horizontal drift",
+         600,
+         {T{3.5, 60, 1}, T{3.5, 60, 1}, T{3.5, 60, 1}, T{3.5, 60, 1}, T{3.5, 60, 1}, T{3.5, 60, 1}},
          none},
-        {"a band at 0.9 h is dropped", 600,
+        {"a band at 0.9 h is dropped",
+         600,
          {T{0, 540, 1}, T{0, 60, 1}, T{0, 60, 1}, T{0, 60, 1}, T{0, 540, 1}, T{0, 60, 0.95F}},
          ScrollingCaptureAlignment::extendDown(60)},
-        {"sure whole frame with two agreeing bands", 600,
-         {T{0, 60, 1}, T{0, 60, 1}, std::nullopt, std::nullopt, std::nullopt, T{0, 60, 0.85F}}, none},
-        {"sure whole frame with three agreeing bands", 600,
+        {"sure whole frame with two agreeing bands",
+         600,
+         {T{0, 60, 1}, T{0, 60, 1}, std::nullopt, std::nullopt, std::nullopt, T{0, 60, 0.85F}},
+         none},
+        {"sure whole frame with three agreeing bands",
+         600,
          {T{0, 60, 1}, T{0, 61, 1}, T{0, 62, 1}, std::nullopt, std::nullopt, T{0, 60, 0.85F}},
          ScrollingCaptureAlignment::extendDown(61)},
-        {"very sure whole frame alone", 600, {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                              T{0, 90, 0.9F}},
+        {"very sure whole frame alone",
+         600,
+         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, T{0, 90, 0.9F}},
          ScrollingCaptureAlignment::extendDown(90)},
         {"one band at height 50 never reaches a consensus", 50, {T{0, 10, 1}, T{0, 10, 0.89F}}, none},
     };
@@ -92,8 +101,7 @@ TEST(ScrollingCaptureFrameAlignerTests, DecidesFromBandConsensusOrTheWholeFrame)
     }
 }
 
-TEST(ScrollingCaptureFrameAlignerTests, StillFramesAreIdenticalOrContainedByTheirFeatures)
-{
+TEST(ScrollingCaptureFrameAlignerTests, StillFramesAreIdenticalOrContainedByTheirFeatures) {
     const auto page = textPage(5, 96, 1200);
     const std::vector<std::optional<T>> still(5, T{0, 4.5, 1});
     ScriptedRegistrar same(still);
@@ -104,17 +112,14 @@ TEST(ScrollingCaptureFrameAlignerTests, StillFramesAreIdenticalOrContainedByThei
               ScrollingCaptureAlignment::contained());
 }
 
-TEST(ScrollingCaptureFrameAlignerTests, FramesOfDifferentSizesAreNotRegistered)
-{
+TEST(ScrollingCaptureFrameAlignerTests, FramesOfDifferentSizesAreNotRegistered) {
     const auto page = textPage(5, 96, 1200);
     ScriptedRegistrar registrar({T{0, 60, 1}});
-    EXPECT_EQ(ScrollingCaptureFrameAligner::alignment(page.frame(0, 600), page.frame(0, 601), registrar),
-              std::nullopt);
+    EXPECT_EQ(ScrollingCaptureFrameAligner::alignment(page.frame(0, 600), page.frame(0, 601), registrar), std::nullopt);
     EXPECT_TRUE(registrar.requests.empty());
 }
 
-TEST(PhaseCorrelationRegistrarTests, FindsEveryShiftUpToTheLargestScrollExactly)
-{
+TEST(PhaseCorrelationRegistrarTests, FindsEveryShiftUpToTheLargestScrollExactly) {
     const auto page = textPage(11, 96, 1800);
     PhaseCorrelationRegistrar registrar;
     const std::int64_t height = 600;
@@ -131,8 +136,7 @@ TEST(PhaseCorrelationRegistrarTests, FindsEveryShiftUpToTheLargestScrollExactly)
     }
 }
 
-TEST(PhaseCorrelationRegistrarTests, RefusesUnrelatedAndFlatImages)
-{
+TEST(PhaseCorrelationRegistrarTests, RefusesUnrelatedAndFlatImages) {
     PhaseCorrelationRegistrar registrar;
     const auto one = textPage(1, 96, 300).frame(0, 300);
     const auto other = textPage(2, 96, 300).frame(0, 300);

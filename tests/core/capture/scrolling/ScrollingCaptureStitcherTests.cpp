@@ -18,8 +18,7 @@ using scrollingtest::pageRows;
 using scrollingtest::textPage;
 namespace Stitcher = ScrollingCaptureStitcher;
 
-std::vector<std::int64_t> range(std::int64_t first, std::int64_t last)
-{
+std::vector<std::int64_t> range(std::int64_t first, std::int64_t last) {
     std::vector<std::int64_t> rows;
     for (std::int64_t row = first; row <= last; ++row) {
         rows.push_back(row);
@@ -27,8 +26,7 @@ std::vector<std::int64_t> range(std::int64_t first, std::int64_t last)
     return rows;
 }
 
-TEST(ScrollingCaptureStitcher, RowOperationsClampTheirRangesAndCopyWholeRows)
-{
+TEST(ScrollingCaptureStitcher, RowOperationsClampTheirRangesAndCopyWholeRows) {
     const Page page = textPage(1, 16, 60);
     const auto ten = page.frame(0, 10);
     const auto fifty = page.frame(10, 50);
@@ -48,7 +46,8 @@ TEST(ScrollingCaptureStitcher, RowOperationsClampTheirRangesAndCopyWholeRows)
         {"crop 40", Stitcher::cropHeight(ten, 40), range(0, 9)},
         {"tail 80", Stitcher::canvasTail(fifty, 80), range(10, 59)},
         {"tail 20", Stitcher::canvasTail(fifty, 20), range(40, 59)},
-        {"stacked", Stitcher::concatenateVertical(fifty, ten, false), [] {
+        {"stacked", Stitcher::concatenateVertical(fifty, ten, false),
+         [] {
              auto rows = range(10, 59);
              const auto more = range(0, 9);
              rows.insert(rows.end(), more.begin(), more.end());
@@ -64,8 +63,7 @@ TEST(ScrollingCaptureStitcher, RowOperationsClampTheirRangesAndCopyWholeRows)
     EXPECT_EQ(Stitcher::concatenateVertical(fifty, ten, true), Stitcher::concatenateVertical(fifty, ten, false));
 }
 
-TEST(ScrollingCaptureStitcherDeathTest, RowCountsThatLeaveNoRowAndUnequalWidthsAbort)
-{
+TEST(ScrollingCaptureStitcherDeathTest, RowCountsThatLeaveNoRowAndUnequalWidthsAbort) {
     const auto buffer = textPage(1, 16, 10).frame(0, 10);
     EXPECT_DEATH(Stitcher::extractRows(buffer, 0, 0), "at least one row");
     EXPECT_DEATH(Stitcher::extractTopRows(buffer, 0), "row range");
@@ -74,8 +72,7 @@ TEST(ScrollingCaptureStitcherDeathTest, RowCountsThatLeaveNoRowAndUnequalWidthsA
     EXPECT_DEATH(Stitcher::assembleTrustedParts({buffer}, 0), "height limit");
 }
 
-TEST(ScrollingCaptureStitcher, AssemblesTrustedPartsUpToTheHeightLimit)
-{
+TEST(ScrollingCaptureStitcher, AssemblesTrustedPartsUpToTheHeightLimit) {
     const Page page = textPage(2, 24, 2000);
     const auto parts = [&] {
         return std::vector<ScrollingCapturePixelBuffer>{page.frame(0, 1000), page.frame(1000, 400),
@@ -97,8 +94,7 @@ TEST(ScrollingCaptureStitcher, AssemblesTrustedPartsUpToTheHeightLimit)
     EXPECT_EQ(exact.stripCountUsed, 3);
 }
 
-TEST(ScrollingCaptureStitcher, JoinsRefuseEmptyInputAndUnequalWidths)
-{
+TEST(ScrollingCaptureStitcher, JoinsRefuseEmptyInputAndUnequalWidths) {
     const auto expectError = [](auto join, ScrollingCaptureStitchError::Case expected) {
         try {
             join();
@@ -127,8 +123,7 @@ struct StitchCase {
     std::int64_t skipped;
 };
 
-TEST(ScrollingCaptureStitcher, StitchesFramesByWhereTheyLieOnThePage)
-{
+TEST(ScrollingCaptureStitcher, StitchesFramesByWhereTheyLieOnThePage) {
     const StitchCase cases[] = {
         {"one frame", {400}, 16384, 400, 1399, false, 1, 0},
         {"one frame cut to the limit", {400}, 300, 400, 699, true, 1, 0},
@@ -156,8 +151,7 @@ TEST(ScrollingCaptureStitcher, StitchesFramesByWhereTheyLieOnThePage)
     }
 }
 
-TEST(ScrollingCaptureStitcher, CutsOneTallFrameToTheLimit)
-{
+TEST(ScrollingCaptureStitcher, CutsOneTallFrameToTheLimit) {
     const Page page(4, 20000);
     const auto result = Stitcher::stitchVertical({page.frame(0, 20000)}, 16384);
     EXPECT_EQ(result.image, page.frame(0, 16384));
@@ -168,8 +162,7 @@ TEST(ScrollingCaptureStitcher, CutsOneTallFrameToTheLimit)
 // Random pages scrolled by random steps, slow ones and changes of direction included, give
 // back one run of the page's rows: none lost or doubled, reaching to within m − 1 rows of
 // each end of what the frames showed (a last move below the smallest step adds nothing).
-TEST(ScrollingCaptureStitcher, RandomScrollingGivesBackOneContiguousRunOfThePage)
-{
+TEST(ScrollingCaptureStitcher, RandomScrollingGivesBackOneContiguousRunOfThePage) {
     constexpr std::int64_t kFrameRows = 300;
     constexpr std::int64_t kPageRows = 3000;
     const std::int64_t fewestNovel = ScrollingCapturePolicy::ceilingOfShare(0.01, kFrameRows);

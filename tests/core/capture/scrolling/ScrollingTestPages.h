@@ -10,8 +10,7 @@
 
 namespace tavrilune {
 
-inline void PrintTo(const ScrollingCaptureAlignment& alignment, std::ostream* out)
-{
+inline void PrintTo(const ScrollingCaptureAlignment& alignment, std::ostream* out) {
     static constexpr const char* kNames[] = {"extendDown", "extendUp", "identical", "contained", "unmatched"};
     *out << kNames[static_cast<int>(alignment.kind())];
     if (alignment.novelRows() != 0) {
@@ -32,8 +31,7 @@ struct Rgb {
 // exactly which page rows it holds.
 class Page {
 public:
-    Page(std::int64_t width, std::int64_t height) : width_(width), height_(height), rgba_(width * height * 4, 255)
-    {
+    Page(std::int64_t width, std::int64_t height) : width_(width), height_(height), rgba_(width * height * 4, 255) {
         for (std::int64_t y = 0; y < height; ++y) {
             std::uint8_t* row = rgba_.data() + y * width * 4;
             row[3] = static_cast<std::uint8_t>(y & 0xFF);
@@ -45,23 +43,20 @@ public:
     std::int64_t width() const { return width_; }
     std::int64_t height() const { return height_; }
 
-    void set(std::int64_t x, std::int64_t y, Rgb colour)
-    {
+    void set(std::int64_t x, std::int64_t y, Rgb colour) {
         std::uint8_t* pixel = rgba_.data() + (y * width_ + x) * 4;
         pixel[0] = colour.r;
         pixel[1] = colour.g;
         pixel[2] = colour.b;
     }
 
-    Rgb at(std::int64_t x, std::int64_t y) const
-    {
+    Rgb at(std::int64_t x, std::int64_t y) const {
         const std::uint8_t* pixel = rgba_.data() + (y * width_ + x) * 4;
         return {pixel[0], pixel[1], pixel[2]};
     }
 
     // Rows top ... top + rows − 1.
-    ScrollingCapturePixelBuffer frame(std::int64_t top, std::int64_t rows) const
-    {
+    ScrollingCapturePixelBuffer frame(std::int64_t top, std::int64_t rows) const {
         const auto begin = rgba_.begin() + top * width_ * 4;
         return ScrollingCapturePixelBuffer(width_, rows, std::vector<std::uint8_t>(begin, begin + rows * width_ * 4));
     }
@@ -73,15 +68,13 @@ private:
 };
 
 // The page row a buffer row was cut from.
-inline std::int64_t pageRow(const ScrollingCapturePixelBuffer& buffer, std::int64_t y)
-{
+inline std::int64_t pageRow(const ScrollingCapturePixelBuffer& buffer, std::int64_t y) {
     const std::uint8_t* row = buffer.row(y);
     return row[3] | (row[7] << 8) | (row[11] << 16);
 }
 
 // The page rows a buffer holds, top to bottom.
-inline std::vector<std::int64_t> pageRows(const ScrollingCapturePixelBuffer& buffer)
-{
+inline std::vector<std::int64_t> pageRows(const ScrollingCapturePixelBuffer& buffer) {
     std::vector<std::int64_t> rows;
     for (std::int64_t y = 0; y < buffer.height(); ++y) {
         rows.push_back(pageRow(buffer, y));
@@ -89,8 +82,7 @@ inline std::vector<std::int64_t> pageRows(const ScrollingCapturePixelBuffer& buf
     return rows;
 }
 
-inline ScrollingCapturePixelBuffer solid(std::int64_t width, std::int64_t height, Rgb colour)
-{
+inline ScrollingCapturePixelBuffer solid(std::int64_t width, std::int64_t height, Rgb colour) {
     std::vector<std::uint8_t> rgba;
     for (std::int64_t i = 0; i < width * height; ++i) {
         rgba.insert(rgba.end(), {colour.r, colour.g, colour.b, 255});
@@ -102,8 +94,7 @@ inline ScrollingCapturePixelBuffer solid(std::int64_t width, std::int64_t height
 // a light background, blank rows between lines), short flat colour bands and short runs
 // of one line repeated, from a seed. Strokes span several rows, as glyphs do, so nearby
 // offsets look alike and a coarse search can home in.
-inline Page textPage(std::uint32_t seed, std::int64_t width, std::int64_t height)
-{
+inline Page textPage(std::uint32_t seed, std::int64_t width, std::int64_t height) {
     std::mt19937 random(seed);
     const auto pick = [&](std::int64_t lowest, std::int64_t highest) {
         return lowest + static_cast<std::int64_t>(random() % static_cast<std::uint32_t>(highest - lowest + 1));

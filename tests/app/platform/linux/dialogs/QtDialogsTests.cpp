@@ -255,8 +255,8 @@ TEST_F(QtFileDialogsTest, TheColourDialogAnswersTheColourWithItsOpacity) {
 
 TEST_F(QtFileDialogsTest, TheClearQuestionAnswersTheOptionOnlyWhenConfirmed) {
     QtClearHistoryPrompter prompter;
-    const ClearHistoryQuestion question{"清空剪贴板历史？", "当前共 3 条记录。", "同时删除收藏项", true, "清空", "取消",
-                                        &parent};
+    const ClearHistoryQuestion question{
+        "清空剪贴板历史？", "当前共 3 条记录。", "同时删除收藏项", true, "清空", "取消", &parent};
     std::vector<std::optional<bool>> answers;
     const auto confirmed = prompter.ask(question, [&](std::optional<bool> answer) { answers.push_back(answer); });
     auto* box = shownDialog<QMessageBox>();
@@ -273,7 +273,9 @@ TEST_F(QtFileDialogsTest, TheClearQuestionAnswersTheOptionOnlyWhenConfirmed) {
     EXPECT_TRUE(answers.empty()) << "answered later, never inside the call";
     box->checkBox()->setChecked(true);
     for (QAbstractButton* button : box->buttons()) {
-        if (button->text() == QStringLiteral("清空")) button->click();
+        if (button->text() == QStringLiteral("清空")) {
+            button->click();
+        }
     }
     settle();
 

@@ -42,8 +42,9 @@ public:
 
     TesseractTextRecognizer::Runner runner(std::function<void()> onSubmit = {}) {
         return [this, onSubmit = std::move(onSubmit)](std::function<void()> job) {
-            if (onSubmit)
+            if (onSubmit) {
                 onSubmit();
+            }
             const std::lock_guard lock(mutex_);
             threads_.emplace_back(std::move(job));
         };
@@ -56,10 +57,12 @@ public:
                 const std::lock_guard lock(mutex_);
                 threads.swap(threads_);
             }
-            if (threads.empty())
+            if (threads.empty()) {
                 return;
-            for (std::thread& thread : threads)
+            }
+            for (std::thread& thread : threads) {
                 thread.join();
+            }
         }
     }
 
@@ -150,8 +153,9 @@ struct Harness {
 
 std::optional<TextSymbol> findSymbol(const TextAnalysis& analysis, const std::string& text) {
     for (std::size_t index = 0; index < analysis.symbolCount(); ++index) {
-        if (analysis.symbol(index).text == text)
+        if (analysis.symbol(index).text == text) {
             return analysis.symbol(index);
+        }
     }
     return std::nullopt;
 }
@@ -222,8 +226,9 @@ TEST(TesseractTextRecognizer, AStopDuringRecognitionEndsInCancellationAndTheEngi
     int submitted = 0;
     // The second job is the first helper engine: the layout is done and reading has begun.
     Harness harness(TesseractTextRecognizer::defaultDataPath, 4, [&] {
-        if (++submitted == 2)
+        if (++submitted == 2) {
             stop.request_stop();
+        }
     });
 
     const PersistenceResult<ScreenshotOCRResult> stopped =
@@ -293,25 +298,31 @@ TEST(TesseractTextRecognizer, LetsIdleEnginesGoAfterAMinuteWithoutWork) {
 // Runs in a process of its own, so that no other test has loaded the engine yet; leaves
 // by _exit, since the Qt application outlives the code that checks.
 void loadsTheEngineOnlyForTheFirstRecognition() {
-    if (mappedLibraries().find("libtesseract") != std::string::npos)
+    if (mappedLibraries().find("libtesseract") != std::string::npos) {
         _exit(2);
+    }
     {
         Harness harness;
         harness.recognizer->supportedLanguages();
-        if (mappedLibraries().find("libtesseract") != std::string::npos)
+        if (mappedLibraries().find("libtesseract") != std::string::npos) {
             _exit(3);
-        if (harness.read(fixture()).value().transcript.empty())
+        }
+        if (harness.read(fixture()).value().transcript.empty()) {
             _exit(4);
+        }
     }
-    if (mappedLibraries().find("libtesseract") == std::string::npos)
+    if (mappedLibraries().find("libtesseract") == std::string::npos) {
         _exit(5);
+    }
     // The OpenMP runtime that the engine's threads come from read its limit as 1.
     void* runtime = dlopen("libgomp.so.1", RTLD_LAZY | RTLD_NOLOAD);
-    if (!runtime)
+    if (!runtime) {
         _exit(6);
+    }
     const auto threadLimit = reinterpret_cast<int (*)()>(dlsym(runtime, "omp_get_thread_limit"));
-    if (!threadLimit || threadLimit() != 1)
+    if (!threadLimit || threadLimit() != 1) {
         _exit(7);
+    }
     _exit(0);
 }
 
