@@ -9,7 +9,12 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
+#include <QRect>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -195,9 +200,17 @@ TEST_F(DropdownProgramTest, TheTextTabListsCopiesNewestFirstFiltersThemAndPastes
     // The tab is kept; "b" leaves only the record that holds one once the search applies.
     frame = openAtPointer();
     ASSERT_TRUE(frame);
+    // The search applies 150 ms after the key and the tab reloads: the first row shows
+    // another record once it has.
+    const QRect firstRow(frame->x + 16, frame->y + kFirstRowY - kRowPitch / 2 + 4, 200, kRowPitch - 8);
+    const auto rowPixels = [&] {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, firstRow.x(), firstRow.y(), firstRow.width(), firstRow.height())
+            .toImage();
+    };
+    const QImage unfiltered = rowPixels();
     ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "b"}), 0);
-    // The search applies 150 ms after the key and the tab reloads.
-    processEventsUntil([] { return false; }, 600);
+    EXPECT_TRUE(processEventsUntil([&] { return rowPixels() != unfiltered; })) << "the search never applied";
     clickAt(frame->x + 100, frame->y + kFirstRowY);
     EXPECT_TRUE(waitUntilClosed());
     EXPECT_TRUE(field->waitForLine("text:alpha onebravo two")) << field->lines().join('\n').toStdString();
