@@ -315,7 +315,7 @@ TEST_F(ProgramTest, TrayClickOpensTheDropdownUnderTheIconAndAClickElsewhereClose
 
     // Open again; a click on the icon closes it and does not open it anew.
     clickIcon();
-    ASSERT_TRUE(processEventsUntil([&] { return !visibleWindowNamed("Tavrilune").isEmpty(); }, 2000));
+    ASSERT_TRUE(processEventsUntil([&] { return !visibleWindowNamed("Tavrilune").isEmpty(); }));
     clickIcon();
     EXPECT_TRUE(processEventsUntil([&] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 1000));
     EXPECT_FALSE(processEventsUntil([&] { return !visibleWindowNamed("Tavrilune").isEmpty(); }, 500))
@@ -362,7 +362,7 @@ TEST_F(ProgramTest, AnotherWindowTakingTheKeyboardAfterTheFirstMomentsClosesTheD
     const auto iconFrame = tray.waitForIcon();
     ASSERT_TRUE(iconFrame.has_value()) << "the tray never embedded the icon";
     clickAt(iconFrame->x + iconFrame->width / 2, iconFrame->y + iconFrame->height / 2);
-    ASSERT_TRUE(processEventsUntil([&] { return !visibleWindowNamed("Tavrilune").isEmpty(); }, 2000));
+    ASSERT_TRUE(processEventsUntil([&] { return !visibleWindowNamed("Tavrilune").isEmpty(); }));
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "10", "1000"}), 0);
 
     // Past the moment in which the dropdown takes the keyboard back.
