@@ -69,10 +69,10 @@ void blurAlpha(QImage& image, int radius) {
 }
 
 QFont numberFont() {
-    DesignFontSpec spec;
-    spec.size = kNumberPixels;
-    spec.weight = DesignFontWeight::bold;
-    QFont font = PanelDesign::font(spec);
+    DesignFontSpec face;
+    face.size = kNumberPixels;
+    face.weight = DesignFontWeight::bold;
+    QFont font = PanelDesign::font(face);
     font.setPixelSize(kNumberPixels);
     return font;
 }

@@ -97,27 +97,27 @@ QColor ScreenshotToolbarChromeTheme::unselectedToolCalibration() const {
 }
 
 QFont ScreenshotToolbarChromeTheme::font(qreal size, const QString& weight, bool monospaced, bool italic) const {
-    DesignFontSpec spec;
-    spec.size = size;
-    spec.italic = italic;
-    spec.design = monospaced ? DesignFontDesign::monospaced : DesignFontDesign::standard;
+    DesignFontSpec face;
+    face.size = size;
+    face.italic = italic;
+    face.design = monospaced ? DesignFontDesign::monospaced : DesignFontDesign::standard;
     if (weight == QLatin1String("medium")) {
-        spec.weight = DesignFontWeight::medium;
+        face.weight = DesignFontWeight::medium;
     } else if (weight == QLatin1String("semibold")) {
-        spec.weight = DesignFontWeight::semibold;
+        face.weight = DesignFontWeight::semibold;
     } else if (weight == QLatin1String("bold")) {
-        spec.weight = DesignFontWeight::bold;
+        face.weight = DesignFontWeight::bold;
     } else if (weight == QLatin1String("heavy") || weight == QLatin1String("black")) {
-        spec.weight = DesignFontWeight::black;
+        face.weight = DesignFontWeight::black;
     }
-    return PanelDesign::font(spec);
+    return PanelDesign::font(face);
 }
 
 QFont ScreenshotToolbarChromeTheme::namedFont(const QString& name, qreal size) const {
-    DesignFontSpec spec;
-    spec.namedFont = name.toStdString();
-    spec.size = size;
-    return PanelDesign::font(spec);
+    DesignFontSpec face;
+    face.namedFont = name.toStdString();
+    face.size = size;
+    return PanelDesign::font(face);
 }
 
 qreal ScreenshotToolbarChromeTheme::sliderFraction(qreal value, qreal lower, qreal upper) const {

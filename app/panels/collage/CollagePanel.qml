@@ -86,7 +86,7 @@ Item {
                 contentWidth: availableWidth
                 Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
 
-                CollageInspector {
+                CollageSettingsColumn {
                     objectName: "inspector"
                     width: inspectorScroll.availableWidth
                     panel: root.panel

@@ -13,7 +13,7 @@ Item {
 
     required property HistoryPanelViewModel model
 
-    HistoryInspectorBinding {
+    HistoryFormsBinding {
         id: inspector
         model: root.model
     }

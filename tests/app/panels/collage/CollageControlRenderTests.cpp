@@ -61,7 +61,7 @@ Rectangle {
             CollageScalePicker { selection: 2 }
         }
 
-        CollageInspectorSection {
+        CollageSettingsSection {
             width: 224
             title: "风格"
             accessory: Text { text: "重置"; font: Theme.hintFont; color: Theme.accent }

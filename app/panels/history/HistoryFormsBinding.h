@@ -12,7 +12,7 @@ namespace tavrilune {
 
 // The to-todo and to-QR forms of a history panel's model as the inspector shows them:
 // every value is the model's, every action a call into it. Main thread only.
-class HistoryInspectorBinding : public HistoryModelBinding {
+class HistoryFormsBinding : public HistoryModelBinding {
     Q_OBJECT
     QML_ELEMENT
     // The mode switch: "todo" or "qrCode"; "todo" while no form is open.
@@ -34,7 +34,7 @@ class HistoryInspectorBinding : public HistoryModelBinding {
     Q_PROPERTY(bool canGenerateQRCode READ canGenerateQRCode NOTIFY changed)
 
 public:
-    explicit HistoryInspectorBinding(QObject* parent = nullptr);
+    explicit HistoryFormsBinding(QObject* parent = nullptr);
 
     QString switchMode() const;
     bool isTodoMode() const;

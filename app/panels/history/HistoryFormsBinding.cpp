@@ -1,4 +1,4 @@
-#include "app/panels/history/HistoryInspectorBinding.h"
+#include "app/panels/history/HistoryFormsBinding.h"
 
 #include <cmath>
 
@@ -8,68 +8,68 @@
 
 namespace tavrilune {
 
-HistoryInspectorBinding::HistoryInspectorBinding(QObject* parent)
+HistoryFormsBinding::HistoryFormsBinding(QObject* parent)
     : HistoryModelBinding({&HistoryPanelViewModel::inspectorModeChanged, &HistoryPanelViewModel::todoFormChanged,
                            &HistoryPanelViewModel::qrContentChanged, &HistoryPanelViewModel::qrErrorMessageChanged,
                            &HistoryPanelViewModel::selectedItemIDChanged,
                            &HistoryPanelViewModel::displayedItemsChanged},
                           parent) {}
 
-QString HistoryInspectorBinding::switchMode() const {
+QString HistoryFormsBinding::switchMode() const {
     return model_ && model_->inspectorMode() == HistoryInspectorMode::qrCode() ? QStringLiteral("qrCode")
                                                                                : QStringLiteral("todo");
 }
 
-bool HistoryInspectorBinding::isTodoMode() const {
+bool HistoryFormsBinding::isTodoMode() const {
     return model_ && model_->inspectorMode() == HistoryInspectorMode::todo();
 }
 
-QString HistoryInspectorBinding::todoTitle() const {
+QString HistoryFormsBinding::todoTitle() const {
     return model_ ? QString::fromStdString(model_->todoTitle()) : QString();
 }
 
-void HistoryInspectorBinding::setTodoTitle(const QString& title) {
+void HistoryFormsBinding::setTodoTitle(const QString& title) {
     if (model_ && title != todoTitle()) {
         model_->setTodoTitle(title.toStdString());
     }
 }
 
-int HistoryInspectorBinding::priority() const {
+int HistoryFormsBinding::priority() const {
     return model_ ? static_cast<int>(model_->priority()) : static_cast<int>(TodoPriority::normal);
 }
 
-void HistoryInspectorBinding::setPriority(int priority) {
+void HistoryFormsBinding::setPriority(int priority) {
     if (model_ && priority >= 0 && priority <= static_cast<int>(TodoPriority::high) && priority != this->priority()) {
         model_->setPriority(static_cast<TodoPriority>(priority));
     }
 }
 
-QString HistoryInspectorBinding::categoryPath() const {
+QString HistoryFormsBinding::categoryPath() const {
     return model_ ? QString::fromStdString(model_->categoryPath()) : QString();
 }
 
-void HistoryInspectorBinding::setCategoryPath(const QString& path) {
+void HistoryFormsBinding::setCategoryPath(const QString& path) {
     if (model_ && path != categoryPath()) {
         model_->setCategoryPath(path.toStdString());
     }
 }
 
-bool HistoryInspectorBinding::hasDueDate() const { return model_ && model_->hasDueDate(); }
+bool HistoryFormsBinding::hasDueDate() const { return model_ && model_->hasDueDate(); }
 
-void HistoryInspectorBinding::setHasDueDate(bool on) {
+void HistoryFormsBinding::setHasDueDate(bool on) {
     if (model_ && on != hasDueDate()) {
         model_->setHasDueDate(on);
     }
 }
 
-QVariant HistoryInspectorBinding::dueDate() const {
+QVariant HistoryFormsBinding::dueDate() const {
     if (!model_ || !model_->dueDate()) {
         return QVariant::fromValue(nullptr);
     }
     return QDateTime::fromMSecsSinceEpoch(std::llround(model_->dueDate()->secondsSince1970 * 1000));
 }
 
-void HistoryInspectorBinding::setDueDate(const QVariant& date) {
+void HistoryFormsBinding::setDueDate(const QVariant& date) {
     if (!model_) {
         return;
     }
@@ -81,19 +81,19 @@ void HistoryInspectorBinding::setDueDate(const QVariant& date) {
     model_->setDueDateBinding(Date::fromSecondsSince1970(static_cast<double>(dateTime.toMSecsSinceEpoch()) / 1000));
 }
 
-QString HistoryInspectorBinding::qrContent() const {
+QString HistoryFormsBinding::qrContent() const {
     return model_ ? QString::fromStdString(model_->qrContent()) : QString();
 }
 
-void HistoryInspectorBinding::setQRContent(const QString& content) {
+void HistoryFormsBinding::setQRContent(const QString& content) {
     if (model_ && content != qrContent()) {
         model_->setQRContent(content.toStdString());
     }
 }
 
-QString HistoryInspectorBinding::qrErrorMessage() const { return model_ ? model_->qrErrorMessageQ() : QString(); }
+QString HistoryFormsBinding::qrErrorMessage() const { return model_ ? model_->qrErrorMessageQ() : QString(); }
 
-bool HistoryInspectorBinding::qrSupported() const {
+bool HistoryFormsBinding::qrSupported() const {
     if (!model_) {
         return false;
     }
@@ -101,11 +101,11 @@ bool HistoryInspectorBinding::qrSupported() const {
     return record && QRCodeFactory::defaultContent(*record).has_value();
 }
 
-bool HistoryInspectorBinding::canCreateTodo() const { return model_ && model_->canCreateTodo(); }
+bool HistoryFormsBinding::canCreateTodo() const { return model_ && model_->canCreateTodo(); }
 
-bool HistoryInspectorBinding::canGenerateQRCode() const { return model_ && model_->canGenerateQRCode(); }
+bool HistoryFormsBinding::canGenerateQRCode() const { return model_ && model_->canGenerateQRCode(); }
 
-void HistoryInspectorBinding::chooseMode(const QString& mode) {
+void HistoryFormsBinding::chooseMode(const QString& mode) {
     if (!model_) {
         return;
     }
@@ -115,19 +115,19 @@ void HistoryInspectorBinding::chooseMode(const QString& mode) {
     Q_EMIT changed();
 }
 
-void HistoryInspectorBinding::createTodo() {
+void HistoryFormsBinding::createTodo() {
     if (model_ && model_->canCreateTodo()) {
         model_->createTodoFromSelection();
     }
 }
 
-void HistoryInspectorBinding::generateQRCode() {
+void HistoryFormsBinding::generateQRCode() {
     if (model_ && model_->canGenerateQRCode()) {
         model_->generateQRCodeFromSelection();
     }
 }
 
-void HistoryInspectorBinding::close() {
+void HistoryFormsBinding::close() {
     if (model_) {
         model_->setInspectorMode(std::nullopt);
     }

@@ -19,7 +19,7 @@ Column {
     rightPadding: 14
     spacing: 20
 
-    CollageInspectorSection {
+    CollageSettingsSection {
         objectName: "templateSection"
         width: root.innerWidth
         title: "版式"
@@ -58,7 +58,7 @@ Column {
         }
     }
 
-    CollageInspectorSection {
+    CollageSettingsSection {
         objectName: "styleSection"
         width: root.innerWidth
         title: "风格"
@@ -128,7 +128,7 @@ Column {
         }
     }
 
-    CollageInspectorSection {
+    CollageSettingsSection {
         objectName: "colorSection"
         width: root.innerWidth
         title: "颜色"
@@ -160,7 +160,7 @@ Column {
         }
     }
 
-    CollageInspectorSection {
+    CollageSettingsSection {
         objectName: "backgroundSection"
         width: root.innerWidth
         title: "背景图"

@@ -13,9 +13,9 @@ using test::item;
 
 // The inspector of the whole panel in an offscreen window, animations ending at once;
 // every settings update is counted.
-class CollageInspectorTest : public testing::CollageViewFixture {
+class CollageSettingsColumnTest : public testing::CollageViewFixture {
 protected:
-    CollageInspectorTest() {
+    CollageSettingsColumnTest() {
         state->onSettingsChanged = [this](const AppSettingsChange&, const AppSettings&) { ++updates; };
         showView(QSize(1100, 1200));
         test::parkPointer();
@@ -43,7 +43,7 @@ protected:
 const std::vector<std::string> kSquareTemplates = {"1x1-1",   "1x1-2h",  "1x1-2v", "1x1-3h", "1x1-3v",
                                                    "1x1-1l2", "1x1-1t2", "1x1-4",  "1x1-6",  "1x1-9"};
 
-TEST_F(CollageInspectorTest, StarringATemplatePutsItFirstAndStarringItAgainPutsItBack) {
+TEST_F(CollageSettingsColumnTest, StarringATemplatePutsItFirstAndStarringItAgainPutsItBack) {
     updates = 0;
     panel->toggleFavorite(QStringLiteral("16x9-4"));
     EXPECT_EQ(shownTemplates(), kSquareTemplates) << "a favourite of another ratio moves nothing";
@@ -67,7 +67,7 @@ TEST_F(CollageInspectorTest, StarringATemplatePutsItFirstAndStarringItAgainPutsI
     EXPECT_EQ(item(*root, "slotCountLabel")->property("text").toString(), QStringLiteral("6 张"));
 }
 
-TEST_F(CollageInspectorTest, PresetsAndResetKeepTheBackgroundImage) {
+TEST_F(CollageSettingsColumnTest, PresetsAndResetKeepTheBackgroundImage) {
     CollageStyle style = CollageStylePreset::all()[3].style;
     style.backgroundImagePath = "/wallpaper.png";
     panel->setCollageStyle(style);
@@ -89,7 +89,7 @@ TEST_F(CollageInspectorTest, PresetsAndResetKeepTheBackgroundImage) {
     EXPECT_EQ(panel->matchedPresetID(), QString()) << "no preset has that look";
 }
 
-TEST_F(CollageInspectorTest, SlidersShowStoredLengthsButWriteOnlyTheirRange) {
+TEST_F(CollageSettingsColumnTest, SlidersShowStoredLengthsButWriteOnlyTheirRange) {
     CollageStyle wide;
     wide.slotSpacing = 100;
     panel->setCollageStyle(wide);
@@ -101,7 +101,7 @@ TEST_F(CollageInspectorTest, SlidersShowStoredLengthsButWriteOnlyTheirRange) {
     EXPECT_EQ(panel->collageStyle().borderWidth, 24);
 }
 
-TEST_F(CollageInspectorTest, BorderColourIsDimUntilThereIsABorderYetStillChosen) {
+TEST_F(CollageSettingsColumnTest, BorderColourIsDimUntilThereIsABorderYetStillChosen) {
     QQuickItem* row = item(*root, "borderColorRow");
     EXPECT_EQ(row->opacity(), 0.5);
     EXPECT_EQ(row->property("help").toString(), QStringLiteral("先调大边框粗细"));
@@ -113,7 +113,7 @@ TEST_F(CollageInspectorTest, BorderColourIsDimUntilThereIsABorderYetStillChosen)
     EXPECT_EQ(row->property("help").toString(), QStringLiteral("边框颜色"));
 }
 
-TEST_F(CollageInspectorTest, ColourWellAsksForAnyColourWithItsOpacity) {
+TEST_F(CollageSettingsColumnTest, ColourWellAsksForAnyColourWithItsOpacity) {
     test::click(window, test::rectOf(*item(*item(*root, "backgroundColorRow"), "colorWell")).center());
     ASSERT_EQ(colors->choices.size(), 1u);
     EXPECT_EQ(colors->choices[0].request.parent, &window);
@@ -127,7 +127,7 @@ TEST_F(CollageInspectorTest, ColourWellAsksForAnyColourWithItsOpacity) {
     EXPECT_EQ(panel->collageStyle().backgroundColor, CollageColorRGBA::clear()) << "no sRGB form";
 }
 
-TEST_F(CollageInspectorTest, BackgroundImageIsChosenByItsAbsolutePathAndRemoved) {
+TEST_F(CollageSettingsColumnTest, BackgroundImageIsChosenByItsAbsolutePathAndRemoved) {
     clickItem("chooseBackgroundButton");
     ASSERT_EQ(dialogs->opens.size(), 1u);
     EXPECT_EQ(dialogs->opens[0].request.title, "选择拼图背景图");
