@@ -824,7 +824,9 @@ TEST_F(HistoryDrawerTest, TheHistoryKeyOpensTheDrawerWhereASearchThenReturnOrADo
     ASSERT_TRUE(waitForLaunchLines());
     copy("alpha shared one");
     copy("beta shared two");
-    copy("gamma other three");
+    // Every shorter start of the search word matches the third record too, so the rail
+    // narrows only once the whole word has been searched for.
+    copy("gamma share three");
     owners.clear();
 
     std::unique_ptr<testing::PeerProcess> field = startFieldInFront();
@@ -927,6 +929,9 @@ protected:
             return strip && strip->y + strip->height == screen.height();
         }));
         counterColour = rootImage().pixelColor(100, 100);
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return rootImage().pixelColor(inStrip(strip->width / 2, 26)) != counterColour; }))
+            << "the capsule never showed";
     }
 
     QPoint inStrip(int x, int y) const { return QPoint(strip->x + x, strip->y + y); }
@@ -1021,19 +1026,36 @@ TEST_F(HistoryDrawerTest, AFolderMadeInTheDrawerOpensAsAPopoverWhoseReturnPastes
         return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess;
     }));
     openDrawer();
+    const std::optional<WindowGeometry> drawer = settledDrawer(commandOutput("xdotool", {"getactivewindow"}));
+    ASSERT_TRUE(drawer.has_value());
+    const int cardY = drawer->y + 45 + 100;
+    const QPoint firstCard(drawer->x + 20 + 88, cardY);
+    const QPoint railEnd(drawer->x + drawer->width - 190, cardY);
+    QColor rail;
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QImage now = rootImage();
+        rail = now.pixelColor(railEnd);
+        return colourDistance(now.pixelColor(firstCard), rail) > 12;
+    })) << "the record never showed";
 
-    // Ctrl+G files the selected record into a new folder: the editor opens with the
-    // name field holding the keyboard, and Return saves it.
+    // Ctrl+G files the selected record into a new folder: the editor slides in at the
+    // drawer's right end with the name field holding the keyboard, and Return saves it.
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+g"}), 0);
-    processEventsUntil([] { return false; }, 500);
+    ASSERT_TRUE(processEventsUntil([&] { return rootImage().pixelColor(railEnd) != rail; })) << "no folder editor";
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
     ASSERT_TRUE(processEventsUntil([&] { return !query(home.database(), "SELECT id FROM clipboard_groups").empty(); }))
         << "no folder was made";
 
-    // The favourites list the folder first; Return on it opens its popover, which takes
-    // the keyboard, and Return there pastes the folder's record.
+    // The favourites list the folder first, as a tile in the record's place; Return on
+    // it opens its popover, which takes the keyboard, and Return there pastes the
+    // folder's record.
+    const QRect firstCardArea(firstCard.x() - 88, cardY - 60, 176, 120);
+    const QImage recordCard = rootImage().copy(firstCardArea);
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Tab"}), 0);
-    processEventsUntil([] { return false; }, 500);
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QImage now = rootImage();
+        return now.copy(firstCardArea) != recordCard && colourDistance(now.pixelColor(firstCard), rail) > 12;
+    })) << "the favourites never listed the folder";
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Left", "Return"}), 0);
     ASSERT_TRUE(processEventsUntil([&] { return !visibleWindowNamed("收藏夹").isEmpty(); })) << "no folder popover";
     ASSERT_TRUE(processEventsUntil([&] {
