@@ -1,10 +1,9 @@
 import QtQuick
 import Tavrilune.Design
 
-// The hover look of every clickable item of the dropdown: the control shape filled in
-// bgHighlight and outlined in accent at 0.28 while the pointer is over the item, at
-// once, with no animation. One shape behind the content: the content is inset from the
-// outline, so the outline needs no layer of its own.
+// The hover look of every clickable item of the dropdown, at once, with no animation:
+// while the pointer is over the item, the control shape filled in bgHighlight behind
+// the content and outlined in accent at 0.28 over it.
 Item {
     id: root
 
@@ -22,12 +21,22 @@ Item {
         role: "control"
         corner: root.cornerRadius
         fillColor: root.hovering ? Theme.bgHighlight : "transparent"
-        strokeColor: root.hovering ? Theme.opacity(Theme.accent, 0.28) : "transparent"
-        strokeWidth: 1
     }
 
     Item {
         id: contentArea
         anchors.fill: parent
+    }
+
+    // Over the content, which may fill the item to its edge, as a tile's picture does.
+    ChromeShape {
+        objectName: "compactHoverOutline"
+        anchors.fill: parent
+        visible: root.hovering
+        role: "control"
+        corner: root.cornerRadius
+        fillColor: "transparent"
+        strokeColor: Theme.opacity(Theme.accent, 0.28)
+        strokeWidth: 1
     }
 }

@@ -185,6 +185,7 @@ TEST_P(DropdownRenderTest, ImageTilesAre148SquareAndShowLoadedMissingAndLoading)
     QSizeF tile;
     bool missingShown = false;
     bool loadingShown = false;
+    bool hoverOutlined = false;
     QColor pictureCentre;
     const QImage image = render(
         false, [](MenuBarDropdownModel& panel) { panel.setSelectedTab(Tab::images); },
@@ -199,13 +200,18 @@ TEST_P(DropdownRenderTest, ImageTilesAre148SquareAndShowLoadedMissingAndLoading)
             tile = tiles[0]->size();
             missingShown = test::item(*tiles[1], "tileMissing")->isVisible();
             loadingShown = test::item(*tiles[2], "tileLoading")->isVisible();
-            pictureCentre = window.grabWindow().pixelColor(sceneRect(*tiles[0]).center().toPoint());
+            // The pointer stands where a click on the tile would come from.
+            const QPoint centre = sceneRect(*tiles[0]).center().toPoint();
+            test::moveMouse(window, centre);
+            hoverOutlined = test::item(*tiles[0], "compactHoverOutline")->isVisible();
+            pictureCentre = window.grabWindow().pixelColor(centre);
         });
     keep(image, "dropdown-image-tiles");
     EXPECT_EQ(tile, QSizeF(148, 148));
     EXPECT_TRUE(missingShown);
     EXPECT_TRUE(loadingShown);
-    EXPECT_TRUE(test::near(pictureCentre, QColor(40, 120, 200), 8)) << "the picture at the tile's centre";
+    EXPECT_TRUE(hoverOutlined);
+    EXPECT_TRUE(test::near(pictureCentre, QColor(40, 120, 200), 8)) << "the picture at the hovered tile's centre";
 }
 
 TEST_P(DropdownRenderTest, EmptyTabsSayWhyLoadingOrFailed) {
