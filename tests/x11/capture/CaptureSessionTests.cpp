@@ -19,6 +19,7 @@
 #include "app/platform/linux/XcbGlobalHotKeyBackend.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/x11/CaptureSessionSupport.h"
+#include "tests/x11/DeliveredEvents.h"
 #include "tests/x11/RootPattern.h"
 
 namespace tavrilune::testing {
@@ -33,20 +34,6 @@ void xdotool(const QStringList& arguments) { ASSERT_EQ(QProcess::execute("xdotoo
 void click(QPoint pixel) {
     xdotool({"mousemove", QString::number(pixel.x()), QString::number(pixel.y()), "click", "1"});
 }
-
-// Counts the events of one type that reach a window after the session's monitor.
-class DeliveredEvents final : public QObject {
-public:
-    DeliveredEvents(QObject* target, QEvent::Type type) : type_(type) { target->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override {
-        count += event->type() == type_ ? 1 : 0;
-        return false;
-    }
-    int count = 0;
-
-private:
-    QEvent::Type type_;
-};
 
 // Counts the server's presses of one key, repeats included, before Qt sees them.
 class ServerKeyPresses final : public QAbstractNativeEventFilter {
@@ -112,7 +99,7 @@ TEST(X11CaptureSession, ATextFieldComposingInTheOverlayHoldsPressesAndReturn) {
     ASSERT_EQ(field->property("preeditText").toString(), "ni");
 
     const auto draft = controller.textDraft();
-    DeliveredEvents releases(&window, QEvent::MouseButtonRelease);
+    x11::DeliveredEvents releases(&window, QEvent::MouseButtonRelease);
     click({500, 400});
     ASSERT_TRUE(processEventsUntil([&] { return releases.count == 1; }));
     EXPECT_EQ(controller.textDraft(), draft);
