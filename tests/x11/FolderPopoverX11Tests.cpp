@@ -22,6 +22,7 @@
 #include "app/platform/linux/XcbPanelWindowSystem.h"
 #include "tests/app/panels/history/HistoryTestSupport.h"
 #include "tests/support/TestRenders.h"
+#include "tests/x11/DeliveredEvents.h"
 #include "tests/x11/X11Application.h"
 #include "tests/x11/X11Windows.h"
 
@@ -175,9 +176,11 @@ TEST_F(FolderPopoverX11Test, AnOutsideClickClosesItAndStillLandsAndTheSameCardDo
     EXPECT_TRUE(processUntil([&] { return beneath.presses == 1; })) << "the press still reached its window";
 
     openFromCard();
+    x11::DeliveredEvents releases(drawer->window().qtWindow(), QEvent::MouseButtonRelease);
     clickAt(folderCard().center());
     EXPECT_TRUE(processUntil([&] { return !popover()->isVisible(); }));
-    processUntil([] { return false; }, 300);
+    // The card takes its click on the release.
+    ASSERT_TRUE(processUntil([&] { return releases.count == 1; })) << "the click never reached the card";
     settle();
     EXPECT_FALSE(popover()->isVisible()) << "the click that closed it opens nothing";
     EXPECT_FALSE(panel->model()->folderGrid().openFolderID());
@@ -207,7 +210,9 @@ TEST_F(FolderPopoverX11Test, ATilesMenuOpensAtThePointerAndRemovingAMemberKeepsT
         settle();
         return popover()->popoverModel() && popover()->popoverModel()->memberCount() == 15;
     }));
-    processUntil([] { return false; }, 300);
+    // Once the menu has gone, the popover holds the keyboard again: nothing takes it away.
+    EXPECT_TRUE(processUntil([&] { return QApplication::activePopupWidget() == nullptr && popover()->isActive(); }))
+        << "the popover lost the keyboard";
     EXPECT_TRUE(popover()->isVisible()) << "picking the entry is no outside press";
     EXPECT_TRUE(panel->model()->folderGrid().openFolderID());
 }

@@ -20,6 +20,7 @@
 #include "app/panels/history/HistoryMenuPresenter.h"
 #include "app/platform/SystemAccessibility.h"
 #include "app/platform/linux/XcbPanelWindowSystem.h"
+#include "tests/x11/DeliveredEvents.h"
 #include "tests/x11/X11Application.h"
 
 namespace tavrilune {
@@ -113,17 +114,21 @@ TEST_F(HistoryMenuX11Test, AChosenEntryRunsItsActionAndThePanelStaysShown) {
     QDir().mkpath(renders.path());
     EXPECT_TRUE(menu->grab().save(renders.filePath(QStringLiteral("HistoryMenu.png"))));
 
+    // A menu chooses on the release.
+    x11::DeliveredEvents releases(menu.data(), QEvent::MouseButtonRelease);
     clickAt(centreOf(*menu, 1));
-    processUntil([] { return false; }, 300);
+    ASSERT_TRUE(processUntil([&] { return releases.count == 1; })) << "the click never reached the menu";
     EXPECT_EQ(second_, 0) << "a disabled entry cannot fire";
-    ASSERT_TRUE(menu) << "and does not close the menu";
+    ASSERT_TRUE(menu && menu->isVisible()) << "and does not close the menu";
 
+    // The panel learns of a press before the menu of its release: once the entry has run,
+    // a press taken for an outside click would have begun the panel's hide.
     clickAt(centreOf(*menu, 2));
     ASSERT_TRUE(processUntil([&] { return third_ == 1; }));
     EXPECT_TRUE(processUntil([&] { return !menu; }));
-    processUntil([] { return false; }, 300);
     EXPECT_EQ(first_, 0);
-    EXPECT_TRUE(window_->isVisible()) << "the press that picked the entry is no outside click";
+    EXPECT_FALSE(controller_->isAnimatingHide()) << "the press that picked the entry is no outside click";
+    EXPECT_TRUE(window_->isVisible());
 }
 
 } // namespace
