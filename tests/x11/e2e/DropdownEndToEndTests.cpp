@@ -46,6 +46,7 @@ constexpr int kFirstRowY = 97;
 constexpr int kRowPitch = 32;
 constexpr int kQRTabX = 183;
 constexpr int kFirstFolderX = 82;
+constexpr int kSecondFolderX = 238;
 constexpr int kFirstFolderY = 129;
 constexpr int kSearchY = 57;
 constexpr int kFirstTileX = 82;
@@ -53,6 +54,11 @@ constexpr int kFirstTileY = 158;
 
 void clickAt(int x, int y) {
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"}), 0);
+}
+
+// What the screen shows there now.
+QImage screenArea(const QRect& area) {
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
 }
 
 // The first column of the first row of a query, read beside the running program.
@@ -164,14 +170,18 @@ protected:
     // what it types, land there.
     std::unique_ptr<testing::PeerProcess> startField() {
         std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
-        const QString fieldProcess = QString::number(field->processId());
-        if (!processEventsUntil([&] {
-                return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess;
-            })) {
+        if (!waitForKeyboardIn(*field)) {
             ADD_FAILURE() << "the field never came to the front";
             return nullptr;
         }
         return field;
+    }
+
+    static bool waitForKeyboardIn(const testing::PeerProcess& peer) {
+        const QString process = QString::number(peer.processId());
+        return processEventsUntil([&] {
+            return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == process;
+        });
     }
 
     bool waitUntilClosed() {
@@ -203,11 +213,7 @@ TEST_F(DropdownProgramTest, TheTextTabListsCopiesNewestFirstFiltersThemAndPastes
     // The search applies 150 ms after the key and the tab reloads: the first row shows
     // another record once it has.
     const QRect firstRow(frame->x + 16, frame->y + kFirstRowY - kRowPitch / 2 + 4, 200, kRowPitch - 8);
-    const auto rowPixels = [&] {
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, firstRow.x(), firstRow.y(), firstRow.width(), firstRow.height())
-            .toImage();
-    };
+    const auto rowPixels = [&] { return screenArea(firstRow); };
     const QImage unfiltered = rowPixels();
     ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "b"}), 0);
     EXPECT_TRUE(processEventsUntil([&] { return rowPixels() != unfiltered; })) << "the search never applied";
@@ -242,8 +248,8 @@ TEST_F(DropdownProgramTest, AFolderOpensInAFlyoutBesideItThatClosesWithoutTaking
     std::optional<WindowGeometry> frame = openAtPointer();
     ASSERT_TRUE(frame);
     const QString dropdown = visibleWindowNamed("Tavrilune");
-    const auto openFlyout = [&]() -> std::optional<WindowGeometry> {
-        clickAt(frame->x + kFirstFolderX, frame->y + kFirstFolderY);
+    const auto openFlyout = [&](int tileX) -> std::optional<WindowGeometry> {
+        clickAt(frame->x + tileX, frame->y + kFirstFolderY);
         QString flyout;
         if (!processEventsUntil([&] {
                 flyout = visibleWindowNamed("收藏夹");
@@ -253,7 +259,7 @@ TEST_F(DropdownProgramTest, AFolderOpensInAFlyoutBesideItThatClosesWithoutTaking
         }
         return windowGeometry(flyout);
     };
-    std::optional<WindowGeometry> flyout = openFlyout();
+    std::optional<WindowGeometry> flyout = openFlyout(kFirstFolderX);
     ASSERT_TRUE(flyout) << "no flyout window was mapped";
     EXPECT_GE(flyout->x, frame->x + kFirstFolderX) << "the flyout stands beside the tile's trailing edge";
 
@@ -272,18 +278,18 @@ TEST_F(DropdownProgramTest, AFolderOpensInAFlyoutBesideItThatClosesWithoutTaking
         return commandOutput("xdotool", {"getactivewindow"}).toULongLong() == dropdown.toULongLong();
     })) << "the dropdown did not take the keyboard back";
 
-    // A press in the helper closes both and leaves it the keyboard. (A press on the tile
-    // right after its flyout closed would be taken for the press that closed it.)
-    processEventsUntil([] { return false; }, 500);
-    flyout = openFlyout();
-    ASSERT_TRUE(flyout);
+    // A press in the helper closes both and leaves it the keyboard. (The other folder's
+    // flyout this time: a press on a tile right after its own flyout closed is taken for
+    // the press that closed it.)
+    flyout = openFlyout(kSecondFolderX);
+    ASSERT_TRUE(flyout) << "the other folder's flyout never opened";
     const auto fieldFrame = windowGeometry(visibleWindowNamed("clipboard_peer field"));
     ASSERT_TRUE(fieldFrame);
     clickAt(fieldFrame->x + 20, fieldFrame->y + fieldFrame->height / 2);
     EXPECT_TRUE(processEventsUntil(
         [] { return visibleWindowNamed("收藏夹").isEmpty() && visibleWindowNamed("Tavrilune").isEmpty(); }, 2000))
         << "the flyout or the dropdown stayed";
-    processEventsUntil([] { return false; }, 300);
+    ASSERT_TRUE(waitForKeyboardIn(*field)) << "the helper never had the keyboard back";
     ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "xyz"}), 0);
     EXPECT_TRUE(field->waitForLine("text:xyz")) << field->lines().join('\n').toStdString();
     endWithSignal(*program);
@@ -294,6 +300,22 @@ QStringList visibleWindowsOf(const testing::RunningProgram& program) {
     const QString found =
         commandOutput("xdotool", {"search", "--onlyvisible", "--pid", QString::number(program.processId())});
     return found.isEmpty() ? QStringList() : found.split('\n');
+}
+
+// Whether that part of the screen holds near-black and near-white pixels both, as a QR
+// code's modules on their light ground do.
+bool showsDarkAndLight(const QRect& area) {
+    const QImage image = screenArea(area);
+    bool dark = false;
+    bool light = false;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(image.pixel(x, y));
+            dark = dark || grey < 60;
+            light = light || grey > 200;
+        }
+    }
+    return dark && light;
 }
 
 TEST_F(DropdownProgramTest, ARowsMenuMakesAQRCodeWhoseTileCopiesItsPictureWithoutANewRecord) {
@@ -333,8 +355,12 @@ TEST_F(DropdownProgramTest, ARowsMenuMakesAQRCodeWhoseTileCopiesItsPictureWithou
         << "no QR code was made";
     const int records = rowCount(home.database(), "clipboard_records");
 
-    // The dropdown now shows the QR tab; its one tile copies the picture and closes it.
-    processEventsUntil([] { return false; }, 300);
+    // The dropdown now shows the QR tab; once its one tile shows the code, with the menu
+    // gone, a click on it copies the picture and closes the dropdown.
+    const QRect codeMiddle(frame->x + kFirstTileX - 20, frame->y + kFirstTileY - 20, 40, 40);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return static_cast<int>(visibleWindowsOf(*program).size()) == before && showsDarkAndLight(codeMiddle);
+    })) << "the QR tab never showed the code";
     clickAt(frame->x + kFirstTileX, frame->y + kFirstTileY);
     EXPECT_TRUE(waitUntilClosed()) << "the dropdown stayed after the copy";
     QByteArray png;
