@@ -1196,8 +1196,20 @@ std::vector<std::string> threadNames(qint64 process) {
 TEST_F(CaptureFeatureTest, TheTextRecognitionEngineAndTheSoundServerAreReachedOnlyOnFirstUse) {
     auto program = launch();
     ASSERT_TRUE(waitForLaunchLines());
-    // Past the history panel's prewarm: everything built at launch is built.
-    processEventsUntil([] { return false; }, 1500);
+    // Past what launch leaves for later, so that everything built at launch is built: the
+    // history panel's prewarm places its still hidden window along the bottom edge, and the
+    // tray's placement is logged a second after it.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto frame =
+            windowGeometry(commandOutput("xdotool", {"search", "--name", "^复制历史$"}).section('\n', 0, 0));
+        return frame && frame->width == screen.width() && frame->y + frame->height == screen.height();
+    })) << "the history panel was never prewarmed";
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto lines = home.logLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.starts_with("launch statusItem placement:"); });
+    })) << "the tray's placement was never logged";
     EXPECT_THAT(memoryMaps(program->processId()), ::testing::Not(HasSubstr("tavrilune_tesseract")));
     // The sound server's loop thread.
     EXPECT_THAT(threadNames(program->processId()), ::testing::Not(::testing::Contains("threaded-ml")));
