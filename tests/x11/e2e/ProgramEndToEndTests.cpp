@@ -428,6 +428,36 @@ TEST_F(ProgramTest, TerminationSignalStoresTheLastSettingsChangeAndClosesStorage
 
 QImage rootImage() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
+// The sum of the channel differences of two colours, 0 … 765.
+int colourDistance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+bool isOneColour(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != image.pixel(0, 0)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Waits until the screen's `area` shows something drawn (not one colour) other than what
+// `before` showed there, the same in two looks in a row: what was drawn there anew has
+// come to rest. False if it never does.
+bool drawnAnew(const QRect& area, const QImage& before) {
+    const QImage was = before.copy(area);
+    QImage last;
+    return processEventsUntil([&] {
+        const QImage now = rootImage().copy(area);
+        const bool agrees = now != was && now == last && !isOneColour(now);
+        last = now;
+        return agrees;
+    });
+}
+
 TEST_F(ProgramTest, ScreenshotHotKeyFreezesTheScreenUnderThePointerAndEscapeClosesIt) {
     auto program = launch();
     ASSERT_TRUE(waitForLaunchLines());
@@ -776,11 +806,6 @@ TEST_F(TodoDrawerTest, ACopiedQRCodeScansBackWithoutBecomingARecordAndSavingACop
 
 namespace tavrilune {
 namespace {
-
-// The sum of the channel differences of two colours, 0 … 765.
-int colourDistance(const QColor& a, const QColor& b) {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
-}
 
 class HistoryDrawerTest : public ProgramTest {
 protected:
@@ -1159,8 +1184,29 @@ bool startCapture(int x = 700, int y = 600, const QString& key = QStringLiteral(
         [] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); });
 }
 
-// A capture, then a drag over the region; true once the selection is made.
+// Whether the overlay's toolbar shows under `selection`, where its buttons stand: most of
+// that patch shows neither `screen`, the screen before the capture, nor that dimmed to half.
+bool toolbarShownUnder(const QRect& selection, const QImage& screen) {
+    const QRect patch(selection.center().x() - 60, selection.bottom() + 40, 120, 50);
+    const QImage now = rootImage();
+    int differing = 0;
+    for (int y = patch.top(); y <= patch.bottom(); ++y) {
+        for (int x = patch.left(); x <= patch.right(); ++x) {
+            const QColor was = screen.pixelColor(x, y);
+            const QColor shown = now.pixelColor(x, y);
+            if (colourDistance(shown, was) > 24 &&
+                colourDistance(shown, QColor(was.red() / 2, was.green() / 2, was.blue() / 2)) > 24) {
+                ++differing;
+            }
+        }
+    }
+    return differing * 2 > patch.width() * patch.height();
+}
+
+// A capture, then a drag over the region; true once the selection is made and the
+// toolbar under it takes keys and clicks.
 bool selectRegion() {
+    const QImage screen = rootImage();
     if (!startCapture()) {
         return false;
     }
@@ -1168,7 +1214,8 @@ bool selectRegion() {
     const QString bottom = QString::number(kSelection.bottom() + 1);
     return QProcess::execute("xdotool", {"mousemove", QString::number(kSelection.x()), QString::number(kSelection.y()),
                                          "mousedown", "1", "mousemove", "550", "400", "mousemove", right, bottom,
-                                         "mouseup", "1"}) == 0;
+                                         "mouseup", "1"}) == 0 &&
+           processEventsUntil([&] { return toolbarShownUnder(kSelection, screen); });
 }
 
 // Captures, pins and recordings of the region.
@@ -1230,7 +1277,6 @@ TEST_F(CaptureFeatureTest, ThePinKeyPinsTheSelectionWhereItWasAndEscapeOnThePinC
     auto program = launch();
     ASSERT_TRUE(waitForLaunchLines());
     ASSERT_TRUE(selectRegion());
-    processEventsUntil([] { return false; }, 300);
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+p"}), 0);
 
     QStringList pins;
@@ -1271,8 +1317,8 @@ TEST_F(CaptureFeatureTest, AThreeSecondRecordingOfARegionEndsAsAnEvenSizedH264Fi
     ASSERT_TRUE(pattern.paint(folder.path()));
 
     ASSERT_TRUE(selectRegion());
-    processEventsUntil([] { return false; }, 300);
     // The toolbar's record button, as the screen shows it under this selection.
+    const QImage underPopover = rootImage();
     clickAt(638, 556);
     QString popover;
     ASSERT_TRUE(processEventsUntil([&] {
@@ -1284,9 +1330,11 @@ TEST_F(CaptureFeatureTest, AThreeSecondRecordingOfARegionEndsAsAnEvenSizedH264Fi
         popoverFrame = windowGeometry(popover);
         return popoverFrame && popoverFrame->height > 100;
     }));
-    processEventsUntil([] { return false; }, 300);
-    // "开始录制" in the popover's lower right corner.
-    clickAt(popoverFrame->x + popoverFrame->width - 53, popoverFrame->y + popoverFrame->height - 26);
+    // "开始录制" in the popover's lower right corner, once the popover has painted it.
+    const QPoint start(popoverFrame->x + popoverFrame->width - 53, popoverFrame->y + popoverFrame->height - 26);
+    ASSERT_TRUE(drawnAnew(QRect(start.x() - 40, start.y() - 12, 80, 24), underPopover))
+        << "the popover never painted its start button";
+    clickAt(start.x(), start.y());
 
     const fs::path movies = home.home / "Videos" / "Tavrilune";
     fs::path recording;
@@ -1538,20 +1586,24 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
         });
         return copied.size();
     };
+    const QRect region(200, 150, 251, 183);
+    QImage beforeCapture = rootImage();
     ASSERT_TRUE(startCapture());
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "200", "150", "mousedown", "1", "mousemove", "300", "250",
                                             "mousemove", "451", "333", "mouseup", "1"}),
               0);
-    processEventsUntil([] { return false; }, 300);
+    ASSERT_TRUE(processEventsUntil([&] { return toolbarShownUnder(region, beforeCapture); })) << "no selection";
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
     ASSERT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); }));
     const QSize first = copiedSize();
     ASSERT_FALSE(first.isEmpty());
     ASSERT_EQ(QProcess::execute("sh", {"-c", "printf other | xclip -selection clipboard"}), 0);
     ASSERT_TRUE(processEventsUntil([] { return clipboardPNG().isNull(); }));
+    beforeCapture = rootImage();
     ASSERT_TRUE(startCapture(900, 700));
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "comma"}), 0);
-    processEventsUntil([] { return false; }, 300);
+    ASSERT_TRUE(processEventsUntil([&] { return toolbarShownUnder(region, beforeCapture); }))
+        << "the last selection never came back";
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
     EXPECT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); })) << "no region came back";
     EXPECT_EQ(copiedSize(), first);
@@ -1559,7 +1611,6 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
     // The toolbar's long-capture button starts a scrolling capture over the selection,
     // with its frame and stitch preview; Escape goes back to the overlay, and again ends it.
     ASSERT_TRUE(selectRegion());
-    processEventsUntil([] { return false; }, 300);
     // The button beside the record button, under this selection.
     clickAt(671, 556);
     EXPECT_TRUE(waitUntilShown(QStringLiteral("Tavrilune 拼接预览"))) << "no scrolling capture";
