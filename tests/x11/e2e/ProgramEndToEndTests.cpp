@@ -1396,17 +1396,36 @@ TEST_F(CollagePanelTest, ThreeHistoryImagesInThreeColumnsExportAsAPNGOfTheChosen
                                                 QString::number(y), "click", "1"}),
                   0);
     };
+    const auto shows = [&](QPoint point, const QColor& colour) {
+        return colourDistance(rootImage().pixelColor(window->x + point.x(), window->y + point.y()), colour) <= 30;
+    };
     // Where the controls lie in the 1100 × 720 window, as the screen shows them: the
-    // "三列" template, the three pictures of the source column (filled in the order
-    // clicked), the 1x export scale and "导出 PNG".
+    // "三列" template, the three pictures of the source column, which fill the canvas's
+    // columns in the order clicked, the 1x export scale and "导出 PNG".
     clickIn(897, 205);
-    processEventsUntil([] { return false; }, 300);
-    for (const auto& [x, y] : {std::pair{57, 144}, std::pair{155, 144}, std::pair{57, 242}}) {
-        clickIn(x, y);
-        processEventsUntil([] { return false; }, 200);
+    ASSERT_TRUE(processEventsUntil([&] { return storedTemplateID() == "1x1-3h"; })) << storedTemplateID();
+    struct Picture {
+        QPoint source;
+        QPoint column;
+        QColor colour;
+    };
+    const std::vector<Picture> pictures = {{{57, 144}, {340, 362}, QColor(Qt::blue)},
+                                           {{155, 144}, {530, 362}, QColor(Qt::green)},
+                                           {{57, 242}, {720, 362}, QColor(Qt::red)}};
+    ASSERT_TRUE(processEventsUntil([&] {
+        return std::all_of(pictures.begin(), pictures.end(),
+                           [&](const Picture& picture) { return shows(picture.source, picture.colour); });
+    })) << "the source column never listed the pictures";
+    for (const Picture& picture : pictures) {
+        clickIn(picture.source.x(), picture.source.y());
+        ASSERT_TRUE(processEventsUntil([&] { return shows(picture.column, picture.colour); }))
+            << "the canvas never showed " << picture.colour.name().toStdString();
     }
     clickIn(694, 26);
-    processEventsUntil([] { return false; }, 300);
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto stored = storedSettings(home.database());
+        return stored && stored->collageExportScale == CollageExportScale::x1;
+    })) << "the 1x export scale was never chosen";
     const QDir renders(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(QStringLiteral("test-renders")));
     QDir().mkpath(renders.path());
     QGuiApplication::primaryScreen()
