@@ -458,6 +458,33 @@ bool drawnAnew(const QRect& area, const QImage& before) {
     });
 }
 
+// The program's windows that are mapped now.
+QStringList programWindows() {
+    const QString found = commandOutput("xdotool", {"search", "--onlyvisible", "--class", "tavrilune"});
+    return found.isEmpty() ? QStringList() : found.split('\n');
+}
+
+// Whether a window of the program's that was not among `before` covers `point` and shows
+// something other than `screen` showed there: a menu that has opened and painted.
+bool menuPaintedAt(QPoint point, const QStringList& before, const QImage& screen) {
+    for (const QString& window : programWindows()) {
+        const auto frame = before.contains(window) ? std::nullopt : windowGeometry(window);
+        const QRect area = frame ? QRect(frame->x, frame->y, frame->width, frame->height) : QRect();
+        if (area.contains(point) && rootImage().copy(area) != screen.copy(area)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A right click at `at`; true once a menu of the program's has painted over `item`.
+bool openMenu(QPoint at, QPoint item) {
+    const QStringList windows = programWindows();
+    const QImage screen = rootImage();
+    clickAt(at.x(), at.y(), "3");
+    return processEventsUntil([&] { return menuPaintedAt(item, windows, screen); });
+}
+
 TEST_F(ProgramTest, ScreenshotHotKeyFreezesTheScreenUnderThePointerAndEscapeClosesIt) {
     auto program = launch();
     ASSERT_TRUE(waitForLaunchLines());
@@ -1467,10 +1494,12 @@ TEST_F(ProgramTest, ASettingChangedInTheSettingsWindowIsStillSetAfterARestart) {
         ASSERT_TRUE(waitForLaunchLines());
         const auto icon = tray.waitForIcon();
         ASSERT_TRUE(icon.has_value()) << "the tray never embedded the icon";
-        clickAt(icon->x + icon->width / 2, icon->y + icon->height / 2, "3");
-        processEventsUntil([] { return false; }, 700);
         // "设置", the menu's first item, just below the icon.
-        clickAt(icon->x - 97, icon->y + 21);
+        const QPoint settingsItem(icon->x - 97, icon->y + 21);
+        ASSERT_TRUE(openMenu(QPoint(icon->x + icon->width / 2, icon->y + icon->height / 2), settingsItem))
+            << "the tray icon opened no menu";
+        const QImage beforeSettings = rootImage();
+        clickAt(settingsItem.x(), settingsItem.y());
         QString settings;
         ASSERT_TRUE(processEventsUntil([&] {
             settings = visibleWindowNamed("设置");
@@ -1478,9 +1507,11 @@ TEST_F(ProgramTest, ASettingChangedInTheSettingsWindowIsStillSetAfterARestart) {
         })) << "the tray menu's 设置 opened nothing";
         const auto frame = windowGeometry(settings);
         ASSERT_TRUE(frame.has_value());
-        processEventsUntil([] { return false; }, 500);
-        // The switch of "点击面板外区域时自动隐藏" on the general page.
-        clickAt(frame->x + 578, frame->y + 276);
+        // The switch of "点击面板外区域时自动隐藏" on the general page, once it is painted.
+        const QPoint autoHideSwitch(frame->x + 578, frame->y + 276);
+        ASSERT_TRUE(drawnAnew(QRect(autoHideSwitch.x() - 16, autoHideSwitch.y() - 10, 32, 20), beforeSettings))
+            << "the settings window never painted the switch";
+        clickAt(autoHideSwitch.x(), autoHideSwitch.y());
         EXPECT_TRUE(processEventsUntil([&] {
             const auto stored = storedSettings(home.database());
             return stored && !stored->autoHidePanels;
@@ -1654,13 +1685,13 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
     EXPECT_TRUE(waitUntilHidden(QStringLiteral("Tavrilune")));
     // The menu's items, one below the other under the icon: "设置", "检查更新…" (which
     // does nothing in a build without an update channel) and "退出".
-    clickAt(iconX, iconY, "3");
-    processEventsUntil([] { return false; }, 700);
-    clickAt(icon->x - 97, icon->y + 21);
+    const QPoint settingsItem(icon->x - 97, icon->y + 21);
+    const QPoint quitItem(icon->x - 97, icon->y + 68);
+    ASSERT_TRUE(openMenu(QPoint(iconX, iconY), settingsItem)) << "the tray icon opened no menu";
+    clickAt(settingsItem.x(), settingsItem.y());
     EXPECT_TRUE(waitUntilShown(QStringLiteral("设置"))) << "the menu's 设置 opened nothing";
-    clickAt(iconX, iconY, "3");
-    processEventsUntil([] { return false; }, 700);
-    clickAt(icon->x - 97, icon->y + 68);
+    ASSERT_TRUE(openMenu(QPoint(iconX, iconY), quitItem)) << "the tray icon opened no menu again";
+    clickAt(quitItem.x(), quitItem.y());
     ASSERT_TRUE(program->waitForExit()) << "the menu's 退出 did not end the program";
     EXPECT_TRUE(program->exitedNormally());
     EXPECT_EQ(program->exitCode(), 0);
@@ -1690,10 +1721,6 @@ TEST_F(ProgramWalkTest, EveryEntryOfATextCardsMenuReachesItsFeature) {
     const int cardY = drawer->y + 45 + 100;
     const auto rows = [&](const std::string& sql) { return query(home.database(), sql).size(); };
 
-    // The program's windows on screen: a menu adds one while it is open.
-    const auto programWindows = [] {
-        return commandOutput("xdotool", {"search", "--onlyvisible", "--class", "tavrilune"}).split('\n').size();
-    };
     // The card is there once it stands out from the empty rail beside it.
     ASSERT_TRUE(processEventsUntil([&] {
         const QImage shown = rootImage();
@@ -1703,13 +1730,18 @@ TEST_F(ProgramWalkTest, EveryEntryOfATextCardsMenuReachesItsFeature) {
     // Opens the card's menu and chooses its n-th entry (separators are skipped).
     const auto choose = [&](int entry) {
         ASSERT_TRUE(processEventsUntil([&] { return !visibleWindowNamed("复制历史").isEmpty(); }));
-        const auto before = programWindows();
-        // A drawer still fading in may let the click pass, so it is clicked until a menu shows.
+        // A menu adds a window of the program's. A drawer still fading in may let the click
+        // pass, so it is clicked until a menu shows; the keys wait until it has painted.
+        const QStringList before = programWindows();
+        QImage screen;
         ASSERT_TRUE(processEventsUntil([&] {
+            screen = rootImage();
             clickAt(cardX, cardY, "3");
-            return processEventsUntil([&] { return programWindows() > before; }, 1000);
+            return processEventsUntil([&] { return programWindows().size() > before.size(); }, 1000);
         })) << "no menu";
-        processEventsUntil([] { return false; }, 200);
+        // With no room below the card, the menu opens above the pointer.
+        ASSERT_TRUE(processEventsUntil([&] { return menuPaintedAt(QPoint(cardX + 20, cardY - 10), before, screen); }))
+            << "the menu never painted";
         QStringList keys;
         for (int step = 0; step < entry; ++step) {
             keys << "Down";
