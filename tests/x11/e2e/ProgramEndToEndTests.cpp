@@ -458,6 +458,14 @@ bool drawnAnew(const QRect& area, const QImage& before) {
     });
 }
 
+// Whether the content of a drawer, which slides in from the screen's edge, has come all
+// the way in: the strip along the drawer's far side, bare background while the content
+// is on its way, then shows the content's border.
+bool slidIn(const QRect& farSide, const QImage& before) {
+    const QImage now = rootImage().copy(farSide);
+    return now != before.copy(farSide) && !isOneColour(now);
+}
+
 // The program's windows that are mapped now.
 QStringList programWindows() {
     const QString found = commandOutput("xdotool", {"search", "--onlyvisible", "--class", "tavrilune"});
@@ -758,6 +766,7 @@ TEST_F(TodoDrawerTest, ACopiedQRCodeScansBackWithoutBecomingARecordAndSavingACop
     fs::create_directories(home.home / "Downloads");
     auto program = launch();
     ASSERT_TRUE(waitForLaunchLines(1));
+    const QImage beforeDrawer = rootImage();
     openDrawer();
     // Once it has slid in against the right edge of the screen.
     const QString drawerWindow = commandOutput("xdotool", {"getactivewindow"});
@@ -769,12 +778,13 @@ TEST_F(TodoDrawerTest, ACopiedQRCodeScansBackWithoutBecomingARecordAndSavingACop
     // Where the "二维码" tab and the first card's copy button lie in a drawer 560 wide,
     // as the offscreen renders show them.
     ASSERT_EQ(drawer->width, 560);
-    // The card is there once its picture stands on white. A drawer still fading in may let
-    // the first click pass, so the tab is clicked until it shows.
+    // The tab is clicked once the content has slid in to the drawer's left end. The card
+    // is there once its picture stands on white.
+    ASSERT_TRUE(processEventsUntil([&] { return slidIn(QRect(drawer->x, drawer->y, 2, 56), beforeDrawer); }))
+        << "the drawer's content never came all the way in";
+    clickAt(drawer->x + 228, drawer->y + 28);
     QImage shown;
     EXPECT_TRUE(processEventsUntil([&] {
-        clickAt(drawer->x + 228, drawer->y + 28);
-        processEventsUntil([] { return false; }, 200);
         shown = rootImage();
         return shown.pixelColor(drawer->x + 60, drawer->y + 90) == QColor(Qt::white);
     })) << "the QR tab never showed the picture";
@@ -1762,18 +1772,34 @@ TEST_F(ProgramWalkTest, EveryEntryOfATextCardsMenuReachesItsFeature) {
     // right corner of the drawer makes the todo or the code. The text tab keeps the text
     // card first once a todo or a code joins the history.
     const auto clickInDrawer = [&](int x, int y) { clickAt(drawer->x + x, drawer->y + y); };
+    // The text tab has taken over once the "全部" chip has given up its highlight.
     const auto showTextTab = [&] {
+        const QRect allChip(drawer->x + 356, drawer->y + 8, 58, 26);
+        const QImage before = rootImage();
         clickInDrawer(509, 21);
-        processEventsUntil([] { return false; }, 400);
+        ASSERT_TRUE(processEventsUntil([&] { return rootImage().copy(allChip) != before.copy(allChip); }))
+            << "the text tab never showed";
+    };
+    // The inspector, 480 wide, slides in beside the cards; while it does, the rail's
+    // background shows between it and the divider before it. Its button is clicked once
+    // it stands against the divider.
+    const auto inspectorAtRest = [&] {
+        const QImage now = rootImage();
+        const int divider = drawer->x + drawer->width - 481;
+        const int y = drawer->y + 120;
+        return colourDistance(now.pixelColor(divider + 1, y), now.pixelColor(divider - 1, y)) > 12;
     };
     choose(4);
-    processEventsUntil([] { return false; }, 600);
+    ASSERT_TRUE(processEventsUntil(inspectorAtRest)) << "转为待办 opened no inspector";
     clickInDrawer(drawer->width - 100, 72);
     EXPECT_TRUE(processEventsUntil([&] { return rows("SELECT id FROM todos WHERE title = 'menu walk'") == 1; }))
         << "转为待办 made no todo";
+    // The inspector stays, and turns to the code's form.
     showTextTab();
+    const QRect inspectorHeader(drawer->x + drawer->width - 440, drawer->y + 56, 440, 32);
+    const QImage beforeCode = rootImage();
     choose(5);
-    processEventsUntil([] { return false; }, 600);
+    ASSERT_TRUE(drawnAnew(inspectorHeader, beforeCode)) << "生成二维码 never showed its form";
     clickInDrawer(drawer->width - 100, 72);
     EXPECT_TRUE(processEventsUntil([&] { return rows("SELECT id FROM qr_codes") == 1; })) << "生成二维码 made no code";
 
@@ -1784,7 +1810,10 @@ TEST_F(ProgramWalkTest, EveryEntryOfATextCardsMenuReachesItsFeature) {
     ASSERT_TRUE(processEventsUntil([&] {
         return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess;
     }));
+    const QImage beforeDrawer = rootImage();
     openDrawer();
+    ASSERT_TRUE(processEventsUntil([&] { return slidIn(QRect(drawer->x, drawer->y, drawer->width, 2), beforeDrawer); }))
+        << "the drawer's content never came all the way in";
     showTextTab();
     choose(6); // 删除
     EXPECT_TRUE(processEventsUntil([&] { return rows("SELECT id FROM clipboard_records") == 0; }))
