@@ -428,6 +428,71 @@ TEST_F(ProgramTest, TerminationSignalStoresTheLastSettingsChangeAndClosesStorage
 
 QImage rootImage() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
+// The sum of the channel differences of two colours, 0 … 765.
+int colourDistance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+bool isOneColour(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != image.pixel(0, 0)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Waits until the screen's `area` shows something drawn (not one colour) other than what
+// `before` showed there, the same in two looks in a row: what was drawn there anew has
+// come to rest. False if it never does.
+bool drawnAnew(const QRect& area, const QImage& before) {
+    const QImage was = before.copy(area);
+    QImage last;
+    return processEventsUntil([&] {
+        const QImage now = rootImage().copy(area);
+        const bool agrees = now != was && now == last && !isOneColour(now);
+        last = now;
+        return agrees;
+    });
+}
+
+// Whether the content of a drawer, which slides in from the screen's edge, has come all
+// the way in: the strip along the drawer's far side, bare background while the content
+// is on its way, then shows the content's border.
+bool slidIn(const QRect& farSide, const QImage& before) {
+    const QImage now = rootImage().copy(farSide);
+    return now != before.copy(farSide) && !isOneColour(now);
+}
+
+// The program's windows that are mapped now.
+QStringList programWindows() {
+    const QString found = commandOutput("xdotool", {"search", "--onlyvisible", "--class", "tavrilune"});
+    return found.isEmpty() ? QStringList() : found.split('\n');
+}
+
+// Whether a window of the program's that was not among `before` covers `point` and shows
+// something other than `screen` showed there: a menu that has opened and painted.
+bool menuPaintedAt(QPoint point, const QStringList& before, const QImage& screen) {
+    for (const QString& window : programWindows()) {
+        const auto frame = before.contains(window) ? std::nullopt : windowGeometry(window);
+        const QRect area = frame ? QRect(frame->x, frame->y, frame->width, frame->height) : QRect();
+        if (area.contains(point) && rootImage().copy(area) != screen.copy(area)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A right click at `at`; true once a menu of the program's has painted over `item`.
+bool openMenu(QPoint at, QPoint item) {
+    const QStringList windows = programWindows();
+    const QImage screen = rootImage();
+    clickAt(at.x(), at.y(), "3");
+    return processEventsUntil([&] { return menuPaintedAt(item, windows, screen); });
+}
+
 TEST_F(ProgramTest, ScreenshotHotKeyFreezesTheScreenUnderThePointerAndEscapeClosesIt) {
     auto program = launch();
     ASSERT_TRUE(waitForLaunchLines());
@@ -701,6 +766,7 @@ TEST_F(TodoDrawerTest, ACopiedQRCodeScansBackWithoutBecomingARecordAndSavingACop
     fs::create_directories(home.home / "Downloads");
     auto program = launch();
     ASSERT_TRUE(waitForLaunchLines(1));
+    const QImage beforeDrawer = rootImage();
     openDrawer();
     // Once it has slid in against the right edge of the screen.
     const QString drawerWindow = commandOutput("xdotool", {"getactivewindow"});
@@ -712,12 +778,13 @@ TEST_F(TodoDrawerTest, ACopiedQRCodeScansBackWithoutBecomingARecordAndSavingACop
     // Where the "二维码" tab and the first card's copy button lie in a drawer 560 wide,
     // as the offscreen renders show them.
     ASSERT_EQ(drawer->width, 560);
-    // The card is there once its picture stands on white. A drawer still fading in may let
-    // the first click pass, so the tab is clicked until it shows.
+    // The tab is clicked once the content has slid in to the drawer's left end. The card
+    // is there once its picture stands on white.
+    ASSERT_TRUE(processEventsUntil([&] { return slidIn(QRect(drawer->x, drawer->y, 2, 56), beforeDrawer); }))
+        << "the drawer's content never came all the way in";
+    clickAt(drawer->x + 228, drawer->y + 28);
     QImage shown;
     EXPECT_TRUE(processEventsUntil([&] {
-        clickAt(drawer->x + 228, drawer->y + 28);
-        processEventsUntil([] { return false; }, 200);
         shown = rootImage();
         return shown.pixelColor(drawer->x + 60, drawer->y + 90) == QColor(Qt::white);
     })) << "the QR tab never showed the picture";
@@ -776,11 +843,6 @@ TEST_F(TodoDrawerTest, ACopiedQRCodeScansBackWithoutBecomingARecordAndSavingACop
 
 namespace tavrilune {
 namespace {
-
-// The sum of the channel differences of two colours, 0 … 765.
-int colourDistance(const QColor& a, const QColor& b) {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
-}
 
 class HistoryDrawerTest : public ProgramTest {
 protected:
@@ -1159,8 +1221,29 @@ bool startCapture(int x = 700, int y = 600, const QString& key = QStringLiteral(
         [] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); });
 }
 
-// A capture, then a drag over the region; true once the selection is made.
+// Whether the overlay's toolbar shows under `selection`, where its buttons stand: most of
+// that patch shows neither `screen`, the screen before the capture, nor that dimmed to half.
+bool toolbarShownUnder(const QRect& selection, const QImage& screen) {
+    const QRect patch(selection.center().x() - 60, selection.bottom() + 40, 120, 50);
+    const QImage now = rootImage();
+    int differing = 0;
+    for (int y = patch.top(); y <= patch.bottom(); ++y) {
+        for (int x = patch.left(); x <= patch.right(); ++x) {
+            const QColor was = screen.pixelColor(x, y);
+            const QColor shown = now.pixelColor(x, y);
+            if (colourDistance(shown, was) > 24 &&
+                colourDistance(shown, QColor(was.red() / 2, was.green() / 2, was.blue() / 2)) > 24) {
+                ++differing;
+            }
+        }
+    }
+    return differing * 2 > patch.width() * patch.height();
+}
+
+// A capture, then a drag over the region; true once the selection is made and the
+// toolbar under it takes keys and clicks.
 bool selectRegion() {
+    const QImage screen = rootImage();
     if (!startCapture()) {
         return false;
     }
@@ -1168,7 +1251,8 @@ bool selectRegion() {
     const QString bottom = QString::number(kSelection.bottom() + 1);
     return QProcess::execute("xdotool", {"mousemove", QString::number(kSelection.x()), QString::number(kSelection.y()),
                                          "mousedown", "1", "mousemove", "550", "400", "mousemove", right, bottom,
-                                         "mouseup", "1"}) == 0;
+                                         "mouseup", "1"}) == 0 &&
+           processEventsUntil([&] { return toolbarShownUnder(kSelection, screen); });
 }
 
 // Captures, pins and recordings of the region.
@@ -1196,8 +1280,20 @@ std::vector<std::string> threadNames(qint64 process) {
 TEST_F(CaptureFeatureTest, TheTextRecognitionEngineAndTheSoundServerAreReachedOnlyOnFirstUse) {
     auto program = launch();
     ASSERT_TRUE(waitForLaunchLines());
-    // Past the history panel's prewarm: everything built at launch is built.
-    processEventsUntil([] { return false; }, 1500);
+    // Past what launch leaves for later, so that everything built at launch is built: the
+    // history panel's prewarm places its still hidden window along the bottom edge, and the
+    // tray's placement is logged a second after it.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto frame =
+            windowGeometry(commandOutput("xdotool", {"search", "--name", "^复制历史$"}).section('\n', 0, 0));
+        return frame && frame->width == screen.width() && frame->y + frame->height == screen.height();
+    })) << "the history panel was never prewarmed";
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto lines = home.logLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.starts_with("launch statusItem placement:"); });
+    })) << "the tray's placement was never logged";
     EXPECT_THAT(memoryMaps(program->processId()), ::testing::Not(HasSubstr("tavrilune_tesseract")));
     // The sound server's loop thread.
     EXPECT_THAT(threadNames(program->processId()), ::testing::Not(::testing::Contains("threaded-ml")));
@@ -1218,7 +1314,6 @@ TEST_F(CaptureFeatureTest, ThePinKeyPinsTheSelectionWhereItWasAndEscapeOnThePinC
     auto program = launch();
     ASSERT_TRUE(waitForLaunchLines());
     ASSERT_TRUE(selectRegion());
-    processEventsUntil([] { return false; }, 300);
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+p"}), 0);
 
     QStringList pins;
@@ -1259,8 +1354,8 @@ TEST_F(CaptureFeatureTest, AThreeSecondRecordingOfARegionEndsAsAnEvenSizedH264Fi
     ASSERT_TRUE(pattern.paint(folder.path()));
 
     ASSERT_TRUE(selectRegion());
-    processEventsUntil([] { return false; }, 300);
     // The toolbar's record button, as the screen shows it under this selection.
+    const QImage underPopover = rootImage();
     clickAt(638, 556);
     QString popover;
     ASSERT_TRUE(processEventsUntil([&] {
@@ -1272,9 +1367,11 @@ TEST_F(CaptureFeatureTest, AThreeSecondRecordingOfARegionEndsAsAnEvenSizedH264Fi
         popoverFrame = windowGeometry(popover);
         return popoverFrame && popoverFrame->height > 100;
     }));
-    processEventsUntil([] { return false; }, 300);
-    // "开始录制" in the popover's lower right corner.
-    clickAt(popoverFrame->x + popoverFrame->width - 53, popoverFrame->y + popoverFrame->height - 26);
+    // "开始录制" in the popover's lower right corner, once the popover has painted it.
+    const QPoint start(popoverFrame->x + popoverFrame->width - 53, popoverFrame->y + popoverFrame->height - 26);
+    ASSERT_TRUE(drawnAnew(QRect(start.x() - 40, start.y() - 12, 80, 24), underPopover))
+        << "the popover never painted its start button";
+    clickAt(start.x(), start.y());
 
     const fs::path movies = home.home / "Videos" / "Tavrilune";
     fs::path recording;
@@ -1336,17 +1433,36 @@ TEST_F(CollagePanelTest, ThreeHistoryImagesInThreeColumnsExportAsAPNGOfTheChosen
                                                 QString::number(y), "click", "1"}),
                   0);
     };
+    const auto shows = [&](QPoint point, const QColor& colour) {
+        return colourDistance(rootImage().pixelColor(window->x + point.x(), window->y + point.y()), colour) <= 30;
+    };
     // Where the controls lie in the 1100 × 720 window, as the screen shows them: the
-    // "三列" template, the three pictures of the source column (filled in the order
-    // clicked), the 1x export scale and "导出 PNG".
+    // "三列" template, the three pictures of the source column, which fill the canvas's
+    // columns in the order clicked, the 1x export scale and "导出 PNG".
     clickIn(897, 205);
-    processEventsUntil([] { return false; }, 300);
-    for (const auto& [x, y] : {std::pair{57, 144}, std::pair{155, 144}, std::pair{57, 242}}) {
-        clickIn(x, y);
-        processEventsUntil([] { return false; }, 200);
+    ASSERT_TRUE(processEventsUntil([&] { return storedTemplateID() == "1x1-3h"; })) << storedTemplateID();
+    struct Picture {
+        QPoint source;
+        QPoint column;
+        QColor colour;
+    };
+    const std::vector<Picture> pictures = {{{57, 144}, {340, 362}, QColor(Qt::blue)},
+                                           {{155, 144}, {530, 362}, QColor(Qt::green)},
+                                           {{57, 242}, {720, 362}, QColor(Qt::red)}};
+    ASSERT_TRUE(processEventsUntil([&] {
+        return std::all_of(pictures.begin(), pictures.end(),
+                           [&](const Picture& picture) { return shows(picture.source, picture.colour); });
+    })) << "the source column never listed the pictures";
+    for (const Picture& picture : pictures) {
+        clickIn(picture.source.x(), picture.source.y());
+        ASSERT_TRUE(processEventsUntil([&] { return shows(picture.column, picture.colour); }))
+            << "the canvas never showed " << picture.colour.name().toStdString();
     }
     clickIn(694, 26);
-    processEventsUntil([] { return false; }, 300);
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto stored = storedSettings(home.database());
+        return stored && stored->collageExportScale == CollageExportScale::x1;
+    })) << "the 1x export scale was never chosen";
     const QDir renders(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(QStringLiteral("test-renders")));
     QDir().mkpath(renders.path());
     QGuiApplication::primaryScreen()
@@ -1388,10 +1504,12 @@ TEST_F(ProgramTest, ASettingChangedInTheSettingsWindowIsStillSetAfterARestart) {
         ASSERT_TRUE(waitForLaunchLines());
         const auto icon = tray.waitForIcon();
         ASSERT_TRUE(icon.has_value()) << "the tray never embedded the icon";
-        clickAt(icon->x + icon->width / 2, icon->y + icon->height / 2, "3");
-        processEventsUntil([] { return false; }, 700);
         // "设置", the menu's first item, just below the icon.
-        clickAt(icon->x - 97, icon->y + 21);
+        const QPoint settingsItem(icon->x - 97, icon->y + 21);
+        ASSERT_TRUE(openMenu(QPoint(icon->x + icon->width / 2, icon->y + icon->height / 2), settingsItem))
+            << "the tray icon opened no menu";
+        const QImage beforeSettings = rootImage();
+        clickAt(settingsItem.x(), settingsItem.y());
         QString settings;
         ASSERT_TRUE(processEventsUntil([&] {
             settings = visibleWindowNamed("设置");
@@ -1399,9 +1517,11 @@ TEST_F(ProgramTest, ASettingChangedInTheSettingsWindowIsStillSetAfterARestart) {
         })) << "the tray menu's 设置 opened nothing";
         const auto frame = windowGeometry(settings);
         ASSERT_TRUE(frame.has_value());
-        processEventsUntil([] { return false; }, 500);
-        // The switch of "点击面板外区域时自动隐藏" on the general page.
-        clickAt(frame->x + 578, frame->y + 276);
+        // The switch of "点击面板外区域时自动隐藏" on the general page, once it is painted.
+        const QPoint autoHideSwitch(frame->x + 578, frame->y + 276);
+        ASSERT_TRUE(drawnAnew(QRect(autoHideSwitch.x() - 16, autoHideSwitch.y() - 10, 32, 20), beforeSettings))
+            << "the settings window never painted the switch";
+        clickAt(autoHideSwitch.x(), autoHideSwitch.y());
         EXPECT_TRUE(processEventsUntil([&] {
             const auto stored = storedSettings(home.database());
             return stored && !stored->autoHidePanels;
@@ -1526,20 +1646,24 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
         });
         return copied.size();
     };
+    const QRect region(200, 150, 251, 183);
+    QImage beforeCapture = rootImage();
     ASSERT_TRUE(startCapture());
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "200", "150", "mousedown", "1", "mousemove", "300", "250",
                                             "mousemove", "451", "333", "mouseup", "1"}),
               0);
-    processEventsUntil([] { return false; }, 300);
+    ASSERT_TRUE(processEventsUntil([&] { return toolbarShownUnder(region, beforeCapture); })) << "no selection";
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
     ASSERT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); }));
     const QSize first = copiedSize();
     ASSERT_FALSE(first.isEmpty());
     ASSERT_EQ(QProcess::execute("sh", {"-c", "printf other | xclip -selection clipboard"}), 0);
     ASSERT_TRUE(processEventsUntil([] { return clipboardPNG().isNull(); }));
+    beforeCapture = rootImage();
     ASSERT_TRUE(startCapture(900, 700));
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "comma"}), 0);
-    processEventsUntil([] { return false; }, 300);
+    ASSERT_TRUE(processEventsUntil([&] { return toolbarShownUnder(region, beforeCapture); }))
+        << "the last selection never came back";
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
     EXPECT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); })) << "no region came back";
     EXPECT_EQ(copiedSize(), first);
@@ -1547,7 +1671,6 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
     // The toolbar's long-capture button starts a scrolling capture over the selection,
     // with its frame and stitch preview; Escape goes back to the overlay, and again ends it.
     ASSERT_TRUE(selectRegion());
-    processEventsUntil([] { return false; }, 300);
     // The button beside the record button, under this selection.
     clickAt(671, 556);
     EXPECT_TRUE(waitUntilShown(QStringLiteral("Tavrilune 拼接预览"))) << "no scrolling capture";
@@ -1572,13 +1695,13 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
     EXPECT_TRUE(waitUntilHidden(QStringLiteral("Tavrilune")));
     // The menu's items, one below the other under the icon: "设置", "检查更新…" (which
     // does nothing in a build without an update channel) and "退出".
-    clickAt(iconX, iconY, "3");
-    processEventsUntil([] { return false; }, 700);
-    clickAt(icon->x - 97, icon->y + 21);
+    const QPoint settingsItem(icon->x - 97, icon->y + 21);
+    const QPoint quitItem(icon->x - 97, icon->y + 68);
+    ASSERT_TRUE(openMenu(QPoint(iconX, iconY), settingsItem)) << "the tray icon opened no menu";
+    clickAt(settingsItem.x(), settingsItem.y());
     EXPECT_TRUE(waitUntilShown(QStringLiteral("设置"))) << "the menu's 设置 opened nothing";
-    clickAt(iconX, iconY, "3");
-    processEventsUntil([] { return false; }, 700);
-    clickAt(icon->x - 97, icon->y + 68);
+    ASSERT_TRUE(openMenu(QPoint(iconX, iconY), quitItem)) << "the tray icon opened no menu again";
+    clickAt(quitItem.x(), quitItem.y());
     ASSERT_TRUE(program->waitForExit()) << "the menu's 退出 did not end the program";
     EXPECT_TRUE(program->exitedNormally());
     EXPECT_EQ(program->exitCode(), 0);
@@ -1608,10 +1731,6 @@ TEST_F(ProgramWalkTest, EveryEntryOfATextCardsMenuReachesItsFeature) {
     const int cardY = drawer->y + 45 + 100;
     const auto rows = [&](const std::string& sql) { return query(home.database(), sql).size(); };
 
-    // The program's windows on screen: a menu adds one while it is open.
-    const auto programWindows = [] {
-        return commandOutput("xdotool", {"search", "--onlyvisible", "--class", "tavrilune"}).split('\n').size();
-    };
     // The card is there once it stands out from the empty rail beside it.
     ASSERT_TRUE(processEventsUntil([&] {
         const QImage shown = rootImage();
@@ -1621,13 +1740,18 @@ TEST_F(ProgramWalkTest, EveryEntryOfATextCardsMenuReachesItsFeature) {
     // Opens the card's menu and chooses its n-th entry (separators are skipped).
     const auto choose = [&](int entry) {
         ASSERT_TRUE(processEventsUntil([&] { return !visibleWindowNamed("复制历史").isEmpty(); }));
-        const auto before = programWindows();
-        // A drawer still fading in may let the click pass, so it is clicked until a menu shows.
+        // A menu adds a window of the program's. A drawer still fading in may let the click
+        // pass, so it is clicked until a menu shows; the keys wait until it has painted.
+        const QStringList before = programWindows();
+        QImage screen;
         ASSERT_TRUE(processEventsUntil([&] {
+            screen = rootImage();
             clickAt(cardX, cardY, "3");
-            return processEventsUntil([&] { return programWindows() > before; }, 1000);
+            return processEventsUntil([&] { return programWindows().size() > before.size(); }, 1000);
         })) << "no menu";
-        processEventsUntil([] { return false; }, 200);
+        // With no room below the card, the menu opens above the pointer.
+        ASSERT_TRUE(processEventsUntil([&] { return menuPaintedAt(QPoint(cardX + 20, cardY - 10), before, screen); }))
+            << "the menu never painted";
         QStringList keys;
         for (int step = 0; step < entry; ++step) {
             keys << "Down";
@@ -1648,18 +1772,34 @@ TEST_F(ProgramWalkTest, EveryEntryOfATextCardsMenuReachesItsFeature) {
     // right corner of the drawer makes the todo or the code. The text tab keeps the text
     // card first once a todo or a code joins the history.
     const auto clickInDrawer = [&](int x, int y) { clickAt(drawer->x + x, drawer->y + y); };
+    // The text tab has taken over once the "全部" chip has given up its highlight.
     const auto showTextTab = [&] {
+        const QRect allChip(drawer->x + 356, drawer->y + 8, 58, 26);
+        const QImage before = rootImage();
         clickInDrawer(509, 21);
-        processEventsUntil([] { return false; }, 400);
+        ASSERT_TRUE(processEventsUntil([&] { return rootImage().copy(allChip) != before.copy(allChip); }))
+            << "the text tab never showed";
+    };
+    // The inspector, 480 wide, slides in beside the cards; while it does, the rail's
+    // background shows between it and the divider before it. Its button is clicked once
+    // it stands against the divider.
+    const auto inspectorAtRest = [&] {
+        const QImage now = rootImage();
+        const int divider = drawer->x + drawer->width - 481;
+        const int y = drawer->y + 120;
+        return colourDistance(now.pixelColor(divider + 1, y), now.pixelColor(divider - 1, y)) > 12;
     };
     choose(4);
-    processEventsUntil([] { return false; }, 600);
+    ASSERT_TRUE(processEventsUntil(inspectorAtRest)) << "转为待办 opened no inspector";
     clickInDrawer(drawer->width - 100, 72);
     EXPECT_TRUE(processEventsUntil([&] { return rows("SELECT id FROM todos WHERE title = 'menu walk'") == 1; }))
         << "转为待办 made no todo";
+    // The inspector stays, and turns to the code's form.
     showTextTab();
+    const QRect inspectorHeader(drawer->x + drawer->width - 440, drawer->y + 56, 440, 32);
+    const QImage beforeCode = rootImage();
     choose(5);
-    processEventsUntil([] { return false; }, 600);
+    ASSERT_TRUE(drawnAnew(inspectorHeader, beforeCode)) << "生成二维码 never showed its form";
     clickInDrawer(drawer->width - 100, 72);
     EXPECT_TRUE(processEventsUntil([&] { return rows("SELECT id FROM qr_codes") == 1; })) << "生成二维码 made no code";
 
@@ -1670,7 +1810,10 @@ TEST_F(ProgramWalkTest, EveryEntryOfATextCardsMenuReachesItsFeature) {
     ASSERT_TRUE(processEventsUntil([&] {
         return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess;
     }));
+    const QImage beforeDrawer = rootImage();
     openDrawer();
+    ASSERT_TRUE(processEventsUntil([&] { return slidIn(QRect(drawer->x, drawer->y, drawer->width, 2), beforeDrawer); }))
+        << "the drawer's content never came all the way in";
     showTextTab();
     choose(6); // 删除
     EXPECT_TRUE(processEventsUntil([&] { return rows("SELECT id FROM clipboard_records") == 0; }))
