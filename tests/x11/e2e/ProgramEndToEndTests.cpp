@@ -1769,8 +1769,8 @@ TEST_F(ProgramWalkTest, EveryEntryOfATextCardsMenuReachesItsFeature) {
         return rows("SELECT id FROM clipboard_records WHERE favorited_at IS NOT NULL") == 0;
     })) << "取消收藏 left the star";
     // 转为待办 and 生成二维码 open the inspector beside the cards, whose button in the top
-    // right corner of the drawer makes the todo or the code. The text tab keeps the text
-    // card first once a todo or a code joins the history.
+    // right corner of the drawer makes the todo or the code. The later menus are opened
+    // on the text tab, where the record is the first card.
     const auto clickInDrawer = [&](int x, int y) { clickAt(drawer->x + x, drawer->y + y); };
     // The text tab has taken over once the "全部" chip has given up its highlight.
     const auto showTextTab = [&] {
