@@ -923,7 +923,13 @@ TEST_F(HistoryDrawerTest, TheHistoryKeyOpensTheDrawerWhereASearchThenReturnOrADo
         const QImage now = rootImage();
         return colourDistance(now.pixelColor(cardCentre(2), cardY), now.pixelColor(cardCentre(4), cardY)) <= 12;
     })) << "the search never narrowed the rail";
-    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Down", "Return"}), 0);
+    // Down selects the second card, which then shows the selection's outline.
+    const QRect secondCard(cardCentre(1) - 88, cardY - 100, 176, 200);
+    const QImage beforeDown = rootImage().copy(secondCard);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Down"}), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return rootImage().copy(secondCard) != beforeDown; }))
+        << "Down never selected the second card";
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
     EXPECT_TRUE(field->waitForLine("text:alpha shared one"))
         << "the field shows \"" << field->lines().join('\n').toStdString() << "\"; the program logged:\n"
         << pasteLines(home.logLines());
@@ -939,11 +945,13 @@ TEST_F(HistoryDrawerTest, TheHistoryKeyOpensTheDrawerWhereASearchThenReturnOrADo
     ASSERT_TRUE(processEventsUntil([&] {
         return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess;
     }));
+    const QImage beforeDrawer = rootImage();
     openDrawer();
     ASSERT_TRUE(processEventsUntil([&] {
         const auto now = windowGeometry(drawerWindow);
         const QImage image = rootImage();
         return now && now->y + now->height == screen.height() &&
+               slidIn(QRect(drawer->x, drawer->y, drawer->width, 2), beforeDrawer) &&
                colourDistance(image.pixelColor(cardCentre(2), cardY), image.pixelColor(cardCentre(4), cardY)) > 12;
     })) << "the drawer did not come back with every card";
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(cardCentre(2)), QString::number(cardY),
