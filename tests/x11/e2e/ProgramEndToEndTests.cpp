@@ -999,9 +999,9 @@ protected:
             return strip && strip->y + strip->height == screen.height();
         }));
         counterColour = rootImage().pixelColor(100, 100);
-        ASSERT_TRUE(processEventsUntil(
-            [&] { return rootImage().pixelColor(inStrip(strip->width / 2, 26)) != counterColour; }))
-            << "the capsule never showed";
+        ASSERT_TRUE(processEventsUntil([&] {
+            return rootImage().pixelColor(inStrip(strip->width / 2, 26)) != counterColour;
+        })) << "the capsule never showed";
     }
 
     QPoint inStrip(int x, int y) const { return QPoint(strip->x + x, strip->y + y); }
