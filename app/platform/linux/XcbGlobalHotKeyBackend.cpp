@@ -147,7 +147,9 @@ GlobalHotKeyBackend::RegisterResult XcbGlobalHotKeyBackend::registerHotKey(const
         for (const auto variant : grabbed) {
             xcb_ungrab_key(connection_, keycode, root_, variant);
         }
-        xcb_flush(connection_);
+        // Released before the failure is told, so that another client's grab made
+        // after it cannot be refused by our leftovers.
+        XcbSupport::roundTrip(connection_);
         return {status, 0};
     }
     const Registration registration = nextRegistration_++;
