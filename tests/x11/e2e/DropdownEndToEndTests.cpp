@@ -33,6 +33,7 @@ namespace tavrilune {
 namespace {
 
 using testing::commandOutput;
+using testing::isOneColour;
 using testing::processEventsUntil;
 using testing::startClipboardPeer;
 using testing::visibleWindowNamed;
@@ -199,10 +200,16 @@ TEST_F(DropdownProgramTest, TheTextTabListsCopiesNewestFirstFiltersThemAndPastes
     std::unique_ptr<testing::PeerProcess> field = startField();
     ASSERT_TRUE(field);
 
-    // Newest first: the third row is the first copy.
+    // Newest first: the third row is the first copy, clicked once the text tab shows
+    // its rows.
     std::optional<WindowGeometry> frame = openAtPointer();
     ASSERT_TRUE(frame);
+    const auto row = [&](int index) {
+        return QRect(frame->x + 16, frame->y + kFirstRowY + index * kRowPitch - kRowPitch / 2 + 4, 200, kRowPitch - 8);
+    };
     clickAt(frame->x + kTextTabX, frame->y + kTabY);
+    ASSERT_TRUE(processEventsUntil([&] { return !isOneColour(screenArea(row(2))); }))
+        << "the text tab never showed its rows";
     clickAt(frame->x + 100, frame->y + kFirstRowY + 2 * kRowPitch);
     EXPECT_TRUE(waitUntilClosed()) << "the dropdown stayed after the paste";
     EXPECT_TRUE(field->waitForLine("text:alpha one")) << field->lines().join('\n').toStdString();
@@ -210,16 +217,16 @@ TEST_F(DropdownProgramTest, TheTextTabListsCopiesNewestFirstFiltersThemAndPastes
     // The tab is kept; "b" leaves only the record that holds one once the search applies.
     frame = openAtPointer();
     ASSERT_TRUE(frame);
-    // The search applies 150 ms after the key and the tab reloads: the first row shows
-    // another record once it has.
-    const QRect firstRow(frame->x + 16, frame->y + kFirstRowY - kRowPitch / 2 + 4, 200, kRowPitch - 8);
-    const auto rowPixels = [&] { return screenArea(firstRow); };
-    const QImage unfiltered = rowPixels();
+    // The search applies 150 ms after the key and the tab reloads: it has once the first
+    // row shows a record and the second none.
     ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "b"}), 0);
-    EXPECT_TRUE(processEventsUntil([&] { return rowPixels() != unfiltered; })) << "the search never applied";
+    ASSERT_TRUE(processEventsUntil([&] { return !isOneColour(screenArea(row(0))) && isOneColour(screenArea(row(1))); }))
+        << "the search never applied";
     clickAt(frame->x + 100, frame->y + kFirstRowY);
     EXPECT_TRUE(waitUntilClosed());
-    EXPECT_TRUE(field->waitForLine("text:alpha onebravo two")) << field->lines().join('\n').toStdString();
+    EXPECT_TRUE(field->waitForLine("text:alpha onebravo two"))
+        << field->lines().join('\n').toStdString() << "\nthe program logged:\n"
+        << ::testing::PrintToString(home.logLines());
 
     endWithSignal(*program);
 }

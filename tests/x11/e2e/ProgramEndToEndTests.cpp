@@ -46,6 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::commandOutput;
 using ::testing::HasSubstr;
+using testing::isOneColour;
 using testing::processEventsUntil;
 using testing::RunningProgram;
 using testing::startClipboardPeer;
@@ -431,17 +432,6 @@ QImage rootImage() { return QGuiApplication::primaryScreen()->grabWindow(0).toIm
 // The sum of the channel differences of two colours, 0 … 765.
 int colourDistance(const QColor& a, const QColor& b) {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
-}
-
-bool isOneColour(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != image.pixel(0, 0)) {
-                return false;
-            }
-        }
-    }
-    return true;
 }
 
 // Waits until the screen's `area` shows something drawn (not one colour) other than what

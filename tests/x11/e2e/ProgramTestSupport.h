@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -83,6 +84,18 @@ inline QString visibleWindowNamed(const QString& title) {
 inline QStringList visibleOverlays() {
     const QString found = commandOutput("xdotool", {"search", "--onlyvisible", "--name", "Tavrilune 截图"});
     return found.isEmpty() ? QStringList() : found.split('\n');
+}
+
+// Whether every pixel of the image is the same: nothing is drawn there but a fill.
+inline bool isOneColour(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != image.pixel(0, 0)) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // A test of the program started in a home folder of its own.
