@@ -33,19 +33,6 @@ constexpr int kPropertyCount = 16;
 // A target list is a few hundred bytes; this is far beyond any real one.
 constexpr std::size_t kTargetsCap = 1 << 16;
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 std::optional<std::string> percentDecoded(std::string_view text) {
     std::string result;
     result.reserve(text.size());
@@ -57,12 +44,12 @@ std::optional<std::string> percentDecoded(std::string_view text) {
         if (i + 2 >= text.size()) {
             return std::nullopt;
         }
-        const int high = hexValue(text[i + 1]);
-        const int low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0) {
+        const std::optional<int> high = Text::hexDigitValue(text[i + 1]);
+        const std::optional<int> low = Text::hexDigitValue(text[i + 2]);
+        if (!high || !low) {
             return std::nullopt;
         }
-        result.push_back(static_cast<char>(high * 16 + low));
+        result.push_back(static_cast<char>(*high * 16 + *low));
         i += 2;
     }
     return result;
