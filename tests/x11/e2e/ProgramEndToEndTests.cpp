@@ -874,6 +874,13 @@ protected:
 TEST_F(HistoryDrawerTest, TheHistoryKeyOpensTheDrawerWhereASearchThenReturnOrADoubleClickPastesACard) {
     auto program = launch();
     ASSERT_TRUE(waitForLaunchLines());
+    // Past the start-up work that follows the launch (the history panel's prewarm, then
+    // the tray's placement a second later).
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto lines = home.logLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.starts_with("launch statusItem placement:"); });
+    })) << "the start-up work never ended";
     copy("alpha shared one");
     copy("beta shared two");
     copy("gamma other three");
