@@ -15,13 +15,13 @@ DesignFontDesign designFor(ThemeTypographyStyle typography) {
     return DesignFontDesign::standard;
 }
 
-DesignFontSpec named(std::string name, double size) {
-    return DesignFontSpec{std::move(name), size, DesignFontWeight::regular, DesignFontDesign::standard, false};
+DesignFont named(std::string name, double size) {
+    return DesignFont{std::move(name), size, DesignFontWeight::regular, DesignFontDesign::standard, false};
 }
 
 } // namespace
 
-DesignFontSpec font(DesignFontRole role, const ThemeRecipe& recipe) {
+DesignFont font(DesignFontRole role, const ThemeRecipe& recipe) {
     const bool brutal = recipe.buttonChrome == ThemeButtonChrome::brutal;
     const ThemeTypographyStyle typography = recipe.typography;
     const bool pixel = typography == ThemeTypographyStyle::pixel;
@@ -61,7 +61,7 @@ DesignFontSpec font(DesignFontRole role, const ThemeRecipe& recipe) {
     return {std::nullopt, 14, DesignFontWeight::semibold, designFor(typography), false};
 }
 
-LinearGradientSpec selectionAccent(const ThemeDefinition& definition) {
+GradientFill selectionAccent(const ThemeDefinition& definition) {
     const ThemePalette& p = definition.palette;
     if (definition.recipe.buttonChrome == ThemeButtonChrome::brutal) {
         return {{{p.accent, 0}}, {0.5, 0}, {0.5, 1}};
@@ -69,13 +69,13 @@ LinearGradientSpec selectionAccent(const ThemeDefinition& definition) {
     return {{{p.accent, 0}, {p.accentSecondary, 1}}, {0.5, 0}, {0.5, 1}};
 }
 
-LinearGradientSpec technicalAccentGradient(const ThemePalette& palette) {
+GradientFill technicalAccentGradient(const ThemePalette& palette) {
     return {{{palette.accent, 0}, {palette.accent, 0.8}, {palette.accentSecondary, 0.81}, {palette.accentSecondary, 1}},
             {0, 0},
             {1, 1}};
 }
 
-LinearGradientSpec pixelAccentGradient(const ThemePalette& palette) {
+GradientFill pixelAccentGradient(const ThemePalette& palette) {
     return {{{palette.accent, 0}, {palette.accent, 0.58}, {palette.warning, 0.59}, {palette.warning, 1}},
             {0.5, 0},
             {0.5, 1}};

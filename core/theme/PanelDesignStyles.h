@@ -16,7 +16,7 @@ enum class DesignFontRole { sectionTitle, label, pageTitle, brand, hint };
 enum class DesignFontWeight { regular, medium, semibold, bold, black };
 enum class DesignFontDesign { standard, rounded, monospaced };
 
-struct DesignFontSpec {
+struct DesignFont {
     // A font asked for by name ("Impact", "Menlo-Bold"); weight, design and italic then
     // do not apply.
     std::optional<std::string> namedFont;
@@ -25,7 +25,7 @@ struct DesignFontSpec {
     DesignFontDesign design = DesignFontDesign::standard;
     bool italic = false;
 
-    friend bool operator==(const DesignFontSpec&, const DesignFontSpec&) = default;
+    friend bool operator==(const DesignFont&, const DesignFont&) = default;
 };
 
 struct GradientStop {
@@ -37,25 +37,25 @@ struct GradientStop {
 
 // A linear gradient between two unit points of the filled rectangle ((0, 0) is the
 // top-leading corner, (1, 1) the bottom-trailing one).
-struct LinearGradientSpec {
+struct GradientFill {
     std::vector<GradientStop> stops;
     Point start;
     Point end;
 
-    friend bool operator==(const LinearGradientSpec&, const LinearGradientSpec&) = default;
+    friend bool operator==(const GradientFill&, const GradientFill&) = default;
 };
 
 namespace PanelDesignStyles {
 
-DesignFontSpec font(DesignFontRole role, const ThemeRecipe& recipe);
+DesignFont font(DesignFontRole role, const ThemeRecipe& recipe);
 
 // The fill of selected things: the plain accent under brutal chrome (a one-stop
 // gradient), else accent fading into the second accent from top to bottom.
-LinearGradientSpec selectionAccent(const ThemeDefinition& definition);
+GradientFill selectionAccent(const ThemeDefinition& definition);
 // Accent with a hard split into the second accent at 80 %, diagonally.
-LinearGradientSpec technicalAccentGradient(const ThemePalette& palette);
+GradientFill technicalAccentGradient(const ThemePalette& palette);
 // Accent with a hard step into the warning colour just below the middle, top to bottom.
-LinearGradientSpec pixelAccentGradient(const ThemePalette& palette);
+GradientFill pixelAccentGradient(const ThemePalette& palette);
 
 } // namespace PanelDesignStyles
 } // namespace tavrilune

@@ -12,7 +12,7 @@ constexpr double kThemeColumnSpacing = 12;
 
 } // namespace
 
-DesignFontSpec kitTextFont(double size, const ThemeRecipe& recipe, DesignFontWeight weight) {
+DesignFont kitTextFont(double size, const ThemeRecipe& recipe, DesignFontWeight weight) {
     if (recipe.buttonChrome == ThemeButtonChrome::brutal) {
         return {std::string("Menlo"), size, weight, DesignFontDesign::standard, false};
     }
@@ -20,7 +20,7 @@ DesignFontSpec kitTextFont(double size, const ThemeRecipe& recipe, DesignFontWei
     return {std::nullopt, size, weight, mono ? DesignFontDesign::monospaced : DesignFontDesign::standard, false};
 }
 
-DesignFontSpec themeOptionTitleFont(ThemeTypographyStyle typography) {
+DesignFont themeOptionTitleFont(ThemeTypographyStyle typography) {
     switch (typography) {
     case ThemeTypographyStyle::rounded:
         return {std::nullopt, 14, DesignFontWeight::semibold, DesignFontDesign::rounded, false};

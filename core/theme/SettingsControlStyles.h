@@ -12,10 +12,10 @@ namespace tavrilune::SettingsControlStyles {
 // The kit's text font at `size`: "Menlo" under brutal chrome, else the system font,
 // monospaced under pixel typography. Medium unless a control asks for another weight
 // (the weight applies to "Menlo" too).
-DesignFontSpec kitTextFont(double size, const ThemeRecipe& recipe, DesignFontWeight weight = DesignFontWeight::medium);
+DesignFont kitTextFont(double size, const ThemeRecipe& recipe, DesignFontWeight weight = DesignFontWeight::medium);
 
 // The title of a theme's card in the theme picker, from that theme's own typography.
-DesignFontSpec themeOptionTitleFont(ThemeTypographyStyle typography);
+DesignFont themeOptionTitleFont(ThemeTypographyStyle typography);
 
 // The corner of a piece drawn `inset` points inside a control: the control corner less
 // the inset, never negative.

@@ -69,7 +69,7 @@ void blurAlpha(QImage& image, int radius) {
 }
 
 QFont numberFont() {
-    DesignFontSpec face;
+    DesignFont face;
     face.size = kNumberPixels;
     face.weight = DesignFontWeight::bold;
     QFont font = PanelDesign::font(face);

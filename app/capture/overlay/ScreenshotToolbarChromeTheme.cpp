@@ -97,7 +97,7 @@ QColor ScreenshotToolbarChromeTheme::unselectedToolCalibration() const {
 }
 
 QFont ScreenshotToolbarChromeTheme::font(qreal size, const QString& weight, bool monospaced, bool italic) const {
-    DesignFontSpec face;
+    DesignFont face;
     face.size = size;
     face.italic = italic;
     face.design = monospaced ? DesignFontDesign::monospaced : DesignFontDesign::standard;
@@ -114,7 +114,7 @@ QFont ScreenshotToolbarChromeTheme::font(qreal size, const QString& weight, bool
 }
 
 QFont ScreenshotToolbarChromeTheme::namedFont(const QString& name, qreal size) const {
-    DesignFontSpec face;
+    DesignFont face;
     face.namedFont = name.toStdString();
     face.size = size;
     return PanelDesign::font(face);

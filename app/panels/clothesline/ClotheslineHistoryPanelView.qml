@@ -79,7 +79,7 @@ Item {
             width: root.inspectorIsEditor ? 420 : 480
             height: root.inspectorIsEditor ? Math.max(inspectorSlot.implicitHeight, 1) : 260
 
-            HistoryInspectorContent {
+            HistoryFormsContent {
                 id: inspectorSlot
                 objectName: "inspectorSlot"
                 anchors.fill: parent

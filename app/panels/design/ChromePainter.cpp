@@ -243,18 +243,18 @@ QPainterPath shapePath(const ThemeDefinition& definition, PanelShapeRole role, s
     return shapePath(definition.recipe.shape, role, resolved, 0, rect);
 }
 
-void paintBorder(QPainter& painter, const QRectF& rect, const BorderSpec& spec, const ThemeDefinition& definition) {
-    const double corner = spec.corner.value_or(ChromeGeometry::defaultCorner(definition.recipe.metrics, spec.role));
+void paintBorder(QPainter& painter, const QRectF& rect, const BorderStroke& border, const ThemeDefinition& definition) {
+    const double corner = border.corner.value_or(ChromeGeometry::defaultCorner(definition.recipe.metrics, border.role));
     const ThemeShapeStyle style = definition.recipe.shape;
-    QPen pen(spec.color, spec.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    QPen pen(border.color, border.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
-    painter.strokePath(shapePath(style, spec.role, corner, 0, rect), pen);
+    painter.strokePath(shapePath(style, border.role, corner, 0, rect), pen);
 
     const ThemePalette& palette = definition.palette;
     switch (definition.recipe.border) {
     case ThemeBorderStyle::single: break;
     case ThemeBorderStyle::signalCorners:
-        paintSignalCorners(painter, rect, spec.role, spec.calibrationColor, toQColor(palette.danger));
+        paintSignalCorners(painter, rect, border.role, border.calibrationColor, toQColor(palette.danger));
         break;
     case ThemeBorderStyle::specular: {
         QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
@@ -262,9 +262,9 @@ void paintBorder(QPainter& painter, const QRectF& rect, const BorderSpec& spec, 
         gradient.setColorAt(0.38, white(0.34));
         gradient.setColorAt(0.68, toQColor(palette.accent.opacity(0.18)));
         gradient.setColorAt(1, toQColor(palette.accentSecondary.opacity(0.30)));
-        QPen specular(QBrush(gradient), std::max(spec.lineWidth, 1.0), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        QPen specular(QBrush(gradient), std::max(border.lineWidth, 1.0), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
         specular.setMiterLimit(10);
-        painter.strokePath(shapePath(style, spec.role, corner, 0.5, rect), specular);
+        painter.strokePath(shapePath(style, border.role, corner, 0.5, rect), specular);
         break;
     }
     case ThemeBorderStyle::pixelBevel:
@@ -293,14 +293,14 @@ void paintBackdrop(QPainter& painter, const QRectF& rect, PanelBackdropLevel lev
     }
 }
 
-void paintSurfaceFill(QPainter& painter, const QRectF& rect, const SurfaceFillSpec& spec,
+void paintSurfaceFill(QPainter& painter, const QRectF& rect, const SurfaceFillStyle& fill,
                       const ThemeDefinition& definition, bool reduceTransparency) {
-    const QPainterPath shape = shapePath(definition, spec.role, spec.corner, rect);
-    painter.fillPath(shape, spec.color);
+    const QPainterPath shape = shapePath(definition, fill.role, fill.corner, rect);
+    painter.fillPath(shape, fill.color);
     if (definition.recipe.buttonChrome != ThemeButtonChrome::glass) {
         return;
     }
-    const bool control = spec.glassLayer == PanelGlassLayer::control;
+    const bool control = fill.glassLayer == PanelGlassLayer::control;
     const double veil = reduceTransparency ? (control ? 0.78 : 0.52) : (control ? 0.50 : 0.22);
     painter.fillPath(shape, white(veil));
     if (reduceTransparency) {

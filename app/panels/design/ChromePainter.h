@@ -22,7 +22,7 @@ QPainterPath shapePath(ThemeShapeStyle style, PanelShapeRole role, double corner
 QPainterPath shapePath(const ThemeDefinition& definition, PanelShapeRole role, std::optional<double> corner,
                        const QRectF& rect);
 
-struct BorderSpec {
+struct BorderStroke {
     PanelShapeRole role = PanelShapeRole::card;
     QColor color;
     QColor calibrationColor;
@@ -32,13 +32,13 @@ struct BorderSpec {
 
 // The stroke of the outline (centred on it, so half lies outside `rect`) and the
 // theme's border decoration.
-void paintBorder(QPainter& painter, const QRectF& rect, const BorderSpec& spec, const ThemeDefinition& definition);
+void paintBorder(QPainter& painter, const QRectF& rect, const BorderStroke& border, const ThemeDefinition& definition);
 
 // The level's background colour and the theme's backdrop over it, filling `rect`.
 void paintBackdrop(QPainter& painter, const QRectF& rect, PanelBackdropLevel level, const ThemeDefinition& definition,
                    bool reduceTransparency);
 
-struct SurfaceFillSpec {
+struct SurfaceFillStyle {
     PanelShapeRole role = PanelShapeRole::card;
     QColor color;
     PanelGlassLayer glassLayer = PanelGlassLayer::content;
@@ -46,7 +46,7 @@ struct SurfaceFillSpec {
 };
 
 // The filled shape, with the glass veil under glass chrome.
-void paintSurfaceFill(QPainter& painter, const QRectF& rect, const SurfaceFillSpec& spec,
+void paintSurfaceFill(QPainter& painter, const QRectF& rect, const SurfaceFillStyle& fill,
                       const ThemeDefinition& definition, bool reduceTransparency);
 
 // How far a soft shadow of this blur radius reaches beyond its shape.

@@ -69,22 +69,22 @@ QFont designFont(DesignFontRole role) { return font(PanelDesignStyles::font(role
 
 QString resolvedFamily(const QString& requestedFamily) { return resolvedFace(face(requestedFamily).family).family; }
 
-QFont font(const DesignFontSpec& spec) {
+QFont font(const DesignFont& request) {
     QFont result;
-    if (spec.namedFont) {
-        const Face requested = face(QString::fromStdString(*spec.namedFont));
+    if (request.namedFont) {
+        const Face requested = face(QString::fromStdString(*request.namedFont));
         const Face& drawn = resolvedFace(requested.family);
         result.setFamilies({drawn.family, kTextFamily});
         result.setWeight(requested.bold || drawn.bold ? QFont::Bold : QFont::Normal);
     } else {
         // No rounded face with Chinese glyphs exists here, so the rounded design uses
-        // the plain text face.
-        const bool mono = spec.design == DesignFontDesign::monospaced;
+        // the plain text request.
+        const bool mono = request.design == DesignFontDesign::monospaced;
         result.setFamilies(mono ? QStringList{kMonospacedFamily, kTextFamily} : QStringList{kTextFamily});
-        result.setWeight(qtWeight(spec.weight));
-        result.setItalic(spec.italic);
+        result.setWeight(qtWeight(request.weight));
+        result.setItalic(request.italic);
     }
-    result.setPixelSize(qRound(spec.size));
+    result.setPixelSize(qRound(request.size));
     return result;
 }
 
@@ -103,10 +103,10 @@ QColor toQColor(const ThemeColor& color) {
                             static_cast<float>(color.blue), static_cast<float>(std::clamp(color.alpha, 0.0, 1.0)));
 }
 
-QLinearGradient gradient(const LinearGradientSpec& spec, const QRectF& rect) {
-    QLinearGradient result(rect.left() + spec.start.x * rect.width(), rect.top() + spec.start.y * rect.height(),
-                           rect.left() + spec.end.x * rect.width(), rect.top() + spec.end.y * rect.height());
-    for (const GradientStop& stop : spec.stops) {
+QLinearGradient gradient(const GradientFill& fill, const QRectF& rect) {
+    QLinearGradient result(rect.left() + fill.start.x * rect.width(), rect.top() + fill.start.y * rect.height(),
+                           rect.left() + fill.end.x * rect.width(), rect.top() + fill.end.y * rect.height());
+    for (const GradientStop& stop : fill.stops) {
         result.setColorAt(stop.location, toQColor(stop.color));
     }
     return result;

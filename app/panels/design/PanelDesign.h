@@ -20,12 +20,12 @@ QFont hintFont();
 // A font for a description, with fonts this desktop lacks replaced by near matches
 // ("Impact" by a condensed bold, "Menlo" and "Menlo-Bold" by DejaVu Sans Mono and its
 // bold). Chinese falls back to Noto CJK in every design.
-QFont font(const DesignFontSpec& spec);
+QFont font(const DesignFont& request);
 // The family a requested font name ("Impact", "Menlo-Bold") is drawn with here.
 QString resolvedFamily(const QString& requestedFamily);
 
 QColor toQColor(const ThemeColor& color);
 // The gradient spread over `rect`.
-QLinearGradient gradient(const LinearGradientSpec& spec, const QRectF& rect);
+QLinearGradient gradient(const GradientFill& fill, const QRectF& rect);
 
 } // namespace tavrilune::PanelDesign

@@ -32,7 +32,7 @@ Loader {
 
     Component {
         id: convertForms
-        HistoryInspectorPanel {
+        HistoryFormsPanel {
             objectName: "inspectorPanel"
             model: slot.model
         }

@@ -103,7 +103,7 @@ PanelBackground {
                     color: Theme.bgElevated
                 }
 
-                HistoryInspectorContent {
+                HistoryFormsContent {
                     objectName: "inspectorSlot"
                     anchors.fill: parent
                     model: root.model

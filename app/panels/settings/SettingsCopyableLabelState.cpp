@@ -32,10 +32,10 @@ void SettingsCopyableLabelState::setValue(const QString& value) {
 
 QFont SettingsCopyableLabelState::font() const {
     if (PanelTheme::current().recipe.buttonChrome == ThemeButtonChrome::brutal) {
-        return PanelDesign::font(DesignFontSpec{"Menlo-Bold", 11});
+        return PanelDesign::font(DesignFont{"Menlo-Bold", 11});
     }
     return PanelDesign::font(
-        DesignFontSpec{std::nullopt, 11, DesignFontWeight::medium, DesignFontDesign::monospaced, false});
+        DesignFont{std::nullopt, 11, DesignFontWeight::medium, DesignFontDesign::monospaced, false});
 }
 
 void SettingsCopyableLabelState::copy() {

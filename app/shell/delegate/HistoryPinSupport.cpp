@@ -129,7 +129,7 @@ std::optional<HistoryPinSupport::Picture> HistoryPinSupport::textCard(const QStr
     }
     const ThemePalette& palette = PanelTheme::current().palette;
     QTextLayout layout(text.left(kLaidOutCharacters),
-                       PanelDesign::font(DesignFontSpec{std::nullopt, 14, DesignFontWeight::medium}));
+                       PanelDesign::font(DesignFont{std::nullopt, 14, DesignFontWeight::medium}));
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);

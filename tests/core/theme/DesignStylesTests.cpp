@@ -27,7 +27,7 @@ TEST(DesignStylesTests, BrutalChromeSwitchesEveryDesignFontToTheNamedFaces) {
     EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::label, brutal).namedFont, "Menlo-Bold");
     EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::pageTitle, brutal).size, 24);
     EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::brand, brutal).namedFont, "Impact");
-    EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::hint, brutal), (DesignFontSpec{"Menlo", 11}));
+    EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::hint, brutal), (DesignFont{"Menlo", 11}));
 
     // Brutal chrome decides, whatever the typography says.
     ThemeRecipe mixed = ThemeCatalog::pixel().recipe;
@@ -43,36 +43,36 @@ TEST(DesignStylesTests, TypographyPicksDesignWeightAndItalic) {
     const ThemeRecipe& glass = ThemeCatalog::glass().recipe;
     const ThemeRecipe& pixel = ThemeCatalog::pixel().recipe;
     EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::sectionTitle, ink),
-              (DesignFontSpec{std::nullopt, 14, W::semibold, D::rounded, false}));
+              (DesignFont{std::nullopt, 14, W::semibold, D::rounded, false}));
     EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::label, ink),
-              (DesignFontSpec{std::nullopt, 12, W::semibold, D::standard, false}));
+              (DesignFont{std::nullopt, 12, W::semibold, D::standard, false}));
     EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::label, blueprint),
-              (DesignFontSpec{std::nullopt, 12, W::semibold, D::monospaced, false}));
+              (DesignFont{std::nullopt, 12, W::semibold, D::monospaced, false}));
     EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::pageTitle, blueprint),
-              (DesignFontSpec{std::nullopt, 22, W::semibold, D::monospaced, true}));
+              (DesignFont{std::nullopt, 22, W::semibold, D::monospaced, true}));
     EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::pageTitle, pixel),
-              (DesignFontSpec{std::nullopt, 22, W::black, D::monospaced, false}));
+              (DesignFont{std::nullopt, 22, W::black, D::monospaced, false}));
     EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::label, pixel).weight, W::bold);
     EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::brand, pixel).weight, W::semibold);
     EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::brand, glass),
-              (DesignFontSpec{std::nullopt, 14, W::semibold, D::standard, false}));
+              (DesignFont{std::nullopt, 14, W::semibold, D::standard, false}));
     // The hint is monospaced only under pixel typography, not under technical.
     EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::hint, pixel),
-              (DesignFontSpec{std::nullopt, 11, W::medium, D::monospaced, false}));
+              (DesignFont{std::nullopt, 11, W::medium, D::monospaced, false}));
     EXPECT_EQ(PanelDesignStyles::font(DesignFontRole::hint, blueprint),
-              (DesignFontSpec{std::nullopt, 11, W::medium, D::standard, false}));
+              (DesignFont{std::nullopt, 11, W::medium, D::standard, false}));
 }
 
 TEST(DesignStylesTests, AccentGradientsSplitHardAtTheirSteps) {
     const ThemePalette& blueprint = ThemeCatalog::blueprint().palette;
-    const LinearGradientSpec technical = PanelDesignStyles::technicalAccentGradient(blueprint);
+    const GradientFill technical = PanelDesignStyles::technicalAccentGradient(blueprint);
     ASSERT_EQ(technical.stops.size(), 4u);
     EXPECT_EQ(technical.stops[1], (GradientStop{blueprint.accent, 0.8}));
     EXPECT_EQ(technical.stops[2], (GradientStop{blueprint.accentSecondary, 0.81}));
     EXPECT_EQ(technical.end, (Point{1, 1}));
 
     const ThemePalette& pixel = ThemeCatalog::pixel().palette;
-    const LinearGradientSpec step = PanelDesignStyles::pixelAccentGradient(pixel);
+    const GradientFill step = PanelDesignStyles::pixelAccentGradient(pixel);
     EXPECT_EQ(step.stops[1], (GradientStop{pixel.accent, 0.58}));
     EXPECT_EQ(step.stops[2], (GradientStop{pixel.warning, 0.59}));
     EXPECT_EQ(step.start, (Point{0.5, 0}));

@@ -21,13 +21,13 @@ TEST(SettingsControlStylesTests, ThemePickerFitsColumnsOfAtLeast145PointsTwelveA
 }
 
 TEST(SettingsControlStylesTests, KitFontIsMenloUnderBrutalChromeAndMonospacedUnderPixel) {
-    const DesignFontSpec brutal = kitTextFont(11, ThemeCatalog::brutalism().recipe);
+    const DesignFont brutal = kitTextFont(11, ThemeCatalog::brutalism().recipe);
     EXPECT_EQ(brutal.namedFont, "Menlo");
     EXPECT_EQ(brutal.size, 11);
     EXPECT_EQ(kitTextFont(13, ThemeCatalog::brutalism().recipe, DesignFontWeight::semibold).weight,
               DesignFontWeight::semibold);
     EXPECT_EQ(kitTextFont(11, ThemeCatalog::pixel().recipe).design, DesignFontDesign::monospaced);
-    const DesignFontSpec ink = kitTextFont(11, ThemeCatalog::ink().recipe);
+    const DesignFont ink = kitTextFont(11, ThemeCatalog::ink().recipe);
     EXPECT_EQ(ink.namedFont, std::nullopt);
     EXPECT_EQ(ink.design, DesignFontDesign::standard);
     EXPECT_EQ(ink.weight, DesignFontWeight::medium);

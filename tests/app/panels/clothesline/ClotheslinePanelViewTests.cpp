@@ -86,7 +86,7 @@ TEST_P(ClotheslineToolbarThemeTest, TheInspectorAndTheDialogHangBelowTheTopOverT
     shownModel().setSelectedItemID(ID::record(uuid(1)));
     shownModel().openInspector(HistoryInspectorMode::todo());
     const QImage inspector = grab();
-    keep(inspector, "clothesline-inspector-layer");
+    keep(inspector, "clothesline-forms-layer");
     QQuickItem* layer = item("inspectorLayer");
     ASSERT_TRUE(layer->isVisible());
     EXPECT_EQ(test::rectOf(*layer), QRectF(720, 6, 480, 260));

@@ -94,7 +94,7 @@ class InspectorTest : public HistoryFormsTest {};
 
 TEST_F(InspectorTest, WithoutARecordNothingCanBeCreatedAndTheQRFieldSaysWhy) {
     model->openInspector(HistoryInspectorMode::qrCode());
-    QQuickItem* inspector = showPanel("HistoryInspectorPanel.qml");
+    QQuickItem* inspector = showPanel("HistoryFormsPanel.qml");
     ASSERT_NE(inspector, nullptr);
     EXPECT_TRUE(child(*inspector, "createButton")->isEnabled());
     EXPECT_EQ(text(*inspector, "createButton"), "生成二维码");
@@ -113,7 +113,7 @@ TEST_F(InspectorTest, WithoutARecordNothingCanBeCreatedAndTheQRFieldSaysWhy) {
 
 TEST_F(InspectorTest, TickingTheDueDateTakesTheStartOfTodayAndItsCalendarOpensAsAWindowOfItsOwn) {
     model->openInspector(HistoryInspectorMode::todo());
-    QQuickItem* inspector = showPanel("HistoryInspectorPanel.qml");
+    QQuickItem* inspector = showPanel("HistoryFormsPanel.qml");
     EXPECT_TRUE(child(*inspector, "priorityMenu")->isVisible());
     EXPECT_FALSE(child(*inspector, "dueDateButton")->isVisible());
     click(*child(*inspector, "dueDateCheckBox"));
@@ -144,7 +144,7 @@ TEST_F(InspectorTest, TickingTheDueDateTakesTheStartOfTodayAndItsCalendarOpensAs
 
 TEST_F(InspectorTest, CreatingATodoStoresItAndTellsWhereToSeeIt) {
     model->openInspector(HistoryInspectorMode::todo());
-    QQuickItem* inspector = showPanel("HistoryInspectorPanel.qml");
+    QQuickItem* inspector = showPanel("HistoryFormsPanel.qml");
     EXPECT_EQ(QQmlProperty::read(child(*inspector, "titleEditor"), "text").toString(), "text 1");
     click(*child(*inspector, "createButton"));
     settle();

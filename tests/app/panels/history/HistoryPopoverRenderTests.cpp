@@ -88,16 +88,16 @@ TEST_P(HistoryPopoverRenderTest, FolderEditor) {
 TEST_P(HistoryPopoverRenderTest, Inspector) {
     model->openInspector(HistoryInspectorMode::todo());
     model->setHasDueDate(true);
-    QQuickItem* inspector = showPanel("HistoryInspectorPanel.qml", {480, 200});
+    QQuickItem* inspector = showPanel("HistoryFormsPanel.qml", {480, 200});
     ASSERT_NE(inspector, nullptr);
-    test::keepRender(grab(*inspector), name("inspector-todo"));
+    test::keepRender(grab(*inspector), name("forms-todo"));
 
     model->openInspector(HistoryInspectorMode::qrCode());
     model->setQRContent("");
     model->generateQRCodeFromSelection();
     QCoreApplication::processEvents();
     const QImage image = grab(*inspector);
-    test::keepRender(image, name("inspector-qr"));
+    test::keepRender(image, name("forms-qr"));
     QQuickItem* error = child(*inspector, "qrError");
     ASSERT_TRUE(error->isVisible());
     // The warning sign at the start of the error line is drawn in the danger colour.
