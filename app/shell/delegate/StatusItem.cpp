@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeySequence>
@@ -159,6 +161,13 @@ StatusItem::StatusItem(const QIcon& icon, const QString& toolTip, bool updatesEn
         }
     });
 
+    connect(menu_.get(), &QMenu::aboutToHide, this, [this] {
+        justClosedAt_ = menu_->pos();
+        QMetaObject::invokeMethod(
+            this, [this] { justClosedAt_.reset(); }, Qt::QueuedConnection);
+    });
+    QCoreApplication::instance()->installEventFilter(this);
+
     trayIcon_ = std::make_unique<QSystemTrayIcon>(icon);
     trayIcon_->setToolTip(toolTip);
     // The tray shows the menu on a right click by itself; a left click comes here.
@@ -182,6 +191,21 @@ void StatusItem::activated(QSystemTrayIcon::ActivationReason reason) {
     if (actions_.onClick) {
         actions_.onClick();
     }
+}
+
+bool StatusItem::eventFilter(QObject* watched, QEvent* event) {
+    // The application closes every open menu as it stops being active, and only then
+    // tells its objects. A window of ours that has just given up the keyboard (the
+    // dropdown, closed by the click before the right click) leaves it active a moment
+    // longer, so the menu that click opened would vanish by itself: it opens again where
+    // it was.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationDeactivate) {
+        if (const auto where = std::exchange(justClosedAt_, std::nullopt)) {
+            QMetaObject::invokeMethod(
+                this, [this, where = *where] { menu_->popup(where); }, Qt::QueuedConnection);
+        }
+    }
+    return false;
 }
 
 StatusItemPlacementFacts StatusItem::placementFacts(const std::optional<std::string>& savedVisible,

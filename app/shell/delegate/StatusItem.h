@@ -8,6 +8,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPoint>
 #include <QSystemTrayIcon>
 
 #include "core/model/PanelPlacement.h"
@@ -99,6 +100,9 @@ public:
     StatusItemPlacementFacts placementFacts(const std::optional<std::string>& savedVisible,
                                             const std::optional<std::string>& savedPosition) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void activated(QSystemTrayIcon::ActivationReason reason);
 
@@ -108,6 +112,8 @@ private:
     QAction* settings_ = nullptr;        // owned by the menu
     QAction* checkForUpdates_ = nullptr; // owned by the menu
     QAction* quit_ = nullptr;            // owned by the menu
+    // Where the menu was when it last closed, until the events of that moment are done.
+    std::optional<QPoint> justClosedAt_;
 };
 
 } // namespace tavrilune

@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
@@ -227,6 +229,29 @@ TEST_F(LaunchedTest, TheStatusMenuOffersSettingsUpdatesAndQuit) {
     EXPECT_FALSE(dropdown->visible);
     actions[3]->trigger();
     EXPECT_EQ(quits, 1);
+}
+
+// The application closes every open menu as it stops being active. The tray's menu can
+// open in the moment between a window of ours giving up the keyboard and the application
+// learning of it: then it opens again where it was. Closed by the user, it stays closed.
+TEST_F(LaunchedTest, TheStatusMenuClosedByTheApplicationsDeactivationOpensAgainWhereItWas) {
+    QMenu& menu = delegate->statusItem()->menu();
+    menu.popup(QPoint(300, 200));
+    ASSERT_TRUE(menu.isVisible());
+    const QPoint where = menu.pos();
+    QEvent deactivation(QEvent::ApplicationDeactivate);
+
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &deactivation);
+    EXPECT_FALSE(menu.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.pos(), where);
+
+    menu.hide();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &deactivation);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(menu.isVisible());
 }
 
 TEST_F(LaunchedTest, EachLeftClickOnTheStatusItemTogglesTheDropdownAndARightClickNever) {
