@@ -199,11 +199,7 @@ void HistoryPanelCommands::showContextMenu(const QString& key) {
     }
 }
 
-void HistoryPanelCommands::submitSearch() {
-    if (const std::optional<HistoryPanelItem> item = model_->selectedItem()) {
-        model_->activate(*item);
-    }
-}
+void HistoryPanelCommands::submitSearch() { model_->submitSearch(); }
 
 void HistoryPanelCommands::stopCollecting() {
     const std::optional<Uuid> collecting = appState_.collectingGroupID();

@@ -83,6 +83,7 @@ void HistoryPanelStoreForwarding::loadedQueryChanged() {
     model_.rebuildDisplayedRecords();
     model_.bumpResultsRevision();
     model_.selectFirstRecord();
+    model_.searchResultsInstalled();
 }
 
 // The store installs a new query's first page by publishing its records just before

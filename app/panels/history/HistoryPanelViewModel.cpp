@@ -235,6 +235,7 @@ void HistoryPanelViewModel::requestDatabasePage() {
 
 void HistoryPanelViewModel::scheduleSearchDebounce() {
     searchDebounceTask_.reset();
+    activatesFirstResult_ = false;
     if (searchText_.empty()) {
         if (!debouncedSearchText_.empty()) {
             setDebouncedSearchText("");
@@ -260,6 +261,7 @@ void HistoryPanelViewModel::cancelSearchDebounce() { searchDebounceTask_.reset()
 
 void HistoryPanelViewModel::clearSearch(bool immediate) {
     searchDebounceTask_.reset();
+    activatesFirstResult_ = false;
     setSearchText("");
     if (!immediate) {
         return;
@@ -268,6 +270,31 @@ void HistoryPanelViewModel::clearSearch(bool immediate) {
         setDebouncedSearchText("");
     } else {
         requestDatabasePage();
+    }
+}
+
+void HistoryPanelViewModel::submitSearch() {
+    if (!searchDebounceTask_) {
+        if (const std::optional<HistoryPanelItem> item = selectedItem()) {
+            activate(*item);
+        }
+        return;
+    }
+    searchDebounceTask_.reset();
+    activatesFirstResult_ = true;
+    setDebouncedSearchText(searchText_);
+    // A page the store held already is answered at once, without a new result list.
+    if (!appState_.pendingHistoryQuery()) {
+        searchResultsInstalled();
+    }
+}
+
+void HistoryPanelViewModel::searchResultsInstalled() {
+    if (!std::exchange(activatesFirstResult_, false) || appState_.loadedHistoryQuery() != currentQuery()) {
+        return;
+    }
+    if (const std::optional<HistoryPanelItem> item = selectedItem()) {
+        activate(*item);
     }
 }
 

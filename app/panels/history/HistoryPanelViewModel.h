@@ -185,6 +185,12 @@ public:
     void scheduleSearchDebounce();
     void cancelSearchDebounce();
     void clearSearch(bool immediate);
+    // Return in the search field: the selected card is used. Words typed but not yet
+    // searched for are searched for at once, and the first card found is used once the
+    // results are in.
+    void submitSearch();
+    // The store has installed a new result list, its first card selected.
+    void searchResultsInstalled();
     void cycleFilter();
     // The store's todos or QR codes changed.
     void sourceDataChanged();
@@ -456,6 +462,8 @@ private:
     std::optional<HistoryPanelItemID> selectionAnchor_;
     bool isConfirmingMultiDelete_ = false;
     std::unique_ptr<ScheduledTask> searchDebounceTask_;
+    // Return came before the search it asked for had its results.
+    bool activatesFirstResult_ = false;
     // Every banner's clearing check stays pending: a repeated banner must not cancel
     // the check of the first, which clears it 4 s after it was first shown.
     struct FeedbackCheck {

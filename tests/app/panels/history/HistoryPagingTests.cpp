@@ -59,6 +59,30 @@ TEST_F(HistoryPagingTest, TypingFetchesOnePage220MillisecondsAfterTheLastKeyAndI
     EXPECT_EQ(model->selectedItemID(), HistoryPanelItemID::record(uuid(1)));
 }
 
+// Return can come before the typed words have been searched for: they are searched for
+// at once and the first card found is pasted, not the card selected before the search.
+TEST_F(HistoryPagingTest, ReturnBeforeTheSearchHasRunPastesTheFirstCardItFinds) {
+    model->setSearchText("ga");
+    scheduler->advance(0.1);
+    model->submitSearch();
+    EXPECT_TRUE(pasted.empty()) << "nothing before the results are in";
+    settle();
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_EQ(pasted[0].id, uuid(2));
+
+    // Once the search has run, Return pastes the selected card at once.
+    pasted.clear();
+    forwarding->viewAppeared();
+    model->resetForPresentation();
+    settle();
+    model->setSearchText("cab");
+    scheduler->advance(HistoryPanelViewModel::searchDebounceSeconds);
+    settle();
+    model->submitSearch();
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_EQ(pasted[0].id, uuid(3));
+}
+
 TEST_F(HistoryPagingTest, BlanksUnderFavouritesAreASearchThatIncludesFolderMembers) {
     model->setSelectedFilter(HistoryFilter::favorites);
     settle();
