@@ -180,6 +180,7 @@ void MenuBarDropdownModel::setSearchText(std::string text) {
     }
     // Each keystroke replaces the pending application; clearing applies at once.
     searchDebounce_.reset();
+    activatesAfterReload_ = false;
     if (searchText_.empty()) {
         setAppliedQuery({});
         return;
@@ -192,6 +193,7 @@ void MenuBarDropdownModel::setSearchText(std::string text) {
 
 void MenuBarDropdownModel::clearSearch() {
     searchDebounce_.reset();
+    activatesAfterReload_ = false;
     setSearchText({});
     setAppliedQuery({});
 }
@@ -340,6 +342,9 @@ QCoro::Task<> MenuBarDropdownModel::runReload(QPointer<MenuBarDropdownModel> sel
     }
     // An open flyout shows its folder's members as they are now.
     self->folderGrid_->reload();
+    if (std::exchange(self->activatesAfterReload_, false)) {
+        self->activateSelection();
+    }
 }
 
 QCoro::Task<> MenuBarDropdownModel::loadPage(QPointer<MenuBarDropdownModel> self, PagedTab tab, bool reset,
@@ -512,6 +517,7 @@ void MenuBarDropdownModel::beginOpening(bool viaKeyboard) {
 void MenuBarDropdownModel::panelVisibilityChanged(bool visible) {
     if (!visible) {
         folderGrid_->close();
+        activatesAfterReload_ = false;
     }
 }
 

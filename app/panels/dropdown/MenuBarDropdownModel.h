@@ -203,6 +203,9 @@ public:
     void moveSelection(int step);
     // Pastes, opens, ticks or copies the item at the selection; false when there is none.
     bool activateSelection();
+    // Return: the selected row is used. Words typed but not yet searched for are searched
+    // for at once, and the first row found is used once the search's pages are in.
+    bool submitSelection();
     bool allowsHorizontalNavigation() const;
 
     // ---- Favourites and folders
@@ -382,6 +385,8 @@ private:
     std::optional<Field> focusedField_;
 
     std::unique_ptr<ScheduledTask> searchDebounce_;
+    // Return came before the search it asked for had its pages.
+    bool activatesAfterReload_ = false;
     std::unique_ptr<ScheduledTask> focusRequest_;
     std::unique_ptr<ScheduledTask> quickTodoFocusRequest_;
     std::optional<LoadKey> loadKey_;

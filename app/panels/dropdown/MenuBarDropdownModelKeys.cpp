@@ -46,7 +46,7 @@ bool MenuBarDropdownModel::handleKey(const KeyEvent& event, bool isComposing) {
     }
     case Action::closeEditor: setFolderEditor(std::nullopt); return true;
     case Action::focusSearch: requestFocus(Field::search); return true;
-    case Action::activate: return activateSelection();
+    case Action::activate: return submitSelection();
     case Action::switchTab: switchTab(advanced(selectedTab_, decision.step)); return true;
     case Action::closeFolder: folderGrid_->close(); return true;
     case Action::clearSearch: clearSearch(); return true;
@@ -82,6 +82,17 @@ void MenuBarDropdownModel::moveSelection(int step) {
 
 bool MenuBarDropdownModel::allowsHorizontalNavigation() const {
     return DropdownKeys::allowsHorizontalNavigation(keyState(false));
+}
+
+bool MenuBarDropdownModel::submitSelection() {
+    if (!searchDebounce_ || appliedQuery_ == searchText_) {
+        searchDebounce_.reset();
+        return activateSelection();
+    }
+    searchDebounce_.reset();
+    activatesAfterReload_ = true;
+    setAppliedQuery(searchText_);
+    return true;
 }
 
 bool MenuBarDropdownModel::activateSelection() {

@@ -122,6 +122,27 @@ TEST_F(DropdownKeyTest, ARealDeleteDialogTakesTheKeysAndReturnDeletesWhatItShows
     EXPECT_EQ(panel.deleteConfirmation(), std::nullopt);
 }
 
+// Return can come before the typed words have been searched for: they are searched for
+// at once and the first row found is pasted, not the row selected before the search.
+TEST_F(DropdownKeyTest, ReturnBeforeTheSearchHasRunPastesTheFirstRowItFinds) {
+    MenuBarDropdownModel& panel = makeModel();
+    panel.clickTab(static_cast<int>(MenuBarDropdownTab::text));
+    answerReload(3);
+    panel.setSearchText("text 9");
+    EXPECT_TRUE(panel.handleKey(key(Keys::returnKey), false));
+    EXPECT_TRUE(pasted.empty()) << "nothing before the search's pages are in";
+
+    fetches.answerFromStore(0);
+    ASSERT_FALSE(fetches.waiting.empty());
+    EXPECT_EQ(fetches.waiting.front().query.query, "text 9");
+    HistoryPage found = HeldPageFetches::pageOf(fetches.waiting.front().query, 9);
+    found.records.erase(found.records.begin(), found.records.end() - 1);
+    found.totalCount = 1;
+    fetches.answer(0, found);
+    fetches.answerFromStore(0);
+    EXPECT_EQ(pasted, std::vector<Uuid>{uuid(9)});
+}
+
 TEST_F(DropdownKeyTest, EscapeClosesOneThingAtATimeAndLastTheDropdown) {
     useSQLiteBackend(textRecords(2));
     auto folder = started(state->createGroup("文件夹", 0, {uuid(1)}, false));
