@@ -78,7 +78,7 @@ QFont font(const DesignFont& request) {
         result.setWeight(requested.bold || drawn.bold ? QFont::Bold : QFont::Normal);
     } else {
         // No rounded face with Chinese glyphs exists here, so the rounded design uses
-        // the plain text request.
+        // the plain text face.
         const bool mono = request.design == DesignFontDesign::monospaced;
         result.setFamilies(mono ? QStringList{kMonospacedFamily, kTextFamily} : QStringList{kTextFamily});
         result.setWeight(qtWeight(request.weight));
