@@ -126,7 +126,9 @@ private:
     void handOff(Pass& pass, ClipboardPayload payload);
     void skipForSnapshot(Pass& pass, const std::exception_ptr& error, std::size_t previewBytes);
     void skipForBudget(Pass& pass, std::size_t previewBytes);
-    void logSkip(const Pass& pass, const std::string& reason);
+    void runSteps(Pass& pass);
+    // One warning line for the change that the pass gave up, with its reason.
+    void logSkip(Pass& pass, const std::string& reason);
     bool isOwnWriteEcho(const ClipboardPayload& payload, const ClipboardHistoryLimits& limits) const;
 
     void enqueueClipboardPayload(PendingIngestion ingestion);

@@ -73,6 +73,7 @@
 #include "app/platform/linux/X11KeySynthesizer.h"
 #include "app/platform/linux/X11Pasteboard.h"
 #include "app/platform/linux/X11ScreenGrabber.h"
+#include "app/platform/linux/X11TextFieldPaste.h"
 #include "app/platform/linux/X11WindowList.h"
 #include "app/platform/linux/X11WindowServer.h"
 #include "app/platform/linux/XInput2InputMonitor.h"
@@ -276,6 +277,7 @@ public:
                 state ? state->settings().historyLimits : ClipboardHistoryLimits::defaults();
             return std::max(limits.maximumImageBytes, limits.maximumTextItemBytes);
         });
+        textFieldPaste_ = std::make_unique<X11TextFieldPaste>(pasteboard);
         const std::shared_ptr<Scheduler> pollScheduler =
             hooks.wrapPollScheduler ? hooks.wrapPollScheduler(scheduler) : scheduler;
         const auto coordinator = std::make_shared<ClipboardCoordinator>(
@@ -495,6 +497,7 @@ private:
 
     std::shared_ptr<QtMainExecutor> executor_;
     std::shared_ptr<AppState> appState_;
+    std::unique_ptr<X11TextFieldPaste> textFieldPaste_;
     // Builds the panels' views; the panels hold items of it until the delegate goes.
     QQmlEngine engine_;
     std::shared_ptr<XcbGlobalHotKeyBackend> hotKeys_;

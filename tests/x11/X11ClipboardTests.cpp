@@ -187,8 +187,11 @@ TEST_F(X11ClipboardTest, PrivateTypeAloneOrAPasswordManagersHintGivesNothing) {
         const auto before = pasteboard->changeCount();
         auto peer = startClipboardPeer(offer);
         ASSERT_NE(pasteboard->changeCount(), before);
-        tick();
-        tick();
+        // The pass runs again as the owner's answers come in, until nothing is awaited.
+        ASSERT_TRUE(processEventsUntil([&] {
+            tick();
+            return !pasteboard->hasReadsUnderway();
+        }));
     }
     EXPECT_THAT(sink->insertions, IsEmpty());
     EXPECT_THAT(sink->banners, IsEmpty());
@@ -234,12 +237,16 @@ TEST_F(X11ClipboardTest, ImageOverTheBudgetIsReportedAsTooLargeNotCut) {
 }
 
 // How long a silent owner holds a tick up is measured by the pasteboard benchmark.
-TEST_F(X11ClipboardTest, OwnerThatNeverAnswersGivesNothing) {
+TEST_F(X11ClipboardTest, OwnerThatNeverAnswersGivesNothingAndOneLineSayingSo) {
     auto peer = startClipboardPeer({"--never-answer"});
-    tick();
+    ASSERT_TRUE(processEventsUntil([&] {
+        tick();
+        return !pasteboard->hasReadsUnderway();
+    }));
     tick();
     EXPECT_THAT(sink->insertions, IsEmpty());
     EXPECT_THAT(sink->banners, IsEmpty());
+    EXPECT_THAT(log, ElementsAre("clipboard capture skipped reason=noAnswer source=-"));
 }
 
 TEST_F(X11ClipboardTest, OwnWritesReachOtherClientsAndAreCapturedOnlyAsTheirPolicySays) {
