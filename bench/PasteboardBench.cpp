@@ -175,6 +175,9 @@ void BM_AbandonedOverCapTextCopies(benchmark::State& state) {
             if (copy == 0) {
                 afterFirst = residentMegabytes();
             }
+            if (copy == 9) {
+                state.counters["growth_to_10th_MB"] = residentMegabytes() - afterFirst;
+            }
         }
         state.counters["growth_MB"] = residentMegabytes() - afterFirst;
     }

@@ -1,5 +1,6 @@
 #include "app/platform/linux/X11Pasteboard.h"
 
+#include <malloc.h>
 #include <xcb/xfixes.h>
 
 #include <algorithm>
@@ -47,6 +48,15 @@ std::optional<std::string> percentDecoded(std::string_view text) {
         i += 2;
     }
     return result;
+}
+
+// Data at least this large leaves enough freed heap behind to hand back.
+constexpr std::size_t kLargeDataBytes = 1 << 20;
+
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
 }
 
 QClipboard* qtClipboard() {
@@ -148,8 +158,17 @@ std::int64_t X11Pasteboard::changeCount() {
 
 X11Pasteboard::Content& X11Pasteboard::content() {
     if (content_.changeCount != changeCount_) {
+        const bool heldLargeData = std::any_of(content_.data.begin(), content_.data.end(), [](const auto& entry) {
+            return entry.second && entry.second->size() >= kLargeDataBytes;
+        });
         content_ = Content{};
         content_.changeCount = changeCount_;
+        // A large read (an over-budget copy cut at the budget, say) was allocated on the
+        // reader's thread; its pages go back to the system with it rather than stay
+        // mapped as free heap, copy after copy.
+        if (heldLargeData) {
+            releaseFreedMemory();
+        }
     }
     return content_;
 }

@@ -257,8 +257,13 @@ std::optional<PasteboardBytes> X11SelectionReader::convert(xcb_atom_t target, st
         return std::nullopt;
     }
     if (reply->type == incrAtom_) {
+        // The announcement carries the owner's lower bound of the size as one 32-bit item.
+        std::size_t expected = 0;
+        if (reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4) {
+            expected = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        }
         reply.reset();
-        return receiveIncrements(notify.property, cap, failure);
+        return receiveIncrements(notify.property, cap, expected, failure);
     }
     const auto* value = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
     const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
@@ -268,13 +273,13 @@ std::optional<PasteboardBytes> X11SelectionReader::convert(xcb_atom_t target, st
 }
 
 std::optional<PasteboardBytes> X11SelectionReader::receiveIncrements(xcb_atom_t property, std::size_t cap,
-                                                                     Failure& failure) {
+                                                                     std::size_t expected, Failure& failure) {
     ++incrementalTransfers_;
     xcb_connection_t* c = connection_.get();
     // Deleting the INCR announcement asks the owner for the first piece.
     xcb_delete_property(c, requestor_, property);
     xcb_flush(c);
-    X11SelectionData::IncrementalTransfer transfer(cap);
+    X11SelectionData::IncrementalTransfer transfer(cap, expected);
     for (;;) {
         auto event = waitForEvent(
             [&](const xcb_generic_event_t& candidate) {

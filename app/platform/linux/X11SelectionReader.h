@@ -102,7 +102,8 @@ private:
     Result answer(const Request& request);
     void readTargets(Result& result);
     std::optional<PasteboardBytes> convert(xcb_atom_t target, std::size_t cap, Failure& failure);
-    std::optional<PasteboardBytes> receiveIncrements(xcb_atom_t property, std::size_t cap, Failure& failure);
+    std::optional<PasteboardBytes> receiveIncrements(xcb_atom_t property, std::size_t cap, std::size_t expected,
+                                                     Failure& failure);
     using EventTest = std::function<bool(const xcb_generic_event_t&)>;
     XcbSupport::Pointer<xcb_generic_event_t> waitForEvent(const EventTest& matches, Clock::time_point until);
     Clock::time_point readUntil();
