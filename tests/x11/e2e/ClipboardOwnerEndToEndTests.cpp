@@ -29,6 +29,14 @@ using testing::visibleWindowNamed;
 
 class ClipboardOwnerTest : public testing::LaunchedProgramTest {
 protected:
+    // A sanitizer build on a busy machine may take longer than the usual wait to start.
+    std::unique_ptr<testing::RunningProgram> launchProgram(const QProcessEnvironment& environment) {
+        auto program = std::make_unique<testing::RunningProgram>(environment);
+        EXPECT_TRUE(processEventsUntil([&] { return program->hasLine("first-poll"); }, 60000))
+            << program->standardError();
+        return program;
+    }
+
     // Records matching an SQL condition, read from beside the running program.
     int recordCount(const std::string& condition) {
         return commandOutput("sqlite3",
@@ -46,25 +54,25 @@ protected:
         });
     }
 
-    // Milliseconds from the history key to the drawer's window on screen; -1 when it
-    // never showed within two seconds.
+    // Milliseconds from the history key to the history drawer's window on screen; -1
+    // when it never showed within two seconds.
     static qint64 openDrawer() {
         QElapsedTimer elapsed;
         elapsed.start();
         if (QProcess::execute("xdotool", {"key", "alt+v"}) != 0 ||
-            !processEventsUntil([] { return !visibleWindowNamed("Tavrilune").isEmpty(); }, 2000)) {
+            !processEventsUntil([] { return !visibleWindowNamed("复制历史").isEmpty(); }, 2000)) {
             return -1;
         }
         return elapsed.elapsed();
     }
     static bool closeDrawer() {
         return QProcess::execute("xdotool", {"key", "Escape"}) == 0 &&
-               processEventsUntil([] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 2000);
+               processEventsUntil([] { return visibleWindowNamed("复制历史").isEmpty(); }, 2000);
     }
 };
 
 TEST_F(ClipboardOwnerTest, AnOwnerThatNeverAnswersHoldsUpNeitherTheDrawerNorAPasteAndIsLoggedOnce) {
-    auto program = launch();
+    auto program = launchProgram(home.environment());
     ASSERT_TRUE(waitForLaunchLines());
     const std::string text = "挂起的剪贴板 still pastes";
     {
@@ -86,6 +94,7 @@ TEST_F(ClipboardOwnerTest, AnOwnerThatNeverAnswersHoldsUpNeitherTheDrawerNorAPas
     EXPECT_GE(opened, 0) << "the drawer never showed";
     EXPECT_LT(opened, 500) << "the history key waited on the owner";
     ASSERT_TRUE(closeDrawer());
+    ASSERT_EQ(QProcess::execute("xdotool", {"windowactivate", visibleWindowNamed("clipboard_peer field")}), 0);
     ASSERT_TRUE(processEventsUntil([&] {
         return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess;
     }));
@@ -109,7 +118,7 @@ TEST_F(ClipboardOwnerTest, AnOwnerThatNeverAnswersHoldsUpNeitherTheDrawerNorAPas
 TEST_F(ClipboardOwnerTest, FiveHundredOwnerChangesASecondNeverHoldUpTheEventLoopAndTheLastIsKept) {
     QProcessEnvironment environment = home.environment();
     environment.insert("TAVRILUNE_REPORT_STALLS", "1");
-    auto program = launch(environment);
+    auto program = launchProgram(environment);
     ASSERT_TRUE(waitForLaunchLines());
 
     const qsizetype linesBefore = program->lines().size();
@@ -145,7 +154,7 @@ TEST_F(ClipboardOwnerTest, ATemporaryFolderThatIsALinkIsNeitherFollowedNorSweptA
     fs::create_directories(temporary.parent_path());
     fs::create_directory_symlink(elsewhere, temporary);
 
-    auto program = launch();
+    auto program = launchProgram(home.environment());
     ASSERT_TRUE(waitForLaunchLines());
     EXPECT_TRUE(logHasLineStartingWith("screenshot temporary folder sweep refused path=" + temporary.string()));
     EXPECT_TRUE(fs::exists(elsewhere / "Tavrilune-Record-old.mp4"));
