@@ -88,7 +88,9 @@ public:
     // Stops polling and drops any running or waiting ingestion; an insertion already
     // in the store completes there.
     void stop();
-    // One pass; the timer's tick. Never suspends.
+    // One pass; the timer's tick. Never suspends: a pass that meets a read still on its
+    // way (PasteboardReadPending) ends, leaves the change unseen and runs again from its
+    // start when the pasteboard says the answer is in.
     void poll();
 
     // Each writer clears the clipboard and writes its content in one call; only then is
