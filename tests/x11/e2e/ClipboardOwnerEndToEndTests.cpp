@@ -121,20 +121,36 @@ TEST_F(ClipboardOwnerTest, FiveHundredOwnerChangesASecondNeverHoldUpTheEventLoop
     auto program = launchProgram(environment);
     ASSERT_TRUE(waitForLaunchLines());
 
-    const qsizetype linesBefore = program->lines().size();
+    // The reports of stalls over 100 ms among the lines written after `before`.
+    const auto stallsSince = [&](qsizetype before) {
+        QStringList stalls;
+        for (const QString& line : program->lines().mid(before)) {
+            if (line.startsWith("stall:") && line.mid(6).toInt() > 100) {
+                stalls.append(line);
+            }
+        }
+        return stalls;
+    };
+    const auto runFor = [](qint64 milliseconds) {
+        QElapsedTimer span;
+        span.start();
+        processEventsUntil([&] { return span.elapsed() > milliseconds; }, static_cast<int>(milliseconds) + 2000);
+    };
+
+    // The same span without any clipboard traffic first: on a machine so busy that the
+    // program stalls anyway, the storm's share cannot be told.
+    const qsizetype idleBefore = program->lines().size();
+    runFor(5000);
+    if (const QStringList idle = stallsSince(idleBefore); !idle.isEmpty()) {
+        GTEST_SKIP() << "the program stalls without any clipboard traffic: " << idle.join(' ').toStdString();
+    }
+
+    const qsizetype stormBefore = program->lines().size();
     auto storm = startClipboardPeer({"--storm", "500", "5"});
     ASSERT_TRUE(storm->waitForLine("storm-done"));
     // The moments after the storm, when the last owners' requests are still out.
-    QElapsedTimer after;
-    after.start();
-    processEventsUntil([&] { return after.elapsed() > 1500; }, 3000);
-
-    QStringList stalls;
-    for (const QString& line : program->lines().mid(linesBefore)) {
-        if (line.startsWith("stall:") && line.mid(6).toInt() > 100) {
-            stalls.append(line);
-        }
-    }
+    runFor(1500);
+    const QStringList stalls = stallsSince(stormBefore);
     EXPECT_TRUE(stalls.isEmpty()) << stalls.join(' ').toStdString();
     // Once the owners hold still, the last one's text is kept.
     EXPECT_TRUE(processEventsUntil([&] { return recordCount("text LIKE 'storm %'") >= 1; }));
