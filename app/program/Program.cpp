@@ -8,13 +8,17 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QIcon>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -73,6 +77,7 @@
 #include "app/platform/linux/X11KeySynthesizer.h"
 #include "app/platform/linux/X11Pasteboard.h"
 #include "app/platform/linux/X11ScreenGrabber.h"
+#include "app/platform/linux/X11TextFieldPaste.h"
 #include "app/platform/linux/X11WindowList.h"
 #include "app/platform/linux/X11WindowServer.h"
 #include "app/platform/linux/XInput2InputMonitor.h"
@@ -95,6 +100,7 @@
 #include "core/capture/scrolling/PhaseCorrelationRegistrar.h"
 #include "core/recording/ScreenRecordTemporaryFolder.h"
 #include "core/storage/AppPaths.h"
+#include "core/support/FileErrorText.h"
 #include "core/support/XdgBaseDirectories.h"
 #include "media/recording/ScreenRecordAutoZoomRenderer.h"
 
@@ -276,6 +282,7 @@ public:
                 state ? state->settings().historyLimits : ClipboardHistoryLimits::defaults();
             return std::max(limits.maximumImageBytes, limits.maximumTextItemBytes);
         });
+        textFieldPaste_ = std::make_unique<X11TextFieldPaste>(pasteboard);
         const std::shared_ptr<Scheduler> pollScheduler =
             hooks.wrapPollScheduler ? hooks.wrapPollScheduler(scheduler) : scheduler;
         const auto coordinator = std::make_shared<ClipboardCoordinator>(
@@ -495,6 +502,7 @@ private:
 
     std::shared_ptr<QtMainExecutor> executor_;
     std::shared_ptr<AppState> appState_;
+    std::unique_ptr<X11TextFieldPaste> textFieldPaste_;
     // Builds the panels' views; the panels hold items of it until the delegate goes.
     QQmlEngine engine_;
     std::shared_ptr<XcbGlobalHotKeyBackend> hotKeys_;
@@ -502,6 +510,20 @@ private:
 };
 
 } // namespace
+
+// Shows why the program cannot start as a desktop notification, waiting for the server to
+// take it (or its call to time out), since the program ends right after.
+static void notifyStartupFailure(int argc, char** argv, const std::string& body) {
+    QCoreApplication application(argc, argv);
+    FreedesktopNotifier notifier;
+    bool answered = false;
+    notifier.post({"startup-failure", "Tavrilune 无法启动", body},
+                  [&answered](const std::optional<std::string>&) { answered = true; });
+    QDeadlineTimer deadline(FreedesktopNotifier::callTimeoutMilliseconds);
+    while (!answered && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+}
 
 int runProgram(int argc, char** argv, const ProgramHooks& hooks) {
     // The clipboard, hot keys and panels speak X11 directly; a Wayland session serves
@@ -514,13 +536,19 @@ int runProgram(int argc, char** argv, const ProgramHooks& hooks) {
     }
 
     // Taken before anything opens storage: a second instance leaves without touching it.
-    auto [outcome, lock] = SingleInstanceLock::acquire(XdgBaseDirectories::dataHome() / "Tavrilune");
+    const std::filesystem::path dataFolder = XdgBaseDirectories::dataHome() / "Tavrilune";
+    auto [outcome, lock, lockError] = SingleInstanceLock::acquire(dataFolder);
     if (outcome == SingleInstanceLock::Outcome::heldElsewhere) {
         std::fprintf(stderr, "Tavrilune 已在运行。 Tavrilune is already running.\n");
         return 0;
     }
     if (outcome == SingleInstanceLock::Outcome::failed) {
-        std::fprintf(stderr, "无法创建 Tavrilune 的数据文件夹。 Cannot create Tavrilune's data folder.\n");
+        const std::string reason =
+            fmt::format("无法创建 Tavrilune 的数据文件夹 {}：{}", dataFolder.string(), fileErrorText(lockError));
+        std::fprintf(stderr, "%s Cannot create Tavrilune's data folder %s: %s.\n", reason.c_str(), dataFolder.c_str(),
+                     std::strerror(lockError));
+        // Started from the desktop or at log-in, nobody reads the line above.
+        notifyStartupFailure(argc, argv, reason);
         return 1;
     }
 
