@@ -140,7 +140,7 @@ Item {
         target: null
         dragThreshold: 2
         enabled: root.canGesture
-        onTranslationChanged: if (active) cell.pan(translation)
+        onTranslationChanged: if (active) cell.pan(Qt.point(translation.x, translation.y))
         onActiveChanged: if (!active) cell.endPan()
     }
 
