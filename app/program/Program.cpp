@@ -22,6 +22,7 @@
 #include <QSessionManager>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QWindow>
 
 #include "app/capture/detection/AccessibilityUIElementDetection.h"
 #include "app/capture/overlay/QtCaptureOverlayPanel.h"
@@ -66,10 +67,12 @@
 #include "app/platform/linux/PulseAudioCapture.h"
 #include "app/platform/linux/QtClearHistoryPrompter.h"
 #include "app/platform/linux/QtColorDialogs.h"
+#include "app/platform/linux/QtDialogs.h"
 #include "app/platform/linux/QtDragOut.h"
 #include "app/platform/linux/QtFileDialogs.h"
 #include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/QtScheduler.h"
+#include "app/platform/linux/QtTranslations.h"
 #include "app/platform/linux/X11KeySynthesizer.h"
 #include "app/platform/linux/X11Pasteboard.h"
 #include "app/platform/linux/X11ScreenGrabber.h"
@@ -298,6 +301,12 @@ public:
                 const auto backend = hotKeys.lock();
                 return backend ? backend->lastKeyEventTime() : 0;
             });
+        // Dialogs take the keyboard the way panels do.
+        QtDialogs::useWindowActivation(
+            [weakWindows = std::weak_ptr<XcbPanelWindowSystem>(panelWindows)](QWindow& window) {
+                const auto windows = weakWindows.lock();
+                return windows && windows->activate(window.winId());
+            });
         const auto accessibility = std::make_shared<DesktopAccessibility>();
         const auto desktop = std::make_shared<QtPanelDesktop>();
         FloatingPanelController::Services panelServices{
@@ -456,6 +465,7 @@ public:
     }
 
     ~Program() {
+        QtDialogs::useWindowActivation({});
         ImagePreviewCache::installShared(nullptr);
         FileThumbnailCache::installShared(nullptr);
         SourceApplicationIconCache::installShared(nullptr);
@@ -538,6 +548,8 @@ int runProgram(int argc, char** argv, const ProgramHooks& hooks) {
     // The program lives in the tray; closing its last panel must not end it.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QString::fromUtf8(kOwnIdentifier));
+    // Qt's own dialogs and menus speak Chinese like the rest of the interface.
+    QtTranslations::installSimplifiedChinese(application);
 
     auto logger = std::make_shared<DiagnosticLogger>(AppPaths::supportDirectory(), std::make_shared<SystemClock>(),
                                                      std::make_shared<FreedesktopFileReveal>());
