@@ -45,6 +45,7 @@
 #include "app/panels/clothesline/ClotheslinePanelContent.h"
 #include "app/panels/collage/CollagePanelContent.h"
 #include "app/panels/design/PanelThemeController.h"
+#include "app/panels/design/WidgetPalette.h"
 #include "app/panels/dropdown/MenuBarDropdownContent.h"
 #include "app/panels/dropdown/MenuBarDropdownController.h"
 #include "app/panels/framework/ClotheslineHitRegion.h"
@@ -258,6 +259,8 @@ class Program {
 public:
     Program(const std::shared_ptr<DiagnosticLogger>& logger, const ProgramHooks& hooks) {
         ClotheslineHitRegions::registerQmlTypes();
+        // Menus and dialogs of Qt's widgets follow the theme the panels draw in.
+        WidgetPalette::follow(PanelThemeController::shared());
         const auto clock = std::make_shared<SystemClock>();
         const auto files = std::make_shared<PosixFileSystem>();
         const auto scheduler = std::make_shared<QtScheduler>();
