@@ -3,9 +3,11 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QMetaType>
 #include <QMouseEvent>
 #include <QQmlComponent>
 #include <QWheelEvent>
+#include <QtQml/qqml.h>
 #include <gtest/gtest.h>
 
 #include "app/panels/collage/CollageSlotCell.h"
@@ -199,6 +201,31 @@ TEST_F(CollageSlotViewTest, PointerGesturesPanAndZoomTheImageAndWithSpaceMoveThe
     EXPECT_EQ(panel->viewportOffset(), QPointF(40, -24));
     EXPECT_EQ(panel->slotPlacements().at(2).zoom, 1.08) << "the slots take nothing while Space is held";
     EXPECT_NEAR(panel->slotPlacements().at(2).offsetX, panned.offsetX, 1e-9);
+}
+
+// Qt's one shared tooltip, as the slot's attached tooltip has it.
+QObject* sharedToolTip(QQuickItem& owner) {
+    const QMetaType type = QMetaType::fromName("QQuickToolTip*");
+    if (!type.isValid() || type.metaObject() == nullptr) {
+        ADD_FAILURE() << "no tooltip type";
+        return nullptr;
+    }
+    QObject* attached = qmlAttachedPropertiesObject(&owner, qmlAttachedPropertiesFunction(&owner, type.metaObject()));
+    return attached != nullptr ? attached->property("toolTip").value<QObject*>() : nullptr;
+}
+
+TEST_F(CollageSlotViewTest, TheTooltipOfARemovedImageGivesWayToTheEmptySlots) {
+    panel->assign(CollageSlotImage{std::nullopt, testing::writePNG(folder.path() / "a.png", Qt::blue)}, 0);
+    settleView();
+    hover(0);
+    QObject* tip = sharedToolTip(*slot(0));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->property("text").toString(), QStringLiteral("拖动调整位置，捏合或滚轮缩放"));
+
+    // Removed while the pointer rests on it, before or after the tooltip's delay.
+    panel->removeImage(0);
+    settleView();
+    EXPECT_EQ(tip->property("text").toString(), QStringLiteral("点击左侧图片填入，或从文件管理器拖入图片"));
 }
 
 TEST_F(CollageSlotViewTest, PlaceholderGrowsWithItsSlot) {
