@@ -196,7 +196,6 @@ Item {
         help: "拖到另一个格子以交换"
         shown: cell.hasImage && (root.isHovering || root.isSelected) && root.interactionsEnabled && !pan.active
 
-        Drag.active: handleDrag.active
         Drag.dragType: Drag.Automatic
         Drag.supportedActions: Qt.MoveAction | Qt.CopyAction
         Drag.mimeData: ({"text/plain": "collage-slot:" + root.slotID})
@@ -205,6 +204,9 @@ Item {
             id: handleDrag
             target: null
             grabPermissions: PointerHandler.CanTakeOverFromAnything
+            // Started from here, not bound: the drag runs an event loop of its own, in
+            // which the handler lets go, and ends itself when it is over.
+            onActiveChanged: if (active) handle.Drag.active = true
         }
     }
 
