@@ -26,6 +26,7 @@
 #include <QSessionManager>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QWindow>
 
 #include "app/capture/detection/AccessibilityUIElementDetection.h"
 #include "app/capture/overlay/QtCaptureOverlayPanel.h"
@@ -48,6 +49,7 @@
 #include "app/panels/clothesline/ClotheslinePanelContent.h"
 #include "app/panels/collage/CollagePanelContent.h"
 #include "app/panels/design/PanelThemeController.h"
+#include "app/panels/design/WidgetPalette.h"
 #include "app/panels/dropdown/MenuBarDropdownContent.h"
 #include "app/panels/dropdown/MenuBarDropdownController.h"
 #include "app/panels/framework/ClotheslineHitRegion.h"
@@ -70,10 +72,12 @@
 #include "app/platform/linux/PulseAudioCapture.h"
 #include "app/platform/linux/QtClearHistoryPrompter.h"
 #include "app/platform/linux/QtColorDialogs.h"
+#include "app/platform/linux/QtDialogs.h"
 #include "app/platform/linux/QtDragOut.h"
 #include "app/platform/linux/QtFileDialogs.h"
 #include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/QtScheduler.h"
+#include "app/platform/linux/QtTranslations.h"
 #include "app/platform/linux/X11KeySynthesizer.h"
 #include "app/platform/linux/X11Pasteboard.h"
 #include "app/platform/linux/X11ScreenGrabber.h"
@@ -261,6 +265,8 @@ class Program {
 public:
     Program(const std::shared_ptr<DiagnosticLogger>& logger, const ProgramHooks& hooks) {
         ClotheslineHitRegions::registerQmlTypes();
+        // Menus and dialogs of Qt's widgets follow the theme the panels draw in.
+        WidgetPalette::follow(PanelThemeController::shared());
         const auto clock = std::make_shared<SystemClock>();
         const auto files = std::make_shared<PosixFileSystem>();
         const auto scheduler = std::make_shared<QtScheduler>();
@@ -304,6 +310,12 @@ public:
             [hotKeys = std::weak_ptr<XcbGlobalHotKeyBackend>(hotKeys_)]() -> xcb_timestamp_t {
                 const auto backend = hotKeys.lock();
                 return backend ? backend->lastKeyEventTime() : 0;
+            });
+        // Dialogs take the keyboard the way panels do.
+        QtDialogs::useWindowActivation(
+            [weakWindows = std::weak_ptr<XcbPanelWindowSystem>(panelWindows)](QWindow& window) {
+                const auto windows = weakWindows.lock();
+                return windows && windows->activate(window.winId());
             });
         const auto accessibility = std::make_shared<DesktopAccessibility>();
         const auto desktop = std::make_shared<QtPanelDesktop>();
@@ -463,6 +475,7 @@ public:
     }
 
     ~Program() {
+        QtDialogs::useWindowActivation({});
         ImagePreviewCache::installShared(nullptr);
         FileThumbnailCache::installShared(nullptr);
         SourceApplicationIconCache::installShared(nullptr);
@@ -566,6 +579,8 @@ int runProgram(int argc, char** argv, const ProgramHooks& hooks) {
     // The program lives in the tray; closing its last panel must not end it.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QString::fromUtf8(kOwnIdentifier));
+    // Qt's own dialogs and menus speak Chinese like the rest of the interface.
+    QtTranslations::installSimplifiedChinese(application);
 
     auto logger = std::make_shared<DiagnosticLogger>(AppPaths::supportDirectory(), std::make_shared<SystemClock>(),
                                                      std::make_shared<FreedesktopFileReveal>());
