@@ -47,7 +47,9 @@ endfunction()
 # <program>/<i>of<n>. Starting an instrumented Qt program costs far more than most tests
 # take, so tests share their process; GoogleTest prints each test's name as it starts and
 # the failed ones at the end, and leaves the result of each test in
-# test-results/<entry>.xml.
+# test-results/<entry>.xml. COST is about how many seconds one entry takes: ctest starts
+# the costliest first, so that a long program does not begin last and hold up the end of
+# the run.
 #
 # Programs given a LABEL of a display need an X server: each of their processes starts
 # one of its own through scripts/x11-session, of the shape the label names, so that
@@ -60,7 +62,7 @@ set(TAVRILUNE_SESSION_x11-multihead "${PROJECT_SOURCE_DIR}/scripts/x11-session" 
 set(TAVRILUNE_SESSION_x11-noshm "${PROJECT_SOURCE_DIR}/scripts/x11-session" --no-shm)
 
 function(tavrilune_test_program name folder)
-  cmake_parse_arguments(PARSE_ARGV 2 test "" "LABEL;SHARDS;TIMEOUT" "")
+  cmake_parse_arguments(PARSE_ARGV 2 test "" "LABEL;SHARDS;TIMEOUT;COST" "")
   set(ARGN ${test_UNPARSED_ARGUMENTS})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
   if(NOT sources)
@@ -106,5 +108,8 @@ function(tavrilune_test_program name folder)
         "--gtest_output=xml:${PROJECT_BINARY_DIR}/test-results/${result_name}.xml")
     set_tests_properties(${entry} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    if(test_COST)
+      set_tests_properties(${entry} PROPERTIES COST ${test_COST})
+    endif()
   endforeach()
 endfunction()
