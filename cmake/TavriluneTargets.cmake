@@ -52,8 +52,8 @@ endfunction()
 # the run.
 #
 # Programs given a LABEL of a display need an X server: each of their processes starts
-# one of its own through scripts/x11-session, of the shape the label names, so that
-# display programs run side by side without sharing a pointer, a keyboard or a clipboard.
+# one of its own through scripts/x11-session, of the shape the label names, and so runs
+# beside the headless programs without sharing a pointer, a keyboard or a clipboard.
 # x11 is the ordinary screen, beside a private sound server; x11-multihead two monitors
 # side by side; x11-noshm a server without MIT-SHM.
 set(TAVRILUNE_SESSION_x11 "${PROJECT_SOURCE_DIR}/scripts/x11-session" "${PROJECT_SOURCE_DIR}/scripts/pulse-session")
@@ -108,6 +108,12 @@ function(tavrilune_test_program name folder)
         "--gtest_output=xml:${PROJECT_BINARY_DIR}/test-results/${result_name}.xml")
     set_tests_properties(${entry} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    # One display program at a time: their tests time the server's key repeats, a
+    # recording's frames and the program's start, which a second display program on the
+    # same cores would slow; the headless programs fill the other cores meanwhile.
+    if(DEFINED TAVRILUNE_SESSION_${labels})
+      set_tests_properties(${entry} PROPERTIES RESOURCE_LOCK display)
+    endif()
     if(test_COST)
       set_tests_properties(${entry} PROPERTIES COST ${test_COST})
     endif()
