@@ -98,6 +98,21 @@ TEST(LiveText, ADragSelectsInReadingOrderAndTheCopyKeysHandItOverAsItIs) {
     EXPECT_EQ(scene.controller().translationRequest(), std::nullopt) << "inert";
 }
 
+TEST(LiveText, TheHighlightIsOneBandOverTheSelectedWordsAndTheGapsBetweenThem) {
+    RecognisedScene scene;
+    // Image pixels 25 (between "i" and the blank word) and 45 (past the line's end).
+    const QPoint gap = RecognisedScene::over(20, 0).toPoint();
+    const QPoint beyond = RecognisedScene::over(40, 0).toPoint();
+    const QPoint secondLine = RecognisedScene::over(0, 30).toPoint();
+    const QImage before = scene.grab();
+    scene.drag(RecognisedScene::over(0, 0), RecognisedScene::over(30, 0));
+    ASSERT_EQ(scene.liveText().selectedText(), QStringLiteral("Hi  "));
+    const QImage after = scene.grab();
+    EXPECT_NE(after.pixel(gap), before.pixel(gap)) << "the gap inside the selection is shaded";
+    EXPECT_EQ(after.pixel(beyond), before.pixel(beyond)) << "past the last selected symbol";
+    EXPECT_EQ(after.pixel(secondLine), before.pixel(secondLine)) << "a line outside the selection";
+}
+
 TEST(LiveText, ABlankSelectionCopiesNothingAndLetsTheKeyPass) {
     RecognisedScene scene;
     scene.drag(RecognisedScene::over(30, 0), RecognisedScene::over(30, 0));
