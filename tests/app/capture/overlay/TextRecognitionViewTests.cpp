@@ -167,6 +167,18 @@ TEST(SelectableText, CtrlCWithASelectionGoesToTheSessionAndNotToTheClipboard) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
 }
 
+TEST(OCRPopover, ItMovesOffTheToolbarAsTheToolbarReportsItsFrame) {
+    ClickableOverlayScene scene;
+    scene.annotate(kRegion);
+    scene.controller().toggleOCR();
+    QQuickItem* popover = scene.find("ocrPopover");
+    ASSERT_EQ(scene.rect(*popover), QRectF(332, 12, 390, 350));
+    // A toolbar where the popover stands: no place leaves both it and the selection free,
+    // so the popover goes left of the toolbar's start, over the selection.
+    scene.controller().setAnnotationToolbarFrame(ClickableOverlayScene::desktopRect({450, 100, 300, 50}));
+    EXPECT_EQ(scene.rect(*popover), QRectF(48, 12, 390, 350));
+}
+
 TEST(OCRPopover, EachStateOfRecognitionAndTranslationIsShown) {
     ClickableOverlayScene scene;
     scene.annotate(kRegion);
