@@ -55,6 +55,10 @@ const char* engineNameOf(const std::string& locale) {
 
 // The engine cannot read pictures much smaller than a line of text.
 constexpr int kMinimumSide = 32;
+// Background laid around every picture. A selection cut close to its text leaves lines
+// that touch the picture's edges, and the engine, asked for a part of the page that
+// reaches an edge, misreads it: it returned the last line's text for the line above.
+constexpr int kPageMargin = 12;
 // Room the engine gets around a run of lines, as long as it stays off the neighbouring lines.
 constexpr int kAreaPadding = 3;
 // Lines per run: a few, so that four engines share the page evenly, yet enough for the
@@ -99,8 +103,8 @@ QRgb borderColour(const QImage& image) {
         ->first;
 }
 
-// The picture as the engine reads it: straight RGBA, each side at least kMinimumSide,
-// a small picture centred on its background colour.
+// The picture as the engine reads it: straight RGBA on its background colour, with
+// kPageMargin all round and each side at least kMinimumSide (a small picture centred).
 struct Page {
     QImage image;
     int offsetX = 0;
@@ -112,13 +116,10 @@ struct Page {
 };
 
 Page preparedPage(const QImage& source) {
-    QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
-    if (rgba.width() >= kMinimumSide && rgba.height() >= kMinimumSide) {
-        return {std::move(rgba), 0, 0};
-    }
+    const QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
     Page page;
-    page.image =
-        QImage(std::max(rgba.width(), kMinimumSide), std::max(rgba.height(), kMinimumSide), QImage::Format_RGBA8888);
+    page.image = QImage(std::max(rgba.width() + 2 * kPageMargin, kMinimumSide),
+                        std::max(rgba.height() + 2 * kPageMargin, kMinimumSide), QImage::Format_RGBA8888);
     page.image.fill(QColor::fromRgba(borderColour(rgba)));
     page.offsetX = (page.image.width() - rgba.width()) / 2;
     page.offsetY = (page.image.height() - rgba.height()) / 2;

@@ -238,6 +238,34 @@ TEST(TesseractTextRecognizer, KeepsTheLinesAndWordsTheEngineReadAsText) {
     }
 }
 
+TEST(TesseractTextRecognizer, ReadsEachLineOfASelectionCutCloseToItsText) {
+    // Three lines at 17 px, the picture cut so that the last two run into its right
+    // edge and the last sits on its bottom edge.
+    QImage page(420, 120, QImage::Format_RGB32);
+    page.fill(QColor(252, 252, 250));
+    QPainter painter(&page);
+    QFont font = fixtureFont();
+    font.setPixelSize(17);
+    painter.setFont(font);
+    painter.setPen(QColor(35, 35, 40));
+    const QString lines[] = {QStringLiteral("小镇的早晨很安静，湖面上有一层薄雾。"),
+                             QStringLiteral("We walked along the shore for two hours"),
+                             QStringLiteral("and stopped at a small cafe near the pier.")};
+    for (int index = 0; index < 3; ++index) {
+        painter.drawText(10, 30 + index * 36, lines[index]);
+    }
+    painter.end();
+    const QImage cut = page.copy(8, 14, 316, 100);
+
+    Harness harness;
+    const ScreenshotOCRResult result = harness.read(cut).value();
+    ASSERT_EQ(result.analysis->lines().size(), 3u) << result.transcript;
+    const QStringList read = QString::fromStdString(result.transcript).split('\n');
+    EXPECT_TRUE(read[0].startsWith(QStringLiteral("小镇的早晨"))) << result.transcript;
+    EXPECT_TRUE(read[1].startsWith(QStringLiteral("We walked"))) << result.transcript;
+    EXPECT_TRUE(read[2].startsWith(QStringLiteral("and stopped"))) << result.transcript;
+}
+
 TEST(TesseractTextRecognizer, BlankAndTinyPicturesReadAsEmpty) {
     Harness harness;
     QImage blank(300, 80, QImage::Format_RGB32);
