@@ -69,10 +69,13 @@ ScreenshotOverlayViewModel::ScreenshotOverlayViewModel(ScreenshotCaptureControll
           &Controller::hoverWindowChanged, &Controller::hoverUIElementChanged, &Controller::hoverTargetChanged,
           &Controller::statusMessageChanged, &Controller::styleChanged, &Controller::longImageSessionChanged,
           &Controller::textDraftChanged, &Controller::ocrPresentedChanged, &Controller::pickingColorChanged,
-          &Controller::pickedPreviewChanged, &Controller::ocrResultChanged,
-          &Controller::annotationToolbarFrameChanged}) {
+          &Controller::pickedPreviewChanged, &Controller::ocrResultChanged}) {
         connect(&controller, signal, this, &ScreenshotOverlayViewModel::refresh);
     }
+    // The toolbar reports its frame while its own geometry is being set; what the frame
+    // moves (the popovers) follows once that is over, not inside it.
+    connect(&controller, &Controller::annotationToolbarFrameChanged, this, &ScreenshotOverlayViewModel::refresh,
+            Qt::QueuedConnection);
     connect(&controller, &Controller::translationChanged, this, &ScreenshotOverlayViewModel::placeTranslationHost);
     // The text field's fill is the theme's.
     connect(&PanelThemeController::shared(), &PanelThemeController::revisionChanged, this,
