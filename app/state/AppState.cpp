@@ -55,8 +55,12 @@ AppState::AppState(std::shared_ptr<LoginItemService> launchAtLoginManager, Servi
       loadedHistoryQuery_(defaultHistoryQuery()),
       databasePersistence_(std::make_shared<DatabasePersistenceCoordinator>(
           services_.supportDirectory() / "database.json", std::nullopt,
-          DatabasePersistenceCoordinator::Services{services_.supportDirectory, *services_.fileSystem, *services_.clock,
-                                                   *services_.uuidSource, *services_.mainExecutor})),
+          DatabasePersistenceCoordinator::Services{.supportDirectory = services_.supportDirectory,
+                                                   .fileSystem = *services_.fileSystem,
+                                                   .clock = *services_.clock,
+                                                   .uuidSource = *services_.uuidSource,
+                                                   .mainExecutor = *services_.mainExecutor,
+                                                   .log = services_.log})),
       screenshotSnapshotStore_(
           makeSnapshotStore(services_.supportDirectory() / "ScreenshotSnapshots", services_.fileSystem)),
       settingsSaveID_(services_.uuidSource->next()),
