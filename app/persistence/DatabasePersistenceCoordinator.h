@@ -215,6 +215,22 @@ private:
     static SQLiteDatabaseError notInitialized();
     static SQLiteDatabaseError writeProtected();
 
+    // A committed write whose backup then failed does not fail; this logs the first
+    // failure of the backup after one that succeeded, so that a stale backup is known.
+    class BackupFailureWatch {
+    public:
+        BackupFailureWatch(const DatabasePersistenceCoordinator& coordinator, const SQLiteDatabaseStore& store)
+            : coordinator_(coordinator), store_(store), failingBefore_(store.lastBackupError() != nullptr) {}
+        ~BackupFailureWatch();
+        BackupFailureWatch(const BackupFailureWatch&) = delete;
+        BackupFailureWatch& operator=(const BackupFailureWatch&) = delete;
+
+    private:
+        const DatabasePersistenceCoordinator& coordinator_;
+        const SQLiteDatabaseStore& store_;
+        bool failingBefore_;
+    };
+
     // The asynchronous hop: runs `body` as one job and posts its outcome to the main
     // thread. Not cancellable: whatever happens to the caller, the job runs and reports.
     template <typename T, typename Body>
@@ -358,7 +374,12 @@ auto DatabasePersistenceCoordinator::onWritableBackend(SQLiteBranch&& sqlite, JS
     if (!std::holds_alternative<std::monostate>(backend_) && writesRefused_) {
         throw writeProtected();
     }
-    return onBackend(std::forward<SQLiteBranch>(sqlite), std::forward<JSONBranch>(json));
+    return onBackend(
+        [&](SQLiteDatabaseStore& store) {
+            const BackupFailureWatch watch(*this, store);
+            return sqlite(store);
+        },
+        std::forward<JSONBranch>(json));
 }
 
 template <typename Read>
