@@ -41,6 +41,8 @@ public:
         while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
         }
     }
+    // Gives back what fill() took.
+    void drain() const { std::filesystem::remove(folder_ / "filler"); }
 
 private:
     std::filesystem::path folder_;

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 
 namespace tavrilune::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 using ::testing::AllOf;
 using ::testing::HasSubstr;
@@ -41,7 +44,18 @@ protected:
     SmallDisk disk{support, 2 * 1024 * 1024};
 };
 
-TEST_F(FullDiskTest, EachSaveTheFullDiskRefusesLeavesOneLogLineWithTheOperationAndTheCause) {
+// The names of the entries in `folder`; none when it does not exist.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    if (fs::exists(folder)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    return names;
+}
+
+TEST_F(FullDiskTest, EachSaveTheFullDiskRefusesIsLoggedAndLosesNothingStoredBeforeOrAfter) {
     if (!disk.mounted()) {
         GTEST_SKIP() << "no right to mount a tmpfs here (errno " << disk.error() << ")";
     }
@@ -64,6 +78,30 @@ TEST_F(FullDiskTest, EachSaveTheFullDiskRefusesLeavesOneLogLineWithTheOperationA
                 ::testing::ElementsAre(AllOf(StartsWith("image save failed error=writeAtomically "),
                                              HasSubstr("(errno " + std::to_string(ENOSPC) + ")"))));
     EXPECT_THAT(state->persistenceMessage().value_or(""), StartsWith("保存失败："));
+    // A refused record leaves neither a row nor an image file behind.
+    ASSERT_EQ(state->records().size(), 1U);
+    EXPECT_THAT(namesIn(support / "Images"), ::testing::IsEmpty());
+
+    // With room again, the same kinds of save go through, and a restart opens the
+    // database as it was left and finds everything stored before and after.
+    disk.drain();
+    state->updateSettings([](AppSettings& settings) { settings.theme = AppTheme::paper; });
+    EXPECT_TRUE(state->save());
+    EXPECT_EQ(insertAndSettle(ClipboardPayload::text("stored once the disk had room")), true);
+    state.reset();
+    makeState();
+    state->load();
+    settle();
+    ASSERT_TRUE(state->persistenceWritesAllowed());
+    std::vector<std::string> texts;
+    for (const ClipboardRecord& record : state->records()) {
+        texts.push_back(record.text.value_or(""));
+    }
+    EXPECT_THAT(texts,
+                ::testing::UnorderedElementsAre("stored before the disk filled up", "stored once the disk had room"));
+    EXPECT_EQ(state->settings().theme, AppTheme::paper);
+    // Opened as it was left: no recovery from the backup, no salvage.
+    EXPECT_EQ(state->persistenceMessage(), std::nullopt);
 }
 
 } // namespace
