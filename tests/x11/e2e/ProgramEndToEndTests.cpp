@@ -2,13 +2,16 @@
 // at start-up, what it records and pastes, and how it ends.
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -425,6 +428,69 @@ TEST_F(ProgramTest, TerminationSignalStoresTheLastSettingsChangeAndClosesStorage
     for (const auto& entry : fs::directory_iterator(home.supportFolder())) {
         EXPECT_THAT(entry.path().filename().string(), ::testing::Not(HasSubstr("corrupt")));
     }
+    endWithSignal(*again);
+}
+
+// Whether the process holds a POSIX lock on the file, as /proc/locks lists them:
+// "1: POSIX  ADVISORY  READ 1234 00:2a:5678 128 128".
+bool holdsPosixLock(qint64 pid, const fs::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        return false;
+    }
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, advisory, mode, owner, device;
+        fields >> number >> kind >> advisory >> mode >> owner >> device;
+        if (kind == "POSIX" && owner == std::to_string(pid) &&
+            device.substr(device.rfind(':') + 1) == std::to_string(info.st_ino)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(ProgramTest, AnOutsideReadAfterTheBackupLeavesTheLocksAndNoCopyIsLostToAKill) {
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    const auto storedTexts = [&] {
+        std::vector<std::string> texts;
+        for (const auto& row : query(home.database(), "SELECT text FROM clipboard_records ORDER BY created_at")) {
+            texts.push_back(row.front().value_or(""));
+        }
+        return texts;
+    };
+    std::vector<std::string> copied;
+    std::unique_ptr<testing::PeerProcess> owner;
+    const auto copy = [&](const std::string& text) {
+        owner = startClipboardPeer({"--text", QString::fromStdString(text)});
+        copied.push_back(text);
+        return processEventsUntil([&] { return storedTexts() == copied; });
+    };
+
+    ASSERT_TRUE(copy("first copy before the outside read"));
+    ASSERT_TRUE(processEventsUntil([&] { return fs::exists(home.database().string() + ".bak"); }));
+    EXPECT_TRUE(holdsPosixLock(program->processId(), home.database())) << "the backup released the locks";
+
+    // What a user does in a terminal: the sqlite3 shell opens the database for reading and
+    // writing, reads and closes it.
+    EXPECT_EQ(commandOutput("sqlite3", {QString::fromStdString(home.database().string()),
+                                        "SELECT count(*) FROM clipboard_records"}),
+              "1");
+    EXPECT_TRUE(fs::exists(home.database().string() + "-wal")) << "the outside read removed the program's log";
+    EXPECT_TRUE(holdsPosixLock(program->processId(), home.database()));
+
+    ASSERT_TRUE(copy("second copy after the outside read"));
+    ASSERT_TRUE(copy("third copy after the outside read"));
+    program->signal(SIGKILL);
+    ASSERT_TRUE(program->waitForExit());
+
+    auto again = launch();
+    ASSERT_TRUE(waitForLaunchLines(1));
+    EXPECT_EQ(storedTexts(), copied);
+    EXPECT_EQ(commandOutput("sqlite3", {QString::fromStdString(home.database().string()), "PRAGMA integrity_check"}),
+              "ok");
     endWithSignal(*again);
 }
 
