@@ -57,6 +57,8 @@ class ScreenshotOverlayViewModel : public QObject {
     Q_PROPERTY(bool showsChrome READ showsChrome NOTIFY changed)
     Q_PROPERTY(QRectF chromeFrame READ chromeFrame NOTIFY changed)
     Q_PROPERTY(qreal chromeCorner READ chromeCorner NOTIFY changed)
+    // The accent frame, stroked inside `chromeFrame`, in its coordinates.
+    Q_PROPERTY(QString selectionFramePath READ selectionFramePath NOTIFY changed)
     Q_PROPERTY(qreal frameLineWidth READ frameLineWidth NOTIFY changed)
     Q_PROPERTY(bool showsPaddingOutline READ showsPaddingOutline NOTIFY changed)
     Q_PROPERTY(QRectF paddingFrame READ paddingFrame NOTIFY changed)
@@ -117,6 +119,7 @@ public:
     bool showsChrome() const { return state_.showsChrome; }
     QRectF chromeFrame() const { return state_.chromeFrame; }
     qreal chromeCorner() const { return state_.chromeCorner; }
+    QString selectionFramePath() const { return state_.selectionFramePath; }
     qreal frameLineWidth() const { return state_.frameLineWidth; }
     bool showsPaddingOutline() const { return state_.showsPaddingOutline; }
     QRectF paddingFrame() const { return state_.paddingFrame; }
@@ -171,6 +174,7 @@ private:
         bool showsChrome = false;
         QRectF chromeFrame;
         qreal chromeCorner = 0;
+        QString selectionFramePath;
         qreal frameLineWidth = 0;
         bool showsPaddingOutline = false;
         QRectF paddingFrame;
