@@ -90,7 +90,16 @@ QImage ScreenshotOverlayViewModel::frozenImage() const {
     return previewImage_;
 }
 
-qreal ScreenshotOverlayViewModel::statusBottomGap() const { return Geometry::statusCapsuleBottomGap; }
+QPointF ScreenshotOverlayViewModel::statusCapsuleCenter(qreal canvasWidth, qreal canvasHeight, qreal capsuleWidth,
+                                                        qreal capsuleHeight, const QRectF& toolbarFrame) const {
+    std::optional<ScreenshotViewRect> toolbar;
+    if (!toolbarFrame.isEmpty()) {
+        toolbar = ScreenshotViewRect{toolbarFrame.x(), toolbarFrame.y(), toolbarFrame.width(), toolbarFrame.height()};
+    }
+    const Point centre =
+        Geometry::statusCapsuleCenter(canvasWidth, canvasHeight, Size{capsuleWidth, capsuleHeight}, toolbar);
+    return QPointF(centre.x, centre.y);
+}
 
 void ScreenshotOverlayViewModel::refresh() {
     State state = derive();
@@ -193,9 +202,9 @@ ScreenshotOverlayViewModel::State ScreenshotOverlayViewModel::derive() const {
     if (annotating) {
         const ScreenshotViewRect selection = view(*controller.selection());
         state.toolbarWidth = ScreenshotToolbarLayout::width(screenFrame.width, selection.width);
-        state.toolbarCenter =
+        state.toolbarCenter = heldToolbarCenter_.value_or(
             QPointF(ScreenshotToolbarLayout::centerX(screenFrame.width, selection.midX(), state.toolbarWidth),
-                    ScreenshotToolbarLayout::centerY(screenFrame.height, selection.maxY(), style.contentPadding));
+                    ScreenshotToolbarLayout::centerY(screenFrame.height, selection.maxY(), style.contentPadding)));
         const Point hud = ScreenshotColorPickHUDLayout::center(screenFrame.width, screenFrame.height,
                                                                controller.pickPointerLocation(), screenFrame);
         state.colorPickHUDCenter = QPointF(hud.x, hud.y);
@@ -274,9 +283,21 @@ void ScreenshotOverlayViewModel::reportToolbarFrame(const QRectF& frame) {
     if (!controller_) {
         return;
     }
+    if (frame != reportedToolbarFrame_) {
+        reportedToolbarFrame_ = frame;
+        Q_EMIT toolbarFrameChanged();
+    }
     const ScreenshotRect desktop = ScreenshotToolbarLayout::desktopRect(
         {frame.x(), frame.y(), frame.width(), frame.height()}, controller_->screenFrame());
     controller_->setAnnotationToolbarFrame(desktop);
+}
+
+void ScreenshotOverlayViewModel::holdToolbarPlacement(bool held) {
+    if (held == heldToolbarCenter_.has_value()) {
+        return;
+    }
+    heldToolbarCenter_ = held ? std::optional(state_.toolbarCenter) : std::nullopt;
+    refresh();
 }
 
 } // namespace tavrilune

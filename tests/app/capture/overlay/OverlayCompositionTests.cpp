@@ -230,6 +230,26 @@ TEST(OverlayComposition, TheStatusCapsuleShowsWhileAMessageIsSetAndAnEmptyOneSti
     EXPECT_GT(empty->height(), 14);
 }
 
+// A selection low on the screen pushes the toolbar down to where the capsule shows: the
+// capsule then stands above the toolbar, covering none of it.
+TEST(OverlayComposition, TheStatusCapsuleKeepsClearOfATooLowToolbar) {
+    for (const QRectF region : {QRectF(100, 60, 500, 200), QRectF(100, 380, 500, 100), QRectF(0, 0, 800, 500)}) {
+        SCOPED_TRACE(region.y());
+        OverlayScene scene;
+        scene.annotate(region);
+        scene.controller().setLongImageSession(true);
+        scene.controller().beginScrollingCapture();
+        ASSERT_TRUE(scene.model().showsStatus());
+        const QImage image = scene.grab();
+        test::keepRender(image, QStringLiteral("overlay-status-selection-at-%1").arg(region.y()));
+        const QRectF capsule = test::rectOf(scene.root(), "statusCapsule");
+        const QRectF toolbar = test::rectOf(scene.root(), "toolbar");
+        EXPECT_FALSE(capsule.intersects(toolbar));
+        EXPECT_DOUBLE_EQ(capsule.center().x(), OverlayScene::width / 2.0);
+        EXPECT_GE(capsule.top(), 0);
+    }
+}
+
 TEST(OverlayComposition, TheFrameThickensOverTheSelectionAndAHoveredHandleGrowsInTheAccent) {
     OverlayScene scene;
     scene.annotate({200, 150, 300, 200});
