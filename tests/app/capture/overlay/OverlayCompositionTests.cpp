@@ -209,6 +209,7 @@ TEST(OverlayComposition, TheStatusCapsuleShowsWhileAMessageIsSetAndAnEmptyOneSti
     EXPECT_FALSE(scene.model().showsStatus());
     // A failed grab while the session is open leaves it with its message.
     scene.controller().start(false);
+    scene.session.scheduler->advance(ScreenshotCaptureController::restartSettleSeconds);
     scene.session.grabber->answer(std::nullopt);
     ASSERT_TRUE(scene.model().showsStatus());
     const QImage image = scene.grab();
