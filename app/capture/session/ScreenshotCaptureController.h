@@ -984,8 +984,6 @@ private:
     ScreenRecordSettings recordDraft_;
     // The last microphone question of this run was answered yes.
     bool microphoneAuthorized_ = false;
-    // The overlay's keyboard grab was let go for the popover.
-    bool popoverSuspendedOverlayGrab_ = false;
     std::shared_ptr<RecordingTask> recordPrepareTask_;
     std::shared_ptr<RecordingTask> recordExportTask_;
     std::shared_ptr<AutoZoomPrerender> autoZoomPrerender_;

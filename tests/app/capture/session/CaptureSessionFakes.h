@@ -104,7 +104,7 @@ public:
         calls_->push_back("panel.suspendGrab");
         return grabsKeyboard;
     }
-    void resumeKeyboardGrab() override { calls_->push_back("panel.resumeGrab"); }
+    void takeKeyboard() override { calls_->push_back("panel.takeKeyboard"); }
     bool grabsKeyboard = false;
     QWindow* dialogParent() const override { return dialogWindow; }
     QWindow* dialogWindow = nullptr;
