@@ -171,6 +171,12 @@ private:
     QProcess process_;
 };
 
+// Whether the window of `peer` holds the keyboard, waiting for it a while.
+bool holdsKeyboard(testing::PeerProcess& peer) {
+    const QString process = QString::number(peer.processId());
+    return processEventsUntil([&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == process; });
+}
+
 class ProgramTest : public testing::LaunchedProgramTest {
 protected:
     // A hot key held as a person holds it: let go once the window titled `title` has the
@@ -199,6 +205,18 @@ protected:
                              sqlite3_changes(connection) == 1;
         sqlite3_close(connection);
         return written;
+    }
+
+    // Settings made by a first launch, then set so that a copy is the selection itself
+    // (without the export's margin), over a root painted with `pattern`.
+    void prepareUnpaddedCopies(const testing::RootPattern& pattern) {
+        {
+            auto first = launch();
+            ASSERT_TRUE(waitForLaunchLines());
+            endWithSignal(*first);
+        }
+        ASSERT_TRUE(writeSettingsField("screenshotStyle.contentPadding", "0", true));
+        ASSERT_TRUE(pattern.paint(folder.path()));
     }
 };
 
@@ -597,15 +615,8 @@ TEST_F(ProgramTest, ScreenshotHotKeyFreezesTheScreenUnderThePointerAndEscapeClos
 QImage clipboardPNG() { return QImage::fromData(testing::clipboardPNGBytes(), "PNG"); }
 
 TEST_F(ProgramTest, ReturnADoubleClickOrTheCopyKeyCopiesTheSelectionsNativePixelsIntoTheClipboardAndTheHistory) {
-    {
-        auto first = launch();
-        ASSERT_TRUE(waitForLaunchLines());
-        endWithSignal(*first);
-    }
-    // Without the export's margin the copy is the selection itself.
-    ASSERT_TRUE(writeSettingsField("screenshotStyle.contentPadding", "0", true));
     const testing::RootPattern pattern(45);
-    ASSERT_TRUE(pattern.paint(folder.path()));
+    ASSERT_NO_FATAL_FAILURE(prepareUnpaddedCopies(pattern));
     const QRect selected(124, 78, 300, 200);
     const auto imageRecords = [&] {
         return query(home.database(), "SELECT id FROM clipboard_records WHERE kind = 'image'").size();
@@ -1392,6 +1403,93 @@ TEST_F(CaptureFeatureTest, ThePinKeyPinsTheSelectionWhereItWasAndEscapeOnThePinC
     endWithSignal(*program);
 }
 
+// The screenshot key again while a region is still being chosen begins the capture anew
+// on the screen as it is, never on a picture of the first overlay's dimming.
+TEST_F(CaptureFeatureTest, TheScreenshotKeyTwiceThenACopyGivesTheUndimmedScreen) {
+    const testing::RootPattern pattern(46);
+    ASSERT_NO_FATAL_FAILURE(prepareUnpaddedCopies(pattern));
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines(1));
+    const auto captures = [&] {
+        const auto lines = home.logLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.starts_with("screenshot capture began"); });
+    };
+
+    const QImage before = rootImage();
+    ASSERT_TRUE(startCapture());
+    // The first overlay shows the screen dimmed to half before the key comes again; the
+    // overlay steps aside for a moment and comes back with the new picture. (That moment
+    // is too short to be caught from outside reliably: the copy below is the evidence.)
+    const QColor root = QColor(pattern.pixel(500, 500));
+    const QColor half(root.red() / 2, root.green() / 2, root.blue() / 2);
+    const auto shows = [&](const QColor& colour) {
+        return processEventsUntil([&] { return colourDistance(rootImage().pixelColor(500, 500), colour) <= 6; });
+    };
+    ASSERT_TRUE(shows(half));
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "alt+s"}), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return captures() == 2; })) << program->standardError();
+    ASSERT_TRUE(shows(half)) << "the new overlay never showed";
+    ASSERT_TRUE(
+        processEventsUntil([] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); }));
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "400", "300", "mousedown", "1", "mousemove", "550", "400",
+                                            "mousemove", "701", "501", "mouseup", "1"}),
+              0);
+    ASSERT_TRUE(processEventsUntil([&] { return toolbarShownUnder(kSelection, before); })) << "no selection";
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+    ASSERT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); })) << program->standardError();
+    QImage copied;
+    ASSERT_TRUE(processEventsUntil([&] {
+        copied = clipboardPNG();
+        return !copied.isNull();
+    }));
+    const QDir renders(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(QStringLiteral("test-renders")));
+    QDir().mkpath(renders.path());
+    EXPECT_TRUE(copied.save(renders.filePath(QStringLiteral("capture-copy-after-second-key.png"))));
+    EXPECT_TRUE(pattern.shownIn(copied, kSelection));
+    endWithSignal(*program);
+}
+
+// Closing the record popover, by Escape or by its "取消", gives the keyboard back to the
+// overlay, not to the window beneath the frozen screen: Escape then ends the capture, and
+// what is typed meanwhile reaches no other program.
+TEST_F(CaptureFeatureTest, AfterTheRecordPopoverClosesTheCaptureKeepsTheKeyboard) {
+    std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
+    ASSERT_TRUE(holdsKeyboard(*field));
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    const QString popoverTitle = QStringLiteral("Tavrilune 录制设置");
+    QString typed;
+    for (const bool cancelButton : {false, true}) {
+        SCOPED_TRACE(cancelButton ? "取消" : "Escape");
+        ASSERT_TRUE(selectRegion());
+        // The record button, beside the long-capture button under this selection.
+        clickAt(638, 556);
+        ASSERT_TRUE(processEventsUntil([&] { return !visibleWindowNamed(popoverTitle).isEmpty(); }))
+            << "no record popover";
+        const auto popover = windowGeometry(visibleWindowNamed(popoverTitle));
+        ASSERT_TRUE(popover.has_value());
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return commandOutput("xdotool", {"getactivewindow"}) == visibleWindowNamed(popoverTitle); }));
+        if (cancelButton) {
+            // "取消" at the popover's bottom left.
+            clickAt(popover->x + 30, popover->y + popover->height - 26);
+        } else {
+            ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return visibleWindowNamed(popoverTitle).isEmpty(); }));
+        ASSERT_EQ(QProcess::execute("xdotool", {"type", "q"}), 0);
+        ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+        ASSERT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); })) << "Escape left the capture open";
+        // Back in the field, the next key typed is the first it has ever had.
+        ASSERT_TRUE(holdsKeyboard(*field));
+        ASSERT_EQ(QProcess::execute("xdotool", {"type", "z"}), 0);
+        typed += "z";
+        EXPECT_TRUE(field->waitForLine("text:" + typed)) << field->lines().join('\n').toStdString();
+    }
+    endWithSignal(*program);
+}
+
 TEST_F(CaptureFeatureTest, AThreeSecondRecordingOfARegionEndsAsAnEvenSizedH264FileInTheMoviesFolder) {
     {
         auto first = launch();
@@ -1716,12 +1814,7 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
     }
     owners.clear();
     std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
-    const QString fieldProcess = QString::number(field->processId());
-    const auto fieldInFront = [&] {
-        return processEventsUntil([&] {
-            return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess;
-        });
-    };
+    const auto fieldInFront = [&] { return holdsKeyboard(*field); };
     ASSERT_TRUE(fieldInFront());
 
     // Ctrl+1 … Ctrl+5 paste the n-th record; each paste moves its record to the front.
