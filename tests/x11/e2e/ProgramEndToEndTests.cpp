@@ -1342,7 +1342,7 @@ std::vector<std::string> threadNames(qint64 process) {
     return names;
 }
 
-TEST_F(CaptureFeatureTest, TheTextRecognitionEngineAndTheSoundServerAreReachedOnlyOnFirstUse) {
+TEST_F(CaptureFeatureTest, TheTextRecognitionEngineThePDFLibraryAndTheSoundServerAreReachedOnlyOnFirstUse) {
     auto program = launch();
     ASSERT_TRUE(waitForLaunchLines());
     // Past what launch leaves for later, so that everything built at launch is built: the
@@ -1359,7 +1359,11 @@ TEST_F(CaptureFeatureTest, TheTextRecognitionEngineAndTheSoundServerAreReachedOn
         return std::any_of(lines.begin(), lines.end(),
                            [](const std::string& line) { return line.starts_with("launch statusItem placement:"); });
     })) << "the tray's placement was never logged";
-    EXPECT_THAT(memoryMaps(program->processId()), ::testing::Not(HasSubstr("tavrilune_tesseract")));
+    // Modules of features that launching does not need, and the libraries behind them.
+    const std::string launchMaps = memoryMaps(program->processId());
+    for (const char* module : {"tavrilune_tesseract", "tavrilune_pdf", "libpoppler"}) {
+        EXPECT_THAT(launchMaps, ::testing::Not(HasSubstr(module)));
+    }
     // The sound server's loop thread.
     EXPECT_THAT(threadNames(program->processId()), ::testing::Not(::testing::Contains("threaded-ml")));
 
