@@ -113,11 +113,13 @@ TEST_F(ClipboardOwnerTest, FiveHundredOwnerChangesASecondNeverHoldUpTheEventLoop
     auto program = launch(environment);
     ASSERT_TRUE(waitForLaunchLines());
 
-    // The reports of stalls over 100 ms among the lines written after `before`.
+    // The reports of stalls a user would feel among the lines written after `before`. A
+    // waiting clipboard conversion holds the loop for a second or more; a busy machine's
+    // own hiccups stay well under this.
     const auto stallsSince = [&](qsizetype before) {
         QStringList stalls;
         for (const QString& line : program->lines().mid(before)) {
-            if (line.startsWith("stall:") && line.mid(6).toInt() > 100) {
+            if (line.startsWith("stall:") && line.mid(6).toInt() > 300) {
                 stalls.append(line);
             }
         }
