@@ -424,6 +424,11 @@ TEST_F(HistoryPanelLayoutTest, HeaderDividerAndContentRowShareTheHeightAndTheIns
     shownModel().setInspectorMode(std::nullopt);
     EXPECT_EQ(item("railLoader")->width(), 1600);
     EXPECT_FALSE(item("inspectorColumn")->isVisible());
+    // Opened for a todo after the folder editor, as Ctrl+N does: framed to 480 again.
+    shownModel().openInspector(HistoryInspectorMode::todo());
+    EXPECT_EQ(item("inspectorColumn")->width(), 480);
+    EXPECT_EQ(item("railLoader")->width(), 1600 - 481);
+    shownModel().setInspectorMode(std::nullopt);
 
     shownModel().requestDeleteConfirmation();
     EXPECT_TRUE(item("deleteDialogSlot")->property("active").toBool());
