@@ -41,6 +41,8 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         // About two cards beyond each edge are made ahead of a scroll.
         cacheBuffer: 2 * (root.cardSide + spacing)
+        // A notch of the mouse wheel moves one card.
+        readonly property real wheelNotchStep: root.cardSide + spacing
         visible: count > 0
         model: root.model.items
 
