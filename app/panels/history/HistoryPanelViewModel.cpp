@@ -327,6 +327,8 @@ void HistoryPanelViewModel::resetForPresentation() {
     requestDatabasePage();
     selectFirstRecord();
     requestSearchFocus();
+    // Cards made at an earlier showing tell their age, and a todo its due state, anew.
+    items_->refreshTimedTexts();
 }
 
 void HistoryPanelViewModel::showNewest() {

@@ -364,6 +364,19 @@ TEST_F(HistoryRailTest, ClicksSelectAndCheckADoubleClickPastesAndRightClicksOpen
     EXPECT_EQ(shownModel().selectedItemID(), ID::record(uuid(4))) << "a right click selects nothing";
 }
 
+TEST_F(HistoryRailTest, ShownAgainTheCardsMadeAtAnEarlierShowingTellTheirAgeAsOfNow) {
+    showPanel(mixedRecords());
+    const auto age = [&](int index) { return test::child(*card(index), "age")->property("text").toString(); };
+    ASSERT_EQ(age(0), "5 分钟前");
+    ASSERT_EQ(age(1), "10 分钟前");
+
+    clock->advance(3600);
+    state->raiseHistoryPresentationID();
+    settle();
+    EXPECT_EQ(age(0), "1 小时前");
+    EXPECT_EQ(age(1), "1 小时前");
+}
+
 TEST_F(HistoryRailTest, AnEmptyListShowsTheFiltersEmptyState360WideAndAtLeast120High) {
     showPanel({});
     QQuickItem* empty = item("emptyState");
