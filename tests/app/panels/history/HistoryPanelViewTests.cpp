@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <set>
 
 #include "app/panels/design/DesignTheme.h"
 #include "app/panels/design/PanelDesign.h"
@@ -315,6 +316,35 @@ TEST_F(HistoryRailTest, EverySelectionChangeCentresItsCardQuicklyOrAtOnceUnderRe
     EXPECT_EQ(shownModel().selectedItemID(), ID::record(uuid(5)));
     EXPECT_FALSE(scroll()->property("running").toBool());
     EXPECT_DOUBLE_EQ(contentX(), 4 * 188 + 88 - 650);
+}
+
+// A selection further away than the rail is wide is jumped to: the cards between are
+// never made. A card that a running selection scroll passes decodes no picture.
+TEST_F(HistoryRailTest, AFarSelectionIsJumpedToAndTheCardsAScrollPassesWaitWithTheirPictures) {
+    setReduceMotion(false);
+    showPanel(textRecords(100), {1300, 245});
+    std::set<QString> made;
+    shownModel().itemList()->checkState = [&](const HistoryPanelItem& item) {
+        made.insert(itemKey(item.id()));
+        return QVariant();
+    };
+    const auto& items = shownModel().displayedItems();
+
+    shownModel().setSelectedItemID(items[60].id());
+    EXPECT_FALSE(scroll()->property("running").toBool());
+    EXPECT_DOUBLE_EQ(contentX(), 60 * 188 + 88 - 650);
+    (void)grab();
+    EXPECT_TRUE(made.contains(itemKey(items[60].id())));
+    for (std::size_t index = 12; index <= 52; ++index) {
+        EXPECT_FALSE(made.contains(itemKey(items[index].id()))) << "card " << index << " was made";
+    }
+
+    shownModel().setSelectedItemID(items[62].id());
+    ASSERT_TRUE(scroll()->property("running").toBool());
+    QQuickItem* passed = test::item(*card(61), "historyCard");
+    EXPECT_TRUE(passed->property("deferImageLoads").toBool());
+    QMetaObject::invokeMethod(scroll(), "complete");
+    EXPECT_FALSE(passed->property("deferImageLoads").toBool()) << "the rail rests: pictures load";
 }
 
 TEST_F(HistoryRailTest, ANewResultListGoesBackToItsFirstCardInTheStandardPanelAnimation) {
