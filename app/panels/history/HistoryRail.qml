@@ -124,12 +124,12 @@ Item {
 
             // The open folder's popover hangs from this card, its arrow on the panel's
             // arrow edge, in a window of its own that follows the card as the rail
-            // scrolls.
+            // scrolls. It stands clear of the drawer, whose header it would cover.
             Loader {
                 objectName: "folderPopoverSlot"
                 active: slot.folderPresented
                 sourceComponent: Item {
-                    Component.onCompleted: root.panel.presentFolder(cardView, root.panel.folderArrowEdge)
+                    Component.onCompleted: root.panel.presentFolder(cardView, root.panel.folderArrowEdge, true)
                     Component.onDestruction: root.panel.withdrawFolder(cardView)
 
                     Connections {
