@@ -175,6 +175,30 @@ TEST_F(TodoEditorRoundTripTest, AnEditorSavedUnchangedStoresTheTodoExactlyAsItWa
     EXPECT_EQ(state->todos().front(), stored);
 }
 
+// The month page opened from the new-todo form leaves its buttons free: "取消" stays
+// where a click reaches it.
+TEST_F(TodoEditorRoundTripTest, TheMonthPageCoversNeitherButtonOfTheForm) {
+    panel->beginCreating();
+    QQuickItem& creating = form("newTodoPopover");
+    test::click(window, test::sceneRect(creating, "dueDateSwitch").center());
+    test::click(window, test::sceneRect(creating, "dueDateButton").center());
+    auto* page = root->findChild<QObject*>(QStringLiteral("dueDateMonthPage"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->property("visible").toBool());
+    // Grabbing lays the page out.
+    const QImage shot = window.grabWindow();
+    test::keepRender(shot, QStringLiteral("todo-editor-month-page"));
+    // The page's own item, background included.
+    auto* content = page->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    QQuickItem* frame = content->parentItem();
+    const QRectF shown = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+    ASSERT_FALSE(shown.isEmpty());
+    for (const char* button : {"editorCancel", "editorSave"}) {
+        EXPECT_FALSE(shown.intersects(test::sceneRect(creating, button))) << button;
+    }
+}
+
 } // namespace
 } // namespace testing
 } // namespace tavrilune
