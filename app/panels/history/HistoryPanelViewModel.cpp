@@ -197,6 +197,7 @@ void HistoryPanelViewModel::rebuildDisplayedRecords() {
     items_->apply(HistoryPanelItems::rebuilt(input, *services_.clock, services_.calendar, items_->items()));
     Q_EMIT displayedItemsChanged();
     Q_EMIT itemCountTextChanged();
+    Q_EMIT windowLimitNoteChanged();
     rebuildGroupColors();
 }
 

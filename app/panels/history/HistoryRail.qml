@@ -49,6 +49,26 @@ Item {
         visible: count > 0
         model: root.model.items
 
+        // After the last card of a full window: older records are found by searching.
+        footer: Item {
+            width: windowNote.visible ? root.cardSide + cards.spacing : 0
+            height: cards.height
+
+            Text {
+                id: windowNote
+                objectName: "windowLimitNote"
+                visible: text !== ""
+                x: cards.spacing
+                width: root.cardSide
+                anchors.verticalCenter: parent.verticalCenter
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: root.model.windowLimitNote
+                font: { Theme.revision; return ControlStyle.systemFont(11, "medium") }
+                color: Theme.textMuted
+            }
+        }
+
         delegate: Item {
             id: slot
 

@@ -294,6 +294,27 @@ TEST_F(HistoryRailTest, TheNextPageIsAskedForOnlyOnceTheLastCardIsInView) {
     EXPECT_EQ(shownModel().displayedItems().size(), 250u) << "the new cards join the rail";
 }
 
+// A full window with older records beyond it says so after its last card; a window
+// that holds every record, or is still filling, says nothing.
+TEST_F(HistoryRailTest, AFullWindowWithOlderRecordsSaysSoAfterItsLastCard) {
+    for (const int total : {600, 700}) {
+        SCOPED_TRACE(total);
+        showPanel(textRecords(total), {1200, 245});
+        const auto note = [&] {
+            auto* text = root->findChild<QQuickItem*>(QStringLiteral("windowLimitNote"));
+            return text != nullptr && text->isVisible() ? text->property("text").toString() : QString();
+        };
+        EXPECT_EQ(note(), QString()) << "still filling";
+        while (state->historyHasMore()) {
+            (void)state->loadMoreHistoryPage();
+            settle();
+        }
+        ASSERT_EQ(state->records().size(), 600u);
+        setContentX(list()->property("contentWidth").toDouble());
+        EXPECT_EQ(note(), total > 600 ? QStringLiteral("这里最多显示 600 条，更早的记录请用搜索查找") : QString());
+    }
+}
+
 TEST_F(HistoryRailTest, EverySelectionChangeCentresItsCardQuicklyOrAtOnceUnderReducedMotion) {
     setReduceMotion(false);
     showPanel(mixedRecords(), {1300, 245});
