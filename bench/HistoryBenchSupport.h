@@ -1,7 +1,7 @@
 // What the history benchmarks share: a Qt application on the X server of the session
 // (run under scripts/x11-session with QT_QUICK_BACKEND=software), and a real store on
-// SQLite with 600 records (a third of them pictures of 1 to 12 megapixels), 8 folders
-// and 20 todos, whose pictures are decoded off the main thread.
+// SQLite with 600 records unless told otherwise (a third of them pictures of 1 to 12
+// megapixels), 8 folders and 20 todos, whose pictures are decoded off the main thread.
 #pragma once
 
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -31,11 +32,13 @@
 #include "app/panels/design/PanelThemeController.h"
 #include "app/panels/framework/FloatingPanelController.h"
 #include "app/panels/history/HistoryPanelCommands.h"
+#include "app/panels/history/HistoryPanelContent.h"
 #include "app/platform/fake/FakeLoginItemService.h"
 #include "app/platform/fake/FakeUrlOpener.h"
 #include "app/platform/fake/FakeWindowServer.h"
 #include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/QtScheduler.h"
+#include "app/platform/linux/XcbPanelWindowSystem.h"
 #include "app/state/AppState.h"
 #include "bench/RecordGenerator.h"
 #include "core/clipboard/fake/FakePasteboard.h"
@@ -90,13 +93,13 @@ inline void writePicture(const fs::path& path, int megapixels) {
     image.save(QString::fromStdString(path.string()), "PNG", 9);
 }
 
-// 600 records newest first: every third a picture (each its own path, linked to one of
-// twelve files), the rest texts, links and file lists of the generator.
-inline std::vector<ClipboardRecord> records(const fs::path& pictures) {
+// `count` records newest first: every third a picture (each its own path, linked to one
+// of twelve files), the rest texts, links and file lists of the generator.
+inline std::vector<ClipboardRecord> records(const fs::path& pictures, int count = kRecordCount) {
     Generator generator(29);
     std::vector<ClipboardRecord> result;
     const Date now = Date::fromSecondsSince1970(static_cast<double>(std::time(nullptr)));
-    for (int n = 0; n < kRecordCount; ++n) {
+    for (int n = 0; n < count; ++n) {
         const Date created = now.addingSeconds(-30.0 * n);
         const std::string source = kSources[generator.below(std::size(kSources))];
         std::optional<std::string> text;
@@ -165,8 +168,9 @@ inline double percentile(std::vector<double> values, double fraction) {
 // The loaded store and what a history panel's controller needs of the program.
 class HistoryBenchStore {
 public:
-    explicit HistoryBenchStore(const std::string& name)
-        : folder_(fs::path("/dev/shm") / (name + "-" + std::to_string(::getpid()))) {
+    // A store of `recordCount` records.
+    explicit HistoryBenchStore(const std::string& name, int recordCount = kRecordCount)
+        : folder_(fs::path("/dev/shm") / (name + "-" + std::to_string(::getpid()))), recordCount_(recordCount) {
         application();
         fs::create_directories(folder_ / "pictures");
         for (int megapixels = 1; megapixels <= kPictureFiles; ++megapixels) {
@@ -208,7 +212,7 @@ private:
         auto store = std::make_unique<SQLiteDatabaseStore>(folder_ / "database.sqlite3", folder_ / "Images",
                                                            folder_ / "QRCodes", *files_, *clock_, uuids_);
         store->open();
-        const std::vector<ClipboardRecord> all = records(folder_ / "pictures");
+        const std::vector<ClipboardRecord> all = records(folder_ / "pictures", recordCount_);
         for (const ClipboardRecord& record : all) {
             (void)store->upsertRecord(record, ClipboardHistoryLimits::defaults());
         }
@@ -233,6 +237,7 @@ private:
     }
 
     fs::path folder_;
+    int recordCount_;
     std::shared_ptr<SystemClock> clock_ = std::make_shared<SystemClock>();
     std::shared_ptr<PosixFileSystem> files_ = std::make_shared<PosixFileSystem>();
     RandomUuidSource uuids_;
@@ -270,7 +275,30 @@ public:
     double frame(const std::function<void()>& change) { return secondsToFrame(window(), change); }
 
 protected:
-    explicit HistoryBenchDrawer(const std::string& name) : store_(name) {}
+    explicit HistoryBenchDrawer(const std::string& name, int recordCount = kRecordCount) : store_(name, recordCount) {}
+
+    // The card panel's view in the history drawer, as the program makes it; its root.
+    QQuickItem* makeCardPanel() {
+        FloatingPanelController::Services services;
+        services.windowSystem = std::make_shared<XcbPanelWindowSystem>();
+        services.log = [](const std::string&) {};
+        panel_ = FloatingPanelController::create(QStringLiteral("复制历史"), QSize(720, 520),
+                                                 PanelPresentation::historyDefault(), PanelBackgroundStyle::clear,
+                                                 std::move(services));
+        HistoryPanelController::Callbacks callbacks;
+        callbacks.onAutoHideSuspensionChange = [this](bool suspended) {
+            if (panel_) {
+                panel_->setExplicitAutoHideSuspended(suspended);
+            }
+        };
+        QQuickItem* root = HistoryPanelContent::make(store_.engine(), store_.dependencies(), std::move(callbacks));
+        if (root == nullptr) {
+            std::fprintf(stderr, "the history panel did not load\n");
+            std::exit(1);
+        }
+        panel_->setContent(root, true);
+        return root;
+    }
     ~HistoryBenchDrawer() { panel_.reset(); }
 
     HistoryBenchStore store_;

@@ -23,8 +23,6 @@
 #include <benchmark/benchmark.h>
 
 #include "app/panels/framework/FloatingPanelController.h"
-#include "app/panels/history/HistoryPanelContent.h"
-#include "app/platform/linux/XcbPanelWindowSystem.h"
 #include "bench/HistoryBenchSupport.h"
 
 namespace tavrilune {
@@ -58,24 +56,7 @@ private:
     Drawer() : HistoryBenchDrawer("tavrilune-history-bench") { makeDrawer(); }
 
     void makeDrawer() {
-        FloatingPanelController::Services services;
-        services.windowSystem = std::make_shared<XcbPanelWindowSystem>();
-        services.log = [](const std::string&) {};
-        panel_ = FloatingPanelController::create(QStringLiteral("复制历史"), QSize(720, 520),
-                                                 PanelPresentation::historyDefault(), PanelBackgroundStyle::clear,
-                                                 std::move(services));
-        HistoryPanelController::Callbacks callbacks;
-        callbacks.onAutoHideSuspensionChange = [this](bool suspended) {
-            if (panel_) {
-                panel_->setExplicitAutoHideSuspended(suspended);
-            }
-        };
-        root_ = HistoryPanelContent::make(store_.engine(), store_.dependencies(), std::move(callbacks));
-        if (root_ == nullptr) {
-            std::fprintf(stderr, "the history panel did not load\n");
-            std::exit(1);
-        }
-        panel_->setContent(root_, true);
+        root_ = makeCardPanel();
         firstShowMilliseconds_ = 1000 * show();
         hide();
     }

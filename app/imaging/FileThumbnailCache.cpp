@@ -225,10 +225,14 @@ QImage FileThumbnailCache::makeThumbnail(const QString& path, bool exists, int s
     if (QImage image = desktopThumbnail(path); !image.isNull()) {
         return ImagePreviewCache::downsample(image, pixelSize);
     }
-    if (QImage image = ImageDecoding::decode(path, pixelSize); !image.isNull()) {
-        return image;
-    }
+    // Only a picture goes to the image decoder: any other file would fail there and
+    // be logged as a broken picture.
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    if (type.name().startsWith(QLatin1String("image/"))) {
+        if (QImage image = ImageDecoding::decode(path, pixelSize); !image.isNull()) {
+            return image;
+        }
+    }
     if (type.inherits(QStringLiteral("application/pdf"))) {
         if (QImage page = pdfFirstPage(path, pixelSize); !page.isNull()) {
             return page;

@@ -81,8 +81,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 94> kIconSet
     {"square.dashed", "select_all"},
     {"square.roundedcorner", "crop_din"},
     {"square.grid.3x3.fill", "grid_on"},
-    {"star", "star"},
-    {"star.fill", "star"},
+    {"star", "star_border"},
+    {"star.fill", "star_border"},
     {"star.slash", "star_slash"},
     {"stethoscope", "monitor_heart"},
     {"text.alignleft", "format_align_left"},
@@ -177,7 +177,9 @@ constexpr std::array<std::pair<std::string_view, MaterialGlyph>, 83> kIconSetGly
     {"search", plain(0xe8b6)},
     {"select_all", plain(0xe162)},
     {"settings", plain(0xe8b8)},
-    {"star", plain(0xe838)},
+    // The outline: a star that is not filled reads as "not a favourite" beside the
+    // crossed-out one that takes a favourite away.
+    {"star_border", plain(0xe83a)},
     {"star_slash", {0xe83a, 0, Mark::slash, 0}}, // star_border, struck through
     {"stop_circle", plain(0xef71)},
     {"swap_vert", plain(0xe8d5)},

@@ -21,8 +21,9 @@ Item {
     // layer keeps its size.
     property bool inspectorIsEditor: false
 
+    // Read from the mode itself: `showsInspector` may not have followed it yet here.
     onInspectorModeChanged: {
-        if (showsInspector) inspectorIsEditor = inspectorMode === "newGroup" || inspectorMode === "editGroup"
+        if (inspectorMode !== "") inspectorIsEditor = inspectorMode === "newGroup" || inspectorMode === "editGroup"
     }
     onIsPanelVisibleChanged: panel.panelVisibilityChanged(isPanelVisible)
     Component.onCompleted: panel.viewAppeared()

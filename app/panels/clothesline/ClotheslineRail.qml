@@ -38,6 +38,8 @@ Item {
         visible: !root.isEmpty
         // About two cards beyond each edge are made ahead of a scroll.
         cacheBuffer: 2 * ClotheslineMetrics.cardPitch
+        // A notch of the mouse wheel moves one card.
+        readonly property real wheelNotchStep: ClotheslineMetrics.cardPitch
         // Slots that scroll out are kept for the cards that scroll in: refilling a slot
         // costs far less than making one.
         reuseItems: true

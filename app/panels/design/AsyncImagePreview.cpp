@@ -43,6 +43,37 @@ void AsyncImagePreview::setActive(bool active) {
     Q_EMIT requestChanged();
 }
 
+void AsyncImagePreview::setDeferLoading(bool defer) {
+    if (deferLoading_ == defer) {
+        return;
+    }
+    deferLoading_ = defer;
+    Q_EMIT requestChanged();
+    if (defer || !hasDeferredLoad_) {
+        return;
+    }
+    // A scroll that ends and starts again in one step lifts the hold for no time: the
+    // load starts only if the hold is still lifted once the event loop comes back.
+    const QPointer<AsyncImagePreview> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self && !self->deferLoading_) {
+                self->startDeferredLoad();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void AsyncImagePreview::startDeferredLoad() {
+    if (!hasDeferredLoad_) {
+        return;
+    }
+    hasDeferredLoad_ = false;
+    running_.reset();
+    restart();
+}
+
 void AsyncImagePreview::setFillMode(FillMode mode) {
     if (fillMode_ == mode) {
         return;
@@ -110,6 +141,7 @@ void AsyncImagePreview::restart() {
     stop_.request_stop();
     stop_ = std::stop_source();
     running_ = request;
+    hasDeferredLoad_ = false;
     const quint64 generation = ++generation_;
     publish({}, false);
     if (!request.active) {
@@ -134,6 +166,10 @@ void AsyncImagePreview::restart() {
     }
     if (QImage cached = cache->cachedPreview(request.path, request.maxPixelSize); !cached.isNull()) {
         publish(std::move(cached), true);
+        return;
+    }
+    if (deferLoading_) {
+        hasDeferredLoad_ = true;
         return;
     }
     cache->loadPreview(request.path, request.maxPixelSize, stop_.get_token(), [self, generation](QImage image) {

@@ -17,13 +17,16 @@ namespace tavrilune {
 // preview cache, and only while its window is visible (an item in no window counts as
 // visible). A picture already in the cache shows on the first frame. The picture is
 // released when the window hides, the request changes or the item leaves its window;
-// a load that finishes for an older request is dropped.
+// a load that finishes for an older request is dropped. While `deferLoading` holds, a
+// picture in the cache still shows but nothing is decoded: a card a rail only passes
+// costs no decode.
 class AsyncImagePreview : public ThemedPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY requestChanged)
     Q_PROPERTY(int maxPixelSize READ maxPixelSize WRITE setMaxPixelSize NOTIFY requestChanged)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY requestChanged)
+    Q_PROPERTY(bool deferLoading READ deferLoading WRITE setDeferLoading NOTIFY requestChanged)
     Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY appearanceChanged)
     // False: nearest-neighbour scaling, for pixel art and pixel-exact looks.
     Q_PROPERTY(bool smooth READ smoothScaling WRITE setSmoothScaling NOTIFY appearanceChanged)
@@ -57,6 +60,8 @@ public:
     void setMaxPixelSize(int size);
     bool active() const { return active_; }
     void setActive(bool active);
+    bool deferLoading() const { return deferLoading_; }
+    void setDeferLoading(bool defer);
     FillMode fillMode() const { return fillMode_; }
     void setFillMode(FillMode mode);
     bool smoothScaling() const { return smooth_; }
@@ -94,6 +99,7 @@ private:
 
     Request currentRequest() const;
     void restart();
+    void startDeferredLoad();
     void publish(QImage image, bool isFinal);
     void watchWindow(QQuickWindow* window);
     QPainterPath clipPath() const;
@@ -101,6 +107,9 @@ private:
     QString path_;
     int maxPixelSize_ = 32;
     bool active_ = true;
+    bool deferLoading_ = false;
+    // A load the hold kept from starting.
+    bool hasDeferredLoad_ = false;
     FillMode fillMode_ = FillMode::Fit;
     bool smooth_ = true;
     qreal cornerRadius_ = 0;

@@ -82,10 +82,15 @@ Column {
                     }
                 }
 
+                // Above the button where the window has room for the page: the form's
+                // own buttons ("取消", "保存") stand below the date.
                 DueDateCalendar {
                     id: calendarPopup
-                    y: dayButton.height + 4
+                    objectName: "dueDateMonthPage"
+                    property bool opensAbove: false
+                    y: opensAbove ? -height - 4 : dayButton.height + 4
                     logic: root.logic
+                    onAboutToShow: opensAbove = dayButton.mapToItem(null, 0, 0).y >= implicitHeight + 4
                 }
             }
         }

@@ -11,7 +11,7 @@ namespace tavrilune::HorizontalWheelScrolling {
 namespace {
 
 constexpr double noMovement = 0.01;
-constexpr double angleUnitsPerLine = 120;
+constexpr double angleUnitsPerNotch = 120;
 
 bool isHorizontallyScrollable(const QQuickItem& item) {
     if (!item.inherits("QQuickFlickable")) {
@@ -20,13 +20,18 @@ bool isHorizontallyScrollable(const QQuickItem& item) {
     return item.property("contentWidth").toDouble() > item.width() + 1;
 }
 
+double pointsPerNotch(const QQuickItem& flickable) {
+    const double step = flickable.property(notchStepProperty).toDouble();
+    return step > 0 ? step : defaultPointsPerNotch;
+}
+
 } // namespace
 
 Delta delta(const QWheelEvent& event) {
     if (!event.pixelDelta().isNull()) {
         return Delta{double(event.pixelDelta().x()), double(event.pixelDelta().y()), true};
     }
-    return Delta{event.angleDelta().x() / angleUnitsPerLine, event.angleDelta().y() / angleUnitsPerLine, false};
+    return Delta{event.angleDelta().x() / angleUnitsPerNotch, event.angleDelta().y() / angleUnitsPerNotch, false};
 }
 
 QQuickItem* scrollView(QQuickItem& item) {
@@ -46,10 +51,13 @@ bool scroll(QQuickItem& flickable, const Delta& delta) {
     if (std::abs(movement) <= noMovement) {
         return false;
     }
-    const double step = delta.isPrecise ? movement : movement * pointsPerLine;
-    const double range = std::max(0.0, flickable.property("contentWidth").toDouble() - flickable.width());
+    const double step = delta.isPrecise ? movement : movement * pointsPerNotch(flickable);
+    const double start = flickable.property("originX").toDouble() - flickable.property("leftMargin").toDouble();
+    const double end =
+        std::max(start, flickable.property("originX").toDouble() + flickable.property("contentWidth").toDouble() +
+                            flickable.property("rightMargin").toDouble() - flickable.width());
     const double current = flickable.property("contentX").toDouble();
-    const double target = std::min(std::max(current - step, 0.0), range);
+    const double target = std::clamp(current - step, start, end);
     if (std::abs(target - current) > 0.001) {
         flickable.setProperty("contentX", target);
     }

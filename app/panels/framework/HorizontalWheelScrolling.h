@@ -13,16 +13,19 @@ namespace tavrilune {
 // panels whose content scrolls only sideways while most mice only turn up and down.
 namespace HorizontalWheelScrolling {
 
-// A wheel movement as the rules read it: precise movements (touchpads) are in points,
-// line-based ones in lines, where one notch (120 in Qt's angle units) is one line.
+// A wheel movement: precise movements (touchpads that report pixels) in points, the
+// others in notches, where one notch is 120 of Qt's angle units; high-resolution wheels
+// and touchpads that report angles only send fractions of a notch.
 struct Delta {
     double x = 0;
     double y = 0;
     bool isPrecise = false;
 };
 
-// One line of a line-based wheel moves the rail this many points.
-inline constexpr double pointsPerLine = 10;
+// A rail moves one card per notch: it names its card's pitch in this property. A rail
+// that names none moves defaultPointsPerNotch.
+inline constexpr const char* notchStepProperty = "wheelNotchStep";
+inline constexpr double defaultPointsPerNotch = 120;
 
 Delta delta(const QWheelEvent& event);
 
@@ -31,8 +34,9 @@ Delta delta(const QWheelEvent& event);
 QQuickItem* scrollView(QQuickItem& item);
 
 // Scrolls `flickable` sideways by the movement (the vertical one when there is no
-// sideways one), held within its content. True when the movement counts as used, also
-// when the rail already stood at its end; false for no movement at all.
+// sideways one), held within its content and its margins. True when the movement
+// counts as used, also when the rail already stood at its end; false for no movement
+// at all.
 bool scroll(QQuickItem& flickable, const Delta& delta);
 
 // The panels with ordinary content: a vertical wheel over the content's horizontal

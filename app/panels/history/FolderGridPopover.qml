@@ -40,8 +40,11 @@ Item {
 
         Text {
             objectName: "folderName"
+            // Whole pixels: the layout rounds a width down, and a name a fraction of a
+            // pixel too narrow is cut short.
             Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            Layout.preferredWidth: Math.ceil(implicitWidth)
+            Layout.maximumWidth: Math.ceil(implicitWidth)
             text: root.popover.name
             font: { Theme.revision; return ControlStyle.systemFont(13, "semibold") }
             color: Theme.textPrimary

@@ -54,7 +54,7 @@ FolderPopoverArrowEdge edgeNamed(const QString& name) {
 } // namespace
 
 FolderPopoverPlacement folderPopoverPlacement(const QRectF& card, const QSizeF& size, FolderPopoverArrowEdge edge,
-                                              const QRectF& visibleFrame) {
+                                              const QRectF& visibleFrame, const std::optional<QRectF>& clearOf) {
     const auto clampX = [&](double x) {
         return std::clamp(x, visibleFrame.left(), std::max(visibleFrame.left(), visibleFrame.right() - size.width()));
     };
@@ -75,7 +75,9 @@ FolderPopoverPlacement folderPopoverPlacement(const QRectF& card, const QSizeF& 
         return FolderPopoverPlacement{QRectF(QPointF(x, y), size), 0, arrowY, edge};
     }
     const double x = clampX(card.center().x() - size.width() / 2);
-    const double y = clampY(edge == FolderPopoverArrowEdge::top ? card.top() - size.height() : card.bottom());
+    const double above = clearOf ? std::min(card.top(), clearOf->top()) : card.top();
+    const double below = clearOf ? std::max(card.bottom(), clearOf->bottom()) : card.bottom();
+    const double y = clampY(edge == FolderPopoverArrowEdge::top ? above - size.height() : below);
     const double arrowX = std::clamp(card.center().x() - x, std::min(arrowMargin, size.width() / 2),
                                      std::max(size.width() - arrowMargin, size.width() / 2));
     return FolderPopoverPlacement{QRectF(QPointF(x, y), size), arrowX, 0, edge};
@@ -124,13 +126,13 @@ FolderGridPopoverModel* FolderPopoverWindow::popoverModel() const { return model
 
 QQuickItem* FolderPopoverWindow::frameItem() const { return frame_; }
 
-void FolderPopoverWindow::presentAt(QQuickItem* card, const QString& arrowEdge) {
+void FolderPopoverWindow::presentAt(QQuickItem* card, const QString& arrowEdge, bool clearOfWindow) {
     if (card == nullptr || card->window() == nullptr) {
         return;
     }
     presentingCard_ = card;
     const QRectF rect(card->mapToGlobal(QPointF(0, 0)), card->size());
-    present(card->window(), rect, edgeNamed(arrowEdge));
+    present(card->window(), rect, edgeNamed(arrowEdge), clearOfWindow);
 }
 
 void FolderPopoverWindow::withdraw(QQuickItem* card) {
@@ -147,13 +149,15 @@ void FolderPopoverWindow::follow(QQuickItem* card) {
     place();
 }
 
-void FolderPopoverWindow::present(QWindow* parent, const QRectF& card, FolderPopoverArrowEdge edge) {
+void FolderPopoverWindow::present(QWindow* parent, const QRectF& card, FolderPopoverArrowEdge edge,
+                                  bool clearOfParent) {
     if (!grid_ || !grid_->openFolderID() || !buildContent(edge)) {
         return;
     }
     anchor_ = grid_->anchor();
     cardRect_ = card;
     edge_ = edge;
+    clearOfParent_ = clearOfParent;
     // The box grows or shrinks once the members arrive.
     connect(frame_.data(), &QQuickItem::implicitWidthChanged, this, &FolderPopoverWindow::place);
     connect(frame_.data(), &QQuickItem::implicitHeightChanged, this, &FolderPopoverWindow::place);
@@ -183,7 +187,10 @@ void FolderPopoverWindow::place() {
         screen = parent != nullptr && parent->screen() != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
     }
     const QRectF visible = screen != nullptr ? QRectF(screen->availableGeometry()) : QRectF(QPointF(), size);
-    const FolderPopoverPlacement placement = folderPopoverPlacement(cardRect_, size, edge_, visible);
+    const QWindow* parent = transientParent();
+    const std::optional<QRectF> clearOf =
+        clearOfParent_ && parent != nullptr ? std::optional<QRectF>(parent->geometry()) : std::nullopt;
+    const FolderPopoverPlacement placement = folderPopoverPlacement(cardRect_, size, edge_, visible, clearOf);
     arrowX_ = placement.arrowX;
     arrowY_ = placement.arrowY;
     frame_->setSize(size);

@@ -43,9 +43,12 @@ struct FolderPopoverPlacement {
 // Where a popover of `size` goes for a card at `card` (both in the window system's
 // logical coordinates): centred on the card, on the arrow's side, moved inside
 // `visibleFrame` where it would leave it; the arrow keeps pointing at the card's middle
-// as far as the popover's rounded corners allow.
+// as far as the popover's rounded corners allow. Above or below a card it also stays
+// clear of `clearOf` (the drawer the card is in), so that nothing of the drawer between
+// the card and the popover, such as its search field, is covered.
 FolderPopoverPlacement folderPopoverPlacement(const QRectF& card, const QSizeF& size, FolderPopoverArrowEdge edge,
-                                              const QRectF& visibleFrame);
+                                              const QRectF& visibleFrame,
+                                              const std::optional<QRectF>& clearOf = std::nullopt);
 
 // A folder popover as a window of its own: at up to 604 × 500 points it does not fit a
 // drawer, and a scene's popups stay inside their scene. It is a frameless window
@@ -76,11 +79,13 @@ public:
     FolderPopoverWindow(QQmlEngine& engine, FolderGridState& grid, AppState& appState, Services services);
     ~FolderPopoverWindow() override;
 
-    // Shows the open folder beside `card` (logical screen coordinates) over `parent`;
-    // nothing when no folder is open or the store does not list it.
-    void present(QWindow* parent, const QRectF& card, FolderPopoverArrowEdge edge);
-    // For QML hosts: the card item, and "top", "bottom", "leading" or "trailing".
-    Q_INVOKABLE void presentAt(QQuickItem* card, const QString& arrowEdge);
+    // Shows the open folder beside `card` (logical screen coordinates) over `parent`,
+    // outside `parent` above or below the card when `clearOfParent`; nothing when no
+    // folder is open or the store does not list it.
+    void present(QWindow* parent, const QRectF& card, FolderPopoverArrowEdge edge, bool clearOfParent = false);
+    // For QML hosts: the card item, "top", "bottom", "leading" or "trailing", and
+    // whether the popover keeps clear of the card's window.
+    Q_INVOKABLE void presentAt(QQuickItem* card, const QString& arrowEdge, bool clearOfWindow = false);
     // The host's slot at `card` went: hides the popover if it hangs there.
     Q_INVOKABLE void withdraw(QQuickItem* card);
     // The card the popover hangs from moved (its list scrolled): the popover follows.
@@ -113,6 +118,7 @@ private:
     std::optional<double> presentedAt_;
     QRectF cardRect_;
     FolderPopoverArrowEdge edge_ = FolderPopoverArrowEdge::top;
+    bool clearOfParent_ = false;
     bool isMenuTracking_ = false;
     double arrowX_ = 0;
     double arrowY_ = 0;

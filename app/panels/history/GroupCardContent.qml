@@ -12,6 +12,8 @@ Item {
     property var card: ({})
     // The folder's popover is open.
     property bool isExpanded: false
+    // The members' pictures, unless already decoded, wait while set.
+    property bool deferImageLoads: false
 
     readonly property color folderColor: card.folderColor ?? Theme.accent
     readonly property var previews: card.previewRecords ?? []
@@ -100,6 +102,7 @@ Item {
                     width: (mosaic.width - 4) / 2
                     height: root.card.mosaicTileHeight ?? 42
                     record: modelData
+                    deferImageLoads: root.deferImageLoads
                 }
             }
         }

@@ -9,6 +9,8 @@ Item {
     // The member's tile value (HistoryCardValues: kind, preview, linkHost, imagePath,
     // fileName).
     property var record: ({})
+    // The picture, unless already decoded, waits while set.
+    property bool deferImageLoads: false
 
     ChromeShape {
         anchors.fill: parent
@@ -85,6 +87,7 @@ Item {
                 path: root.record.imagePath ?? ""
                 maxPixelSize: 160
                 active: true
+                deferLoading: root.deferImageLoads
                 fillMode: AsyncImagePreview.Fill
                 clipRole: "card"
                 clipCorner: 5

@@ -20,6 +20,8 @@ Item {
     property var checkState: undefined
     // The card is the folder whose popover is open.
     property bool isFolderOpen: false
+    // Pictures not yet decoded wait while set (a rail passing the card).
+    property bool deferImageLoads: false
 
     readonly property bool isHovering: hover.hovered
     readonly property bool isColorCard: card.isColor === true
@@ -97,6 +99,7 @@ Item {
         card: root.card
         itemCase: root.itemCase
         isFolderOpen: root.isFolderOpen
+        deferImageLoads: root.deferImageLoads
     }
 
     GroupMembershipStripe {

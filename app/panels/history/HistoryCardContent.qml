@@ -13,6 +13,8 @@ Item {
 
     // The record's card value (HistoryCardValues).
     property var card: ({})
+    // The picture, unless already decoded, waits while set.
+    property bool deferImageLoads: false
 
     readonly property bool isColor: card.isColor === true
     readonly property bool isFile: card.kind === "file"
@@ -188,6 +190,7 @@ Item {
                 path: root.card.imagePath ?? ""
                 maxPixelSize: 512
                 active: true
+                deferLoading: root.deferImageLoads
                 cornerRadius: 6
             }
 

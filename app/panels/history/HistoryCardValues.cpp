@@ -87,6 +87,24 @@ QVariantMap HistoryCardValues::card(const HistoryPanelItem& item) const {
     return groupCard(item, *item.asGroup(), now);
 }
 
+QString HistoryCardValues::timedText(const HistoryPanelItem& item, Date at) const {
+    if (const ClipboardRecord* record = item.asRecord()) {
+        return qString(panelRelativeAge(record->createdAt, at));
+    }
+    if (const HistoryPanelItem::Member* member = item.asMember()) {
+        return qString(panelRelativeAge(member->record.createdAt, at));
+    }
+    if (const TodoItem* todo = item.asTodo()) {
+        const std::optional<HistoryCardPresentation::TodoDueStatus> due =
+            HistoryCardPresentation::todoDueStatus(*todo, at, calendar_);
+        return qString(panelRelativeAge(todo->createdAt, at)) + '\n' + (due ? qString(due->text) : QString());
+    }
+    if (const QRCodeRecord* code = item.asQRCode()) {
+        return qString(panelRelativeAge(code->createdAt, at));
+    }
+    return qString(panelRelativeAge(item.asGroup()->group.updatedAt, at));
+}
+
 QVariantMap HistoryCardValues::recordCard(const HistoryPanelItem& item, const ClipboardRecord& record, Date now) const {
     QVariantMap card = tileCard(record);
     card.insert("kindTitle", qString(HistoryCardPresentation::kindTitle(record.kind)));

@@ -36,6 +36,10 @@ public:
     HistoryCardValues(std::shared_ptr<const Clock> clock, Calendar calendar);
 
     QVariantMap card(const HistoryPanelItem& item) const;
+    // What of the card depends on the moment it is made (its age, a todo's due status),
+    // as it reads at `at`.
+    QString timedText(const HistoryPanelItem& item, Date at) const;
+    Date now() const { return clock_->now(); }
 
 private:
     QVariantMap recordCard(const HistoryPanelItem& item, const ClipboardRecord& record, Date now) const;

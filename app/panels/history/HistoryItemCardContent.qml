@@ -13,6 +13,8 @@ Item {
     property string itemCase: "record"
     // A folder card's popover is open.
     property bool isFolderOpen: false
+    // Pictures not yet decoded wait while set.
+    property bool deferImageLoads: false
 
     Loader {
         anchors.fill: parent
@@ -23,7 +25,10 @@ Item {
 
     Component {
         id: recordContent
-        HistoryCardContent { card: root.card }
+        HistoryCardContent {
+            card: root.card
+            deferImageLoads: root.deferImageLoads
+        }
     }
 
     Component {
@@ -33,7 +38,10 @@ Item {
 
     Component {
         id: qrCodeContent
-        QRCodeCardContent { card: root.card }
+        QRCodeCardContent {
+            card: root.card
+            deferImageLoads: root.deferImageLoads
+        }
     }
 
     Component {
@@ -41,6 +49,7 @@ Item {
         GroupCardContent {
             card: root.card
             isExpanded: root.isFolderOpen
+            deferImageLoads: root.deferImageLoads
         }
     }
 }

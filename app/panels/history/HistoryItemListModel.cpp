@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <QStringList>
 
@@ -70,10 +71,23 @@ std::optional<HistoryPanelItemID> itemIDForKey(const QString& key) {
 }
 
 HistoryItemListModel::HistoryItemListModel(QObject* parent)
-    : QAbstractListModel(parent), values_(std::make_shared<SystemClock>(), Calendar::current()) {}
+    : QAbstractListModel(parent),
+      values_(std::make_shared<SystemClock>(), Calendar::current()),
+      timedAt_(values_.now()) {}
 
 void HistoryItemListModel::setCardTime(std::shared_ptr<const Clock> clock, Calendar calendar) {
     values_ = HistoryCardValues(std::move(clock), std::move(calendar));
+    timedAt_ = values_.now();
+}
+
+// Ages and due states only ever move on, so a text that reads the same at the last
+// refresh and now read the same for every card made in between.
+void HistoryItemListModel::refreshTimedTexts() {
+    const Date now = values_.now();
+    const Date before = std::exchange(timedAt_, now);
+    refreshRows(
+        [&](const HistoryPanelItem& item) { return values_.timedText(item, before) != values_.timedText(item, now); },
+        cardRole);
 }
 
 int HistoryItemListModel::rowCount(const QModelIndex& parent) const {

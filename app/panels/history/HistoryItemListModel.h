@@ -40,6 +40,9 @@ public:
 
     // Announces a change of `role` on exactly the rows `affected` picks.
     void refreshRows(const std::function<bool(const HistoryPanelItem&)>& affected, Role role);
+    // Announces a new card for the rows whose age or due status reads otherwise now
+    // than at the last refresh (or since the list was made).
+    void refreshTimedTexts();
 
     explicit HistoryItemListModel(QObject* parent = nullptr);
 
@@ -64,6 +67,8 @@ private:
 
     std::vector<HistoryPanelItem> items_;
     HistoryCardValues values_;
+    // Every card handed out since was made at this moment or later.
+    Date timedAt_;
 };
 
 } // namespace tavrilune

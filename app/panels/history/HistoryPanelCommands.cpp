@@ -139,14 +139,14 @@ bool HistoryPanelCommands::folderPresented(const HistoryPanelItemID& id) const {
 
 void HistoryPanelCommands::dismissFolder() { model_->folderGrid().close(); }
 
-void HistoryPanelCommands::presentFolder(QQuickItem* card, const QString& arrowEdge) {
+void HistoryPanelCommands::presentFolder(QQuickItem* card, const QString& arrowEdge, bool clearOfWindow) {
     QQmlEngine* engine = card != nullptr ? qmlEngine(card) : nullptr;
     if (!folderPopover_ && engine != nullptr) {
         folderPopover_ =
             std::make_unique<FolderPopoverWindow>(*engine, model_->folderGrid(), appState_, folderPopoverServices_);
     }
     if (folderPopover_) {
-        folderPopover_->presentAt(card, arrowEdge);
+        folderPopover_->presentAt(card, arrowEdge, clearOfWindow);
     }
 }
 

@@ -83,8 +83,9 @@ public:
     // The folder popover was dismissed.
     Q_INVOKABLE void dismissFolder();
     // The open folder's popover hangs from `card` with its arrow on `arrowEdge` ("top"
-    // or "bottom"), until the slot at that card goes; it follows the card as it moves.
-    Q_INVOKABLE void presentFolder(QQuickItem* card, const QString& arrowEdge);
+    // or "bottom"), outside the card's window when `clearOfWindow`, until the slot at
+    // that card goes; it follows the card as it moves.
+    Q_INVOKABLE void presentFolder(QQuickItem* card, const QString& arrowEdge, bool clearOfWindow = false);
     Q_INVOKABLE void withdrawFolder(QQuickItem* card);
     Q_INVOKABLE void followFolder(QQuickItem* card);
     // Made the first time a folder is presented.

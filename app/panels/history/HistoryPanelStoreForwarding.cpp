@@ -28,6 +28,7 @@ void HistoryPanelStoreForwarding::connectStore() {
     connect(&appState_, &AppState::qrCodesChanged, this, [this] { model_.sourceDataChanged(); });
     connect(&appState_, &AppState::historyRevisionChanged, this, [this] { model_.folderGrid().reload(); });
     connect(&appState_, &AppState::historyTotalCountChanged, &model_, &HistoryPanelViewModel::itemCountTextChanged);
+    connect(&appState_, &AppState::historyTotalCountChanged, &model_, &HistoryPanelViewModel::windowLimitNoteChanged);
     // What the views read of the store through the model.
     connect(&appState_, &AppState::collectingGroupIDChanged, &model_, &HistoryPanelViewModel::collectingGroupChanged);
     connect(&appState_, &AppState::groupsChanged, &model_, &HistoryPanelViewModel::collectingGroupChanged);

@@ -19,8 +19,9 @@ PanelBackground {
     property real inspectorWidth: 480
     readonly property real headerHeight: 44
 
+    // Read from the mode itself: `showsInspector` may not have followed it yet here.
     onInspectorModeChanged: {
-        if (showsInspector) inspectorWidth = inspectorMode === "todo" || inspectorMode === "qrCode" ? 480 : 380
+        if (inspectorMode !== "") inspectorWidth = inspectorMode === "todo" || inspectorMode === "qrCode" ? 480 : 380
     }
     onIsPanelVisibleChanged: panel.panelVisibilityChanged(isPanelVisible)
     Component.onCompleted: panel.viewAppeared()

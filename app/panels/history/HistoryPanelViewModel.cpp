@@ -197,6 +197,7 @@ void HistoryPanelViewModel::rebuildDisplayedRecords() {
     items_->apply(HistoryPanelItems::rebuilt(input, *services_.clock, services_.calendar, items_->items()));
     Q_EMIT displayedItemsChanged();
     Q_EMIT itemCountTextChanged();
+    Q_EMIT windowLimitNoteChanged();
     rebuildGroupColors();
 }
 
@@ -327,6 +328,8 @@ void HistoryPanelViewModel::resetForPresentation() {
     requestDatabasePage();
     selectFirstRecord();
     requestSearchFocus();
+    // Cards made at an earlier showing tell their age, and a todo its due state, anew.
+    items_->refreshTimedTexts();
 }
 
 void HistoryPanelViewModel::showNewest() {

@@ -70,6 +70,9 @@ class HistoryPanelViewModel : public QObject {
     Q_PROPERTY(bool selectedRecordHasQRContent READ selectedRecordHasQRContent NOTIFY selectedRecordChanged)
     // Some displayed card carries a record (a record or a folder member).
     Q_PROPERTY(bool displaysRecords READ displaysRecords NOTIFY displayedItemsChanged)
+    // Said after the last card once the loaded window is full and older records exist;
+    // empty otherwise.
+    Q_PROPERTY(QString windowLimitNote READ windowLimitNote NOTIFY windowLimitNoteChanged)
     // What the empty list shows: {symbol, title, detail}.
     Q_PROPERTY(QVariantMap emptyState READ emptyStateValue NOTIFY emptyStateChanged)
     // "todo", "qrCode", "newGroup", "editGroup", or "" while the inspector is closed.
@@ -343,6 +346,7 @@ public:
     bool selectedRecordIsFavorite() const;
     bool selectedRecordHasQRContent() const;
     bool displaysRecords() const;
+    QString windowLimitNote() const;
     QVariantMap emptyStateValue() const;
     QString inspectorModeName() const;
     bool hasDeleteConfirmation() const { return deleteConfirmation_.has_value(); }
@@ -374,6 +378,7 @@ Q_SIGNALS:
     void displayedGroupColorsChanged();
     void groupDraftChanged();
     void itemCountTextChanged();
+    void windowLimitNoteChanged();
     // The folder popover's state changed.
     void folderGridChanged();
     // The selected item, or the record it carries, changed.

@@ -44,6 +44,15 @@ bool HistoryPanelViewModel::displaysRecords() const {
                        [](const HistoryPanelItem& item) { return item.asRecord() || item.asMember(); });
 }
 
+QString HistoryPanelViewModel::windowLimitNote() const {
+    const std::size_t loaded = appState_.records().size();
+    if (loaded < AppState::historyWindowLimit || appState_.historyTotalCount() <= static_cast<std::int64_t>(loaded) ||
+        !displaysRecords()) {
+        return {};
+    }
+    return QStringLiteral("这里最多显示 %1 条，更早的记录请用搜索查找").arg(AppState::historyWindowLimit);
+}
+
 QVariantMap HistoryPanelViewModel::emptyStateValue() const {
     const HistoryEmptyState state = emptyState(selectedFilter_, !searchText_.empty());
     return QVariantMap{

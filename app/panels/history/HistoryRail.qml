@@ -41,8 +41,33 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         // About two cards beyond each edge are made ahead of a scroll.
         cacheBuffer: 2 * (root.cardSide + spacing)
+        // Slots that scroll out are kept for the cards that scroll in: refilling a slot
+        // costs far less than making one.
+        reuseItems: true
+        // A notch of the mouse wheel moves one card.
+        readonly property real wheelNotchStep: root.cardSide + spacing
         visible: count > 0
         model: root.model.items
+
+        // After the last card of a full window: older records are found by searching.
+        footer: Item {
+            width: windowNote.visible ? root.cardSide + cards.spacing : 0
+            height: cards.height
+
+            Text {
+                id: windowNote
+                objectName: "windowLimitNote"
+                visible: text !== ""
+                x: cards.spacing
+                width: root.cardSide
+                anchors.verticalCenter: parent.verticalCenter
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: root.model.windowLimitNote
+                font: { Theme.revision; return ControlStyle.systemFont(11, "medium") }
+                color: Theme.textMuted
+            }
+        }
 
         delegate: Item {
             id: slot
@@ -64,25 +89,47 @@ Item {
 
             onIsInViewportChanged: if (isInViewport) root.panel.cardEnteredView(key)
             Component.onCompleted: if (isInViewport) root.panel.cardEnteredView(key)
+            // A slot taken from the pool for another card.
+            ListView.onReused: if (isInViewport) root.panel.cardEnteredView(key)
 
-            HistoryCard {
-                id: cardView
-                objectName: "historyCard"
-                anchors.centerIn: parent
-                width: root.cardSide
-                height: root.cardSide
-                card: slot.card
-                itemCase: slot.itemCase
-                isSelected: slot.key === root.model.selectedKey
-                groupColors: slot.groupColors ?? []
-                checkState: slot.checkState
-                isFolderOpen: slot.itemCase === "group" && slot.key === root.model.openFolderKey
+            // The card is painted once into a picture of its own, which the rail then only
+            // moves: the software renderer would otherwise draw every text, shadow and
+            // border again on every frame of a scroll. The margin holds the shadow.
+            Item {
+                id: picture
+                objectName: "cardPicture"
+                readonly property real margin: 20
+                x: -margin
+                y: (slot.height - root.cardSide) / 2 - margin
+                width: root.cardSide + 2 * margin
+                height: root.cardSide + 2 * margin
+                layer.enabled: true
+
+                HistoryCard {
+                    id: cardView
+                    objectName: "historyCard"
+                    x: picture.margin
+                    y: picture.margin
+                    width: root.cardSide
+                    height: root.cardSide
+                    card: slot.card
+                    itemCase: slot.itemCase
+                    isSelected: slot.key === root.model.selectedKey
+                    groupColors: slot.groupColors ?? []
+                    checkState: slot.checkState
+                    isFolderOpen: slot.itemCase === "group" && slot.key === root.model.openFolderKey
+                    // A card the selection's scroll only passes decodes no picture.
+                    deferImageLoads: scroll.isMoving
+                }
             }
 
             // The whole square takes the pointer, transparent corners included.
             MouseArea {
                 objectName: "cardInput"
-                anchors.fill: cardView
+                x: picture.x + picture.margin
+                y: picture.y + picture.margin
+                width: root.cardSide
+                height: root.cardSide
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                 onPressed: (mouse) => {
                     if (mouse.button === Qt.RightButton) root.panel.showContextMenu(slot.key)
@@ -97,12 +144,12 @@ Item {
 
             // The open folder's popover hangs from this card, its arrow on the panel's
             // arrow edge, in a window of its own that follows the card as the rail
-            // scrolls.
+            // scrolls. It stands clear of the drawer, whose header it would cover.
             Loader {
                 objectName: "folderPopoverSlot"
                 active: slot.folderPresented
                 sourceComponent: Item {
-                    Component.onCompleted: root.panel.presentFolder(cardView, root.panel.folderArrowEdge)
+                    Component.onCompleted: root.panel.presentFolder(cardView, root.panel.folderArrowEdge, true)
                     Component.onDestruction: root.panel.withdrawFolder(cardView)
 
                     Connections {

@@ -9,6 +9,8 @@ Item {
 
     // The QR code's card value (HistoryCardValues).
     property var card: ({})
+    // The code's picture, unless already decoded, waits while set.
+    property bool deferImageLoads: false
 
     RowLayout {
         id: header
@@ -75,6 +77,7 @@ Item {
             path: root.card.imagePath ?? ""
             maxPixelSize: 256
             active: true
+            deferLoading: root.deferImageLoads
             smooth: false
         }
 

@@ -13,7 +13,24 @@ Item {
     readonly property bool isEditing: todo !== null && todo !== undefined
     readonly property bool canSave: titleField.text.trim() !== ""
     readonly property alias dueDateLogic: due.logic
-    property int priority: isEditing ? todo.priority : 1
+    property int priority: 1
+
+    // Every field starts from the todo's own values (a new todo's defaults without
+    // one), whichever of the form and the todo arrives first; from then on the fields
+    // hold the user's edits. It reads `todo` itself: when the todo has just arrived,
+    // `isEditing` may not have followed it yet.
+    function begin() {
+        const editing = todo !== null && todo !== undefined
+        titleField.text = editing ? todo.title : ""
+        detailEdit.text = editing ? todo.detail : ""
+        categoryField.text = editing ? todo.categoryPath : "最近待办"
+        linkField.text = editing ? todo.externalLinkString : ""
+        priority = editing ? todo.priority : 1
+        due.dueDate = editing ? todo.dueDate : null
+    }
+
+    onTodoChanged: begin()
+    Component.onCompleted: begin()
 
     // {title, detail, categoryPath, externalLinkString, dueDate, priority}
     signal saved(var draft)
@@ -73,7 +90,6 @@ Item {
             objectName: "titleField"
             Layout.fillWidth: true
             placeholder: "标题"
-            text: root.isEditing ? root.todo.title : ""
             onSubmitted: root.save()
         }
 
@@ -112,7 +128,6 @@ Item {
                         id: detailEdit
                         objectName: "detailEdit"
                         width: detailScroller.width
-                        text: root.isEditing ? root.todo.detail : ""
                         wrapMode: TextEdit.Wrap
                         selectByMouse: true
                         font: { Theme.revision; return ControlStyle.systemFont(12) }
@@ -142,7 +157,6 @@ Item {
             objectName: "categoryField"
             Layout.fillWidth: true
             placeholder: "分类路径"
-            text: root.isEditing ? root.todo.categoryPath : "最近待办"
         }
 
         TodoTextField {
@@ -150,7 +164,6 @@ Item {
             objectName: "linkField"
             Layout.fillWidth: true
             placeholder: "外部链接（可选）"
-            text: root.isEditing ? root.todo.externalLinkString : ""
         }
 
         RowLayout {
@@ -221,7 +234,6 @@ Item {
         OptionalDueDateControl {
             id: due
             objectName: "dueDateControl"
-            Component.onCompleted: dueDate = root.isEditing ? root.todo.dueDate : null
         }
 
         RowLayout {

@@ -372,8 +372,15 @@ bool TodoPanelModel::saveEdit(const TodoDraft& draft) {
     if (!editingTodo_) {
         return false;
     }
+    // The form carries dates to the millisecond: a due date handed back on the stored
+    // one's millisecond is the stored date, not an edit.
+    std::optional<Date> dueDate = draft.dueDate;
+    if (dueDate && editingTodo_->dueDate &&
+        std::abs(dueDate->secondsSince1970 - editingTodo_->dueDate->secondsSince1970) <= 0.0005) {
+        dueDate = editingTodo_->dueDate;
+    }
     if (!appState_.updateTodo(editingTodo_->id, draft.title, draft.detail, draft.categoryPath, draft.externalLinkString,
-                              draft.priority, draft.dueDate)) {
+                              draft.priority, dueDate)) {
         return false;
     }
     setEditingTodo(std::nullopt);

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/diagnostics/DiagnosticLogger.h"
 #include "app/platform/fake/FakeApplicationIcons.h"
 #include "core/support/ImageInfoReader.h"
+#include "core/support/fake/ManualClock.h"
 #include "core/support/fake/ManualExecutor.h"
 #include "tests/core/clipboard/PDFFixture.h"
 #include "tests/support/TemporaryFolder.h"
@@ -78,6 +80,25 @@ TEST_F(FileThumbnailCacheTests, PicturesPagesAndTypeIcons) {
         ASSERT_FALSE(icon.isNull());
         EXPECT_EQ(icon.pixelColor(5, 5), c.icon);
     }
+}
+
+// A text file never reaches the image decoder, which would log it as a broken picture.
+TEST_F(FileThumbnailCacheTests, ATextFileGetsItsTypeIconWithoutADecodeAttempt) {
+    icons_->add("text-plain", Qt::cyan);
+    std::ofstream(folder_.path() / "文件1.txt") << "第一行\nsecond line\n";
+    const auto logger =
+        std::make_shared<DiagnosticLogger>(folder_.path() / "support", std::make_shared<ManualClock>(), nullptr);
+    DiagnosticLogger::install(logger);
+
+    const QImage icon = thumbnail(at("文件1.txt"), true);
+
+    DiagnosticLogger::install(nullptr);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.pixelColor(5, 5), QColor(Qt::cyan));
+    logger->flush();
+    const std::string log =
+        logger->readIfPresent(logger->logDirectory() / DiagnosticLogPolicy::currentFileName).value_or("");
+    EXPECT_EQ(log.find("decode failed"), std::string::npos) << log;
 }
 
 TEST_F(FileThumbnailCacheTests, AskedTwiceTheCachedThumbnailComesBackWhateverTheFileDid) {

@@ -771,6 +771,23 @@ class TodoDrawerTest : public ProgramTest {
 protected:
     void openDrawer() { holdHotKeyUntilActive("alt", "t", QStringLiteral("待办")); }
 
+    // Opens the drawer; its frame once it stands against the right edge of the screen and
+    // its content has slid in all the way to the drawer's left end, none if it never does.
+    std::optional<WindowGeometry> openSettledDrawer() {
+        const QImage before = rootImage();
+        openDrawer();
+        const QString window = commandOutput("xdotool", {"getactivewindow"});
+        std::optional<WindowGeometry> drawer;
+        const bool placed = processEventsUntil([&] {
+            drawer = windowGeometry(window);
+            return drawer && drawer->x + drawer->width == QGuiApplication::primaryScreen()->geometry().width();
+        });
+        if (!placed || !processEventsUntil([&] { return slidIn(QRect(drawer->x, drawer->y, 2, 56), before); })) {
+            return std::nullopt;
+        }
+        return drawer;
+    }
+
     std::vector<std::string> todoTitles() {
         std::vector<std::string> titles;
         for (const auto& row : query(home.database(), "SELECT title FROM todos")) {
@@ -834,22 +851,12 @@ TEST_F(TodoDrawerTest, ACopiedQRCodeScansBackWithoutBecomingARecordAndSavingACop
     fs::create_directories(home.home / "Downloads");
     auto program = launch();
     ASSERT_TRUE(waitForLaunchLines(1));
-    const QImage beforeDrawer = rootImage();
-    openDrawer();
-    // Once it has slid in against the right edge of the screen.
-    const QString drawerWindow = commandOutput("xdotool", {"getactivewindow"});
-    std::optional<WindowGeometry> drawer;
-    ASSERT_TRUE(processEventsUntil([&] {
-        drawer = windowGeometry(drawerWindow);
-        return drawer && drawer->x + drawer->width == QGuiApplication::primaryScreen()->geometry().width();
-    }));
+    const std::optional<WindowGeometry> drawer = openSettledDrawer();
+    ASSERT_TRUE(drawer) << "the drawer's content never came all the way in";
     // Where the "二维码" tab and the first card's copy button lie in a drawer 560 wide,
-    // as the offscreen renders show them.
+    // as the offscreen renders show them. The card is there once its picture stands on
+    // white.
     ASSERT_EQ(drawer->width, 560);
-    // The tab is clicked once the content has slid in to the drawer's left end. The card
-    // is there once its picture stands on white.
-    ASSERT_TRUE(processEventsUntil([&] { return slidIn(QRect(drawer->x, drawer->y, 2, 56), beforeDrawer); }))
-        << "the drawer's content never came all the way in";
     clickAt(drawer->x + 228, drawer->y + 28);
     QImage shown;
     EXPECT_TRUE(processEventsUntil([&] {
@@ -903,6 +910,55 @@ TEST_F(TodoDrawerTest, ACopiedQRCodeScansBackWithoutBecomingARecordAndSavingACop
         testing::readBytes(home.supportFolder() / "QRCodes" / fs::path(codes.front().front().value_or("")).filename()));
     EXPECT_EQ(fs::status(exported).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_FALSE(visibleWindowNamed("待办").isEmpty());
+    endWithSignal(*program);
+}
+
+TEST_F(TodoDrawerTest, EditingADatedTodoFromTheKeyboardChangesItsTitleAndKeepsItsDueDateAndEveryOtherField) {
+    {
+        auto program = launch();
+        ASSERT_TRUE(waitForLaunchLines());
+        endWithSignal(*program);
+    }
+    {
+        PosixFileSystem files;
+        SystemClock clock;
+        RandomUuidSource uuids;
+        const Date now = clock.now();
+        const TodoItem dated{uuids.next(),       "交周报",
+                             "附上本周图表",     false,
+                             "工作 / 周报",      "https://example.com/report",
+                             TodoPriority::high, now.addingSeconds(3 * 86'400),
+                             std::nullopt,       now};
+        SQLiteDatabaseStore store(home.database(), home.supportFolder() / "Images", home.supportFolder() / "QRCodes",
+                                  files, clock, uuids);
+        store.open();
+        store.saveTodo(dated);
+    }
+    const std::string everyField =
+        "SELECT detail, is_completed, category_path, external_link, priority, due_date, created_at FROM todos";
+    const auto before = query(home.database(), everyField);
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_TRUE(before.front()[5].has_value()) << "the todo is stored with its due date";
+
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines(1));
+    const std::optional<WindowGeometry> drawer = openSettledDrawer();
+    ASSERT_TRUE(drawer) << "the drawer's content never came all the way in";
+    // Down selects the one todo and Return opens its editor in the middle of the drawer,
+    // the title field taking the keyboard; Return there saves.
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Down"}), 0);
+    const QImage beforeEditor = rootImage();
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+    const QRect middle(drawer->x + drawer->width / 2 - 150, drawer->y + drawer->height / 2 - 100, 300, 200);
+    ASSERT_TRUE(drawnAnew(middle, beforeEditor)) << "the editor never opened";
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "End"}), 0);
+    ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", " v2"}), 0);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+    EXPECT_TRUE(processEventsUntil([&] {
+        const auto titles = query(home.database(), "SELECT title FROM todos");
+        return titles.size() == 1 && titles.front().front() == "交周报 v2";
+    })) << "the edit was never stored";
+    EXPECT_EQ(query(home.database(), everyField), before);
     endWithSignal(*program);
 }
 

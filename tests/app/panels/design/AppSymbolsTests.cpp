@@ -70,7 +70,7 @@ TEST(AppSymbolsTests, LooksUpTheIconSetThenTheSystemSymbolOfTheNameAskedFor) {
 
     // In the table, glyph missing from the set: the system symbol of the key, not of the glyph.
     const QImage star = AppSymbols::image("star", 13, 1, source);
-    EXPECT_EQ(source.asked, (std::vector<std::string>{"set:star", "system:star"}));
+    EXPECT_EQ(source.asked, (std::vector<std::string>{"set:star_border", "system:star"}));
     EXPECT_GT(coveredPixels(star), 0);
 
     source.asked.clear();
@@ -142,6 +142,9 @@ TEST(AppSymbolsTests, FilledVariantsDrawTheSameGlyphExceptWhereTheyMeanSomething
     EXPECT_NE(AppSymbols::image("record.circle", 16), AppSymbols::image("record.circle.fill", 16));
     EXPECT_NE(AppSymbols::image("checkmark.circle", 16), AppSymbols::image("checkmark.circle.fill", 16));
     EXPECT_NE(AppSymbols::image("star", 16), AppSymbols::image("star.slash", 16));
+    // "收藏" on a record that is no favourite shows the star hollow, not filled.
+    const QImage star = AppSymbols::image("star", 24);
+    EXPECT_EQ(qAlpha(star.pixel(12, 13)), 0);
 }
 
 TEST(AppSymbolsTests, TintingKeepsCoverageAndTakesTheColour) {

@@ -144,5 +144,34 @@ TEST_F(AsyncImagePreviewTests, ANewPathNeverShowsTheOldPicture) {
     EXPECT_FALSE(probe.item->isFinal());
 }
 
+TEST_F(AsyncImagePreviewTests, WhileLoadingIsDeferredOnlyACachedPictureShowsAndNothingIsDecoded) {
+    Probe probe;
+    probe.item->setDeferLoading(true);
+    probe.item->setPath("/wide.png");
+    QCoreApplication::processEvents();
+    executor_->drain();
+    EXPECT_EQ(decodes_, 0);
+    EXPECT_FALSE(probe.item->isFinal());
+
+    // Lifted and set again in one step, as a scroll taking a new target does: nothing.
+    probe.item->setDeferLoading(false);
+    probe.item->setDeferLoading(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(decodes_, 0);
+
+    probe.item->setDeferLoading(false);
+    EXPECT_EQ(decodes_, 0) << "the load waits for the event loop";
+    QCoreApplication::processEvents();
+    executor_->drain();
+    EXPECT_EQ(decodes_, 1);
+    EXPECT_TRUE(probe.item->hasImage());
+
+    Probe passing;
+    passing.item->setDeferLoading(true);
+    passing.item->setPath("/wide.png");
+    EXPECT_TRUE(passing.item->hasImage()) << "a cached picture shows at once";
+    EXPECT_EQ(decodes_, 1);
+}
+
 } // namespace
 } // namespace tavrilune

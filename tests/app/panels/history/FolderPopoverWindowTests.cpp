@@ -50,6 +50,18 @@ TEST(FolderPopoverPlacementTest, CentresOnTheCardOnTheArrowsSideInsideTheVisible
         EXPECT_EQ(placement.frame, c.frame);
         EXPECT_EQ(placement.arrowX, c.arrowX);
     }
+
+    // Clear of the drawer 245 high whose header lies between the card and the popover:
+    // above its top edge, the arrow still over the card's middle; below a top drawer
+    // likewise.
+    const QRectF bottomDrawer(0, 630, 1440, 245);
+    const FolderPopoverPlacement above =
+        folderPopoverPlacement({600, 687, 176, 176}, size, FolderPopoverArrowEdge::top, visible, bottomDrawer);
+    EXPECT_EQ(above.frame, QRectF(386, 630 - 428, 604, 428));
+    EXPECT_EQ(above.arrowX, 302);
+    const FolderPopoverPlacement below = folderPopoverPlacement(
+        {600, 57, 176, 176}, size, FolderPopoverArrowEdge::bottom, visible, QRectF(0, 0, 1440, 245));
+    EXPECT_EQ(below.frame, QRectF(386, 245, 604, 428));
 }
 
 // The popover of a folder opened from a card near the bottom of an offscreen panel

@@ -1,3 +1,7 @@
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <QGuiApplication>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -154,6 +158,75 @@ TEST_F(InspectorTest, CreatingATodoStoresItAndTellsWhereToSeeIt) {
     EXPECT_EQ(model->feedback()->feedbackCase, HistoryFeedback::Case::todoCreated);
     EXPECT_EQ(model->banner()->message(), "待办已创建");
     EXPECT_EQ(model->banner()->actionTitle(), "查看待办");
+}
+
+// Each field of the two forms, changed as the user changes it, reaches what the form
+// creates; every other field keeps the value the form opened with, the record's own.
+TEST_F(InspectorTest, EachFieldOfTheTodoAndQRFormsReachesWhatTheyCreate) {
+    struct Expected {
+        std::string title = "text 1";
+        std::string category = "最近待办";
+        TodoPriority priority = TodoPriority::normal;
+        bool hasDueDate = false;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(QQuickItem&)> edit;
+        Expected expected;
+    };
+    const auto typeInto = [](QQuickItem& inspector, const char* field, const QString& text) {
+        click(*child(inspector, field));
+        type(inspector, Qt::Key_End);
+        for (const QChar character : text) {
+            type(inspector, 0, QString(character));
+        }
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](QQuickItem&) {}, {}},
+        {"title", [&](QQuickItem& form) { typeInto(form, "titleEditor", "!"); }, {.title = "text 1!"}},
+        {"priority",
+         [](QQuickItem& form) { QMetaObject::invokeMethod(child(form, "priorityMenu"), "activated", Q_ARG(int, 2)); },
+         {.priority = TodoPriority::high}},
+        {"due date", [](QQuickItem& form) { click(*child(form, "dueDateCheckBox")); }, {.hasDueDate = true}},
+        // Last: the category path stays for the forms that follow.
+        {"category",
+         [&](QQuickItem& form) { typeInto(form, "categoryFieldInput", "/x"); },
+         {.category = "最近待办 / x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = state->todos().size();
+        model->openInspector(HistoryInspectorMode::todo());
+        QQuickItem* inspector = showPanel("HistoryFormsPanel.qml");
+        ASSERT_NE(inspector, nullptr);
+        c.edit(*inspector);
+        click(*child(*inspector, "createButton"));
+        settle();
+        ASSERT_EQ(state->todos().size(), before + 1);
+        const TodoItem& made = state->todos().front();
+        EXPECT_EQ(made.title, c.expected.title);
+        EXPECT_EQ(made.categoryPath, c.expected.category);
+        EXPECT_EQ(made.priority, c.expected.priority);
+        EXPECT_EQ(made.dueDate.has_value(), c.expected.hasDueDate);
+        EXPECT_EQ(made.sourceRecordID, uuid(1));
+        model->setInspectorMode(std::nullopt);
+    }
+
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "QR content edited" : "QR content as it opened");
+        const std::size_t before = state->qrCodes().size();
+        model->openInspector(HistoryInspectorMode::qrCode());
+        QQuickItem* inspector = showPanel("HistoryFormsPanel.qml");
+        ASSERT_NE(inspector, nullptr);
+        if (edited) {
+            typeInto(*inspector, "qrFieldInput", "?");
+        }
+        click(*child(*inspector, "createButton"));
+        settle();
+        ASSERT_EQ(state->qrCodes().size(), before + 1);
+        EXPECT_EQ(state->qrCodes().front().content, edited ? "text 1?" : "text 1");
+        model->setInspectorMode(std::nullopt);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <set>
 
 #include "app/panels/design/DesignTheme.h"
 #include "app/panels/design/PanelDesign.h"
@@ -293,6 +294,27 @@ TEST_F(HistoryRailTest, TheNextPageIsAskedForOnlyOnceTheLastCardIsInView) {
     EXPECT_EQ(shownModel().displayedItems().size(), 250u) << "the new cards join the rail";
 }
 
+// A full window with older records beyond it says so after its last card; a window
+// that holds every record, or is still filling, says nothing.
+TEST_F(HistoryRailTest, AFullWindowWithOlderRecordsSaysSoAfterItsLastCard) {
+    for (const int total : {600, 700}) {
+        SCOPED_TRACE(total);
+        showPanel(textRecords(total), {1200, 245});
+        const auto note = [&] {
+            auto* text = root->findChild<QQuickItem*>(QStringLiteral("windowLimitNote"));
+            return text != nullptr && text->isVisible() ? text->property("text").toString() : QString();
+        };
+        EXPECT_EQ(note(), QString()) << "still filling";
+        while (state->historyHasMore()) {
+            (void)state->loadMoreHistoryPage();
+            settle();
+        }
+        ASSERT_EQ(state->records().size(), 600u);
+        setContentX(list()->property("contentWidth").toDouble());
+        EXPECT_EQ(note(), total > 600 ? QStringLiteral("这里最多显示 600 条，更早的记录请用搜索查找") : QString());
+    }
+}
+
 TEST_F(HistoryRailTest, EverySelectionChangeCentresItsCardQuicklyOrAtOnceUnderReducedMotion) {
     setReduceMotion(false);
     showPanel(mixedRecords(), {1300, 245});
@@ -315,6 +337,35 @@ TEST_F(HistoryRailTest, EverySelectionChangeCentresItsCardQuicklyOrAtOnceUnderRe
     EXPECT_EQ(shownModel().selectedItemID(), ID::record(uuid(5)));
     EXPECT_FALSE(scroll()->property("running").toBool());
     EXPECT_DOUBLE_EQ(contentX(), 4 * 188 + 88 - 650);
+}
+
+// A selection further away than the rail is wide is jumped to: the cards between are
+// never made. A card that a running selection scroll passes decodes no picture.
+TEST_F(HistoryRailTest, AFarSelectionIsJumpedToAndTheCardsAScrollPassesWaitWithTheirPictures) {
+    setReduceMotion(false);
+    showPanel(textRecords(100), {1300, 245});
+    std::set<QString> made;
+    shownModel().itemList()->checkState = [&](const HistoryPanelItem& item) {
+        made.insert(itemKey(item.id()));
+        return QVariant();
+    };
+    const auto& items = shownModel().displayedItems();
+
+    shownModel().setSelectedItemID(items[60].id());
+    EXPECT_FALSE(scroll()->property("running").toBool());
+    EXPECT_DOUBLE_EQ(contentX(), 60 * 188 + 88 - 650);
+    (void)grab();
+    EXPECT_TRUE(made.contains(itemKey(items[60].id())));
+    for (std::size_t index = 12; index <= 52; ++index) {
+        EXPECT_FALSE(made.contains(itemKey(items[index].id()))) << "card " << index << " was made";
+    }
+
+    shownModel().setSelectedItemID(items[62].id());
+    ASSERT_TRUE(scroll()->property("running").toBool());
+    QQuickItem* passed = test::item(*card(61), "historyCard");
+    EXPECT_TRUE(passed->property("deferImageLoads").toBool());
+    QMetaObject::invokeMethod(scroll(), "complete");
+    EXPECT_FALSE(passed->property("deferImageLoads").toBool()) << "the rail rests: pictures load";
 }
 
 TEST_F(HistoryRailTest, ANewResultListGoesBackToItsFirstCardInTheStandardPanelAnimation) {
@@ -362,6 +413,19 @@ TEST_F(HistoryRailTest, ClicksSelectAndCheckADoubleClickPastesAndRightClicksOpen
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(menus[0].style, HistoryMenuPresenter::Style::view);
     EXPECT_EQ(shownModel().selectedItemID(), ID::record(uuid(4))) << "a right click selects nothing";
+}
+
+TEST_F(HistoryRailTest, ShownAgainTheCardsMadeAtAnEarlierShowingTellTheirAgeAsOfNow) {
+    showPanel(mixedRecords());
+    const auto age = [&](int index) { return test::child(*card(index), "age")->property("text").toString(); };
+    ASSERT_EQ(age(0), "5 分钟前");
+    ASSERT_EQ(age(1), "10 分钟前");
+
+    clock->advance(3600);
+    state->raiseHistoryPresentationID();
+    settle();
+    EXPECT_EQ(age(0), "1 小时前");
+    EXPECT_EQ(age(1), "1 小时前");
 }
 
 TEST_F(HistoryRailTest, AnEmptyListShowsTheFiltersEmptyState360WideAndAtLeast120High) {
@@ -424,6 +488,11 @@ TEST_F(HistoryPanelLayoutTest, HeaderDividerAndContentRowShareTheHeightAndTheIns
     shownModel().setInspectorMode(std::nullopt);
     EXPECT_EQ(item("railLoader")->width(), 1600);
     EXPECT_FALSE(item("inspectorColumn")->isVisible());
+    // Opened for a todo after the folder editor, as Ctrl+N does: framed to 480 again.
+    shownModel().openInspector(HistoryInspectorMode::todo());
+    EXPECT_EQ(item("inspectorColumn")->width(), 480);
+    EXPECT_EQ(item("railLoader")->width(), 1600 - 481);
+    shownModel().setInspectorMode(std::nullopt);
 
     shownModel().requestDeleteConfirmation();
     EXPECT_TRUE(item("deleteDialogSlot")->property("active").toBool());

@@ -64,6 +64,20 @@ TEST_P(HistoryPopoverRenderTest, FolderPopover) {
         << image.pixelColor(arrow).name().toStdString();
 }
 
+// A name of Chinese and Latin words that the header has room for is shown whole.
+TEST_P(HistoryPopoverRenderTest, AFolderNameWithRoomToSpareIsShownWhole) {
+    ClipboardGroup folder = *createFolder("工作资料 Work", {uuid(1), uuid(2)});
+    model->openFolder(folder.id);
+    settle();
+    QQuickItem* frame = showPopover(summaryOf(folder.id));
+    ASSERT_NE(frame, nullptr);
+    frame->setSize(QSizeF(frame->implicitWidth(), frame->implicitHeight()));
+    test::keepRender(grab(*frame), name("folderPopover-long-name"));
+    QQuickItem* shownName = child(*frame, "folderName");
+    EXPECT_FALSE(shownName->property("truncated").toBool())
+        << shownName->width() << " of " << shownName->implicitWidth();
+}
+
 TEST_P(HistoryPopoverRenderTest, FolderEditor) {
     model->beginNewGroup({uuid(1), uuid(2), uuid(3)});
     model->setGroupDraftColorIndex(10);
