@@ -252,6 +252,7 @@ void SQLiteDatabaseStore::close() {
     // A later open may find another file under the same name.
     cleanupCache_.reset();
     recordCountMemo_.reset();
+    searchKeys_.reset();
     database_.reset();
     fileMappedForSearches_ = false;
 }
