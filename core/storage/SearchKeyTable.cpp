@@ -24,6 +24,8 @@ const std::string kOneRow = "SELECT " + std::string(kColumns) + " FROM clipboard
 
 // Rows the hook may note before a refresh reads everything instead.
 constexpr std::size_t kWrittenRowsLimit = 1 << 16;
+// Room kept for the keys of written rows, beyond those the table holds.
+constexpr std::size_t kKeyHeadroom = std::size_t{1} << 20;
 
 enum Flags : std::uint8_t {
     kept = 1,      // the key is in keys_
@@ -340,6 +342,8 @@ void SearchKeyTable::rebuild() {
     }
     entries_.shrink_to_fit();
     keys_.shrink_to_fit();
+    // Room for the keys of later writes, so that the first of them does not double it.
+    keys_.reserve(keys_.size() + kKeyHeadroom);
     built_ = true;
 }
 
@@ -354,7 +358,7 @@ void SearchKeyTable::reread(std::vector<std::int64_t> rowids) {
     for (const std::int64_t rowid : rowids) {
         statement.reset();
         statement.bind({SQLiteBinding::int64(rowid)});
-        const auto at = std::lower_bound(entries_.begin(), entries_.end(), rowid, byRowid);
+        auto at = std::lower_bound(entries_.begin(), entries_.end(), rowid, byRowid);
         const bool known = at != entries_.end() && at->rowid == rowid;
         if (known) {
             forget(*at);
@@ -364,6 +368,12 @@ void SearchKeyTable::reread(std::vector<std::int64_t> rowids) {
             if (known) {
                 *at = std::move(entry);
             } else {
+                // Grown in small steps: doubling would double what the table costs.
+                if (entries_.size() == entries_.capacity()) {
+                    const std::ptrdiff_t index = at - entries_.begin();
+                    entries_.reserve(entries_.size() + entries_.size() / 8 + 64);
+                    at = entries_.begin() + index;
+                }
                 entries_.insert(at, std::move(entry));
             }
         } else if (known) {
@@ -375,7 +385,9 @@ void SearchKeyTable::reread(std::vector<std::int64_t> rowids) {
     if (anyRemoved) {
         std::erase_if(entries_, [](const Entry& entry) { return (entry.flags & removed) != 0; });
     }
-    if (keys_.size() > 2 * keptKeyBytes_ + (std::size_t{1} << 20)) {
+    // Replaced keys stay behind in keys_, and an append past its capacity doubles it:
+    // either would let a history that is written to for long hold far more than its keys.
+    if (keys_.capacity() > keptKeyBytes_ + keptKeyBytes_ / 4 + kKeyHeadroom) {
         compactKeys();
     }
     built_ = true;
@@ -444,7 +456,7 @@ void SearchKeyTable::forget(const Entry& entry) {
 
 void SearchKeyTable::compactKeys() {
     std::string compacted;
-    compacted.reserve(keptKeyBytes_);
+    compacted.reserve(keptKeyBytes_ + kKeyHeadroom);
     for (Entry& entry : entries_) {
         if ((entry.flags & kept) != 0) {
             const auto offset = static_cast<std::uint32_t>(compacted.size());
