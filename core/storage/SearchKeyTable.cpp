@@ -341,9 +341,9 @@ void SearchKeyTable::rebuild() {
         std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.rowid < b.rowid; });
     }
     entries_.shrink_to_fit();
-    keys_.shrink_to_fit();
-    // Room for the keys of later writes, so that the first of them does not double it.
-    keys_.reserve(keys_.size() + kKeyHeadroom);
+    // Copied into room for the keys of later writes: growing the string in place would
+    // double it.
+    compactKeys();
     built_ = true;
 }
 
