@@ -184,17 +184,18 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// The planted word, with and without a trailing blank, in turn: two different queries.
-// The time is that to the first screenful of cards; allCards_ms is the median time to
-// all of the first page's 200.
+// The planted word, whole and without its last letter, in turn: two different searches,
+// as when someone types, so the store's remembered ranking never answers. The time is that to the first screenful of
+// cards; allCards_ms is the median time to all of the first page's 200.
 void HistoryViewModelTypedQuery(benchmark::State& state) {
     Fixture& data = fixture(static_cast<std::size_t>(state.range(0)));
     std::vector<double> viewModel;
     std::vector<double> allCards;
-    bool trailingBlank = false;
+    bool whole = false;
     for (auto _ : state) {
-        trailingBlank = !trailingBlank;
-        const std::string text = std::string(bench::kSearchWord) + (trailingBlank ? " " : "");
+        whole = !whole;
+        const std::string_view word = bench::kSearchWord;
+        const std::string text(whole ? word : word.substr(0, word.size() - 1));
         data.model().setSearchText(text);
         data.startMeasuring();
         const Clocked::time_point start = Clocked::now();

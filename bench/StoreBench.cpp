@@ -105,12 +105,19 @@ void StoreUsage(benchmark::State& state) {
 }
 BENCHMARK(StoreUsage)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-// Searches as the program does: the search keys were read once it had loaded.
-void searchRepeatedly(benchmark::State& state, BenchmarkDatabase& data, const HistoryQuery& query) {
+// Searches as the program does: the search keys were read once it had loaded. The store
+// keeps the ranking of its latest search, so the texts alternate, as they do when someone
+// types, and every search ranks anew.
+void searchRepeatedly(benchmark::State& state, BenchmarkDatabase& data, const HistoryQuery& query,
+                      const std::string& otherText) {
     data.store().prepareSearchKeys();
+    HistoryQuery other = query;
+    other.query = otherText;
+    bool useOther = false;
     std::int64_t matches = 0;
     for (auto _ : state) {
-        const HistoryPage page = data.store().fetchHistoryPage(query);
+        useOther = !useOther;
+        const HistoryPage page = data.store().fetchHistoryPage(useOther ? other : query);
         benchmark::DoNotOptimize(page.records.data());
         matches = page.totalCount;
     }
@@ -119,7 +126,9 @@ void searchRepeatedly(benchmark::State& state, BenchmarkDatabase& data, const Hi
 }
 
 void StoreFuzzyPage(benchmark::State& state) {
-    searchRepeatedly(state, database(static_cast<std::size_t>(state.range(0))), searchQuery());
+    const HistoryQuery query = searchQuery();
+    searchRepeatedly(state, database(static_cast<std::size_t>(state.range(0))), query,
+                     query.query.substr(0, query.query.size() - 1));
 }
 BENCHMARK(StoreFuzzyPage)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
@@ -130,7 +139,7 @@ void StoreFuzzyCommonLettersPage(benchmark::State& state) {
     query.query = "ab";
     query.kind = HistoryQuery::Kind::textAndLink;
     query.limit = 40;
-    searchRepeatedly(state, database(static_cast<std::size_t>(state.range(0))), query);
+    searchRepeatedly(state, database(static_cast<std::size_t>(state.range(0))), query, "ba");
 }
 BENCHMARK(StoreFuzzyCommonLettersPage)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
