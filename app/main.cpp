@@ -2,11 +2,6 @@
 // implementation of every port and wires the application delegate from them, is
 // app/program.
 
-#include "app/platform/linux/TesseractTextRecognizer.h"
 #include "app/program/Program.h"
 
-int main(int argc, char** argv) {
-    // First, before any thread exists.
-    tavrilune::TesseractTextRecognizer::limitEngineThreads();
-    return tavrilune::runProgram(argc, argv, {});
-}
+int main(int argc, char** argv) { return tavrilune::runProgram(argc, argv, {}); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -47,6 +48,16 @@ std::vector<std::uint8_t> textPage(std::uint32_t seed) {
     return rgba;
 }
 
+// CPU time the queue's thread has used so far, read on that thread: what a frame costs
+// there, whatever else the machine runs meanwhile.
+double threadSeconds(SerialQueue& queue) {
+    return queue.sync([] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    });
+}
+
 // Phase correlation, except that every eighth frame it reaches no decision, so the frame is
 // placed by the row-feature search.
 class EveryEighthRefused final : public TranslationalRegistrar {
@@ -71,6 +82,7 @@ void BM_FramePath_1920x1080(benchmark::State& state) {
     auto clock = std::make_shared<ManualClock>();
     std::mt19937 random(3);
     std::vector<double> milliseconds;
+    double cpuSeconds = 0;
     std::int64_t frames = 0;
 
     std::unique_ptr<ScrollingCaptureSession> session;
@@ -97,11 +109,17 @@ void BM_FramePath_1920x1080(benchmark::State& state) {
         registrar->refusing = frames % 8 == 7;
         clock->advance(0.04);
         // The fake cuts the frame out of the page before it queues it; only the queue's work counts.
+        state.PauseTiming();
+        const double cpuBefore = threadSeconds(*session->sampleQueue());
+        state.ResumeTiming();
         source->push(offset);
         const auto began = std::chrono::steady_clock::now();
         session->sampleQueue()->sync([] {});
         milliseconds.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+        state.PauseTiming();
+        cpuSeconds += threadSeconds(*session->sampleQueue()) - cpuBefore;
+        state.ResumeTiming();
         executor->drain();
         ++frames;
     }
@@ -118,6 +136,11 @@ void BM_FramePath_1920x1080(benchmark::State& state) {
         state.counters["frames_per_second"] = 1000.0 * static_cast<double>(milliseconds.size()) / total;
         state.counters["p99_ms"] =
             milliseconds[static_cast<std::size_t>(0.99 * static_cast<double>(milliseconds.size() - 1))];
+        // The same rate from the queue thread's own CPU time: on a busy machine the wall
+        // clock also counts the time the thread waited for a core.
+        if (cpuSeconds > 0) {
+            state.counters["cpu_frames_per_second"] = static_cast<double>(milliseconds.size()) / cpuSeconds;
+        }
     }
 }
 BENCHMARK(BM_FramePath_1920x1080)->Unit(benchmark::kMillisecond)->MinTime(3);

@@ -31,146 +31,17 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "bench/RecordGenerator.h"
-#include "core/clipboard/ClipboardRecordFactory.h"
-#include "core/settings/AppSettings.h"
-#include "core/storage/SQLiteDatabaseStore.h"
-#include "core/support/Clock.h"
-#include "core/support/FileSystem.h"
-#include "core/support/Uuid.h"
-
-extern char** environ;
+#include "bench/StartupHome.h"
 
 namespace tavrilune {
 namespace {
+
+using bench::ProgramHome;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// A home folder whose support folder holds a database of `count` distinct records made
-// the way captures make them, written through the store as captures are, with the image
-// files they name. Removed at exit.
-class ProgramHome {
-public:
-    explicit ProgramHome(std::size_t count) {
-        char pattern[] = "/tmp/tavrilune-startup-bench-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        home_ = pattern;
-        const fs::path support = supportFolder();
-        fs::create_directories(support / "Images");
-        fs::permissions(support, fs::perms::owner_all);
-        fill(count);
-    }
-    ~ProgramHome() {
-        std::error_code ignored;
-        fs::remove_all(home_, ignored);
-    }
-    ProgramHome(const ProgramHome&) = delete;
-    ProgramHome& operator=(const ProgramHome&) = delete;
-
-    fs::path supportFolder() const { return home_ / ".local" / "share" / "Tavrilune"; }
-    // Where recordings land when no dialog asks.
-    fs::path recordingsFolder() const { return home_ / "Videos" / "Tavrilune"; }
-    fs::path errorLog() const { return home_ / "stderr.txt"; }
-
-    // The benchmark's environment with the home folders replaced and the first poll
-    // reported on standard output.
-    std::vector<std::string> environment() const {
-        std::vector<std::string> result;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string variable = *entry;
-            const std::string name = variable.substr(0, variable.find('='));
-            if (name != "HOME" && !name.starts_with("XDG_")) {
-                result.push_back(variable);
-            }
-        }
-        result.push_back("HOME=" + home_.string());
-        result.push_back("XDG_DATA_HOME=" + (home_ / ".local" / "share").string());
-        result.push_back("XDG_CONFIG_HOME=" + (home_ / ".config").string());
-        result.push_back("XDG_CACHE_HOME=" + (home_ / ".cache").string());
-        return result;
-    }
-
-private:
-    void fill(std::size_t count) {
-        PosixFileSystem files;
-        SystemClock clock;
-        RandomUuidSource uuids;
-        const fs::path support = supportFolder();
-        SQLiteDatabaseStore store(support / "database.sqlite3", support / "Images", support / "QRCodes", files, clock,
-                                  uuids);
-        store.open();
-        // A recording is saved without a dialog and starts without a countdown, so that
-        // the run that records needs no more than the keys and two clicks; nothing of it
-        // is read at launch.
-        AppSettings settings = AppSettings::defaults();
-        settings.screenRecordSettings.askOutputPathEveryTime = false;
-        settings.screenRecordSettings.countdownEnabled = false;
-        settings.screenRecordSettings.durationSeconds = 3;
-        store.saveSettings(settings);
-
-        // Captured over the last four weeks, inside the default retention, oldest first.
-        const ClipboardHistoryLimits limits = ClipboardHistoryLimits::defaults();
-        const double span = 28 * 86'400.0;
-        const Date start = clock.now().addingSeconds(-span);
-        bench::Generator generate(20240611);
-        std::set<std::string> hashes;
-        while (hashes.size() < count) {
-            const Date date =
-                start.addingSeconds(span * static_cast<double>(hashes.size()) / static_cast<double>(count));
-            ClipboardRecord record = capture(generate, date, limits);
-            if (!hashes.insert(record.contentHash).second) {
-                continue;
-            }
-            if (generate.chance(0.9)) {
-                record.sourceApplicationName = bench::kSources[generate.below(std::size(bench::kSources))];
-            }
-            if (generate.chance(0.02)) {
-                record.favoritedAt = date.addingSeconds(60);
-            }
-            store.upsertRecord(record, limits);
-        }
-        store.ensureBackupIfNeeded();
-        store.close();
-    }
-
-    // Six in ten are texts, then links, images and file lists.
-    ClipboardRecord capture(bench::Generator& generate, Date date, const ClipboardHistoryLimits& limits) {
-        const std::size_t roll = generate.below(100);
-        if (roll < 60) {
-            return ClipboardRecordFactory::record(ClipboardPayload::text(generate.text()), date, limits);
-        }
-        if (roll < 75) {
-            return ClipboardRecordFactory::record(ClipboardPayload::text(generate.link()), date, limits);
-        }
-        if (roll < 90) {
-            const std::string bytes =
-                bench::pngBytes(static_cast<std::uint32_t>(200 + generate.below(2400)),
-                                static_cast<std::uint32_t>(200 + generate.below(1400)), 4'000 + generate.below(60'000));
-            ClipboardRecord record = ClipboardRecordFactory::record(
-                ClipboardPayload::image(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), "png"), date, limits);
-            const std::string name = generate.uuid().uuidString() + ".png";
-            std::ofstream(supportFolder() / "Images" / name, std::ios::binary) << bytes;
-            fs::permissions(supportFolder() / "Images" / name, fs::perms::owner_read | fs::perms::owner_write);
-            record.imagePath = name;
-            return record;
-        }
-        std::vector<std::string> paths;
-        std::string list = generate.files();
-        for (std::size_t begin = 0; begin <= list.size();) {
-            const std::size_t end = std::min(list.find('\n', begin), list.size());
-            paths.push_back(list.substr(begin, end - begin));
-            begin = end + 1;
-        }
-        return ClipboardRecordFactory::record(ClipboardPayload::files(std::move(paths)), date, limits);
-    }
-
-    fs::path home_;
-};
 
 // One field of /proc/<pid>/status in kB ("VmRSS:", "RssAnon:").
 std::optional<double> statusKilobytes(pid_t process, const std::string& field) {
@@ -400,14 +271,15 @@ double residentMegabytes(pid_t process) { return statusKilobytes(process, "VmRSS
 
 // Arg: the number of records in the history. One launch: the history key opens the card
 // panel and Escape closes it; a screenshot of a region is copied; a 3-second recording of
-// the same region is saved. The resident memory is read after each, once it has closed.
+// the same region is saved. The resident memory is read after each, once it has closed,
+// and once more after a minute with everything closed.
 void ResidentAfterFirstUse(benchmark::State& state) {
     if (std::getenv("DISPLAY") == nullptr) {
         state.SkipWithError("needs an X display: run it under scripts/x11-session");
         return;
     }
     const ProgramHome home(static_cast<std::size_t>(state.range(0)));
-    std::vector<double> launched, afterPanel, afterScreenshot, afterRecording;
+    std::vector<double> launched, afterPanel, afterScreenshot, afterRecording, afterIdle;
     try {
         (void)launchOnce(home);
         for (auto _ : state) {
@@ -472,6 +344,9 @@ void ResidentAfterFirstUse(benchmark::State& state) {
                 settle(1);
                 afterRecording.push_back(residentMegabytes(process));
                 fs::remove_all(home.recordingsFolder());
+                // What a day of occasional use costs: everything closed for a minute.
+                settle(60);
+                afterIdle.push_back(residentMegabytes(process));
             } catch (...) {
                 endProgram(started);
                 throw;
@@ -486,6 +361,7 @@ void ResidentAfterFirstUse(benchmark::State& state) {
     state.counters["median_rss_after_card_panel_MB"] = median(afterPanel);
     state.counters["median_rss_after_screenshot_MB"] = median(afterScreenshot);
     state.counters["median_rss_after_recording_MB"] = median(afterRecording);
+    state.counters["median_rss_60s_after_closing_MB"] = median(afterIdle);
 }
 
 BENCHMARK(ResidentAfterFirstUse)->Arg(10'000)->Iterations(3)->Unit(benchmark::kSecond);

@@ -25,9 +25,6 @@ namespace {
 
 using namespace tavrilune;
 
-// As main does, before anything starts a thread.
-[[maybe_unused]] const bool kThreadsLimited = (TesseractTextRecognizer::limitEngineThreads(), true);
-
 // Fonts need an application. It stays until the process ends: torn down among the static
 // objects, after the thread pool, it would crash the exit.
 void ensureApplication() {

@@ -53,6 +53,9 @@ void appendBytes(const std::filesystem::path& file, std::string_view bytes) {
     if (descriptor < 0) {
         return;
     }
+    // Only this queue appends, so the end found now is where the line begins.
+    struct stat before {};
+    const bool measured = ::fstat(descriptor, &before) == 0;
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t result = ::write(descriptor, bytes.data() + written, bytes.size() - written);
@@ -63,6 +66,12 @@ void appendBytes(const std::filesystem::path& file, std::string_view bytes) {
             break;
         }
         written += static_cast<std::size_t>(result);
+    }
+    // A line the disk took only part of is taken back: the next line must not continue
+    // it, and a reader must never see half of one.
+    if (written > 0 && written < bytes.size() && measured) {
+        while (::ftruncate(descriptor, before.st_size) != 0 && errno == EINTR) {
+        }
     }
     ::close(descriptor);
 }

@@ -1,5 +1,7 @@
 #include "app/persistence/DatabasePersistenceCoordinator.h"
 
+#include "app/persistence/PersistenceFailureText.h"
+
 namespace tavrilune {
 
 namespace fs = std::filesystem;
@@ -30,6 +32,18 @@ SQLiteDatabaseError DatabasePersistenceCoordinator::notInitialized() {
 
 SQLiteDatabaseError DatabasePersistenceCoordinator::writeProtected() {
     return SQLiteDatabaseError::transactionFailed("存储处于写入保护状态，已拒绝写入");
+}
+
+DatabasePersistenceCoordinator::BackupFailureWatch::~BackupFailureWatch() {
+    const std::exception_ptr failure = store_.lastBackupError();
+    if (failingBefore_ || !failure) {
+        return;
+    }
+    try {
+        coordinator_.log(DiagnosticLogLevel::error, "backup failed error=" + diagnosticFailureText(failure));
+    } catch (...) {
+        // Logging is best effort; the write itself is done.
+    }
 }
 
 ManagedPaths::ManagedFolders DatabasePersistenceCoordinator::folders() const {

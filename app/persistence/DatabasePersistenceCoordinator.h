@@ -21,6 +21,7 @@
 #include "app/persistence/PersistenceCancellationToken.h"
 #include "app/persistence/PersistenceResult.h"
 #include "app/persistence/PersistenceSnapshot.h"
+#include "core/diagnostics/DiagnosticLog.h"
 #include "core/history/ClipboardGroup.h"
 #include "core/history/HistoryDeletion.h"
 #include "core/model/ClipboardHistoryLimits.h"
@@ -72,6 +73,9 @@ public:
         MainExecutor& mainExecutor;
         // How long opening the database waits for a lock another process holds.
         std::chrono::milliseconds sqliteBusyTimeout{5000};
+        // Where the start-up reports what it did to files on its own (leftovers of an
+        // interrupted run removed, a damaged database salvaged); none: nowhere.
+        std::function<void(DiagnosticLogLevel, DiagnosticLogCategory, std::string_view message)> log;
     };
 
     // Every folder with its member count and newest members, and each record's folders.
@@ -215,6 +219,22 @@ private:
     static SQLiteDatabaseError notInitialized();
     static SQLiteDatabaseError writeProtected();
 
+    // A committed write whose backup then failed does not fail; this logs the first
+    // failure of the backup after one that succeeded, so that a stale backup is known.
+    class BackupFailureWatch {
+    public:
+        BackupFailureWatch(const DatabasePersistenceCoordinator& coordinator, const SQLiteDatabaseStore& store)
+            : coordinator_(coordinator), store_(store), failingBefore_(store.lastBackupError() != nullptr) {}
+        ~BackupFailureWatch();
+        BackupFailureWatch(const BackupFailureWatch&) = delete;
+        BackupFailureWatch& operator=(const BackupFailureWatch&) = delete;
+
+    private:
+        const DatabasePersistenceCoordinator& coordinator_;
+        const SQLiteDatabaseStore& store_;
+        bool failingBefore_;
+    };
+
     // The asynchronous hop: runs `body` as one job and posts its outcome to the main
     // thread. Not cancellable: whatever happens to the caller, the job runs and reports.
     template <typename T, typename Body>
@@ -246,9 +266,19 @@ private:
     PersistenceSnapshot keepFilesAfterOpenFailure(const std::exception_ptr& failure);
     PersistenceSnapshot openJSONOrMigrate();
     PersistenceSnapshot fallBackToJSON(const std::exception_ptr& failure, bool sqliteExisted);
+    // Removes what an interrupted backup, backup check, migration or salvage left beside
+    // the database; a previous backup set aside with none in its place is put back.
+    // Runs before any store is made, so no connection can be open on those files.
+    void removeLeftoverScratchFiles();
     bool recoverSQLiteFromBackup();
     bool isUsableBackup(const std::filesystem::path& backup);
-    void quarantineSQLiteArtifacts();
+    // Where the damaged database went; none when it could not be moved.
+    std::optional<std::filesystem::path> quarantineSQLiteArtifacts();
+    // A new database at the live name holding every row still readable in the damaged
+    // file set aside at `quarantined`, opened as the backend; none (and nothing changed
+    // at the live name) when the file holds no readable schema or the new database
+    // cannot be built.
+    std::optional<PersistenceSnapshot> salvageQuarantinedDatabase(const std::filesystem::path& quarantined);
     // Moves a backup that failed its check to a quarantine name beside the database.
     void setAsideUnusableBackup();
     std::filesystem::path quarantineTarget();
@@ -258,6 +288,7 @@ private:
     // Whether anything is at the path; a path that cannot be examined counts as taken.
     bool fileExists(const std::filesystem::path& path);
     std::string millisecondsNow() const;
+    void log(DiagnosticLogLevel level, std::string_view message) const;
 
     // ---- Migration (DatabasePersistenceCoordinatorMigration.cpp)
 
@@ -347,7 +378,12 @@ auto DatabasePersistenceCoordinator::onWritableBackend(SQLiteBranch&& sqlite, JS
     if (!std::holds_alternative<std::monostate>(backend_) && writesRefused_) {
         throw writeProtected();
     }
-    return onBackend(std::forward<SQLiteBranch>(sqlite), std::forward<JSONBranch>(json));
+    return onBackend(
+        [&](SQLiteDatabaseStore& store) {
+            const BackupFailureWatch watch(*this, store);
+            return sqlite(store);
+        },
+        std::forward<JSONBranch>(json));
 }
 
 template <typename Read>

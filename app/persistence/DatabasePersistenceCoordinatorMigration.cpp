@@ -72,8 +72,13 @@ PersistenceSnapshot DatabasePersistenceCoordinator::migrateJSONToSQLite(Persiste
     SQLiteDatabaseStore& store = *installed;
     backend_ = SQLiteBackend{std::move(installed)};
     jsonDatabaseCache_.reset();
-    return sqliteSnapshot(store.load(firstPageQuery()), PersistenceLoadState::loaded(), std::string(kMigratedMessage),
-                          folders());
+    // A first start has no JSON database to speak of: its empty document only seeds the
+    // new one.
+    std::optional<std::string> message;
+    if (source.state.kind() != PersistenceLoadState::Kind::missing) {
+        message = std::string(kMigratedMessage);
+    }
+    return sqliteSnapshot(store.load(firstPageQuery()), PersistenceLoadState::loaded(), std::move(message), folders());
 }
 
 void DatabasePersistenceCoordinator::normalizeManagedPathsForSQLite(PersistentDatabase& document) {

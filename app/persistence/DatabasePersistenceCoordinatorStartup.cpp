@@ -79,6 +79,7 @@ PersistenceSnapshot DatabasePersistenceCoordinator::load() {
 }
 
 PersistenceSnapshot DatabasePersistenceCoordinator::loadJob() {
+    removeLeftoverScratchFiles();
     const bool sqliteExisted = fileExists(sqliteURL_) || fileExists(sqliteBackupURL());
     try {
         return openBackendAndLoad();
@@ -122,7 +123,11 @@ PersistenceSnapshot DatabasePersistenceCoordinator::openExistingSQLite() {
         recovered = false;
     }
     if (!recovered) {
-        quarantineSQLiteArtifacts();
+        if (const std::optional<fs::path> quarantined = quarantineSQLiteArtifacts()) {
+            if (std::optional<PersistenceSnapshot> salvaged = salvageQuarantinedDatabase(*quarantined)) {
+                return std::move(*salvaged);
+            }
+        }
         std::rethrow_exception(failure);
     }
     return reopenRecoveredSQLite();
@@ -243,6 +248,57 @@ PersistenceSnapshot DatabasePersistenceCoordinator::fallBackToJSON(const std::ex
 }
 
 // ---------------------------------------------------------------------------------------
+// Leftovers of an interrupted run
+
+void DatabasePersistenceCoordinator::removeLeftoverScratchFiles() {
+    const fs::path folder = sqliteURL_.parent_path();
+    const std::string name = sqliteURL_.filename().string();
+    std::vector<std::string> entries;
+    try {
+        entries = services_.fileSystem.listDirectory(folder);
+    } catch (const FileSystemError&) {
+        return;
+    }
+    const auto removeLeftover = [&](const std::string& entry) {
+        try {
+            services_.fileSystem.remove(folder / entry);
+            log(DiagnosticLogLevel::warn, "leftover removed file=" + entry);
+        } catch (const FileSystemError& error) {
+            if (!error.isNotFound()) {
+                log(DiagnosticLogLevel::warn,
+                    fmt::format("leftover kept file={} errno={}", entry, error.errorNumber()));
+            }
+        }
+    };
+    // A backup killed between setting the previous one aside and moving the new one in
+    // leaves only the previous one: it is the backup again.
+    const std::string setAside = name + ".bak.old-";
+    for (const std::string& entry : entries) {
+        if (!entry.starts_with(setAside)) {
+            continue;
+        }
+        if (!fileExists(sqliteBackupURL())) {
+            try {
+                services_.fileSystem.moveNoReplace(folder / entry, sqliteBackupURL());
+                log(DiagnosticLogLevel::warn, "leftover restored as backup file=" + entry);
+                continue;
+            } catch (const FileSystemError&) {
+                // Removed like any other leftover below.
+            }
+        }
+        removeLeftover(entry);
+    }
+    for (const std::string& entry : entries) {
+        for (const std::string_view scratch : {".bak.tmp-", ".backup-check-", ".migrating-", ".salvaging-"}) {
+            if (entry.starts_with(name + std::string(scratch))) {
+                removeLeftover(entry);
+                break;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // Recovery and quarantine
 
 bool DatabasePersistenceCoordinator::recoverSQLiteFromBackup() {
@@ -310,8 +366,9 @@ void DatabasePersistenceCoordinator::setAsideUnusableBackup() {
     }
 }
 
-void DatabasePersistenceCoordinator::quarantineSQLiteArtifacts() {
+std::optional<fs::path> DatabasePersistenceCoordinator::quarantineSQLiteArtifacts() {
     const fs::path target = quarantineTarget();
+    std::optional<fs::path> moved;
     for (const std::string_view suffix : {"", "-wal", "-shm"}) {
         const fs::path source = withSuffix(sqliteURL_, suffix);
         if (!fileExists(source)) {
@@ -319,10 +376,14 @@ void DatabasePersistenceCoordinator::quarantineSQLiteArtifacts() {
         }
         try {
             services_.fileSystem.moveNoReplace(source, withSuffix(target, suffix));
+            if (suffix.empty()) {
+                moved = target;
+            }
         } catch (const FileSystemError&) {
             // Left in place; the next launch meets it again.
         }
     }
+    return moved;
 }
 
 bool DatabasePersistenceCoordinator::jsonMigrationArchiveExists() {
@@ -360,6 +421,12 @@ bool DatabasePersistenceCoordinator::fileExists(const fs::path& path) {
         return services_.fileSystem.status(path).has_value();
     } catch (const FileSystemError&) {
         return true;
+    }
+}
+
+void DatabasePersistenceCoordinator::log(DiagnosticLogLevel level, std::string_view message) const {
+    if (services_.log) {
+        services_.log(level, DiagnosticLogCategory::persist, message);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <QThreadPool>
 
+#include <fmt/format.h>
+
 #include "app/diagnostics/DiagnosticLogger.h"
 #include "app/persistence/PersistenceFailureText.h"
 #include "app/state/AppStateTexts.h"
@@ -55,8 +57,12 @@ AppState::AppState(std::shared_ptr<LoginItemService> launchAtLoginManager, Servi
       loadedHistoryQuery_(defaultHistoryQuery()),
       databasePersistence_(std::make_shared<DatabasePersistenceCoordinator>(
           services_.supportDirectory() / "database.json", std::nullopt,
-          DatabasePersistenceCoordinator::Services{services_.supportDirectory, *services_.fileSystem, *services_.clock,
-                                                   *services_.uuidSource, *services_.mainExecutor})),
+          DatabasePersistenceCoordinator::Services{.supportDirectory = services_.supportDirectory,
+                                                   .fileSystem = *services_.fileSystem,
+                                                   .clock = *services_.clock,
+                                                   .uuidSource = *services_.uuidSource,
+                                                   .mainExecutor = *services_.mainExecutor,
+                                                   .log = services_.log})),
       screenshotSnapshotStore_(
           makeSnapshotStore(services_.supportDirectory() / "ScreenshotSnapshots", services_.fileSystem)),
       settingsSaveID_(services_.uuidSource->next()),
@@ -98,6 +104,13 @@ void AppState::log(DiagnosticLogLevel level, DiagnosticLogCategory category, std
     }
 }
 
+void AppState::reportStoreFailure(std::string_view failedPrefix, std::string_view operation,
+                                  const std::exception_ptr& failure) {
+    setPersistenceMessage(std::string(failedPrefix) + describeFailure(failure));
+    log(DiagnosticLogLevel::error, DiagnosticLogCategory::persist,
+        fmt::format("{} failed error={}", operation, diagnosticFailureText(failure)));
+}
+
 AppState::BackgroundServices AppState::backgroundServices() const {
     return BackgroundServices{databasePersistence_, services_.fileSystem,   services_.clock,
                               services_.uuidSource, services_.mainExecutor, services_.supportDirectory,
@@ -119,8 +132,7 @@ bool AppState::save() {
         databasePersistence_->saveSettings(settings_);
         return true;
     } catch (...) {
-        setPersistenceMessage(std::string(AppStateTexts::saveFailedPrefix) + describeFailure(std::current_exception()));
-        log(DiagnosticLogLevel::error, DiagnosticLogCategory::persist, "settings save failed");
+        reportStoreFailure(AppStateTexts::saveFailedPrefix, "settings save", std::current_exception());
         return false;
     }
 }

@@ -372,6 +372,10 @@ private:
     void publish(T& field, T value, void (AppState::*changed)());
     void raiseHistoryRevision();
     void log(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) const;
+    // A change storage did not take: publishes `failedPrefix` followed by the failure's
+    // description, and logs the operation ("record save") with the failure's cause.
+    void reportStoreFailure(std::string_view failedPrefix, std::string_view operation,
+                            const std::exception_ptr& failure);
 
     // ---- Start-up (AppStateLoad.cpp)
     void publishSnapshot(PersistenceSnapshot snapshot);
@@ -407,7 +411,8 @@ private:
     // ---- Todos and QR codes (AppStateTodos.cpp)
     // Runs one synchronous write unless the guard refuses it; a refusal or a failure
     // is published in persistenceMessage and gives false.
-    bool writeGuarded(std::string_view refused, std::string_view failedPrefix, const std::function<void()>& write);
+    bool writeGuarded(std::string_view refused, std::string_view failedPrefix, std::string_view operation,
+                      const std::function<void()>& write);
     bool persistTodo(const TodoItem& item);
     bool persistTodoDeletion(const Uuid& id);
     bool persistQRCode(const QRCodeRecord& code);

@@ -35,7 +35,7 @@ QCoro::Task<bool> AppState::applyHistoryLimits(ClipboardHistoryLimits limits,
         co_return applied.succeeded();
     }
     if (!applied.succeeded()) {
-        setPersistenceMessage(std::string(AppStateTexts::budgetFailedPrefix) + describeFailure(applied.error()));
+        reportStoreFailure(AppStateTexts::budgetFailedPrefix, "history limits save", applied.error());
         co_return false;
     }
 

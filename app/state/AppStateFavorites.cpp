@@ -29,7 +29,7 @@ QCoro::Task<bool> AppState::toggleFavorite(ClipboardRecord record) {
         co_return written.succeeded();
     }
     if (!written.succeeded()) {
-        setPersistenceMessage(std::string(AppStateTexts::favoriteFailedPrefix) + describeFailure(written.error()));
+        reportStoreFailure(AppStateTexts::favoriteFailedPrefix, "favorite save", written.error());
         pendingFavoriteIDs_.erase(record.id);
         co_return false;
     }
@@ -62,7 +62,7 @@ QCoro::Task<bool> AppState::setFavorite(std::vector<ClipboardRecord> records, bo
             co_return false;
         }
         if (!written.succeeded()) {
-            setPersistenceMessage(std::string(AppStateTexts::favoriteFailedPrefix) + describeFailure(written.error()));
+            reportStoreFailure(AppStateTexts::favoriteFailedPrefix, "favorite save", written.error());
             allWritten = false;
         }
     }
@@ -84,8 +84,7 @@ QCoro::Task<std::optional<std::int64_t>> AppState::deleteRecords(std::vector<Cli
         try {
             databasePersistence_->deleteRecord(record.id, records_);
         } catch (...) {
-            setPersistenceMessage(std::string(AppStateTexts::deletionFailedPrefix) +
-                                  describeFailure(std::current_exception()));
+            reportStoreFailure(AppStateTexts::deletionFailedPrefix, "record deletion", std::current_exception());
             break;
         }
         ++count;
@@ -118,8 +117,7 @@ bool AppState::deleteRecord(ClipboardRecord record) {
     try {
         databasePersistence_->deleteRecord(record.id, records_);
     } catch (...) {
-        setPersistenceMessage(std::string(AppStateTexts::deletionFailedPrefix) +
-                              describeFailure(std::current_exception()));
+        reportStoreFailure(AppStateTexts::deletionFailedPrefix, "record deletion", std::current_exception());
         return false;
     }
 

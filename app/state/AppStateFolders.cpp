@@ -75,7 +75,7 @@ QCoro::Task<std::optional<ClipboardGroup>> AppState::createGroup(std::string nam
         co_return created.succeeded() ? std::optional(folder) : std::nullopt;
     }
     if (!created.succeeded()) {
-        setPersistenceMessage(std::string(AppStateTexts::groupFailedPrefix) + describeFailure(created.error()));
+        reportStoreFailure(AppStateTexts::groupFailedPrefix, "folder save", created.error());
         co_return std::nullopt;
     }
     if (startCollecting) {
@@ -98,7 +98,7 @@ QCoro::Task<bool> AppState::performGroupWrite(std::function<void(PersistenceComp
         co_return written.succeeded();
     }
     if (!written.succeeded()) {
-        setPersistenceMessage(std::string(AppStateTexts::groupFailedPrefix) + describeFailure(written.error()));
+        reportStoreFailure(AppStateTexts::groupFailedPrefix, "folder save", written.error());
         // The panels may show a change that did not happen: they get the stored state.
         co_await refreshGroups();
         co_return false;

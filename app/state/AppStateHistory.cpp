@@ -109,8 +109,7 @@ void AppState::markRecordUsed(const Uuid& id) {
     try {
         databasePersistence_->updateLastUsed(id, now, records_);
     } catch (...) {
-        setPersistenceMessage(std::string(AppStateTexts::markUsedFailedPrefix) +
-                              describeFailure(std::current_exception()));
+        reportStoreFailure(AppStateTexts::markUsedFailedPrefix, "last use save", std::current_exception());
         return;
     }
     const auto found =
@@ -166,7 +165,7 @@ QCoro::Task<> AppState::runBudgetCleanup(ClipboardHistoryLimits limits) {
         co_return;
     }
     if (!removed.succeeded()) {
-        setPersistenceMessage(std::string(AppStateTexts::budgetCleanupFailedPrefix) + describeFailure(removed.error()));
+        reportStoreFailure(AppStateTexts::budgetCleanupFailedPrefix, "history cleanup", removed.error());
         co_return;
     }
     if (removed.value().recordCount > 0) {

@@ -122,6 +122,22 @@ PreparedClipboardIngestion prepare(const IngestionInput& input, FileSystem& file
     return prepared;
 }
 
+// Whether the preparation failed writing the image's files rather than judging the
+// payload: that is storage refusing a save.
+bool isImageWriteFailure(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancellationError&) {
+        return false;
+    } catch (const ClipboardRecordFactoryError&) {
+        return false;
+    } catch (const ClipboardIngestError&) {
+        return false;
+    } catch (...) {
+        return true;
+    }
+}
+
 // The banner for a capture that could not become a record; none for the silent cases.
 std::optional<std::string_view> feedbackFor(const std::exception_ptr& failure) {
     try {
@@ -217,6 +233,10 @@ QCoro::Task<bool> AppState::insertClipboardPayload(ClipboardPayload payload,
         co_return false;
     }
     if (!prepared.succeeded()) {
+        if (isImageWriteFailure(prepared.error())) {
+            log(DiagnosticLogLevel::error, DiagnosticLogCategory::persist,
+                "image save failed error=" + diagnosticFailureText(prepared.error()));
+        }
         if (const std::optional<std::string_view> feedback = feedbackFor(prepared.error())) {
             showClipboardFeedback(std::string(*feedback));
         }
@@ -260,7 +280,7 @@ QCoro::Task<bool> AppState::insertRecord(ClipboardRecord record) {
         co_return upserted.succeeded();
     }
     if (!upserted.succeeded()) {
-        setPersistenceMessage(std::string(AppStateTexts::saveFailedPrefix) + describeFailure(upserted.error()));
+        reportStoreFailure(AppStateTexts::saveFailedPrefix, "record save", upserted.error());
         endRecordInsert();
         co_return false;
     }

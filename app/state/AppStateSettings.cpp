@@ -145,7 +145,7 @@ void AppState::runDebouncedSettingsSave(const Uuid& generation) {
     try {
         databasePersistence_->saveSettings(settings_);
     } catch (...) {
-        setPersistenceMessage(std::string(AppStateTexts::saveFailedPrefix) + describeFailure(std::current_exception()));
+        reportStoreFailure(AppStateTexts::saveFailedPrefix, "settings save", std::current_exception());
     }
     settingsSaveTask_.reset();
 }

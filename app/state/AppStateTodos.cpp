@@ -40,7 +40,7 @@ std::size_t restoreIndex(const std::vector<Item>& items, std::int64_t index) {
 
 // ---- Guarded write steps
 
-bool AppState::writeGuarded(std::string_view refused, std::string_view failedPrefix,
+bool AppState::writeGuarded(std::string_view refused, std::string_view failedPrefix, std::string_view operation,
                             const std::function<void()>& write) {
     if (!persistenceWritesAllowed_) {
         setPersistenceMessage(std::string(refused));
@@ -50,29 +50,29 @@ bool AppState::writeGuarded(std::string_view refused, std::string_view failedPre
         write();
         return true;
     } catch (...) {
-        setPersistenceMessage(std::string(failedPrefix) + describeFailure(std::current_exception()));
+        reportStoreFailure(failedPrefix, operation, std::current_exception());
         return false;
     }
 }
 
 bool AppState::persistTodo(const TodoItem& item) {
-    return writeGuarded(AppStateTexts::todoRefused, AppStateTexts::todoFailedPrefix,
+    return writeGuarded(AppStateTexts::todoRefused, AppStateTexts::todoFailedPrefix, "todo save",
                         [&] { databasePersistence_->saveTodo(item); });
 }
 
 bool AppState::persistTodoDeletion(const Uuid& id) {
-    return writeGuarded(AppStateTexts::todoDeletionRefused, AppStateTexts::todoDeletionFailedPrefix,
+    return writeGuarded(AppStateTexts::todoDeletionRefused, AppStateTexts::todoDeletionFailedPrefix, "todo deletion",
                         [&] { databasePersistence_->deleteTodo(id); });
 }
 
 bool AppState::persistQRCode(const QRCodeRecord& code) {
-    return writeGuarded(AppStateTexts::qrCodeRefused, AppStateTexts::qrCodeFailedPrefix,
+    return writeGuarded(AppStateTexts::qrCodeRefused, AppStateTexts::qrCodeFailedPrefix, "qr code save",
                         [&] { databasePersistence_->saveQRCode(code); });
 }
 
 bool AppState::persistQRCodeDeletion(const Uuid& id) {
     return writeGuarded(AppStateTexts::qrCodeDeletionRefused, AppStateTexts::qrCodeDeletionFailedPrefix,
-                        [&] { databasePersistence_->deleteQRCode(id); });
+                        "qr code deletion", [&] { databasePersistence_->deleteQRCode(id); });
 }
 
 // ---- Todos

@@ -160,8 +160,7 @@ QCoro::Task<std::optional<std::int64_t>> AppState::deleteHistory(HistoryDeletion
         co_return deleted.succeeded() ? std::optional(deleted.value()) : std::nullopt;
     }
     if (!deleted.succeeded()) {
-        setPersistenceMessage(std::string(AppStateTexts::historyDeletionFailedPrefix) +
-                              describeFailure(deleted.error()));
+        reportStoreFailure(AppStateTexts::historyDeletionFailedPrefix, "history deletion", deleted.error());
         co_return std::nullopt;
     }
     const std::int64_t count = deleted.value();

@@ -67,8 +67,20 @@ Point sizeBadgeCenter(const ScreenshotViewRect& selection, double padding) {
     return {selection.midX(), std::max(selection.y - padding - sizeBadgeGap, sizeBadgeMinimumY)};
 }
 
-Point statusCapsuleCenter(double canvasWidth, double canvasHeight) {
-    return {canvasWidth / 2, canvasHeight - statusCapsuleBottomGap};
+Point statusCapsuleCenter(double canvasWidth, double canvasHeight, Size capsule,
+                          const std::optional<ScreenshotViewRect>& toolbar) {
+    const Point usual{canvasWidth / 2, canvasHeight - statusCapsuleBottomGap};
+    if (!toolbar) {
+        return usual;
+    }
+    const ScreenshotViewRect shown{usual.x - capsule.width / 2, usual.y - capsule.height / 2, capsule.width,
+                                   capsule.height};
+    const bool covers = shown.x < toolbar->maxX() && toolbar->x < shown.maxX() && shown.y < toolbar->maxY() &&
+                        toolbar->y < shown.maxY();
+    if (!covers) {
+        return usual;
+    }
+    return {usual.x, toolbar->y - statusCapsuleToolbarGap - capsule.height / 2};
 }
 
 } // namespace tavrilune::ScreenshotOverlayGeometry

@@ -47,8 +47,10 @@ inline constexpr double activeHandleSide = 9;
 // The size badge sits this far above the padding, never nearer the top than its floor.
 inline constexpr double sizeBadgeGap = 16;
 inline constexpr double sizeBadgeMinimumY = 14;
-// The status capsule's centre above the bottom edge.
+// The status capsule's centre above the bottom edge, and its gap above a toolbar that
+// it would otherwise cover.
 inline constexpr double statusCapsuleBottomGap = 40;
+inline constexpr double statusCapsuleToolbarGap = 8;
 
 // The rectangle in view space: its smaller corner moved by the screen frame's origin and
 // flipped by its height. A negative width or height is taken as its standardised form,
@@ -84,7 +86,11 @@ Point handleCenter(ScreenshotResizeHandle handle, const ScreenshotViewRect& sele
 std::string sizeBadgeText(double width, double height);
 // Centred above the selection and its padding.
 Point sizeBadgeCenter(const ScreenshotViewRect& selection, double padding);
-Point statusCapsuleCenter(double canvasWidth, double canvasHeight);
+// Centred near the bottom edge; when a capsule of `capsule` there would cover the toolbar
+// (a selection low on the screen pushes the toolbar down to the same place), just above
+// the toolbar instead.
+Point statusCapsuleCenter(double canvasWidth, double canvasHeight, Size capsule,
+                          const std::optional<ScreenshotViewRect>& toolbar);
 
 } // namespace ScreenshotOverlayGeometry
 } // namespace tavrilune

@@ -81,6 +81,39 @@ bool hasStoreTables(const fs::path& path) {
     return statement.step() && statement.row().int64(0) == 7;
 }
 
+// Copies every page the connection sees, its write-ahead log included, into the empty
+// file at `destination` through SQLite's online backup. The copy is a standalone database;
+// it needs no journal of its own, since a copy cut short is thrown away whole.
+void copyDatabase(sqlite3* source, const fs::path& destination) {
+    sqlite3* handle = nullptr;
+    const int opened = sqlite3_open_v2(destination.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection(handle, sqlite3_close_v2);
+    const auto failure = [&](int code) {
+        const char* message = handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
+        return SQLiteDatabaseError::sqlFailed(message, code);
+    };
+    if (opened != SQLITE_OK) {
+        throw failure(opened);
+    }
+    for (const char* pragma : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = FULL"}) {
+        if (sqlite3_exec(handle, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            throw failure(sqlite3_extended_errcode(handle));
+        }
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(handle, "main", source, "main");
+    if (backup == nullptr) {
+        throw failure(sqlite3_extended_errcode(handle));
+    }
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE) {
+        throw SQLiteDatabaseError::sqlFailed(sqlite3_errstr(stepped), stepped);
+    }
+    if (finished != SQLITE_OK) {
+        throw failure(sqlite3_extended_errcode(handle));
+    }
+}
+
 fs::path withSuffix(const fs::path& path, std::string_view suffix) {
     fs::path result = path;
     result += std::string(suffix);
@@ -452,29 +485,18 @@ void SQLiteDatabaseStore::applyBackupRuleAfterCommit() {
     }
 }
 
-void SQLiteDatabaseStore::checkpointLog() {
-    SQLiteStatement checkpoint(requireConnection(), "PRAGMA wal_checkpoint(TRUNCATE)");
-    // The first column reports a checkpoint that another connection kept from
-    // finishing; the frames it left in the log would be missing from a copy of the
-    // main file.
-    if (checkpoint.step() && checkpoint.row().int64(0) != 0) {
-        throw SQLiteDatabaseError::sqlFailed("write-ahead log checkpoint blocked by another connection", SQLITE_BUSY);
-    }
-    while (checkpoint.step()) {
-    }
-}
-
 void SQLiteDatabaseStore::makeBackup() {
-    checkpointLog();
+    sqlite3* source = requireConnection();
 
     const fs::path backup = backupURL();
     const fs::path temporary = withSuffix(backup, ".tmp-" + uuidSource_.next().uuidString());
     removeQuietly(temporary);
-    fileSystem_.copyFile(databaseURL_, temporary, kFileMode);
-
     const fs::path setAside = withSuffix(backup, ".old-" + uuidSource_.next().uuidString());
     bool hadBackup = false;
     try {
+        // Owner-only before SQLite writes a single page into it.
+        fileSystem_.createExclusive(temporary, kFileMode)->close();
+        copyDatabase(source, temporary);
         fileSystem_.setMode(temporary, kFileMode);
         if (fileSystem_.status(backup)) {
             fileSystem_.moveNoReplace(backup, setAside);

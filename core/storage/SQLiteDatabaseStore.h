@@ -50,6 +50,15 @@ struct PersistentDatabase;
 // close() or destruction. Every write runs in one BEGIN IMMEDIATE transaction through
 // performWrite() (or transaction() followed by applyBackupRuleAfterCommit()), raises the
 // change counter once per recorded change and then applies the backup rule.
+//
+// Only SQLite touches the bytes of the database and its -wal and -shm while a connection
+// of this process is open on them. The POSIX locks SQLite holds belong to the process
+// and the file, not to one descriptor: opening and closing any other descriptor of the
+// file releases every one of them, and another program's connection then takes itself
+// for the last one and deletes the write-ahead log this connection goes on writing into.
+// So the backup is copied by SQLite from the open connection; checks read copies of the
+// backup or files already set aside; and moving, restoring or installing a database file
+// under the live name happens only while no connection of this process is open on it.
 class SQLiteDatabaseStore final {
 public:
     static constexpr std::int64_t schemaVersion = 2;
@@ -153,8 +162,8 @@ public:
     // Returns only when SQLite finds the open database sound; otherwise
     // migrationVerificationFailed with SQLite's first complaint.
     void integrityCheck();
-    // Replaces the backup with a copy of the current database. The previous backup
-    // survives every failure.
+    // Replaces the backup with a copy SQLite makes of the open database, committed log
+    // frames included. The previous backup survives every failure.
     void makeBackup();
     // Adopts a usable backup younger than a day, else makes a new one.
     void ensureBackupIfNeeded();
@@ -293,7 +302,6 @@ private:
     void commit();
     [[noreturn]] void abortTransaction(std::exception_ptr failure);
     bool isBackupDue() const;
-    void checkpointLog();
     bool isUsableBackup();
     std::filesystem::path siblingPath(std::string_view suffix) const;
     std::optional<std::filesystem::path> pathUnder(const std::string& path, const std::filesystem::path& folder);

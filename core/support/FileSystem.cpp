@@ -202,6 +202,17 @@ fs::path folderOf(const fs::path& path) {
     return folder.empty() ? fs::path(".") : folder;
 }
 
+// The errno of a failed attempt to make a new entry at `path`. Some file systems (procfs,
+// sysfs) answer a new name in a folder that is there with ENOENT: the folder exists and
+// only takes nothing new, which is a matter of permission, not of a missing folder.
+int creationError(const fs::path& path, int errorNumber) {
+    if (errorNumber != ENOENT) {
+        return errorNumber;
+    }
+    struct stat info {};
+    return ::stat(folderOf(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? EACCES : errorNumber;
+}
+
 // Drops the trailing separator lexically_normal keeps after a final "." or "..".
 fs::path withoutTrailingSeparator(fs::path path) {
     if (!path.has_filename() && path.has_relative_path()) {
@@ -420,7 +431,7 @@ void PosixFileSystem::createDirectories(const fs::path& path, mode_t mode) {
         }
         const int mkdirError = errno;
         if (mkdirError != EEXIST) {
-            fail(operation, prefix, mkdirError);
+            fail(operation, prefix, creationError(prefix, mkdirError));
         }
         struct stat info {};
         if (::stat(prefix.c_str(), &info) != 0) {
@@ -465,7 +476,7 @@ void PosixFileSystem::copyFile(const fs::path& from, const fs::path& to, mode_t 
 
     FileDescriptor target = openFile(to, O_WRONLY | O_CREAT | O_EXCL, mode);
     if (!target.isOpen()) {
-        fail(operation, to, errno);
+        fail(operation, to, creationError(to, errno));
     }
     int error = ::fchmod(target.get(), mode) == 0 ? 0 : errno;
     if (error == 0) {
@@ -573,7 +584,7 @@ void PosixFileSystem::writeAtomically(const fs::path& path, std::string_view dat
         temporary += ".tmp-" + randomSuffix();
         file = openFile(temporary, O_WRONLY | O_CREAT | O_EXCL, mode);
         if (!file.isOpen() && errno != EEXIST) {
-            fail(operation, temporary, errno);
+            fail(operation, temporary, creationError(temporary, errno));
         }
     }
     if (!file.isOpen()) {
@@ -727,7 +738,7 @@ std::unique_ptr<WritableFile> PosixFileSystem::createExclusive(const fs::path& p
     constexpr const char* operation = "createExclusive";
     FileDescriptor file = openFile(path, O_WRONLY | O_CREAT | O_EXCL, mode);
     if (!file.isOpen()) {
-        fail(operation, path, errno);
+        fail(operation, path, creationError(path, errno));
     }
     // open applies the umask; the file gets exactly the mode asked for.
     if (::fchmod(file.get(), mode) != 0) {

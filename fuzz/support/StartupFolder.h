@@ -28,7 +28,9 @@ public:
     DatabasePersistenceCoordinator& coordinator() { return coordinator_; }
     FileSystem& fileSystem() { return fileSystem_; }
 
-    // The regular files directly in the folder, by name, with their bytes.
+    // The regular files directly in the folder, by name, with their bytes. Only once the
+    // coordinator is closed: reading the live database through a descriptor of this
+    // process would release the locks its connection holds.
     std::map<std::string, std::string> files() const {
         std::map<std::string, std::string> contents;
         for (const auto& entry : std::filesystem::directory_iterator(path())) {

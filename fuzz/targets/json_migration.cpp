@@ -66,6 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     DatabasePersistenceCoordinator& coordinator = folder.coordinator();
     const PersistenceSnapshot snapshot = coordinator.load();
+    const bool usingSQLite = coordinator.isUsingSQLite();
+    std::optional<PersistentDatabase> document = decoded(main);
+    if (!document) {
+        document = decoded(backup);
+    }
+    const bool holdsTheDocument = usingSQLite && document &&
+                                  coordinator.verifyCounts(std::ssize(document->records), std::ssize(document->todos),
+                                                           std::ssize(document->qrCodes));
+    // The files are read only once no connection of this process is open on them: a
+    // descriptor of our own on the live database would release SQLite's locks.
+    coordinator.forceClose();
     const Files files = folder.files();
     bool mainKept = false;
     for (const auto& [name, contents] : files) {
@@ -77,19 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(files.contains("database.json.bak") && files.at("database.json.bak") == *backup,
                 "the JSON backup keeps its bytes");
     }
-    if (!coordinator.isUsingSQLite()) {
+    if (!usingSQLite) {
         require(!files.contains("database.sqlite3"), "a migration that fails leaves no database behind");
         return 0;
     }
     require(snapshot.loadState.kind() == PersistenceLoadState::Kind::loaded, "a migrated database is loaded");
-    std::optional<PersistentDatabase> document = decoded(main);
-    if (!document) {
-        document = decoded(backup);
-    }
     require(document.has_value(), "only a readable document is migrated");
-    require(coordinator.verifyCounts(std::ssize(document->records), std::ssize(document->todos),
-                                     std::ssize(document->qrCodes)),
-            "the database holds exactly what the document held");
+    require(holdsTheDocument, "the database holds exactly what the document held");
     for (const char* name : {"database.json", "database.json.bak"}) {
         require(!files.contains(name) || isReadOnly(folder.file(name)),
                 "after a migration the JSON is a read-only archive");

@@ -2,8 +2,9 @@
 // first byte says, a backup, a write-ahead log and a JSON database beside it). The
 // start-up must end in open, recover, quarantine or refuse: the database opened, the
 // backup copied in with the damaged file kept under its corrupt name, the damaged file
-// moved to its quarantine name, or every file left byte for byte. A start-up that ends
-// corrupt refuses writes and leaves the files as they are. No check copy stays behind.
+// moved to its quarantine name (with what it still holds salvaged into a new database),
+// or every file left byte for byte. A start-up that ends corrupt refuses writes and
+// leaves the files as they are. No check copy stays behind.
 
 #include <cstdint>
 #include <map>
@@ -65,21 +66,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     DatabasePersistenceCoordinator& coordinator = folder.coordinator();
     const PersistenceSnapshot snapshot = coordinator.load();
+    const PersistenceLoadState::Kind kind = snapshot.loadState.kind();
+    const bool usingSQLite = coordinator.isUsingSQLite();
+    if (kind == PersistenceLoadState::Kind::corrupt) {
+        try {
+            coordinator.saveSettings(AppSettings::defaults());
+            fuzz::fail("a start-up that ends corrupt refuses writes");
+        } catch (const SQLiteDatabaseError&) {
+        }
+    }
+    // The files are read only once no connection of this process is open on them: a
+    // descriptor of our own on the live database would release SQLite's locks.
+    coordinator.forceClose();
     const Files files = folder.files();
     for (const auto& [name, contents] : files) {
-        require(name.find("backup-check-") == std::string::npos && name.find(".migrating-") == std::string::npos,
+        require(name.find("backup-check-") == std::string::npos && name.find(".migrating-") == std::string::npos &&
+                    name.find(".salvaging-") == std::string::npos,
                 "no check copy or half-made database stays behind");
     }
-    const PersistenceLoadState::Kind kind = snapshot.loadState.kind();
-    if (coordinator.isUsingSQLite() && kind == PersistenceLoadState::Kind::loaded) {
-        return 0; // opened
+    const bool quarantined = keptUnder(files, ".corrupt.sqlite3", database);
+    if (usingSQLite && kind == PersistenceLoadState::Kind::loaded) {
+        if (quarantined) {
+            // Salvaged: the damaged file kept whole, what it still held in a new database.
+            require(files.contains("database.sqlite3"), "a salvaged database is in place");
+            if (backup) {
+                require(holds(files, "database.sqlite3.bak", *backup) ||
+                            keptUnder(files, ".corrupt.sqlite3.bak", *backup),
+                        "a backup that was not used is kept");
+            }
+        }
+        return 0; // opened, or salvaged
     }
-    if (coordinator.isUsingSQLite() && kind == PersistenceLoadState::Kind::recoveredFromBackup) {
-        require(keptUnder(files, ".corrupt.sqlite3", database), "a recovered database keeps the damaged file aside");
+    if (usingSQLite && kind == PersistenceLoadState::Kind::recoveredFromBackup) {
+        require(quarantined, "a recovered database keeps the damaged file aside");
         require(files.contains("database.sqlite3"), "a recovered database is in place");
         return 0;
     }
-    require(holds(files, "database.sqlite3", database) || keptUnder(files, ".corrupt.sqlite3", database),
+    // Closing the last connection folds a log it could read into the file; only a store
+    // that was opened had one.
+    require(holds(files, "database.sqlite3", database) || quarantined || (usingSQLite && log),
             "the database is left as it was or kept under its quarantine name");
     if (backup) {
         require(holds(files, "database.sqlite3.bak", *backup), "an unused backup is never touched");
@@ -87,14 +112,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (json) {
         require(holds(files, "database.json", *json), "the JSON database is never written");
     }
-    if (kind != PersistenceLoadState::Kind::corrupt) {
-        return 0;
-    }
-    try {
-        coordinator.saveSettings(AppSettings::defaults());
-        fuzz::fail("a start-up that ends corrupt refuses writes");
-    } catch (const SQLiteDatabaseError&) {
-    }
-    require(folder.files() == files, "a refused write leaves every file as it was");
     return 0;
 }

@@ -12,10 +12,14 @@
 
 namespace tavrilune::testing {
 
+// How long a wait for something that should happen may take before the test gives up.
+// Generous: a sanitised build on two busy cores is slow, and a wait that succeeds ends at once.
+inline constexpr int kEventBound = 30000;
+
 // Processes events until the condition holds or `milliseconds` have passed; the Qt
 // event loop must run meanwhile, since it answers other clients' clipboard requests.
 template <class Condition>
-bool processEventsUntil(Condition condition, int milliseconds = 10000) {
+bool processEventsUntil(Condition condition, int milliseconds = kEventBound) {
     QDeadlineTimer deadline(milliseconds);
     while (!condition()) {
         if (deadline.hasExpired()) {

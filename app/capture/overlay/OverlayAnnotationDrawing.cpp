@@ -11,14 +11,7 @@
 namespace tavrilune::OverlayAnnotationDrawing {
 
 QPainterPath selectionClip(QSizeF selectionSize, double cornerRadius) {
-    QPainterPath path;
-    const QRectF rect(QPointF(0, 0), selectionSize);
-    if (cornerRadius > 0) {
-        path.addRoundedRect(rect, cornerRadius, cornerRadius);
-    } else {
-        path.addRect(rect);
-    }
-    return path;
+    return ScreenshotRenderer::roundedPath(QRectF(QPointF(0, 0), selectionSize), cornerRadius);
 }
 
 QRectF mosaicBox(const ScreenshotAnnotation& annotation, QSizeF selectionSize) {

@@ -65,6 +65,9 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Expose && !mapped_ && panel_.window_->isExposed()) {
             mapped_ = true;
+            if (std::exchange(panel_.keyboardOnMap_, false)) {
+                panel_.grabUnlessFocused();
+            }
             if (panel_.mappingObserver_) {
                 panel_.mappingObserver_(panel_.window_->winId());
             }
@@ -189,15 +192,18 @@ void QtCaptureOverlayPanel::activate() {
     if (!windowSystem_->activate(window_->winId())) {
         window_->requestActivate();
     }
-    keyboardCheck_ = scheduler_->schedule(kKeyboardGrabDelay, [this] {
-        if (window_ && window_->isVisible() && !clickThrough_ && !window_->isActive()) {
-            grabbing_ = window_->setKeyboardGrabEnabled(true);
-        }
-    });
+    keyboardCheck_ = scheduler_->schedule(kKeyboardGrabDelay, [this] { grabUnlessFocused(); });
+}
+
+void QtCaptureOverlayPanel::grabUnlessFocused() {
+    if (window_ && window_->isVisible() && !clickThrough_ && !window_->isActive() && !grabbing_) {
+        grabbing_ = window_->setKeyboardGrabEnabled(true);
+    }
 }
 
 void QtCaptureOverlayPanel::close() {
     keyboardCheck_.reset();
+    keyboardOnMap_ = false;
     if (!window_) {
         return;
     }
@@ -213,6 +219,7 @@ void QtCaptureOverlayPanel::setClickThrough(bool clickThrough) {
     clickThrough_ = clickThrough;
     if (clickThrough && window_) {
         keyboardCheck_.reset();
+        keyboardOnMap_ = false;
         (void)window_->setKeyboardGrabEnabled(false);
         grabbing_ = false;
         window_->hide();
@@ -221,14 +228,19 @@ void QtCaptureOverlayPanel::setClickThrough(bool clickThrough) {
 
 bool QtCaptureOverlayPanel::ignoresMouseEvents() const { return clickThrough_; }
 
+// Coming back after a dialog or the chrome of a scrolling capture, whose window the
+// window manager may replace by the one beneath the frozen screen: the keyboard is taken
+// at once, as soon as the window is mapped again.
 void QtCaptureOverlayPanel::restore() {
     if (!window_) {
         return;
     }
     clickThrough_ = false;
+    keyboardOnMap_ = !window_->isExposed();
     window_->showFullScreen();
     window_->raise();
     activate();
+    grabUnlessFocused();
 }
 
 void QtCaptureOverlayPanel::setRaisedLevel(bool raised) {
@@ -254,10 +266,12 @@ bool QtCaptureOverlayPanel::suspendKeyboardGrab() {
     return true;
 }
 
-void QtCaptureOverlayPanel::resumeKeyboardGrab() {
-    if (window_ && window_->isVisible() && !clickThrough_) {
-        grabbing_ = window_->setKeyboardGrabEnabled(true);
+void QtCaptureOverlayPanel::takeKeyboard() {
+    if (!window_ || !window_->isVisible() || clickThrough_) {
+        return;
     }
+    activate();
+    grabUnlessFocused();
 }
 
 QWindow* QtCaptureOverlayPanel::dialogParent() const { return window_.get(); }

@@ -56,7 +56,7 @@ public:
     void restore() override;
     void setRaisedLevel(bool raised) override;
     bool suspendKeyboardGrab() override;
-    void resumeKeyboardGrab() override;
+    void takeKeyboard() override;
     QWindow* dialogParent() const override;
     bool accepts(const QObject* target) const override;
     bool isOverTextInput(PanelPoint point) const override;
@@ -70,6 +70,8 @@ private:
 
     void ensureWindow();
     void activate();
+    // Takes a grab of the keyboard when the shown window does not hold the focus.
+    void grabUnlessFocused();
 
     std::shared_ptr<PanelWindowSystem> windowSystem_;
     std::shared_ptr<Scheduler> scheduler_;
@@ -82,6 +84,8 @@ private:
     bool clickThrough_ = false;
     // The window holds the keyboard by a grab of its own.
     bool grabbing_ = false;
+    // The keyboard is taken as soon as the window is next mapped.
+    bool keyboardOnMap_ = false;
     MappingObserver mappingObserver_;
     std::unique_ptr<MappingWatch> mappingWatch_;
     HotKeyDispatch hotKeyDispatch_;

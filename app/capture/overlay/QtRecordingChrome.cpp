@@ -181,6 +181,9 @@ std::unique_ptr<QWindow> QtRecordingChrome::showScrollingHUD(const ScreenshotRec
     }
     auto panel = std::make_unique<RecordHUDPanel>(windowSystem_);
     panel->setTitle(QStringLiteral("Tavrilune 长截图"));
+    // The user clicks into the window being scrolled; Return and Escape must still end
+    // the capture, and no key may reach that window meanwhile.
+    panel->setHoldsKeyboard(true);
     return presentHUD(std::move(panel), std::move(root), frame);
 }
 

@@ -1,5 +1,7 @@
 #include "app/capture/overlay/RecordHUDPanel.h"
 
+#include <utility>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainterPath>
@@ -26,9 +28,13 @@ RecordHUDPanel::RecordHUDPanel(std::shared_ptr<PanelWindowSystem> windowSystem, 
             content_->setHeight(height);
         }
     });
+    connect(this, &QWindow::activeChanged, this, &RecordHUDPanel::followFocus);
+    connect(this, &QWindow::visibleChanged, this, &RecordHUDPanel::followFocus);
 }
 
 RecordHUDPanel::~RecordHUDPanel() {
+    // The window's own destructor still announces the hide; this panel is gone by then.
+    disconnect(this, nullptr, this, nullptr);
     // The content's scene graph nodes go while the window still exists.
     content_.reset();
 }
@@ -63,6 +69,33 @@ void RecordHUDPanel::present() {
     }
 }
 
+void RecordHUDPanel::setHoldsKeyboard(bool holds) {
+    holdsKeyboard_ = holds;
+    followFocus();
+}
+
+void RecordHUDPanel::exposeEvent(QExposeEvent* event) {
+    QQuickWindow::exposeEvent(event);
+    // A grab needs the window mapped: the first exposure is the first chance.
+    followFocus();
+}
+
+// Once taken, the grab is kept while the panel is shown: the server tells the grabbing
+// window it has the focus, and letting go then would hand the keys back to the window
+// the user clicked into.
+void RecordHUDPanel::followFocus() {
+    const bool shown = holdsKeyboard_ && isVisible() && isExposed();
+    if (!shown) {
+        if (std::exchange(grabbing_, false)) {
+            (void)setKeyboardGrabEnabled(false);
+        }
+        return;
+    }
+    if (!grabbing_) {
+        grabbing_ = setKeyboardGrabEnabled(true);
+    }
+}
+
 void RecordHUDPanel::setVisibleShape(const QRectF& rect, qreal radius) {
     if (windowSystem_->hasCompositingManager()) {
         setMask(QRegion());
@@ -75,6 +108,10 @@ void RecordHUDPanel::setVisibleShape(const QRectF& rect, qreal radius) {
 
 void RecordHUDPanel::beginDrag(QPointF globalPress) {
     manualDragOffset_.reset();
+    // The window manager's move takes the keyboard itself.
+    if (std::exchange(grabbing_, false)) {
+        (void)setKeyboardGrabEnabled(false);
+    }
     if (startSystemMove()) {
         return;
     }

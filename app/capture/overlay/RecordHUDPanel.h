@@ -45,6 +45,13 @@ public:
     // manager where one runs.
     void present();
 
+    // While set, the panel holds the keyboard by a grab of its own whenever it is shown, so
+    // its keys still come here when the focus moves to another window (a click into the
+    // window being scrolled). A drag of the panel lets go, since the window manager's move
+    // takes the keyboard itself; the grab is taken again at the next change of focus.
+    void setHoldsKeyboard(bool holds);
+    bool grabsKeyboard() const { return grabbing_; }
+
     // Without a compositing manager a clear window is painted black: the panel is cut to
     // the rounded rectangle its content draws (window coordinates). With one it is not cut.
     Q_INVOKABLE void setVisibleShape(const QRectF& rect, qreal radius);
@@ -58,9 +65,12 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
 
 private:
     bool offerKey(QKeyEvent& event);
+    // Grabs the keyboard while the panel is held and shown; lets go otherwise.
+    void followFocus();
 
     std::shared_ptr<PanelWindowSystem> windowSystem_;
     std::unique_ptr<QQuickItem> content_;
@@ -68,6 +78,8 @@ private:
     QtKeyTranslator::KeyStream keys_;
     // The pointer's offset from the window's top-left corner while the panel moves itself.
     std::optional<QPointF> manualDragOffset_;
+    bool holdsKeyboard_ = false;
+    bool grabbing_ = false;
 };
 
 // The surface that drags its window: a left press anywhere on it starts the drag (also

@@ -14,6 +14,11 @@ Item {
     signal moved(real value)
 
     readonly property real fraction: ScreenshotToolbarChrome.sliderFraction(value, from, to)
+    // A press or drag is under way; set before the press reports its value, so that
+    // whoever follows it acts before the value changes anything.
+    property bool pressed: false
+    // How far the knob reaches past either end of the track.
+    readonly property real knobRadius: 4
 
     implicitWidth: 56
     implicitHeight: 14
@@ -38,9 +43,9 @@ Item {
 
     Item {
         objectName: "knob"
-        width: 8
-        height: 8
-        x: slider.fraction * slider.width - 4
+        width: 2 * slider.knobRadius
+        height: 2 * slider.knobRadius
+        x: slider.fraction * slider.width - slider.knobRadius
         y: (slider.height - height) / 2
 
         ChromeShadow {
@@ -62,11 +67,16 @@ Item {
     MouseArea {
         anchors.fill: parent
         preventStealing: true
-        onPressed: (mouse) => slider.moved(ScreenshotToolbarChrome.sliderValue(mouse.x, width, slider.from, slider.to))
+        onPressed: (mouse) => {
+            slider.pressed = true
+            slider.moved(ScreenshotToolbarChrome.sliderValue(mouse.x, width, slider.from, slider.to))
+        }
         onPositionChanged: (mouse) => {
             if (pressed) {
                 slider.moved(ScreenshotToolbarChrome.sliderValue(mouse.x, width, slider.from, slider.to))
             }
         }
+        onReleased: slider.pressed = false
+        onCanceled: slider.pressed = false
     }
 }

@@ -16,6 +16,8 @@ Row {
     readonly property bool isText: tool === "text"
     readonly property bool isMosaic: tool === "mosaic"
     readonly property bool isDrawing: !isText && !isMosaic
+    // The padding slider is dragged: the toolbar's place depends on the padding.
+    readonly property bool paddingDragged: paddingChip.pressed
 
     spacing: 6
 
@@ -145,6 +147,7 @@ Row {
         onMoved: (value) => row.controller.updateSessionCornerRadius(value)
     }
     ScreenshotSliderChip {
+        id: paddingChip
         objectName: "paddingChip"
         anchors.verticalCenter: parent.verticalCenter
         icon: "contentPadding"
@@ -206,10 +209,14 @@ Row {
 
     // One tool's chips. A hidden group fades out 4 points lower and takes no input; under
     // reduced motion it switches at once, without the slide.
+    // A hidden group keeps its place under the shown one; once it has faded out it is no
+    // longer visible either, since a disabled item still takes hover: its swatches would
+    // otherwise catch the pointer above the shown ones and name their own colours there.
     component OptionGroup: Row {
         property bool shown: false
         spacing: 6
         opacity: shown ? 1 : 0
+        visible: shown || opacity > 0
         y: shown || Theme.reduceMotion ? 0 : 4
         enabled: shown
         Accessible.ignored: !shown

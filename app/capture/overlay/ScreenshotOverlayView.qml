@@ -163,12 +163,14 @@ Item {
         }
     }
 
-    // 7
+    // 7: near the bottom edge, above the toolbar where that would cover it.
     StatusCapsule {
         objectName: "statusCapsule"
+        readonly property point centre: root.model.statusCapsuleCenter(
+            root.width, root.height, width, height, root.model.annotating ? root.model.toolbarFrame : Qt.rect(0, 0, 0, 0))
         visible: root.model.showsStatus
         text: root.model.statusText
-        x: (root.width - width) / 2
-        y: root.height - root.model.statusBottomGap - height / 2
+        x: centre.x - width / 2
+        y: centre.y - height / 2
     }
 }

@@ -8,6 +8,7 @@
 #include "app/panels/design/PanelDesign.h"
 #include "app/panels/design/PanelTheme.h"
 #include "app/panels/design/PanelThemeController.h"
+#include "core/capture/ScreenshotCornerGeometry.h"
 #include "core/capture/ScreenshotExportLayout.h"
 #include "core/capture/ScreenshotOverlayGeometry.h"
 #include "core/capture/ScreenshotToolbarChrome.h"
@@ -21,20 +22,16 @@ namespace Geometry = ScreenshotOverlayGeometry;
 
 QRectF qRect(const ScreenshotViewRect& rect) { return QRectF(rect.x, rect.y, rect.width, rect.height); }
 
-// SVG path data of a rectangle with circular corners, clockwise from the top edge.
+// SVG path data of a rectangle with the exported image's rounded corners.
 QString roundedRectPath(const ScreenshotViewRect& rect, double radius) {
-    const auto number = [](double value) { return QString::number(value, 'g', 10); };
-    const double r = std::min({radius, rect.width / 2, rect.height / 2});
-    if (!(r > 0)) {
-        return QStringLiteral("M %1 %2 H %3 V %4 H %1 Z ")
-            .arg(number(rect.x), number(rect.y), number(rect.maxX()), number(rect.maxY()));
+    QString path;
+    const char* command = "M ";
+    for (const Point& point : ScreenshotCornerGeometry::outline(rect.x, rect.y, rect.width, rect.height, radius)) {
+        path += QLatin1String(command) + QString::number(point.x, 'g', 10) + QLatin1Char(' ') +
+                QString::number(point.y, 'g', 10) + QLatin1Char(' ');
+        command = "L ";
     }
-    const QString arc = QStringLiteral("A %1 %1 0 0 1 ").arg(number(r));
-    return QStringLiteral("M %1 %2 H %3 ").arg(number(rect.x + r), number(rect.y), number(rect.maxX() - r)) + arc +
-           QStringLiteral("%1 %2 V %3 ").arg(number(rect.maxX()), number(rect.y + r), number(rect.maxY() - r)) + arc +
-           QStringLiteral("%1 %2 H %3 ").arg(number(rect.maxX() - r), number(rect.maxY()), number(rect.x + r)) + arc +
-           QStringLiteral("%1 %2 V %3 ").arg(number(rect.x), number(rect.maxY() - r), number(rect.y + r)) + arc +
-           QStringLiteral("%1 %2 Z ").arg(number(rect.x + r), number(rect.y));
+    return path + QStringLiteral("Z ");
 }
 
 bool isChoosing(CaptureInteractionState phase) {
@@ -69,10 +66,13 @@ ScreenshotOverlayViewModel::ScreenshotOverlayViewModel(ScreenshotCaptureControll
           &Controller::hoverWindowChanged, &Controller::hoverUIElementChanged, &Controller::hoverTargetChanged,
           &Controller::statusMessageChanged, &Controller::styleChanged, &Controller::longImageSessionChanged,
           &Controller::textDraftChanged, &Controller::ocrPresentedChanged, &Controller::pickingColorChanged,
-          &Controller::pickedPreviewChanged, &Controller::ocrResultChanged,
-          &Controller::annotationToolbarFrameChanged}) {
+          &Controller::pickedPreviewChanged, &Controller::ocrResultChanged}) {
         connect(&controller, signal, this, &ScreenshotOverlayViewModel::refresh);
     }
+    // The toolbar reports its frame while its own geometry is being set; what the frame
+    // moves (the popovers) follows once that is over, not inside it.
+    connect(&controller, &Controller::annotationToolbarFrameChanged, this, &ScreenshotOverlayViewModel::refresh,
+            Qt::QueuedConnection);
     connect(&controller, &Controller::translationChanged, this, &ScreenshotOverlayViewModel::placeTranslationHost);
     // The text field's fill is the theme's.
     connect(&PanelThemeController::shared(), &PanelThemeController::revisionChanged, this,
@@ -94,7 +94,16 @@ QImage ScreenshotOverlayViewModel::frozenImage() const {
     return previewImage_;
 }
 
-qreal ScreenshotOverlayViewModel::statusBottomGap() const { return Geometry::statusCapsuleBottomGap; }
+QPointF ScreenshotOverlayViewModel::statusCapsuleCenter(qreal canvasWidth, qreal canvasHeight, qreal capsuleWidth,
+                                                        qreal capsuleHeight, const QRectF& toolbarFrame) const {
+    std::optional<ScreenshotViewRect> toolbar;
+    if (!toolbarFrame.isEmpty()) {
+        toolbar = ScreenshotViewRect{toolbarFrame.x(), toolbarFrame.y(), toolbarFrame.width(), toolbarFrame.height()};
+    }
+    const Point centre =
+        Geometry::statusCapsuleCenter(canvasWidth, canvasHeight, Size{capsuleWidth, capsuleHeight}, toolbar);
+    return QPointF(centre.x, centre.y);
+}
 
 void ScreenshotOverlayViewModel::refresh() {
     State state = derive();
@@ -156,6 +165,11 @@ ScreenshotOverlayViewModel::State ScreenshotOverlayViewModel::derive() const {
         state.padding = padding;
         state.frameLineWidth = Geometry::frameLineWidth(hover.kind == HoverTarget::Kind::resize ||
                                                         hover.kind == HoverTarget::Kind::selection);
+        const ScreenshotViewRect frame = Geometry::framed(rect);
+        const double inset = state.frameLineWidth / 2;
+        state.selectionFramePath = roundedRectPath(
+            {inset, inset, std::max(frame.width - 2 * inset, 0.0), std::max(frame.height - 2 * inset, 0.0)},
+            std::max(corner - inset, 0.0));
         state.showsPaddingOutline = ring;
         const ScreenshotViewRect outline = Geometry::framed(grown);
         state.paddingFrame = qRect(outline);
@@ -192,9 +206,9 @@ ScreenshotOverlayViewModel::State ScreenshotOverlayViewModel::derive() const {
     if (annotating) {
         const ScreenshotViewRect selection = view(*controller.selection());
         state.toolbarWidth = ScreenshotToolbarLayout::width(screenFrame.width, selection.width);
-        state.toolbarCenter =
+        state.toolbarCenter = heldToolbarCenter_.value_or(
             QPointF(ScreenshotToolbarLayout::centerX(screenFrame.width, selection.midX(), state.toolbarWidth),
-                    ScreenshotToolbarLayout::centerY(screenFrame.height, selection.maxY(), style.contentPadding));
+                    ScreenshotToolbarLayout::centerY(screenFrame.height, selection.maxY(), style.contentPadding)));
         const Point hud = ScreenshotColorPickHUDLayout::center(screenFrame.width, screenFrame.height,
                                                                controller.pickPointerLocation(), screenFrame);
         state.colorPickHUDCenter = QPointF(hud.x, hud.y);
@@ -230,7 +244,7 @@ void ScreenshotOverlayViewModel::deriveTextField(State& state) const {
     const ScreenshotViewRect field =
         ScreenshotTextFieldLayout::field({box.x(), box.y(), box.width(), box.height()}, selection.height);
     state.textFieldFrame = qRect(field);
-    state.textFieldFont = ScreenshotTextLayout::font(fontSize);
+    state.textFieldFont = ScreenshotTextLayout::quickFont(fontSize);
     const ScreenshotAnnotationColor::RGB rgb = draft->color.rgb();
     state.textFieldColor = QColor::fromRgbF(float(rgb.red), float(rgb.green), float(rgb.blue));
     state.textFieldFill = PanelDesign::toQColor(
@@ -276,9 +290,21 @@ void ScreenshotOverlayViewModel::reportToolbarFrame(const QRectF& frame) {
     if (!controller_) {
         return;
     }
+    if (frame != reportedToolbarFrame_) {
+        reportedToolbarFrame_ = frame;
+        Q_EMIT toolbarFrameChanged();
+    }
     const ScreenshotRect desktop = ScreenshotToolbarLayout::desktopRect(
         {frame.x(), frame.y(), frame.width(), frame.height()}, controller_->screenFrame());
     controller_->setAnnotationToolbarFrame(desktop);
+}
+
+void ScreenshotOverlayViewModel::holdToolbarPlacement(bool held) {
+    if (held == heldToolbarCenter_.has_value()) {
+        return;
+    }
+    heldToolbarCenter_ = held ? std::optional(state_.toolbarCenter) : std::nullopt;
+    refresh();
 }
 
 } // namespace tavrilune

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QColor>
 #include <QFont>
@@ -57,6 +58,8 @@ class ScreenshotOverlayViewModel : public QObject {
     Q_PROPERTY(bool showsChrome READ showsChrome NOTIFY changed)
     Q_PROPERTY(QRectF chromeFrame READ chromeFrame NOTIFY changed)
     Q_PROPERTY(qreal chromeCorner READ chromeCorner NOTIFY changed)
+    // The accent frame, stroked inside `chromeFrame`, in its coordinates.
+    Q_PROPERTY(QString selectionFramePath READ selectionFramePath NOTIFY changed)
     Q_PROPERTY(qreal frameLineWidth READ frameLineWidth NOTIFY changed)
     Q_PROPERTY(bool showsPaddingOutline READ showsPaddingOutline NOTIFY changed)
     Q_PROPERTY(QRectF paddingFrame READ paddingFrame NOTIFY changed)
@@ -73,7 +76,9 @@ class ScreenshotOverlayViewModel : public QObject {
     // Nil hides the capsule; an empty text still shows it.
     Q_PROPERTY(bool showsStatus READ showsStatus NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
-    Q_PROPERTY(qreal statusBottomGap READ statusBottomGap CONSTANT)
+    // The toolbar's frame as it last reported it (its own signal: the report comes while
+    // the toolbar's place is being bound).
+    Q_PROPERTY(QRectF toolbarFrame READ toolbarFrame NOTIFY toolbarFrameChanged)
     // The slots that later pieces of the overlay fill.
     Q_PROPERTY(bool showsTextField READ showsTextField NOTIFY changed)
     Q_PROPERTY(bool showsTextRecognition READ showsTextRecognition NOTIFY changed)
@@ -117,6 +122,7 @@ public:
     bool showsChrome() const { return state_.showsChrome; }
     QRectF chromeFrame() const { return state_.chromeFrame; }
     qreal chromeCorner() const { return state_.chromeCorner; }
+    QString selectionFramePath() const { return state_.selectionFramePath; }
     qreal frameLineWidth() const { return state_.frameLineWidth; }
     bool showsPaddingOutline() const { return state_.showsPaddingOutline; }
     QRectF paddingFrame() const { return state_.paddingFrame; }
@@ -130,7 +136,11 @@ public:
     bool showsMoveBadge() const { return state_.showsMoveBadge; }
     bool showsStatus() const { return state_.showsStatus; }
     QString statusText() const { return state_.statusText; }
-    qreal statusBottomGap() const;
+    QRectF toolbarFrame() const { return reportedToolbarFrame_; }
+    // The status capsule's centre for a capsule of that size on the root, clear of the
+    // toolbar at `toolbarFrame` (an empty frame: none).
+    Q_INVOKABLE QPointF statusCapsuleCenter(qreal canvasWidth, qreal canvasHeight, qreal capsuleWidth,
+                                            qreal capsuleHeight, const QRectF& toolbarFrame) const;
     bool showsTextField() const { return state_.showsTextField; }
     bool showsTextRecognition() const { return state_.showsTextRecognition; }
     bool showsColorPick() const { return state_.showsColorPick; }
@@ -151,9 +161,14 @@ public:
 
     // The toolbar's frame in the root's space, as the controller keeps it: desktop points.
     Q_INVOKABLE void reportToolbarFrame(const QRectF& frame);
+    // While held (the padding slider is dragged, which moves the place under the
+    // selection where the toolbar goes), the toolbar stays where it is, so that the
+    // slider does not slide away from under the pointer; released, it moves to its place.
+    Q_INVOKABLE void holdToolbarPlacement(bool held);
 
 Q_SIGNALS:
     void changed();
+    void toolbarFrameChanged();
     void frozenImageChanged();
     void selectionPulseOpacityChanged();
 
@@ -171,6 +186,7 @@ private:
         bool showsChrome = false;
         QRectF chromeFrame;
         qreal chromeCorner = 0;
+        QString selectionFramePath;
         qreal frameLineWidth = 0;
         bool showsPaddingOutline = false;
         QRectF paddingFrame;
@@ -213,6 +229,8 @@ private:
     QImage previewImage_;
     SelectionPulse pulse_;
     State state_;
+    QRectF reportedToolbarFrame_;
+    std::optional<QPointF> heldToolbarCenter_;
     // Runs the controller's request while it is translating; one per request.
     std::unique_ptr<TranslationTaskHost> translationHost_;
 };

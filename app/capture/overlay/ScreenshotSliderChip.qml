@@ -15,6 +15,7 @@ ScreenshotOptionChip {
     property real from: 0
     property real to: 1
     property real sliderWidth: 56
+    readonly property alias pressed: slider.pressed
     signal moved(real value)
 
     ScreenshotChipIcon {
@@ -35,13 +36,22 @@ ScreenshotOptionChip {
         font: ScreenshotToolbarChrome.font(8, "semibold", true)
         color: Theme.accent
     }
-    ScreenshotCompactSlider {
-        objectName: "slider"
-        width: chip.sliderWidth
+    // The knob's centre travels the track's whole width, so half of it reaches past
+    // either end: the slider keeps that half clear of the text before it.
+    Item {
+        width: chip.sliderWidth + slider.knobRadius
+        height: slider.height
         anchors.verticalCenter: parent.verticalCenter
-        value: chip.value
-        from: chip.from
-        to: chip.to
-        onMoved: (value) => chip.moved(value)
+
+        ScreenshotCompactSlider {
+            id: slider
+            objectName: "slider"
+            x: knobRadius
+            width: chip.sliderWidth
+            value: chip.value
+            from: chip.from
+            to: chip.to
+            onMoved: (value) => chip.moved(value)
+        }
     }
 }

@@ -186,6 +186,7 @@ Item {
             objectName: "optionRow"
             anchors.horizontalCenter: parent.horizontalCenter
             controller: toolbar.controller
+            onPaddingDraggedChanged: toolbar.model.holdToolbarPlacement(paddingDragged)
         }
     }
 }

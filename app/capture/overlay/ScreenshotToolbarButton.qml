@@ -27,8 +27,22 @@ ScreenshotToolButtonStyle {
         color: button.foreground
     }
 
+    // A press says the user knows the button: its tip stays away until the pointer
+    // comes back, and never lingers over what the button opened.
+    property bool tipDismissed: false
+    onPressedChanged: {
+        if (pressed) {
+            tipDismissed = true
+        }
+    }
+    onHoveredChanged: {
+        if (!hovered) {
+            tipDismissed = false
+        }
+    }
+
     Accessible.name: title
     Controls.ToolTip.text: tip
-    Controls.ToolTip.visible: hovered && tip !== ""
+    Controls.ToolTip.visible: hovered && !tipDismissed && tip !== ""
     Controls.ToolTip.delay: 600
 }

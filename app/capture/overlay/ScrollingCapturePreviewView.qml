@@ -60,7 +60,6 @@ Item {
                 FrozenScreenItem {
                     id: picture
                     objectName: "previewImage"
-                    smoothed: true
                     width: scroller.width
                     height: root.imageSize.width > 0
                             ? Math.max(width * root.imageSize.height / root.imageSize.width, 1) : 1

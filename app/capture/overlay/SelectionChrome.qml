@@ -48,16 +48,25 @@ Item {
         blur: chrome.model.shadowBlur
     }
 
-    Rectangle {
+    // Its corners are the exported image's, stroked inside the frame.
+    Shape {
         objectName: "selectionFrame"
         x: chrome.model.chromeFrame.x
         y: chrome.model.chromeFrame.y
         width: chrome.model.chromeFrame.width
         height: chrome.model.chromeFrame.height
-        color: "transparent"
-        radius: chrome.model.chromeCorner
-        border.width: chrome.model.frameLineWidth
-        border.color: Theme.accent
+        antialiasing: true
+
+        ShapePath {
+            fillColor: "transparent"
+            strokeColor: Theme.accent
+            strokeWidth: chrome.model.frameLineWidth
+            capStyle: ShapePath.FlatCap
+            joinStyle: ShapePath.MiterJoin
+            miterLimit: 10
+
+            PathSvg { path: chrome.model.selectionFramePath }
+        }
     }
 
     // The handles keep their items while the selection moves; only their places change.

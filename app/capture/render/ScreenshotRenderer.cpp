@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <numbers>
 #include <span>
 #include <utility>
 
@@ -14,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/capture/ScreenshotCornerGeometry.h"
 #include "core/capture/ScreenshotExportLayout.h"
 #include "core/support/PNGEncoder.h"
 
@@ -22,8 +22,6 @@ namespace {
 
 constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
 constexpr double kShadowAlpha = 0.42;
-// Corners at or below this radius are drawn square.
-constexpr double kMinimumCornerRadius = 0.25;
 
 QImage transparentImage(int width, int height) {
     QImage image(width, height, kFormat);
@@ -67,53 +65,30 @@ QImage canvasImage(int width, int height) {
                   mapping.release());
 }
 
-// A rounded rectangle whose corners are superellipse quadrants (exponent 3): the
-// curvature falls to zero where a corner meets a straight side, so the outline bends
-// smoothly instead of switching abruptly from a straight line to a circle.
-QPainterPath continuousRoundedPath(const QRectF& rect, double radius) {
-    const double r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2);
+} // namespace
+
+QPainterPath roundedPath(const QRectF& rect, double radius) {
     QPainterPath path;
-    if (r <= kMinimumCornerRadius) {
-        path.addRect(rect);
-        return path;
-    }
-    constexpr int steps = 24;
-    constexpr double exponent = 3;
-    // Clockwise from the top left: each quadrant runs from the previous side to the next,
-    // its angle rising from the horizontal or falling from the vertical.
-    const struct {
-        QPointF centre;
-        double sx;
-        double sy;
-        bool rising;
-    } corners[] = {
-        {QPointF(rect.left() + r, rect.top() + r), -1, -1, true},
-        {QPointF(rect.right() - r, rect.top() + r), 1, -1, false},
-        {QPointF(rect.right() - r, rect.bottom() - r), 1, 1, true},
-        {QPointF(rect.left() + r, rect.bottom() - r), -1, 1, false},
-    };
-    for (const auto& corner : corners) {
-        for (int i = 0; i <= steps; ++i) {
-            const double quarter = std::numbers::pi / 2 * i / steps;
-            const double t = corner.rising ? quarter : std::numbers::pi / 2 - quarter;
-            const QPointF point(corner.centre.x() + corner.sx * r * std::pow(std::abs(std::cos(t)), 2 / exponent),
-                                corner.centre.y() + corner.sy * r * std::pow(std::abs(std::sin(t)), 2 / exponent));
-            if (path.elementCount() == 0) {
-                path.moveTo(point);
-            } else {
-                path.lineTo(point);
-            }
+    const std::vector<Point> points =
+        ScreenshotCornerGeometry::outline(rect.x(), rect.y(), rect.width(), rect.height(), radius);
+    for (const Point& point : points) {
+        if (path.elementCount() == 0) {
+            path.moveTo(point.x, point.y);
+        } else {
+            path.lineTo(point.x, point.y);
         }
     }
     path.closeSubpath();
     return path;
 }
 
+namespace {
+
 // Keeps the content only inside the rounded outline, with antialiased edges (a clip
 // path is aliased in the raster engine). The outline's straight sides lie on the image's
 // borders, so only the four corner squares change.
 void roundCorners(QImage& content, double radius) {
-    const QPainterPath outline = continuousRoundedPath(QRectF(0, 0, content.width(), content.height()), radius);
+    const QPainterPath outline = roundedPath(QRectF(0, 0, content.width(), content.height()), radius);
     const int side = std::min(static_cast<int>(std::ceil(radius)), std::min(content.width(), content.height()));
     const QPoint corners[] = {QPoint(0, 0), QPoint(content.width() - side, 0), QPoint(0, content.height() - side),
                               QPoint(content.width() - side, content.height() - side)};
@@ -348,7 +323,7 @@ QImage composeImage(const QImage& cropped, double selectionWidthPoints,
         }
         drawAnnotations(painter, annotations, rect, std::min(width, height), pointsToPixels);
     }
-    if (radius > kMinimumCornerRadius) {
+    if (radius > ScreenshotCornerGeometry::minimumRadius) {
         roundCorners(content, radius);
     }
     if (shadowed) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QPainterPath>
 #include <QRectF>
 
 #include "core/capture/ScreenshotAnnotation.h"
@@ -23,6 +24,10 @@ namespace tavrilune::ScreenshotRenderer {
 // rounded outward to whole pixels and cut to the image: a copy of only those pixels.
 // A null image when the selection is empty, off the image or under a pixel thin.
 QImage crop(const QImage& source, const ScreenshotRect& screenFrame, const ScreenshotRect& selection);
+
+// The rectangle with the exported image's rounded corners (`ScreenshotCornerGeometry`),
+// the outline the overlay also draws the selection with.
+QPainterPath roundedPath(const QRectF& rect, double radius);
 
 // One pixel per mosaic block of `blockSizePoints` over a selection of the given size:
 // the area average of the block. A null image for sizes that are not positive.

@@ -46,6 +46,12 @@ QFont font(double pointSize) {
     return result;
 }
 
+QFont quickFont(double fontSize) {
+    QFont result = font(fontSize);
+    result.setPixelSize(std::max(static_cast<int>(std::lround(fontSize)), 1));
+    return result;
+}
+
 std::unique_ptr<QTextLayout> layOut(const QString& text, std::optional<std::int64_t> sequenceNumber, double fontSize,
                                     double width) {
     const QFont textFont = font(fontSize);

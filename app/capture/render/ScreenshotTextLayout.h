@@ -20,6 +20,13 @@ namespace tavrilune::ScreenshotTextLayout {
 // metrics scale linearly with the painter.
 QFont font(double pointSize);
 
+// The same face for Qt Quick text, sized in logical pixels: this layout counts a point as
+// one pixel, where Qt Quick would turn a point size into pixels at the interface's
+// resolution (a third larger at 96 dots an inch). Qt draws a face at whole pixels, the
+// export's too (its `fontSize` points become the nearest whole pixel), so the editor of a
+// text being typed gets that same whole size and its glyphs cover the committed ones.
+QFont quickFont(double fontSize);
+
 // The display text (the sequence label, a space and the text when numbered) laid out at
 // `width` points: wrapped at words, leading included, and lines that continue a
 // paragraph indented by the label and its space so that they start under the text.

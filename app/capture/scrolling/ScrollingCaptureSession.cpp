@@ -47,8 +47,10 @@ std::optional<ScrollingCapturePixelBuffer> registrationBuffer(const RegionFrame&
     return ScrollingCapturePixelBuffer(narrow, height, std::move(rgba));
 }
 
-ScrollingCapturePixelBuffer fullFrame(const RegionFrame& frame) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(frame.width * frame.height * 4));
+// The frame's pixels as RGBA, written into `rgba`: storage of the same size is reused
+// as it is, since zeroing a fresh one costs as much as the conversion.
+ScrollingCapturePixelBuffer fullFrame(const RegionFrame& frame, std::vector<std::uint8_t> rgba = {}) {
+    rgba.resize(static_cast<std::size_t>(frame.width * frame.height * 4));
     for (std::int64_t y = 0; y < frame.height; ++y) {
         const std::uint8_t* pixel = frame.bytes->data() + y * frame.stride;
         std::uint8_t* target = rgba.data() + y * frame.width * 4;
@@ -97,6 +99,8 @@ struct ScrollingCaptureSession::State : std::enable_shared_from_this<State> {
     ScrollingCaptureServices services;
     std::weak_ptr<SerialQueue> sampleQueue;
     GuardedFrameBuffer buffer;
+    // Sample queue only: the storage of the last frame that was not kept, for the next.
+    std::vector<std::uint8_t> spareFrame;
 
     // Main thread only.
     bool isRunning = false;
@@ -321,14 +325,19 @@ void ScrollingCaptureSession::State::processLocked(const RegionFrame& frame, Scr
         return;
     }
     const ScrollingCapturePixelBuffer& trusted = *taken.trustedRegistration;
+    // The row-feature search is the costly fallback (it holds the buffer's lock for most of
+    // a frame's budget): it runs only when registration reaches no decision.
+    const std::optional<ScrollingCaptureAlignment> registered =
+        ScrollingCaptureFrameAligner::alignment(trusted, registration, *services.registrar);
     const ScrollingCaptureAlignment alignment =
-        ScrollingCaptureFrameAligner::alignment(trusted, registration, *services.registrar)
-            .value_or(ScrollingCaptureOverlap::pairwiseAlignment(trusted, registration));
+        registered ? *registered : ScrollingCaptureOverlap::pairwiseAlignment(trusted, registration);
     switch (alignment.kind()) {
     case ScrollingCaptureAlignment::Kind::extendDown: {
         const ScrollingCapturePixelBuffer previous = trusted;
-        const auto result =
-            taken.commitDown(fullFrame(frame), previous, std::move(registration), alignment.novelRows());
+        ScrollingCapturePixelBuffer candidate = fullFrame(frame, std::move(spareFrame));
+        const auto result = taken.commitDown(candidate, previous, std::move(registration), alignment.novelRows());
+        // The commit copied out the rows it keeps.
+        spareFrame = std::move(candidate).releaseRgba();
         if (result.committed) {
             report.strip = StripReport{taken.stripCount, taken.estimatedHeight, taken.previewWithFooter()};
         }

@@ -152,9 +152,8 @@ Decision decide(const KeyEvent& event, const State& state) {
     if (const auto decided = openElement(event, state)) {
         return *decided;
     }
-    if (const auto decided = recordingRow(event, state)) {
-        return *decided;
-    }
+    // Undo and redo belong to the annotations: in every other phase they pass, even where
+    // the phase takes every other key.
     const bool command = (event.modifierFlags & HotKey::commandFlag) != 0;
     if (command && event.keyCode == kZKey) {
         if (state.phase != CaptureInteractionState::annotating) {
@@ -177,6 +176,9 @@ Decision decide(const KeyEvent& event, const State& state) {
         if (matches(state.pinHotKey, event)) {
             return take(Command::pin);
         }
+    }
+    if (const auto decided = recordingRow(event, state)) {
+        return *decided;
     }
     return byPhase(event, state);
 }

@@ -33,9 +33,12 @@ public:
     // Lowered, it also lets go of the keyboard.
     virtual void setRaisedLevel(bool raised) = 0;
     // Lets go of a keyboard grab the window holds, so that another window of the session
-    // can take the keyboard, and takes it back; true when there was a grab to let go.
+    // can take the keyboard; true when there was a grab to let go.
     virtual bool suspendKeyboardGrab() = 0;
-    virtual void resumeKeyboardGrab() = 0;
+    // Takes the keyboard back once that other window has closed: through the window
+    // manager, and by a grab of its own at once while the manager has not given it, so
+    // that no key meanwhile reaches the window under the frozen screen.
+    virtual void takeKeyboard() = 0;
     // The window a dialog of the session stays above; none before the first session.
     virtual QWindow* dialogParent() const = 0;
 

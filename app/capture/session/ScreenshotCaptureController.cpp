@@ -57,6 +57,9 @@ void ScreenshotCaptureController::start(bool autoOpenOCR) {
         log(DiagnosticLogLevel::warn, "start denied=busy phase=" + std::string(rawValue(phase_)));
         return;
     }
+    if (phase_ == CaptureInteractionState::annotating) {
+        return;
+    }
     if (deps_.canReadScreen && !deps_.canReadScreen()) {
         setStatusMessage(kNoScreenAccessText);
         log(DiagnosticLogLevel::warn, "start denied=screenCapture");
@@ -97,6 +100,24 @@ void ScreenshotCaptureController::start(bool autoOpenOCR) {
         return;
     }
     const CaptureScreen screen = *chosen;
+    if (phase_ != CaptureInteractionState::selecting || !panelOpen_) {
+        grabScreen(autoOpenOCR, startID, screen);
+        return;
+    }
+    // A read of the screen shows every mapped window, the overlay too: it is unmapped
+    // first, and without a compositing manager the windows beneath show what it covered
+    // only once they have drawn it again.
+    deps_.panel->setClickThrough(true);
+    restartHidOverlay_ = true;
+    restartDelay_ =
+        deps_.scheduler->schedule(restartSettleSeconds, [self = QPointer(this), autoOpenOCR, startID, screen] {
+            if (self && self->captureStartID_ == startID) {
+                self->grabScreen(autoOpenOCR, startID, screen);
+            }
+        });
+}
+
+void ScreenshotCaptureController::grabScreen(bool autoOpenOCR, const QUuid& startID, const CaptureScreen& screen) {
     deps_.grabber->grab(screen, [this, alive = alive_, autoOpenOCR, startID, screen](std::optional<QImage> image) {
         if (*alive) {
             beginCapture(autoOpenOCR, startID, screen, std::move(image));
@@ -110,6 +131,10 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
         return;
     }
     if (!image || image->isNull()) {
+        // The open session stays as it was, its overlay back on the screen.
+        if (std::exchange(restartHidOverlay_, false) && panelOpen_) {
+            deps_.panel->restore();
+        }
         setStatusMessage(kGrabFailedText);
         log(DiagnosticLogLevel::error, "capture failed=noImage");
         if (onPermissionNeeded_) {
@@ -216,6 +241,8 @@ void ScreenshotCaptureController::cancel() {
 
 void ScreenshotCaptureController::tearDownSession() {
     captureSessionID_ = QUuid::createUuid();
+    restartDelay_.reset();
+    restartHidOverlay_ = false;
     // The overlay window stays warm for the next session: its level comes back with it.
     const bool overlayLowered = activeSavePanel_ && savePanelLoweredOverlay_;
     if (std::unique_ptr<DialogHandle> savePanel = std::move(activeSavePanel_)) {

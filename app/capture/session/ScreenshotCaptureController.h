@@ -286,7 +286,13 @@ public:
     CaptureInteractionState phase() const override { return phase_; }
     bool hasActiveSavePanel() const override { return activeSavePanel_ != nullptr; }
     void attach(std::weak_ptr<AppState> appState, std::function<void()> onPermissionNeeded) override;
+    // While selecting, a start begins the session again on a fresh picture of the screen,
+    // read once the overlay is off it; while annotating it is ignored, so that pressing
+    // the key again throws no annotation away.
     void start(bool autoOpenOCR) override;
+    // How long the windows beneath an unmapped overlay have to draw what it covered before
+    // a restart reads the screen.
+    static constexpr double restartSettleSeconds = 0.25;
     bool insertQuickPasteIntoTextDraft(const ClipboardRecord& record) override;
 
     Q_INVOKABLE void cancel();
@@ -742,6 +748,7 @@ private:
     };
     class EventMonitor;
 
+    void grabScreen(bool autoOpenOCR, const QUuid& startID, const CaptureScreen& screen);
     void beginCapture(bool autoOpenOCR, const QUuid& startID, const CaptureScreen& screen, std::optional<QImage> image);
     // The HUD status lines follow every value they are made of.
     void connectChromeStatus();
@@ -979,8 +986,6 @@ private:
     ScreenRecordSettings recordDraft_;
     // The last microphone question of this run was answered yes.
     bool microphoneAuthorized_ = false;
-    // The overlay's keyboard grab was let go for the popover.
-    bool popoverSuspendedOverlayGrab_ = false;
     std::shared_ptr<RecordingTask> recordPrepareTask_;
     std::shared_ptr<RecordingTask> recordExportTask_;
     std::shared_ptr<AutoZoomPrerender> autoZoomPrerender_;
@@ -1030,6 +1035,10 @@ private:
     QUuid recordingSessionID_ = QUuid::createUuid();
     QUuid captureSessionID_ = QUuid::createUuid();
     QUuid captureStartID_ = QUuid::createUuid();
+    // A start while selecting reads the screen only once the old overlay is off it.
+    std::unique_ptr<ScheduledTask> restartDelay_;
+    // The overlay was unmapped for such a start; a failed grab brings it back.
+    bool restartHidOverlay_ = false;
     bool shouldOpenOCRAfterSelection_ = false;
     int regionHistoryIndex_ = -1;
     bool panelOpen_ = false;

@@ -52,17 +52,24 @@ const QWindow* ScreenshotCaptureController::keyboardEventWindow(KeyWindow window
     }
 }
 
-// An event reaches the overlay only while it holds the focus or our keyboard grab, so
-// the panel's own test says enough; the other windows must hold the focus.
+// A key event reaches one of the session's windows only while that window holds the
+// focus or a keyboard grab of its own, so being its target says enough: the overlay
+// answers for itself, the others must be shown and in front of any modal window.
 bool ScreenshotCaptureController::keyWindowAccepts(KeyWindow window, const QObject* target) const {
     if (window == KeyWindow::none) {
         return false;
     }
+    const bool overlayAccepts = panelOpen_ && deps_.panel->accepts(target);
     if (window == KeyWindow::overlay) {
-        return panelOpen_ && deps_.panel->accepts(target);
+        return overlayAccepts;
+    }
+    // A click on the frozen screen gives the overlay the focus while the popover stays
+    // open; Escape there still closes the popover.
+    if (window == KeyWindow::recordSettings && overlayAccepts) {
+        return true;
     }
     const QWindow* keyWindow = keyboardEventWindow(window);
-    if (keyWindow == nullptr || target != keyWindow || !keyWindow->isVisible() || !keyWindow->isActive()) {
+    if (keyWindow == nullptr || target != keyWindow || !keyWindow->isVisible()) {
         return false;
     }
     const QWindow* modal = QGuiApplication::modalWindow();

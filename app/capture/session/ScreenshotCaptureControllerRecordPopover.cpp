@@ -49,7 +49,8 @@ void ScreenshotCaptureController::closeRecordPopover() {
 }
 
 // The panel takes the keyboard for its seconds field: a grab the overlay holds would
-// keep every key, so it is let go while the panel is open.
+// keep every key, so it is let go while the panel is open, and the overlay takes the
+// keyboard back when the panel closes.
 void ScreenshotCaptureController::presentRecordSettingsPanel() {
     hideRecordSettingsPanel();
     if (!panelOpen_ || !selection_ || !deps_.recordingChrome) {
@@ -59,18 +60,24 @@ void ScreenshotCaptureController::presentRecordSettingsPanel() {
     const ScreenshotRect frame =
         recordSettingsPanelFrame(*selection_, size.width(), size.height(), screenFrame_, deps_.desktop->screens(),
                                  deps_.desktop->mainScreen(), annotationToolbarFrame_);
-    popoverSuspendedOverlayGrab_ = deps_.panel->suspendKeyboardGrab();
+    (void)deps_.panel->suspendKeyboardGrab();
     chrome_.recordSettingsPanel = deps_.recordingChrome->showRecordSettings(frame, deps_.panel->dialogParent());
 }
 
 void ScreenshotCaptureController::hideRecordSettingsPanel() {
-    if (chrome_.recordSettingsPanel) {
-        chrome_.recordSettingsPanel->hide();
-        chrome_.recordSettingsPanel->close();
-        chrome_.recordSettingsPanel.reset();
+    if (!chrome_.recordSettingsPanel) {
+        return;
     }
-    if (std::exchange(popoverSuspendedOverlayGrab_, false) && panelOpen_) {
-        deps_.panel->resumeKeyboardGrab();
+    chrome_.recordSettingsPanel->hide();
+    chrome_.recordSettingsPanel->close();
+    chrome_.recordSettingsPanel.reset();
+    // The window manager gives the keyboard of a closed window to a window of its
+    // choosing, often the one beneath the frozen screen: the overlay takes it back while
+    // it is on the screen.
+    const bool overlayShown =
+        phase_ == CaptureInteractionState::selecting || phase_ == CaptureInteractionState::annotating;
+    if (panelOpen_ && overlayShown && !deps_.panel->ignoresMouseEvents()) {
+        deps_.panel->takeKeyboard();
     }
 }
 

@@ -46,9 +46,14 @@ int clampedToInt(std::int64_t value) {
         std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-// The hints a new strip replaces: they speak of a gap or of its recovery.
-bool speaksOfGap(const std::optional<std::string>& hint) {
-    return hint && (hint->find("缺口") != std::string::npos || hint->find("已恢复") != std::string::npos);
+// The hints a new strip replaces: they speak of a gap or of its recovery, or ask for new
+// content, which a joined strip (any after the first frame) has brought.
+bool outdatedByStrip(const std::optional<std::string>& hint, std::int64_t stripCount) {
+    if (!hint) {
+        return false;
+    }
+    return hint->find("缺口") != std::string::npos || hint->find("已恢复") != std::string::npos ||
+           (stripCount > 1 && *hint == kNothingNewHint);
 }
 
 // The overlay stretches its picture over `size`; this says how big the picture is there.
@@ -210,7 +215,7 @@ ScrollingCaptureSession::Callbacks ScreenshotCaptureController::scrollingCallbac
                     self->setScrollComposePreviewImage(std::move(image));
                 }
             }
-            if (speaksOfGap(self->scrollStatusHint_)) {
+            if (outdatedByStrip(self->scrollStatusHint_, count)) {
                 self->setScrollStatusHint(kSteadyHint);
             }
             self->refreshScrollPreviewPanel();

@@ -66,6 +66,9 @@ Column {
             // Not while the page leaves the window: a popup has nowhere to open then.
             visible: rowHover.hovered && solidityRow.Window.window !== null
             delay: 600
+            // A page that goes loses its bindings before the tip goes, while the delay
+            // may still be running: stop it, or the tip opens with no window.
+            Component.onDestruction: close()
         }
     }
 }

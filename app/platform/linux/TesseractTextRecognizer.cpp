@@ -1,14 +1,10 @@
 #include "app/platform/linux/TesseractTextRecognizer.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -25,6 +21,7 @@
 #include "core/capture/TextGlyphPlacement.h"
 #include "core/support/CancellationError.h"
 #include "core/support/ParallelPieces.h"
+#include "core/support/ProgramModule.h"
 #include "core/support/Text.h"
 
 namespace tavrilune {
@@ -287,15 +284,14 @@ struct TesseractTextRecognizer::Shared {
         if (module) {
             return *module;
         }
-        // Never closed: the engine's thread runtime cannot be unloaded safely.
-        void* handle = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            throw std::runtime_error(fmt::format("无法载入文字识别组件（{}）。", dlerror()));
+        // Never unloaded: the engine's thread runtime cannot be unloaded safely.
+        std::string error;
+        const auto* loaded =
+            static_cast<const Module*>(loadProgramModule(modulePath, tesseract_module::entryPoint, error));
+        if (!loaded) {
+            throw std::runtime_error(fmt::format("无法载入文字识别组件（{}）。", error));
         }
-        using EntryPoint = const Module* (*)();
-        const auto entry = reinterpret_cast<EntryPoint>(dlsym(handle, tesseract_module::entryPoint));
-        const Module* loaded = entry ? entry() : nullptr;
-        if (!loaded || loaded->interfaceVersion != tesseract_module::interfaceVersion) {
+        if (loaded->interfaceVersion != tesseract_module::interfaceVersion) {
             throw std::runtime_error("文字识别组件与程序版本不符。");
         }
         module = loaded;
@@ -446,37 +442,6 @@ std::optional<TextLine> TesseractTextRecognizer::keptText(const tesseract_module
     return line;
 }
 
-void TesseractTextRecognizer::limitEngineThreads() {
-    const char* limit = std::getenv("OMP_THREAD_LIMIT");
-    if (limit && std::string_view(limit) == "1") {
-        return;
-    }
-    setenv("OMP_THREAD_LIMIT", "1", 1);
-    // Debian's Qt core library brings the OpenMP runtime in (through libb2), and the
-    // runtime has read its limit by the time any code of ours runs: the process starts
-    // over with the limit in its environment.
-    void* runtime = dlopen("libgomp.so.1", RTLD_LAZY | RTLD_NOLOAD);
-    if (!runtime) {
-        return;
-    }
-    dlclose(runtime);
-    std::ifstream commandLine("/proc/self/cmdline", std::ios::binary);
-    std::vector<std::string> arguments;
-    for (std::string argument; std::getline(commandLine, argument, '\0');) {
-        arguments.push_back(argument);
-    }
-    if (arguments.empty()) {
-        return;
-    }
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    execv("/proc/self/exe", argv.data());
-    // Only a failed exec comes back; the engines then share the runtime's own limit.
-}
-
 std::optional<std::string> TesseractTextRecognizer::engineLanguages(const std::vector<std::string>& locales,
                                                                     const std::vector<std::string>& supported) {
     if (supported.empty()) {
@@ -543,11 +508,6 @@ void TesseractTextRecognizer::recognize(QImage image, std::vector<std::string> l
                 std::make_exception_ptr(ScreenshotOCRError::unsupported())));
         });
         return;
-    }
-    const char* threadLimit = std::getenv("OMP_THREAD_LIMIT");
-    if (!warnedAboutThreads_ && (!threadLimit || std::string_view(threadLimit) != "1")) {
-        warnedAboutThreads_ = true;
-        log_(DiagnosticLogLevel::warn, "ocr OMP_THREAD_LIMIT is not 1: engines will compete for cores");
     }
     log_(DiagnosticLogLevel::info,
          fmt::format("ocr start languages={} size={}x{}", *languages, image.width(), image.height()));

@@ -45,11 +45,6 @@ public:
     static constexpr const char* defaultDataPath = "/usr/share/tesseract-ocr/5/tessdata";
     static constexpr double idleReleaseSeconds = 60;
 
-    // Limits the engine's OpenMP runtime to one thread per engine. Must run in `main`
-    // before any thread starts: the runtime reads the limit once, when it loads, and
-    // without it four engines on a busy machine fight over every core.
-    static void limitEngineThreads();
-
     // The engine's language string for `locales` ("en-US", "zh-Hans" → "chi_sim+eng"):
     // the supported ones, Chinese first, the others in their order; with none of them
     // "eng", else the first supported; nothing when `supported` is empty.
@@ -87,7 +82,6 @@ private:
     LogSink log_;
     std::size_t running_ = 0;
     std::unique_ptr<ScheduledTask> releaseTask_;
-    bool warnedAboutThreads_ = false;
     // Expires with the recognizer, so that an answer arriving later counts nothing.
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();
 };

@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include "app/platform/linux/TesseractTextRecognizer.h"
 #include "app/program/Program.h"
 #include "app/state/AppState.h"
 
@@ -59,7 +58,6 @@ private:
 
 int main(int argc, char** argv) {
     using namespace tavrilune;
-    TesseractTextRecognizer::limitEngineThreads();
     ProgramHooks hooks;
     hooks.wrapPollScheduler = [](std::shared_ptr<Scheduler> scheduler) -> std::shared_ptr<Scheduler> {
         return std::make_shared<FirstPollReportingScheduler>(std::move(scheduler));

@@ -13,6 +13,7 @@
 
 #include "app/platform/fake/FakeFileReveal.h"
 #include "core/support/fake/ManualClock.h"
+#include "tests/support/SmallDisk.h"
 
 namespace tavrilune {
 namespace {
@@ -96,6 +97,22 @@ TEST_F(DiagnosticLoggerTest, OversizedFirstLineLandsInAnEmptyFile) {
     logger->flush();
     EXPECT_EQ(fs::file_size(current()), 600'000u);
     EXPECT_FALSE(fs::exists(rotated()));
+}
+
+TEST_F(DiagnosticLoggerTest, ALineTheFullDiskTakesOnlyPartOfLeavesNothingOfIt) {
+    testing::SmallDisk disk(support, 64 * 1024);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no right to mount a tmpfs here (errno " << disk.error() << ")";
+    }
+    logger->write(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, "first");
+    logger->flush();
+    disk.fill();
+
+    // Longer than what is left of the file's last block.
+    logger->write(DiagnosticLogLevel::error, DiagnosticLogCategory::persist, std::string(6000, 'x'));
+    logger->write(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, "short");
+    logger->flush();
+    EXPECT_EQ(read(current()), "2023-11-14T22:13:20Z INFO  launch first\n2023-11-14T22:13:20Z INFO  launch short\n");
 }
 
 TEST_F(DiagnosticLoggerTest, AppLogThatCannotBeOpenedIsLeftAsItIs) {

@@ -9,10 +9,12 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -112,8 +114,12 @@ protected:
           qrCodes(support / "QRCodes"),
           coordinator(std::make_unique<DatabasePersistenceCoordinator>(
               support / "database.json", std::nullopt,
-              DatabasePersistenceCoordinator::Services{[path = support] { return path; }, faults, clock, uuids,
-                                                       executor})) {
+              DatabasePersistenceCoordinator::Services{
+                  [path = support] { return path; }, faults, clock, uuids, executor, std::chrono::milliseconds(5000),
+                  [this](DiagnosticLogLevel, DiagnosticLogCategory, std::string_view message) {
+                      const std::lock_guard lock(logMutex);
+                      loggedLines.emplace_back(message);
+                  }})) {
         std::filesystem::create_directories(images);
         std::filesystem::create_directories(qrCodes);
     }
@@ -173,6 +179,9 @@ protected:
     ManualClock clock;
     SequentialUuidSource uuids{1000};
     ManualExecutor executor;
+    // What the coordinator logged, from its queue.
+    std::mutex logMutex;
+    std::vector<std::string> loggedLines;
     std::unique_ptr<DatabasePersistenceCoordinator> coordinator;
 };
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/storage/JSONDatabaseStore.h"
@@ -203,6 +204,32 @@ TEST_F(RecordWriteTest, SettingsKeepTheCollageBackgroundByShortName) {
     SQLiteDatabaseStore* store = adoptSQLite();
     coordinator->saveSettings(settings);
     EXPECT_EQ(store->loadSettings().collageStyle.backgroundImagePath, "paper.png");
+}
+
+// The write itself succeeds, so only the log tells that the backup has gone stale.
+TEST_F(RecordWriteTest, ABackupTheDiskRefusesAfterACommittedWriteIsLoggedOncePerSpell) {
+    adoptSQLite();
+    const auto write = [&] {
+        EXPECT_NO_THROW(coordinator->saveSettings(AppSettings::defaults()));
+        const std::lock_guard lock(logMutex);
+        return loggedLines.size();
+    };
+    faults.failCall("createExclusive", 1, ENOSPC);
+    faults.failCall("createExclusive", 2, ENOSPC);
+    EXPECT_EQ(write(), 1u);
+    EXPECT_EQ(write(), 1u);
+    // This backup succeeds; the next one, a day later, fails afresh.
+    EXPECT_EQ(write(), 1u);
+    clock.advance(86'400);
+    faults.failCall("createExclusive", 1, ENOSPC);
+    EXPECT_EQ(write(), 2u);
+
+    const std::lock_guard lock(logMutex);
+    for (const std::string& line : loggedLines) {
+        EXPECT_THAT(line,
+                    ::testing::MatchesRegex("backup failed error=createExclusive .*database\\.sqlite3\\.bak\\.tmp-"
+                                            ".*: No space left on device \\(errno 28\\)"));
+    }
 }
 
 TEST_F(RecordWriteTest, SQLiteWritesGoThroughTheStore) {

@@ -53,7 +53,7 @@ std::vector<StartupCase> startupCases() {
          [](StartupFiles&) {},
          Kind::loaded,
          Eq(""),
-         Optional(Eq(std::string(kMigrated))),
+         Eq(std::nullopt),
          Backend::sqlite,
          false,
          0,
@@ -99,13 +99,20 @@ std::vector<StartupCase> startupCases() {
              t.writeJSON(2, readWrite);
              t.remember("database.json");
          },
-         Kind::corrupt,
-         Eq(std::string(kArchiveFallback)),
-         Optional(StartsWith("SQLite 迁移校验失败：")),
-         Backend::json,
-         true,
-         2,
-         {{quarantined(), 0600}, {R"(database\.json)", 0600}, {R"(database\.json\.bak)", 0600}}},
+         Kind::loaded,
+         Eq(""),
+         Optional(
+             ::testing::MatchesRegex(fmt::format("数据库已损坏且没有可用的备份，已从中找回 1 条记录；损坏的文件保留在 "
+                                                 "/.*/{}。",
+                                                 quarantined()))),
+         Backend::sqlite,
+         false,
+         1,
+         {{R"(database\.sqlite3)", 0600},
+          {R"(database\.sqlite3\.bak)", 0600},
+          {quarantined(), 0600},
+          {R"(database\.json)", 0600},
+          {R"(database\.json\.bak)", 0600}}},
         {"BackupWithoutDatabase",
          [](StartupFiles& t) {
              t.writeDatabase(t.file("database.sqlite3.bak"), 2);
@@ -122,7 +129,7 @@ std::vector<StartupCase> startupCases() {
          [](StartupFiles& t) { t.writeJunk(t.file("database.sqlite3.bak")); },
          Kind::loaded,
          Eq(""),
-         Optional(Eq(std::string(kMigrated))),
+         Eq(std::nullopt),
          Backend::sqlite,
          false,
          0,
@@ -285,13 +292,15 @@ TEST(StartupFaults, UnreadableSettingsLeaveTheRecordsReadableButNothingWritable)
 }
 
 // A database that cannot be used is never written, not even by the upgrade that opening
-// runs: it stays byte for byte where it was, or moves whole to its quarantine name.
+// runs: it stays byte for byte where it was, or moves whole to its quarantine name. What
+// can still be read of a quarantined one whose schema reads goes into a new database.
 TEST(StartupFaults, AnUnusableDatabaseIsKeptByteForByte) {
+    enum class Outcome { keptInPlace, quarantined, salvaged };
     struct Case {
         std::string name;
         // The bytes of "database.sqlite3", from a sound database of 200 records.
         std::function<std::string(const std::string& sound)> damage;
-        bool quarantined;
+        Outcome outcome;
     };
     const std::vector<Case> cases = {
         {"RandomBytes",
@@ -304,21 +313,22 @@ TEST(StartupFaults, AnUnusableDatabaseIsKeptByteForByte) {
              }
              return bytes;
          },
-         true},
+         Outcome::quarantined},
         {"ValidHeaderAndGarbagePages",
          [](const std::string& sound) {
              // The schema still reads; half of the pages after it are garbage.
              const std::size_t kept = sound.size() / 2 / 4096 * 4096;
              return sound.substr(0, kept) + std::string(sound.size() - kept, '\x5A');
          },
-         true},
-        {"TruncatedMidPage", [](const std::string& sound) { return sound.substr(0, sound.size() / 2 + 1000); }, true},
+         Outcome::salvaged},
+        {"TruncatedMidPage", [](const std::string& sound) { return sound.substr(0, sound.size() / 2 + 1000); },
+         Outcome::salvaged},
         {"NewerSchemaVersion",
          [](std::string bytes) {
              bytes[63] = 3; // user_version, big-endian at offset 60
              return bytes;
          },
-         false},
+         Outcome::keptInPlace},
     };
     for (const Case& situation : cases) {
         SCOPED_TRACE(situation.name);
@@ -328,22 +338,38 @@ TEST(StartupFaults, AnUnusableDatabaseIsKeptByteForByte) {
         writeBytes(t.file("database.sqlite3"), bytes);
 
         const PersistenceSnapshot snapshot = t.makeCoordinator().load();
+        const bool writesRefused = t.writesRefused();
         t.coordinator->forceClose();
 
-        EXPECT_EQ(snapshot.loadState.kind(), Kind::corrupt);
-        EXPECT_TRUE(t.writesRefused());
         const std::map<std::string, mode_t> files = filesIn(t.support);
-        if (!situation.quarantined) {
+        switch (situation.outcome) {
+        case Outcome::keptInPlace:
             EXPECT_EQ(snapshot.loadState.message(),
                       "SQLite 数据库由更新版本的 Tavrilune 写入，数据库文件未作改动，已停止读写。");
+            EXPECT_TRUE(writesRefused);
             EXPECT_EQ(compareFiles(files, {{R"(database\.sqlite3)", 0600}}), "");
             EXPECT_TRUE(readBytes(t.file("database.sqlite3")) == bytes) << "the newer database changed";
             continue;
+        case Outcome::quarantined:
+            EXPECT_EQ(snapshot.loadState.message(), kArchiveFallback);
+            EXPECT_TRUE(writesRefused);
+            EXPECT_EQ(compareFiles(files, {{quarantined(), 0600}}), "");
+            break;
+        case Outcome::salvaged:
+            EXPECT_EQ(snapshot.loadState.kind(), Kind::loaded);
+            EXPECT_FALSE(writesRefused);
+            // Its records were on the pages that went.
+            EXPECT_LT(snapshot.usage.recordCount, 200);
+            EXPECT_EQ(compareFiles(
+                          files,
+                          {{quarantined(), 0600}, {R"(database\.sqlite3)", 0600}, {R"(database\.sqlite3\.bak)", 0600}}),
+                      "");
+            break;
         }
-        EXPECT_EQ(snapshot.loadState.message(), kArchiveFallback);
-        EXPECT_EQ(compareFiles(files, {{quarantined(), 0600}}), "");
         for (const auto& [name, mode] : files) {
-            EXPECT_TRUE(readBytes(t.file(name)) == bytes) << name << " differs from the damaged file";
+            if (name.ends_with(".corrupt.sqlite3")) {
+                EXPECT_TRUE(readBytes(t.file(name)) == bytes) << name << " differs from the damaged file";
+            }
         }
     }
 }
@@ -435,6 +461,49 @@ TEST(StartupFaults, AProtectedArchiveIsNeverRewritten) {
     }
     // Reading still works.
     EXPECT_TRUE(coordinator.verifyCounts(2, 0, 0));
+}
+
+// A launch killed while it made a backup, checked one or migrated leaves scratch copies
+// that belong to no connection now: the next launch removes them first and says so.
+TEST(StartupFaults, LeftoversOfAnInterruptedLaunchAreRemovedAndLogged) {
+    const std::vector<std::string> leftovers = {
+        "database.sqlite3.bak.tmp-0A",          "database.sqlite3.bak.old-0B",
+        "database.sqlite3.backup-check-0C",     "database.sqlite3.backup-check-0C-wal",
+        "database.sqlite3.backup-check-0C-shm", "database.sqlite3.migrating-0D",
+        "database.sqlite3.migrating-0D.bak",    "database.sqlite3.salvaging-0E",
+    };
+    for (const bool backupInPlace : {true, false}) {
+        SCOPED_TRACE(backupInPlace ? "backup in place" : "backup set aside");
+        StartupFiles t;
+        t.writeDatabase(t.file("database.sqlite3"), 3);
+        t.writeDatabase(t.file("database.sqlite3.bak.old-0B"), 2);
+        t.remember("database.sqlite3.bak.old-0B");
+        if (backupInPlace) {
+            t.writeDatabase(t.file("database.sqlite3.bak"), 3);
+        }
+        for (const std::string& name : leftovers) {
+            if (!fs::exists(t.file(name))) {
+                writeBytes(t.file(name), std::string(4096, 'L'));
+            }
+        }
+
+        EXPECT_EQ(t.makeCoordinator().load().loadState, PersistenceLoadState::loaded());
+        t.coordinator->forceClose();
+
+        EXPECT_EQ(
+            compareFiles(filesIn(t.support), {{R"(database\.sqlite3)", 0600}, {R"(database\.sqlite3\.bak)", 0600}}),
+            "");
+        const std::vector<std::string> lines = t.logLines();
+        for (const std::string& name : leftovers) {
+            const bool restored = !backupInPlace && name == "database.sqlite3.bak.old-0B";
+            EXPECT_THAT(lines, ::testing::Contains(fmt::format("persist leftover {} file={}",
+                                                               restored ? "restored as backup" : "removed", name)));
+        }
+        if (!backupInPlace) {
+            // Put back and, being sound and recent, adopted as this launch's backup.
+            EXPECT_EQ(readBytes(t.file("database.sqlite3.bak")), t.remembered["database.sqlite3.bak.old-0B"]);
+        }
+    }
 }
 
 TEST(StartupFaults, ADatabaseInstalledButNotOpenedKeepsTheJSONReadOnly) {

@@ -245,9 +245,19 @@ public:
         // No wait for locks: a locked database must fail at once, not after 5 seconds.
         coordinator = std::make_unique<DatabasePersistenceCoordinator>(
             support / "database.json", std::nullopt,
-            DatabasePersistenceCoordinator::Services{[path = support] { return path; }, faults, clock, uuids, executor,
-                                                     std::chrono::milliseconds(0)});
+            DatabasePersistenceCoordinator::Services{
+                [path = support] { return path; }, faults, clock, uuids, executor, std::chrono::milliseconds(0),
+                [this](DiagnosticLogLevel, DiagnosticLogCategory category, std::string_view message) {
+                    const std::lock_guard lock(logMutex);
+                    loggedLines.push_back(std::string(rawValue(category)) + " " + std::string(message));
+                }});
         return *coordinator;
+    }
+
+    // What the coordinators logged, each line "<category> <message>".
+    std::vector<std::string> logLines() {
+        const std::lock_guard lock(logMutex);
+        return loggedLines;
     }
 
     std::filesystem::path file(std::string_view name) const { return support / std::string(name); }
@@ -328,6 +338,8 @@ public:
     SequentialUuidSource uuids{1000};
     ManualExecutor executor;
     std::map<std::string, std::string> remembered;
+    std::mutex logMutex;
+    std::vector<std::string> loggedLines;
     // Another process's connection; closed as soon as the start-up is over.
     std::unique_ptr<RawConnection> otherProcess;
     std::unique_ptr<DatabasePersistenceCoordinator> coordinator;

@@ -99,20 +99,22 @@ TEST_F(StateSettingsTest, AnImmediateSaveMakesTheWaitingDebouncedSaveWriteNothin
     EXPECT_EQ(settingsWrites(), 1);
 }
 
-TEST_F(StateSettingsTest, FailedSavesReportTheFailure) {
+TEST_F(StateSettingsTest, FailedSavesReportTheFailureAndLogItOnceEach) {
+    const std::string logged = "settings save failed error=writeAtomically " +
+                               (support / "database.json.bak").string() + ": No space left on device (errno 28)";
     faults->failCall("writeAtomically", 1, ENOSPC);
     setDuration(2);
     scheduler->advance(0.3);
     ASSERT_TRUE(state->persistenceMessage());
     EXPECT_THAT(*state->persistenceMessage(), StartsWith("保存失败："));
-    EXPECT_THAT(messagesOf(DiagnosticLogCategory::persist), ::testing::IsEmpty());
+    EXPECT_THAT(messagesOf(DiagnosticLogCategory::persist), ElementsAre(logged));
 
     AppStateTestAccess::clearPersistenceMessage(*state);
     faults->failCall("writeAtomically", 1, ENOSPC);
     EXPECT_FALSE(state->save());
     ASSERT_TRUE(state->persistenceMessage());
     EXPECT_THAT(*state->persistenceMessage(), StartsWith("保存失败："));
-    EXPECT_THAT(messagesOf(DiagnosticLogCategory::persist), ElementsAre("settings save failed"));
+    EXPECT_THAT(messagesOf(DiagnosticLogCategory::persist), ElementsAre(logged, logged));
 }
 
 TEST_F(StateSettingsTest, AChangeThatAltersNothingStillPublishesSavesAndTellsTheObserver) {

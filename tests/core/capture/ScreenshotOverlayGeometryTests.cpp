@@ -71,7 +71,22 @@ TEST(ScreenshotOverlayGeometry, TheSizeBadgeRoundsHalvesAwayAndKeepsOffTheTopEdg
     EXPECT_EQ(Geometry::sizeBadgeText(NAN, 3), "0 \u00D7 3");
     EXPECT_EQ(Geometry::sizeBadgeCenter({100, 200, 50, 10}, 24), (Point{125, 160}));
     EXPECT_EQ(Geometry::sizeBadgeCenter({100, 0, 50, 10}, 24), (Point{125, 14}));
-    EXPECT_EQ(Geometry::statusCapsuleCenter(1920, 1080), (Point{960, 1040}));
+}
+
+TEST(ScreenshotOverlayGeometry, TheStatusCapsuleStepsAboveAToolbarItWouldCover) {
+    const Size capsule{120, 30};
+    // A toolbar under a selection high on the screen, one pushed to the bottom edge, and
+    // one beside the capsule's place.
+    EXPECT_EQ(Geometry::statusCapsuleCenter(1920, 1080, capsule, std::nullopt), (Point{960, 1040}));
+    EXPECT_EQ(Geometry::statusCapsuleCenter(1920, 1080, capsule, ScreenshotViewRect{600, 400, 720, 90}),
+              (Point{960, 1040}));
+    EXPECT_EQ(Geometry::statusCapsuleCenter(1920, 1080, capsule, ScreenshotViewRect{600, 983, 720, 90}),
+              (Point{960, 960}));
+    EXPECT_EQ(Geometry::statusCapsuleCenter(1920, 1080, capsule, ScreenshotViewRect{1100, 983, 720, 90}),
+              (Point{960, 1040}));
+    // Touching edges do not count as covering.
+    EXPECT_EQ(Geometry::statusCapsuleCenter(1920, 1080, capsule, ScreenshotViewRect{600, 1055, 720, 20}),
+              (Point{960, 1040}));
 }
 
 } // namespace

@@ -92,7 +92,7 @@ TEST_F(SQLiteBackupTest, FirstWriteMakesAnOwnerOnlyStandaloneBackupHoldingIt) {
     ASSERT_TRUE(fs::exists(backupPath()));
     EXPECT_EQ(testing::modeOf(backupPath()), 0600u);
     EXPECT_THAT(strayEntries(), ::testing::IsEmpty());
-    // The log was checkpointed into the main file before the copy.
+    // The copy holds what was still only in the write-ahead log.
     RawDatabase raw(backupPath());
     EXPECT_EQ(raw.value("SELECT value FROM metadata WHERE key = 'probe'"), "written");
     EXPECT_EQ(raw.value("SELECT value FROM metadata WHERE key = 'change_count'"), "1");
@@ -266,7 +266,7 @@ TEST_F(SQLiteBackupTest, FailedCopyLeavesThePreviousBackupInPlace) {
     const std::string previous = testing::readBytes(backupPath());
     write(*store);
 
-    for (const char* operation : {"copyFile", "setMode"}) {
+    for (const char* operation : {"createExclusive", "setMode"}) {
         faulty.failCall(operation, 1);
         EXPECT_THROW(store->makeBackup(), FileSystemError) << operation;
         EXPECT_EQ(testing::readBytes(backupPath()), previous);
@@ -282,7 +282,7 @@ TEST_F(SQLiteBackupTest, CommittedWriteSucceedsWhenItsBackupFailsAndTheNextWrite
     store->ensureBackupIfNeeded();
     clock_.advance(86'400);
 
-    faulty.failCall("copyFile", 1, ENOSPC);
+    faulty.failCall("createExclusive", 1, ENOSPC);
     EXPECT_NO_THROW(store->performWrite([&] {
         store->execute("INSERT INTO metadata VALUES ('probe', 'kept')");
         store->recordChange();
@@ -300,29 +300,20 @@ TEST_F(SQLiteBackupTest, CommittedWriteSucceedsWhenItsBackupFailsAndTheNextWrite
     EXPECT_EQ(backupChangeCount(), "2");
 }
 
-TEST_F(SQLiteBackupTest, BackupWaitsWhileAnotherReaderKeepsFramesInTheLog) {
+TEST_F(SQLiteBackupTest, BackupHoldsTheLatestWriteWhileAnotherReaderKeepsTheLogInUse) {
     auto store = makeStore();
     store->open();
     store->ensureBackupIfNeeded();
-    // Fail at once instead of waiting out the busy timeout.
-    store->execute("PRAGMA busy_timeout = 0");
 
     RawDatabase reader(databasePath());
     reader.exec("BEGIN");
     reader.value("SELECT value FROM metadata WHERE key = 'change_count'");
 
     clock_.advance(86'400);
-    write(*store);
-    ASSERT_NE(store->lastBackupError(), nullptr);
-    const auto failure = errorOf<SQLiteDatabaseError>([&] { std::rethrow_exception(store->lastBackupError()); });
-    EXPECT_EQ(failure.errorCase(), SQLiteDatabaseError::Case::sqlFailed);
-    EXPECT_EQ(failure.resultCode(), SQLITE_BUSY);
-    EXPECT_EQ(backupChangeCount(), "0");
-
-    reader.exec("COMMIT");
-    write(*store);
+    write(*store, 3);
     EXPECT_EQ(store->lastBackupError(), nullptr);
-    EXPECT_EQ(backupChangeCount(), "2");
+    EXPECT_EQ(backupChangeCount(), "3");
+    reader.exec("COMMIT");
 }
 
 TEST_F(SQLiteBackupTest, IntegrityCheckReportsADamagedPage) {

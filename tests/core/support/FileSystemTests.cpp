@@ -287,6 +287,25 @@ TEST_F(FileSystemTest, ErrorsNameTheOperationPathAndReason) {
     }
 }
 
+// /proc answers every new name in one of its folders with ENOENT; the folder is there, so
+// the user must hear that it takes nothing, not that it is missing.
+TEST_F(FileSystemTest, ANewFileRefusedInAFolderThatExistsIsAPermissionError) {
+    const fs::path missingFolder = root_ / "missing" / "file";
+    const struct {
+        const char* name;
+        fs::path path;
+        int errorNumber;
+    } cases[] = {{"procfs folder", "/proc/1/tavrilune-test", EACCES}, {"missing folder", missingFolder, ENOENT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errnoOf([&] { files_.createExclusive(c.path, 0600); }), c.errorNumber);
+        EXPECT_EQ(errnoOf([&] { files_.writeAtomically(c.path, "x", 0600); }), c.errorNumber);
+    }
+    put(root_ / "source", "x");
+    EXPECT_EQ(errnoOf([&] { files_.copyFile(root_ / "source", "/proc/1/tavrilune-test", 0600); }), EACCES);
+    EXPECT_EQ(errnoOf([&] { files_.createDirectories("/proc/1/tavrilune-test", 0700); }), EACCES);
+}
+
 TEST_F(FileSystemTest, FaultInjectionFailsOnlyTheChosenCallCountedFromNow) {
     put(root_ / "file", "x");
     FaultInjectingFileSystem faulty(files_);

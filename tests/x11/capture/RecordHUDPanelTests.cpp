@@ -60,6 +60,29 @@ TEST(RecordHUDPanelX11, TakesTheKeyboardAndHandsItsKeysToTheHandler) {
     ASSERT_TRUE(processEventsUntil([&] { return !hud.keys.empty() && hud.keys.back().keyCode == 49; }));
 }
 
+// The scrolling HUD: a click into another program moves the focus there, yet the
+// panel's keys still come to it, and none reaches that program until the panel lets go.
+TEST(RecordHUDPanelX11, AHeldPanelKeepsTheKeysOnceAnotherProgramHasTheFocus) {
+    DraggablePanel hud;
+    std::unique_ptr<PeerProcess> field = startClipboardPeer({"--field"});
+    hud.panel.setHoldsKeyboard(true);
+    hud.panel.present();
+    ASSERT_TRUE(processEventsUntil([&] { return hud.panel.isExposed() && hud.panel.grabsKeyboard(); }));
+
+    xdotool({"search", "--name", "^clipboard_peer field$", "windowactivate", "--sync"});
+    EXPECT_TRUE(hud.panel.grabsKeyboard());
+    xdotool({"type", "q"});
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(processEventsUntil([&] { return !hud.keys.empty() && hud.keys.back().keyCode == 53; }));
+
+    // Let go, the keys reach the field: the first it gets is the one typed now.
+    hud.panel.setHoldsKeyboard(false);
+    EXPECT_FALSE(hud.panel.grabsKeyboard());
+    // Typed while this process runs its loop, which sends the release to the server.
+    xdotoolLive({"type", "z"});
+    EXPECT_TRUE(field->waitForLine("text:z")) << field->lines().join('\n').toStdString();
+}
+
 TEST(RecordHUDPanelX11, ADragOnItsBackgroundMovesIt) {
     DraggablePanel hud;
     hud.panel.present();

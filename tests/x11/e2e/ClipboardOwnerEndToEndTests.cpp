@@ -29,14 +29,6 @@ using testing::visibleWindowNamed;
 
 class ClipboardOwnerTest : public testing::LaunchedProgramTest {
 protected:
-    // A sanitizer build on a busy machine may take longer than the usual wait to start.
-    std::unique_ptr<testing::RunningProgram> launchProgram(const QProcessEnvironment& environment) {
-        auto program = std::make_unique<testing::RunningProgram>(environment);
-        EXPECT_TRUE(processEventsUntil([&] { return program->hasLine("first-poll"); }, 60000))
-            << program->standardError();
-        return program;
-    }
-
     // Records matching an SQL condition, read from beside the running program.
     int recordCount(const std::string& condition) {
         return commandOutput("sqlite3",
@@ -72,7 +64,7 @@ protected:
 };
 
 TEST_F(ClipboardOwnerTest, AnOwnerThatNeverAnswersHoldsUpNeitherTheDrawerNorAPasteAndIsLoggedOnce) {
-    auto program = launchProgram(home.environment());
+    auto program = launch();
     ASSERT_TRUE(waitForLaunchLines());
     const std::string text = "挂起的剪贴板 still pastes";
     {
@@ -118,7 +110,7 @@ TEST_F(ClipboardOwnerTest, AnOwnerThatNeverAnswersHoldsUpNeitherTheDrawerNorAPas
 TEST_F(ClipboardOwnerTest, FiveHundredOwnerChangesASecondNeverHoldUpTheEventLoopAndTheLastIsKept) {
     QProcessEnvironment environment = home.environment();
     environment.insert("TAVRILUNE_REPORT_STALLS", "1");
-    auto program = launchProgram(environment);
+    auto program = launch(environment);
     ASSERT_TRUE(waitForLaunchLines());
 
     // The reports of stalls over 100 ms among the lines written after `before`.
@@ -170,7 +162,7 @@ TEST_F(ClipboardOwnerTest, ATemporaryFolderThatIsALinkIsNeitherFollowedNorSweptA
     fs::create_directories(temporary.parent_path());
     fs::create_directory_symlink(elsewhere, temporary);
 
-    auto program = launchProgram(home.environment());
+    auto program = launch();
     ASSERT_TRUE(waitForLaunchLines());
     EXPECT_TRUE(logHasLineStartingWith("screenshot temporary folder sweep refused path=" + temporary.string()));
     EXPECT_TRUE(fs::exists(elsewhere / "Tavrilune-Record-old.mp4"));

@@ -2,13 +2,16 @@
 // at start-up, what it records and pastes, and how it ends.
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,6 +171,12 @@ private:
     QProcess process_;
 };
 
+// Whether the window of `peer` holds the keyboard, waiting for it a while.
+bool holdsKeyboard(testing::PeerProcess& peer) {
+    const QString process = QString::number(peer.processId());
+    return processEventsUntil([&] { return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == process; });
+}
+
 class ProgramTest : public testing::LaunchedProgramTest {
 protected:
     // A hot key held as a person holds it: let go once the window titled `title` has the
@@ -196,6 +205,18 @@ protected:
                              sqlite3_changes(connection) == 1;
         sqlite3_close(connection);
         return written;
+    }
+
+    // Settings made by a first launch, then set so that a copy is the selection itself
+    // (without the export's margin), over a root painted with `pattern`.
+    void prepareUnpaddedCopies(const testing::RootPattern& pattern) {
+        {
+            auto first = launch();
+            ASSERT_TRUE(waitForLaunchLines());
+            endWithSignal(*first);
+        }
+        ASSERT_TRUE(writeSettingsField("screenshotStyle.contentPadding", "0", true));
+        ASSERT_TRUE(pattern.paint(folder.path()));
     }
 };
 
@@ -428,6 +449,69 @@ TEST_F(ProgramTest, TerminationSignalStoresTheLastSettingsChangeAndClosesStorage
     endWithSignal(*again);
 }
 
+// Whether the process holds a POSIX lock on the file, as /proc/locks lists them:
+// "1: POSIX  ADVISORY  READ 1234 00:2a:5678 128 128".
+bool holdsPosixLock(qint64 pid, const fs::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        return false;
+    }
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, advisory, mode, owner, device;
+        fields >> number >> kind >> advisory >> mode >> owner >> device;
+        if (kind == "POSIX" && owner == std::to_string(pid) &&
+            device.substr(device.rfind(':') + 1) == std::to_string(info.st_ino)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(ProgramTest, AnOutsideReadAfterTheBackupLeavesTheLocksAndNoCopyIsLostToAKill) {
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    const auto storedTexts = [&] {
+        std::vector<std::string> texts;
+        for (const auto& row : query(home.database(), "SELECT text FROM clipboard_records ORDER BY created_at")) {
+            texts.push_back(row.front().value_or(""));
+        }
+        return texts;
+    };
+    std::vector<std::string> copied;
+    std::unique_ptr<testing::PeerProcess> owner;
+    const auto copy = [&](const std::string& text) {
+        owner = startClipboardPeer({"--text", QString::fromStdString(text)});
+        copied.push_back(text);
+        return processEventsUntil([&] { return storedTexts() == copied; });
+    };
+
+    ASSERT_TRUE(copy("first copy before the outside read"));
+    ASSERT_TRUE(processEventsUntil([&] { return fs::exists(home.database().string() + ".bak"); }));
+    EXPECT_TRUE(holdsPosixLock(program->processId(), home.database())) << "the backup released the locks";
+
+    // What a user does in a terminal: the sqlite3 shell opens the database for reading and
+    // writing, reads and closes it.
+    EXPECT_EQ(commandOutput("sqlite3", {QString::fromStdString(home.database().string()),
+                                        "SELECT count(*) FROM clipboard_records"}),
+              "1");
+    EXPECT_TRUE(fs::exists(home.database().string() + "-wal")) << "the outside read removed the program's log";
+    EXPECT_TRUE(holdsPosixLock(program->processId(), home.database()));
+
+    ASSERT_TRUE(copy("second copy after the outside read"));
+    ASSERT_TRUE(copy("third copy after the outside read"));
+    program->signal(SIGKILL);
+    ASSERT_TRUE(program->waitForExit());
+
+    auto again = launch();
+    ASSERT_TRUE(waitForLaunchLines(1));
+    EXPECT_EQ(storedTexts(), copied);
+    EXPECT_EQ(commandOutput("sqlite3", {QString::fromStdString(home.database().string()), "PRAGMA integrity_check"}),
+              "ok");
+    endWithSignal(*again);
+}
+
 QImage rootImage() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
 // The sum of the channel differences of two colours, 0 … 765.
@@ -531,15 +615,8 @@ TEST_F(ProgramTest, ScreenshotHotKeyFreezesTheScreenUnderThePointerAndEscapeClos
 QImage clipboardPNG() { return QImage::fromData(testing::clipboardPNGBytes(), "PNG"); }
 
 TEST_F(ProgramTest, ReturnADoubleClickOrTheCopyKeyCopiesTheSelectionsNativePixelsIntoTheClipboardAndTheHistory) {
-    {
-        auto first = launch();
-        ASSERT_TRUE(waitForLaunchLines());
-        endWithSignal(*first);
-    }
-    // Without the export's margin the copy is the selection itself.
-    ASSERT_TRUE(writeSettingsField("screenshotStyle.contentPadding", "0", true));
     const testing::RootPattern pattern(45);
-    ASSERT_TRUE(pattern.paint(folder.path()));
+    ASSERT_NO_FATAL_FAILURE(prepareUnpaddedCopies(pattern));
     const QRect selected(124, 78, 300, 200);
     const auto imageRecords = [&] {
         return query(home.database(), "SELECT id FROM clipboard_records WHERE kind = 'image'").size();
@@ -1265,7 +1342,7 @@ std::vector<std::string> threadNames(qint64 process) {
     return names;
 }
 
-TEST_F(CaptureFeatureTest, TheTextRecognitionEngineAndTheSoundServerAreReachedOnlyOnFirstUse) {
+TEST_F(CaptureFeatureTest, TheTextRecognitionEngineThePDFLibraryAndTheSoundServerAreReachedOnlyOnFirstUse) {
     auto program = launch();
     ASSERT_TRUE(waitForLaunchLines());
     // Past what launch leaves for later, so that everything built at launch is built: the
@@ -1282,7 +1359,11 @@ TEST_F(CaptureFeatureTest, TheTextRecognitionEngineAndTheSoundServerAreReachedOn
         return std::any_of(lines.begin(), lines.end(),
                            [](const std::string& line) { return line.starts_with("launch statusItem placement:"); });
     })) << "the tray's placement was never logged";
-    EXPECT_THAT(memoryMaps(program->processId()), ::testing::Not(HasSubstr("tavrilune_tesseract")));
+    // Modules of features that launching does not need, and the libraries behind them.
+    const std::string launchMaps = memoryMaps(program->processId());
+    for (const char* module : {"tavrilune_tesseract", "tavrilune_pdf", "libpoppler"}) {
+        EXPECT_THAT(launchMaps, ::testing::Not(HasSubstr(module)));
+    }
     // The sound server's loop thread.
     EXPECT_THAT(threadNames(program->processId()), ::testing::Not(::testing::Contains("threaded-ml")));
 
@@ -1323,6 +1404,93 @@ TEST_F(CaptureFeatureTest, ThePinKeyPinsTheSelectionWhereItWasAndEscapeOnThePinC
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
     EXPECT_TRUE(processEventsUntil([] { return visibleWindowsNamed(QStringLiteral("Tavrilune 贴图")).isEmpty(); }))
         << "Escape left the pin on screen";
+    endWithSignal(*program);
+}
+
+// The screenshot key again while a region is still being chosen begins the capture anew
+// on the screen as it is, never on a picture of the first overlay's dimming.
+TEST_F(CaptureFeatureTest, TheScreenshotKeyTwiceThenACopyGivesTheUndimmedScreen) {
+    const testing::RootPattern pattern(46);
+    ASSERT_NO_FATAL_FAILURE(prepareUnpaddedCopies(pattern));
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines(1));
+    const auto captures = [&] {
+        const auto lines = home.logLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.starts_with("screenshot capture began"); });
+    };
+
+    const QImage before = rootImage();
+    ASSERT_TRUE(startCapture());
+    // The first overlay shows the screen dimmed to half before the key comes again; the
+    // overlay steps aside for a moment and comes back with the new picture. (That moment
+    // is too short to be caught from outside reliably: the copy below is the evidence.)
+    const QColor root = QColor(pattern.pixel(500, 500));
+    const QColor half(root.red() / 2, root.green() / 2, root.blue() / 2);
+    const auto shows = [&](const QColor& colour) {
+        return processEventsUntil([&] { return colourDistance(rootImage().pixelColor(500, 500), colour) <= 6; });
+    };
+    ASSERT_TRUE(shows(half));
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "alt+s"}), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return captures() == 2; })) << program->standardError();
+    ASSERT_TRUE(shows(half)) << "the new overlay never showed";
+    ASSERT_TRUE(
+        processEventsUntil([] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); }));
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "400", "300", "mousedown", "1", "mousemove", "550", "400",
+                                            "mousemove", "701", "501", "mouseup", "1"}),
+              0);
+    ASSERT_TRUE(processEventsUntil([&] { return toolbarShownUnder(kSelection, before); })) << "no selection";
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+    ASSERT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); })) << program->standardError();
+    QImage copied;
+    ASSERT_TRUE(processEventsUntil([&] {
+        copied = clipboardPNG();
+        return !copied.isNull();
+    }));
+    const QDir renders(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(QStringLiteral("test-renders")));
+    QDir().mkpath(renders.path());
+    EXPECT_TRUE(copied.save(renders.filePath(QStringLiteral("capture-copy-after-second-key.png"))));
+    EXPECT_TRUE(pattern.shownIn(copied, kSelection));
+    endWithSignal(*program);
+}
+
+// Closing the record popover, by Escape or by its "取消", gives the keyboard back to the
+// overlay, not to the window beneath the frozen screen: Escape then ends the capture, and
+// what is typed meanwhile reaches no other program.
+TEST_F(CaptureFeatureTest, AfterTheRecordPopoverClosesTheCaptureKeepsTheKeyboard) {
+    std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
+    ASSERT_TRUE(holdsKeyboard(*field));
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    const QString popoverTitle = QStringLiteral("Tavrilune 录制设置");
+    QString typed;
+    for (const bool cancelButton : {false, true}) {
+        SCOPED_TRACE(cancelButton ? "取消" : "Escape");
+        ASSERT_TRUE(selectRegion());
+        // The record button, beside the long-capture button under this selection.
+        clickAt(638, 556);
+        ASSERT_TRUE(processEventsUntil([&] { return !visibleWindowNamed(popoverTitle).isEmpty(); }))
+            << "no record popover";
+        const auto popover = windowGeometry(visibleWindowNamed(popoverTitle));
+        ASSERT_TRUE(popover.has_value());
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return commandOutput("xdotool", {"getactivewindow"}) == visibleWindowNamed(popoverTitle); }));
+        if (cancelButton) {
+            // "取消" at the popover's bottom left.
+            clickAt(popover->x + 30, popover->y + popover->height - 26);
+        } else {
+            ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return visibleWindowNamed(popoverTitle).isEmpty(); }));
+        ASSERT_EQ(QProcess::execute("xdotool", {"type", "q"}), 0);
+        ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+        ASSERT_TRUE(processEventsUntil([] { return visibleOverlays().isEmpty(); })) << "Escape left the capture open";
+        // Back in the field, the next key typed is the first it has ever had.
+        ASSERT_TRUE(holdsKeyboard(*field));
+        ASSERT_EQ(QProcess::execute("xdotool", {"type", "z"}), 0);
+        typed += "z";
+        EXPECT_TRUE(field->waitForLine("text:" + typed)) << field->lines().join('\n').toStdString();
+    }
     endWithSignal(*program);
 }
 
@@ -1650,12 +1818,7 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
     }
     owners.clear();
     std::unique_ptr<testing::PeerProcess> field = startClipboardPeer({"--field"});
-    const QString fieldProcess = QString::number(field->processId());
-    const auto fieldInFront = [&] {
-        return processEventsUntil([&] {
-            return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess;
-        });
-    };
+    const auto fieldInFront = [&] { return holdsKeyboard(*field); };
     ASSERT_TRUE(fieldInFront());
 
     // Ctrl+1 … Ctrl+5 paste the n-th record; each paste moves its record to the front.

@@ -109,12 +109,15 @@ inline bool isOneColour(const QImage& image) {
     return true;
 }
 
+// How long the sanitised program may take to start on a busy machine.
+inline constexpr int kStartBound = 60000;
+
 // A test of the program started in a home folder of its own.
 class LaunchedProgramTest : public ::testing::Test {
 protected:
     std::unique_ptr<RunningProgram> launch(QProcessEnvironment environment) {
         auto program = std::make_unique<RunningProgram>(environment);
-        EXPECT_TRUE(program->waitForLine("first-poll")) << program->standardError();
+        EXPECT_TRUE(program->waitForLine("first-poll", kStartBound)) << program->standardError();
         return program;
     }
     std::unique_ptr<RunningProgram> launch() { return launch(home.environment()); }
@@ -122,12 +125,14 @@ protected:
     // Launching is over once the hot-key manager has said how many keys it registered;
     // the log is written behind the main thread, so the lines arrive a little later.
     bool waitForLaunchLines(std::size_t launchesBefore = 0) {
-        return processEventsUntil([&] {
-            const auto lines = home.logLines();
-            return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-                       return line.starts_with("hotkey start registered=");
-                   })) > launchesBefore;
-        });
+        return processEventsUntil(
+            [&] {
+                const auto lines = home.logLines();
+                return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                           return line.starts_with("hotkey start registered=");
+                       })) > launchesBefore;
+            },
+            kStartBound);
     }
 
     // Whether the log has this line ("<category> <message>"), waiting for it a while.

@@ -76,8 +76,9 @@ public:
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
 
-    bool waitForLine(const QString& line) {
-        return processEventsUntil([&] { return hasLine(line) || process_.state() == QProcess::NotRunning; }) &&
+    bool waitForLine(const QString& line, int milliseconds = kEventBound) {
+        return processEventsUntil([&] { return hasLine(line) || process_.state() == QProcess::NotRunning; },
+                                  milliseconds) &&
                hasLine(line);
     }
     bool hasLine(const QString& line) { return lines().contains(line); }

@@ -1,7 +1,6 @@
 // The one piece of the program that links the tesseract engine. It is built as a module
-// and loaded on the first recognition, so that neither the engine, its OpenMP runtime
-// nor its models cost anything at start-up, and so that the OpenMP runtime loads only
-// after `main` has limited its threads (it reads the limit once, when it loads).
+// and loaded on the first recognition, so that neither the engine nor its models cost
+// anything at start-up.
 
 #include <algorithm>
 #include <memory>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
@@ -27,6 +27,13 @@ struct TextDeleter {
 using OwnedText = std::unique_ptr<char, TextDeleter>;
 
 constexpr int kScreenResolution = 96;
+
+// One thread per engine: the recognizer runs several engines side by side, and each
+// spreading its work over every core would make them fight over the cores. The limit
+// is one of the calling thread's settings (the OpenMP runtime reads the environment's
+// limit only when it loads, which Qt's core library makes happen before `main`), so
+// every call into the engine sets it first.
+void runOnThisThreadOnly() { omp_set_max_active_levels(0); }
 
 bool cancelRequested(void* stopToken, int /*words*/) {
     return static_cast<const std::stop_token*>(stopToken)->stop_requested();
@@ -100,6 +107,7 @@ public:
     ~TesseractEngine() override { api_.End(); }
 
     void setPage(const PageImage& page) override {
+        runOnThisThreadOnly();
         api_.SetImage(page.rgba, page.width, page.height, 4, page.bytesPerLine);
         // Screens show about 96 pixels an inch. Left to guess from the glyphs, the layout
         // takes large text for a fine print and splits its lines into columns.
@@ -107,6 +115,7 @@ public:
     }
 
     std::vector<LayoutLine> layoutLines() override {
+        runOnThisThreadOnly();
         api_.SetPageSegMode(tesseract::PSM_AUTO);
         const std::unique_ptr<tesseract::PageIterator> iterator(api_.AnalyseLayout());
         std::vector<LayoutLine> lines;
@@ -135,6 +144,7 @@ public:
     }
 
     std::optional<std::vector<ReadLine>> recognize(const TextPixelBox& area, const std::stop_token& stop) override {
+        runOnThisThreadOnly();
         api_.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
         api_.SetRectangle(area.x, area.y, area.width, area.height);
         tesseract::ETEXT_DESC monitor;
@@ -163,6 +173,7 @@ private:
 };
 
 std::unique_ptr<Engine> createEngine(const char* dataPath, const char* languages, std::string& error) {
+    runOnThisThreadOnly();
     auto engine = std::make_unique<TesseractEngine>();
     if (!engine->init(dataPath, languages)) {
         error = std::string("tesseract could not load ") + languages + " from " + dataPath;

@@ -1,5 +1,6 @@
 // The colour picker's panel and the text field of the overlay over the real controller.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/capture/overlay/QtTextInputProbe.h"
+#include "app/capture/session/ScreenshotRenderSnapshot.h"
 #include "core/clipboard/PasteboardTypes.h"
 #include "tests/app/capture/overlay/OverlayTestSupport.h"
 
@@ -173,6 +175,79 @@ TEST(TextDraftField, TheSequenceLabelStaysOnOneLineAndIsCutAtTheFieldsHeight) {
     EXPECT_TRUE(prefix->clip());
     EXPECT_EQ(prefix->property("lineCount").toInt(), 1);
     test::keepRender(scene.grab(), QStringLiteral("text-draft-field-numbered"));
+}
+
+// The box of the dark pixels (the text's ink) within `within`.
+QRect inkBox(const QImage& image, const QRect& within) {
+    QRect box;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+::testing::AssertionResult within1(const QRect& actual, const QRect& expected) {
+    const int apart =
+        std::max({std::abs(actual.left() - expected.left()), std::abs(actual.top() - expected.top()),
+                  std::abs(actual.right() - expected.right()), std::abs(actual.bottom() - expected.bottom())});
+    if (!actual.isEmpty() && apart <= 1) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << actual.x() << "," << actual.y() << " " << actual.width() << "x"
+                                         << actual.height() << " against " << expected.x() << "," << expected.y() << " "
+                                         << expected.width() << "x" << expected.height();
+}
+
+// The text being typed is drawn in the face and size the committed annotation and the
+// exported image draw it in: its glyphs cover the same pixels, within one. Black text on
+// a white screen, so that the field's near-white fill leaves the same background.
+TEST(TextDraftField, TheTypedGlyphsCoverWhatTheCommittedAndExportedTextCovers) {
+    const QRectF region(60, 60, 675, 360);
+    struct Case {
+        const char* text;
+        double size;
+    };
+    for (const Case& c : {Case{"注释 Note 测试", 0.032}, Case{"中文输入测试：截图标注", 0.07}}) {
+        SCOPED_TRACE(c.text);
+        ClickableOverlayScene scene(OverlayScene::plainScreen(Qt::white));
+        scene.annotate(region);
+        scene.controller().updateSessionContentPadding(0);
+        scene.controller().updateSessionCornerRadius(0);
+        scene.controller().updateAnnotationColor(ScreenshotAnnotationColor::black());
+        scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
+        scene.press({120, 140});
+        scene.release({120, 140});
+        ASSERT_TRUE(scene.controller().textDraft());
+        scene.controller().updateTextFontSize(c.size);
+        scene.controller().updateTextDraft(QString::fromUtf8(c.text));
+        const QImage typing = scene.grab();
+        // Inside the field's border and shadow.
+        const QRect inside = scene.rect("textDraftField").toAlignedRect().adjusted(3, 3, -3, -3);
+        const QRect typed = inkBox(typing, inside);
+
+        ASSERT_TRUE(scene.controller().commitTextDraft());
+        const QImage committed = scene.grab();
+        const auto snapshot = scene.controller().currentRenderSnapshot();
+        ASSERT_TRUE(snapshot);
+        const auto png = renderScreenshotPNG(*snapshot);
+        ASSERT_TRUE(png);
+        const QImage exported = QImage::fromData(png->data(), static_cast<int>(png->size()), "PNG");
+        ASSERT_EQ(exported.size(), region.size().toSize());
+        const QString name = QStringLiteral("text-glyphs-%1").arg(c.size);
+        test::keepRender(typing, name + QStringLiteral("-typing"));
+        test::keepRender(committed, name + QStringLiteral("-committed"));
+        test::keepRender(exported, name + QStringLiteral("-exported"));
+
+        const QRect drawn = inkBox(committed, inside);
+        EXPECT_TRUE(within1(typed, drawn)) << "typed against committed";
+        const QPoint origin = region.topLeft().toPoint();
+        EXPECT_TRUE(within1(inkBox(exported, inside.translated(-origin)).translated(origin), drawn))
+            << "exported against committed";
+    }
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // The overlay's real root over a controller on doubles, driven through the controller's
 // own operations, read back from offscreen renders.
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
+#include "app/capture/session/ScreenshotRenderSnapshot.h"
 #include "app/panels/design/PanelDesign.h"
 #include "app/panels/design/PanelTheme.h"
 #include "tests/app/capture/overlay/OverlayTestSupport.h"
@@ -115,6 +118,72 @@ TEST(OverlayComposition, ALongImageSitsInTheSelectionOnBlackAndFillsTheScreenWit
     EXPECT_TRUE(scene.model().handles().isEmpty()) << "a long image keeps its selection";
 }
 
+// The selection's rounded corners are the exported image's: row by row, the cut-out in
+// the dimming is half cleared within a pixel of where the exported picture's content is
+// half opaque. (The frame and the handles are put aside to see the cut-out.)
+TEST(OverlayComposition, TheSelectionIsRoundedAsTheExportIs) {
+    OverlayScene scene;
+    const QRect region(100, 60, 400, 300);
+    scene.annotate(region);
+    scene.controller().updateSessionContentPadding(0);
+    for (const double radius : {24.0, 90.0}) {
+        SCOPED_TRACE(radius);
+        scene.controller().updateSessionCornerRadius(radius);
+        test::keepRender(scene.grab(), QStringLiteral("overlay-corner-%1").arg(radius));
+        test::item(scene.root(), "selectionFrame")->parentItem()->setVisible(false);
+        const QImage overlay = scene.grab();
+        const auto snapshot = scene.controller().currentRenderSnapshot();
+        ASSERT_TRUE(snapshot);
+        const auto png = renderScreenshotPNG(*snapshot);
+        ASSERT_TRUE(png);
+        const QImage exported =
+            QImage::fromData(png->data(), static_cast<int>(png->size()), "PNG").convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(exported.size(), region.size());
+        test::keepRender(exported, QStringLiteral("export-corner-%1").arg(radius));
+        // How much of the dimming is cleared at a pixel, from its red channel.
+        const double shade = dimmed(kBase, 0.5).redF();
+        const auto cleared = [&](int x, int y) {
+            return (overlay.pixelColor(x, y).redF() - shade) / (kBase.redF() - shade);
+        };
+        for (int row = 0; row < static_cast<int>(radius); ++row) {
+            int cut = 0;
+            while (cut < region.width() / 2 && cleared(region.x() + cut, region.y() + row) < 0.5) {
+                ++cut;
+            }
+            int content = 0;
+            while (content < region.width() / 2 && qAlpha(exported.pixel(content, row)) < 128) {
+                ++content;
+            }
+            EXPECT_LE(std::abs(cut - content), 1) << "row " << row << ": overlay " << cut << ", export " << content;
+        }
+    }
+}
+
+// A stitched image shrunk many times into the selection is averaged, not sampled: rows
+// of one pixel, alternately black and white, become an even grey, never bands.
+TEST(OverlayComposition, AShrunkLongImageIsAveragedIntoTheSelection) {
+    QImage stripes(OverlayScene::width, OverlayScene::height, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y) {
+        for (int x = 0; x < stripes.width(); ++x) {
+            stripes.setPixel(x, y, y % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        }
+    }
+    OverlayScene scene(stripes);
+    scene.open();
+    const QRect shown(300, 100, 100, 62);
+    scene.controller().selectWindow(OverlayScene::desktopRect(shown));
+    scene.controller().setLongImageSession(true);
+    const QImage image = scene.grab();
+    test::keepRender(image, QStringLiteral("overlay-long-image-shrunk"));
+    int off = 0;
+    for (int y = shown.top() + 3; y < shown.bottom() - 3; ++y) {
+        for (int x = shown.left() + 3; x < shown.right() - 3; ++x) {
+            off += std::abs(qGray(image.pixel(x, y)) - 128) > 20 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(off, 0) << "pixels far from the rows' average";
+}
+
 TEST(OverlayComposition, ExportingHidesTheAnnotationsAndSlotsButKeepsTheFrame) {
     OverlayScene scene;
     scene.annotate({200, 150, 300, 200});
@@ -140,6 +209,7 @@ TEST(OverlayComposition, TheStatusCapsuleShowsWhileAMessageIsSetAndAnEmptyOneSti
     EXPECT_FALSE(scene.model().showsStatus());
     // A failed grab while the session is open leaves it with its message.
     scene.controller().start(false);
+    scene.session.scheduler->advance(ScreenshotCaptureController::restartSettleSeconds);
     scene.session.grabber->answer(std::nullopt);
     ASSERT_TRUE(scene.model().showsStatus());
     const QImage image = scene.grab();
@@ -159,6 +229,26 @@ TEST(OverlayComposition, TheStatusCapsuleShowsWhileAMessageIsSetAndAnEmptyOneSti
     ASSERT_TRUE(empty) << component.errorString().toStdString();
     EXPECT_GE(empty->width(), 24);
     EXPECT_GT(empty->height(), 14);
+}
+
+// A selection low on the screen pushes the toolbar down to where the capsule shows: the
+// capsule then stands above the toolbar, covering none of it.
+TEST(OverlayComposition, TheStatusCapsuleKeepsClearOfATooLowToolbar) {
+    for (const QRectF region : {QRectF(100, 60, 500, 200), QRectF(100, 380, 500, 100), QRectF(0, 0, 800, 500)}) {
+        SCOPED_TRACE(region.y());
+        OverlayScene scene;
+        scene.annotate(region);
+        scene.controller().setLongImageSession(true);
+        scene.controller().beginScrollingCapture();
+        ASSERT_TRUE(scene.model().showsStatus());
+        const QImage image = scene.grab();
+        test::keepRender(image, QStringLiteral("overlay-status-selection-at-%1").arg(region.y()));
+        const QRectF capsule = test::rectOf(scene.root(), "statusCapsule");
+        const QRectF toolbar = test::rectOf(scene.root(), "toolbar");
+        EXPECT_FALSE(capsule.intersects(toolbar));
+        EXPECT_DOUBLE_EQ(capsule.center().x(), OverlayScene::width / 2.0);
+        EXPECT_GE(capsule.top(), 0);
+    }
 }
 
 TEST(OverlayComposition, TheFrameThickensOverTheSelectionAndAHoveredHandleGrowsInTheAccent) {

@@ -57,7 +57,14 @@ public:
     // Starts a session on the frozen screen and makes its root, as the overlay panel
     // does at every begin.
     void open() {
+        if (controller().phase() == CaptureInteractionState::annotating) {
+            controller().cancel();
+        }
+        const bool restarting = controller().phase() == CaptureInteractionState::selecting;
         controller().start(false);
+        if (restarting) {
+            session.scheduler->advance(ScreenshotCaptureController::restartSettleSeconds);
+        }
         session.grabber->answer(screen_);
         root_ = CaptureOverlayContent::create(*component_, controller(), session.scheduler);
         ASSERT_TRUE(root_) << component_->errorString().toStdString();

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -176,6 +177,8 @@ TEST(OCRPopover, ItMovesOffTheToolbarAsTheToolbarReportsItsFrame) {
     // A toolbar where the popover stands: no place leaves both it and the selection free,
     // so the popover goes left of the toolbar's start, over the selection.
     scene.controller().setAnnotationToolbarFrame(ClickableOverlayScene::desktopRect({450, 100, 300, 50}));
+    // It follows once the toolbar's report is over.
+    QCoreApplication::processEvents();
     EXPECT_EQ(scene.rect(*popover), QRectF(48, 12, 390, 350));
 }
 

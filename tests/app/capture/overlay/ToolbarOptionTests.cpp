@@ -1,6 +1,8 @@
 // The toolbar's option chips and colour wheel over the real controller: every chip shows
 // the controller's value and writes through its operation, so a refusal springs back.
 
+#include <vector>
+
 #include <QMetaObject>
 #include <QRegularExpression>
 
@@ -81,6 +83,71 @@ TEST(ToolbarOptions, ARefusedMosaicSizeAndARefusedNumberingSpringBack) {
     EXPECT_TRUE(toggle->property("isOn").toBool());
 }
 
+// The toolbar hangs below the padding, so a drag of the padding slider would move the
+// slider away from under the pointer: the toolbar stays until the drag ends.
+TEST(ToolbarOptions, ThePaddingSliderDoesNotMoveTheToolbarWhileItIsDragged) {
+    OptionScene scene;
+    scene.annotate(kRegion);
+    scene.controller().updateSessionContentPadding(0);
+    const QRectF before = scene.rect("toolbar");
+    const QRectF track = scene.rect(*scene.slider("paddingChip"));
+    test::pressMouse(scene.window(), track.center());
+    scene.dragTo({track.right(), track.center().y()});
+    EXPECT_DOUBLE_EQ(scene.controller().liveContentPadding(), 120);
+    EXPECT_EQ(scene.rect("toolbar"), before);
+    EXPECT_EQ(scene.rect(*scene.slider("paddingChip")), track) << "the slider stays under the pointer";
+    scene.releaseAt({track.right(), track.center().y()});
+    // Then it goes below the padding, as far as the screen's bottom lets it.
+    EXPECT_DOUBLE_EQ(scene.rect("toolbar").center().y(), OverlayScene::height - 52);
+    EXPECT_GT(scene.rect("toolbar").center().y(), before.center().y());
+}
+
+// Half the knob reaches past the track's ends; it keeps clear of the chip's title and value.
+TEST(ToolbarOptions, NoSliderKnobCoversTheTextOfItsChip) {
+    OptionScene scene;
+    scene.annotate(kRegion);
+    const auto texts = [](QQuickItem& chip) {
+        std::vector<QQuickItem*> found;
+        std::vector<QQuickItem*> pending{&chip};
+        while (!pending.empty()) {
+            QQuickItem* item = pending.back();
+            pending.pop_back();
+            if (item->inherits("QQuickText") && item->isVisible()) {
+                found.push_back(item);
+            }
+            for (QQuickItem* child : item->childItems()) {
+                pending.push_back(child);
+            }
+        }
+        return found;
+    };
+    struct Case {
+        ScreenshotAnnotationKind tool;
+        const char* chip;
+    };
+    for (const Case& c :
+         {Case{ScreenshotAnnotationKind::rectangle, "rectangleCornerChip"},
+          Case{ScreenshotAnnotationKind::pen, "strokeWidthChip"},
+          Case{ScreenshotAnnotationKind::pen, "cornerRadiusChip"}, Case{ScreenshotAnnotationKind::pen, "paddingChip"},
+          Case{ScreenshotAnnotationKind::text, "fontSizeChip"}, Case{ScreenshotAnnotationKind::mosaic, "mosaicChip"}}) {
+        SCOPED_TRACE(c.chip);
+        scene.controller().selectAnnotationTool(c.tool);
+        QQuickItem* chip = scene.find(c.chip);
+        ASSERT_TRUE(chip);
+        QQuickItem* slider = scene.slider(c.chip);
+        for (const char* end : {"from", "to"}) {
+            QMetaObject::invokeMethod(slider, "moved", Q_ARG(double, slider->property(end).toDouble()));
+            // With a little air: a knob that only touches a text covers its last glyph.
+            const QRectF knob = scene.rect(*scene.find(*slider, "knob")).adjusted(-2, 0, 2, 0);
+            for (QQuickItem* text : texts(*chip)) {
+                EXPECT_FALSE(knob.intersects(scene.rect(*text)))
+                    << end << ": " << text->property("text").toString().toStdString();
+            }
+        }
+    }
+    test::keepRender(scene.grab().copy(scene.rect("toolbar").toAlignedRect()), QStringLiteral("toolbar-slider-ends"));
+}
+
 TEST(ToolbarOptions, TheFontSizeChipEditsTheOpenDraft) {
     OptionScene scene;
     scene.annotate(kRegion);
@@ -112,6 +179,36 @@ TEST(ToolbarOptions, ACustomColourAddsASeventhSelectedSwatch) {
     EXPECT_EQ(scene.controller().annotationColor(), ScreenshotAnnotationColor::blue());
 }
 
+// The groups of every tool lie on top of each other. With the text tool's options shown,
+// the pointer on a swatch is on that swatch, not on one of the faded drawing options
+// above it, and the tip names its colour.
+TEST(ToolbarOptions, TheShownSwatchesTakeThePointerAndNameTheirOwnColours) {
+    // Reduced motion: a switch of tool takes effect at once.
+    const test::ThemeUnderTest reduced(AppTheme::ink);
+    OptionScene scene;
+    scene.annotate(kRegion);
+    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
+    QQuickItem* shown = scene.find("textOptions");
+    QQuickItem* hidden = scene.find("drawingOptions");
+    for (const char* hex : {"#FF3B30", "#FF9400", "#FFD60A", "#33C759", "#337AFF", "#BA66FA"}) {
+        SCOPED_TRACE(hex);
+        const std::string name = std::string("swatch-") + hex;
+        QQuickItem* swatch = scene.find(*shown, name.c_str());
+        ASSERT_TRUE(swatch);
+        QObject* tip = test::toolTipOf(*swatch);
+        ASSERT_TRUE(tip);
+        test::movePointer(scene.window(), scene.rect(*swatch).center());
+        EXPECT_TRUE(swatch->property("hovered").toBool());
+        for (QQuickItem* faded : test::items(*hidden, name.c_str())) {
+            EXPECT_FALSE(faded->property("hovered").toBool()) << "a faded swatch took the pointer";
+        }
+        QObject* shared = tip->property("toolTip").value<QObject*>();
+        ASSERT_TRUE(shared);
+        EXPECT_TRUE(shared->property("visible").toBool());
+        EXPECT_EQ(shared->property("text").toString(), swatch->property("title").toString());
+    }
+}
+
 TEST(ToolbarOptions, ASwitchOfToolCrossFadesTheGroupsUnlessMotionIsReduced) {
     FakeSystemAccessibility desktop;
     PanelThemeController::shared().readAccessibility(desktop);
@@ -123,12 +220,13 @@ TEST(ToolbarOptions, ASwitchOfToolCrossFadesTheGroupsUnlessMotionIsReduced) {
         EXPECT_TRUE(scene.find(*drawing, "lineStyle-wavy")->isVisible()) << "pen has the line styles";
         scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
         EXPECT_GT(drawing->opacity(), 0) << "still fading out";
+        EXPECT_TRUE(drawing->isVisible());
         EXPECT_FALSE(drawing->isEnabled());
         EXPECT_TRUE(scene.find("textOptions")->isEnabled());
     }
 
-    desktop.reduceMotionValue = true;
-    PanelThemeController::shared().readAccessibility(desktop);
+    // Reduced motion: a switch of tool takes effect at once.
+    const test::ThemeUnderTest reduced(AppTheme::ink);
     OptionScene scene;
     scene.annotate(kRegion);
     scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::pen);
@@ -136,11 +234,10 @@ TEST(ToolbarOptions, ASwitchOfToolCrossFadesTheGroupsUnlessMotionIsReduced) {
     QQuickItem* text = scene.find("textOptions");
     scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
     EXPECT_DOUBLE_EQ(drawing->opacity(), 0) << "at once";
+    EXPECT_FALSE(drawing->isVisible()) << "faded out, it takes no pointer";
     EXPECT_DOUBLE_EQ(drawing->y(), 0) << "without the slide";
     EXPECT_DOUBLE_EQ(text->opacity(), 1);
     EXPECT_DOUBLE_EQ(text->y(), 0);
-    desktop.reduceMotionValue = false;
-    PanelThemeController::shared().readAccessibility(desktop);
 }
 
 struct WheelScene : OptionScene {

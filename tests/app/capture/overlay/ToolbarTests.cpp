@@ -130,6 +130,29 @@ TEST(Toolbar, TheHotKeysShowInThePinAndCopyTooltips) {
               QStringLiteral("贴图到屏幕（%1）").arg(QString::fromStdString(scene.controller().pinHotKeyDisplay())));
 }
 
+// A click says the user knows the button: its tip goes and stays away while the pointer
+// rests there, so it never lies over the popover the button opened.
+TEST(Toolbar, AClickedButtonsTipGoesUntilThePointerComesBack) {
+    ClickableScene scene;
+    scene.annotate(kRegion);
+    QQuickItem* record = scene.find("button-record");
+    QObject* tip = test::toolTipOf(*record);
+    ASSERT_TRUE(tip);
+    const QPointF on = scene.rect(*record).center();
+    test::movePointer(scene.window(), on);
+    ASSERT_TRUE(tip->property("visible").toBool());
+    scene.click(*record);
+    EXPECT_TRUE(scene.controller().showRecordPopover());
+    EXPECT_FALSE(tip->property("visible").toBool());
+    test::movePointer(scene.window(), on + QPointF(1, 0));
+    EXPECT_FALSE(tip->property("visible").toBool());
+
+    scene.controller().closeRecordPopover();
+    test::movePointer(scene.window(), {20, 20});
+    test::movePointer(scene.window(), on);
+    EXPECT_TRUE(tip->property("visible").toBool());
+}
+
 class ToolbarThemes : public test::ThemedControlTest {};
 
 // The toolbar alone, cut out of the overlay.

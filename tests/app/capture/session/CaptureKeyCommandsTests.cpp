@@ -176,7 +176,6 @@ TEST(CaptureKeyDecision, ARecordingOrAScrollingCaptureTakesEveryKeyFromItsHUD) {
         {"Space while recording stops early", kSpace, session(Phase::recording), {true, Command::stopRecordingEarly}},
         {"Escape while recording cancels it", kEscape, session(Phase::recording), {true, Command::cancelRecording}},
         {"Return while recording is taken", kReturn, session(Phase::recording), {true, Command::none}},
-        {"Ctrl+Z while recording is taken", key(6, kCommand), session(Phase::recording), {true, Command::none}},
         {"Ctrl+C while recording is taken", key(8, kCommand), session(Phase::recording), {true, Command::none}},
         {"held Escape while recording acts never", key(53, 0, true), session(Phase::recording), {true, Command::none}},
         {"Escape during a recording's export is the general cancel", kEscape, exporting, {true, Command::cancel}},
@@ -201,7 +200,6 @@ TEST(CaptureKeyDecision, ARecordingOrAScrollingCaptureTakesEveryKeyFromItsHUD) {
          kEscape,
          session(Phase::scrollingCapture),
          {true, Command::cancelScrollingCapture}},
-        {"Ctrl+Z while scrolling is taken", key(6, kCommand), session(Phase::scrollingCapture), {true, Command::none}},
         {"held Return while scrolling acts never",
          key(36, 0, true),
          session(Phase::scrollingCapture),
@@ -214,6 +212,20 @@ TEST(CaptureKeyDecision, ARecordingOrAScrollingCaptureTakesEveryKeyFromItsHUD) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CaptureKeyCommands::decide(c.event, c.state), c.decision);
+    }
+}
+
+// Undo and redo come before the rows that take every key: outside annotating they pass.
+TEST(CaptureKeyDecision, UndoAndRedoPassInEveryPhaseButAnnotating) {
+    const State exportingLongImage =
+        with(session(Phase::exporting), [](State& s) { s.hasScrollingSessionOrBackup = true; });
+    const State exportingRecording = with(session(Phase::exporting), [](State& s) { s.hasRecordHUD = true; });
+    for (const State& state : {session(Phase::scrollingCapture), session(Phase::countdown), session(Phase::recording),
+                               session(Phase::exporting), exportingLongImage, exportingRecording}) {
+        for (const KeyEvent& event : {key(6, kCommand), key(6, kCommand | kShift)}) {
+            SCOPED_TRACE(std::string(rawValue(state.phase)) + (event.modifierFlags & kShift ? " redo" : " undo"));
+            EXPECT_EQ(CaptureKeyCommands::decide(event, state), (Decision{false, Command::none}));
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/platform/fake/FakeInputEventMonitor.h"
 #include "app/platform/fake/ManualScheduler.h"
@@ -36,6 +38,10 @@ public:
 
     // Answers the oldest grab.
     void answer(std::optional<QImage> image) {
+        if (pending.empty()) {
+            ADD_FAILURE() << "no grab to answer";
+            return;
+        }
         auto [screen, completion] = std::move(pending.front());
         pending.erase(pending.begin());
         completion(std::move(image));
@@ -82,8 +88,10 @@ class FakePanel final : public CaptureOverlayPanel {
 public:
     explicit FakePanel(CallLog calls) : calls_(std::move(calls)) {}
     int opens = 0;
+    // Opening shows the window, click-through or not before.
     void open(const PanelScreen&) override {
         ++opens;
+        clickThrough_ = false;
         calls_->push_back("panel.open");
     }
     void refreshContent() override { calls_->push_back("panel.refresh"); }
@@ -96,7 +104,7 @@ public:
         calls_->push_back("panel.suspendGrab");
         return grabsKeyboard;
     }
-    void resumeKeyboardGrab() override { calls_->push_back("panel.resumeGrab"); }
+    void takeKeyboard() override { calls_->push_back("panel.takeKeyboard"); }
     bool grabsKeyboard = false;
     QWindow* dialogParent() const override { return dialogWindow; }
     QWindow* dialogWindow = nullptr;

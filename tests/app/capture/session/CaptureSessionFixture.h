@@ -157,8 +157,17 @@ struct Session {
         return result;
     }
 
+    // A new session, after the open one: an annotating session is ended first (the keys
+    // do nothing there), and one still choosing starts over once the screen has settled.
     void open() {
+        if (controller->phase() == CaptureInteractionState::annotating) {
+            controller->cancel();
+        }
+        const bool restarting = controller->phase() == CaptureInteractionState::selecting;
         controller->start(false);
+        if (restarting) {
+            scheduler->advance(ScreenshotCaptureController::restartSettleSeconds);
+        }
         grabber->answer(image());
     }
 

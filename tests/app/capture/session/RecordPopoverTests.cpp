@@ -27,9 +27,27 @@ TEST(RecordPopover, OpensBesideTheSelectionWithTheStoredDraftOnlyWhileAnnotating
     EXPECT_EQ(s.chrome->settingsFrames, (std::vector<ScreenshotRect>{{150, 412, 300, 461}}));
     EXPECT_THAT(*s.calls, ElementsAre("panel.suspendGrab", "chrome.settings"));
     s.calls->clear();
+    // The overlay takes the keyboard back, which the window manager would give to the
+    // window beneath the frozen screen.
     s.controller->closeRecordPopover();
-    EXPECT_THAT(*s.calls, ElementsAre("settings.dropped", "panel.resumeGrab"));
+    EXPECT_THAT(*s.calls, ElementsAre("settings.dropped", "panel.takeKeyboard"));
     EXPECT_FALSE(s.controller->showRecordPopover());
+}
+
+// A click on the frozen screen while the popover is open gives the overlay the keyboard.
+TEST(RecordPopover, EscapeInTheOverlayClosesItAndTheOverlayKeepsTheKeyboard) {
+    Recorder s;
+    s.annotate({100, 100, 400, 300});
+    s.controller->openRecordPopover();
+    ASSERT_NE(s.controller->chrome().recordSettingsPanel, nullptr);
+    s.calls->clear();
+    EXPECT_FALSE(s.controller->handleKey({0, 0, "a", false})) << "other keys are left alone";
+    EXPECT_TRUE(s.controller->handleKey({53, 0, "", false}));
+    EXPECT_FALSE(s.controller->showRecordPopover());
+    EXPECT_EQ(s.controller->chrome().recordSettingsPanel, nullptr);
+    EXPECT_THAT(*s.calls, ElementsAre("settings.dropped", "panel.takeKeyboard"));
+    EXPECT_TRUE(s.controller->handleKey({53, 0, "", false}));
+    EXPECT_EQ(s.controller->phase(), Phase::idle);
 }
 
 TEST(RecordPopover, OnlyTheSoundAndZoomChoicesAreStoredBeforeTheStart) {

@@ -192,6 +192,7 @@ TEST(RegionRecall, ARecallClearsRecognitionAndOpensItForACaptureStartedForText) 
     EXPECT_EQ(s.controller->ocrResult(), std::nullopt);
     EXPECT_EQ(s.controller->ocrState(), ScreenshotOCRState::idle());
 
+    s.controller->cancel();
     s.controller->start(true);
     s.grabber->answer(Session::image());
     EXPECT_TRUE(s.controller->handleKey(kComma));

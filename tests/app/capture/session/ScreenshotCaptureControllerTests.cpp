@@ -50,10 +50,53 @@ TEST(ScreenshotCaptureStart, OpensOneSessionFromTheNewestStartOnly) {
     EXPECT_EQ(s.cursors->current, std::nullopt);
 }
 
+// The old overlay must not be in the new picture: while choosing a region, a new start
+// unmaps it and reads the screen once the windows beneath have drawn again. While
+// annotating the start is ignored and nothing annotated is lost.
+TEST(ScreenshotCaptureStart, AStartWhileChoosingReadsTheScreenWithoutTheOverlayAndOneWhileAnnotatingIsIgnored) {
+    Session s;
+    s.open();
+    s.controller->start(true);
+    EXPECT_TRUE(s.panel->ignoresMouseEvents()) << "the overlay is unmapped first";
+    EXPECT_TRUE(s.grabber->pending.empty());
+    s.scheduler->advance(ScreenshotCaptureController::restartSettleSeconds / 2);
+    EXPECT_TRUE(s.grabber->pending.empty()) << "read before the screen has settled";
+    s.scheduler->advance(ScreenshotCaptureController::restartSettleSeconds / 2);
+    ASSERT_EQ(s.grabber->pending.size(), 1u);
+    s.grabber->answer(Session::image());
+    EXPECT_EQ(s.controller->phase(), CaptureInteractionState::selecting);
+    EXPECT_EQ(s.panel->opens, 2);
+    EXPECT_FALSE(s.panel->ignoresMouseEvents()) << "the new session's overlay is shown";
+
+    // Escape during the pause ends the session and the pending start with it.
+    s.controller->start(false);
+    s.controller->cancel();
+    s.scheduler->advance(ScreenshotCaptureController::restartSettleSeconds);
+    EXPECT_TRUE(s.grabber->pending.empty());
+    EXPECT_EQ(s.controller->phase(), CaptureInteractionState::idle);
+
+    Session annotating;
+    annotating.annotate({100, 100, 400, 300});
+    annotating.drag({150, 150}, {300, 300});
+    ASSERT_EQ(annotating.controller->annotations().size(), 1u);
+    annotating.lines.clear();
+    for (const bool ocr : {false, true}) {
+        annotating.controller->start(ocr);
+        annotating.scheduler->advance(ScreenshotCaptureController::restartSettleSeconds);
+    }
+    EXPECT_TRUE(annotating.grabber->pending.empty());
+    EXPECT_FALSE(annotating.panel->ignoresMouseEvents());
+    EXPECT_EQ(annotating.controller->phase(), CaptureInteractionState::annotating);
+    EXPECT_EQ(annotating.controller->annotations().size(), 1u);
+    EXPECT_TRUE(annotating.lines.empty());
+}
+
 TEST(ScreenshotCaptureStart, CancelDuringTheGrabLeavesNoSession) {
     Session s;
     s.open();
     s.controller->start(true);
+    s.scheduler->advance(ScreenshotCaptureController::restartSettleSeconds);
+    ASSERT_EQ(s.grabber->pending.size(), 1u);
     s.controller->cancel();
     s.grabber->answer(Session::image());
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::idle);
@@ -89,12 +132,16 @@ TEST(ScreenshotCaptureStart, ScreenReadFailuresExplainAndAskForThePermissionsPag
     EXPECT_EQ(denied.permissionCalls, 1);
     EXPECT_EQ(denied.lines.back().second, "start denied=screenCapture");
 
-    // A failed grab while a session is open keeps that session, with the message.
+    // A failed grab while a session is open keeps that session, with the message and its
+    // overlay back on the screen.
     Session failed;
     failed.open();
     failed.controller->pointerDown({10, 10});
     failed.controller->start(false);
+    failed.scheduler->advance(ScreenshotCaptureController::restartSettleSeconds);
+    failed.calls->clear();
     failed.grabber->answer(std::nullopt);
+    EXPECT_THAT(*failed.calls, ElementsAre("panel.restore"));
     EXPECT_EQ(failed.controller->phase(), CaptureInteractionState::selecting);
     EXPECT_TRUE(failed.controller->hasDragSession());
     EXPECT_EQ(failed.controller->statusMessage(), "截取屏幕失败：无法从 X 服务器读取屏幕图像。");

@@ -160,12 +160,13 @@ TEST(ScrollingCaptureBegin, StepsAsideAndTheHintsFollowTheStream) {
     ASSERT_TRUE(s.controller->scrollComposePreviewImage().has_value());
     EXPECT_EQ(s.controller->scrollComposePreviewImage()->width(), 96);
 
-    // Return before anything new: the capture goes on, and a strip keeps that hint.
+    // Return before anything new: the capture goes on with that hint until a strip is
+    // joined.
     s.controller->finishScrollingCapture(false);
     EXPECT_EQ(s.hint(), "还没有捕获到新增内容，请先向下滚动");
     s.frameAt(100);
     EXPECT_EQ(s.controller->scrollStripCount(), 2);
-    EXPECT_EQ(s.hint(), "还没有捕获到新增内容，请先向下滚动");
+    EXPECT_EQ(s.hint(), "请均匀向下滚动，保持选区重叠");
     EXPECT_EQ(s.controller->scrollHudStatus(), "已捕获 2 段 · 约 400px");
 
     s.frameAt(1000);

@@ -270,6 +270,7 @@ TEST(Translation, AFinishedTranslationAndTheResultStayForTheNextOpening) {
     EXPECT_EQ(s.recognizer->callCount(), 1U);
 
     // A new capture starts without either.
+    s.controller->cancel();
     s.controller->start(false);
     s.grabber->answer(halves());
     EXPECT_EQ(s.c().ocrResult(), std::nullopt);

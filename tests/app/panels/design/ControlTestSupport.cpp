@@ -82,6 +82,16 @@ QQuickItem* item(QQuickItem& root, const char* objectName) {
     return qobject_cast<QQuickItem*>(child(root, objectName));
 }
 
+QObject* toolTipOf(QQuickItem& item) {
+    for (QObject* child : item.children()) {
+        if (child->inherits("QQuickToolTipAttached")) {
+            child->setProperty("delay", 0);
+            return child;
+        }
+    }
+    return nullptr;
+}
+
 namespace {
 
 void collect(QQuickItem& root, const QString& objectName, std::vector<QQuickItem*>& found) {

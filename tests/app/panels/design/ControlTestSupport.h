@@ -36,6 +36,9 @@ QObject* child(QQuickItem& root, const char* objectName);
 QQuickItem* item(QQuickItem& root, const char* objectName);
 // Every item of that name below `root`, in the order the tree holds them.
 std::vector<QQuickItem*> items(QQuickItem& root, const char* objectName);
+// The tooltip attached to an item, set to show without the delay a user waits for; null
+// when the item has none.
+QObject* toolTipOf(QQuickItem& item);
 // Where an item lies in the window.
 QRectF rectOf(QQuickItem& item);
 QRectF rectOf(QQuickItem& root, const char* objectName);

@@ -1,6 +1,5 @@
 #include "app/platform/linux/TesseractTextRecognizer.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -27,9 +26,6 @@
 
 namespace tavrilune {
 namespace {
-
-// As main does, before anything starts a thread.
-[[maybe_unused]] const bool kThreadsLimited = (TesseractTextRecognizer::limitEngineThreads(), true);
 
 // Fonts need an application; the offscreen platform needs no display.
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
@@ -392,19 +388,10 @@ void loadsTheEngineOnlyForTheFirstRecognition() {
     if (mappedLibraries().find("libtesseract") == std::string::npos) {
         _exit(5);
     }
-    // The OpenMP runtime that the engine's threads come from read its limit as 1.
-    void* runtime = dlopen("libgomp.so.1", RTLD_LAZY | RTLD_NOLOAD);
-    if (!runtime) {
-        _exit(6);
-    }
-    const auto threadLimit = reinterpret_cast<int (*)()>(dlsym(runtime, "omp_get_thread_limit"));
-    if (!threadLimit || threadLimit() != 1) {
-        _exit(7);
-    }
     _exit(0);
 }
 
-TEST(TesseractTextRecognizerDeathTest, LoadsTheEngineOnFirstUseWithOneOpenMPThread) {
+TEST(TesseractTextRecognizerDeathTest, LoadsTheEngineOnFirstUse) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(loadsTheEngineOnlyForTheFirstRecognition(), ::testing::ExitedWithCode(0), "");
 }

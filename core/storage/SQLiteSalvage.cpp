@@ -1,0 +1,294 @@
+#include "core/storage/SQLiteSalvage.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include "core/storage/SQLiteDatabaseError.h"
+#include "core/storage/SQLiteDatabaseStore.h"
+#include "core/storage/SQLiteRecordRows.h"
+#include "core/storage/SQLiteStatement.h"
+#include "core/support/Uuid.h"
+
+namespace tavrilune::SQLiteSalvage {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Connection = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
+
+constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
+
+// A row's checks beyond the table's own constraints: the store must be able to read it
+// back, or one odd row would make every page that holds it unreadable.
+using RowCheck = std::function<bool(const SQLiteRow&)>;
+
+struct TableCopy {
+    std::string_view table;
+    std::string_view columns;
+    // The target already holds the rows opening creates (the change counter).
+    bool replacing;
+    RowCheck check;
+    std::int64_t* count;
+};
+
+bool hasUuid(const SQLiteRow& row) { return Uuid::fromString(row.text(0)).has_value(); }
+
+template <typename Mapping>
+RowCheck readsAs(Mapping mapping) {
+    return [mapping](const SQLiteRow& row) {
+        try {
+            (void)mapping(row);
+            return true;
+        } catch (const SQLiteDatabaseError&) {
+            return false;
+        }
+    };
+}
+
+std::string uriPath(const fs::path& path) {
+    std::string encoded;
+    for (const unsigned char c : path.string()) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                           c == '-' || c == '_' || c == '.' || c == '~';
+        encoded += plain ? std::string(1, static_cast<char>(c)) : fmt::format("%{:02X}", c);
+    }
+    return encoded;
+}
+
+bool hasLogBeside(const fs::path& damaged) {
+    struct stat info {};
+    return ::stat((damaged.string() + "-wal").c_str(), &info) == 0 && info.st_size > 0;
+}
+
+// Read-only. Committed frames in a log beside the file are read through it; without one
+// the file is opened as immutable, which creates no side files and takes no locks.
+Connection openDamaged(const fs::path& damaged) {
+    const std::string uri = "file:" + uriPath(damaged) + (hasLogBeside(damaged) ? "?mode=ro" : "?mode=ro&immutable=1");
+    sqlite3* handle = nullptr;
+    const int result = sqlite3_open_v2(uri.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    Connection connection(handle, sqlite3_close_v2);
+    if (result != SQLITE_OK) {
+        return Connection(nullptr, sqlite3_close_v2);
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    // Lets SQLite read the schema of a file shorter than its header says, and page past
+    // entries it would otherwise refuse as a whole; the connection cannot write anyway.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
+    return connection;
+}
+
+bool tableExists(sqlite3* connection, std::string_view table) {
+    try {
+        SQLiteStatement statement(connection, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+        statement.bind({SQLiteBinding::text(std::string(table))});
+        return statement.step();
+    } catch (const SQLiteDatabaseError&) {
+        return false;
+    }
+}
+
+SQLiteBinding binding(const SQLiteRow::Cell& cell) {
+    return std::visit(
+        [](const auto& value) -> SQLiteBinding {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, SQLiteRow::Null>) {
+                return SQLiteBinding::optionalText(std::nullopt);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                return SQLiteBinding::text(value);
+            } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                return SQLiteBinding::int64(value);
+            } else if constexpr (std::is_same_v<T, double>) {
+                return SQLiteBinding::doubleValue(value);
+            } else {
+                return SQLiteBinding::blob(value);
+            }
+        },
+        cell);
+}
+
+// The rows of one table of the damaged file, in rowid order, past its damaged pages.
+class DamagedTable {
+public:
+    DamagedTable(sqlite3* connection, const TableCopy& copy)
+        : connection_(connection),
+          scan_(fmt::format("SELECT rowid, {} FROM {} NOT INDEXED WHERE rowid >= ? ORDER BY rowid", copy.columns,
+                            copy.table)),
+          probe_(scan_ + " LIMIT 1") {}
+
+    // Hands each row that reads whole to `body`, without its rowid.
+    void forEachReadableRow(const std::function<void(const SQLiteRow&)>& body) {
+        std::int64_t start = kLowest;
+        for (;;) {
+            try {
+                SQLiteStatement scan(connection_, scan_);
+                scan.bind({SQLiteBinding::int64(start)});
+                while (scan.step()) {
+                    SQLiteRow row = scan.row();
+                    const std::int64_t rowid = row.int64(0);
+                    row.cells.erase(row.cells.begin());
+                    body(row);
+                    if (rowid == kHighest) {
+                        return;
+                    }
+                    start = rowid + 1;
+                }
+                return;
+            } catch (const SQLiteDatabaseError&) {
+                // A damaged page: go on after it.
+            }
+            const std::optional<std::int64_t> resume = nextReadableStart(start);
+            if (!resume) {
+                return;
+            }
+            start = *resume;
+        }
+    }
+
+private:
+    // Whether the first row from `start` on reads whole (or there is none). A seek to a
+    // rowid stored on a damaged page fails, whichever row it would find.
+    bool readsFrom(std::int64_t start) {
+        try {
+            SQLiteStatement probe(connection_, probe_);
+            probe.bind({SQLiteBinding::int64(start)});
+            (void)probe.step();
+            return true;
+        } catch (const SQLiteDatabaseError&) {
+            return false;
+        }
+    }
+
+    // The smallest start after `failed` from which the scan reads again: first a step
+    // that doubles, then halving back, so that a damaged stretch costs a few dozen probes
+    // however many rowids it spans. None when nothing after it reads.
+    std::optional<std::int64_t> nextReadableStart(std::int64_t failed) {
+        std::int64_t bad = failed;
+        std::int64_t gap = 1;
+        std::int64_t good = 0;
+        for (;;) {
+            if (bad == kHighest) {
+                return std::nullopt;
+            }
+            const std::int64_t candidate = bad > kHighest - gap ? kHighest : bad + gap;
+            if (readsFrom(candidate)) {
+                good = candidate;
+                break;
+            }
+            bad = candidate;
+            gap = gap > kHighest / 2 ? kHighest : gap * 2;
+        }
+        while (good - bad > 1) {
+            const std::int64_t middle = bad + (good - bad) / 2;
+            (readsFrom(middle) ? good : bad) = middle;
+        }
+        return good;
+    }
+
+    sqlite3* connection_;
+    std::string scan_;
+    std::string probe_;
+};
+
+} // namespace
+
+bool hasReadableSchema(const fs::path& damaged) {
+    const Connection connection = openDamaged(damaged);
+    if (!connection) {
+        return false;
+    }
+    for (const std::string_view table :
+         {"clipboard_records", "todos", "qr_codes", "clipboard_groups", "settings", "metadata"}) {
+        if (tableExists(connection.get(), table)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+SQLiteSalvageReport copyReadableRows(const fs::path& damaged, SQLiteDatabaseStore& target) {
+    SQLiteSalvageReport report;
+    const Connection connection = openDamaged(damaged);
+    if (!connection) {
+        return report;
+    }
+    std::int64_t settingsRows = 0;
+    std::int64_t metadataRows = 0;
+    // Folders and records before their members: a member whose folder or record is gone
+    // fails its foreign key and stays behind.
+    const std::array<TableCopy, 7> tables = {{
+        {"metadata", "key, value", true, {}, &metadataRows},
+        {"settings", "id, payload, updated_at", true, {}, &settingsRows},
+        {"clipboard_records", SQLiteRecordRows::recordColumns, false, readsAs(SQLiteRecordRows::recordRow),
+         &report.records},
+        {"clipboard_groups", "id, name, color_index, created_at, updated_at", false, hasUuid, &report.groups},
+        {"clipboard_group_members", "group_id, record_id, added_at", false, {}, &report.memberships},
+        {"todos",
+         "id, title, detail, is_completed, category_path, external_link, priority, due_date, source_record_id, "
+         "created_at",
+         false, readsAs(SQLiteRecordRows::todoItem), &report.todos},
+        {"qr_codes", "id, content, image_path, source_record_id, created_at", false,
+         readsAs(SQLiteRecordRows::qrCodeRecord), &report.qrCodes},
+    }};
+
+    target.transaction([&] {
+        for (const TableCopy& copy : tables) {
+            if (!tableExists(connection.get(), copy.table)) {
+                continue;
+            }
+            std::string placeholders;
+            for (char c : copy.columns) {
+                placeholders += c == ',' ? ", ?" : "";
+            }
+            const std::string insert =
+                fmt::format("{} INTO {}({}) VALUES(?{})", copy.replacing ? "INSERT OR REPLACE" : "INSERT", copy.table,
+                            copy.columns, placeholders);
+            DamagedTable(connection.get(), copy).forEachReadableRow([&](const SQLiteRow& row) {
+                if (copy.check && !copy.check(row)) {
+                    return;
+                }
+                std::vector<SQLiteBinding> bindings;
+                bindings.reserve(row.cells.size());
+                for (const SQLiteRow::Cell& cell : row.cells) {
+                    bindings.push_back(binding(cell));
+                }
+                try {
+                    target.execute(insert, bindings);
+                    ++*copy.count;
+                } catch (const SQLiteDatabaseError& error) {
+                    // A constraint the row breaks leaves it out; anything else means the
+                    // target itself cannot be written.
+                    if ((error.resultCode().value_or(0) & 0xFF) != SQLITE_CONSTRAINT) {
+                        throw;
+                    }
+                }
+            });
+        }
+    });
+
+    if (settingsRows > 0) {
+        try {
+            (void)target.loadSettings();
+            report.settings = true;
+        } catch (...) {
+            target.transaction([&] { target.execute("DELETE FROM settings"); });
+        }
+    }
+    return report;
+}
+
+} // namespace tavrilune::SQLiteSalvage

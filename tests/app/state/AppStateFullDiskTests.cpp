@@ -1,0 +1,108 @@
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/app/state/AppStateTestSupport.h"
+#include "tests/support/SmallDisk.h"
+
+namespace tavrilune::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+// The support folder on a disk of its own that the test fills up.
+class FullDiskTest : public AppStateFixture {
+protected:
+    std::optional<bool> insertAndSettle(ClipboardPayload payload) {
+        auto result =
+            started(state->insertClipboardPayload(std::move(payload), std::nullopt, std::nullopt, std::stop_token()));
+        settle();
+        return *result;
+    }
+
+    // The error lines the store logged for the operation, "<operation> failed error=...".
+    std::vector<std::string> failuresOf(const std::string& operation) const {
+        std::vector<std::string> lines;
+        for (const LogLine& line : logLines) {
+            if (line.level == DiagnosticLogLevel::error && line.message.starts_with(operation + " failed ")) {
+                lines.push_back(line.message);
+            }
+        }
+        return lines;
+    }
+
+    SmallDisk disk{support, 2 * 1024 * 1024};
+};
+
+// The names of the entries in `folder`; none when it does not exist.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    if (fs::exists(folder)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    return names;
+}
+
+TEST_F(FullDiskTest, EachSaveTheFullDiskRefusesIsLoggedAndLosesNothingStoredBeforeOrAfter) {
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no right to mount a tmpfs here (errno " << disk.error() << ")";
+    }
+    state->load();
+    settle();
+    ASSERT_TRUE(state->persistenceWritesAllowed());
+    ASSERT_EQ(insertAndSettle(ClipboardPayload::text("stored before the disk filled up")), true);
+
+    disk.fill();
+
+    EXPECT_FALSE(state->save());
+    EXPECT_EQ(insertAndSettle(ClipboardPayload::text("refused by the full disk")), false);
+    EXPECT_EQ(insertAndSettle(ClipboardPayload::image(bytesOf(onePixelPNG()), "png")), false);
+
+    EXPECT_THAT(failuresOf("settings save"),
+                ::testing::ElementsAre("settings save failed error=sqlFailed: database or disk is full (sqlite 13)"));
+    EXPECT_THAT(failuresOf("record save"),
+                ::testing::ElementsAre("record save failed error=sqlFailed: database or disk is full (sqlite 13)"));
+    EXPECT_THAT(failuresOf("image save"),
+                ::testing::ElementsAre(AllOf(StartsWith("image save failed error=writeAtomically "),
+                                             HasSubstr("(errno " + std::to_string(ENOSPC) + ")"))));
+    EXPECT_THAT(state->persistenceMessage().value_or(""), StartsWith("保存失败："));
+    // A refused record leaves neither a row nor an image file behind.
+    ASSERT_EQ(state->records().size(), 1U);
+    EXPECT_THAT(namesIn(support / "Images"), ::testing::IsEmpty());
+
+    // With room again, the same kinds of save go through, and a restart opens the
+    // database as it was left and finds everything stored before and after.
+    disk.drain();
+    state->updateSettings([](AppSettings& settings) { settings.theme = AppTheme::paper; });
+    EXPECT_TRUE(state->save());
+    EXPECT_EQ(insertAndSettle(ClipboardPayload::text("stored once the disk had room")), true);
+    state.reset();
+    makeState();
+    state->load();
+    settle();
+    ASSERT_TRUE(state->persistenceWritesAllowed());
+    std::vector<std::string> texts;
+    for (const ClipboardRecord& record : state->records()) {
+        texts.push_back(record.text.value_or(""));
+    }
+    EXPECT_THAT(texts,
+                ::testing::UnorderedElementsAre("stored before the disk filled up", "stored once the disk had room"));
+    EXPECT_EQ(state->settings().theme, AppTheme::paper);
+    // Opened as it was left: no recovery from the backup, no salvage.
+    EXPECT_EQ(state->persistenceMessage(), std::nullopt);
+}
+
+} // namespace
+} // namespace tavrilune::testing
