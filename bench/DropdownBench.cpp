@@ -62,9 +62,12 @@ public:
     void applyTheme(AppTheme, const std::optional<ThemeSurfaceSolidityMap>&) override {}
 };
 
+// Spins the event loop until `done` holds. It sleeps until an event comes: with a time
+// limit processEvents returns at once when nothing is pending, and the spinning thread
+// would take the processor from the persistence queue it waits for.
 void runUntil(const std::function<bool()>& done) {
     while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }
 
@@ -84,6 +87,8 @@ public:
                                     [](DiagnosticLogLevel, DiagnosticLogCategory, std::string_view) {}};
         state_ = std::make_unique<AppState>(std::make_shared<FakeLoginItemService>(), std::move(services));
         state_->databasePersistence().adoptSQLiteStore(database_.takeStore());
+        // As the program does once it has loaded.
+        state_->databasePersistence().prepareHistorySearch();
     }
 
     AppState& state() { return *state_; }

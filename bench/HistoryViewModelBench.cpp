@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +110,8 @@ public:
         files_ = services.fileSystem;
         state_ = std::make_unique<AppState>(std::make_shared<FakeLoginItemService>(), std::move(services));
         state_->databasePersistence().adoptSQLiteStore(database_.takeStore());
+        // As the program does once it has loaded.
+        state_->databasePersistence().prepareHistorySearch();
         // The generated records are years old and fill more than the default text budget:
         // nothing but the record limit may evict.
         state_->updateSettings([](AppSettings& settings) {
@@ -167,19 +170,32 @@ private:
     double viewModelMilliseconds_ = 0;
 };
 
-Fixture& fixture() {
-    static Fixture shared(100'000);
-    return shared;
+Fixture& fixture(std::size_t count = 100'000) {
+    static std::map<std::size_t, std::unique_ptr<Fixture>> shared;
+    std::unique_ptr<Fixture>& entry = shared[count];
+    if (!entry) {
+        entry = std::make_unique<Fixture>(count);
+    }
+    return *entry;
 }
 
-// The planted word, with and without a trailing blank, in turn: two different queries.
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The planted word, whole and without its last letter, in turn: two different searches,
+// as when someone types, so the store's remembered ranking never answers. The time is that to the first screenful of
+// cards; allCards_ms is the median time to all of the first page's 200.
 void HistoryViewModelTypedQuery(benchmark::State& state) {
-    Fixture& data = fixture();
+    Fixture& data = fixture(static_cast<std::size_t>(state.range(0)));
     std::vector<double> viewModel;
-    bool trailingBlank = false;
+    std::vector<double> allCards;
+    bool whole = false;
     for (auto _ : state) {
-        trailingBlank = !trailingBlank;
-        const std::string text = std::string(bench::kSearchWord) + (trailingBlank ? " " : "");
+        whole = !whole;
+        const std::string_view word = bench::kSearchWord;
+        const std::string text(whole ? word : word.substr(0, word.size() - 1));
         data.model().setSearchText(text);
         data.startMeasuring();
         const Clocked::time_point start = Clocked::now();
@@ -187,15 +203,21 @@ void HistoryViewModelTypedQuery(benchmark::State& state) {
         runUntil([&] { return data.state().loadedHistoryQuery().query == text && data.viewModelMilliseconds() > 0; });
         state.SetIterationTime(millisecondsSince(start) / 1000);
         viewModel.push_back(data.viewModelMilliseconds());
+        runUntil([&] {
+            return data.model().displayedItems().size() >=
+                       static_cast<std::size_t>(HistoryPanelViewModel::firstPageLimit) ||
+                   !data.state().historyHasMore();
+        });
+        allCards.push_back(millisecondsSince(start));
         quiesce(data.state());
     }
-    std::sort(viewModel.begin(), viewModel.end());
-    state.counters["viewModel_ms"] = viewModel.empty() ? 0 : viewModel[viewModel.size() / 2];
+    state.counters["viewModel_ms"] = median(viewModel);
+    state.counters["allCards_ms"] = median(allCards);
     state.counters["cards"] = static_cast<double>(data.model().displayedItems().size());
     data.model().clearSearch(true);
     runUntil([&] { return data.state().loadedHistoryQuery().query.empty(); });
 }
-BENCHMARK(HistoryViewModelTypedQuery)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HistoryViewModelTypedQuery)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void HistoryViewModelInsert(benchmark::State& state) {
     Fixture& data = fixture();

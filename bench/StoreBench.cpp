@@ -95,25 +95,80 @@ void StoreKeysetPageNewFilter(benchmark::State& state) {
 }
 BENCHMARK(StoreKeysetPageNewFilter)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-void StoreFuzzyPage(benchmark::State& state) {
+// The history totals, read again after every first page: 15% of the records are images
+// whose sizes count once per file.
+void StoreUsage(benchmark::State& state) {
     BenchmarkDatabase& data = database(static_cast<std::size_t>(state.range(0)));
-    const HistoryQuery query = searchQuery();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(data.store().fetchUsage());
+    }
+}
+BENCHMARK(StoreUsage)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// Searches as the program does: the search keys were read once it had loaded. The store
+// keeps the ranking of its latest search, so the texts alternate, as they do when someone
+// types, and every search ranks anew.
+void searchRepeatedly(benchmark::State& state, BenchmarkDatabase& data, const HistoryQuery& query,
+                      const std::string& otherText) {
+    data.store().prepareSearchKeys();
+    HistoryQuery other = query;
+    other.query = otherText;
+    bool useOther = false;
     std::int64_t matches = 0;
     for (auto _ : state) {
-        const HistoryPage page = data.store().fetchHistoryPage(query);
+        useOther = !useOther;
+        const HistoryPage page = data.store().fetchHistoryPage(useOther ? other : query);
         benchmark::DoNotOptimize(page.records.data());
         matches = page.totalCount;
     }
     state.counters["matches"] = static_cast<double>(matches);
+    state.counters["keyTable_MB"] = static_cast<double>(data.store().searchKeyMemoryBytes()) / (1 << 20);
+}
+
+void StoreFuzzyPage(benchmark::State& state) {
+    const HistoryQuery query = searchQuery();
+    searchRepeatedly(state, database(static_cast<std::size_t>(state.range(0))), query,
+                     query.query.substr(0, query.query.size() - 1));
 }
 BENCHMARK(StoreFuzzyPage)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-// The time from the moment a search is cancelled to the moment it returns.
+// The dropdown's text tab searching for two common letters: most records match, so
+// nearly every key is read and tested, the long ones among them from the database.
+void StoreFuzzyCommonLettersPage(benchmark::State& state) {
+    HistoryQuery query;
+    query.query = "ab";
+    query.kind = HistoryQuery::Kind::textAndLink;
+    query.limit = 40;
+    searchRepeatedly(state, database(static_cast<std::size_t>(state.range(0))), query, "ba");
+}
+BENCHMARK(StoreFuzzyCommonLettersPage)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// Reading the search keys of every record, as the program does once after it has loaded
+// (and again only when something it cannot follow changed the database). The file is
+// opened anew each time, so its pages are read afresh, though from the system's cache.
+void StoreSearchKeysRead(benchmark::State& state) {
+    BenchmarkDatabase& data = database(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        data.store().close();
+        data.store().open();
+        state.ResumeTiming();
+        data.store().prepareSearchKeys();
+    }
+    state.counters["keyTable_MB"] = static_cast<double>(data.store().searchKeyMemoryBytes()) / (1 << 20);
+}
+BENCHMARK(StoreSearchKeysRead)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The time from the moment a search is cancelled to the moment it returns. The search
+// is the first after opening, which reads the search keys of every record: the only
+// long stretch a search still has.
 void StoreFuzzyCancellation(benchmark::State& state) {
     BenchmarkDatabase& data = database(static_cast<std::size_t>(state.range(0)));
     const HistoryQuery query = searchQuery();
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
+        data.store().close();
+        data.store().open();
         std::atomic<bool> cancelled = false;
         std::atomic<Clock::rep> cancelledAt = 0;
         std::thread canceller([&] {

@@ -163,6 +163,10 @@ public:
     void fetchHistoryPage(HistoryQuery query, std::stop_token cancellation,
                           PersistenceCompletion<HistoryPage> completion);
     void fetchUsage(PersistenceCompletion<HistoryUsage> completion);
+    // Has the store read what searches keep in memory now, while the queue has nothing
+    // else to do, so that the first search does not wait for it. A failure is left for
+    // that search to meet.
+    void prepareHistorySearch();
 
     // ---- The history budget (asynchronous)
 

@@ -101,6 +101,19 @@ HistoryPage DatabasePersistenceCoordinator::historyPageJob(const HistoryQuery& q
         });
 }
 
+void DatabasePersistenceCoordinator::prepareHistorySearch() {
+    onQueue<bool>(
+        [this] {
+            return onBackend(
+                [](SQLiteDatabaseStore& store) {
+                    store.prepareSearchKeys();
+                    return true;
+                },
+                [] { return false; });
+        },
+        {});
+}
+
 void DatabasePersistenceCoordinator::fetchUsage(PersistenceCompletion<HistoryUsage> completion) {
     onQueue<HistoryUsage>(
         [this] {

@@ -101,6 +101,9 @@ public:
     static constexpr double undoWindow = 5;
     // Pages a private window may ask for at a time.
     static constexpr std::int64_t maximumPageSize = 200;
+    // The cards a wide screen shows at once: a search's first page is published as soon as
+    // this many are found, and the rest of the page follows.
+    static constexpr std::int64_t firstScreenfulLimit = 24;
     using ManagedImageSizes = std::unordered_map<std::string, std::int64_t>;
 
     // What the store works with. The coordinator it creates holds references to the file
@@ -225,7 +228,8 @@ public:
 
     // Replaces the window with the first page of `query` (its cursor dropped) or of the
     // active query, then reloads the totals and the folders. Only the newest refresh
-    // publishes.
+    // publishes. A search publishes its first screenful of records first and appends the
+    // rest of the page after.
     QCoro::Task<> refreshHistoryPage(std::optional<HistoryQuery> query, std::stop_token cancellation = {});
     QCoro::Task<> refreshGroups();
     // Stores that the record was used now and moves it to the top of the window (kept in
@@ -393,6 +397,9 @@ private:
     // ---- History (AppStateHistory.cpp, AppStateWindow.cpp)
     QCoro::Task<> runBudgetCleanup(ClipboardHistoryLimits limits);
     QCoro::Task<> runHistoryRequest(HistoryQuery query, std::stop_source stop);
+    // Appends up to `limit` records of the active query after the window's cursor, unless
+    // the query changes meanwhile.
+    QCoro::Task<> appendHistoryPage(std::int64_t limit, std::stop_token cancellation);
 
     // ---- Ingestion (AppStateIngestion.cpp)
     QCoro::Task<bool> insertRecord(ClipboardRecord record);

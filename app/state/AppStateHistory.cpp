@@ -9,6 +9,7 @@
 #include "app/state/AppStateTexts.h"
 #include "app/state/CancellationCheck.h"
 #include "app/state/PersistenceAwait.h"
+#include "core/support/Text.h"
 
 namespace tavrilune {
 
@@ -20,9 +21,16 @@ QCoro::Task<> AppState::refreshHistoryPage(std::optional<HistoryQuery> query, st
     activeHistoryQuery_ = target;
     const std::uint64_t generation = ++historyQueryGeneration_;
 
+    // A search costs the same however few records it is asked for, so the first screen's
+    // cards can be shown before the rest of the page has been read.
+    HistoryQuery firstPart = target;
+    const bool inParts = !Text::trimmed(target.query).empty() && target.limit > firstScreenfulLimit;
+    if (inParts) {
+        firstPart.limit = firstScreenfulLimit;
+    }
     PersistenceResult<HistoryPage> page =
         co_await awaitPersistence<HistoryPage>([&](PersistenceCompletion<HistoryPage> done) {
-            databasePersistence_->fetchHistoryPage(target, cancellation, std::move(done));
+            databasePersistence_->fetchHistoryPage(firstPart, cancellation, std::move(done));
         });
     if (!self) {
         co_return;
@@ -44,6 +52,12 @@ QCoro::Task<> AppState::refreshHistoryPage(std::optional<HistoryQuery> query, st
     publish(historyHasMore_, loaded.hasMore, &AppState::historyHasMoreChanged);
     historyNextCursor_ = loaded.nextCursor;
     publish(loadedHistoryQuery_, target, &AppState::loadedHistoryQueryChanged);
+    if (inParts && historyHasMore_) {
+        co_await appendHistoryPage(target.limit - static_cast<std::int64_t>(records_.size()), cancellation);
+        if (!self) {
+            co_return;
+        }
+    }
 
     PersistenceResult<HistoryUsage> usage = co_await awaitPersistence<HistoryUsage>(
         [&](PersistenceCompletion<HistoryUsage> done) { databasePersistence_->fetchUsage(std::move(done)); });

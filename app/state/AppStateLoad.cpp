@@ -93,6 +93,8 @@ void AppState::publishSnapshot(PersistenceSnapshot snapshot) {
     scheduleManagedStorageMaintenance(!usingSQLite);
     scheduleHistoryMaintenance();
     (void)refreshGroups();
+    // The first search of a large history would otherwise begin by reading every record.
+    databasePersistence_->prepareHistorySearch();
 }
 
 void AppState::persistResolvedHotKeyConflictsIfNeeded() {

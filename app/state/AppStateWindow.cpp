@@ -53,6 +53,10 @@ QCoro::Task<> AppState::runHistoryRequest(HistoryQuery query, std::stop_source s
 }
 
 QCoro::Task<> AppState::loadMoreHistoryPage() {
+    return appendHistoryPage(activeHistoryQuery_.limit, std::stop_token());
+}
+
+QCoro::Task<> AppState::appendHistoryPage(std::int64_t limit, std::stop_token cancellation) {
     QPointer<AppState> self(this);
     if (!historyHasMore_ || records_.size() >= historyWindowLimit || !historyNextCursor_) {
         co_return;
@@ -66,11 +70,12 @@ QCoro::Task<> AppState::loadMoreHistoryPage() {
     const HistoryQuery base = activeHistoryQuery_;
     HistoryQuery query = base;
     query.offset = 0;
+    query.limit = limit;
     query.cursor = historyNextCursor_;
 
     PersistenceResult<HistoryPage> page =
         co_await awaitPersistence<HistoryPage>([&](PersistenceCompletion<HistoryPage> done) {
-            databasePersistence_->fetchHistoryPage(query, std::stop_token(), std::move(done));
+            databasePersistence_->fetchHistoryPage(query, cancellation, std::move(done));
         });
     if (!self) {
         co_return;

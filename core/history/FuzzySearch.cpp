@@ -533,6 +533,8 @@ bool Needle::matches(std::string_view haystack) const {
     return found == characters_.size();
 }
 
+bool standsAlone(std::int32_t codePoint) { return isPlainCodePoint(codePoint); }
+
 bool matchesSourceApplication(std::string_view query, const std::optional<std::string>& name) {
     if (query.empty() || !name || name->empty()) {
         return false;

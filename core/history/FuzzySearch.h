@@ -45,6 +45,11 @@ private:
     std::vector<std::int32_t> codePoints_;
 };
 
+// True for a code point that is a user-perceived character of its own beside any other
+// such code point, and in composed form: a text made only of these is compared code point
+// by code point. Normalised text almost always is.
+bool standsAlone(std::int32_t codePoint);
+
 // True when the query (already normalised) is not empty and the normalised name
 // contains it as one contiguous run. An absent or empty name never matches.
 bool matchesSourceApplication(std::string_view query, const std::optional<std::string>& name);

@@ -1,10 +1,15 @@
 #include "core/storage/FuzzyHistoryRanking.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -45,10 +50,44 @@ std::string textOf(const ScanCell& cell) {
     return {};
 }
 
-// glibc's memmem looks at whole windows of the haystack at a time, where a search for the
-// first byte stops at every occurrence of a common letter.
+// A search compares the needle with most keys of the history, so this looks at sixteen
+// places at once: those where both the needle's first and its last byte are in place,
+// and compares the bytes between only there. A search for the first byte alone stops at
+// every occurrence of a common letter, and glibc's memmem goes a byte at a time for the
+// short needles people type.
 bool contains(std::string_view haystack, std::string_view needle) {
-    return needle.empty() || ::memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
+    if (needle.empty()) {
+        return true;
+    }
+    if (needle.size() > haystack.size()) {
+        return false;
+    }
+#if defined(__SSE2__)
+    if (needle.size() >= 2) {
+        const std::size_t last = needle.size() - 1;
+        const __m128i firstByte = _mm_set1_epi8(needle.front());
+        const __m128i lastByte = _mm_set1_epi8(needle.back());
+        const char* data = haystack.data();
+        // Where a match may start: [0, starts).
+        const std::size_t starts = haystack.size() - last;
+        std::size_t at = 0;
+        for (; at + 16 <= starts; at += 16) {
+            const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + last));
+            auto candidates = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(firsts, firstByte), _mm_cmpeq_epi8(lasts, lastByte))));
+            while (candidates != 0) {
+                const auto offset = static_cast<std::size_t>(__builtin_ctz(candidates));
+                if (std::memcmp(data + at + offset + 1, needle.data() + 1, last - 1) == 0) {
+                    return true;
+                }
+                candidates &= candidates - 1;
+            }
+        }
+        return haystack.substr(at).find(needle) != std::string_view::npos;
+    }
+#endif
+    return ::memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
 }
 
 int storageRank(ScanCell::Type type) {
@@ -143,6 +182,60 @@ int compare(const ScanCell& a, const ScanCell& b) {
 
 } // namespace SQLiteOrdering
 
+namespace SearchKeyCharacters {
+
+namespace {
+
+constexpr int kDigitBits = 26;
+constexpr int kSharedBits = 36;
+constexpr int kSharedBitCount = 63 - kSharedBits;
+
+Set bitOf(std::int32_t codePoint) {
+    if (codePoint >= 'a' && codePoint <= 'z') {
+        return Set{1} << (codePoint - 'a');
+    }
+    if (codePoint >= '0' && codePoint <= '9') {
+        return Set{1} << (kDigitBits + codePoint - '0');
+    }
+    const auto mixed = static_cast<std::uint32_t>(codePoint) * 0x9E3779B1u;
+    return Set{1} << (kSharedBits + static_cast<int>((mixed >> 16) % kSharedBitCount));
+}
+
+struct AsciiBits {
+    std::array<Set, 0x80> bits{};
+    AsciiBits() {
+        for (std::int32_t c = 0; c < 0x80; ++c) {
+            bits[static_cast<std::size_t>(c)] = bitOf(c) | (FuzzySearch::standsAlone(c) ? 0 : notPlain);
+        }
+    }
+};
+
+} // namespace
+
+Set of(std::int32_t codePoint) { return bitOf(codePoint); }
+
+Set of(std::string_view bytes) {
+    static const AsciiBits ascii;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    Set result = 0;
+    int32_t offset = 0;
+    while (offset < length) {
+        const uint8_t lead = data[offset];
+        if (lead < 0x80) {
+            result |= ascii.bits[lead];
+            ++offset;
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(data, offset, length, c);
+        result |= c < 0 ? bitOf(0xFFFD) | notPlain : bitOf(c) | (FuzzySearch::standsAlone(c) ? 0 : notPlain);
+    }
+    return result;
+}
+
+} // namespace SearchKeyCharacters
+
 // ---------------------------------------------------------------------------------------
 // Matcher
 
@@ -174,17 +267,44 @@ public:
                 return;
             }
             pieces_.emplace_back(needle.substr(static_cast<std::size_t>(start), offset - start));
+            SearchKeyCharacters::Set wanted = SearchKeyCharacters::of(c);
             if (const auto found = standInTable->find(c); found != standInTable->end()) {
                 standIns_.insert(standIns_.end(), found->second.begin(), found->second.end());
+                for (const std::string& standIn : found->second) {
+                    wanted |= SearchKeyCharacters::of(standIn) & ~SearchKeyCharacters::notPlain;
+                }
+                anyOf_.push_back(wanted);
+            } else {
+                allOf_ |= wanted;
             }
         }
         screens_ = true;
     }
 
-    bool matches(const ScanCell& searchText) const {
+    // False when a key of these characters lacks one the needle needs: it then neither
+    // matches nor contains the needle. Each needle character stands for itself or for
+    // one of its stand-ins; a needle the screen cannot judge admits every key.
+    bool admits(SearchKeyCharacters::Set characters) const {
+        if (!screens_) {
+            return true;
+        }
+        if ((characters & allOf_) != allOf_) {
+            return false;
+        }
+        return std::all_of(anyOf_.begin(), anyOf_.end(),
+                           [&](SearchKeyCharacters::Set wanted) { return (characters & wanted) != 0; });
+    }
+
+    // `characters` is the key's character set, or SearchKeyCharacters::unknown.
+    bool matches(const ScanCell& searchText, SearchKeyCharacters::Set characters) const {
         if (searchText.type == ScanCell::Type::text) {
             if (!mayMatch(searchText.bytes)) {
                 return false;
+            }
+            // In a key of characters that stand alone, and hence without stand-ins, the
+            // needle's bytes in order are a match.
+            if (screens_ && (characters & SearchKeyCharacters::notPlain) == 0) {
+                return true;
             }
             // Most keys answer within their first characters, read where SQLite keeps
             // them; only the rest are decoded and copied.
@@ -217,6 +337,8 @@ private:
     bool screens_ = false;
     std::vector<std::string> pieces_;
     std::vector<std::string> standIns_;
+    SearchKeyCharacters::Set allOf_ = 0;
+    std::vector<SearchKeyCharacters::Set> anyOf_;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -264,18 +386,23 @@ public:
             return ranksBefore(a.sortKey.view(), a.id.view(), b.sortKey.view(), b.id.view());
         };
         const ScanCell sortKey = row.sortKey();
-        const ScanCell id = row.id();
         if (static_cast<std::int64_t>(kept_.size()) < capacity_) {
-            kept_.push_back(Entry{OwnedCell(sortKey), OwnedCell(id)});
+            kept_.push_back(Entry{OwnedCell(sortKey), OwnedCell(row.id())});
             std::push_heap(kept_.begin(), kept_.end(), before);
             return;
         }
         if (kept_.empty()) {
             return;
         }
-        // The heap's top is the last kept match; a newcomer must rank before it.
+        // The heap's top is the last kept match; a newcomer must rank before it. Most
+        // lose on the sort value alone, so the id is read only when it decides.
         const Entry& last = kept_.front();
-        if (!ranksBefore(sortKey, id, last.sortKey.view(), last.id.view())) {
+        const int bySort = SQLiteOrdering::compare(sortKey, last.sortKey.view());
+        if (bySort < 0) {
+            return;
+        }
+        const ScanCell id = row.id();
+        if (bySort == 0 && SQLiteOrdering::compare(id, last.id.view()) <= 0) {
             return;
         }
         std::pop_heap(kept_.begin(), kept_.end(), before);
@@ -337,6 +464,25 @@ int FuzzyHistoryRanking::textGroup(const ScanCell& searchText) const {
     return 2;
 }
 
+bool FuzzyHistoryRanking::matchesSource(const FuzzyScanRow& row) {
+    const auto answer = [&] {
+        const ScanCell sourceName = row.sourceName();
+        return sourceName.type != ScanCell::Type::null && matchesSourceName(sourceName);
+    };
+    const std::size_t slot = row.sourceSlot();
+    if (slot == FuzzyScanRow::noSourceSlot) {
+        return answer();
+    }
+    if (slot >= slotAnswers_.size()) {
+        slotAnswers_.resize(slot + 1, 0);
+    }
+    std::uint8_t& known = slotAnswers_[slot];
+    if (known == 0) {
+        known = answer() ? 2 : 1;
+    }
+    return known == 2;
+}
+
 bool FuzzyHistoryRanking::matchesSourceName(const ScanCell& sourceName) {
     if (sourceName.type != ScanCell::Type::text) {
         return FuzzySearch::matchesSourceApplication(needle_, textOf(sourceName));
@@ -363,14 +509,20 @@ void FuzzyHistoryRanking::add(const FuzzyScanRow& row) {
     if (scanned_ % kCancellationInterval == 0 && isCancelled_ && isCancelled_()) {
         throw CancellationError();
     }
-    const ScanCell searchText = row.searchText();
-    if (matcher_->matches(searchText)) {
-        buckets_[static_cast<std::size_t>(textGroup(searchText))].offer(row);
-        return;
+    // A key the character screen turns away neither matches nor contains the needle, so
+    // it is not read at all.
+    std::optional<ScanCell> searchText;
+    const SearchKeyCharacters::Set characters = row.keyCharacters();
+    if (matcher_->admits(characters)) {
+        searchText = row.searchText();
+        if (matcher_->matches(*searchText, characters)) {
+            buckets_[static_cast<std::size_t>(textGroup(*searchText))].offer(row);
+            return;
+        }
     }
-    const ScanCell sourceName = row.sourceName();
-    if (sourceName.type != ScanCell::Type::null && matchesSourceName(sourceName)) {
-        buckets_[kSourceBucketBase + static_cast<std::size_t>(textGroup(searchText))].offer(row);
+    if (matchesSource(row)) {
+        const int group = searchText ? textGroup(*searchText) : 2;
+        buckets_[kSourceBucketBase + static_cast<std::size_t>(group)].offer(row);
     }
 }
 

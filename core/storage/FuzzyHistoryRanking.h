@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,9 +27,28 @@ struct ScanCell {
     static ScanCell null() { return {}; }
 };
 
+// The characters a stored search key holds, folded into 64 bits: the ASCII letters and
+// digits each have a bit of their own, every other code point shares one of the rest but
+// the last. A key lacking a bit that a needle needs cannot match it or contain it, so a
+// search can turn such a key away without reading it. The last bit tells a key with a
+// character that does not stand alone (FuzzySearch::standsAlone) or a malformed byte;
+// any other key matches a needle exactly when the needle's bytes occur in it in order.
+namespace SearchKeyCharacters {
+
+using Set = std::uint64_t;
+inline constexpr Set notPlain = Set{1} << 63;
+inline constexpr Set unknown = ~Set{0};
+
+// The set of the key as the row reader decodes it (a malformed byte reads as U+FFFD).
+Set of(std::string_view bytes);
+Set of(std::int32_t codePoint);
+
+} // namespace SearchKeyCharacters
+
 // One candidate of a history search: the record's stored search key and its source
 // application's name, and on demand (only matches need them) its id and the value of
-// the column the history is sorted by.
+// the column the history is sorted by. A row that knows the character set of its key
+// lets the search skip reading a key that cannot match.
 class FuzzyScanRow {
 public:
     virtual ~FuzzyScanRow() = default;
@@ -36,6 +56,11 @@ public:
     virtual ScanCell sourceName() const = 0;
     virtual ScanCell id() const = 0;
     virtual ScanCell sortKey() const = 0;
+    virtual SearchKeyCharacters::Set keyCharacters() const { return SearchKeyCharacters::unknown; }
+    // Rows with the same source name may share a slot, a small number, for the search to
+    // remember its answer by; noSourceSlot when they do not.
+    static constexpr std::size_t noSourceSlot = static_cast<std::size_t>(-1);
+    virtual std::size_t sourceSlot() const { return noSourceSlot; }
 };
 
 // The ranked match list of one history search, built from the candidates in any order.
@@ -76,6 +101,7 @@ private:
     class Matcher;
 
     int textGroup(const ScanCell& searchText) const;
+    bool matchesSource(const FuzzyScanRow& row);
     bool matchesSourceName(const ScanCell& sourceName);
 
     std::string needle_;
@@ -93,6 +119,8 @@ private:
     // are also kept in a short list that is cheaper to search than the map.
     std::unordered_map<std::string, bool, TransparentHash, std::equal_to<>> sourceCache_;
     std::vector<std::pair<std::string, bool>> recentSources_;
+    // Answers by source slot: 0 unknown, 1 no, 2 yes.
+    std::vector<std::uint8_t> slotAnswers_;
     std::int64_t scanned_ = 0;
 };
 

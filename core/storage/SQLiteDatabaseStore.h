@@ -29,6 +29,7 @@
 #include "core/storage/SQLiteMigrationReport.h"
 #include "core/storage/SQLiteRecordRows.h"
 #include "core/storage/SQLiteStatement.h"
+#include "core/storage/SearchKeyTable.h"
 #include "core/support/Clock.h"
 #include "core/support/Date.h"
 #include "core/support/FileSystem.h"
@@ -187,6 +188,12 @@ public:
     // cancelled page throws CancellationError.
     HistoryPage fetchHistoryPage(const HistoryQuery& query, const std::function<bool()>& isCancelled = {});
     HistoryUsage fetchUsage();
+    // Reads the search keys that searches keep in memory, or brings them up to date, ahead
+    // of the first search. Does nothing inside a transaction.
+    void prepareSearchKeys();
+    // What the search keys kept in memory between searches take (0 before they are read),
+    // for the memory budget.
+    std::size_t searchKeyMemoryBytes() const;
     // The newest records of a kind; the limit is kept to 1...600.
     std::vector<ClipboardRecord> fetchRecentRecords(HistoryQuery::Kind kind, std::int64_t limit);
     // Records of a statement that selects SQLiteRecordRows::recordColumns.
@@ -304,6 +311,20 @@ private:
     HistoryPage fetchFuzzyHistoryPage(const HistoryQuery& query, const std::string& whereClause,
                                       const std::vector<SQLiteBinding>& bindings,
                                       const std::function<bool()>& isCancelled);
+    // Whether searches may use the search keys kept in memory now: not inside a caller's
+    // transaction, whose changes could still be rolled back, and only where long keys can
+    // be read as UTF-8 bytes.
+    bool searchKeysUsable();
+    // The kept search keys, made and brought in step with the database; inside a
+    // transaction that only reads.
+    SearchKeyTable& currentSearchKeys();
+    // The ranked slice of a search from the search keys kept in memory.
+    FuzzyHistoryRanking::Result rankFromSearchKeys(const HistoryQuery& query, const std::string& needle,
+                                                   std::int64_t startOffset, std::int64_t limit,
+                                                   const std::function<bool()>& isCancelled);
+    // Ranks them from one pass over the table.
+    void rankByScanning(const HistoryQuery& query, const std::string& whereClause,
+                        const std::vector<SQLiteBinding>& bindings, FuzzyHistoryRanking& ranking);
     // COUNT(*) of the filter, remembered until the database changes.
     std::int64_t countRecords(const std::string& whereClause, const std::vector<SQLiteBinding>& bindings);
 
@@ -359,6 +380,9 @@ private:
         std::int64_t dataVersion = 0;
     };
     std::optional<RecordCountMemo> recordCountMemo_;
+    // Made by the first search that can use it; follows the connection's writes and goes
+    // with the connection.
+    std::unique_ptr<SearchKeyTable> searchKeys_;
 };
 
 // ---------------------------------------------------------------------------------------

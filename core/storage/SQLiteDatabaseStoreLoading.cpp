@@ -205,12 +205,28 @@ HistoryUsage SQLiteDatabaseStore::fetchUsage() {
         throw SQLiteDatabaseError::invalidRow("empty result");
     }
 
-    // Records that share one image file count it once.
+    // Records that share one image file count it once. A managed image is stored by its
+    // bare file name, and unless that names a symbolic link, resolving it inside the folder
+    // gives the name back: one lstat instead of resolving every component of the path,
+    // which for a history of many images kept the persistence queue busy for a long time.
+    const auto imageKey = [this](const std::string& path) {
+        if (imageDirectory_ && !path.empty() && path != "." && path != ".." && path.find('/') == std::string::npos) {
+            try {
+                const std::optional<FileStatus> status = fileSystem_.status(*imageDirectory_ / path);
+                if (!status || !status->isSymlink()) {
+                    return path;
+                }
+            } catch (const FileSystemError&) {
+                // Resolved the long way, which copes with whatever failed here.
+            }
+        }
+        return normalizeStoredPath(path, imageDirectory_);
+    };
     std::map<std::string, std::int64_t> imageSizes;
     forEachRow("SELECT image_path, image_bytes FROM clipboard_records WHERE image_path IS NOT NULL", {},
                [&](const SQLiteRow& row) {
                    const std::int64_t size = std::max<std::int64_t>(row.int64(1), 0);
-                   std::int64_t& largest = imageSizes[normalizeStoredPath(row.text(0), imageDirectory_)];
+                   std::int64_t& largest = imageSizes[imageKey(row.text(0))];
                    largest = std::max(largest, size);
                });
     std::int64_t imageBytes = 0;

@@ -81,30 +81,44 @@ private:
     sqlite3_mutex* mutex_;
 };
 
-ScanCell scanCell(const SQLiteStatement& statement, int column) {
-    ScanCell cell;
-    cell.type = static_cast<ScanCell::Type>(statement.columnType(column));
-    switch (cell.type) {
-    case ScanCell::Type::null: return cell;
-    case ScanCell::Type::integer: cell.integer = statement.columnInt64(column); break;
-    case ScanCell::Type::real: cell.real = statement.columnDouble(column); break;
-    case ScanCell::Type::text:
-    case ScanCell::Type::blob: cell.bytes = statement.columnTextBytes(column); break;
-    }
-    return cell;
-}
-
 // The row under the statement's cursor; cells are read only when asked for.
 class StatementScanRow final : public FuzzyScanRow {
 public:
     explicit StatementScanRow(const SQLiteStatement& statement) : statement_(statement) {}
-    ScanCell id() const override { return scanCell(statement_, 0); }
-    ScanCell searchText() const override { return scanCell(statement_, 1); }
-    ScanCell sourceName() const override { return scanCell(statement_, 2); }
-    ScanCell sortKey() const override { return scanCell(statement_, 3); }
+    ScanCell id() const override { return scanCellOf(statement_, 0); }
+    ScanCell searchText() const override { return scanCellOf(statement_, 1); }
+    ScanCell sourceName() const override { return scanCellOf(statement_, 2); }
+    ScanCell sortKey() const override { return scanCellOf(statement_, 3); }
 
 private:
     const SQLiteStatement& statement_;
+};
+
+// A deferred transaction that only reads: the statements inside it see one moment of
+// the database. Ended by commit(), or rolled back if left by an error.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(SQLiteDatabaseStore& store) : store_(store) { store_.execute("BEGIN"); }
+    ~ReadTransaction() {
+        if (open_) {
+            try {
+                store_.execute("ROLLBACK");
+            } catch (...) {
+                // An interrupted statement may have ended the transaction already.
+            }
+        }
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+    void commit() {
+        open_ = false;
+        store_.execute("COMMIT");
+    }
+
+private:
+    SQLiteDatabaseStore& store_;
+    bool open_ = true;
 };
 
 // How the candidates are found. The matches are ranked in memory, so the rows may come
@@ -130,37 +144,115 @@ std::string_view candidateIndex(const HistoryQuery& query) {
 
 } // namespace
 
+bool SQLiteDatabaseStore::searchKeysUsable() {
+    sqlite3* connection = requireConnection();
+    return sqlite3_get_autocommit(connection) != 0 && (searchKeys_ || SearchKeyTable::suits(connection));
+}
+
+SearchKeyTable& SQLiteDatabaseStore::currentSearchKeys() {
+    if (!searchKeys_) {
+        searchKeys_ = std::make_unique<SearchKeyTable>(requireConnection());
+    }
+    searchKeys_->refresh();
+    return *searchKeys_;
+}
+
+void SQLiteDatabaseStore::prepareSearchKeys() {
+    if (!searchKeysUsable()) {
+        return;
+    }
+    {
+        const ConnectionLock lock(requireConnection());
+        ReadTransaction transaction(*this);
+        currentSearchKeys();
+        transaction.commit();
+    }
+    mapFileForSearches();
+}
+
+FuzzyHistoryRanking::Result SQLiteDatabaseStore::rankFromSearchKeys(const HistoryQuery& query,
+                                                                    const std::string& needle, std::int64_t startOffset,
+                                                                    std::int64_t limit,
+                                                                    const std::function<bool()>& isCancelled) {
+    ReadTransaction transaction(*this);
+    SearchKeyTable& keys = currentSearchKeys();
+    FuzzyHistoryRanking::Result ranked;
+    // A search's pages (the first screenful, the rest of the first page, the pages the
+    // lists scroll to) ask for the same ranked list again and again: its head is kept
+    // until the history changes, and pages within it are cut from there.
+    const auto remembered = static_cast<std::int64_t>(SearchKeyTable::rememberedMatches);
+    if (startOffset < remembered && limit < remembered - startOffset) {
+        const std::string key = needle + '\0' + std::string(rawValue(query.kind)) + (query.favoritesOnly ? "+" : "-");
+        const FuzzyHistoryRanking::Result* head = keys.rememberedRanking(key);
+        if (head == nullptr) {
+            FuzzyHistoryRanking ranking(needle, 0, remembered - 1, isCancelled);
+            keys.rank(query, ranking);
+            head = &keys.rememberRanking(key, ranking.finish());
+        }
+        ranked.totalCount = head->totalCount;
+        const auto end = std::min(head->pageIDs.size(), static_cast<std::size_t>(startOffset + limit + 1));
+        for (auto position = static_cast<std::size_t>(startOffset); position < end; ++position) {
+            ranked.pageIDs.push_back(head->pageIDs[position]);
+        }
+    } else {
+        FuzzyHistoryRanking ranking(needle, startOffset, limit, isCancelled);
+        keys.rank(query, ranking);
+        ranked = ranking.finish();
+    }
+    // The records are fetched after the snapshot ends, as they would be after a scan.
+    transaction.commit();
+    // Reading every record through a fresh mapping costs a page fault for each page of the
+    // file, more than reading them; the long keys later searches read are few and
+    // scattered, and cheaper mapped.
+    mapFileForSearches();
+    return ranked;
+}
+
+void SQLiteDatabaseStore::rankByScanning(const HistoryQuery& query, const std::string& whereClause,
+                                         const std::vector<SQLiteBinding>& bindings, FuzzyHistoryRanking& ranking) {
+    mapFileForSearches();
+    const std::string column = query.favoritesOnly ? "favorited_at" : "created_at";
+    const std::string sql = "SELECT id, search_text, source_name, " + column + " FROM clipboard_records " +
+                            std::string(candidateIndex(query)) + " WHERE " + whereClause;
+    SQLiteStatement statement(requireConnection(), sql);
+    statement.bind(bindings);
+    const StatementScanRow row(statement);
+    while (statement.step()) {
+        ranking.add(row);
+    }
+}
+
+std::size_t SQLiteDatabaseStore::searchKeyMemoryBytes() const { return searchKeys_ ? searchKeys_->memoryBytes() : 0; }
+
 HistoryPage SQLiteDatabaseStore::fetchFuzzyHistoryPage(const HistoryQuery& query, const std::string& whereClause,
                                                        const std::vector<SQLiteBinding>& bindings,
                                                        const std::function<bool()>& isCancelled) {
     const std::string needle = Text::lowercased(FuzzySearch::normalize(query.query));
-    const std::string column = query.favoritesOnly ? "favorited_at" : "created_at";
     const std::int64_t startOffset =
         std::max<std::int64_t>(query.cursor ? query.cursor->matchedOffset : query.offset, 0);
     const std::int64_t limit = std::max<std::int64_t>(query.limit, 0);
 
-    FuzzyHistoryRanking ranking(needle, startOffset, limit, isCancelled);
+    FuzzyHistoryRanking::Result ranked;
     {
-        mapFileForSearches();
-        const std::string sql = "SELECT id, search_text, source_name, " + column + " FROM clipboard_records " +
-                                std::string(candidateIndex(query)) + " WHERE " + whereClause;
-        SQLiteStatement statement(requireConnection(), sql);
-        statement.bind(bindings);
-        CancellationProgressHandler progress(requireConnection(), isCancelled);
+        sqlite3* connection = requireConnection();
+        CancellationProgressHandler progress(connection, isCancelled);
         // Every column read locks the connection's mutex; holding it across the scan
         // makes each of those a re-entry, which costs next to nothing.
-        const ConnectionLock lock(requireConnection());
+        const ConnectionLock lock(connection);
         try {
-            const StatementScanRow row(statement);
-            while (statement.step()) {
-                ranking.add(row);
+            // The kept keys know nothing of folders.
+            if (!query.excludingFolderMembers && searchKeysUsable()) {
+                ranked = rankFromSearchKeys(query, needle, startOffset, limit, isCancelled);
+            } else {
+                FuzzyHistoryRanking ranking(needle, startOffset, limit, isCancelled);
+                rankByScanning(query, whereClause, bindings, ranking);
+                ranked = ranking.finish();
             }
         } catch (const SQLiteDatabaseError& error) {
             progress.rethrowCause(error);
             throw;
         }
     }
-    FuzzyHistoryRanking::Result ranked = ranking.finish();
     if (isCancelled && isCancelled()) {
         throw CancellationError();
     }

@@ -248,6 +248,11 @@ void SQLiteStatement::fail(int resultCode) const {
     throw SQLiteDatabaseError::sqlFailed(connectionMessage(connection_), resultCode);
 }
 
+void SQLiteStatement::reset() {
+    // The result repeats the last step's failure, which that step has reported already.
+    (void)sqlite3_reset(statement_);
+}
+
 void SQLiteStatement::bind(const std::vector<SQLiteBinding>& bindings) {
     int index = 0;
     for (const SQLiteBinding& binding : bindings) {

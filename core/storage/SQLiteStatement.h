@@ -91,6 +91,8 @@ public:
 
     // Binds parameters 1, 2, ... in order.
     void bind(const std::vector<SQLiteBinding>& bindings);
+    // Makes the statement ready to run again, its parameters kept until bound anew.
+    void reset();
     // True when a row is ready, false when the statement has finished.
     bool step();
     // The current row; only after step() returned true.

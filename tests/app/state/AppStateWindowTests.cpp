@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <QObject>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ std::vector<Uuid> idsFrom(std::uint64_t first, std::uint64_t last) {
     return ids;
 }
 
+using ::testing::ElementsAre;
 using StateWindowTest = AppStateFixture;
 
 TEST_F(StateWindowTest, AWindowOf590TakesTenRecordsOfTheNextPageAndThenWantsNoMore) {
@@ -100,6 +102,70 @@ TEST_F(StateWindowTest, APageRequestedBeforeTheUserReturnedToTheShownQueryIsNeve
     settle();
     EXPECT_EQ(idsOf(state->records()), std::vector<Uuid>{uuid(3)});
     EXPECT_EQ(state->loadedHistoryQuery(), search);
+}
+
+// A search shows the first screenful of its cards as soon as they are found; the rest of
+// its first page follows, in the order one request for the whole page gives. A page
+// without search text comes whole.
+TEST_F(StateWindowTest, ASearchPublishesItsFirstScreenfulBeforeTheRestOfThePage) {
+    useJSONBackend(documentWith(textRecords(300)));
+    std::vector<std::size_t> published;
+    std::vector<std::size_t> shownWhenLoaded;
+    QObject::connect(state.get(), &AppState::recordsChanged, [&] { published.push_back(state->records().size()); });
+    QObject::connect(state.get(), &AppState::loadedHistoryQueryChanged,
+                     [&] { shownWhenLoaded.push_back(state->records().size()); });
+    HistoryQuery search = AppState::defaultHistoryQuery();
+    search.query = "text";
+
+    state->requestHistoryPage(search);
+    settle();
+
+    const auto firstScreenful = static_cast<std::size_t>(AppState::firstScreenfulLimit);
+    EXPECT_THAT(shownWhenLoaded, ElementsAre(firstScreenful));
+    EXPECT_THAT(published, ElementsAre(firstScreenful, 200u));
+    EXPECT_EQ(idsOf(state->records()), idsFrom(1, 200));
+    EXPECT_EQ(state->loadedHistoryQuery(), search);
+    EXPECT_EQ(state->historyTotalCount(), 300);
+    EXPECT_TRUE(state->historyHasMore());
+    ASSERT_TRUE(state->historyNextCursor());
+    EXPECT_EQ(state->historyNextCursor()->matchedOffset, 200);
+    EXPECT_FALSE(state->pendingHistoryQuery());
+
+    published.clear();
+    state->requestHistoryPage(AppState::defaultHistoryQuery());
+    settle();
+    EXPECT_THAT(published, ElementsAre(200u));
+}
+
+// The user types on while the rest of a search's page is being read: it is dropped, and
+// its cancellation is no failure to report.
+TEST_F(StateWindowTest, TheRestOfASearchThatWasTypedOverIsDropped) {
+    useJSONBackend(documentWith(textRecords(300)));
+    HistoryQuery first = AppState::defaultHistoryQuery();
+    first.query = "text";
+    HistoryQuery second = first;
+    second.query = "text 1";
+
+    state->requestHistoryPage(first);
+    (void)state->databasePersistence().isUsingSQLite();
+    ASSERT_TRUE(executor->runOne()); // the first screenful arrives; the rest is asked for
+    ASSERT_EQ(state->records().size(), static_cast<std::size_t>(AppState::firstScreenfulLimit));
+    state->requestHistoryPage(second);
+    std::vector<std::string> stray;
+    QObject::connect(state.get(), &AppState::recordsChanged, [&] {
+        for (const ClipboardRecord& record : state->records()) {
+            if (record.preview.find('1') == std::string::npos) {
+                stray.push_back(record.preview);
+            }
+        }
+    });
+    settle();
+
+    EXPECT_THAT(stray, ::testing::IsEmpty());
+    EXPECT_EQ(state->loadedHistoryQuery(), second);
+    EXPECT_EQ(state->records().front().id, uuid(1));
+    EXPECT_EQ(state->historyTotalCount(), 138); // every number up to 300 with a 1 in it
+    EXPECT_FALSE(state->persistenceMessage());
 }
 
 } // namespace

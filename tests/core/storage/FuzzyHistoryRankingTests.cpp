@@ -30,6 +30,22 @@ struct PlainRow final : FuzzyScanRow {
     ScanCell sortKey() const override { return ScanCell::realNumber(date); }
 };
 
+// A row that tells the character set of its key, as the kept search keys do, and counts
+// how often its key is read.
+struct ScreenedRow final : FuzzyScanRow {
+    PlainRow plain;
+    mutable int keyReads = 0;
+
+    ScanCell searchText() const override {
+        ++keyReads;
+        return plain.searchText();
+    }
+    ScanCell sourceName() const override { return plain.sourceName(); }
+    ScanCell id() const override { return plain.id(); }
+    ScanCell sortKey() const override { return plain.sortKey(); }
+    SearchKeyCharacters::Set keyCharacters() const override { return SearchKeyCharacters::of(plain.key); }
+};
+
 PlainRow row(std::string id, std::string key, double date, std::optional<std::string> source = std::nullopt) {
     PlainRow result;
     result.idText = std::move(id);
@@ -163,6 +179,68 @@ TEST(FuzzyHistoryRankingTest, MatchingOnStoredBytesAgreesWithTheDecodedText) {
         }
     }
     EXPECT_EQ(failures, 0);
+}
+
+// A key whose characters lack one the needle needs is not read, and that must change
+// nothing: neither what matches, nor the group of a match, nor the group of a record
+// found by its source. Long random keys also take the containment test through its
+// sixteen-byte steps and its tail.
+TEST(FuzzyHistoryRankingTest, KeysTurnedAwayByTheirCharactersRankAsIfRead) {
+    const std::string pieces[] = {"a",
+                                  "b",
+                                  "c",
+                                  "ab",
+                                  "abc",
+                                  "\xC3\xA9",
+                                  "\xCC\x81",
+                                  "\xE4\xB8\xAD",
+                                  "\xEF\xA4\x80",
+                                  "\xE8\xB1\x88",
+                                  "\xF0\x9F\x91\x8D",
+                                  "\xFF",
+                                  "\xE4\xB8",
+                                  "1",
+                                  "-",
+                                  ";",
+                                  "\xCD\xBE"};
+    const std::string sources[] = {"", "Abc Tool", "b", "中文"};
+    std::mt19937 random(20250107);
+    const auto pick = [&](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    const auto randomText = [&](std::size_t maximumPieces) {
+        std::string text;
+        const std::size_t count = pick(maximumPieces + 1);
+        for (std::size_t i = 0; i < count; ++i) {
+            text += pieces[pick(std::size(pieces))];
+        }
+        return text;
+    };
+    int keysSkipped = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string needle = randomText(3);
+        if (needle.empty() || !Text::isValidUtf8(needle)) {
+            continue;
+        }
+        std::vector<ScreenedRow> rows(12);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::string& source = sources[pick(std::size(sources))];
+            rows[i].plain = row(std::string(1, static_cast<char>('A' + i)), randomText(i % 2 == 0 ? 6 : 40),
+                                static_cast<double>(pick(4)), source.empty() ? std::nullopt : std::optional(source));
+        }
+        FuzzyHistoryRanking read(needle, 1, 5, {});
+        FuzzyHistoryRanking screened(needle, 1, 5, {});
+        for (const ScreenedRow& candidate : rows) {
+            read.add(candidate.plain);
+            screened.add(candidate);
+            keysSkipped += candidate.keyReads == 0 ? 1 : 0;
+        }
+        const FuzzyHistoryRanking::Result expected = read.finish();
+        const FuzzyHistoryRanking::Result actual = screened.finish();
+        ASSERT_EQ(actual.pageIDs, expected.pageIDs) << "needle " << needle;
+        ASSERT_EQ(actual.totalCount, expected.totalCount) << "needle " << needle;
+    }
+    EXPECT_GT(keysSkipped, 100);
 }
 
 // Stored values of every class, sorted by SQLite and by the comparison.

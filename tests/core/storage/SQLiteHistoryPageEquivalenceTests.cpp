@@ -15,6 +15,7 @@
 #include "core/storage/SQLiteDatabaseStore.h"
 #include "core/support/Text.h"
 #include "tests/core/storage/HistoryPageTestSupport.h"
+#include "tests/core/storage/RecordStoreTestSupport.h"
 
 namespace tavrilune {
 namespace {
@@ -232,8 +233,61 @@ protected:
         });
     }
 
+    // Keys too long to be kept in memory, and rows whose cells are not of the classes the
+    // program writes: a lower-case id, a date stored as text, a key stored as a blob.
+    void addLongAndOddRecords() {
+        const std::string filler(SearchKeyTable::keptKeyLength, 'z');
+        const std::vector<std::string> longKeys = {"abc" + filler, filler + "abc", filler + "a" + filler + "b",
+                                                   filler + "\xEF\xA4\x80", filler};
+        for (std::size_t i = 0; i < longKeys.size(); ++i) {
+            StoredRecord record;
+            record.id = testing::numberedID(9000 + i);
+            record.searchText = longKeys[i];
+            record.sourceName = i % 2 == 0 ? std::optional<std::string>("Editor") : std::nullopt;
+            record.createdAt = 1010.0 + static_cast<double>(i);
+            insertRecord(*store_, record);
+        }
+        StoredRecord odd;
+        odd.id = "00000000-0000-0000-0000-00000000abcd";
+        odd.searchText = "abc";
+        odd.createdAt = 1020;
+        insertRecord(*store_, odd);
+        odd.id = testing::numberedID(9100);
+        insertRecord(*store_, odd);
+        store_->execute("UPDATE clipboard_records SET created_at = 'soon' WHERE id = ?", {SQLiteBinding::text(odd.id)});
+        odd.id = testing::numberedID(9101);
+        odd.favoritedAt = 5010;
+        insertRecord(*store_, odd);
+        store_->execute("UPDATE clipboard_records SET favorited_at = 'then' WHERE id = ?",
+                        {SQLiteBinding::text(odd.id)});
+        odd.id = testing::numberedID(9102);
+        odd.sourceName = "Editor";
+        insertRecord(*store_, odd);
+        store_->execute("UPDATE clipboard_records SET search_text = CAST('xeditx' AS BLOB) WHERE id = ?",
+                        {SQLiteBinding::text(odd.id)});
+    }
+
     std::unique_ptr<SQLiteDatabaseStore> store_;
 };
+
+std::string describe(const HistoryQuery& query);
+
+// Compares the query's page and every page after it, following the cursors; the number
+// of pages compared.
+int compareThisAndLaterPages(ReferencePages& reference, SQLiteDatabaseStore& store, HistoryQuery query) {
+    int pages = 0;
+    for (int guard = 0; guard < 100; ++guard) {
+        const HistoryPage expected = reference.page(query);
+        const HistoryPage actual = store.fetchHistoryPage(query);
+        EXPECT_EQ(actual, expected) << describe(query);
+        ++pages;
+        if (actual != expected || !actual.nextCursor) {
+            break;
+        }
+        query.cursor = actual.nextCursor;
+    }
+    return pages;
+}
 
 std::string describe(const HistoryQuery& query) {
     return "query \"" + query.query + "\" kind " + std::string(rawValue(query.kind)) + " favourites " +
@@ -259,22 +313,111 @@ TEST_F(SQLiteHistoryPageEquivalenceTest, EveryPageMatchesThePlainStatements) {
                         query.excludingFolderMembers = excluding;
                         query.offset = offset;
                         query.limit = 7;
-                        for (int guard = 0; guard < 100; ++guard) {
-                            const HistoryPage expected = reference.page(query);
-                            const HistoryPage actual = store_->fetchHistoryPage(query);
-                            ASSERT_EQ(actual, expected) << describe(query);
-                            ++pagesCompared;
-                            if (!actual.nextCursor) {
-                                break;
-                            }
-                            query.cursor = actual.nextCursor;
-                        }
+                        pagesCompared += compareThisAndLaterPages(reference, *store_, query);
+                        ASSERT_FALSE(HasFailure());
                     }
                 }
             }
         }
     }
     EXPECT_GT(pagesCompared, 1000);
+}
+
+// The search keys are kept in memory between searches; whatever writes the history, the
+// pages must stay exactly those of the plain statements.
+TEST_F(SQLiteHistoryPageEquivalenceTest, PagesFollowEveryWriteToTheHistory) {
+    addLongAndOddRecords();
+    ReferencePages reference(*store_);
+    std::vector<HistoryQuery> queries;
+    for (const HistoryQuery::Kind kind :
+         {HistoryQuery::Kind::all, HistoryQuery::Kind::textAndLink, HistoryQuery::Kind::image}) {
+        for (const bool favoritesOnly : {false, true}) {
+            for (const std::string text : {"ab", "abc", " Edit ", "报告", "豈", "zzz", "a\xCD\xBE"}) {
+                HistoryQuery query;
+                query.query = text;
+                query.kind = kind;
+                query.favoritesOnly = favoritesOnly;
+                query.limit = 9;
+                queries.push_back(query);
+            }
+        }
+    }
+    // The search compared last comes first again, so that a ranking kept from before the
+    // write is asked for.
+    const auto compareEveryPage = [&](const std::string& after) {
+        SCOPED_TRACE("after " + after);
+        compareThisAndLaterPages(reference, *store_, queries.back());
+        for (const HistoryQuery& query : queries) {
+            ASSERT_FALSE(HasFailure());
+            compareThisAndLaterPages(reference, *store_, query);
+        }
+    };
+    const auto idAt = [&](int position) {
+        return Uuid::fromString(store_
+                                    ->queryRows("SELECT id FROM clipboard_records ORDER BY rowid LIMIT 1 OFFSET ?",
+                                                {SQLiteBinding::int64(position)})
+                                    .at(0)
+                                    .text(0))
+            .value();
+    };
+    ClipboardHistoryLimits roomy = ClipboardHistoryLimits::defaults();
+    roomy.retentionDays = 0;
+    roomy.maximumRecordCount = ClipboardHistoryLimits::maximumRecordCountBound;
+    roomy.maximumTotalTextBytes = ClipboardHistoryLimits::maximumTotalTextBytesBound;
+
+    compareEveryPage("the first search");
+
+    store_->upsertRecord(ClipboardRecord::fixture(testing::numberedUuid(7001), ClipboardKind::text, "New ABC note",
+                                                  "New ABC note", std::nullopt, std::nullopt, "Editor"),
+                         roomy);
+    compareEveryPage("a new record");
+
+    ClipboardRecord again = ClipboardRecord::fixture(testing::numberedUuid(7002), ClipboardKind::link, "報告 ab",
+                                                     std::nullopt, "https://ab.example/報告");
+    again.contentHash = "hash-" + idAt(10).uuidString();
+    again.createdAt = Date::fromSecondsSince1970(4000);
+    store_->upsertRecord(again, roomy);
+    compareEveryPage("a copy merged into a stored record");
+
+    store_->updateLastUsed(idAt(20), Date::fromSecondsSince1970(4100));
+    store_->setFavorite(idAt(30), Date::fromSecondsSince1970(6000));
+    store_->setFavorite(idAt(31), std::nullopt);
+    compareEveryPage("use and favourites");
+
+    store_->createGroup(ClipboardGroup(testing::numberedUuid(7100), "folder", 1, Date::fromSecondsSince1970(10)),
+                        {idAt(40), idAt(41)});
+    store_->deleteRecord(idAt(50));
+    compareEveryPage("a new folder and a deletion");
+
+    store_->deleteRecords(HistoryDeletion{HistoryQuery::Kind::link, false, false});
+    ClipboardHistoryLimits tight = roomy;
+    tight.maximumRecordCount = 200;
+    store_->enforceBudgets(tight);
+    compareEveryPage("a bulk deletion and the budget");
+
+    EXPECT_THROW(store_->transaction([&] {
+        store_->execute("UPDATE clipboard_records SET search_text = 'abc' WHERE id = ?",
+                        {SQLiteBinding::text(idAt(60).uuidString())});
+        store_->execute("DELETE FROM clipboard_records WHERE id = ?", {SQLiteBinding::text(idAt(61).uuidString())});
+        throw std::runtime_error("changed its mind");
+    }),
+                 SQLiteDatabaseError);
+    compareEveryPage("a write rolled back");
+
+    testing::RawDatabase(databasePath())
+        .exec("UPDATE clipboard_records SET search_text = 'abcabc' WHERE rowid IN (SELECT rowid FROM "
+              "clipboard_records LIMIT 5)");
+    compareEveryPage("another connection's write");
+
+    // Without foreign keys to honour, SQLite empties a table without visiting its rows.
+    store_->execute("PRAGMA foreign_keys = OFF");
+    store_->execute("DELETE FROM clipboard_records");
+    store_->execute("PRAGMA foreign_keys = ON");
+    StoredRecord alone;
+    alone.id = testing::numberedID(8000);
+    alone.searchText = "abc";
+    insertRecord(*store_, alone);
+    compareEveryPage("the table emptied at once");
 }
 
 } // namespace

@@ -311,6 +311,13 @@ TEST_F(SQLiteHistoryPageTest, UsageCountsASharedImageOnce) {
     insertRecord(*store_, text);
 
     EXPECT_EQ(store_->fetchUsage(), (HistoryUsage{5, 11, 170, 4}));
+
+    // A bare name that is a link stands for the file it leads to.
+    testing::writeBytes(images + "/c.png", "c");
+    fs::create_symlink(images + "/c.png", images + "/link.png");
+    image(6, "link.png", 30);
+    image(7, "c.png", 40);
+    EXPECT_EQ(store_->fetchUsage(), (HistoryUsage{7, 11, 210, 6}));
 }
 
 TEST_F(SQLiteHistoryPageTest, TodosAndQRCodesComeNewestFirst) {
