@@ -49,6 +49,7 @@ using ::testing::HasSubstr;
 using testing::isOneColour;
 using testing::processEventsUntil;
 using testing::RunningProgram;
+using testing::startCapture;
 using testing::startClipboardPeer;
 using testing::visibleOverlays;
 using testing::visibleWindowNamed;
@@ -1207,17 +1208,6 @@ QStringList visibleWindowsNamed(const QString& title) {
 
 // The region the capture tests select: 301 × 201 root pixels at (400, 300).
 constexpr QRect kSelection{400, 300, 301, 201};
-
-// The screenshot hot key (or `key`) with the pointer at (x, y); true once the overlay
-// holds the keyboard.
-bool startCapture(int x = 700, int y = 600, const QString& key = QStringLiteral("alt+s")) {
-    if (QProcess::execute("xdotool", {"mousemove", QString::number(x), QString::number(y), "key", key}) != 0 ||
-        !processEventsUntil([] { return !visibleOverlays().isEmpty(); })) {
-        return false;
-    }
-    return processEventsUntil(
-        [] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); });
-}
 
 // Whether the overlay's toolbar shows under `selection`, where its buttons stand: most of
 // that patch shows neither `screen`, the screen before the capture, nor that dimmed to half.
