@@ -4,11 +4,13 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 
 #include "app/diagnostics/DiagnosticLogger.h"
+#include "core/support/XdgBaseDirectories.h"
 
 namespace tavrilune::ImageDecoding {
 
@@ -31,9 +33,20 @@ bool isRegularFile(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// Said once per file: every showing of a picture asks for its preview again.
 void logFailure(const QString& path, const QString& reason) {
+    static std::mutex mutex;
+    static QSet<QString> logged;
+    {
+        const std::lock_guard lock(mutex);
+        if (logged.contains(path)) {
+            return;
+        }
+        logged.insert(path);
+    }
+    const std::string shown = DiagnosticLogPolicy::pathForLog(path.toStdString(), XdgBaseDirectories::home().string());
     DiagnosticLogger::log(DiagnosticLogLevel::warn, DiagnosticLogCategory::panel,
-                          QStringLiteral("image preview decode failed for %1: %2").arg(path, reason).toStdString());
+                          "image preview decode failed for " + shown + ": " + reason.toStdString());
 }
 
 } // namespace

@@ -15,8 +15,8 @@ int effectivePixelSize(int maxPixelSize);
 // Decodes the image file at `path` with its orientation applied, its longer side at
 // most effectivePixelSize(maxPixelSize) and never enlarged, as premultiplied ARGB32.
 // Only regular files are opened (a FIFO or device would block the reader for good);
-// a missing, unreadable, undecodable or too large file gives a null image. Safe from
-// any thread.
+// a missing, unreadable, undecodable or too large file gives a null image, and the
+// first such failure of each file leaves a warning line. Safe from any thread.
 QImage decode(const QString& path, int maxPixelSize);
 
 // The size of `source` fitted into a square of `side` pixels, never enlarged, each

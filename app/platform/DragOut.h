@@ -33,6 +33,9 @@ public:
     // ended. Events go on being handled meanwhile, so anything the caller holds may have
     // changed or gone by then.
     virtual Result run(std::unique_ptr<QMimeData> data, const QImage& image, QPoint hotSpot) = 0;
+    // Shows `image` under the pointer in place of the running drag's picture, `hotSpot`
+    // as run takes it. Nothing when no drag runs.
+    virtual void replaceImage(const QImage& image, QPoint hotSpot) = 0;
 };
 
 } // namespace tavrilune

@@ -161,11 +161,6 @@ std::uint32_t modifierFlags(std::uint16_t xState) {
     return flags;
 }
 
-std::string displayText(const HotKey& hotKey) {
-    if (!hotKey.isAssigned()) {
-        return "未设置";
-    }
-    return modifierDisplayPrefix(hotKey.modifierFlags) + KeyCodeNames::name(hotKey.keyCode);
-}
+std::string displayText(const HotKey& hotKey) { return displayString(hotKey); }
 
 } // namespace tavrilune::KeyAdapter

@@ -58,9 +58,9 @@ std::uint16_t xModifiers(std::uint32_t modifierFlags);
 // dropped.
 std::uint32_t modifierFlags(std::uint16_t xState);
 
-// The one text a user sees for a combination: Linux modifier names in the order Ctrl,
-// Alt, Shift, Super, then the key name, joined by "+" ("Ctrl+Shift+K", "Alt+V", "键49");
-// "未设置" when unset.
+// The text a user sees for a combination, the one the log writes too: Linux modifier
+// names in the order Ctrl, Alt, Shift, Super, then the key name, joined by "+"
+// ("Ctrl+Shift+K", "Alt+V", "键49"); "未设置" when unset.
 std::string displayText(const HotKey& hotKey);
 
 } // namespace KeyAdapter

@@ -33,14 +33,36 @@ const CollageStyle& CollageStyle::defaults() {
     return value;
 }
 
+const std::vector<CollageColorSwatch>& CollageColorSwatch::all() {
+    static const std::vector<CollageColorSwatch> swatches{
+        {"透明", CollageColorRGBA::clear()},     {"白色", CollageColorRGBA::white()},
+        {"浅灰", CollageColorRGBA::lightGray()}, {"深灰", CollageColorRGBA::darkGray()},
+        {"黑色", CollageColorRGBA::black()},
+    };
+    return swatches;
+}
+
+const CollageColorSwatch* CollageColorSwatch::named(std::string_view name) {
+    const auto& swatches = all();
+    const auto found = std::find_if(swatches.begin(), swatches.end(),
+                                    [name](const CollageColorSwatch& swatch) { return swatch.name == name; });
+    return found != swatches.end() ? &*found : nullptr;
+}
+
+const CollageColorSwatch* CollageColorSwatch::matching(const CollageColorRGBA& color) {
+    const auto& swatches = all();
+    const auto found = std::find_if(swatches.begin(), swatches.end(),
+                                    [&color](const CollageColorSwatch& swatch) { return swatch.value == color; });
+    return found != swatches.end() ? &*found : nullptr;
+}
+
 const std::vector<CollageStylePreset>& CollageStylePreset::all() {
     static const std::vector<CollageStylePreset> presets{
         {"seamless", "无缝", CollageStyle::defaults()},
         {"gallery", "留白", CollageStyle(16, 0, 0, 16, 0, CollageColorRGBA::white(), CollageColorRGBA::white())},
         {"cards", "圆角卡片",
          CollageStyle(24, 24, 32, 32, 0, CollageColorRGBA::white(), CollageColorRGBA::lightGray())},
-        {"dark", "深色",
-         CollageStyle(12, 12, 0, 24, 0, CollageColorRGBA::white(), CollageColorRGBA(0.09, 0.09, 0.11, 1))},
+        {"dark", "深色", CollageStyle(12, 12, 0, 24, 0, CollageColorRGBA::white(), CollageColorRGBA::darkGray())},
         {"frame", "白边相框", CollageStyle(8, 0, 0, 8, 6, CollageColorRGBA::white(), CollageColorRGBA::white())},
     };
     return presets;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/collage/CollageTemplate.h"
@@ -27,8 +28,24 @@ struct CollageColorRGBA {
     static CollageColorRGBA white() { return {1, 1, 1, 1}; }
     static CollageColorRGBA black() { return {0, 0, 0, 1}; }
     static CollageColorRGBA lightGray() { return {0.92, 0.92, 0.94, 1}; }
+    static CollageColorRGBA darkGray() { return {0.09, 0.09, 0.11, 1}; }
 
     friend bool operator==(const CollageColorRGBA&, const CollageColorRGBA&) = default;
+};
+
+// A colour the style's colour rows offer by name. A swatch is stored exactly as it is
+// given here, so that a style that holds it (a preset's, say) still equals itself after
+// the user picks the swatch it already shows.
+struct CollageColorSwatch {
+    std::string name;
+    CollageColorRGBA value;
+
+    // Clear, white, light grey, dark grey and black, in the rows' order.
+    static const std::vector<CollageColorSwatch>& all();
+    // The swatch of that name; null for none.
+    static const CollageColorSwatch* named(std::string_view name);
+    // The swatch equal to `color` in all four components; null for none.
+    static const CollageColorSwatch* matching(const CollageColorRGBA& color);
 };
 
 // The look of a collage apart from its template. Lengths are pixels of a canvas 1080

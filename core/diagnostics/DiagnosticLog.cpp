@@ -74,6 +74,20 @@ std::string formatLine(Date date, DiagnosticLogLevel level, DiagnosticLogCategor
                        sanitizeMessage(message));
 }
 
+std::string pathForLog(std::string_view path, std::string_view home) {
+    while (home.size() > 1 && home.back() == '/') {
+        home.remove_suffix(1);
+    }
+    if (home.empty() || home == "/" || !path.starts_with(home)) {
+        return std::string(path);
+    }
+    const std::string_view rest = path.substr(home.size());
+    if (!rest.empty() && rest.front() != '/') {
+        return std::string(path);
+    }
+    return "~" + std::string(rest);
+}
+
 std::string exportFileName(Date date) {
     // The timestamp's digits without separators: yyyyMMdd-HHmmss.
     const std::string stamp = iso8601String(date); // yyyy-MM-ddTHH:mm:ssZ

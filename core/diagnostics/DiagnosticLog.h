@@ -42,6 +42,10 @@ std::string iso8601String(Date date);
 // Folds CR LF, then LF, then CR into single blanks so that a message stays one line.
 std::string sanitizeMessage(std::string_view message);
 
+// `path` as a log line names it: a path inside the home folder `home` starts with "~"
+// instead, so that the user's name stays out of the log. Any other path is unchanged.
+std::string pathForLog(std::string_view path, std::string_view home);
+
 // "Tavrilune-diagnostics-20250102-030405.txt", in UTC.
 std::string exportFileName(Date date);
 

@@ -104,6 +104,13 @@ double slotAngle(std::uint32_t seed, const SlotTiltState& state) {
     // Bit 0 of the identity's fourth byte.
     return (seed & 1U) == 0 ? resting + introSwing : resting - introSwing;
 }
+
+double cardScale(bool isHovering, bool isPressed) {
+    if (isPressed) {
+        return pressScale;
+    }
+    return isHovering ? hoverScale : 1.0;
+}
 } // namespace ClotheslineLayout
 
 namespace QRCodeGridPresentation {

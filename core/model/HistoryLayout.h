@@ -125,6 +125,11 @@ struct SlotTiltState {
 // its resting tilt (a share of it while steadied, nudged while cut); one not yet swung
 // in hangs introSwing off its rest.
 double slotAngle(std::uint32_t seed, const SlotTiltState& state);
+
+// A card grows under the pointer and gives a little while pressed; pressing wins.
+inline constexpr double hoverScale = 1.04;
+inline constexpr double pressScale = 0.985;
+double cardScale(bool isHovering, bool isPressed);
 } // namespace ClotheslineLayout
 
 // The QR-code grid.

@@ -58,20 +58,7 @@ std::string displayString(const HotKey& hotKey) {
     if (!hotKey.isAssigned()) {
         return "未设置";
     }
-    std::string text;
-    if (hotKey.modifierFlags & HotKey::controlFlag) {
-        text += "⌃";
-    }
-    if (hotKey.modifierFlags & HotKey::optionFlag) {
-        text += "⌥";
-    }
-    if (hotKey.modifierFlags & HotKey::shiftFlag) {
-        text += "⇧";
-    }
-    if (hotKey.modifierFlags & HotKey::commandFlag) {
-        text += "⌘";
-    }
-    return text + KeyCodeNames::name(hotKey.keyCode);
+    return modifierDisplayPrefix(hotKey.modifierFlags) + KeyCodeNames::name(hotKey.keyCode);
 }
 
 std::string diagnosticToken(const HotKey& hotKey) {

@@ -25,13 +25,12 @@ bool isPunctuation(std::uint16_t keyCode);
 // control Super, as the key adapter maps them.
 std::string modifierDisplayPrefix(std::uint32_t modifierFlags);
 
-// "⌃⌥⇧⌘" (those held, in that order) followed by the key name; "未设置" when unset.
-// Logs and diagnostics use this form; what a user sees on screen names the Linux keys
-// instead ("Ctrl+Shift+K", KeyAdapter::displayText in the application).
+// The one text for a combination, on screen and in the log alike: the modifier prefix,
+// then the key name ("Ctrl+Shift+K", "Alt+V", "键49"); "未设置" when unset.
 std::string displayString(const HotKey& hotKey);
 
 // The display string, then " key=<code> mods=0x<flags in lower-case hex>", for example
-// "⌥V key=9 mods=0x80800".
+// "Alt+V key=9 mods=0x80800".
 std::string diagnosticToken(const HotKey& hotKey);
 
 } // namespace tavrilune

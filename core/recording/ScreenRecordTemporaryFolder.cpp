@@ -15,6 +15,21 @@ namespace {
 
 constexpr std::string_view kPrefix = "Tavrilune-";
 
+void copyTree(FileSystem& files, const fs::path& from, const fs::path& to) {
+    const std::optional<FileStatus> status = files.status(from);
+    if (!status) {
+        throw FileSystemError("keep", from, ENOENT);
+    }
+    if (!status->isDirectory()) {
+        files.copyFile(from, to, 0600);
+        return;
+    }
+    files.createDirectories(to, 0700);
+    for (const std::string& name : files.listDirectory(from)) {
+        copyTree(files, from / name, to / name);
+    }
+}
+
 } // namespace
 
 fs::path defaultPath() { return XdgBaseDirectories::cacheHome() / "Tavrilune" / "tmp"; }
@@ -66,6 +81,30 @@ std::optional<FileSystemError> sweep(FileSystem& files, const fs::path& folder, 
         }
     }
     return std::nullopt;
+}
+
+fs::path keepOutside(FileSystem& files, const fs::path& kept, const fs::path& folder) {
+    files.createDirectories(folder, 0700);
+    const fs::path destination = folder / kept.filename();
+    try {
+        files.moveNoReplace(kept, destination);
+        return destination;
+    } catch (const FileSystemError& error) {
+        if (error.errorNumber() != EXDEV) {
+            throw;
+        }
+    }
+    if (files.status(destination)) {
+        throw FileSystemError("keep", destination, EEXIST);
+    }
+    try {
+        copyTree(files, kept, destination);
+    } catch (const FileSystemError&) {
+        (void)removeTree(files, destination);
+        throw;
+    }
+    (void)removeTree(files, kept);
+    return destination;
 }
 
 } // namespace tavrilune::ScreenRecordTemporaryFolder

@@ -30,4 +30,12 @@ inline constexpr double kStaleAge = 10 * 24 * 60 * 60;
 // user's, unreadable); nothing when it was swept or does not exist.
 std::optional<FileSystemError> sweep(FileSystem& files, const std::filesystem::path& folder, Date now);
 
+// Moves `kept`, a temporary file or folder that a failure message is about to name as
+// kept, out of the swept folder into `folder` (made 0700 when missing) under its own
+// name, and answers where it now is. A rename where one file system holds both, else a
+// copy (a folder's files one by one) that is whole before the original goes. Throws
+// FileSystemError, EEXIST when something already has that name; `kept` then stays.
+std::filesystem::path keepOutside(FileSystem& files, const std::filesystem::path& kept,
+                                  const std::filesystem::path& folder);
+
 } // namespace tavrilune::ScreenRecordTemporaryFolder

@@ -96,7 +96,7 @@ protected:
 
 TEST_F(GlobalHotKeyTest, AltVFiresOncePerKeyStroke) {
     ASSERT_TRUE(manager->start());
-    EXPECT_THAT(log, Contains("register id=历史 combo=⌥V key=9 mods=0x80800 status=0"));
+    EXPECT_THAT(log, Contains("register id=历史 combo=Alt+V key=9 mods=0x80800 status=0"));
     RawKeyCounter raw(xKeycodeV);
 
     run("xdotool", {"key", "alt+v"});
@@ -169,7 +169,7 @@ TEST_F(GlobalHotKeyTest, CombinationHeldByAnotherClientFailsAndReleasesItsOtherG
     ASSERT_TRUE(manager->start());
 
     EXPECT_THAT(failures, ElementsAre("历史快捷键注册失败，可能被其他应用占用，请更换组合。"));
-    EXPECT_THAT(log, Contains("register id=历史 combo=⌥V key=9 mods=0x80800 status=10"));
+    EXPECT_THAT(log, Contains("register id=历史 combo=Alt+V key=9 mods=0x80800 status=10"));
     EXPECT_THAT(log, Contains("start registered=0 failed=true"));
     // Had the lock-state grabs that succeeded been kept, these would be refused.
     EXPECT_TRUE(other.grab(xMod1 | XCB_MOD_MASK_LOCK));

@@ -96,8 +96,14 @@ SessionError SessionError::streamStartFailed(const std::string& message) {
 }
 
 SessionError SessionError::streamEndedEarly(const std::string& message, const std::string& recoveryPath) {
-    return SessionError(Case::streamEndedEarly, "录屏流提前中断：" + message + "。临时文件已保留在 " + recoveryPath,
-                        recoveryPath);
+    SessionError error(Case::streamEndedEarly, "录屏流提前中断：" + message + "。临时文件已保留在 " + recoveryPath,
+                       recoveryPath);
+    error.streamMessage_ = message;
+    return error;
+}
+
+SessionError SessionError::keptAt(const std::string& path) const {
+    return case_ == Case::streamEndedEarly ? streamEndedEarly(streamMessage_, path) : *this;
 }
 
 SessionError SessionError::noDisplay() { return SessionError(Case::noDisplay, "无法定位用于录制的显示器。"); }

@@ -98,6 +98,8 @@ public:
         Case errorCase() const { return case_; }
         // The kept temporary file or folder of streamEndedEarly.
         const std::string& recoveryPath() const { return recoveryPath_; }
+        // The same error, its kept file or folder now at `path`.
+        SessionError keptAt(const std::string& path) const;
         // What the user reads.
         std::string description() const { return what(); }
 
@@ -105,6 +107,8 @@ public:
         SessionError(Case errorCase, const std::string& description, std::string recoveryPath = {});
         Case case_;
         std::string recoveryPath_;
+        // What the stream said, for streamEndedEarly.
+        std::string streamMessage_;
     };
 
     // Seconds recorded and seconds left, on the main thread.

@@ -803,6 +803,13 @@ private:
                                               std::shared_ptr<AutoZoomPrerender> prerender,
                                               std::optional<ScreenRecordAutoZoomSource> source,
                                               std::filesystem::path url, QUuid sessionID);
+    // Says in the status line what `describe` makes of where `kept`, a temporary file or
+    // folder a failure keeps, ends up: moved off the main thread into the recordings'
+    // folder, out of the temporary folder that is swept of old entries, or left where it
+    // was when it cannot move. Nothing once the recording `sessionID` has gone.
+    static QCoro::Task<> reportKeptFile(QPointer<ScreenshotCaptureController> self, QUuid sessionID,
+                                        std::filesystem::path kept,
+                                        std::function<std::string(const std::filesystem::path&)> describe);
     // "prefix" + the fraction in whole percent, from any thread, while the recording is current.
     std::function<void(double)> recordingProgressReporter(std::string prefix, const QUuid& sessionID) const;
     // The file an MP4 export installs: the zoomed render, else the temporary MP4 itself.

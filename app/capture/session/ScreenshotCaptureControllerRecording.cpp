@@ -28,6 +28,19 @@ const ScreenshotRect kNoScreenBounds{0, 0, 800, 600};
 constexpr const char* kCancelledText = "已取消录屏";
 constexpr const char* kFailedPrefix = "录屏失败：";
 
+// The session's error when it keeps a temporary file or folder for the user.
+std::optional<ScreenRecordSession::SessionError> keptFileError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ScreenRecordSession::SessionError& failure) {
+        if (!failure.recoveryPath().empty()) {
+            return failure;
+        }
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 ScreenshotRect rectOf(const PanelScreenFrame& frame) { return {frame.x, frame.y, frame.width, frame.height}; }
 
 PanelScreenFrame frameOf(const ScreenshotRect& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
@@ -239,7 +252,14 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingPrepare(QPointer<Screensh
             }
         } else {
             self->setPhase(CaptureInteractionState::annotating);
-            self->setStatusMessage(std::string(kFailedPrefix) + describeFailure(error));
+            if (const std::optional<ScreenRecordSession::SessionError> kept = keptFileError(error)) {
+                (void)reportKeptFile(self, attempt.sessionID, kept->recoveryPath(),
+                                     [failure = *kept](const std::filesystem::path& where) {
+                                         return kFailedPrefix + failure.keptAt(where.string()).description();
+                                     });
+            } else {
+                self->setStatusMessage(std::string(kFailedPrefix) + describeFailure(error));
+            }
             self->recordSession_.reset();
         }
     }

@@ -14,6 +14,7 @@
 #include "app/state/CancellationCheck.h"
 #include "app/state/DetachedAwait.h"
 #include "core/recording/ScreenRecordExporter.h"
+#include "core/recording/ScreenRecordTemporaryFolder.h"
 #include "core/support/FileErrorText.h"
 #include "core/support/Text.h"
 #include "media/gif/ScreenRecordGIFExport.h"
@@ -192,6 +193,36 @@ void ScreenshotCaptureController::startRecordingExport(RecordingExport job) {
     (void)runRecordingExport(QPointer(this), std::move(task), std::move(job));
 }
 
+QCoro::Task<> ScreenshotCaptureController::reportKeptFile(QPointer<ScreenshotCaptureController> self, QUuid sessionID,
+                                                          fs::path kept,
+                                                          std::function<std::string(const fs::path&)> describe) {
+    const std::shared_ptr<FileSystem> files = self->deps_.fileSystem;
+    if (kept.empty() || !files || !self->deps_.runDetached) {
+        self->setStatusMessage(describe(kept));
+        co_return;
+    }
+    const std::shared_ptr<AppState> appState = self->state();
+    const fs::path folder = ScreenRecordExporter::resolvedOutputDirectory(
+        appState ? appState->settings().screenRecordSettings : ScreenRecordSettings{},
+        self->deps_.moviesFolder ? self->deps_.moviesFolder() : fs::path());
+    std::function<fs::path()> keep = [files, kept, folder] {
+        return ScreenRecordTemporaryFolder::keepOutside(*files, kept, folder);
+    };
+    auto keeping = awaitDetached<fs::path>(self->deps_.runDetached, self->deps_.mainExecutor, std::move(keep));
+    const PersistenceResult<fs::path> moved = co_await keeping;
+    if (!self || self->recordingSessionID_ != sessionID) {
+        co_return;
+    }
+    fs::path where = kept;
+    if (moved.succeeded()) {
+        where = moved.value();
+    } else if (self->deps_.log) {
+        self->deps_.log(DiagnosticLogLevel::warn,
+                        "record kept file stays in the temporary folder reason=" + describeFailure(moved.error()));
+    }
+    self->setStatusMessage(describe(where));
+}
+
 std::function<void(double)> ScreenshotCaptureController::recordingProgressReporter(std::string prefix,
                                                                                    const QUuid& sessionID) const {
     return [self = QPointer(const_cast<ScreenshotCaptureController*>(this)), executor = deps_.mainExecutor,
@@ -291,7 +322,9 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingExport(QPointer<Screensho
             } else {
                 const fs::path kept = result.mp4TempURL ? *result.mp4TempURL
                                                         : (result.gifSpool ? result.gifSpool->directory : fs::path());
-                self->setStatusMessage(kExportFailedPrefix + clauseOf(error) + kKeptFilesText + kept.string());
+                (void)reportKeptFile(self, job.sessionID, kept, [clause = clauseOf(error)](const fs::path& where) {
+                    return kExportFailedPrefix + clause + kKeptFilesText + where.string();
+                });
             }
             self->recordSession_.reset();
         }

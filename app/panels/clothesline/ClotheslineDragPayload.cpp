@@ -153,6 +153,9 @@ QImage dragImage(const ClipboardRecord& record, const ImageSources& sources, con
             if (QImage preview = sources.cachedPreview(*record.imagePath); !preview.isNull()) {
                 return preview;
             }
+            if (sources.decodePreview) {
+                sources.decodePreview(*record.imagePath);
+            }
         }
     } else if (sources.pinImage) {
         if (std::optional<QImage> picture = sources.pinImage(record); picture && !picture->isNull()) {

@@ -37,10 +37,14 @@ struct ImageSources {
     // cached.
     std::function<QImage(const std::string& path)> cachedPreview;
     std::function<std::optional<QImage>(const ClipboardRecord&)> pinImage;
+    // Starts decoding the preview of the file at `path` off the main thread, for an image
+    // record whose preview is not cached: its drag starts with the block meanwhile.
+    std::function<void(const std::string& path)> decodePreview = {};
 };
 
 // The picture under the pointer while `record` is dragged, never null: a 120 × 60 block
-// of `fallback` when nothing else can be had. Image records never take the pin picture.
+// of `fallback` when nothing else can be had yet. Image records never take the pin
+// picture.
 QImage dragImage(const ClipboardRecord& record, const ImageSources& sources, const QColor& fallback);
 
 // The size `image` is shown at: its size in points, the longer side held to

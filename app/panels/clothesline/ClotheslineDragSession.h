@@ -19,7 +19,7 @@ namespace ClotheslineDragSession {
 // the panel's slot actions. `position` is the pointer in the card's surface and
 // `surfaceHeight` that surface's height, in points. An item without data to offer
 // reports dragFailed and starts nothing; a folder, which has none to paste, starts
-// nothing at all. False when the panel went during the drag.
+// nothing at all. True only when a drag ran and the panel outlived it.
 bool run(ClotheslinePanelController& panel, const HistoryPanelItem& item, QPointF position, double surfaceHeight);
 
 // Where the drag image's top-left corner stands in the surface: half the image's width

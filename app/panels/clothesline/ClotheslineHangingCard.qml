@@ -10,8 +10,11 @@ Item {
     id: root
 
     property bool isSelected: false
-    property bool isHovering: false
-    property bool isPressed: false
+    // About the top centre: grown under the pointer, given a little while pressed. How
+    // a change of it moves: milliseconds (0: at once) and an easing type.
+    property real cardScale: 1
+    property int scaleDuration: 0
+    property int scaleEasing: Easing.Linear
     // Degrees.
     property real angle: 0
     // A colour card's own colours; undefined: the theme's.
@@ -46,8 +49,13 @@ Item {
         Scale {
             origin.x: root.width / 2
             origin.y: 0
-            xScale: root.isPressed ? 0.985 : root.isHovering ? 1.04 : 1
+            xScale: root.cardScale
             yScale: xScale
+
+            Behavior on xScale {
+                enabled: root.scaleDuration > 0
+                NumberAnimation { duration: root.scaleDuration; easing.type: root.scaleEasing }
+            }
         },
         Rotation {
             origin.x: root.width / 2

@@ -267,15 +267,22 @@ void ClotheslinePanelController::prepareDrag(const HistoryPanelItem& item) {
                        std::stop_token(), [](const QImage&) {});
 }
 
-QImage ClotheslinePanelController::dragImage(const ClipboardRecord& record) const {
-    const ClotheslineDragPayload::ImageSources sources{
-        [](const std::string& path) {
-            const ImagePreviewCache* cache = ImagePreviewCache::shared();
-            return cache != nullptr
-                       ? cache->cachedPreview(QString::fromStdString(path), ClotheslineDragPayload::imagePreviewPixels)
-                       : QImage();
-        },
-        drop_.pinImage};
+QImage ClotheslinePanelController::dragImage(const ClipboardRecord& record, std::stop_token stop,
+                                             std::function<void(QImage)> decoded) const {
+    ClotheslineDragPayload::ImageSources sources{{}, drop_.pinImage};
+    if (ImagePreviewCache* cache = ImagePreviewCache::shared()) {
+        sources.cachedPreview = [cache](const std::string& path) {
+            return cache->cachedPreview(QString::fromStdString(path), ClotheslineDragPayload::imagePreviewPixels);
+        };
+        sources.decodePreview = [cache, stop = std::move(stop), decoded = std::move(decoded)](const std::string& path) {
+            cache->loadPreview(QString::fromStdString(path), ClotheslineDragPayload::imagePreviewPixels, stop,
+                               [stop, decoded](QImage image) {
+                                   if (!stop.stop_requested() && decoded) {
+                                       decoded(std::move(image));
+                                   }
+                               });
+        };
+    }
     return ClotheslineDragPayload::dragImage(record, sources,
                                              PanelDesign::toQColor(PanelTheme::current().palette.textSecondary));
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include <QImage>
@@ -119,8 +120,11 @@ public:
     std::shared_ptr<FileSystem> fileSystem() const { return fileSystem_; }
     // A press on `item`: an image record's drag image starts loading.
     void prepareDrag(const HistoryPanelItem& item);
-    // The drag image of `record`.
-    QImage dragImage(const ClipboardRecord& record) const;
+    // The drag image of `record`, at once. An image record whose preview is not decoded
+    // yet gets the stand-in block, and its picture is decoded off the main thread and
+    // handed to `decoded` on the main thread (a null image when it cannot be had), unless
+    // `stop` was requested by then.
+    QImage dragImage(const ClipboardRecord& record, std::stop_token stop, std::function<void(QImage)> decoded) const;
 
 Q_SIGNALS:
     void toolbarAnimatesChanged();

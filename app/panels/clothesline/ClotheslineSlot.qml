@@ -47,6 +47,8 @@ Item {
         isLifted: slot.isLifted
         liftRotation: slot.panel.dragState.liftedRotation
         isSteadied: slot.isHovering || slot.isSelected
+        isHovering: slot.isHovering
+        isPressed: slot.isPressed
     }
 
     function cameIntoView() {
@@ -75,8 +77,9 @@ Item {
         x: (slot.width - width) / 2
         y: ClotheslineMetrics.cardTop - 7
         isSelected: slot.isSelected
-        isHovering: slot.isHovering
-        isPressed: slot.isPressed
+        cardScale: tilt.scale
+        scaleDuration: tilt.scaleDuration
+        scaleEasing: tilt.scaleEasing
         angle: tilt.angle
         fill: slot.card.isColor === true ? slot.card.fillColor : undefined
         edgeColor: slot.card.isColor === true ? Theme.opacity(slot.card.inkColor, 0.28) : undefined

@@ -81,6 +81,7 @@ void ClotheslineSlotActions::dragItem(const QString& key, QPointF position, doub
 }
 
 void ClotheslineSlotActions::dragTile(const HistoryPanelItem& item, QPointF position, double surfaceHeight) {
+    // A tile that could not be dragged only says why: its folder stays open.
     if (ClotheslineDragSession::run(panel_, item, position, surfaceHeight)) {
         closeFolder();
     }

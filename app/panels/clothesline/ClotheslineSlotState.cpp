@@ -21,6 +21,19 @@ constexpr MotionCurve introSpring{MotionCurve::Kind::spring, 0.5, 0.5};
 constexpr MotionCurve introCutSpring{MotionCurve::Kind::spring, 0.2, 1.0};
 constexpr MotionCurve steadySpring{MotionCurve::Kind::spring, 0.26, 0.72};
 
+// Sets `duration` (milliseconds, 0 at once) and `easing` (a QEasingCurve type) to how
+// `curve` moves, not at all without one or under reduced motion; true when they changed.
+bool takeMotion(const std::optional<MotionCurve>& curve, int& duration, int& easing) {
+    const int newDuration = curve && !reduceMotion() ? DesignTheme::durationMs(*curve) : 0;
+    const int newEasing = curve ? DesignTheme::easingType(*curve) : 0;
+    if (newDuration == duration && newEasing == easing) {
+        return false;
+    }
+    duration = newDuration;
+    easing = newEasing;
+    return true;
+}
+
 } // namespace
 
 ClotheslineSlotState::ClotheslineSlotState(QObject* parent) : QObject(parent) {}
@@ -98,6 +111,22 @@ void ClotheslineSlotState::setSteadied(bool steadied) {
     changeAngle(Motion::steady, [&] { isSteadied_ = steadied; });
 }
 
+void ClotheslineSlotState::setHovering(bool hovering) {
+    if (isHovering_ == hovering) {
+        return;
+    }
+    changeScale(steadySpring, [&] { isHovering_ = hovering; });
+}
+
+void ClotheslineSlotState::setPressed(bool pressed) {
+    if (isPressed_ == pressed) {
+        return;
+    }
+    changeScale(motionCurve(PanelTheme::current().recipe.motion, MotionFamily::press), [&] { isPressed_ = pressed; });
+}
+
+double ClotheslineSlotState::scale() const { return ClotheslineLayout::cardScale(isHovering_, isPressed_); }
+
 std::uint32_t ClotheslineSlotState::seed() const {
     const std::optional<std::uint32_t> found = actions_ ? actions_->tiltSeed(key_) : std::nullopt;
     return found.value_or(0);
@@ -163,16 +192,21 @@ void ClotheslineSlotState::changeAngle(Motion motion, const std::function<void()
     case Motion::steady: curve = steadySpring; break;
     case Motion::lift: curve = motionCurve(PanelTheme::current().recipe.motion, MotionFamily::panelShort); break;
     }
-    const int duration = curve && !reduceMotion() ? DesignTheme::durationMs(*curve) : 0;
-    const int easing = curve ? DesignTheme::easingType(*curve) : 0;
-    if (duration != motionDuration_ || easing != motionEasing_) {
-        motionDuration_ = duration;
-        motionEasing_ = easing;
+    if (takeMotion(curve, motionDuration_, motionEasing_)) {
         Q_EMIT motionChanged();
     }
     change();
     Q_EMIT inputsChanged();
     Q_EMIT angleChanged();
+}
+
+void ClotheslineSlotState::changeScale(const MotionCurve& curve, const std::function<void()>& change) {
+    if (takeMotion(curve, scaleDuration_, scaleEasing_)) {
+        Q_EMIT scaleMotionChanged();
+    }
+    change();
+    Q_EMIT inputsChanged();
+    Q_EMIT scaleChanged();
 }
 
 } // namespace tavrilune

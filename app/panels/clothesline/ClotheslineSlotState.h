@@ -10,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "app/platform/Scheduler.h"
+#include "core/theme/ThemeMotion.h"
 
 namespace tavrilune {
 
@@ -39,6 +40,15 @@ class ClotheslineSlotState : public QObject, public QQmlParserStatus {
     // QEasingCurve type; announced before the angle.
     Q_PROPERTY(int motionDuration READ motionDuration NOTIFY motionChanged)
     Q_PROPERTY(int motionEasing READ motionEasing NOTIFY motionChanged)
+    // The pointer over the card, and a press on it.
+    Q_PROPERTY(bool isHovering READ isHovering WRITE setHovering NOTIFY inputsChanged)
+    Q_PROPERTY(bool isPressed READ isPressed WRITE setPressed NOTIFY inputsChanged)
+    // The card's scale about its top centre, and how its latest change moves (a hover
+    // springs, a press follows the theme's press motion); the motion is announced before
+    // the scale.
+    Q_PROPERTY(double scale READ scale NOTIFY scaleChanged)
+    Q_PROPERTY(int scaleDuration READ scaleDuration NOTIFY scaleMotionChanged)
+    Q_PROPERTY(int scaleEasing READ scaleEasing NOTIFY scaleMotionChanged)
 
 public:
     explicit ClotheslineSlotState(QObject* parent = nullptr);
@@ -55,12 +65,19 @@ public:
     void setLiftRotation(double rotation);
     bool isSteadied() const { return isSteadied_; }
     void setSteadied(bool steadied);
+    bool isHovering() const { return isHovering_; }
+    void setHovering(bool hovering);
+    bool isPressed() const { return isPressed_; }
+    void setPressed(bool pressed);
 
     bool hasSettled() const { return hasSettled_; }
     bool isIntroCut() const { return isIntroCut_; }
     double angle() const;
     int motionDuration() const { return motionDuration_; }
     int motionEasing() const { return motionEasing_; }
+    double scale() const;
+    int scaleDuration() const { return scaleDuration_; }
+    int scaleEasing() const { return scaleEasing_; }
     bool hasPendingIntro() const { return introTask_ != nullptr; }
 
     // The card came into the rail: its swing starts unless it has settled.
@@ -73,6 +90,8 @@ Q_SIGNALS:
     void inputsChanged();
     void angleChanged();
     void motionChanged();
+    void scaleChanged();
+    void scaleMotionChanged();
 
 private:
     enum class Motion { none, intro, introCut, steady, lift };
@@ -81,6 +100,7 @@ private:
     void cutIntro();
     void settle(bool cut, Motion motion);
     void changeAngle(Motion motion, const std::function<void()>& change);
+    void changeScale(const MotionCurve& curve, const std::function<void()>& change);
     std::uint32_t seed() const;
 
     QPointer<ClotheslineSlotActions> actions_;
@@ -94,6 +114,10 @@ private:
     bool isIntroCut_ = false;
     int motionDuration_ = 0;
     int motionEasing_ = 0;
+    bool isHovering_ = false;
+    bool isPressed_ = false;
+    int scaleDuration_ = 0;
+    int scaleEasing_ = 0;
     std::unique_ptr<ScheduledTask> introTask_;
 };
 

@@ -4,27 +4,20 @@ import QtQuick.Templates as T
 import Tavrilune.Design
 import Tavrilune.Collage
 
-// A style colour: five swatches, the one equal to the bound colour ringed, and a well
-// that shows the colour and asks for any other. Choosing reports through `picked`;
-// the well asks through `customRequested`.
+// A style colour: five swatches, the one the bound colour is ringed, and a well that
+// shows the colour and asks for any other. A swatch reports its name through `picked`,
+// so that the model stores its exact value; the well asks through `customRequested`.
 Item {
     id: root
 
     property string title
     property color color
+    // The name of the swatch the bound colour is exactly; empty for none.
+    property string selectedSwatch
     // The row's tooltip, over its title.
     property string help
-    signal picked(color value)
+    signal picked(string name)
     signal customRequested()
-
-    // Clear, white, light grey, dark grey and black.
-    readonly property var swatches: [
-        {name: "透明", value: Qt.rgba(0, 0, 0, 0)},
-        {name: "白色", value: Qt.rgba(1, 1, 1, 1)},
-        {name: "浅灰", value: Qt.rgba(0.92, 0.92, 0.94, 1)},
-        {name: "深灰", value: Qt.rgba(0.09, 0.09, 0.11, 1)},
-        {name: "黑色", value: Qt.rgba(0, 0, 0, 1)}
-    ]
 
     // Relative lightness, 0 for black and 1 for white.
     function lightness(value) {
@@ -61,13 +54,13 @@ Item {
             spacing: 4
 
             Repeater {
-                model: root.swatches
+                model: CollageColorSwatches.all
 
                 T.AbstractButton {
                     id: swatch
 
                     required property var modelData
-                    readonly property bool selected: Qt.colorEqual(root.color, modelData.value)
+                    readonly property bool selected: modelData.name === root.selectedSwatch
 
                     objectName: "swatch-" + modelData.name
                     implicitWidth: 20
@@ -78,7 +71,7 @@ Item {
                     Controls.ToolTip.text: modelData.name
                     Controls.ToolTip.visible: hovered
                     Controls.ToolTip.delay: 600
-                    onClicked: root.picked(modelData.value)
+                    onClicked: root.picked(modelData.name)
 
                     Rectangle {
                         x: 2

@@ -284,6 +284,8 @@ public:
     Q_INVOKABLE void setStyleLength(const QString& field, double value);
     // "borderColor" or "backgroundColor".
     Q_INVOKABLE void setStyleColor(const QString& field, const QColor& color);
+    // That field takes the named swatch's value exactly; an unknown name changes nothing.
+    Q_INVOKABLE void setStyleSwatch(const QString& field, const QString& name);
     // Asks for any colour, opacity included, for that field.
     Q_INVOKABLE void chooseStyleColor(const QString& field, const QString& title);
     // Asks for one picture to lie behind the slots; its absolute path is kept.

@@ -136,6 +136,18 @@ void CollagePanelModel::setStyleColor(const QString& field, const QColor& color)
     });
 }
 
+void CollagePanelModel::setStyleSwatch(const QString& field, const QString& name) {
+    const CollageColorSwatch* swatch = CollageColorSwatch::named(name.toStdString());
+    if (swatch == nullptr) {
+        return;
+    }
+    editStyle([&](CollageStyle& style) {
+        if (CollageColorRGBA* target = colorNamed(style, field)) {
+            *target = swatch->value;
+        }
+    });
+}
+
 void CollagePanelModel::chooseStyleColor(const QString& field, const QString& title) {
     CollageStyle style = collageStyle_;
     const CollageColorRGBA* current = colorNamed(style, field);

@@ -18,6 +18,11 @@ CollageColorRGBA color(const QVariantMap& value, const char* key, const CollageC
     return entry.isValid() ? collageRGBA(entry.value<QColor>()) : fallback;
 }
 
+QString swatchName(const CollageColorRGBA& color) {
+    const CollageColorSwatch* swatch = CollageColorSwatch::matching(color);
+    return swatch != nullptr ? QString::fromStdString(swatch->name) : QString();
+}
+
 } // namespace
 
 QVariantMap styleValue(const CollageStyle& style) {
@@ -31,6 +36,8 @@ QVariantMap styleValue(const CollageStyle& style) {
         {QStringLiteral("backgroundColor"), CollageRenderer::color(style.backgroundColor)},
         // Exactly as stored: a colour holds its opacity in 16 bits.
         {QStringLiteral("backgroundAlpha"), style.backgroundColor.a},
+        {QStringLiteral("borderSwatch"), swatchName(style.borderColor)},
+        {QStringLiteral("backgroundSwatch"), swatchName(style.backgroundColor)},
         {QStringLiteral("backgroundImagePath"), QString::fromStdString(style.backgroundImagePath.value_or(""))},
     };
 }
@@ -45,6 +52,15 @@ CollageStyle style(const QVariantMap& value) {
         length(value, "outerPadding", defaults.outerPadding), length(value, "borderWidth", defaults.borderWidth),
         color(value, "borderColor", defaults.borderColor), color(value, "backgroundColor", defaults.backgroundColor),
         path.isEmpty() ? std::nullopt : std::optional<std::string>(path.toStdString()));
+}
+
+QVariantList swatches() {
+    QVariantList list;
+    for (const CollageColorSwatch& swatch : CollageColorSwatch::all()) {
+        list.append(QVariantMap{{QStringLiteral("name"), QString::fromStdString(swatch.name)},
+                                {QStringLiteral("value"), CollageRenderer::color(swatch.value)}});
+    }
+    return list;
 }
 
 CollageColorRGBA collageRGBA(const QColor& color) {

@@ -142,7 +142,8 @@ Column {
                 width: root.innerWidth
                 title: "背景"
                 color: root.style.backgroundColor
-                onPicked: (value) => root.panel.setStyleColor("backgroundColor", value)
+                selectedSwatch: root.style.backgroundSwatch
+                onPicked: (name) => root.panel.setStyleSwatch("backgroundColor", name)
                 onCustomRequested: root.panel.chooseStyleColor("backgroundColor", "背景颜色")
             }
 
@@ -153,8 +154,9 @@ Column {
                 title: "边框"
                 opacity: active ? 1 : 0.5
                 color: root.style.borderColor
+                selectedSwatch: root.style.borderSwatch
                 help: active ? "边框颜色" : "先调大边框粗细"
-                onPicked: (value) => root.panel.setStyleColor("borderColor", value)
+                onPicked: (name) => root.panel.setStyleSwatch("borderColor", name)
                 onCustomRequested: root.panel.chooseStyleColor("borderColor", "边框颜色")
             }
         }

@@ -20,9 +20,16 @@ public:
         QPoint hotSpot;
     };
 
+    struct Replaced {
+        QImage image;
+        QPoint hotSpot;
+    };
+
     Result result;
     std::function<void()> duringDrag;
     std::vector<Started> drags;
+    // Every replaceImage, during a drag or not.
+    std::vector<Replaced> replacements;
 
     Result run(std::unique_ptr<QMimeData> data, const QImage& image, QPoint hotSpot) override {
         drags.push_back(Started{std::move(data), image, hotSpot});
@@ -31,6 +38,7 @@ public:
         }
         return result;
     }
+    void replaceImage(const QImage& image, QPoint hotSpot) override { replacements.push_back({image, hotSpot}); }
 };
 
 } // namespace tavrilune

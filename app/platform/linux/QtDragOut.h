@@ -10,6 +10,8 @@ namespace tavrilune {
 class QtDragOut final : public DragOut {
 public:
     Result run(std::unique_ptr<QMimeData> data, const QImage& image, QPoint hotSpot) override;
+    // Qt's drag keeps the picture it started with: the next drag shows the new one.
+    void replaceImage(const QImage&, QPoint) override {}
 };
 
 } // namespace tavrilune

@@ -88,11 +88,11 @@ TEST_F(DiagnosticExportTest, SnapshotListsFixedHotKeysThenQuickActionsAndPlatfor
     EXPECT_EQ(result.lastHotKeyMessage, "部分快捷键注册失败");
     EXPECT_EQ(result.hotKeyFields, (std::vector<std::string>{
                                        "history=未设置 key=4294967295 mods=0x0",
-                                       "todo=⌥T key=17 mods=0x80800",
-                                       "collage=⌥P key=35 mods=0x80800",
-                                       "screenshot=⌥S key=1 mods=0x80800",
-                                       "ocrScreenshot=⌥O key=31 mods=0x80800",
-                                       stateValues().quickActions[0].title() + "=⇧⌘2 key=19 mods=0x120000",
+                                       "todo=Alt+T key=17 mods=0x80800",
+                                       "collage=Alt+P key=35 mods=0x80800",
+                                       "screenshot=Alt+S key=1 mods=0x80800",
+                                       "ocrScreenshot=Alt+O key=31 mods=0x80800",
+                                       stateValues().quickActions[0].title() + "=Ctrl+Shift+2 key=19 mods=0x120000",
                                    }));
 }
 

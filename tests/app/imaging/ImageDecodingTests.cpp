@@ -2,13 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
 
 #include <gtest/gtest.h>
 
+#include "app/diagnostics/DiagnosticLogger.h"
 #include "app/imaging/ImagePreviewCache.h"
+#include "core/support/fake/ManualClock.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune {
@@ -83,6 +87,37 @@ TEST(ImageDecodingTests, WhatIsNoReadableImageGivesNothingAtOnce) {
     }
     EXPECT_EQ(ImagePreviewCache::pixelSize(text), std::nullopt);
     EXPECT_EQ(ImagePreviewCache::pixelSize(inFolder(folder, "missing.png")), std::nullopt);
+}
+
+TEST(ImageDecodingTests, AFileThatWillNotDecodeIsLoggedOnceWithoutTheUsersName) {
+    const testing::TemporaryFolder folder;
+    const std::filesystem::path pictures = folder.path() / "Pictures";
+    std::filesystem::create_directories(pictures);
+    const QString first = QString::fromStdString((pictures / "first.png").string());
+    const QString second = QString::fromStdString((pictures / "second.png").string());
+    writeFile(first, "not a picture\n");
+    writeFile(second, pngBytes({400, 300}).left(120));
+
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(folder.path().string()));
+    const auto logger =
+        std::make_shared<DiagnosticLogger>(folder.path() / "support", std::make_shared<ManualClock>(), nullptr);
+    DiagnosticLogger::install(logger);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_TRUE(ImageDecoding::decode(first, 128).isNull());
+    }
+    EXPECT_TRUE(ImageDecoding::decode(second, 512).isNull());
+    DiagnosticLogger::install(nullptr);
+    qputenv("HOME", home);
+
+    const std::optional<std::string> log =
+        logger->readIfPresent(logger->logDirectory() / DiagnosticLogPolicy::currentFileName);
+    ASSERT_TRUE(log);
+    EXPECT_EQ(
+        QString::fromStdString(*log).count(QStringLiteral("image preview decode failed for ~/Pictures/first.png")), 1);
+    EXPECT_EQ(
+        QString::fromStdString(*log).count(QStringLiteral("image preview decode failed for ~/Pictures/second.png")), 1);
+    EXPECT_EQ(log->find(folder.path().string()), std::string::npos) << *log;
 }
 
 TEST(ImageDecodingTests, PixelSizeIsAbsentWithoutBothDimensions) {

@@ -88,13 +88,13 @@ TEST_F(HotKeyManagerTest, StartRegistersAssignedFixedSlotsAndLogsEachRegistratio
 
     EXPECT_THAT(backend->registeredIDs(), ElementsAre(1u, 2u, 3u, 4u));
     EXPECT_EQ(backend->registered().front().hotKey, HotKey::historyDefault());
-    EXPECT_THAT(log,
-                ElementsAre(LogLine{DiagnosticLogLevel::info, "handler install status=0"},
-                            LogLine{DiagnosticLogLevel::info, "register id=历史 combo=⌥V key=9 mods=0x80800 status=0"},
-                            LogLine{DiagnosticLogLevel::info, "register id=待办 combo=⌥T key=17 mods=0x80800 status=0"},
-                            LogLine{DiagnosticLogLevel::info, "register id=拼图 combo=⌥P key=35 mods=0x80800 status=0"},
-                            LogLine{DiagnosticLogLevel::info, "register id=截图 combo=⌥S key=1 mods=0x80800 status=0"},
-                            LogLine{DiagnosticLogLevel::info, "start registered=4 failed=false"}));
+    EXPECT_THAT(
+        log, ElementsAre(LogLine{DiagnosticLogLevel::info, "handler install status=0"},
+                         LogLine{DiagnosticLogLevel::info, "register id=历史 combo=Alt+V key=9 mods=0x80800 status=0"},
+                         LogLine{DiagnosticLogLevel::info, "register id=待办 combo=Alt+T key=17 mods=0x80800 status=0"},
+                         LogLine{DiagnosticLogLevel::info, "register id=拼图 combo=Alt+P key=35 mods=0x80800 status=0"},
+                         LogLine{DiagnosticLogLevel::info, "register id=截图 combo=Alt+S key=1 mods=0x80800 status=0"},
+                         LogLine{DiagnosticLogLevel::info, "start registered=4 failed=false"}));
     EXPECT_THAT(failures, IsEmpty());
 
     // The handler is installed once for the life of the manager.
@@ -122,8 +122,8 @@ TEST_F(HotKeyManagerTest, QuickActionsTakeFreshIdsEvenWhenUnset) {
     EXPECT_THAT(backend->registeredIDs(), ElementsAre(1u, 2u, 3u, 4u, 5u, 100u, 102u));
     EXPECT_EQ(manager->quickActionIDs(),
               (std::map<std::uint32_t, Uuid>{{100, bindingID(1)}, {101, bindingID(2)}, {102, bindingID(3)}}));
-    EXPECT_TRUE(
-        logged({DiagnosticLogLevel::info, "register id=粘贴 · 全部 · 第 1 项 combo=⌘1 key=18 mods=0x100000 status=0"}));
+    EXPECT_TRUE(logged(
+        {DiagnosticLogLevel::info, "register id=粘贴 · 全部 · 第 1 项 combo=Ctrl+1 key=18 mods=0x100000 status=0"}));
 
     // A press taken before the next pass but handled after it finds its id gone.
     backend->press(100);
@@ -160,7 +160,7 @@ TEST_F(HotKeyManagerTest, FailedKeysAreNamedInOneMessageAndTheOthersStillRegiste
 
     EXPECT_THAT(backend->registeredIDs(), ElementsAre(2u, 3u, 4u, 5u));
     EXPECT_THAT(failures, ElementsAre("历史、粘贴 · 全部 · 第 1 项快捷键注册失败，可能被其他应用占用，请更换组合。"));
-    EXPECT_TRUE(logged({DiagnosticLogLevel::error, "register id=历史 combo=⌥V key=9 mods=0x80800 status=10"}));
+    EXPECT_TRUE(logged({DiagnosticLogLevel::error, "register id=历史 combo=Alt+V key=9 mods=0x80800 status=10"}));
     EXPECT_EQ(log.back(), (LogLine{DiagnosticLogLevel::info, "start registered=4 failed=true"}));
 }
 

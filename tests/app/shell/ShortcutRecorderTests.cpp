@@ -42,21 +42,20 @@ TEST_F(ShortcutRecorderTest, RecordsOnlyUsableCombinations) {
         bool allowsUnmodified;
         KeyEvent event;
         std::optional<HotKey> recorded; // nothing: refused
-        const char* symbolForm;
         const char* title;
     };
     const Case cases[] = {
-        {"command shift K", false, key(40, 0x120000 | capsLock), HotKey{40, 0x120000}, "⇧⌘K", "Ctrl+Shift+K"},
-        {"K alone", false, key(40), std::nullopt, "", ""},
-        {"K alone, unmodified allowed", true, key(40), std::nullopt, "", ""},
-        {"comma alone, unmodified allowed", true, key(43), HotKey{43, 0}, ",", ","},
-        {"comma alone", false, key(43), std::nullopt, "", ""},
-        {"minus alone, unmodified allowed", true, key(27), HotKey{27, 0}, "键27", "键27"},
-        {"minus alone", false, key(27), std::nullopt, "", ""},
-        {"F5 alone", false, key(96), HotKey{96, 0}, "F5", "F5"},
-        {"caps lock counts as no modifier", false, key(40, capsLock), std::nullopt, "", ""},
+        {"command shift K", false, key(40, 0x120000 | capsLock), HotKey{40, 0x120000}, "Ctrl+Shift+K"},
+        {"K alone", false, key(40), std::nullopt, ""},
+        {"K alone, unmodified allowed", true, key(40), std::nullopt, ""},
+        {"comma alone, unmodified allowed", true, key(43), HotKey{43, 0}, ","},
+        {"comma alone", false, key(43), std::nullopt, ""},
+        {"minus alone, unmodified allowed", true, key(27), HotKey{27, 0}, "键27"},
+        {"minus alone", false, key(27), std::nullopt, ""},
+        {"F5 alone", false, key(96), HotKey{96, 0}, "F5"},
+        {"caps lock counts as no modifier", false, key(40, capsLock), std::nullopt, ""},
         {"a key without a code, even modified", true, key(KeyEvent::unknownKeyCode, HotKey::commandFlag), std::nullopt,
-         "", ""},
+         ""},
     };
     for (const auto& c : cases) {
         changes.clear();
@@ -68,7 +67,6 @@ TEST_F(ShortcutRecorderTest, RecordsOnlyUsableCombinations) {
             EXPECT_EQ(result, ShortcutRecorder::KeyResult::accepted) << c.name;
             EXPECT_EQ(recorder->hotKey(), *c.recorded) << c.name;
             EXPECT_THAT(changes, ElementsAre(*c.recorded)) << c.name;
-            EXPECT_EQ(displayString(recorder->hotKey()), c.symbolForm) << c.name;
             EXPECT_EQ(recorder->title(), c.title) << c.name;
             EXPECT_FALSE(recorder->isRecording()) << c.name;
             EXPECT_EQ(beeps, 0) << c.name;

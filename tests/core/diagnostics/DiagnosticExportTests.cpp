@@ -17,7 +17,7 @@ DiagnosticExportSnapshot sampleSnapshot() {
         .accessibilityTrusted = true,
         .screenCaptureGranted = false,
         .persistenceState = "loaded",
-        .hotKeyFields = {"history=⌥V key=9 mods=0x80800", "复制第一条=⌘1 key=18 mods=0x100000"},
+        .hotKeyFields = {"history=Alt+V key=9 mods=0x80800", "复制第一条=Ctrl+1 key=18 mods=0x100000"},
         .lastHotKeyMessage = std::nullopt,
     };
 }
@@ -33,15 +33,16 @@ const std::string kHeader = "=== Tavrilune diagnostics ===\n"
                             "accessibility=true\n"
                             "screenCapture=false\n"
                             "persistence=loaded\n"
-                            "hotkey.history=⌥V key=9 mods=0x80800\n"
-                            "hotkey.复制第一条=⌘1 key=18 mods=0x100000";
+                            "hotkey.history=Alt+V key=9 mods=0x80800\n"
+                            "hotkey.复制第一条=Ctrl+1 key=18 mods=0x100000";
 
 TEST(DiagnosticExportSnapshot, WritesTheTwoLaunchLines) {
     const auto snapshot = sampleSnapshot();
     EXPECT_EQ(snapshot.sessionLogMessage(),
               "session version=1.4.2 build=87 macos=Debian GNU/Linux 12 (bookworm), Linux 6.1.0 pid=4242 "
               "instances=1 ax=true screen=false persist=loaded bundle=/opt/tavrilune/bin/tavrilune");
-    EXPECT_EQ(snapshot.hotKeysLogMessage(), "hotkeys history=⌥V key=9 mods=0x80800 复制第一条=⌘1 key=18 mods=0x100000");
+    EXPECT_EQ(snapshot.hotKeysLogMessage(),
+              "hotkeys history=Alt+V key=9 mods=0x80800 复制第一条=Ctrl+1 key=18 mods=0x100000");
 }
 
 TEST(DiagnosticExportSnapshot, HeaderListsEveryFactThenTheHotKeys) {

@@ -32,6 +32,26 @@ TEST(DiagnosticLogPolicy, RotatesOnlyPastTheLimitAndNeverAnEmptyFile) {
     }
 }
 
+TEST(DiagnosticLogPolicy, APathInsideTheHomeFolderLosesTheUsersName) {
+    struct Case {
+        const char* path;
+        const char* home;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"/home/lin/.local/share/Tavrilune/Images/a.png", "/home/lin", "~/.local/share/Tavrilune/Images/a.png"},
+        {"/home/lin/a.png", "/home/lin/", "~/a.png"},
+        {"/home/lin", "/home/lin", "~"},
+        {"/home/linda/a.png", "/home/lin", "/home/linda/a.png"},
+        {"/tmp/a.png", "/home/lin", "/tmp/a.png"},
+        {"/a.png", "/", "/a.png"},
+        {"/a.png", "", "/a.png"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DiagnosticLogPolicy::pathForLog(c.path, c.home), c.logged) << c.path << " in " << c.home;
+    }
+}
+
 TEST(DiagnosticLogPolicy, RawValuesAreExactAndCaseSensitive) {
     EXPECT_EQ(fromRawValue<DiagnosticLogLevel>("WARN"), DiagnosticLogLevel::warn);
     EXPECT_EQ(fromRawValue<DiagnosticLogLevel>("warn"), std::nullopt);

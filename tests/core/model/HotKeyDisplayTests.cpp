@@ -5,18 +5,18 @@
 namespace tavrilune {
 namespace {
 
-TEST(HotKeyDisplayTest, ModifierSymbolsInFixedOrderThenKeyName) {
+TEST(HotKeyDisplayTest, LinuxModifierNamesInFixedOrderThenKeyName) {
     struct Case {
         HotKey hotKey;
         const char* expected;
     };
     const Case cases[] = {
-        {HotKey::historyDefault(), "⌥V"},
-        {HotKey{18, 0x100000}, "⌘1"},
+        {HotKey::historyDefault(), "Alt+V"},
+        {HotKey{18, 0x100000}, "Ctrl+1"},
         {HotKey{122, 0}, "F1"},
         {HotKey{90, 0}, "F20"},
-        {HotKey{40, 0x120000}, "⇧⌘K"},
-        {HotKey{0, 0x1E0000}, "⌃⌥⇧⌘A"},
+        {HotKey{40, 0x120000}, "Ctrl+Shift+K"},
+        {HotKey{0, 0x1E0000}, "Ctrl+Alt+Shift+Super+A"},
         // Caps lock and the stored 0x800 bit never show.
         {HotKey{9, 0x10800}, "V"},
         {HotKey{49, 0}, "键49"},
@@ -31,9 +31,9 @@ TEST(HotKeyDisplayTest, ModifierSymbolsInFixedOrderThenKeyName) {
 }
 
 TEST(HotKeyDisplayTest, DiagnosticTokenKeepsRawFlagsInLowerCaseHex) {
-    EXPECT_EQ(diagnosticToken(HotKey::historyDefault()), "⌥V key=9 mods=0x80800");
+    EXPECT_EQ(diagnosticToken(HotKey::historyDefault()), "Alt+V key=9 mods=0x80800");
     EXPECT_EQ(diagnosticToken(HotKey::unset()), "未设置 key=4294967295 mods=0x0");
-    EXPECT_EQ(diagnosticToken(HotKey{40, 0x12abcd}), "⇧⌘K key=40 mods=0x12abcd");
+    EXPECT_EQ(diagnosticToken(HotKey{40, 0x12abcd}), "Ctrl+Shift+K key=40 mods=0x12abcd");
 }
 
 TEST(HotKeyDisplayTest, PunctuationIsExactlyTheElevenKeys) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/support/fake/FaultInjectingFileSystem.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune {
@@ -104,6 +105,68 @@ TEST_F(TemporaryFolderTest, SweepRefusesAFolderThatIsALinkOrNoFolderAndRemovesNo
     files_.setMode(root_ / "wide", 0755);
     EXPECT_FALSE(sweep(files_, root_ / "wide", now_).has_value());
     EXPECT_EQ(files_.status(root_ / "wide")->mode, 0700u);
+}
+
+TEST_F(TemporaryFolderTest, AKeptFileOrSpoolLeavesTheSweptFolderWholeAcrossFileSystemsToo) {
+    const fs::path swept = root_ / "tmp";
+    const fs::path recordings = root_ / "Videos" / "Tavrilune";
+    fs::create_directory(swept);
+    FaultInjectingFileSystem files(files_);
+    for (const bool otherFileSystem : {false, true}) {
+        SCOPED_TRACE(otherFileSystem ? "copied" : "renamed");
+        const std::string suffix = otherFileSystem ? "2" : "1";
+        const fs::path movie = swept / ("Tavrilune-Record-000" + suffix + ".mp4");
+        const fs::path spool = swept / ("Tavrilune-GIF-000" + suffix);
+        files_.writeAtomically(movie, "movie", 0600);
+        fs::create_directory(spool);
+        files_.writeAtomically(spool / "000000.raw", "frame 0", 0600);
+        files_.writeAtomically(spool / "000001.raw", "frame 1", 0600);
+        if (otherFileSystem) {
+            files.failCall("moveNoReplace", 1, EXDEV);
+            files.failCall("moveNoReplace", 2, EXDEV);
+        }
+
+        EXPECT_EQ(keepOutside(files, movie, recordings), recordings / movie.filename());
+        EXPECT_EQ(keepOutside(files, spool, recordings), recordings / spool.filename());
+        EXPECT_EQ(files_.readFile(recordings / movie.filename()), "movie");
+        EXPECT_EQ(files_.listDirectory(recordings / spool.filename()),
+                  (std::vector<std::string>{"000000.raw", "000001.raw"}));
+        EXPECT_EQ(files_.readFile(recordings / spool.filename() / "000001.raw"), "frame 1");
+        EXPECT_FALSE(files_.status(movie));
+        EXPECT_FALSE(files_.status(spool));
+    }
+    EXPECT_EQ(files_.status(recordings)->mode, 0700u);
+}
+
+TEST_F(TemporaryFolderTest, AKeptFileStaysWhereItWasWhenItCannotLeaveWhole) {
+    const fs::path swept = root_ / "tmp";
+    const fs::path recordings = root_ / "Videos";
+    fs::create_directory(swept);
+    fs::create_directory(recordings);
+    FaultInjectingFileSystem files(files_);
+    const fs::path spool = swept / "Tavrilune-GIF-0001";
+    fs::create_directory(spool);
+    files_.writeAtomically(spool / "000000.raw", "frame 0", 0600);
+    files_.writeAtomically(spool / "000001.raw", "frame 1", 0600);
+
+    // The copy of a spool to another file system fails at its second frame.
+    files.failCall("moveNoReplace", 1, EXDEV);
+    files.failCall("copyFile", 2, ENOSPC);
+    EXPECT_THROW(keepOutside(files, spool, recordings), FileSystemError);
+    EXPECT_EQ(files_.listDirectory(spool).size(), 2u);
+    EXPECT_TRUE(files_.listDirectory(recordings).empty()) << "no half copy is left";
+
+    // Something of that name is there already, on either path.
+    fs::create_directory(recordings / spool.filename());
+    files_.writeAtomically(recordings / spool.filename() / "mine", "user's", 0600);
+    for (const int renameError : {0, EXDEV}) {
+        if (renameError != 0) {
+            files.failCall("moveNoReplace", 1, renameError);
+        }
+        EXPECT_THROW(keepOutside(files, spool, recordings), FileSystemError) << renameError;
+        EXPECT_EQ(files_.readFile(recordings / spool.filename() / "mine"), "user's");
+        EXPECT_EQ(files_.listDirectory(spool).size(), 2u);
+    }
 }
 
 } // namespace

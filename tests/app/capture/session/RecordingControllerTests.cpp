@@ -125,6 +125,21 @@ TEST(RecordingCancel, StopEarlyOnlyWhileRecordingAndLateProgressChangesNothing) 
     EXPECT_EQ(s.controller->statusMessage(), std::nullopt);
 }
 
+TEST(RecordingFailure, AStreamThatEndedEarlyKeepsItsFileInTheRecordingsFolderAndSaysWhere) {
+    Recorder s;
+    s.record(Recorder::settings());
+    const std::filesystem::path movie = s.temporaryMP4();
+    s.script->fail(
+        std::make_exception_ptr(ScreenRecordSession::SessionError::streamEndedEarly("无法读取屏幕", movie.string())));
+    s.settle();
+    const std::filesystem::path kept = s.home.path() / "Videos" / "Tavrilune" / movie.filename();
+    EXPECT_EQ(s.controller->phase(), Phase::annotating);
+    EXPECT_EQ(s.controller->statusMessage(),
+              "录屏失败：录屏流提前中断：无法读取屏幕。临时文件已保留在 " + kept.string());
+    EXPECT_EQ(s.posix->readFile(kept), "movie");
+    EXPECT_FALSE(std::filesystem::exists(movie));
+}
+
 TEST(RecordingFailure, ASessionErrorReturnsToTheEditorWithItsText) {
     Recorder s;
     s.record(Recorder::settings());

@@ -155,7 +155,7 @@ TEST(RecordingExport, AGIFIsWrittenAtMostFifteenFramesASecondAndItsSpoolGoes) {
     }
 }
 
-TEST(RecordingExport, AFailedInstallKeepsTheFilesAndNamesTheRecording) {
+TEST(RecordingExport, AFailedInstallKeepsTheRecordingInTheRecordingsFolderAndNamesIt) {
     Recorder s;
     s.record(Recorder::settings());
     const fs::path movie = s.temporaryMP4();
@@ -164,10 +164,30 @@ TEST(RecordingExport, AFailedInstallKeepsTheFilesAndNamesTheRecording) {
     s.script->finish({movie, std::nullopt, std::nullopt, std::nullopt});
     s.settle();
     EXPECT_EQ(s.controller->phase(), Phase::annotating);
-    EXPECT_EQ(s.controller->statusMessage(), "导出失败：磁盘空间不足。临时文件保留在 " + movie.string());
-    EXPECT_TRUE(fs::exists(movie));
+    // Out of the temporary folder, whose sweep would take it after ten days.
+    const fs::path kept = s.home.path() / "Videos" / "Tavrilune" / movie.filename();
+    EXPECT_EQ(s.controller->statusMessage(), "导出失败：磁盘空间不足。临时文件保留在 " + kept.string());
+    EXPECT_EQ(s.posix->readFile(kept), "movie");
+    EXPECT_FALSE(fs::exists(movie));
     EXPECT_FALSE(s.controller->pendingRecordingResult().has_value());
     EXPECT_TRUE(s.reveal->revealed.empty());
+}
+
+TEST(RecordingExport, AKeptSpoolThatCannotMoveIsNamedWhereItIs) {
+    Recorder s;
+    ScreenRecordSettings settings = Recorder::settings();
+    settings.exportFormat = ScreenRecordFileFormat::gif;
+    s.record(settings);
+    const ScreenRecordFrameSpoolResult spool = spoolIn(s.home.path() / "tmp");
+    // The GIF cannot be made, and the spool cannot be moved either.
+    s.files->failCall("createExclusive", 1, ENOSPC);
+    s.files->failCall("moveNoReplace", 1, EIO);
+    s.script->finish({std::nullopt, spool, std::nullopt, std::nullopt});
+    s.settle();
+    ASSERT_TRUE(s.controller->statusMessage());
+    EXPECT_THAT(*s.controller->statusMessage(), ::testing::StartsWith("导出失败："));
+    EXPECT_THAT(*s.controller->statusMessage(), ::testing::EndsWith("。临时文件保留在 " + spool.directory.string()));
+    EXPECT_TRUE(fs::exists(spool.directory / "000001.raw"));
 }
 
 TEST(RecordingExport, ACancelDuringTheExportDeletesTheFilesAndALateFinishItsDestination) {

@@ -3,21 +3,27 @@
 
 #include <QMimeData>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/imaging/ImagePreviewCache.h"
 #include "app/panels/clothesline/ClotheslineDragSession.h"
 #include "app/panels/clothesline/ClotheslineDropResolver.h"
 #include "app/panels/history/FolderGridPopoverModel.h"
 #include "app/panels/history/HistoryItemListModel.h"
 #include "app/state/AppState.h"
+#include "core/support/fake/ManualExecutor.h"
 #include "tests/app/panels/clothesline/ClotheslinePanelTestSupport.h"
 
 namespace tavrilune::testing {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using ID = HistoryPanelItemID;
 
 RunningApplication application(std::uint32_t window, std::int32_t process, std::string identifier) {
@@ -102,6 +108,26 @@ protected:
 
     void dropAt(PanelPoint point, bool accepted = false, bool escaped = false) {
         dragOut->result = DragOut::Result{accepted, escaped, point};
+    }
+
+    // `folder`'s popover open over the panel, its tiles dragged as the popover's surface
+    // would: the pointer 50 points into a 112-point tile.
+    std::unique_ptr<FolderGridPopoverModel> openPopover(const ClipboardGroup& folder) {
+        cm().folderGrid().open(folder.id, ID::group(folder.id));
+        const std::optional<ClipboardGroupSummary> summary = cm().folderGrid().summary();
+        if (!summary) {
+            return nullptr;
+        }
+        auto popover = std::make_unique<FolderGridPopoverModel>(cm().folderGrid(), *state, *summary);
+        settle();
+        EXPECT_EQ(popover->tileDragSource(), nullptr) << "a popover whose host takes no drags";
+        popover->setTileDrag({{}, [this](const HistoryPanelItem& item, QPointF position, double height) {
+                                  EXPECT_EQ(position, QPointF(40, 50));
+                                  EXPECT_EQ(height, 112);
+                                  panel().slotActions()->dragTile(item, position, height);
+                              }});
+        EXPECT_EQ(popover->tileDragSource(), popover.get());
+        return popover;
     }
 };
 
@@ -198,28 +224,33 @@ TEST_F(ClotheslineDropTest, AFolderCardStartsNoDragAndARecordWithoutDataSaysWhy)
 TEST_F(ClotheslineDropTest, AFoldersTileLeavesThroughTheSameDragAndTheFolderClosesAfterIt) {
     const std::optional<ClipboardGroup> folder = createFolder("工作", {uuid(3)});
     ASSERT_TRUE(folder);
-    cm().folderGrid().open(folder->id, ID::group(folder->id));
-    const std::optional<ClipboardGroupSummary> summary = cm().folderGrid().summary();
-    ASSERT_TRUE(summary);
-    FolderGridPopoverModel popover(cm().folderGrid(), *state, *summary);
-    settle();
-    EXPECT_EQ(popover.tileDragSource(), nullptr) << "a popover whose host takes no drags";
-
-    popover.setTileDrag({{}, [&](const HistoryPanelItem& item, QPointF position, double height) {
-                             EXPECT_EQ(position, QPointF(40, 50));
-                             EXPECT_EQ(height, 112);
-                             panel().slotActions()->dragTile(item, position, height);
-                         }});
-    ASSERT_EQ(popover.tileDragSource(), &popover);
+    std::unique_ptr<FolderGridPopoverModel> popover = openPopover(*folder);
+    ASSERT_TRUE(popover);
     events.clear();
     dropAt({900, 900}, true);
-    popover.dragItem(itemKey(ID::member(folder->id, uuid(3))), QPointF(40, 50), 112);
+    popover->dragItem(itemKey(ID::member(folder->id, uuid(3))), QPointF(40, 50), 112);
     ASSERT_EQ(dragOut->drags.size(), 1u);
     EXPECT_EQ(dragOut->drags.front().data->text(), "text 3");
     EXPECT_EQ(banner(), "已拖放到目标应用");
     // The open folder holds the panel until it closes after the lift.
     EXPECT_THAT(events, ElementsAre("autoHide:1", "dragWindow:1", "dragWindow:0", "autoHide:1", "autoHide:0"));
     EXPECT_FALSE(cm().folderGrid().openFolderID());
+}
+
+TEST_F(ClotheslineDropTest, AFoldersTileThatCannotLeaveSaysWhyAndTheFolderStaysOpen) {
+    const std::optional<ClipboardGroup> group = createFolder("工作", {uuid(3)});
+    ASSERT_TRUE(group);
+    std::unique_ptr<FolderGridPopoverModel> popover = openPopover(*group);
+    ASSERT_TRUE(popover);
+    events.clear();
+    // A tile whose file went while the folder was open.
+    const ClipboardRecord gone = ClipboardRecord::fixture(uuid(77), ClipboardKind::file, "a.txt", "/missing/a.txt");
+    panel().slotActions()->dragTile(HistoryPanelItem::member(group->id, gone), QPointF(40, 50), 112);
+    EXPECT_TRUE(dragOut->drags.empty());
+    ASSERT_TRUE(state->clipboardFeedback());
+    EXPECT_EQ(state->clipboardFeedback()->message, ClotheslinePanelController::dragFailedMessage);
+    EXPECT_EQ(cm().folderGrid().openFolderID(), group->id);
+    EXPECT_THAT(events, IsEmpty()) << "nothing was lifted";
 }
 
 TEST_F(ClotheslineDropTest, TheDragImageHangsBelowThePointerFromTheSurfacesLeftEdge) {
@@ -234,6 +265,55 @@ TEST_F(ClotheslineDropTest, TheDragImageHangsBelowThePointerFromTheSurfacesLeftE
     EXPECT_EQ(started.data->text(), "text 1");
     EXPECT_EQ(started.data->data("local.tavrilune.record-id"),
               QByteArray::fromStdString(uuid(1).uuidString()).toUpper());
+}
+
+TEST_F(ClotheslineDropTest, APictureNotYetDecodedStartsAsTheBlockAndTakesItsPlaceOnlyWhileTheDragRuns) {
+    // Decodes wait until the test runs them, and hand a 400 × 200 picture back.
+    std::vector<std::function<void()>> decodes;
+    const auto decoded = std::make_shared<ManualExecutor>();
+    // A finished decode may start a waiting one.
+    const auto runDecodes = [&] {
+        while (!decodes.empty()) {
+            for (std::vector<std::function<void()>> jobs = std::exchange(decodes, {}); auto& job : jobs) {
+                job();
+            }
+        }
+        decoded->drain();
+    };
+    ImagePreviewCache::installShared(std::make_shared<ImagePreviewCache>(
+        decoded, [](const QString&, int) { return QImage(400, 200, QImage::Format_ARGB32_Premultiplied); },
+        [&](std::function<void()> job) { decodes.push_back(std::move(job)); }));
+    std::vector<ClipboardRecord> records;
+    for (const char* name : {"early.png", "late.png"}) {
+        const std::filesystem::path picture = folder.path() / name;
+        posix.writeAtomically(picture, "png bytes", 0600);
+        records.push_back(ClipboardRecord::fixture(uuid(records.size() + 7), ClipboardKind::image, name, std::nullopt,
+                                                   std::nullopt, picture.string()));
+    }
+    const auto dragPicture = [&](std::size_t index) {
+        ClotheslineDragSession::run(panel(), HistoryPanelItem::record(records.at(index)), QPointF(88, 100), 176);
+    };
+    dropAt({900, 900}, true);
+
+    // Decoded while the drag runs: the picture replaces the block under the pointer.
+    dragOut->duringDrag = runDecodes;
+    dragPicture(0);
+    ASSERT_EQ(dragOut->drags.size(), 1u);
+    EXPECT_EQ(dragOut->drags[0].image.size(), QSize(120, 60)) << "the block";
+    ASSERT_EQ(dragOut->replacements.size(), 1u);
+    EXPECT_EQ(dragOut->replacements[0].image.size(), QSize(240, 120));
+    EXPECT_EQ(dragOut->replacements[0].hotSpot, QPoint(88 + 120, 100 - 152));
+
+    // Decoded only after the drag: nothing is replaced, and the next drag starts with it.
+    dragOut->duringDrag = nullptr;
+    dragPicture(1);
+    runDecodes();
+    EXPECT_EQ(dragOut->replacements.size(), 1u);
+    dragPicture(1);
+    ASSERT_EQ(dragOut->drags.size(), 3u);
+    EXPECT_EQ(dragOut->drags[2].image.size(), QSize(240, 120));
+    EXPECT_TRUE(decodes.empty());
+    ImagePreviewCache::installShared(nullptr);
 }
 
 // ---- A card or the panel that goes while its drag runs

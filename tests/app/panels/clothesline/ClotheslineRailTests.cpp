@@ -9,9 +9,11 @@
 #include <cmath>
 
 #include "app/panels/clothesline/ClotheslineSlotState.h"
+#include "app/panels/design/DesignTheme.h"
 #include "app/panels/design/PanelDesign.h"
 #include "app/panels/design/PanelTheme.h"
 #include "core/model/HistoryLayout.h"
+#include "core/theme/ThemeMotion.h"
 #include "tests/app/panels/clothesline/ClotheslinePanelTestSupport.h"
 
 namespace tavrilune::testing {
@@ -101,6 +103,28 @@ TEST_F(ClotheslineRailTest, TheHoverFollowsTheCardThatScrollsUnderAStillPointer)
     (void)grab();
     EXPECT_FALSE(slots[1]->property("isHovering").toBool());
     EXPECT_TRUE(slots[2]->property("isHovering").toBool());
+}
+
+TEST_F(ClotheslineRailTest, ACardGrowsUnderThePointerAndGivesUnderAPressByAMotionNotAJump) {
+    setReduceMotion(false);
+    showPanel(textRecords(3));
+    scheduler->advance(1);
+    settle();
+    QQuickItem* slot = slotsOf(*root).at(1);
+    const auto* card = slot->findChild<ClotheslineSlotState*>();
+    QObject* scale = QQmlListReference(test::item(*slot, "hangingCard"), "transform").at(0);
+    const auto xScale = [scale] { return scale->property("xScale").toDouble(); };
+
+    test::movePointer(window, test::rectOf(*test::item(*slot, "cardSurface")).center());
+    EXPECT_DOUBLE_EQ(card->scale(), 1.04);
+    EXPECT_EQ(card->scaleDuration(), DesignTheme::durationMs({MotionCurve::Kind::spring, 0.26, 0.72}));
+    EXPECT_LT(xScale(), 1.04) << "the card springs towards its hover size";
+
+    slot->setProperty("isPressed", true);
+    EXPECT_DOUBLE_EQ(card->scale(), 0.985);
+    EXPECT_EQ(card->scaleDuration(),
+              DesignTheme::durationMs(motionCurve(PanelTheme::current().recipe.motion, MotionFamily::press)));
+    EXPECT_GT(xScale(), 0.985) << "and eases into the press";
 }
 
 TEST_F(ClotheslineRailTest, AnEmptyRailHangsItsPlaceholderAskewAndAsksForNothing) {
@@ -243,12 +267,13 @@ TEST_P(ClotheslineDrawingTest, FoldersFanTwoSheetsAndAPressWinsOverAHover) {
     EXPECT_TRUE(test::item(*folderCard, "stackSheets")->isVisible());
     test::keepRender(grab(), "clothesline-folder-" + QString::fromLatin1(rawValue(GetParam()).data()));
 
-    folderCard->setProperty("isHovering", true);
-    folderCard->setProperty("isPressed", true);
+    auto* card = slots[0]->findChild<ClotheslineSlotState*>();
+    card->setHovering(true);
+    card->setPressed(true);
     const auto transforms = QQmlListReference(folderCard, "transform");
     ASSERT_EQ(transforms.count(), 2);
     EXPECT_DOUBLE_EQ(transforms.at(0)->property("xScale").toDouble(), 0.985);
-    folderCard->setProperty("isPressed", false);
+    card->setPressed(false);
     EXPECT_DOUBLE_EQ(transforms.at(0)->property("xScale").toDouble(), 1.04);
 }
 

@@ -89,6 +89,36 @@ TEST_F(CollageSettingsColumnTest, PresetsAndResetKeepTheBackgroundImage) {
     EXPECT_EQ(panel->matchedPresetID(), QString()) << "no preset has that look";
 }
 
+TEST_F(CollageSettingsColumnTest, TheRingedSwatchOfAPresetKeepsItsChipAndWritesNothing) {
+    struct Case {
+        const char* preset;
+        const char* swatch;
+        CollageColorRGBA value;
+    };
+    for (const Case& c : {Case{"cards", "浅灰", CollageColorRGBA::lightGray()},
+                          Case{"dark", "深灰", CollageColorRGBA(0.09, 0.09, 0.11, 1)}}) {
+        SCOPED_TRACE(c.preset);
+        clickItem((std::string("preset-") + c.preset).c_str());
+        ASSERT_EQ(panel->matchedPresetID(), QString::fromLatin1(c.preset));
+        QQuickItem* swatch = item(*item(*root, "backgroundColorRow"), (std::string("swatch-") + c.swatch).c_str());
+        EXPECT_TRUE(swatch->property("selected").toBool());
+        const int before = updates;
+        test::click(window, test::rectOf(*swatch).center());
+        settleView();
+        EXPECT_EQ(panel->collageStyle().backgroundColor, c.value) << "exactly, not through 16 bits a component";
+        EXPECT_EQ(panel->matchedPresetID(), QString::fromLatin1(c.preset));
+        EXPECT_EQ(updates, before);
+    }
+
+    // Another swatch stores its exact value too, and no preset has it.
+    test::click(window, test::rectOf(*item(*item(*root, "borderColorRow"), "swatch-浅灰")).center());
+    settleView();
+    EXPECT_EQ(panel->collageStyle().borderColor, CollageColorRGBA::lightGray());
+    EXPECT_EQ(panel->matchedPresetID(), QString());
+    EXPECT_TRUE(item(*item(*root, "borderColorRow"), "swatch-浅灰")->property("selected").toBool());
+    EXPECT_FALSE(item(*item(*root, "borderColorRow"), "swatch-白色")->property("selected").toBool());
+}
+
 TEST_F(CollageSettingsColumnTest, SlidersShowStoredLengthsButWriteOnlyTheirRange) {
     CollageStyle wide;
     wide.slotSpacing = 100;

@@ -18,10 +18,10 @@ TEST_F(DelegateTest, LaunchWiresEverythingInOrderAndLogsItsSteps) {
 
     // No Edit menu and no activation policy: the first line is followed directly by the
     // diagnostics snapshot, and a build without an update channel says nothing of one.
-    // Hot keys keep their symbol form in the log, next to the raw code and flags.
+    // Hot keys are logged as the interface names them, next to the raw code and flags.
     EXPECT_THAT(messages(DiagnosticLogCategory::launch),
                 ElementsAre("applicationDidFinishLaunching", StartsWith("session version=1.0 build=1 "),
-                            AllOf(StartsWith("hotkeys "), HasSubstr("history=⌥V key=9 mods=0x80800")),
+                            AllOf(StartsWith("hotkeys "), HasSubstr("history=Alt+V key=9 mods=0x80800")),
                             "configureStatusItem begin", "statusItem brand template loaded",
                             "statusItem button exists: false",
                             "statusItem system tray unavailable, reachable through hot keys only"));
