@@ -14,20 +14,11 @@ build-test: deps
 	cmake --preset test
 	cmake --build --preset test -j $(JOBS)
 
-# Tests that need a display run in a private X server, those labelled x11-multihead and
-# x11-noshm in servers of that shape; the rest run directly.
-MULTIHEAD_SESSION = --screen 3840x1080x24 --monitors LEFT:1920x1080+0+0,RIGHT:1280x1024+1920+0
-define run_x11_label
-	@if ctest --test-dir build/test -N -L '^$(1)$$' | grep -q 'Total Tests: [1-9]'; then \
-	  $(SANITIZER_ENV) scripts/x11-session $(2) ctest --preset test -L '^$(1)$$'; \
-	fi
-endef
-
+# Every test program in one run, as many at once as there are cores. Programs that need a
+# display start their own private X server of the shape their label asks for (see
+# cmake/TavriluneTargets.cmake), so they run beside the others.
 test: build-test
-	$(SANITIZER_ENV) ctest --preset test -j $(JOBS) -LE x11
-	$(call run_x11_label,x11,scripts/pulse-session)
-	$(call run_x11_label,x11-multihead,$(MULTIHEAD_SESSION))
-	$(call run_x11_label,x11-noshm,--no-shm)
+	$(SANITIZER_ENV) ctest --preset test -j $(JOBS)
 
 build-release: deps
 	cmake --preset release

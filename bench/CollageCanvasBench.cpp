@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -28,6 +28,7 @@
 #include "app/platform/fake/FakeWindowServer.h"
 #include "app/platform/fake/ManualScheduler.h"
 #include "app/state/AppState.h"
+#include "bench/OffscreenApplication.h"
 #include "core/clipboard/fake/FakePasteboard.h"
 #include "core/support/fake/ManualClock.h"
 #include "core/support/fake/ManualExecutor.h"
@@ -36,18 +37,6 @@
 namespace {
 
 using namespace tavrilune;
-
-void ensureApplication() {
-    static int argumentCount = 1;
-    static char name[] = "CollageCanvasBench";
-    static char* arguments[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> instance = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QT_QUICK_BACKEND", "software");
-        qputenv("QT_SCALE_FACTOR", "1");
-        return std::make_unique<QGuiApplication>(argumentCount, arguments);
-    }();
-}
 
 class IgnoredThemes final : public ThemeApplier {
 public:
@@ -144,7 +133,7 @@ private:
 };
 
 void CollageCanvasFrame(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureOffscreenApplication();
     Canvas canvas;
     // The pictures are in their slots and a pan step shows: otherwise there is nothing
     // to time.

@@ -39,11 +39,30 @@ function(tavrilune_library name folder)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
-# One GoogleTest program per test folder; every test becomes its own ctest entry, and every
-# program may use core's test doubles. Programs given LABEL x11 need a display and run
-# under scripts/x11-session.
+# One GoogleTest program per test folder; every program may use core's test doubles.
+#
+# A program runs as one process, or as SHARDS processes that split its tests between them
+# (GoogleTest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX), so that a long program keeps
+# more than one core busy. Each process is one ctest entry: <program> alone, or
+# <program>/<i>of<n>. Starting an instrumented Qt program costs far more than most tests
+# take, so tests share their process; GoogleTest prints each test's name as it starts and
+# the failed ones at the end, and leaves the result of each test in
+# test-results/<entry>.xml. COST is about how many seconds one entry takes: ctest starts
+# the costliest first, so that a long program does not begin last and hold up the end of
+# the run.
+#
+# Programs given a LABEL of a display need an X server: each of their processes starts
+# one of its own through scripts/x11-session, of the shape the label names, and so runs
+# beside the headless programs without sharing a pointer, a keyboard or a clipboard.
+# x11 is the ordinary screen, beside a private sound server; x11-multihead two monitors
+# side by side; x11-noshm a server without MIT-SHM.
+set(TAVRILUNE_SESSION_x11 "${PROJECT_SOURCE_DIR}/scripts/x11-session" "${PROJECT_SOURCE_DIR}/scripts/pulse-session")
+set(TAVRILUNE_SESSION_x11-multihead "${PROJECT_SOURCE_DIR}/scripts/x11-session" --screen 3840x1080x24
+  --monitors LEFT:1920x1080+0+0,RIGHT:1280x1024+1920+0)
+set(TAVRILUNE_SESSION_x11-noshm "${PROJECT_SOURCE_DIR}/scripts/x11-session" --no-shm)
+
 function(tavrilune_test_program name folder)
-  cmake_parse_arguments(PARSE_ARGV 2 test "" "LABEL" "")
+  cmake_parse_arguments(PARSE_ARGV 2 test "" "LABEL;SHARDS;TIMEOUT;COST" "")
   set(ARGN ${test_UNPARSED_ARGUMENTS})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
   if(NOT sources)
@@ -65,6 +84,38 @@ function(tavrilune_test_program name folder)
   if(test_LABEL)
     set(labels ${test_LABEL})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}")
+  set(shards 1)
+  if(test_SHARDS)
+    set(shards ${test_SHARDS})
+  endif()
+  # A whole program (or shard) may take minutes on a loaded two-core machine under the
+  # sanitizers; a hung test still ends it, and the log's last started test names it.
+  set(timeout 1200)
+  if(test_TIMEOUT)
+    set(timeout ${test_TIMEOUT})
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    if(shards EQUAL 1)
+      set(entry ${name})
+    else()
+      math(EXPR number "${index} + 1")
+      set(entry ${name}/${number}of${shards})
+    endif()
+    string(REPLACE "/" "-" result_name "${entry}")
+    add_test(NAME ${entry}
+      COMMAND ${TAVRILUNE_SESSION_${labels}} $<TARGET_FILE:${name}> --gtest_color=no
+        "--gtest_output=xml:${PROJECT_BINARY_DIR}/test-results/${result_name}.xml")
+    set_tests_properties(${entry} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    # One display program at a time: their tests time the server's key repeats, a
+    # recording's frames and the program's start, which a second display program on the
+    # same cores would slow; the headless programs fill the other cores meanwhile.
+    if(DEFINED TAVRILUNE_SESSION_${labels})
+      set_tests_properties(${entry} PROPERTIES RESOURCE_LOCK display)
+    endif()
+    if(test_COST)
+      set_tests_properties(${entry} PROPERTIES COST ${test_COST})
+    endif()
+  endforeach()
 endfunction()

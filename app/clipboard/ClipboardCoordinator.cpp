@@ -45,6 +45,9 @@ struct ClipboardCoordinator::Pass {
     ClipboardHistoryLimits limits;
     std::optional<std::string> sourceName;
     std::optional<std::string> sourceBundleIdentifier;
+    // Whether the pass has logged why it gave the content up: one line per change.
+    bool logged = false;
+    bool handedOff = false;
 };
 
 ClipboardCoordinator::LogSink ClipboardCoordinator::diagnosticLog() {
@@ -60,9 +63,15 @@ ClipboardCoordinator::ClipboardCoordinator(Dependencies dependencies, std::optio
       log_(std::move(log)),
       lastChangeCount_(dependencies_.pasteboard->changeCount()),
       nextMaintenanceAt_(dependencies_.clock->now().addingSeconds(maintenanceInterval)),
-      lifetime_(std::make_shared<ClipboardCoordinator*>(this)) {}
+      lifetime_(std::make_shared<ClipboardCoordinator*>(this)) {
+    // A pass that waited for another program's data runs again as soon as it is in.
+    dependencies_.pasteboard->setReadsFinishedHandler([this] { poll(); });
+}
 
-ClipboardCoordinator::~ClipboardCoordinator() { stop(); }
+ClipboardCoordinator::~ClipboardCoordinator() {
+    dependencies_.pasteboard->setReadsFinishedHandler({});
+    stop();
+}
 
 void ClipboardCoordinator::configure(std::weak_ptr<ClipboardIngestionSink> appState) {
     cancelIngestion();
@@ -102,21 +111,37 @@ void ClipboardCoordinator::poll() {
     if (startCount == lastChangeCount_) {
         return;
     }
+    const std::int64_t previousCount = lastChangeCount_;
     // A change that a later step skips is never looked at again.
     lastChangeCount_ = startCount;
     if (sink->isMonitoringPaused()) {
         return;
     }
-    if (board.availableType(PasteboardTypes::sensitiveTypes())) {
-        return;
+    try {
+        if (board.availableType(PasteboardTypes::sensitiveTypes())) {
+            return;
+        }
+        Pass pass{sink, startCount, sink->historyLimits(), std::nullopt, std::nullopt};
+        if (auto front = dependencies_.windowServer->frontmostApplication();
+            front && front->bundleIdentifier != ownBundleIdentifier_) {
+            pass.sourceName = front->localizedName;
+            pass.sourceBundleIdentifier = front->bundleIdentifier;
+        }
+        runSteps(pass);
+        // A read that the owner never answered, or a transfer that stopped part-way,
+        // leaves nothing to capture; the log says so once for the change.
+        if (!pass.logged && !pass.handedOff) {
+            if (auto reason = board.givenUpRead(); reason && isUnchanged(pass)) {
+                logSkip(pass, *reason);
+            }
+        }
+    } catch (const PasteboardReadPending&) {
+        // The same change is looked at again, from the start, once the data is in.
+        lastChangeCount_ = previousCount;
     }
+}
 
-    Pass pass{sink, startCount, sink->historyLimits(), std::nullopt, std::nullopt};
-    if (auto front = dependencies_.windowServer->frontmostApplication();
-        front && front->bundleIdentifier != ownBundleIdentifier_) {
-        pass.sourceName = front->localizedName;
-        pass.sourceBundleIdentifier = front->bundleIdentifier;
-    }
+void ClipboardCoordinator::runSteps(Pass& pass) {
     for (auto step : {&ClipboardCoordinator::captureFiles, &ClipboardCoordinator::captureImage,
                       &ClipboardCoordinator::capturePDF, &ClipboardCoordinator::captureText}) {
         if ((this->*step)(pass) == Step::done) {
@@ -204,6 +229,7 @@ ClipboardCoordinator::Step ClipboardCoordinator::captureImage(Pass& pass) {
     }
     // The text and PDF of the same copy are not tried either: the image was the content.
     if (isUnchanged(pass)) {
+        logSkip(pass, fmt::format("overCap limit={}", limit));
         pass.sink->showClipboardFeedback(std::string(ClipboardCaptureFeedback::imageOverBudget));
     }
     return Step::done;
@@ -264,12 +290,19 @@ ClipboardCoordinator::Step ClipboardCoordinator::captureText(Pass& pass) {
     }
     if (static_cast<std::int64_t>(data->size()) > pass.limits.maximumTextItemBytes) {
         if (isUnchanged(pass)) {
+            logSkip(pass, fmt::format("overCap limit={}", pass.limits.maximumTextItemBytes));
             pass.sink->showClipboardFeedback(std::string(ClipboardCaptureFeedback::textOverBudget));
         }
         return Step::done;
     }
     std::string text = PasteboardTypes::textFromBytes(*type, *data);
-    if (!Text::isValidUtf8(text) || Text::trimmed(text).empty()) {
+    if (!Text::isValidUtf8(text)) {
+        if (isUnchanged(pass)) {
+            logSkip(pass, "invalidText");
+        }
+        return Step::done;
+    }
+    if (Text::trimmed(text).empty()) {
         return Step::done;
     }
     if (isUnchanged(pass)) {
@@ -283,6 +316,7 @@ bool ClipboardCoordinator::isUnchanged(const Pass& pass) {
 }
 
 void ClipboardCoordinator::handOff(Pass& pass, ClipboardPayload payload) {
+    pass.handedOff = true;
     if (isOwnWriteEcho(payload, pass.limits)) {
         return;
     }
@@ -292,6 +326,8 @@ void ClipboardCoordinator::handOff(Pass& pass, ClipboardPayload payload) {
 void ClipboardCoordinator::skipForSnapshot(Pass& pass, const std::exception_ptr& error, std::size_t previewBytes) {
     try {
         std::rethrow_exception(error);
+    } catch (const PasteboardReadPending&) {
+        throw;
     } catch (const ClipboardRecordFactoryError& factoryError) {
         if (factoryError.errorCase() == ClipboardRecordFactoryError::Case::imageTooLarge) {
             skipForBudget(pass, previewBytes);
@@ -317,7 +353,8 @@ void ClipboardCoordinator::skipForBudget(Pass& pass, std::size_t previewBytes) {
     pass.sink->showClipboardFeedback(std::string(ClipboardCaptureFeedback::sourceOverBudget));
 }
 
-void ClipboardCoordinator::logSkip(const Pass& pass, const std::string& reason) {
+void ClipboardCoordinator::logSkip(Pass& pass, const std::string& reason) {
+    pass.logged = true;
     log_(DiagnosticLogLevel::warn, fmt::format("clipboard capture skipped reason={} source={}", reason,
                                                pass.sourceBundleIdentifier.value_or("-")));
 }

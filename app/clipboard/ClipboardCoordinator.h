@@ -88,7 +88,9 @@ public:
     // Stops polling and drops any running or waiting ingestion; an insertion already
     // in the store completes there.
     void stop();
-    // One pass; the timer's tick. Never suspends.
+    // One pass; the timer's tick. Never suspends: a pass that meets a read still on its
+    // way (PasteboardReadPending) ends, leaves the change unseen and runs again from its
+    // start when the pasteboard says the answer is in.
     void poll();
 
     // Each writer clears the clipboard and writes its content in one call; only then is
@@ -126,7 +128,9 @@ private:
     void handOff(Pass& pass, ClipboardPayload payload);
     void skipForSnapshot(Pass& pass, const std::exception_ptr& error, std::size_t previewBytes);
     void skipForBudget(Pass& pass, std::size_t previewBytes);
-    void logSkip(const Pass& pass, const std::string& reason);
+    void runSteps(Pass& pass);
+    // One warning line for the change that the pass gave up, with its reason.
+    void logSkip(Pass& pass, const std::string& reason);
     bool isOwnWriteEcho(const ClipboardPayload& payload, const ClipboardHistoryLimits& limits) const;
 
     void enqueueClipboardPayload(PendingIngestion ingestion);

@@ -21,10 +21,20 @@ namespace {
 std::mutex sharedMutex;
 std::shared_ptr<DiagnosticLogger> sharedLogger;
 
-// Every step of the log is best effort: a failure here loses at most the line.
+// Every step of the log is best effort: a failure here loses at most the line. The log
+// names what the user copied, so its folder is as private as the rest of the data: new
+// folders get 0700, and a folder an earlier version made with a wider mode is tightened
+// (never through a link).
 void createFolderQuietly(const std::filesystem::path& folder) {
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    PosixFileSystem files;
+    try {
+        files.createDirectories(folder, 0700);
+        const std::optional<FileStatus> status = files.status(folder);
+        if (status && status->isDirectory() && status->mode != 0700) {
+            files.setMode(folder, 0700);
+        }
+    } catch (const FileSystemError&) {
+    }
 }
 
 std::int64_t fileSize(const std::filesystem::path& file) {

@@ -98,9 +98,13 @@ void secureFiles(FileSystem& fileSystem, const std::set<std::string>& referenced
 
 void removeStaleOrphans(FileSystem& fileSystem, const fs::path& folder, const std::set<std::string>& referencedPaths,
                         Date now, const std::function<bool(const std::string&)>& isGeneratedName) {
+    // Listed and removed relative to the folder as opened: a link put in its place
+    // meanwhile is refused, never followed.
+    std::unique_ptr<OpenFolder> open;
     std::vector<std::string> names;
     try {
-        names = fileSystem.listDirectory(folder);
+        open = fileSystem.openFolder(folder);
+        names = open->names();
     } catch (const FileSystemError&) {
         return;
     }
@@ -119,18 +123,14 @@ void removeStaleOrphans(FileSystem& fileSystem, const fs::path& folder, const st
         if (referenced.contains(owner.string()) || !isGeneratedName(name)) {
             continue;
         }
-        bool failed = false;
-        const std::optional<FileStatus> status = statusOrNothing(fileSystem, entry, failed);
-        if (!status || !status->isRegular()) {
-            continue;
-        }
-        if (now.secondsSince(status->modified) < staleAge) {
-            continue;
-        }
         try {
-            fileSystem.remove(entry);
+            const std::optional<FileStatus> status = open->entryStatus(name);
+            if (!status || !status->isRegular() || now.secondsSince(status->modified) < staleAge) {
+                continue;
+            }
+            // What stays is tried again at the next pass.
+            (void)open->removeTree(name);
         } catch (const FileSystemError&) {
-            // Tried again at the next pass.
         }
     }
 }

@@ -8,13 +8,17 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QIcon>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -22,6 +26,7 @@
 #include <QSessionManager>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QWindow>
 
 #include "app/capture/detection/AccessibilityUIElementDetection.h"
 #include "app/capture/overlay/QtCaptureOverlayPanel.h"
@@ -44,6 +49,7 @@
 #include "app/panels/clothesline/ClotheslinePanelContent.h"
 #include "app/panels/collage/CollagePanelContent.h"
 #include "app/panels/design/PanelThemeController.h"
+#include "app/panels/design/WidgetPalette.h"
 #include "app/panels/dropdown/MenuBarDropdownContent.h"
 #include "app/panels/dropdown/MenuBarDropdownController.h"
 #include "app/panels/framework/ClotheslineHitRegion.h"
@@ -66,13 +72,16 @@
 #include "app/platform/linux/PulseAudioCapture.h"
 #include "app/platform/linux/QtClearHistoryPrompter.h"
 #include "app/platform/linux/QtColorDialogs.h"
+#include "app/platform/linux/QtDialogs.h"
 #include "app/platform/linux/QtDragOut.h"
 #include "app/platform/linux/QtFileDialogs.h"
 #include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/QtScheduler.h"
+#include "app/platform/linux/QtTranslations.h"
 #include "app/platform/linux/X11KeySynthesizer.h"
 #include "app/platform/linux/X11Pasteboard.h"
 #include "app/platform/linux/X11ScreenGrabber.h"
+#include "app/platform/linux/X11TextFieldPaste.h"
 #include "app/platform/linux/X11WindowList.h"
 #include "app/platform/linux/X11WindowServer.h"
 #include "app/platform/linux/XInput2InputMonitor.h"
@@ -95,6 +104,7 @@
 #include "core/capture/scrolling/PhaseCorrelationRegistrar.h"
 #include "core/recording/ScreenRecordTemporaryFolder.h"
 #include "core/storage/AppPaths.h"
+#include "core/support/FileErrorText.h"
 #include "core/support/XdgBaseDirectories.h"
 #include "media/recording/ScreenRecordAutoZoomRenderer.h"
 
@@ -255,6 +265,8 @@ class Program {
 public:
     Program(const std::shared_ptr<DiagnosticLogger>& logger, const ProgramHooks& hooks) {
         ClotheslineHitRegions::registerQmlTypes();
+        // Menus and dialogs of Qt's widgets follow the theme the panels draw in.
+        WidgetPalette::follow(PanelThemeController::shared());
         const auto clock = std::make_shared<SystemClock>();
         const auto files = std::make_shared<PosixFileSystem>();
         const auto scheduler = std::make_shared<QtScheduler>();
@@ -276,6 +288,7 @@ public:
                 state ? state->settings().historyLimits : ClipboardHistoryLimits::defaults();
             return std::max(limits.maximumImageBytes, limits.maximumTextItemBytes);
         });
+        textFieldPaste_ = std::make_unique<X11TextFieldPaste>(pasteboard);
         const std::shared_ptr<Scheduler> pollScheduler =
             hooks.wrapPollScheduler ? hooks.wrapPollScheduler(scheduler) : scheduler;
         const auto coordinator = std::make_shared<ClipboardCoordinator>(
@@ -297,6 +310,12 @@ public:
             [hotKeys = std::weak_ptr<XcbGlobalHotKeyBackend>(hotKeys_)]() -> xcb_timestamp_t {
                 const auto backend = hotKeys.lock();
                 return backend ? backend->lastKeyEventTime() : 0;
+            });
+        // Dialogs take the keyboard the way panels do.
+        QtDialogs::useWindowActivation(
+            [weakWindows = std::weak_ptr<XcbPanelWindowSystem>(panelWindows)](QWindow& window) {
+                const auto windows = weakWindows.lock();
+                return windows && windows->activate(window.winId());
             });
         const auto accessibility = std::make_shared<DesktopAccessibility>();
         const auto desktop = std::make_shared<QtPanelDesktop>();
@@ -456,6 +475,7 @@ public:
     }
 
     ~Program() {
+        QtDialogs::useWindowActivation({});
         ImagePreviewCache::installShared(nullptr);
         FileThumbnailCache::installShared(nullptr);
         SourceApplicationIconCache::installShared(nullptr);
@@ -495,6 +515,7 @@ private:
 
     std::shared_ptr<QtMainExecutor> executor_;
     std::shared_ptr<AppState> appState_;
+    std::unique_ptr<X11TextFieldPaste> textFieldPaste_;
     // Builds the panels' views; the panels hold items of it until the delegate goes.
     QQmlEngine engine_;
     std::shared_ptr<XcbGlobalHotKeyBackend> hotKeys_;
@@ -502,6 +523,20 @@ private:
 };
 
 } // namespace
+
+// Shows why the program cannot start as a desktop notification, waiting for the server to
+// take it (or its call to time out), since the program ends right after.
+static void notifyStartupFailure(int argc, char** argv, const std::string& body) {
+    QCoreApplication application(argc, argv);
+    FreedesktopNotifier notifier;
+    bool answered = false;
+    notifier.post({"startup-failure", "Tavrilune 无法启动", body},
+                  [&answered](const std::optional<std::string>&) { answered = true; });
+    QDeadlineTimer deadline(FreedesktopNotifier::callTimeoutMilliseconds);
+    while (!answered && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+}
 
 int runProgram(int argc, char** argv, const ProgramHooks& hooks) {
     // The clipboard, hot keys and panels speak X11 directly; a Wayland session serves
@@ -514,13 +549,19 @@ int runProgram(int argc, char** argv, const ProgramHooks& hooks) {
     }
 
     // Taken before anything opens storage: a second instance leaves without touching it.
-    auto [outcome, lock] = SingleInstanceLock::acquire(XdgBaseDirectories::dataHome() / "Tavrilune");
+    const std::filesystem::path dataFolder = XdgBaseDirectories::dataHome() / "Tavrilune";
+    auto [outcome, lock, lockError] = SingleInstanceLock::acquire(dataFolder);
     if (outcome == SingleInstanceLock::Outcome::heldElsewhere) {
         std::fprintf(stderr, "Tavrilune 已在运行。 Tavrilune is already running.\n");
         return 0;
     }
     if (outcome == SingleInstanceLock::Outcome::failed) {
-        std::fprintf(stderr, "无法创建 Tavrilune 的数据文件夹。 Cannot create Tavrilune's data folder.\n");
+        const std::string reason =
+            fmt::format("无法创建 Tavrilune 的数据文件夹 {}：{}", dataFolder.string(), fileErrorText(lockError));
+        std::fprintf(stderr, "%s Cannot create Tavrilune's data folder %s: %s.\n", reason.c_str(), dataFolder.c_str(),
+                     std::strerror(lockError));
+        // Started from the desktop or at log-in, nobody reads the line above.
+        notifyStartupFailure(argc, argv, reason);
         return 1;
     }
 
@@ -538,6 +579,8 @@ int runProgram(int argc, char** argv, const ProgramHooks& hooks) {
     // The program lives in the tray; closing its last panel must not end it.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QString::fromUtf8(kOwnIdentifier));
+    // Qt's own dialogs and menus speak Chinese like the rest of the interface.
+    QtTranslations::installSimplifiedChinese(application);
 
     auto logger = std::make_shared<DiagnosticLogger>(AppPaths::supportDirectory(), std::make_shared<SystemClock>(),
                                                      std::make_shared<FreedesktopFileReveal>());

@@ -11,18 +11,18 @@
 
 namespace tavrilune {
 
-std::pair<SingleInstanceLock::Outcome, std::optional<SingleInstanceLock>> SingleInstanceLock::acquire(
+std::tuple<SingleInstanceLock::Outcome, std::optional<SingleInstanceLock>, int> SingleInstanceLock::acquire(
     const std::filesystem::path& supportFolder) {
     try {
         PosixFileSystem files;
         files.createDirectories(supportFolder, 0700);
-    } catch (const FileSystemError&) {
-        return {Outcome::failed, std::nullopt};
+    } catch (const FileSystemError& error) {
+        return {Outcome::failed, std::nullopt, error.errorNumber()};
     }
     const std::filesystem::path file = supportFolder / fileName;
     const int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0) {
-        return {Outcome::failed, std::nullopt};
+        return {Outcome::failed, std::nullopt, errno};
     }
     SingleInstanceLock lock(descriptor);
     int result = 0;
@@ -30,9 +30,10 @@ std::pair<SingleInstanceLock::Outcome, std::optional<SingleInstanceLock>> Single
         result = ::flock(descriptor, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
-        return {errno == EWOULDBLOCK ? Outcome::heldElsewhere : Outcome::failed, std::nullopt};
+        const int error = errno;
+        return {error == EWOULDBLOCK ? Outcome::heldElsewhere : Outcome::failed, std::nullopt, error};
     }
-    return {Outcome::acquired, std::move(lock)};
+    return {Outcome::acquired, std::move(lock), 0};
 }
 
 SingleInstanceLock::SingleInstanceLock(SingleInstanceLock&& other) noexcept

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <tuple>
 
 namespace tavrilune {
 
@@ -21,8 +22,10 @@ public:
     };
 
     // Creates the folder (0700) when missing and the lock file (0600) in it, never
-    // through a symbolic link, and tries the lock without waiting.
-    static std::pair<Outcome, std::optional<SingleInstanceLock>> acquire(const std::filesystem::path& supportFolder);
+    // through a symbolic link, and tries the lock without waiting. The errno value says
+    // why it failed (0 otherwise).
+    static std::tuple<Outcome, std::optional<SingleInstanceLock>, int> acquire(
+        const std::filesystem::path& supportFolder);
 
     SingleInstanceLock(SingleInstanceLock&& other) noexcept;
     SingleInstanceLock& operator=(SingleInstanceLock&& other) noexcept;

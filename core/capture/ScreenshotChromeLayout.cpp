@@ -66,6 +66,38 @@ ScreenshotRect besideSelection(const ScreenshotRect& selection, double width, do
     return {x, y, width, height};
 }
 
+ScreenshotRect besideSelection(const ScreenshotRect& selection, double width, double height,
+                               const ScreenshotRect& bounds, const ScreenshotRect& toolbar) {
+    const ScreenshotRect usual = besideSelection(selection, width, height, bounds);
+    const ScreenshotRect bar = toolbar.standardized();
+    const auto covers = [&](const ScreenshotRect& frame) { return frame.intersection(bar).has_value(); };
+    if (bar.width <= 0 || bar.height <= 0 || !covers(usual)) {
+        return usual;
+    }
+    constexpr double m = besideMargin;
+    const ScreenshotRect s = selection.standardized();
+    const double level = clampInto(s.midY() - height / 2, bounds.minY() + m, bounds.maxY() - m - height);
+    std::vector<ScreenshotRect> places;
+    const auto fitsAcross = [&](double x) { return x >= bounds.minX() + m && x + width <= bounds.maxX() - m; };
+    for (const double x : {bar.maxX() + m, bar.minX() - m - width, s.maxX() + m, s.minX() - m - width}) {
+        if (fitsAcross(x)) {
+            places.push_back({x, level, width, height});
+        }
+    }
+    if (bar.minY() - m - height >= bounds.minY() + m) {
+        places.push_back({clampInto(s.midX() - width / 2, bounds.minX() + m, bounds.maxX() - m - width),
+                          bar.minY() - m - height, width, height});
+    }
+    for (const bool clearOfSelection : {true, false}) {
+        for (const ScreenshotRect& place : places) {
+            if (!covers(place) && !(clearOfSelection && meetsSelection(place, s))) {
+                return place;
+            }
+        }
+    }
+    return usual;
+}
+
 ScreenshotRect topCentre(const ScreenshotRect& visibleFrame, double width, double height) {
     return {visibleFrame.midX() - width / 2, visibleFrame.maxY() - height - hudTopInset, width, height};
 }

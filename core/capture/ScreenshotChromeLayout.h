@@ -32,6 +32,14 @@ bool meetsSelection(const ScreenshotRect& frame, const ScreenshotRect& selection
 ScreenshotRect besideSelection(const ScreenshotRect& selection, double width, double height,
                                const ScreenshotRect& bounds);
 
+// The same kept off `toolbar` (the capture's toolbar, hanging under the selection): where
+// that place covers the toolbar, beside the toolbar's end (the right, then the left),
+// right or left of the selection, or below the toolbar, level with the selection where
+// it can be, the first that leaves the toolbar and the selection free, then the first
+// that leaves the toolbar free; else that place. An empty toolbar changes nothing.
+ScreenshotRect besideSelection(const ScreenshotRect& selection, double width, double height,
+                               const ScreenshotRect& bounds, const ScreenshotRect& toolbar);
+
 // Centred, `hudTopInset` below the top of a visible frame.
 ScreenshotRect topCentre(const ScreenshotRect& visibleFrame, double width, double height);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/support/SaturatingMath.h"
 
@@ -101,6 +102,54 @@ Point center(const ScreenshotViewRect& selection, Size panel, Size canvas) {
         return {x0, selection.maxY() + gap + h / 2};
     }
     return {x0, y0};
+}
+
+namespace {
+
+ScreenshotViewRect frameAt(Point centre, Size panel) {
+    return {centre.x - panel.width / 2, centre.y - panel.height / 2, panel.width, panel.height};
+}
+
+bool meet(const ScreenshotViewRect& a, const ScreenshotViewRect& b) {
+    return a.x < b.maxX() && b.x < a.maxX() && a.y < b.maxY() && b.y < a.maxY();
+}
+
+} // namespace
+
+Point center(const ScreenshotViewRect& selection, Size panel, Size canvas, const ScreenshotViewRect& toolbar) {
+    const Point usual = center(selection, panel, canvas);
+    if (toolbar.width <= 0 || toolbar.height <= 0 || !meet(frameAt(usual, panel), toolbar)) {
+        return usual;
+    }
+    const double w = panel.width;
+    const double h = panel.height;
+    const double y0 = held(selection.midY(), h / 2 + margin, canvas.height - margin - h / 2);
+    const double x0 = held(selection.midX(), w / 2 + margin, canvas.width - margin - w / 2);
+    std::vector<Point> places;
+    const bool rightFirst = usual.x >= selection.midX();
+    for (const bool right : {rightFirst, !rightFirst}) {
+        if (right && toolbar.maxX() + gap + w <= canvas.width - margin) {
+            places.push_back({toolbar.maxX() + gap + w / 2, y0});
+        } else if (!right && toolbar.x - gap - w >= margin) {
+            places.push_back({toolbar.x - gap - w / 2, y0});
+        }
+    }
+    if (selection.y - gap - h >= margin) {
+        places.push_back({x0, selection.y - gap - h / 2});
+    }
+    if (toolbar.maxY() + gap + h <= canvas.height - margin) {
+        places.push_back({x0, toolbar.maxY() + gap + h / 2});
+    }
+    places.push_back({x0, y0});
+    for (const bool clearOfSelection : {true, false}) {
+        for (const Point& place : places) {
+            const ScreenshotViewRect frame = frameAt(place, panel);
+            if (!meet(frame, toolbar) && !(clearOfSelection && meet(frame, selection))) {
+                return place;
+            }
+        }
+    }
+    return usual;
 }
 
 } // namespace ScreenshotOCRPopoverLayout

@@ -69,6 +69,12 @@ Size size(double canvasWidth, double canvasHeight);
 // Its centre: right of the selection, else left of it, else above, else below, else over
 // it, always inside the margins where the canvas allows.
 Point center(const ScreenshotViewRect& selection, Size panel, Size canvas);
+// Its centre with the toolbar at `toolbar` kept clear: the place above when the panel
+// there leaves the toolbar free; else beside the toolbar's end (on the side that place
+// chose first), above the selection, below the toolbar or over the selection, the first
+// that leaves both the toolbar and the selection free, then the first that leaves the
+// toolbar free; else the place above.
+Point center(const ScreenshotViewRect& selection, Size panel, Size canvas, const ScreenshotViewRect& toolbar);
 
 } // namespace ScreenshotOCRPopoverLayout
 

@@ -1,42 +1,25 @@
 #include "core/capture/TextAnalysis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
-#include <unicode/uchar.h>
-#include <unicode/uscript.h>
-
+#include "core/capture/TextGlyphPlacement.h"
 #include "core/support/Text.h"
 
 namespace tavrilune {
 
 namespace {
 
-// Han, kana, Hangul and Bopomofo, and the wide forms CJK text sets its punctuation in.
-bool isCJK(char32_t codePoint) {
-    const auto c = static_cast<UChar32>(codePoint);
-    UErrorCode status = U_ZERO_ERROR;
-    switch (uscript_getScript(c, &status)) {
-    case USCRIPT_HAN:
-    case USCRIPT_HIRAGANA:
-    case USCRIPT_KATAKANA:
-    case USCRIPT_HANGUL:
-    case USCRIPT_BOPOMOFO: return true;
-    default: break;
-    }
-    const auto width = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
-    return width == U_EA_WIDE || width == U_EA_FULLWIDTH;
-}
-
 bool endsWithCJK(const std::string& text) {
     const std::u32string codePoints = Text::toUtf32(text);
-    return !codePoints.empty() && isCJK(codePoints.back());
+    return !codePoints.empty() && TextGlyphPlacement::isWide(codePoints.back());
 }
 
 bool startsWithCJK(const std::string& text) {
     const std::u32string codePoints = Text::toUtf32(text);
-    return !codePoints.empty() && isCJK(codePoints.front());
+    return !codePoints.empty() && TextGlyphPlacement::isWide(codePoints.front());
 }
 
 // How far `value` lies outside [start, start + length); 0 inside.
@@ -49,10 +32,6 @@ double distanceOutside(double value, int start, int length) {
         return value - end;
     }
     return 0;
-}
-
-bool boxContains(const TextPixelBox& box, double x, double y) {
-    return distanceOutside(x, box.x, box.width) == 0 && distanceOutside(y, box.y, box.height) == 0;
 }
 
 } // namespace
@@ -104,12 +83,15 @@ std::string TextAnalysis::text(std::size_t first, std::size_t last) const {
     return result;
 }
 
+// The symbol whose box is nearest x; among boxes that hold x alike, the one whose middle
+// is nearest.
 std::size_t TextAnalysis::nearestInLine(std::size_t line, double x) const {
     std::size_t best = lineStarts_[line];
-    double bestDistance = std::numeric_limits<double>::infinity();
+    std::pair<double, double> bestDistance{std::numeric_limits<double>::infinity(), 0};
     for (std::size_t index = lineStarts_[line]; index < lineStarts_[line + 1]; ++index) {
         const TextPixelBox& box = symbol(index).box;
-        const double distance = distanceOutside(x, box.x, box.width);
+        const std::pair<double, double> distance{distanceOutside(x, box.x, box.width),
+                                                 std::abs(x - (box.x + box.width / 2.0))};
         if (distance < bestDistance) {
             best = index;
             bestDistance = distance;
@@ -118,16 +100,9 @@ std::size_t TextAnalysis::nearestInLine(std::size_t line, double x) const {
     return best;
 }
 
-std::optional<std::size_t> TextAnalysis::symbolAt(double x, double y) const {
-    for (std::size_t line = 0; line < lines_.size(); ++line) {
-        if (lineStarts_[line] != lineStarts_[line + 1] && boxContains(lines_[line].box, x, y)) {
-            return nearestInLine(line, x);
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<std::size_t> TextAnalysis::nearestSymbol(double x, double y) const {
+// The line nearest the point, first by height, then along it; with `reach`, only a line
+// whose box, grown by the reach, holds the point.
+std::optional<std::size_t> TextAnalysis::nearestLine(double x, double y, bool withinReach) const {
     std::optional<std::size_t> bestLine;
     std::pair<double, double> bestDistance;
     for (std::size_t line = 0; line < lines_.size(); ++line) {
@@ -137,15 +112,53 @@ std::optional<std::size_t> TextAnalysis::nearestSymbol(double x, double y) const
         const TextPixelBox& box = lines_[line].box;
         const std::pair<double, double> distance{distanceOutside(y, box.y, box.height),
                                                  distanceOutside(x, box.x, box.width)};
+        const double reach = std::max(pressReachMinimum, pressReachOfHeight * box.height);
+        if (withinReach && (distance.first > reach || distance.second > reach)) {
+            continue;
+        }
         if (!bestLine || distance < bestDistance) {
             bestLine = line;
             bestDistance = distance;
         }
     }
-    if (!bestLine) {
-        return std::nullopt;
+    return bestLine;
+}
+
+std::optional<std::size_t> TextAnalysis::symbolAt(double x, double y) const {
+    const std::optional<std::size_t> line = nearestLine(x, y, true);
+    return line ? std::optional(nearestInLine(*line, x)) : std::nullopt;
+}
+
+std::optional<std::size_t> TextAnalysis::nearestSymbol(double x, double y) const {
+    const std::optional<std::size_t> line = nearestLine(x, y, false);
+    return line ? std::optional(nearestInLine(*line, x)) : std::nullopt;
+}
+
+std::vector<TextPixelBox> TextAnalysis::selectionBands(std::size_t first, std::size_t last) const {
+    std::vector<TextPixelBox> bands;
+    if (positions_.empty()) {
+        return bands;
     }
-    return nearestInLine(*bestLine, x);
+    first = std::min(first, positions_.size() - 1);
+    last = std::min(last, positions_.size() - 1);
+    if (first > last) {
+        std::swap(first, last);
+    }
+    for (std::size_t index = first; index <= last;) {
+        const std::size_t line = positions_[index].line;
+        const std::size_t end = std::min(last + 1, lineStarts_[line + 1]);
+        int left = std::numeric_limits<int>::max();
+        int right = std::numeric_limits<int>::min();
+        for (std::size_t at = index; at < end; ++at) {
+            const TextPixelBox& box = symbol(at).box;
+            left = std::min(left, box.x);
+            right = std::max(right, box.x + box.width);
+        }
+        const TextPixelBox& lineBox = lines_[line].box;
+        bands.push_back({left, lineBox.y, right - left, lineBox.height});
+        index = end;
+    }
+    return bands;
 }
 
 } // namespace tavrilune

@@ -68,12 +68,23 @@ public:
     // clamped; an analysis without symbols gives "".
     std::string text(std::size_t first, std::size_t last) const;
 
-    // The symbol a press at (x, y) in image pixels lands on: the nearest symbol of the
-    // line whose box holds the point; nothing off every line.
+    // The symbol a press at (x, y) in image pixels anchors at: the nearest symbol of the
+    // line the press is on, a press a little beside the line's first or last glyph, or
+    // just above or below it, counting as on it; nothing farther off every line.
     std::optional<std::size_t> symbolAt(double x, double y) const;
     // The symbol a drag that has reached (x, y) extends to: the nearest symbol of the
     // nearest line; nothing only without symbols.
     std::optional<std::size_t> nearestSymbol(double x, double y) const;
+
+    // What the selection of the symbols from `first` to `last` (either order, clamped as
+    // in text()) covers: one band for each line it touches, from the left of its first
+    // selected symbol to the right of its last, as tall as the line.
+    std::vector<TextPixelBox> selectionBands(std::size_t first, std::size_t last) const;
+
+    // How far off a line a press still lands on it: this part of the line's height, and
+    // at least this many pixels.
+    static constexpr double pressReachOfHeight = 0.4;
+    static constexpr double pressReachMinimum = 6;
 
 private:
     struct Position {
@@ -83,6 +94,7 @@ private:
     };
 
     std::size_t nearestInLine(std::size_t line, double x) const;
+    std::optional<std::size_t> nearestLine(double x, double y, bool withinReach) const;
 
     int imageWidth_ = 0;
     int imageHeight_ = 0;

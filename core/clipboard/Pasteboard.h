@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,6 +47,13 @@ struct PasteboardImage {
     friend bool operator==(const PasteboardImage&, const PasteboardImage&) = default;
 };
 
+// Thrown by a read of the pasteboard whose answer is still on its way: a pasteboard that
+// reads another program's data off the main thread asks for it and returns at once. Once
+// the answer is in, the handler given to setReadsFinishedHandler is called and the same
+// read answers from what was read. Not a std::exception, so that only a caller that
+// expects it catches it.
+struct PasteboardReadPending {};
+
 // The system clipboard as the clipboard engine uses it. Type names are the
 // pasteboard's own spellings (see PasteboardTypes.h). Items are addressed by their
 // position; a position past the current items reads as nothing. Reads are not const:
@@ -81,6 +89,14 @@ public:
     virtual bool writeItems(const std::vector<PasteboardItem>& items) = 0;
     virtual bool writeFileURLs(const std::vector<std::string>& paths) = 0;
     virtual bool writeImage(const PasteboardImage& image) = 0;
+
+    // Called on the main thread when reads that threw PasteboardReadPending have their
+    // answers. Pasteboards that answer at once never call it.
+    virtual void setReadsFinishedHandler(std::function<void()> handler) { (void)handler; }
+    // Why a read of the current content came back empty although the owner offered the
+    // type: "noAnswer" (the owner did not answer in time) or "stalled" (a transfer in
+    // pieces stopped part-way); nothing when every read was answered.
+    virtual std::optional<std::string> givenUpRead() { return std::nullopt; }
 };
 
 } // namespace tavrilune

@@ -40,26 +40,32 @@ fs::path prepare(FileSystem& files, const fs::path& folder) {
     return folder;
 }
 
-void sweep(FileSystem& files, const fs::path& folder, Date now) {
+std::optional<FileSystemError> sweep(FileSystem& files, const fs::path& folder, Date now) {
+    std::unique_ptr<OpenFolder> open;
     std::vector<std::string> names;
     try {
-        names = files.listDirectory(folder);
-    } catch (const FileSystemError&) {
-        return;
+        open = openPrivateFolder(files, folder);
+        names = open->names();
+    } catch (const FileSystemError& error) {
+        if (error.isNotFound()) {
+            return std::nullopt;
+        }
+        return error;
     }
     for (const std::string& name : names) {
         if (!name.starts_with(kPrefix)) {
             continue;
         }
         try {
-            const std::optional<FileStatus> status = files.status(folder / name);
+            const std::optional<FileStatus> status = open->entryStatus(name);
             if (status && now.secondsSince(status->modified) > kStaleAge) {
-                removeTree(files, folder / name);
+                open->removeTree(name);
             }
         } catch (const FileSystemError&) {
             // Left for the next launch.
         }
     }
+    return std::nullopt;
 }
 
 } // namespace tavrilune::ScreenRecordTemporaryFolder

@@ -23,8 +23,11 @@ std::filesystem::path prepare(FileSystem& files, const std::filesystem::path& fo
 inline constexpr double kStaleAge = 10 * 24 * 60 * 60;
 
 // Removes the entries directly in `folder` named "Tavrilune-…" and last modified more
-// than kStaleAge before `now`: folders with their contents, links as links. Anything
-// that cannot be removed stays; nothing is reported.
-void sweep(FileSystem& files, const std::filesystem::path& folder, Date now);
+// than kStaleAge before `now`: folders with their contents, links as links. The folder
+// is opened without following a link and must be this user's own (see
+// openPrivateFolder); everything is removed relative to it. Anything that cannot be
+// removed stays. Answers why the folder was refused (a link, not a folder, another
+// user's, unreadable); nothing when it was swept or does not exist.
+std::optional<FileSystemError> sweep(FileSystem& files, const std::filesystem::path& folder, Date now);
 
 } // namespace tavrilune::ScreenRecordTemporaryFolder

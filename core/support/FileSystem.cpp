@@ -212,6 +212,169 @@ fs::path withoutTrailingSeparator(fs::path path) {
 
 } // namespace
 
+namespace {
+
+// The path-based folder of FileSystem::openFolder's default.
+class PathFolder final : public OpenFolder {
+public:
+    PathFolder(FileSystem& files, fs::path path) : files_(files), path_(std::move(path)) {}
+
+    FileStatus status() override {
+        const std::optional<FileStatus> status = files_.status(path_);
+        if (!status) {
+            fail("openFolder", path_, ENOENT);
+        }
+        return *status;
+    }
+    void setMode(mode_t mode) override { files_.setMode(path_, mode); }
+    std::vector<std::string> names() override { return files_.listDirectory(path_); }
+    std::optional<FileStatus> entryStatus(const std::string& name) override { return files_.status(path_ / name); }
+    bool removeTree(const std::string& name) override { return tavrilune::removeTree(files_, path_ / name); }
+
+private:
+    FileSystem& files_;
+    fs::path path_;
+};
+
+FileStatus statusOf(const struct stat& info) {
+    FileStatus result;
+    if (S_ISREG(info.st_mode)) {
+        result.type = FileStatus::Type::regular;
+    } else if (S_ISDIR(info.st_mode)) {
+        result.type = FileStatus::Type::directory;
+    } else if (S_ISLNK(info.st_mode)) {
+        result.type = FileStatus::Type::symlink;
+    }
+    result.size = static_cast<std::uint64_t>(info.st_size);
+    result.mode = info.st_mode & 07777;
+    result.owner = info.st_uid;
+    result.modified = Date::fromSecondsSince1970(static_cast<double>(info.st_mtim.tv_sec) +
+                                                 static_cast<double>(info.st_mtim.tv_nsec) / 1e9);
+    return result;
+}
+
+// The entry names of an open folder, read through a descriptor of its own so that the
+// folder's stays where it is.
+std::vector<std::string> namesAt(int folder, const char* operation, const fs::path& path) {
+    const int copy = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (copy < 0) {
+        fail(operation, path, errno);
+    }
+    std::unique_ptr<DIR, DirectoryCloser> directory(::fdopendir(copy));
+    if (!directory) {
+        const int error = errno;
+        ::close(copy);
+        fail(operation, path, error);
+    }
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory.get());
+        if (entry == nullptr) {
+            if (errno != 0) {
+                fail(operation, path, errno);
+            }
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Removes `name` inside the open folder `folder`, descending only into real folders,
+// each opened relative to its parent without following a link.
+bool removeAt(int folder, const std::string& name, const fs::path& path) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT;
+    }
+    bool removedAll = true;
+    if (S_ISDIR(info.st_mode)) {
+        FileDescriptor child(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!child.isOpen()) {
+            return false;
+        }
+        try {
+            for (const std::string& entry : namesAt(child.get(), "removeTree", path / name)) {
+                removedAll = removeAt(child.get(), entry, path / name) && removedAll;
+            }
+        } catch (const FileSystemError&) {
+            return false;
+        }
+    }
+    if (::unlinkat(folder, name.c_str(), S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT) {
+        return false;
+    }
+    return removedAll;
+}
+
+class DescriptorFolder final : public OpenFolder {
+public:
+    DescriptorFolder(FileDescriptor descriptor, fs::path path)
+        : descriptor_(std::move(descriptor)), path_(std::move(path)) {}
+
+    FileStatus status() override {
+        struct stat info {};
+        if (::fstat(descriptor_.get(), &info) != 0) {
+            fail("status", path_, errno);
+        }
+        return statusOf(info);
+    }
+    void setMode(mode_t mode) override {
+        if (::fchmod(descriptor_.get(), mode) != 0) {
+            fail("setMode", path_, errno);
+        }
+    }
+    std::vector<std::string> names() override { return namesAt(descriptor_.get(), "listDirectory", path_); }
+    std::optional<FileStatus> entryStatus(const std::string& name) override {
+        struct stat info {};
+        if (::fstatat(descriptor_.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) {
+                return std::nullopt;
+            }
+            fail("status", path_ / name, errno);
+        }
+        return statusOf(info);
+    }
+    bool removeTree(const std::string& name) override { return removeAt(descriptor_.get(), name, path_); }
+
+private:
+    FileDescriptor descriptor_;
+    fs::path path_;
+};
+
+} // namespace
+
+std::unique_ptr<OpenFolder> FileSystem::openFolder(const fs::path& path) {
+    const std::optional<FileStatus> status = this->status(path);
+    if (!status) {
+        fail("openFolder", path, ENOENT);
+    }
+    if (status->isSymlink()) {
+        fail("openFolder", path, ELOOP);
+    }
+    if (!status->isDirectory()) {
+        fail("openFolder", path, ENOTDIR);
+    }
+    return std::make_unique<PathFolder>(*this, path);
+}
+
+std::unique_ptr<OpenFolder> openPrivateFolder(FileSystem& files, const fs::path& path) {
+    std::unique_ptr<OpenFolder> folder = files.openFolder(path);
+    const FileStatus status = folder->status();
+    if (status.owner != ::geteuid()) {
+        fail("openFolder", path, EACCES);
+    }
+    if (status.mode != 0700) {
+        folder->setMode(0700);
+    }
+    return folder;
+}
+
 bool removeTree(FileSystem& files, const fs::path& path) {
     bool removedAll = true;
     try {
@@ -283,20 +446,7 @@ std::optional<FileStatus> PosixFileSystem::status(const fs::path& path) {
         }
         fail("status", path, errno);
     }
-    FileStatus result;
-    if (S_ISREG(info.st_mode)) {
-        result.type = FileStatus::Type::regular;
-    } else if (S_ISDIR(info.st_mode)) {
-        result.type = FileStatus::Type::directory;
-    } else if (S_ISLNK(info.st_mode)) {
-        result.type = FileStatus::Type::symlink;
-    }
-    result.size = static_cast<std::uint64_t>(info.st_size);
-    result.mode = info.st_mode & 07777;
-    result.owner = info.st_uid;
-    result.modified = Date::fromSecondsSince1970(static_cast<double>(info.st_mtim.tv_sec) +
-                                                 static_cast<double>(info.st_mtim.tv_nsec) / 1e9);
-    return result;
+    return statusOf(info);
 }
 
 void PosixFileSystem::copyFile(const fs::path& from, const fs::path& to, mode_t mode) {
@@ -466,30 +616,7 @@ std::vector<std::string> PosixFileSystem::listDirectory(const fs::path& path) {
     if (!descriptor.isOpen()) {
         fail(operation, path, errno);
     }
-    std::unique_ptr<DIR, DirectoryCloser> directory(::fdopendir(descriptor.get()));
-    if (!directory) {
-        fail(operation, path, errno);
-    }
-    // The stream owns the descriptor from here on.
-    (void)descriptor.release();
-
-    std::vector<std::string> names;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(directory.get());
-        if (entry == nullptr) {
-            if (errno != 0) {
-                fail(operation, path, errno);
-            }
-            break;
-        }
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.emplace_back(name);
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return namesAt(descriptor.get(), operation, path);
 }
 
 namespace {
@@ -572,6 +699,21 @@ public:
 };
 
 } // namespace
+
+std::unique_ptr<OpenFolder> PosixFileSystem::openFolder(const fs::path& path) {
+    // O_NOFOLLOW refuses a link as the last component; with O_DIRECTORY Linux says
+    // ENOTDIR for it, told apart here so that a link is reported as one.
+    FileDescriptor descriptor = openFile(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (!descriptor.isOpen()) {
+        int error = errno;
+        struct stat info {};
+        if (error == ENOTDIR && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+            error = ELOOP;
+        }
+        fail("openFolder", path, error);
+    }
+    return std::make_unique<DescriptorFolder>(std::move(descriptor), path);
+}
 
 std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(const fs::path& path) {
     FileDescriptor file = openFile(path, O_RDONLY);

@@ -76,6 +76,27 @@ public:
     virtual void close() = 0;
 };
 
+// A folder held open by its descriptor, opened without following a symbolic link: its
+// entries are named relative to that descriptor, so a link or a folder swapped in along
+// its path afterwards cannot redirect what is listed or removed. Every operation throws
+// FileSystemError.
+class OpenFolder {
+public:
+    virtual ~OpenFolder() = default;
+
+    // The folder's own status.
+    virtual FileStatus status() = 0;
+    virtual void setMode(mode_t mode) = 0;
+    // Names of its entries, sorted.
+    virtual std::vector<std::string> names() = 0;
+    // An entry's status, links not followed; no value when nothing has that name.
+    virtual std::optional<FileStatus> entryStatus(const std::string& name) = 0;
+    // Removes the entry, a folder with everything in it, never entering a symbolic link
+    // (the link itself goes). Goes on past what it cannot remove; false when any stayed.
+    // Nothing of that name is success.
+    virtual bool removeTree(const std::string& name) = 0;
+};
+
 // The file-system services storage and logging use. Every operation throws
 // FileSystemError on failure; the operation names are the member names.
 class FileSystem {
@@ -108,7 +129,16 @@ public:
     // The absolute path with "." and ".." removed and symbolic links resolved as far as
     // the path exists; the rest is appended lexically.
     virtual std::filesystem::path canonicalPath(const std::filesystem::path& path) = 0;
+    // Opens a folder for listing and removing its entries; fails with ELOOP when `path`
+    // is a symbolic link and ENOTDIR when it is no folder. This default works through
+    // the path operations above; PosixFileSystem holds a descriptor.
+    virtual std::unique_ptr<OpenFolder> openFolder(const std::filesystem::path& path);
 };
+
+// Opens a folder that only this user may enter: fails with ELOOP for a symbolic link,
+// ENOTDIR for anything but a folder and EACCES for a folder another user owns; a folder of
+// this user's with a wider mode is tightened to 0700.
+std::unique_ptr<OpenFolder> openPrivateFolder(FileSystem& files, const std::filesystem::path& path);
 
 // Removes what is at `path`, a folder with everything in it, never entering a symbolic
 // link (the link itself goes). Goes on past entries it cannot remove; false when any
@@ -130,6 +160,7 @@ public:
     std::unique_ptr<WritableFile> createExclusive(const std::filesystem::path& path, mode_t mode) override;
     std::unique_ptr<ReadableFile> openForReading(const std::filesystem::path& path) override;
     std::filesystem::path canonicalPath(const std::filesystem::path& path) override;
+    std::unique_ptr<OpenFolder> openFolder(const std::filesystem::path& path) override;
 };
 
 } // namespace tavrilune

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/QmlWarnings.h"
+
 namespace tavrilune::x11 {
 
 namespace {
@@ -37,6 +39,7 @@ QGuiApplication& application() {
         qputenv("QT_QUICK_BACKEND", "software");
         // Widgets, for the tests of menus.
         instance = std::make_unique<QApplication>(argumentCount, arguments);
+        testing::failOnQmlWarnings();
     }
     return *instance;
 }

@@ -8,11 +8,14 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/clipboard/ClipboardCoordinator.h"
+#include "app/platform/linux/X11TextFieldPaste.h"
 #include "core/clipboard/ClipboardPasteboardSnapshot.h"
 #include "core/clipboard/ClipboardRecordFactory.h"
 #include "core/support/fake/ManualClock.h"
@@ -187,8 +190,11 @@ TEST_F(X11ClipboardTest, PrivateTypeAloneOrAPasswordManagersHintGivesNothing) {
         const auto before = pasteboard->changeCount();
         auto peer = startClipboardPeer(offer);
         ASSERT_NE(pasteboard->changeCount(), before);
-        tick();
-        tick();
+        // The pass runs again as the owner's answers come in, until nothing is awaited.
+        ASSERT_TRUE(processEventsUntil([&] {
+            tick();
+            return !pasteboard->hasReadsUnderway();
+        }));
     }
     EXPECT_THAT(sink->insertions, IsEmpty());
     EXPECT_THAT(sink->banners, IsEmpty());
@@ -234,12 +240,48 @@ TEST_F(X11ClipboardTest, ImageOverTheBudgetIsReportedAsTooLargeNotCut) {
 }
 
 // How long a silent owner holds a tick up is measured by the pasteboard benchmark.
-TEST_F(X11ClipboardTest, OwnerThatNeverAnswersGivesNothing) {
+TEST_F(X11ClipboardTest, OwnerThatNeverAnswersGivesNothingAndOneLineSayingSo) {
     auto peer = startClipboardPeer({"--never-answer"});
-    tick();
+    ASSERT_TRUE(processEventsUntil([&] {
+        tick();
+        return !pasteboard->hasReadsUnderway();
+    }));
     tick();
     EXPECT_THAT(sink->insertions, IsEmpty());
     EXPECT_THAT(sink->banners, IsEmpty());
+    EXPECT_THAT(log, ElementsAre("clipboard capture skipped reason=noAnswer source=-"));
+}
+
+// The paste key in a field of this program takes another program's text through the
+// pasteboard's reader; an owner that never answers leaves the field as it was.
+TEST_F(X11ClipboardTest, PasteKeyInAFieldTakesAnotherProgramsTextThroughTheReader) {
+    X11TextFieldPaste paste(pasteboard);
+    QLineEdit field;
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(processEventsUntil([&] { return field.hasFocus(); }));
+    const auto pressPaste = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("v"));
+        QCoreApplication::sendEvent(&field, &press);
+    };
+
+    {
+        auto owner = startClipboardPeer({"--text", "外部 text"});
+        ASSERT_TRUE(processEventsUntil([&] { return pasteboard->isOwnedByAnotherProgram(); }));
+        field.setText("[]");
+        field.setCursorPosition(1);
+        pressPaste();
+        EXPECT_TRUE(processEventsUntil([&] { return field.text() == "[外部 text]"; })) << field.text().toStdString();
+        field.undo();
+        EXPECT_EQ(field.text(), "[]") << "the paste is one step of the field's undo";
+    }
+
+    auto hung = startClipboardPeer({"--never-answer"});
+    ASSERT_TRUE(processEventsUntil([&] { return pasteboard->isOwnedByAnotherProgram(); }));
+    pressPaste();
+    ASSERT_TRUE(processEventsUntil([&] { return !pasteboard->hasReadsUnderway(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field.text(), "[]");
 }
 
 TEST_F(X11ClipboardTest, OwnWritesReachOtherClientsAndAreCapturedOnlyAsTheirPolicySays) {

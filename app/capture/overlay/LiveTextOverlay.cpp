@@ -172,11 +172,10 @@ void LiveTextOverlay::paint(QPainter* painter) {
     const double sy = height() / analysis_->imageHeight();
     QColor tint = PanelDesign::toQColor(PanelTheme::current().palette.accent);
     tint.setAlphaF(float(kHighlightOpacity));
-    const std::size_t first = std::min(*anchor_, *extent_);
-    const std::size_t last = std::max(*anchor_, *extent_);
-    for (std::size_t index = first; index <= last && index < analysis_->symbolCount(); ++index) {
-        const TextPixelBox& box = analysis_->symbol(index).box;
-        painter->fillRect(QRectF(box.x * sx, box.y * sy, box.width * sx, box.height * sy), tint);
+    // One band a line, over the spaces between the words too, so that what is copied
+    // is what is shaded.
+    for (const TextPixelBox& band : analysis_->selectionBands(*anchor_, *extent_)) {
+        painter->fillRect(QRectF(band.x * sx, band.y * sy, band.width * sx, band.height * sy), tint);
     }
 }
 

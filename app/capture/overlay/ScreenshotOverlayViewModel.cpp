@@ -69,7 +69,8 @@ ScreenshotOverlayViewModel::ScreenshotOverlayViewModel(ScreenshotCaptureControll
           &Controller::hoverWindowChanged, &Controller::hoverUIElementChanged, &Controller::hoverTargetChanged,
           &Controller::statusMessageChanged, &Controller::styleChanged, &Controller::longImageSessionChanged,
           &Controller::textDraftChanged, &Controller::ocrPresentedChanged, &Controller::pickingColorChanged,
-          &Controller::pickedPreviewChanged, &Controller::ocrResultChanged}) {
+          &Controller::pickedPreviewChanged, &Controller::ocrResultChanged,
+          &Controller::annotationToolbarFrameChanged}) {
         connect(&controller, signal, this, &ScreenshotOverlayViewModel::refresh);
     }
     connect(&controller, &Controller::translationChanged, this, &ScreenshotOverlayViewModel::placeTranslationHost);
@@ -201,7 +202,10 @@ ScreenshotOverlayViewModel::State ScreenshotOverlayViewModel::derive() const {
         state.showsLiveText = state.showsTextRecognition && controller.ocrResult().has_value();
         const Size canvas{screenFrame.width, screenFrame.height};
         const Size popover = ScreenshotOCRPopoverLayout::size(canvas.width, canvas.height);
-        const Point centre = ScreenshotOCRPopoverLayout::center(selection, popover, canvas);
+        // Kept off the toolbar as it last reported its frame.
+        const ScreenshotRect& toolbar = controller.annotationToolbarFrame();
+        const Point centre = ScreenshotOCRPopoverLayout::center(
+            selection, popover, canvas, toolbar.width > 0 ? view(toolbar) : ScreenshotViewRect{});
         state.ocrPopoverFrame =
             QRectF(centre.x - popover.width / 2, centre.y - popover.height / 2, popover.width, popover.height);
     }

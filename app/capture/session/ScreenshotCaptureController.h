@@ -469,11 +469,13 @@ public:
     std::vector<std::uint32_t> recordChromeWindowIDs() const;
     // Where the record settings panel of `width` × `height` goes beside the selection, in
     // desktop points, kept 12 points inside the visible frame of the screen `screenFrame`
-    // (the first screen of that frame, else the first meeting it, else the main screen).
+    // (the first screen of that frame, else the first meeting it, else the main screen)
+    // and off the toolbar at `toolbar` (none when empty).
     static ScreenshotRect recordSettingsPanelFrame(const ScreenshotRect& selection, double width, double height,
                                                    const ScreenshotRect& screenFrame,
                                                    const std::vector<PanelScreen>& screens,
-                                                   const std::optional<PanelScreen>& mainScreen);
+                                                   const std::optional<PanelScreen>& mainScreen,
+                                                   const ScreenshotRect& toolbar = {});
     // Whether a chrome window at `frame` would show inside a recording of `selection`:
     // it meets the selection grown by 3 points on every side.
     static bool chromeMeetsSelection(const ScreenshotRect& frame, const ScreenshotRect& selection);

@@ -126,9 +126,10 @@ std::vector<std::uint32_t> ScreenshotCaptureController::recordChromeWindowIDs() 
 ScreenshotRect ScreenshotCaptureController::recordSettingsPanelFrame(const ScreenshotRect& selection, double width,
                                                                      double height, const ScreenshotRect& screenFrame,
                                                                      const std::vector<PanelScreen>& screens,
-                                                                     const std::optional<PanelScreen>& mainScreen) {
+                                                                     const std::optional<PanelScreen>& mainScreen,
+                                                                     const ScreenshotRect& toolbar) {
     return ScreenshotChromeLayout::besideSelection(selection, width, height,
-                                                   visibleBounds(screenFrame, screens, mainScreen));
+                                                   visibleBounds(screenFrame, screens, mainScreen), toolbar);
 }
 
 bool ScreenshotCaptureController::chromeMeetsSelection(const ScreenshotRect& frame, const ScreenshotRect& selection) {

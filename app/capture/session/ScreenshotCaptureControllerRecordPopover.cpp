@@ -56,8 +56,9 @@ void ScreenshotCaptureController::presentRecordSettingsPanel() {
         return;
     }
     const QSizeF size = recordSettingsPanelSize();
-    const ScreenshotRect frame = recordSettingsPanelFrame(*selection_, size.width(), size.height(), screenFrame_,
-                                                          deps_.desktop->screens(), deps_.desktop->mainScreen());
+    const ScreenshotRect frame =
+        recordSettingsPanelFrame(*selection_, size.width(), size.height(), screenFrame_, deps_.desktop->screens(),
+                                 deps_.desktop->mainScreen(), annotationToolbarFrame_);
     popoverSuspendedOverlayGrab_ = deps_.panel->suspendKeyboardGrab();
     chrome_.recordSettingsPanel = deps_.recordingChrome->showRecordSettings(frame, deps_.panel->dialogParent());
 }

@@ -26,6 +26,11 @@ Item {
         {name: "黑色", value: Qt.rgba(0, 0, 0, 1)}
     ]
 
+    // Relative lightness, 0 for black and 1 for white.
+    function lightness(value) {
+        return 0.2126 * value.r + 0.7152 * value.g + 0.0722 * value.b
+    }
+
     implicitWidth: leading.implicitWidth + 8 + well.implicitWidth
     implicitHeight: 20
 
@@ -96,6 +101,11 @@ Item {
                     }
 
                     Rectangle {
+                        objectName: "swatchOutline"
+                        // A swatch about as light as the column behind it (black on a dark
+                        // theme, white on a light one) is outlined so that it still shows.
+                        readonly property bool blendsIn: swatch.modelData.value.a >= 0.02
+                            && Math.abs(root.lightness(swatch.modelData.value) - root.lightness(Theme.bgSidebar)) < 0.3
                         x: 2
                         y: 2
                         width: 16
@@ -103,7 +113,7 @@ Item {
                         radius: 8
                         color: "transparent"
                         border.width: 1
-                        border.color: Theme.border
+                        border.color: blendsIn ? Theme.textMuted : Theme.border
                     }
 
                     Rectangle {

@@ -31,10 +31,21 @@ Item {
 
     enabled: interactionsEnabled
 
-    Controls.ToolTip.text: cell.hasImage ? "拖动调整位置，捏合或滚轮缩放"
-                                         : hasAssignment ? (loader.isFinal ? "图片缺失" : "加载中")
-                                                         : "点击左侧图片填入，或从文件管理器拖入图片"
-    Controls.ToolTip.visible: isHovering && !pan.active
+    readonly property string help: cell.hasImage ? "拖动调整位置，捏合或滚轮缩放"
+                                                 : hasAssignment ? (loader.isFinal ? "图片缺失" : "加载中")
+                                                                 : "点击左侧图片填入，或从文件管理器拖入图片"
+    // A tooltip still waiting out its delay keeps the text it was asked to show, and
+    // would show the help of an image already removed: when what the slot holds
+    // changes, the old tooltip goes and the new text comes after the usual delay.
+    property bool helpShowable: true
+    onHelpChanged: {
+        helpShowable = false
+        // Once the tooltip's own text has followed.
+        Qt.callLater(() => root.helpShowable = true)
+    }
+
+    Controls.ToolTip.text: help
+    Controls.ToolTip.visible: isHovering && !pan.active && helpShowable
     Controls.ToolTip.delay: 800
 
     AsyncImagePreview {
@@ -140,7 +151,7 @@ Item {
         target: null
         dragThreshold: 2
         enabled: root.canGesture
-        onTranslationChanged: if (active) cell.pan(translation)
+        onTranslationChanged: if (active) cell.pan(Qt.point(translation.x, translation.y))
         onActiveChanged: if (!active) cell.endPan()
     }
 
@@ -185,7 +196,6 @@ Item {
         help: "拖到另一个格子以交换"
         shown: cell.hasImage && (root.isHovering || root.isSelected) && root.interactionsEnabled && !pan.active
 
-        Drag.active: handleDrag.active
         Drag.dragType: Drag.Automatic
         Drag.supportedActions: Qt.MoveAction | Qt.CopyAction
         Drag.mimeData: ({"text/plain": "collage-slot:" + root.slotID})
@@ -194,6 +204,9 @@ Item {
             id: handleDrag
             target: null
             grabPermissions: PointerHandler.CanTakeOverFromAnything
+            // Started from here, not bound: the drag runs an event loop of its own, in
+            // which the handler lets go, and ends itself when it is over.
+            onActiveChanged: if (active) handle.Drag.active = true
         }
     }
 

@@ -29,7 +29,6 @@ Item {
 
     // A real drag of the platform, so that the slots take it the way they take files
     // dropped from another program.
-    Drag.active: drag.active
     Drag.dragType: Drag.Automatic
     Drag.supportedActions: Qt.CopyAction
     Drag.mimeData: ({"text/plain": root.recordID})
@@ -49,6 +48,9 @@ Item {
     DragHandler {
         id: drag
         target: null
+        // Started from here, not bound: the drag runs an event loop of its own, in which
+        // the handler lets go, and ends itself when it is over.
+        onActiveChanged: if (active) root.Drag.active = true
     }
 
     Rectangle {

@@ -129,4 +129,28 @@ QString ControlStyle::menuChipAccessibleName(const QString& label, const QString
         SettingsControlStyles::menuChipAccessibilityLabel(label.toStdString(), title.toStdString()));
 }
 
+QString ControlStyle::keepingPhrases(const QString& text) const {
+    static const QString clauseEnds = QStringLiteral("，。；、！？,;!?");
+    // U+2060 WORD JOINER: no line break on either side of it, and nothing drawn. Qt
+    // breaks at an ordinary space whatever stands beside it, so a space inside a clause
+    // becomes a no-break space; one after a clause's end stays where a line may break.
+    constexpr char16_t kJoiner = u'\u2060';
+    constexpr char16_t kNoBreakSpace = u'\u00a0';
+    QString joined;
+    joined.reserve(text.size() * 2);
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const QChar character = text.at(index);
+        const bool breakable = clauseEnds.contains(character) ||
+                               (character == QLatin1Char(' ') && index > 0 && clauseEnds.contains(text.at(index - 1)));
+        joined.append(character == QLatin1Char(' ') && !breakable ? QChar(kNoBreakSpace) : character);
+        const bool last = index + 1 == text.size();
+        // A pair of UTF-16 halves stays whole.
+        if (last || breakable || character.isHighSurrogate()) {
+            continue;
+        }
+        joined.append(QChar(kJoiner));
+    }
+    return joined;
+}
+
 } // namespace tavrilune

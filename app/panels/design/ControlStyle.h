@@ -45,6 +45,11 @@ public:
     // The position of the first value equal to `selection`, -1 when none is.
     Q_INVOKABLE int selectedIndex(const QVariantList& values, const QVariant& selection) const;
     Q_INVOKABLE QString menuChipAccessibleName(const QString& label, const QString& title) const;
+    // `text` with its lines allowed to break only after a clause, at the punctuation
+    // that ends one (，。；、！？ and their narrow forms): Chinese may otherwise break
+    // between any two characters and Qt at any space, which cuts phrases in half beside
+    // a wide control. A clause longer than its line still breaks where it must.
+    Q_INVOKABLE QString keepingPhrases(const QString& text) const;
 };
 
 } // namespace tavrilune

@@ -1,7 +1,8 @@
 import QtQuick
 import Tavrilune.Design
 
-// One settings row: a title, an optional detail that wraps, and a trailing control.
+// One settings row: a title, an optional detail that wraps between its clauses, and a
+// trailing control.
 // A row that is not enabled is only dimmed; its control stays operable unless the
 // owner disables it too.
 Item {
@@ -40,7 +41,8 @@ Item {
             objectName: "rowDetail"
             width: parent.width
             visible: root.detail !== ""
-            text: root.detail
+            // Lines break between clauses, not inside a phrase.
+            text: ControlStyle.keepingPhrases(root.detail)
             font: { Theme.revision; return ControlStyle.kitFont(11) }
             color: Theme.textMuted
             wrapMode: Text.Wrap

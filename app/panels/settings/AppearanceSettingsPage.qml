@@ -63,7 +63,8 @@ Column {
             parent: solidityRow
             objectName: "solidityTip"
             text: "卡片和工具条透出桌面看不清时，往右调实。只影响「" + Theme.name + "」。"
-            visible: rowHover.hovered
+            // Not while the page leaves the window: a popup has nowhere to open then.
+            visible: rowHover.hovered && solidityRow.Window.window !== null
             delay: 600
         }
     }

@@ -1,29 +1,34 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Tavrilune.Design
 
-// A checkbox whose title is not drawn: the row around it says what it means. The
-// title is its tooltip and accessible name.
+// A checkbox with its title beside the box, both answering clicks.
 T.CheckBox {
     id: control
 
     hoverEnabled: true
     padding: 0
-    implicitWidth: 16
-    implicitHeight: 16
+    spacing: 6
+    implicitWidth: text !== "" ? label.implicitWidth : 16
+    implicitHeight: Math.max(16, label.implicitHeight)
     opacity: enabled ? 1 : 0.42
 
     Accessible.name: text
-    Controls.ToolTip.text: text
-    Controls.ToolTip.visible: hovered && text !== ""
-    Controls.ToolTip.delay: 600
 
-    contentItem: Item {}
+    contentItem: Text {
+        id: label
+        objectName: "checkBoxTitle"
+        leftPadding: 16 + control.spacing
+        verticalAlignment: Text.AlignVCenter
+        text: control.text
+        font: { Theme.revision; return ControlStyle.kitFont(12) }
+        color: Theme.textPrimary
+    }
 
     indicator: Item {
-        width: control.width
-        height: control.height
+        y: (control.height - height) / 2
+        width: 16
+        height: 16
 
         ChromeShape {
             anchors.fill: parent

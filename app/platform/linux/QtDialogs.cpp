@@ -3,12 +3,46 @@
 #include <utility>
 
 #include <QDialog>
+#include <QEvent>
 #include <QPointer>
 #include <QWindow>
 
 namespace tavrilune::QtDialogs {
 
 namespace {
+
+WindowActivation& windowActivation() {
+    static WindowActivation activation;
+    return activation;
+}
+
+void activate(QWindow& window) {
+    const WindowActivation& activation = windowActivation();
+    if (!activation || !activation(window)) {
+        window.requestActivate();
+    }
+}
+
+// Asks for the keyboard once the window is on screen: a window manager ignores a request
+// for a window it has not mapped yet, and a new dialog of an application that is not in
+// front is left without the keyboard by some.
+class KeyboardOnShow final : public QObject {
+public:
+    explicit KeyboardOnShow(QWindow& window) : QObject(&window), window_(window) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_ && event->type() == QEvent::Expose && window_.isExposed()) {
+            window_.removeEventFilter(this);
+            activate(window_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWindow& window_;
+};
 
 class QtDialogHandle final : public DialogHandle {
 public:
@@ -30,29 +64,44 @@ private:
 
 } // namespace
 
+void useWindowActivation(WindowActivation activation) { windowActivation() = std::move(activation); }
+
+void takeKeyboardWhenShown(QDialog& dialog) {
+    // The native window exists from here on, so its first exposure is not missed.
+    dialog.winId();
+    QWindow* window = dialog.windowHandle();
+    if (window->isExposed()) {
+        activate(*window);
+        return;
+    }
+    new KeyboardOnShow(*window); // owned by the window
+}
+
 std::unique_ptr<DialogHandle> present(QDialog* dialog, const DialogModality& modality,
                                       std::function<void(QDialog& dialog, bool accepted)> answered) {
     const bool windowModal = modality.kind == DialogModality::Kind::windowModal && modality.window != nullptr;
     dialog->setWindowModality(windowModal ? Qt::WindowModal : Qt::NonModal);
+    // The native window exists from here on, which the tie below and the keyboard need.
+    dialog->winId();
     if (modality.window != nullptr) {
         // The parent is a Qt Quick window, not a widget: the tie is made on the native
-        // windows, which winId() creates now.
-        dialog->winId();
+        // windows.
         dialog->windowHandle()->setTransientParent(modality.window);
     }
+    takeKeyboardWhenShown(*dialog);
 
     // X11 gives the keyboard to no one in particular when the dialog goes; the window it
-    // blocked takes it back, as it would from a dialog of its own toolkit.
-    const QPointer<QWindow> blocked = windowModal ? modality.window : nullptr;
+    // stood over takes it back, as it would from a dialog of its own toolkit.
+    const QPointer<QWindow> opener = modality.window;
     auto answer = std::make_shared<QMetaObject::Connection>();
     *answer = QObject::connect(dialog, &QDialog::finished, dialog,
-                               [dialog, answer, blocked, answered = std::move(answered)](int result) {
+                               [dialog, answer, opener, answered = std::move(answered)](int result) {
                                    // finished() may come again while the deletion waits.
                                    if (!QObject::disconnect(*answer)) {
                                        return;
                                    }
-                                   if (blocked && blocked->isVisible()) {
-                                       blocked->requestActivate();
+                                   if (opener && opener->isVisible()) {
+                                       activate(*opener);
                                    }
                                    answered(*dialog, result == QDialog::Accepted);
                                    dialog->deleteLater();

@@ -4,8 +4,12 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QIcon>
+#include <QLocale>
 #include <QMessageBox>
+#include <QMimeDatabase>
 
 #include "app/platform/linux/QtDialogs.h"
 
@@ -29,9 +33,58 @@ QString nameFilter(const FileTypeFilter& filter) {
     return text(filter.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
+// Names a file's type and picks its icon from its name alone. Qt's own provider reads a
+// file's first bytes whenever the name leaves the type open, and the dialog asks it on the
+// main thread for a path typed into the name field: a file whose reader waits (a pipe, a
+// device, /proc/kmsg) would stop the whole program there. Folders, pipes and devices are
+// told apart by their metadata, which never waits.
+class NameOnlyIconProvider final : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+
+    QIcon icon(const QFileInfo& info) const override {
+        if (!info.isFile()) {
+            return QFileIconProvider::icon(info);
+        }
+        const QMimeType type = typeByName(info);
+        for (const QString& name : {type.iconName(), type.genericIconName()}) {
+            QIcon themed = QIcon::fromTheme(name);
+            if (!themed.isNull()) {
+                return themed;
+            }
+        }
+        return QFileIconProvider::icon(QAbstractFileIconProvider::File);
+    }
+
+    QString type(const QFileInfo& info) const override {
+        if (!info.isFile()) {
+            return QFileIconProvider::type(info);
+        }
+        const QMimeType type = typeByName(info);
+        return type.comment().isEmpty() ? type.name() : type.comment();
+    }
+
+private:
+    QMimeType typeByName(const QFileInfo& info) const {
+        return database_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    }
+
+    QMimeDatabase database_;
+};
+
+// Shared by every dialog and by the threads their models gather on. It lives until the
+// process ends: its cached icons must not outlast the application at exit.
+QAbstractFileIconProvider& nameOnlyIconProvider() {
+    static auto* provider = new NameOnlyIconProvider;
+    return *provider;
+}
+
 // Qt's dialog, with the labels a Chinese interface needs.
 void prepare(QFileDialog& dialog, const std::string& title, const QString& acceptTitle) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&nameOnlyIconProvider());
+    // Dates and sizes as the rest of the interface writes them.
+    dialog.setLocale(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
     dialog.setWindowTitle(text(title));
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("位置："));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("名称："));
@@ -73,6 +126,7 @@ public:
         question->button(QMessageBox::No)->setText(QStringLiteral("取消"));
         question->setDefaultButton(QMessageBox::No);
         question->setAttribute(Qt::WA_DeleteOnClose);
+        QtDialogs::takeKeyboardWhenShown(*question);
         connect(question, &QMessageBox::finished, this, [this](int answer) {
             if (answer != QMessageBox::Yes) {
                 return;

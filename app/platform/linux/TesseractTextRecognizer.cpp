@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -13,13 +15,17 @@
 #include <thread>
 #include <utility>
 
+#include <unicode/uchar.h>
+
 #include <QColor>
 #include <QPainter>
 #include <fmt/format.h>
 
 #include "app/platform/linux/tesseract/TesseractEngine.h"
+#include "core/capture/TextGlyphPlacement.h"
 #include "core/support/CancellationError.h"
 #include "core/support/ParallelPieces.h"
+#include "core/support/Text.h"
 
 namespace tavrilune {
 
@@ -28,6 +34,7 @@ using tesseract_module::Engine;
 using tesseract_module::LayoutLine;
 using tesseract_module::Module;
 using tesseract_module::PageImage;
+using tesseract_module::ReadLine;
 
 namespace {
 
@@ -48,12 +55,35 @@ const char* engineNameOf(const std::string& locale) {
 
 // The engine cannot read pictures much smaller than a line of text.
 constexpr int kMinimumSide = 32;
+// Background laid around every picture. A selection cut close to its text leaves lines
+// that touch the picture's edges, and the engine, asked for a part of the page that
+// reaches an edge, misreads it: it returned the last line's text for the line above.
+constexpr int kPageMargin = 12;
 // Room the engine gets around a run of lines, as long as it stays off the neighbouring lines.
 constexpr int kAreaPadding = 3;
 // Lines per run: a few, so that four engines share the page evenly, yet enough for the
 // engine to judge the lines' size from their neighbours.
 constexpr std::size_t kRunsPerPage = 12;
 constexpr std::size_t kMaximumRunLength = 8;
+
+// How sure the engine must be of what it read, from 0 to 100. Measured on the pictures
+// under tests/fixtures/ocr: the average over a real line's words is 69 or more, over a
+// line read out of an icon or a texture 58 or less; a word of marks alone (no letter,
+// digit or CJK character) reads at 83 or more when it is real punctuation and mostly
+// below 80 when it is an icon read as "@", "©" or "%". Single words prove nothing: real
+// ones read as low as 3 when the second language took them over.
+constexpr float kLeastLineConfidence = 64;
+constexpr float kLeastMarksConfidence = 80;
+
+// Whether the text holds a letter, a digit or a CJK character, not only marks.
+bool hasWriting(const std::string& text) {
+    for (const char32_t codePoint : Text::toUtf32(text)) {
+        if (u_isalnum(static_cast<UChar32>(codePoint)) || TextGlyphPlacement::isWide(codePoint)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // The colour most of the picture's border has: the background a padding must continue.
 QRgb borderColour(const QImage& image) {
@@ -73,8 +103,8 @@ QRgb borderColour(const QImage& image) {
         ->first;
 }
 
-// The picture as the engine reads it: straight RGBA, each side at least kMinimumSide,
-// a small picture centred on its background colour.
+// The picture as the engine reads it: straight RGBA on its background colour, with
+// kPageMargin all round and each side at least kMinimumSide (a small picture centred).
 struct Page {
     QImage image;
     int offsetX = 0;
@@ -86,13 +116,10 @@ struct Page {
 };
 
 Page preparedPage(const QImage& source) {
-    QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
-    if (rgba.width() >= kMinimumSide && rgba.height() >= kMinimumSide) {
-        return {std::move(rgba), 0, 0};
-    }
+    const QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
     Page page;
-    page.image =
-        QImage(std::max(rgba.width(), kMinimumSide), std::max(rgba.height(), kMinimumSide), QImage::Format_RGBA8888);
+    page.image = QImage(std::max(rgba.width() + 2 * kPageMargin, kMinimumSide),
+                        std::max(rgba.height() + 2 * kPageMargin, kMinimumSide), QImage::Format_RGBA8888);
     page.image.fill(QColor::fromRgba(borderColour(rgba)));
     page.offsetX = (page.image.width() - rgba.width()) / 2;
     page.offsetY = (page.image.height() - rgba.height()) / 2;
@@ -152,6 +179,80 @@ TextPixelBox onImage(TextPixelBox box, const Page& page, int width, int height) 
     const int right = std::clamp(box.x + box.width - page.offsetX, 0, width);
     const int bottom = std::clamp(box.y + box.height - page.offsetY, 0, height);
     return {left, top, right - left, bottom - top};
+}
+
+// The text pixels of each column around a line: the page's grey levels split in two by
+// Otsu's threshold, the rarer side taken for the text (light text on a dark theme as
+// well as dark on light), and rows that are mostly ink (an underline, a rule) left out.
+TextGlyphPlacement::LineInk lineInk(const QImage& page, const TextPixelBox& box) {
+    const int margin = box.height / 4;
+    const int left = std::clamp(box.x - margin, 0, page.width());
+    const int right = std::clamp(box.x + box.width + margin, left, page.width());
+    const int top = std::clamp(box.y, 0, page.height());
+    const int bottom = std::clamp(box.y + box.height, top, page.height());
+    TextGlyphPlacement::LineInk ink{left, std::vector<int>(static_cast<std::size_t>(right - left), 0)};
+    const int width = right - left;
+    const int height = bottom - top;
+    if (width <= 0 || height <= 0) {
+        return ink;
+    }
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::array<int, 256> histogram{};
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = page.constScanLine(top + y) + static_cast<std::ptrdiff_t>(left) * 4;
+        for (int x = 0; x < width; ++x) {
+            const uchar* pixel = row + static_cast<std::ptrdiff_t>(x) * 4;
+            const auto level = static_cast<std::uint8_t>((pixel[0] * 299 + pixel[1] * 587 + pixel[2] * 114) / 1000);
+            grey[static_cast<std::size_t>(y * width + x)] = level;
+            ++histogram[level];
+        }
+    }
+    const double total = static_cast<double>(width) * height;
+    double sum = 0;
+    for (int level = 0; level < 256; ++level) {
+        sum += static_cast<double>(level) * histogram[static_cast<std::size_t>(level)];
+    }
+    double darkCount = 0;
+    double darkSum = 0;
+    double bestSpread = 0;
+    int threshold = -1;
+    for (int level = 0; level < 255; ++level) {
+        darkCount += histogram[static_cast<std::size_t>(level)];
+        darkSum += static_cast<double>(level) * histogram[static_cast<std::size_t>(level)];
+        const double lightCount = total - darkCount;
+        if (darkCount == 0 || lightCount == 0) {
+            continue;
+        }
+        const double difference = darkSum / darkCount - (sum - darkSum) / lightCount;
+        const double spread = darkCount * lightCount * difference * difference;
+        if (spread > bestSpread) {
+            bestSpread = spread;
+            threshold = level;
+        }
+    }
+    if (threshold < 0) {
+        return ink;
+    }
+    double dark = 0;
+    for (int level = 0; level <= threshold; ++level) {
+        dark += histogram[static_cast<std::size_t>(level)];
+    }
+    const bool darkText = dark <= total / 2;
+    for (int y = 0; y < height; ++y) {
+        int count = 0;
+        for (int x = 0; x < width; ++x) {
+            count += (grey[static_cast<std::size_t>(y * width + x)] <= threshold) == darkText ? 1 : 0;
+        }
+        if (count * 10 > width * 7) {
+            continue;
+        }
+        for (int x = 0; x < width; ++x) {
+            if ((grey[static_cast<std::size_t>(y * width + x)] <= threshold) == darkText) {
+                ++ink.columns[static_cast<std::size_t>(x)];
+            }
+        }
+    }
+    return ink;
 }
 
 // Moves the boxes from the page back onto the caller's picture.
@@ -271,7 +372,7 @@ TextAnalysis TesseractTextRecognizer::Shared::recognize(const QImage& image, con
         throw CancellationError();
     }
 
-    std::vector<std::vector<TextLine>> read(runs.size());
+    std::vector<std::vector<ReadLine>> read(runs.size());
     std::atomic<std::size_t> nextRun{0};
     std::atomic<bool> stopped{false};
     const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
@@ -283,7 +384,7 @@ TextAnalysis TesseractTextRecognizer::Shared::recognize(const QImage& image, con
         Lease engine(*this, languages);
         engine->setPage(page.view());
         for (std::size_t index = nextRun++; index < runs.size() && !stopped; index = nextRun++) {
-            std::optional<std::vector<TextLine>> lines = engine->recognize(runs[index].area, stop);
+            std::optional<std::vector<ReadLine>> lines = engine->recognize(runs[index].area, stop);
             if (!lines) {
                 stopped = true;
                 return;
@@ -297,15 +398,52 @@ TextAnalysis TesseractTextRecognizer::Shared::recognize(const QImage& image, con
     }
 
     std::vector<TextLine> lines;
-    for (std::vector<TextLine>& runLines : read) {
-        for (TextLine& line : runLines) {
-            if (!line.words.empty()) {
-                lines.push_back(std::move(line));
+    for (std::vector<ReadLine>& runLines : read) {
+        for (ReadLine& line : runLines) {
+            std::optional<TextLine> kept = keptText(line);
+            if (kept) {
+                lines.push_back(TextGlyphPlacement::placed(lineInk(page.image, kept->box), *kept));
             }
         }
     }
     placeOnImage(lines, page, image.width(), image.height());
     return TextAnalysis(image.width(), image.height(), std::move(lines));
+}
+
+std::optional<TextLine> TesseractTextRecognizer::keptText(const tesseract_module::ReadLine& read) {
+    const std::vector<TextWord>& words = read.line.words;
+    if (words.empty() || read.wordConfidences.size() != words.size()) {
+        return std::nullopt;
+    }
+    float total = 0;
+    for (const float confidence : read.wordConfidences) {
+        total += confidence;
+    }
+    if (total / static_cast<float>(words.size()) < kLeastLineConfidence) {
+        return std::nullopt;
+    }
+    TextLine line{read.line.box, {}};
+    for (std::size_t index = 0; index < words.size(); ++index) {
+        std::string text;
+        for (const TextSymbol& symbol : words[index].symbols) {
+            text += symbol.text;
+        }
+        if (!hasWriting(text) && read.wordConfidences[index] < kLeastMarksConfidence) {
+            continue;
+        }
+        line.words.push_back(words[index]);
+        if (line.words.size() == 1) {
+            line.words.front().spacesBefore = 0;
+        }
+    }
+    const bool written = std::any_of(line.words.begin(), line.words.end(), [](const TextWord& word) {
+        return std::any_of(word.symbols.begin(), word.symbols.end(),
+                           [](const TextSymbol& symbol) { return hasWriting(symbol.text); });
+    });
+    if (!written) {
+        return std::nullopt;
+    }
+    return line;
 }
 
 void TesseractTextRecognizer::limitEngineThreads() {
@@ -359,6 +497,9 @@ std::optional<std::string> TesseractTextRecognizer::engineLanguages(const std::v
         const char* fallback = engineNameOf(hasEnglish ? std::string("en-US") : supported.front());
         return fallback ? std::optional<std::string>(fallback) : std::nullopt;
     }
+    // The Chinese model reads Latin letters and digits as well, while the English one,
+    // asked first, reads a Chinese line as Latin letters: it goes first.
+    std::stable_partition(names.begin(), names.end(), [](const std::string& name) { return name == "chi_sim"; });
     std::string joined = names.front();
     for (std::size_t index = 1; index < names.size(); ++index) {
         joined += "+" + names[index];
@@ -424,6 +565,10 @@ void TesseractTextRecognizer::recognize(QImage image, std::vector<std::string> l
         shared.reset();
         executor->post([alive, this, outcome = std::move(outcome), completion = std::move(completion)]() mutable {
             if (!alive.expired()) {
+                if (outcome.succeeded()) {
+                    log_(DiagnosticLogLevel::info,
+                         fmt::format("ocr finished lines={}", outcome.value().analysis->lines().size()));
+                }
                 finished();
             }
             completion(std::move(outcome));

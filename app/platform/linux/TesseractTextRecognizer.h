@@ -11,6 +11,7 @@
 
 #include "app/platform/Scheduler.h"
 #include "app/platform/TextRecognizer.h"
+#include "app/platform/linux/tesseract/TesseractEngine.h"
 #include "core/diagnostics/DiagnosticLog.h"
 #include "core/support/MainExecutor.h"
 
@@ -49,11 +50,17 @@ public:
     // without it four engines on a busy machine fight over every core.
     static void limitEngineThreads();
 
-    // The engine's language string for `locales` ("en-US", "zh-Hans" → "eng+chi_sim"):
-    // the supported ones in their order; with none of them "eng", else the first
-    // supported; nothing when `supported` is empty.
+    // The engine's language string for `locales` ("en-US", "zh-Hans" → "chi_sim+eng"):
+    // the supported ones, Chinese first, the others in their order; with none of them
+    // "eng", else the first supported; nothing when `supported` is empty.
     static std::optional<std::string> engineLanguages(const std::vector<std::string>& locales,
                                                       const std::vector<std::string>& supported);
+
+    // What of a line the engine read is text: nothing when the words' average confidence
+    // says the line is an icon or a texture, or when it holds no letter, digit or CJK
+    // character (a rule or a speck read as "|", "—" or "]"); otherwise the line without
+    // the words of marks alone that the engine is unsure of (an icon read as "@").
+    static std::optional<TextLine> keptText(const tesseract_module::ReadLine& read);
 
     explicit TesseractTextRecognizer(Dependencies dependencies);
     ~TesseractTextRecognizer() override;

@@ -1,12 +1,13 @@
 #include "app/platform/linux/X11Pasteboard.h"
 
-#include <poll.h>
+#include <malloc.h>
 #include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,7 +15,6 @@
 #include <QMimeData>
 
 #include "app/platform/PasteboardMimeData.h"
-#include "app/platform/linux/X11SelectionData.h"
 #include "core/clipboard/PasteboardTypes.h"
 #include "core/support/Text.h"
 
@@ -27,11 +27,6 @@ using XcbSupport::Pointer;
 constexpr std::string_view kURIList = "text/uri-list";
 constexpr std::string_view kGnomeCopiedFiles = "x-special/gnome-copied-files";
 constexpr std::string_view kPlainText = "text/plain";
-// Properties on the requestor window that transfers land in, used in turn: a transfer
-// given up half-way may still be written to its property for a while.
-constexpr int kPropertyCount = 16;
-// A target list is a few hundred bytes; this is far beyond any real one.
-constexpr std::size_t kTargetsCap = 1 << 16;
 
 std::optional<std::string> percentDecoded(std::string_view text) {
     std::string result;
@@ -55,6 +50,15 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     return result;
 }
 
+// Data at least this large leaves enough freed heap behind to hand back.
+constexpr std::size_t kLargeDataBytes = 1 << 20;
+
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
 QClipboard* qtClipboard() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr ? QGuiApplication::clipboard()
                                                                                    : nullptr;
@@ -63,7 +67,7 @@ QClipboard* qtClipboard() {
 } // namespace
 
 X11Pasteboard::X11Pasteboard(std::function<std::int64_t()> byteBudget, Timeouts timeouts)
-    : byteBudget_(std::move(byteBudget)), timeouts_(timeouts) {
+    : byteBudget_(std::move(byteBudget)), lifetime_(std::make_shared<X11Pasteboard*>(this)) {
     auto own = XcbSupport::OwnConnection::open();
     if (!own.connection) {
         return;
@@ -76,24 +80,12 @@ X11Pasteboard::X11Pasteboard(std::function<std::int64_t()> byteBudget, Timeouts 
     // XFixes answers nothing until the client has said which version it speaks.
     Pointer<xcb_xfixes_query_version_reply_t>(
         xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+    clipboardAtom_ = XcbSupport::internAtoms(c, {"CLIPBOARD"})[0];
 
-    std::vector<std::string_view> names = {"CLIPBOARD", "TARGETS", "INCR"};
-    std::vector<std::string> propertyNames;
-    for (int i = 0; i < kPropertyCount; ++i) {
-        propertyNames.push_back("TAVRILUNE_SELECTION_" + std::to_string(i));
-    }
-    names.insert(names.end(), propertyNames.begin(), propertyNames.end());
-    const auto atoms = XcbSupport::internAtoms(c, names);
-    clipboardAtom_ = atoms[0];
-    targetsAtom_ = atoms[1];
-    incrAtom_ = atoms[2];
-    propertyAtoms_.assign(atoms.begin() + 3, atoms.end());
-
-    requestor_ = xcb_generate_id(c);
-    const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, requestor_, own.root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
-    xcb_xfixes_select_selection_input(c, requestor_, clipboardAtom_,
+    watcher_ = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, watcher_, own.root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_xfixes_select_selection_input(c, watcher_, clipboardAtom_,
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
@@ -106,9 +98,26 @@ X11Pasteboard::X11Pasteboard(std::function<std::int64_t()> byteBudget, Timeouts 
         qtResourceBase_ = setup->resource_id_base;
         qtResourceMask_ = setup->resource_id_mask;
     }
-    root_ = own.root;
     xfixesFirstEvent_ = xfixes->first_event;
     connection_ = std::move(own.connection);
+
+    // The reader's answers come back to the main thread through the event loop.
+    reader_ = std::make_unique<X11SelectionReader>(timeouts, [weak = std::weak_ptr<X11Pasteboard*>(lifetime_)] {
+        if (QCoreApplication* application = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                application,
+                [weak] {
+                    if (const auto self = weak.lock()) {
+                        (*self)->resultsArrived();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    });
+    if (!reader_->isConnected()) {
+        reader_.reset();
+        connection_.reset();
+    }
 }
 
 X11Pasteboard::~X11Pasteboard() = default;
@@ -149,10 +158,59 @@ std::int64_t X11Pasteboard::changeCount() {
 
 X11Pasteboard::Content& X11Pasteboard::content() {
     if (content_.changeCount != changeCount_) {
+        const bool heldLargeData = std::any_of(content_.data.begin(), content_.data.end(), [](const auto& entry) {
+            return entry.second && entry.second->size() >= kLargeDataBytes;
+        });
         content_ = Content{};
         content_.changeCount = changeCount_;
+        // A large read (an over-budget copy cut at the budget, say) was allocated on the
+        // reader's thread; its pages go back to the system with it rather than stay
+        // mapped as free heap, copy after copy.
+        if (heldLargeData) {
+            releaseFreedMemory();
+        }
     }
     return content_;
+}
+
+void X11Pasteboard::setReadsFinishedHandler(std::function<void()> handler) { readsFinished_ = std::move(handler); }
+
+std::optional<std::string> X11Pasteboard::givenUpRead() {
+    takeResults();
+    return content().givenUp;
+}
+
+bool X11Pasteboard::takeResults() {
+    if (!reader_) {
+        return false;
+    }
+    pollEvents();
+    Content& current = content();
+    bool forCurrent = false;
+    for (X11SelectionReader::Result& result : reader_->takeResults()) {
+        if (result.generation != current.changeCount) {
+            continue;
+        }
+        forCurrent = true;
+        --current.underway;
+        if (result.failure != X11SelectionReader::Failure::none && !current.givenUp) {
+            current.givenUp = result.failure == X11SelectionReader::Failure::noAnswer ? "noAnswer" : "stalled";
+        }
+        if (!result.target) {
+            current.targets = std::move(result.targets);
+        } else {
+            current.data.insert_or_assign(std::move(*result.target), std::move(result.bytes));
+        }
+    }
+    return forCurrent;
+}
+
+void X11Pasteboard::resultsArrived() {
+    const bool forCurrent = takeResults();
+    finishTextReads();
+    if (forCurrent && readsFinished_) {
+        readsFinished_();
+    }
 }
 
 bool X11Pasteboard::ownedByThisProgram() const {
@@ -216,20 +274,19 @@ std::optional<PasteboardBytes> X11Pasteboard::data(std::string_view type) {
         const QByteArray bytes = mime->data(format);
         return PasteboardBytes(bytes.begin(), bytes.end());
     }
-    targets();
+    const std::vector<std::string>& offered = targets();
     Content& current = content();
     if (auto known = current.data.find(type); known != current.data.end()) {
         return known->second;
     }
-    const auto atom = current.targetAtoms.find(std::string(type));
-    if (atom == current.targetAtoms.end()) {
+    if (std::find(offered.begin(), offered.end(), type) == offered.end()) {
         return std::nullopt;
     }
-    auto bytes = convert(atom->second, byteCap());
-    // The reads may have seen the clipboard change; what they got belongs to the
-    // content they started on.
-    content_.data.emplace(std::string(type), bytes);
-    return bytes;
+    if (current.requested.emplace(type).second) {
+        ++current.underway;
+        reader_->request(current.changeCount, std::string(type), byteCap());
+    }
+    throw PasteboardReadPending{};
 }
 
 std::optional<std::string> X11Pasteboard::string(std::string_view type) {
@@ -257,52 +314,20 @@ std::optional<std::vector<std::string>> X11Pasteboard::fileURLPaths() {
 }
 
 const std::vector<std::string>& X11Pasteboard::targets() {
+    takeResults();
     Content& current = content();
     if (current.targets) {
         return *current.targets;
     }
-    std::vector<std::string> names;
-    std::unordered_map<std::string, xcb_atom_t> atomsByName;
-    const auto bytes = owner_ == XCB_NONE ? std::nullopt : convert(targetsAtom_, kTargetsCap);
-    if (const auto atoms = bytes ? X11SelectionData::targetAtoms(*bytes) : std::nullopt) {
-        xcb_connection_t* c = connection_.get();
-        // Unknown names in one round trip.
-        std::vector<std::pair<xcb_atom_t, xcb_get_atom_name_cookie_t>> lookups;
-        for (xcb_atom_t atom : *atoms) {
-            if (atom != XCB_NONE && !atomNames_.contains(atom)) {
-                lookups.emplace_back(atom, xcb_get_atom_name(c, atom));
-            }
-        }
-        for (const auto& [atom, cookie] : lookups) {
-            Pointer<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, cookie, nullptr));
-            if (reply) {
-                atomNames_[atom] = std::string(xcb_get_atom_name_name(reply.get()),
-                                               static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
-            }
-        }
-        for (xcb_atom_t atom : *atoms) {
-            auto name = atomNames_.find(atom);
-            if (name != atomNames_.end() && atomsByName.emplace(name->second, atom).second) {
-                names.push_back(name->second);
-            }
-        }
+    if (owner_ == XCB_NONE) {
+        return current.targets.emplace();
     }
-    // The conversion may have counted a change; keep the list with the content it was
-    // asked for.
-    current.targets = std::move(names);
-    current.targetAtoms = std::move(atomsByName);
-    return *current.targets;
-}
-
-X11Pasteboard::Clock::time_point X11Pasteboard::readUntil(Content& current) const {
-    const auto now = Clock::now();
-    if (!current.deadline) {
-        current.deadline = now + std::chrono::duration_cast<Clock::duration>(
-                                     std::chrono::duration<double>(timeouts_.passDeadlineSeconds));
+    if (!current.targetsRequested) {
+        current.targetsRequested = true;
+        ++current.underway;
+        reader_->request(current.changeCount, std::nullopt, 0);
     }
-    const auto inactive =
-        now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeouts_.inactivitySeconds));
-    return std::min(inactive, *current.deadline);
+    throw PasteboardReadPending{};
 }
 
 std::size_t X11Pasteboard::byteCap() const {
@@ -310,116 +335,48 @@ std::size_t X11Pasteboard::byteCap() const {
     return static_cast<std::size_t>(std::max<std::int64_t>(budget, 0)) + 1;
 }
 
-std::optional<PasteboardBytes> X11Pasteboard::convert(xcb_atom_t target, std::size_t cap) {
-    Content& current = content();
-    if (current.deadline && Clock::now() >= *current.deadline) {
-        return std::nullopt;
-    }
-    xcb_connection_t* c = connection_.get();
-    const xcb_atom_t property = propertyAtoms_[nextProperty_];
-    nextProperty_ = (nextProperty_ + 1) % propertyAtoms_.size();
-    xcb_convert_selection(c, requestor_, clipboardAtom_, target, property, XCB_CURRENT_TIME);
-    xcb_flush(c);
-
-    auto notified = waitForEvent(
-        [&](const xcb_generic_event_t& event) {
-            if ((event.response_type & ~0x80) != XCB_SELECTION_NOTIFY) {
-                return false;
-            }
-            // An answer to an earlier request that gave up names that request's property.
-            const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
-            return notify.requestor == requestor_ && notify.selection == clipboardAtom_ && notify.target == target &&
-                   (notify.property == property || notify.property == XCB_NONE);
-        },
-        readUntil(current));
-    if (!notified) {
-        return std::nullopt;
-    }
-    const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(*notified);
-    if (notify.property == XCB_NONE) {
-        return std::nullopt;
-    }
-    Pointer<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c,
-                               xcb_get_property(c, 0, requestor_, notify.property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                                                X11SelectionData::propertyLongLength(cap)),
-                               nullptr));
-    if (!reply) {
-        return std::nullopt;
-    }
-    if (reply->type == incrAtom_) {
-        return receiveIncrements(notify.property, cap, current);
-    }
-    const auto* value = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
-    const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
-    xcb_delete_property(c, requestor_, notify.property);
-    xcb_flush(c);
-    return X11SelectionData::cappedValue(std::span(value, length), cap);
+bool X11Pasteboard::hasReadsUnderway() {
+    takeResults();
+    return content().underway > 0;
 }
 
-std::optional<PasteboardBytes> X11Pasteboard::receiveIncrements(xcb_atom_t property, std::size_t cap,
-                                                                Content& current) {
-    ++incrementalTransfers_;
-    xcb_connection_t* c = connection_.get();
-    // Deleting the INCR announcement asks the owner for the first piece.
-    xcb_delete_property(c, requestor_, property);
-    xcb_flush(c);
-    X11SelectionData::IncrementalTransfer transfer(cap);
-    for (;;) {
-        auto event = waitForEvent(
-            [&](const xcb_generic_event_t& candidate) {
-                if ((candidate.response_type & ~0x80) != XCB_PROPERTY_NOTIFY) {
-                    return false;
+// MARK: - Pasting into this program's fields
+
+bool X11Pasteboard::isOwnedByAnotherProgram() {
+    if (!isConnected()) {
+        return false;
+    }
+    pollEvents();
+    return owner_ != XCB_NONE && !ownedByThisProgram();
+}
+
+void X11Pasteboard::readText(std::function<void(std::optional<std::string>)> completion) {
+    textReads_.push_back(std::move(completion));
+    // The current content may move on before an answer comes; each new one is asked in
+    // turn, as the poll does.
+    changeCount();
+    finishTextReads();
+}
+
+void X11Pasteboard::finishTextReads() {
+    if (textReads_.empty()) {
+        return;
+    }
+    std::optional<std::string> text;
+    try {
+        if (const auto type = availableType(PasteboardTypes::textTypes())) {
+            if (const auto bytes = data(*type)) {
+                text = PasteboardTypes::textFromBytes(*type, *bytes);
+                if (!Text::isValidUtf8(*text)) {
+                    text.reset();
                 }
-                const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(candidate);
-                return notify.window == requestor_ && notify.atom == property && notify.state == XCB_PROPERTY_NEW_VALUE;
-            },
-            readUntil(current));
-        if (!event) {
-            return std::nullopt;
-        }
-        Pointer<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(c,
-                                   xcb_get_property(c, 0, requestor_, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                                                    X11SelectionData::propertyLongLength(transfer.room())),
-                                   nullptr));
-        if (!reply) {
-            return std::nullopt;
-        }
-        const auto* value = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
-        const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
-        const auto progress = transfer.append(std::span(value, length));
-        if (progress == X11SelectionData::IncrementalTransfer::Progress::full) {
-            return transfer.takeBytes();
-        }
-        xcb_delete_property(c, requestor_, property);
-        xcb_flush(c);
-        if (progress == X11SelectionData::IncrementalTransfer::Progress::complete) {
-            return transfer.takeBytes();
-        }
-    }
-}
-
-XcbSupport::Pointer<xcb_generic_event_t> X11Pasteboard::waitForEvent(const EventTest& matches,
-                                                                     Clock::time_point until) {
-    xcb_connection_t* c = connection_.get();
-    for (;;) {
-        while (auto* raw = xcb_poll_for_event(c)) {
-            Pointer<xcb_generic_event_t> event(raw);
-            if (matches(*event)) {
-                return event;
             }
-            handleEvent(*event);
         }
-        if (xcb_connection_has_error(c) != 0) {
-            return nullptr;
-        }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-        if (left <= 0) {
-            return nullptr;
-        }
-        pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
-        ::poll(&descriptor, 1, static_cast<int>(std::min<long long>(left, 1000)));
+    } catch (const PasteboardReadPending&) {
+        return;
+    }
+    for (auto& completion : std::exchange(textReads_, {})) {
+        completion(text);
     }
 }
 

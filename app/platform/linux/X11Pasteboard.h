@@ -6,38 +6,32 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "app/platform/linux/X11SelectionReader.h"
 #include "app/platform/linux/XcbSupport.h"
 #include "core/clipboard/Pasteboard.h"
 
 namespace tavrilune {
 
-// How long reads of the X11 clipboard may wait for its owner.
-struct X11PasteboardTimeouts {
-    // How long an owner may stay silent within one transfer.
-    double inactivitySeconds = 0.5;
-    // How long all reads of one clipboard content may take together.
-    double passDeadlineSeconds = 1.5;
-};
-
 // The CLIPBOARD selection as the clipboard engine's pasteboard. It holds one item.
 //
 // The change count counts XFixes selection events (owner set, owner window destroyed,
-// owner client gone) on a connection of its own; reading it costs one round trip, after
-// which every change the server made before is counted, this program's own writes
-// included.
+// owner client gone) on a connection of its own; reading it costs one round trip to the
+// server, after which every change the server made before is counted, this program's own
+// writes included.
 //
-// Reads convert the selection on that connection (TARGETS, then the target; INCR for
-// large data), without the Qt event loop: each read gives up after an owner has been
-// silent for the inactivity timeout, all reads of one clipboard content share one
-// deadline, and no read goes on past the byte budget plus one byte, so that an item over
-// the budget is reported as too large rather than cut to fit. A read that gives up is
-// absent data. Results are kept until the change count moves. While this program owns
-// the clipboard, reads answer from its own data.
+// Another program's data is read by an X11SelectionReader on its own thread: a read that
+// has no answer yet asks the reader and throws PasteboardReadPending, and the handler of
+// setReadsFinishedHandler is called once the answer for the current content is in. A
+// read that gives up is absent data, and givenUpRead() says why. Answers are kept until
+// the change count moves. While this program owns the clipboard, reads answer from its
+// own data.
 //
 // Writes go through QClipboard, which answers other programs from the Qt event loop.
 // Main thread only; needs the running QGuiApplication on xcb for writes.
@@ -72,8 +66,25 @@ public:
     // The picture as Qt's image, which Qt offers as every image format it can write.
     bool writeImage(const PasteboardImage& image) override;
 
+    void setReadsFinishedHandler(std::function<void()> handler) override;
+    std::optional<std::string> givenUpRead() override;
+
+    // The clipboard's text for pasting into this program's own fields: at once while
+    // this program owns the clipboard or the text has been read, otherwise once the
+    // reader has it (on the main thread, from a later turn of the event loop). Nothing
+    // when the clipboard holds no text or its owner does not answer.
+    void readText(std::function<void(std::optional<std::string>)> completion);
+    // Whether the clipboard's owner is another program; its data is then read off the
+    // main thread, never through QClipboard.
+    bool isOwnedByAnotherProgram();
+
+    // Whether a read of the current content is still waiting for the reader.
+    bool hasReadsUnderway();
+
     // How many reads came in increments (INCR) so far.
-    std::uint64_t incrementalTransferCount() const { return incrementalTransfers_; }
+    std::uint64_t incrementalTransferCount() const { return reader_ ? reader_->incrementalTransferCount() : 0; }
+    // How many atom names the reader keeps between contents.
+    std::size_t cachedAtomNameCount() const { return reader_ ? reader_->atomNameCount() : 0; }
 
     // The file:// entries of a text/uri-list, percent-decoded, "#" lines skipped.
     static std::vector<std::string> filePathsFromURIList(std::string_view uriList);
@@ -81,15 +92,16 @@ public:
     static std::string fileURI(std::string_view path);
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     // What has been read of one clipboard content (one change count).
     struct Content {
         std::int64_t changeCount = -1;
         std::optional<std::vector<std::string>> targets;
-        std::unordered_map<std::string, xcb_atom_t> targetAtoms;
+        bool targetsRequested = false;
         std::map<std::string, std::optional<PasteboardBytes>, std::less<>> data;
-        std::optional<Clock::time_point> deadline;
+        std::set<std::string, std::less<>> requested;
+        // Requests sent to the reader and not answered yet.
+        int underway = 0;
+        std::optional<std::string> givenUp;
     };
 
     void handleEvent(const xcb_generic_event_t& event);
@@ -98,25 +110,18 @@ private:
     bool ownedByThisProgram() const;
     bool confirmOwnership();
     const std::vector<std::string>& targets();
-    std::optional<PasteboardBytes> convert(xcb_atom_t target, std::size_t cap);
-    std::optional<PasteboardBytes> receiveIncrements(xcb_atom_t property, std::size_t cap, Content& content);
-    using EventTest = std::function<bool(const xcb_generic_event_t&)>;
-    XcbSupport::Pointer<xcb_generic_event_t> waitForEvent(const EventTest& matches, Clock::time_point until);
-    Clock::time_point readUntil(Content& content) const;
+    // Takes the reader's answers into the current content; true when one of them is for
+    // it.
+    bool takeResults();
+    void resultsArrived();
+    void finishTextReads();
     std::size_t byteCap() const;
 
     std::function<std::int64_t()> byteBudget_;
-    Timeouts timeouts_;
     XcbSupport::Connection connection_;
-    xcb_window_t root_ = XCB_NONE;
-    xcb_window_t requestor_ = XCB_NONE;
+    xcb_window_t watcher_ = XCB_NONE;
     std::uint8_t xfixesFirstEvent_ = 0;
     xcb_atom_t clipboardAtom_ = XCB_NONE;
-    xcb_atom_t targetsAtom_ = XCB_NONE;
-    xcb_atom_t incrAtom_ = XCB_NONE;
-    std::vector<xcb_atom_t> propertyAtoms_;
-    std::size_t nextProperty_ = 0;
-    std::unordered_map<xcb_atom_t, std::string> atomNames_;
 
     // The Qt connection's window ids: the clipboard is ours when its owner is one.
     std::uint32_t qtResourceBase_ = 0;
@@ -125,7 +130,11 @@ private:
     std::int64_t changeCount_ = 0;
     xcb_window_t owner_ = XCB_NONE;
     Content content_;
-    std::uint64_t incrementalTransfers_ = 0;
+    std::function<void()> readsFinished_;
+    std::vector<std::function<void(std::optional<std::string>)>> textReads_;
+    // Lets the reader's calls from its thread find out whether this object still exists.
+    std::shared_ptr<X11Pasteboard*> lifetime_;
+    std::unique_ptr<X11SelectionReader> reader_;
 };
 
 } // namespace tavrilune

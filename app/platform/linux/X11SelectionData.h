@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -37,7 +38,12 @@ public:
         full,
     };
 
-    explicit IncrementalTransfer(std::size_t cap) : cap_(cap) {}
+    // `expected` is the owner's announced size (a lower bound, often exact): the buffer
+    // takes it, up to the cap, at once rather than by doubling, so a large transfer
+    // leaves no trail of outgrown buffers on the heap.
+    explicit IncrementalTransfer(std::size_t cap, std::size_t expected = 0) : cap_(cap) {
+        bytes_.reserve(std::min(cap, expected));
+    }
 
     // How many more bytes the transfer takes: the most the next read asks for.
     std::size_t room() const { return cap_ - bytes_.size(); }

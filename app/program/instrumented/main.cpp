@@ -9,6 +9,9 @@
 #include <memory>
 #include <utility>
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include "app/platform/linux/TesseractTextRecognizer.h"
 #include "app/program/Program.h"
 #include "app/state/AppState.h"
@@ -61,7 +64,23 @@ int main(int argc, char** argv) {
     hooks.wrapPollScheduler = [](std::shared_ptr<Scheduler> scheduler) -> std::shared_ptr<Scheduler> {
         return std::make_shared<FirstPollReportingScheduler>(std::move(scheduler));
     };
-    hooks.didFinishLaunching = [] { say("launched"); };
+    hooks.didFinishLaunching = [] {
+        say("launched");
+        if (qEnvironmentVariableIsSet("TAVRILUNE_REPORT_STALLS")) {
+            auto* timer = new QTimer(QCoreApplication::instance());
+            auto since = std::make_shared<QElapsedTimer>();
+            since->start();
+            timer->setTimerType(Qt::PreciseTimer);
+            QObject::connect(timer, &QTimer::timeout, [since] {
+                const qint64 late = since->restart() - 10;
+                if (late > 50) {
+                    std::printf("stall:%lld\n", static_cast<long long>(late + 10));
+                    std::fflush(stdout);
+                }
+            });
+            timer->start(10);
+        }
+    };
     hooks.onUserSignal = [](AppState& state) {
         state.updateSettings([](AppSettings& settings) { settings.isMonitoringPaused = !settings.isMonitoringPaused; });
     };

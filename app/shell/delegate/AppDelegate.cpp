@@ -1,6 +1,9 @@
 #include "app/shell/delegate/AppDelegate.h"
 
+#include <cstring>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include <QPointer>
 
@@ -96,8 +99,17 @@ void AppDelegate::sweepRecordingTemporaryFolder() {
     }
     // Nothing else cleans that folder: crashes leave files there, and messages name
     // files kept on purpose for as long as they are of use.
+    // A folder that is a link, or not this user's own, is left alone: what it leads to
+    // is not the program's to delete.
     services_.runDetached([files = services_.fileSystem, folder = services_.recordingTemporaryFolder(),
-                           now = services_.clock->now()] { ScreenRecordTemporaryFolder::sweep(*files, folder, now); });
+                           now = services_.clock->now(), log = services_.log] {
+        const auto refused = ScreenRecordTemporaryFolder::sweep(*files, folder, now);
+        if (refused && log) {
+            log(DiagnosticLogLevel::warn, DiagnosticLogCategory::screenshot,
+                fmt::format("temporary folder sweep refused path={} reason={}", folder.string(),
+                            std::strerror(refused->errorNumber())));
+        }
+    });
 }
 
 void AppDelegate::logDiagnosticsSnapshot() {

@@ -51,6 +51,17 @@ public:
     std::vector<Write> writes;
     // Number of data and string reads so far.
     int readCount = 0;
+    // What givenUpRead answers.
+    std::optional<std::string> givenUp;
+
+    // Calls the handler of setReadsFinishedHandler, as an answer coming in would.
+    void finishReads() {
+        if (readsFinished_) {
+            readsFinished_();
+        }
+    }
+    void setReadsFinishedHandler(std::function<void()> handler) override { readsFinished_ = std::move(handler); }
+    std::optional<std::string> givenUpRead() override { return givenUp; }
 
     std::int64_t changeCount() override { return changeCount_; }
     std::vector<std::string> types() override;
@@ -80,6 +91,7 @@ private:
     std::vector<Representation> boardOnly_;
     std::optional<std::vector<std::string>> fileURLPaths_;
     std::optional<PasteboardImage> image_;
+    std::function<void()> readsFinished_;
 };
 
 } // namespace tavrilune

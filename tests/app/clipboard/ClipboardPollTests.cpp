@@ -115,7 +115,7 @@ TEST_F(PollTest, ImageOverTheBudgetEverywhereSkipsTheWholeCopyWithABanner) {
     tick();
     EXPECT_THAT(sink->insertions, IsEmpty());
     EXPECT_THAT(sink->banners, ElementsAre("图片超过当前单张图片预算，已跳过。"));
-    EXPECT_THAT(log, IsEmpty());
+    EXPECT_THAT(log, ElementsAre("clipboard capture skipped reason=overCap limit=10 source=org.example.Editor"));
 }
 
 TEST_F(PollTest, TextWithinItsBudgetAndReadableBecomesTextElseNothingOrABanner) {
@@ -125,12 +125,22 @@ TEST_F(PollTest, TextWithinItsBudgetAndReadableBecomesTextElseNothingOrABanner) 
         FakePasteboard::Item item;
         std::optional<ClipboardPayload> expected;
         std::vector<std::string> banners;
+        // The line that says why a copy was given up.
+        std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
         {"at the limit", itemOf({{"UTF8_STRING", "12345678"}}), ClipboardPayload::text("12345678"), {}},
-        {"one byte over", itemOf({{"UTF8_STRING", "123456789"}}), std::nullopt, {"文本超过当前单条文本预算，已跳过。"}},
+        {"one byte over",
+         itemOf({{"UTF8_STRING", "123456789"}}),
+         std::nullopt,
+         {"文本超过当前单条文本预算，已跳过。"},
+         {"clipboard capture skipped reason=overCap limit=8 source=org.example.Editor"}},
         {"blank", itemOf({{"UTF8_STRING", " \n\t "}}), std::nullopt, {}},
-        {"not utf-8", itemOf({{"text/plain;charset=utf-8", "\xff\xfe"}}), std::nullopt, {}},
+        {"not utf-8",
+         itemOf({{"text/plain;charset=utf-8", "\xff\xfe"}}),
+         std::nullopt,
+         {},
+         {"clipboard capture skipped reason=invalidText source=org.example.Editor"}},
         {"utf-8 before latin-1",
          itemOf({{"STRING", "x"}, {"UTF8_STRING", "caf\xc3\xa9"}}),
          ClipboardPayload::text("caf\xc3\xa9"),
@@ -141,6 +151,7 @@ TEST_F(PollTest, TextWithinItsBudgetAndReadableBecomesTextElseNothingOrABanner) 
     for (const Case& c : cases) {
         sink->insertions.clear();
         sink->banners.clear();
+        log.clear();
         copy({c.item});
         tick();
         if (c.expected) {
@@ -150,7 +161,43 @@ TEST_F(PollTest, TextWithinItsBudgetAndReadableBecomesTextElseNothingOrABanner) 
             EXPECT_THAT(sink->insertions, IsEmpty()) << c.name;
         }
         EXPECT_EQ(sink->banners, c.banners) << c.name;
+        EXPECT_EQ(log, c.lines) << c.name;
     }
+}
+
+TEST_F(PollTest, APassWaitingForAnotherProgramsDataRunsAgainWhenItArrivesAndTakesTheCopyOnce) {
+    copy({itemOf({{"UTF8_STRING", "slow owner"}})});
+    // The first read's answer is still on its way.
+    int pending = 1;
+    board->onRead = [&] {
+        if (pending-- > 0) {
+            throw PasteboardReadPending{};
+        }
+    };
+    tick();
+    EXPECT_THAT(sink->insertions, IsEmpty());
+    board->finishReads();
+    scheduler->runReady();
+    EXPECT_THAT(sink->payloads(), ElementsAre(ClipboardPayload::text("slow owner")));
+    sink->completeInsertion();
+    tick();
+    board->finishReads();
+    EXPECT_EQ(sink->insertions.size(), 1u);
+    EXPECT_THAT(log, IsEmpty());
+}
+
+TEST_F(PollTest, AReadThatTheOwnerGaveUpOnIsLoggedOnceForTheChangeUnlessSomethingWasTaken) {
+    board->givenUp = "noAnswer";
+    copy({FakePasteboard::Item{{{"UTF8_STRING", std::nullopt}}}});
+    tick();
+    tick();
+    EXPECT_THAT(log, ElementsAre("clipboard capture skipped reason=noAnswer source=org.example.Editor"));
+
+    // Only the image came too late: the text is the copy, and nothing was given up.
+    log.clear();
+    copy({itemOf({{"UTF8_STRING", "caption"}})});
+    tick();
+    EXPECT_THAT(sink->payloads(), ElementsAre(ClipboardPayload::text("caption")));
     EXPECT_THAT(log, IsEmpty());
 }
 

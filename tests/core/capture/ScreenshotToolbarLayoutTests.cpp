@@ -81,17 +81,19 @@ TEST(ScreenshotTextFieldLayout, TheFieldGrowsTheTextBoxByItsInsetAndNeverOutgrow
     EXPECT_EQ(ScreenshotTextFieldLayout::field({8, 5, 160, 400}, 300), (ScreenshotViewRect{0, 0, 176, 300}));
 }
 
+// Where the popover's centre goes for a selection on a canvas.
+struct PopoverCase {
+    const char* name;
+    Size canvas;
+    ScreenshotViewRect selection;
+    Point center;
+};
+
 TEST(ScreenshotOCRPopoverLayout, ThePopoverSitsBesideTheSelectionWhereItFits) {
     using namespace ScreenshotOCRPopoverLayout;
     EXPECT_EQ(size(1000, 700), (Size{390, 350}));
     EXPECT_EQ(size(300, 200), (Size{280, 260})) << "the minimum wins over a small canvas";
-    struct Case {
-        const char* name;
-        Size canvas;
-        ScreenshotViewRect selection;
-        Point center;
-    };
-    const Case cases[] = {
+    const PopoverCase cases[] = {
         {"right", {1000, 700}, {100, 100, 300, 200}, {607, 200}},
         {"left", {1000, 700}, {600, 100, 400, 200}, {393, 200}},
         {"above", {800, 900}, {20, 500, 760, 200}, {400, 313}},
@@ -99,10 +101,41 @@ TEST(ScreenshotOCRPopoverLayout, ThePopoverSitsBesideTheSelectionWhereItFits) {
         {"over", {800, 600}, {20, 20, 760, 560}, {400, 300}},
         {"raised into the canvas", {1000, 700}, {100, 0, 300, 40}, {607, 187}},
     };
-    for (const Case& c : cases) {
+    for (const PopoverCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(center(c.selection, size(c.canvas.width, c.canvas.height), c.canvas), c.center);
     }
+}
+
+TEST(ScreenshotOCRPopoverLayout, ThePopoverMovesOffTheToolbarBesideItsEndAboveTheSelectionOrBelowTheToolbar) {
+    using namespace ScreenshotOCRPopoverLayout;
+    // The toolbar where the overlay hangs it: 48 below the selection, at least 720 wide,
+    // 90 high, kept 12 inside the canvas.
+    const auto toolbar = [](Size canvas, const ScreenshotViewRect& selection) {
+        const double width = ScreenshotToolbarLayout::width(canvas.width, selection.width);
+        const double x = ScreenshotToolbarLayout::centerX(canvas.width, selection.midX(), width);
+        const double y = ScreenshotToolbarLayout::centerY(canvas.height, selection.maxY(), 0);
+        return ScreenshotViewRect{x - width / 2, y - 45, width, 90};
+    };
+    const PopoverCase cases[] = {
+        {"the usual place when it leaves the toolbar free", {1920, 1080}, {200, 100, 800, 600}, {1207, 400}},
+        {"right of the toolbar's end", {1920, 1080}, {600, 300, 300, 100}, {1317, 350}},
+        {"left of the toolbar's start", {1920, 1080}, {1400, 300, 300, 100}, {981, 350}},
+        {"above the selection", {1200, 900}, {450, 400, 300, 60}, {600, 213}},
+        {"below the toolbar", {1000, 900}, {300, 40, 400, 100}, {500, 420}},
+    };
+    for (const PopoverCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Size panel = size(c.canvas.width, c.canvas.height);
+        const ScreenshotViewRect bar = toolbar(c.canvas, c.selection);
+        const Point placed = center(c.selection, panel, c.canvas, bar);
+        EXPECT_EQ(placed, c.center);
+        const ScreenshotViewRect frame{placed.x - panel.width / 2, placed.y - panel.height / 2, panel.width,
+                                       panel.height};
+        EXPECT_FALSE(frame.x < bar.maxX() && bar.x < frame.maxX() && frame.y < bar.maxY() && bar.y < frame.maxY());
+    }
+    // Without a toolbar the usual place.
+    EXPECT_EQ(center({600, 300, 300, 100}, {390, 350}, {1920, 1080}, {}), (Point{1107, 350}));
 }
 
 TEST(ScreenshotOptionValueText, StrokeWidthsShowOnTheirOneToTwentyScale) {

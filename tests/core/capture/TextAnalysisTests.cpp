@@ -1,5 +1,6 @@
 #include "core/capture/TextAnalysis.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,19 +83,57 @@ TEST(TextAnalysis, TranscriptIsTrimmedAndEmptyWithoutText) {
     EXPECT_EQ(blank.nearestSymbol(1, 1), std::nullopt);
 }
 
-TEST(TextAnalysis, FindsThePressedSymbolOnALineAndTheNearestSymbolForADrag) {
+TEST(TextAnalysis, APressFindsTheSymbolOfTheLineItIsNearAndADragTheNearestSymbol) {
     const TextAnalysis analysis = sample();
-    // On a glyph, in the gap between words (nearer the next), and off every line.
-    EXPECT_EQ(analysis.symbolAt(62, 5), 5u);
-    EXPECT_EQ(analysis.symbolAt(56, 5), 5u);
-    EXPECT_EQ(analysis.symbolAt(5, 30), std::nullopt);
-    EXPECT_EQ(analysis.symbolAt(500, 5), std::nullopt);
+    // Reach off a 20 px line: 8 px (0.4 of its height).
+    struct Case {
+        const char* what;
+        double x;
+        double y;
+        std::optional<std::string> pressed;
+        std::optional<std::string> dragged;
+    };
+    const std::vector<Case> cases{
+        {"on a glyph", 65, 10, "世", "世"},
+        {"on the middle of the last glyph", 155, 50, "x", "x"},
+        {"in a gap between words, nearer the next", 56, 5, "世", "世"},
+        {"a few pixels before a line's first glyph", -4, 50, "截", "截"},
+        {"a few pixels after a line's last glyph", 166, 45, "x", "x"},
+        {"just above a line", 12, -3, "e", "e"},
+        {"between the lines, beyond reach of both", 5, 30, std::nullopt, "H"},
+        {"far beyond a line's end", 300, 10, std::nullopt, "界"},
+        {"far below the last line", 12, 99, std::nullopt, "图"},
+        {"far above the first line", 75, -50, std::nullopt, "界"},
+        {"far left of a line", -40, 45, std::nullopt, "截"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto textOf = [&](std::optional<std::size_t> index) {
+            return index ? std::optional(analysis.symbol(*index).text) : std::nullopt;
+        };
+        EXPECT_EQ(textOf(analysis.symbolAt(c.x, c.y)), c.pressed);
+        EXPECT_EQ(textOf(analysis.nearestSymbol(c.x, c.y)), c.dragged);
+    }
+}
 
-    // A drag goes to the nearest line, then the nearest symbol on it.
-    EXPECT_EQ(analysis.nearestSymbol(500, 5), 6u);
-    EXPECT_EQ(analysis.nearestSymbol(12, 33), 8u);
-    EXPECT_EQ(analysis.nearestSymbol(-40, 99), 7u);
-    EXPECT_EQ(analysis.nearestSymbol(75, -50), 6u);
+TEST(TextAnalysis, AGlyphBoxThatRunsOnOverItsNeighboursDoesNotTakeTheirMiddles) {
+    // 图's box runs on to the end of the line, over 文 and 字.
+    TextLine runOn = line({word("截图文字", 0, 0, 0)});
+    runOn.words[0].symbols[1].box.width = 40;
+    const TextAnalysis analysis(100, 40, {runOn});
+    EXPECT_EQ(analysis.symbol(*analysis.nearestSymbol(25, 10)).text, "文");
+    EXPECT_EQ(analysis.symbol(*analysis.nearestSymbol(35, 10)).text, "字");
+    EXPECT_EQ(analysis.symbol(*analysis.nearestSymbol(15, 10)).text, "图");
+}
+
+TEST(TextAnalysis, ASelectionIsShadedAsOneBandALineFromItsFirstSymbolToItsLast) {
+    const TextAnalysis analysis = sample();
+    // "lo 世界" on the first line, "截图文" on the second, either way round.
+    const std::vector<TextPixelBox> bands{{30, 0, 50, 20}, {0, 40, 40, 20}};
+    EXPECT_EQ(analysis.selectionBands(3, 9), bands);
+    EXPECT_EQ(analysis.selectionBands(9, 3), bands);
+    EXPECT_EQ(analysis.selectionBands(8, 8), (std::vector<TextPixelBox>{{10, 40, 10, 20}}));
+    EXPECT_EQ(TextAnalysis(10, 10, {}).selectionBands(0, 3), std::vector<TextPixelBox>());
 }
 
 } // namespace

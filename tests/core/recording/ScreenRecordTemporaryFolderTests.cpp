@@ -73,11 +73,37 @@ TEST_F(TemporaryFolderTest, SweepRemovesOnlyOurOldEntriesAndNeverFollowsLinks) {
     files_.writeAtomically(foreign, "mine", 0600);
     age(foreign, 30);
 
-    sweep(files_, root_, now_);
+    EXPECT_FALSE(sweep(files_, root_, now_).has_value());
 
     EXPECT_EQ(files_.listDirectory(root_),
               (std::vector<std::string>{"Tavrilune-Record-0002.mp4", "notes.txt", "outside.txt"}));
     EXPECT_EQ(files_.readFile(outside), "keep");
+}
+
+TEST_F(TemporaryFolderTest, SweepRefusesAFolderThatIsALinkOrNoFolderAndRemovesNothingThroughIt) {
+    // Old entries of ours in a folder the temporary folder's name leads to.
+    const fs::path elsewhere = root_ / "elsewhere";
+    fs::create_directory(elsewhere);
+    files_.writeAtomically(elsewhere / "Tavrilune-Record-0001.mp4", "someone's", 0600);
+    age(elsewhere / "Tavrilune-Record-0001.mp4", 30);
+    fs::create_directory_symlink(elsewhere, root_ / "linked");
+    files_.writeAtomically(root_ / "file", "", 0600);
+
+    const struct {
+        const char* name;
+        int refusal; // 0: swept or nothing to sweep
+    } cases[] = {{"linked", ELOOP}, {"file", ENOTDIR}, {"missing", 0}};
+    for (const auto& c : cases) {
+        const auto refused = sweep(files_, root_ / c.name, now_);
+        EXPECT_EQ(refused ? refused->errorNumber() : 0, c.refusal) << c.name;
+    }
+    EXPECT_EQ(files_.readFile(elsewhere / "Tavrilune-Record-0001.mp4"), "someone's");
+
+    // A folder of ours with a wider mode is made private and swept.
+    fs::create_directory(root_ / "wide");
+    files_.setMode(root_ / "wide", 0755);
+    EXPECT_FALSE(sweep(files_, root_ / "wide", now_).has_value());
+    EXPECT_EQ(files_.status(root_ / "wide")->mode, 0700u);
 }
 
 } // namespace

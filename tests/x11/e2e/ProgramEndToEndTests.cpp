@@ -49,6 +49,7 @@ using ::testing::HasSubstr;
 using testing::isOneColour;
 using testing::processEventsUntil;
 using testing::RunningProgram;
+using testing::startCapture;
 using testing::startClipboardPeer;
 using testing::visibleOverlays;
 using testing::visibleWindowNamed;
@@ -1208,17 +1209,6 @@ QStringList visibleWindowsNamed(const QString& title) {
 // The region the capture tests select: 301 × 201 root pixels at (400, 300).
 constexpr QRect kSelection{400, 300, 301, 201};
 
-// The screenshot hot key (or `key`) with the pointer at (x, y); true once the overlay
-// holds the keyboard.
-bool startCapture(int x = 700, int y = 600, const QString& key = QStringLiteral("alt+s")) {
-    if (QProcess::execute("xdotool", {"mousemove", QString::number(x), QString::number(y), "key", key}) != 0 ||
-        !processEventsUntil([] { return !visibleOverlays().isEmpty(); })) {
-        return false;
-    }
-    return processEventsUntil(
-        [] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); });
-}
-
 // Whether the overlay's toolbar shows under `selection`, where its buttons stand: most of
 // that patch shows neither `screen`, the screen before the capture, nor that dimmed to half.
 bool toolbarShownUnder(const QRect& selection, const QImage& screen) {
@@ -1492,6 +1482,86 @@ TEST_F(CollagePanelTest, ThreeHistoryImagesInThreeColumnsExportAsAPNGOfTheChosen
          {std::pair{180, QColor(Qt::blue)}, std::pair{540, QColor(Qt::green)}, std::pair{900, QColor(Qt::red)}}) {
         EXPECT_LE(colourDistance(image.pixelColor(x, 540), colour), 30) << x;
     }
+    endWithSignal(*program);
+}
+
+// A picture of three upright bands, red, green and blue: in a square slot it overhangs
+// on both sides, and the middle band fills the slot until the picture is moved.
+TEST_F(CollagePanelTest, AnImageDraggedInItsSlotExportsWhereItWasMovedAndTheSaveDialogTakesTheKeyboard) {
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    QImage bands(300, 100, QImage::Format_RGB32);
+    for (int x = 0; x < bands.width(); ++x) {
+        const QColor colour = x < 100 ? QColor(Qt::red) : x < 200 ? QColor(Qt::green) : QColor(Qt::blue);
+        for (int y = 0; y < bands.height(); ++y) {
+            bands.setPixelColor(x, y, colour);
+        }
+    }
+    const fs::path png = folder.path() / "bands.png";
+    ASSERT_TRUE(bands.save(QString::fromStdString(png.string()), "PNG"));
+    {
+        auto owner = startClipboardPeer({"--png", QString::fromStdString(png.string())});
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return !query(home.database(), "SELECT id FROM clipboard_records WHERE kind = 'image'").empty(); }));
+    }
+
+    ASSERT_TRUE(pressCollageKey());
+    const QString windowID = visibleWindowNamed("拼图");
+    const auto window = windowGeometry(windowID);
+    ASSERT_TRUE(window.has_value());
+    const auto shows = [&](QPoint point, const QColor& colour) {
+        return colourDistance(rootImage().pixelColor(window->x + point.x(), window->y + point.y()), colour) <= 40;
+    };
+    // The first picture of the source column, and the middle of the first slot of the
+    // default template, a square canvas of 2 × 2 in the 634 × 667 canvas column.
+    const QPoint source(57, 144);
+    const QPoint slot(387, 220);
+    ASSERT_TRUE(processEventsUntil([&] { return shows(source, Qt::green); })) << "the picture was never listed";
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "--window", windowID, QString::number(source.x()),
+                                            QString::number(source.y()), "click", "1"}),
+              0);
+    ASSERT_TRUE(processEventsUntil([&] { return shows(slot, Qt::green); })) << "the slot never showed the picture";
+
+    // Dragged right by more than its overhang: the red band comes into the slot.
+    QStringList drag{"mousemove", "--window", windowID, QString::number(slot.x()), QString::number(slot.y()),
+                     "mousedown", "1"};
+    for (int step = 1; step <= 10; ++step) {
+        drag << "mousemove_relative"
+             << "--"
+             << "25"
+             << "0"
+             << "sleep"
+             << "0.03";
+    }
+    drag << "mouseup"
+         << "1";
+    ASSERT_EQ(QProcess::execute("xdotool", drag), 0);
+    EXPECT_TRUE(processEventsUntil([&] { return shows(slot, Qt::red); })) << "the picture did not move in its slot";
+
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+s"}), 0);
+    QString dialog;
+    ASSERT_TRUE(processEventsUntil([&] {
+        dialog = visibleWindowNamed("导出拼图");
+        return !dialog.isEmpty();
+    })) << "no export dialog";
+    // No click and no request from outside: the dialog has the keyboard as it appears.
+    EXPECT_TRUE(processEventsUntil([&] { return commandOutput("xdotool", {"getactivewindow"}) == dialog; }))
+        << "the export dialog did not take the keyboard";
+    const fs::path exported = folder.path() / "moved.png";
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+a"}), 0);
+    ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "10", QString::fromStdString(exported.string())}), 0);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return fs::exists(exported); }, 20000)) << "the typed name was not used";
+    EXPECT_TRUE(processEventsUntil([&] { return commandOutput("xdotool", {"getactivewindow"}) == windowID; }))
+        << "the collage window did not get the keyboard back";
+    QImage image;
+    ASSERT_TRUE(processEventsUntil([&] {
+        image = QImage(QString::fromStdString(exported.string()), "PNG");
+        return !image.isNull();
+    }));
+    // The middle of the first slot, a quarter of the canvas in from its top left corner.
+    EXPECT_LE(colourDistance(image.pixelColor(image.width() / 4, image.height() / 4), Qt::red), 30)
+        << "the export does not show the picture where it was moved";
     endWithSignal(*program);
 }
 

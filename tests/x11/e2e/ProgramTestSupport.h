@@ -86,6 +86,17 @@ inline QStringList visibleOverlays() {
     return found.isEmpty() ? QStringList() : found.split('\n');
 }
 
+// The screenshot hot key (or `key`) with the pointer at (x, y); true once the overlay
+// holds the keyboard.
+inline bool startCapture(int x = 700, int y = 600, const QString& key = QStringLiteral("alt+s")) {
+    if (QProcess::execute("xdotool", {"mousemove", QString::number(x), QString::number(y), "key", key}) != 0 ||
+        !processEventsUntil([] { return !visibleOverlays().isEmpty(); })) {
+        return false;
+    }
+    return processEventsUntil(
+        [] { return commandOutput("xdotool", {"getactivewindow"}) == visibleOverlays().value(0); });
+}
+
 // Whether every pixel of the image is the same: nothing is drawn there but a fill.
 inline bool isOneColour(const QImage& image) {
     for (int y = 0; y < image.height(); ++y) {

@@ -80,11 +80,13 @@ public:
         return processEventsUntil([&] { return hasLine(line) || process_.state() == QProcess::NotRunning; }) &&
                hasLine(line);
     }
-    bool hasLine(const QString& line) {
+    bool hasLine(const QString& line) { return lines().contains(line); }
+    // Every line written to standard output so far.
+    const QStringList& lines() {
         while (process_.canReadLine()) {
             lines_.append(QString::fromUtf8(process_.readLine()).chopped(1));
         }
-        return lines_.contains(line);
+        return lines_;
     }
 
     void signal(int number) { ::kill(static_cast<pid_t>(process_.processId()), number); }

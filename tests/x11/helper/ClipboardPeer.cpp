@@ -2,11 +2,15 @@
 // the CLIPBOARD selection, or takes the selection and never answers, or shows a text
 // field that reports what is pasted into it, or shows a square that a drag out of
 // carries files, or a square that takes drops, or covers the screen with a window that
-// reports what reaches it. It prints "ready" once it is in place and then runs until it
-// is terminated.
+// reports what reaches it, or changes the CLIPBOARD owner RATE times a second for
+// SECONDS. It prints "ready" once it is in place and then runs until it is terminated.
+// A storm prints "storm-done" at its end; like a program that quits once another takes
+// the clipboard, each of its owners answers (with the text "storm <n>") only while it is
+// the newest.
 //
 //   clipboard_peer [--text TEXT] [--png FILE] [--uri-list TEXT] [--target TYPE=FILE]...
 //   clipboard_peer --never-answer
+//   clipboard_peer --storm RATE SECONDS
 //   clipboard_peer --field [--no-drops]
 //   clipboard_peer --drag-files FILE...
 //   clipboard_peer --drop-target
@@ -19,10 +23,14 @@
 // --no-drops the field refuses what is dragged onto it. With --drop-target each drop is
 // printed as "dropped:<text>" and, when it carries one, "record-id:<id>".
 
+#include <poll.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -86,6 +94,86 @@ QByteArray readFile(const QString& path) {
         std::free(event);
     }
     std::exit(0);
+}
+
+// Hands CLIPBOARD back and forth between two windows of one bare connection.
+[[noreturn]] void storm(int rate, int seconds) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection) != 0 || rate <= 0) {
+        fail("no display");
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_window_t windows[2];
+    for (xcb_window_t& window : windows) {
+        window = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    }
+    const auto intern = [&](const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return atom;
+    };
+    const xcb_atom_t clipboard = intern("CLIPBOARD");
+    const xcb_atom_t targets = intern("TARGETS");
+    const xcb_atom_t utf8 = intern("UTF8_STRING");
+    xcb_flush(connection);
+    say("ready");
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto period = std::chrono::microseconds(1'000'000 / rate);
+    auto next = start;
+    long changes = 0;
+    bool done = false;
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!done && now >= next) {
+            ++changes;
+            xcb_set_selection_owner(connection, windows[changes % 2], clipboard, XCB_CURRENT_TIME);
+            xcb_flush(connection);
+            next += period;
+            if (now - start >= std::chrono::seconds(seconds)) {
+                done = true;
+                say("storm-done");
+            }
+        }
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            if ((event->response_type & ~0x80) == XCB_SELECTION_REQUEST) {
+                const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+                if (request->owner == windows[changes % 2]) {
+                    xcb_selection_notify_event_t notify{};
+                    notify.response_type = XCB_SELECTION_NOTIFY;
+                    notify.time = request->time;
+                    notify.requestor = request->requestor;
+                    notify.selection = request->selection;
+                    notify.target = request->target;
+                    notify.property = request->property;
+                    if (request->target == targets) {
+                        const xcb_atom_t offered[] = {targets, utf8};
+                        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
+                                            XCB_ATOM_ATOM, 32, 2, offered);
+                    } else if (request->target == utf8) {
+                        const std::string text = "storm " + std::to_string(changes);
+                        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
+                                            utf8, 8, static_cast<std::uint32_t>(text.size()), text.data());
+                    } else {
+                        notify.property = XCB_NONE;
+                    }
+                    xcb_send_event(connection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                                   reinterpret_cast<const char*>(&notify));
+                    xcb_flush(connection);
+                }
+            }
+            std::free(event);
+        }
+        if (xcb_connection_has_error(connection) != 0) {
+            std::exit(0);
+        }
+        pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
+        ::poll(&descriptor, 1, done ? 100 : 1);
+    }
 }
 
 // A square that starts a real drag of file URLs once the pointer moves with the button held.
@@ -167,6 +255,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--never-answer") {
             neverAnswer();
+        }
+        if (std::string(argv[i]) == "--storm" && i + 2 < argc) {
+            storm(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]));
         }
     }
     qputenv("QT_QPA_PLATFORM", "xcb");

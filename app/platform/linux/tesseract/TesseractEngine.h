@@ -28,6 +28,12 @@ struct LayoutLine {
     int block = 0;
 };
 
+// A line as the engine read it, with how sure it is of each word (0 to 100).
+struct ReadLine {
+    TextLine line;
+    std::vector<float> wordConfidences;
+};
+
 // One engine with its languages loaded. Not thread-safe: one thread uses it at a time.
 class Engine {
 public:
@@ -35,12 +41,13 @@ public:
 
     // Takes a copy of the page that the calls below read.
     virtual void setPage(const PageImage& page) = 0;
-    // The page's text lines in reading order.
+    // The page's text lines in reading order; the lines of blocks the layout takes for
+    // pictures, rules or noise are left out.
     virtual std::vector<LayoutLine> layoutLines() = 0;
     // Recognises the lines inside `area` of the page, boxes in page pixels; nothing when a
     // stop was requested meanwhile (the engine is then cleared and ready for a new page).
     // Throws std::runtime_error when the engine fails.
-    virtual std::optional<std::vector<TextLine>> recognize(const TextPixelBox& area, const std::stop_token& stop) = 0;
+    virtual std::optional<std::vector<ReadLine>> recognize(const TextPixelBox& area, const std::stop_token& stop) = 0;
     // Lets go of the page.
     virtual void clear() = 0;
 };
@@ -53,7 +60,7 @@ struct Module {
     std::unique_ptr<Engine> (*createEngine)(const char* dataPath, const char* languages, std::string& error) = nullptr;
 };
 
-inline constexpr int interfaceVersion = 1;
+inline constexpr int interfaceVersion = 2;
 inline constexpr const char* entryPoint = "tavrilune_tesseract_module";
 
 } // namespace tavrilune::tesseract_module

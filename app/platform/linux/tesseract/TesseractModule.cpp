@@ -26,6 +26,8 @@ struct TextDeleter {
 };
 using OwnedText = std::unique_ptr<char, TextDeleter>;
 
+constexpr int kScreenResolution = 96;
+
 bool cancelRequested(void* stopToken, int /*words*/) {
     return static_cast<const std::stop_token*>(stopToken)->stop_requested();
 }
@@ -41,8 +43,8 @@ TextPixelBox boxAt(const tesseract::ResultIterator& iterator, tesseract::PageIte
     return {left, top, right - left, bottom - top};
 }
 
-std::vector<TextLine> readLines(tesseract::ResultIterator& iterator) {
-    std::vector<TextLine> lines;
+std::vector<ReadLine> readLines(tesseract::ResultIterator& iterator) {
+    std::vector<ReadLine> lines;
     iterator.Begin();
     do {
         if (iterator.Empty(tesseract::RIL_SYMBOL)) {
@@ -53,18 +55,33 @@ std::vector<TextLine> readLines(tesseract::ResultIterator& iterator) {
             continue;
         }
         if (lines.empty() || iterator.IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
-            lines.push_back({boxAt(iterator, tesseract::RIL_TEXTLINE), {}});
+            lines.push_back({{boxAt(iterator, tesseract::RIL_TEXTLINE), {}}, {}});
         }
-        TextLine& line = lines.back();
+        ReadLine& read = lines.back();
+        TextLine& line = read.line;
         if (line.words.empty() || iterator.IsAtBeginningOf(tesseract::RIL_WORD)) {
             // The engine counts blanks before a line's first word too (indentation);
             // between lines only the line break counts.
             const int spaces = line.words.empty() ? 0 : iterator.BlanksBeforeWord();
             line.words.push_back({boxAt(iterator, tesseract::RIL_WORD), {}, spaces});
+            read.wordConfidences.push_back(iterator.Confidence(tesseract::RIL_WORD));
         }
         line.words.back().symbols.push_back({boxAt(iterator, tesseract::RIL_SYMBOL), text.get()});
     } while (iterator.Next(tesseract::RIL_SYMBOL));
     return lines;
+}
+
+// Blocks whose lines are not text: pictures, rules and specks.
+bool holdsText(tesseract::PolyBlockType type) {
+    switch (type) {
+    case tesseract::PT_FLOWING_IMAGE:
+    case tesseract::PT_HEADING_IMAGE:
+    case tesseract::PT_PULLOUT_IMAGE:
+    case tesseract::PT_HORZ_LINE:
+    case tesseract::PT_VERT_LINE:
+    case tesseract::PT_NOISE: return false;
+    default: return true;
+    }
 }
 
 class TesseractEngine final : public Engine {
@@ -84,6 +101,9 @@ public:
 
     void setPage(const PageImage& page) override {
         api_.SetImage(page.rgba, page.width, page.height, 4, page.bytesPerLine);
+        // Screens show about 96 pixels an inch. Left to guess from the glyphs, the layout
+        // takes large text for a fine print and splits its lines into columns.
+        api_.SetSourceResolution(kScreenResolution);
     }
 
     std::vector<LayoutLine> layoutLines() override {
@@ -94,9 +114,14 @@ public:
             return lines;
         }
         int block = -1;
+        bool text = false;
         do {
             if (iterator->IsAtBeginningOf(tesseract::RIL_BLOCK)) {
                 ++block;
+                text = holdsText(iterator->BlockType());
+            }
+            if (!text) {
+                continue;
             }
             int left = 0;
             int top = 0;
@@ -109,7 +134,7 @@ public:
         return lines;
     }
 
-    std::optional<std::vector<TextLine>> recognize(const TextPixelBox& area, const std::stop_token& stop) override {
+    std::optional<std::vector<ReadLine>> recognize(const TextPixelBox& area, const std::stop_token& stop) override {
         api_.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
         api_.SetRectangle(area.x, area.y, area.width, area.height);
         tesseract::ETEXT_DESC monitor;
@@ -126,7 +151,7 @@ public:
         }
         const std::unique_ptr<tesseract::ResultIterator> iterator(api_.GetIterator());
         if (!iterator) {
-            return std::vector<TextLine>();
+            return std::vector<ReadLine>();
         }
         return readLines(*iterator);
     }

@@ -98,6 +98,21 @@ TEST(LiveText, ADragSelectsInReadingOrderAndTheCopyKeysHandItOverAsItIs) {
     EXPECT_EQ(scene.controller().translationRequest(), std::nullopt) << "inert";
 }
 
+TEST(LiveText, TheHighlightIsOneBandOverTheSelectedWordsAndTheGapsBetweenThem) {
+    RecognisedScene scene;
+    // Image pixels 25 (between "i" and the blank word) and 45 (past the line's end).
+    const QPoint gap = RecognisedScene::over(20, 0).toPoint();
+    const QPoint beyond = RecognisedScene::over(40, 0).toPoint();
+    const QPoint secondLine = RecognisedScene::over(0, 30).toPoint();
+    const QImage before = scene.grab();
+    scene.drag(RecognisedScene::over(0, 0), RecognisedScene::over(30, 0));
+    ASSERT_EQ(scene.liveText().selectedText(), QStringLiteral("Hi  "));
+    const QImage after = scene.grab();
+    EXPECT_NE(after.pixel(gap), before.pixel(gap)) << "the gap inside the selection is shaded";
+    EXPECT_EQ(after.pixel(beyond), before.pixel(beyond)) << "past the last selected symbol";
+    EXPECT_EQ(after.pixel(secondLine), before.pixel(secondLine)) << "a line outside the selection";
+}
+
 TEST(LiveText, ABlankSelectionCopiesNothingAndLetsTheKeyPass) {
     RecognisedScene scene;
     scene.drag(RecognisedScene::over(30, 0), RecognisedScene::over(30, 0));
@@ -150,6 +165,18 @@ TEST(SelectableText, CtrlCWithASelectionGoesToTheSessionAndNotToTheClipboard) {
     scene.copyKey(scene.window());
     EXPECT_EQ(scene.copied(), "");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+}
+
+TEST(OCRPopover, ItMovesOffTheToolbarAsTheToolbarReportsItsFrame) {
+    ClickableOverlayScene scene;
+    scene.annotate(kRegion);
+    scene.controller().toggleOCR();
+    QQuickItem* popover = scene.find("ocrPopover");
+    ASSERT_EQ(scene.rect(*popover), QRectF(332, 12, 390, 350));
+    // A toolbar where the popover stands: no place leaves both it and the selection free,
+    // so the popover goes left of the toolbar's start, over the selection.
+    scene.controller().setAnnotationToolbarFrame(ClickableOverlayScene::desktopRect({450, 100, 300, 50}));
+    EXPECT_EQ(scene.rect(*popover), QRectF(48, 12, 390, 350));
 }
 
 TEST(OCRPopover, EachStateOfRecognitionAndTranslationIsShown) {

@@ -41,6 +41,27 @@ TEST(RecordSettingsPanelPlacement, AboveBelowBesideOrCentredAndAlwaysInsideTheVi
     }
 }
 
+TEST(RecordSettingsPanelPlacement, WhereTheUsualPlaceCoversTheToolbarThePanelGoesBesideItsEndOrBelowIt) {
+    const ScreenshotRect screen{0, 0, 1440, 900};
+    // Too near the top for the panel above, so its usual place is below, over the toolbar
+    // hanging 48 points under the selection.
+    const ScreenshotRect selection{500, 700, 300, 100};
+    const ScreenshotRect toolbar{290, 607, 720, 90};
+    ASSERT_EQ(Controller::recordSettingsPanelFrame(selection, 320, 200, screen, {laptop()}, laptop()),
+              (ScreenshotRect{490, 488, 320, 200}));
+    EXPECT_EQ(Controller::recordSettingsPanelFrame(selection, 320, 200, screen, {laptop()}, laptop(), toolbar),
+              (ScreenshotRect{1022, 650, 320, 200}))
+        << "right of the toolbar's end, level with the selection";
+    // A toolbar as wide as a wide selection leaves no room beside it: below it.
+    EXPECT_EQ(Controller::recordSettingsPanelFrame({100, 700, 1240, 100}, 320, 200, screen, {laptop()}, laptop(),
+                                                   {100, 607, 1240, 90}),
+              (ScreenshotRect{560, 395, 320, 200}));
+    // A usual place clear of the toolbar stays.
+    EXPECT_EQ(Controller::recordSettingsPanelFrame({100, 100, 200, 100}, 320, 200, screen, {laptop()}, laptop(),
+                                                   {0, 7, 720, 90}),
+              (ScreenshotRect{40, 212, 320, 200}));
+}
+
 TEST(RecordSettingsPanelPlacement, BoundsComeFromTheMatchingScreenElseOneMeetingItElseTheMainScreen) {
     const PanelScreen left{1, {0, 0, 1000, 800}, {0, 0, 1000, 780}, 1};
     const PanelScreen right{2, {1000, 0, 1000, 800}, {1000, 100, 1000, 700}, 1};

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -123,6 +127,12 @@ TEST_P(CollageControlRenderTest, EveryControlDrawsInTheTheme) {
     QString brightText;
     QColor brightColor;
     double written = 0;
+    struct Outlined {
+        const char* name;
+        QColor swatch;
+        QColor outline;
+    };
+    std::vector<Outlined> outlines;
     const QImage image = render([&](QQuickWindow&, QQuickItem& root) {
         QQuickItem* button = item(root, "disabled");
         disabledOpacity = button->opacity();
@@ -136,6 +146,16 @@ TEST_P(CollageControlRenderTest, EveryControlDrawsInTheTheme) {
         brightColor = bright->property("color").value<QColor>();
         QMetaObject::invokeMethod(item(root, "brightSlider"), "write", Q_ARG(QVariant, QVariant(12.6)));
         written = root.property("lastEdited").toDouble();
+        for (const char* name : {"白色", "浅灰", "深灰", "黑色"}) {
+            QQuickItem* shown = item(*item(root, "backgroundRow"), (std::string("swatch-") + name).c_str());
+            const QVariantMap data = shown->property("modelData").toMap();
+            outlines.push_back({name, data.value(QStringLiteral("value")).value<QColor>(),
+                                item(*shown, "swatchOutline")
+                                    ->property("border")
+                                    .value<QObject*>()
+                                    ->property("color")
+                                    .value<QColor>()});
+        }
     });
     ASSERT_FALSE(image.isNull());
     keep(image, QStringLiteral("collage-controls"));
@@ -152,6 +172,18 @@ TEST_P(CollageControlRenderTest, EveryControlDrawsInTheTheme) {
     EXPECT_EQ(brightText, QStringLiteral("1"));
     EXPECT_EQ(brightColor.rgba(), palette(&ThemePalette::textPrimary).rgba());
     EXPECT_EQ(written, 13);
+
+    // Every swatch shows against the column, by its own colour or by its outline: black
+    // on a dark theme and white on a light one are outlined in a colour that stands out.
+    ASSERT_EQ(outlines.size(), 4u);
+    for (const Outlined& swatch : outlines) {
+        SCOPED_TRACE(swatch.name);
+        EXPECT_GT(
+            std::max(test::distance(swatch.swatch, sheet), test::distance(test::over(swatch.outline, sheet), sheet)),
+            150)
+            << "swatch " << swatch.swatch.name().toStdString() << " outlined " << swatch.outline.name().toStdString()
+            << " on " << sheet.name().toStdString();
+    }
 
     // The clear swatch shows a checkerboard: neighbouring cells differ.
     const QPointF centre = swatch.center();

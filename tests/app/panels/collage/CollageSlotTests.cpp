@@ -1,8 +1,13 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMetaType>
+#include <QMouseEvent>
 #include <QQmlComponent>
+#include <QWheelEvent>
+#include <QtQml/qqml.h>
 #include <gtest/gtest.h>
 
 #include "app/panels/collage/CollageSlotCell.h"
@@ -146,6 +151,81 @@ TEST_F(CollageSlotViewTest, SwapHandleNeedsAnImageAndNoSpace) {
     panel->setSpacePressed(true);
     EXPECT_FALSE(part(0, "swapHandle")->property("shown").toBool());
     EXPECT_FALSE(slot(0)->isEnabled()) << "no pointer input while Space is held";
+}
+
+// A press, moves in steps and a release of the left button, as a hand drags.
+void drag(QQuickWindow& window, QPointF from, QPointF by) {
+    const auto send = [&window](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, window.mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &event);
+    };
+    test::movePointer(window, from);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step) {
+        send(QEvent::MouseMove, from + by * step / kSteps, Qt::NoButton, Qt::LeftButton);
+    }
+    send(QEvent::MouseButtonRelease, from + by, Qt::LeftButton, Qt::NoButton);
+}
+
+void wheelUp(QQuickWindow& window, QPointF at) {
+    QWheelEvent event(at, window.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&window, &event);
+}
+
+// The gestures of a filled slot and of the canvas as the pointer makes them, through the
+// views' own calls into the model (a call with arguments of the wrong types fails the test).
+TEST_F(CollageSlotViewTest, PointerGesturesPanAndZoomTheImageAndWithSpaceMoveThePreview) {
+    // Twice as wide as high in a square slot: it overhangs by half the slot's width.
+    panel->assign(CollageSlotImage{std::nullopt, testing::writePNG(folder.path() / "wide.png", Qt::blue, 80, 40)}, 2);
+    panel->selectSlot(-1);
+    settleView();
+    const double side = slot(2)->width();
+
+    drag(window, centre(2), QPointF(side / 8, side / 8));
+    settleView();
+    const CollageImagePlacement panned = panel->slotPlacements().at(2);
+    EXPECT_NEAR(panned.offsetX, 0.25, 0.02) << "an eighth of the slot is a quarter of the half-slot overhang";
+    EXPECT_EQ(panned.offsetY, 0) << "no overhang up and down";
+    EXPECT_EQ(panel->selectedSlotID(), 2);
+
+    wheelUp(window, centre(2));
+    settleView();
+    EXPECT_EQ(panel->slotPlacements().at(2).zoom, 1.08);
+
+    panel->setSpacePressed(true);
+    settleView();
+    drag(window, centre(2), QPointF(40, -24));
+    settleView();
+    EXPECT_EQ(panel->viewportOffset(), QPointF(40, -24));
+    EXPECT_EQ(panel->slotPlacements().at(2).zoom, 1.08) << "the slots take nothing while Space is held";
+    EXPECT_NEAR(panel->slotPlacements().at(2).offsetX, panned.offsetX, 1e-9);
+}
+
+// Qt's one shared tooltip, as the slot's attached tooltip has it.
+QObject* sharedToolTip(QQuickItem& owner) {
+    const QMetaType type = QMetaType::fromName("QQuickToolTip*");
+    if (!type.isValid() || type.metaObject() == nullptr) {
+        ADD_FAILURE() << "no tooltip type";
+        return nullptr;
+    }
+    QObject* attached = qmlAttachedPropertiesObject(&owner, qmlAttachedPropertiesFunction(&owner, type.metaObject()));
+    return attached != nullptr ? attached->property("toolTip").value<QObject*>() : nullptr;
+}
+
+TEST_F(CollageSlotViewTest, TheTooltipOfARemovedImageGivesWayToTheEmptySlots) {
+    panel->assign(CollageSlotImage{std::nullopt, testing::writePNG(folder.path() / "a.png", Qt::blue)}, 0);
+    settleView();
+    hover(0);
+    QObject* tip = sharedToolTip(*slot(0));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->property("text").toString(), QStringLiteral("拖动调整位置，捏合或滚轮缩放"));
+
+    // Removed while the pointer rests on it, before or after the tooltip's delay.
+    panel->removeImage(0);
+    settleView();
+    EXPECT_EQ(tip->property("text").toString(), QStringLiteral("点击左侧图片填入，或从文件管理器拖入图片"));
 }
 
 TEST_F(CollageSlotViewTest, PlaceholderGrowsWithItsSlot) {

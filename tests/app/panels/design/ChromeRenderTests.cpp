@@ -50,6 +50,10 @@ Rectangle {
             x: 430; y: 204; width: 150; height: 44; hovering: true
             SymbolLabel { anchors.centerIn: parent; text: "收藏夹"; symbol: "folder" }
         }
+        HoverSurface {
+            objectName: "restingSurface"
+            x: 600; y: 204; width: 100; height: 44; hovering: false
+        }
         Row {
             x: 30; y: 280; spacing: 16
             AppIcon { objectName: "plainIcon"; systemName: "magnifyingglass"; size: "md" }
@@ -138,10 +142,11 @@ TEST_P(ChromeRenderTests, DrawsPanelsAndCardsInTheThemeColours) {
 }
 
 TEST_P(ChromeRenderTests, DrawsTheBorderDecorationOfTheTheme) {
-    QRectF panel, normal;
+    QRectF panel, normal, resting;
     const QImage image = render(kSheet, {780, 440}, [&](QQuickWindow&, QQuickItem& root) {
         panel = test::sceneRect(root, "panel");
         normal = test::sceneRect(root, "cardNormal");
+        resting = test::sceneRect(root, "restingSurface");
     });
     ASSERT_FALSE(image.isNull());
     const QColor base = palette(&ThemePalette::bgBase);
@@ -154,6 +159,11 @@ TEST_P(ChromeRenderTests, DrawsTheBorderDecorationOfTheTheme) {
         // The alert line ends 8 points before the bottom-right corner, in the danger colour.
         const QColor alert = at(image, panel.bottomRight() + QPointF(-12, -1));
         EXPECT_TRUE(nearerTo(alert, palette(&ThemePalette::danger), base)) << alert.name().toStdString();
+        // A row at rest has no visible outline, and so no signal lines either: every row
+        // and tile of a list would carry them.
+        const QColor backdrop = at(image, resting.topLeft() + QPointF(20, 10));
+        EXPECT_TRUE(test::near(at(image, resting.topLeft() + QPointF(12, 1)), backdrop, 6));
+        EXPECT_TRUE(test::near(at(image, resting.bottomRight() + QPointF(-12, -1)), backdrop, 6));
         break;
     }
     case AppTheme::pixel: {

@@ -4,7 +4,10 @@
 #include <QAction>
 #include <QDateTime>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QMenu>
+#include <QTextLayout>
+#include <QTextOption>
 #include <gtest/gtest.h>
 
 #include "app/panels/design/ControlStyle.h"
@@ -132,6 +135,42 @@ TEST(ControlStyleTests, KitFontIsMenloUnderBrutalismWithTheWeightAsked) {
     PanelTheme::apply(AppTheme::ink, ThemeSurfaceSolidityMap{});
     EXPECT_EQ(style.kitFont(11).weight(), QFont::Medium);
     EXPECT_EQ(style.menuChipAccessibleName(QStringLiteral("位置"), QStringLiteral("第 1 条")), "位置：第 1 条");
+}
+
+// The lines a text breaks into at `width` in the settings kit's detail font.
+QStringList linesOf(const QString& text, double width) {
+    QTextLayout layout(text, ControlStyle().kitFont(11));
+    // As a Text item with Text.Wrap lays its lines out.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString shown = text.mid(line.textStart(), line.textLength());
+        shown.remove(QChar(0x2060)).replace(QChar(0xA0), QLatin1Char(' '));
+        lines << shown.trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+TEST(ControlStyleTests, DetailsBreakBetweenClausesAndALongClauseStillFits) {
+    const ControlStyle style;
+    const QString zoom = QStringLiteral("远：最多放大 1.5 倍；近：最多放大 2.2 倍。");
+    const double whole = QFontMetricsF(style.kitFont(11)).horizontalAdvance(zoom);
+    // Too narrow for the whole, wide enough for each half.
+    EXPECT_EQ(linesOf(style.keepingPhrases(zoom), whole * 0.7),
+              (QStringList{QStringLiteral("远：最多放大 1.5 倍；"), QStringLiteral("近：最多放大 2.2 倍。")}));
+    EXPECT_EQ(linesOf(style.keepingPhrases(zoom), whole - 4),
+              (QStringList{QStringLiteral("远：最多放大 1.5 倍；"), QStringLiteral("近：最多放大 2.2 倍。")}))
+        << "never at the space before the last number";
+    EXPECT_EQ(linesOf(style.keepingPhrases(zoom), whole + 2), QStringList{zoom}) << "one line where it fits";
+    const QStringList squeezed = linesOf(style.keepingPhrases(zoom), whole * 0.25);
+    EXPECT_GT(squeezed.size(), 2) << "a clause wider than its line still breaks";
+    EXPECT_EQ(squeezed.join(QString()).remove(QLatin1Char(' ')), QString(zoom).remove(QLatin1Char(' ')));
+    EXPECT_EQ(style.keepingPhrases(QString()), QString());
 }
 
 TEST(MenuChipMenusTests, ChoosingAnUncheckedItemSelectsItAndTheCheckedOneCallsNothing) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "app/panels/design/DesignModule.h"
+#include "tests/support/QmlWarnings.h"
 #include "tests/support/TestRenders.h"
 
 namespace tavrilune::test {
@@ -32,6 +33,7 @@ public:
         if (QCoreApplication::instance() == nullptr) {
             application_ = std::make_unique<QApplication>(argc_, argv_);
         }
+        testing::failOnQmlWarnings();
     }
     void TearDown() override { application_.reset(); }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/panels/framework/ClotheslineHitRegion.h"
+#include "tests/support/QmlWarnings.h"
 
 namespace tavrilune::test {
 
@@ -23,6 +24,7 @@ public:
             application_ = std::make_unique<QGuiApplication>(argc_, argv_);
         }
         ClotheslineHitRegions::registerQmlTypes();
+        testing::failOnQmlWarnings();
     }
     void TearDown() override { application_.reset(); }
 

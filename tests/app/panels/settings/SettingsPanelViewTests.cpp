@@ -161,7 +161,14 @@ TEST_P(SettingsPanelRenderTest, HistoryPageWithItsErrorWarningAndResultLines) {
         panel.setHistoryRiskMessage("当前预算高于默认值 4 倍，请确认磁盘和内存空间充足。");
         panel.setClearHistoryMessage("已清空 100 条记录。");
         panel.setClearHistorySucceeded(true);
-        EXPECT_TRUE(item(root, "foreverCheckBox")->property("checked").toBool());
+        QQuickItem* forever = item(root, "foreverCheckBox");
+        EXPECT_TRUE(forever->property("checked").toBool());
+        // The box says what it means, inside its row.
+        QQuickItem* title = item(*forever, "checkBoxTitle");
+        EXPECT_EQ(title->property("text").toString(), QStringLiteral("永久"));
+        EXPECT_TRUE(title->isVisible());
+        EXPECT_GE(forever->width(), 16 + title->property("contentWidth").toDouble());
+        EXPECT_LE(rectOf(*forever).right(), rectOf(*item(root, "retentionRow")).right());
         EXPECT_TRUE(item(*item(root, "textItemRow"), "budgetHint")->isVisible());
         EXPECT_TRUE(item(root, "historyDraftError")->isVisible());
         EXPECT_FALSE(item(root, "historyCleanupConfirmation")->isVisible());

@@ -1,14 +1,26 @@
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +30,7 @@
 #include "app/platform/linux/QtClearHistoryPrompter.h"
 #include "app/platform/linux/QtColorDialogs.h"
 #include "app/platform/linux/QtFileDialogs.h"
+#include "app/platform/linux/QtTranslations.h"
 #include "tests/support/OffscreenWidgets.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -132,11 +145,157 @@ TEST_F(QtFileDialogsTest, SaveAnswersThePathWithItsSuffixInEitherModality) {
         EXPECT_EQ(answers.front(), folder.path() / "二维码.png");
         EXPECT_EQ(shownDialog<QFileDialog>(), nullptr);
         EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
-        if (shape.windowModal) {
-            // The window the dialog blocked has the keyboard again.
+        if (shape.transient) {
+            // The window the dialog stood over has the keyboard again.
             EXPECT_EQ(QGuiApplication::focusWindow(), &parent);
         }
     }
+}
+
+// Lets the event loop run until `done` holds, for at most five seconds.
+bool turnUntil(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(5000);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+TEST_F(QtFileDialogsTest, EveryDialogTakesTheKeyboardAsItAppearsAndGivesItBackWhenItCloses) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<DialogHandle>()> open;
+    };
+    QtColorDialogs colors;
+    QtClearHistoryPrompter prompter;
+    const std::vector<Case> cases = {
+        {"window-modal save",
+         [&] { return dialogs.save(saveRequest(DialogModality::windowModal(parent), folder.path()), [](auto) {}); }},
+        {"free-standing save over a window",
+         [&] { return dialogs.save(saveRequest(DialogModality::freeStanding(&parent), folder.path()), [](auto) {}); }},
+        {"open",
+         [&] {
+             return dialogs.openFiles(OpenFilesRequest{"选择图片", {"图片", {"png"}}, false, &parent}, [](auto) {});
+         }},
+        {"folder",
+         [&] {
+             return dialogs.chooseFolder(ChooseFolderRequest{"选择文件夹", "选择", "", folder.path(), &parent},
+                                         [](auto) {});
+         }},
+        {"colour",
+         [&] {
+             return colors.chooseColor(ColorRequest{"边框颜色", QColor(Qt::red), &parent}, [](auto) {});
+         }},
+        {"question",
+         [&] {
+             return prompter.ask(ClearHistoryQuestion{"清空？", "", "同时删除收藏项", true, "清空", "取消", &parent},
+                                 [](auto) {});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parent.requestActivate();
+        ASSERT_TRUE(turnUntil([&] { return QGuiApplication::focusWindow() == &parent; }));
+        const auto handle = c.open();
+        QDialog* dialog = shownDialog<QDialog>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(turnUntil([&] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }))
+            << "the dialog did not take the keyboard";
+        dialog->reject();
+        settle();
+        EXPECT_TRUE(turnUntil([&] { return QGuiApplication::focusWindow() == &parent; }))
+            << "the opener did not get the keyboard back";
+    }
+}
+
+// A folder holding a pipe and a file whose name says nothing of its type: the dialog
+// gathers the folder and takes their names typed into its field without reading either.
+// Reading the pipe would wait for a writer for ever, on the thread the whole program
+// runs on.
+TEST_F(QtFileDialogsTest, DialogsNeverReadTheFilesTheyList) {
+    const fs::path pipe = folder.path() / "pipe.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path notes = folder.path() / "notes";
+    touch(notes);
+    const fs::path picture = folder.path() / "picture.png";
+    touch(picture);
+    // Whoever opens either file shows up here.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, notes.c_str(), IN_OPEN | IN_ACCESS), 0);
+    ASSERT_GE(::inotify_add_watch(watch, pipe.c_str(), IN_OPEN | IN_ACCESS), 0);
+    // Should a reader wait on the pipe after all, this ends its wait, so that the test
+    // fails instead of hanging.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    std::thread releaser([&] {
+        std::unique_lock lock(mutex);
+        if (!ended.wait_for(lock, std::chrono::seconds(10), [&] { return finished; })) {
+            const int end = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (end >= 0) {
+                ::close(end);
+            }
+        }
+    });
+
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "save" : "open");
+        const auto handle =
+            save ? dialogs.save(saveRequest(DialogModality::windowModal(parent), folder.path()), [](auto) {})
+                 : dialogs.openFiles(OpenFilesRequest{"选择图片", {"图片", {"png"}}, false, &parent}, [](auto) {});
+        auto* dialog = shownDialog<QFileDialog>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(QString::fromStdString(folder.path().string()));
+        dialog->setViewMode(QFileDialog::Detail);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        for (const QString& typed : {QStringLiteral("n"), QStringLiteral("notes"), QStringLiteral("pipe"),
+                                     QString::fromStdString(pipe.string()), QString::fromStdString(notes.string())}) {
+            name->setText(typed);
+            // The event loop keeps turning.
+            bool turned = false;
+            QMetaObject::invokeMethod(
+                qApp, [&turned] { turned = true; }, Qt::QueuedConnection);
+            ASSERT_TRUE(turnUntil([&] { return turned; }));
+        }
+        // The folder has been gathered (a picture is listed with its type), then the
+        // dialog goes with its model.
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        EXPECT_TRUE(turnUntil([&] {
+            const QModelIndex listed = model->index(QString::fromStdString(picture.string()), 2);
+            return listed.isValid() && !model->data(listed).toString().isEmpty();
+        }));
+        dialog->reject();
+        settle();
+    }
+    {
+        const std::lock_guard lock(mutex);
+        finished = true;
+    }
+    ended.notify_one();
+    releaser.join();
+
+    char events[4096];
+    EXPECT_EQ(::read(watch, events, sizeof events), -1) << "a listed file was opened";
+    ::close(watch);
+}
+
+TEST_F(QtFileDialogsTest, QtsOwnTextsSpeakChinese) {
+    ASSERT_TRUE(QtTranslations::installSimplifiedChinese(*QCoreApplication::instance()));
+    const auto handle = dialogs.save(saveRequest(DialogModality::windowModal(parent), folder.path()), [](auto) {});
+    auto* dialog = shownDialog<QFileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    QStringList columns;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        columns << model->headerData(column, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(columns, (QStringList{QStringLiteral("名称"), QStringLiteral("体积"), QStringLiteral("类型"),
+                                    QStringLiteral("修改日期")}));
+    dialog->reject();
+    settle();
 }
 
 TEST_F(QtFileDialogsTest, SaveStartsInDownloadsAndAnswersNothingWhenCancelled) {

@@ -15,15 +15,15 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/platform/fake/ManualScheduler.h"
 #include "core/support/CancellationError.h"
-#include "core/support/fake/ManualClock.h"
+#include "core/support/Text.h"
+#include "tests/app/platform/linux/tesseract/RecognizerHarness.h"
 #include "tests/support/OffscreenWidgets.h"
 #include "tests/support/TemporaryFolder.h"
-#include "tests/support/WaitableExecutor.h"
 
 namespace tavrilune {
 namespace {
@@ -34,42 +34,6 @@ namespace {
 // Fonts need an application; the offscreen platform needs no display.
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new testing::OffscreenWidgetsEnvironment); // gtest owns it
-
-// Runs every job on a thread of its own and joins them all, jobs started by jobs too.
-class ThreadRunner {
-public:
-    ~ThreadRunner() { joinAll(); }
-
-    TesseractTextRecognizer::Runner runner(std::function<void()> onSubmit = {}) {
-        return [this, onSubmit = std::move(onSubmit)](std::function<void()> job) {
-            if (onSubmit) {
-                onSubmit();
-            }
-            const std::lock_guard lock(mutex_);
-            threads_.emplace_back(std::move(job));
-        };
-    }
-
-    void joinAll() {
-        for (;;) {
-            std::vector<std::thread> threads;
-            {
-                const std::lock_guard lock(mutex_);
-                threads.swap(threads_);
-            }
-            if (threads.empty()) {
-                return;
-            }
-            for (std::thread& thread : threads) {
-                thread.join();
-            }
-        }
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::thread> threads_;
-};
 
 QFont fixtureFont() {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
@@ -111,45 +75,7 @@ QImage page(int count) {
     return image;
 }
 
-struct Harness {
-    explicit Harness(std::filesystem::path dataPath = TesseractTextRecognizer::defaultDataPath,
-                     std::size_t maxEngines = 4, std::function<void()> onSubmit = {}) {
-        TesseractTextRecognizer::Dependencies dependencies;
-        dependencies.modulePath = TAVRILUNE_TESSERACT_MODULE;
-        dependencies.dataPath = std::move(dataPath);
-        dependencies.mainExecutor = executor;
-        dependencies.scheduler = scheduler;
-        dependencies.runDetached = threads.runner(std::move(onSubmit));
-        dependencies.log = [this](DiagnosticLogLevel, std::string_view message) { logged.emplace_back(message); };
-        dependencies.maxEngines = maxEngines;
-        recognizer = std::make_unique<TesseractTextRecognizer>(std::move(dependencies));
-    }
-    ~Harness() {
-        threads.joinAll();
-        executor->runQueued();
-    }
-
-    // Recognises and waits for the one answer.
-    PersistenceResult<ScreenshotOCRResult> read(const QImage& image,
-                                                std::vector<std::string> locales = {"en-US", "zh-Hans"},
-                                                std::stop_token stop = {}) {
-        std::optional<PersistenceResult<ScreenshotOCRResult>> outcome;
-        recognizer->recognize(
-            image, std::move(locales), std::move(stop),
-            [&](PersistenceResult<ScreenshotOCRResult> result) { outcome.emplace(std::move(result)); });
-        executor->drainAfter(++answers);
-        EXPECT_TRUE(outcome.has_value());
-        return std::move(*outcome);
-    }
-
-    std::shared_ptr<testing::WaitableExecutor> executor = std::make_shared<testing::WaitableExecutor>();
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>(clock);
-    ThreadRunner threads;
-    std::vector<std::string> logged;
-    std::unique_ptr<TesseractTextRecognizer> recognizer;
-    std::size_t answers = 0;
-};
+using Harness = testing::RecognizerHarness;
 
 std::optional<TextSymbol> findSymbol(const TextAnalysis& analysis, const std::string& text) {
     for (std::size_t index = 0; index < analysis.symbolCount(); ++index) {
@@ -186,6 +112,158 @@ TEST(TesseractTextRecognizer, ReadsChineseAndEnglishWithBoxesOnTheGlyphs) {
     const QRect common = box.intersected(glyph);
     EXPECT_GT(common.width() * common.height(), glyph.width() * glyph.height() / 2)
         << "box " << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+}
+
+// Lines drawn as a capture shows them, with each character's columns as the font lays
+// them out.
+struct DrawnLine {
+    QString text;
+    int pixelSize;
+    int baseline;
+    // Per character: its columns, blank characters left out.
+    std::vector<std::pair<QString, std::pair<double, double>>> glyphs;
+};
+
+QImage drawLines(std::vector<DrawnLine>& lines) {
+    QImage image(640, lines.back().baseline + 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    for (DrawnLine& line : lines) {
+        QFont font = fixtureFont();
+        font.setPixelSize(line.pixelSize);
+        painter.setFont(font);
+        painter.drawText(kLeft, line.baseline, line.text);
+        QTextLayout layout(line.text, font);
+        layout.beginLayout();
+        const QTextLine laid = layout.createLine();
+        layout.endLayout();
+        for (int index = 0; index < line.text.size(); ++index) {
+            if (!line.text.at(index).isSpace()) {
+                line.glyphs.push_back(
+                    {line.text.mid(index, 1), {kLeft + laid.cursorToX(index), kLeft + laid.cursorToX(index + 1)}});
+            }
+        }
+    }
+    return image;
+}
+
+TEST(TesseractTextRecognizer, APointerOnAGlyphFindsThatGlyphAndAPressBesideALineFindsItsEnd) {
+    std::vector<DrawnLine> lines{{QStringLiteral("Quarterly report 2026"), 28, 44, {}},
+                                 {QStringLiteral("截图文字识别测试"), 28, 90, {}},
+                                 {QStringLiteral("Open the panel with Alt+V 打开历史面板"), 20, 130, {}},
+                                 {QStringLiteral("共 128 条记录，已选择 3 条 Clipboard history"), 16, 164, {}}};
+    const QImage image = drawLines(lines);
+    Harness harness;
+    const ScreenshotOCRResult result = harness.read(image).value();
+    const TextAnalysis& analysis = *result.analysis;
+    ASSERT_EQ(analysis.lines().size(), lines.size()) << result.transcript;
+
+    std::vector<std::string> misses;
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        const TextPixelBox& box = analysis.lines()[line].box;
+        const double y = box.y + box.height / 2.0;
+        for (const auto& [text, columns] : lines[line].glyphs) {
+            const double middle = (columns.first + columns.second) / 2;
+            const std::optional<std::size_t> found = analysis.nearestSymbol(middle, y);
+            if (!found || analysis.symbol(*found).text != text.toStdString()) {
+                misses.push_back(text.toStdString() + " at " + std::to_string(middle) + " found " +
+                                 (found ? analysis.symbol(*found).text : "nothing"));
+            }
+        }
+        // A press a few pixels before the first glyph or after the last lands on it.
+        const auto& glyphs = lines[line].glyphs;
+        const std::optional<std::size_t> first = analysis.symbolAt(glyphs.front().second.first - 4, y);
+        const std::optional<std::size_t> last = analysis.symbolAt(glyphs.back().second.second + 4, y);
+        ASSERT_TRUE(first && last);
+        EXPECT_EQ(analysis.lineOfSymbol(*first), line);
+        EXPECT_EQ(analysis.lineOfSymbol(*last), line);
+        EXPECT_EQ(analysis.symbol(*first).text, glyphs.front().first.toStdString());
+        EXPECT_EQ(analysis.symbol(*last).text, glyphs.back().first.toStdString());
+    }
+    EXPECT_EQ(misses, std::vector<std::string>());
+
+    // From the first glyph to the middle of the second line's last: both lines whole.
+    const auto& [lastGlyph, lastColumns] = lines[1].glyphs.back();
+    const TextPixelBox& second = analysis.lines()[1].box;
+    const std::optional<std::size_t> anchor = analysis.symbolAt(lines[0].glyphs.front().second.first + 2, 30);
+    const std::optional<std::size_t> extent =
+        analysis.nearestSymbol((lastColumns.first + lastColumns.second) / 2, second.y + second.height / 2.0);
+    ASSERT_TRUE(anchor && extent);
+    EXPECT_EQ(analysis.text(*anchor, *extent), "Quarterly report 2026\n截图文字识别测试");
+}
+
+// A line the engine read: words of one symbol per code point, with their confidences.
+tesseract_module::ReadLine readLine(const std::vector<std::pair<std::string, float>>& words) {
+    tesseract_module::ReadLine read;
+    int x = 0;
+    for (const auto& [text, confidence] : words) {
+        TextWord word{{x, 0, 10, 20}, {}, read.line.words.empty() ? 0 : 1};
+        for (const char32_t codePoint : Text::toUtf32(text)) {
+            word.symbols.push_back({{x, 0, 10, 20}, Text::toUtf8(std::u32string(1, codePoint))});
+            x += 10;
+        }
+        read.line.words.push_back(word);
+        read.wordConfidences.push_back(confidence);
+    }
+    return read;
+}
+
+TEST(TesseractTextRecognizer, KeepsTheLinesAndWordsTheEngineReadAsText) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, float>> words;
+        std::optional<std::string> kept;
+    };
+    const std::vector<Case> cases{
+        {"an icon", {{"te]", 58}}, std::nullopt},
+        {"a rule", {{"—", 95}}, std::nullopt},
+        {"marks only", {{"|", 90}, {"[", 88}}, std::nullopt},
+        {"a picture's texture", {{"Tat", 35}, {"aes", 25}, {"~", 2}, {"oF", 19}}, std::nullopt},
+        {"a real word the second language read unsure",
+         {{"截图", 96}, {"Quarterly", 18}, {"report", 96}},
+         "截图 Quarterly report"},
+        {"an icon read as a mark beside a label", {{"@", 75}, {"Delete", 94}, {"2", 67}}, "Delete 2"},
+        {"real punctuation", {{"记录", 91}, {"，", 88}, {"已", 91}}, "记录，已"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<TextLine> kept = TesseractTextRecognizer::keptText(readLine(c.words));
+        ASSERT_EQ(kept.has_value(), c.kept.has_value());
+        if (kept) {
+            const TextAnalysis analysis(100, 20, {*kept});
+            EXPECT_EQ(analysis.transcript(), *c.kept);
+            EXPECT_EQ(kept->words.front().spacesBefore, 0);
+        }
+    }
+}
+
+TEST(TesseractTextRecognizer, ReadsEachLineOfASelectionCutCloseToItsText) {
+    // Three lines at 17 px, the picture cut so that the last two run into its right
+    // edge and the last sits on its bottom edge.
+    QImage page(420, 120, QImage::Format_RGB32);
+    page.fill(QColor(252, 252, 250));
+    QPainter painter(&page);
+    QFont font = fixtureFont();
+    font.setPixelSize(17);
+    painter.setFont(font);
+    painter.setPen(QColor(35, 35, 40));
+    const QString lines[] = {QStringLiteral("小镇的早晨很安静，湖面上有一层薄雾。"),
+                             QStringLiteral("We walked along the shore for two hours"),
+                             QStringLiteral("and stopped at a small cafe near the pier.")};
+    for (int index = 0; index < 3; ++index) {
+        painter.drawText(10, 30 + index * 36, lines[index]);
+    }
+    painter.end();
+    const QImage cut = page.copy(8, 14, 316, 100);
+
+    Harness harness;
+    const ScreenshotOCRResult result = harness.read(cut).value();
+    ASSERT_EQ(result.analysis->lines().size(), 3u) << result.transcript;
+    const QStringList read = QString::fromStdString(result.transcript).split('\n');
+    EXPECT_TRUE(read[0].startsWith(QStringLiteral("小镇的早晨"))) << result.transcript;
+    EXPECT_TRUE(read[1].startsWith(QStringLiteral("We walked"))) << result.transcript;
+    EXPECT_TRUE(read[2].startsWith(QStringLiteral("and stopped"))) << result.transcript;
 }
 
 TEST(TesseractTextRecognizer, BlankAndTinyPicturesReadAsEmpty) {
@@ -247,7 +325,7 @@ TEST(TesseractTextRecognizer, MapsThePreferredLocalesToTheEnginesLanguages) {
         std::optional<std::string> languages;
     };
     const std::vector<Case> cases{
-        {{"en-US", "zh-Hans", "zh-CN"}, both, "eng+chi_sim"},
+        {{"en-US", "zh-Hans", "zh-CN"}, both, "chi_sim+eng"},
         {{"zh-Hans", "en-US"}, both, "chi_sim+eng"},
         {{}, both, "eng"},
         {{"fr-FR", "zh-CN"}, both, "eng"},
@@ -263,7 +341,7 @@ TEST(TesseractTextRecognizer, MapsThePreferredLocalesToTheEnginesLanguages) {
     EXPECT_EQ(harness.recognizer->supportedLanguages(), both);
     harness.read(fixture(), {"en-US", "zh-Hans", "zh-CN"}).value();
     harness.read(fixture(), {}).value();
-    EXPECT_THAT(harness.logged, ::testing::Contains(::testing::HasSubstr("languages=eng+chi_sim ")));
+    EXPECT_THAT(harness.logged, ::testing::Contains(::testing::HasSubstr("languages=chi_sim+eng ")));
     EXPECT_THAT(harness.logged, ::testing::Contains(::testing::HasSubstr("languages=eng ")));
 }
 

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "app/platform/fake/ManualScheduler.h"
+#include "app/platform/linux/TesseractTextRecognizer.h"
+#include "core/support/fake/ManualClock.h"
+#include "tests/support/WaitableExecutor.h"
+
+namespace tavrilune::testing {
+
+// Runs every job on a thread of its own and joins them all, jobs started by jobs too.
+class ThreadRunner {
+public:
+    ~ThreadRunner() { joinAll(); }
+
+    TesseractTextRecognizer::Runner runner(std::function<void()> onSubmit = {}) {
+        return [this, onSubmit = std::move(onSubmit)](std::function<void()> job) {
+            if (onSubmit) {
+                onSubmit();
+            }
+            const std::lock_guard lock(mutex_);
+            threads_.emplace_back(std::move(job));
+        };
+    }
+
+    void joinAll() {
+        for (;;) {
+            std::vector<std::thread> threads;
+            {
+                const std::lock_guard lock(mutex_);
+                threads.swap(threads_);
+            }
+            if (threads.empty()) {
+                return;
+            }
+            for (std::thread& thread : threads) {
+                thread.join();
+            }
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::thread> threads_;
+};
+
+// The real recognizer with its engine module, jobs on threads of their own and answers
+// through an executor the test drains.
+struct RecognizerHarness {
+    explicit RecognizerHarness(std::filesystem::path dataPath = TesseractTextRecognizer::defaultDataPath,
+                               std::size_t maxEngines = 4, std::function<void()> onSubmit = {}) {
+        TesseractTextRecognizer::Dependencies dependencies;
+        dependencies.modulePath = TAVRILUNE_TESSERACT_MODULE;
+        dependencies.dataPath = std::move(dataPath);
+        dependencies.mainExecutor = executor;
+        dependencies.scheduler = scheduler;
+        dependencies.runDetached = threads.runner(std::move(onSubmit));
+        dependencies.log = [this](DiagnosticLogLevel, std::string_view message) { logged.emplace_back(message); };
+        dependencies.maxEngines = maxEngines;
+        recognizer = std::make_unique<TesseractTextRecognizer>(std::move(dependencies));
+    }
+    ~RecognizerHarness() {
+        threads.joinAll();
+        executor->runQueued();
+    }
+
+    // Recognises and waits for the one answer.
+    PersistenceResult<ScreenshotOCRResult> read(const QImage& image,
+                                                std::vector<std::string> locales = {"en-US", "zh-Hans"},
+                                                std::stop_token stop = {}) {
+        std::optional<PersistenceResult<ScreenshotOCRResult>> outcome;
+        recognizer->recognize(
+            image, std::move(locales), std::move(stop),
+            [&](PersistenceResult<ScreenshotOCRResult> result) { outcome.emplace(std::move(result)); });
+        executor->drainAfter(++answers);
+        EXPECT_TRUE(outcome.has_value());
+        return std::move(*outcome);
+    }
+
+    std::shared_ptr<WaitableExecutor> executor = std::make_shared<WaitableExecutor>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>(clock);
+    ThreadRunner threads;
+    std::vector<std::string> logged;
+    std::unique_ptr<TesseractTextRecognizer> recognizer;
+    std::size_t answers = 0;
+};
+
+} // namespace tavrilune::testing
