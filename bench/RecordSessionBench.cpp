@@ -1,23 +1,39 @@
-// A whole recording as the program makes it: the session streams a 1920 × 1080 region of
-// the display at 60 frames a second into a high-quality MP4 for 10 s, pointer drawn in,
-// while a window covering the screen scrolls a page of text every frame. Run under
-// scripts/x11-session; the process is pinned to two cores (the scrolling window is not).
-// Counters: frames the stream delivered, frames in the MP4, the share the session's gates
-// dropped, the main thread's busiest second and the whole process's CPU time.
+// Whole recordings as the program makes them: the session streams a region of the display
+// into a high-quality MP4 for 10 s, pointer drawn in, while a window covering the region
+// scrolls a page of text every frame (so every frame differs from the one before). Run
+// under scripts/x11-session --screen 3840x2160x24 (the 4K session needs the large screen;
+// under a smaller one it is skipped), and under scripts/pulse-session to record system
+// sound and microphone as well. Pin the whole run with taskset to the cores it may use.
+//
+// Counters: frames the stream delivered, frames in the MP4, distinct pictures among them
+// (judged as ffmpeg's mpdecimate judges them), the share of the frames a perfect
+// recorder would write, the per-call milliseconds of each stage of the frame path, the
+// process's CPU time and its resident memory before, at the peak and after.
+//
+// BM_RecordSideBySideWithFFmpeg records the same scene for 10 s with the program's session
+// and then with `ffmpeg -f x11grab ... -c:v libx264 -preset superfast` and prints both
+// frame counts, distinct pictures and CPU seconds side by side.
 
+#include <spawn.h>
 #include <sys/resource.h>
-#include <time.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
@@ -25,27 +41,33 @@
 #include <benchmark/benchmark.h>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
 #include "app/capture/recording/ScreenRecordInputOverlay.h"
 #include "app/capture/recording/ScreenRecordSession.h"
 #include "app/platform/QtScreens.h"
+#include "app/platform/linux/PulseAudioCapture.h"
 #include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/QtScheduler.h"
 #include "app/platform/linux/XInput2InputMonitor.h"
 #include "app/platform/linux/XShmRegionFrameSource.h"
 #include "bench/ScreenBenchSupport.h"
+#include "core/recording/ScreenRecordStageTimes.h"
 #include "core/support/FileSystem.h"
 #include "core/support/Uuid.h"
+
+extern char** environ;
 
 namespace tavrilune {
 namespace {
 
+namespace fs = std::filesystem;
+namespace Timing = ScreenRecordStageTimes;
 using Result = ScreenRecordSession::Result;
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+constexpr double kSeconds = 10;
 
 QGuiApplication& application() {
     static int argumentCount = 1;
@@ -99,59 +121,162 @@ QCoro::Task<> keep(QCoro::Task<Result> task, std::shared_ptr<std::optional<Resul
     *done = true;
 }
 
-std::int64_t videoPackets(const std::filesystem::path& path) {
-    AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) != 0) {
-        return 0;
-    }
-    std::int64_t count = 0;
-    AVPacket* packet = av_packet_alloc();
-    while (av_read_frame(context, packet) >= 0) {
-        count += context->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? 1 : 0;
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    avformat_close_input(&context);
-    return count;
-}
-
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-double processSeconds() {
+double processSeconds(int who = RUSAGE_SELF) {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void BM_RecordSession_1920x1080_60fps(benchmark::State& state) {
-    application();
-    QTemporaryDir folder;
-    const QString page = folder.filePath("page.png");
-    const int pageHeight = kHeight * 3;
-    std::vector<std::uint8_t> pixels = bench::textPage(kWidth, pageHeight);
-    // Stored uncompressed: the picture is large and only read once.
-    QImage(pixels.data(), kWidth, pageHeight, kWidth * 4, QImage::Format_RGB32).save(page, "PNG", 100);
-    QProcess window;
-    window.start(TAVRILUNE_PATTERN_WINDOW,
-                 {"--geometry", "1920x1080+0+0", "--png", page, "--scroll", "16:4", "--override-redirect"});
-    if (!window.waitForReadyRead(10000)) {
-        state.SkipWithError("pattern_window did not start");
-        return;
+// This process's resident set now, in MB.
+double residentMB(const char* field = "VmRSS:") {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::atof(line.c_str() + std::string(field).size()) / 1024;
+        }
     }
-    // Pinned after the window started: it stands for the other programs on the desktop.
-    bench::pinToTwoCores();
+    return 0;
+}
 
+double loadAverage() {
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
+// How many frames a video holds and how many of them are new pictures: a frame counts as
+// new when it differs from the last new one as ffmpeg's mpdecimate filter (with its
+// defaults) judges, by 8 × 8 blocks of every plane.
+struct Pictures {
+    std::int64_t frames = 0;
+    std::int64_t distinct = 0;
+};
+
+bool planeDiffers(const std::uint8_t* current, int currentStride, const std::uint8_t* reference, int referenceStride,
+                  int width, int height) {
+    constexpr int kHigh = 64 * 12;
+    constexpr int kLow = 64 * 5;
+    const int threshold = static_cast<int>((width / 16) * (height / 16) * 0.33);
+    int changed = 0;
+    for (int y = 0; y < height - 7; y += 4) {
+        for (int x = 8; x < width - 7; x += 4) {
+            int sum = 0;
+            for (int row = 0; row < 8; ++row) {
+                const std::uint8_t* a = current + (y + row) * currentStride + x;
+                const std::uint8_t* b = reference + (y + row) * referenceStride + x;
+                for (int column = 0; column < 8; ++column) {
+                    sum += std::abs(a[column] - b[column]);
+                }
+            }
+            if (sum > kHigh || (sum > kLow && ++changed > threshold)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+Pictures countPictures(const fs::path& path) {
+    Pictures pictures;
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) != 0) {
+        return pictures;
+    }
+    avformat_find_stream_info(input, nullptr);
+    const int stream = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    AVCodecContext* decoder = nullptr;
+    if (stream >= 0) {
+        const AVCodec* codec = avcodec_find_decoder(input->streams[stream]->codecpar->codec_id);
+        decoder = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(decoder, input->streams[stream]->codecpar);
+        decoder->thread_count = 0;
+        avcodec_open2(decoder, codec, nullptr);
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    AVFrame* reference = av_frame_alloc();
+    const auto take = [&] {
+        while (avcodec_receive_frame(decoder, frame) == 0) {
+            ++pictures.frames;
+            bool differs = reference->data[0] == nullptr;
+            for (int plane = 0; plane < 3 && !differs; ++plane) {
+                const int shift = plane == 0 ? 0 : 1;
+                differs = planeDiffers(frame->data[plane], frame->linesize[plane], reference->data[plane],
+                                       reference->linesize[plane], frame->width >> shift, frame->height >> shift);
+            }
+            if (differs) {
+                ++pictures.distinct;
+                av_frame_unref(reference);
+                av_frame_move_ref(reference, frame);
+            } else {
+                av_frame_unref(frame);
+            }
+        }
+    };
+    while (decoder != nullptr && av_read_frame(input, packet) >= 0) {
+        if (packet->stream_index == stream) {
+            avcodec_send_packet(decoder, packet);
+            take();
+        }
+        av_packet_unref(packet);
+    }
+    if (decoder != nullptr) {
+        avcodec_send_packet(decoder, nullptr);
+        take();
+    }
+    av_frame_free(&reference);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&input);
+    return pictures;
+}
+
+// A window showing a page of text over `width` × `height` at the top left of the screen,
+// scrolled 4 rows every 16 ms by the server.
+class ScrollingScene {
+public:
+    ScrollingScene(int width, int height) {
+        const QString page = folder_.filePath("page.png");
+        const int pageHeight = height * 3;
+        std::vector<std::uint8_t> pixels = bench::textPage(width, pageHeight);
+        // Stored uncompressed: the picture is large and only read once.
+        QImage(pixels.data(), width, pageHeight, width * 4, QImage::Format_RGB32).save(page, "PNG", 100);
+        window_.start(TAVRILUNE_PATTERN_WINDOW, {"--geometry", QString("%1x%2+0+0").arg(width).arg(height), "--png",
+                                                 page, "--scroll", "16:4", "--override-redirect"});
+        started_ = window_.waitForReadyRead(20000);
+    }
+    ~ScrollingScene() {
+        window_.kill();
+        window_.waitForFinished(5000);
+    }
+    bool started() const { return started_; }
+
+private:
+    QTemporaryDir folder_;
+    QProcess window_;
+    bool started_ = false;
+};
+
+struct Recording {
+    std::optional<fs::path> file;
+    std::int64_t delivered = 0;
+    double cpuSeconds = 0;
+    double peakMB = 0;
+};
+
+// One recording of the top-left `width` × `height` pixels by the program's session, with
+// system sound and microphone when asked for.
+Recording recordWithSession(int width, int height, int fps, const fs::path& folder, bool withSound) {
     auto clock = std::make_shared<SystemClock>();
     auto executor = std::make_shared<QtMainExecutor>();
     auto input = std::make_shared<XInput2InputMonitor>(executor, clock, [] { return QtScreens::geometry(); });
     auto source = std::make_shared<CountingSource>();
     ScreenRecordServices services;
     services.source = source;
+    services.audio = std::make_shared<PulseAudioCapture>(clock);
     services.input = input;
     services.scheduler = std::make_shared<QtScheduler>();
     services.clock = clock;
@@ -159,66 +284,207 @@ void BM_RecordSession_1920x1080_60fps(benchmark::State& state) {
     services.runDetached = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
     services.files = std::make_shared<PosixFileSystem>();
     services.uuids = std::make_shared<RandomUuidSource>();
-    services.temporaryFolder = [path = folder.path().toStdString()] { return std::filesystem::path(path); };
+    services.temporaryFolder = [folder] { return folder; };
+    services.log = [](DiagnosticLogLevel, std::string_view line) {
+        std::fprintf(stderr, "  log: %.*s\n", static_cast<int>(line.size()), line.data());
+    };
     auto overlay = std::make_shared<ScreenRecordInputOverlay>(input, clock, services.uuids);
 
     ScreenRecordSettings settings;
     settings.exportFormat = ScreenRecordFileFormat::mp4;
     settings.quality = ScreenRecordQuality::high;
-    settings.framesPerSecond = 60;
-    settings.durationSeconds = 10;
+    settings.framesPerSecond = fps;
+    settings.durationSeconds = kSeconds;
     settings.showsCursor = true;
-    const Rect screen = QtScreens::geometry().toDesktop(Rect(0, 0, kWidth, kHeight));
+    // Recorded when a sound server answers (scripts/pulse-session); skipped otherwise.
+    settings.recordSystemAudio = withSound;
+    settings.recordMicrophone = withSound;
+    // Points of the primary screen, which Xvfb shows at one pixel a point.
+    const double scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const Rect screen = QtScreens::geometry().toDesktop(Rect(0, 0, width / scale, height / scale));
 
-    std::int64_t delivered = 0;
-    std::int64_t written = 0;
-    double busiestSecond = 0;
+    Recording recording;
+    ScreenRecordSession session(services);
+    auto result = std::make_shared<std::optional<Result>>();
+    bool done = false;
     const double cpuBefore = processSeconds();
+    (void)keep(session.start({screen.minX(), screen.minY(), screen.width(), screen.height()}, screen, 1, {}, settings,
+                             overlay, {1, 0, 0}, {}),
+               result, &done);
+    // A real event loop, so that the main thread sleeps whenever the program would.
+    QEventLoop loop;
+    QTimer finished;
+    QObject::connect(&finished, &QTimer::timeout, [&] {
+        recording.peakMB = std::max(recording.peakMB, residentMB());
+        if (done) {
+            loop.quit();
+        }
+    });
+    finished.start(20);
+    loop.exec();
+    recording.cpuSeconds = processSeconds() - cpuBefore;
+    recording.delivered = source->delivered();
+    if (result->has_value()) {
+        recording.file = (*result)->mp4TempURL;
+    }
+    return recording;
+}
+
+void reportStages(benchmark::State& state) {
+    std::fprintf(stderr, "  %-8s %8s %10s %10s %10s\n", "stage", "calls", "wall ms", "longest ms", "cpu s");
+    for (int index = 0; index < Timing::kStageCount; ++index) {
+        const auto stage = static_cast<Timing::Stage>(index);
+        const Timing::Tally tally = Timing::read(stage);
+        if (tally.calls == 0) {
+            continue;
+        }
+        const double perCall = tally.wallSeconds * 1000 / double(tally.calls);
+        std::fprintf(stderr, "  %-8s %8lld %10.3f %10.2f %10.3f\n", std::string(Timing::name(stage)).c_str(),
+                     static_cast<long long>(tally.calls), perCall, tally.longestSeconds * 1000, tally.cpuSeconds);
+        state.counters[std::string(Timing::name(stage)) + "_ms"] = perCall;
+    }
+}
+
+bool screenHolds(int width, int height) {
+    const QSize size =
+        QGuiApplication::primaryScreen()->geometry().size() * QGuiApplication::primaryScreen()->devicePixelRatio();
+    return size.width() >= width && size.height() >= height;
+}
+
+void BM_RecordSession(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const int fps = static_cast<int>(state.range(2));
+    application();
+    if (!screenHolds(width, height)) {
+        state.SkipWithError("the screen is smaller than the region; run under x11-session --screen 3840x2160x24");
+        return;
+    }
+    ScrollingScene scene(width, height);
+    if (!scene.started()) {
+        state.SkipWithError("pattern_window did not start");
+        return;
+    }
+    const fs::path folder = bench::scratchFolder("record-session");
+    const double load = loadAverage();
+    const double residentBefore = residentMB();
+    Timing::reset();
+    Recording recording;
+    Pictures pictures;
     for (auto _ : state) {
-        ScreenRecordSession session(services);
-        auto result = std::make_shared<std::optional<Result>>();
-        bool done = false;
-        const std::int64_t deliveredBefore = source->delivered();
-        (void)keep(session.start({screen.minX(), screen.minY(), screen.width(), screen.height()}, screen, 1, {},
-                                 settings, overlay, {1, 0, 0}, {}),
-                   result, &done);
-        double lastMark = threadSeconds();
-        QTimer sampler;
-        sampler.setInterval(1000);
-        QObject::connect(&sampler, &QTimer::timeout, [&] {
-            const double now = threadSeconds();
-            busiestSecond = std::max(busiestSecond, now - lastMark);
-            lastMark = now;
-        });
-        sampler.start();
-        // A real event loop, so that the main thread sleeps whenever the program would.
-        QEventLoop loop;
-        QTimer finished;
-        QObject::connect(&finished, &QTimer::timeout, [&] {
-            if (done) {
-                loop.quit();
-            }
-        });
-        finished.start(20);
-        loop.exec();
-        if (!result->has_value() || !(*result)->mp4TempURL) {
+        recording = recordWithSession(width, height, fps, folder, true);
+        if (!recording.file) {
             state.SkipWithError("the recording failed");
             break;
         }
-        delivered += source->delivered() - deliveredBefore;
-        written += videoPackets(*(*result)->mp4TempURL);
-        std::filesystem::remove(*(*result)->mp4TempURL);
+        pictures = countPictures(*recording.file);
     }
-    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["frames_delivered"] = double(delivered) / iterations;
-    state.counters["frames_in_mp4"] = double(written) / iterations;
-    state.counters["gate_drop_pct"] = delivered > 0 ? 100.0 * double(delivered - written) / double(delivered) : 0;
-    state.counters["main_busiest_second_ms"] = busiestSecond * 1000;
-    state.counters["process_cpu_s"] = (processSeconds() - cpuBefore) / iterations;
-    window.kill();
-    window.waitForFinished(5000);
+    // The writers are gone and the file is closed.
+    const double residentAfter = residentMB();
+    reportStages(state);
+    const double expected = kSeconds * fps;
+    state.counters["frames_delivered"] = double(recording.delivered);
+    state.counters["frames_in_mp4"] = double(pictures.frames);
+    state.counters["distinct_frames"] = double(pictures.distinct);
+    state.counters["written_pct"] = 100.0 * double(pictures.frames) / expected;
+    state.counters["process_cpu_s"] = recording.cpuSeconds;
+    state.counters["rss_before_mb"] = residentBefore;
+    state.counters["rss_peak_mb"] = recording.peakMB;
+    state.counters["rss_after_mb"] = residentAfter;
+    state.counters["load"] = load;
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
-BENCHMARK(BM_RecordSession_1920x1080_60fps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_RecordSession)
+    ->Name("BM_RecordSession_1920x1080_60fps")
+    ->Args({1920, 1080, 60})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_RecordSession)
+    ->Name("BM_RecordSession_3840x2160_30fps")
+    ->Args({3840, 2160, 30})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// ffmpeg recording the top-left region, as a user would type it; its own CPU time.
+std::optional<double> recordWithFFmpeg(int width, int height, int fps, const fs::path& file) {
+    const std::string display = qEnvironmentVariable("DISPLAY").toStdString();
+    std::vector<std::string> arguments{"ffmpeg",      "-loglevel",
+                                       "error",       "-y",
+                                       "-f",          "x11grab",
+                                       "-framerate",  std::to_string(fps),
+                                       "-video_size", std::to_string(width) + "x" + std::to_string(height),
+                                       "-i",          display + "+0,0",
+                                       "-t",          std::to_string(static_cast<int>(kSeconds)),
+                                       "-c:v",        "libx264",
+                                       "-preset",     "superfast",
+                                       file.string()};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
+        return std::nullopt;
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_RecordSideBySideWithFFmpeg(benchmark::State& state) {
+    constexpr int width = 1920;
+    constexpr int height = 1080;
+    constexpr int fps = 60;
+    application();
+    ScrollingScene scene(width, height);
+    if (!scene.started()) {
+        state.SkipWithError("pattern_window did not start");
+        return;
+    }
+    const fs::path folder = bench::scratchFolder("record-side-by-side");
+    const double load = loadAverage();
+    Recording ours;
+    Pictures ourPictures;
+    std::optional<double> theirSeconds;
+    Pictures theirPictures;
+    for (auto _ : state) {
+        ours = recordWithSession(width, height, fps, folder, false);
+        theirSeconds = recordWithFFmpeg(width, height, fps, folder / "ffmpeg.mp4");
+        if (!ours.file || !theirSeconds) {
+            state.SkipWithError(!ours.file ? "the recording failed" : "ffmpeg failed (is it installed?)");
+            break;
+        }
+        ourPictures = countPictures(*ours.file);
+        theirPictures = countPictures(folder / "ffmpeg.mp4");
+    }
+    std::fprintf(stderr,
+                 "\n  10 s of 1920 x 1080 at 60 fps, load %.1f\n"
+                 "  %-28s %10s %10s %10s\n"
+                 "  %-28s %10lld %10lld %10.2f\n"
+                 "  %-28s %10lld %10lld %10.2f\n\n",
+                 load, "", "frames", "distinct", "CPU s", "Tavrilune session",
+                 static_cast<long long>(ourPictures.frames), static_cast<long long>(ourPictures.distinct),
+                 ours.cpuSeconds, "ffmpeg x11grab superfast", static_cast<long long>(theirPictures.frames),
+                 static_cast<long long>(theirPictures.distinct), theirSeconds.value_or(0));
+    state.counters["ours_frames"] = double(ourPictures.frames);
+    state.counters["ours_distinct"] = double(ourPictures.distinct);
+    state.counters["ours_cpu_s"] = ours.cpuSeconds;
+    state.counters["ffmpeg_frames"] = double(theirPictures.frames);
+    state.counters["ffmpeg_distinct"] = double(theirPictures.distinct);
+    state.counters["ffmpeg_cpu_s"] = theirSeconds.value_or(0);
+    state.counters["load"] = load;
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+BENCHMARK(BM_RecordSideBySideWithFFmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 } // namespace tavrilune

@@ -28,9 +28,39 @@ struct RegionDisplay {
     friend bool operator==(const RegionDisplay&, const RegionDisplay&) = default;
 };
 
+// The bytes of a frame, held by the frame: memory of their own, or memory of the
+// source's that it takes back only when the last frame holding it has gone.
+class FrameBytes {
+public:
+    FrameBytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    virtual ~FrameBytes() = default;
+    FrameBytes(const FrameBytes&) = delete;
+    FrameBytes& operator=(const FrameBytes&) = delete;
+
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+    // Bytes of their own.
+    static std::shared_ptr<const FrameBytes> of(std::vector<std::uint8_t> bytes);
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+};
+
+inline std::shared_ptr<const FrameBytes> FrameBytes::of(std::vector<std::uint8_t> bytes) {
+    struct Owned final : FrameBytes {
+        // A vector keeps its buffer when it is moved.
+        explicit Owned(std::vector<std::uint8_t> owned)
+            : FrameBytes(owned.data(), owned.size()), bytes(std::move(owned)) {}
+        std::vector<std::uint8_t> bytes;
+    };
+    return std::make_shared<Owned>(std::move(bytes));
+}
+
 // One frame of a stream: BGRA bytes, rows top to bottom at `stride` bytes.
 struct RegionFrame {
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::shared_ptr<const FrameBytes> bytes;
     std::int64_t stride = 0;
     std::int64_t width = 0;
     std::int64_t height = 0;
@@ -38,7 +68,8 @@ struct RegionFrame {
     std::uint64_t generation = 0;
     // When it was read, in seconds on a monotonic clock.
     double timestamp = 0;
-    // Whether the fourth byte is alpha; otherwise it is 255.
+    // Whether the fourth byte is alpha; otherwise it is 255, or anything at all for a
+    // stream that did not ask for opaque frames.
     bool hasAlpha = false;
 
     // Whether the bytes hold every row the size and stride promise.
@@ -63,6 +94,9 @@ struct RegionStreamRequest {
     double minInterval = 1.0 / 30;
     // Whether the pointer is drawn into the frames.
     bool showsCursor = false;
+    // Whether the fourth byte of every pixel must read 255. A consumer that never reads
+    // it (a video encoder) leaves it as the screen gave it and spares every frame a pass.
+    bool opaque = true;
     // Frames alive at once (waiting on the queue or being used); further frames are dropped
     // where they are read.
     int poolSize = 3;

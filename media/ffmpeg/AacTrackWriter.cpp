@@ -80,6 +80,8 @@ void AacTrackWriter::encodePending(bool flush) {
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
-void AacTrackWriter::send(const AVFrame* frame) { encodeInto(writer_, *codec_, frame, *packet_, stream_->index); }
+void AacTrackWriter::send(const AVFrame* frame) {
+    encodeInto(writer_, *codec_, frame, *packet_, stream_->index, 0, ScreenRecordStageTimes::Stage::audio);
+}
 
 } // namespace tavrilune

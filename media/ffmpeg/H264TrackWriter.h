@@ -8,8 +8,10 @@
 namespace tavrilune {
 
 // The video track of a recording: H.264 High profile from YUV 4:2:0 frames, no B-frames,
-// one key frame per second, tagged BT.709 with limited range. Created before the
-// writer's header is written. Failures throw MediaError.
+// one key frame per second, tagged BT.709 with limited range. x264 encodes several frames
+// at once, one on each of its threads, so a frame's packet comes out a few frames after
+// it went in; finish() drains them. Created before the writer's header is written.
+// Failures throw MediaError.
 class H264TrackWriter {
 public:
     static constexpr std::int64_t kMinimumBitrate = 1'000'000;
@@ -25,8 +27,8 @@ public:
         std::int64_t bitrate = kMinimumBitrate;
         // The unit of the frames' presentation times.
         AVRational timeBase{1, 600};
-        // Live capture trades compression for an encoder that holds no frames back.
-        bool realTime = false;
+        // x264's threads, each encoding a frame; 0 lets it choose from the processor count.
+        int threads = 0;
     };
 
     H264TrackWriter(Mp4Writer& writer, const Settings& settings);
@@ -34,12 +36,22 @@ public:
     // Rounded toward zero to an even number, at least 2: 4:2:0 needs even sides.
     static int evenSide(std::int64_t side);
 
+    // Encodes a few frames with these settings into nothing, on the calling thread. The
+    // first frames of an encoder cost many times what later ones do, most of it spent
+    // touching fresh memory; an encoder opened afterwards on the same thread reuses what
+    // this one touched, so a live recording does not stall at its start.
+    static void warmUp(const Settings& settings);
+
+    // A YUV 4:2:0 frame of `width` × `height` with the track's colour description, for a
+    // caller that keeps frames of its own to encode.
+    static FramePtr makeFrame(int width, int height);
+
     AVCodecContext& codec() { return *codec_; }
     // A frame of the track's size and format to draw the next picture into; it is made
     // writable here, so the encoder never sees it change under a frame it still holds.
     AVFrame& nextFrame();
     // Encodes `frame` (a YUV 4:2:0 frame of the track's size with its pts set) and writes
-    // what the encoder gives back.
+    // what the encoder gives back. Returns once x264 holds its own copy of the frame.
     void encode(const AVFrame& frame);
     // Drains the encoder.
     void finish();

@@ -70,6 +70,7 @@ void Mp4Writer::writeHeader() {
 }
 
 void Mp4Writer::writePacket(AVPacket& packet, AVRational timeBase) {
+    const ScreenRecordStageTimes::Scope timing(ScreenRecordStageTimes::Stage::mux);
     const AVStream* stream = context_->streams[packet.stream_index];
     av_packet_rescale_ts(&packet, timeBase, stream->time_base);
     check(av_interleaved_write_frame(context_, &packet), "av_interleaved_write_frame");
@@ -137,10 +138,17 @@ std::int64_t Mp4Writer::seekCallback(void* opaque, std::int64_t offset, int when
 }
 
 void encodeInto(Mp4Writer& writer, AVCodecContext& encoder, const AVFrame* frame, AVPacket& packet, int streamIndex,
-                std::int64_t fallbackDuration) {
-    checkMedia(avcodec_send_frame(&encoder, frame), "avcodec_send_frame");
+                std::int64_t fallbackDuration, ScreenRecordStageTimes::Stage stage) {
+    {
+        const ScreenRecordStageTimes::Scope timing(stage);
+        checkMedia(avcodec_send_frame(&encoder, frame), "avcodec_send_frame");
+    }
     for (;;) {
-        const int result = avcodec_receive_packet(&encoder, &packet);
+        int result = 0;
+        {
+            const ScreenRecordStageTimes::Scope timing(stage);
+            result = avcodec_receive_packet(&encoder, &packet);
+        }
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
             return;
         }

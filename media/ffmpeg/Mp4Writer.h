@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/recording/ScreenRecordStageTimes.h"
 #include "core/support/FileSystem.h"
 #include "media/ffmpeg/FFmpegPointers.h"
 
@@ -44,8 +45,9 @@ private:
 };
 
 // Sends `frame` (null to drain) to `encoder` and writes every packet it gives back to
-// `streamIndex` of `writer`; a packet without a duration gets `fallbackDuration`.
+// `streamIndex` of `writer`; a packet without a duration gets `fallbackDuration`. The
+// encoder's time counts as `stage`, the writing as the mux stage.
 void encodeInto(Mp4Writer& writer, AVCodecContext& encoder, const AVFrame* frame, AVPacket& packet, int streamIndex,
-                std::int64_t fallbackDuration = 0);
+                std::int64_t fallbackDuration, ScreenRecordStageTimes::Stage stage);
 
 } // namespace tavrilune

@@ -188,7 +188,7 @@ void Rendering::makeWriter(const fs::path& path, FileSystem& files) {
         writer_.emplace(std::move(file));
         video_.emplace(*writer_, H264TrackWriter::Settings{settings_.width, settings_.height, settings_.framesPerSecond,
                                                            settings_.bitrate, timeBase,
-                                                           /*realTime=*/false});
+                                                           /*threads=*/0});
     } catch (const MediaError&) {
         throw RenderError::writerFailed("无法创建视频写入器。");
     }

@@ -3,14 +3,22 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
-#include <future>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <span>
+#include <thread>
+
+#include <malloc.h>
+
+#include <sched.h>
 
 #include <fmt/format.h>
 
+#include "core/recording/ScreenRecordStageTimes.h"
+#include "core/support/ParallelPieces.h"
 #include "media/ffmpeg/AacTrackWriter.h"
 #include "media/ffmpeg/FFmpegPointers.h"
 #include "media/ffmpeg/H264TrackWriter.h"
@@ -22,6 +30,8 @@ namespace tavrilune {
 namespace fs = std::filesystem;
 using AudioSource = ScreenRecordLiveEncoder::AudioSource;
 using EncoderError = ScreenRecordLiveEncoder::EncoderError;
+namespace Timing = ScreenRecordStageTimes;
+using Stage = Timing::Stage;
 
 namespace {
 
@@ -30,6 +40,41 @@ constexpr int kTicksPerSecond = 600;
 constexpr std::array kAudioSources{AudioSource::system, AudioSource::microphone};
 
 std::int64_t audioBitrate(AudioSource source) { return source == AudioSource::system ? 160'000 : 96'000; }
+
+// The processors this process may run on.
+int processorCount() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        return std::max(CPU_COUNT(&allowed), 1);
+    }
+    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+}
+
+// Pixels a second that one x264 thread is given: a 1920 × 1080 recording at 60 frames a
+// second keeps one thread well under a core of a current desktop processor.
+constexpr double kPixelsPerEncoderThread = 128e6;
+
+// x264's threads, each encoding a frame of its own: as many as the recording's pixel rate
+// asks for, but no more than the processors that the grab and the conversion leave. Each
+// costs memory (some 22 MB at 1920 × 1080), so none is added for nothing.
+int encoderThreads(int width, int height, int fps, int processors) {
+    const double pixelsPerSecond = double(width) * height * std::max(fps, 1);
+    const int wanted = static_cast<int>(std::ceil(pixelsPerSecond / kPixelsPerEncoderThread));
+    return std::clamp(wanted, 1, std::max(processors - 2, 1));
+}
+
+// Converted frames that may wait for the encoder: a quarter of a second of them, but no
+// more than 2 and no more than 32 MB.
+int pendingFrames(int width, int height, int fps) {
+    const double frameBytes = double(width) * height * 3 / 2;
+    const int byTime = static_cast<int>(std::ceil(std::max(fps, 1) / 4.0));
+    const int byMemory = static_cast<int>(32e6 / frameBytes);
+    return std::max(std::min(byTime, byMemory), 2);
+}
+
+// Conversion bands: half the processors, at most four, none under 128 rows.
+int bandCount(int height, int processors) { return std::clamp(std::min(processors / 2, height / 128), 1, 4); }
 
 std::string writeFailureText(const MediaError& error) {
     if (error.systemError() != 0) {
@@ -55,47 +100,81 @@ EncoderError EncoderError::notStarted() { return EncoderError(Case::notStarted, 
 EncoderError EncoderError::noFramesWritten() { return EncoderError(Case::noFramesWritten, "没有写入任何视频帧。"); }
 
 // ---------------------------------------------------------------------------------------
-// Writer: the file, the H.264 encoder and the sound tracks of one recording.
+// Converted frames on their way to the encoder.
 
-struct ScreenRecordLiveEncoder::Writer {
-    Writer(std::unique_ptr<WritableFile> output) : file(std::move(output)) {}
+// YUV frames of the encoder's size, lent to the conversion and given back once the
+// encoder holds its own copy. At most `capacity` exist, made as they are first needed: a
+// stalled encoder holds the conversion back (and the gate then drops frames) instead of
+// letting memory grow.
+class ScreenRecordLiveEncoder::FramePool : public std::enable_shared_from_this<FramePool> {
+public:
+    FramePool(int width, int height, int capacity) : width_(width), height_(height), capacity_(capacity) {}
 
-    void openVideo(int width, int height, int fps, std::int64_t bitrate) {
-        video.emplace(file, H264TrackWriter::Settings{width, height, fps, bitrate, AVRational{1, kTicksPerSecond},
-                                                      /*realTime=*/true});
-        this->width = width;
-        this->height = height;
+    // A free frame, waiting while every frame is with the encoder; nothing once closed.
+    std::shared_ptr<AVFrame> take() {
+        std::unique_lock lock(mutex_);
+        freed_.wait(lock, [this] { return closed_ || !free_.empty() || made_ < capacity_; });
+        if (closed_) {
+            return nullptr;
+        }
+        FramePtr frame;
+        if (!free_.empty()) {
+            frame = std::move(free_.back());
+            free_.pop_back();
+        } else {
+            frame = H264TrackWriter::makeFrame(width_, height_);
+            ++made_;
+        }
+        return {frame.release(), [pool = shared_from_this()](AVFrame* returned) { pool->giveBack(returned); }};
     }
 
-    // Converts BGRA into the track's next frame. A frame of the encoder's size is
-    // converted in two bands at once, one of them on `converter`: the conversion is a
-    // third of the work and would otherwise keep the encoder's threads waiting.
-    AVFrame& convert(const std::uint8_t* bgra, int bytesPerRow, int sourceWidth, int sourceHeight) {
-        AVFrame& yuv = video->nextFrame();
-        if (sourceWidth != width || sourceHeight != height) {
-            convertScaled(yuv, bgra, bytesPerRow, sourceWidth, sourceHeight);
-            return yuv;
+    // Wakes a waiting take(), which then gives nothing, as every later one does.
+    void close() {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
         }
-        if (bands.empty()) {
-            // Bands start on even rows, so that each covers whole rows of chroma.
-            const int middle = (height / 2) & ~1;
-            if (middle > 0) {
-                bands.push_back(makeBand(0, middle));
-            }
-            bands.push_back(makeBand(middle, height));
+        freed_.notify_all();
+    }
+
+private:
+    void giveBack(AVFrame* returned) {
+        FramePtr frame(returned);
+        {
+            std::lock_guard lock(mutex_);
+            free_.push_back(std::move(frame));
         }
-        if (bands.size() == 1) {
-            convertBand(yuv, bands[0], bgra, bytesPerRow);
-            return yuv;
+        freed_.notify_all();
+    }
+
+    const int width_;
+    const int height_;
+    const int capacity_;
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    std::vector<FramePtr> free_;
+    int made_ = 0;
+    bool closed_ = false;
+};
+
+// The conversion of one recording, on the conversion queue: BGRA frames of the encoder's
+// size are converted in bands on several threads at once, other images are scaled.
+struct ScreenRecordLiveEncoder::Converter {
+    Converter(int width, int height, int capacity, int processors)
+        : width(width), height(height), pool(std::make_shared<FramePool>(width, height, capacity)) {
+        // Bands start on even rows, so that each covers whole rows of chroma.
+        const int count = bandCount(height, processors);
+        for (int band = 0; band < count; ++band) {
+            const int top = (height * band / count) & ~1;
+            const int bottom = band + 1 == count ? height : (height * (band + 1) / count) & ~1;
+            bands.push_back(makeBand(top, bottom));
         }
-        std::promise<void> lowerDone;
-        converter.async([&] {
-            convertBand(yuv, bands[1], bgra, bytesPerRow);
-            lowerDone.set_value();
-        });
-        convertBand(yuv, bands[0], bgra, bytesPerRow);
-        lowerDone.get_future().wait();
-        return yuv;
+        for (int helper = 1; helper < count; ++helper) {
+            helpers.push_back(std::make_unique<SerialQueue>("local.tavrilune.screenrecord.live-encoder.bands"));
+        }
+        pieces.emplace(
+            [this](std::function<void()> job) { helpers[nextHelper++ % helpers.size()]->async(std::move(job)); },
+            helpers.size());
     }
 
     struct Band {
@@ -104,15 +183,27 @@ struct ScreenRecordLiveEncoder::Writer {
         int height = 0;
     };
 
-    Band makeBand(int top, int bottom) {
-        Band band{ScalerPtr(sws_getContext(width, bottom - top, AV_PIX_FMT_BGRA, width, bottom - top,
-                                           AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr)),
-                  top, bottom - top};
+    Band makeBand(int top, int bottom) const {
+        // Chroma from every pixel, averaged over each 2 × 2 block: exact for screen content,
+        // and swscale's fast path (the halved chroma input has no vector code).
+        Band band{
+            ScalerPtr(sws_getContext(width, bottom - top, AV_PIX_FMT_BGRA, width, bottom - top, AV_PIX_FMT_YUV420P,
+                                     SWS_AREA | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr)),
+            top, bottom - top};
         if (!band.scaler) {
             throw MediaError("sws_getContext", AVERROR(EINVAL));
         }
         useBT709(band.scaler.get());
         return band;
+    }
+
+    void convert(const std::uint8_t* bgra, int bytesPerRow, int sourceWidth, int sourceHeight, AVFrame& yuv) {
+        const Timing::Scope timing(Stage::convert);
+        if (sourceWidth != width || sourceHeight != height) {
+            convertScaled(yuv, bgra, bytesPerRow, sourceWidth, sourceHeight);
+            return;
+        }
+        pieces->run(bands.size(), [&](std::size_t band) { convertBand(yuv, bands[band], bgra, bytesPerRow); });
     }
 
     static void convertBand(AVFrame& yuv, const Band& band, const std::uint8_t* bgra, int bytesPerRow) {
@@ -141,6 +232,26 @@ struct ScreenRecordLiveEncoder::Writer {
         sws_scale(scaler.get(), source, sourceStrides, 0, sourceHeight, yuv.data, yuv.linesize);
     }
 
+    const int width;
+    const int height;
+    std::shared_ptr<FramePool> pool;
+    std::vector<Band> bands;
+    std::vector<std::unique_ptr<SerialQueue>> helpers;
+    std::size_t nextHelper = 0;
+    std::optional<ParallelPieces> pieces;
+    ScalerPtr scaler;
+    int scalerWidth = 0;
+    int scalerHeight = 0;
+    // The frame with the overlays drawn, when there are any.
+    std::vector<std::uint8_t> overlayCopy;
+};
+
+// ---------------------------------------------------------------------------------------
+// Writer: the file, the H.264 encoder and the sound tracks of one recording.
+
+struct ScreenRecordLiveEncoder::Writer {
+    Writer(std::unique_ptr<WritableFile> output) : file(std::move(output)) {}
+
     void finish() {
         video->finish();
         for (auto& [source, track] : audio) {
@@ -151,13 +262,6 @@ struct ScreenRecordLiveEncoder::Writer {
 
     Mp4Writer file;
     std::optional<H264TrackWriter> video;
-    int width = 0;
-    int height = 0;
-    std::vector<Band> bands;
-    ScalerPtr scaler;
-    int scalerWidth = 0;
-    int scalerHeight = 0;
-    SerialQueue converter{"local.tavrilune.screenrecord.live-encoder.convert"};
     // Declared after `file`, which they write to, so they go first.
     std::map<AudioSource, std::unique_ptr<AacTrackWriter>> audio;
 };
@@ -167,7 +271,14 @@ struct ScreenRecordLiveEncoder::Writer {
 
 ScreenRecordLiveEncoder::ScreenRecordLiveEncoder(FileSystem& files) : files_(files) {}
 
-ScreenRecordLiveEncoder::~ScreenRecordLiveEncoder() = default;
+ScreenRecordLiveEncoder::~ScreenRecordLiveEncoder() {
+    // Conversions still queued are dropped rather than waited for.
+    convertQueue_.sync([this] {
+        if (converter_) {
+            converter_->pool->close();
+        }
+    });
+}
 
 int ScreenRecordLiveEncoder::channelCount(AudioSource source) { return source == AudioSource::system ? 2 : 1; }
 
@@ -197,8 +308,18 @@ void ScreenRecordLiveEncoder::startOnQueue(int width, int height, int fps, std::
     } catch (const MediaError& error) {
         throw EncoderError::writerFailed(writeFailureText(error));
     }
+    const int processors = processorCount();
+    std::shared_ptr<Converter> converter;
     try {
-        writer->openVideo(width_, height_, fps, bitrate);
+        const H264TrackWriter::Settings video{width_,
+                                              height_,
+                                              fps,
+                                              bitrate,
+                                              AVRational{1, kTicksPerSecond},
+                                              encoderThreads(width_, height_, fps, processors)};
+        H264TrackWriter::warmUp(video);
+        writer->video.emplace(writer->file, video);
+        converter = std::make_shared<Converter>(width_, height_, pendingFrames(width_, height_, fps), processors);
     } catch (const MediaError&) {
         throw EncoderError::writerFailed("无法创建视频写入器。");
     }
@@ -220,62 +341,93 @@ void ScreenRecordLiveEncoder::startOnQueue(int width, int height, int fps, std::
     }
     writer_ = std::move(writer);
     started_ = true;
+    // Queued before the gate opens, so ahead of every frame.
+    convertQueue_.async([this, converter] { converter_ = converter; });
     appendGate_.open();
 }
 
 bool ScreenRecordLiveEncoder::acceptsFrames() const { return started_ && !finished_ && writer_; }
 
-bool ScreenRecordLiveEncoder::fitsDirectly(const PixelBuffer& frame) const {
-    return frame.pixels != nullptr && frame.pixelFormat == PixelBuffer::kBGRA && frame.width == width_ &&
-           frame.height == height_ && frame.bytesPerRow >= width_ * 4;
+bool ScreenRecordLiveEncoder::fitsDirectly(const PixelBuffer& frame, const Converter& converter) {
+    return frame.pixels != nullptr && frame.pixelFormat == PixelBuffer::kBGRA && frame.width == converter.width &&
+           frame.height == converter.height && frame.bytesPerRow >= converter.width * 4;
 }
 
-void ScreenRecordLiveEncoder::append(PixelBuffer frame, double elapsed) {
+bool ScreenRecordLiveEncoder::append(PixelBuffer frame, double elapsed) {
+    return append(std::move(frame), elapsed, nullptr);
+}
+
+bool ScreenRecordLiveEncoder::append(PixelBuffer frame, double elapsed, DrawOverlay drawOverlay) {
     if (!appendGate_.tryAcquire()) {
-        return;
+        return false;
     }
-    queue_.async([this, frame = std::move(frame), elapsed] {
-        if (acceptsFrames() && fitsDirectly(frame)) {
-            encodeFrame(frame.pixels, frame.bytesPerRow, frame.width, frame.height, elapsed);
+    convertQueue_.async([this, frame = std::move(frame), elapsed, drawOverlay = std::move(drawOverlay),
+                         queuedAt = Timing::wallSeconds()] {
+        Timing::add(Stage::queue, Timing::wallSeconds() - queuedAt, 0);
+        if (converter_ && fitsDirectly(frame, *converter_)) {
+            if (!drawOverlay) {
+                convertAndSend(frame.pixels, frame.bytesPerRow, frame.width, frame.height, elapsed);
+            } else {
+                // The captured buffer is never written to: the overlay goes on our own copy.
+                std::vector<std::uint8_t>& copy = converter_->overlayCopy;
+                const auto rowBytes = static_cast<std::size_t>(frame.width) * 4;
+                {
+                    const Timing::Scope timing(Stage::overlay);
+                    copy.resize(rowBytes * static_cast<std::size_t>(frame.height));
+                    for (int row = 0; row < frame.height; ++row) {
+                        std::memcpy(copy.data() + rowBytes * static_cast<std::size_t>(row),
+                                    frame.pixels + static_cast<std::ptrdiff_t>(row) * frame.bytesPerRow, rowBytes);
+                    }
+                    drawOverlay(copy.data(), static_cast<int>(rowBytes), frame.width, frame.height);
+                }
+                convertAndSend(copy.data(), static_cast<int>(rowBytes), frame.width, frame.height, elapsed);
+            }
         }
         appendGate_.release();
     });
-}
-
-void ScreenRecordLiveEncoder::append(PixelBuffer frame, double elapsed, DrawOverlay drawOverlay) {
-    if (!appendGate_.tryAcquire()) {
-        return;
-    }
-    queue_.async([this, frame = std::move(frame), elapsed, drawOverlay = std::move(drawOverlay)] {
-        if (acceptsFrames() && fitsDirectly(frame)) {
-            // The captured buffer is never written to: the overlay goes on our own copy.
-            const auto rowBytes = static_cast<std::size_t>(width_) * 4;
-            overlayCopy_.resize(rowBytes * static_cast<std::size_t>(height_));
-            for (int row = 0; row < height_; ++row) {
-                std::memcpy(overlayCopy_.data() + rowBytes * static_cast<std::size_t>(row),
-                            frame.pixels + static_cast<std::ptrdiff_t>(row) * frame.bytesPerRow, rowBytes);
-            }
-            if (drawOverlay) {
-                drawOverlay(overlayCopy_.data(), static_cast<int>(rowBytes), width_, height_);
-            }
-            encodeFrame(overlayCopy_.data(), static_cast<int>(rowBytes), width_, height_, elapsed);
-        }
-        appendGate_.release();
-    });
+    return true;
 }
 
 void ScreenRecordLiveEncoder::appendReserved(PixelBuffer image, double elapsed) {
-    queue_.async([this, image = std::move(image), elapsed] {
-        if (acceptsFrames() && image.pixels != nullptr && image.pixelFormat == PixelBuffer::kBGRA && image.width > 0 &&
+    convertQueue_.async([this, image = std::move(image), elapsed, queuedAt = Timing::wallSeconds()] {
+        Timing::add(Stage::queue, Timing::wallSeconds() - queuedAt, 0);
+        if (converter_ && image.pixels != nullptr && image.pixelFormat == PixelBuffer::kBGRA && image.width > 0 &&
             image.height > 0 && image.bytesPerRow >= image.width * 4) {
-            encodeFrame(image.pixels, image.bytesPerRow, image.width, image.height, elapsed);
+            convertAndSend(image.pixels, image.bytesPerRow, image.width, image.height, elapsed);
         }
         appendGate_.release();
     });
 }
 
-void ScreenRecordLiveEncoder::encodeFrame(const std::uint8_t* bgra, int bytesPerRow, int sourceWidth, int sourceHeight,
-                                          double elapsed) {
+void ScreenRecordLiveEncoder::convertAndSend(const std::uint8_t* bgra, int bytesPerRow, int sourceWidth,
+                                             int sourceHeight, double elapsed) {
+    std::shared_ptr<AVFrame> yuv;
+    {
+        // Time spent waiting for the encoder to give a frame back.
+        const double waitingSince = Timing::wallSeconds();
+        yuv = converter_->pool->take();
+        Timing::add(Stage::queue, Timing::wallSeconds() - waitingSince, 0);
+    }
+    if (!yuv) {
+        return;
+    }
+    try {
+        // The encoder lets go of a frame when it has copied it; this only makes sure.
+        checkMedia(av_frame_make_writable(yuv.get()), "av_frame_make_writable");
+        converter_->convert(bgra, bytesPerRow, sourceWidth, sourceHeight, *yuv);
+    } catch (const MediaError&) {
+        // A scaler that cannot be made for this size: the frame is lost.
+        return;
+    }
+    // Queued before the gate slot is given back, so a frame and what follows it on the
+    // caller's side (its sound, a finish) reach the writer in that order.
+    queue_.async([this, yuv = std::move(yuv), elapsed] { encodeFrame(*yuv, elapsed); });
+}
+
+void ScreenRecordLiveEncoder::encodeFrame(AVFrame& yuv, double elapsed) {
+    if (!acceptsFrames()) {
+        return;
+    }
     if (!t0_) {
         t0_ = elapsed;
     }
@@ -284,7 +436,6 @@ void ScreenRecordLiveEncoder::encodeFrame(const std::uint8_t* bgra, int bytesPer
         pts = lastPTS_ + 1;
     }
     try {
-        AVFrame& yuv = writer_->convert(bgra, bytesPerRow, sourceWidth, sourceHeight);
         yuv.pts = pts;
         writer_->video->encode(yuv);
     } catch (const MediaError& error) {
@@ -297,8 +448,12 @@ void ScreenRecordLiveEncoder::encodeFrame(const std::uint8_t* bgra, int bytesPer
 
 void ScreenRecordLiveEncoder::appendAudio(std::vector<std::int16_t> samples, AudioSource source, double hostTime,
                                           double sessionStartUptime) {
-    queue_.async([this, samples = std::move(samples), source, hostTime, sessionStartUptime] {
-        appendAudioOnQueue(samples, source, hostTime, sessionStartUptime);
+    // Through the conversion queue, behind the frames appended before it: sound that
+    // comes after the first frame is never taken for sound before it.
+    convertQueue_.async([this, samples = std::move(samples), source, hostTime, sessionStartUptime]() mutable {
+        queue_.async([this, samples = std::move(samples), source, hostTime, sessionStartUptime] {
+            appendAudioOnQueue(samples, source, hostTime, sessionStartUptime);
+        });
     });
 }
 
@@ -340,7 +495,12 @@ void ScreenRecordLiveEncoder::failWriter(const std::string& message) {
 
 void ScreenRecordLiveEncoder::finish(FinishCompletion completion) {
     appendGate_.close();
-    queue_.async([this, completion = std::move(completion)] { finishOnQueue(completion); });
+    // Through the conversion queue, so that every frame accepted before reaches the writer
+    // first.
+    convertQueue_.async([this, completion = std::move(completion)]() mutable {
+        converter_.reset();
+        queue_.async([this, completion = std::move(completion)] { finishOnQueue(completion); });
+    });
 }
 
 void ScreenRecordLiveEncoder::finishOnQueue(const FinishCompletion& completion) {
@@ -348,7 +508,7 @@ void ScreenRecordLiveEncoder::finishOnQueue(const FinishCompletion& completion) 
     if (started_ && writerError_) {
         // The file stays until cancel removes it, as after any failed finish.
         started_ = false;
-        writer_.reset();
+        release(std::move(writer_));
         fail(EncoderError::writerFailed(*writerError_));
         return;
     }
@@ -361,7 +521,7 @@ void ScreenRecordLiveEncoder::finishOnQueue(const FinishCompletion& completion) 
     started_ = false;
     std::unique_ptr<Writer> writer = std::move(writer_);
     if (frames == 0) {
-        writer.reset();
+        release(std::move(writer));
         removeOutput();
         fail(EncoderError::noFramesWritten());
         return;
@@ -374,26 +534,44 @@ void ScreenRecordLiveEncoder::finishOnQueue(const FinishCompletion& completion) 
         writer->finish();
     } catch (const MediaError& error) {
         // Nobody else knows the file any more, so a partial one is removed here.
-        writer.reset();
+        release(std::move(writer));
         removeOutput();
         fail(EncoderError::writerFailed(writeFailureText(error)));
         return;
     }
+    release(std::move(writer));
     outputURL_.reset();
     completion(std::move(output), nullptr);
 }
 
 void ScreenRecordLiveEncoder::cancel() {
     appendGate_.close();
+    // A conversion waiting for the encoder to give a frame back stops waiting.
+    convertQueue_.async([this] {
+        if (converter_) {
+            converter_->pool->close();
+            converter_.reset();
+        }
+    });
     queue_.async([this] { cancelOnQueue(); });
 }
 
 void ScreenRecordLiveEncoder::cancelOnQueue() {
     finished_ = true;
     started_ = false;
-    writer_.reset();
+    release(std::move(writer_));
     removeOutput();
     framesWritten_ = 0;
+}
+
+void ScreenRecordLiveEncoder::release(std::unique_ptr<Writer> writer) {
+    if (!writer) {
+        return;
+    }
+    writer.reset();
+    // x264's frames were tens of megabytes, freed in pieces that the allocator would keep
+    // for the rest of the process; they go back to the system now.
+    ::malloc_trim(0);
 }
 
 void ScreenRecordLiveEncoder::removeOutput() {

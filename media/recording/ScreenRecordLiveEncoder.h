@@ -16,12 +16,19 @@
 #include "core/support/SerialQueue.h"
 #include "media/recording/PixelBuffer.h"
 
+extern "C" {
+struct AVFrame;
+}
+
 namespace tavrilune {
 
 // Writes a recording into an H.264/AAC MP4 while it is captured: one AAC track per
-// sound source, in the order system, microphone. All writing happens on the encoder's
-// own queue; callers never wait for a frame. At most two video work items are queued or
-// running (`appendGate`); further frames are dropped at once. Call start, any appends,
+// sound source, in the order system, microphone. Frames are converted to YUV on a
+// conversion queue (in bands, on several threads) and encoded and written on the
+// encoder's own queue, so the two overlap; callers never wait for a frame. At most two
+// frames are queued for or in conversion (`appendGate`); further frames are dropped at
+// once. Converted frames wait for the encoder in a small pool (a quarter of a second at
+// most), which rides out a moment when the encoder falls behind. Call start, any appends,
 // then finish or cancel.
 class ScreenRecordLiveEncoder {
 public:
@@ -50,7 +57,7 @@ public:
     };
 
     // Draws over the encoder's own copy of a frame: BGRA bytes in memory order, rows
-    // `bytesPerRow` apart. Runs on the encoder's queue.
+    // `bytesPerRow` apart. Runs on the conversion queue.
     using DrawOverlay = std::function<void(std::uint8_t* bgra, int bytesPerRow, int width, int height)>;
     // Exactly one of the two is set.
     using FinishCompletion = std::function<void(std::optional<Output> output, std::exception_ptr error)>;
@@ -66,10 +73,11 @@ public:
                const std::set<AudioSource>& audioSources);
 
     // A BGRA frame of the encoder's size, `elapsed` seconds into the recording. Returns
-    // at once; the frame is dropped when the gate has no slot or it does not fit.
-    void append(PixelBuffer frame, double elapsed);
+    // at once: false when the gate had no slot for it, so that it was dropped. A frame
+    // that does not fit is dropped on the queue.
+    bool append(PixelBuffer frame, double elapsed);
     // As append, with `drawOverlay` run over a copy of the frame before it is encoded.
-    void append(PixelBuffer frame, double elapsed, DrawOverlay drawOverlay);
+    bool append(PixelBuffer frame, double elapsed, DrawOverlay drawOverlay);
     // A BGRA image of any size, scaled to the encoder's, for which the caller has
     // already taken a slot of `appendGate`.
     void appendReserved(PixelBuffer image, double elapsed);
@@ -89,21 +97,27 @@ public:
     static int channelCount(AudioSource source);
 
 private:
+    class FramePool;
+    struct Converter;
     struct Writer;
 
     void startOnQueue(int width, int height, int fps, std::int64_t bitrate, const std::filesystem::path& fileURL,
                       const std::set<AudioSource>& audioSources);
     bool acceptsFrames() const;
-    bool fitsDirectly(const PixelBuffer& frame) const;
-    void encodeFrame(const std::uint8_t* bgra, int bytesPerRow, int sourceWidth, int sourceHeight, double elapsed);
+    static bool fitsDirectly(const PixelBuffer& frame, const Converter& converter);
+    void convertAndSend(const std::uint8_t* bgra, int bytesPerRow, int sourceWidth, int sourceHeight, double elapsed);
+    void encodeFrame(AVFrame& yuv, double elapsed);
     void appendAudioOnQueue(const std::vector<std::int16_t>& samples, AudioSource source, double hostTime,
                             double sessionStartUptime);
     void finishOnQueue(const FinishCompletion& completion);
     void cancelOnQueue();
     void failWriter(const std::string& message);
     void removeOutput();
+    // Lets the writer go and gives its memory back to the system.
+    static void release(std::unique_ptr<Writer> writer);
 
     FileSystem& files_;
+    // On `queue_`.
     std::unique_ptr<Writer> writer_;
     std::optional<std::filesystem::path> outputURL_;
     int width_ = 0;
@@ -115,10 +129,13 @@ private:
     int framesWritten_ = 0;
     // Why the writer stopped during an append; finish reports it.
     std::optional<std::string> writerError_;
-    std::vector<std::uint8_t> overlayCopy_;
+    // On `convertQueue_`: set by start, dropped by finish and cancel.
+    std::shared_ptr<Converter> converter_;
     BoundedWorkGate appendGate_{2, false};
-    // Last, so that it is destroyed first: its remaining jobs still see every field.
+    // Last, so that they are destroyed first, the conversion queue before the queue it
+    // feeds: their remaining jobs still see every field.
     SerialQueue queue_{"local.tavrilune.screenrecord.live-encoder"};
+    SerialQueue convertQueue_{"local.tavrilune.screenrecord.live-encoder.convert"};
 };
 
 } // namespace tavrilune

@@ -140,6 +140,34 @@ TEST(XShmRegionFrameSourceTests, StreamsTheRectangleOpaqueWithThePartPastTheRoot
     EXPECT_GT(scaled->generation, frame->generation);
 }
 
+// A region wholly on the root at its own size is read straight into the frame's memory.
+TEST(XShmRegionFrameSourceTests, ARegionAtItsOwnSizeIsTheScreenAsItIsOpaqueOnlyWhenAsked) {
+    x11::application();
+    const auto pattern = startPatternWindow({"--geometry", "80x40+300+500", "--random", "7", "--override-redirect"});
+    const QImage expected = randomPattern(80, 40, 7);
+    for (const bool opaque : {true, false}) {
+        SCOPED_TRACE(opaque ? "opaque" : "padding left as it is");
+        std::optional<RegionFrame> frame;
+        {
+            XShmRegionFrameSource source;
+            RegionStreamRequest request = regionOf(Rect(300, 500, 80, 40), 80, 40);
+            request.opaque = opaque;
+            frame = firstFrame(source, request);
+        }
+        // The stream is gone; the frame it lent still holds its pixels.
+        ASSERT_TRUE(frame.has_value());
+        ASSERT_TRUE(frame->isWhole());
+        EXPECT_FALSE(frame->hasAlpha);
+        for (int y = 0; y < 40; ++y) {
+            const auto* pixels = reinterpret_cast<const std::uint32_t*>(expected.constScanLine(y));
+            for (int x = 0; x < 80; ++x) {
+                const std::uint32_t read = pixelAt(*frame, x, y);
+                ASSERT_EQ(opaque ? read : read | 0xFF000000u, pixels[x] | 0xFF000000u) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(XShmRegionFrameSourceTests, StreamsFourQuadrantsAtHalfSizeOpaqueHoweverTheRegionIsGiven) {
     x11::application();
     QTemporaryDir folder;

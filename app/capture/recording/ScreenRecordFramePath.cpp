@@ -25,6 +25,13 @@ QImage imageOf(const RegionFrame& frame) {
     const auto rowBytes = static_cast<std::size_t>(frame.width) * 4;
     for (int y = 0; y < image.height(); ++y) {
         std::memcpy(image.scanLine(y), frame.bytes->data() + y * frame.stride, rowBytes);
+        if (!frame.hasAlpha) {
+            // A frame without alpha may leave the fourth byte as the screen had it.
+            auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+            for (std::int64_t x = 0; x < frame.width; ++x) {
+                row[x] |= 0xFF000000u;
+            }
+        }
     }
     return image;
 }
@@ -56,7 +63,7 @@ std::optional<double> markAcceptedFrame(ScreenRecordFrameBuffer& buffer, double 
 }
 
 void acceptFrame(ScreenRecordFrameBuffer& buffer, const Clock& clock, const RegionFrame& frame) {
-    const double now = clock.monotonicSeconds();
+    const double now = frame.timestamp > 0 ? frame.timestamp : clock.monotonicSeconds();
     std::shared_ptr<ScreenRecordLiveEncoder> encoder;
     std::shared_ptr<ScreenRecordFrameSpool> spool;
     std::shared_ptr<ScreenRecordInputOverlay> overlay;
@@ -79,7 +86,12 @@ void acceptFrame(ScreenRecordFrameBuffer& buffer, const Clock& clock, const Regi
         captureHeight = buffer.captureHeight;
         accent = buffer.accent;
     }
+    const auto dropped = [&buffer] {
+        std::lock_guard guard(buffer.lock);
+        ++buffer.framesDropped;
+    };
     if (!frame.isWhole()) {
+        dropped();
         return;
     }
     const ScreenRecordInputOverlay::Snapshot items =
@@ -90,34 +102,40 @@ void acceptFrame(ScreenRecordFrameBuffer& buffer, const Clock& clock, const Regi
     if (encoder && !spool && frame.width == captureWidth && frame.height == captureHeight) {
         const std::optional<double> elapsed = markAcceptedFrame(buffer, now);
         if (!elapsed) {
+            dropped();
             return;
         }
         PixelBuffer pixels = pixelsOf(frame.bytes, frame.bytes->data(), frame.width, frame.height, frame.stride);
-        if (!drawsItems) {
-            encoder->append(std::move(pixels), *elapsed);
-            return;
+        const bool taken = !drawsItems
+                               ? encoder->append(std::move(pixels), *elapsed)
+                               : encoder->append(std::move(pixels), *elapsed,
+                                                 [items, selectionWidth, selectionHeight,
+                                                  accent](std::uint8_t* bgra, int bytesPerRow, int width, int height) {
+                                                     ScreenRecordCompositor::drawOnto(bgra, width, height, bytesPerRow,
+                                                                                      selectionWidth, selectionHeight,
+                                                                                      items.pulses, items.keys, accent);
+                                                 });
+        if (!taken) {
+            dropped();
         }
-        encoder->append(std::move(pixels), *elapsed,
-                        [items, selectionWidth, selectionHeight, accent](std::uint8_t* bgra, int bytesPerRow, int width,
-                                                                         int height) {
-                            ScreenRecordCompositor::drawOnto(bgra, width, height, bytesPerRow, selectionWidth,
-                                                             selectionHeight, items.pulses, items.keys, accent);
-                        });
         return;
     }
 
     // A kept frame that then finds no free slot still counts as the last kept one.
     const std::optional<double> elapsed = markAcceptedFrame(buffer, now);
     if (!elapsed) {
+        dropped();
         return;
     }
     BoundedWorkGate* gate = encoder ? &encoder->appendGate() : spool ? &spool->frameGate() : nullptr;
     if (gate == nullptr || !gate->tryAcquire()) {
+        dropped();
         return;
     }
     QImage image = imageOf(frame);
     if (image.isNull()) {
         gate->release();
+        dropped();
         return;
     }
     if (drawsItems) {

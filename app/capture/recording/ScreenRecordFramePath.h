@@ -33,6 +33,9 @@ struct ScreenRecordFrameBuffer {
     std::int64_t captureHeight = 2;
     ScreenRecordAccent accent{1, 1, 1};
     bool running = false;
+    // Frames of the running recording that reached no writer: refused by the rate gate or
+    // by a writer's full gate, or unreadable.
+    std::int64_t framesDropped = 0;
     // The only stream whose frames are taken.
     std::optional<std::uint64_t> streamID;
     // Weak: a frame that comes while the session lets them go finds none and is dropped.
@@ -52,7 +55,8 @@ std::optional<double> markAcceptedFrame(ScreenRecordFrameBuffer& buffer, double 
 
 // On the sample queue: one frame of the armed stream to the encoder (a frame of the
 // capture size as it is, the overlays drawn on the encoder's copy) or, copied, to the
-// encoder or the spool; or dropped.
+// encoder or the spool; or dropped. A frame counts from the moment it was read from the
+// screen when its source says so, else from now.
 void acceptFrame(ScreenRecordFrameBuffer& buffer, const Clock& clock, const RegionFrame& frame);
 
 // On the sound thread: a fragment to the encoder's track of its source. GIF recordings

@@ -215,6 +215,7 @@ struct ScreenRecordSession::State : std::enable_shared_from_this<State> {
 
     void clearBuffer();
     void disarmBuffer();
+    void logDroppedFrames() const;
     void log(DiagnosticLogLevel level, const std::string& message) const;
 };
 
@@ -254,6 +255,7 @@ void ScreenRecordSession::State::log(DiagnosticLogLevel level, const std::string
 void ScreenRecordSession::State::clearBuffer() {
     std::lock_guard guard(buffer->lock);
     buffer->lastAcceptedTime = -1;
+    buffer->framesDropped = 0;
     buffer->running = false;
     buffer->streamID.reset();
     buffer->overlay.reset();
@@ -268,6 +270,15 @@ void ScreenRecordSession::State::disarmBuffer() {
     buffer->overlay.reset();
     buffer->encoder.reset();
     buffer->gifSpool.reset();
+}
+
+void ScreenRecordSession::State::logDroppedFrames() const {
+    std::int64_t dropped = 0;
+    {
+        std::lock_guard guard(buffer->lock);
+        dropped = buffer->framesDropped;
+    }
+    log(DiagnosticLogLevel::info, fmt::format("record frames dropped={}", dropped));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -481,6 +492,8 @@ void ScreenRecordSession::State::startStream(const StartRequest& request, const 
     stream.captureHeight = plan.capture.height;
     stream.minInterval = plan.minFrameInterval;
     stream.showsCursor = settings.showsCursor;
+    // The video encoder never reads alpha; GIF frames are images that do.
+    stream.opaque = exportFormat == ScreenRecordFileFormat::gif;
     stream.poolSize = kFramePool;
     stream.queue = sampleQueue.lock();
     if (!stream.queue) {
@@ -539,6 +552,7 @@ void ScreenRecordSession::State::beginRecording(const ScreenRecordCapturePlan& p
         buffer->gifSpool = gifSpool;
         buffer->streamID = stream;
         buffer->lastAcceptedTime = -1;
+        buffer->framesDropped = 0;
         buffer->running = true;
     }
     if (audioSources.contains(EncoderSource::microphone)) {
@@ -635,6 +649,7 @@ QCoro::Task<> ScreenRecordSession::State::stopInternal(std::shared_ptr<State> se
     self->state = ScreenRecordSessionState::stopping;
     self->isRunning = false;
     self->disarmBuffer();
+    self->logDroppedFrames();
     self->microphone.stop();
     self->systemAudio.stop();
     self->durationTask.reset();

@@ -65,11 +65,12 @@ void FakeRegionFrameSource::push(std::int64_t offset, std::optional<std::uint64_
     const std::int64_t width = std::min(request_->captureWidth, pageWidth_);
     const std::int64_t height = request_->captureHeight;
     const std::int64_t top = std::clamp<std::int64_t>(offset, 0, std::max<std::int64_t>(0, pageHeight_ - height));
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(width * height * 4));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width * height * 4));
     for (std::int64_t y = 0; y < height && top + y < pageHeight_; ++y) {
-        std::copy_n(pageBgra_.begin() + (top + y) * pageWidth_ * 4, width * 4, bytes->begin() + y * width * 4);
+        std::copy_n(pageBgra_.begin() + (top + y) * pageWidth_ * 4, width * 4, bytes.begin() + y * width * 4);
     }
-    RegionFrame frame{std::move(bytes), width * 4, width, height, generation.value_or(generation_), 0, false};
+    RegionFrame frame{FrameBytes::of(std::move(bytes)), width * 4, width, height,
+                      generation.value_or(generation_), 0,         false};
     queue->async([handler = onFrame_, frame = std::move(frame)] { (*handler)(frame); });
 }
 

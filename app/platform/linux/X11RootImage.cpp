@@ -90,39 +90,30 @@ std::string xErrorName(std::uint8_t errorCode) {
     return "X error " + std::to_string(errorCode);
 }
 
-ShmImageReader::ShmImageReader(xcb_connection_t* connection, xcb_window_t root)
-    : connection_(connection), root_(root), layout_(RootPixelLayout::of(connection, root)) {
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
-    if (extension == nullptr || extension->present == 0) {
-        return;
-    }
-    Pointer<xcb_shm_query_version_reply_t> version(
-        xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
-    if (!version) {
-        return;
-    }
-    offered_ = true;
-    passesFds_ = version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2);
+// ---------------------------------------------------------------------------------------
+// ShmSegment
+
+std::unique_ptr<ShmSegment> ShmSegment::attach(xcb_connection_t* connection, std::size_t bytes, bool passesFds,
+                                               std::string& failure) {
+    std::unique_ptr<ShmSegment> segment(new ShmSegment(connection));
+    const bool attached = passesFds ? segment->attachFd(bytes, failure) : segment->attachSysV(bytes, failure);
+    return attached ? std::move(segment) : nullptr;
 }
 
-ShmImageReader::~ShmImageReader() { release(); }
-
-void ShmImageReader::release() {
+ShmSegment::~ShmSegment() {
     if (memory_ == nullptr) {
         return;
     }
-    xcb_shm_detach(connection_, segment_);
+    xcb_shm_detach(connection_, id_);
     xcb_flush(connection_);
     if (isSysV_) {
         ::shmdt(memory_);
     } else {
         ::munmap(memory_, capacity_);
     }
-    memory_ = nullptr;
-    capacity_ = 0;
 }
 
-bool ShmImageReader::attachFd(std::size_t bytes, std::string& failure) {
+bool ShmSegment::attachFd(std::size_t bytes, std::string& failure) {
     const int fd = ::memfd_create("tavrilune-capture", MFD_CLOEXEC);
     if (fd < 0) {
         failure = std::string("memfd_create: ") + std::strerror(errno);
@@ -148,14 +139,14 @@ bool ShmImageReader::attachFd(std::size_t bytes, std::string& failure) {
         ::munmap(memory, bytes);
         return false;
     }
-    segment_ = segment;
-    memory_ = memory;
+    id_ = segment;
+    memory_ = static_cast<std::uint8_t*>(memory);
     capacity_ = bytes;
     isSysV_ = false;
     return true;
 }
 
-bool ShmImageReader::attachSysV(std::size_t bytes, std::string& failure) {
+bool ShmSegment::attachSysV(std::size_t bytes, std::string& failure) {
     const int id = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (id < 0) {
         failure = std::string("shmget: ") + std::strerror(errno);
@@ -179,44 +170,91 @@ bool ShmImageReader::attachSysV(std::size_t bytes, std::string& failure) {
         ::shmdt(memory);
         return false;
     }
-    segment_ = segment;
-    memory_ = memory;
+    id_ = segment;
+    memory_ = static_cast<std::uint8_t*>(memory);
     capacity_ = bytes;
     isSysV_ = true;
     return true;
 }
 
-bool ShmImageReader::ensureCapacity(std::size_t bytes, std::string& failure) {
-    if (memory_ != nullptr && capacity_ >= bytes) {
-        return true;
+// ---------------------------------------------------------------------------------------
+// ShmImageReader
+
+ShmImageReader::ShmImageReader(xcb_connection_t* connection, xcb_window_t root)
+    : connection_(connection), root_(root), layout_(RootPixelLayout::of(connection, root)) {
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
+    if (extension == nullptr || extension->present == 0) {
+        return;
     }
-    release();
-    return passesFds_ ? attachFd(bytes, failure) : attachSysV(bytes, failure);
+    Pointer<xcb_shm_query_version_reply_t> version(
+        xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
+    if (!version) {
+        return;
+    }
+    offered_ = true;
+    passesFds_ = version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2);
 }
 
-std::optional<RootPixelsView> ShmImageReader::readInPlace(RootRect rect, std::string& failure) {
+ShmImageReader::~ShmImageReader() = default;
+
+std::size_t ShmImageReader::bytesFor(RootRect rect) const {
+    return layout_ ? layout_->bytesPerLine(rect.width) * rect.height : 0;
+}
+
+std::unique_ptr<ShmSegment> ShmImageReader::makeSegment(std::size_t bytes, std::string& failure) const {
     if (!offered_) {
         failure = "MIT-SHM missing";
-        return std::nullopt;
+        return nullptr;
+    }
+    return ShmSegment::attach(connection_, bytes, passesFds_, failure);
+}
+
+bool ShmImageReader::canRead(RootRect rect, std::string& failure) const {
+    if (!offered_) {
+        failure = "MIT-SHM missing";
+        return false;
     }
     if (!layout_) {
         failure = "unsupported pixel format";
-        return std::nullopt;
+        return false;
     }
     if (rect.width == 0 || rect.height == 0) {
         failure = "empty rectangle";
+        return false;
+    }
+    return true;
+}
+
+std::optional<RootPixelsView> ShmImageReader::readInPlace(RootRect rect, std::string& failure) {
+    if (!canRead(rect, failure)) {
+        return std::nullopt;
+    }
+    const std::size_t bytes = bytesFor(rect);
+    if (!segment_ || segment_->capacity() < bytes) {
+        segment_.reset();
+        segment_ = makeSegment(bytes, failure);
+        if (!segment_) {
+            return std::nullopt;
+        }
+    }
+    return readInto(rect, *segment_, failure);
+}
+
+std::optional<RootPixelsView> ShmImageReader::readInto(RootRect rect, const ShmSegment& segment, std::string& failure) {
+    if (!canRead(rect, failure)) {
         return std::nullopt;
     }
     const std::size_t stride = layout_->bytesPerLine(rect.width);
     const std::size_t bytes = stride * rect.height;
-    if (!ensureCapacity(bytes, failure)) {
+    if (segment.capacity() < bytes) {
+        failure = "segment too small";
         return std::nullopt;
     }
     xcb_generic_error_t* rawError = nullptr;
     Pointer<xcb_shm_get_image_reply_t> reply(
         xcb_shm_get_image_reply(connection_,
                                 xcb_shm_get_image(connection_, root_, rect.x, rect.y, rect.width, rect.height, ~0u,
-                                                  XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
+                                                  XCB_IMAGE_FORMAT_Z_PIXMAP, segment.id(), 0),
                                 &rawError));
     Pointer<xcb_generic_error_t> error(rawError);
     if (!reply || error) {
@@ -227,7 +265,7 @@ std::optional<RootPixelsView> ShmImageReader::readInPlace(RootRect rect, std::st
         failure = "short image";
         return std::nullopt;
     }
-    return RootPixelsView{static_cast<const std::uint8_t*>(memory_), stride, rect.width, rect.height, layout_->format};
+    return RootPixelsView{segment.bytes(), stride, rect.width, rect.height, layout_->format};
 }
 
 DisplayGrab::Read ShmImageReader::read(RootRect rect) {

@@ -14,6 +14,7 @@
 #include "app/platform/QtScreens.h"
 #include "app/platform/linux/X11RootImage.h"
 #include "app/platform/linux/XcbSupport.h"
+#include "core/recording/ScreenRecordStageTimes.h"
 #include "core/support/SerialQueue.h"
 #include "media/ffmpeg/FFmpegPointers.h"
 
@@ -22,6 +23,8 @@ namespace tavrilune {
 namespace {
 
 using XcbSupport::Pointer;
+namespace Timing = ScreenRecordStageTimes;
+using Stage = Timing::Stage;
 
 constexpr const char* kConnectFailed = "无法连接 X 服务器，无法读取屏幕";
 constexpr const char* kConnectionLost = "与 X 服务器的连接已断开";
@@ -35,47 +38,46 @@ using Clock = std::chrono::steady_clock;
 
 double secondsOf(Clock::time_point time) { return std::chrono::duration<double>(time.time_since_epoch()).count(); }
 
-// Frame buffers handed out at most `capacity` at a time and taken back when the last frame
+// The memory of one frame: a shared-memory segment the server reads the screen straight
+// into, or plain memory a read is copied (and scaled) into.
+struct FrameSlot {
+    std::unique_ptr<ShmSegment> segment;
+    std::vector<std::uint8_t> plain;
+};
+
+// Frame slots handed out at most `capacity` at a time and taken back when the last frame
 // holding one goes, so a slow consumer makes the source drop frames instead of piling them up.
-class BufferPool : public std::enable_shared_from_this<BufferPool> {
+class BufferPool {
 public:
     explicit BufferPool(int capacity) : capacity_(std::max(capacity, 1)) {}
 
-    std::shared_ptr<std::vector<std::uint8_t>> take(std::size_t bytes) {
-        std::unique_ptr<std::vector<std::uint8_t>> buffer;
-        {
-            std::lock_guard lock(mutex_);
-            if (!free_.empty()) {
-                buffer = std::move(free_.back());
-                free_.pop_back();
-            } else if (alive_ < capacity_) {
-                buffer = std::make_unique<std::vector<std::uint8_t>>();
-            } else {
-                return nullptr;
-            }
-            ++alive_;
+    // A free slot, or nothing while every slot is in use.
+    std::unique_ptr<FrameSlot> take() {
+        std::lock_guard lock(mutex_);
+        std::unique_ptr<FrameSlot> slot;
+        if (!free_.empty()) {
+            slot = std::move(free_.back());
+            free_.pop_back();
+        } else if (alive_ < capacity_) {
+            slot = std::make_unique<FrameSlot>();
+        } else {
+            return nullptr;
         }
-        buffer->resize(bytes);
-        std::weak_ptr<BufferPool> pool = weak_from_this();
-        return {buffer.release(), [pool](std::vector<std::uint8_t>* returned) {
-                    std::unique_ptr<std::vector<std::uint8_t>> owned(returned);
-                    if (const auto alive = pool.lock()) {
-                        alive->giveBack(std::move(owned));
-                    }
-                }};
+        ++alive_;
+        return slot;
+    }
+
+    void giveBack(std::unique_ptr<FrameSlot> slot) {
+        std::lock_guard lock(mutex_);
+        --alive_;
+        free_.push_back(std::move(slot));
     }
 
 private:
-    void giveBack(std::unique_ptr<std::vector<std::uint8_t>> buffer) {
-        std::lock_guard lock(mutex_);
-        --alive_;
-        free_.push_back(std::move(buffer));
-    }
-
     std::mutex mutex_;
     int capacity_;
     int alive_ = 0;
-    std::vector<std::unique_ptr<std::vector<std::uint8_t>>> free_;
+    std::vector<std::unique_ptr<FrameSlot>> free_;
 };
 
 struct ReadArea {
@@ -250,11 +252,63 @@ struct XShmRegionFrameSource::Stream : std::enable_shared_from_this<Stream> {
     ScalerPtr scaler;
 
     void run();
+    std::optional<std::size_t> readIntoSegment(ShmImageReader& reader, CursorPainter* cursor,
+                                               const ShmSegment& segment);
     bool readInto(ShmImageReader& reader, CursorPainter* cursor, std::uint8_t* frame);
+    std::shared_ptr<const FrameBytes> lend(std::unique_ptr<FrameSlot> slot, const std::uint8_t* data, std::size_t size);
     void compose(const RootPixelsView& read, CursorPainter* cursor, std::uint8_t* frame);
     void deliver(RegionFrame frame);
     void end(const char* reason);
 };
+
+std::shared_ptr<const FrameBytes> XShmRegionFrameSource::Stream::lend(std::unique_ptr<FrameSlot> slot,
+                                                                      const std::uint8_t* data, std::size_t size) {
+    // Holds the stream, whose connection a segment is detached from when it goes.
+    struct Lent final : FrameBytes {
+        Lent(std::shared_ptr<Stream> owner, std::unique_ptr<FrameSlot> held, const std::uint8_t* data, std::size_t size)
+            : FrameBytes(data, size), stream(std::move(owner)), slot(std::move(held)) {}
+        ~Lent() override { stream->pool->giveBack(std::move(slot)); }
+        std::shared_ptr<Stream> stream;
+        std::unique_ptr<FrameSlot> slot;
+    };
+    return std::make_shared<Lent>(shared_from_this(), std::move(slot), data, size);
+}
+
+std::optional<std::size_t> XShmRegionFrameSource::Stream::readIntoSegment(ShmImageReader& reader, CursorPainter* cursor,
+                                                                          const ShmSegment& segment) {
+    if (cursor != nullptr) {
+        cursor->requestPosition();
+    }
+    std::string failure;
+    std::optional<RootPixelsView> read;
+    {
+        const Timing::Scope timing(Stage::grab);
+        read = reader.readInto(rootRectOf(area.onRoot), segment, failure);
+    }
+    if (!read) {
+        if (cursor != nullptr) {
+            cursor->forgetPosition();
+        }
+        return std::nullopt;
+    }
+    const Canvas canvas{segment.bytes(), read->bytesPerLine, read->width, read->height};
+    if (request.opaque) {
+        // The fourth byte of a root pixel is padding; 255 there makes it the alpha of an
+        // opaque picture.
+        const Timing::Scope timing(Stage::copy);
+        for (int y = 0; y < canvas.height; ++y) {
+            std::uint32_t* row = canvas.row(y);
+            for (int x = 0; x < canvas.width; ++x) {
+                row[x] |= kOpaque;
+            }
+        }
+    }
+    if (cursor != nullptr) {
+        const Timing::Scope timing(Stage::cursor);
+        cursor->paint(canvas, area.requested.topLeft());
+    }
+    return read->bytesPerLine;
+}
 
 bool XShmRegionFrameSource::Stream::readInto(ShmImageReader& reader, CursorPainter* cursor, std::uint8_t* frame) {
     const RootRect rect = rootRectOf(area.onRoot);
@@ -262,13 +316,17 @@ bool XShmRegionFrameSource::Stream::readInto(ShmImageReader& reader, CursorPaint
         cursor->requestPosition();
     }
     std::string failure;
-    std::optional<RootPixelsView> read = reader.isOffered() ? reader.readInPlace(rect, failure) : std::nullopt;
+    std::optional<RootPixelsView> read;
     QImage plain;
-    if (!read) {
-        plain = readRootWithGetImage(connection.get(), root, rect).image.value_or(QImage());
-        if (!plain.isNull()) {
-            read = RootPixelsView{plain.constBits(), static_cast<std::size_t>(plain.bytesPerLine()), plain.width(),
-                                  plain.height(), plain.format()};
+    {
+        const Timing::Scope timing(Stage::grab);
+        read = reader.isOffered() ? reader.readInPlace(rect, failure) : std::nullopt;
+        if (!read) {
+            plain = readRootWithGetImage(connection.get(), root, rect).image.value_or(QImage());
+            if (!plain.isNull()) {
+                read = RootPixelsView{plain.constBits(), static_cast<std::size_t>(plain.bytesPerLine()), plain.width(),
+                                      plain.height(), plain.format()};
+            }
         }
     }
     if (!read) {
@@ -299,25 +357,30 @@ void XShmRegionFrameSource::Stream::compose(const RootPixelsView& read, CursorPa
         canvas = Canvas{whole.data(), static_cast<std::size_t>(requested.width()) * 4, requested.width(),
                         requested.height()};
     }
-    if (area.onRoot != requested) {
-        std::fill_n(canvas.row(0), static_cast<std::size_t>(canvas.width) * canvas.height, kOpaque);
-    }
-    // The fourth byte of a root pixel is padding; 255 there makes it the alpha of an
-    // opaque picture.
-    const QPoint offset = area.onRoot.topLeft() - requested.topLeft();
-    for (int y = 0; y < read.height; ++y) {
-        const auto* source = reinterpret_cast<const std::uint32_t*>(read.bytes + read.bytesPerLine * y);
-        std::uint32_t* target = canvas.row(y + offset.y()) + offset.x();
-        for (int x = 0; x < read.width; ++x) {
-            target[x] = source[x] | kOpaque;
+    {
+        const Timing::Scope timing(Stage::copy);
+        if (area.onRoot != requested) {
+            std::fill_n(canvas.row(0), static_cast<std::size_t>(canvas.width) * canvas.height, kOpaque);
+        }
+        // The fourth byte of a root pixel is padding; 255 there makes it the alpha of an
+        // opaque picture.
+        const QPoint offset = area.onRoot.topLeft() - requested.topLeft();
+        for (int y = 0; y < read.height; ++y) {
+            const auto* source = reinterpret_cast<const std::uint32_t*>(read.bytes + read.bytesPerLine * y);
+            std::uint32_t* target = canvas.row(y + offset.y()) + offset.x();
+            for (int x = 0; x < read.width; ++x) {
+                target[x] = source[x] | kOpaque;
+            }
         }
     }
     if (cursor != nullptr) {
+        const Timing::Scope timing(Stage::cursor);
         cursor->paint(canvas, requested.topLeft());
     }
     if (!scales) {
         return;
     }
+    const Timing::Scope timing(Stage::scale);
     const std::uint8_t* const sourcePlanes[] = {canvas.bytes};
     const int sourceStrides[] = {static_cast<int>(canvas.stride)};
     std::uint8_t* const targetPlanes[] = {frame};
@@ -356,7 +419,13 @@ void XShmRegionFrameSource::Stream::run() {
     }
     const auto interval = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(std::max(request.minInterval, kShortestInterval)));
-    const auto frameBytes = static_cast<std::size_t>(request.captureWidth * request.captureHeight * 4);
+    const auto frameStride = static_cast<std::size_t>(request.captureWidth) * 4;
+    const auto frameBytes = frameStride * static_cast<std::size_t>(request.captureHeight);
+    // Where the frame is the area on the root as the server gives it, the server reads it
+    // straight into the frame's memory, and no copy is made.
+    bool inPlace =
+        reader.isOffered() && reader.format() == QImage::Format_RGB32 && !scaler && area.onRoot == area.requested;
+    const std::size_t segmentBytes = reader.bytesFor(rootRectOf(area.onRoot));
     std::optional<Clock::time_point> failingSince;
     for (Clock::time_point next = Clock::now();; next += interval) {
         {
@@ -370,14 +439,38 @@ void XShmRegionFrameSource::Stream::run() {
             return;
         }
         const Clock::time_point now = Clock::now();
-        // A late read starts the next interval from now instead of catching up in a burst.
-        next = std::max(next, now - interval);
-        // Every buffer still in use: this frame is dropped before it costs a read.
-        auto bytes = pool->take(frameBytes);
-        if (!bytes) {
+        // A late read moves the schedule instead of catching up in a burst: the next read
+        // comes at least four fifths of an interval after this one, never so soon that a
+        // recording's rate gate (three quarters of an interval) would refuse its frame.
+        next = std::max(next, now - interval / 5);
+        // Every slot still in use: this frame is dropped before it costs a read.
+        std::unique_ptr<FrameSlot> slot = pool->take();
+        if (!slot) {
             continue;
         }
-        if (!readInto(reader, cursor ? &*cursor : nullptr, bytes->data())) {
+        if (inPlace && !slot->segment) {
+            std::string failure;
+            slot->segment = reader.makeSegment(segmentBytes, failure);
+            inPlace = slot->segment != nullptr;
+        }
+        std::optional<std::size_t> stride;
+        const std::uint8_t* data = nullptr;
+        std::size_t size = 0;
+        if (inPlace) {
+            stride = readIntoSegment(reader, cursor ? &*cursor : nullptr, *slot->segment);
+            data = slot->segment->bytes();
+            size = slot->segment->capacity();
+        }
+        if (!stride) {
+            slot->plain.resize(frameBytes);
+            if (readInto(reader, cursor ? &*cursor : nullptr, slot->plain.data())) {
+                stride = frameStride;
+                data = slot->plain.data();
+                size = frameBytes;
+            }
+        }
+        if (!stride) {
+            pool->giveBack(std::move(slot));
             if (xcb_connection_has_error(connection.get()) != 0) {
                 end(kConnectionLost);
                 return;
@@ -390,8 +483,8 @@ void XShmRegionFrameSource::Stream::run() {
             continue;
         }
         failingSince.reset();
-        deliver(RegionFrame{std::move(bytes), request.captureWidth * 4, request.captureWidth, request.captureHeight,
-                            generation, secondsOf(now), false});
+        deliver(RegionFrame{lend(std::move(slot), data, size), static_cast<std::int64_t>(*stride), request.captureWidth,
+                            request.captureHeight, generation, secondsOf(now), false});
     }
 }
 

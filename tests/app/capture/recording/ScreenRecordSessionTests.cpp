@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <memory>
@@ -297,6 +298,8 @@ TEST_F(ScreenRecordSessionTest, StreamsTheRegionAtTheCaptureSizeAndCancelDiscard
     EXPECT_EQ(request->captureHeight, 100);
     EXPECT_DOUBLE_EQ(request->minInterval, 1.0 / 60);
     EXPECT_TRUE(request->showsCursor);
+    // The video encoder never reads the fourth byte.
+    EXPECT_FALSE(request->opaque);
     EXPECT_EQ(request->poolSize, 3);
     EXPECT_EQ(session->sampleQueue()->label(), "local.tavrilune.screenrecord.sample");
     EXPECT_EQ(recordings(),
@@ -315,11 +318,14 @@ TEST_F(ScreenRecordSessionTest, StreamsTheRegionAtTheCaptureSizeAndCancelDiscard
 
 TEST_F(ScreenRecordSessionTest, RateGateDropsAFrameAtSevenTenthsOfTheIntervalAndKeepsOneAtThreeQuarters) {
     const auto outcome = start(settingsFor(ScreenRecordFileFormat::gif, 10, 10));
+    EXPECT_TRUE(source->lastRequest()->opaque);
     frameAfter(0);
     frameAfter(0.07);
     frameAfter(0.005);
     session->stopAndExport();
     finish(*outcome);
+    // The refused frame is counted once, when the recording stops.
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), "record frames dropped=1"), 1);
     ASSERT_TRUE(outcome->result) << outcome->errorText();
     ASSERT_TRUE(outcome->result->gifSpool);
     const auto& frames = outcome->result->gifSpool->frames;
@@ -589,19 +595,25 @@ TEST_F(ScreenRecordSessionTest, LogsWhichSoundIsRecordedAndGoesOnWithoutWhatIsMi
         std::vector<int> trackChannels;
     };
     for (const Case& test : {
-             Case{"GIF", ScreenRecordFileFormat::gif, true, true, {"record audio system=false microphone=false"}, {}},
-             Case{
-                 "MP4 without system sound",
-                 ScreenRecordFileFormat::mp4,
-                 false,
-                 true,
-                 {"record system audio unavailable; recording without it", "record audio system=false microphone=true"},
-                 {1}},
+             Case{"GIF",
+                  ScreenRecordFileFormat::gif,
+                  true,
+                  true,
+                  {"record audio system=false microphone=false", "record frames dropped=0"},
+                  {}},
+             Case{"MP4 without system sound",
+                  ScreenRecordFileFormat::mp4,
+                  false,
+                  true,
+                  {"record system audio unavailable; recording without it", "record audio system=false microphone=true",
+                   "record frames dropped=0"},
+                  {1}},
              Case{"MP4 without a microphone",
                   ScreenRecordFileFormat::mp4,
                   true,
                   false,
-                  {"record microphone unavailable; recording without it", "record audio system=true microphone=false"},
+                  {"record microphone unavailable; recording without it", "record audio system=true microphone=false",
+                   "record frames dropped=0"},
                   {2}},
          }) {
         SCOPED_TRACE(test.what);
@@ -675,8 +687,9 @@ TEST_F(ScreenRecordSessionTest, AFailedMixdownLeavesTheRecordingWithItsTwoTracks
     session->stopAndExport();
     finish(*outcome);
     ASSERT_TRUE(outcome->result) << outcome->errorText();
-    ASSERT_EQ(logs.size(), 2u);
-    EXPECT_TRUE(logs[1].starts_with("record audio mixdown failed=")) << logs[1];
+    ASSERT_EQ(logs.size(), 3u);
+    EXPECT_EQ(logs[1], "record frames dropped=0");
+    EXPECT_TRUE(logs[2].starts_with("record audio mixdown failed=")) << logs[2];
     int soundTracks = 0;
     for (const auto& stream : mediatest::probe(*outcome->result->mp4TempURL)) {
         soundTracks += stream.type == AVMEDIA_TYPE_AUDIO ? 1 : 0;
