@@ -630,8 +630,16 @@ void XShmRegionFrameSource::stopIf(std::optional<std::uint64_t> generation) {
     if (thread.joinable()) {
         thread.join();
     }
-    std::lock_guard lock(stream->deliveryMutex);
-    stream->open = false;
+    FrameHandler onFrame;
+    StopHandler onStopped;
+    {
+        std::lock_guard lock(stream->deliveryMutex);
+        stream->open = false;
+        // The handlers may hold frames, and a frame holds its stream: let them go, outside
+        // the lock, so the stream can end once its last frame does.
+        onFrame = std::exchange(stream->onFrame, nullptr);
+        onStopped = std::exchange(stream->onStopped, nullptr);
+    }
 }
 
 } // namespace tavrilune
