@@ -1809,8 +1809,9 @@ TEST_F(ProgramTest, ASettingChangedInTheSettingsWindowIsStillSetAfterARestart) {
         })) << "the tray menu's 设置 opened nothing";
         const auto frame = windowGeometry(settings);
         ASSERT_TRUE(frame.has_value());
-        // The switch of "点击面板外区域时自动隐藏" on the general page, once it is painted.
-        const QPoint autoHideSwitch(frame->x + 578, frame->y + 276);
+        // The switch of "点击面板外区域时自动隐藏" on the general page, once it is painted
+        // (a first start has no migration to announce above it).
+        const QPoint autoHideSwitch(frame->x + 578, frame->y + 220);
         ASSERT_TRUE(drawnAnew(QRect(autoHideSwitch.x() - 16, autoHideSwitch.y() - 10, 32, 20), beforeSettings))
             << "the settings window never painted the switch";
         clickAt(autoHideSwitch.x(), autoHideSwitch.y());
