@@ -26,7 +26,7 @@ Point at(double u, double v) { return {kRegion.x + kRegion.width * u, kRegion.y 
 
 // 200 annotations drawn with the pointer on a 20 × 10 grid clear of the move zone, every
 // kind but mosaic in turn, every fifth a text.
-void drawAnnotations(testing::Session& session) {
+void drawAnnotations(tavrilune::testing::Session& session) {
     ScreenshotCaptureController& controller = *session.controller;
     controller.updateTextFontSize(ScreenshotStyle::textFontRange.lowerBound);
     const Kind kinds[] = {Kind::rectangle, Kind::line, Kind::arrow, Kind::pen, Kind::text};
@@ -64,7 +64,7 @@ void beginStroke(ScreenshotCaptureController& controller, int& index) {
 
 void BM_PointerEventWith200AnnotationsAndA5000PointStroke(benchmark::State& state) {
     bench::ensureOffscreenApplication();
-    testing::Session session;
+    tavrilune::testing::Session session;
     session.annotate(kRegion);
     drawAnnotations(session);
     ScreenshotCaptureController& controller = *session.controller;
@@ -103,7 +103,7 @@ BENCHMARK(BM_PointerEventWith200AnnotationsAndA5000PointStroke)->Unit(benchmark:
 // The hover alone, with nothing being drawn: every annotation is tested and none is hit.
 void BM_HoverOver200Annotations(benchmark::State& state) {
     bench::ensureOffscreenApplication();
-    testing::Session session;
+    tavrilune::testing::Session session;
     session.annotate(kRegion);
     drawAnnotations(session);
     ScreenshotCaptureController& controller = *session.controller;

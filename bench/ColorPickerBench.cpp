@@ -31,7 +31,7 @@ QImage wideGamutScreen(QImage::Format format) {
 
 void pickOver(benchmark::State& state, QImage::Format format) {
     bench::ensureOffscreenApplication();
-    testing::Session session;
+    tavrilune::testing::Session session;
     session.controller->start(false);
     session.grabber->answer(wideGamutScreen(format));
     session.controller->selectWindow({64, 32, 1792, 1024});

@@ -4,10 +4,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/platform/fake/FakeInputEventMonitor.h"
@@ -39,8 +38,9 @@ public:
     // Answers the oldest grab.
     void answer(std::optional<QImage> image) {
         if (pending.empty()) {
-            ADD_FAILURE() << "no grab to answer";
-            return;
+            // The benchmarks share this fake, so no test framework is assumed: a test
+            // reports the exception as its failure.
+            throw std::logic_error("no grab to answer");
         }
         auto [screen, completion] = std::move(pending.front());
         pending.erase(pending.begin());
