@@ -12,7 +12,7 @@ namespace ScreenRecordAutoZoom {
 
 namespace {
 
-bool isFinite(const ScreenRecordInputEvent& event) {
+bool isFiniteEvent(const ScreenRecordInputEvent& event) {
     return std::isfinite(event.time) && std::isfinite(event.x) && std::isfinite(event.y);
 }
 
@@ -112,7 +112,7 @@ Point clampCenter(double x, double y, double scale) {
 std::vector<ScreenRecordInputEvent> sortedEvents(const std::vector<ScreenRecordInputEvent>& events) {
     std::vector<ScreenRecordInputEvent> sorted;
     sorted.reserve(events.size());
-    std::copy_if(events.begin(), events.end(), std::back_inserter(sorted), isFinite);
+    std::copy_if(events.begin(), events.end(), std::back_inserter(sorted), isFiniteEvent);
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
     return sorted;
 }

@@ -24,7 +24,7 @@ double bezierX(double a) {
 
 double bezierY(double a) { return 3 * a * a * (1 - a) + a * a * a; }
 
-bool isFinite(const ScreenRecordCursorSample& sample) {
+bool isFiniteSample(const ScreenRecordCursorSample& sample) {
     return std::isfinite(sample.time) && std::isfinite(sample.x) && std::isfinite(sample.y);
 }
 
@@ -269,7 +269,7 @@ ScreenRecordCameraTrack cameraTrack(const ScreenRecordTelemetry& telemetry,
 
     std::vector<ScreenRecordCursorSample> samples;
     samples.reserve(telemetry.cursor.size());
-    std::copy_if(telemetry.cursor.begin(), telemetry.cursor.end(), std::back_inserter(samples), isFinite);
+    std::copy_if(telemetry.cursor.begin(), telemetry.cursor.end(), std::back_inserter(samples), isFiniteSample);
     std::stable_sort(samples.begin(), samples.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
 
     const double dt = 1 / static_cast<double>(fps);

@@ -2,6 +2,7 @@
 // No clipboard record changes, so the budget's cached view of them stays valid.
 
 #include "core/storage/SQLiteDatabaseStore.h"
+#include "core/storage/SQLiteRecordRows.h"
 
 namespace tavrilune {
 
@@ -12,13 +13,6 @@ std::optional<std::string> uuidText(const std::optional<Uuid>& id) {
         return std::nullopt;
     }
     return id->uuidString();
-}
-
-std::optional<double> secondsOf(const std::optional<Date>& date) {
-    if (!date) {
-        return std::nullopt;
-    }
-    return date->secondsSince1970;
 }
 
 } // namespace
@@ -39,7 +33,7 @@ void SQLiteDatabaseStore::saveTodo(const TodoItem& todo) {
                     SQLiteBinding::text(todo.categoryPath),
                     SQLiteBinding::optionalText(todo.externalLinkString),
                     SQLiteBinding::text(std::string(rawValue(todo.priority))),
-                    SQLiteBinding::optionalDouble(secondsOf(todo.dueDate)),
+                    SQLiteBinding::optionalDouble(SQLiteRecordRows::secondsOf(todo.dueDate)),
                     SQLiteBinding::optionalText(uuidText(todo.sourceRecordID)),
                     SQLiteBinding::doubleValue(todo.createdAt.secondsSince1970),
                 });

@@ -30,13 +30,6 @@ constexpr std::string_view kUpsertRecord =
 constexpr std::string_view kStoredImagePaths =
     "SELECT DISTINCT image_path FROM clipboard_records WHERE image_path IS NOT NULL";
 
-std::optional<double> secondsOf(const std::optional<Date>& date) {
-    if (!date) {
-        return std::nullopt;
-    }
-    return date->secondsSince1970;
-}
-
 std::int64_t utf8Length(const std::optional<std::string>& text) {
     return text ? static_cast<std::int64_t>(text->size()) : 0;
 }
@@ -233,11 +226,11 @@ void SQLiteDatabaseStore::insertOrReplaceRecord(const ClipboardRecord& record) {
                                SQLiteBinding::optionalText(record.sourceApplicationBundleIdentifier),
                                SQLiteBinding::text(record.contentHash),
                                SQLiteBinding::doubleValue(record.createdAt.secondsSince1970),
-                               SQLiteBinding::optionalDouble(secondsOf(record.lastUsedAt)),
+                               SQLiteBinding::optionalDouble(SQLiteRecordRows::secondsOf(record.lastUsedAt)),
                                SQLiteBinding::int64(utf8Length(record.text)),
                                SQLiteBinding::int64(imageBytes),
                                SQLiteBinding::text(searchText(record)),
-                               SQLiteBinding::optionalDouble(secondsOf(record.favoritedAt)),
+                               SQLiteBinding::optionalDouble(SQLiteRecordRows::secondsOf(record.favoritedAt)),
                            });
 }
 
@@ -257,7 +250,7 @@ void SQLiteDatabaseStore::updateLastUsed(const Uuid& id, Date date) {
 void SQLiteDatabaseStore::setFavorite(const Uuid& id, std::optional<Date> date) {
     performWriteKeepingCleanupCache([&] {
         execute("UPDATE clipboard_records SET favorited_at = ? WHERE id = ?",
-                {SQLiteBinding::optionalDouble(secondsOf(date)), SQLiteBinding::text(id.uuidString())});
+                {SQLiteBinding::optionalDouble(SQLiteRecordRows::secondsOf(date)), SQLiteBinding::text(id.uuidString())});
         if (sqlite3_changes64(requireConnection()) < 1) {
             throw SQLiteDatabaseError::invalidRow("记录已被删除");
         }

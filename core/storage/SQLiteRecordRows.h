@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,14 @@ TodoItem todoItem(const SQLiteRow& row);
 // A row of "id,content,image_path,source_record_id,created_at". An id that is not a
 // UUID is invalidRow("qr"); a source id that is not a UUID reads as none.
 QRCodeRecord qrCodeRecord(const SQLiteRow& row);
+
+// A date as its column holds it: seconds since 1970, or NULL for none.
+inline std::optional<double> secondsOf(const std::optional<Date>& date) {
+    if (!date) {
+        return std::nullopt;
+    }
+    return date->secondsSince1970;
+}
 
 } // namespace SQLiteRecordRows
 

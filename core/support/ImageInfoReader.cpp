@@ -1,4 +1,5 @@
 #include "core/support/ImageInfoReader.h"
+#include "core/support/FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,22 +14,6 @@
 namespace tavrilune {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // JPEG frame headers may follow large APPn segments (EXIF thumbnails, ICC profiles);
 // anything further in is not looked for.

@@ -32,14 +32,14 @@ QImage transparentImage(int width, int height) {
 }
 
 // Anonymous memory, unmapped with its owner.
-struct Mapping {
+struct MemoryMapping {
     void* address = nullptr;
     std::size_t length = 0;
 
-    Mapping(void* address, std::size_t length) : address(address), length(length) {}
-    Mapping(const Mapping&) = delete;
-    Mapping& operator=(const Mapping&) = delete;
-    ~Mapping() { munmap(address, length); }
+    MemoryMapping(void* address, std::size_t length) : address(address), length(length) {}
+    MemoryMapping(const MemoryMapping&) = delete;
+    MemoryMapping& operator=(const MemoryMapping&) = delete;
+    ~MemoryMapping() { munmap(address, length); }
 };
 
 // The export canvas, cleared. A 4K canvas is tens of megabytes touched once: backed by
@@ -59,8 +59,8 @@ QImage canvasImage(int width, int height) {
         return transparentImage(width, height);
     }
     madvise(memory, mapped, MADV_HUGEPAGE);
-    auto mapping = std::make_unique<Mapping>(memory, mapped);
-    const auto release = [](void* info) { std::unique_ptr<Mapping>(static_cast<Mapping*>(info)); };
+    auto mapping = std::make_unique<MemoryMapping>(memory, mapped);
+    const auto release = [](void* info) { std::unique_ptr<MemoryMapping>(static_cast<MemoryMapping*>(info)); };
     return QImage(static_cast<uchar*>(memory), width, height, static_cast<qsizetype>(bytesPerLine), kFormat, release,
                   mapping.release());
 }

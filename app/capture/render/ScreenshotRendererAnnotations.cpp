@@ -22,7 +22,7 @@ constexpr bool kYAxisUp = false;
 const QString kMonospacedFamily = QStringLiteral("Noto Sans Mono CJK SC");
 
 // Maps normalised positions (x from the left, y down from the top) onto a rectangle.
-struct Mapping {
+struct UnitMapping {
     QRectF rect;
 
     QPointF operator()(double x, double y) const {
@@ -83,7 +83,7 @@ void drawLine(QPainter& painter, const ScreenshotAnnotation& annotation, QPointF
     painter.drawLine(start, end);
 }
 
-void drawPen(QPainter& painter, const ScreenshotAnnotation& annotation, const Mapping& map, double width,
+void drawPen(QPainter& painter, const ScreenshotAnnotation& annotation, const UnitMapping& map, double width,
              const Stroke& stroke) {
     if (annotation.points.empty()) {
         return;
@@ -230,7 +230,7 @@ void drawAnnotation(QPainter& painter, const ScreenshotAnnotation& annotation, c
     if (annotation.kind == Kind::mosaic) {
         return;
     }
-    const Mapping map{rect};
+    const UnitMapping map{rect};
     const QPointF start = map(annotation.startX, annotation.startY);
     const QPointF end = map(annotation.endX, annotation.endY);
     const QColor color = colorOf(annotation);

@@ -11,8 +11,6 @@ namespace tavrilune {
 
 namespace {
 
-constexpr double kUnmeasurable = 255;
-
 bool sameSize(const ScrollingCapturePixelBuffer& a, const ScrollingCapturePixelBuffer& b) {
     return a.width() == b.width() && a.height() == b.height();
 }

@@ -4,8 +4,16 @@
 
 #include "core/capture/scrolling/ScrollingCapturePixelBuffer.h"
 
+namespace tavrilune {
+
+// What a comparison of frames that cannot be made gives on the 0...255 scale of 8-bit
+// channels, so that it never passes a threshold.
+inline constexpr double kUnmeasurable = 255;
+
+} // namespace tavrilune
+
 // Whole-image differences on the 0...255 scale of 8-bit channels. A comparison that cannot
-// be made gives 255, so that it never passes a threshold.
+// be made gives kUnmeasurable.
 namespace tavrilune::ScrollingCaptureDiff {
 
 // Mean |Δred| + |Δgreen| + |Δblue| per channel over every stride-th pixel of every

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/capture/scrolling/ScrollingCaptureDiff.h"
 #include "core/capture/scrolling/ScrollingCapturePolicy.h"
 
 namespace tavrilune {
@@ -13,7 +14,6 @@ namespace {
 
 using Alignment = ScrollingCaptureAlignment;
 
-constexpr double kUnmeasurable = 255;
 // A match of the whole frame this close is the same picture; of the canvas's bottom rows,
 // a frame that did not move.
 constexpr double kContainedError = 4.2;

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/capture/scrolling/ScrollingCaptureDiff.h"
 #include "core/capture/scrolling/ScrollingCapturePrecondition.h"
 
 namespace tavrilune {
 
 namespace {
-
-constexpr double kUnmeasurable = 255;
 
 double luminance(const std::uint8_t* pixel) { return 0.299 * pixel[0] + 0.587 * pixel[1] + 0.114 * pixel[2]; }
 
