@@ -43,7 +43,7 @@ protected:
         [](std::function<void()> job) { job(); });
 };
 
-const QByteArray kScene = R"(
+const QByteArray kPreviewScene = R"(
 import QtQuick
 import Tavrilune.Design
 
@@ -68,7 +68,7 @@ Rectangle {
 TEST_F(AsyncImagePreviewTests, ACachedPictureIsOnTheFirstFrameFittedFilledAndClipped) {
     cache_->preview("/wide.png", 512);
     const int decodesBefore = decodes_;
-    const QImage frame = test::render(kScene, {360, 140});
+    const QImage frame = test::render(kPreviewScene, {360, 140});
     test::keepRender(frame, QStringLiteral("async-image-preview"));
     EXPECT_EQ(decodes_, decodesBefore);
 

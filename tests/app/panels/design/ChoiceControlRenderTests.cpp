@@ -18,7 +18,7 @@ namespace {
 using test::at;
 using test::over;
 
-const QByteArray kScene = R"(
+const QByteArray kChoiceScene = R"(
 import QtQuick
 import Tavrilune.Design
 
@@ -69,7 +69,7 @@ QRectF segment(QQuickItem& root, const char* picker, const char* title) {
 
 TEST_P(ChoiceControlRenderTests, TheChosenSegmentSitsOnTheRaisedHighlight) {
     QRectF dark, light, picker;
-    const QImage image = test::render(kScene, {420, 200}, [&](QQuickWindow& window, QQuickItem& root) {
+    const QImage image = test::render(kChoiceScene, {420, 200}, [&](QQuickWindow& window, QQuickItem& root) {
         window.grabWindow();
         dark = segment(root, "picker", "深色");
         light = segment(root, "picker", "浅色");
@@ -101,7 +101,7 @@ TEST_P(ChoiceControlRenderTests, ASelectionMatchingNoOptionShowsNoHighlightAndOn
     QRectF segments[3];
     bool highlightShown = true;
     std::vector<QColor> titleColours;
-    const QImage image = test::render(kScene, {420, 200}, [&](QQuickWindow& window, QQuickItem& root) {
+    const QImage image = test::render(kChoiceScene, {420, 200}, [&](QQuickWindow& window, QQuickItem& root) {
         window.grabWindow();
         const char* titles[] = {"浅色", "深色", "自动"};
         for (int index = 0; index < 3; ++index) {
@@ -128,7 +128,7 @@ TEST_P(ChoiceControlRenderTests, ClickingASegmentReportsItsValueAndTheHighlightF
     QRectF light;
     QImage after;
     QString spoken;
-    test::render(kScene, {420, 200}, [&](QQuickWindow& window, QQuickItem& root) {
+    test::render(kChoiceScene, {420, 200}, [&](QQuickWindow& window, QQuickItem& root) {
         window.grabWindow();
         light = segment(root, "picker", "浅色");
         test::click(window, light.center());
@@ -151,7 +151,7 @@ TEST_P(ChoiceControlRenderTests, AMenuChipDividesItsSegmentsAndSpeaksLabelAndCho
     int dividers = 0;
     QRectF firstDivider;
     QString spoken;
-    const QImage image = test::render(kScene, {420, 200}, [&](QQuickWindow& window, QQuickItem& root) {
+    const QImage image = test::render(kChoiceScene, {420, 200}, [&](QQuickWindow& window, QQuickItem& root) {
         window.grabWindow();
         chip = test::rectOf(root, "chip");
         std::function<void(QQuickItem&)> count = [&](QQuickItem& item) {
@@ -187,7 +187,7 @@ TEST_P(ChoiceControlRenderTests, TheMenuOfASegmentSelectsAnUncheckedItemAndIgnor
     QVariant action, selects, title;
     QStringList items;
     bool checkedPaste = false;
-    test::render(kScene, {420, 200}, [&](QQuickWindow& window, QQuickItem& root) {
+    test::render(kChoiceScene, {420, 200}, [&](QQuickWindow& window, QQuickItem& root) {
         auto* menus = root.findChild<MenuChipMenus*>();
         ASSERT_NE(menus, nullptr);
         test::click(window, test::rectOf(root, "segment-action").center());
@@ -220,7 +220,7 @@ TEST_P(ChoiceControlRenderTests, TheMenuOfASegmentSelectsAnUncheckedItemAndIgnor
 
 TEST_P(ChoiceControlRenderTests, ALongChoiceShrinksToFourFifthsBeforeItIsCut) {
     QVariant fitted, truncated;
-    test::render(kScene, {420, 200}, [&](QQuickWindow& window, QQuickItem& root) {
+    test::render(kChoiceScene, {420, 200}, [&](QQuickWindow& window, QQuickItem& root) {
         window.grabWindow();
         QQuickItem* title = test::item(*test::item(root, "narrowChip"), "segmentTitle");
         fitted = title->property("fontInfo").toMap().value(QStringLiteral("pixelSize"));

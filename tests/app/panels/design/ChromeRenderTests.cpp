@@ -2,6 +2,7 @@
 #include <QQuickWindow>
 #include <gtest/gtest.h>
 
+#include "ControlTestSupport.h"
 #include "DesignTestSupport.h"
 #include "app/panels/design/PanelDesign.h"
 #include "app/panels/design/PanelTheme.h"
@@ -12,6 +13,7 @@
 namespace tavrilune {
 namespace {
 
+using test::at;
 using test::nearerTo;
 using test::over;
 using test::render;
@@ -95,8 +97,6 @@ protected:
 
     FakeSystemAccessibility desktop_;
 };
-
-QColor at(const QImage& image, QPointF point) { return image.pixelColor(point.toPoint()); }
 
 TEST_P(ChromeRenderTests, DrawsPanelsAndCardsInTheThemeColours) {
     QRectF panel, normal, selected, attention;

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QQuickWindow>
 
 #include "app/panels/design/PanelDesign.h"
@@ -13,12 +12,6 @@
 namespace tavrilune::test {
 
 namespace {
-
-void sendMouse(QQuickWindow& window, QEvent::Type type, QPointF position, Qt::MouseButton button,
-               Qt::MouseButtons buttons) {
-    QMouseEvent event(type, position, window.mapToGlobal(position), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &event);
-}
 
 void sendKey(QQuickWindow& window, int key, const QString& text) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);

@@ -47,12 +47,6 @@ private:
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new QuickEnvironment); // gtest owns it
 
-void sendMouse(QQuickWindow& window, QEvent::Type type, QPointF position, Qt::MouseButton button,
-               Qt::MouseButtons buttons) {
-    QMouseEvent event(type, position, window.mapToGlobal(position), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &event);
-}
-
 } // namespace
 
 QImage render(const QByteArray& qml, QSize size, const Interaction& interact) {
@@ -95,6 +89,12 @@ void pressMouse(QQuickWindow& window, QPointF position) {
 
 void moveMouse(QQuickWindow& window, QPointF position) {
     sendMouse(window, QEvent::MouseMove, position, Qt::NoButton, Qt::NoButton);
+}
+
+void sendMouse(QQuickWindow& window, QEvent::Type type, QPointF position, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+    QMouseEvent event(type, position, window.mapToGlobal(position), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &event);
 }
 
 void keepRender(const QImage& image, const QString& name) { testing::keepRender(image, name); }

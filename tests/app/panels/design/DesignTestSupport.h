@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QEvent>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -27,6 +28,8 @@ QImage render(const QByteArray& qml, QSize size, const Interaction& interact = {
 QRectF sceneRect(QQuickItem& root, const char* objectName);
 
 // Mouse input as the window system would deliver it.
+void sendMouse(QQuickWindow& window, QEvent::Type type, QPointF position, Qt::MouseButton button,
+               Qt::MouseButtons buttons);
 void pressMouse(QQuickWindow& window, QPointF position);
 void moveMouse(QQuickWindow& window, QPointF position);
 

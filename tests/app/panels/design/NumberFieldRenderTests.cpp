@@ -12,7 +12,7 @@ namespace {
 using test::at;
 using test::over;
 
-const QByteArray kScene = R"(
+const QByteArray kNumberFieldScene = R"(
 import QtQuick
 import Tavrilune.Design
 
@@ -82,7 +82,7 @@ protected:
 TEST_P(NumberFieldRenderTests, ReturnCommitsTheCleanedDraftClampedIntoTheRange) {
     std::vector<std::pair<double, QString>> results;
     QVariant modified;
-    test::render(kScene, {360, 220}, [&](QQuickWindow& window, QQuickItem& root) {
+    test::render(kNumberFieldScene, {360, 220}, [&](QQuickWindow& window, QQuickItem& root) {
         QQuickItem* input = test::item(root, "numericInput");
         for (const char* draft : {"500", "1,50", "-20", "三十"}) {
             enter(window, *input, QString::fromUtf8(draft));
@@ -97,7 +97,7 @@ TEST_P(NumberFieldRenderTests, ReturnCommitsTheCleanedDraftClampedIntoTheRange) 
 
 TEST_P(NumberFieldRenderTests, LeavingTheFieldCommitsAndAnOutsideValueWaitsForIt) {
     QVariant limitWhileTyping, textWhileTyping, limitAfter;
-    test::render(kScene, {360, 220}, [&](QQuickWindow& window, QQuickItem& root) {
+    test::render(kNumberFieldScene, {360, 220}, [&](QQuickWindow& window, QQuickItem& root) {
         QQuickItem* input = test::item(root, "numericInput");
         input->forceActiveFocus();
         QMetaObject::invokeMethod(input, "selectAll");
@@ -118,7 +118,7 @@ TEST_P(NumberFieldRenderTests, AtTheLowerBoundTheMinusButtonIsDimAndTheFieldIsSp
     QImage image;
     QString spoken;
     double spokenValue = -1;
-    test::render(kScene, {360, 220}, [&](QQuickWindow& window, QQuickItem& root) {
+    test::render(kNumberFieldScene, {360, 220}, [&](QQuickWindow& window, QQuickItem& root) {
         root.setProperty("limit", 0);
         image = window.grabWindow();
         QQuickItem* control = test::item(root, "numeric");
@@ -148,7 +148,7 @@ TEST_P(NumberFieldRenderTests, AnInvalidBudgetShowsTheHintAndTheDangerFrameAndNe
     QRectF field;
     QImage valid, invalid;
     QVariant hint, hintShown, minusEnabled, plusEnabled, afterReturn;
-    test::render(kScene, {360, 220}, [&](QQuickWindow& window, QQuickItem& root) {
+    test::render(kNumberFieldScene, {360, 220}, [&](QQuickWindow& window, QQuickItem& root) {
         QQuickItem* budget = test::item(root, "budget");
         field = test::rectOf(*budget, "fieldBorder");
         valid = window.grabWindow();
@@ -179,7 +179,7 @@ TEST_P(NumberFieldRenderTests, AnInvalidBudgetShowsTheHintAndTheDangerFrameAndNe
 
 TEST_P(NumberFieldRenderTests, BudgetTextIsNormalisedWhenValidAndABlankOneBecomesTheLowerBound) {
     QVariant budget, blank;
-    test::render(kScene, {360, 220}, [&](QQuickWindow&, QQuickItem& root) {
+    test::render(kNumberFieldScene, {360, 220}, [&](QQuickWindow&, QQuickItem& root) {
         blank = root.property("blank");
         QQuickItem* input = test::item(*test::item(root, "budget"), "budgetInput");
         input->forceActiveFocus();

@@ -12,7 +12,7 @@ namespace {
 using test::at;
 using test::over;
 
-const QByteArray kScene = R"(
+const QByteArray kSearchAndFeedbackScene = R"(
 import QtQuick
 import Tavrilune.Design
 
@@ -62,7 +62,7 @@ TEST_P(SearchAndFeedbackRenderTests, ANewFocusRequestFocusesTheFieldAndLightsIts
     QImage before;
     QVariant reports;
     bool focusedAtFirst = true;
-    const QImage after = test::render(kScene, {480, 320}, [&](QQuickWindow& window, QQuickItem& root) {
+    const QImage after = test::render(kSearchAndFeedbackScene, {480, 320}, [&](QQuickWindow& window, QQuickItem& root) {
         search = test::sceneRect(root, "search");
         magnifier = test::sceneRect(root, "searchMagnifier");
         focusedAtFirst = item(root, "search")->property("isFocused").toBool();
@@ -97,7 +97,7 @@ TEST_P(SearchAndFeedbackRenderTests, ANewFocusRequestFocusesTheFieldAndLightsIts
 
 TEST_P(SearchAndFeedbackRenderTests, BlanksAreClearableAndClearingLeavesFocusWhereItWas) {
     QVariant typed, cleared, submits, stillFocused, stayedUnfocused, clearShown;
-    test::render(kScene, {480, 320}, [&](QQuickWindow& window, QQuickItem& root) {
+    test::render(kSearchAndFeedbackScene, {480, 320}, [&](QQuickWindow& window, QQuickItem& root) {
         QQuickItem* search = item(root, "search");
         root.setProperty("request", 1);
         test::typeText(window, QStringLiteral("  "));
@@ -124,7 +124,7 @@ TEST_P(SearchAndFeedbackRenderTests, BlanksAreClearableAndClearingLeavesFocusWhe
 
 TEST_P(SearchAndFeedbackRenderTests, TheSameRequestNumberAgainDoesNothing) {
     QVariant reports;
-    test::render(kScene, {480, 320}, [&](QQuickWindow&, QQuickItem& root) {
+    test::render(kSearchAndFeedbackScene, {480, 320}, [&](QQuickWindow&, QQuickItem& root) {
         root.setProperty("request", 1);
         item(root, "elsewhere")->forceActiveFocus();
         root.setProperty("request", 1);
@@ -139,7 +139,7 @@ TEST_P(SearchAndFeedbackRenderTests, BannersCastTheThemesShadowAndShowAnActionOn
     QRectF banner;
     QVariant actionShown, lonelyTitleShown, closeShown, actions, dismissals;
     QVariant truncated;
-    const QImage image = test::render(kScene, {480, 320}, [&](QQuickWindow& window, QQuickItem& root) {
+    const QImage image = test::render(kSearchAndFeedbackScene, {480, 320}, [&](QQuickWindow& window, QQuickItem& root) {
         banner = test::sceneRect(root, "banner");
         QQuickItem* bannerItem = item(root, "banner");
         QQuickItem* lonely = item(root, "titleOnly");
@@ -186,7 +186,7 @@ TEST_P(SearchAndFeedbackRenderTests, BannersCastTheThemesShadowAndShowAnActionOn
 TEST_P(SearchAndFeedbackRenderTests, AnEmptyStateGrowsToFitALongDetail) {
     QRectF empty;
     QVariant lines;
-    const QImage image = test::render(kScene, {480, 320}, [&](QQuickWindow&, QQuickItem& root) {
+    const QImage image = test::render(kSearchAndFeedbackScene, {480, 320}, [&](QQuickWindow&, QQuickItem& root) {
         empty = test::sceneRect(root, "empty");
         lines = root.findChild<QQuickItem*>(QStringLiteral("emptyStateDetail"))->property("lineCount");
     });

@@ -14,7 +14,7 @@ namespace {
 using test::at;
 using test::over;
 
-const QByteArray kScene = R"(
+const QByteArray kSettingsKitScene = R"(
 import QtQuick
 import Tavrilune.Design
 
@@ -59,7 +59,7 @@ class SettingsKitRenderTests : public test::ThemedControlTest {};
 
 TEST_P(SettingsKitRenderTests, GroupCardsTakeTheElevatedFillAndTheThemesShadow) {
     QRectF card, divider;
-    const QImage image = test::render(kScene, {540, 360}, [&](QQuickWindow&, QQuickItem& root) {
+    const QImage image = test::render(kSettingsKitScene, {540, 360}, [&](QQuickWindow&, QQuickItem& root) {
         card = test::rectOf(root, "groupCard");
         divider = test::rectOf(root, "divider");
     });
@@ -89,7 +89,7 @@ TEST_P(SettingsKitRenderTests, GroupCardsTakeTheElevatedFillAndTheThemesShadow) 
 
 TEST_P(SettingsKitRenderTests, HeaderLinesAndFootnotesShowOnlyWhenGiven) {
     QRectF emptyTitle, emptyTitleCard, untitled, untitledCard, group, groupCard, header, accessory;
-    test::render(kScene, {540, 360}, [&](QQuickWindow& window, QQuickItem& root) {
+    test::render(kSettingsKitScene, {540, 360}, [&](QQuickWindow& window, QQuickItem& root) {
         window.grabWindow();
         emptyTitle = test::rectOf(root, "emptyTitle");
         untitled = test::rectOf(root, "untitled");
@@ -112,7 +112,7 @@ TEST_P(SettingsKitRenderTests, HeaderLinesAndFootnotesShowOnlyWhenGiven) {
 
 TEST_P(SettingsKitRenderTests, RowsAreAtLeast46HighAndCentreATitleWithoutDetail) {
     QRectF titleOnly, texts, row, rowTexts;
-    test::render(kScene, {540, 360}, [&](QQuickWindow& window, QQuickItem& root) {
+    test::render(kSettingsKitScene, {540, 360}, [&](QQuickWindow& window, QQuickItem& root) {
         window.grabWindow();
         titleOnly = test::rectOf(root, "titleOnly");
         texts = test::rectOf(*test::item(root, "titleOnly"), "rowTexts");
@@ -131,7 +131,7 @@ TEST_P(SettingsKitRenderTests, ADimmedRowKeepsItsControlWorking) {
     QRectF row, dimmedRow;
     QVariant dimmedFlag;
     QImage image;
-    test::render(kScene, {540, 360}, [&](QQuickWindow& window, QQuickItem& root) {
+    test::render(kSettingsKitScene, {540, 360}, [&](QQuickWindow& window, QQuickItem& root) {
         image = window.grabWindow();
         row = test::rectOf(root, "titleOnly");
         dimmedRow = test::rectOf(root, "dimmedRow");
@@ -155,7 +155,7 @@ TEST_P(SettingsKitRenderTests, ADimmedRowKeepsItsControlWorking) {
 
 TEST_P(SettingsKitRenderTests, TheSwitchOfARowWritesItsSetting) {
     QVariant flag;
-    test::render(kScene, {540, 360}, [&](QQuickWindow& window, QQuickItem& root) {
+    test::render(kSettingsKitScene, {540, 360}, [&](QQuickWindow& window, QQuickItem& root) {
         test::click(window, test::rectOf(root, "toggle").center());
         flag = root.property("flag");
     });
@@ -168,7 +168,7 @@ TEST(SettingsKitThemeChangeTests, TextsTakeTheKitFontOfANewThemeWithoutBeingRebu
     test::parkPointer();
     PanelThemeController::shared().applyTheme(AppTheme::ink, ThemeSurfaceSolidityMap{});
     QString before, after;
-    test::render(kScene, {540, 360}, [&](QQuickWindow&, QQuickItem& root) {
+    test::render(kSettingsKitScene, {540, 360}, [&](QQuickWindow&, QQuickItem& root) {
         QQuickItem* texts = test::item(*test::item(root, "titleOnly"), "rowTexts");
         const auto family = [&] {
             return QFontInfo(texts->childItems().at(0)->property("font").value<QFont>()).family();

@@ -12,7 +12,7 @@ namespace {
 
 using test::at;
 
-const QByteArray kScene = R"(
+const QByteArray kThemePickerScene = R"(
 import QtQuick
 import Tavrilune.Design
 
@@ -45,7 +45,7 @@ double coverage(const QColor& pixel, const QColor& background, const QColor& str
 
 TEST_P(ThemePickerRenderTests, EveryCardShowsItsOwnThemeWhateverThemeIsInForce) {
     std::map<AppTheme, QRectF> cards;
-    const QImage image = test::render(kScene, {660, 420}, [&](QQuickWindow&, QQuickItem& root) {
+    const QImage image = test::render(kThemePickerScene, {660, 420}, [&](QQuickWindow&, QQuickItem& root) {
         for (AppTheme theme : allAppThemes()) {
             cards[theme] = card(root, theme);
         }
@@ -71,8 +71,8 @@ TEST_P(ThemePickerRenderTests, EveryCardShowsItsOwnThemeWhateverThemeIsInForce) 
 
 TEST_P(ThemePickerRenderTests, TheSelectedBorderIsHeavierUnderPixelAndBrutalism) {
     QRectF ink;
-    const QImage image =
-        test::render(kScene, {660, 420}, [&](QQuickWindow&, QQuickItem& root) { ink = card(root, AppTheme::ink); });
+    const QImage image = test::render(kThemePickerScene, {660, 420},
+                                      [&](QQuickWindow&, QQuickItem& root) { ink = card(root, AppTheme::ink); });
     ASSERT_FALSE(image.isNull());
     // Half of the centred stroke lies outside the card: 1 point of 2, or 0.75 of 1.5.
     const QColor outside = at(image, QPointF(ink.center().x(), ink.top() - 1));
@@ -90,7 +90,7 @@ TEST_P(ThemePickerRenderTests, TheSelectedBorderIsHeavierUnderPixelAndBrutalism)
 TEST_P(ThemePickerRenderTests, PickingReportsTheThemeAgainForTheSelectedCard) {
     QVariant selection, picks;
     QString selectedName, otherName;
-    test::render(kScene, {660, 420}, [&](QQuickWindow& window, QQuickItem& root) {
+    test::render(kThemePickerScene, {660, 420}, [&](QQuickWindow& window, QQuickItem& root) {
         test::click(window, card(root, AppTheme::pixel).center());
         test::click(window, card(root, AppTheme::pixel).center());
         selection = root.property("selection");
@@ -113,7 +113,7 @@ TEST_P(ThemePickerRenderTests, PickingReportsTheThemeAgainForTheSelectedCard) {
 TEST_P(ThemePickerRenderTests, APixelCardLiftsUnderThePointerAndNeverGrows) {
     QRectF pixel;
     QImage resting, hovered;
-    test::render(kScene, {660, 420}, [&](QQuickWindow& window, QQuickItem& root) {
+    test::render(kThemePickerScene, {660, 420}, [&](QQuickWindow& window, QQuickItem& root) {
         pixel = card(root, AppTheme::pixel);
         resting = window.grabWindow();
         test::moveMouse(window, pixel.center());
@@ -132,7 +132,7 @@ TEST(ThemePickerLayoutTests, TheWidthDecidesHowManyCardsStandInARow) {
     test::parkPointer();
     const auto positions = [](double width) {
         std::vector<QRectF> cards;
-        test::render(kScene, {660, 420}, [&](QQuickWindow& window, QQuickItem& root) {
+        test::render(kThemePickerScene, {660, 420}, [&](QQuickWindow& window, QQuickItem& root) {
             root.setProperty("pickerWidth", width);
             window.grabWindow(); // lays the grid out
             for (AppTheme theme : allAppThemes()) {

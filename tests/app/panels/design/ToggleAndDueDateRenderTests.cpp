@@ -14,7 +14,7 @@ namespace {
 using test::at;
 using test::over;
 
-const QByteArray kScene = R"(
+const QByteArray kToggleAndDueDateScene = R"(
 import QtQuick
 import Tavrilune.Design
 
@@ -66,7 +66,7 @@ protected:
 
 TEST_P(ToggleAndDueDateRenderTests, BrutalismDrawsTheSquareSwitchAndOtherThemesARoundedOne) {
     QRectF on, off;
-    const QImage image = test::render(kScene, {360, 340}, [&](QQuickWindow&, QQuickItem& root) {
+    const QImage image = test::render(kToggleAndDueDateScene, {360, 340}, [&](QQuickWindow&, QQuickItem& root) {
         on = test::sceneRect(*root.findChild<QQuickItem*>(QStringLiteral("on")), "switchBox");
         off = test::sceneRect(*root.findChild<QQuickItem*>(QStringLiteral("off")), "switchBox");
     });
@@ -97,7 +97,7 @@ TEST_P(ToggleAndDueDateRenderTests, BrutalismDrawsTheSquareSwitchAndOtherThemesA
 
 TEST_P(ToggleAndDueDateRenderTests, ADisabledSwitchIgnoresClicks) {
     QVariant flag;
-    test::render(kScene, {360, 340}, [&](QQuickWindow& window, QQuickItem& root) {
+    test::render(kToggleAndDueDateScene, {360, 340}, [&](QQuickWindow& window, QQuickItem& root) {
         test::click(window, test::sceneRect(root, "disabled").center());
         flag = root.property("flag");
     });
@@ -111,7 +111,7 @@ TEST_P(ToggleAndDueDateRenderTests, SwitchingOnGivesTheStartOfTodayAndThePickerE
     Date firstDue, secondDue;
     QVariant clearedDue, edits;
     QImage withPicker;
-    test::render(kScene, {360, 340}, [&](QQuickWindow& window, QQuickItem& root) {
+    test::render(kToggleAndDueDateScene, {360, 340}, [&](QQuickWindow& window, QQuickItem& root) {
         useTestTime(root);
         const auto picker = [&] { return root.findChild<QQuickItem*>(QStringLiteral("dueDatePicker")); };
         const auto toggle = [&] { test::click(window, test::sceneRect(root, "dueDateSwitch").center()); };
@@ -141,7 +141,7 @@ TEST_P(ToggleAndDueDateRenderTests, TheMonthPagePicksADayAndMarksTheDueDay) {
     Date picked;
     QImage page;
     QRectF grid;
-    test::render(kScene, {360, 340}, [&](QQuickWindow& window, QQuickItem& root) {
+    test::render(kToggleAndDueDateScene, {360, 340}, [&](QQuickWindow& window, QQuickItem& root) {
         useTestTime(root);
         test::click(window, test::sceneRect(root, "dueDateSwitch").center());
         test::click(window, test::sceneRect(root, "dueDateButton").center());

@@ -13,7 +13,7 @@ namespace {
 
 // One application for the whole program on the offscreen platform with the software
 // renderer, so that windows and items work without a display.
-class QuickEnvironment final : public ::testing::Environment {
+class PanelQuickEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -35,8 +35,8 @@ private:
     std::unique_ptr<QGuiApplication> application_;
 };
 
-[[maybe_unused]] ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QuickEnvironment); // gtest owns it
+[[maybe_unused]] ::testing::Environment* const kPanelEnvironment =
+    ::testing::AddGlobalTestEnvironment(new PanelQuickEnvironment); // gtest owns it
 
 } // namespace
 
