@@ -11,6 +11,7 @@
 
 #include "app/platform/fake/FakeGlobalHotKeyBackend.h"
 #include "core/support/fake/ManualClock.h"
+#include "tests/app/shell/ShellLogLine.h"
 
 namespace tavrilune {
 namespace {
@@ -38,13 +39,6 @@ HotKeyAssignmentSet defaultSet() {
     set.favorite = HotKey::favoriteDefault();
     return set;
 }
-
-struct LogLine {
-    DiagnosticLogLevel level;
-    std::string message;
-    friend bool operator==(const LogLine&, const LogLine&) = default;
-    friend void PrintTo(const LogLine& line, std::ostream* out) { *out << rawValue(line.level) << " " << line.message; }
-};
 
 class HotKeyManagerTest : public ::testing::Test {
 protected:

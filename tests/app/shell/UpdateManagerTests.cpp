@@ -14,19 +14,13 @@
 #include "app/platform/fake/FakeUserDefaults.h"
 #include "app/platform/fake/ManualScheduler.h"
 #include "core/support/fake/ManualClock.h"
+#include "tests/app/shell/ShellLogLine.h"
 
 namespace tavrilune {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-struct LogLine {
-    DiagnosticLogLevel level;
-    std::string message;
-    friend bool operator==(const LogLine&, const LogLine&) = default;
-    friend void PrintTo(const LogLine& line, std::ostream* out) { *out << rawValue(line.level) << " " << line.message; }
-};
 
 const std::string versionKey(UpdateManager::pendingAutoUpdateVersionKey);
 const std::string displayVersionKey(UpdateManager::pendingAutoUpdateDisplayVersionKey);
