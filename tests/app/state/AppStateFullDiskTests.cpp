@@ -18,8 +18,6 @@ using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
-
 // The support folder on a disk of its own that the test fills up.
 class FullDiskTest : public AppStateFixture {
 protected:
@@ -43,17 +41,6 @@ protected:
 
     SmallDisk disk{support, 2 * 1024 * 1024};
 };
-
-// The names of the entries in `folder`; none when it does not exist.
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    if (fs::exists(folder)) {
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-            names.push_back(entry.path().filename().string());
-        }
-    }
-    return names;
-}
 
 TEST_F(FullDiskTest, EachSaveTheFullDiskRefusesIsLoggedAndLosesNothingStoredBeforeOrAfter) {
     if (!disk.mounted()) {

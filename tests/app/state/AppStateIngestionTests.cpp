@@ -16,22 +16,6 @@ namespace fs = std::filesystem;
 
 using ::testing::StartsWith;
 
-std::vector<std::uint8_t> bytesOf(const std::string& text) {
-    return std::vector<std::uint8_t>(text.begin(), text.end());
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    if (!fs::exists(folder)) {
-        return names;
-    }
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class StateIngestionTest : public AppStateFixture {
 protected:
     StateIngestionTest() { useJSONBackend(); }

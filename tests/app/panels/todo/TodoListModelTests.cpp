@@ -51,7 +51,7 @@ TodoItem item(std::uint64_t n, bool completed = false) {
                     std::nullopt, std::nullopt, at(0)};
 }
 
-std::vector<std::string> idsOf(const std::vector<TodoItem>& todos) {
+std::vector<std::string> idStringsOf(const std::vector<TodoItem>& todos) {
     std::vector<std::string> ids;
     for (const TodoItem& todo : todos) {
         ids.push_back(todo.id.uuidString());
@@ -76,7 +76,7 @@ TEST(TodoListModelTest, UpdatesRowByRowSoThatAViewFollowsEveryChange) {
     for (std::size_t step = 0; step < steps.size(); ++step) {
         SCOPED_TRACE(step);
         model.update(steps[step], at(0), calendar);
-        EXPECT_EQ(view.ids(), idsOf(steps[step]));
+        EXPECT_EQ(view.ids(), idStringsOf(steps[step]));
         EXPECT_EQ(model.rowCount(), static_cast<int>(steps[step].size()));
     }
     // Only the ticked todo's row changed its contents.
