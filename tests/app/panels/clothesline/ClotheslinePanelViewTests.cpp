@@ -11,10 +11,6 @@ namespace {
 using ID = HistoryPanelItemID;
 using Kind = ClotheslineHitRegionKind;
 
-QColor palette(ThemeColor ThemePalette::*member) {
-    return PanelDesign::toQColor(PanelTheme::current().palette.*member);
-}
-
 std::vector<ClipboardRecord> recordsWithFavourite() {
     std::vector<ClipboardRecord> records = textRecords(6);
     records[1].favoritedAt = at(-10);

@@ -21,10 +21,6 @@ namespace {
 
 using ID = HistoryPanelItemID;
 
-QColor palette(ThemeColor ThemePalette::*member) {
-    return PanelDesign::toQColor(PanelTheme::current().palette.*member);
-}
-
 // The rail's slots in use, in the order of their items (the list keeps the slots it
 // will reuse aside, still among its children).
 std::vector<QQuickItem*> slotsOf(QQuickItem& root) {

@@ -30,11 +30,6 @@ const std::vector<HistoryMenuEntry>& submenu(const HistoryMenuEntry& entry) {
     return std::get<HistoryMenuEntry::Submenu>(entry.kind).entries;
 }
 
-ClipboardRecord named(std::uint64_t n, const std::string& text) {
-    return ClipboardRecord::fixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt, std::nullopt,
-                                    std::nullopt, std::nullopt, at(-static_cast<double>(n)));
-}
-
 class FolderCommandTest : public HistoryModelFixture {
 protected:
     FolderCommandTest() {

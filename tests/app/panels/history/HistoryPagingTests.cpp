@@ -9,11 +9,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-ClipboardRecord named(std::uint64_t n, const std::string& text) {
-    return ClipboardRecord::fixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt, std::nullopt,
-                                    std::nullopt, std::nullopt, at(-static_cast<double>(n)));
-}
-
 class HistoryPagingTest : public HistoryModelFixture {
 protected:
     HistoryPagingTest() { start({named(1, "alpha beta"), named(2, "gamma"), named(3, "cab"), named(4, "delta")}); }

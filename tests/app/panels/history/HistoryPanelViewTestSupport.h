@@ -9,6 +9,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "app/panels/design/PanelDesign.h"
+#include "app/panels/design/PanelTheme.h"
 #include "app/panels/design/PanelThemeController.h"
 #include "app/panels/framework/ClotheslineHitRegion.h"
 #include "app/panels/history/HistoryPanelContent.h"
@@ -17,6 +19,11 @@
 #include "tests/app/panels/history/HistoryPanelTestSupport.h"
 
 namespace tavrilune::testing {
+
+// A colour of the theme in force.
+inline QColor palette(ThemeColor ThemePalette::*member) {
+    return PanelDesign::toQColor(PanelTheme::current().palette.*member);
+}
 
 // A record of each kind the rail shows without pictures, newest first.
 inline std::vector<ClipboardRecord> mixedRecords() {

@@ -21,10 +21,6 @@ namespace {
 
 using ID = HistoryPanelItemID;
 
-QColor palette(ThemeColor ThemePalette::*member) {
-    return PanelDesign::toQColor(PanelTheme::current().palette.*member);
-}
-
 // A second record that is a favourite, and an image whose picture is not on disk.
 std::vector<ClipboardRecord> recordsWithFavouriteAndImage() {
     std::vector<ClipboardRecord> records = mixedRecords();

@@ -88,6 +88,12 @@ protected:
     std::unique_ptr<HistoryPanelStoreForwarding> forwarding;
 };
 
+// A text record whose text is `text`, made `n` seconds before the test clock's start.
+inline ClipboardRecord named(std::uint64_t n, const std::string& text) {
+    return ClipboardRecord::fixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt, std::nullopt,
+                                    std::nullopt, std::nullopt, at(-static_cast<double>(n)));
+}
+
 inline KeyEvent key(std::uint32_t code, std::uint32_t modifiers = 0) { return KeyEvent{code, modifiers, {}, false}; }
 
 } // namespace tavrilune::testing
