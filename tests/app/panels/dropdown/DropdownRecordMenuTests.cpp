@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 using Tab = MenuBarDropdownTab;
 
 // The titles of the entries, "—" for a separator and "name[a|b]" for a submenu.
-std::vector<std::string> titles(const std::vector<HistoryMenuEntry>& entries) {
+std::vector<std::string> titlesWithFavourites(const std::vector<HistoryMenuEntry>& entries) {
     std::vector<std::string> result;
     for (const HistoryMenuEntry& entry : entries) {
         if (std::holds_alternative<HistoryMenuEntry::Separator>(entry.kind)) {
@@ -24,7 +24,7 @@ std::vector<std::string> titles(const std::vector<HistoryMenuEntry>& entries) {
         } else if (const auto* submenu = std::get_if<HistoryMenuEntry::Submenu>(&entry.kind);
                    submenu && entry.title == "打开收藏夹") {
             std::string inner;
-            for (const std::string& title : titles(submenu->entries)) {
+            for (const std::string& title : titlesWithFavourites(submenu->entries)) {
                 inner += (inner.empty() ? "" : "|") + title;
             }
             result.push_back(entry.title + "[" + inner + "]");
@@ -97,7 +97,7 @@ TEST_F(DropdownRecordMenuTest, TheMenuFollowsFavouriteFoldersKindAndLink) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto entries = panel.recordMenu(c.record);
-        EXPECT_EQ(titles(entries), c.expected);
+        EXPECT_EQ(titlesWithFavourites(entries), c.expected);
         EXPECT_TRUE(entries.back().isDestructive);
     }
 
@@ -243,12 +243,12 @@ TEST_F(DropdownRecordMenuTest, ClickingAQRTileCopiesItsBytesAndClosesUnlessTheFi
     panel.copyQRCodeAt(0);
     EXPECT_EQ(closes, 1);
 
-    EXPECT_EQ(titles(panel.qrCodeMenu(code)), (std::vector<std::string>{"复制二维码图片", "—", "删除"}));
+    EXPECT_EQ(titlesWithFavourites(panel.qrCodeMenu(code)), (std::vector<std::string>{"复制二维码图片", "—", "删除"}));
     TodoItem done{uuid(9),      "完成了",           "",           true,         "最近待办",
                   std::nullopt, TodoPriority::high, std::nullopt, std::nullopt, at(0)};
-    EXPECT_EQ(titles(panel.todoMenu(done)), (std::vector<std::string>{"标记为未完成", "—", "删除"}));
+    EXPECT_EQ(titlesWithFavourites(panel.todoMenu(done)), (std::vector<std::string>{"标记为未完成", "—", "删除"}));
     done.isCompleted = false;
-    EXPECT_EQ(titles(panel.todoMenu(done)), (std::vector<std::string>{"标记为完成", "—", "删除"}));
+    EXPECT_EQ(titlesWithFavourites(panel.todoMenu(done)), (std::vector<std::string>{"标记为完成", "—", "删除"}));
 }
 
 } // namespace

@@ -188,10 +188,6 @@ TEST_P(FeedbackMailTest, TakesTheBestWayTheMailProgramOffers) {
 }
 
 using Handler = MailComposer::Handler;
-LogLine settingsLine(DiagnosticLogLevel level, const char* message) {
-    return LogLine{level, DiagnosticLogCategory::settings, message};
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, FeedbackMailTest,
     ::testing::Values(MailCase{"Attached",

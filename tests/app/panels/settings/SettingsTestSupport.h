@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/clipboard/ClipboardCoordinator.h"
@@ -26,6 +27,11 @@
 #include "tests/app/state/AppStateTestSupport.h"
 
 namespace tavrilune::testing {
+
+// A line the settings logged.
+inline LogLine settingsLine(DiagnosticLogLevel level, std::string message) {
+    return LogLine{level, DiagnosticLogCategory::settings, std::move(message)};
+}
 
 // The microphone requests a settings model made, each answered when the test says.
 class MicrophoneRequests {

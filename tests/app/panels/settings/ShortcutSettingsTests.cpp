@@ -92,10 +92,6 @@ TEST_P(AssignmentTest, RecordsResolvesConflictsAndSaysWhatHappened) {
     EXPECT_FALSE(panel.isApplyingHotKeyAssignment());
 }
 
-LogLine settingsLine(DiagnosticLogLevel level, std::string message) {
-    return LogLine{level, DiagnosticLogCategory::settings, std::move(message)};
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Assignments, AssignmentTest,
     ::testing::Values(AssignCase{"TheKeyTheSlotHolds",
