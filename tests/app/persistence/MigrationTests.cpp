@@ -12,7 +12,6 @@ using ::testing::Optional;
 using ::testing::StartsWith;
 using ::testing::UnorderedElementsAre;
 
-constexpr std::string_view kMigrated = "历史数据已安全迁移到 SQLite，原 JSON 已保留为只读备份。";
 constexpr std::string_view kFailed = "SQLite 迁移失败，暂继续使用 JSON：";
 
 class MigrationTest : public ::testing::Test {

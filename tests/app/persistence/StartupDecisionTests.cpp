@@ -18,7 +18,6 @@ using Kind = PersistenceLoadState::Kind;
 constexpr std::string_view kMilliseconds = "1700000000000";
 constexpr std::string_view kUuidPattern = "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}";
 
-constexpr std::string_view kMigrated = "历史数据已安全迁移到 SQLite，原 JSON 已保留为只读备份。";
 constexpr std::string_view kRecovered = "SQLite 主库异常，已从备份恢复。";
 constexpr std::string_view kArchiveFallback = "SQLite 数据库不可恢复，已只读加载 JSON 迁移档案。";
 constexpr std::string_view kNotADatabase = "SQLite 操作失败：file is not a database";

@@ -14,6 +14,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,9 @@
 #include "tests/app/persistence/PersistenceTestSupport.h"
 
 namespace tavrilune::testing {
+
+// The notice of a history moved from the JSON file into SQLite.
+constexpr std::string_view kMigrated = "历史数据已安全迁移到 SQLite，原 JSON 已保留为只读备份。";
 
 // Forwards to the real file system, failing every call of an operation on a path with a
 // chosen file name (for copies and moves, the source). Tests run as root, so a refused
