@@ -9,10 +9,10 @@ namespace tavrilune::testing {
 namespace {
 
 // A selection whose normalised coordinates are exact binary fractions of its points.
-constexpr ScreenshotRect kRegion{64, 32, 1024, 1024};
+constexpr ScreenshotRect kExactRegion{64, 32, 1024, 1024};
 
 // The desktop point at normalised (u, v) of the region: v runs down from its top edge.
-Point at(double u, double v, const ScreenshotRect& region = kRegion) {
+Point at(double u, double v, const ScreenshotRect& region = kExactRegion) {
     return {region.x + region.width * u, region.y + region.height * (1 - v)};
 }
 
@@ -22,7 +22,7 @@ Point screenStart(const ScreenshotAnnotation& annotation, const ScreenshotRect& 
 }
 
 struct Annotating : Session {
-    explicit Annotating(const ScreenshotRect& region = kRegion) { annotate(region); }
+    explicit Annotating(const ScreenshotRect& region = kExactRegion) { annotate(region); }
 
     void draw(ScreenshotAnnotationKind tool, Point from, Point to) {
         controller->selectAnnotationTool(tool);
@@ -129,7 +129,7 @@ TEST(AnnotationEditing, PenStrokesOfFourPointsOrLessAreDropped) {
 }
 
 TEST(AnnotationEditing, TheMoveZoneReachesEighteenPointsFromTheCentre) {
-    const Point centre{kRegion.midX(), kRegion.midY()};
+    const Point centre{kExactRegion.midX(), kExactRegion.midY()};
     Annotating s;
     s.controller->pointerMoved({centre.x + 18, centre.y - 18});
     EXPECT_EQ(s.controller->hoverTarget().kind, HoverTarget::Kind::selection);
@@ -139,7 +139,7 @@ TEST(AnnotationEditing, TheMoveZoneReachesEighteenPointsFromTheCentre) {
 
     Annotating drawing;
     drawing.drag({centre.x + 18.1, centre.y}, {centre.x + 118, centre.y - 50});
-    EXPECT_EQ(drawing.controller->selection(), kRegion);
+    EXPECT_EQ(drawing.controller->selection(), kExactRegion);
     EXPECT_EQ(drawing.annotations().size(), 1u);
 }
 
@@ -169,11 +169,12 @@ TEST(AnnotationEditing, UndoKeepsFiftyStepsAndANewChangeEndsRedo) {
 TEST(AnnotationEditing, ResizingThenUndoingKeepsAnnotationsWhereTheyWereOnScreen) {
     Annotating s;
     s.draw(ScreenshotAnnotationKind::rectangle, at(0.25, 0.25), at(0.5, 0.5));
-    const Point first = screenStart(s.annotations()[0], kRegion);
+    const Point first = screenStart(s.annotations()[0], kExactRegion);
     s.draw(ScreenshotAnnotationKind::rectangle, at(0.6, 0.6), at(0.7, 0.7));
 
     // The right edge dragged 300 points inward.
-    s.drag({kRegion.maxX() - 2, kRegion.midY() + 100}, {kRegion.maxX() - 302, kRegion.midY() + 100});
+    s.drag({kExactRegion.maxX() - 2, kExactRegion.midY() + 100},
+           {kExactRegion.maxX() - 302, kExactRegion.midY() + 100});
     const ScreenshotRect resized = *s.controller->selection();
     ASSERT_EQ(resized, (ScreenshotRect{64, 32, 722, 1024}));
     EXPECT_NEAR(screenStart(s.annotations()[0], resized).x, first.x, 1e-9);
@@ -187,13 +188,13 @@ TEST(AnnotationEditing, ResizingThenUndoingKeepsAnnotationsWhereTheyWereOnScreen
 }
 
 TEST(AnnotationEditing, ALongImageSessionPassesHandlePressesOnToDrawing) {
-    const Point onRightHandle{kRegion.maxX() - 2, kRegion.midY() + 100};
+    const Point onRightHandle{kExactRegion.maxX() - 2, kExactRegion.midY() + 100};
     Annotating s;
     s.controller->setLongImageSession(true);
     s.controller->pointerMoved(onRightHandle);
     EXPECT_EQ(s.controller->hoverTarget().kind, HoverTarget::Kind::none);
     s.drag(onRightHandle, {onRightHandle.x - 100, onRightHandle.y - 100});
-    EXPECT_EQ(s.controller->selection(), kRegion);
+    EXPECT_EQ(s.controller->selection(), kExactRegion);
     ASSERT_EQ(s.annotations().size(), 1u);
 
     // There an annotation under the handle is hit instead.
@@ -301,7 +302,7 @@ TEST(AnnotationEditing, ADoubleClickOpensATextAgainAndInsideEndsTheGesture) {
     EXPECT_TRUE(s.controller->handleAnnotatingDoubleClick(at(0.7, 0.7)));
     EXPECT_FALSE(s.controller->hasDragSession());
     EXPECT_EQ(s.controller->draftAnnotation(), std::nullopt);
-    EXPECT_FALSE(s.controller->handleAnnotatingDoubleClick({kRegion.maxX() + 10, kRegion.midY()}));
+    EXPECT_FALSE(s.controller->handleAnnotatingDoubleClick({kExactRegion.maxX() + 10, kExactRegion.midY()}));
 }
 
 // The overlay's QML sees the session only through the meta-object.
@@ -337,7 +338,7 @@ TEST(AnnotationEditing, TheOverlayReadsAndChangesTheSessionThroughProperties) {
 
     s.controller->pointerMoved(at(0.375, 0.375));
     EXPECT_EQ(controller.property("hoverTargetKind").toString(), "annotation");
-    s.controller->pointerMoved({kRegion.maxX() - 1, kRegion.maxY() - 1});
+    s.controller->pointerMoved({kExactRegion.maxX() - 1, kExactRegion.maxY() - 1});
     EXPECT_EQ(controller.property("hoverHandle").toString(), "topRight");
     ASSERT_TRUE(controller.setProperty("annotationToolbarFrame", QRectF(500, 40, 400, 60)));
     s.controller->pointerMoved({600, 64});

@@ -43,7 +43,7 @@ std::vector<std::string> zoomLines(const Recorder& s) {
     return lines;
 }
 
-std::vector<std::string> namesIn(const fs::path& folder) {
+std::vector<std::string> namesInIfAny(const fs::path& folder) {
     std::vector<std::string> names;
     if (fs::exists(folder)) {
         for (const auto& entry : fs::directory_iterator(folder)) {
@@ -161,7 +161,7 @@ TEST(AutoZoomPass, ACancelWhilePlanningStillLogsThePlanAndRendersNothing) {
     EXPECT_EQ(zoomLines(s).size(), 1u);
     EXPECT_THAT(zoomLines(s)[0], HasSubstr("output=2880x1800"));
     EXPECT_TRUE(s.renderer->calls.empty());
-    EXPECT_TRUE(namesIn(s.home.path() / "tmp").empty());
+    EXPECT_TRUE(namesInIfAny(s.home.path() / "tmp").empty());
 }
 
 TEST(AutoZoomPass, DiscardingAfterThePrerenderDeletesTheRenderNotTheRecordingFirst) {
@@ -203,7 +203,7 @@ TEST(AutoZoomPass, CancellingTheExportCancelsTheRenderItWaitsFor) {
     ASSERT_EQ(s.renderer->calls.size(), 1u);
     EXPECT_FALSE(fs::exists(s.renderer->calls[0].output));
     EXPECT_FALSE(fs::exists(movie));
-    EXPECT_TRUE(namesIn(s.home.path() / "Videos" / "Tavrilune").empty());
+    EXPECT_TRUE(namesInIfAny(s.home.path() / "Videos" / "Tavrilune").empty());
     EXPECT_TRUE(s.reveal->revealed.empty());
 }
 

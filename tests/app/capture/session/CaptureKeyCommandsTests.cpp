@@ -18,7 +18,6 @@ constexpr std::uint32_t kOption = HotKey::optionFlag;
 
 KeyEvent key(std::uint32_t code, std::uint32_t flags = 0, bool repeat = false) { return {code, flags, "", repeat}; }
 
-const KeyEvent kReturn = key(36);
 const KeyEvent kEscape = key(53);
 const KeyEvent kDelete = key(51);
 const KeyEvent kSpace = key(49);

@@ -27,6 +27,8 @@
 
 namespace tavrilune::testing {
 
+inline const KeyEvent kReturn{36, 0, "", false};
+
 inline PanelScreen screenAt(std::uintptr_t id, double x, double width, double height) {
     return {id, {x, 0, width, height}, {x, 0, width, height}, 1};
 }

@@ -19,7 +19,7 @@ namespace {
 using ::testing::Each;
 using ::testing::ElementsAre;
 
-constexpr ScreenshotRect kRegion{100, 100, 400, 300};
+constexpr ScreenshotRect kPickedRegion{100, 100, 400, 300};
 const QColor kCorner(10, 20, 30);
 const QColor kRed(0xFF, 0x3B, 0x30);
 
@@ -41,7 +41,7 @@ QImage marked() {
 void annotate(Session& s, const QImage& image = marked()) {
     s.controller->start(false);
     s.grabber->answer(image);
-    s.controller->selectWindow(kRegion);
+    s.controller->selectWindow(kPickedRegion);
 }
 
 KeyEvent shift(bool down) { return {56, down ? HotKey::shiftFlag : 0U, {}, false, true}; }

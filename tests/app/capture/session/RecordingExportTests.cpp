@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using Phase = CaptureInteractionState;
 
-std::vector<std::string> namesIn(const fs::path& folder) {
+std::vector<std::string> sortedNamesIn(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
         names.push_back(entry.path().filename().string());
@@ -59,7 +59,7 @@ TEST(RecordingExport, AnAutomaticNameLandsInTheMoviesFolderIsShownAndNeverReplac
         EXPECT_FALSE(fs::exists(movie));
     }
     const fs::path folder = s.home.path() / "Videos" / "Tavrilune";
-    const std::vector<std::string> names = namesIn(folder);
+    const std::vector<std::string> names = sortedNamesIn(folder);
     ASSERT_EQ(names.size(), 2u);
     EXPECT_THAT(names[0], ::testing::MatchesRegex("tavrilune-[0-9]{8}-[0-9]{6}-2\\.mp4"));
     EXPECT_EQ(names[1], names[0].substr(0, names[0].size() - 6) + ".mp4");
@@ -200,7 +200,7 @@ TEST(RecordingExport, ACancelDuringTheExportDeletesTheFilesAndALateFinishItsDest
     s.settle();
     EXPECT_FALSE(fs::exists(movie));
     EXPECT_FALSE(fs::exists(s.home.path() / "Videos" / "Tavrilune") &&
-                 !namesIn(s.home.path() / "Videos" / "Tavrilune").empty());
+                 !sortedNamesIn(s.home.path() / "Videos" / "Tavrilune").empty());
     EXPECT_EQ(s.controller->phase(), Phase::idle);
 
     // The install already done when the cancel comes: what it wrote goes again.
@@ -211,10 +211,10 @@ TEST(RecordingExport, ACancelDuringTheExportDeletesTheFilesAndALateFinishItsDest
     for (auto& job : std::exchange(late.detached, {})) {
         job();
     }
-    ASSERT_EQ(namesIn(late.home.path() / "Videos" / "Tavrilune").size(), 1u);
+    ASSERT_EQ(sortedNamesIn(late.home.path() / "Videos" / "Tavrilune").size(), 1u);
     late.controller->cancel();
     late.settle();
-    EXPECT_TRUE(namesIn(late.home.path() / "Videos" / "Tavrilune").empty());
+    EXPECT_TRUE(sortedNamesIn(late.home.path() / "Videos" / "Tavrilune").empty());
     EXPECT_TRUE(late.reveal->revealed.empty());
 }
 

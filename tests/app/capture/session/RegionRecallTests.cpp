@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 constexpr ScreenshotRect kFirst{100, 100, 400, 300};
 constexpr ScreenshotRect kSecond{600, 200, 300, 300};
 constexpr ScreenshotRect kThird{1000, 400, 500, 200};
-const KeyEvent kComma{43, 0, ",", false};
-const KeyEvent kPeriod{47, 0, ".", false};
+const KeyEvent kTypedComma{43, 0, ",", false};
+const KeyEvent kTypedPeriod{47, 0, ".", false};
 
 std::vector<std::uint8_t> pngOf(const QImage& image) {
     QByteArray bytes;
@@ -163,16 +163,16 @@ TEST(RegionRecall, TheKeysStartAtTheOldestOrTheNewestAndWrapAround) {
         s.confirm(region);
     }
     s.open();
-    EXPECT_TRUE(s.controller->handleKey(kComma));
+    EXPECT_TRUE(s.controller->handleKey(kTypedComma));
     EXPECT_EQ(s.selection(), kThird);
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::annotating);
 
     s.open();
-    EXPECT_TRUE(s.controller->handleKey(kPeriod));
+    EXPECT_TRUE(s.controller->handleKey(kTypedPeriod));
     EXPECT_EQ(s.selection(), kFirst);
     const std::vector<ScreenshotRect> steps{kSecond, kThird, kFirst};
     for (const ScreenshotRect& expected : steps) {
-        EXPECT_TRUE(s.controller->handleKey(kPeriod));
+        EXPECT_TRUE(s.controller->handleKey(kTypedPeriod));
         EXPECT_EQ(s.selection(), expected);
     }
     // A recalled region is edited in place: it neither moves to the front nor adds one.
@@ -188,14 +188,14 @@ TEST(RegionRecall, ARecallClearsRecognitionAndOpensItForACaptureStartedForText) 
     s.executor->drain();
     s.controller->closeOCR();
     ASSERT_TRUE(s.controller->ocrResult());
-    EXPECT_TRUE(s.controller->handleKey(kComma));
+    EXPECT_TRUE(s.controller->handleKey(kTypedComma));
     EXPECT_EQ(s.controller->ocrResult(), std::nullopt);
     EXPECT_EQ(s.controller->ocrState(), ScreenshotOCRState::idle());
 
     s.controller->cancel();
     s.controller->start(true);
     s.grabber->answer(Session::image());
-    EXPECT_TRUE(s.controller->handleKey(kComma));
+    EXPECT_TRUE(s.controller->handleKey(kTypedComma));
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::annotating);
     EXPECT_TRUE(s.controller->isOCRPresented());
     EXPECT_EQ(s.recognizer->callCount(), 2U);
@@ -204,7 +204,7 @@ TEST(RegionRecall, ARecallClearsRecognitionAndOpensItForACaptureStartedForText) 
 TEST(RegionRecall, WithNothingRememberedTheKeysSaySo) {
     Recalling s;
     s.open();
-    EXPECT_TRUE(s.controller->handleKey(kComma));
+    EXPECT_TRUE(s.controller->handleKey(kTypedComma));
     EXPECT_EQ(s.status(), "暂无历史截图区域");
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::selecting);
 }
@@ -216,7 +216,7 @@ TEST(RegionRecall, ARecallRightAfterConfirmingUsesTheScreenInMemory) {
     ASSERT_EQ(s.controller->pendingSnapshotImages().size(), 1u);
     s.controller->selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
     s.drag({150, 350}, {250, 250});
-    EXPECT_TRUE(s.controller->handleKey(kComma));
+    EXPECT_TRUE(s.controller->handleKey(kTypedComma));
     EXPECT_FALSE(s.controller->isRestoringSnapshot());
     EXPECT_EQ(s.detached.size(), 1u) << "only the write; nothing is read";
     EXPECT_EQ(s.selection(), kFirst);
@@ -233,7 +233,7 @@ TEST(RegionRecall, ARecallOntoAScreenOfAnotherSizeKeepsEditsInTheSnapshotsCoordi
     screen.fill(Qt::darkGreen);
     s.rememberScreen({400, 400, 800, 600}, {0, 0, 3840, 2160}, "GONE", screen);
     s.open();
-    EXPECT_TRUE(s.controller->handleKey(kComma));
+    EXPECT_TRUE(s.controller->handleKey(kTypedComma));
     EXPECT_TRUE(s.controller->isRestoringSnapshot());
     EXPECT_EQ(s.status(), "正在还原屏幕…");
     s.settle();
@@ -255,11 +255,11 @@ TEST(RegionRecall, OfTwoQuickRecallsOnlyTheSecondIsApplied) {
     s.rememberScreen(kFirst, {0, 0, 1920, 1080}, "UUID", Session::image());
     s.rememberScreen(kSecond, {0, 0, 1920, 1080}, "UUID", Session::image());
     s.open();
-    EXPECT_TRUE(s.controller->handleKey(kComma));
+    EXPECT_TRUE(s.controller->handleKey(kTypedComma));
     EXPECT_TRUE(s.controller->handleKey({49, 0, " ", false})) << "other keys are swallowed meanwhile";
     s.controller->pointerDown({700, 700});
     EXPECT_FALSE(s.controller->hasDragSession());
-    EXPECT_TRUE(s.controller->handleKey(kComma));
+    EXPECT_TRUE(s.controller->handleKey(kTypedComma));
     auto reads = std::exchange(s.detached, {});
     ASSERT_EQ(reads.size(), 2u);
     reads[0]();
@@ -277,7 +277,7 @@ TEST(RegionRecall, AMissingSnapshotFileFallsBackToTheBareRegion) {
     s.rememberScreen(kFirst, {0, 0, 1920, 1080}, "UUID", Session::image());
     fs::remove(s.folder() / s.snapshotName(0));
     s.open();
-    EXPECT_TRUE(s.controller->handleKey(kComma));
+    EXPECT_TRUE(s.controller->handleKey(kTypedComma));
     s.settle();
     EXPECT_EQ(s.selection(), kFirst);
     EXPECT_EQ(s.status(), "屏幕快照不可用，已恢复选区");
@@ -289,7 +289,7 @@ TEST(RegionRecall, ARegionThatShrinksBelowFourPointsOnTheScreenIsNotRestored) {
     s.keepScreens();
     s.rememberScreen({100, 100, 6, 6}, {0, 0, 3840, 2160}, "GONE", Session::image(3840, 2160));
     s.open();
-    EXPECT_TRUE(s.controller->handleKey(kComma));
+    EXPECT_TRUE(s.controller->handleKey(kTypedComma));
     s.settle();
     EXPECT_EQ(s.status(), "历史区域已超出当前屏幕");
     EXPECT_FALSE(s.controller->isRestoringSnapshot());
@@ -342,7 +342,7 @@ TEST(RegionRecall, AnOutputWhoseMosaicCannotBeSampledFailsAsAWhole) {
         s.keepScreens();
         s.rememberScreen({0, 0, 1920, 600}, {0, 0, 1920, 1080}, "UUID", Session::image(), {quarterMosaic()});
         s.open();
-        EXPECT_TRUE(s.controller->handleKey(kComma));
+        EXPECT_TRUE(s.controller->handleKey(kTypedComma));
         s.settle();
         ASSERT_EQ(s.controller->annotations().size(), 1u);
         output(s);

@@ -21,13 +21,11 @@ namespace fs = std::filesystem;
 using Kind = ScreenshotAnnotationKind;
 
 // 800 × 600 points on the first screen: image rows 380 to 980, columns 100 to 900.
-constexpr ScreenshotRect kRegion{100, 100, 800, 600};
+constexpr ScreenshotRect kExportedRegion{100, 100, 800, 600};
 constexpr const char* kRendering = "正在生成图片…";
 constexpr const char* kExportFailed = "导出图片失败。";
 
-const KeyEvent kReturn{36, 0, "", false};
-
-Point at(double u, double v, const ScreenshotRect& region = kRegion) {
+Point exportedAt(double u, double v, const ScreenshotRect& region = kExportedRegion) {
     return {region.x + region.width * u, region.y + region.height * (1 - v)};
 }
 
@@ -37,10 +35,10 @@ QImage decoded(const std::optional<std::vector<std::uint8_t>>& png) {
 
 QImage readFile(const fs::path& path) { return QImage(QString::fromStdString(path.string())); }
 
-// A session with a state store annotating kRegion, exported without padding, shadow or
+// A session with a state store annotating kExportedRegion, exported without padding, shadow or
 // rounded corners, so that an export is the selection pixel for pixel.
 struct Exporting : Session {
-    explicit Exporting(const ScreenshotRect& region = kRegion) {
+    explicit Exporting(const ScreenshotRect& region = kExportedRegion) {
         withStore();
         annotate(region);
         controller->updateSessionContentPadding(0);
@@ -60,14 +58,14 @@ struct Exporting : Session {
 TEST(ScreenshotCopy, TheSessionGoesToTheClipboardWithTheShapeBeingDrawnOnTopAndTheSessionEnds) {
     Exporting s;
     s.controller->updateAnnotationColor(QStringLiteral("#FF0000"));
-    s.draw(Kind::rectangle, at(0.1, 0.1), at(0.5, 0.5));
+    s.draw(Kind::rectangle, exportedAt(0.1, 0.1), exportedAt(0.5, 0.5));
     // The newest annotation, a mosaic, takes the colour change and keeps its pixels.
-    s.draw(Kind::mosaic, at(0.6, 0.6), at(0.9, 0.9));
+    s.draw(Kind::mosaic, exportedAt(0.6, 0.6), exportedAt(0.9, 0.9));
     s.controller->updateAnnotationColor(QStringLiteral("#0000FF"));
     s.controller->selectAnnotationTool(Kind::rectangle);
     // Its left edge runs along the red one's.
-    s.controller->pointerDown(at(0.1, 0.05));
-    s.controller->pointerDragged(at(0.3, 0.45));
+    s.controller->pointerDown(exportedAt(0.1, 0.05));
+    s.controller->pointerDragged(exportedAt(0.3, 0.45));
     ASSERT_TRUE(s.controller->draftAnnotation());
     s.settingsUpdates = 0;
 
@@ -116,7 +114,7 @@ TEST(ScreenshotCopy, CancellingWhileItRendersWritesNothingAndAddsNoMessage) {
 
 TEST(ScreenshotCopy, ARefusedClipboardReturnsToAnnotatingWithoutStoringTheStyle) {
     Exporting s;
-    s.draw(Kind::rectangle, at(0.1, 0.1), at(0.5, 0.5));
+    s.draw(Kind::rectangle, exportedAt(0.1, 0.1), exportedAt(0.5, 0.5));
     s.settingsUpdates = 0;
     s.pasteboard->refusesWrites = true;
     s.controller->copyAndClose();
@@ -124,7 +122,7 @@ TEST(ScreenshotCopy, ARefusedClipboardReturnsToAnnotatingWithoutStoringTheStyle)
     EXPECT_EQ(s.phase(), CaptureInteractionState::annotating);
     EXPECT_EQ(s.status(), "无法写入系统剪贴板。");
     EXPECT_EQ(s.controller->annotations().size(), 1u);
-    EXPECT_EQ(s.controller->selection(), kRegion);
+    EXPECT_EQ(s.controller->selection(), kExportedRegion);
     EXPECT_EQ(s.settingsUpdates, 0);
 }
 
@@ -158,7 +156,8 @@ TEST(ScreenshotOutputs, TheirKeysAndTheDoubleClickStartThem) {
              EXPECT_TRUE(s.controller->handleKey({35, HotKey::commandFlag, "p", false}));
          },
          "正在生成贴图…"},
-        {"double click", [](Exporting& s) { EXPECT_TRUE(s.controller->handleAnnotatingDoubleClick(at(0.7, 0.7))); },
+        {"double click",
+         [](Exporting& s) { EXPECT_TRUE(s.controller->handleAnnotatingDoubleClick(exportedAt(0.7, 0.7))); },
          kRendering},
     };
     for (const Case& c : cases) {
@@ -276,7 +275,7 @@ TEST(ScreenshotSave, TheDialogStandsFreeAboveTheLoweredOverlayAndASecondSaveWait
 
 TEST(ScreenshotSave, TheFileHoldsTheSessionAsItWasWhenTheDialogOpened) {
     Saving s;
-    s.draw(Kind::rectangle, at(0.1, 0.1), at(0.5, 0.5));
+    s.draw(Kind::rectangle, exportedAt(0.1, 0.1), exportedAt(0.5, 0.5));
     s.calls->clear();
     s.settingsUpdates = 0;
     s.dialog().answer(std::optional(s.target()));

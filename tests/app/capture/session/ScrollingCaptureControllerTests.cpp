@@ -17,7 +17,7 @@ using Phase = CaptureInteractionState;
 constexpr std::int64_t kWidth = 120;
 constexpr std::int64_t kHeight = 300;
 // A region of the first screen, clear of the HUD's and the preview's places.
-const ScreenshotRect kRegion{100, 400, kWidth, kHeight};
+const ScreenshotRect kScrolledRegion{100, 400, kWidth, kHeight};
 
 // A capture session that can scroll: the real scrolling session over a page the test
 // moves, chrome that is never shown, and keys taken through a fake backend.
@@ -71,9 +71,9 @@ struct Scroller : Session {
 
     void settleAll() { deliver(true); }
 
-    // Annotating kRegion with one rectangle, the capture begun and running.
+    // Annotating kScrolledRegion with one rectangle, the capture begun and running.
     void begin() {
-        annotate(kRegion);
+        annotate(kScrolledRegion);
         drag({120, 450}, {180, 550});
         EXPECT_EQ(controller->annotations().size(), 1U);
         startScrolling();
@@ -115,7 +115,7 @@ TEST(ScrollingCaptureBegin, RefusesOutsideAnnotatingOnALongImageAndWithAnUnfinis
     }
     {
         Scroller s;
-        s.annotate(kRegion);
+        s.annotate(kScrolledRegion);
         s.controller->setLongImageSession(true);
         s.controller->beginScrollingCapture();
         EXPECT_EQ(s.status(), "当前已是长图，请完成或取消后再试。");
@@ -125,7 +125,7 @@ TEST(ScrollingCaptureBegin, RefusesOutsideAnnotatingOnALongImageAndWithAnUnfinis
     }
     {
         Scroller s;
-        s.annotate(kRegion);
+        s.annotate(kScrolledRegion);
         s.controller->selectAnnotationTool(QStringLiteral("text"));
         s.click({150, 500}, {150, 500});
         s.controller->updateTextDraft(QStringLiteral("ni"));
@@ -246,7 +246,7 @@ TEST(ScrollingCaptureCancel, EscapeWhileStitchingBringsBackTheScreenshotAndDrops
     EXPECT_EQ(s.status(), "已取消长截图");
     EXPECT_FALSE(s.controller->isLongImageSession());
     EXPECT_EQ(*s.controller->screenImage(), before);
-    EXPECT_EQ(s.controller->selection(), kRegion);
+    EXPECT_EQ(s.controller->selection(), kScrolledRegion);
     EXPECT_EQ(s.controller->annotations().size(), 1U);
 }
 
@@ -268,7 +268,7 @@ TEST(ScrollingCaptureFail, AStartWithoutADisplayRestoresTheSessionWithTheReason)
     s.begin();
     EXPECT_EQ(s.controller->phase(), Phase::annotating);
     EXPECT_EQ(s.status(), "无法定位用于长截图的显示器。");
-    EXPECT_EQ(s.controller->selection(), kRegion);
+    EXPECT_EQ(s.controller->selection(), kScrolledRegion);
     EXPECT_EQ(s.controller->annotations().size(), 1U);
     EXPECT_NE(std::find(s.calls->begin(), s.calls->end(), "panel.restore"), s.calls->end());
 }
@@ -291,7 +291,7 @@ TEST(ScrollingCaptureFail, ACancelDuringTheFailingStopKeepsTheRestoredSession) {
     s.settleAll();
     EXPECT_EQ(s.controller->phase(), Phase::annotating);
     EXPECT_EQ(s.status(), "已取消长截图");
-    EXPECT_EQ(s.controller->selection(), kRegion);
+    EXPECT_EQ(s.controller->selection(), kScrolledRegion);
     EXPECT_EQ(s.controller->annotations().size(), 1U);
 }
 
@@ -305,7 +305,7 @@ TEST(ScrollingCaptureFail, AFinishDuringTheFailingStopIsRefusedAndTheSessionCome
     EXPECT_EQ(s.controller->phase(), Phase::annotating);
     EXPECT_EQ(s.status(), "与 X 服务器的连接已断开");
     EXPECT_FALSE(s.controller->isLongImageSession());
-    EXPECT_EQ(s.controller->selection(), kRegion);
+    EXPECT_EQ(s.controller->selection(), kScrolledRegion);
     EXPECT_EQ(restores, 1);
 }
 

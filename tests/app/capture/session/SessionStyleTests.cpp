@@ -9,15 +9,15 @@ namespace {
 
 constexpr const char* kDisplay = "1920x1080@1x";
 constexpr const char* kNoPreview = "无法生成马赛克预览。";
-constexpr ScreenshotRect kRegion{100, 100, 800, 600};
+constexpr ScreenshotRect kStyledRegion{100, 100, 800, 600};
 
 const ScreenshotStyle& storedStyle(const Session& s) { return s.store->settings().screenshotStyle; }
 
-// A session with a state store, annotating kRegion.
+// A session with a state store, annotating kStyledRegion.
 struct Styling : Session {
     Styling() {
         withStore();
-        annotate(kRegion);
+        annotate(kStyledRegion);
         settingsUpdates = 0;
     }
 };
@@ -73,7 +73,7 @@ TEST(SessionStyle, TheMosaicBlockSizeChangesOnlyWithItsPreview) {
 
     UnsampledScreen wide;
     wide.withStore();
-    wide.annotate(kRegion);
+    wide.annotate(kStyledRegion);
     wide.settingsUpdates = 0;
     wide.controller->updateMosaicBlockSize(20);
     EXPECT_EQ(wide.controller->mosaicBlockSize(), ScreenshotStyle::defaultMosaicBlockSize);
@@ -89,7 +89,7 @@ TEST(SessionStyle, ARememberedMosaicToolWithoutPreviewStartsOnTheRectangleSilent
     store.updateSettings(
         [](AppSettings& settings) { settings.screenshotStyle.lastAnnotationTool = ScreenshotAnnotationKind::mosaic; });
     s.settingsUpdates = 0;
-    s.annotate(kRegion);
+    s.annotate(kStyledRegion);
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::annotating);
     EXPECT_EQ(s.controller->annotationTool(), ScreenshotAnnotationKind::rectangle);
     EXPECT_EQ(s.controller->statusMessage(), std::nullopt);
@@ -98,7 +98,7 @@ TEST(SessionStyle, ARememberedMosaicToolWithoutPreviewStartsOnTheRectangleSilent
     Styling sampled;
     sampled.store->updateSettings(
         [](AppSettings& settings) { settings.screenshotStyle.lastAnnotationTool = ScreenshotAnnotationKind::mosaic; });
-    sampled.annotate(kRegion);
+    sampled.annotate(kStyledRegion);
     EXPECT_EQ(sampled.controller->annotationTool(), ScreenshotAnnotationKind::mosaic);
     EXPECT_TRUE(sampled.controller->mosaicPreviewImage());
 }
@@ -187,7 +187,7 @@ TEST(SessionStyle, AChangeIsTheNextSessionsStartingStyle) {
     s.controller->toggleNumberedText();
     s.controller->cancel();
 
-    s.annotate(kRegion);
+    s.annotate(kStyledRegion);
     EXPECT_EQ(s.controller->strokeWidthNormalized(), 0.03);
     EXPECT_EQ(s.controller->annotationColor(), ScreenshotAnnotationColor::purple());
     EXPECT_EQ(s.controller->annotationTool(), ScreenshotAnnotationKind::pen);

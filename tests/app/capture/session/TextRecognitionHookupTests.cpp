@@ -16,7 +16,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr ScreenshotRect kRegion{100, 100, 400, 300};
+constexpr ScreenshotRect kRecognisedRegion{100, 100, 400, 300};
 
 // White left of x = 960, black to the right.
 QImage halves() {
@@ -34,7 +34,7 @@ struct Recognising : Session {
     explicit Recognising(bool recognizes = true) : Session(recognizes) {
         controller->start(false);
         grabber->answer(halves());
-        controller->selectWindow(kRegion);
+        controller->selectWindow(kRecognisedRegion);
     }
     ScreenshotCaptureController& c() { return *controller; }
     // Answers the waiting recognition and delivers the answer.
@@ -78,7 +78,7 @@ TEST(TextRecognitionHookup, ACaptureStartedForTextOpensRecognitionOnceARegionIsC
     s.controller->start(true);
     s.grabber->answer(halves());
     EXPECT_FALSE(s.controller->isOCRPresented());
-    s.controller->selectWindow(kRegion);
+    s.controller->selectWindow(kRecognisedRegion);
     EXPECT_TRUE(s.controller->isOCRPresented());
     EXPECT_EQ(s.recognizer->callCount(), 1U);
 }
