@@ -16,9 +16,8 @@ using Layer = AnnotationLayerStack::Layer;
 using test::at;
 using test::near;
 using testing::dimmed;
+using testing::kBase;
 using testing::OverlayScene;
-
-const QColor kBase(240, 200, 160);
 
 AnnotationLayerStack& layers(OverlayScene& scene) {
     return *qobject_cast<AnnotationLayerStack*>(test::item(scene.root(), "annotationLayers"));

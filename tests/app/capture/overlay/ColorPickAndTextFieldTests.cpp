@@ -20,7 +20,7 @@ using test::near;
 using testing::ClickableOverlayScene;
 using testing::OverlayScene;
 
-const QRectF kRegion(100, 60, 500, 300);
+const QRectF kPickedSelection(100, 60, 500, 300);
 
 // Each pixel a colour of its own, so that the loupe's cells can be told apart.
 QImage ramp() {
@@ -35,7 +35,7 @@ QImage ramp() {
 
 TEST(ColorPickHUD, TheLoupeDrawsTheEightyOnePixelsAroundThePointerWithTheCentreOutlined) {
     ClickableOverlayScene scene(ramp());
-    scene.annotate(kRegion);
+    scene.annotate(kPickedSelection);
     scene.controller().toggleColorPicker();
     scene.move({300, 200});
     const QImage image = scene.grab();
@@ -65,7 +65,7 @@ TEST(ColorPickHUD, TheLoupeDrawsTheEightyOnePixelsAroundThePointerWithTheCentreO
 
 TEST(ColorPickHUD, WithoutSamplesTheLoupeStaysEmptyBesideAGreySwatchAndADash) {
     ClickableOverlayScene scene;
-    scene.annotate(kRegion);
+    scene.annotate(kPickedSelection);
     scene.controller().toggleColorPicker();
     const double nowhere = std::numeric_limits<double>::quiet_NaN();
     scene.controller().pointerMoved({nowhere, nowhere});
@@ -81,7 +81,7 @@ TEST(ColorPickHUD, WithoutSamplesTheLoupeStaysEmptyBesideAGreySwatchAndADash) {
 
 TEST(ColorPickHUD, AClickUnderThePanelPicksThePixelThere) {
     ClickableOverlayScene scene(ramp());
-    scene.annotate(kRegion);
+    scene.annotate(kPickedSelection);
     scene.controller().toggleColorPicker();
     scene.move({300, 200});
     const QPointF under = scene.rect("colorPickHUD").center();
@@ -94,7 +94,7 @@ TEST(ColorPickHUD, AClickUnderThePanelPicksThePixelThere) {
 
 // A text draft opened at (180, 120), its field focused.
 void openDraft(ClickableOverlayScene& scene) {
-    scene.annotate(kRegion);
+    scene.annotate(kPickedSelection);
     scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
     scene.press({180, 120});
     scene.release({180, 120});
@@ -141,7 +141,7 @@ TEST(TextDraftField, TheFieldLiesOverTheTextBoxWithAFillThatSetsTheTextOff) {
           std::pair{ScreenshotAnnotationColor::white(), QColor::fromRgbF(0.12F, 0.13F, 0.16F, 0.96F)}}) {
         SCOPED_TRACE(colour.hexString());
         ClickableOverlayScene scene;
-        scene.annotate(kRegion);
+        scene.annotate(kPickedSelection);
         scene.controller().updateAnnotationColor(colour);
         scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
         scene.press({180, 120});

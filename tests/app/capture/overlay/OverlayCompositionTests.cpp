@@ -16,9 +16,8 @@ namespace {
 using test::at;
 using test::near;
 using testing::dimmed;
+using testing::kBase;
 using testing::OverlayScene;
-
-const QColor kBase(240, 200, 160);
 
 QColor accent() { return PanelDesign::toQColor(PanelTheme::current().palette.accent); }
 

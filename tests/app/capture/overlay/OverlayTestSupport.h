@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QColor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRectF>
 #include <QScreen>
 
 #include "app/capture/overlay/CaptureOverlayContent.h"
@@ -19,6 +21,11 @@
 #include "tests/app/panels/design/ControlTestSupport.h"
 
 namespace tavrilune::testing {
+
+// The plain colour of the screens the composition tests capture.
+inline const QColor kBase(240, 200, 160);
+// The selection of most toolbar tests: the toolbar hangs under it, clear of the screen's bottom.
+inline const QRectF kToolbarSelection(120, 60, 500, 240);
 
 // A capture session on doubles over one 800 × 500 screen, with the real overlay root
 // bound to its controller in an offscreen window of the screen's size.

@@ -20,9 +20,8 @@ namespace {
 using test::at;
 using test::near;
 using testing::dimmed;
+using testing::kBase;
 using testing::OverlayScene;
-
-const QColor kBase(240, 200, 160);
 
 class OverlayThemes : public test::ThemedControlTest {
 protected:

@@ -17,7 +17,7 @@
 namespace tavrilune {
 namespace {
 
-using Model = RecordSessionHUDViewModel;
+using HUDModel = RecordSessionHUDViewModel;
 using test::at;
 using test::near;
 using testing::Recorder;
@@ -60,7 +60,7 @@ protected:
 
 TEST_P(RecordHUDRenders, ShowsEachPhaseOfARecording) {
     const QColor fill = test::over(QColor::fromRgbF(0.12f, 0.13f, 0.16f, 0.96f), QColor(128, 128, 128));
-    const QColor red = Model::red();
+    const QColor red = HUDModel::red();
 
     Recorder annotating;
     annotating.annotate({100, 100, 400, 300});
@@ -113,17 +113,17 @@ INSTANTIATE_TEST_SUITE_P(LightAndDark, RecordHUDRenders, ::testing::Values(AppTh
 
 TEST(RecordHUDModel, TheRingCountsFromAtLeastATenthOfASecondAndReadsWholePercent) {
     using Phase = CaptureInteractionState;
-    EXPECT_EQ(Model::progressFor(Phase::recording, 42, 100), 0.42);
-    EXPECT_EQ(Model::progressFor(Phase::recording, 1, 0), 1);
-    EXPECT_EQ(Model::progressFor(Phase::recording, 0.05, -3), 0.5);
-    EXPECT_EQ(Model::progressFor(Phase::recording, -1, 10), 0);
-    EXPECT_EQ(Model::progressFor(Phase::exporting, 0, 10), 1);
-    EXPECT_EQ(Model::progressFor(Phase::countdown, 5, 10), 0);
-    EXPECT_EQ(Model::progressTextFor(0.5), QStringLiteral("50%"));
-    EXPECT_EQ(Model::progressTextFor(0.424), QStringLiteral("42%"));
-    EXPECT_EQ(Model::progressTextFor(0.425), QStringLiteral("43%"));
-    EXPECT_EQ(Model::progressTextFor(1.7), QStringLiteral("100%"));
-    EXPECT_EQ(Model::progressTextFor(-0.2), QStringLiteral("0%"));
+    EXPECT_EQ(HUDModel::progressFor(Phase::recording, 42, 100), 0.42);
+    EXPECT_EQ(HUDModel::progressFor(Phase::recording, 1, 0), 1);
+    EXPECT_EQ(HUDModel::progressFor(Phase::recording, 0.05, -3), 0.5);
+    EXPECT_EQ(HUDModel::progressFor(Phase::recording, -1, 10), 0);
+    EXPECT_EQ(HUDModel::progressFor(Phase::exporting, 0, 10), 1);
+    EXPECT_EQ(HUDModel::progressFor(Phase::countdown, 5, 10), 0);
+    EXPECT_EQ(HUDModel::progressTextFor(0.5), QStringLiteral("50%"));
+    EXPECT_EQ(HUDModel::progressTextFor(0.424), QStringLiteral("42%"));
+    EXPECT_EQ(HUDModel::progressTextFor(0.425), QStringLiteral("43%"));
+    EXPECT_EQ(HUDModel::progressTextFor(1.7), QStringLiteral("100%"));
+    EXPECT_EQ(HUDModel::progressTextFor(-0.2), QStringLiteral("0%"));
 }
 
 TEST(RecordChromeShapes, TheRingAndTheCountdownAreCutToWhatTheyDraw) {

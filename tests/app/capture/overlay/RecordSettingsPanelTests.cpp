@@ -15,7 +15,7 @@
 namespace tavrilune {
 namespace {
 
-using Model = RecordSettingsPanelViewModel;
+using PanelModel = RecordSettingsPanelViewModel;
 using test::at;
 using test::near;
 using testing::Recorder;
@@ -24,7 +24,7 @@ TEST(RecordSettingsModel, GIFDimsTheSoundAndZoomRowsAndMP4BringsThemBack) {
     Recorder s;
     s.annotate({100, 100, 400, 300});
     s.controller->openRecordPopover();
-    Model model(*s.controller);
+    PanelModel model(*s.controller);
     model.setRecordSystemAudio(true);
     model.setAutoZoomEnabled(true);
 
@@ -51,14 +51,14 @@ TEST(RecordSettingsModel, GIFDimsTheSoundAndZoomRowsAndMP4BringsThemBack) {
 }
 
 TEST(RecordSettingsModel, PresetsHeaderAndDurationBox) {
-    EXPECT_TRUE(Model::presetSelected(30, 29.6));
-    EXPECT_FALSE(Model::presetSelected(30, 29.4));
-    EXPECT_TRUE(Model::presetSelected(15, 14.5));
-    EXPECT_EQ(Model::sizeTextFor(100.5, 50.4), QStringLiteral("101 × 50"));
+    EXPECT_TRUE(PanelModel::presetSelected(30, 29.6));
+    EXPECT_FALSE(PanelModel::presetSelected(30, 29.4));
+    EXPECT_TRUE(PanelModel::presetSelected(15, 14.5));
+    EXPECT_EQ(PanelModel::sizeTextFor(100.5, 50.4), QStringLiteral("101 × 50"));
 
     Recorder s;
     s.annotate({100, 100, 400, 300});
-    Model model(*s.controller);
+    PanelModel model(*s.controller);
     model.applyDurationText(QStringLiteral("1"));
     model.applyDurationText(QStringLiteral("12"));
     model.applyDurationText(QStringLiteral("12.6"));
@@ -77,7 +77,7 @@ TEST_P(RecordSettingsRenders, ShowsEveryOptionAndDimsWhatTheFormatLeavesOut) {
         Recorder s;
         s.annotate({100, 100, 1200, 800});
         s.controller->openRecordPopover();
-        Model(*s.controller).setMP4(!gif);
+        PanelModel(*s.controller).setMP4(!gif);
         if (gif) {
             // A long recording of a large region: the estimate warns.
             s.controller->setRecordDuration(1800);

@@ -19,7 +19,7 @@ namespace {
 using testing::ClickableOverlayScene;
 
 // The selection, one and a half times the analysed image's size, the popover beside it.
-const QRectF kRegion(20, 60, 300, 90);
+const QRectF kRecognisedSelection(20, 60, 300, 90);
 // The X keycode of the key in the position of C.
 constexpr quint32 kKeyC = 54;
 
@@ -42,14 +42,16 @@ ScreenshotOCRResult resultOf(std::shared_ptr<const TextAnalysis> analysis) {
 // A session recognising its selection, the recognizer's answer delivered.
 struct RecognisedScene : ClickableOverlayScene {
     explicit RecognisedScene(ScreenshotOCRResult result = resultOf(analysis())) {
-        annotate(kRegion);
+        annotate(kRecognisedSelection);
         controller().toggleOCR();
         EXPECT_TRUE(session.recognizer->complete(std::move(result)));
         session.executor->drain();
     }
     LiveTextOverlay& liveText() { return *qobject_cast<LiveTextOverlay*>(find("liveText")); }
     // The view point over the middle of an image pixel box.
-    static QPointF over(int x, int y) { return {kRegion.x() + 1.5 * (x + 5), kRegion.y() + 1.5 * (y + 10)}; }
+    static QPointF over(int x, int y) {
+        return {kRecognisedSelection.x() + 1.5 * (x + 5), kRecognisedSelection.y() + 1.5 * (y + 10)};
+    }
     void drag(QPointF from, QPointF to) {
         test::pressMouse(window(), from);
         dragTo(to);
@@ -170,7 +172,7 @@ TEST(SelectableText, CtrlCWithASelectionGoesToTheSessionAndNotToTheClipboard) {
 
 TEST(OCRPopover, ItMovesOffTheToolbarAsTheToolbarReportsItsFrame) {
     ClickableOverlayScene scene;
-    scene.annotate(kRegion);
+    scene.annotate(kRecognisedSelection);
     scene.controller().toggleOCR();
     QQuickItem* popover = scene.find("ocrPopover");
     ASSERT_EQ(scene.rect(*popover), QRectF(332, 12, 390, 350));
@@ -184,7 +186,7 @@ TEST(OCRPopover, ItMovesOffTheToolbarAsTheToolbarReportsItsFrame) {
 
 TEST(OCRPopover, EachStateOfRecognitionAndTranslationIsShown) {
     ClickableOverlayScene scene;
-    scene.annotate(kRegion);
+    scene.annotate(kRecognisedSelection);
     scene.controller().toggleOCR();
     QQuickItem* popover = scene.find("ocrPopover");
     ASSERT_TRUE(popover->isVisible());
@@ -227,7 +229,7 @@ TEST(OCRPopover, WithATranslatorTheHostRunsTheRequestAndTheTranslationIsShown) {
     scene.session.translator->holdTranslations = true;
     scene.session.translator->translations["Good morning"] = "早上好";
     scene.session.recognizer->answerNext(FakeTextRecognizer::resultFor("Good morning"));
-    scene.annotate(kRegion);
+    scene.annotate(kRecognisedSelection);
     scene.controller().toggleOCR();
     scene.session.executor->drain();
     QQuickItem* translate = scene.find("translateTranscript");

@@ -16,9 +16,8 @@
 namespace tavrilune {
 namespace {
 
+using testing::kToolbarSelection;
 using testing::OverlayScene;
-
-const QRectF kRegion(120, 60, 500, 240);
 
 struct OptionScene : testing::ClickableOverlayScene {
     // The slider of a chip, and the value it shows.
@@ -38,7 +37,7 @@ struct OptionScene : testing::ClickableOverlayScene {
 
 TEST(ToolbarOptions, TheStrokeWidthShowsOnItsOneToTwentyScaleAndDragsWriteTheController) {
     OptionScene scene;
-    scene.annotate(kRegion);
+    scene.annotate(kToolbarSelection);
     scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::pen);
     for (const auto& [width, text] : {std::pair{0.0025, "1"}, std::pair{0.012, "5"}, std::pair{0.05, "20"}}) {
         scene.controller().updateStrokeWidth(width);
@@ -53,7 +52,7 @@ TEST(ToolbarOptions, TheStrokeWidthShowsOnItsOneToTwentyScaleAndDragsWriteTheCon
 
 TEST(ToolbarOptions, ARefusedMosaicSizeAndARefusedNumberingSpringBack) {
     OptionScene scene;
-    scene.annotate(kRegion);
+    scene.annotate(kToolbarSelection);
     scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::mosaic);
     ASSERT_TRUE(scene.find("mosaicOptions")->isEnabled());
     scene.dragSlider("mosaicChip", 1.5);
@@ -66,7 +65,7 @@ TEST(ToolbarOptions, ARefusedMosaicSizeAndARefusedNumberingSpringBack) {
     EXPECT_DOUBLE_EQ(scene.controller().mosaicBlockSize(), 36);
     EXPECT_DOUBLE_EQ(mosaicSlider->property("value").toDouble(), 36) << "no copy of its own to keep";
 
-    scene.annotate(kRegion);
+    scene.annotate(kToolbarSelection);
     scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
     scene.press({200, 150});
     scene.release({200, 150});
@@ -87,7 +86,7 @@ TEST(ToolbarOptions, ARefusedMosaicSizeAndARefusedNumberingSpringBack) {
 // slider away from under the pointer: the toolbar stays until the drag ends.
 TEST(ToolbarOptions, ThePaddingSliderDoesNotMoveTheToolbarWhileItIsDragged) {
     OptionScene scene;
-    scene.annotate(kRegion);
+    scene.annotate(kToolbarSelection);
     scene.controller().updateSessionContentPadding(0);
     const QRectF before = scene.rect("toolbar");
     const QRectF track = scene.rect(*scene.slider("paddingChip"));
@@ -105,7 +104,7 @@ TEST(ToolbarOptions, ThePaddingSliderDoesNotMoveTheToolbarWhileItIsDragged) {
 // Half the knob reaches past the track's ends; it keeps clear of the chip's title and value.
 TEST(ToolbarOptions, NoSliderKnobCoversTheTextOfItsChip) {
     OptionScene scene;
-    scene.annotate(kRegion);
+    scene.annotate(kToolbarSelection);
     const auto texts = [](QQuickItem& chip) {
         std::vector<QQuickItem*> found;
         std::vector<QQuickItem*> pending{&chip};
@@ -150,7 +149,7 @@ TEST(ToolbarOptions, NoSliderKnobCoversTheTextOfItsChip) {
 
 TEST(ToolbarOptions, TheFontSizeChipEditsTheOpenDraft) {
     OptionScene scene;
-    scene.annotate(kRegion);
+    scene.annotate(kToolbarSelection);
     scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
     scene.controller().updateTextFontSize(0.03);
     scene.press({200, 150});
@@ -164,7 +163,7 @@ TEST(ToolbarOptions, TheFontSizeChipEditsTheOpenDraft) {
 
 TEST(ToolbarOptions, ACustomColourAddsASeventhSelectedSwatch) {
     OptionScene scene;
-    scene.annotate(kRegion);
+    scene.annotate(kToolbarSelection);
     scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
     QQuickItem* drawing = scene.find("drawingOptions");
     EXPECT_TRUE(scene.find(*drawing, "swatch-#FF3B30")->property("chosen").toBool());
@@ -186,7 +185,7 @@ TEST(ToolbarOptions, TheShownSwatchesTakeThePointerAndNameTheirOwnColours) {
     // Reduced motion: a switch of tool takes effect at once.
     const test::ThemeUnderTest reduced(AppTheme::ink);
     OptionScene scene;
-    scene.annotate(kRegion);
+    scene.annotate(kToolbarSelection);
     scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
     QQuickItem* shown = scene.find("textOptions");
     QQuickItem* hidden = scene.find("drawingOptions");
@@ -214,7 +213,7 @@ TEST(ToolbarOptions, ASwitchOfToolCrossFadesTheGroupsUnlessMotionIsReduced) {
     PanelThemeController::shared().readAccessibility(desktop);
     {
         OptionScene scene;
-        scene.annotate(kRegion);
+        scene.annotate(kToolbarSelection);
         scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::pen);
         QQuickItem* drawing = scene.find("drawingOptions");
         EXPECT_TRUE(scene.find(*drawing, "lineStyle-wavy")->isVisible()) << "pen has the line styles";
@@ -228,7 +227,7 @@ TEST(ToolbarOptions, ASwitchOfToolCrossFadesTheGroupsUnlessMotionIsReduced) {
     // Reduced motion: a switch of tool takes effect at once.
     const test::ThemeUnderTest reduced(AppTheme::ink);
     OptionScene scene;
-    scene.annotate(kRegion);
+    scene.annotate(kToolbarSelection);
     scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::pen);
     QQuickItem* drawing = scene.find("drawingOptions");
     QQuickItem* text = scene.find("textOptions");

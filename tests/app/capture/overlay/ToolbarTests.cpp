@@ -12,10 +12,8 @@
 namespace tavrilune {
 namespace {
 
+using testing::kToolbarSelection;
 using testing::OverlayScene;
-
-// The selection of most tests: the toolbar hangs under it, clear of the screen's bottom.
-const QRectF kRegion(120, 60, 500, 240);
 
 // A clickable scene that reads the properties of its items.
 struct ClickableScene : testing::ClickableOverlayScene {
@@ -26,7 +24,7 @@ ScreenshotViewRect viewRect(const QRectF& rect) { return {rect.x(), rect.y(), re
 
 TEST(Toolbar, ItHangsUnderTheSelectionAndReportsItsFrameInDesktopPoints) {
     OverlayScene scene;
-    scene.annotate(kRegion);
+    scene.annotate(kToolbarSelection);
     QQuickItem* toolbar = test::item(scene.root(), "toolbar");
     ASSERT_TRUE(toolbar);
     const QRectF drawn = test::rectOf(*toolbar);
@@ -47,7 +45,7 @@ TEST(Toolbar, ItHangsUnderTheSelectionAndReportsItsFrameInDesktopPoints) {
 
 TEST(Toolbar, EachToolButtonSelectsItsTool) {
     ClickableScene scene;
-    scene.annotate(kRegion);
+    scene.annotate(kToolbarSelection);
     for (const char* tool : {"line", "pen", "arrow", "mosaic", "text", "rectangle"}) {
         SCOPED_TRACE(tool);
         const std::string name = std::string("tool-") + tool;
@@ -58,12 +56,12 @@ TEST(Toolbar, EachToolButtonSelectsItsTool) {
     }
     EXPECT_FALSE(scene.controller().hasDragSession()) << "no click started a selection drag";
     EXPECT_TRUE(scene.controller().annotations().empty()) << "nor an annotation";
-    EXPECT_EQ(scene.controller().selection(), OverlayScene::desktopRect(kRegion));
+    EXPECT_EQ(scene.controller().selection(), OverlayScene::desktopRect(kToolbarSelection));
 }
 
 TEST(Toolbar, UndoAndRedoAreDimmedAndInertOnEmptyStacks) {
     ClickableScene scene;
-    scene.annotate(kRegion);
+    scene.annotate(kToolbarSelection);
     for (const char* button : {"button-undo", "button-redo"}) {
         EXPECT_FALSE(scene.find(button)->isEnabled());
         EXPECT_DOUBLE_EQ(scene.find(button)->opacity(), 0.45);
@@ -86,7 +84,7 @@ TEST(Toolbar, UndoAndRedoAreDimmedAndInertOnEmptyStacks) {
 
 TEST(Toolbar, WithRecognitionOpenNoToolIsSelectedButRecognitionIs) {
     ClickableScene scene;
-    scene.annotate(kRegion);
+    scene.annotate(kToolbarSelection);
     EXPECT_EQ(scene.property("button-ocr", "tip").toString(), QStringLiteral("识别并选择截图文字"));
     scene.click("button-ocr");
     ASSERT_TRUE(scene.controller().isOCRPresented());
@@ -103,7 +101,7 @@ TEST(Toolbar, WithRecognitionOpenNoToolIsSelectedButRecognitionIs) {
 
 TEST(Toolbar, ALongImageDimsOnlyRecordingAndLongCapture) {
     ClickableScene scene;
-    scene.annotate(kRegion);
+    scene.annotate(kToolbarSelection);
     scene.controller().setLongImageSession(true);
     const std::set<std::string> dimmed{"button-record", "button-scrollingCapture"};
     for (const char* button : {"button-colorPicker", "button-download", "button-record", "button-scrollingCapture",
@@ -123,7 +121,7 @@ TEST(Toolbar, TheHotKeysShowInThePinAndCopyTooltips) {
     ClickableScene scene;
     AppState& store = scene.session.withStore();
     store.updateSettings([](AppSettings& settings) { settings.copyHotKey = HotKey::unset(); });
-    scene.annotate(kRegion);
+    scene.annotate(kToolbarSelection);
     EXPECT_EQ(scene.property("button-copy", "tip").toString(),
               QStringLiteral("复制到剪贴板（未设置 / 回车 / 双击选区）"));
     EXPECT_EQ(scene.property("button-pin", "tip").toString(),
@@ -134,7 +132,7 @@ TEST(Toolbar, TheHotKeysShowInThePinAndCopyTooltips) {
 // rests there, so it never lies over the popover the button opened.
 TEST(Toolbar, AClickedButtonsTipGoesUntilThePointerComesBack) {
     ClickableScene scene;
-    scene.annotate(kRegion);
+    scene.annotate(kToolbarSelection);
     QQuickItem* record = scene.find("button-record");
     QObject* tip = test::toolTipOf(*record);
     ASSERT_TRUE(tip);
@@ -162,7 +160,7 @@ QImage toolbarImage(OverlayScene& scene) {
 
 TEST_P(ToolbarThemes, TheHeaderShowsOnlyUnderTechnicalPixelAndBrutalButtons) {
     OverlayScene scene;
-    scene.annotate(kRegion);
+    scene.annotate(kToolbarSelection);
     QQuickItem* header = test::item(scene.root(), "panelHeader");
     QQuickItem* buttons = test::item(scene.root(), "buttonRow");
     const QRectF toolbar = test::rectOf(scene.root(), "toolbar");
