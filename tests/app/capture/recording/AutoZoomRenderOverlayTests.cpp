@@ -17,7 +17,6 @@ namespace tavrilune {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace mediatest;
 namespace Renderer = ScreenRecordAutoZoomRenderer;
 
 constexpr int kWidth = 320;
@@ -27,7 +26,7 @@ constexpr int kDark = 50;
 constexpr int kLight = 220;
 // Where the chips land once zoomed: the input is dark above this row and light below.
 constexpr int kLightFromRow = 100;
-const ScreenRecordAccent kAccent{0.2, 0.6, 1.0};
+const ScreenRecordAccent kBlueAccent{0.2, 0.6, 1.0};
 
 void paintBackground(std::uint8_t* bgra, int /*index*/) {
     for (int y = 0; y < kHeight; ++y) {
@@ -39,7 +38,7 @@ void paintBackground(std::uint8_t* bgra, int /*index*/) {
     }
 }
 
-QImage toImage(const DecodedFrame& frame) {
+QImage toImage(const mediatest::DecodedFrame& frame) {
     QImage image(frame.width, frame.height, QImage::Format_RGB32);
     for (int y = 0; y < frame.height; ++y) {
         for (int x = 0; x < frame.width; ++x) {
@@ -51,7 +50,7 @@ QImage toImage(const DecodedFrame& frame) {
 }
 
 // The colours on a circle of `radius` px around (cx, cy), every 2°.
-std::vector<std::array<int, 3>> around(const DecodedFrame& frame, double cx, double cy, double radius) {
+std::vector<std::array<int, 3>> around(const mediatest::DecodedFrame& frame, double cx, double cy, double radius) {
     std::vector<std::array<int, 3>> colours;
     for (int degree = 0; degree < 360; degree += 2) {
         const double angle = degree * std::numbers::pi / 180;
@@ -64,16 +63,16 @@ std::vector<std::array<int, 3>> around(const DecodedFrame& frame, double cx, dou
 // The accent at opacity 0.75 over the dark background.
 bool isAccentRing(const std::array<int, 3>& bgr) {
     const auto blend = [](double accent) { return 0.75 * accent * 255 + 0.25 * kDark; };
-    return std::abs(bgr[0] - blend(kAccent.blue)) < 35 && std::abs(bgr[1] - blend(kAccent.green)) < 35 &&
-           std::abs(bgr[2] - blend(kAccent.red)) < 35;
+    return std::abs(bgr[0] - blend(kBlueAccent.blue)) < 35 && std::abs(bgr[1] - blend(kBlueAccent.green)) < 35 &&
+           std::abs(bgr[2] - blend(kBlueAccent.red)) < 35;
 }
 
 // Runs of at least 10 dark pixels along a row of the light part.
-int darkRuns(const DecodedFrame& frame, int y) {
+int darkRuns(const mediatest::DecodedFrame& frame, int y) {
     int runs = 0;
     int length = 0;
     for (int x = 0; x < frame.width; ++x) {
-        length = luma(frame.bgr(x, y)) < (kLight + kDark) / 2.0 ? length + 1 : 0;
+        length = mediatest::luma(frame.bgr(x, y)) < (kLight + kDark) / 2.0 ? length + 1 : 0;
         runs += length == 10 ? 1 : 0;
     }
     return runs;
@@ -87,7 +86,7 @@ TEST(AutoZoomRenderOverlays, RingsFollowTheCameraAndOnlyTheNewestFiveChipsAreDra
     PosixFileSystem files;
     const fs::path input = folder.path() / "input.mp4";
     const fs::path output = folder.path() / "output.mp4";
-    recordLive(files, input, kWidth, kHeight, kFps, 5, paintBackground);
+    mediatest::recordLive(files, input, kWidth, kHeight, kFps, 5, paintBackground);
 
     ScreenRecordAutoZoomSource source;
     source.telemetry.selectionWidth = kWidth;
@@ -95,7 +94,7 @@ TEST(AutoZoomRenderOverlays, RingsFollowTheCameraAndOnlyTheNewestFiveChipsAreDra
     source.framesPerSecond = kFps;
     source.outputWidth = 640;
     source.outputHeight = 480;
-    source.accent = kAccent;
+    source.accent = kBlueAccent;
     source.pulses = {{{}, 80, 60, ScreenRecordClickButton::left, 0.099},
                      {{}, 120, 90, ScreenRecordClickButton::right, 0.099}};
     for (char label = 'A'; label <= 'H'; ++label) {
@@ -109,7 +108,7 @@ TEST(AutoZoomRenderOverlays, RingsFollowTheCameraAndOnlyTheNewestFiveChipsAreDra
     };
     Renderer::render(input, output, ScreenRecordCameraTrack(kFps, {{0, 2, 0.25, 0.25}}), source, paint, {}, {}, files);
 
-    const auto frames = decodeVideo(output);
+    const auto frames = mediatest::decodeVideo(output);
     ASSERT_EQ(frames.size(), 5u);
     test::keepRender(toImage(frames[1]), QStringLiteral("auto-zoom-rings"));
     test::keepRender(toImage(frames[3]), QStringLiteral("auto-zoom-chips"));
@@ -123,14 +122,14 @@ TEST(AutoZoomRenderOverlays, RingsFollowTheCameraAndOnlyTheNewestFiveChipsAreDra
     int gaps = 0;
     int dashes = 0;
     for (const auto& colour : around(frames[1], 480, 360, 11)) {
-        const double brightness = luma(colour);
+        const double brightness = mediatest::luma(colour);
         gaps += brightness < kDark + 25 ? 1 : 0;
         dashes += brightness > 140 && std::abs(colour[0] - colour[2]) < 20 ? 1 : 0;
     }
     EXPECT_GT(gaps, 30) << "the white ring has gaps";
     EXPECT_GT(dashes, 60);
     for (const auto& colour : around(frames[1], 160, 120, 11)) {
-        EXPECT_LT(luma(colour), kDark + 15) << "nothing where the pulse sits unzoomed";
+        EXPECT_LT(mediatest::luma(colour), kDark + 15) << "nothing where the pulse sits unzoomed";
     }
 
     // The chips' bottom edge is 12 × 2 px above the frame's; just above it runs the fill.

@@ -13,7 +13,7 @@ namespace {
 
 using Type = InputEvent::Type;
 // 400 × 300 points, its bottom-left corner at (100, 200) in desktop points.
-const ScreenshotRect kSelection{100, 200, 400, 300};
+const ScreenshotRect kWatchedSelection{100, 200, 400, 300};
 constexpr std::uint32_t kC = 8;
 constexpr std::uint32_t kA = 0;
 constexpr std::uint32_t kShift = 56;
@@ -46,7 +46,7 @@ struct Rig {
 
 TEST(ScreenRecordInputOverlay, PulsesOnlyForClicksInsideWithTheLeftAndBottomEdgesIn) {
     Rig rig;
-    rig.overlay.start(kSelection, true, true, true);
+    rig.overlay.start(kWatchedSelection, true, true, true);
     struct Case {
         const char* what;
         InputEvent event;
@@ -78,7 +78,7 @@ TEST(ScreenRecordInputOverlay, PulsesOnlyForClicksInsideWithTheLeftAndBottomEdge
 
 TEST(ScreenRecordInputOverlay, ChipsForShortcutsButNotTypingOrModifiersAlone) {
     Rig rig;
-    rig.overlay.start(kSelection, true, true, true);
+    rig.overlay.start(kWatchedSelection, true, true, true);
     rig.monitor->inject(key(kA, 0, "a"));
     rig.monitor->inject(key(kShift, HotKey::shiftFlag, "", true));
     // A Ctrl key alone carries its own flag; the monitor's modifier-only mark refuses it.
@@ -94,7 +94,7 @@ TEST(ScreenRecordInputOverlay, ChipsForShortcutsButNotTypingOrModifiersAlone) {
 
 TEST(ScreenRecordInputOverlay, KeepsTheNewest32PulsesAndPrunesExpiredOnes) {
     Rig rig;
-    rig.overlay.start(kSelection, true, false, false);
+    rig.overlay.start(kWatchedSelection, true, false, false);
     for (int i = 0; i < 40; ++i) {
         rig.monitor->inject(mouse(Type::leftMouseDown, 101 + i, 300));
     }
@@ -110,7 +110,7 @@ TEST(ScreenRecordInputOverlay, KeepsTheNewest32PulsesAndPrunesExpiredOnes) {
 
 TEST(ScreenRecordInputOverlay, AnEntryStampedAfterTheSnapshotTimeIsShownLater) {
     Rig rig;
-    rig.overlay.start(kSelection, true, true, false);
+    rig.overlay.start(kWatchedSelection, true, true, false);
     const double frameTime = rig.clock->monotonicSeconds();
     rig.clock->advance(0.01);
     rig.monitor->inject(mouse(Type::leftMouseDown, 200, 300));
@@ -121,10 +121,10 @@ TEST(ScreenRecordInputOverlay, AnEntryStampedAfterTheSnapshotTimeIsShownLater) {
 TEST(ScreenRecordInputOverlay, StopAndRestartLeaveOneSubscriptionAndEmptyStores) {
     Rig rig;
     rig.overlay.stop();
-    rig.overlay.start(kSelection, true, true, true);
+    rig.overlay.start(kWatchedSelection, true, true, true);
     rig.monitor->inject(mouse(Type::leftMouseDown, 200, 300));
     rig.monitor->inject(key(kC, HotKey::commandFlag, "c"));
-    rig.overlay.start(kSelection, true, true, true);
+    rig.overlay.start(kWatchedSelection, true, true, true);
     EXPECT_EQ(rig.monitor->subscriberCount(), 1u);
     EXPECT_TRUE(rig.overlay.pulseHistory().empty());
     auto snapshot = rig.overlay.threadSafeSnapshot(rig.clock->monotonicSeconds());
@@ -140,9 +140,9 @@ TEST(ScreenRecordInputOverlay, StopAndRestartLeaveOneSubscriptionAndEmptyStores)
 TEST(ScreenRecordInputOverlay, ReportsKeyCaptureUnavailableOnlyWhenKeysAreShown) {
     Rig rig;
     rig.monitor->setKeyCaptureAvailable(false);
-    rig.overlay.start(kSelection, true, false, false);
+    rig.overlay.start(kWatchedSelection, true, false, false);
     EXPECT_TRUE(rig.overlay.keyCaptureAvailable());
-    rig.overlay.start(kSelection, true, true, false);
+    rig.overlay.start(kWatchedSelection, true, true, false);
     EXPECT_FALSE(rig.overlay.keyCaptureAvailable());
 }
 
@@ -167,7 +167,7 @@ TEST(ScreenRecordTelemetryRecorder, SamplesAtOnceThenEverySixtiethOfASecond) {
 TEST(ScreenRecordTelemetryRecorder, RecordsPressesReleasesScrollsAndKeysButNotModifiersAlone) {
     Rig rig;
     const double startedAt = rig.clock->monotonicSeconds();
-    rig.recorder.start(kSelection, startedAt);
+    rig.recorder.start(kWatchedSelection, startedAt);
     rig.monitor->inject(mouse(Type::leftMouseDown, 100, 500, startedAt + 0.5));
     rig.monitor->inject(mouse(Type::leftMouseUp, 500, 200, startedAt + 0.6));
     rig.monitor->inject(mouse(Type::rightMouseDown, 300, 350, startedAt + 0.7));

@@ -8,7 +8,7 @@
 namespace tavrilune {
 namespace {
 
-const ScreenRecordAccent kAccent{1, 0, 0};
+const ScreenRecordAccent kRedAccent{1, 0, 0};
 const QColor kBackground(0, 0, 128);
 
 ScreenRecordClickPulseLogic::ActivePulse pulse(double x, double y, ScreenRecordClickButton button, double progress) {
@@ -26,7 +26,7 @@ TEST(ScreenRecordCompositor, DrawsRingsAndChipsAtTheirPlacesOnADoubleScaleFrame)
     const std::vector pulses{pulse(100, 100, ScreenRecordClickButton::left, 0),
                              pulse(300, 100, ScreenRecordClickButton::right, 0)};
     const std::vector<ScreenRecordKeyHUDLogic::VisibleChip> keys{{ScreenRecordKeyChip{{}, "Ctrl+C", 0}, 1}};
-    const auto image = ScreenRecordCompositor::composite(base, 400, 300, pulses, keys, kAccent);
+    const auto image = ScreenRecordCompositor::composite(base, 400, 300, pulses, keys, kRedAccent);
     ASSERT_TRUE(image);
     ASSERT_EQ(image->size(), base.size());
     test::keepRender(*image, QStringLiteral("recording-overlays"));
@@ -59,11 +59,11 @@ TEST(ScreenRecordCompositor, DrawsRingsAndChipsAtTheirPlacesOnADoubleScaleFrame)
 }
 
 TEST(ScreenRecordCompositor, GivesNothingForAFrameWithoutPixelsAndDrawsOntoBytes) {
-    EXPECT_FALSE(ScreenRecordCompositor::composite(QImage(), 400, 300, {}, {}, kAccent));
+    EXPECT_FALSE(ScreenRecordCompositor::composite(QImage(), 400, 300, {}, {}, kRedAccent));
     std::vector<std::uint8_t> bytes(100 * 4 * 100, 0);
-    EXPECT_FALSE(ScreenRecordCompositor::drawOnto(bytes.data(), 0, 0, 0, 100, 100, {}, {}, kAccent));
+    EXPECT_FALSE(ScreenRecordCompositor::drawOnto(bytes.data(), 0, 0, 0, 100, 100, {}, {}, kRedAccent));
     ASSERT_TRUE(ScreenRecordCompositor::drawOnto(bytes.data(), 100, 100, 400, 100, 100,
-                                                 {pulse(50, 50, ScreenRecordClickButton::left, 0)}, {}, kAccent));
+                                                 {pulse(50, 50, ScreenRecordClickButton::left, 0)}, {}, kRedAccent));
     // The ring's top at radius 5.5 px around (50, 50): BGRA, so red is the third byte.
     const std::size_t offset = (45 * 100 + 50) * 4;
     EXPECT_GT(bytes[offset + 2], 100);

@@ -34,9 +34,9 @@ using PixelSize = ScreenCaptureGeometry::PixelSize;
 
 // 200 × 100 points with its bottom-left corner at (100, 500) on a 1920 × 1080 screen of
 // scale 1: the stream's frames are 200 × 100 pixels.
-const ScreenshotRect kSelection{100, 500, 200, 100};
+const ScreenshotRect kRecordedSelection{100, 500, 200, 100};
 const Rect kScreen(0, 0, 1920, 1080);
-const ScreenRecordAccent kAccent{1, 0, 0};
+const ScreenRecordAccent kRecordingAccent{1, 0, 0};
 constexpr const char* kReadsFailing = "屏幕读取连续失败（屏幕布局可能已改变）";
 
 using Outcome = testing::SessionOutcome;
@@ -84,8 +84,8 @@ protected:
 
     std::shared_ptr<Outcome> start(const ScreenRecordSettings& settings, std::vector<std::uint32_t> excluded = {}) {
         auto outcome = std::make_shared<Outcome>();
-        (void)testing::keepOutcome(session->start(kSelection, kScreen, 1, std::move(excluded), settings, overlay,
-                                                  kAccent,
+        (void)testing::keepOutcome(session->start(kRecordedSelection, kScreen, 1, std::move(excluded), settings,
+                                                  overlay, kRecordingAccent,
                                                   [this](double elapsed, double remaining) {
                                                       progress = {elapsed, remaining};
                                                   }),
@@ -414,7 +414,7 @@ TEST_F(ScreenRecordSessionTest, WithAutoZoomFramesCarryNoOverlaysAndTheSourceHol
         EXPECT_EQ(zoom.outputHeight, 100);
         EXPECT_EQ(zoom.intensity, ScreenRecordAutoZoomIntensity::strong);
         EXPECT_EQ(zoom.quality, ScreenRecordQuality::low);
-        EXPECT_EQ(zoom.accent, kAccent);
+        EXPECT_EQ(zoom.accent, kRecordingAccent);
     }
 }
 
