@@ -47,7 +47,7 @@ TEST(RootPixelLayout, TakesTheServersPixelsAsTheyAreOrNotAtAll) {
              Case{8, 8, true, std::nullopt},
              Case{24, 32, false, std::nullopt},
          }) {
-        SCOPED_TRACE(testing::Message() << test.depth << "/" << test.bitsPerPixel);
+        SCOPED_TRACE(::testing::Message() << test.depth << "/" << test.bitsPerPixel);
         EXPECT_EQ(RootPixelLayout::formatFor(test.depth, test.bitsPerPixel, test.sameByteOrder), test.format);
     }
     EXPECT_EQ((RootPixelLayout{QImage::Format_RGB16, 16, 32}.bytesPerLine(3)), 8u);
