@@ -1,4 +1,5 @@
 #include <algorithm>
+#include "app/platform/QtStrings.h"
 
 #include <QLocale>
 
@@ -25,8 +26,6 @@ constexpr const char* kNoTranslatorText = "当前构建未提供离线翻译。"
 constexpr const char* kTranslationFailedPrefix = "翻译失败：";
 
 std::string trimmed(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 } // namespace
 
@@ -317,10 +316,10 @@ QString ScreenshotCaptureController::ocrStateName() const {
     return QStringLiteral("idle");
 }
 
-QString ScreenshotCaptureController::ocrFailureMessage() const { return text(ocrState_.text); }
+QString ScreenshotCaptureController::ocrFailureMessage() const { return qString(ocrState_.text); }
 
 QString ScreenshotCaptureController::ocrTranscriptText() const {
-    return ocrResult_ ? text(ocrResult_->transcript) : QString();
+    return ocrResult_ ? qString(ocrResult_->transcript) : QString();
 }
 
 QString ScreenshotCaptureController::translationStateName() const {
@@ -338,14 +337,14 @@ QString ScreenshotCaptureController::translationScopeName() const {
                                                                                  : QStringLiteral("selection");
 }
 
-QString ScreenshotCaptureController::translationFailureMessage() const { return text(translationState_.text); }
+QString ScreenshotCaptureController::translationFailureMessage() const { return qString(translationState_.text); }
 
 QString ScreenshotCaptureController::translatedText() const {
-    return translationResult_ ? text(translationResult_->translatedText) : QString();
+    return translationResult_ ? qString(translationResult_->translatedText) : QString();
 }
 
 QString ScreenshotCaptureController::translationSourceText() const {
-    return translationResult_ ? text(translationResult_->sourceText) : QString();
+    return translationResult_ ? qString(translationResult_->sourceText) : QString();
 }
 
 } // namespace tavrilune
