@@ -1,12 +1,12 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include <QString>
 
 namespace tavrilune {
 
 // A UTF-8 string of the core as a Qt string.
-inline QString qString(const std::string& text) { return QString::fromStdString(text); }
+inline QString qString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 } // namespace tavrilune

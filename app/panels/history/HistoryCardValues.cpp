@@ -23,8 +23,6 @@ constexpr std::size_t kShownGraphemes = 240;
 // Enough for every record of a long history window; beyond it the counts start over.
 constexpr std::size_t kCountTextLimit = 4096;
 
-QString qString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 QString shown(const std::string& text) { return qString(Text::graphemePrefix(text, kShownGraphemes)); }
 
 void insertTint(QVariantMap& card, const HistoryPanelItem& item) {
