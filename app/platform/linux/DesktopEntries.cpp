@@ -37,7 +37,7 @@ std::optional<DesktopEntry> read(const std::filesystem::path& file) {
 
 } // namespace
 
-std::string_view DesktopEntries::trimmedBlanks(std::string_view text) {
+std::string_view trimmedBlanks(std::string_view text) {
     const std::size_t begin = text.find_first_not_of(" \t\r");
     if (begin == std::string_view::npos) {
         return {};
