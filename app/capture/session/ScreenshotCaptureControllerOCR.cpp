@@ -20,7 +20,6 @@ constexpr const char* kRecognitionFailedPrefix = "文字识别失败：";
 constexpr const char* kTranscriptCopiedText = "已复制 OCR 全文";
 constexpr const char* kSelectionCopiedText = "已复制所选文字";
 constexpr const char* kTranslationCopiedText = "已复制中文译文";
-constexpr const char* kClipboardRefusedText = "无法写入系统剪贴板。";
 // There is no on-device translator on Linux.
 constexpr const char* kNoTranslatorText = "当前构建未提供离线翻译。";
 constexpr const char* kTranslationFailedPrefix = "翻译失败：";
@@ -175,7 +174,7 @@ void ScreenshotCaptureController::finishOCRRecognition(const std::shared_ptr<std
 void ScreenshotCaptureController::copyText(const std::string& text, std::string copiedMessage) {
     const bool written = deps_.clipboard && deps_.clipboard->writeString(
                                                 text, ClipboardWritePolicy::ingestOnce(ClipboardPayload::text(text)));
-    setStatusMessage(written ? std::move(copiedMessage) : std::string(kClipboardRefusedText));
+    setStatusMessage(written ? std::move(copiedMessage) : std::string(clipboardRefusedText));
 }
 
 void ScreenshotCaptureController::copyOCRTranscript() {
