@@ -20,72 +20,6 @@ function(tavrilune_defaults target)
   target_compile_options(${target} PRIVATE ${TAVRILUNE_WARNINGS})
 endfunction()
 
-# Precompiled headers: most of a source's compile time goes to parsing the headers it
-# includes, the same few hundred in every source of a target. With
-# TAVRILUNE_PRECOMPILE_HEADERS (the test build's) each target parses them once. The other
-# builds include every header as written, so a library source that forgets an #include
-# still fails to build there.
-option(TAVRILUNE_PRECOMPILE_HEADERS "Parse the headers shared by a target's sources once per target" OFF)
-set(TAVRILUNE_HEADERS_std <algorithm> <chrono> <cstdint> <filesystem> <functional> <map> <memory> <optional>
-  <string> <string_view> <utility> <variant> <vector>)
-set(TAVRILUNE_HEADERS_qt ${TAVRILUNE_HEADERS_std} <QtCore/QObject> <QtCore/QPointer> <QtCore/QString>
-  <QtCore/QVariant> <QtGui/QColor> <QtGui/QImage> <QtGui/QPainter>)
-set(TAVRILUNE_HEADERS_quick ${TAVRILUNE_HEADERS_qt} <QtQml/QQmlEngine> <QtQuick/QQuickItem> <QtQuick/QQuickWindow>)
-# What the C++ that qmlcachegen makes of a QML file includes.
-set(TAVRILUNE_HEADERS_qmlcache <type_traits> <QtCore/qdatetime.h> <QtCore/qobject.h> <QtCore/qstring.h>
-  <QtCore/qstringlist.h> <QtCore/qurl.h> <QtCore/qvariant.h> <QtQml/qjsengine.h> <QtQml/qjsprimitivevalue.h>
-  <QtQml/qjsvalue.h> <QtQml/qqmlcomponent.h> <QtQml/qqmlcontext.h> <QtQml/qqmlengine.h> <QtQml/qqmlprivate.h>)
-set(TAVRILUNE_HEADERS_test <gmock/gmock.h> <gtest/gtest.h>)
-
-# The headers of the named sets (std, qt, quick, qmlcache, test) and any others given,
-# precompiled for the target.
-function(tavrilune_precompile target)
-  if(NOT TAVRILUNE_PRECOMPILE_HEADERS)
-    return()
-  endif()
-  set(headers)
-  foreach(item IN LISTS ARGN)
-    if(DEFINED TAVRILUNE_HEADERS_${item})
-      list(APPEND headers ${TAVRILUNE_HEADERS_${item}})
-    else()
-      list(APPEND headers "${item}")
-    endif()
-  endforeach()
-  list(REMOVE_DUPLICATES headers)
-  target_precompile_headers(${target} PRIVATE ${headers})
-endfunction()
-
-# The project headers (as "path" includes, from the source root) that at least half of the
-# sources include: a test program's fixtures and support, which bring in most of what its
-# tests use.
-function(tavrilune_shared_includes out)
-  set(included)
-  foreach(source IN LISTS ARGN)
-    file(STRINGS "${source}" lines REGEX "^#include \"")
-    set(headers)
-    foreach(line IN LISTS lines)
-      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
-      list(APPEND headers "${header}")
-    endforeach()
-    list(REMOVE_DUPLICATES headers)
-    list(APPEND included ${headers})
-  endforeach()
-  list(LENGTH ARGN sources)
-  set(shared)
-  set(distinct ${included})
-  list(REMOVE_DUPLICATES distinct)
-  foreach(header IN LISTS distinct)
-    set(copies ${included})
-    list(FILTER copies INCLUDE REGEX "^${header}$")
-    list(LENGTH copies count)
-    math(EXPR twice "${count} * 2")
-    if(sources GREATER 1 AND twice GREATER_EQUAL sources AND EXISTS "${PROJECT_SOURCE_DIR}/${header}")
-      list(APPEND shared "${PROJECT_SOURCE_DIR}/${header}")
-    endif()
-  endforeach()
-  set(${out} ${shared} PARENT_SCOPE)
-endfunction()
-
 function(tavrilune_sanitize target)
   if(TAVRILUNE_SANITIZE)
     target_compile_options(${target} PRIVATE ${TAVRILUNE_SANITIZER_FLAGS})
@@ -108,13 +42,6 @@ function(tavrilune_library name folder)
   tavrilune_defaults(${name})
   tavrilune_sanitize(${name})
   target_link_libraries(${name} PUBLIC ${ARGN})
-  # Every library of app/ links Qt Gui; core/ and media/ use no Qt.
-  file(RELATIVE_PATH place "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
-  if(place STREQUAL "app")
-    tavrilune_precompile(${name} qt)
-  else()
-    tavrilune_precompile(${name} std)
-  endif()
 endfunction()
 
 # One GoogleTest program per test folder; every program may use core's test doubles.
@@ -155,12 +82,6 @@ function(tavrilune_test_program name folder)
   # libraries, keeps the build type's optimisation and the sanitizers either way.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
   target_link_libraries(${name} PRIVATE ${ARGN} core_support_fake GTest::gmock GTest::gtest_main)
-  tavrilune_shared_includes(support ${sources})
-  if(folder MATCHES "^(core|media|fuzz|program)(/|$)")
-    tavrilune_precompile(${name} test std ${support})
-  else()
-    tavrilune_precompile(${name} test qt ${support})
-  endif()
   target_compile_definitions(${name} PRIVATE
     TAVRILUNE_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     TAVRILUNE_TEST_OUTPUT="${PROJECT_BINARY_DIR}/test-output")

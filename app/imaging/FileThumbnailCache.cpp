@@ -1,4 +1,5 @@
 #include "app/imaging/FileThumbnailCache.h"
+#include "app/imaging/SharedInstance.h"
 
 #include <sys/stat.h>
 
@@ -27,11 +28,6 @@ namespace {
 
 // A PDF read whole for its first page; larger ones get their type's icon.
 constexpr qint64 kMaximumPDFBytes = 64 * 1024 * 1024;
-
-std::shared_ptr<FileThumbnailCache>& sharedSlot() {
-    static std::shared_ptr<FileThumbnailCache> cache;
-    return cache;
-}
 
 // The tEXt and uncompressed iTXt chunks before the image data of a PNG file. Read by
 // hand: Qt's reader splits keys at ':', and the thumbnail keys are "Thumb::URI" and
@@ -158,9 +154,9 @@ FileThumbnailCache::~FileThumbnailCache() {
     }
 }
 
-FileThumbnailCache* FileThumbnailCache::shared() { return sharedSlot().get(); }
+FileThumbnailCache* FileThumbnailCache::shared() { return sharedInstanceSlot<FileThumbnailCache>().get(); }
 
-void FileThumbnailCache::installShared(std::shared_ptr<FileThumbnailCache> cache) { sharedSlot() = std::move(cache); }
+void FileThumbnailCache::installShared(std::shared_ptr<FileThumbnailCache> cache) { sharedInstanceSlot<FileThumbnailCache>() = std::move(cache); }
 
 QString FileThumbnailCache::key(const QString& path, int side) {
     return path + QLatin1Char('#') + QString::number(side);

@@ -1,4 +1,5 @@
 #include "app/imaging/ImagePreviewCache.h"
+#include "app/imaging/SharedInstance.h"
 
 #include <QFile>
 #include <QThreadPool>
@@ -7,15 +8,6 @@
 #include "app/imaging/ImageDecoding.h"
 
 namespace tavrilune {
-
-namespace {
-
-std::shared_ptr<ImagePreviewCache>& sharedSlot() {
-    static std::shared_ptr<ImagePreviewCache> cache;
-    return cache;
-}
-
-} // namespace
 
 ImagePreviewCache::ImagePreviewCache(std::shared_ptr<MainExecutor> executor, Decoder decoder, Runner runDetached)
     : executor_(std::move(executor)),
@@ -35,9 +27,9 @@ ImagePreviewCache::~ImagePreviewCache() {
     }
 }
 
-ImagePreviewCache* ImagePreviewCache::shared() { return sharedSlot().get(); }
+ImagePreviewCache* ImagePreviewCache::shared() { return sharedInstanceSlot<ImagePreviewCache>().get(); }
 
-void ImagePreviewCache::installShared(std::shared_ptr<ImagePreviewCache> cache) { sharedSlot() = std::move(cache); }
+void ImagePreviewCache::installShared(std::shared_ptr<ImagePreviewCache> cache) { sharedInstanceSlot<ImagePreviewCache>() = std::move(cache); }
 
 QString ImagePreviewCache::key(const QString& path, int maxPixelSize) {
     return path + QLatin1Char('#') + QString::number(ImageDecoding::effectivePixelSize(maxPixelSize));

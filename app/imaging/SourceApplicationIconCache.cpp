@@ -1,15 +1,7 @@
 #include "app/imaging/SourceApplicationIconCache.h"
+#include "app/imaging/SharedInstance.h"
 
 namespace tavrilune {
-
-namespace {
-
-std::shared_ptr<SourceApplicationIconCache>& sharedSlot() {
-    static std::shared_ptr<SourceApplicationIconCache> cache;
-    return cache;
-}
-
-} // namespace
 
 SourceApplicationIconCache::SourceApplicationIconCache(std::shared_ptr<ApplicationIcons> icons,
                                                        std::shared_ptr<MainExecutor> executor, SerialRunner runSerially)
@@ -20,10 +12,10 @@ SourceApplicationIconCache::SourceApplicationIconCache(std::shared_ptr<Applicati
     }
 }
 
-SourceApplicationIconCache* SourceApplicationIconCache::shared() { return sharedSlot().get(); }
+SourceApplicationIconCache* SourceApplicationIconCache::shared() { return sharedInstanceSlot<SourceApplicationIconCache>().get(); }
 
 void SourceApplicationIconCache::installShared(std::shared_ptr<SourceApplicationIconCache> cache) {
-    sharedSlot() = std::move(cache);
+    sharedInstanceSlot<SourceApplicationIconCache>() = std::move(cache);
 }
 
 QImage SourceApplicationIconCache::cachedIcon(const std::string& identity) const {

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/persistence/DatabasePersistenceCoordinator.h"
+#include "app/persistence/PersistenceFiles.h"
 #include "app/persistence/PersistenceFailureText.h"
 #include "core/storage/SupportPathMigration.h"
 
@@ -18,18 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr mode_t kFileMode = 0600;
 constexpr mode_t kArchiveMode = 0400;
 
 constexpr std::string_view kMigratedMessage = "历史数据已安全迁移到 SQLite，原 JSON 已保留为只读备份。";
 constexpr std::string_view kMigrationFailedPrefix = "SQLite 迁移失败，暂继续使用 JSON：";
 constexpr std::string_view kReportMismatch = "源记录 ID 校验不一致";
-
-fs::path withSuffix(const fs::path& path, std::string_view suffix) {
-    fs::path result = path;
-    result += std::string(suffix);
-    return result;
-}
 
 void checkReport(const SQLiteMigrationReport& report, const PersistentDatabase& document) {
     std::set<Uuid> ids;
@@ -132,7 +126,7 @@ void DatabasePersistenceCoordinator::restoreJSONPermissionsQuietly() {
             continue;
         }
         try {
-            services_.fileSystem.setMode(file, kFileMode);
+            services_.fileSystem.setMode(file, kPrivateFileMode);
         } catch (const FileSystemError&) {
             // The JSON document is still read; only its next save may fail.
         }
@@ -145,7 +139,7 @@ void DatabasePersistenceCoordinator::installMigratedSQLite(const fs::path& tempo
     }
     services_.fileSystem.moveNoReplace(temporary, sqliteURL_);
     progress.installed = true;
-    services_.fileSystem.setMode(sqliteURL_, kFileMode);
+    services_.fileSystem.setMode(sqliteURL_, kPrivateFileMode);
 }
 
 void DatabasePersistenceCoordinator::handOverMigrationBackup(const fs::path& temporary, MigrationProgress& progress) {
@@ -157,7 +151,7 @@ void DatabasePersistenceCoordinator::handOverMigrationBackup(const fs::path& tem
     // earlier history: the move refuses to replace it, which fails the migration.
     services_.fileSystem.moveNoReplace(temporaryBackup, sqliteBackupURL());
     progress.backupHandedOver = true;
-    services_.fileSystem.setMode(sqliteBackupURL(), kFileMode);
+    services_.fileSystem.setMode(sqliteBackupURL(), kPrivateFileMode);
 }
 
 PersistenceSnapshot DatabasePersistenceCoordinator::rollBackMigration(const std::exception_ptr& failure,

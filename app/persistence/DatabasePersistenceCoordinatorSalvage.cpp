@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "app/persistence/DatabasePersistenceCoordinator.h"
+#include "app/persistence/PersistenceFiles.h"
 #include "core/storage/SQLiteSalvage.h"
 
 // A damaged database with no usable backup: it is set aside whole, and a new database
@@ -11,12 +12,6 @@ namespace tavrilune {
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path withSuffix(const fs::path& path, std::string_view suffix) {
-    fs::path result = path;
-    result += std::string(suffix);
-    return result;
-}
 
 std::string salvagedMessage(std::int64_t records, const fs::path& kept) {
     return fmt::format("数据库已损坏且没有可用的备份，已从中找回 {} 条记录；损坏的文件保留在 {}。", records,

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/persistence/DatabasePersistenceCoordinator.h"
+#include "app/persistence/PersistenceFiles.h"
 #include "app/persistence/PersistenceFailureText.h"
 #include "core/storage/SQLiteFailure.h"
 
@@ -16,7 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr mode_t kFileMode = 0600;
 constexpr mode_t kAnyWriteBit = 0222;
 
 constexpr std::string_view kRecoveredMessage = "SQLite 主库异常，已从备份恢复。";
@@ -26,12 +26,6 @@ constexpr std::string_view kArchiveOnlyState = "SQLite 数据库不可恢复，J
 constexpr std::string_view kArchiveOnlyMessage =
     "SQLite 数据库及备份不可恢复；为避免回退到过期 JSON 导致数据丢失，当前已进入写入保护。";
 constexpr std::string_view kJSONNotIsolatedMessage = "JSON 数据库损坏且无法安全隔离，已禁止迁移和写入。";
-
-fs::path withSuffix(const fs::path& path, std::string_view suffix) {
-    fs::path result = path;
-    result += std::string(suffix);
-    return result;
-}
 
 // Why a database that is not damaged could not be opened. The files are left exactly as
 // they are, so each sentence says so.
@@ -327,7 +321,7 @@ bool DatabasePersistenceCoordinator::recoverSQLiteFromBackup() {
             return false;
         }
     }
-    services_.fileSystem.copyFile(backup, sqliteURL_, kFileMode);
+    services_.fileSystem.copyFile(backup, sqliteURL_, kPrivateFileMode);
     return true;
 }
 
@@ -339,7 +333,7 @@ bool DatabasePersistenceCoordinator::isUsableBackup(const fs::path& backup) {
         // would stand in for the whole history.
         const std::optional<FileStatus> status = services_.fileSystem.status(backup);
         if (status && status->size > 0) {
-            services_.fileSystem.copyFile(backup, check, kFileMode);
+            services_.fileSystem.copyFile(backup, check, kPrivateFileMode);
             std::unique_ptr<SQLiteDatabaseStore> store = makeSQLiteStore(check);
             store->open();
             store->integrityCheck();

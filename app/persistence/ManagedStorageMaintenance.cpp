@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/persistence/ManagedPaths.h"
+#include "app/persistence/PersistenceFiles.h"
 #include "core/storage/ClipboardImageStorage.h"
 #include "core/storage/PathContainment.h"
 #include "core/support/Uuid.h"
@@ -20,7 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr mode_t kFolderMode = 0700;
-constexpr mode_t kFileMode = 0600;
 constexpr std::string_view kCompanionExtension = "pasteboard";
 
 // The text after the last "." of a name that has one past its first character.
@@ -88,7 +88,7 @@ void secureFiles(FileSystem& fileSystem, const std::set<std::string>& referenced
                 continue;
             }
             try {
-                fileSystem.setMode(*resolved, kFileMode);
+                fileSystem.setMode(*resolved, kPrivateFileMode);
             } catch (const FileSystemError&) {
                 // A missing companion, or a file that keeps its mode until the next pass.
             }
@@ -158,8 +158,8 @@ std::string writeImageData(FileSystem& fileSystem, const std::vector<std::uint8_
     const bool existed = fileSystem.status(destination).has_value();
     try {
         fileSystem.writeAtomically(
-            destination, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), kFileMode);
-        fileSystem.setMode(destination, kFileMode);
+            destination, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), kPrivateFileMode);
+        fileSystem.setMode(destination, kPrivateFileMode);
     } catch (...) {
         if (!existed) {
             try {

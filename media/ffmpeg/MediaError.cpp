@@ -38,6 +38,11 @@ std::string MediaError::reason() const {
     return ffmpegErrorString(code_);
 }
 
+std::string MediaError::reasonOr(const char* fallback) const {
+    std::string text = reason();
+    return text.empty() ? fallback : text;
+}
+
 int checkMedia(int result, const char* operation) {
     if (result < 0) {
         throw MediaError(operation, result);

@@ -16,6 +16,8 @@ public:
     // What went wrong for a user: the Chinese file-error sentence for a system error,
     // else FFmpeg's own description.
     std::string reason() const;
+    // reason(), or `fallback` when it says nothing.
+    std::string reasonOr(const char* fallback) const;
 
 private:
     int code_;

@@ -97,11 +97,6 @@ void removeQuietly(FileSystem& files, const fs::path& path) {
     }
 }
 
-std::string reasonOf(const MediaError& error, const char* fallback) {
-    const std::string reason = error.reason();
-    return reason.empty() ? fallback : reason;
-}
-
 } // namespace
 
 MixdownError::MixdownError(Case errorCase, const std::string& prefix, const std::string& message)
@@ -148,17 +143,17 @@ fs::path mergingAudioTracks(const fs::path& inputPath, FileSystem& files, UuidSo
         try {
             writer.writeHeader();
         } catch (const MediaError& error) {
-            throw MixdownError::writerFailed(reasonOf(error, "开始写入失败。"));
+            throw MixdownError::writerFailed(error.reasonOr("开始写入失败。"));
         }
         try {
             transfer(input, writer, videoIndex, *mix, *sound);
         } catch (const MediaError& error) {
-            throw MixdownError::writerFailed(reasonOf(error, "未知错误"));
+            throw MixdownError::writerFailed(error.reasonOr("未知错误"));
         }
         try {
             writer.finish();
         } catch (const MediaError& error) {
-            throw MixdownError::writerFailed(reasonOf(error, "完成写入失败。"));
+            throw MixdownError::writerFailed(error.reasonOr("完成写入失败。"));
         }
     } catch (const MixdownError&) {
         removeQuietly(files, outputPath);

@@ -31,12 +31,7 @@ namespace {
 // A duration this short or unknown still gives progress fractions.
 constexpr double kShortestDuration = 0.001;
 
-std::string reasonOf(const MediaError& error, const char* fallback) {
-    const std::string reason = error.reason();
-    return reason.empty() ? fallback : reason;
-}
-
-void removeQuietly(FileSystem& files, const fs::path& path) {
+void removeIfPresent(FileSystem& files, const fs::path& path) {
     try {
         if (files.status(path)) {
             files.remove(path);
@@ -202,7 +197,7 @@ void Rendering::makeWriter(const fs::path& path, FileSystem& files) {
     try {
         writer_->writeHeader();
     } catch (const MediaError& error) {
-        throw RenderError::writerFailed(reasonOf(error, "开始写入失败。"));
+        throw RenderError::writerFailed(error.reasonOr("开始写入失败。"));
     }
 }
 
@@ -228,7 +223,7 @@ void Rendering::run() {
             try {
                 AudioMixTransfer::addPacket(*input_, *packet_, *mix_, *sound_);
             } catch (const MediaError& error) {
-                throw RenderError::writerFailed(reasonOf(error, "未知错误"));
+                throw RenderError::writerFailed(error.reasonOr("未知错误"));
             }
         }
         av_packet_unref(packet_.get());
@@ -284,7 +279,7 @@ void Rendering::renderFrame(const AVFrame& decoded) {
         frame.pts = pts;
         video_->encode(frame);
     } catch (const MediaError& error) {
-        throw RenderError::writerFailed(reasonOf(error, "追加视频帧失败。"));
+        throw RenderError::writerFailed(error.reasonOr("追加视频帧失败。"));
     } catch (const ScreenRecordZoomScaler::ScaleError& error) {
         throw RenderError::writerFailed(error.what());
     }
@@ -360,12 +355,12 @@ void Rendering::finish() {
         }
         video_->finish();
     } catch (const MediaError& error) {
-        throw RenderError::writerFailed(reasonOf(error, "未知错误"));
+        throw RenderError::writerFailed(error.reasonOr("未知错误"));
     }
     try {
         writer_->finish();
     } catch (const MediaError& error) {
-        throw RenderError::writerFailed(reasonOf(error, "完成写入失败。"));
+        throw RenderError::writerFailed(error.reasonOr("完成写入失败。"));
     }
     if (onProgress_) {
         onProgress_(1.0);
@@ -407,7 +402,7 @@ void render(const fs::path& input, const fs::path& output, const ScreenRecordCam
         rendering.finish();
     } catch (...) {
         // The rendering is gone by now, its file closed; what it wrote goes with it.
-        removeQuietly(files, output);
+        removeIfPresent(files, output);
         throw;
     }
 }

@@ -17,7 +17,7 @@ constexpr qreal kRingSide = 16;
 constexpr qreal kRingLine = 2.5;
 constexpr qreal kRingDot = 5;
 constexpr int kNumberPixels = 72;
-constexpr qreal kShadowOpacity = 0.55;
+constexpr qreal kChromeShadowOpacity = 0.55;
 constexpr int kShadowBlur = 8;
 constexpr int kShadowDrop = 2;
 // Pixels of the countdown fainter than this are left out of its window's shape.
@@ -153,7 +153,7 @@ QImage RecordCountdownView::picture(int value, int side) {
         QPainter painter(&shadow);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setFont(numberFont());
-        painter.setPen(QColor::fromRgbF(0, 0, 0, kShadowOpacity));
+        painter.setPen(QColor::fromRgbF(0, 0, 0, kChromeShadowOpacity));
         painter.drawText(QRectF(0, kShadowDrop, side, side), Qt::AlignCenter, text);
     }
     shadow = shadow.convertToFormat(QImage::Format_ARGB32);

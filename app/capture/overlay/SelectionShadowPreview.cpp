@@ -11,7 +11,7 @@ namespace tavrilune {
 
 namespace {
 
-constexpr double kShadowOpacity = 0.42;
+constexpr double kSelectionShadowOpacity = 0.42;
 
 } // namespace
 
@@ -52,7 +52,7 @@ void SelectionShadowPreview::paint(QPainter* painter) {
         QPainter tint(&shadow);
         tint.drawImage(0, 0, mask);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(shadow.rect(), QColor::fromRgbF(0, 0, 0, kShadowOpacity));
+        tint.fillRect(shadow.rect(), QColor::fromRgbF(0, 0, 0, kSelectionShadowOpacity));
     }
     shadow.setDevicePixelRatio(scale);
     painter->drawImage(QPointF(0, 0), shadow);

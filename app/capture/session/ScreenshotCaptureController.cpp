@@ -1,4 +1,5 @@
 #include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/capture/session/CaptureFrames.h"
 
 #include <algorithm>
 #include <string>
@@ -28,8 +29,6 @@ bool isBusy(CaptureInteractionState phase) {
     default: return false;
     }
 }
-
-ScreenshotRect rectOf(const PanelScreenFrame& frame) { return {frame.x, frame.y, frame.width, frame.height}; }
 
 bool frameContains(const PanelScreenFrame& frame, PanelPoint point) {
     return point.x >= frame.x && point.x < frame.maxX() && point.y >= frame.y && point.y < frame.maxY();

@@ -257,6 +257,8 @@ public:
         std::shared_ptr<TranslationBackend> translation;
     };
 
+    // What a copy to the clipboard that the clipboard refused says.
+    static constexpr const char* clipboardRefusedText = "无法写入系统剪贴板。";
     // Pause before a detection once the pointer rests, and before the one retry.
     static constexpr double detectionSettleSeconds = 0.14;
     static constexpr double wakeRetrySeconds = 2.1;

@@ -46,7 +46,7 @@ ScreenRecordAutoZoomPlan planFor(const ScreenRecordTelemetry& telemetry, ScreenR
     return ScreenRecordAutoZoom::plan(telemetry, intensity, framesPerSecond, tuning(sensitivity));
 }
 
-void removeQuietly(const fs::path& path) {
+void removeFileQuietly(const fs::path& path) {
     std::error_code ignored;
     fs::remove(path, ignored);
 }
@@ -224,7 +224,7 @@ void ScreenshotCaptureController::cancelAutoZoomPrerender() {
         if (recording && file == *recording) {
             return;
         }
-        runDetached([file] { removeQuietly(file); });
+        runDetached([file] { removeFileQuietly(file); });
     });
 }
 

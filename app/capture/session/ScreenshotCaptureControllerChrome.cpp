@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/capture/session/CaptureFrames.h"
 #include "core/capture/ScreenshotChromeLayout.h"
 #include "core/recording/ScreenRecordSettings.h"
 
@@ -13,10 +14,6 @@ namespace tavrilune {
 namespace {
 
 constexpr double kMinimumHudTotal = 0.1;
-
-ScreenshotRect rectOf(const PanelScreenFrame& frame) { return {frame.x, frame.y, frame.width, frame.height}; }
-
-PanelScreenFrame frameOf(const ScreenshotRect& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
 
 // The visible frame of the screen showing `screenFrame`: the one of that very frame, else
 // the first meeting it, else the main screen; `screenFrame` itself without any screen.

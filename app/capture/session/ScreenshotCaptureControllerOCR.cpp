@@ -1,4 +1,5 @@
 #include <algorithm>
+#include "app/platform/QtStrings.h"
 
 #include <QLocale>
 
@@ -19,14 +20,11 @@ constexpr const char* kRecognitionFailedPrefix = "文字识别失败：";
 constexpr const char* kTranscriptCopiedText = "已复制 OCR 全文";
 constexpr const char* kSelectionCopiedText = "已复制所选文字";
 constexpr const char* kTranslationCopiedText = "已复制中文译文";
-constexpr const char* kClipboardRefusedText = "无法写入系统剪贴板。";
 // There is no on-device translator on Linux.
 constexpr const char* kNoTranslatorText = "当前构建未提供离线翻译。";
 constexpr const char* kTranslationFailedPrefix = "翻译失败：";
 
 std::string trimmed(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 } // namespace
 
@@ -176,7 +174,7 @@ void ScreenshotCaptureController::finishOCRRecognition(const std::shared_ptr<std
 void ScreenshotCaptureController::copyText(const std::string& text, std::string copiedMessage) {
     const bool written = deps_.clipboard && deps_.clipboard->writeString(
                                                 text, ClipboardWritePolicy::ingestOnce(ClipboardPayload::text(text)));
-    setStatusMessage(written ? std::move(copiedMessage) : std::string(kClipboardRefusedText));
+    setStatusMessage(written ? std::move(copiedMessage) : std::string(clipboardRefusedText));
 }
 
 void ScreenshotCaptureController::copyOCRTranscript() {
@@ -317,10 +315,10 @@ QString ScreenshotCaptureController::ocrStateName() const {
     return QStringLiteral("idle");
 }
 
-QString ScreenshotCaptureController::ocrFailureMessage() const { return text(ocrState_.text); }
+QString ScreenshotCaptureController::ocrFailureMessage() const { return qString(ocrState_.text); }
 
 QString ScreenshotCaptureController::ocrTranscriptText() const {
-    return ocrResult_ ? text(ocrResult_->transcript) : QString();
+    return ocrResult_ ? qString(ocrResult_->transcript) : QString();
 }
 
 QString ScreenshotCaptureController::translationStateName() const {
@@ -338,14 +336,14 @@ QString ScreenshotCaptureController::translationScopeName() const {
                                                                                  : QStringLiteral("selection");
 }
 
-QString ScreenshotCaptureController::translationFailureMessage() const { return text(translationState_.text); }
+QString ScreenshotCaptureController::translationFailureMessage() const { return qString(translationState_.text); }
 
 QString ScreenshotCaptureController::translatedText() const {
-    return translationResult_ ? text(translationResult_->translatedText) : QString();
+    return translationResult_ ? qString(translationResult_->translatedText) : QString();
 }
 
 QString ScreenshotCaptureController::translationSourceText() const {
-    return translationResult_ ? text(translationResult_->sourceText) : QString();
+    return translationResult_ ? qString(translationResult_->sourceText) : QString();
 }
 
 } // namespace tavrilune

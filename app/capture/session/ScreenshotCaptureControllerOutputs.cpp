@@ -23,7 +23,6 @@ namespace {
 constexpr const char* kExportFailedText = "导出图片失败。";
 constexpr const char* kRenderingImageText = "正在生成图片…";
 constexpr const char* kRenderingPinText = "正在生成贴图…";
-constexpr const char* kClipboardRefusedText = "无法写入系统剪贴板。";
 constexpr const char* kPinRefusedText = "贴图数量或内存预算已达上限，请先关闭旧贴图。";
 constexpr const char* kSaveFailedPrefix = "保存失败：";
 constexpr const char* kNothingRenderedSaveText = "保存失败：无法生成图片，文件未写入。";
@@ -158,7 +157,7 @@ void ScreenshotCaptureController::deliverCopy(std::optional<PNGBytes> png) {
         deps_.clipboard->writePNG(*png, ClipboardWritePolicy::ingestOnce(ClipboardPayload::image(*png, "png")));
     if (!written) {
         setPhase(CaptureInteractionState::annotating);
-        setStatusMessage(kClipboardRefusedText);
+        setStatusMessage(clipboardRefusedText);
         return;
     }
     persistSessionStyle();

@@ -1,4 +1,5 @@
 #include <QPointF>
+#include "app/platform/QtStrings.h"
 #include <QVariantMap>
 
 #include "app/capture/session/ScreenshotCaptureController.h"
@@ -7,8 +8,6 @@
 namespace tavrilune {
 
 namespace {
-
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
 
 QString idText(const std::optional<Uuid>& id) { return id ? QString::fromStdString(id->uuidString()) : QString(); }
 
@@ -30,7 +29,7 @@ QVariantMap annotationValue(const ScreenshotAnnotation& annotation) {
     }
     return {
         {QStringLiteral("id"), QString::fromStdString(annotation.id.uuidString())},
-        {QStringLiteral("kind"), text(rawValue(annotation.kind))},
+        {QStringLiteral("kind"), qString(rawValue(annotation.kind))},
         {QStringLiteral("startX"), annotation.startX},
         {QStringLiteral("startY"), annotation.startY},
         {QStringLiteral("endX"), annotation.endX},
@@ -39,7 +38,7 @@ QVariantMap annotationValue(const ScreenshotAnnotation& annotation) {
         {QStringLiteral("text"), QString::fromStdString(annotation.text)},
         {QStringLiteral("color"), QString::fromStdString(annotation.color.hexString())},
         {QStringLiteral("sequenceNumber"), optionalNumber(annotation.sequenceNumber)},
-        {QStringLiteral("lineStyle"), text(rawValue(annotation.lineStyle))},
+        {QStringLiteral("lineStyle"), qString(rawValue(annotation.lineStyle))},
         {QStringLiteral("curvature"), annotation.curvature},
         {QStringLiteral("cornerRadiusNormalized"), annotation.cornerRadiusNormalized},
         {QStringLiteral("points"), points},
@@ -69,7 +68,7 @@ QString ScreenshotCaptureController::hoverTargetKind() const {
 }
 
 QString ScreenshotCaptureController::hoverHandle() const {
-    return hoverTarget_.kind == HoverTarget::Kind::resize ? text(rawValue(hoverTarget_.handle)) : QString();
+    return hoverTarget_.kind == HoverTarget::Kind::resize ? qString(rawValue(hoverTarget_.handle)) : QString();
 }
 
 QString ScreenshotCaptureController::hoverAnnotationID() const {
@@ -112,9 +111,9 @@ QVariant ScreenshotCaptureController::textDraftValue() const {
     };
 }
 
-QString ScreenshotCaptureController::annotationToolName() const { return text(rawValue(annotationTool_)); }
+QString ScreenshotCaptureController::annotationToolName() const { return qString(rawValue(annotationTool_)); }
 
-QString ScreenshotCaptureController::lineStyleName() const { return text(rawValue(lineStyle_)); }
+QString ScreenshotCaptureController::lineStyleName() const { return qString(rawValue(lineStyle_)); }
 
 QString ScreenshotCaptureController::annotationColorText() const {
     return QString::fromStdString(annotationColor_.hexString());

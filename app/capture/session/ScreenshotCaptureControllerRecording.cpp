@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/capture/session/CaptureFrames.h"
 #include "app/panels/design/PanelTheme.h"
 #include "app/persistence/PersistenceFailureText.h"
 #include "app/state/AppState.h"
@@ -17,8 +18,8 @@ namespace tavrilune {
 
 namespace {
 
-constexpr double kHUDWidth = 400;
-constexpr double kHUDHeight = 76;
+constexpr double kRecordingHUDWidth = 400;
+constexpr double kRecordingHUDHeight = 76;
 constexpr double kFrameOutset = 3;
 constexpr double kCountdownSide = 120;
 constexpr double kCountdownStepSeconds = 1;
@@ -40,10 +41,6 @@ std::optional<ScreenRecordSession::SessionError> keptFileError(const std::except
     }
     return std::nullopt;
 }
-
-ScreenshotRect rectOf(const PanelScreenFrame& frame) { return {frame.x, frame.y, frame.width, frame.height}; }
-
-PanelScreenFrame frameOf(const ScreenshotRect& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
 
 // The screen showing `screenFrame`, as the display selection finds it: the one of that very
 // frame, else the first meeting it; its place in the list.
@@ -119,8 +116,8 @@ ScreenshotRect ScreenshotCaptureController::recordHUDFrame(const ScreenshotRect&
     }
     // With the selection over every screen nowhere is the HUD out of the picture; a
     // recording still shows it at its usual place.
-    return ScreenshotChromeLayout::hudFrame(selection, kHUDWidth, kHUDHeight, bounds, visibleFrames)
-        .value_or(ScreenshotChromeLayout::topCentre(bounds, kHUDWidth, kHUDHeight));
+    return ScreenshotChromeLayout::hudFrame(selection, kRecordingHUDWidth, kRecordingHUDHeight, bounds, visibleFrames)
+        .value_or(ScreenshotChromeLayout::topCentre(bounds, kRecordingHUDWidth, kRecordingHUDHeight));
 }
 
 void ScreenshotCaptureController::setRecordDraft(ScreenRecordSettings draft) {

@@ -36,7 +36,7 @@ constexpr const char* kExportFailedPrefix = "导出失败：";
 constexpr const char* kKeptFilesText = "。临时文件保留在 ";
 constexpr mode_t kOutputFolderMode = 0700;
 
-void removeQuietly(const fs::path& path) {
+void removeAllQuietly(const fs::path& path) {
     std::error_code ignored;
     fs::remove_all(path, ignored);
 }
@@ -266,7 +266,7 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingExport(QPointer<Screensho
             installed.value();
             if (rendered) {
                 rendered.reset();
-                removeQuietly(*result.mp4TempURL);
+                removeAllQuietly(*result.mp4TempURL);
             }
         } else if (job.format == ScreenRecordFileFormat::gif && result.gifSpool) {
             const int fps = static_cast<int>(std::min(job.framesPerSecond, ScreenRecordSettings::gifMaxFPS));
@@ -286,7 +286,7 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingExport(QPointer<Screensho
             co_return;
         }
         if (self->recordingSessionID_ != job.sessionID) {
-            removeQuietly(job.destination);
+            removeAllQuietly(job.destination);
             self->discardRecordingResult(result);
             co_return;
         }
@@ -307,7 +307,7 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingExport(QPointer<Screensho
             self->recordExportTask_.reset();
         }
         if (rendered) {
-            removeQuietly(*rendered);
+            removeAllQuietly(*rendered);
         }
         const bool current = self->recordingSessionID_ == job.sessionID;
         if (isCancellation(error)) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/capture/session/CaptureFrames.h"
 #include "app/state/AppState.h"
 #include "core/capture/ScreenshotRegionMemory.h"
 #include "core/capture/ScreenshotSnapshotStore.h"
@@ -25,8 +26,6 @@ constexpr const char* kSnapshotUnavailableText = "屏幕快照不可用，已恢
 constexpr const char* kNoScreenText = "无法确定历史截图所在屏幕";
 constexpr const char* kRegionOffScreenText = "历史区域已超出当前屏幕";
 constexpr const char* kSnapshotWriteFailedPrefix = "屏幕快照保存失败：";
-
-ScreenshotRect rectOf(const PanelScreenFrame& frame) { return {frame.x, frame.y, frame.width, frame.height}; }
 
 bool hasArea(const ScreenshotRect& frame) { return frame.width > 0 && frame.height > 0; }
 

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/capture/session/CaptureFrames.h"
 #include "app/capture/session/ScreenshotColorSampler.h"
 #include "core/capture/ScreenshotChromeLayout.h"
 #include "core/capture/ScrollingCaptureLongImageLayout.h"
@@ -17,8 +18,8 @@ namespace tavrilune {
 
 namespace {
 
-constexpr double kHUDWidth = 360;
-constexpr double kHUDHeight = 84;
+constexpr double kScrollingHUDWidth = 360;
+constexpr double kScrollingHUDHeight = 84;
 const ScreenshotRect kNoScreenPreviewBounds{0, 0, 1200, 800};
 
 // Return, keypad Enter and Escape, taken in place of a HUD.
@@ -37,9 +38,6 @@ constexpr const char* kNoImageText = "无法生成长图";
 constexpr const char* kCancelledText = "已取消长截图";
 constexpr const char* kTruncatedText = "已达最大高度，已截取当前内容";
 constexpr const char* kUnavailableText = "当前构建无法长截图。";
-
-ScreenshotRect rectOf(const PanelScreenFrame& frame) { return {frame.x, frame.y, frame.width, frame.height}; }
-ScreenshotRect rectOf(const Rect& rect) { return {rect.minX(), rect.minY(), rect.width(), rect.height()}; }
 
 int clampedToInt(std::int64_t value) {
     return static_cast<int>(
@@ -100,7 +98,7 @@ std::optional<ScreenshotRect> ScreenshotCaptureController::scrollingHUDFrame(
     for (const PanelScreen& screen : screens) {
         visibleFrames.push_back(rectOf(screen.visibleFrame));
     }
-    return ScreenshotChromeLayout::hudFrame(selection, kHUDWidth, kHUDHeight,
+    return ScreenshotChromeLayout::hudFrame(selection, kScrollingHUDWidth, kScrollingHUDHeight,
                                             hudBounds(screenFrame, screens, mainScreen), visibleFrames);
 }
 

@@ -1,4 +1,5 @@
 #include "app/panels/dropdown/DropdownPageModel.h"
+#include "app/platform/QtStrings.h"
 
 #include <algorithm>
 #include <utility>
@@ -12,8 +13,6 @@
 namespace tavrilune {
 
 namespace {
-
-QString qString(const std::string& text) { return QString::fromStdString(text); }
 
 bool sameIDs(const std::vector<ClipboardRecord>& a, const std::vector<ClipboardRecord>& b, std::size_t count) {
     return std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(count), b.begin(),

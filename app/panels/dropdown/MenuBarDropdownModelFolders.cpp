@@ -1,4 +1,5 @@
 #include <string>
+#include "app/platform/QtStrings.h"
 #include <utility>
 
 #include "app/panels/dropdown/MenuBarDropdownModel.h"
@@ -14,8 +15,6 @@
 namespace tavrilune {
 
 namespace {
-
-QString qString(const std::string& text) { return QString::fromStdString(text); }
 
 // What a folder tile draws: the folder's own values, its member count and whether it
 // collects or is the one open.

@@ -1,4 +1,5 @@
 #include <exception>
+#include "app/platform/QtStrings.h"
 #include <string>
 #include <utility>
 
@@ -16,8 +17,6 @@
 namespace tavrilune {
 
 namespace {
-
-QString qString(const std::string& text) { return QString::fromStdString(text); }
 
 std::optional<std::size_t> rowIndex(int row, std::size_t count) {
     if (row < 0 || static_cast<std::size_t>(row) >= count) {

@@ -1,4 +1,5 @@
 #include "app/panels/history/HistoryCardValues.h"
+#include "app/platform/QtStrings.h"
 
 #include <algorithm>
 
@@ -21,10 +22,6 @@ namespace {
 constexpr std::size_t kShownGraphemes = 240;
 // Enough for every record of a long history window; beyond it the counts start over.
 constexpr std::size_t kCountTextLimit = 4096;
-
-QString qString(const std::string& text) { return QString::fromStdString(text); }
-
-QString qString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString shown(const std::string& text) { return qString(Text::graphemePrefix(text, kShownGraphemes)); }
 

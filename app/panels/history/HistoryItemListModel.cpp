@@ -1,4 +1,5 @@
 #include "app/panels/history/HistoryItemListModel.h"
+#include "app/platform/QtStrings.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -10,8 +11,6 @@
 namespace tavrilune {
 
 namespace {
-
-QString qString(const std::string& text) { return QString::fromStdString(text); }
 
 const char* caseName(const HistoryPanelItemID& id) {
     static constexpr const char* names[] = {"record", "todo", "qrCode", "group", "member"};

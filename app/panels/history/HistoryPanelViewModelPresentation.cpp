@@ -1,4 +1,5 @@
 #include <algorithm>
+#include "app/platform/QtStrings.h"
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -15,8 +16,6 @@
 namespace tavrilune {
 
 namespace {
-
-QString qString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 } // namespace
 

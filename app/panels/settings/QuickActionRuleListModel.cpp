@@ -1,4 +1,5 @@
 #include "app/panels/settings/QuickActionRuleListModel.h"
+#include "app/platform/QtStrings.h"
 
 #include <algorithm>
 #include <iterator>
@@ -7,8 +8,6 @@
 namespace tavrilune {
 
 namespace {
-
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
 
 std::vector<Uuid> idsOf(const std::vector<QuickActionBinding>& rules) {
     std::vector<Uuid> ids;
@@ -74,8 +73,8 @@ QVariant QuickActionRuleListModel::data(const QModelIndex& index, int role) cons
     switch (role) {
     case ruleIDRole: return QString::fromStdString(rule.id.uuidString());
     case titleRole: return QString::fromStdString(rule.title());
-    case actionRole: return text(rawValue(rule.action));
-    case sourceRole: return text(rawValue(rule.source));
+    case actionRole: return qString(rawValue(rule.action));
+    case sourceRole: return qString(rawValue(rule.source));
     case positionRole: return static_cast<int>(rule.position);
     default: return {};
     }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include "app/platform/QtStrings.h"
 
 #include <QPointer>
 #include <fmt/format.h>
@@ -21,8 +22,6 @@ constexpr const char* kRiskMessage = "当前预算高于默认值 4 倍，请确
 constexpr const char* kPreviewFailedPrefix = "预算校验失败：";
 constexpr const char* kHistoryMovedMessage = "历史数据已变化，请重新预估后再应用。";
 
-QString qtext(const std::string& value) { return QString::fromStdString(value); }
-
 std::string byteCount(std::int64_t bytes) { return ClipboardRecordFactory::fileStyleByteCount(bytes); }
 
 } // namespace
@@ -36,13 +35,13 @@ QString SettingsPanelModel::groupingSeparator() const {
 
 void SettingsPanelModel::loadHistoryDraftFields() {
     const HistoryBudgetTexts texts = HistoryBudgetDraft::texts(historyDraft_);
-    setHistoryCountText(qtext(texts.count));
-    setHistoryTextItemText(qtext(texts.textItem));
-    setHistoryTotalText(qtext(texts.total));
-    setHistoryImageText(qtext(texts.image));
-    setHistoryPixelsText(qtext(texts.pixels));
-    setHistoryDiskText(qtext(texts.disk));
-    setHistoryRetentionText(qtext(texts.retention));
+    setHistoryCountText(qString(texts.count));
+    setHistoryTextItemText(qString(texts.textItem));
+    setHistoryTotalText(qString(texts.total));
+    setHistoryImageText(qString(texts.image));
+    setHistoryPixelsText(qString(texts.pixels));
+    setHistoryDiskText(qString(texts.disk));
+    setHistoryRetentionText(qString(texts.retention));
 }
 
 void SettingsPanelModel::setHistoryRetentionForever(bool forever) {
@@ -62,7 +61,7 @@ void SettingsPanelModel::restoreDefaultHistoryDraft() {
 
 QString SettingsPanelModel::historyUsageSummary() const {
     const HistoryUsage& usage = appState_.historyUsage();
-    return qtext(fmt::format("{} 条，文本 {}，图片 {}", usage.recordCount, byteCount(usage.textBytes),
+    return qString(fmt::format("{} 条，文本 {}，图片 {}", usage.recordCount, byteCount(usage.textBytes),
                              byteCount(usage.imageBytes)));
 }
 
@@ -70,7 +69,7 @@ QString SettingsPanelModel::historyCleanupMessage() const {
     if (!pendingHistoryPreview_) {
         return {};
     }
-    return qtext(fmt::format("预计删除 {} 条记录，释放文本 {}、图片 {}。", pendingHistoryPreview_->recordCount,
+    return qString(fmt::format("预计删除 {} 条记录，释放文本 {}、图片 {}。", pendingHistoryPreview_->recordCount,
                              byteCount(pendingHistoryPreview_->textBytes),
                              byteCount(pendingHistoryPreview_->imageBytes)));
 }

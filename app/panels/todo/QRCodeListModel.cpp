@@ -1,4 +1,5 @@
 #include "app/panels/todo/QRCodeListModel.h"
+#include "app/platform/QtStrings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr mode_t exportedFileMode = 0600;
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 FeedbackLook lookOf(QRCodeListFeedback feedback) {
     switch (feedback) {
@@ -72,7 +71,7 @@ QRCodeListModel::~QRCodeListModel() {
 // ---- The cards
 
 QRCodeListModel::Row QRCodeListModel::rowOf(const QRCodeRecord& code) const {
-    return Row{code, text(DateText::format(code.createdAt, createdSkeleton, calendar_))};
+    return Row{code, qString(DateText::format(code.createdAt, createdSkeleton, calendar_))};
 }
 
 // Codes never change once made, and the store keeps their order: cards only come and
@@ -122,7 +121,7 @@ std::vector<QRCodeRecord> QRCodeListModel::shownCodes() const {
 
 std::optional<QRCodeRecord> QRCodeListModel::code(const QString& id) const {
     const auto found =
-        std::find_if(rows_.begin(), rows_.end(), [&](const Row& row) { return text(row.code.id.uuidString()) == id; });
+        std::find_if(rows_.begin(), rows_.end(), [&](const Row& row) { return qString(row.code.id.uuidString()) == id; });
     if (found == rows_.end()) {
         return std::nullopt;
     }
@@ -262,11 +261,11 @@ QVariant QRCodeListModel::data(const QModelIndex& index, int role) const {
     }
     const Row& row = rows_[static_cast<std::size_t>(index.row())];
     switch (role) {
-    case codeIDRole: return text(row.code.id.uuidString());
-    case contentRole: return text(row.code.content);
-    case imagePathRole: return text(row.code.imagePath);
+    case codeIDRole: return qString(row.code.id.uuidString());
+    case contentRole: return qString(row.code.content);
+    case imagePathRole: return qString(row.code.imagePath);
     case createdTextRole: return row.createdText;
-    case accessibleNameRole: return QStringLiteral("二维码，") + text(row.code.content);
+    case accessibleNameRole: return QStringLiteral("二维码，") + qString(row.code.content);
     default: return {};
     }
 }

@@ -1,4 +1,5 @@
 #include "app/panels/todo/TodoListModel.h"
+#include "app/platform/QtStrings.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -7,8 +8,6 @@
 namespace tavrilune {
 
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 const char* accentName(TodoRowAccent accent) {
     switch (accent) {
@@ -153,19 +152,19 @@ QVariant TodoListModel::data(const QModelIndex& index, int role) const {
     const TodoItem& todo = row.todo;
     const TodoRowPresentation& shown = row.presentation;
     switch (role) {
-    case todoIDRole: return text(todo.id.uuidString());
-    case titleRole: return text(todo.title);
-    case detailRole: return text(todo.detail);
+    case todoIDRole: return qString(todo.id.uuidString());
+    case titleRole: return qString(todo.title);
+    case detailRole: return qString(todo.detail);
     case isCompletedRole: return todo.isCompleted;
-    case categoryPathRole: return text(todo.categoryPath);
+    case categoryPathRole: return qString(todo.categoryPath);
     case hasLinkRole: return todo.externalLinkString.has_value();
-    case priorityTitleRole: return text(shown.priorityTitle);
+    case priorityTitleRole: return qString(shown.priorityTitle);
     case accentRole: return QString::fromLatin1(accentName(shown.accent));
     case isAttentionRole: return shown.isAttention;
     case hasDueStatusRole: return shown.dueStatus.has_value();
-    case dueTitleRole: return shown.dueStatus ? text(shown.dueStatus->title) : QString();
-    case dueSymbolRole: return shown.dueStatus ? text(shown.dueStatus->symbol) : QString();
-    case accessibilityLabelRole: return text(shown.accessibilityLabel);
+    case dueTitleRole: return shown.dueStatus ? qString(shown.dueStatus->title) : QString();
+    case dueSymbolRole: return shown.dueStatus ? qString(shown.dueStatus->symbol) : QString();
+    case accessibilityLabelRole: return qString(shown.accessibilityLabel);
     default: return {};
     }
 }

@@ -1,4 +1,5 @@
 #include "app/panels/todo/TodoPanelModel.h"
+#include "app/platform/QtStrings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +27,6 @@ constexpr std::uint32_t kKeyDelete = 51;
 constexpr std::uint32_t kKeyEscape = 53;
 constexpr std::uint32_t kKeyDown = 125;
 constexpr std::uint32_t kKeyUp = 126;
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 std::optional<Date> dateOf(const QVariant& value) {
     if (value.metaType() != QMetaType::fromType<QDateTime>()) {
@@ -81,7 +80,7 @@ std::optional<Uuid> uuidOf(const QString& id) { return Uuid::fromString(id.toStd
 
 // A link opens only when it reads as a whole URL that names its scheme.
 bool parsesAsURL(const std::string& link) {
-    const QUrl url(text(link), QUrl::StrictMode);
+    const QUrl url(qString(link), QUrl::StrictMode);
     return url.isValid() && !url.scheme().isEmpty();
 }
 
@@ -167,7 +166,7 @@ QString TodoPanelModel::headerSubtitle() const {
         return QString::number(appState_.qrCodes().size()) + QStringLiteral(" 个二维码");
     }
     return QString::number(filteredTodos().size()) + QStringLiteral(" 项 · ") +
-           (selectedCategory_ ? text(*selectedCategory_) : QStringLiteral("全部"));
+           (selectedCategory_ ? qString(*selectedCategory_) : QStringLiteral("全部"));
 }
 
 // ---- Observers
@@ -214,9 +213,9 @@ void TodoPanelModel::updateCategories() {
                                {QStringLiteral("path"), QVariant::fromValue(nullptr)},
                                {QStringLiteral("isSelected"), !selectedCategory_.has_value()}});
     for (const std::string& path : appState_.categoryPaths()) {
-        next.push_back(QVariantMap{{QStringLiteral("title"), text(path)},
+        next.push_back(QVariantMap{{QStringLiteral("title"), qString(path)},
                                    {QStringLiteral("count"), counts[path]},
-                                   {QStringLiteral("path"), text(path)},
+                                   {QStringLiteral("path"), qString(path)},
                                    {QStringLiteral("isSelected"), selectedCategory_ == path}});
     }
     if (next != categories_) {
@@ -576,14 +575,14 @@ QString TodoPanelModel::selectedTabName() const {
     return selectedTab_ == TodoPanelTab::qrCodes ? QStringLiteral("qrCodes") : QStringLiteral("todos");
 }
 
-QString TodoPanelModel::selectedFilterName() const { return text(std::string(rawValue(selectedFilter_))); }
+QString TodoPanelModel::selectedFilterName() const { return qString(std::string(rawValue(selectedFilter_))); }
 
 QVariant TodoPanelModel::selectedCategoryValue() const {
-    return selectedCategory_ ? QVariant(text(*selectedCategory_)) : QVariant::fromValue(nullptr);
+    return selectedCategory_ ? QVariant(qString(*selectedCategory_)) : QVariant::fromValue(nullptr);
 }
 
 QString TodoPanelModel::selectedTodoIDText() const {
-    return selectedTodoID_ ? text(selectedTodoID_->uuidString()) : QString();
+    return selectedTodoID_ ? qString(selectedTodoID_->uuidString()) : QString();
 }
 
 QVariantMap TodoPanelModel::editingTodoValue() const {
@@ -591,10 +590,10 @@ QVariantMap TodoPanelModel::editingTodoValue() const {
         return {};
     }
     const TodoItem& todo = *editingTodo_;
-    return {{QStringLiteral("title"), text(todo.title)},
-            {QStringLiteral("detail"), text(todo.detail)},
-            {QStringLiteral("categoryPath"), text(todo.categoryPath)},
-            {QStringLiteral("externalLinkString"), text(todo.externalLinkString.value_or(std::string()))},
+    return {{QStringLiteral("title"), qString(todo.title)},
+            {QStringLiteral("detail"), qString(todo.detail)},
+            {QStringLiteral("categoryPath"), qString(todo.categoryPath)},
+            {QStringLiteral("externalLinkString"), qString(todo.externalLinkString.value_or(std::string()))},
             {QStringLiteral("priority"), indexOf(todo.priority)},
             {QStringLiteral("dueDate"), dateValue(todo.dueDate)}};
 }

@@ -148,7 +148,7 @@ std::vector<AccessibleElement> references(const QVariant& value) {
     return result;
 }
 
-struct Extents {
+struct AccessibleExtents {
     int x = 0;
     int y = 0;
     int width = 0;
@@ -157,12 +157,12 @@ struct Extents {
     bool contains(int px, int py) const { return x <= px && px < x + width && y <= py && py < y + height; }
 };
 
-std::optional<Extents> extentsOf(const QVariant& value) {
+std::optional<AccessibleExtents> extentsOf(const QVariant& value) {
     if (!hasSignature(value, "(iiii)")) {
         return std::nullopt;
     }
     const QDBusArgument argument = qvariant_cast<QDBusArgument>(value);
-    Extents extents;
+    AccessibleExtents extents;
     argument.beginStructure();
     argument >> extents.x >> extents.y >> extents.width >> extents.height;
     argument.endStructure();
@@ -411,7 +411,7 @@ std::optional<AccessibleElement> AtSpiAccessibilityTree::elementAt(const Accessi
     const std::vector<std::optional<QVariant>> extents = sendAll(*connection, questions, deadline);
     std::optional<AccessibleElement> current;
     for (std::size_t index = 0; index < windows.size() && !current; ++index) {
-        const std::optional<Extents> window = extents[index] ? extentsOf(*extents[index]) : std::nullopt;
+        const std::optional<AccessibleExtents> window = extents[index] ? extentsOf(*extents[index]) : std::nullopt;
         if (window && window->contains(x, y)) {
             current = windows[index];
         }
@@ -459,7 +459,7 @@ std::string AtSpiAccessibilityTree::role(const AccessibleElement& element, doubl
 std::optional<ScreenshotRect> AtSpiAccessibilityTree::extents(QDBusConnection& bus, const AccessibleElement& element,
                                                               const QDeadlineTimer& deadline) {
     const std::optional<QVariant> answer = send(bus, extentsCall(element), deadline);
-    const std::optional<Extents> extents = answer ? extentsOf(*answer) : std::nullopt;
+    const std::optional<AccessibleExtents> extents = answer ? extentsOf(*answer) : std::nullopt;
     if (!extents) {
         return std::nullopt;
     }

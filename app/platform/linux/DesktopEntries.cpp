@@ -14,15 +14,6 @@ namespace {
 // A desktop file is a few kilobytes; anything far larger is not one.
 constexpr std::uintmax_t kMaximumEntryBytes = 1 << 20;
 
-std::string trimmedBlanks(std::string_view text) {
-    const std::size_t begin = text.find_first_not_of(" \t\r");
-    if (begin == std::string_view::npos) {
-        return {};
-    }
-    const std::size_t end = text.find_last_not_of(" \t\r");
-    return std::string(text.substr(begin, end - begin + 1));
-}
-
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -45,6 +36,14 @@ std::optional<DesktopEntry> read(const std::filesystem::path& file) {
 }
 
 } // namespace
+
+std::string_view trimmedBlanks(std::string_view text) {
+    const std::size_t begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(begin, text.find_last_not_of(" \t\r") - begin + 1);
+}
 
 std::vector<std::filesystem::path> xdgDataDirectories() {
     std::vector<std::filesystem::path> directories;
@@ -72,7 +71,7 @@ DesktopEntry parse(std::string_view text) {
     bool inEntry = false;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        const std::string line = trimmedBlanks(text.substr(0, end));
+        const std::string line(trimmedBlanks(text.substr(0, end)));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (line.starts_with('[')) {
             inEntry = line == "[Desktop Entry]";
@@ -82,8 +81,8 @@ DesktopEntry parse(std::string_view text) {
         if (!inEntry || equals == std::string::npos) {
             continue;
         }
-        const std::string key = trimmedBlanks(std::string_view(line).substr(0, equals));
-        std::string value = trimmedBlanks(std::string_view(line).substr(equals + 1));
+        const std::string key(trimmedBlanks(std::string_view(line).substr(0, equals)));
+        std::string value(trimmedBlanks(std::string_view(line).substr(equals + 1)));
         if (value.empty()) {
             continue;
         }

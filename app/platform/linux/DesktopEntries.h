@@ -26,6 +26,10 @@ namespace DesktopEntries {
 // and /usr/share).
 std::vector<std::filesystem::path> xdgDataDirectories();
 
+// A line, key or value of a desktop entry (or of an icon theme's index) without the
+// spaces, tabs and carriage return around it.
+std::string_view trimmedBlanks(std::string_view text);
+
 // The [Desktop Entry] group of a .desktop file's text.
 DesktopEntry parse(std::string_view text);
 

@@ -1,4 +1,5 @@
 #include "app/platform/linux/FreedesktopApplicationIcons.h"
+#include "app/platform/linux/DesktopEntries.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -20,19 +21,11 @@ constexpr const char* kExtensions[] = {".png", ".svg", ".xpm"};
 // Index files of real themes are tens of kilobytes.
 constexpr std::uintmax_t kMaximumIndexBytes = 4 << 20;
 
-std::string trimmed(std::string_view text) {
-    const std::size_t begin = text.find_first_not_of(" \t\r");
-    if (begin == std::string_view::npos) {
-        return {};
-    }
-    return std::string(text.substr(begin, text.find_last_not_of(" \t\r") - begin + 1));
-}
-
 std::vector<std::string> commaList(std::string_view text) {
     std::vector<std::string> items;
     while (!text.empty()) {
         const std::size_t comma = text.find(',');
-        if (std::string item = trimmed(text.substr(0, comma)); !item.empty()) {
+        if (std::string item(DesktopEntries::trimmedBlanks(text.substr(0, comma))); !item.empty()) {
             items.push_back(std::move(item));
         }
         text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
@@ -68,7 +61,7 @@ std::map<std::string, std::map<std::string, std::string>> parseGroups(std::strin
     std::map<std::string, std::string>* group = nullptr;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        const std::string line = trimmed(text.substr(0, end));
+        const std::string line(DesktopEntries::trimmedBlanks(text.substr(0, end)));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (line.starts_with('[') && line.ends_with(']')) {
             group = &groups[line.substr(1, line.size() - 2)];
@@ -76,8 +69,8 @@ std::map<std::string, std::map<std::string, std::string>> parseGroups(std::strin
         }
         const std::size_t equals = line.find('=');
         if (group != nullptr && equals != std::string::npos && !line.starts_with('#')) {
-            group->emplace(trimmed(std::string_view(line).substr(0, equals)),
-                           trimmed(std::string_view(line).substr(equals + 1)));
+            group->emplace(DesktopEntries::trimmedBlanks(std::string_view(line).substr(0, equals)),
+                           DesktopEntries::trimmedBlanks(std::string_view(line).substr(equals + 1)));
         }
     }
     return groups;

@@ -1,4 +1,5 @@
 #include "app/platform/linux/QtClearHistoryPrompter.h"
+#include "app/platform/QtStrings.h"
 
 #include <utility>
 
@@ -12,21 +13,19 @@ namespace tavrilune {
 
 namespace {
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
-
 } // namespace
 
 std::unique_ptr<DialogHandle> QtClearHistoryPrompter::ask(ClearHistoryQuestion question, Completion completion) {
     auto* box = new QMessageBox;
     box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(text(question.messageText));
-    box->setText(text(question.messageText));
-    box->setInformativeText(text(question.informativeText));
-    auto* option = new QCheckBox(text(question.checkboxTitle), box);
+    box->setWindowTitle(qString(question.messageText));
+    box->setText(qString(question.messageText));
+    box->setInformativeText(qString(question.informativeText));
+    auto* option = new QCheckBox(qString(question.checkboxTitle), box);
     option->setEnabled(question.checkboxEnabled);
     box->setCheckBox(option);
-    QPushButton* confirm = box->addButton(text(question.confirmTitle), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(text(question.cancelTitle), QMessageBox::RejectRole);
+    QPushButton* confirm = box->addButton(qString(question.confirmTitle), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(qString(question.cancelTitle), QMessageBox::RejectRole);
     // Return must not clear the history by accident: only a deliberate click does.
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);

@@ -1,4 +1,5 @@
 #include "app/platform/linux/QtFileDialogs.h"
+#include "app/platform/QtStrings.h"
 
 #include <utility>
 
@@ -17,20 +18,18 @@ namespace tavrilune {
 
 namespace {
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
-
 std::filesystem::path pathOf(const QString& file) { return std::filesystem::path(file.toStdString()); }
 
 // "PNG 图片 (*.png)"; the dialog matches the patterns without regard to case.
 QString nameFilter(const FileTypeFilter& filter) {
     QStringList patterns;
     for (const std::string& suffix : filter.suffixes) {
-        patterns << QStringLiteral("*.") + text(suffix);
+        patterns << QStringLiteral("*.") + qString(suffix);
     }
     if (patterns.isEmpty()) {
         patterns << QStringLiteral("*");
     }
-    return text(filter.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    return qString(filter.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 // Names a file's type and picks its icon from its name alone. Qt's own provider reads a
@@ -85,7 +84,7 @@ void prepare(QFileDialog& dialog, const std::string& title, const QString& accep
     dialog.setIconProvider(&nameOnlyIconProvider());
     // Dates and sizes as the rest of the interface writes them.
     dialog.setLocale(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
-    dialog.setWindowTitle(text(title));
+    dialog.setWindowTitle(qString(title));
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("位置："));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("名称："));
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("类型："));
@@ -164,9 +163,9 @@ std::unique_ptr<DialogHandle> QtFileDialogs::save(SaveFileRequest request, PathC
     auto* dialog = new SaveFileDialog;
     prepare(*dialog, request.title, QStringLiteral("保存"));
     dialog->setNameFilter(nameFilter(request.filter));
-    dialog->setDefaultSuffix(text(request.defaultSuffix));
+    dialog->setDefaultSuffix(qString(request.defaultSuffix));
     dialog->setDirectory(QString::fromStdString(startFolder(request.startFolder).string()));
-    dialog->selectFile(text(request.proposedName));
+    dialog->selectFile(qString(request.proposedName));
     return QtDialogs::present(dialog, request.modality,
                               [completion = std::move(completion)](QDialog& shown, bool accepted) {
                                   completion(firstChosen(shown, accepted));
@@ -194,7 +193,7 @@ std::unique_ptr<DialogHandle> QtFileDialogs::openFiles(OpenFilesRequest request,
 
 std::unique_ptr<DialogHandle> QtFileDialogs::chooseFolder(ChooseFolderRequest request, PathCompletion completion) {
     auto* dialog = new QFileDialog;
-    prepare(*dialog, request.title, text(request.prompt));
+    prepare(*dialog, request.title, qString(request.prompt));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);

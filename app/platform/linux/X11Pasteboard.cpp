@@ -1,6 +1,5 @@
 #include "app/platform/linux/X11Pasteboard.h"
 
-#include <malloc.h>
 #include <xcb/xfixes.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <QMimeData>
 
 #include "app/platform/PasteboardMimeData.h"
+#include "app/platform/linux/X11SelectionData.h"
 #include "core/clipboard/PasteboardTypes.h"
 #include "core/support/Text.h"
 
@@ -52,12 +52,6 @@ std::optional<std::string> percentDecoded(std::string_view text) {
 
 // Data at least this large leaves enough freed heap behind to hand back.
 constexpr std::size_t kLargeDataBytes = 1 << 20;
-
-void releaseFreedMemory() {
-#if defined(__GLIBC__)
-    ::malloc_trim(0);
-#endif
-}
 
 QClipboard* qtClipboard() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr ? QGuiApplication::clipboard()
@@ -167,7 +161,7 @@ X11Pasteboard::Content& X11Pasteboard::content() {
         // reader's thread; its pages go back to the system with it rather than stay
         // mapped as free heap, copy after copy.
         if (heldLargeData) {
-            releaseFreedMemory();
+            X11SelectionData::releaseFreedMemory();
         }
     }
     return content_;

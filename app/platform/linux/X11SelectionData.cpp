@@ -1,10 +1,18 @@
 #include "app/platform/linux/X11SelectionData.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
 namespace tavrilune::X11SelectionData {
+
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
 
 std::optional<std::vector<std::uint32_t>> targetAtoms(std::span<const std::uint8_t> bytes) {
     if (bytes.size() % sizeof(std::uint32_t) != 0) {

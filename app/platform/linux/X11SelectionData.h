@@ -14,6 +14,10 @@
 // hostile replies can be replayed without an X server.
 namespace tavrilune::X11SelectionData {
 
+// Hands the heap's freed pages back to the system, as after a large conversion whose
+// data has gone.
+void releaseFreedMemory();
+
 // A TARGETS reply as its atoms, 32-bit items in the client's byte order; nothing when
 // its length is not a whole number of items.
 std::optional<std::vector<std::uint32_t>> targetAtoms(std::span<const std::uint8_t> bytes);

@@ -1,7 +1,6 @@
 #include "app/platform/linux/X11SelectionReader.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -25,12 +24,6 @@ constexpr std::size_t kLargeTransferBytes = 1 << 20;
 // Hands the pages of freed blocks back to the system. A large transfer grows its buffer
 // step by step on this thread's heap; the steps it outgrew stay mapped otherwise, and a
 // run of large copies would keep ratcheting the program's resident size up.
-void releaseFreedMemory() {
-#if defined(__GLIBC__)
-    ::malloc_trim(0);
-#endif
-}
-
 } // namespace
 
 X11SelectionReader::X11SelectionReader(Timeouts timeouts, std::function<void()> resultsReady)
@@ -133,7 +126,7 @@ void X11SelectionReader::run() {
             atomNameCount_ = atomNames_.size();
         }
         if (large) {
-            releaseFreedMemory();
+            X11SelectionData::releaseFreedMemory();
         }
         if (resultsReady_) {
             resultsReady_();

@@ -47,19 +47,19 @@ std::optional<std::uint32_t> clientProcess(xcb_connection_t* c, xcb_res_query_cl
 }
 
 // Left, right, top, bottom.
-struct Extents {
+struct FrameExtents {
     double left = 0;
     double right = 0;
     double top = 0;
     double bottom = 0;
 };
 
-Extents extentsOf(const std::optional<XcbSupport::PropertyValue>& value) {
+FrameExtents extentsOf(const std::optional<XcbSupport::PropertyValue>& value) {
     const auto items = cardinals(value);
     if (items.size() < 4) {
         return {};
     }
-    return Extents{double(items[0]), double(items[1]), double(items[2]), double(items[3])};
+    return FrameExtents{double(items[0]), double(items[1]), double(items[2]), double(items[3])};
 }
 
 } // namespace
@@ -153,8 +153,8 @@ std::optional<std::vector<OnScreenWindow>> X11WindowList::onScreenWindows() {
         const auto pid = XcbSupport::awaitProperty(c, request.pid);
         const auto types = XcbSupport::awaitProperty(c, request.types);
         const auto states = XcbSupport::awaitProperty(c, request.states);
-        const Extents frame = extentsOf(XcbSupport::awaitProperty(c, request.frameExtents));
-        const Extents shadow = extentsOf(XcbSupport::awaitProperty(c, request.gtkFrameExtents));
+        const FrameExtents frame = extentsOf(XcbSupport::awaitProperty(c, request.frameExtents));
+        const FrameExtents shadow = extentsOf(XcbSupport::awaitProperty(c, request.gtkFrameExtents));
         const auto opacity = XcbSupport::firstCardinal(XcbSupport::awaitProperty(c, request.opacity));
         const auto owner = request.client ? clientProcess(c, *request.client) : std::nullopt;
         if (!attributes || !size || !origin || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||

@@ -34,9 +34,9 @@ constexpr double kShortestInterval = 1.0 / 60;
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 
 // steady_clock is CLOCK_MONOTONIC here, the clock everything else of a recording reads.
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
-double secondsOf(Clock::time_point time) { return std::chrono::duration<double>(time.time_since_epoch()).count(); }
+double secondsOf(SteadyClock::time_point time) { return std::chrono::duration<double>(time.time_since_epoch()).count(); }
 
 // The memory of one frame: a shared-memory segment the server reads the screen straight
 // into, or plain memory a read is copied (and scaled) into.
@@ -417,7 +417,7 @@ void XShmRegionFrameSource::Stream::run() {
     if (request.showsCursor) {
         cursor.emplace(connection.get(), root);
     }
-    const auto interval = std::chrono::duration_cast<Clock::duration>(
+    const auto interval = std::chrono::duration_cast<SteadyClock::duration>(
         std::chrono::duration<double>(std::max(request.minInterval, kShortestInterval)));
     const auto frameStride = static_cast<std::size_t>(request.captureWidth) * 4;
     const auto frameBytes = frameStride * static_cast<std::size_t>(request.captureHeight);
@@ -426,8 +426,8 @@ void XShmRegionFrameSource::Stream::run() {
     bool inPlace =
         reader.isOffered() && reader.format() == QImage::Format_RGB32 && !scaler && area.onRoot == area.requested;
     const std::size_t segmentBytes = reader.bytesFor(rootRectOf(area.onRoot));
-    std::optional<Clock::time_point> failingSince;
-    for (Clock::time_point next = Clock::now();; next += interval) {
+    std::optional<SteadyClock::time_point> failingSince;
+    for (SteadyClock::time_point next = SteadyClock::now();; next += interval) {
         {
             std::unique_lock lock(wakeMutex);
             if (wake.wait_until(lock, next, [this] { return stopping; })) {
@@ -438,7 +438,7 @@ void XShmRegionFrameSource::Stream::run() {
             end(kConnectionLost);
             return;
         }
-        const Clock::time_point now = Clock::now();
+        const SteadyClock::time_point now = SteadyClock::now();
         // A late read moves the schedule instead of catching up in a burst: the next read
         // comes at least four fifths of an interval after this one, never so soon that a
         // recording's rate gate (three quarters of an interval) would refuse its frame.

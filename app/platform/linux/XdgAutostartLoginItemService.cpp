@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/platform/linux/DesktopEntries.h"
 #include "core/support/XdgBaseDirectories.h"
 
 namespace tavrilune {
@@ -23,16 +24,6 @@ std::optional<fs::path> ownExecutable() {
         return std::nullopt;
     }
     return fs::path(std::string(buffer.data(), static_cast<std::size_t>(length)));
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 } // namespace
@@ -120,7 +111,7 @@ bool XdgAutostartLoginItemService::isEnabledEntry(std::string_view content) {
     bool enabled = true;
     while (!content.empty()) {
         const std::size_t end = content.find('\n');
-        const std::string_view line = trimmed(content.substr(0, end));
+        const std::string_view line = DesktopEntries::trimmedBlanks(content.substr(0, end));
         content = end == std::string_view::npos ? std::string_view() : content.substr(end + 1);
         if (line.starts_with('[')) {
             inMainGroup = line == "[Desktop Entry]";
@@ -130,8 +121,8 @@ bool XdgAutostartLoginItemService::isEnabledEntry(std::string_view content) {
         if (!inMainGroup || equals == std::string_view::npos) {
             continue;
         }
-        const std::string_view key = trimmed(line.substr(0, equals));
-        const std::string_view value = trimmed(line.substr(equals + 1));
+        const std::string_view key = DesktopEntries::trimmedBlanks(line.substr(0, equals));
+        const std::string_view value = DesktopEntries::trimmedBlanks(line.substr(equals + 1));
         if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false")) {
             enabled = false;
         }
