@@ -18,30 +18,22 @@
 #include "app/panels/history/FolderPopoverWindow.h"
 #include "app/panels/history/HistoryPanelContent.h"
 #include "app/panels/history/HistoryPanelController.h"
-#include "app/platform/SystemAccessibility.h"
 #include "app/platform/linux/XcbPanelWindowSystem.h"
 #include "tests/app/panels/history/HistoryTestSupport.h"
 #include "tests/support/TestRenders.h"
 #include "tests/x11/DeliveredEvents.h"
+#include "tests/x11/StillMotion.h"
 #include "tests/x11/X11Application.h"
 #include "tests/x11/X11Windows.h"
+#include "tests/x11/Xdotool.h"
 
 namespace tavrilune {
 namespace {
 
 using x11::processUntil;
 
-class StillMotion final : public SystemAccessibility {
-public:
-    bool reduceMotion() const override { return true; }
-    bool reduceTransparency() const override { return false; }
-};
-
-void xdotool(const QStringList& arguments) { ASSERT_EQ(QProcess::execute("xdotool", arguments), 0); }
-
-void clickAt(QPoint point, int button = 1) {
-    xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", QString::number(button)});
-}
+using testing::clickAt;
+using testing::xdotool;
 
 void pressKey(const char* key) { xdotool({"key", QString::fromLatin1(key)}); }
 
@@ -79,7 +71,7 @@ protected:
         const auto windowSystem = std::make_shared<XcbPanelWindowSystem>();
         const auto desktop = std::make_shared<QtPanelDesktop>();
         FloatingPanelController::Services services;
-        services.accessibility = std::make_shared<StillMotion>();
+        services.accessibility = testing::stillMotion();
         services.windowSystem = windowSystem;
         services.log = [](const std::string&) {};
         drawer = FloatingPanelController::create("历史", QSize(1280, 245), PanelPresentation::historyDefault(),

@@ -21,6 +21,7 @@
 #include "app/platform/linux/XcbGlobalHotKeyBackend.h"
 #include "core/support/fake/ManualClock.h"
 #include "tests/x11/X11Application.h"
+#include "tests/x11/Xdotool.h"
 
 namespace tavrilune {
 namespace {
@@ -63,6 +64,7 @@ void run(const QString& program, const QStringList& arguments) {
     ASSERT_EQ(QProcess::execute(program, arguments), 0) << program.toStdString();
 }
 
+using testing::xdotool;
 using x11::processUntil;
 
 class GlobalHotKeyTest : public ::testing::Test {
@@ -99,7 +101,7 @@ TEST_F(GlobalHotKeyTest, AltVFiresOncePerKeyStroke) {
     EXPECT_THAT(log, Contains("register id=历史 combo=Alt+V key=9 mods=0x80800 status=0"));
     RawKeyCounter raw(xKeycodeV);
 
-    run("xdotool", {"key", "alt+v"});
+    xdotool({"key", "alt+v"});
     ASSERT_TRUE(processUntil([&] { return raw.releases >= 1 && historyPresses >= 1; }));
 
     EXPECT_EQ(historyPresses, 1);
@@ -113,9 +115,9 @@ TEST_F(GlobalHotKeyTest, HeldAltVFiresOnceThoughTheServerRepeats) {
     run("xset", {"r", "rate", "200", "50"});
     RawKeyCounter raw(xKeycodeV);
 
-    run("xdotool", {"keydown", "alt+v"});
+    xdotool({"keydown", "alt+v"});
     const bool repeated = processUntil([&] { return raw.presses >= 4; });
-    run("xdotool", {"keyup", "alt+v"});
+    xdotool({"keyup", "alt+v"});
     ASSERT_TRUE(processUntil([&] { return raw.releases >= 1; }));
 
     ASSERT_TRUE(repeated) << "the server sent no repeats";
@@ -123,7 +125,7 @@ TEST_F(GlobalHotKeyTest, HeldAltVFiresOnceThoughTheServerRepeats) {
     EXPECT_EQ(historyPresses, 1);
 
     // The next stroke is a new press again.
-    run("xdotool", {"key", "alt+v"});
+    xdotool({"key", "alt+v"});
     ASSERT_TRUE(processUntil([&] { return historyPresses >= 2; }));
     EXPECT_EQ(historyPresses, 2);
 }
@@ -188,7 +190,7 @@ TEST_F(GlobalHotKeyTest, SuspensionReleasesTheKeyAndResumingTakesItBack) {
     other.ungrabAll();
 
     manager->setSuspended(false);
-    run("xdotool", {"key", "alt+v"});
+    xdotool({"key", "alt+v"});
     ASSERT_TRUE(processUntil([&] { return historyPresses >= 1; }));
     EXPECT_EQ(historyPresses, 1);
 }
@@ -217,7 +219,7 @@ TEST(QtKeyTranslatorTest, KeyPressInAWindowBecomesStoredKeyCodes) {
     window.requestActivate();
     ASSERT_TRUE(processUntil([&] { return window.isActive(); }));
 
-    run("xdotool", {"key", "ctrl+shift+k", "comma"});
+    xdotool({"key", "ctrl+shift+k", "comma"});
     ASSERT_TRUE(processUntil([&] { return seen.size() >= 2; }));
 
     EXPECT_EQ(seen[0].keyCode, 40u);

@@ -18,27 +18,18 @@
 
 #include "app/panels/framework/FloatingPanelController.h"
 #include "app/panels/history/HistoryMenuPresenter.h"
-#include "app/platform/SystemAccessibility.h"
+#include "app/platform/fake/FakeSystemAccessibility.h"
 #include "app/platform/linux/XcbPanelWindowSystem.h"
 #include "tests/x11/DeliveredEvents.h"
 #include "tests/x11/X11Application.h"
+#include "tests/x11/Xdotool.h"
 
 namespace tavrilune {
 namespace {
 
-class FullMotion final : public SystemAccessibility {
-public:
-    bool reduceMotion() const override { return false; }
-    bool reduceTransparency() const override { return false; }
-};
-
+using testing::clickAt;
+using testing::xdotool;
 using x11::processUntil;
-
-void xdotool(const QStringList& arguments) { ASSERT_EQ(QProcess::execute("xdotool", arguments), 0); }
-
-void clickAt(const QPoint& point) {
-    xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
-}
 
 HistoryMenuEntry counting(std::string title, int& count) {
     return HistoryMenuEntry::action(std::move(title), std::string("doc.on.clipboard"), [&count] { ++count; });
@@ -54,7 +45,7 @@ protected:
 
     void SetUp() override {
         FloatingPanelController::Services services;
-        services.accessibility = std::make_shared<FullMotion>();
+        services.accessibility = std::make_shared<FakeSystemAccessibility>();
         services.windowSystem = std::make_shared<XcbPanelWindowSystem>();
         services.log = [](const std::string&) {};
         controller_ = FloatingPanelController::create("历史", QSize(400, 300), PanelPresentation::todoDefault(),

@@ -2,29 +2,21 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "app/platform/linux/LinuxPlatformInfo.h"
 #include "app/platform/linux/XdgMailComposer.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        char pattern[] = "/tmp/tavrilune-platform-XXXXXX";
-        if (::mkdtemp(pattern) != nullptr) {
-            path = pattern;
-        }
-    }
-    ~TemporaryFolder() { fs::remove_all(path); }
-    fs::path path;
-};
+using testing::TemporaryFolder;
 
 std::string kernelRelease() {
     struct utsname names {};
@@ -42,7 +34,7 @@ TEST(LinuxPlatformInfo, ReportsThisProcess) {
 
 TEST(LinuxPlatformInfo, NamesTheSystemFromOsReleaseAndTheKernel) {
     TemporaryFolder folder;
-    const fs::path osRelease = folder.path / "os-release";
+    const fs::path osRelease = folder.path() / "os-release";
     const std::string kernel = "Linux " + kernelRelease();
     struct Case {
         const char* content;
@@ -60,23 +52,23 @@ TEST(LinuxPlatformInfo, NamesTheSystemFromOsReleaseAndTheKernel) {
         std::ofstream(osRelease) << c.content;
         EXPECT_EQ(LinuxPlatformInfo("", osRelease).operatingSystemVersion(), c.expected) << c.content;
     }
-    EXPECT_EQ(LinuxPlatformInfo("", folder.path / "absent").operatingSystemVersion(), kernel);
+    EXPECT_EQ(LinuxPlatformInfo("", folder.path() / "absent").operatingSystemVersion(), kernel);
 }
 
 TEST(LinuxPlatformInfo, CountsProcessesRunningTheSameExecutable) {
     TemporaryFolder proc;
     const auto process = [&](const std::string& name, const std::string& executable) {
-        fs::create_directories(proc.path / name);
-        fs::create_symlink(executable, proc.path / name / "exe");
+        fs::create_directories(proc.path() / name);
+        fs::create_symlink(executable, proc.path() / name / "exe");
     };
     process("self", "/opt/tavrilune/tavrilune");
     process("10", "/opt/tavrilune/tavrilune");
     process("11", "/opt/tavrilune/tavrilune (deleted)"); // still running an updated binary
     process("12", "/usr/bin/other");
     process("net", "/opt/tavrilune/tavrilune");
-    fs::create_directories(proc.path / "13"); // a process whose executable cannot be read
+    fs::create_directories(proc.path() / "13"); // a process whose executable cannot be read
 
-    EXPECT_EQ(LinuxPlatformInfo("", "/nonexistent", proc.path).runningInstanceCount(), 2);
+    EXPECT_EQ(LinuxPlatformInfo("", "/nonexistent", proc.path()).runningInstanceCount(), 2);
 }
 
 TEST(LinuxPlatformInfo, WithoutDisplayNeitherPermissionHolds) {

@@ -22,11 +22,12 @@
 #include <gtest/gtest.h>
 
 #include "app/panels/framework/FloatingPanelController.h"
-#include "app/platform/SystemAccessibility.h"
+#include "app/platform/fake/FakeSystemAccessibility.h"
 #include "app/platform/linux/XcbPanelWindowSystem.h"
 #include "app/platform/linux/XcbSupport.h"
 #include "tests/x11/X11Application.h"
 #include "tests/x11/X11Windows.h"
+#include "tests/x11/Xdotool.h"
 
 namespace tavrilune {
 namespace {
@@ -36,18 +37,12 @@ using ::testing::HasSubstr;
 
 using XcbSupport::Pointer;
 
-class FullMotion final : public SystemAccessibility {
-public:
-    bool reduceMotion() const override { return false; }
-    bool reduceTransparency() const override { return false; }
-};
-
 using x11::connection;
 using x11::processUntil;
 using x11::serverGeometry;
 using x11::WindowBeneath;
 
-void xdotool(const QStringList& arguments) { ASSERT_EQ(QProcess::execute("xdotool", arguments), 0); }
+using testing::xdotool;
 
 std::vector<std::string> atomNames(xcb_window_t window, const char* property) {
     auto* c = connection();
@@ -102,7 +97,7 @@ protected:
 
     void makeDrawer(const PanelPresentation& presentation) {
         FloatingPanelController::Services services;
-        services.accessibility = std::make_shared<FullMotion>();
+        services.accessibility = std::make_shared<FakeSystemAccessibility>();
         services.windowSystem = windowSystem_;
         services.log = [this](const std::string& line) { lines_.push_back(line); };
         controller_ = FloatingPanelController::create("待办", QSize(400, 300), presentation,

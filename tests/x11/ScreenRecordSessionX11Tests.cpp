@@ -34,7 +34,7 @@
 namespace tavrilune {
 namespace {
 
-using Result = ScreenRecordSession::Result;
+using RecordingResult = ScreenRecordSession::Result;
 using testing::processEventsUntil;
 using testing::startPatternWindow;
 
@@ -74,12 +74,12 @@ public:
         return outcome;
     }
 
-    Result wait(Outcome& outcome) {
+    RecordingResult wait(Outcome& outcome) {
         EXPECT_TRUE(processEventsUntil([&] { return outcome.done; }, 30000));
         if (outcome.error) {
             ADD_FAILURE() << outcome.errorText();
         }
-        return outcome.result.value_or(Result{});
+        return outcome.result.value_or(RecordingResult{});
     }
 
     std::shared_ptr<SystemClock> clock = std::make_shared<SystemClock>();
@@ -152,7 +152,7 @@ TEST(ScreenRecordSessionX11, RecordsAWindowTurningWhiteInSyncWithTheMixedSoundOf
     ASSERT_TRUE(processEventsUntil([&] { return recorder.clock->monotonicSeconds() > started + 1; }));
     std::thread speakers(
         [&] { testing::playTone("speakers", *recorder.clock, 1000, 1, [&] { paintWhite(window.window); }); });
-    const Result result = recorder.wait(*outcome);
+    const RecordingResult result = recorder.wait(*outcome);
     microphone.join();
     speakers.join();
     ASSERT_TRUE(result.mp4TempURL);
@@ -195,7 +195,7 @@ TEST(ScreenRecordSessionX11, SpoolsAGIFAtFifteenFramesASecondNoWiderThanEightHun
     settings.framesPerSecond = 30;
     settings.recordSystemAudio = true;
     const auto outcome = recorder.start(QRect(300, 600, 1000, 300), settings);
-    const Result result = recorder.wait(*outcome);
+    const RecordingResult result = recorder.wait(*outcome);
     ASSERT_TRUE(result.gifSpool);
     const auto& frames = result.gifSpool->frames;
     EXPECT_GE(frames.size(), 27u);

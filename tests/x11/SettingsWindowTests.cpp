@@ -23,7 +23,6 @@
 #include "app/panels/framework/PanelDesktop.h"
 #include "app/panels/settings/SettingsPanelContent.h"
 #include "app/platform/NoUpdater.h"
-#include "app/platform/SystemAccessibility.h"
 #include "app/platform/fake/FakeFileReveal.h"
 #include "app/platform/fake/FakeKeySynthesizer.h"
 #include "app/platform/fake/FakeLoginItemService.h"
@@ -54,18 +53,14 @@
 #include "tests/x11/PrivateSessionBus.h"
 #include "tests/x11/QuickItems.h"
 #include "tests/x11/ScreenGrabTestSupport.h"
+#include "tests/x11/StillMotion.h"
 #include "tests/x11/X11Application.h"
+#include "tests/x11/Xdotool.h"
 
 namespace tavrilune::testing {
 namespace {
 
 using x11::processUntil;
-
-class StillMotion final : public SystemAccessibility {
-public:
-    bool reduceMotion() const override { return true; }
-    bool reduceTransparency() const override { return false; }
-};
 
 // The settings window as the program shows it, over a store whose login item is an
 // autostart entry under a private XDG_CONFIG_HOME.
@@ -106,7 +101,7 @@ protected:
                                                scheduler,
                                                clock};
         FloatingPanelController::Services services;
-        services.accessibility = std::make_shared<StillMotion>();
+        services.accessibility = stillMotion();
         services.windowSystem = std::make_shared<XcbPanelWindowSystem>();
         controller_ = FloatingPanelController::create("设置", QSize(640, 460), std::nullopt,
                                                       PanelBackgroundStyle::settings, std::move(services));
@@ -339,10 +334,6 @@ TEST_F(SettingsPlatformX11Test, AnyOtherMailProgramGetsTheLinkAndTheFileManagerS
 constexpr const char* kOwnIdentifier = "local.tavrilune";
 constexpr HotKey kControlShiftH{4, HotKey::commandFlag | HotKey::shiftFlag};
 
-void xdotool(const QStringList& arguments) {
-    ASSERT_EQ(QProcess::execute("xdotool", arguments), 0) << arguments.join(' ').toStdString();
-}
-
 // The delegate as the program builds it, over a store in a temporary folder, with the
 // X server's hot-key grabs, panels and clipboard; the diagnostic log is this test's.
 class SettingsShortcutX11Test : public ::testing::Test {
@@ -393,9 +384,10 @@ protected:
         services.hotKeyBackend = std::make_shared<XcbGlobalHotKeyBackend>();
         services.shortcutRecordingState = recording_;
         const auto desktop = std::make_shared<QtPanelDesktop>();
-        FloatingPanelController::Services panelServices{
-            clock_, std::make_shared<StillMotion>(), desktop, std::make_shared<XcbPanelWindowSystem>(),
-            {},     &PanelThemeController::shared(), {}};
+        FloatingPanelController::Services panelServices{clock_,  stillMotion(),
+                                                        desktop, std::make_shared<XcbPanelWindowSystem>(),
+                                                        {},      &PanelThemeController::shared(),
+                                                        {}};
         services.makePanel = [panelServices](const QString& title, QSize size,
                                              std::optional<PanelPresentation> presentation,
                                              PanelBackgroundStyle backgroundStyle) {

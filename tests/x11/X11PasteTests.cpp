@@ -25,6 +25,7 @@
 #include "tests/core/storage/StorageTestSupport.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/X11Application.h"
+#include "tests/x11/Xdotool.h"
 
 namespace tavrilune {
 namespace {
@@ -36,11 +37,8 @@ using ::testing::IsEmpty;
 using testing::processEventsUntil;
 using testing::startClipboardPeer;
 using ::testing::StartsWith;
-using Result = PasteController::Result;
-
-void run(const QString& program, const QStringList& arguments) {
-    ASSERT_EQ(QProcess::execute(program, arguments), 0) << program.toStdString();
-}
+using testing::xdotool;
+using PasteResult = PasteController::Result;
 
 // The real desktop: a window manager, other clients' windows, XTEST and this process's
 // Qt event loop answering their clipboard requests.
@@ -78,12 +76,12 @@ protected:
 
     // Holds a key as the hot key that asked for a paste is held: the strokes must wait.
     // F12 types nothing into the field.
-    static void holdHotKey() { run("xdotool", {"keydown", "F12"}); }
-    static void releaseHotKey() { run("xdotool", {"keyup", "F12"}); }
+    static void holdHotKey() { xdotool({"keydown", "F12"}); }
+    static void releaseHotKey() { xdotool({"keyup", "F12"}); }
 
     void paste(const std::string& text, const RunningApplication& target) {
         controller->paste(ClipboardRecord::fixture(Uuid{}, ClipboardKind::text, text, text), target, "test",
-                          std::nullopt, [this](Result result) { results.push_back(result); });
+                          std::nullopt, [this](PasteResult result) { results.push_back(result); });
     }
 
     testing::TemporaryFolder folder;
@@ -96,7 +94,7 @@ protected:
     std::shared_ptr<X11Pasteboard> pasteboard;
     std::unique_ptr<ClipboardCoordinator> coordinator;
     std::unique_ptr<PasteController> controller;
-    std::vector<Result> results;
+    std::vector<PasteResult> results;
     std::vector<std::string> traces;
 };
 
@@ -136,7 +134,7 @@ TEST_F(X11PasteTest, PasteReachesTheTextFieldOfTheWindowInFront) {
     ASSERT_TRUE(field);
 
     paste("粘贴 into the field", *field);
-    EXPECT_THAT(results, ElementsAre(Result::pasted()));
+    EXPECT_THAT(results, ElementsAre(PasteResult::pasted()));
     EXPECT_TRUE(peer->waitForLine("text:粘贴 into the field")) << peer->lines().join('\n').toStdString();
     ASSERT_EQ(traces.size(), 1u);
     EXPECT_THAT(traces[0], HasSubstr("result=pasted source=test kind=text target=clipboard_peer "));
@@ -148,12 +146,12 @@ TEST_F(X11PasteTest, PasteStillArrivesWhileAModifierOfTheHotKeyIsHeld) {
     const auto field = showField(peer);
     ASSERT_TRUE(field);
 
-    run("xdotool", {"keydown", "alt"});
+    xdotool({"keydown", "alt"});
     paste("held alt", *field);
     const bool arrived = peer->waitForLine("text:held alt");
-    run("xdotool", {"keyup", "alt"});
+    xdotool({"keyup", "alt"});
     EXPECT_TRUE(arrived) << peer->lines().join('\n').toStdString();
-    EXPECT_THAT(results, ElementsAre(Result::pasted()));
+    EXPECT_THAT(results, ElementsAre(PasteResult::pasted()));
 }
 
 TEST_F(X11PasteTest, PasteActivatesAWindowThatIsNotInFront) {
@@ -165,7 +163,7 @@ TEST_F(X11PasteTest, PasteActivatesAWindowThatIsNotInFront) {
 
     paste("after activation", *field);
     ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); }));
-    EXPECT_THAT(results, ElementsAre(Result::pasted()));
+    EXPECT_THAT(results, ElementsAre(PasteResult::pasted()));
     EXPECT_TRUE(target->waitForLine("text:after activation"));
     EXPECT_FALSE(other->hasLine("text:after activation"));
 }
@@ -183,7 +181,7 @@ TEST_F(X11PasteTest, PasteWaitingForAHeldHotKeyEndsWhenTheKeyIsUpAndItsTraceCove
     releaseHotKey();
 
     ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); }));
-    EXPECT_THAT(results, ElementsAre(Result::pasted()));
+    EXPECT_THAT(results, ElementsAre(PasteResult::pasted()));
     ASSERT_EQ(traces.size(), 1u);
     EXPECT_THAT(traces[0], StartsWith("result=pasted "));
     EXPECT_THAT(traces[0], EndsWith(" total=250ms"));
@@ -197,7 +195,7 @@ TEST_F(X11PasteTest, NewerPasteDuringTheKeyWaitTypesOnceAndTheOlderOneEndsSilent
 
     holdHotKey();
     controller->paste(ClipboardRecord::fixture(Uuid{}, ClipboardKind::text, "older", "older"), *field, "first",
-                      std::nullopt, [this](Result result) { results.push_back(result); });
+                      std::nullopt, [this](PasteResult result) { results.push_back(result); });
     paste("newer", *field);
     releaseHotKey();
 
@@ -205,10 +203,10 @@ TEST_F(X11PasteTest, NewerPasteDuringTheKeyWaitTypesOnceAndTheOlderOneEndsSilent
     EXPECT_TRUE(peer->waitForLine("text:newer")) << peer->lines().join('\n').toStdString();
     // A second Ctrl+V would have typed the text twice; the strokes are in the server's
     // hands when the paste completes, so the field has seen every one of them.
-    run("xdotool", {"type", "!"});
+    xdotool({"type", "!"});
     EXPECT_TRUE(peer->waitForLine("text:newer!")) << peer->lines().join('\n').toStdString();
     EXPECT_FALSE(peer->hasLine("text:newernewer"));
-    EXPECT_THAT(results, ElementsAre(Result::pasted()));
+    EXPECT_THAT(results, ElementsAre(PasteResult::pasted()));
     ASSERT_EQ(traces.size(), 1u) << "the superseded paste leaves no line";
     EXPECT_THAT(traces[0], StartsWith("result=pasted source=test "));
 }
@@ -227,11 +225,11 @@ TEST_F(X11PasteTest, TargetClosedWhileTheKeyIsHeldGetsNothingAndTheWindowInFront
     releaseHotKey();
 
     ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); }));
-    EXPECT_THAT(results, ElementsAre(Result::activationFailed()));
+    EXPECT_THAT(results, ElementsAre(PasteResult::activationFailed()));
     ASSERT_EQ(traces.size(), 1u);
     EXPECT_THAT(traces[0], StartsWith("result=activationFailed "));
     EXPECT_THAT(traces[0], HasSubstr(" targetGone="));
-    run("xdotool", {"type", "!"});
+    xdotool({"type", "!"});
     EXPECT_TRUE(other->waitForLine("text:!")) << "the keyboard works and nothing was pasted first";
     EXPECT_FALSE(other->hasLine("text:never typed"));
 }
@@ -249,7 +247,7 @@ TEST_F(X11PasteTest, FocusTakenByAnotherWindowDuringTheKeyWaitGetsNoStrokes) {
     releaseHotKey();
 
     ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); }));
-    EXPECT_THAT(results, ElementsAre(Result::activationFailed()));
+    EXPECT_THAT(results, ElementsAre(PasteResult::activationFailed()));
     ASSERT_EQ(traces.size(), 1u);
     EXPECT_THAT(traces[0], HasSubstr(" focusMoved="));
     EXPECT_FALSE(other->hasLine("text:not for the other"));
@@ -294,7 +292,7 @@ TEST_F(X11PasteTest, InputBeingHandledIsAKeyPressOrAHotKeyButNeverATimer) {
     ASSERT_EQ(hotKeys->installHandler([&](std::uint32_t) { atHotKey = windows->currentInputEventTime(); }), 0);
     const auto registration = hotKeys->registerHotKey(HotKey::historyDefault(), 1);
     ASSERT_EQ(registration.status, 0);
-    run("xdotool", {"key", "alt+v"});
+    xdotool({"key", "alt+v"});
     ASSERT_TRUE(processEventsUntil([&] { return atHotKey.has_value(); }));
     EXPECT_TRUE(atHotKey->has_value()) << "the hot key's press";
     hotKeys->unregisterHotKey(registration.registration);

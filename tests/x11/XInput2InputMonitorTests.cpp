@@ -11,6 +11,7 @@
 #include "app/platform/linux/XInput2InputMonitor.h"
 #include "core/model/HotKey.h"
 #include "tests/x11/X11Application.h"
+#include "tests/x11/Xdotool.h"
 
 namespace tavrilune {
 namespace {
@@ -18,9 +19,7 @@ namespace {
 constexpr xcb_keycode_t xKeycodeC = 54;
 constexpr std::uint32_t keyCodeC = 8;
 
-void run(const QStringList& arguments) {
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(' ').toStdString();
-}
+using testing::xdotool;
 
 // Processes events until the condition holds or the time is up.
 template <class Condition>
@@ -71,7 +70,7 @@ class XInput2InputMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         x11::application();
-        run({"mousemove", "300", "300"});
+        xdotool({"mousemove", "300", "300"});
         monitor = std::make_unique<XInput2InputMonitor>(std::make_shared<QtMainExecutor>(), clock, [] {
             return ScreenGeometry(Rect{0, 0, 1920, 1080});
         });
@@ -96,7 +95,7 @@ TEST_F(XInput2InputMonitorTest, ReportsButtonsScrollsAndKeysWithThePointerAndMod
     ASSERT_TRUE(monitor->keyCaptureAvailable());
     const double before = clock->monotonicSeconds();
     auto subscription = monitor->watch([this](const InputEvent& event) { events.push_back(event); });
-    run({"click", "1", "click", "3", "click", "2", "click", "4", "key", "ctrl+c", "key", "shift"});
+    xdotool({"click", "1", "click", "3", "click", "2", "click", "4", "key", "ctrl+c", "key", "shift"});
     ASSERT_TRUE(processUntil([&] { return events.size() >= 8; }));
     processFor(100);
 
@@ -127,13 +126,13 @@ TEST_F(XInput2InputMonitorTest, RepeatsAHeldKeyAsTheServerDoesForTheFocusedClien
     FocusedCounter focused;
     ASSERT_TRUE(processUntil([&] { return focused.window.isActive(); }));
     auto subscription = monitor->watch([this](const InputEvent& event) { events.push_back(event); });
-    run({"keydown", "ctrl+c"});
+    xdotool({"keydown", "ctrl+c"});
     processFor(1500);
-    run({"keydown", "shift"});
+    xdotool({"keydown", "shift"});
     processFor(200);
-    run({"keyup", "shift"});
+    xdotool({"keyup", "shift"});
     processFor(100);
-    run({"keyup", "ctrl+c"});
+    xdotool({"keyup", "ctrl+c"});
     processFor(200);
 
     const auto presses = keyDownsOfC();
@@ -147,13 +146,13 @@ TEST_F(XInput2InputMonitorTest, RepeatsAHeldKeyAsTheServerDoesForTheFocusedClien
 
     // Another key pressed mid-hold ends the repeats of the first for good.
     events.clear();
-    run({"keydown", "c"});
+    xdotool({"keydown", "c"});
     processFor(800);
-    run({"keydown", "a"});
+    xdotool({"keydown", "a"});
     processFor(800);
-    run({"keyup", "a"});
+    xdotool({"keyup", "a"});
     processFor(300);
-    run({"keyup", "c"});
+    xdotool({"keyup", "c"});
     processFor(100);
     const auto afterSecond = keyDownsOfC();
     EXPECT_GE(afterSecond.size(), 2u);
@@ -164,9 +163,9 @@ TEST_F(XInput2InputMonitorTest, RepeatsAHeldKeyAsTheServerDoesForTheFocusedClien
     // Nothing repeats once watching has ended.
     subscription.reset();
     events.clear();
-    run({"keydown", "c"});
+    xdotool({"keydown", "c"});
     processFor(900);
-    run({"keyup", "c"});
+    xdotool({"keyup", "c"});
     processFor(100);
     EXPECT_TRUE(events.empty());
 }

@@ -12,7 +12,7 @@ namespace tavrilune {
 namespace {
 
 // A word of one 10 × 20 px symbol per code point, starting at `left` on the row at `top`.
-TextWord word(const std::string& text, int left, int top, int spacesBefore) {
+TextWord gridWord(const std::string& text, int left, int top, int spacesBefore) {
     TextWord result;
     result.spacesBefore = spacesBefore;
     const std::u32string codePoints = Text::toUtf32(text);
@@ -37,9 +37,9 @@ TextLine line(std::vector<TextWord> words) {
 // blanks before OCR and none between "OCR" and "2024".
 TextAnalysis sample() {
     return TextAnalysis(400, 100,
-                        {line({word("Hello", 0, 0, 0), word("世界", 60, 0, 1)}),
-                         line({word("截图", 0, 40, 0), word("文字", 30, 40, 1), word("OCR", 70, 40, 2),
-                               word("2024", 100, 40, 0), word("x", 150, 40, 1)})});
+                        {line({gridWord("Hello", 0, 0, 0), gridWord("世界", 60, 0, 1)}),
+                         line({gridWord("截图", 0, 40, 0), gridWord("文字", 30, 40, 1), gridWord("OCR", 70, 40, 2),
+                               gridWord("2024", 100, 40, 0), gridWord("x", 150, 40, 1)})});
 }
 
 TEST(TextAnalysis, SelectsSymbolsInReadingOrderWithTheEnginesSpacingExceptBetweenCJK) {
@@ -71,7 +71,8 @@ TEST(TextAnalysis, SelectsSymbolsInReadingOrderWithTheEnginesSpacingExceptBetwee
 }
 
 TEST(TextAnalysis, TranscriptIsTrimmedAndEmptyWithoutText) {
-    const TextAnalysis padded(100, 40, {line({word(" ", 0, 0, 0), word("a", 20, 0, 1), word("\n", 40, 0, 1)})});
+    const TextAnalysis padded(100, 40,
+                              {line({gridWord(" ", 0, 0, 0), gridWord("a", 20, 0, 1), gridWord("\n", 40, 0, 1)})});
     EXPECT_EQ(padded.transcript(), "a");
     EXPECT_EQ(padded.text(0, 2), "  a \n");
 
@@ -118,7 +119,7 @@ TEST(TextAnalysis, APressFindsTheSymbolOfTheLineItIsNearAndADragTheNearestSymbol
 
 TEST(TextAnalysis, AGlyphBoxThatRunsOnOverItsNeighboursDoesNotTakeTheirMiddles) {
     // 图's box runs on to the end of the line, over 文 and 字.
-    TextLine runOn = line({word("截图文字", 0, 0, 0)});
+    TextLine runOn = line({gridWord("截图文字", 0, 0, 0)});
     runOn.words[0].symbols[1].box.width = 40;
     const TextAnalysis analysis(100, 40, {runOn});
     EXPECT_EQ(analysis.symbol(*analysis.nearestSymbol(25, 10)).text, "文");

@@ -27,7 +27,7 @@ LineInk inkOf(int width, const std::vector<Span>& glyphs, int strength = 6) {
 }
 
 // A word as the engine read it: each symbol with the columns the engine gave it.
-TextWord word(const std::vector<std::pair<std::string, Span>>& symbols, int spacesBefore = 1) {
+TextWord engineWord(const std::vector<std::pair<std::string, Span>>& symbols, int spacesBefore = 1) {
     TextWord result;
     result.spacesBefore = spacesBefore;
     for (const auto& [text, span] : symbols) {
@@ -54,7 +54,7 @@ TEST(TextGlyphPlacement, CJKCharactersTakeTheirInkWhereTheEnginesBoxesStrayAndRu
     // 图's box runs on to the end of the line; 文 and 字 sit 10 px right of their glyphs.
     const TextLine line{
         {0, 0, 120, 28},
-        {word({{"截", {0, 26}}, {"图", {29, 120}}}, 0), word({{"文", {68, 94}}, {"字", {94, 120}}}, 0)}};
+        {engineWord({{"截", {0, 26}}, {"图", {29, 120}}}, 0), engineWord({{"文", {68, 94}}, {"字", {94, 120}}}, 0)}};
     const std::vector<Span> expected{{1, 27}, {29, 55}, {57, 83}, {85, 111}};
     EXPECT_EQ(TextGlyphPlacement::place(ink, 28, line), expected);
 
@@ -70,7 +70,7 @@ TEST(TextGlyphPlacement, LettersFollowTheirUsualWidthsInsideTheWordTheEnginePlac
     const std::vector<Span> glyphs{{2, 11}, {14, 22}, {25, 34}, {37, 46}, {49, 51}};
     const TextLine line{
         {0, 0, 52, 23},
-        {word({{"p", {2, 11}}, {"a", {14, 22}}, {"n", {19, 29}}, {"e", {25, 34}}, {"l", {37, 51}}}, 0)}};
+        {engineWord({{"p", {2, 11}}, {"a", {14, 22}}, {"n", {19, 29}}, {"e", {25, 34}}, {"l", {37, 51}}}, 0)}};
     EXPECT_EQ(TextGlyphPlacement::place(inkOf(60, glyphs), 23, line), glyphs);
 }
 
@@ -78,17 +78,18 @@ TEST(TextGlyphPlacement, TouchingLettersShareTheirRunCutAtItsFaintestColumn) {
     // "rn" drawn as one run, faintest at column 8; then "m" on its own.
     LineInk ink = inkOf(40, {{0, 20}, {24, 36}});
     ink.columns[8] = 1;
-    const TextLine line{{0, 0, 36, 20}, {word({{"r", {0, 7}}, {"n", {9, 20}}}, 0), word({{"m", {24, 36}}})}};
+    const TextLine line{{0, 0, 36, 20},
+                        {engineWord({{"r", {0, 7}}, {"n", {9, 20}}}, 0), engineWord({{"m", {24, 36}}})}};
     EXPECT_EQ(TextGlyphPlacement::place(ink, 20, line), (std::vector<Span>{{0, 8}, {8, 20}, {24, 36}}));
 }
 
 TEST(TextGlyphPlacement, InkNoSymbolNeedsIsLeftAndWithoutInkTheEnginesBoxesFollowOneAnother) {
     // An icon's ink before the text, which the engine did not read.
-    const TextLine line{{30, 0, 40, 28}, {word({{"截", {30, 56}}, {"图", {58, 120}}}, 0)}};
+    const TextLine line{{30, 0, 40, 28}, {engineWord({{"截", {30, 56}}, {"图", {58, 120}}}, 0)}};
     EXPECT_EQ(TextGlyphPlacement::place(inkOf(130, {{0, 22}, {31, 57}, {59, 85}}), 28, line),
               (std::vector<Span>{{31, 57}, {59, 85}}));
 
-    const TextLine overlapping{{0, 0, 60, 28}, {word({{"a", {0, 30}}, {"b", {20, 40}}, {"c", {40, 40}}}, 0)}};
+    const TextLine overlapping{{0, 0, 60, 28}, {engineWord({{"a", {0, 30}}, {"b", {20, 40}}, {"c", {40, 40}}}, 0)}};
     EXPECT_EQ(TextGlyphPlacement::place(LineInk{0, std::vector<int>(60, 0)}, 28, overlapping),
               (std::vector<Span>{{0, 20}, {20, 40}, {40, 41}}));
 }

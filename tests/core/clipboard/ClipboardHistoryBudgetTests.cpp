@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/storage/SQLiteHistoryBudget.h"
-#include "core/support/fake/SequentialUuidSource.h"
+#include "tests/core/clipboard/ClipboardTestSupport.h"
 #include "tests/core/storage/StorageTestSupport.h"
 
 namespace tavrilune {
@@ -15,12 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const Date kNow = Date::fromSecondsSince1970(1'700'000'000);
-constexpr double kDay = 86400;
+using testing::kDay;
+using testing::kNow;
+using testing::uuid;
 constexpr double kHour = 3600;
 
 Uuid uuidText(const char* text) { return Uuid::fromString(text).value(); }
-Uuid uuid(std::uint64_t n) { return SequentialUuidSource(n).next(); }
 
 ClipboardRecord textRecord(Uuid id, std::optional<std::string> text, Date createdAt, bool favourite = false) {
     ClipboardRecord record = ClipboardRecord::fixture(id, ClipboardKind::text, text.value_or(""), text);

@@ -11,11 +11,12 @@
 #include "core/support/PNGEncoder.h"
 #include "core/support/Text.h"
 #include "core/support/fake/SequentialUuidSource.h"
+#include "tests/core/clipboard/ClipboardTestSupport.h"
 
 namespace tavrilune {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
 
 Bytes pngOf(std::uint32_t width, std::uint32_t height) {
     const Bytes pixels(std::size_t{width} * height * 4, 0x80);

@@ -1,5 +1,6 @@
 #include "core/clipboard/ClipboardStore.h"
 #include "core/support/fake/SequentialUuidSource.h"
+#include "tests/core/clipboard/ClipboardTestSupport.h"
 
 #include <string>
 #include <vector>
@@ -9,10 +10,9 @@
 namespace tavrilune {
 namespace {
 
-const Date kNow = Date::fromSecondsSince1970(1'700'000'000);
-constexpr double kDay = 86400;
-
-Uuid uuid(std::uint64_t n) { return SequentialUuidSource(n).next(); }
+using testing::kDay;
+using testing::kNow;
+using testing::uuid;
 
 ClipboardRecord linkRecord() {
     return ClipboardRecord::fixture(uuid(42), ClipboardKind::link, "看看这个链接", "看看这个链接 https://example.org",

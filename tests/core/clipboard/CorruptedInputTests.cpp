@@ -6,12 +6,13 @@
 
 #include "core/clipboard/BinaryPropertyList.h"
 #include "core/clipboard/ClipboardPasteboardSnapshot.h"
+#include "tests/core/clipboard/ClipboardTestSupport.h"
 #include "tests/core/clipboard/PDFFixture.h"
 
 namespace tavrilune {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
 
 // Every proper prefix of `valid`, then `mutations` copies with a few random bytes
 // replaced and, now and then, cut short. The seed is fixed so a failure replays.

@@ -12,14 +12,14 @@ namespace {
 
 Uuid id(std::uint64_t n) { return *Uuid::fromString(fmt::format("00000000-0000-0000-0000-{:012X}", n)); }
 
-ClipboardRecord record(std::uint64_t n) {
+ClipboardRecord numberedRecord(std::uint64_t n) {
     return ClipboardRecord::fixture(id(n), ClipboardKind::text, fmt::format("text {}", n));
 }
 
 std::vector<ClipboardRecord> records(std::uint64_t from, std::uint64_t count) {
     std::vector<ClipboardRecord> list;
     for (std::uint64_t n = from; n < from + count; ++n) {
-        list.push_back(record(n));
+        list.push_back(numberedRecord(n));
     }
     return list;
 }
@@ -92,7 +92,7 @@ TEST(DropdownPagingTests, AnAppendSkipsRecordsAlreadyShownAndAStaleLoadChangesNo
     ASSERT_TRUE(DropdownPaging::beginLoad(state, PagedTab::text, false, 2, ""));
     // Record 2 moved down since the first page.
     std::vector<ClipboardRecord> next = records(4, 2);
-    next.insert(next.begin(), record(2));
+    next.insert(next.begin(), numberedRecord(2));
     ASSERT_TRUE(DropdownPaging::applyPage(state, 2, false, page(next, std::nullopt)));
     DropdownPaging::endLoad(state, 2);
     std::vector<Uuid> shown;

@@ -9,15 +9,12 @@
 #include <unicode/uchar.h>
 
 #include "core/support/Text.h"
+#include "tests/core/history/HistoryTestSupport.h"
 
 namespace tavrilune {
 namespace {
 
-Uuid uuid(int n) {
-    Uuid id;
-    id.bytes[15] = static_cast<std::uint8_t>(n);
-    return id;
-}
+using testing::uuid;
 
 TEST(FuzzySearchTests, NormalizeFoldsCaseAndDiacriticsAndDropsOnlyFourBlanks) {
     struct Case {
@@ -208,7 +205,7 @@ TEST(FuzzySearchTests, SourceApplicationMatchesAContiguousRunOfTheFoldedName) {
     }
 }
 
-ClipboardRecord textRecord(int n, std::string text, std::optional<std::string> application = std::nullopt) {
+ClipboardRecord numberedTextRecord(int n, std::string text, std::optional<std::string> application = std::nullopt) {
     return ClipboardRecord::fixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt,
                                     std::move(application));
 }
@@ -223,12 +220,12 @@ std::vector<int> idsOf(const std::vector<ClipboardRecord>& records) {
 
 TEST(FuzzySearchTests, FilterRanksExactThenContainingThenOtherMatchesThenSourceApplication) {
     const std::vector<ClipboardRecord> records = {
-        textRecord(1, "say hello"),
-        textRecord(2, "Hello"),
-        textRecord(3, "h-e-l-l-o"),
-        textRecord(4, "nothing here", "Hello App"),
-        textRecord(5, "hello there", "Hello App"), // text and application: listed once
-        textRecord(6, "unrelated"),
+        numberedTextRecord(1, "say hello"),
+        numberedTextRecord(2, "Hello"),
+        numberedTextRecord(3, "h-e-l-l-o"),
+        numberedTextRecord(4, "nothing here", "Hello App"),
+        numberedTextRecord(5, "hello there", "Hello App"), // text and application: listed once
+        numberedTextRecord(6, "unrelated"),
     };
     EXPECT_EQ(idsOf(FuzzySearch::filter(records, "hello")), (std::vector<int>{2, 1, 5, 3, 4}));
     EXPECT_EQ(FuzzySearch::filter(records, " \n\t"), records);
@@ -238,7 +235,7 @@ TEST(FuzzySearchTests, FilterSearchesPreviewTextAndUrlButRanksByTheMainText) {
     ClipboardRecord link =
         ClipboardRecord::fixture(uuid(1), ClipboardKind::link, "Docs", std::nullopt, "https://example.com/rust");
     ClipboardRecord imageOnly = ClipboardRecord::fixture(uuid(2), ClipboardKind::image, "rust");
-    ClipboardRecord longText = textRecord(3, "trust me");
+    ClipboardRecord longText = numberedTextRecord(3, "trust me");
     longText.preview = "preview";
     // The link is found through its URL and ranked by it (contains "rust");
     // the image has only a preview, which equals the query.

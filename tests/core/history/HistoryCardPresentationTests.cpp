@@ -6,17 +6,14 @@
 
 #include "core/history/ClipboardGroupColors.h"
 #include "core/history/HistoryRecordColorInfo.h"
+#include "tests/core/history/HistoryTestSupport.h"
 
 namespace tavrilune {
 namespace {
 
 using namespace HistoryCardPresentation;
 
-Uuid uuid(int n) {
-    Uuid id;
-    id.bytes[15] = static_cast<std::uint8_t>(n);
-    return id;
-}
+using testing::uuid;
 
 ClipboardRecord textRecord(std::optional<std::string> text, std::string preview = "预览") {
     return ClipboardRecord::fixture(uuid(1), ClipboardKind::text, std::move(preview), std::move(text));

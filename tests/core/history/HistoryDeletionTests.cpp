@@ -11,7 +11,7 @@ using Kind = HistoryQuery::Kind;
 using Scope = HistoryDeleteConfirmation::Scope;
 using Choice = HistoryDeleteConfirmation::Choice;
 
-ClipboardRecord record(ClipboardKind kind, bool favorite) {
+ClipboardRecord recordOfKind(ClipboardKind kind, bool favorite) {
     ClipboardRecord result = ClipboardRecord::fixture(Uuid{}, kind, "x");
     if (favorite) {
         result.favoritedAt = Date::fromSecondsSince1970(1);
@@ -20,12 +20,12 @@ ClipboardRecord record(ClipboardKind kind, bool favorite) {
 }
 
 TEST(HistoryDeletionTests, RemovesRecordsOfItsKindAndFavoritesOnlyWhenAsked) {
-    const ClipboardRecord text = record(ClipboardKind::text, false);
-    const ClipboardRecord favoriteText = record(ClipboardKind::text, true);
-    const ClipboardRecord link = record(ClipboardKind::link, false);
-    const ClipboardRecord image = record(ClipboardKind::image, false);
-    const ClipboardRecord file = record(ClipboardKind::file, false);
-    const ClipboardRecord favoriteFile = record(ClipboardKind::file, true);
+    const ClipboardRecord text = recordOfKind(ClipboardKind::text, false);
+    const ClipboardRecord favoriteText = recordOfKind(ClipboardKind::text, true);
+    const ClipboardRecord link = recordOfKind(ClipboardKind::link, false);
+    const ClipboardRecord image = recordOfKind(ClipboardKind::image, false);
+    const ClipboardRecord file = recordOfKind(ClipboardKind::file, false);
+    const ClipboardRecord favoriteFile = recordOfKind(ClipboardKind::file, true);
 
     struct Case {
         HistoryDeletion deletion;

@@ -5,20 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/history/HistoryTestSupport.h"
+
 namespace tavrilune {
 namespace {
 
-Uuid uuid(int n) {
-    Uuid id;
-    id.bytes[15] = static_cast<std::uint8_t>(n);
-    return id;
-}
+using testing::uuid;
 
 // 2024-06-11 12:00 in Shanghai.
 constexpr Date kNow = Date::fromSecondsSince1970(1718078400);
 constexpr double kDay = 86400;
 
-ClipboardRecord record(int n, std::string preview) {
+ClipboardRecord previewRecord(int n, std::string preview) {
     return ClipboardRecord::fixture(uuid(n), ClipboardKind::text, preview, preview);
 }
 
@@ -64,7 +62,8 @@ TEST(HistoryPanelItemsTests, ARebuildBuildsOnlyTheCardsThatAreNewOrChanged) {
     const ManualClock clock(kNow);
     const Calendar calendar("Asia/Shanghai");
     const std::vector<ClipboardGroupSummary> groups = {folder(10, "Work", 0)};
-    const std::vector<ClipboardRecord> before = {record(1, "one"), record(2, "two"), record(3, "three")};
+    const std::vector<ClipboardRecord> before = {previewRecord(1, "one"), previewRecord(2, "two"),
+                                                 previewRecord(3, "three")};
     HistoryPanelItems::Input input;
     input.filter = HistoryFilter::favorites;
     input.groups = groups;
@@ -72,8 +71,9 @@ TEST(HistoryPanelItemsTests, ARebuildBuildsOnlyTheCardsThatAreNewOrChanged) {
     const std::vector<HistoryPanelItem> shown = HistoryPanelItems::items(input, clock, calendar);
 
     // A capture on top, record 2 changed, record 3 listed twice: it stands for one card only.
-    const std::vector<ClipboardRecord> after = {record(4, "four"), record(1, "one"), record(2, "TWO"),
-                                                record(3, "three"), record(3, "three")};
+    const std::vector<ClipboardRecord> after = {previewRecord(4, "four"), previewRecord(1, "one"),
+                                                previewRecord(2, "TWO"), previewRecord(3, "three"),
+                                                previewRecord(3, "three")};
     input.records = after;
     const std::vector<HistoryPanelItems::RebuiltItem> rebuilt =
         HistoryPanelItems::rebuilt(input, clock, calendar, shown);
@@ -88,7 +88,8 @@ TEST(HistoryPanelItemsTests, ARebuildBuildsOnlyTheCardsThatAreNewOrChanged) {
 }
 
 TEST(HistoryPanelItemsTests, ListsTheCardsOfEachFilterInOrder) {
-    const std::vector<ClipboardRecord> records = {record(1, "first"), record(2, "second"), record(3, "third")};
+    const std::vector<ClipboardRecord> records = {previewRecord(1, "first"), previewRecord(2, "second"),
+                                                  previewRecord(3, "third")};
     // Folder A changed yesterday; B and C today, C with the greater id.
     const std::vector<ClipboardGroupSummary> groups = {folder(10, "Work notes", kDay), folder(11, "Photos", 0),
                                                        folder(12, "Wörk", 0)};
@@ -139,7 +140,7 @@ TEST(HistoryPanelItemsTests, ListsTheCardsOfEachFilterInOrder) {
 }
 
 TEST(HistoryPanelItemsTests, EachCaseHasItsOwnIdentityAndPasteRecord) {
-    const ClipboardRecord stored = record(1, "hello");
+    const ClipboardRecord stored = previewRecord(1, "hello");
     const HistoryPanelItem items[] = {
         HistoryPanelItem::record(stored),
         HistoryPanelItem::todo(todo(1, "t", "", false, std::nullopt, 0)),

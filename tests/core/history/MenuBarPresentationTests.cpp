@@ -59,7 +59,7 @@ TEST(MenuBarPresentationTests, PanelBesideThePointerPrefersRightAndBelow) {
         {{1113, 500}, screen, {785, 52, 320, 440}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.cursor.x << "," << c.cursor.y);
+        SCOPED_TRACE(::testing::Message() << c.cursor.x << "," << c.cursor.y);
         EXPECT_EQ(CursorPanelAnchor::frame(c.cursor, 320, 440, c.visible), c.expected);
     }
 }

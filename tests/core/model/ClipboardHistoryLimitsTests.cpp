@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/model/ModelTestSupport.h"
+
 namespace tavrilune {
 namespace {
 
@@ -17,7 +19,7 @@ using Limits = ClipboardHistoryLimits;
 constexpr std::int64_t MiB = Limits::MiB;
 constexpr std::int64_t GiB = Limits::GiB;
 constexpr std::int64_t TiB = Limits::TiB;
-constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
+using testing::kInt64Max;
 constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 
 std::optional<ClipboardHistoryLimitsError> validationError(const Limits& limits) {
@@ -251,7 +253,7 @@ TEST(ClipboardHistoryLimits, LegacyClampsBothNumbersAndAlwaysValidates) {
         {kInt64Max, kInt64Max, 3650, 512 * MiB},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.days << " days, " << c.imageBytes << " bytes");
+        SCOPED_TRACE(::testing::Message() << c.days << " days, " << c.imageBytes << " bytes");
         const Limits limits = Limits::legacy(c.days, c.imageBytes);
         Limits expected = Limits::defaults();
         expected.retentionDays = c.expectedDays;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/model/ModelTestSupport.h"
+
 namespace tavrilune {
 namespace {
 
-Uuid uuid(std::string_view text) { return *Uuid::fromString(text); }
+using testing::uuid;
 
 TEST(ClipboardKindTest, RawValuesAreCaseSensitive) {
     for (ClipboardKind kind : allClipboardKinds()) {

@@ -1,9 +1,10 @@
 #include "core/model/ClotheslinePolicy.h"
 
-#include <limits>
 #include <optional>
 
 #include <gtest/gtest.h>
+
+#include "tests/core/model/ModelTestSupport.h"
 
 namespace tavrilune {
 namespace {
@@ -12,7 +13,7 @@ using ClotheslineClickPolicy::Press;
 using ClotheslineDropPolicy::EndReason;
 using ClotheslineDropPolicy::Outcome;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing::kNaN;
 
 Uuid recordNumber(std::uint8_t n) {
     Uuid id;

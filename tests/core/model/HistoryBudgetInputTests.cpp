@@ -9,13 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/model/ModelTestSupport.h"
+
 namespace tavrilune {
 namespace {
 
 using Error = HistoryBudgetInputError::Case;
 using Outcome = std::variant<std::int64_t, Error>;
 
-constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
+using testing::kInt64Max;
 constexpr HistoryBudgetInputParser::Range kEverything{0, kInt64Max};
 
 Outcome parse(const std::string& text, HistoryBudgetInputParser::Range range, const std::string& separator) {
@@ -26,7 +28,7 @@ Outcome parse(const std::string& text, HistoryBudgetInputParser::Range range, co
     }
 }
 
-std::string describe(const Outcome& outcome) {
+std::string describeOutcome(const Outcome& outcome) {
     if (const auto* value = std::get_if<std::int64_t>(&outcome)) {
         return std::to_string(*value);
     }
@@ -42,7 +44,7 @@ void expectAll(const std::vector<Case>& cases, HistoryBudgetInputParser::Range r
     for (const Case& c : cases) {
         SCOPED_TRACE("input \"" + c.text + "\" separator \"" + separator + "\"");
         const Outcome outcome = parse(c.text, range, separator);
-        EXPECT_EQ(outcome, c.expected) << "got " << describe(outcome);
+        EXPECT_EQ(outcome, c.expected) << "got " << describeOutcome(outcome);
     }
 }
 
@@ -175,7 +177,7 @@ TEST(HistoryBudgetInputParser, ScaledMultipliesOrReportsOverflow) {
         {std::numeric_limits<std::int64_t>::min(), -1, std::nullopt},
     };
     for (const ScaleCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.value << " by " << c.factor);
+        SCOPED_TRACE(::testing::Message() << c.value << " by " << c.factor);
         if (c.expected) {
             EXPECT_EQ(HistoryBudgetInputParser::scaled(c.value, c.factor), *c.expected);
             continue;

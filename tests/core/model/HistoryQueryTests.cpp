@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/model/ModelTestSupport.h"
+
 namespace tavrilune {
 namespace {
 
 using Kind = HistoryQuery::Kind;
 
-Uuid uuid(const char* text) { return *Uuid::fromString(text); }
+using testing::uuid;
 
 HistoryCursor cursor() {
     return HistoryCursor{Date{1000}, uuid("00000000-0000-0000-0000-0000000000AA"), 20, std::nullopt};

@@ -1,17 +1,18 @@
 #include "core/model/PanelPlacement.h"
 
-#include <limits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/core/model/ModelTestSupport.h"
+
 namespace tavrilune {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing::kNaN;
 
-std::string describe(const std::optional<PanelScreenFrame>& frame) {
+std::string describeFrame(const std::optional<PanelScreenFrame>& frame) {
     if (!frame) {
         return "nothing";
     }
@@ -230,7 +231,7 @@ TEST(PanelPlacementTests, ScreenChoice) {
     };
     for (const auto& c : cases) {
         const auto got = DrawerScreenSelection::visibleFrame(c.preferred, c.mouse, c.screens, c.current, c.fallback);
-        EXPECT_EQ(got, c.expected) << c.name << ": got " << describe(got);
+        EXPECT_EQ(got, c.expected) << c.name << ": got " << describeFrame(got);
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/model/ModelTestSupport.h"
+
 namespace tavrilune {
 namespace {
 
@@ -15,7 +17,7 @@ using Source = QuickActionSource;
 
 constexpr std::uint32_t kCommand = HotKey::commandFlag;
 
-Uuid uuid(const std::string& text) { return *Uuid::fromString(text); }
+using testing::uuid;
 
 Uuid defaultID(int n) {
     char text[40];

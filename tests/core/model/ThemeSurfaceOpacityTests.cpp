@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/model/ModelTestSupport.h"
+
 namespace tavrilune {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing::kNaN;
 
 TEST(ThemeSurfaceOpacityTests, SolidityIsClampedAndDamagedValuesGiveZero) {
     struct Case {

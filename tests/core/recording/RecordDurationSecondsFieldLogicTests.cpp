@@ -13,7 +13,7 @@ namespace Field = RecordDurationSecondsFieldLogic;
 
 // The box wired as the settings popover wires it: every change of the text applies it,
 // and every change of the bound value may rewrite the text, which applies again.
-struct Box {
+struct DurationBox {
     double bound;
     std::string draft;
     bool isFocused = true;
@@ -84,7 +84,7 @@ TEST(RecordDurationSecondsFieldTest, TypingAppliesWholeNumbersAndCommitRounds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Box box{c.bound, Field::label(c.bound)};
+        DurationBox box{c.bound, Field::label(c.bound)};
         box.setDraft("");
         box.type(c.typed);
         if (c.commits) {

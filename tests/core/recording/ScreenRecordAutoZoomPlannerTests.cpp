@@ -31,8 +31,8 @@ void click(std::vector<ScreenRecordInputEvent>& events, double time, double x, d
     events.push_back(release(time + 0.1, x, y));
 }
 
-ScreenRecordTelemetry telemetry(std::vector<ScreenRecordInputEvent> events, double duration = 20, double width = 1440,
-                                double height = 900) {
+ScreenRecordTelemetry eventTelemetry(std::vector<ScreenRecordInputEvent> events, double duration = 20,
+                                     double width = 1440, double height = 900) {
     return ScreenRecordTelemetry{{}, std::move(events), duration, width, height};
 }
 
@@ -55,7 +55,7 @@ TEST(ScreenRecordAutoZoomPlannerTest, WorkedExamples) {
     std::vector<ScreenRecordInputEvent> close;
     click(close, 5.0, 0.30, 0.30);
     click(close, 6.9, 0.35, 0.32);
-    auto result = plannedShots(telemetry(close));
+    auto result = plannedShots(eventTelemetry(close));
     ASSERT_EQ(result.size(), 1u);
     expectShot(result[0], {4.3, 8.1, 5.0, 0.325, 0.31, 1.8});
 
@@ -67,20 +67,20 @@ TEST(ScreenRecordAutoZoomPlannerTest, WorkedExamples) {
     ASSERT_EQ(groups.size(), 2u);
     expectShot(shot(groups[0], 1.8, 20, {}, Tuning::defaults()).shot, {4.3, 6.2, 5.0, 0.3, 0.3, 1.8});
     expectShot(shot(groups[1], 1.8, 20, {}, Tuning::defaults()).shot, {6.4, 8.3, 7.1, 0.35, 0.32, 1.8});
-    result = plannedShots(telemetry(apart));
+    result = plannedShots(eventTelemetry(apart));
     ASSERT_EQ(result.size(), 2u);
     EXPECT_NEAR(result[0].end, 6.4, kTolerance);
     EXPECT_NEAR(result[1].start, 6.4, kTolerance);
 
     std::vector<ScreenRecordInputEvent> corner;
     click(corner, 5.0, 0.05, 0.95);
-    result = plannedShots(telemetry(corner));
+    result = plannedShots(eventTelemetry(corner));
     ASSERT_EQ(result.size(), 1u);
     EXPECT_NEAR(result[0].centerX, 1 / 3.6, kTolerance);
     EXPECT_NEAR(result[0].centerY, 1 - 1 / 3.6, kTolerance);
     EXPECT_NEAR(result[0].centerX, 0.2778, 1e-4);
 
-    result = plannedShots(telemetry({press(5.0, 0.2, 0.2), release(5.5, 0.6, 0.25)}));
+    result = plannedShots(eventTelemetry({press(5.0, 0.2, 0.2), release(5.5, 0.6, 0.25)}));
     ASSERT_EQ(result.size(), 1u);
     EXPECT_NEAR(result[0].scale, 1 / 0.56, kTolerance);
     EXPECT_NEAR(result[0].end, 5.5 + 1.2, kTolerance);
@@ -93,7 +93,7 @@ TEST(ScreenRecordAutoZoomPlannerTest, WorkedExamples) {
     }
     click(scrolled, 6.9, 0.4, 0.4);
     EXPECT_EQ(scrollBurstStarts(sortedEvents(scrolled), Tuning::defaults()), std::vector<double>{5.5});
-    result = plannedShots(telemetry(scrolled));
+    result = plannedShots(eventTelemetry(scrolled));
     ASSERT_EQ(result.size(), 2u);
     expectShot(result[0], {4.3, 6.2, 5.0, 0.4, 0.4, 1.8});
     expectShot(result[1], {6.2, 8.1, 6.9, 0.4, 0.4, 1.8});
@@ -130,23 +130,23 @@ TEST(ScreenRecordAutoZoomPlannerTest, EdgeCases) {
         ScreenRecordTelemetry input;
         std::vector<ScreenRecordZoomShot> expected;
     } cases[] = {
-        {"no duration", telemetry(one, 0), {}},
-        {"negative duration", telemetry(one, -1), {}},
-        {"duration not a number", telemetry(one, NAN), {}},
-        {"infinite duration", telemetry(one, INFINITY), {}},
-        {"shorter edge 359", telemetry(one, 20, 1000, 359), {}},
-        {"shorter edge 360", telemetry(one, 20, 1000, 360), {{4.3, 6.2, 5.0, 0.5, 0.5, 1.5}}},
-        {"keys and scrolls only", telemetry({other(Kind::keyDown, 1), other(Kind::scroll, 2)}), {}},
-        {"press right of the selection", telemetry({press(5, 1.2, 0.5)}), {}},
-        {"press after the end", telemetry({press(20.5, 0.5, 0.5)}), {}},
-        {"press on the right edge", telemetry({press(5, 1, 0.5)}), {{4.3, 6.2, 5.0, 1 - 1 / 3.6, 0.5, 1.8}}},
+        {"no duration", eventTelemetry(one, 0), {}},
+        {"negative duration", eventTelemetry(one, -1), {}},
+        {"duration not a number", eventTelemetry(one, NAN), {}},
+        {"infinite duration", eventTelemetry(one, INFINITY), {}},
+        {"shorter edge 359", eventTelemetry(one, 20, 1000, 359), {}},
+        {"shorter edge 360", eventTelemetry(one, 20, 1000, 360), {{4.3, 6.2, 5.0, 0.5, 0.5, 1.5}}},
+        {"keys and scrolls only", eventTelemetry({other(Kind::keyDown, 1), other(Kind::scroll, 2)}), {}},
+        {"press right of the selection", eventTelemetry({press(5, 1.2, 0.5)}), {}},
+        {"press after the end", eventTelemetry({press(20.5, 0.5, 0.5)}), {}},
+        {"press on the right edge", eventTelemetry({press(5, 1, 0.5)}), {{4.3, 6.2, 5.0, 1 - 1 / 3.6, 0.5, 1.8}}},
         {"not a number dropped",
-         telemetry({press(NAN, 0.5, 0.5), press(5, 0.5, NAN), press(5, 0.5, 0.5)}),
+         eventTelemetry({press(NAN, 0.5, 0.5), press(5, 0.5, NAN), press(5, 0.5, 0.5)}),
          {{4.3, 6.2, 5.0, 0.5, 0.5, 1.8}}},
-        {"click near the start", telemetry({press(0.3, 0.5, 0.5)}, 1.0), {{0, 1.0, 0.3, 0.5, 0.5, 1.8}}},
-        {"typing keeps the shot", telemetry(typing), {{1.3, 9.2, 2.0, 0.5, 0.5, 1.8}}},
+        {"click near the start", eventTelemetry({press(0.3, 0.5, 0.5)}, 1.0), {{0, 1.0, 0.3, 0.5, 0.5, 1.8}}},
+        {"typing keeps the shot", eventTelemetry(typing), {{1.3, 9.2, 2.0, 0.5, 0.5, 1.8}}},
         {"opposite corners",
-         telemetry(corners),
+         eventTelemetry(corners),
          {{4.3, 5.0, 5.0, 1 / 3.6, 1 / 3.6, 1.8}, {5.0, 6.7, 5.5, 1 - 1 / 3.6, 1 - 1 / 3.6, 1.8}}},
     };
     for (const auto& c : cases) {
@@ -226,7 +226,7 @@ TEST(ScreenRecordAutoZoomPlannerTest, JoiningDropsShotsLeftWithoutLength) {
 
     Tuning noLeadIn = Tuning::defaults();
     noLeadIn.leadIn = 0;
-    const auto together = plannedShots(telemetry({press(5, 0.1, 0.1), press(5, 0.9, 0.9)}), noLeadIn);
+    const auto together = plannedShots(eventTelemetry({press(5, 0.1, 0.1), press(5, 0.9, 0.9)}), noLeadIn);
     ASSERT_EQ(together.size(), 1u);
     EXPECT_EQ(together[0].centerX, 1 - 1 / 3.6);
 }

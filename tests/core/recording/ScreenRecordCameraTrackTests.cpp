@@ -10,7 +10,7 @@ namespace {
 
 using namespace ScreenRecordAutoZoom;
 
-ScreenRecordTelemetry telemetry(double duration, std::vector<ScreenRecordCursorSample> cursor = {}) {
+ScreenRecordTelemetry cursorTelemetry(double duration, std::vector<ScreenRecordCursorSample> cursor = {}) {
     return ScreenRecordTelemetry{std::move(cursor), {}, duration, 1440, 900};
 }
 
@@ -22,7 +22,7 @@ void expectKeyframe(const ScreenRecordCameraKeyframe& actual, double scale, doub
 
 TEST(ScreenRecordCameraTrackTest, WorkedExampleZoomsInHoldsAndZoomsOut) {
     const std::vector<ScreenRecordZoomShot> shots{{4.3, 8.1, 5.0, 0.325, 0.31, 1.8}};
-    const ScreenRecordCameraTrack track = cameraTrack(telemetry(20), shots, 30, Tuning::defaults());
+    const ScreenRecordCameraTrack track = cameraTrack(cursorTelemetry(20), shots, 30, Tuning::defaults());
     ASSERT_EQ(track.keyframes.size(), 601u);
     EXPECT_EQ(track.framesPerSecond, 30);
     for (const auto& keyframe : track.keyframes) {
@@ -128,13 +128,13 @@ TEST(ScreenRecordCameraTrackTest, EmittingKeepsTheCameraInsideAndStopsTheSpringT
 
 TEST(ScreenRecordCameraTrackTest, FramesAreTimedFromTheirIndexAndEndAtTheDuration) {
     const std::vector<ScreenRecordZoomShot> shots{{0.2, 0.9, 0.5, 0.5, 0.5, 1.5}};
-    const auto track = cameraTrack(telemetry(1.01), shots, 30, Tuning::defaults());
+    const auto track = cameraTrack(cursorTelemetry(1.01), shots, 30, Tuning::defaults());
     ASSERT_EQ(track.keyframes.size(), 32u);
     EXPECT_EQ(track.keyframes.back().time, 1.01);
     EXPECT_EQ(track.keyframes[30].time, 30 * (1.0 / 30));
 
     for (const std::int64_t rate : {0, -5}) {
-        const auto slow = cameraTrack(telemetry(2), shots, rate, Tuning::defaults());
+        const auto slow = cameraTrack(cursorTelemetry(2), shots, rate, Tuning::defaults());
         EXPECT_EQ(slow.framesPerSecond, 1);
         EXPECT_EQ(slow.keyframes.size(), 3u);
         EXPECT_EQ(ScreenRecordCameraTrack(rate, {}).framesPerSecond, 1);
@@ -148,7 +148,7 @@ TEST(ScreenRecordCameraTrackTest, FramesAreTimedFromTheirIndexAndEndAtTheDuratio
                  {"not a number", NAN, shots}, {"infinite", INFINITY, shots}, {"beyond 64 bits", 1e300, shots}};
     for (const auto& c : empty) {
         SCOPED_TRACE(c.name);
-        const auto none = cameraTrack(telemetry(c.duration), c.shots, 30, Tuning::defaults());
+        const auto none = cameraTrack(cursorTelemetry(c.duration), c.shots, 30, Tuning::defaults());
         EXPECT_EQ(none, ScreenRecordCameraTrack(30, {}));
         EXPECT_EQ(none.sample(2.5), (ScreenRecordCameraKeyframe{2.5, 1, 0.5, 0.5}));
     }
@@ -187,7 +187,7 @@ TEST(ScreenRecordCameraTrackTest, EaseAndPointerPosition) {
 }
 
 TEST(ScreenRecordCameraTrackTest, PlanAndItsSummary) {
-    ScreenRecordTelemetry input = telemetry(20);
+    ScreenRecordTelemetry input = cursorTelemetry(20);
     input.events = {{5.0, ScreenRecordInputEventKind::mouseDown, 0.30, 0.30, ScreenRecordClickButton::left},
                     {6.9, ScreenRecordInputEventKind::mouseDown, 0.35, 0.32, ScreenRecordClickButton::left}};
     const ScreenRecordAutoZoomPlan planned =
@@ -201,7 +201,7 @@ TEST(ScreenRecordCameraTrackTest, PlanAndItsSummary) {
     EXPECT_EQ(two.summary(), "shots=2 frames=301 [1.00-3.50 x1.80 @(0.40,0.50); 4.00-6.00 x1.50 @(0.60,0.45)]");
 
     const ScreenRecordAutoZoomPlan none =
-        plan(telemetry(20), ScreenRecordAutoZoomIntensity::standard, 30, Tuning::defaults());
+        plan(cursorTelemetry(20), ScreenRecordAutoZoomIntensity::standard, 30, Tuning::defaults());
     EXPECT_TRUE(none.isIdentity());
     EXPECT_EQ(none.summary(), "shots=0");
     EXPECT_TRUE(none.track.keyframes.empty());

@@ -10,27 +10,15 @@
 
 #include "core/storage/PersistentModels.h"
 #include "core/storage/SQLiteDatabaseStore.h"
+#include "tests/core/storage/RecordStoreTestSupport.h"
 #include "tests/core/storage/StorageTestSupport.h"
 
 namespace tavrilune {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::errorOf;
 using testing::RawDatabase;
-
-template <typename Error, typename Action>
-std::optional<Error> errorOf(Action&& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error;
-    } catch (const std::exception& other) {
-        ADD_FAILURE() << "unexpected error: " << other.what();
-        return std::nullopt;
-    }
-    ADD_FAILURE() << "no error";
-    return std::nullopt;
-}
 
 Uuid idNumber(int n) { return *Uuid::fromString(fmt::format("00000000-0000-0000-0000-{:012X}", n)); }
 

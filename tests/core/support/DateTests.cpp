@@ -43,14 +43,14 @@ TEST(Iso8601Test, FormatsUtcWholeSecondsRoundingTowardsThePast) {
     }
 }
 
-struct ParseCase {
+struct DateParseCase {
     const char* text;
     std::optional<double> seconds;
 };
 
 TEST(Iso8601Test, ParsesInternetDateTimesAndRejectsEverythingElse) {
     constexpr double kMarch5 = 1709647629; // 2024-03-05T14:07:09Z
-    const ParseCase cases[] = {
+    const DateParseCase cases[] = {
         {"2024-03-05T14:07:09Z", kMarch5},
         {"2024-03-05t14:07:09z", kMarch5},
         {"2024-03-05T14:07:09.5Z", kMarch5 + 0.5},

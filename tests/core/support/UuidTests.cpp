@@ -11,13 +11,13 @@
 namespace tavrilune {
 namespace {
 
-struct ParseCase {
+struct UuidParseCase {
     const char* text;
     std::optional<const char*> canonical;
 };
 
 TEST(UuidTest, ParsesEitherCaseAndRejectsMalformedText) {
-    const ParseCase cases[] = {
+    const UuidParseCase cases[] = {
         {"E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F"},
         {"e621e1f8-c36c-495a-93fc-0c247a3e6e5f", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F"},
         {"e621E1f8-C36c-495A-93fc-0C247a3E6e5F", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F"},

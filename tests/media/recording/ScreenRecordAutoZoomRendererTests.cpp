@@ -24,8 +24,8 @@ using namespace mediatest;
 using namespace ScreenRecordAutoZoomRenderer;
 using AudioSource = ScreenRecordLiveEncoder::AudioSource;
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
+constexpr int kRecordingWidth = 320;
+constexpr int kRecordingHeight = 240;
 constexpr int kFps = 10;
 
 using Colour = std::array<int, 3>; // blue, green, red
@@ -36,12 +36,12 @@ constexpr Colour kYellow{40, 200, 200};
 
 // Four coloured quadrants: red, green over blue, yellow.
 void paintQuadrants(std::uint8_t* bgra, int /*index*/) {
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const bool right = x >= kWidth / 2;
-            const bool bottom = y >= kHeight / 2;
+    for (int y = 0; y < kRecordingHeight; ++y) {
+        for (int x = 0; x < kRecordingWidth; ++x) {
+            const bool right = x >= kRecordingWidth / 2;
+            const bool bottom = y >= kRecordingHeight / 2;
             const Colour& colour = bottom ? (right ? kYellow : kBlue) : (right ? kGreen : kRed);
-            std::uint8_t* pixel = bgra + (static_cast<std::size_t>(y) * kWidth + x) * 4;
+            std::uint8_t* pixel = bgra + (static_cast<std::size_t>(y) * kRecordingWidth + x) * 4;
             pixel[0] = static_cast<std::uint8_t>(colour[0]);
             pixel[1] = static_cast<std::uint8_t>(colour[1]);
             pixel[2] = static_cast<std::uint8_t>(colour[2]);
@@ -70,8 +70,8 @@ protected:
     // A source over a selection of the input's size in points.
     static ScreenRecordAutoZoomSource source(std::int64_t outputWidth, std::int64_t outputHeight) {
         ScreenRecordAutoZoomSource source;
-        source.telemetry.selectionWidth = kWidth;
-        source.telemetry.selectionHeight = kHeight;
+        source.telemetry.selectionWidth = kRecordingWidth;
+        source.telemetry.selectionHeight = kRecordingHeight;
         source.telemetry.duration = 1;
         source.framesPerSecond = kFps;
         source.outputWidth = outputWidth;
@@ -81,7 +81,7 @@ protected:
 
     fs::path quadrants(int frames = 5, const std::vector<RecordedSound>& sounds = {}) {
         const fs::path path = root_ / "input.mp4";
-        recordLive(posix_, path, kWidth, kHeight, kFps, frames, paintQuadrants, sounds);
+        recordLive(posix_, path, kRecordingWidth, kRecordingHeight, kFps, frames, paintQuadrants, sounds);
         return path;
     }
 
@@ -135,7 +135,7 @@ TEST_F(AutoZoomRendererTest, UnzoomedCameraShowsTheWholeFrameAtTheOutputSize) {
 }
 
 TEST_F(AutoZoomRendererTest, DoubleZoomOnTheUpperLeftQuarterShowsOnlyItsColour) {
-    renderInto(quadrants(), fixedCamera(2, 0.25, 0.25), source(kWidth, kHeight));
+    renderInto(quadrants(), fixedCamera(2, 0.25, 0.25), source(kRecordingWidth, kRecordingHeight));
 
     const auto frames = decodeVideo(output_);
     ASSERT_FALSE(frames.empty());
@@ -154,9 +154,9 @@ TEST_F(AutoZoomRendererTest, SlowPanMovesThePictureByFractionsOfAPixelEveryFrame
     constexpr double sourceStep = 0.15;
     std::vector<ScreenRecordCameraKeyframe> keyframes;
     for (int i = 0; i < frames; ++i) {
-        keyframes.push_back({double(i) / kFps, 2, 0.5 + sourceStep * i / kWidth, 0.25});
+        keyframes.push_back({double(i) / kFps, 2, 0.5 + sourceStep * i / kRecordingWidth, 0.25});
     }
-    renderInto(quadrants(frames), ScreenRecordCameraTrack(kFps, keyframes), source(kWidth, kHeight));
+    renderInto(quadrants(frames), ScreenRecordCameraTrack(kFps, keyframes), source(kRecordingWidth, kRecordingHeight));
 
     const auto decoded = decodeVideo(output_);
     ASSERT_EQ(decoded.size(), std::size_t(frames));
@@ -245,7 +245,7 @@ TEST_F(AutoZoomRendererTest, WritesHighProfileH264TaggedBT709AtTheEvenedSize) {
 }
 
 TEST_F(AutoZoomRendererTest, InputWithoutSoundGivesOutputWithout) {
-    renderInto(quadrants(), fixedCamera(1.5, 0.5, 0.5), source(kWidth, kHeight));
+    renderInto(quadrants(), fixedCamera(1.5, 0.5, 0.5), source(kRecordingWidth, kRecordingHeight));
 
     const auto streams = probe(output_);
     ASSERT_EQ(streams.size(), 1u);
@@ -270,7 +270,7 @@ TEST_F(AutoZoomRendererTest, TwoSoundTracksBecomeOneStereoTrackWithUnchangedTimi
                                           {AudioSource::microphone, tone(1000, 0.2, 24000, 1), 1.2}});
     ASSERT_EQ(probe(input).size(), 3u);
 
-    renderInto(input, fixedCamera(2, 0.5, 0.5), source(kWidth, kHeight));
+    renderInto(input, fixedCamera(2, 0.5, 0.5), source(kRecordingWidth, kRecordingHeight));
 
     const auto streams = probe(output_);
     ASSERT_EQ(streams.size(), 2u);
@@ -316,7 +316,7 @@ TEST_F(AutoZoomRendererTest, UnreadableInputsFailWithTheirReasonAndLeaveNoOutput
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.input.filename().string());
         try {
-            renderInto(entry.input, fixedCamera(1, 0.5, 0.5), source(kWidth, kHeight));
+            renderInto(entry.input, fixedCamera(1, 0.5, 0.5), source(kRecordingWidth, kRecordingHeight));
             ADD_FAILURE() << "rendered";
         } catch (const RenderError& error) {
             EXPECT_EQ(error.errorCase(), entry.error);
@@ -336,9 +336,9 @@ TEST_F(AutoZoomRendererTest, StoppingMidRenderDeletesThePartialOutput) {
             stop.request_stop();
         }
     };
-    EXPECT_THROW(
-        renderInto(input, fixedCamera(2, 0.3, 0.3), source(kWidth, kHeight), stopAtTheFifthFrame, stop.get_token()),
-        CancellationError);
+    EXPECT_THROW(renderInto(input, fixedCamera(2, 0.3, 0.3), source(kRecordingWidth, kRecordingHeight),
+                            stopAtTheFifthFrame, stop.get_token()),
+                 CancellationError);
     EXPECT_EQ(calls, 5) << "no frame after the request";
     EXPECT_FALSE(posix_.status(output_));
     EXPECT_EQ(contents(input), original);
@@ -347,7 +347,7 @@ TEST_F(AutoZoomRendererTest, StoppingMidRenderDeletesThePartialOutput) {
 TEST_F(AutoZoomRendererTest, ReplacesAFileAtTheOutput) {
     posix_.writeAtomically(output_, "an older render", 0644);
 
-    renderInto(quadrants(), fixedCamera(1, 0.5, 0.5), source(kWidth, kHeight));
+    renderInto(quadrants(), fixedCamera(1, 0.5, 0.5), source(kRecordingWidth, kRecordingHeight));
 
     EXPECT_EQ(decodeVideo(output_).size(), 5u);
     struct stat info {};
@@ -359,7 +359,7 @@ TEST_F(AutoZoomRendererTest, AFailedWriteFailsWithItsReasonAndLeavesNoOutput) {
     const fs::path input = quadrants();
     files_.failCall("write", 1, ENOSPC);
     try {
-        renderInto(input, fixedCamera(1, 0.5, 0.5), source(kWidth, kHeight));
+        renderInto(input, fixedCamera(1, 0.5, 0.5), source(kRecordingWidth, kRecordingHeight));
         ADD_FAILURE() << "rendered";
     } catch (const RenderError& error) {
         EXPECT_EQ(error.errorCase(), RenderError::Case::writerFailed);

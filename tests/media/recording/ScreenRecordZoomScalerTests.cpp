@@ -9,8 +9,8 @@ namespace {
 
 using Window = ScreenRecordZoomScaler::Window;
 
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
+constexpr int kFrameWidth = 64;
+constexpr int kFrameHeight = 48;
 constexpr int kBorder = 8;
 constexpr int kBright = 200;
 constexpr int kDim = 50;
@@ -27,16 +27,16 @@ FramePtr yuvFrame(int width, int height) {
 
 // Dim grey inside a bright frame 8 px wide, so that mirrored and repeated edges differ.
 FramePtr framedPicture() {
-    FramePtr frame = yuvFrame(kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const bool border = x < kBorder || y < kBorder || x >= kWidth - kBorder || y >= kHeight - kBorder;
+    FramePtr frame = yuvFrame(kFrameWidth, kFrameHeight);
+    for (int y = 0; y < kFrameHeight; ++y) {
+        for (int x = 0; x < kFrameWidth; ++x) {
+            const bool border = x < kBorder || y < kBorder || x >= kFrameWidth - kBorder || y >= kFrameHeight - kBorder;
             frame->data[0][y * frame->linesize[0] + x] = static_cast<std::uint8_t>(border ? kBright : kDim);
         }
     }
     for (int plane = 1; plane < 3; ++plane) {
-        for (int y = 0; y < kHeight / 2; ++y) {
-            std::fill_n(frame->data[plane] + y * frame->linesize[plane], kWidth / 2, std::uint8_t{128});
+        for (int y = 0; y < kFrameHeight / 2; ++y) {
+            std::fill_n(frame->data[plane] + y * frame->linesize[plane], kFrameWidth / 2, std::uint8_t{128});
         }
     }
     return frame;
@@ -57,22 +57,22 @@ TEST(ScreenRecordZoomScaler, AWindowPastAnEdgeRepeatsTheEdgePixels) {
         int insideY;
     };
     const Case cases[] = {
-        {"left", {-32, 0, kWidth, kHeight}, 10, 24, 52, 24},
-        {"top", {0, -24, kWidth, kHeight}, 32, 2, 32, 44},
-        {"right", {32, 0, kWidth, kHeight}, 54, 24, 2, 24},
-        {"bottom", {0, 24, kWidth, kHeight}, 32, 46, 32, 2},
+        {"left", {-32, 0, kFrameWidth, kFrameHeight}, 10, 24, 52, 24},
+        {"top", {0, -24, kFrameWidth, kFrameHeight}, 32, 2, 32, 44},
+        {"right", {32, 0, kFrameWidth, kFrameHeight}, 54, 24, 2, 24},
+        {"bottom", {0, 24, kFrameWidth, kFrameHeight}, 32, 46, 32, 2},
     };
     ScreenRecordZoomScaler scaler;
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.edge);
-        const FramePtr target = yuvFrame(kWidth, kHeight);
+        const FramePtr target = yuvFrame(kFrameWidth, kFrameHeight);
         scaler.scale(*source, entry.window, *target);
         EXPECT_NEAR(lumaAt(*target, entry.beyondX, entry.beyondY), kBright, 3);
         EXPECT_NEAR(lumaAt(*target, entry.insideX, entry.insideY), kDim, 3);
     }
     // Wholly beyond, however far: only the edge.
-    const FramePtr target = yuvFrame(kWidth, kHeight);
-    scaler.scale(*source, {5000, 0, kWidth, kHeight}, *target);
+    const FramePtr target = yuvFrame(kFrameWidth, kFrameHeight);
+    scaler.scale(*source, {5000, 0, kFrameWidth, kFrameHeight}, *target);
     EXPECT_NEAR(lumaAt(*target, 32, 24), kBright, 3);
 }
 
@@ -83,10 +83,10 @@ TEST(ScreenRecordZoomScaler, CopiesAnUnzoomedFrameExactlyWhereverItsPlanesLie) {
     FramePtr shifted(av_frame_alloc());
     av_frame_copy_props(shifted.get(), source.get());
     shifted->format = source->format;
-    shifted->width = kWidth;
-    shifted->height = kHeight;
+    shifted->width = kFrameWidth;
+    shifted->height = kFrameHeight;
     for (int plane = 0; plane < 3; ++plane) {
-        const int rows = plane == 0 ? kHeight : kHeight / 2;
+        const int rows = plane == 0 ? kFrameHeight : kFrameHeight / 2;
         const int stride = source->linesize[plane] + 1;
         bytes[plane].resize(static_cast<std::size_t>(stride) * rows + 1);
         for (int y = 0; y < rows; ++y) {
@@ -99,10 +99,10 @@ TEST(ScreenRecordZoomScaler, CopiesAnUnzoomedFrameExactlyWhereverItsPlanesLie) {
 
     ScreenRecordZoomScaler scaler;
     for (const AVFrame* frame : {source.get(), shifted.get()}) {
-        const FramePtr target = yuvFrame(kWidth, kHeight);
-        scaler.scale(*frame, {0, 0, kWidth, kHeight}, *target);
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
+        const FramePtr target = yuvFrame(kFrameWidth, kFrameHeight);
+        scaler.scale(*frame, {0, 0, kFrameWidth, kFrameHeight}, *target);
+        for (int y = 0; y < kFrameHeight; ++y) {
+            for (int x = 0; x < kFrameWidth; ++x) {
                 ASSERT_EQ(lumaAt(*target, x, y), lumaAt(*source, x, y)) << x << ", " << y;
             }
         }

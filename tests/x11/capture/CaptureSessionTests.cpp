@@ -21,18 +21,13 @@
 #include "tests/x11/CaptureSessionSupport.h"
 #include "tests/x11/DeliveredEvents.h"
 #include "tests/x11/RootPattern.h"
+#include "tests/x11/Xdotool.h"
 
 namespace tavrilune::testing {
 namespace {
 
 bool isAnnotating(RealCaptureSession& session) {
     return session.controller().phase() == CaptureInteractionState::annotating;
-}
-
-void xdotool(const QStringList& arguments) { ASSERT_EQ(QProcess::execute("xdotool", arguments), 0); }
-
-void click(QPoint pixel) {
-    xdotool({"mousemove", QString::number(pixel.x()), QString::number(pixel.y()), "click", "1"});
 }
 
 // Counts the server's presses of one key, repeats included, before Qt sees them.
@@ -63,7 +58,7 @@ void openTextBox(RealCaptureSession& session) {
     RealCaptureSession::drag({100, 100}, {700, 500});
     ASSERT_TRUE(processEventsUntil([&] { return isAnnotating(session); }));
     session.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
-    click({200, 200});
+    clickAt({200, 200});
     ASSERT_TRUE(processEventsUntil([&] { return session.controller().textDraft().has_value(); }));
 }
 
@@ -100,7 +95,7 @@ TEST(X11CaptureSession, ATextFieldComposingInTheOverlayHoldsPressesAndReturn) {
 
     const auto draft = controller.textDraft();
     x11::DeliveredEvents releases(&window, QEvent::MouseButtonRelease);
-    click({500, 400});
+    clickAt({500, 400});
     ASSERT_TRUE(processEventsUntil([&] { return releases.count == 1; }));
     EXPECT_EQ(controller.textDraft(), draft);
     EXPECT_TRUE(controller.annotations().empty());
@@ -288,17 +283,17 @@ TEST(X11CaptureSession, PressesOnTheToolbarAndTheColourWheelStayTheirs) {
                      : QPoint();
     };
 
-    click(middleOf(window.contentItem(), "tool-arrow"));
+    clickAt(middleOf(window.contentItem(), "tool-arrow"));
     ASSERT_TRUE(processEventsUntil([&] { return controller.annotationTool() == ScreenshotAnnotationKind::arrow; }));
 
     // The wheel opens above the toolbar, over the selection.
-    click(middleOf(itemNamed(window.contentItem(), "drawingOptions"), "colorWheelButton"));
+    clickAt(middleOf(itemNamed(window.contentItem(), "drawingOptions"), "colorWheelButton"));
     ASSERT_TRUE(processEventsUntil([&] {
         QQuickItem* disc = itemNamed(window.contentItem(), "colorWheelDisc");
         return disc && disc->isVisible() && disc->width() > 0;
     }));
     const QPoint centre = middleOf(window.contentItem(), "colorWheelDisc");
-    click(centre);
+    clickAt(centre);
     ASSERT_TRUE(processEventsUntil([&] { return controller.annotationColor().hex == 0xFFFFFFu; }));
     // A drag on the disc picks a colour and draws no arrow over the selection below it.
     RealCaptureSession::drag(centre, centre + QPoint(60, 0));

@@ -10,20 +10,10 @@
 #include "app/platform/linux/XcbPanelWindowSystem.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/X11Application.h"
+#include "tests/x11/Xdotool.h"
 
 namespace tavrilune::testing {
 namespace {
-
-void xdotool(const QStringList& arguments) { ASSERT_EQ(QProcess::execute("xdotool", arguments), 0); }
-
-// Runs xdotool while this process goes on handling events, so that a press is answered
-// before the pointer moves on.
-void xdotoolLive(const QStringList& arguments) {
-    QProcess process;
-    process.start("xdotool", arguments);
-    ASSERT_TRUE(processEventsUntil([&] { return process.state() == QProcess::NotRunning; }));
-    ASSERT_EQ(process.exitCode(), 0);
-}
 
 // A panel of 300 × 80 at root pixel (200, 200) whose whole background drags it.
 struct DraggablePanel {

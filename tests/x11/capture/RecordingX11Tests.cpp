@@ -42,6 +42,7 @@
 #include "tests/media/MediaTestSupport.h"
 #include "tests/support/TestRenders.h"
 #include "tests/x11/ScreenGrabTestSupport.h"
+#include "tests/x11/Xdotool.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -52,13 +53,6 @@ class NoDetection final : public UIElementDetection {
 public:
     void detect(const UIElementDetectionRequest&, Completion) override {}
 };
-
-void xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start("xdotool", arguments);
-    ASSERT_TRUE(processEventsUntil([&] { return process.state() == QProcess::NotRunning; }));
-    ASSERT_EQ(process.exitCode(), 0);
-}
 
 // The controller on the real ports, recording into a Movies folder of its own.
 class RealRecorder {
@@ -194,14 +188,15 @@ TEST(RecordingX11, RecordsTheLiveRegionWithoutItsChromeAndStopsOnSpaceFromTheHUD
     ASSERT_NE(capsule, nullptr);
     const QPoint press = hud->mapToGlobal(capsule->mapToScene(QPointF(6, capsule->height() / 2)).toPoint());
     const QPoint before = hud->position();
-    xdotool({"mousemove", QString::number(press.x()), QString::number(press.y()), "mousedown", "1", "sleep", "0.1",
-             "mousemove", QString::number(press.x() + 60), QString::number(press.y() + 40), "sleep", "0.1", "mousemove",
-             QString::number(press.x() + 120), QString::number(press.y() + 80), "sleep", "0.1", "mouseup", "1"});
+    xdotoolLive({"mousemove", QString::number(press.x()), QString::number(press.y()), "mousedown", "1", "sleep", "0.1",
+                 "mousemove", QString::number(press.x() + 60), QString::number(press.y() + 40), "sleep", "0.1",
+                 "mousemove", QString::number(press.x() + 120), QString::number(press.y() + 80), "sleep", "0.1",
+                 "mouseup", "1"});
     EXPECT_TRUE(processEventsUntil([&] { return hud->position() == before + QPoint(120, 80); }))
         << hud->position().x() << "," << hud->position().y();
 
     ASSERT_TRUE(processEventsUntil([&] { return hud->isActive(); }));
-    xdotool({"key", "space"});
+    xdotoolLive({"key", "space"});
     ASSERT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::idle; }, 20000));
     ASSERT_EQ(recorder.reveal->revealed.size(), 1u);
     const fs::path movie = recorder.reveal->revealed[0];
@@ -242,12 +237,12 @@ TEST(RecordingX11, ThePopoverTakesTheTypingEscapeClosesItAndItsStartCountsDown) 
     auto* input = popover->content()->findChild<QQuickItem*>(QStringLiteral("durationInput"));
     ASSERT_NE(input, nullptr);
     input->forceActiveFocus();
-    xdotool({"key", "ctrl+a", "BackSpace", "type", "12.6"});
-    xdotool({"key", "Return"});
+    xdotoolLive({"key", "ctrl+a", "BackSpace", "type", "12.6"});
+    xdotoolLive({"key", "Return"});
     ASSERT_TRUE(processEventsUntil([&] { return controller.recordDraft().durationSeconds == 13; }));
     EXPECT_EQ(input->property("text").toString(), QStringLiteral("13"));
 
-    xdotool({"key", "Escape"});
+    xdotoolLive({"key", "Escape"});
     ASSERT_TRUE(processEventsUntil([&] { return !controller.showRecordPopover(); }));
     EXPECT_EQ(controller.chrome().recordSettingsPanel, nullptr);
 
@@ -259,7 +254,7 @@ TEST(RecordingX11, ThePopoverTakesTheTypingEscapeClosesItAndItsStartCountsDown) 
     ASSERT_TRUE(processEventsUntil([&] { return popover->isExposed(); }));
     const QPoint centre =
         popover->mapToGlobal(start->mapToScene(QPointF(start->width() / 2, start->height() / 2)).toPoint());
-    xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+    xdotoolLive({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
     ASSERT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::countdown; }));
     controller.cancelRecording(true);
 }
@@ -306,9 +301,9 @@ TEST(RecordingX11, AutomaticZoomEnlargesTheClickedMarkerAndDrawsItsRings) {
     controller.setRecordDraft(settings);
     controller.beginRecordingFromPopover();
     ASSERT_TRUE(processEventsUntil([&] { return controller.recordElapsed() > 1.2; }));
-    xdotool({"mousemove", "480", "344", "click", "1"});
+    xdotoolLive({"mousemove", "480", "344", "click", "1"});
     ASSERT_TRUE(processEventsUntil([&] { return controller.recordElapsed() > 2.2; }));
-    xdotool({"mousemove", "482", "346", "click", "1"});
+    xdotoolLive({"mousemove", "482", "346", "click", "1"});
     ASSERT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::idle; }, 120000));
 
     ASSERT_EQ(recorder.reveal->revealed.size(), 1u);

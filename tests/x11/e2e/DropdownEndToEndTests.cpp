@@ -26,12 +26,14 @@
 #include "core/support/Uuid.h"
 #include "tests/core/qrcode/QRCodeTestSupport.h"
 #include "tests/x11/ClipboardPeer.h"
+#include "tests/x11/Xdotool.h"
 #include "tests/x11/e2e/ProgramTestSupport.h"
 #include "tests/x11/e2e/RunningProgram.h"
 
 namespace tavrilune {
 namespace {
 
+using testing::clickAt;
 using testing::commandOutput;
 using testing::isOneColour;
 using testing::processEventsUntil;
@@ -52,10 +54,6 @@ constexpr int kFirstFolderY = 129;
 constexpr int kSearchY = 57;
 constexpr int kFirstTileX = 82;
 constexpr int kFirstTileY = 158;
-
-void clickAt(int x, int y) {
-    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"}), 0);
-}
 
 // What the screen shows there now.
 QImage screenArea(const QRect& area) {

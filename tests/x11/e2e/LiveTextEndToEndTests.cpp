@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/x11/Xdotool.h"
 #include "tests/x11/e2e/ProgramTestSupport.h"
 
 namespace tavrilune {
@@ -22,6 +23,7 @@ namespace {
 
 using testing::commandOutput;
 using testing::processEventsUntil;
+using testing::xdotool;
 
 // Black text on white in a frameless window: two lines in 28 px Noto Sans CJK, with the
 // columns of their characters on the screen once the window is where the window manager
@@ -70,8 +72,6 @@ protected:
 
 QString clipboardText() { return commandOutput("xclip", {"-selection", "clipboard", "-o"}); }
 
-bool xdotool(const QStringList& arguments) { return QProcess::execute("xdotool", arguments) == 0; }
-
 class LiveTextTest : public testing::LaunchedProgramTest {};
 
 TEST_F(LiveTextTest, ADragFromTheFirstGlyphToTheMiddleOfTheLastCopiesBothLinesWholeWithCtrlC) {
@@ -90,7 +90,7 @@ TEST_F(LiveTextTest, ADragFromTheFirstGlyphToTheMiddleOfTheLastCopiesBothLinesWh
     // region is chosen.
     ASSERT_TRUE(testing::startCapture(frame.right() + 40, frame.bottom() + 40, QStringLiteral("alt+o")));
     const QRect region = frame.adjusted(4, 4, -4, -4);
-    ASSERT_TRUE(
+    ASSERT_NO_FATAL_FAILURE(
         xdotool({"mousemove", QString::number(region.x()), QString::number(region.y()), "mousedown", "1", "mousemove",
                  QString::number(region.center().x()), QString::number(region.center().y()), "mousemove",
                  QString::number(region.right() + 1), QString::number(region.bottom() + 1), "mouseup", "1"}));
@@ -110,7 +110,7 @@ TEST_F(LiveTextTest, ADragFromTheFirstGlyphToTheMiddleOfTheLastCopiesBothLinesWh
     // From the first glyph's left edge to the middle of the last glyph.
     const auto [firstLeft, firstRight] = window.columns(0, 0);
     const auto [lastLeft, lastRight] = window.columns(1, TwoLineWindow::lines[1].size() - 1);
-    ASSERT_TRUE(
+    ASSERT_NO_FATAL_FAILURE(
         xdotool({"mousemove", QString::number(int(firstLeft) + 2), QString::number(window.middle(0)), "mousedown", "1",
                  "mousemove", QString::number(int(lastLeft)), QString::number(window.middle(1)), "mousemove",
                  QString::number(int((lastLeft + lastRight) / 2)), QString::number(window.middle(1)), "mouseup", "1",
@@ -120,7 +120,7 @@ TEST_F(LiveTextTest, ADragFromTheFirstGlyphToTheMiddleOfTheLastCopiesBothLinesWh
     })) << "copied: "
         << clipboardText().toStdString();
 
-    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(xdotool({"key", "Escape"}));
     endWithSignal(*program);
 }
 

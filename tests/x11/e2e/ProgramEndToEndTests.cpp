@@ -40,6 +40,7 @@
 #include "tests/media/MediaTestSupport.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/RootPattern.h"
+#include "tests/x11/Xdotool.h"
 #include "tests/x11/e2e/ProgramTestSupport.h"
 #include "tests/x11/e2e/RunningProgram.h"
 
@@ -47,6 +48,7 @@ namespace tavrilune {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::clickAt;
 using testing::commandOutput;
 using ::testing::HasSubstr;
 using testing::isOneColour;
@@ -117,10 +119,6 @@ std::string pasteLines(const std::vector<std::string>& lines) {
         }
     }
     return result;
-}
-
-void clickAt(int x, int y, const char* button = "1") {
-    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", button}), 0);
 }
 
 // An XEmbed system tray along the top edge, right-aligned, as desktop panels hold one.
@@ -327,7 +325,7 @@ TEST_F(ProgramTest, TrayClickOpensTheDropdownUnderTheIconAndAClickElsewhereClose
     const QString fieldWindow = visibleWindowNamed("clipboard_peer field");
     const auto fieldFrame = windowGeometry(fieldWindow);
     ASSERT_TRUE(fieldFrame.has_value());
-    clickAt(fieldFrame->x + 20, fieldFrame->y + fieldFrame->height / 2, "4");
+    clickAt(fieldFrame->x + 20, fieldFrame->y + fieldFrame->height / 2, 4);
     EXPECT_FALSE(processEventsUntil([&] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 500))
         << "a wheel turn closed the dropdown";
     clickAt(fieldFrame->x + 20, fieldFrame->y + fieldFrame->height / 2);
@@ -564,7 +562,7 @@ bool menuPaintedAt(QPoint point, const QStringList& before, const QImage& screen
 bool openMenu(QPoint at, QPoint item) {
     const QStringList windows = programWindows();
     const QImage screen = rootImage();
-    clickAt(at.x(), at.y(), "3");
+    clickAt(at.x(), at.y(), 3);
     return processEventsUntil([&] { return menuPaintedAt(item, windows, screen); });
 }
 
@@ -2034,7 +2032,7 @@ TEST_F(ProgramWalkTest, EveryEntryOfATextCardsMenuReachesItsFeature) {
         QImage screen;
         ASSERT_TRUE(processEventsUntil([&] {
             screen = rootImage();
-            clickAt(cardX, cardY, "3");
+            clickAt(cardX, cardY, 3);
             return processEventsUntil([&] { return programWindows().size() > before.size(); }, 1000);
         })) << "no menu";
         // With no room below the card, the menu opens above the pointer.

@@ -18,6 +18,7 @@
 #include "core/capture/ScreenshotToolbarLayout.h"
 #include "tests/support/TestRenders.h"
 #include "tests/x11/ClipboardPeer.h"
+#include "tests/x11/Xdotool.h"
 #include "tests/x11/e2e/ProgramTestSupport.h"
 #include "tests/x11/e2e/RunningProgram.h"
 
@@ -39,7 +40,7 @@ const QString kHUD = QStringLiteral("Tavrilune 长截图");
 const QString kPreview = QStringLiteral("Tavrilune 拼接预览");
 const QString kRing = QStringLiteral("Tavrilune 录屏区域");
 
-void xdotool(const QStringList& arguments) { ASSERT_EQ(QProcess::execute("xdotool", arguments), 0); }
+using testing::xdotool;
 
 QRect geometryOf(const QString& window) {
     const auto geometry = windowGeometry(window);

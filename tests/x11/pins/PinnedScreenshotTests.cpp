@@ -26,6 +26,7 @@
 #include "tests/app/clipboard/ClipboardTestSupport.h"
 #include "tests/x11/CaptureSessionSupport.h"
 #include "tests/x11/X11Windows.h"
+#include "tests/x11/Xdotool.h"
 #include "tests/x11/helper/PatternImage.h"
 
 namespace tavrilune::testing {
@@ -35,10 +36,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using x11::serverGeometry;
 using x11::WindowBeneath;
-
-void xdotool(const QStringList& arguments) {
-    ASSERT_EQ(QProcess::execute("xdotool", arguments), 0) << arguments.join(' ').toStdString();
-}
 
 QStringList at(QPoint point) { return {"mousemove", QString::number(point.x()), QString::number(point.y())}; }
 
