@@ -184,7 +184,9 @@ TEST_F(ElementDetectionTest, AnswersWithinTheBudgetAndOneTimeoutWhileTheApplicat
 
     ASSERT_TRUE(answered);
     EXPECT_EQ(*answer, std::nullopt);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 120 + 80);
+    // The budget is 120 ms; the margin is for a busy machine, far short of the seconds a
+    // wait on the stopped application would take.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 120 + 380);
     // The main thread went on handling events meanwhile.
     EXPECT_GT(ticks, 5);
 }

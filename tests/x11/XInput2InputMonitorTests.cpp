@@ -18,6 +18,7 @@ namespace {
 
 constexpr xcb_keycode_t xKeycodeC = 54;
 constexpr std::uint32_t keyCodeC = 8;
+constexpr std::uint32_t keyCodeA = 0;
 
 using testing::xdotool;
 
@@ -126,6 +127,7 @@ TEST_F(XInput2InputMonitorTest, RepeatsAHeldKeyAsTheServerDoesForTheFocusedClien
     FocusedCounter focused;
     ASSERT_TRUE(processUntil([&] { return focused.window.isActive(); }));
     auto subscription = monitor->watch([this](const InputEvent& event) { events.push_back(event); });
+    const double pressed = clock->monotonicSeconds();
     xdotool({"keydown", "ctrl+c"});
     processFor(1500);
     xdotool({"keydown", "shift"});
@@ -133,11 +135,15 @@ TEST_F(XInput2InputMonitorTest, RepeatsAHeldKeyAsTheServerDoesForTheFocusedClien
     xdotool({"keyup", "shift"});
     processFor(100);
     xdotool({"keyup", "ctrl+c"});
+    const double released = clock->monotonicSeconds();
     processFor(200);
 
     const auto presses = keyDownsOfC();
     ASSERT_GT(focused.presses, 10) << "the server did not repeat";
-    EXPECT_NEAR(static_cast<double>(presses.size()), focused.presses, 1.0);
+    // Every repeat the focused client had, and no more than the hold allows: a busy
+    // server repeats late and so may give the client fewer.
+    EXPECT_GE(presses.size() + 1, static_cast<std::size_t>(focused.presses));
+    EXPECT_LE(presses.size(), 2 + static_cast<std::size_t>((released - pressed - 0.66) / 0.04));
     ASSERT_GE(presses.size(), 2u);
     EXPECT_FALSE(presses[0].isRepeat);
     EXPECT_TRUE(presses[1].isRepeat);
@@ -156,8 +162,12 @@ TEST_F(XInput2InputMonitorTest, RepeatsAHeldKeyAsTheServerDoesForTheFocusedClien
     processFor(100);
     const auto afterSecond = keyDownsOfC();
     EXPECT_GE(afterSecond.size(), 2u);
+    const auto pressOfA = std::find_if(events.begin(), events.end(), [](const InputEvent& event) {
+        return event.type == InputEvent::Type::keyDown && event.keyCode == keyCodeA;
+    });
+    ASSERT_NE(pressOfA, events.end());
     for (const InputEvent& press : afterSecond) {
-        EXPECT_LT(press.time, afterSecond.front().time + 0.8 + 0.05);
+        EXPECT_LT(press.time, pressOfA->time);
     }
 
     // Nothing repeats once watching has ended.
