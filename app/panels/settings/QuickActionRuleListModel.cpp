@@ -1,9 +1,10 @@
 #include "app/panels/settings/QuickActionRuleListModel.h"
-#include "app/platform/QtStrings.h"
 
 #include <algorithm>
 #include <iterator>
 #include <unordered_set>
+
+#include "app/platform/QtStrings.h"
 
 namespace tavrilune {
 

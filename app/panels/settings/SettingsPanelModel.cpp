@@ -15,7 +15,6 @@
 namespace tavrilune {
 
 using SettingsPanelSupport::boolText;
-using SettingsPanelSupport::text;
 
 SettingsPanelModel::SettingsPanelModel(Dependencies dependencies, QObject* parent)
     : QObject(parent),
@@ -158,18 +157,18 @@ QVariantList SettingsPanelModel::sections() const {
     QVariantList list;
     for (const SettingsSection section : allSettingsSections()) {
         const SettingsSectionInfo shown = info(section);
-        list.append(QVariantMap{{QStringLiteral("id"), text(rawValue(section))},
-                                {QStringLiteral("title"), text(shown.title)},
-                                {QStringLiteral("symbol"), text(shown.symbolName)},
+        list.append(QVariantMap{{QStringLiteral("id"), qString(rawValue(section))},
+                                {QStringLiteral("title"), qString(shown.title)},
+                                {QStringLiteral("symbol"), qString(shown.symbolName)},
                                 {QStringLiteral("tint"), shown.tint},
-                                {QStringLiteral("subtitle"), text(shown.subtitle)}});
+                                {QStringLiteral("subtitle"), qString(shown.subtitle)}});
     }
     return list;
 }
 
-QString SettingsPanelModel::selectedSectionName() const { return text(rawValue(selectedSection_)); }
+QString SettingsPanelModel::selectedSectionName() const { return qString(rawValue(selectedSection_)); }
 
-QString SettingsPanelModel::contactHandle() const { return text(FeedbackMailPolicy::recipient); }
+QString SettingsPanelModel::contactHandle() const { return qString(FeedbackMailPolicy::recipient); }
 
 QString SettingsPanelModel::persistenceMessage() const {
     return QString::fromStdString(appState_.persistenceMessage().value_or(""));

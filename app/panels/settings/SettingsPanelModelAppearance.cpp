@@ -6,8 +6,6 @@
 
 namespace tavrilune {
 
-using SettingsPanelSupport::text;
-
 namespace {
 
 // The slider stores multiples of 0.05.
@@ -15,7 +13,7 @@ double quantizedSolidity(double solidity) { return std::round(solidity * 20) / 2
 
 } // namespace
 
-QString SettingsPanelModel::theme() const { return text(rawValue(settings().theme)); }
+QString SettingsPanelModel::theme() const { return qString(rawValue(settings().theme)); }
 
 void SettingsPanelModel::setTheme(const QString& theme) {
     const auto parsed = fromRawValue<AppTheme>(theme.toStdString());

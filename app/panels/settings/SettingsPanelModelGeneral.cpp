@@ -13,7 +13,6 @@ namespace tavrilune {
 
 using SettingsPanelSupport::boolText;
 using SettingsPanelSupport::option;
-using SettingsPanelSupport::text;
 
 namespace {
 
@@ -62,9 +61,11 @@ QVariantList SettingsPanelModel::historyPanelStyleOptions() const {
     return {option("cards", "标准卡片栏"), option("clothesline", "晾衣架"), option("cursor", "跟随光标")};
 }
 
-QString SettingsPanelModel::historyPanelStyle() const { return text(rawValue(settings().historyPanelStyle)); }
+QString SettingsPanelModel::historyPanelStyle() const { return qString(rawValue(settings().historyPanelStyle)); }
 
-QString SettingsPanelModel::historyPanelStyleDetail() const { return text(styleDetail(settings().historyPanelStyle)); }
+QString SettingsPanelModel::historyPanelStyleDetail() const {
+    return qString(styleDetail(settings().historyPanelStyle));
+}
 
 void SettingsPanelModel::setHistoryPanelStyle(const QString& style) {
     const auto parsed = fromRawValue<HistoryPanelStyle>(style.toStdString());
@@ -79,7 +80,9 @@ QVariantList SettingsPanelModel::historyPanelPlacementOptions() const {
             option("top", "顶部", "rectangle.topthird.inset.filled")};
 }
 
-QString SettingsPanelModel::historyPanelPlacement() const { return text(rawValue(settings().historyPanelPlacement)); }
+QString SettingsPanelModel::historyPanelPlacement() const {
+    return qString(rawValue(settings().historyPanelPlacement));
+}
 
 QString SettingsPanelModel::historyPanelPlacementDetail() const {
     return historyPanelPlacementEnabled() ? QStringLiteral("贴靠在屏幕的底部或顶部边缘。")
@@ -104,7 +107,7 @@ QVariantList SettingsPanelModel::todoPanelPlacementOptions() const {
             option("right", "右侧", "rectangle.rightthird.inset.filled")};
 }
 
-QString SettingsPanelModel::todoPanelPlacement() const { return text(rawValue(settings().todoPanelPlacement)); }
+QString SettingsPanelModel::todoPanelPlacement() const { return qString(rawValue(settings().todoPanelPlacement)); }
 
 void SettingsPanelModel::setTodoPanelPlacement(const QString& placement) {
     const auto parsed = fromRawValue<TodoPanelPlacement>(placement.toStdString());
@@ -120,7 +123,7 @@ bool SettingsPanelModel::hasUpdateChannel() const { return updates_.updaterContr
 
 QString SettingsPanelModel::updateStatusDetail() const {
     if (!hasUpdateChannel()) {
-        return text(UpdateManager::noUpdateChannelMessage);
+        return qString(UpdateManager::noUpdateChannelMessage);
     }
     if (const auto& pending = updates_.pendingInstallVersion()) {
         return QString::fromStdString("v" + *pending +

@@ -1,5 +1,5 @@
-#include <algorithm>
 #include "app/platform/QtStrings.h"
+#include <algorithm>
 
 #include <QPointer>
 #include <fmt/format.h>
@@ -62,7 +62,7 @@ void SettingsPanelModel::restoreDefaultHistoryDraft() {
 QString SettingsPanelModel::historyUsageSummary() const {
     const HistoryUsage& usage = appState_.historyUsage();
     return qString(fmt::format("{} 条，文本 {}，图片 {}", usage.recordCount, byteCount(usage.textBytes),
-                             byteCount(usage.imageBytes)));
+                               byteCount(usage.imageBytes)));
 }
 
 QString SettingsPanelModel::historyCleanupMessage() const {
@@ -70,8 +70,8 @@ QString SettingsPanelModel::historyCleanupMessage() const {
         return {};
     }
     return qString(fmt::format("预计删除 {} 条记录，释放文本 {}、图片 {}。", pendingHistoryPreview_->recordCount,
-                             byteCount(pendingHistoryPreview_->textBytes),
-                             byteCount(pendingHistoryPreview_->imageBytes)));
+                               byteCount(pendingHistoryPreview_->textBytes),
+                               byteCount(pendingHistoryPreview_->imageBytes)));
 }
 
 // MARK: Applying a budget

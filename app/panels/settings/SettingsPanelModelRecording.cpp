@@ -14,7 +14,6 @@
 namespace tavrilune {
 
 using SettingsPanelSupport::option;
-using SettingsPanelSupport::text;
 
 namespace {
 
@@ -59,7 +58,7 @@ void SettingsPanelModel::setRecordFPS(int framesPerSecond) {
 
 QVariantList SettingsPanelModel::recordFormatOptions() const { return {option("mp4", "MP4"), option("gif", "GIF")}; }
 
-QString SettingsPanelModel::recordFormat() const { return text(rawValue(recording(settings()).exportFormat)); }
+QString SettingsPanelModel::recordFormat() const { return qString(rawValue(recording(settings()).exportFormat)); }
 
 void SettingsPanelModel::setRecordFormat(const QString& format) {
     const auto parsed = fromRawValue<ScreenRecordFileFormat>(format.toStdString());
@@ -71,7 +70,7 @@ void SettingsPanelModel::setRecordFormat(const QString& format) {
 
 QVariantList SettingsPanelModel::recordQualityOptions() const { return {option("high", "高"), option("low", "低")}; }
 
-QString SettingsPanelModel::recordQuality() const { return text(rawValue(recording(settings()).quality)); }
+QString SettingsPanelModel::recordQuality() const { return qString(rawValue(recording(settings()).quality)); }
 
 void SettingsPanelModel::setRecordQuality(const QString& quality) {
     const auto parsed = fromRawValue<ScreenRecordQuality>(quality.toStdString());
@@ -219,7 +218,7 @@ QVariantList SettingsPanelModel::recordAutoZoomIntensityOptions() const {
 }
 
 QString SettingsPanelModel::recordAutoZoomIntensity() const {
-    return text(rawValue(recording(settings()).autoZoomIntensity));
+    return qString(rawValue(recording(settings()).autoZoomIntensity));
 }
 
 void SettingsPanelModel::setRecordAutoZoomIntensity(const QString& intensity) {
@@ -235,7 +234,7 @@ QVariantList SettingsPanelModel::recordAutoZoomSensitivityOptions() const {
 }
 
 QString SettingsPanelModel::recordAutoZoomSensitivity() const {
-    return text(rawValue(recording(settings()).autoZoomSensitivity));
+    return qString(rawValue(recording(settings()).autoZoomSensitivity));
 }
 
 void SettingsPanelModel::setRecordAutoZoomSensitivity(const QString& sensitivity) {

@@ -8,7 +8,6 @@
 namespace tavrilune {
 
 using SettingsPanelSupport::option;
-using SettingsPanelSupport::text;
 
 void SettingsPanelModel::updateScreenshotStyle(const std::function<void(ScreenshotStyle&)>& change) {
     updateSettings([&change](AppSettings& settings) { change(settings.screenshotStyle); });
@@ -55,11 +54,11 @@ QVariantList SettingsPanelModel::annotationToolOptions() const {
 }
 
 QString SettingsPanelModel::defaultAnnotationTool() const {
-    return text(rawValue(settings().screenshotStyle.defaultAnnotationTool));
+    return qString(rawValue(settings().screenshotStyle.defaultAnnotationTool));
 }
 
 QString SettingsPanelModel::defaultAnnotationToolTitle() const {
-    return text(displayName(settings().screenshotStyle.defaultAnnotationTool));
+    return qString(displayName(settings().screenshotStyle.defaultAnnotationTool));
 }
 
 void SettingsPanelModel::setDefaultAnnotationTool(const QString& tool) {

@@ -9,7 +9,6 @@
 namespace tavrilune {
 
 using SettingsPanelSupport::option;
-using SettingsPanelSupport::text;
 
 namespace {
 
@@ -157,7 +156,7 @@ QVariantList SettingsPanelModel::quickActionPositionOptions() const {
     QVariantList options;
     for (int position = 1; position <= 5; ++position) {
         options.append(QVariantMap{{QStringLiteral("value"), position},
-                                   {QStringLiteral("title"), text(fmt::format("第 {} 项", position))}});
+                                   {QStringLiteral("title"), qString(fmt::format("第 {} 项", position))}});
     }
     return options;
 }
