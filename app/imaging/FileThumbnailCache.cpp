@@ -1,5 +1,4 @@
 #include "app/imaging/FileThumbnailCache.h"
-#include "app/imaging/SharedInstance.h"
 
 #include <sys/stat.h>
 
@@ -19,6 +18,7 @@
 #include "app/imaging/FileTypeDescription.h"
 #include "app/imaging/ImageDecoding.h"
 #include "app/imaging/ImagePreviewCache.h"
+#include "app/imaging/SharedInstance.h"
 #include "core/clipboard/ClipboardPasteboardSnapshot.h"
 #include "core/support/XdgBaseDirectories.h"
 
@@ -156,7 +156,9 @@ FileThumbnailCache::~FileThumbnailCache() {
 
 FileThumbnailCache* FileThumbnailCache::shared() { return sharedInstanceSlot<FileThumbnailCache>().get(); }
 
-void FileThumbnailCache::installShared(std::shared_ptr<FileThumbnailCache> cache) { sharedInstanceSlot<FileThumbnailCache>() = std::move(cache); }
+void FileThumbnailCache::installShared(std::shared_ptr<FileThumbnailCache> cache) {
+    sharedInstanceSlot<FileThumbnailCache>() = std::move(cache);
+}
 
 QString FileThumbnailCache::key(const QString& path, int side) {
     return path + QLatin1Char('#') + QString::number(side);

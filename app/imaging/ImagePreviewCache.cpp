@@ -1,11 +1,11 @@
 #include "app/imaging/ImagePreviewCache.h"
-#include "app/imaging/SharedInstance.h"
 
 #include <QFile>
 #include <QThreadPool>
 #include <algorithm>
 
 #include "app/imaging/ImageDecoding.h"
+#include "app/imaging/SharedInstance.h"
 
 namespace tavrilune {
 
@@ -29,7 +29,9 @@ ImagePreviewCache::~ImagePreviewCache() {
 
 ImagePreviewCache* ImagePreviewCache::shared() { return sharedInstanceSlot<ImagePreviewCache>().get(); }
 
-void ImagePreviewCache::installShared(std::shared_ptr<ImagePreviewCache> cache) { sharedInstanceSlot<ImagePreviewCache>() = std::move(cache); }
+void ImagePreviewCache::installShared(std::shared_ptr<ImagePreviewCache> cache) {
+    sharedInstanceSlot<ImagePreviewCache>() = std::move(cache);
+}
 
 QString ImagePreviewCache::key(const QString& path, int maxPixelSize) {
     return path + QLatin1Char('#') + QString::number(ImageDecoding::effectivePixelSize(maxPixelSize));

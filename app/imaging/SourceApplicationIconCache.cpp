@@ -1,4 +1,5 @@
 #include "app/imaging/SourceApplicationIconCache.h"
+
 #include "app/imaging/SharedInstance.h"
 
 namespace tavrilune {
@@ -12,7 +13,9 @@ SourceApplicationIconCache::SourceApplicationIconCache(std::shared_ptr<Applicati
     }
 }
 
-SourceApplicationIconCache* SourceApplicationIconCache::shared() { return sharedInstanceSlot<SourceApplicationIconCache>().get(); }
+SourceApplicationIconCache* SourceApplicationIconCache::shared() {
+    return sharedInstanceSlot<SourceApplicationIconCache>().get();
+}
 
 void SourceApplicationIconCache::installShared(std::shared_ptr<SourceApplicationIconCache> cache) {
     sharedInstanceSlot<SourceApplicationIconCache>() = std::move(cache);

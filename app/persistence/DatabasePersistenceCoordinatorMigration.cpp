@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "app/persistence/DatabasePersistenceCoordinator.h"
-#include "app/persistence/PersistenceFiles.h"
 #include "app/persistence/PersistenceFailureText.h"
+#include "app/persistence/PersistenceFiles.h"
 #include "core/storage/SupportPathMigration.h"
 
 // Moving the JSON database into a new SQLite database: built under a temporary name,

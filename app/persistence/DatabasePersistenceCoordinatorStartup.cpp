@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "app/persistence/DatabasePersistenceCoordinator.h"
-#include "app/persistence/PersistenceFiles.h"
 #include "app/persistence/PersistenceFailureText.h"
+#include "app/persistence/PersistenceFiles.h"
 #include "core/storage/SQLiteFailure.h"
 
 // Choosing the storage at start-up: opening and verifying SQLite, restoring it from its

@@ -249,8 +249,9 @@ void SQLiteDatabaseStore::updateLastUsed(const Uuid& id, Date date) {
 
 void SQLiteDatabaseStore::setFavorite(const Uuid& id, std::optional<Date> date) {
     performWriteKeepingCleanupCache([&] {
-        execute("UPDATE clipboard_records SET favorited_at = ? WHERE id = ?",
-                {SQLiteBinding::optionalDouble(SQLiteRecordRows::secondsOf(date)), SQLiteBinding::text(id.uuidString())});
+        execute(
+            "UPDATE clipboard_records SET favorited_at = ? WHERE id = ?",
+            {SQLiteBinding::optionalDouble(SQLiteRecordRows::secondsOf(date)), SQLiteBinding::text(id.uuidString())});
         if (sqlite3_changes64(requireConnection()) < 1) {
             throw SQLiteDatabaseError::invalidRow("记录已被删除");
         }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <unistd.h>
 #include <cerrno>
+#include <unistd.h>
 #include <utility>
 
 namespace tavrilune {

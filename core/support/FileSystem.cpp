@@ -1,5 +1,4 @@
 #include "core/support/FileSystem.h"
-#include "core/support/FileDescriptor.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,6 +17,8 @@
 #include <utility>
 
 #include <fmt/format.h>
+
+#include "core/support/FileDescriptor.h"
 
 namespace tavrilune {
 

@@ -1,5 +1,4 @@
 #include "core/support/ImageInfoReader.h"
-#include "core/support/FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +9,8 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+
+#include "core/support/FileDescriptor.h"
 
 namespace tavrilune {
 

@@ -1,11 +1,11 @@
 #include "app/capture/session/ScreenshotCaptureController.h"
-#include "app/capture/session/CaptureFrames.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 
 #include "app/capture/detection/ScreenshotUIElementDetector.h"
+#include "app/capture/session/CaptureFrames.h"
 #include "app/capture/session/ScreenshotColorSampler.h"
 #include "app/state/AppState.h"
 

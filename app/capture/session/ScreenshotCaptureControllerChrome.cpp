@@ -4,8 +4,8 @@
 
 #include <QWindow>
 
-#include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/capture/session/CaptureFrames.h"
+#include "app/capture/session/ScreenshotCaptureController.h"
 #include "core/capture/ScreenshotChromeLayout.h"
 #include "core/recording/ScreenRecordSettings.h"
 

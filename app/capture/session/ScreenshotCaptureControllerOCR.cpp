@@ -1,5 +1,5 @@
-#include <algorithm>
 #include "app/platform/QtStrings.h"
+#include <algorithm>
 
 #include <QLocale>
 

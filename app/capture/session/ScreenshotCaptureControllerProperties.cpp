@@ -1,5 +1,5 @@
-#include <QPointF>
 #include "app/platform/QtStrings.h"
+#include <QPointF>
 #include <QVariantMap>
 
 #include "app/capture/session/ScreenshotCaptureController.h"

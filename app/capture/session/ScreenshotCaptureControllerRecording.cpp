@@ -6,8 +6,8 @@
 
 #include <QWindow>
 
-#include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/capture/session/CaptureFrames.h"
+#include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/panels/design/PanelTheme.h"
 #include "app/persistence/PersistenceFailureText.h"
 #include "app/state/AppState.h"

@@ -4,8 +4,8 @@
 #include <span>
 #include <utility>
 
-#include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/capture/session/CaptureFrames.h"
+#include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/state/AppState.h"
 #include "core/capture/ScreenshotRegionMemory.h"
 #include "core/capture/ScreenshotSnapshotStore.h"

@@ -7,8 +7,8 @@
 #include <QColorSpace>
 #include <QWindow>
 
-#include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/capture/session/CaptureFrames.h"
+#include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/capture/session/ScreenshotColorSampler.h"
 #include "core/capture/ScreenshotChromeLayout.h"
 #include "core/capture/ScrollingCaptureLongImageLayout.h"

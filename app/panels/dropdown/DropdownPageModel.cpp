@@ -1,5 +1,4 @@
 #include "app/panels/dropdown/DropdownPageModel.h"
-#include "app/platform/QtStrings.h"
 
 #include <algorithm>
 #include <utility>
@@ -8,6 +7,7 @@
 #include <QVariantList>
 
 #include "app/panels/design/PanelDesign.h"
+#include "app/platform/QtStrings.h"
 #include "core/history/ClipboardGroupColors.h"
 
 namespace tavrilune {

@@ -1,5 +1,5 @@
-#include <string>
 #include "app/platform/QtStrings.h"
+#include <string>
 #include <utility>
 
 #include "app/panels/dropdown/MenuBarDropdownModel.h"

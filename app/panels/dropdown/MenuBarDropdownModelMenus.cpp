@@ -1,5 +1,5 @@
-#include <exception>
 #include "app/platform/QtStrings.h"
+#include <exception>
 #include <string>
 #include <utility>
 

@@ -1,5 +1,4 @@
 #include "app/panels/history/HistoryCardValues.h"
-#include "app/platform/QtStrings.h"
 
 #include <algorithm>
 
@@ -7,6 +6,7 @@
 #include <QVariantList>
 
 #include "app/panels/design/PanelDesign.h"
+#include "app/platform/QtStrings.h"
 #include "core/clipboard/FileRecordSupport.h"
 #include "core/history/ClipboardGroupColors.h"
 #include "core/history/HistoryCardPresentation.h"

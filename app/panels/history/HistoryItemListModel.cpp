@@ -1,5 +1,4 @@
 #include "app/panels/history/HistoryItemListModel.h"
-#include "app/platform/QtStrings.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -7,6 +6,8 @@
 #include <utility>
 
 #include <QStringList>
+
+#include "app/platform/QtStrings.h"
 
 namespace tavrilune {
 

@@ -1,5 +1,5 @@
-#include <algorithm>
 #include "app/platform/QtStrings.h"
+#include <algorithm>
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -14,10 +14,6 @@
 // rail and the banner bind to.
 
 namespace tavrilune {
-
-namespace {
-
-} // namespace
 
 QVariantList HistoryPanelViewModel::filterChips() const {
     QVariantList chips;

@@ -1,5 +1,4 @@
 #include "app/panels/todo/QRCodeListModel.h"
-#include "app/platform/QtStrings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +6,7 @@
 
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/diagnostics/DiagnosticLogger.h"
+#include "app/platform/QtStrings.h"
 #include "app/state/AppState.h"
 #include "core/model/HistoryLayout.h"
 #include "core/qrcode/QRCodeFileStore.h"
@@ -120,8 +120,8 @@ std::vector<QRCodeRecord> QRCodeListModel::shownCodes() const {
 }
 
 std::optional<QRCodeRecord> QRCodeListModel::code(const QString& id) const {
-    const auto found =
-        std::find_if(rows_.begin(), rows_.end(), [&](const Row& row) { return qString(row.code.id.uuidString()) == id; });
+    const auto found = std::find_if(rows_.begin(), rows_.end(),
+                                    [&](const Row& row) { return qString(row.code.id.uuidString()) == id; });
     if (found == rows_.end()) {
         return std::nullopt;
     }

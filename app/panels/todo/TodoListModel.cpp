@@ -1,9 +1,10 @@
 #include "app/panels/todo/TodoListModel.h"
-#include "app/platform/QtStrings.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_set>
+
+#include "app/platform/QtStrings.h"
 
 namespace tavrilune {
 

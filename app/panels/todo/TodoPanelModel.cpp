@@ -1,5 +1,4 @@
 #include "app/panels/todo/TodoPanelModel.h"
-#include "app/platform/QtStrings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 
 #include "app/diagnostics/DiagnosticLogger.h"
 #include "app/panels/design/DueDateLogic.h"
+#include "app/platform/QtStrings.h"
 #include "app/state/AppState.h"
 #include "core/clipboard/ClipboardStore.h"
 

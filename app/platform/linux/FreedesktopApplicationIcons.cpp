@@ -1,5 +1,4 @@
 #include "app/platform/linux/FreedesktopApplicationIcons.h"
-#include "app/platform/linux/DesktopEntries.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -12,6 +11,8 @@
 #include <set>
 #include <sstream>
 #include <system_error>
+
+#include "app/platform/linux/DesktopEntries.h"
 
 namespace tavrilune {
 

@@ -1,5 +1,4 @@
 #include "app/platform/linux/QtClearHistoryPrompter.h"
-#include "app/platform/QtStrings.h"
 
 #include <utility>
 
@@ -7,13 +6,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/platform/QtStrings.h"
 #include "app/platform/linux/QtDialogs.h"
 
 namespace tavrilune {
-
-namespace {
-
-} // namespace
 
 std::unique_ptr<DialogHandle> QtClearHistoryPrompter::ask(ClearHistoryQuestion question, Completion completion) {
     auto* box = new QMessageBox;

@@ -1,5 +1,4 @@
 #include "app/platform/linux/QtFileDialogs.h"
-#include "app/platform/QtStrings.h"
 
 #include <utility>
 
@@ -12,6 +11,7 @@
 #include <QMessageBox>
 #include <QMimeDatabase>
 
+#include "app/platform/QtStrings.h"
 #include "app/platform/linux/QtDialogs.h"
 
 namespace tavrilune {

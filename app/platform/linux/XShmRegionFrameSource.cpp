@@ -36,7 +36,9 @@ constexpr std::uint32_t kOpaque = 0xFF000000u;
 // steady_clock is CLOCK_MONOTONIC here, the clock everything else of a recording reads.
 using SteadyClock = std::chrono::steady_clock;
 
-double secondsOf(SteadyClock::time_point time) { return std::chrono::duration<double>(time.time_since_epoch()).count(); }
+double secondsOf(SteadyClock::time_point time) {
+    return std::chrono::duration<double>(time.time_since_epoch()).count();
+}
 
 // The memory of one frame: a shared-memory segment the server reads the screen straight
 // into, or plain memory a read is copied (and scaled) into.
