@@ -208,8 +208,9 @@ TEST_F(PinnedScreenshotX11Test, DraggingMovesThePinByThePointersTravel) {
     ASSERT_TRUE(processEventsUntil([&] { return !pin.isDragging(); }));
     EXPECT_TRUE(processEventsUntil([&] { return serverGeometry(idOf(pin)) == QRect(870, 615, 120, 80); }))
         << serverGeometry(idOf(pin)).x() << "," << serverGeometry(idOf(pin)).y();
-    // Released over the picture: the look of a pointer resting on it.
-    EXPECT_TRUE(pin.isEmphasized());
+    // Released over the picture: the look of a pointer resting on it, once the server has
+    // told the moved window that the pointer is inside.
+    EXPECT_TRUE(processEventsUntil([&] { return pin.isEmphasized(); }));
     EXPECT_TRUE(processEventsUntil([&] { return pin.closeButton().alpha() == 1.0; }))
         << pin.closeButton().alpha() << " " << pin.isEmphasized() << " " << pin.closeButton().isVisible();
 }
