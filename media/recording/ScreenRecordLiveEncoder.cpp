@@ -65,11 +65,14 @@ int encoderThreads(int width, int height, int fps, int processors) {
 }
 
 // Converted frames that may wait for the encoder: a quarter of a second of them, but no
-// more than 2 and no more than 32 MB.
+// more than 12 MB and at least 2. x264 copies a frame as it takes it and keeps some 50 MB
+// of its own at 1920 × 1080, so three waiting frames (50 ms at 60 frames a second, more
+// than a key frame costs over a plain one) smooth its pace without doubling what a
+// recording holds.
 int pendingFrames(int width, int height, int fps) {
     const double frameBytes = double(width) * height * 3 / 2;
     const int byTime = static_cast<int>(std::ceil(std::max(fps, 1) / 4.0));
-    const int byMemory = static_cast<int>(32e6 / frameBytes);
+    const int byMemory = static_cast<int>(12e6 / frameBytes);
     return std::max(std::min(byTime, byMemory), 2);
 }
 
