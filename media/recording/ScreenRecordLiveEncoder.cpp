@@ -13,8 +13,6 @@
 
 #include <malloc.h>
 
-#include <sched.h>
-
 #include <fmt/format.h>
 
 #include "core/recording/ScreenRecordStageTimes.h"
@@ -40,16 +38,6 @@ constexpr int kTicksPerSecond = 600;
 constexpr std::array kAudioSources{AudioSource::system, AudioSource::microphone};
 
 std::int64_t audioBitrate(AudioSource source) { return source == AudioSource::system ? 160'000 : 96'000; }
-
-// The processors this process may run on.
-int processorCount() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-        return std::max(CPU_COUNT(&allowed), 1);
-    }
-    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
-}
 
 // Pixels a second that one x264 thread is given: a 1920 × 1080 recording at 60 frames a
 // second keeps one thread well under a core of a current desktop processor.
@@ -311,7 +299,7 @@ void ScreenRecordLiveEncoder::startOnQueue(int width, int height, int fps, std::
     } catch (const MediaError& error) {
         throw EncoderError::writerFailed(writeFailureText(error));
     }
-    const int processors = processorCount();
+    const int processors = ParallelPieces::allowedProcessors();
     std::shared_ptr<Converter> converter;
     try {
         const H264TrackWriter::Settings video{width_,
