@@ -39,30 +39,6 @@ ComplexArray complexArray(std::size_t count) {
     return ComplexArray(static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * count)));
 }
 
-// Transform arrays of the calling thread, grown as needed and kept: allocating them anew
-// for every band costs more than the transforms.
-struct Scratch {
-    RealArray before;
-    RealArray after;
-    ComplexArray spectrumBefore;
-    ComplexArray spectrumAfter;
-    std::size_t realCapacity = 0;
-    std::size_t spectrumCapacity = 0;
-
-    void reserve(std::size_t realSize, std::size_t spectrumSize) {
-        if (realSize > realCapacity) {
-            before = realArray(realSize);
-            after = realArray(realSize);
-            realCapacity = realSize;
-        }
-        if (spectrumSize > spectrumCapacity) {
-            spectrumBefore = complexArray(spectrumSize);
-            spectrumAfter = complexArray(spectrumSize);
-            spectrumCapacity = spectrumSize;
-        }
-    }
-};
-
 // The smallest size of at least `minimum` with no prime factor above 7, which FFTW
 // transforms fastest.
 int friendlySize(int minimum) {
@@ -79,10 +55,10 @@ int friendlySize(int minimum) {
     }
 }
 
-// Luminance of every pixel, row by row.
-std::vector<float> luminance(const ScrollingCaptureRows& rows) {
+// Luminance of every pixel, row by row, into `result`, whose storage is reused.
+void luminance(const ScrollingCaptureRows& rows, std::vector<float>& result) {
     const std::int64_t width = rows.width();
-    std::vector<float> result(static_cast<std::size_t>(width * rows.rowCount));
+    result.resize(static_cast<std::size_t>(width * rows.rowCount));
     for (std::int64_t y = 0; y < rows.rowCount; ++y) {
         const std::uint8_t* pixel = rows.row(y);
         float* out = result.data() + y * width;
@@ -90,7 +66,6 @@ std::vector<float> luminance(const ScrollingCaptureRows& rows) {
             out[x] = 0.299F * pixel[0] + 0.587F * pixel[1] + 0.114F * pixel[2];
         }
     }
-    return result;
 }
 
 // A Hann window across the columns, a cosine taper over the outer rows.
@@ -118,6 +93,45 @@ Window windowFor(std::int64_t width, std::int64_t height) {
     }
     return window;
 }
+
+// Work arrays of the calling thread, grown as needed and kept: the registrar runs several
+// times a frame on the same sizes, and allocating anew each time costs more than the
+// transforms (fresh memory is faulted in page by page).
+struct Scratch {
+    RealArray before;
+    RealArray after;
+    ComplexArray spectrumBefore;
+    ComplexArray spectrumAfter;
+    std::size_t realCapacity = 0;
+    std::size_t spectrumCapacity = 0;
+    std::vector<float> luminanceBefore;
+    std::vector<float> luminanceAfter;
+    std::int64_t windowWidth = 0;
+    std::int64_t windowHeight = 0;
+    Window window;
+
+    void reserve(std::size_t realSize, std::size_t spectrumSize) {
+        if (realSize > realCapacity) {
+            before = realArray(realSize);
+            after = realArray(realSize);
+            realCapacity = realSize;
+        }
+        if (spectrumSize > spectrumCapacity) {
+            spectrumBefore = complexArray(spectrumSize);
+            spectrumAfter = complexArray(spectrumSize);
+            spectrumCapacity = spectrumSize;
+        }
+    }
+
+    const Window& windowOf(std::int64_t width, std::int64_t height) {
+        if (width != windowWidth || height != windowHeight) {
+            window = windowFor(width, height);
+            windowWidth = width;
+            windowHeight = height;
+        }
+        return window;
+    }
+};
 
 // Writes the mean-free, windowed image into the top-left corner of a zeroed padded array;
 // false when the image is flat.
@@ -253,11 +267,13 @@ std::optional<ScrollingCaptureTranslation> PhaseCorrelationRegistrar::registerIm
     const auto realSize = static_cast<std::size_t>(rows) * columns;
     const auto spectrumSize = static_cast<std::size_t>(rows) * (columns / 2 + 1);
 
-    const std::vector<float> before = luminance(reference);
-    const std::vector<float> after = luminance(moving);
-    const Window window = windowFor(width, height);
     thread_local Scratch scratch;
     scratch.reserve(realSize, spectrumSize);
+    std::vector<float>& before = scratch.luminanceBefore;
+    std::vector<float>& after = scratch.luminanceAfter;
+    luminance(reference, before);
+    luminance(moving, after);
+    const Window& window = scratch.windowOf(width, height);
     float* paddedBefore = scratch.before.get();
     float* paddedAfter = scratch.after.get();
     fftwf_complex* spectrumBefore = scratch.spectrumBefore.get();
