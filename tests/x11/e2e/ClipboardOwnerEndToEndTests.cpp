@@ -47,19 +47,19 @@ protected:
     }
 
     // Milliseconds from the history key to the history drawer's window on screen; -1
-    // when it never showed within two seconds.
+    // when it never showed.
     static qint64 openDrawer() {
         QElapsedTimer elapsed;
         elapsed.start();
         if (QProcess::execute("xdotool", {"key", "alt+v"}) != 0 ||
-            !processEventsUntil([] { return !visibleWindowNamed("复制历史").isEmpty(); }, 2000)) {
+            !processEventsUntil([] { return !visibleWindowNamed("复制历史").isEmpty(); })) {
             return -1;
         }
         return elapsed.elapsed();
     }
     static bool closeDrawer() {
         return QProcess::execute("xdotool", {"key", "Escape"}) == 0 &&
-               processEventsUntil([] { return visibleWindowNamed("复制历史").isEmpty(); }, 2000);
+               processEventsUntil([] { return visibleWindowNamed("复制历史").isEmpty(); });
     }
 };
 
@@ -76,15 +76,22 @@ TEST_F(ClipboardOwnerTest, AnOwnerThatNeverAnswersHoldsUpNeitherTheDrawerNorAPas
     ASSERT_TRUE(processEventsUntil([&] {
         return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess;
     }));
-    // The first opening builds the drawer's views; the one measured below shows them.
+    // The first opening builds the drawer's views; the second shows them as every later
+    // one does, and is the measure for the opening over the hung owner.
     ASSERT_GE(openDrawer(), 0);
+    ASSERT_TRUE(closeDrawer());
+    const qint64 usual = openDrawer();
+    ASSERT_GE(usual, 0);
     ASSERT_TRUE(closeDrawer());
 
     auto hung = startClipboardPeer({"--never-answer"});
     EXPECT_TRUE(logHasLineStartingWith("paste clipboard capture skipped reason=noAnswer"));
     const qint64 opened = openDrawer();
     EXPECT_GE(opened, 0) << "the drawer never showed";
-    EXPECT_LT(opened, 500) << "the history key waited on the owner";
+    // Waiting on the owner would add at least the reader's inactivity timeout (0.5 s) to an
+    // ordinary opening, however fast or slow the machine opens the drawer.
+    EXPECT_LT(opened, usual + 400) << "the history key waited on the owner; an ordinary opening took " << usual
+                                   << " ms";
     ASSERT_TRUE(closeDrawer());
     ASSERT_EQ(QProcess::execute("xdotool", {"windowactivate", visibleWindowNamed("clipboard_peer field")}), 0);
     ASSERT_TRUE(processEventsUntil([&] {
