@@ -106,10 +106,14 @@ private:
         settings.screenRecordSettings.askOutputPathEveryTime = false;
         settings.screenRecordSettings.countdownEnabled = false;
         settings.screenRecordSettings.durationSeconds = 3;
+        // A history larger than the default budget is kept whole, as by a user who raised
+        // the budget.
+        settings.historyLimits.maximumRecordCount =
+            std::max<std::int64_t>(settings.historyLimits.maximumRecordCount, static_cast<std::int64_t>(count));
         store.saveSettings(settings);
 
         // Captured over the last four weeks, inside the default retention, oldest first.
-        const ClipboardHistoryLimits limits = ClipboardHistoryLimits::defaults();
+        const ClipboardHistoryLimits limits = settings.historyLimits;
         const double span = 28 * 86'400.0;
         const Date start = clock.now().addingSeconds(-span);
         Generator generate(20240611);

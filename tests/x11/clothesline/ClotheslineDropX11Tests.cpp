@@ -9,13 +9,16 @@
 #include <string>
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QQuickItem>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/clipboard/PasteController.h"
+#include "app/imaging/ImagePreviewCache.h"
 #include "app/panels/clothesline/ClotheslineDragState.h"
 #include "app/panels/design/PanelThemeController.h"
 #include "app/platform/QtScreens.h"
@@ -28,6 +31,7 @@
 #include "core/model/ClipboardHistoryLimits.h"
 #include "core/support/Clock.h"
 #include "core/support/FileSystem.h"
+#include "core/support/fake/ManualExecutor.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/X11Application.h"
 #include "tests/x11/clothesline/ClotheslineDrawerSupport.h"
@@ -47,10 +51,12 @@ QString output(const QStringList& arguments) {
 // xdotool steps run one after another while the event loop goes on: a drag runs the
 // loop of its own from the first step that moves far enough until the drop. The step
 // {"lift"} holds the rest until `lift` is dragging, so that the lift takes its origin
-// from where the pointer started the drag, not from a later step.
+// from where the pointer started the drag, not from a later step; the step {"call"}
+// runs `onCall` there and then.
 class PointerScript final : public QObject {
 public:
-    PointerScript(std::deque<QStringList> steps, ClotheslineDragState& lift) : steps_(std::move(steps)), lift_(lift) {
+    PointerScript(std::deque<QStringList> steps, ClotheslineDragState& lift, std::function<void()> onCall = {})
+        : steps_(std::move(steps)), lift_(lift), onCall_(std::move(onCall)) {
         connect(&process_, &QProcess::finished, this, [this] { next(); });
         next();
     }
@@ -74,12 +80,19 @@ private:
             next();
             return;
         }
+        if (steps_.front() == QStringList{"call"}) {
+            steps_.pop_front();
+            onCall_();
+            next();
+            return;
+        }
         process_.start("xdotool", steps_.front());
         steps_.pop_front();
     }
 
     std::deque<QStringList> steps_;
     ClotheslineDragState& lift_;
+    std::function<void()> onCall_;
     QMetaObject::Connection awaiting_;
     QProcess process_;
     bool done_ = false;
@@ -94,7 +107,7 @@ protected:
         reduced.reduceMotionValue = true;
         PanelThemeController::shared().readAccessibility(reduced);
         makeDrawer();
-        showFirstPage(textRecords(4));
+        showFirstPage(records());
         ClotheslinePanelCallbacks extras = clotheslineCallbacks();
         extras.onDragWindowStateChange = [this](bool dragging) {
             drawer->setMouseEventSuspended(dragging);
@@ -123,6 +136,7 @@ protected:
 
     // The services as a test needs them beyond the real drag and window list.
     virtual void arrange(ClotheslinePanelController::DropServices&) {}
+    virtual std::vector<ClipboardRecord> records() { return textRecords(4); }
 
     // Moves the peer's window titled `title` so that its top-left corner is at `corner`.
     static void place(const QString& title, QPoint corner) {
@@ -216,6 +230,100 @@ TEST_F(ClotheslineDropX11Test, EscapeOrADropBackWhereItStartedCancelsTheDrag) {
     dragAlong(2, {card(2) + QPoint(20, 0), card(2) + QPoint(5, 0)});
     EXPECT_EQ(banner(), "已取消拖放") << "5 points from where it lifted";
     EXPECT_TRUE(keys->pastes.empty());
+}
+
+// A picture record whose preview is still to be decoded when its drag starts: the
+// decodes wait until the test runs them.
+class ClotheslineDragPictureX11Test : public ClotheslineDropX11Test {
+protected:
+    void SetUp() override {
+        ImagePreviewCache::installShared(previews);
+        ClotheslineDropX11Test::SetUp();
+    }
+    void TearDown() override {
+        ClotheslineDropX11Test::TearDown();
+        ImagePreviewCache::installShared(nullptr);
+    }
+
+    std::vector<ClipboardRecord> records() override {
+        const std::filesystem::path picture = folder.path() / "picture.png";
+        PosixFileSystem().writeAtomically(picture, "the bytes a target would get", 0600);
+        // The newest, so the first card.
+        std::vector<ClipboardRecord> shown{ClipboardRecord::fixture(uuid(9), ClipboardKind::image, "图片", std::nullopt,
+                                                                    std::nullopt, picture.string(), std::nullopt,
+                                                                    std::nullopt, std::nullopt, at(0))};
+        for (const ClipboardRecord& record : textRecords(3)) {
+            shown.push_back(record);
+        }
+        return shown;
+    }
+
+    // Where the screen shows the picture's red, below the drawer; empty when nowhere.
+    static QRect redOnScreen() {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        QRect found;
+        for (int y = 400; y < screen.height(); ++y) {
+            for (int x = 0; x < screen.width(); ++x) {
+                if (screen.pixel(x, y) == qRgb(255, 0, 0)) {
+                    found |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        return found;
+    }
+
+    std::deque<std::function<void()>> decodes;
+    std::shared_ptr<ManualExecutor> decoded = std::make_shared<ManualExecutor>();
+    std::shared_ptr<ImagePreviewCache> previews = std::make_shared<ImagePreviewCache>(
+        decoded,
+        [](const QString&, int) {
+            QImage red(400, 200, QImage::Format_ARGB32_Premultiplied);
+            red.fill(Qt::red);
+            return red;
+        },
+        [this](std::function<void()> job) { decodes.push_back(std::move(job)); });
+};
+
+TEST_F(ClotheslineDragPictureX11Test, TheDragStartsWithTheBlockAndShowsThePictureOnceDecodedFollowingThePointer) {
+    const QPoint first(700, 600);
+    const QPoint second(801, 651);
+    std::optional<QRect> before;
+    std::optional<QRect> after;
+    int calls = 0;
+    PointerScript script({moveTo(card(0)),
+                          {"mousedown", "1"},
+                          moveTo(card(0) + QPoint(10, 0)),
+                          {"lift"},
+                          moveTo(first),
+                          {"call"},
+                          moveTo(second - QPoint(1, 1)),
+                          moveTo(second),
+                          {"call"},
+                          {"key", "Escape"},
+                          {"mouseup", "1"}},
+                         *panel->dragState(), [&] {
+                             if (calls++ == 0) {
+                                 before = redOnScreen();
+                                 while (!decodes.empty()) {
+                                     std::function<void()> job = std::move(decodes.front());
+                                     decodes.pop_front();
+                                     job();
+                                 }
+                                 decoded->drain();
+                             } else {
+                                 after = redOnScreen();
+                             }
+                         });
+    ASSERT_TRUE(processUntil([&] { return script.isDone() && !panel->dragState()->isDragging(); }, 10000))
+        << "the drag never ended";
+    ASSERT_TRUE(before && after);
+    EXPECT_TRUE(before->isEmpty()) << "the block shows until the picture is decoded";
+    // 400 × 200 shown at 240 × 120, its middle on the card's left edge, 24 points above
+    // the card's bottom, which hangs 88 points below where the card was taken.
+    EXPECT_EQ(after->size(), QSize(240, 120));
+    EXPECT_NEAR(after->top(), second.y() + 176 - 24 - 88, 2);
+    EXPECT_NEAR(after->center().x(), second.x() - 98, 12);
+    EXPECT_EQ(banner(), "已取消拖放");
 }
 
 // The real paste path: this process serves the clipboard, and the keys go through XTEST.

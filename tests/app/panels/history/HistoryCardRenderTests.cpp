@@ -112,7 +112,7 @@ TEST_P(HistoryCardThemeTests, RendersEveryKindForReview) {
     done.dueDate = clock->now().addingSeconds(-3 * 86400.0);
     keep("todo", {{"first", shownAs(HistoryPanelItem::todo(today), "todo")},
                   {"second", shownAs(HistoryPanelItem::todo(urgent), "todo", selected)},
-                  {"third", shownAs(HistoryPanelItem::todo(done), "todo")}});
+                  {"third", shownAs(HistoryPanelItem::todo(done), "todo", selected)}});
 
     const Date created = clock->now().addingSeconds(-600);
     keep("qrCode",
