@@ -67,7 +67,7 @@ set(TAVRILUNE_SESSION_x11-multihead "${PROJECT_SOURCE_DIR}/scripts/x11-session" 
 set(TAVRILUNE_SESSION_x11-noshm "${PROJECT_SOURCE_DIR}/scripts/x11-session" --no-shm)
 
 function(tavrilune_test_program name folder)
-  cmake_parse_arguments(PARSE_ARGV 2 test "" "LABEL;SHARDS;TIMEOUT;COST" "")
+  cmake_parse_arguments(PARSE_ARGV 2 test "SERIAL" "LABEL;SHARDS;TIMEOUT;COST" "")
   set(ARGN ${test_UNPARSED_ARGUMENTS})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
   if(NOT sources)
@@ -126,6 +126,11 @@ function(tavrilune_test_program name folder)
     endif()
     if(test_COST)
       set_tests_properties(${entry} PROPERTIES COST ${test_COST})
+    endif()
+    # A program whose tests race the window manager's focus and pointer events in real
+    # time runs with nothing beside it.
+    if(test_SERIAL)
+      set_tests_properties(${entry} PROPERTIES RUN_SERIAL TRUE)
     endif()
   endforeach()
 endfunction()

@@ -76,22 +76,15 @@ TEST_F(ClipboardOwnerTest, AnOwnerThatNeverAnswersHoldsUpNeitherTheDrawerNorAPas
     ASSERT_TRUE(processEventsUntil([&] {
         return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess;
     }));
-    // The first opening builds the drawer's views; the second shows them as every later
-    // one does, and is the measure for the opening over the hung owner.
+    // The first opening builds the drawer's views; the one measured below shows them.
     ASSERT_GE(openDrawer(), 0);
-    ASSERT_TRUE(closeDrawer());
-    const qint64 usual = openDrawer();
-    ASSERT_GE(usual, 0);
     ASSERT_TRUE(closeDrawer());
 
     auto hung = startClipboardPeer({"--never-answer"});
     EXPECT_TRUE(logHasLineStartingWith("paste clipboard capture skipped reason=noAnswer"));
     const qint64 opened = openDrawer();
     EXPECT_GE(opened, 0) << "the drawer never showed";
-    // Waiting on the owner would add at least the reader's inactivity timeout (0.5 s) to an
-    // ordinary opening, however fast or slow the machine opens the drawer.
-    EXPECT_LT(opened, usual + 400) << "the history key waited on the owner; an ordinary opening took " << usual
-                                   << " ms";
+    EXPECT_LT(opened, 500) << "the history key waited on the owner";
     ASSERT_TRUE(closeDrawer());
     ASSERT_EQ(QProcess::execute("xdotool", {"windowactivate", visibleWindowNamed("clipboard_peer field")}), 0);
     ASSERT_TRUE(processEventsUntil([&] {
