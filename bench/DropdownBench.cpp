@@ -24,9 +24,9 @@
 #include <QQuickWindow>
 #include <benchmark/benchmark.h>
 
-#include "app/panels/design/ThemeApplier.h"
 #include "app/panels/dropdown/MenuBarDropdownContent.h"
 #include "app/panels/dropdown/MenuBarDropdownSession.h"
+#include "app/platform/ThemeApplier.h"
 #include "app/platform/fake/FakeLoginItemService.h"
 #include "app/platform/fake/ManualScheduler.h"
 #include "app/platform/linux/QtMainExecutor.h"
