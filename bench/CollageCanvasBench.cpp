@@ -21,7 +21,7 @@
 #include "app/imaging/ImageDecoding.h"
 #include "app/imaging/ImagePreviewCache.h"
 #include "app/panels/collage/CollagePanelContent.h"
-#include "app/panels/design/ThemeApplier.h"
+#include "app/platform/ThemeApplier.h"
 #include "app/platform/fake/FakeColorDialogs.h"
 #include "app/platform/fake/FakeFileDialogs.h"
 #include "app/platform/fake/FakeLoginItemService.h"

@@ -24,9 +24,9 @@
 #include <QQuickWindow>
 #include <benchmark/benchmark.h>
 
-#include "app/panels/design/ThemeApplier.h"
 #include "app/panels/dropdown/MenuBarDropdownContent.h"
 #include "app/panels/dropdown/MenuBarDropdownSession.h"
+#include "app/platform/ThemeApplier.h"
 #include "app/platform/fake/FakeLoginItemService.h"
 #include "app/platform/fake/ManualScheduler.h"
 #include "app/platform/linux/QtMainExecutor.h"
@@ -34,6 +34,7 @@
 #include "app/state/AppState.h"
 #include "bench/BenchmarkDatabase.h"
 #include "core/support/fake/ManualClock.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune {
 namespace {
@@ -222,7 +223,7 @@ HistoryPage favouritesPage(std::size_t from, std::size_t count) {
         for (std::size_t line = 0; line < n % 8; ++line) {
             text += "\n第 " + std::to_string(line + 2) + " 行：一段用来占位的收藏文本";
         }
-        ClipboardRecord record = ClipboardRecord::fixture(ids.next(), ClipboardKind::text, text, text);
+        ClipboardRecord record = testing::recordFixture(ids.next(), ClipboardKind::text, text, text);
         record.favoritedAt = Date::fromSecondsSince1970(1'700'000'000 - static_cast<double>(n));
         page.records.push_back(std::move(record));
     }

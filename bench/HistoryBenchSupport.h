@@ -43,6 +43,7 @@
 #include "bench/RecordGenerator.h"
 #include "core/clipboard/fake/FakePasteboard.h"
 #include "core/storage/SQLiteDatabaseStore.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune::bench {
 
@@ -126,8 +127,8 @@ inline std::vector<ClipboardRecord> records(const fs::path& pictures, int count 
             text = generator.text();
             preview = text->substr(0, 600);
         }
-        result.push_back(ClipboardRecord::fixture(generator.uuid(), kind, preview, text, url, image, source,
-                                                  std::nullopt, "hash-" + std::to_string(n), created));
+        result.push_back(testing::recordFixture(generator.uuid(), kind, preview, text, url, image, source, std::nullopt,
+                                                "hash-" + std::to_string(n), created));
     }
     return result;
 }

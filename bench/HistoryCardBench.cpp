@@ -30,6 +30,7 @@
 #include "app/platform/linux/QtMainExecutor.h"
 #include "bench/RecordGenerator.h"
 #include "core/support/fake/ManualClock.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune {
 namespace {
@@ -88,8 +89,8 @@ std::vector<HistoryPanelItem> mixedItems(const Clock& clock) {
         const auto make = [&](ClipboardKind kind, std::string preview, std::optional<std::string> text,
                               std::optional<std::string> url, std::optional<std::string> image) {
             ClipboardRecord record =
-                ClipboardRecord::fixture(generator.uuid(), kind, std::move(preview), std::move(text), std::move(url),
-                                         std::move(image), source, std::nullopt, std::nullopt, created);
+                testing::recordFixture(generator.uuid(), kind, std::move(preview), std::move(text), std::move(url),
+                                       std::move(image), source, std::nullopt, std::nullopt, created);
             if (generator.chance(0.2)) {
                 record.favoritedAt = created;
             }
@@ -307,7 +308,7 @@ void HistoryCardCountText1MiB(benchmark::State& state) {
     const auto clock = std::make_shared<ManualClock>();
     const HistoryCardValues values(clock, Calendar("Asia/Shanghai"));
     ClipboardRecord record =
-        ClipboardRecord::fixture(generator.uuid(), ClipboardKind::text, "预览", megabyteText(generator));
+        testing::recordFixture(generator.uuid(), ClipboardKind::text, "预览", megabyteText(generator));
     int content = 0;
     for (auto _ : state) {
         record.contentHash = std::to_string(++content);

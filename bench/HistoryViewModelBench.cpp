@@ -30,6 +30,7 @@
 #include "bench/BenchmarkDatabase.h"
 #include "core/clipboard/Pasteboard.h"
 #include "core/support/fake/ManualClock.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune {
 namespace {
@@ -267,12 +268,12 @@ void HistoryViewModelRebuild(benchmark::State& state) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::string text =
             i % (count / 10) == 0 ? std::string(1 << 20, 'a' + static_cast<char>(i % 26)) : generate.text();
-        before.push_back(ClipboardRecord::fixture(generate.uuid(), ClipboardKind::text, bench::preview(text), text,
-                                                  std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                  Date::fromSecondsSince1970(1e9 - double(i))));
+        before.push_back(testing::recordFixture(generate.uuid(), ClipboardKind::text, bench::preview(text), text,
+                                                std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                Date::fromSecondsSince1970(1e9 - double(i))));
     }
     std::vector<ClipboardRecord> after(before.begin(), before.end() - 1);
-    after.insert(after.begin(), ClipboardRecord::fixture(generate.uuid(), ClipboardKind::text, "new", "new"));
+    after.insert(after.begin(), testing::recordFixture(generate.uuid(), ClipboardKind::text, "new", "new"));
 
     const ManualClock clock;
     const Calendar calendar = Calendar::current();

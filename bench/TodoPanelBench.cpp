@@ -11,8 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/panels/design/ThemeApplier.h"
 #include "app/panels/todo/TodoPanelModel.h"
+#include "app/platform/ThemeApplier.h"
 #include "app/platform/fake/FakeLoginItemService.h"
 #include "app/platform/fake/FakeUrlOpener.h"
 #include "app/platform/fake/ManualScheduler.h"

@@ -7,8 +7,8 @@
 
 #include <QImage>
 
-#include "app/capture/ocr/ScreenshotOCR.h"
 #include "app/persistence/PersistenceResult.h"
+#include "app/platform/ScreenshotOCR.h"
 
 namespace tavrilune {
 

@@ -8,7 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/capture/ocr/ScreenshotTranslation.h"
+#include "app/platform/ScreenshotTranslation.h"
 
 namespace tavrilune {
 

@@ -449,7 +449,7 @@ public:
         services.panelContents.settings =
             [this, platform, coordinator, scheduler, clock, shortcutRecording, executor, logger, files,
              log = services.log, audio = std::make_shared<ModuleAudioCapture>(clock),
-             dialogs = std::make_shared<QtFileDialogs>(downloadsFolder)](UpdateManager& updates) {
+             dialogs = std::make_shared<QtFileDialogs>(downloadsFolder)](UpdateControls& updates) {
                 SettingsPanelModel::Dependencies dependencies{*appState_, updates, platform, coordinator,
                                                               scheduler,  clock,   dialogs};
                 dependencies.requestMicrophoneAccess = [audio, executor] { return microphoneAnswers(audio, executor); };

@@ -2,9 +2,15 @@
 
 #include <utility>
 
+#include "app/shell/ShortcutKeyRecorder.h"
+
 namespace tavrilune {
 
 ShortcutRecordingState::ShortcutRecordingState(std::shared_ptr<const Clock> clock) : clock_(std::move(clock)) {}
+
+std::unique_ptr<ShortcutRecorder> ShortcutRecordingState::makeRecorder(HotKey hotKey, bool allowsUnmodified) {
+    return std::make_unique<ShortcutKeyRecorder>(*this, hotKey, allowsUnmodified);
+}
 
 bool ShortcutRecordingState::suppressesGlobalActions() const {
     return isRecording() || clock_->monotonicSeconds() < suppressUntil_;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "app/platform/ShortcutRecorder.h"
 #include "core/support/Clock.h"
 
 namespace tavrilune {
@@ -15,7 +16,7 @@ namespace tavrilune {
 // Recorders are counted rather than flagged: when focus moves from one recording field
 // to another, the second starts before the first stops, and a single flag would read
 // false (and bring the global hot keys back) while the second still records.
-class ShortcutRecordingState {
+class ShortcutRecordingState final : public ShortcutRecording {
 public:
     static constexpr double suppressionSeconds = 0.15;
 
@@ -30,6 +31,9 @@ public:
     // A recorder starts (true) or stops (false) recording. Every stop restarts the
     // suppression window, even an unbalanced one.
     void setRecording(bool recording);
+
+    // A recorder for one shortcut field that counts itself here while it records.
+    std::unique_ptr<ShortcutRecorder> makeRecorder(HotKey hotKey, bool allowsUnmodified) override;
 
     // Called with the new value whenever isRecording changes.
     std::function<void(bool isRecording)> onRecordingChange;

@@ -8,8 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include <QObject>
-
+#include "app/platform/UpdateControls.h"
 #include "app/platform/Updater.h"
 #include "core/diagnostics/DiagnosticLog.h"
 
@@ -27,7 +26,7 @@ class UserDefaults;
 // check's find is announced by a notification, the first start after an automatic
 // update says so, and the state is published for the settings panel. Without an update
 // channel every operation does nothing. Main thread only.
-class UpdateManager final : public QObject, private UpdaterDelegate {
+class UpdateManager final : public UpdateControls, private UpdaterDelegate {
     Q_OBJECT
 
 public:
@@ -35,9 +34,6 @@ public:
     static constexpr std::string_view pendingAutoUpdateDisplayVersionKey = "TavrilunePendingAutoUpdateDisplayVersion";
     static constexpr std::string_view availableNotificationID = "local.tavrilune.update.available";
     static constexpr std::string_view installedNotificationID = "local.tavrilune.update.installed";
-    // What the settings panel says in place of the update controls when the build has
-    // no update channel.
-    static constexpr std::string_view noUpdateChannelMessage = "当前构建未配置更新通道。";
     static constexpr double installRetryInterval = 30;
 
     // Where the manager's lines go; the program's diagnostic log unless a test listens.
@@ -64,34 +60,24 @@ public:
     // screenshot is pinned; a downloaded update waits until it answers false.
     std::function<bool()> isBusy = [] { return false; };
 
-    // The update channel, or null when this build has none.
-    Updater* updaterController() const { return isConfigured() ? updater_.get() : nullptr; }
+    Updater* updaterController() const override { return isConfigured() ? updater_.get() : nullptr; }
 
     void start();
-    // The check the user asks for from the menu, the settings panel or a notification.
-    void checkForUpdates();
-    void refreshState();
-    void requestNotificationAuthorization();
+    void checkForUpdates() override;
+    void refreshState() override;
+    void requestNotificationAuthorization() override;
 
-    bool automaticallyChecks() const { return automaticallyChecks_; }
-    bool automaticallyInstalls() const { return automaticallyInstalls_; }
-    std::optional<Date> lastCheckDate() const { return lastCheckDate_; }
-    // Announced by a scheduled check, until the user attends to it.
-    const std::optional<std::string>& availableVersion() const { return availableVersion_; }
-    // Downloaded and waiting to be installed.
-    const std::optional<std::string>& pendingInstallVersion() const { return pendingInstallVersion_; }
-    // Being downloaded in the background.
-    const std::optional<std::string>& downloadingVersion() const { return downloadingVersion_; }
+    bool automaticallyChecks() const override { return automaticallyChecks_; }
+    bool automaticallyInstalls() const override { return automaticallyInstalls_; }
+    std::optional<Date> lastCheckDate() const override { return lastCheckDate_; }
+    const std::optional<std::string>& availableVersion() const override { return availableVersion_; }
+    const std::optional<std::string>& pendingInstallVersion() const override { return pendingInstallVersion_; }
+    const std::optional<std::string>& downloadingVersion() const override { return downloadingVersion_; }
 
     bool hasStarted() const { return hasStarted_; }
     bool isManualCheckInFlight() const { return isManualCheckInFlight_; }
     bool hasImmediateInstallHandler() const { return static_cast<bool>(immediateInstallHandler_); }
     bool isWaitingToInstall() const { return static_cast<bool>(installRetryTimer_); }
-
-Q_SIGNALS:
-    // One of the published fields (the flags, the last check date, the three versions)
-    // changed.
-    void stateChanged();
 
 private:
     // UpdaterDelegate

@@ -19,11 +19,11 @@
 #include <QString>
 
 #include "app/clipboard/ClipboardIngestionSink.h"
-#include "app/panels/design/ThemeApplier.h"
 #include "app/persistence/DatabasePersistenceCoordinator.h"
 #include "app/persistence/PersistenceSnapshot.h"
 #include "app/platform/LoginItemService.h"
 #include "app/platform/Scheduler.h"
+#include "app/platform/ThemeApplier.h"
 #include "app/state/ClipboardIngestionFeedback.h"
 #include "app/state/PendingDeletions.h"
 #include "core/capture/ScreenshotSnapshotStore.h"

@@ -65,34 +65,4 @@ std::vector<std::string> ClipboardRecord::filePaths() const {
     return paths;
 }
 
-ClipboardRecord ClipboardRecord::fixture(Uuid id, ClipboardKind kind, std::string preview,
-                                         std::optional<std::string> text, std::optional<std::string> urlString,
-                                         std::optional<std::string> imagePath,
-                                         std::optional<std::string> sourceApplicationName,
-                                         std::optional<std::string> sourceApplicationBundleIdentifier,
-                                         std::optional<std::string> contentHash, Date createdAt,
-                                         std::optional<Date> lastUsedAt, std::optional<Date> favoritedAt) {
-    std::string hash;
-    if (contentHash) {
-        hash = std::move(*contentHash);
-    } else {
-        hash.append(rawValue(kind)).append(":").append(preview);
-        hash.append(":").append(text.value_or(""));
-        hash.append(":").append(urlString.value_or(""));
-        hash.append(":").append(imagePath.value_or(""));
-    }
-    return ClipboardRecord{id,
-                           kind,
-                           std::move(preview),
-                           std::move(text),
-                           std::move(urlString),
-                           std::move(imagePath),
-                           std::move(sourceApplicationName),
-                           std::move(sourceApplicationBundleIdentifier),
-                           std::move(hash),
-                           createdAt,
-                           lastUsedAt,
-                           favoritedAt};
-}
-
 } // namespace tavrilune

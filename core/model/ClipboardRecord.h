@@ -91,18 +91,6 @@ struct ClipboardRecord {
     // for other kinds and when there is no text.
     std::vector<std::string> filePaths() const;
 
-    // A record for tests and previews. Without a hash, one is derived from the visible
-    // fields: "<kind>:<preview>:<text>:<urlString>:<imagePath>", absent values empty.
-    static ClipboardRecord fixture(Uuid id, ClipboardKind kind, std::string preview,
-                                   std::optional<std::string> text = std::nullopt,
-                                   std::optional<std::string> urlString = std::nullopt,
-                                   std::optional<std::string> imagePath = std::nullopt,
-                                   std::optional<std::string> sourceApplicationName = std::nullopt,
-                                   std::optional<std::string> sourceApplicationBundleIdentifier = std::nullopt,
-                                   std::optional<std::string> contentHash = std::nullopt, Date createdAt = Date{},
-                                   std::optional<Date> lastUsedAt = std::nullopt,
-                                   std::optional<Date> favoritedAt = std::nullopt);
-
     friend bool operator==(const ClipboardRecord&, const ClipboardRecord&) = default;
 };
 

@@ -393,7 +393,7 @@ protected:
                                              PanelBackgroundStyle backgroundStyle) {
             return FloatingPanelController::create(title, size, presentation, backgroundStyle, panelServices);
         };
-        services.panelContents.settings = [this](UpdateManager& updates) {
+        services.panelContents.settings = [this](UpdateControls& updates) {
             SettingsPanelModel::Dependencies dependencies{*state_,    updates,    std::make_shared<FakePlatformInfo>(),
                                                           clipboard_, scheduler_, clock_};
             dependencies.shortcutRecording = recording_;

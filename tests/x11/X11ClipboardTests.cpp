@@ -21,6 +21,7 @@
 #include "core/support/fake/ManualClock.h"
 #include "tests/app/clipboard/ClipboardTestSupport.h"
 #include "tests/core/storage/StorageTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/X11Application.h"
 
@@ -333,7 +334,7 @@ TEST_F(X11ClipboardTest, ImageNoPNGCouldBeMadeOfReachesOtherClientsAsAnImage) {
 TEST_F(X11ClipboardTest, FileListWrittenHereReadsBackAsTheSameFiles) {
     const auto first = writeFile("a b#.txt", {'a'});
     const auto second = writeFile("文件.txt", {'b'});
-    const auto record = ClipboardRecord::fixture(Uuid{}, ClipboardKind::file, "2 个文件", first + "\n" + second);
+    const auto record = testing::recordFixture(Uuid{}, ClipboardKind::file, "2 个文件", first + "\n" + second);
     ASSERT_TRUE(writeOnceQtIsCurrent([&] { return coordinator->writeRecord(record, ClipboardWritePolicy::ignore()); }));
     const std::string uriList = readByAnotherClient("text/uri-list");
     EXPECT_EQ(X11Pasteboard::filePathsFromURIList(uriList), (std::vector<std::string>{first, second})) << uriList;

@@ -23,6 +23,7 @@
 #include "core/support/fake/ManualClock.h"
 #include "tests/app/clipboard/ClipboardTestSupport.h"
 #include "tests/core/storage/StorageTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/X11Application.h"
 #include "tests/x11/Xdotool.h"
@@ -80,8 +81,8 @@ protected:
     static void releaseHotKey() { xdotool({"keyup", "F12"}); }
 
     void paste(const std::string& text, const RunningApplication& target) {
-        controller->paste(ClipboardRecord::fixture(Uuid{}, ClipboardKind::text, text, text), target, "test",
-                          std::nullopt, [this](PasteResult result) { results.push_back(result); });
+        controller->paste(testing::recordFixture(Uuid{}, ClipboardKind::text, text, text), target, "test", std::nullopt,
+                          [this](PasteResult result) { results.push_back(result); });
     }
 
     testing::TemporaryFolder folder;
@@ -194,7 +195,7 @@ TEST_F(X11PasteTest, NewerPasteDuringTheKeyWaitTypesOnceAndTheOlderOneEndsSilent
     ASSERT_TRUE(field);
 
     holdHotKey();
-    controller->paste(ClipboardRecord::fixture(Uuid{}, ClipboardKind::text, "older", "older"), *field, "first",
+    controller->paste(testing::recordFixture(Uuid{}, ClipboardKind::text, "older", "older"), *field, "first",
                       std::nullopt, [this](PasteResult result) { results.push_back(result); });
     paste("newer", *field);
     releaseHotKey();

@@ -6,7 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/capture/ocr/ScreenshotTranslation.h"
+#include "app/platform/ScreenshotTranslation.h"
 #include "app/platform/TranslationBackend.h"
 
 namespace tavrilune {

@@ -3,9 +3,9 @@
 #include <functional>
 #include <memory>
 
-#include "app/capture/ocr/ScreenshotTranslation.h"
 #include "app/capture/ocr/ScreenshotTranslationProvider.h"
 #include "app/persistence/PersistenceResult.h"
+#include "app/platform/ScreenshotTranslation.h"
 #include "app/platform/TranslationBackend.h"
 #include "core/support/MainExecutor.h"
 

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/shell/delegate/ScreenshotCapture.h"
+#include "app/platform/ScreenshotCapture.h"
 
 namespace tavrilune {
 

@@ -8,7 +8,7 @@
 #include "app/capture/pins/PinWindow.h"
 #include "app/panels/framework/PanelDesktop.h"
 #include "app/platform/PanelWindowSystem.h"
-#include "app/shell/delegate/PinBoard.h"
+#include "app/platform/PinBoard.h"
 
 class QEvent;
 class QObject;

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "app/platform/KeyAdapter.h"
-#include "app/shell/delegate/ScreenshotCapture.h"
+#include "app/platform/ScreenshotCapture.h"
 #include "core/model/HotKey.h"
 
 // Which key does what during a capture session, decided from the event and a reading of

@@ -22,8 +22,6 @@
 #include <QWindow>
 
 #include "app/capture/ScreenshotWindowCandidates.h"
-#include "app/capture/ocr/ScreenshotOCR.h"
-#include "app/capture/ocr/ScreenshotTranslation.h"
 #include "app/capture/recording/ScreenRecordInputOverlay.h"
 #include "app/capture/recording/ScreenRecordSession.h"
 #include "app/capture/scrolling/ScrollingCaptureSession.h"
@@ -43,8 +41,10 @@
 #include "app/platform/RegionFrameSource.h"
 #include "app/platform/Scheduler.h"
 #include "app/platform/ScreenGrabber.h"
+#include "app/platform/ScreenshotCapture.h"
+#include "app/platform/ScreenshotOCR.h"
+#include "app/platform/ScreenshotTranslation.h"
 #include "app/platform/WindowList.h"
-#include "app/shell/delegate/ScreenshotCapture.h"
 #include "core/capture/PickedColor.h"
 #include "core/capture/PickedColorFormat.h"
 #include "core/capture/ScreenshotAnnotation.h"

@@ -10,7 +10,7 @@
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/platform/FileDialogs.h"
-#include "app/shell/delegate/PinBoard.h"
+#include "app/platform/PinBoard.h"
 #include "core/support/Calendar.h"
 #include "core/support/Clock.h"
 #include "core/support/FileErrorText.h"

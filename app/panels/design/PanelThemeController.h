@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-#include "app/panels/design/ThemeApplier.h"
+#include "app/platform/ThemeApplier.h"
 
 namespace tavrilune {
 

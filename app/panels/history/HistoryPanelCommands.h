@@ -12,8 +12,8 @@
 #include "app/panels/history/FolderPopoverWindow.h"
 #include "app/panels/history/HistoryKeyMap.h"
 #include "app/panels/history/HistoryMenuPresenter.h"
-#include "app/panels/history/HistoryPanelCallbacks.h"
 #include "app/panels/history/HistoryPanelViewModel.h"
+#include "app/platform/HistoryPanelCallbacks.h"
 
 namespace tavrilune {
 

@@ -7,7 +7,7 @@
 #include "app/panels/settings/SettingsPanelModelSupport.h"
 #include "app/platform/FileDialogs.h"
 #include "app/platform/PlatformInfo.h"
-#include "app/shell/UpdateManager.h"
+#include "app/platform/UpdateControls.h"
 #include "app/state/AppState.h"
 #include "core/diagnostics/FeedbackMail.h"
 #include "core/support/Text.h"
@@ -30,7 +30,7 @@ SettingsPanelModel::SettingsPanelModel(Dependencies dependencies, QObject* paren
     connect(&appState_, &AppState::persistenceMessageChanged, this, &SettingsPanelModel::persistenceMessageChanged);
     connect(&appState_, &AppState::launchAtLoginStatusChanged, this, &SettingsPanelModel::launchAtLoginChanged);
     connect(&appState_, &AppState::launchAtLoginMessageChanged, this, &SettingsPanelModel::launchAtLoginChanged);
-    connect(&updates_, &UpdateManager::stateChanged, this, &SettingsPanelModel::updatesChanged);
+    connect(&updates_, &UpdateControls::stateChanged, this, &SettingsPanelModel::updatesChanged);
     connect(&appState_, &AppState::historyUsageChanged, this, &SettingsPanelModel::historyUsageChanged);
     connect(&appState_, &AppState::permissionMessageChanged, this, &SettingsPanelModel::permissionMessageChanged);
 

@@ -44,8 +44,8 @@ class MainExecutor;
 class PlatformInfo;
 class QuickActionRuleListModel;
 class Scheduler;
-class ShortcutRecordingState;
-class UpdateManager;
+class ShortcutRecording;
+class UpdateControls;
 class UuidSource;
 struct ScreenRecordSettings;
 struct ScreenshotStyle;
@@ -192,7 +192,7 @@ public:
 
     struct Dependencies {
         AppState& appState;
-        UpdateManager& updates;
+        UpdateControls& updates;
         std::shared_ptr<PlatformInfo> platform;
         std::shared_ptr<ClipboardCoordinator> clipboard;
         std::shared_ptr<Scheduler> scheduler;
@@ -203,7 +203,7 @@ public:
         // Whether this build can record a microphone at all.
         bool microphoneSupported = true;
         // Process-wide: global hot keys stand still while a shortcut field records.
-        std::shared_ptr<ShortcutRecordingState> shortcutRecording;
+        std::shared_ptr<ShortcutRecording> shortcutRecording;
         // The desktop's videos folder, in which recordings land by default.
         std::filesystem::path moviesFolder;
         LogSink log;
@@ -332,10 +332,10 @@ public:
 
     // ---- What the pages use of the rest of the program
     AppState& appState() const { return appState_; }
-    UpdateManager& updates() const { return updates_; }
+    UpdateControls& updates() const { return updates_; }
     Scheduler& scheduler() const { return *dependencies_.scheduler; }
     const std::shared_ptr<const Clock>& clock() const { return dependencies_.clock; }
-    const std::shared_ptr<ShortcutRecordingState>& shortcutRecording() const { return dependencies_.shortcutRecording; }
+    const std::shared_ptr<ShortcutRecording>& shortcutRecording() const { return dependencies_.shortcutRecording; }
     void log(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) const;
 
     // ---- Window handlers
@@ -620,7 +620,7 @@ private:
     bool isSendingFeedback_ = false;
     QuickActionRuleListModel* quickActionRules_ = nullptr;
     AppState& appState_;
-    UpdateManager& updates_;
+    UpdateControls& updates_;
     QString versionLabel_;
 
     HotKey historyHotKey_ = HotKey::historyDefault();

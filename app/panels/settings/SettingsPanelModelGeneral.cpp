@@ -5,7 +5,7 @@
 
 #include "app/panels/settings/SettingsPanelModel.h"
 #include "app/panels/settings/SettingsPanelModelSupport.h"
-#include "app/shell/UpdateManager.h"
+#include "app/platform/UpdateControls.h"
 #include "app/state/AppState.h"
 #include "core/model/LaunchAtLoginStatus.h"
 
@@ -123,7 +123,7 @@ bool SettingsPanelModel::hasUpdateChannel() const { return updates_.updaterContr
 
 QString SettingsPanelModel::updateStatusDetail() const {
     if (!hasUpdateChannel()) {
-        return qString(UpdateManager::noUpdateChannelMessage);
+        return qString(UpdateControls::noUpdateChannelMessage);
     }
     if (const auto& pending = updates_.pendingInstallVersion()) {
         return QString::fromStdString("v" + *pending +

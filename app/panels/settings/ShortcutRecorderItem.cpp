@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 
 #include "app/platform/QtKeyTranslator.h"
-#include "app/shell/ShortcutRecorder.h"
+#include "app/platform/ShortcutRecorder.h"
 
 namespace tavrilune {
 
@@ -106,7 +106,7 @@ void ShortcutRecorderItem::connectRecorder() {
     if (!panel_ || !panel_->shortcutRecording()) {
         return;
     }
-    recorder_ = std::make_unique<ShortcutRecorder>(*panel_->shortcutRecording(), HotKey::unset(), allowsUnmodified_);
+    recorder_ = panel_->shortcutRecording()->makeRecorder(HotKey::unset(), allowsUnmodified_);
     recorder_->onChange = [this](const HotKey& hotKey) {
         const std::optional<HotKeySlot> slot = slotNamed(slotName_, ruleID_);
         if (panel_ && slot) {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/shell/delegate/PinBoard.h"
+#include "app/platform/PinBoard.h"
 
 namespace tavrilune {
 

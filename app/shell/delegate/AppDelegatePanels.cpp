@@ -5,9 +5,9 @@
 #include <QQuickWindow>
 
 #include "app/clipboard/ExternalApplicationTracker.h"
-#include "app/panels/design/ThemeApplier.h"
 #include "app/panels/framework/ClotheslineHitRegion.h"
 #include "app/panels/framework/PanelDesktop.h"
+#include "app/platform/ThemeApplier.h"
 #include "app/shell/delegate/AppDelegate.h"
 #include "app/shell/delegate/WorkingScreen.h"
 

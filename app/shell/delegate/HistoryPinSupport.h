@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "app/panels/framework/PanelDesktop.h"
-#include "app/shell/delegate/PinBoard.h"
+#include "app/platform/PinBoard.h"
 
 namespace tavrilune {
 

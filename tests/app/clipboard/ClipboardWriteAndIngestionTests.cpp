@@ -13,6 +13,7 @@
 #include "core/support/PNGEncoder.h"
 #include "tests/app/clipboard/ClipboardTestSupport.h"
 #include "tests/core/storage/StorageTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune {
 namespace {
@@ -144,8 +145,8 @@ protected:
 
     ClipboardRecord record(ClipboardKind kind, std::optional<std::string> text, std::optional<std::string> url = {},
                            std::optional<std::string> imagePath = {}) {
-        return ClipboardRecord::fixture(Uuid{}, kind, "the preview", std::move(text), std::move(url),
-                                        std::move(imagePath));
+        return testing::recordFixture(Uuid{}, kind, "the preview", std::move(text), std::move(url),
+                                      std::move(imagePath));
     }
 
     // The representations of the only item on the clipboard.

@@ -9,6 +9,7 @@
 #include "app/clipboard/ExternalApplicationTracker.h"
 #include "app/platform/fake/FakeKeySynthesizer.h"
 #include "tests/app/clipboard/ClipboardTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune {
 namespace {
@@ -41,7 +42,7 @@ protected:
     }
 
     static ClipboardRecord textRecord() {
-        return ClipboardRecord::fixture(Uuid{}, ClipboardKind::text, "hello", std::string("hello"));
+        return testing::recordFixture(Uuid{}, ClipboardKind::text, "hello", std::string("hello"));
     }
 
     std::vector<std::string> traceLines() const {
@@ -189,8 +190,8 @@ TEST_F(PasteControllerTest, StrokesThatCouldNotBeTypedFailTheActivationAndKeepTh
 }
 
 TEST_F(PasteControllerTest, PastesThatEndBeforeTheWaitReportWhy) {
-    const auto missingImage = ClipboardRecord::fixture(Uuid{}, ClipboardKind::image, "图片", std::nullopt, std::nullopt,
-                                                       std::string("/nonexistent/x.png"));
+    const auto missingImage = testing::recordFixture(Uuid{}, ClipboardKind::image, "图片", std::nullopt, std::nullopt,
+                                                     std::string("/nonexistent/x.png"));
     struct Case {
         const char* name;
         std::optional<RunningApplication> target;

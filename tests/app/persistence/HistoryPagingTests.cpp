@@ -2,6 +2,7 @@
 
 #include "core/storage/JSONDatabaseStore.h"
 #include "tests/app/persistence/PersistenceTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -89,8 +90,8 @@ TEST_F(HistoryPagingTest, JSONSelectionAndOrder) {
     const ClipboardRecord tieHigh = textRecord(4, 30);
     const ClipboardRecord image = imageRecord(5, "a.png");
     const ClipboardRecord link =
-        ClipboardRecord::fixture(uuid(6), ClipboardKind::link, "https://example.com", "https://example.com",
-                                 "https://example.com", std::nullopt, std::nullopt, std::nullopt, std::nullopt, at(6));
+        testing::recordFixture(uuid(6), ClipboardKind::link, "https://example.com", "https://example.com",
+                               "https://example.com", std::nullopt, std::nullopt, std::nullopt, std::nullopt, at(6));
     coordinator->adoptJSONDocument(documentWith({oldFavorite, newFavorite, tieLow, tieHigh, image, link}));
 
     EXPECT_EQ(ids(page(HistoryQuery{.limit = 10})),

@@ -4,6 +4,7 @@
 
 #include "app/persistence/PersistenceSnapshot.h"
 #include "tests/app/persistence/PersistenceTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -24,8 +25,8 @@ TEST_F(PersistenceSnapshotTest, UsageCountsEachImageFileOnceAndOnlyTextBytes) {
     writeBytes(images / "a.png.pasteboard", std::string(20, 'x'));
     ClipboardRecord chinese = textRecord(3);
     chinese.text = "中文";
-    ClipboardRecord link = ClipboardRecord::fixture(uuid(4), ClipboardKind::link, "https://example.com", std::nullopt,
-                                                    "https://example.com");
+    ClipboardRecord link = testing::recordFixture(uuid(4), ClipboardKind::link, "https://example.com", std::nullopt,
+                                                  "https://example.com");
     const std::vector<ClipboardRecord> records = {
         imageRecord(1, (images / "a.png").string()),
         imageRecord(2, (images / "." / "a.png").string()),

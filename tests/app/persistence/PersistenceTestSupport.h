@@ -31,6 +31,7 @@
 #include "core/support/fake/ManualClock.h"
 #include "core/support/fake/ManualExecutor.h"
 #include "core/support/fake/SequentialUuidSource.h"
+#include "tests/support/ClipboardRecordFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune {
@@ -70,14 +71,14 @@ inline Date at(double seconds) { return Date::fromSecondsSince1970(1'700'000'000
 // A text record numbered `n`, created at second `n` unless told otherwise.
 inline ClipboardRecord textRecord(std::uint64_t n, std::optional<double> createdAt = std::nullopt) {
     const std::string text = fmt::format("text {}", n);
-    return ClipboardRecord::fixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt, std::nullopt,
-                                    std::nullopt, std::nullopt, at(createdAt.value_or(static_cast<double>(n))));
+    return testing::recordFixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt, std::nullopt,
+                                  std::nullopt, std::nullopt, at(createdAt.value_or(static_cast<double>(n))));
 }
 
 inline ClipboardRecord imageRecord(std::uint64_t n, std::string imagePath) {
-    return ClipboardRecord::fixture(uuid(n), ClipboardKind::image, fmt::format("image {}", n), std::nullopt,
-                                    std::nullopt, std::move(imagePath), std::nullopt, std::nullopt, std::nullopt,
-                                    at(static_cast<double>(n)));
+    return testing::recordFixture(uuid(n), ClipboardKind::image, fmt::format("image {}", n), std::nullopt, std::nullopt,
+                                  std::move(imagePath), std::nullopt, std::nullopt, std::nullopt,
+                                  at(static_cast<double>(n)));
 }
 
 // Whether `error` is the failure of an operation without a backend.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/state/AppStateTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -328,9 +329,9 @@ TEST_F(StateLoadTest, StartUpSweepWithJSONKeepsImagesOfRecordsBeyondTheWindow) {
     fs::last_write_time(images / orphanName, twoDaysAgo);
 
     std::vector<ClipboardRecord> records = textRecords(700);
-    records.back() = ClipboardRecord::fixture(uuid(700), ClipboardKind::image, "image", std::nullopt, std::nullopt,
-                                              (images / referencedName).string(), std::nullopt, std::nullopt,
-                                              std::nullopt, at(-700));
+    records.back() =
+        testing::recordFixture(uuid(700), ClipboardKind::image, "image", std::nullopt, std::nullopt,
+                               (images / referencedName).string(), std::nullopt, std::nullopt, std::nullopt, at(-700));
     PersistentDatabase document;
     for (const ClipboardRecord& record : records) {
         document.records.emplace_back(record);

@@ -31,6 +31,7 @@
 #include "core/support/fake/ManualExecutor.h"
 #include "core/support/fake/SequentialUuidSource.h"
 #include "tests/app/state/StoreSettling.h"
+#include "tests/support/ClipboardRecordFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune {
@@ -100,8 +101,8 @@ inline Date at(double seconds) { return Date::fromSecondsSince1970(1'700'000'000
 
 inline ClipboardRecord textRecord(std::uint64_t n, double createdAt) {
     const std::string text = fmt::format("text {}", n);
-    return ClipboardRecord::fixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt, std::nullopt,
-                                    std::nullopt, std::nullopt, at(createdAt));
+    return testing::recordFixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt, std::nullopt,
+                                  std::nullopt, std::nullopt, at(createdAt));
 }
 
 // Newest first: record n was made n seconds before the clock's start.

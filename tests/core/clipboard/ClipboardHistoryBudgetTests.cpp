@@ -9,6 +9,7 @@
 #include "core/storage/SQLiteHistoryBudget.h"
 #include "tests/core/clipboard/ClipboardTestSupport.h"
 #include "tests/core/storage/StorageTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune {
 namespace {
@@ -23,7 +24,7 @@ constexpr double kHour = 3600;
 Uuid uuidText(const char* text) { return Uuid::fromString(text).value(); }
 
 ClipboardRecord textRecord(Uuid id, std::optional<std::string> text, Date createdAt, bool favourite = false) {
-    ClipboardRecord record = ClipboardRecord::fixture(id, ClipboardKind::text, text.value_or(""), text);
+    ClipboardRecord record = testing::recordFixture(id, ClipboardKind::text, text.value_or(""), text);
     record.contentHash = "hash-" + id.uuidString();
     record.createdAt = createdAt;
     if (favourite) {

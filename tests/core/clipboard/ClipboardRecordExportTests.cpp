@@ -9,6 +9,7 @@
 #include "core/support/fake/FaultInjectingFileSystem.h"
 #include "core/support/fake/SequentialUuidSource.h"
 #include "tests/core/storage/StorageTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune {
 namespace {
@@ -24,8 +25,8 @@ protected:
 
     ClipboardRecord record(ClipboardKind kind, std::optional<std::string> text, std::optional<std::string> link,
                            std::optional<std::string> imagePath = std::nullopt) const {
-        return ClipboardRecord::fixture(kRecordId, kind, "preview", std::move(text), std::move(link),
-                                        std::move(imagePath));
+        return testing::recordFixture(kRecordId, kind, "preview", std::move(text), std::move(link),
+                                      std::move(imagePath));
     }
 
     fs::path save(const ClipboardRecord& exported, FileSystem& fileSystem) {

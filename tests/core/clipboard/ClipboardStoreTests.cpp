@@ -1,6 +1,7 @@
 #include "core/clipboard/ClipboardStore.h"
 #include "core/support/fake/SequentialUuidSource.h"
 #include "tests/core/clipboard/ClipboardTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 #include <string>
 #include <vector>
@@ -15,8 +16,8 @@ using testing::kNow;
 using testing::uuid;
 
 ClipboardRecord linkRecord() {
-    return ClipboardRecord::fixture(uuid(42), ClipboardKind::link, "看看这个链接", "看看这个链接 https://example.org",
-                                    "https://example.org");
+    return testing::recordFixture(uuid(42), ClipboardKind::link, "看看这个链接", "看看这个链接 https://example.org",
+                                  "https://example.org");
 }
 
 TEST(TodoFactoryTest, CategoryPathsKeepTheirNamesAndFallBackToTheDefault) {
@@ -58,7 +59,7 @@ TEST(TodoFactoryTest, TodoFromRecordTakesTitleDetailAndLinkByPrecedence) {
     EXPECT_EQ(blank.categoryPath, "最近待办");
     EXPECT_EQ(blank.externalLinkString, "https://other.example/x");
 
-    ClipboardRecord image = ClipboardRecord::fixture(uuid(43), ClipboardKind::image, "图片 12 × 8");
+    ClipboardRecord image = testing::recordFixture(uuid(43), ClipboardKind::image, "图片 12 × 8");
     const TodoItem fromImage =
         TodoFactory::todo(image, std::nullopt, "", std::nullopt, std::nullopt, TodoPriority::low, kNow, ids);
     EXPECT_EQ(fromImage.title, "图片 12 × 8");
@@ -89,27 +90,26 @@ TEST(TodoFactoryTest, StandaloneTodoTrimsAndRefusesABlankTitle) {
 }
 
 TEST(InMemoryClipboardStoreTest, InsertIfNewRefusesAStoredContentHash) {
-    const auto stored = ClipboardRecord::fixture(uuid(1), ClipboardKind::text, "a", "a", std::nullopt, std::nullopt,
-                                                 std::nullopt, std::nullopt, "hash-a");
+    const auto stored = testing::recordFixture(uuid(1), ClipboardKind::text, "a", "a", std::nullopt, std::nullopt,
+                                               std::nullopt, std::nullopt, "hash-a");
     InMemoryClipboardStore store({stored});
 
-    const auto sameHash = ClipboardRecord::fixture(uuid(2), ClipboardKind::link, "b", "b", "https://b", std::nullopt,
-                                                   std::nullopt, std::nullopt, "hash-a", kNow);
+    const auto sameHash = testing::recordFixture(uuid(2), ClipboardKind::link, "b", "b", "https://b", std::nullopt,
+                                                 std::nullopt, std::nullopt, "hash-a", kNow);
     EXPECT_FALSE(store.insertIfNew(sameHash));
     EXPECT_EQ(store.records(), std::vector<ClipboardRecord>{stored});
 
-    const auto fresh = ClipboardRecord::fixture(uuid(3), ClipboardKind::text, "c", "c", std::nullopt, std::nullopt,
-                                                std::nullopt, std::nullopt, "hash-c");
+    const auto fresh = testing::recordFixture(uuid(3), ClipboardKind::text, "c", "c", std::nullopt, std::nullopt,
+                                              std::nullopt, std::nullopt, "hash-c");
     EXPECT_TRUE(store.insertIfNew(fresh));
     EXPECT_EQ(store.records(), (std::vector<ClipboardRecord>{fresh, stored}));
 }
 
 TEST(RetentionCleanerTest, ZeroDaysKeepsOneDayAndFavouritesAndReportsOnlyUnusedImages) {
     auto record = [](std::uint64_t n, double age, std::optional<std::string> image, bool favourite = false) {
-        return ClipboardRecord::fixture(uuid(n), ClipboardKind::image, "r", std::nullopt, std::nullopt,
-                                        std::move(image), std::nullopt, std::nullopt, std::nullopt,
-                                        kNow.addingSeconds(-age), std::nullopt,
-                                        favourite ? std::optional<Date>(kNow) : std::nullopt);
+        return testing::recordFixture(uuid(n), ClipboardKind::image, "r", std::nullopt, std::nullopt, std::move(image),
+                                      std::nullopt, std::nullopt, std::nullopt, kNow.addingSeconds(-age), std::nullopt,
+                                      favourite ? std::optional<Date>(kNow) : std::nullopt);
     };
     const auto atCutoff = record(1, kDay, "/i/kept.png");
     const auto sharedWithKept = record(2, kDay + 1, "/i/kept.png");

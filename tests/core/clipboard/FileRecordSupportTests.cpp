@@ -10,6 +10,7 @@
 
 #include "core/support/fake/FaultInjectingFileSystem.h"
 #include "tests/core/storage/StorageTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune {
 namespace {
@@ -18,7 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 ClipboardRecord recordOf(ClipboardKind kind, std::optional<std::string> text) {
-    return ClipboardRecord::fixture(Uuid{}, kind, "preview", std::move(text));
+    return testing::recordFixture(Uuid{}, kind, "preview", std::move(text));
 }
 
 TEST(ClipboardRecordFilePaths, SplitsAFileRecordsTextAtLineFeedsOnly) {

@@ -1,4 +1,5 @@
 #include "core/history/DropdownPaging.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 #include <optional>
 #include <string>
@@ -13,7 +14,7 @@ namespace {
 Uuid id(std::uint64_t n) { return *Uuid::fromString(fmt::format("00000000-0000-0000-0000-{:012X}", n)); }
 
 ClipboardRecord numberedRecord(std::uint64_t n) {
-    return ClipboardRecord::fixture(id(n), ClipboardKind::text, fmt::format("text {}", n));
+    return testing::recordFixture(id(n), ClipboardKind::text, fmt::format("text {}", n));
 }
 
 std::vector<ClipboardRecord> records(std::uint64_t from, std::uint64_t count) {

@@ -10,6 +10,7 @@
 
 #include "core/support/Text.h"
 #include "tests/core/history/HistoryTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune {
 namespace {
@@ -206,8 +207,8 @@ TEST(FuzzySearchTests, SourceApplicationMatchesAContiguousRunOfTheFoldedName) {
 }
 
 ClipboardRecord numberedTextRecord(int n, std::string text, std::optional<std::string> application = std::nullopt) {
-    return ClipboardRecord::fixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt,
-                                    std::move(application));
+    return testing::recordFixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt,
+                                  std::move(application));
 }
 
 std::vector<int> idsOf(const std::vector<ClipboardRecord>& records) {
@@ -233,8 +234,8 @@ TEST(FuzzySearchTests, FilterRanksExactThenContainingThenOtherMatchesThenSourceA
 
 TEST(FuzzySearchTests, FilterSearchesPreviewTextAndUrlButRanksByTheMainText) {
     ClipboardRecord link =
-        ClipboardRecord::fixture(uuid(1), ClipboardKind::link, "Docs", std::nullopt, "https://example.com/rust");
-    ClipboardRecord imageOnly = ClipboardRecord::fixture(uuid(2), ClipboardKind::image, "rust");
+        testing::recordFixture(uuid(1), ClipboardKind::link, "Docs", std::nullopt, "https://example.com/rust");
+    ClipboardRecord imageOnly = testing::recordFixture(uuid(2), ClipboardKind::image, "rust");
     ClipboardRecord longText = numberedTextRecord(3, "trust me");
     longText.preview = "preview";
     // The link is found through its URL and ranked by it (contains "rust");

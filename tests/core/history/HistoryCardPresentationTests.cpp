@@ -7,6 +7,7 @@
 #include "core/history/ClipboardGroupColors.h"
 #include "core/history/HistoryRecordColorInfo.h"
 #include "tests/core/history/HistoryTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune {
 namespace {
@@ -16,7 +17,7 @@ using namespace HistoryCardPresentation;
 using testing::uuid;
 
 ClipboardRecord textRecord(std::optional<std::string> text, std::string preview = "预览") {
-    return ClipboardRecord::fixture(uuid(1), ClipboardKind::text, std::move(preview), std::move(text));
+    return testing::recordFixture(uuid(1), ClipboardKind::text, std::move(preview), std::move(text));
 }
 
 TEST(HistoryRecordColorInfoTests, OnlyShortTextRecordsThatParseAreColours) {
@@ -33,7 +34,7 @@ TEST(HistoryRecordColorInfoTests, OnlyShortTextRecordsThatParseAreColours) {
     for (const ClipboardKind kind : {ClipboardKind::link, ClipboardKind::image, ClipboardKind::file}) {
         SCOPED_TRACE(std::string(rawValue(kind)));
         EXPECT_FALSE(HistoryRecordColorInfo::of(
-            ClipboardRecord::fixture(uuid(2), kind, "#FF3B30", "#FF3B30", "#FF3B30", "/tmp/#FF3B30")));
+            testing::recordFixture(uuid(2), kind, "#FF3B30", "#FF3B30", "#FF3B30", "/tmp/#FF3B30")));
     }
 }
 
@@ -105,9 +106,9 @@ TEST_F(TodoDueStatusTests, CompletionThenDayThenPriorityDecideTheStatus) {
 }
 
 TEST(HistoryCardPresentationTests, LabelsAndTintsOfEveryCase) {
-    ClipboardRecord favourite = ClipboardRecord::fixture(uuid(1), ClipboardKind::link, "https://example.com");
+    ClipboardRecord favourite = testing::recordFixture(uuid(1), ClipboardKind::link, "https://example.com");
     favourite.favoritedAt = Date::fromSecondsSince1970(1);
-    const ClipboardRecord file = ClipboardRecord::fixture(uuid(2), ClipboardKind::file, "a.pdf", "/tmp/a.pdf");
+    const ClipboardRecord file = testing::recordFixture(uuid(2), ClipboardKind::file, "a.pdf", "/tmp/a.pdf");
     TodoItem todo;
     todo.title = "买菜";
     todo.isCompleted = true;
@@ -152,10 +153,10 @@ TEST(HistoryCardPresentationTests, LinkHostIsTakenAsWritten) {
 }
 
 TEST(HistoryCardPresentationTests, FileNameIsTheFirstPathsLastComponentElseThePreviews) {
-    EXPECT_EQ(fileName(ClipboardRecord::fixture(uuid(1), ClipboardKind::file, "", "/home/a/报告.pdf\n/home/a/b.png")),
+    EXPECT_EQ(fileName(testing::recordFixture(uuid(1), ClipboardKind::file, "", "/home/a/报告.pdf\n/home/a/b.png")),
               "报告.pdf");
-    EXPECT_EQ(fileName(ClipboardRecord::fixture(uuid(1), ClipboardKind::file, "", "/home/a/文件夹/")), "文件夹");
-    EXPECT_EQ(fileName(ClipboardRecord::fixture(uuid(1), ClipboardKind::file, "/old/place/c.txt")), "c.txt");
+    EXPECT_EQ(fileName(testing::recordFixture(uuid(1), ClipboardKind::file, "", "/home/a/文件夹/")), "文件夹");
+    EXPECT_EQ(fileName(testing::recordFixture(uuid(1), ClipboardKind::file, "/old/place/c.txt")), "c.txt");
 }
 
 TEST(HistoryCardPresentationTests, StripeShowsThreeBarsAndCountsTheRest) {

@@ -1,4 +1,5 @@
 #include "core/history/HistoryDeletion.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 #include <array>
 
@@ -12,7 +13,7 @@ using Scope = HistoryDeleteConfirmation::Scope;
 using Choice = HistoryDeleteConfirmation::Choice;
 
 ClipboardRecord recordOfKind(ClipboardKind kind, bool favorite) {
-    ClipboardRecord result = ClipboardRecord::fixture(Uuid{}, kind, "x");
+    ClipboardRecord result = testing::recordFixture(Uuid{}, kind, "x");
     if (favorite) {
         result.favoritedAt = Date::fromSecondsSince1970(1);
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/history/HistoryTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune {
 namespace {
@@ -17,7 +18,7 @@ constexpr Date kNow = Date::fromSecondsSince1970(1718078400);
 constexpr double kDay = 86400;
 
 ClipboardRecord previewRecord(int n, std::string preview) {
-    return ClipboardRecord::fixture(uuid(n), ClipboardKind::text, preview, preview);
+    return testing::recordFixture(uuid(n), ClipboardKind::text, preview, preview);
 }
 
 TodoItem todo(int n, std::string title, std::string detail, bool completed, std::optional<Date> due,
@@ -269,7 +270,7 @@ TEST(ClipboardGroupPaletteTests, DefaultNameIsTheFirstNonEmptyLineCutToTheLimit)
     for (const Case& c : cases) {
         std::optional<ClipboardRecord> source;
         if (c.preview) {
-            source = ClipboardRecord::fixture(uuid(1), ClipboardKind::text, *c.preview);
+            source = testing::recordFixture(uuid(1), ClipboardKind::text, *c.preview);
         }
         EXPECT_EQ(ClipboardGroupPalette::defaultName(source, c.limit), c.expected) << c.preview.value_or("(none)");
     }

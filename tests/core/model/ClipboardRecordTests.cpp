@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/model/ModelTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune {
 namespace {
@@ -24,20 +25,20 @@ TEST(ClipboardKindTest, RawValuesAreCaseSensitive) {
 
 TEST(ClipboardRecordTest, FixtureDerivesHashFromVisibleFieldsWhenNoneIsGiven) {
     const Uuid id = uuid("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
-    EXPECT_EQ(ClipboardRecord::fixture(id, ClipboardKind::text, "abc", "abc").contentHash, "text:abc:abc::");
-    EXPECT_EQ(ClipboardRecord::fixture(id, ClipboardKind::link, "p", "see x.cn", "https://x.cn").contentHash,
+    EXPECT_EQ(testing::recordFixture(id, ClipboardKind::text, "abc", "abc").contentHash, "text:abc:abc::");
+    EXPECT_EQ(testing::recordFixture(id, ClipboardKind::link, "p", "see x.cn", "https://x.cn").contentHash,
               "link:p:see x.cn:https://x.cn:");
     EXPECT_EQ(
-        ClipboardRecord::fixture(id, ClipboardKind::image, "图片", std::nullopt, std::nullopt, "/i/a.png").contentHash,
+        testing::recordFixture(id, ClipboardKind::image, "图片", std::nullopt, std::nullopt, "/i/a.png").contentHash,
         "image:图片:::/i/a.png");
-    EXPECT_EQ(ClipboardRecord::fixture(id, ClipboardKind::text, "abc", "abc", std::nullopt, std::nullopt, std::nullopt,
-                                       std::nullopt, "given")
+    EXPECT_EQ(testing::recordFixture(id, ClipboardKind::text, "abc", "abc", std::nullopt, std::nullopt, std::nullopt,
+                                     std::nullopt, "given")
                   .contentHash,
               "given");
 }
 
 TEST(ClipboardRecordTest, FixtureKeepsEveryOtherField) {
-    const ClipboardRecord record = ClipboardRecord::fixture(
+    const ClipboardRecord record = testing::recordFixture(
         uuid("00000000-0000-0000-0000-000000000002"), ClipboardKind::file, "a.txt", "/a.txt\n/b.txt", std::nullopt,
         std::nullopt, "文件", "org.example.files", std::nullopt, Date{10}, Date{20}, Date{30});
     const ClipboardRecord expected{uuid("00000000-0000-0000-0000-000000000002"),
@@ -56,7 +57,7 @@ TEST(ClipboardRecordTest, FixtureKeepsEveryOtherField) {
 }
 
 TEST(ClipboardRecordTest, FavoriteIsThePresenceOfAFavoritedDate) {
-    ClipboardRecord record = ClipboardRecord::fixture(Uuid{}, ClipboardKind::text, "x", "x");
+    ClipboardRecord record = testing::recordFixture(Uuid{}, ClipboardKind::text, "x", "x");
     EXPECT_FALSE(record.isFavorite());
     record.favoritedAt = Date::distantFuture();
     EXPECT_TRUE(record.isFavorite());
@@ -65,7 +66,7 @@ TEST(ClipboardRecordTest, FavoriteIsThePresenceOfAFavoritedDate) {
 }
 
 TEST(ClipboardRecordTest, EqualityCoversUsageAndFavoriteDates) {
-    const ClipboardRecord base = ClipboardRecord::fixture(Uuid{}, ClipboardKind::text, "x", "x");
+    const ClipboardRecord base = testing::recordFixture(Uuid{}, ClipboardKind::text, "x", "x");
     ClipboardRecord used = base;
     used.lastUsedAt = Date{1};
     ClipboardRecord favorite = base;
@@ -75,7 +76,7 @@ TEST(ClipboardRecordTest, EqualityCoversUsageAndFavoriteDates) {
     EXPECT_NE(base, used);
     EXPECT_NE(base, favorite);
     EXPECT_NE(base, otherSource);
-    EXPECT_EQ(base, ClipboardRecord::fixture(Uuid{}, ClipboardKind::text, "x", "x"));
+    EXPECT_EQ(base, testing::recordFixture(Uuid{}, ClipboardKind::text, "x", "x"));
 }
 
 TEST(ClipboardPayloadTest, EqualityIsByCaseAndEveryValue) {

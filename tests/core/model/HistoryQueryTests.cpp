@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/model/ModelTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune {
 namespace {
@@ -90,9 +91,9 @@ TEST(HistoryQueryKind, SelectsItsRecordKinds) {
 
 TEST(HistoryPage, ComparesRecordsOneByOneThenTheRest) {
     const ClipboardRecord first =
-        ClipboardRecord::fixture(uuid("00000000-0000-0000-0000-000000000001"), ClipboardKind::text, "a", "a");
+        testing::recordFixture(uuid("00000000-0000-0000-0000-000000000001"), ClipboardKind::text, "a", "a");
     const ClipboardRecord second =
-        ClipboardRecord::fixture(uuid("00000000-0000-0000-0000-000000000002"), ClipboardKind::text, "b", "b");
+        testing::recordFixture(uuid("00000000-0000-0000-0000-000000000002"), ClipboardKind::text, "b", "b");
     const HistoryPage page{{first, second}, true, 9, query(), cursor()};
 
     EXPECT_EQ(page, (HistoryPage{{first, second}, true, 9, query(), cursor()}));

@@ -1,4 +1,5 @@
 #include "core/model/PanelTexts.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@ namespace tavrilune {
 namespace {
 
 ClipboardRecord record(ClipboardKind kind, std::string preview, std::optional<std::string> text) {
-    return ClipboardRecord::fixture(Uuid{}, kind, std::move(preview), std::move(text));
+    return testing::recordFixture(Uuid{}, kind, std::move(preview), std::move(text));
 }
 
 TEST(PanelTextsTest, CharacterCountByKind) {

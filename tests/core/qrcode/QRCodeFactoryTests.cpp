@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/qrcode/QRCodeError.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune {
 namespace {
@@ -26,7 +27,7 @@ class DefaultContentTest : public ::testing::TestWithParam<DefaultContentCase> {
 
 TEST_P(DefaultContentTest, ProposesTheFirstPresentFieldTrimmed) {
     const DefaultContentCase& c = GetParam();
-    const ClipboardRecord record = ClipboardRecord::fixture(Uuid{}, c.kind, c.preview, c.text, c.urlString);
+    const ClipboardRecord record = testing::recordFixture(Uuid{}, c.kind, c.preview, c.text, c.urlString);
 
     EXPECT_EQ(QRCodeFactory::defaultContent(record), c.expected);
 }

@@ -13,6 +13,7 @@
 #include "core/storage/SQLiteDatabaseStore.h"
 #include "core/support/ImageInfoReader.h"
 #include "tests/core/storage/StorageTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune::testing {
 
@@ -87,14 +88,14 @@ protected:
 
     // A text record created `secondsAgo` before the clock's now, its hash its text.
     ClipboardRecord textRecord(std::uint64_t id, const std::string& text, double secondsAgo = 0) const {
-        ClipboardRecord record = ClipboardRecord::fixture(uuid(id), ClipboardKind::text, text, text);
+        ClipboardRecord record = testing::recordFixture(uuid(id), ClipboardKind::text, text, text);
         record.contentHash = "hash-" + text;
         record.createdAt = clock_.now().addingSeconds(-secondsAgo);
         return record;
     }
 
     ClipboardRecord imageRecord(std::uint64_t id, const std::string& path, double secondsAgo = 0) const {
-        ClipboardRecord record = ClipboardRecord::fixture(uuid(id), ClipboardKind::image, "图片");
+        ClipboardRecord record = testing::recordFixture(uuid(id), ClipboardKind::image, "图片");
         record.imagePath = path;
         record.contentHash = "image-" + std::to_string(id);
         record.createdAt = clock_.now().addingSeconds(-secondsAgo);

@@ -16,6 +16,7 @@
 #include "core/support/fake/ManualClock.h"
 #include "core/support/fake/SequentialUuidSource.h"
 #include "tests/core/storage/RecordStoreTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune {
 namespace {
@@ -600,7 +601,7 @@ TEST_F(SQLiteHistoryBudgetCacheTest, KeptViewEvictsAsAFreshReadThroughEveryKindO
         const int choice = percent(random);
         const Uuid target = someRecord(random);
         if (choice < 60) {
-            ClipboardRecord record = ClipboardRecord::fixture(
+            ClipboardRecord record = testing::recordFixture(
                 testing::numberedUuid(static_cast<std::uint64_t>(1000 + step)), ClipboardKind::text, "t",
                 std::string(static_cast<std::size_t>(percent(random)), 'x'));
             record.contentHash = "h" + std::to_string(percent(random) % 40);

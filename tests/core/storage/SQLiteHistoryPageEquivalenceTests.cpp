@@ -16,6 +16,7 @@
 #include "core/support/Text.h"
 #include "tests/core/storage/HistoryPageTestSupport.h"
 #include "tests/core/storage/RecordStoreTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune {
 namespace {
@@ -367,13 +368,13 @@ TEST_F(SQLiteHistoryPageEquivalenceTest, PagesFollowEveryWriteToTheHistory) {
 
     compareEveryPage("the first search");
 
-    store_->upsertRecord(ClipboardRecord::fixture(testing::numberedUuid(7001), ClipboardKind::text, "New ABC note",
-                                                  "New ABC note", std::nullopt, std::nullopt, "Editor"),
+    store_->upsertRecord(testing::recordFixture(testing::numberedUuid(7001), ClipboardKind::text, "New ABC note",
+                                                "New ABC note", std::nullopt, std::nullopt, "Editor"),
                          roomy);
     compareEveryPage("a new record");
 
-    ClipboardRecord again = ClipboardRecord::fixture(testing::numberedUuid(7002), ClipboardKind::link, "報告 ab",
-                                                     std::nullopt, "https://ab.example/報告");
+    ClipboardRecord again = testing::recordFixture(testing::numberedUuid(7002), ClipboardKind::link, "報告 ab",
+                                                   std::nullopt, "https://ab.example/報告");
     again.contentHash = "hash-" + idAt(10).uuidString();
     again.createdAt = Date::fromSecondsSince1970(4000);
     store_->upsertRecord(again, roomy);

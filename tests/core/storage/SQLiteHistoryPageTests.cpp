@@ -8,6 +8,7 @@
 #include "core/support/CancellationError.h"
 #include "core/support/Json.h"
 #include "tests/core/storage/HistoryPageTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune {
 namespace {
@@ -232,10 +233,10 @@ TEST_F(SQLiteHistoryPageTest, RecordColumnsMapToTheRecord) {
         std::string("SELECT ") + std::string(SQLiteRecordRows::recordColumns) + " FROM clipboard_records", {});
     ASSERT_EQ(rows.size(), 1u);
     const ClipboardRecord& record = rows.front().record;
-    EXPECT_EQ(record, ClipboardRecord::fixture(*Uuid::fromString("00000000-0000-0000-0000-00000000000A"),
-                                               ClipboardKind::link, "p", "t", "https://u", "i.png", "App", "org.app",
-                                               "h", Date::fromSecondsSince1970(12.5), Date::fromSecondsSince1970(13.25),
-                                               Date::fromSecondsSince1970(14.75)));
+    EXPECT_EQ(record, testing::recordFixture(*Uuid::fromString("00000000-0000-0000-0000-00000000000A"),
+                                             ClipboardKind::link, "p", "t", "https://u", "i.png", "App", "org.app", "h",
+                                             Date::fromSecondsSince1970(12.5), Date::fromSecondsSince1970(13.25),
+                                             Date::fromSecondsSince1970(14.75)));
     EXPECT_EQ(rows.front().searchText, "key");
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/storage/PersistentModels.h"
 #include "tests/core/storage/StorageTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune {
 namespace {
@@ -25,10 +26,10 @@ protected:
             PersistentDatabase document;
             for (int n = 1; n <= 2; ++n) {
                 const std::string text = "text " + std::to_string(n);
-                document.records.emplace_back(ClipboardRecord::fixture(
-                    *Uuid::fromString("00000000-0000-0000-0000-00000000000" + std::to_string(n)), ClipboardKind::text,
-                    text, text, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                    Date::fromSecondsSince1970(n)));
+                document.records.emplace_back(
+                    testing::recordFixture(*Uuid::fromString("00000000-0000-0000-0000-00000000000" + std::to_string(n)),
+                                           ClipboardKind::text, text, text, std::nullopt, std::nullopt, std::nullopt,
+                                           std::nullopt, std::nullopt, Date::fromSecondsSince1970(n)));
             }
             source->performMigration(document);
         }

@@ -17,6 +17,7 @@
 #include <xcb/xcb.h>
 
 #include "app/platform/linux/XcbGlobalHotKeyBackend.h"
+#include "tests/support/ClipboardRecordFixture.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/x11/CaptureSessionSupport.h"
 #include "tests/x11/DeliveredEvents.h"
@@ -123,7 +124,7 @@ TEST(X11CaptureSession, AQuickPasteReplacesTheFocusedFieldsSelectionAsTyping) {
     QMetaObject::invokeMethod(field.get(), "select", Q_ARG(int, 2), Q_ARG(int, 4));
     const int changes = field->property("changes").toInt();
 
-    const ClipboardRecord record = ClipboardRecord::fixture(Uuid{}, ClipboardKind::text, "", std::string("内容"));
+    const ClipboardRecord record = testing::recordFixture(Uuid{}, ClipboardKind::text, "", std::string("内容"));
     EXPECT_TRUE(session.controller().insertQuickPasteIntoTextDraft(record));
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("说明内容"));
     EXPECT_EQ(field->property("cursorPosition").toInt(), 4);

@@ -32,6 +32,7 @@
 #include "core/support/Clock.h"
 #include "core/support/FileSystem.h"
 #include "core/support/fake/ManualExecutor.h"
+#include "tests/support/ClipboardRecordFixture.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/X11Application.h"
 #include "tests/x11/clothesline/ClotheslineDrawerSupport.h"
@@ -249,9 +250,9 @@ protected:
         const std::filesystem::path picture = folder.path() / "picture.png";
         PosixFileSystem().writeAtomically(picture, "the bytes a target would get", 0600);
         // The newest, so the first card.
-        std::vector<ClipboardRecord> shown{ClipboardRecord::fixture(uuid(9), ClipboardKind::image, "图片", std::nullopt,
-                                                                    std::nullopt, picture.string(), std::nullopt,
-                                                                    std::nullopt, std::nullopt, at(0))};
+        std::vector<ClipboardRecord> shown{testing::recordFixture(uuid(9), ClipboardKind::image, "图片", std::nullopt,
+                                                                  std::nullopt, picture.string(), std::nullopt,
+                                                                  std::nullopt, std::nullopt, at(0))};
         for (const ClipboardRecord& record : textRecords(3)) {
             shown.push_back(record);
         }

@@ -25,6 +25,7 @@
 #include "core/support/FileSystem.h"
 #include "core/support/Uuid.h"
 #include "tests/core/qrcode/QRCodeTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/Xdotool.h"
 #include "tests/x11/e2e/ProgramTestSupport.h"
@@ -139,7 +140,7 @@ protected:
             std::vector<Uuid> ids;
             for (int n = 7; n >= 1; --n) {
                 const std::string text = "收藏 " + std::to_string(n);
-                ClipboardRecord record = ClipboardRecord::fixture(uuids.next(), ClipboardKind::text, text, text);
+                ClipboardRecord record = testing::recordFixture(uuids.next(), ClipboardKind::text, text, text);
                 record.createdAt = Date::fromSecondsSince1970(now.secondsSince1970 - 100 - n);
                 record.favoritedAt = Date::fromSecondsSince1970(now.secondsSince1970 - n);
                 (void)store.upsertRecord(record, ClipboardHistoryLimits::defaults());

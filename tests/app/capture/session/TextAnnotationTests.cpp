@@ -2,6 +2,7 @@
 
 #include "app/capture/render/ScreenshotTextLayout.h"
 #include "tests/app/capture/session/CaptureSessionFixture.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -152,8 +153,8 @@ TEST(TextAnnotations, WhileAnInputMethodComposesNothingCommitsTheText) {
 
 TEST(TextAnnotations, QuickPasteGoesIntoAnOpenBoxOnly) {
     const auto record = [](std::optional<std::string> text, std::optional<std::string> url) {
-        return ClipboardRecord::fixture(Uuid{}, text ? ClipboardKind::text : ClipboardKind::image, "", std::move(text),
-                                        std::move(url));
+        return testing::recordFixture(Uuid{}, text ? ClipboardKind::text : ClipboardKind::image, "", std::move(text),
+                                      std::move(url));
     };
     Typing s;
     EXPECT_FALSE(s.controller->insertQuickPasteIntoTextDraft(record("文字", std::nullopt)));

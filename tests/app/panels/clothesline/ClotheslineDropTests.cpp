@@ -18,6 +18,7 @@
 #include "app/state/AppState.h"
 #include "core/support/fake/ManualExecutor.h"
 #include "tests/app/panels/clothesline/ClotheslinePanelTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -214,7 +215,7 @@ TEST_F(ClotheslineDropTest, AFolderCardStartsNoDragAndARecordWithoutDataSaysWhy)
     EXPECT_TRUE(dragOut->drags.empty());
     EXPECT_FALSE(state->clipboardFeedback()) << "a folder has nothing to paste; it says nothing";
 
-    const ClipboardRecord gone = ClipboardRecord::fixture(uuid(77), ClipboardKind::file, "a.txt", "/missing/a.txt");
+    const ClipboardRecord gone = testing::recordFixture(uuid(77), ClipboardKind::file, "a.txt", "/missing/a.txt");
     ClotheslineDragSession::run(panel(), HistoryPanelItem::record(gone), QPointF(88, 100), 176);
     EXPECT_TRUE(dragOut->drags.empty());
     ASSERT_TRUE(state->clipboardFeedback());
@@ -244,7 +245,7 @@ TEST_F(ClotheslineDropTest, AFoldersTileThatCannotLeaveSaysWhyAndTheFolderStaysO
     ASSERT_TRUE(popover);
     events.clear();
     // A tile whose file went while the folder was open.
-    const ClipboardRecord gone = ClipboardRecord::fixture(uuid(77), ClipboardKind::file, "a.txt", "/missing/a.txt");
+    const ClipboardRecord gone = testing::recordFixture(uuid(77), ClipboardKind::file, "a.txt", "/missing/a.txt");
     panel().slotActions()->dragTile(HistoryPanelItem::member(group->id, gone), QPointF(40, 50), 112);
     EXPECT_TRUE(dragOut->drags.empty());
     ASSERT_TRUE(state->clipboardFeedback());
@@ -287,8 +288,8 @@ TEST_F(ClotheslineDropTest, APictureNotYetDecodedStartsAsTheBlockAndTakesItsPlac
     for (const char* name : {"early.png", "late.png"}) {
         const std::filesystem::path picture = folder.path() / name;
         posix.writeAtomically(picture, "png bytes", 0600);
-        records.push_back(ClipboardRecord::fixture(uuid(records.size() + 7), ClipboardKind::image, name, std::nullopt,
-                                                   std::nullopt, picture.string()));
+        records.push_back(testing::recordFixture(uuid(records.size() + 7), ClipboardKind::image, name, std::nullopt,
+                                                 std::nullopt, picture.string()));
     }
     const auto dragPicture = [&](std::size_t index) {
         ClotheslineDragSession::run(panel(), HistoryPanelItem::record(records.at(index)), QPointF(88, 100), 176);

@@ -12,6 +12,7 @@
 #include "core/clipboard/ClipboardPasteboardSnapshot.h"
 #include "core/clipboard/fake/FakePasteboard.h"
 #include "tests/app/state/AppStateTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune::testing {
@@ -35,8 +36,8 @@ protected:
     ClipboardRecord record(ClipboardKind kind, std::string preview, std::optional<std::string> text = std::nullopt,
                            std::optional<std::string> url = std::nullopt,
                            std::optional<std::string> image = std::nullopt) {
-        return ClipboardRecord::fixture(uuid(5), kind, std::move(preview), std::move(text), std::move(url),
-                                        std::move(image));
+        return testing::recordFixture(uuid(5), kind, std::move(preview), std::move(text), std::move(url),
+                                      std::move(image));
     }
 
     std::unique_ptr<QMimeData> data(const ClipboardRecord& record) { return Payload::mimeData(record, files); }

@@ -31,15 +31,15 @@
 #include "app/platform/fake/FakeWindowServer.h"
 #include "core/clipboard/fake/FakePasteboard.h"
 #include "tests/app/state/AppStateTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune::testing {
 
 // An image record of the history whose picture is the file at `path`; record n was
 // made n seconds before the clock's start, so lower numbers are newer.
 inline ClipboardRecord imageRecord(std::uint64_t n, const std::string& path) {
-    return ClipboardRecord::fixture(uuid(n), ClipboardKind::image, "图片", std::nullopt, std::nullopt, path,
-                                    std::nullopt, std::nullopt, "image-" + std::to_string(n),
-                                    at(-static_cast<double>(n)));
+    return testing::recordFixture(uuid(n), ClipboardKind::image, "图片", std::nullopt, std::nullopt, path, std::nullopt,
+                                  std::nullopt, "image-" + std::to_string(n), at(-static_cast<double>(n)));
 }
 
 // A PNG of one colour written at `path`; the path as text.

@@ -11,11 +11,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 
-#include "app/panels/design/ThemeApplier.h"
 #include "app/panels/framework/ClotheslineHitRegion.h"
 #include "app/panels/framework/FloatingPanelWindow.h"
 #include "app/panels/framework/PanelDesktop.h"
 #include "app/panels/framework/PanelTimer.h"
+#include "app/platform/ThemeApplier.h"
 
 class QWindow;
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/panels/history/HistoryTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -131,10 +132,10 @@ TEST_F(FolderCommandTest, AFolderHoldingOneOfTwoCheckedRecordsIsUncheckedAndChoo
 
 TEST_F(FolderCommandTest, RecordMenusFollowTheRecordAndWhereItIsShown) {
     const ClipboardRecord link =
-        ClipboardRecord::fixture(uuid(8), ClipboardKind::link, "https://example.com/a",
-                                 std::string("https://example.com/a"), std::string("https://example.com/a"));
-    const ClipboardRecord image = ClipboardRecord::fixture(uuid(9), ClipboardKind::image, "图片", std::nullopt,
-                                                           std::nullopt, std::string("/tmp/a.png"));
+        testing::recordFixture(uuid(8), ClipboardKind::link, "https://example.com/a",
+                               std::string("https://example.com/a"), std::string("https://example.com/a"));
+    const ClipboardRecord image = testing::recordFixture(uuid(9), ClipboardKind::image, "图片", std::nullopt,
+                                                         std::nullopt, std::string("/tmp/a.png"));
     const ClipboardGroup one = *createFolder("One", {uuid(2)});
     const ClipboardGroup x = *createFolder("X", {uuid(3)});
     ASSERT_TRUE(createFolder("Y", {uuid(3)}));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/panels/history/HistoryCardTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune {
 namespace {
@@ -232,8 +233,8 @@ TEST_F(HistoryCardContentTests, ThemeSwitchRedrawsTheCardInPlace) {
 TEST(HistoryCardValuesTests, CountsATextOncePerRecordAndContent) {
     const auto clock = std::make_shared<ManualClock>();
     const HistoryCardValues values(clock, Calendar("Asia/Shanghai"));
-    ClipboardRecord text = ClipboardRecord::fixture(cardUuid(8), ClipboardKind::text, "短", "短", std::nullopt,
-                                                    std::nullopt, std::nullopt, std::nullopt, "hash-1");
+    ClipboardRecord text = testing::recordFixture(cardUuid(8), ClipboardKind::text, "短", "短", std::nullopt,
+                                                  std::nullopt, std::nullopt, std::nullopt, "hash-1");
     EXPECT_EQ(values.card(HistoryPanelItem::record(text)).value("countText"), "1 个字符");
     // Same record and content hash: the count is not taken again.
     text.text = "一段更长的文字";

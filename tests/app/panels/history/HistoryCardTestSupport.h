@@ -27,6 +27,7 @@
 #include "core/support/fake/ManualClock.h"
 #include "core/support/fake/ManualExecutor.h"
 #include "tests/app/panels/design/DesignTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace tavrilune::testing {
@@ -108,9 +109,9 @@ protected:
 
     ClipboardRecord record(int n, ClipboardKind kind, std::string preview, std::optional<std::string> text = {},
                            std::optional<std::string> url = {}, std::optional<std::string> image = {}) const {
-        return ClipboardRecord::fixture(cardUuid(n), kind, preview, text ? text : std::optional(preview), url, image,
-                                        "文本编辑器", "org.example.Editor", std::nullopt,
-                                        clock->now().addingSeconds(-n * 420.0));
+        return testing::recordFixture(cardUuid(n), kind, preview, text ? text : std::optional(preview), url, image,
+                                      "文本编辑器", "org.example.Editor", std::nullopt,
+                                      clock->now().addingSeconds(-n * 420.0));
     }
 
     static QColor palette(ThemeColor ThemePalette::*member, double opacity = 1) {

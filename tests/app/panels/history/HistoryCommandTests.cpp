@@ -6,6 +6,7 @@
 #include "core/clipboard/ClipboardStore.h"
 #include "core/clipboard/PasteboardTypes.h"
 #include "tests/app/panels/history/HistoryTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -94,8 +95,8 @@ TEST_F(HistoryCommandTest, AQRCodeFromTextIsWrittenCopiedAndNotCapturedAgain) {
 }
 
 TEST_F(HistoryCommandTest, QRCodeFailuresAreToldUnderTheFormOrAsACodeMadeButNotCopied) {
-    const ClipboardRecord image = ClipboardRecord::fixture(uuid(9), ClipboardKind::image, "图片", std::nullopt,
-                                                           std::nullopt, std::string("/tmp/a.png"));
+    const ClipboardRecord image = testing::recordFixture(uuid(9), ClipboardKind::image, "图片", std::nullopt,
+                                                         std::nullopt, std::string("/tmp/a.png"));
     struct Row {
         const char* name;
         std::optional<HistoryPanelItem> detached;

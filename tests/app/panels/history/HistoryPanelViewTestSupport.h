@@ -17,6 +17,7 @@
 #include "app/platform/fake/FakeSystemAccessibility.h"
 #include "tests/app/panels/design/ControlTestSupport.h"
 #include "tests/app/panels/history/HistoryPanelTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune::testing {
 
@@ -28,8 +29,8 @@ inline QColor palette(ThemeColor ThemePalette::*member) {
 // A record of each kind the rail shows without pictures, newest first.
 inline std::vector<ClipboardRecord> mixedRecords() {
     const auto make = [](std::uint64_t n, ClipboardKind kind, std::string text, std::optional<std::string> url = {}) {
-        return ClipboardRecord::fixture(uuid(n), kind, text, text, url, std::nullopt, "文本编辑器",
-                                        "org.example.Editor", std::nullopt, at(-static_cast<double>(n) * 300));
+        return testing::recordFixture(uuid(n), kind, text, text, url, std::nullopt, "文本编辑器", "org.example.Editor",
+                                      std::nullopt, at(-static_cast<double>(n) * 300));
     };
     return {make(1, ClipboardKind::text, "周五下午三点在二号会议室开会，记得带上季度报告"),
             make(2, ClipboardKind::link, "https://example.com/docs/release-notes",

@@ -15,6 +15,7 @@
 #include "app/panels/framework/HorizontalWheelScrolling.h"
 #include "core/history/ClipboardGroupColors.h"
 #include "tests/app/panels/history/HistoryPanelViewTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -25,9 +26,9 @@ using ID = HistoryPanelItemID;
 std::vector<ClipboardRecord> recordsWithFavouriteAndImage() {
     std::vector<ClipboardRecord> records = mixedRecords();
     records[1].favoritedAt = at(-10);
-    records.push_back(ClipboardRecord::fixture(uuid(9), ClipboardKind::image, "截图 1280 × 720", std::nullopt,
-                                               std::nullopt, "/missing/screen.png", "截图", "local.tavrilune",
-                                               std::nullopt, at(-4000)));
+    records.push_back(testing::recordFixture(uuid(9), ClipboardKind::image, "截图 1280 × 720", std::nullopt,
+                                             std::nullopt, "/missing/screen.png", "截图", "local.tavrilune",
+                                             std::nullopt, at(-4000)));
     return records;
 }
 

@@ -15,6 +15,7 @@
 #include "app/platform/fake/FakeWindowServer.h"
 #include "core/clipboard/fake/FakePasteboard.h"
 #include "tests/app/state/AppStateTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 #include "tests/support/ListChanges.h"
 
 namespace tavrilune::testing {
@@ -90,8 +91,8 @@ protected:
 
 // A text record whose text is `text`, made `n` seconds before the test clock's start.
 inline ClipboardRecord named(std::uint64_t n, const std::string& text) {
-    return ClipboardRecord::fixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt, std::nullopt,
-                                    std::nullopt, std::nullopt, at(-static_cast<double>(n)));
+    return testing::recordFixture(uuid(n), ClipboardKind::text, text, text, std::nullopt, std::nullopt, std::nullopt,
+                                  std::nullopt, std::nullopt, at(-static_cast<double>(n)));
 }
 
 inline KeyEvent key(std::uint32_t code, std::uint32_t modifiers = 0) { return KeyEvent{code, modifiers, {}, false}; }

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QSizeF>
 
-#include "app/shell/delegate/PinBoard.h"
+#include "app/platform/PinBoard.h"
 
 namespace tavrilune::testing {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/shell/delegate/ScreenshotCapture.h"
+#include "app/platform/ScreenshotCapture.h"
 
 namespace tavrilune::testing {
 

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "DelegateTestSupport.h"
+#include "tests/support/ClipboardRecordFixture.h"
 #include "tests/support/TestRenders.h"
 
 namespace tavrilune {
@@ -21,8 +22,8 @@ std::string writePng(const testing::TemporaryFolder& folder, const std::string& 
 
 ClipboardRecord recordOf(ClipboardKind kind, std::optional<std::string> text,
                          std::optional<std::string> imagePath = std::nullopt) {
-    return ClipboardRecord::fixture(Uuid{}, kind, "preview", std::move(text), "https://example.com",
-                                    std::move(imagePath));
+    return testing::recordFixture(Uuid{}, kind, "preview", std::move(text), "https://example.com",
+                                  std::move(imagePath));
 }
 
 // Whether anything other than the card's fill lies inside its padding.

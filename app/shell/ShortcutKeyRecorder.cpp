@@ -1,4 +1,4 @@
-#include "app/shell/ShortcutRecorder.h"
+#include "app/shell/ShortcutKeyRecorder.h"
 
 #include "core/model/HotKeyDisplay.h"
 
@@ -12,18 +12,18 @@ constexpr std::uint32_t forwardDeleteKeyCode = 117;
 
 } // namespace
 
-ShortcutRecorder::ShortcutRecorder(ShortcutRecordingState& recordingState, HotKey hotKey, bool allowsUnmodified)
+ShortcutKeyRecorder::ShortcutKeyRecorder(ShortcutRecordingState& recordingState, HotKey hotKey, bool allowsUnmodified)
     : recordingState_(recordingState), hotKey_(hotKey), allowsUnmodified_(allowsUnmodified) {
     showKey();
 }
 
-ShortcutRecorder::~ShortcutRecorder() {
+ShortcutKeyRecorder::~ShortcutKeyRecorder() {
     if (isRecording_) {
         stopRecording();
     }
 }
 
-void ShortcutRecorder::setHotKey(const HotKey& hotKey) {
+void ShortcutKeyRecorder::setHotKey(const HotKey& hotKey) {
     if (isRecording_) {
         return;
     }
@@ -31,7 +31,7 @@ void ShortcutRecorder::setHotKey(const HotKey& hotKey) {
     showKey();
 }
 
-void ShortcutRecorder::startRecording() {
+void ShortcutKeyRecorder::startRecording() {
     // A second click on a field that already records must not count it twice.
     if (!isRecording_) {
         isRecording_ = true;
@@ -40,7 +40,7 @@ void ShortcutRecorder::startRecording() {
     title_ = recordingTitle;
 }
 
-ShortcutRecorder::KeyResult ShortcutRecorder::keyDown(const KeyEvent& event) {
+ShortcutKeyRecorder::KeyResult ShortcutKeyRecorder::keyDown(const KeyEvent& event) {
     if (!isRecording_) {
         return KeyResult::notRecording;
     }
@@ -79,7 +79,7 @@ ShortcutRecorder::KeyResult ShortcutRecorder::keyDown(const KeyEvent& event) {
     return KeyResult::accepted;
 }
 
-void ShortcutRecorder::focusLost() {
+void ShortcutKeyRecorder::focusLost() {
     if (!isRecording_) {
         return;
     }
@@ -87,17 +87,17 @@ void ShortcutRecorder::focusLost() {
     showKey();
 }
 
-void ShortcutRecorder::removedFromWindow() {
+void ShortcutKeyRecorder::removedFromWindow() {
     if (isRecording_) {
         stopRecording();
     }
 }
 
-void ShortcutRecorder::stopRecording() {
+void ShortcutKeyRecorder::stopRecording() {
     isRecording_ = false;
     recordingState_.setRecording(false);
 }
 
-void ShortcutRecorder::showKey() { title_ = KeyAdapter::displayText(hotKey_); }
+void ShortcutKeyRecorder::showKey() { title_ = KeyAdapter::displayText(hotKey_); }
 
 } // namespace tavrilune

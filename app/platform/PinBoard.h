@@ -4,8 +4,9 @@
 #include <QSizeF>
 #include <optional>
 
-#include "app/panels/framework/PanelDesktop.h"
+#include "app/platform/PanelScreen.h"
 #include "core/model/ClipboardRecord.h"
+#include "core/model/PanelPlacement.h"
 
 namespace tavrilune {
 

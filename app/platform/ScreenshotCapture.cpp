@@ -1,10 +1,10 @@
-#include "app/shell/delegate/ScreenshotCapture.h"
+#include "app/platform/ScreenshotCapture.h"
 
 namespace tavrilune {
 
 namespace {
 
-constexpr RawValueTable<CaptureInteractionState, 7> kStateRawValues{{
+constexpr RawValueTable<CaptureInteractionState, 7> kCaptureInteractionStateRawValues{{
     {CaptureInteractionState::idle, "idle"},
     {CaptureInteractionState::selecting, "selecting"},
     {CaptureInteractionState::annotating, "annotating"},
@@ -16,11 +16,13 @@ constexpr RawValueTable<CaptureInteractionState, 7> kStateRawValues{{
 
 } // namespace
 
-std::string_view rawValue(CaptureInteractionState state) { return rawValueIn(kStateRawValues, state); }
+std::string_view rawValue(CaptureInteractionState state) {
+    return rawValueIn(kCaptureInteractionStateRawValues, state);
+}
 
 template <>
 std::optional<CaptureInteractionState> fromRawValue<CaptureInteractionState>(std::string_view raw) {
-    return caseWithRawValue(kStateRawValues, raw);
+    return caseWithRawValue(kCaptureInteractionStateRawValues, raw);
 }
 
 } // namespace tavrilune

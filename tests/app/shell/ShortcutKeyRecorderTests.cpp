@@ -1,4 +1,4 @@
-#include "app/shell/ShortcutRecorder.h"
+#include "app/shell/ShortcutKeyRecorder.h"
 
 #include <memory>
 #include <vector>
@@ -24,7 +24,7 @@ KeyEvent key(std::uint32_t keyCode, std::uint32_t flags = 0) { return KeyEvent{k
 class ShortcutRecorderTest : public ::testing::Test {
 protected:
     std::unique_ptr<ShortcutRecorder> makeRecorder(HotKey hotKey, bool allowsUnmodified) {
-        auto recorder = std::make_unique<ShortcutRecorder>(state, hotKey, allowsUnmodified);
+        auto recorder = state.makeRecorder(hotKey, allowsUnmodified);
         recorder->onChange = [this](const HotKey& changed) { changes.push_back(changed); };
         recorder->onBeep = [this] { ++beeps; };
         return recorder;

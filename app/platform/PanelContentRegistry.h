@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/panels/history/HistoryPanelCallbacks.h"
+#include "app/platform/HistoryPanelCallbacks.h"
 #include "core/model/ClipboardRecord.h"
 
 class QQuickItem;
@@ -11,7 +11,7 @@ class QQuickItem;
 namespace tavrilune {
 
 class ClotheslineHitRegionStore;
-class UpdateManager;
+class UpdateControls;
 
 struct TodoPanelCallbacks {
     std::function<void(bool pinned)> onTogglePinned;
@@ -32,7 +32,7 @@ struct PanelContentRegistry {
     // The clothesline layout, which declares its hit regions into the store.
     std::function<QQuickItem*(const ClotheslinePanelCallbacks&, ClotheslineHitRegionStore&)> historyClothesline;
     std::function<QQuickItem*(const TodoPanelCallbacks&)> todo;
-    std::function<QQuickItem*(UpdateManager&)> settings;
+    std::function<QQuickItem*(UpdateControls&)> settings;
     std::function<QQuickItem*(const CollagePanelCallbacks&)> collage;
 };
 

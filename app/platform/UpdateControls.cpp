@@ -1,0 +1,9 @@
+#include "app/platform/UpdateControls.h"
+
+namespace tavrilune {
+
+UpdateControls::UpdateControls(QObject* parent) : QObject(parent) {}
+
+UpdateControls::~UpdateControls() = default;
+
+} // namespace tavrilune
