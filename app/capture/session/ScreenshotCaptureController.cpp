@@ -48,7 +48,7 @@ void ScreenshotCaptureController::log(DiagnosticLogLevel level, std::string_view
 }
 
 void ScreenshotCaptureController::start(bool autoOpenOCR) {
-    if (activeSavePanel_) {
+    if (hasActiveSavePanel()) {
         return;
     }
     if (isBusy(phase_)) {
@@ -154,7 +154,7 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
     baselineScreenImage_ = *image;
     setMosaicPreviewImage(std::nullopt);
     captureSessionID_ = QUuid::createUuid();
-    cancelImageRender();
+    export_->cancelRender();
     invalidateOCRCache();
     screenFrame_ = frame;
     sessionScreen_ = screen.screen;
@@ -207,7 +207,7 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
 void ScreenshotCaptureController::cancel() {
     captureStartID_ = QUuid::createUuid();
     captureSessionID_ = QUuid::createUuid();
-    cancelImageRender();
+    export_->cancelRender();
     recordingSessionID_ = QUuid::createUuid();
     scrollingSessionID_ = QUuid::createUuid();
     if (recordExportTask_) {
@@ -243,12 +243,10 @@ void ScreenshotCaptureController::tearDownSession() {
     restartDelay_.reset();
     restartHidOverlay_ = false;
     // The overlay window stays warm for the next session: its level comes back with it.
-    const bool overlayLowered = activeSavePanel_ && savePanelLoweredOverlay_;
-    if (std::unique_ptr<DialogHandle> savePanel = std::move(activeSavePanel_)) {
+    const bool overlayLowered = export_->endSession();
+    if (std::unique_ptr<DialogHandle> savePanel = std::move(recordingSavePanel_)) {
         savePanel->reject();
     }
-    savePanelLoweredOverlay_ = false;
-    cancelImageRender();
     invalidateOCRCache();
     removeMonitors();
     if (deps_.recordOverlay) {

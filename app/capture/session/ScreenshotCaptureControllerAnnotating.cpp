@@ -404,7 +404,7 @@ bool ScreenshotCaptureController::handleAnnotatingDoubleClick(Point point) {
     setDraftAnnotation(std::nullopt);
     setTextDraft(std::nullopt);
     setDraggingMove(false);
-    copyAndClose();
+    export_->copy();
     return true;
 }
 

@@ -263,7 +263,7 @@ void ScreenshotCaptureController::setPreparingTranslationLanguages(bool preparin
     if (translationPreviousPanelLevel_ || !panelOpen_) {
         return;
     }
-    translationPreviousPanelLevel_ = !savePanelLoweredOverlay_;
+    translationPreviousPanelLevel_ = !export_->lowersOverlay();
     deps_.panel->setRaisedLevel(false);
 }
 

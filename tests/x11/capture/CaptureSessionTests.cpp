@@ -181,7 +181,7 @@ TEST(X11CaptureSession, SavingAsksForAPathInADialogBesideTheOverlayAndWritesAPri
     ASSERT_TRUE(processEventsUntil([&] { return isAnnotating(session); }));
     controller.updateSessionContentPadding(0);
 
-    controller.download();
+    controller.exporter()->save();
     QWidget* dialog = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {

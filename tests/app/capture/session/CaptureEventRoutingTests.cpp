@@ -81,7 +81,7 @@ TEST(CaptureEventRouting, NothingReachesTheSessionWhileSomethingElseHasThePointe
         {"save dialog",
          [](RoutedSession& s) {
              s.controller->selectWindow({50, 50, 400, 300});
-             s.controller->download();
+             s.controller->exporter()->save();
              ASSERT_TRUE(s.controller->hasActiveSavePanel());
          }},
         {"click-through", [](RoutedSession& s) { s.panel->setClickThrough(true); }},

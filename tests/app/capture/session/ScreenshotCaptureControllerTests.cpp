@@ -115,7 +115,7 @@ TEST(ScreenshotCaptureStart, RefusalsChangeNothingButTheirMessage) {
 
     Session saving;
     saving.annotate({100, 100, 400, 300});
-    saving.controller->download();
+    saving.controller->exporter()->save();
     saving.lines.clear();
     saving.controller->start(false);
     EXPECT_TRUE(saving.grabber->pending.empty());
