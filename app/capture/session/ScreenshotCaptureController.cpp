@@ -178,11 +178,11 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
     // The previous session's tool stays until annotating restores the starting one.
     setPhase(CaptureInteractionState::selecting);
     clearAnnotations();
-    setSelection(std::nullopt);
-    setDraftSelection(std::nullopt);
+    selection_->setRect(std::nullopt);
+    selection_->setDraft(std::nullopt);
     setDraftAnnotation(std::nullopt);
     setTextDraft(std::nullopt);
-    setHoverWindow(std::nullopt);
+    selection_->setHoverWindow(std::nullopt);
     resetUIElementRecognition();
     setHoverTarget({});
     setDraggingMove(false);
@@ -306,11 +306,11 @@ void ScreenshotCaptureController::tearDownSession() {
     setMosaicPreviewImage(std::nullopt);
     windowCandidates_.clear();
     windows_.clear();
-    setSelection(std::nullopt);
-    setDraftSelection(std::nullopt);
+    selection_->setRect(std::nullopt);
+    selection_->setDraft(std::nullopt);
     setDraftAnnotation(std::nullopt);
     setTextDraft(std::nullopt);
-    setHoverWindow(std::nullopt);
+    selection_->setHoverWindow(std::nullopt);
     advanceWakeGeneration();
     resetUIElementRecognition();
     setHoverTarget({});
@@ -395,34 +395,6 @@ void ScreenshotCaptureController::setPhase(CaptureInteractionState phase) {
     if (phase_ != phase) {
         phase_ = phase;
         Q_EMIT phaseChanged();
-    }
-}
-
-void ScreenshotCaptureController::setSelection(std::optional<ScreenshotRect> value) {
-    if (selection_ != value) {
-        selection_ = value;
-        Q_EMIT selectionChanged();
-    }
-}
-
-void ScreenshotCaptureController::setDraftSelection(std::optional<ScreenshotRect> value) {
-    if (draftSelection_ != value) {
-        draftSelection_ = value;
-        Q_EMIT draftSelectionChanged();
-    }
-}
-
-void ScreenshotCaptureController::setHoverWindow(std::optional<ScreenshotRect> value) {
-    if (hoverWindow_ != value) {
-        hoverWindow_ = value;
-        Q_EMIT hoverWindowChanged();
-    }
-}
-
-void ScreenshotCaptureController::setHoverUIElement(std::optional<ScreenshotRect> value) {
-    if (hoverUIElement_ != value) {
-        hoverUIElement_ = value;
-        Q_EMIT hoverUIElementChanged();
     }
 }
 

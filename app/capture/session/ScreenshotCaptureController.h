@@ -34,6 +34,7 @@
 #include "app/capture/session/RecordingChrome.h"
 #include "app/capture/session/RecordingTask.h"
 #include "app/capture/session/ScreenshotExport.h"
+#include "app/capture/session/ScreenshotSelection.h"
 #include "app/capture/session/TextInputProbe.h"
 #include "app/capture/session/UIElementDetection.h"
 #include "app/panels/framework/PanelDesktop.h"
@@ -109,12 +110,8 @@ class ScreenshotCaptureController final : public QObject, public ScreenshotCaptu
     Q_PROPERTY(QString copyHotKeyDisplay READ copyHotKeyDisplayText CONSTANT)
     // Copy, pin and save.
     Q_PROPERTY(ScreenshotExport* exporter READ exporter CONSTANT)
-    // Rectangles are desktop points (origin at the bottom left of the primary screen, y
-    // up); an absent one reads as undefined.
-    Q_PROPERTY(QVariant selection READ selectionValue NOTIFY selectionChanged)
-    Q_PROPERTY(QVariant draftSelection READ draftSelectionValue NOTIFY draftSelectionChanged)
-    Q_PROPERTY(QVariant hoverWindow READ hoverWindowValue NOTIFY hoverWindowChanged)
-    Q_PROPERTY(QVariant hoverUIElement READ hoverUIElementValue NOTIFY hoverUIElementChanged)
+    // The selection, the one being dragged out and what the pointer rests on.
+    Q_PROPERTY(ScreenshotSelection* selection READ selection CONSTANT)
     Q_PROPERTY(QRectF screenFrame READ screenFrameValue NOTIFY screenFrameChanged)
     // "none", "selection", "resize" or "annotation", with the handle's or the
     // annotation's name where it has one.
@@ -508,10 +505,7 @@ public:
     CaptureKeyCommands::State keyState(const QObject* target) const;
 
     // Published state.
-    const std::optional<ScreenshotRect>& selection() const { return selection_; }
-    const std::optional<ScreenshotRect>& draftSelection() const { return draftSelection_; }
-    const std::optional<ScreenshotRect>& hoverWindow() const { return hoverWindow_; }
-    const std::optional<ScreenshotRect>& hoverUIElement() const { return hoverUIElement_; }
+    ScreenshotSelection* selection() const { return selection_.get(); }
     const HoverTarget& hoverTarget() const { return hoverTarget_; }
     const std::optional<std::string>& statusMessage() const { return statusMessage_; }
     const QImage& screenPreviewImage() const { return screenPreviewImage_; }
@@ -643,10 +637,6 @@ public:
     QString statusMessageText() const;
     QString pinHotKeyDisplayText() const { return QString::fromStdString(pinHotKeyDisplay()); }
     QString copyHotKeyDisplayText() const { return QString::fromStdString(copyHotKeyDisplay()); }
-    QVariant selectionValue() const;
-    QVariant draftSelectionValue() const;
-    QVariant hoverWindowValue() const;
-    QVariant hoverUIElementValue() const;
     QRectF screenFrameValue() const;
     QString hoverTargetKind() const;
     QString hoverHandle() const;
@@ -684,10 +674,6 @@ public:
 Q_SIGNALS:
     void phaseChanged();
     void screenFrameChanged();
-    void selectionChanged();
-    void draftSelectionChanged();
-    void hoverWindowChanged();
-    void hoverUIElementChanged();
     void hoverTargetChanged();
     void statusMessageChanged();
     void screenPreviewImageChanged();
@@ -892,10 +878,6 @@ private:
     void log(DiagnosticLogLevel level, std::string_view message) const;
     std::shared_ptr<AppState> state() const { return appState_.lock(); }
 
-    void setSelection(std::optional<ScreenshotRect> value);
-    void setDraftSelection(std::optional<ScreenshotRect> value);
-    void setHoverWindow(std::optional<ScreenshotRect> value);
-    void setHoverUIElement(std::optional<ScreenshotRect> value);
     void setHoverTarget(HoverTarget value);
     void setStatusMessage(std::optional<std::string> value);
     void setScreenPreviewImage(QImage image);
@@ -933,10 +915,7 @@ private:
     std::vector<std::vector<ScreenshotAnnotation>> redoStack_;
     std::optional<Uuid> selectedAnnotationID_;
     std::optional<Uuid> annotationSelectionFeedbackID_;
-    std::optional<ScreenshotRect> hoverWindow_;
-    std::optional<ScreenshotRect> hoverUIElement_;
-    std::optional<ScreenshotRect> selection_;
-    std::optional<ScreenshotRect> draftSelection_;
+    std::unique_ptr<ScreenshotSelection> selection_ = std::make_unique<ScreenshotSelection>();
     std::optional<ScreenshotAnnotation> draftAnnotation_;
     std::optional<TextDraft> textDraft_;
     ScreenshotRect annotationToolbarFrame_;

@@ -94,10 +94,10 @@ void ScreenshotCaptureController::performKeyCommand(Command command) {
     case Command::cancel: cancel(); return;
     case Command::selectHoveredTarget:
         // The key picks what is highlighted, settled or not.
-        if (hoverUIElement_) {
-            selectWindow(*hoverUIElement_);
-        } else if (hoverWindow_) {
-            selectWindow(*hoverWindow_);
+        if (selection_->hoverUIElement()) {
+            selectWindow(*selection_->hoverUIElement());
+        } else if (selection_->hoverWindow()) {
+            selectWindow(*selection_->hoverWindow());
         }
         return;
     case Command::deleteSelectedAnnotation:

@@ -6,10 +6,10 @@ namespace tavrilune {
 
 std::optional<ScreenshotRenderSnapshot> ScreenshotCaptureController::currentRenderSnapshot(
     std::optional<ScreenshotStyle> style) const {
-    if (!screenImage_ || !selection_) {
+    if (!screenImage_ || !selection_->rect()) {
         return std::nullopt;
     }
-    ScreenshotRenderSnapshot snapshot{*screenImage_, screenFrame_, *selection_, annotations_,
+    ScreenshotRenderSnapshot snapshot{*screenImage_, screenFrame_, *selection_->rect(), annotations_,
                                       style ? std::move(*style) : currentSessionStyle()};
     if (draftAnnotation_) {
         snapshot.annotations.push_back(*draftAnnotation_);
@@ -29,7 +29,7 @@ ScreenshotExport::Session ScreenshotCaptureController::exportSession() {
     return {
         [this] { return commitTextDraft(); },
         [this](std::optional<ScreenshotStyle> style) { return currentRenderSnapshot(std::move(style)); },
-        [this] { return selection_; },
+        [this] { return selection_->rect(); },
         [this] { return currentSessionStyle(); },
         [this] { return phase_; },
         [this](CaptureInteractionState phase) { setPhase(phase); },

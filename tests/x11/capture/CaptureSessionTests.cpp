@@ -68,7 +68,7 @@ TEST(X11CaptureSession, ADragOverTheOverlaySelectsItsRectangleInDesktopPoints) {
     RealCaptureSession::drag({100, 100}, {300, 250});
     ASSERT_TRUE(processEventsUntil([&] { return isAnnotating(session); }));
     const double height = QGuiApplication::primaryScreen()->geometry().height();
-    EXPECT_EQ(session.controller().selection(), (ScreenshotRect{100, height - 250, 200, 150}));
+    EXPECT_EQ(session.controller().selection()->rect(), (ScreenshotRect{100, height - 250, 200, 150}));
 }
 
 TEST(X11CaptureSession, ATextFieldComposingInTheOverlayHoldsPressesAndReturn) {

@@ -56,7 +56,7 @@ TEST(Toolbar, EachToolButtonSelectsItsTool) {
     }
     EXPECT_FALSE(scene.controller().hasDragSession()) << "no click started a selection drag";
     EXPECT_TRUE(scene.controller().annotations().empty()) << "nor an annotation";
-    EXPECT_EQ(scene.controller().selection(), OverlayScene::desktopRect(kToolbarSelection));
+    EXPECT_EQ(scene.controller().selection()->rect(), OverlayScene::desktopRect(kToolbarSelection));
 }
 
 TEST(Toolbar, TheOutputButtonsStartTheirOutputs) {

@@ -49,7 +49,7 @@ struct Recalling : Session {
         return names;
     }
     std::string snapshotName(std::size_t entry) const { return memory().entries.at(entry).snapshot->imageFileName; }
-    const std::optional<ScreenshotRect>& selection() const { return controller->selection(); }
+    const std::optional<ScreenshotRect>& selection() const { return controller->selection()->rect(); }
     std::string status() const { return controller->statusMessage().value_or(""); }
 
     void keepScreens() { store->setRememberScreenshotScreen(true); }

@@ -121,7 +121,7 @@ TEST(ScreenshotCopy, ARefusedClipboardReturnsToAnnotatingWithoutStoringTheStyle)
     EXPECT_EQ(s.phase(), CaptureInteractionState::annotating);
     EXPECT_EQ(s.status(), "无法写入系统剪贴板。");
     EXPECT_EQ(s.controller->annotations().size(), 1u);
-    EXPECT_EQ(s.controller->selection(), kExportedRegion);
+    EXPECT_EQ(s.controller->selection()->rect(), kExportedRegion);
     EXPECT_EQ(s.settingsUpdates, 0);
 }
 
