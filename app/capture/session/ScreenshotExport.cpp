@@ -118,7 +118,7 @@ void ScreenshotExport::runRender(std::function<Result(std::stop_token, std::stri
                         return;
                     }
                     if (!swallowed.empty() && deps_.log) {
-                        deps_.log(DiagnosticLogLevel::error, "export render failed error=" + swallowed);
+                        deps_.log(DiagnosticLogLevel::error, "export failed error=" + swallowed);
                     }
                     if (task->stop_requested()) {
                         return;
