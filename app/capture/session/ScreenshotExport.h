@@ -113,7 +113,6 @@ public:
     bool hasSaveDialog() const { return saveDialog_ != nullptr; }
     // The open save dialog lowered the overlay.
     bool lowersOverlay() const { return saveDialog_ && dialogLoweredOverlay_; }
-    bool isRendering() const { return renderTask_ != nullptr; }
     // Drops the render under way.
     void cancelRender();
     // Drops the render under way and the open save dialog; true when the dialog had
