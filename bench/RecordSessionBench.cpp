@@ -7,8 +7,9 @@
 //
 // Counters: frames the stream delivered, frames in the MP4, distinct pictures among them
 // (judged as ffmpeg's mpdecimate judges them), the share of the frames a perfect
-// recorder would write, the per-call milliseconds of each stage of the frame path, the
-// process's CPU time and its resident memory before, at the peak and after.
+// recorder would write, the longest time between two frames of the MP4 (a freeze), the
+// per-call milliseconds of each stage of the frame path, the process's CPU time and its
+// resident memory before, at the peak and after.
 //
 // BM_RecordSideBySideWithFFmpeg records the same scene for 10 s with the program's session
 // and then with `ffmpeg -f x11grab ... -c:v libx264 -preset superfast` and prints both
@@ -152,6 +153,8 @@ double loadAverage() {
 struct Pictures {
     std::int64_t frames = 0;
     std::int64_t distinct = 0;
+    // The longest time between two frames, where a viewer sees the picture freeze.
+    double longestGapSeconds = 0;
 };
 
 bool planeDiffers(const std::uint8_t* current, int currentStride, const std::uint8_t* reference, int referenceStride,
@@ -197,9 +200,17 @@ Pictures countPictures(const fs::path& path) {
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     AVFrame* reference = av_frame_alloc();
+    std::optional<double> lastTime;
     const auto take = [&] {
         while (avcodec_receive_frame(decoder, frame) == 0) {
             ++pictures.frames;
+            if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+                const double time = double(frame->best_effort_timestamp) * av_q2d(input->streams[stream]->time_base);
+                if (lastTime) {
+                    pictures.longestGapSeconds = std::max(pictures.longestGapSeconds, time - *lastTime);
+                }
+                lastTime = time;
+            }
             bool differs = reference->data[0] == nullptr;
             for (int plane = 0; plane < 3 && !differs; ++plane) {
                 const int shift = plane == 0 ? 0 : 1;
@@ -371,22 +382,25 @@ void BM_RecordSession(benchmark::State& state) {
     Timing::reset();
     Recording recording;
     Pictures pictures;
+    double residentAfter = 0;
     for (auto _ : state) {
         recording = recordWithSession(width, height, fps, folder, true);
+        // The writers are gone and the file is closed; read before the file is decoded
+        // here, whose decoder threads leave memory of their own with the allocator.
+        residentAfter = residentMB();
         if (!recording.file) {
             state.SkipWithError("the recording failed");
             break;
         }
         pictures = countPictures(*recording.file);
     }
-    // The writers are gone and the file is closed.
-    const double residentAfter = residentMB();
     reportStages(state);
     const double expected = kSeconds * fps;
     state.counters["frames_delivered"] = double(recording.delivered);
     state.counters["frames_in_mp4"] = double(pictures.frames);
     state.counters["distinct_frames"] = double(pictures.distinct);
     state.counters["written_pct"] = 100.0 * double(pictures.frames) / expected;
+    state.counters["longest_gap_ms"] = pictures.longestGapSeconds * 1000;
     state.counters["process_cpu_s"] = recording.cpuSeconds;
     state.counters["rss_before_mb"] = residentBefore;
     state.counters["rss_peak_mb"] = recording.peakMB;
@@ -398,6 +412,13 @@ void BM_RecordSession(benchmark::State& state) {
 BENCHMARK(BM_RecordSession)
     ->Name("BM_RecordSession_1920x1080_60fps")
     ->Args({1920, 1080, 60})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+// A region of a window's size, as a user records a dialog or a demo.
+BENCHMARK(BM_RecordSession)
+    ->Name("BM_RecordSession_820x500_30fps")
+    ->Args({820, 500, 30})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -22,12 +22,23 @@
 
 namespace tavrilune::bench {
 
-// Two cores, as a busy desktop leaves a recording; threads started later inherit it.
+// Two cores, as a busy desktop leaves a recording; threads started later inherit it. They
+// are the first two of the cores the benchmark was started on, so a run that taskset has
+// confined stays where it was put.
 inline void pinToTwoCores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        return;
+    }
     cpu_set_t cores;
     CPU_ZERO(&cores);
-    CPU_SET(0, &cores);
-    CPU_SET(1, &cores);
+    for (int core = 0, kept = 0; core < CPU_SETSIZE && kept < 2; ++core) {
+        if (CPU_ISSET(core, &allowed)) {
+            CPU_SET(core, &cores);
+            ++kept;
+        }
+    }
     sched_setaffinity(0, sizeof cores, &cores);
 }
 

@@ -2,7 +2,10 @@
 // launch until the first clipboard poll has run, and the resident memory at that moment;
 // the time until launching is over is given as well. A second run then uses the card
 // history panel, a screenshot and a 3-second recording once each, as a user would with
-// xdotool, and gives the resident memory after each has closed. The program is the
+// xdotool, and gives the resident memory after each has closed and once the program has
+// given memory back after the last one (which it does 30 s after its last window
+// closed; the benchmark shortens that wait and reads the memory when the program says
+// it has released). The program is the
 // release build's; it needs an X display and xdotool, which `make bench` gives.
 
 #include <fcntl.h>
@@ -26,6 +29,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -185,6 +189,37 @@ Launch launchOnce(const ProgramHome& home) {
     return started.launch;
 }
 
+// Reads the program's output until `line` comes, for up to `seconds`; throws when it
+// never does.
+void waitForLine(int output, const std::string& line, double seconds) {
+    const Clock::time_point start = Clock::now();
+    std::string received;
+    while (secondsSince(start) < seconds) {
+        pollfd readable{output, POLLIN, 0};
+        if (::poll(&readable, 1, 100) <= 0) {
+            continue;
+        }
+        char buffer[256];
+        const ssize_t count = ::read(output, buffer, sizeof buffer);
+        if (count <= 0) {
+            break;
+        }
+        received.append(buffer, static_cast<std::size_t>(count));
+        if (received.find(line + "\n") != std::string::npos) {
+            return;
+        }
+    }
+    throw std::runtime_error("the program never said " + line);
+}
+
+// Drops what the program has written so far and not been read.
+void drainOutput(int output) {
+    char buffer[256];
+    pollfd readable{output, POLLIN, 0};
+    while (::poll(&readable, 1, 0) > 0 && ::read(output, buffer, sizeof buffer) > 0) {
+    }
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
@@ -267,17 +302,32 @@ void waitFor(Condition condition, double seconds, const std::string& what) {
 
 void settle(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
+// The history key opens the card panel; Escape closes it once it has shown.
+void useHistoryPanel() {
+    xdotool("key alt+v");
+    waitFor([] { return !visibleWindow("复制历史").empty(); }, 10, "no history panel");
+    settle(1);
+    xdotool("key Escape");
+    waitFor([] { return visibleWindow("复制历史").empty(); }, 10, "the history panel stayed");
+    settle(1);
+}
+
 double residentMegabytes(pid_t process) { return statusKilobytes(process, "VmRSS:").value_or(0) / 1024; }
 
 // Arg: the number of records in the history. One launch: the history key opens the card
 // panel and Escape closes it; a screenshot of a region is copied; a 3-second recording of
 // the same region is saved. The resident memory is read after each, once it has closed,
-// and once more after a minute with everything closed.
+// and once more when the program has given memory back, as it has a minute after
+// everything closed.
 void ResidentAfterFirstUse(benchmark::State& state) {
     if (std::getenv("DISPLAY") == nullptr) {
         state.SkipWithError("needs an X display: run it under scripts/x11-session");
         return;
     }
+    // Longer than each pause between the steps below, so that the release counted is
+    // the one after the recording.
+    constexpr double releaseSeconds = 4;
+    ::setenv("TAVRILUNE_IDLE_RELEASE_SECONDS", fmt::format("{}", releaseSeconds).c_str(), 1);
     const ProgramHome home(static_cast<std::size_t>(state.range(0)));
     std::vector<double> launched, afterPanel, afterScreenshot, afterRecording, afterIdle;
     try {
@@ -289,12 +339,7 @@ void ResidentAfterFirstUse(benchmark::State& state) {
                 launched.push_back(started.launch.residentMegabytes);
                 settle(1.5); // past the history panel's prewarm
 
-                xdotool("key alt+v");
-                waitFor([] { return !visibleWindow("复制历史").empty(); }, 10, "no history panel");
-                settle(1);
-                xdotool("key Escape");
-                waitFor([] { return visibleWindow("复制历史").empty(); }, 10, "the history panel stayed");
-                settle(1);
+                useHistoryPanel();
                 afterPanel.push_back(residentMegabytes(process));
 
                 const auto selectRegion = [] {
@@ -344,8 +389,11 @@ void ResidentAfterFirstUse(benchmark::State& state) {
                 settle(1);
                 afterRecording.push_back(residentMegabytes(process));
                 fs::remove_all(home.recordingsFolder());
-                // What a day of occasional use costs: everything closed for a minute.
-                settle(60);
+                // What a day of occasional use costs: everything closed for a minute,
+                // by which time the program has given back what it will.
+                drainOutput(started.output);
+                waitForLine(started.output, "memory-released", 30 + releaseSeconds);
+                settle(1);
                 afterIdle.push_back(residentMegabytes(process));
             } catch (...) {
                 endProgram(started);
@@ -354,9 +402,11 @@ void ResidentAfterFirstUse(benchmark::State& state) {
             endProgram(started);
         }
     } catch (const std::exception& error) {
+        ::unsetenv("TAVRILUNE_IDLE_RELEASE_SECONDS");
         state.SkipWithError(error.what());
         return;
     }
+    ::unsetenv("TAVRILUNE_IDLE_RELEASE_SECONDS");
     state.counters["median_rss_launched_MB"] = median(launched);
     state.counters["median_rss_after_card_panel_MB"] = median(afterPanel);
     state.counters["median_rss_after_screenshot_MB"] = median(afterScreenshot);
@@ -365,6 +415,59 @@ void ResidentAfterFirstUse(benchmark::State& state) {
 }
 
 BENCHMARK(ResidentAfterFirstUse)->Arg(10'000)->Iterations(3)->Unit(benchmark::kSecond);
+
+// Arg: the number of long texts (of 900 KB each) among 10,000 texts. What storing them
+// costs in memory: the resident memory after launching (the history panel prewarmed,
+// the dropdown's pages read) and once the card panel has shown them, against a history
+// of as many short texts, per MB of long text stored. The copies a history keeps of a
+// text (its window, each panel's page, what the search reads, the views' previews)
+// show here.
+void ResidentPerStoredMegabyte(benchmark::State& state) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("needs an X display: run it under scripts/x11-session");
+        return;
+    }
+    const auto longTexts = static_cast<std::size_t>(state.range(0));
+    const ProgramHome shortHome(10'000, ProgramHome::Contents::texts);
+    const ProgramHome longHome(10'000, ProgramHome::Contents::texts, longTexts);
+    const double storedMegabytes = static_cast<double>(longTexts * ProgramHome::longTextBytes) / (1024.0 * 1024.0);
+    // The resident memory after launching and after the card panel has been open.
+    const auto measure = [](const ProgramHome& home) {
+        const Started started = start(home);
+        try {
+            settle(2); // past the history panel's prewarm
+            const double launched = residentMegabytes(started.process);
+            useHistoryPanel();
+            const std::pair<double, double> result{launched, residentMegabytes(started.process)};
+            endProgram(started);
+            return result;
+        } catch (...) {
+            endProgram(started);
+            throw;
+        }
+    };
+    std::vector<double> launchGrowth, panelGrowth, launchedLong;
+    try {
+        (void)launchOnce(shortHome);
+        (void)launchOnce(longHome);
+        for (auto _ : state) {
+            const auto [shortLaunched, shortPanel] = measure(shortHome);
+            const auto [longLaunched, longPanel] = measure(longHome);
+            launchedLong.push_back(longLaunched);
+            launchGrowth.push_back((longLaunched - shortLaunched) / storedMegabytes);
+            panelGrowth.push_back((longPanel - shortPanel) / storedMegabytes);
+        }
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    state.counters["stored_MB"] = storedMegabytes;
+    state.counters["median_rss_launched_MB"] = median(launchedLong);
+    state.counters["median_launch_growth_per_stored_MB"] = median(launchGrowth);
+    state.counters["median_panel_growth_per_stored_MB"] = median(panelGrowth);
+}
+
+BENCHMARK(ResidentPerStoredMegabyte)->Arg(12)->Iterations(3)->Unit(benchmark::kSecond);
 
 } // namespace
 } // namespace tavrilune

@@ -35,9 +35,13 @@ public:
     // texts, the same for every seed, for comparing with another clipboard program.
     enum class Contents { mixed, texts };
 
-    // A new temporary home with `count` distinct records, removed with this object.
-    explicit ProgramHome(std::size_t count, Contents contents = Contents::mixed)
-        : ProgramHome(temporaryFolder(), count, contents, true) {}
+    // The size of each long text a home can be given on top of its records.
+    static constexpr std::size_t longTextBytes = 900'000;
+
+    // A new temporary home with `count` distinct records, the newest `longTexts` of them
+    // texts of longTextBytes, removed with this object.
+    explicit ProgramHome(std::size_t count, Contents contents = Contents::mixed, std::size_t longTexts = 0)
+        : ProgramHome(temporaryFolder(), count, contents, true, longTexts) {}
     // The home at `folder`, created, which stays.
     ProgramHome(std::filesystem::path folder, std::size_t count, Contents contents)
         : ProgramHome(std::move(folder), count, contents, false) {}
@@ -75,12 +79,13 @@ public:
     }
 
 private:
-    ProgramHome(std::filesystem::path folder, std::size_t count, Contents contents, bool removeAtEnd)
+    ProgramHome(std::filesystem::path folder, std::size_t count, Contents contents, bool removeAtEnd,
+                std::size_t longTexts = 0)
         : home_(std::move(folder)), removeAtEnd_(removeAtEnd) {
         const std::filesystem::path support = supportFolder();
         std::filesystem::create_directories(support / "Images");
         std::filesystem::permissions(support, std::filesystem::perms::owner_all);
-        fill(count, contents);
+        fill(count, contents, longTexts);
     }
 
     static std::filesystem::path temporaryFolder() {
@@ -91,7 +96,7 @@ private:
         return pattern;
     }
 
-    void fill(std::size_t count, Contents contents) {
+    void fill(std::size_t count, Contents contents, std::size_t longTexts) {
         PosixFileSystem files;
         SystemClock clock;
         RandomUuidSource uuids;
@@ -106,10 +111,14 @@ private:
         settings.screenRecordSettings.askOutputPathEveryTime = false;
         settings.screenRecordSettings.countdownEnabled = false;
         settings.screenRecordSettings.durationSeconds = 3;
+        // A history larger than the default budget is kept whole, as by a user who raised
+        // the budget.
+        settings.historyLimits.maximumRecordCount =
+            std::max<std::int64_t>(settings.historyLimits.maximumRecordCount, static_cast<std::int64_t>(count));
         store.saveSettings(settings);
 
         // Captured over the last four weeks, inside the default retention, oldest first.
-        const ClipboardHistoryLimits limits = ClipboardHistoryLimits::defaults();
+        const ClipboardHistoryLimits limits = settings.historyLimits;
         const double span = 28 * 86'400.0;
         const Date start = clock.now().addingSeconds(-span);
         Generator generate(20240611);
@@ -118,7 +127,9 @@ private:
             const Date date =
                 start.addingSeconds(span * static_cast<double>(hashes.size()) / static_cast<double>(count));
             ClipboardRecord record =
-                contents == Contents::texts
+                hashes.size() + longTexts >= count
+                    ? ClipboardRecordFactory::record(ClipboardPayload::text(longText(generate)), date, limits)
+                : contents == Contents::texts
                     ? ClipboardRecordFactory::record(ClipboardPayload::text(generate.text()), date, limits)
                     : capture(generate, date, limits);
             if (!hashes.insert(record.contentHash).second) {
@@ -137,6 +148,21 @@ private:
         }
         store.ensureBackupIfNeeded();
         store.close();
+    }
+
+    // Ordinary texts one after the other up to longTextBytes, ended on a whole character.
+    static std::string longText(Generator& generate) {
+        std::string result;
+        while (result.size() < longTextBytes) {
+            result += generate.text();
+            result += '\n';
+        }
+        std::size_t end = longTextBytes;
+        while (end > 0 && (static_cast<unsigned char>(result[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+        result.resize(end);
+        return result;
     }
 
     // Six in ten are texts, then links, images and file lists.

@@ -43,6 +43,11 @@ QImage ImagePreviewCache::cachedPreview(const QString& path, int maxPixelSize) c
     return image != nullptr ? *image : QImage();
 }
 
+void ImagePreviewCache::clear() {
+    const std::lock_guard lock(cacheMutex_);
+    cache_.clear();
+}
+
 QImage ImagePreviewCache::preview(const QString& path, int maxPixelSize) {
     if (QImage cached = cachedPreview(path, maxPixelSize); !cached.isNull()) {
         return cached;

@@ -54,6 +54,8 @@ public:
     // stopped while waiting hands its slot on undecoded; one stopped while decoding
     // still decodes and caches, and its caller gets nothing.
     void loadPreview(const QString& path, int maxPixelSize, std::stop_token stop, Completion done);
+    // Drops every cached picture; a view that draws one again decodes it anew.
+    void clear();
     // One decode that neither reads nor fills the cache.
     QImage transientPreview(const QString& path, int maxPixelSize) const;
 

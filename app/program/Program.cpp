@@ -3,6 +3,7 @@
 
 #include "app/program/Program.h"
 
+#include <malloc.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QIcon>
+#include <QPixmapCache>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -59,6 +61,7 @@
 #include "app/panels/settings/SettingsPanelContent.h"
 #include "app/panels/todo/TodoPanelContent.h"
 #include "app/platform/FileUserDefaults.h"
+#include "app/platform/IdleMemoryRelease.h"
 #include "app/platform/NoTranslationBackend.h"
 #include "app/platform/NoUpdater.h"
 #include "app/platform/QtScreens.h"
@@ -261,6 +264,30 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
 
 // Every long-lived object of the program, built in dependency order and torn down in
 // reverse; the delegate last in, first out.
+// Tells the idle release each time one of the program's windows is hidden.
+class ClosedWindowWatcher final : public QObject {
+public:
+    explicit ClosedWindowWatcher(IdleMemoryRelease& release) : release_(release) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched->isWindowType()) {
+            release_.windowClosed();
+        }
+        return false;
+    }
+
+private:
+    IdleMemoryRelease& release_;
+};
+
+// Whether a panel, capture or pin of the program is on screen: they are all Qt Quick
+// windows, unlike the tray icon's, which is always there.
+bool anyQuickWindowShown() {
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](QWindow* window) { return qobject_cast<QQuickWindow*>(window) && window->isVisible(); });
+}
+
 class Program {
 public:
     Program(const std::shared_ptr<DiagnosticLogger>& logger, const ProgramHooks& hooks) {
@@ -472,6 +499,7 @@ public:
             (void)accessibility->reduceMotion();
             executor->post([accessibility] { PanelThemeController::shared().readAccessibility(*accessibility); });
         });
+        installIdleRelease(scheduler, hooks);
     }
 
     ~Program() {
@@ -503,6 +531,34 @@ public:
     }
 
 private:
+    // After a capture, a recording or a panel, what they left in caches and in the heap
+    // goes back once the program has been left alone for a while.
+    void installIdleRelease(const std::shared_ptr<QtScheduler>& scheduler, const ProgramHooks& hooks) {
+        idleRelease_ = std::make_unique<IdleMemoryRelease>(scheduler, hooks.idleReleaseSeconds, anyQuickWindowShown);
+        idleRelease_->addStep([] {
+            if (ImagePreviewCache* previews = ImagePreviewCache::shared()) {
+                previews->clear();
+            }
+            QPixmapCache::clear();
+        });
+        idleRelease_->addStep([this] {
+            engine_.trimComponentCache();
+            engine_.collectGarbage();
+            for (QWindow* window : QGuiApplication::topLevelWindows()) {
+                if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && !quick->isVisible()) {
+                    quick->releaseResources();
+                }
+            }
+        });
+        // Last: the pages the steps above freed go back to the system.
+        idleRelease_->addStep([] { ::malloc_trim(0); });
+        if (hooks.didReleaseMemory) {
+            idleRelease_->addStep(hooks.didReleaseMemory);
+        }
+        closedWindows_ = std::make_unique<ClosedWindowWatcher>(*idleRelease_);
+        QCoreApplication::instance()->installEventFilter(closedWindows_.get());
+    }
+
     // The process-wide caches of decoded pictures, file thumbnails and application icons
     // that views reach without being handed them.
     static void installPictureCaches(const std::shared_ptr<QtMainExecutor>& executor) {
@@ -520,6 +576,9 @@ private:
     QQmlEngine engine_;
     std::shared_ptr<XcbGlobalHotKeyBackend> hotKeys_;
     std::unique_ptr<AppDelegate> delegate_;
+    std::unique_ptr<IdleMemoryRelease> idleRelease_;
+    // Goes before the release it tells.
+    std::unique_ptr<ClosedWindowWatcher> closedWindows_;
 };
 
 } // namespace

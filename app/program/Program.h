@@ -20,6 +20,10 @@ struct ProgramHooks {
     // Called on the main thread for every SIGUSR1; the signal keeps its default action
     // unless this is set.
     std::function<void(AppState&)> onUserSignal;
+    // How long after its last window closed the program gives memory back, and what is
+    // told each time it has.
+    double idleReleaseSeconds = 30;
+    std::function<void()> didReleaseMemory;
 };
 
 // The whole program: checks for a display and a second instance, builds every

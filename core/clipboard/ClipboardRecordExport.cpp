@@ -45,8 +45,8 @@ std::string fill(const ClipboardRecord& record, const fs::path& folder, const fs
         fileSystem.copyFile(*record.imagePath, temporary, fileMode);
         return extensionOf(*record.imagePath);
     }
-    const std::optional<std::string>& content = record.text ? record.text : record.urlString;
-    if (!content) {
+    const std::string* content = record.text ? &*record.text : record.urlString ? &*record.urlString : nullptr;
+    if (content == nullptr) {
         throw FileSystemError("save", folder, ENODATA);
     }
     fileSystem.writeAtomically(temporary, *content, fileMode);

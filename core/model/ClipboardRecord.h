@@ -11,6 +11,7 @@
 #include "core/support/Date.h"
 #include "core/support/Json.h"
 #include "core/support/RawValue.h"
+#include "core/support/SharedText.h"
 #include "core/support/Uuid.h"
 
 namespace tavrilune {
@@ -72,7 +73,8 @@ struct ClipboardRecord {
     ClipboardKind kind = ClipboardKind::text;
     std::string preview;
     // Text and link entries: the full text; file entries: the paths joined by "\n".
-    std::optional<std::string> text;
+    // Copies of a record share it.
+    SharedText text;
     std::optional<std::string> urlString;
     std::optional<std::string> imagePath;
     std::optional<std::string> sourceApplicationName;

@@ -30,9 +30,7 @@ constexpr std::string_view kUpsertRecord =
 constexpr std::string_view kStoredImagePaths =
     "SELECT DISTINCT image_path FROM clipboard_records WHERE image_path IS NOT NULL";
 
-std::int64_t utf8Length(const std::optional<std::string>& text) {
-    return text ? static_cast<std::int64_t>(text->size()) : 0;
-}
+std::int64_t utf8Length(const SharedText& text) { return text ? static_cast<std::int64_t>(text->size()) : 0; }
 
 // The record's search key: its text, else its link, else its preview, folded and
 // without blanks, then lower-cased.

@@ -1,5 +1,7 @@
 #include "core/support/ParallelPieces.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -61,6 +63,15 @@ ParallelPieces::ParallelPieces(Submit submit, std::size_t maxHelpers)
 std::size_t ParallelPieces::defaultHelperCount() {
     const unsigned processors = std::thread::hardware_concurrency();
     return processors > 1 ? processors - 1 : 1;
+}
+
+int ParallelPieces::allowedProcessors() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        return std::max(CPU_COUNT(&allowed), 1);
+    }
+    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
 }
 
 void ParallelPieces::run(std::size_t count, const std::function<void(std::size_t index)>& piece) const {

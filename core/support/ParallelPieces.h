@@ -27,6 +27,10 @@ public:
     // One less than the processor count: the caller is the last worker.
     static std::size_t defaultHelperCount();
 
+    // The processors this process may run on (its affinity, which taskset or a container
+    // may have narrowed), at least one.
+    static int allowedProcessors();
+
 private:
     Submit submit_;
     std::size_t maxHelpers_;

@@ -11,6 +11,7 @@ extern "C" {
 
 #include "core/support/CancellationError.h"
 #include "core/support/FileErrorText.h"
+#include "core/support/ParallelPieces.h"
 #include "media/ffmpeg/AacTrackWriter.h"
 #include "media/ffmpeg/AudioMixReader.h"
 #include "media/ffmpeg/AudioMixTransfer.h"
@@ -181,9 +182,11 @@ void Rendering::makeWriter(const fs::path& path, FileSystem& files) {
     const AVRational timeBase = input_->streams[videoStream_]->time_base;
     try {
         writer_.emplace(std::move(file));
-        video_.emplace(*writer_, H264TrackWriter::Settings{settings_.width, settings_.height, settings_.framesPerSecond,
-                                                           settings_.bitrate, timeBase,
-                                                           /*threads=*/0});
+        // One x264 thread a processor: x264's own choice, half as many again, only adds
+        // threads that take turns with the decoder's on the same cores.
+        video_.emplace(*writer_,
+                       H264TrackWriter::Settings{settings_.width, settings_.height, settings_.framesPerSecond,
+                                                 settings_.bitrate, timeBase, ParallelPieces::allowedProcessors()});
     } catch (const MediaError&) {
         throw RenderError::writerFailed("无法创建视频写入器。");
     }

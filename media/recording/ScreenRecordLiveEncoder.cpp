@@ -13,8 +13,6 @@
 
 #include <malloc.h>
 
-#include <sched.h>
-
 #include <fmt/format.h>
 
 #include "core/recording/ScreenRecordStageTimes.h"
@@ -41,16 +39,6 @@ constexpr std::array kAudioSources{AudioSource::system, AudioSource::microphone}
 
 std::int64_t audioBitrate(AudioSource source) { return source == AudioSource::system ? 160'000 : 96'000; }
 
-// The processors this process may run on.
-int processorCount() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-        return std::max(CPU_COUNT(&allowed), 1);
-    }
-    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
-}
-
 // Pixels a second that one x264 thread is given: a 1920 × 1080 recording at 60 frames a
 // second keeps one thread well under a core of a current desktop processor.
 constexpr double kPixelsPerEncoderThread = 128e6;
@@ -65,11 +53,14 @@ int encoderThreads(int width, int height, int fps, int processors) {
 }
 
 // Converted frames that may wait for the encoder: a quarter of a second of them, but no
-// more than 2 and no more than 32 MB.
+// more than 12 MB and at least 2. x264 copies a frame as it takes it and keeps some 50 MB
+// of its own at 1920 × 1080, so three waiting frames (50 ms at 60 frames a second, more
+// than a key frame costs over a plain one) smooth its pace without doubling what a
+// recording holds.
 int pendingFrames(int width, int height, int fps) {
     const double frameBytes = double(width) * height * 3 / 2;
     const int byTime = static_cast<int>(std::ceil(std::max(fps, 1) / 4.0));
-    const int byMemory = static_cast<int>(32e6 / frameBytes);
+    const int byMemory = static_cast<int>(12e6 / frameBytes);
     return std::max(std::min(byTime, byMemory), 2);
 }
 
@@ -308,7 +299,7 @@ void ScreenRecordLiveEncoder::startOnQueue(int width, int height, int fps, std::
     } catch (const MediaError& error) {
         throw EncoderError::writerFailed(writeFailureText(error));
     }
-    const int processors = processorCount();
+    const int processors = ParallelPieces::allowedProcessors();
     std::shared_ptr<Converter> converter;
     try {
         const H264TrackWriter::Settings video{width_,

@@ -27,9 +27,9 @@ namespace tavrilune {
 // conversion queue (in bands, on several threads) and encoded and written on the
 // encoder's own queue, so the two overlap; callers never wait for a frame. At most two
 // frames are queued for or in conversion (`appendGate`); further frames are dropped at
-// once. Converted frames wait for the encoder in a small pool (a quarter of a second at
-// most), which rides out a moment when the encoder falls behind. Call start, any appends,
-// then finish or cancel.
+// once. Converted frames wait for the encoder in a small pool (a quarter of a second and
+// 12 MB at most), which rides out a moment when the encoder falls behind. Call start, any
+// appends, then finish or cancel.
 class ScreenRecordLiveEncoder {
 public:
     enum class AudioSource { system, microphone };

@@ -47,23 +47,6 @@ std::optional<ScrollingCapturePixelBuffer> registrationBuffer(const RegionFrame&
     return ScrollingCapturePixelBuffer(narrow, height, std::move(rgba));
 }
 
-// The frame's pixels as RGBA, written into `rgba`: storage of the same size is reused
-// as it is, since zeroing a fresh one costs as much as the conversion.
-ScrollingCapturePixelBuffer fullFrame(const RegionFrame& frame, std::vector<std::uint8_t> rgba = {}) {
-    rgba.resize(static_cast<std::size_t>(frame.width * frame.height * 4));
-    for (std::int64_t y = 0; y < frame.height; ++y) {
-        const std::uint8_t* pixel = frame.bytes->data() + y * frame.stride;
-        std::uint8_t* target = rgba.data() + y * frame.width * 4;
-        for (std::int64_t x = 0; x < frame.width; ++x, pixel += 4, target += 4) {
-            target[0] = pixel[2];
-            target[1] = pixel[1];
-            target[2] = pixel[0];
-            target[3] = pixel[3];
-        }
-    }
-    return ScrollingCapturePixelBuffer(frame.width, frame.height, std::move(rgba));
-}
-
 struct StripReport {
     std::int64_t count = 0;
     std::int64_t height = 0;
@@ -99,8 +82,6 @@ struct ScrollingCaptureSession::State : std::enable_shared_from_this<State> {
     ScrollingCaptureServices services;
     std::weak_ptr<SerialQueue> sampleQueue;
     GuardedFrameBuffer buffer;
-    // Sample queue only: the storage of the last frame that was not kept, for the next.
-    std::vector<std::uint8_t> spareFrame;
 
     // Main thread only.
     bool isRunning = false;
@@ -319,8 +300,10 @@ void ScrollingCaptureSession::State::acceptFrame(const RegionFrame& frame) {
 void ScrollingCaptureSession::State::processLocked(const RegionFrame& frame, ScrollingCapturePixelBuffer registration,
                                                    FrameReport& report) {
     ScrollingCaptureFrameBuffer& taken = buffer.fields;
+    const auto candidate =
+        ScrollingCaptureFrameRows::bgra(frame.bytes->data(), frame.stride, frame.width, frame.height);
     if (!taken.trustedRegistration) {
-        taken.takeFirst(fullFrame(frame), std::move(registration));
+        taken.takeFirst(candidate.all(), std::move(registration));
         report.strip = StripReport{1, taken.estimatedHeight, taken.previewCanvas};
         return;
     }
@@ -333,11 +316,7 @@ void ScrollingCaptureSession::State::processLocked(const RegionFrame& frame, Scr
         registered ? *registered : ScrollingCaptureOverlap::pairwiseAlignment(trusted, registration);
     switch (alignment.kind()) {
     case ScrollingCaptureAlignment::Kind::extendDown: {
-        const ScrollingCapturePixelBuffer previous = trusted;
-        ScrollingCapturePixelBuffer candidate = fullFrame(frame, std::move(spareFrame));
-        const auto result = taken.commitDown(candidate, previous, std::move(registration), alignment.novelRows());
-        // The commit copied out the rows it keeps.
-        spareFrame = std::move(candidate).releaseRgba();
+        const auto result = taken.commitDown(candidate, trusted, std::move(registration), alignment.novelRows());
         if (result.committed) {
             report.strip = StripReport{taken.stripCount, taken.estimatedHeight, taken.previewWithFooter()};
         }

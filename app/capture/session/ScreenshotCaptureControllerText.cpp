@@ -147,8 +147,8 @@ bool ScreenshotCaptureController::insertQuickPasteIntoTextDraft(const ClipboardR
     if (phase_ != CaptureInteractionState::annotating || !textDraft_) {
         return false;
     }
-    const std::optional<std::string>& inserted = record.text ? record.text : record.urlString;
-    if (!inserted || inserted->empty()) {
+    const std::string* inserted = record.text ? &*record.text : record.urlString ? &*record.urlString : nullptr;
+    if (inserted == nullptr || inserted->empty()) {
         setStatusMessage(kPasteTextOnlyText);
         if (deps_.beep) {
             deps_.beep();

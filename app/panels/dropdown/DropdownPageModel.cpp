@@ -1,6 +1,8 @@
 #include "app/panels/dropdown/DropdownPageModel.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include <QColor>
@@ -9,6 +11,7 @@
 #include "app/panels/design/PanelDesign.h"
 #include "app/platform/QtStrings.h"
 #include "core/history/ClipboardGroupColors.h"
+#include "core/support/Text.h"
 
 namespace tavrilune {
 
@@ -19,11 +22,25 @@ bool sameIDs(const std::vector<ClipboardRecord>& a, const std::vector<ClipboardR
                       [](const ClipboardRecord& x, const ClipboardRecord& y) { return x.id == y.id; });
 }
 
-// What a favourite card shows of a record that is no picture: its text, else its
-// link, else its summary; an empty text stays empty.
+// A card shows at most eight lines; this many characters fill them in any font the
+// card uses, and a long text costs no more than its head.
+constexpr std::size_t kCardTextCharacters = 1'000;
+
+// The head of `text` of up to kCardTextCharacters characters, cut from a head of bytes
+// that cannot be shorter, ended at a character's first byte.
+std::string cardHead(std::string_view text) {
+    std::size_t end = std::min(text.size(), kCardTextCharacters * 16);
+    while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return Text::graphemePrefix(text.substr(0, end), kCardTextCharacters);
+}
+
+// What a favourite card shows of a record that is no picture: the head of its text,
+// else its link, else its summary; an empty text stays empty.
 QString cardText(const ClipboardRecord& record) {
     if (record.text) {
-        return qString(*record.text);
+        return qString(cardHead(*record.text));
     }
     if (record.urlString) {
         return qString(*record.urlString);

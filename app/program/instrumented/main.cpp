@@ -2,7 +2,9 @@
 // composition root, and on standard output "launched" once launching is over and
 // "first-poll" once the clipboard poll has run for the first time. SIGUSR1 toggles the
 // monitoring pause, as the pause switch would, so that a test can change a setting of
-// the running program from outside.
+// the running program from outside. TAVRILUNE_IDLE_RELEASE_SECONDS shortens the wait
+// before memory is given back after the last window closed, and "memory-released" says
+// each time it has been.
 
 #include <cstdio>
 #include <functional>
@@ -79,6 +81,10 @@ int main(int argc, char** argv) {
             timer->start(10);
         }
     };
+    if (const QByteArray delay = qgetenv("TAVRILUNE_IDLE_RELEASE_SECONDS"); !delay.isEmpty()) {
+        hooks.idleReleaseSeconds = delay.toDouble();
+    }
+    hooks.didReleaseMemory = [] { say("memory-released"); };
     hooks.onUserSignal = [](AppState& state) {
         state.updateSettings([](AppSettings& settings) { settings.isMonitoringPaused = !settings.isMonitoringPaused; });
     };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -39,30 +40,6 @@ ComplexArray complexArray(std::size_t count) {
     return ComplexArray(static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * count)));
 }
 
-// Transform arrays of the calling thread, grown as needed and kept: allocating them anew
-// for every band costs more than the transforms.
-struct Scratch {
-    RealArray before;
-    RealArray after;
-    ComplexArray spectrumBefore;
-    ComplexArray spectrumAfter;
-    std::size_t realCapacity = 0;
-    std::size_t spectrumCapacity = 0;
-
-    void reserve(std::size_t realSize, std::size_t spectrumSize) {
-        if (realSize > realCapacity) {
-            before = realArray(realSize);
-            after = realArray(realSize);
-            realCapacity = realSize;
-        }
-        if (spectrumSize > spectrumCapacity) {
-            spectrumBefore = complexArray(spectrumSize);
-            spectrumAfter = complexArray(spectrumSize);
-            spectrumCapacity = spectrumSize;
-        }
-    }
-};
-
 // The smallest size of at least `minimum` with no prime factor above 7, which FFTW
 // transforms fastest.
 int friendlySize(int minimum) {
@@ -79,10 +56,10 @@ int friendlySize(int minimum) {
     }
 }
 
-// Luminance of every pixel, row by row.
-std::vector<float> luminance(const ScrollingCaptureRows& rows) {
+// Luminance of every pixel, row by row, into `result`, whose storage is reused.
+void luminance(const ScrollingCaptureRows& rows, std::vector<float>& result) {
     const std::int64_t width = rows.width();
-    std::vector<float> result(static_cast<std::size_t>(width * rows.rowCount));
+    result.resize(static_cast<std::size_t>(width * rows.rowCount));
     for (std::int64_t y = 0; y < rows.rowCount; ++y) {
         const std::uint8_t* pixel = rows.row(y);
         float* out = result.data() + y * width;
@@ -90,7 +67,6 @@ std::vector<float> luminance(const ScrollingCaptureRows& rows) {
             out[x] = 0.299F * pixel[0] + 0.587F * pixel[1] + 0.114F * pixel[2];
         }
     }
-    return result;
 }
 
 // A Hann window across the columns, a cosine taper over the outer rows.
@@ -118,6 +94,85 @@ Window windowFor(std::int64_t width, std::int64_t height) {
     }
     return window;
 }
+
+// A moving image's luminance and spectrum, kept for later calls: the next frame is
+// registered against the frame just placed, so the same bands come back as references.
+struct Transformed {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::vector<std::uint8_t> pixels;
+    std::vector<float> luminance;
+    std::vector<float> spectrum;
+
+    bool holds(const ScrollingCaptureRows& rows) const {
+        return width == rows.width() && height == rows.rowCount &&
+               std::memcmp(pixels.data(), rows.row(0), pixels.size()) == 0;
+    }
+};
+
+// Enough for every band of a frame and the whole frame.
+constexpr std::size_t kTransformsKept = 8;
+
+// Work arrays of the calling thread, grown as needed and kept: the registrar runs several
+// times a frame on the same sizes, and allocating anew each time costs more than the
+// transforms (fresh memory is faulted in page by page).
+struct Scratch {
+    RealArray before;
+    RealArray after;
+    ComplexArray spectrumBefore;
+    ComplexArray spectrumAfter;
+    std::size_t realCapacity = 0;
+    std::size_t spectrumCapacity = 0;
+    std::vector<float> luminanceBefore;
+    std::vector<float> luminanceAfter;
+    std::int64_t windowWidth = 0;
+    std::int64_t windowHeight = 0;
+    Window window;
+    std::array<Transformed, kTransformsKept> kept;
+    std::size_t nextKept = 0;
+
+    void reserve(std::size_t realSize, std::size_t spectrumSize) {
+        if (realSize > realCapacity) {
+            before = realArray(realSize);
+            after = realArray(realSize);
+            realCapacity = realSize;
+        }
+        if (spectrumSize > spectrumCapacity) {
+            spectrumBefore = complexArray(spectrumSize);
+            spectrumAfter = complexArray(spectrumSize);
+            spectrumCapacity = spectrumSize;
+        }
+    }
+
+    const Window& windowOf(std::int64_t width, std::int64_t height) {
+        if (width != windowWidth || height != windowHeight) {
+            window = windowFor(width, height);
+            windowWidth = width;
+            windowHeight = height;
+        }
+        return window;
+    }
+
+    const Transformed* transformOf(const ScrollingCaptureRows& rows) const {
+        const auto found = std::find_if(kept.begin(), kept.end(), [&](const Transformed& t) { return t.holds(rows); });
+        return found == kept.end() ? nullptr : &*found;
+    }
+
+    // Replaces the oldest kept transform; the storage is reused.
+    void keep(const ScrollingCaptureRows& rows, const std::vector<float>& luminance, const fftwf_complex* spectrum,
+              std::size_t spectrumSize) {
+        Transformed& slot = kept[nextKept];
+        nextKept = (nextKept + 1) % kTransformsKept;
+        slot.width = rows.width();
+        slot.height = rows.rowCount;
+        const std::uint8_t* first = rows.row(0);
+        // The rows of a pixel buffer are packed, so a run of them is one block.
+        slot.pixels.assign(first, first + rows.width() * rows.rowCount * 4);
+        slot.luminance = luminance;
+        const auto* values = reinterpret_cast<const float*>(spectrum);
+        slot.spectrum.assign(values, values + 2 * spectrumSize);
+    }
+};
 
 // Writes the mean-free, windowed image into the top-left corner of a zeroed padded array;
 // false when the image is flat.
@@ -253,20 +308,31 @@ std::optional<ScrollingCaptureTranslation> PhaseCorrelationRegistrar::registerIm
     const auto realSize = static_cast<std::size_t>(rows) * columns;
     const auto spectrumSize = static_cast<std::size_t>(rows) * (columns / 2 + 1);
 
-    const std::vector<float> before = luminance(reference);
-    const std::vector<float> after = luminance(moving);
-    const Window window = windowFor(width, height);
     thread_local Scratch scratch;
     scratch.reserve(realSize, spectrumSize);
+    const Window& window = scratch.windowOf(width, height);
     float* paddedBefore = scratch.before.get();
     float* paddedAfter = scratch.after.get();
     fftwf_complex* spectrumBefore = scratch.spectrumBefore.get();
     fftwf_complex* spectrumAfter = scratch.spectrumAfter.get();
-    if (!fillPadded(before, width, height, window, paddedBefore, columns, rows) ||
-        !fillPadded(after, width, height, window, paddedAfter, columns, rows)) {
+    // Only a textured image is kept, so a flat reference is always measured again.
+    const std::vector<float>* referenceLuminance = &scratch.luminanceBefore;
+    if (const Transformed* known = scratch.transformOf(reference)) {
+        referenceLuminance = &known->luminance;
+        std::memcpy(spectrumBefore, known->spectrum.data(), spectrumSize * sizeof(fftwf_complex));
+    } else {
+        luminance(reference, scratch.luminanceBefore);
+        if (!fillPadded(scratch.luminanceBefore, width, height, window, paddedBefore, columns, rows)) {
+            return std::nullopt;
+        }
+        fftwf_execute_dft_r2c(plans.forward, paddedBefore, spectrumBefore);
+    }
+    const std::vector<float>& before = *referenceLuminance;
+    std::vector<float>& after = scratch.luminanceAfter;
+    luminance(moving, after);
+    if (!fillPadded(after, width, height, window, paddedAfter, columns, rows)) {
         return std::nullopt;
     }
-    fftwf_execute_dft_r2c(plans.forward, paddedBefore, spectrumBefore);
     fftwf_execute_dft_r2c(plans.forward, paddedAfter, spectrumAfter);
 
     // The normalised cross-power spectrum; its inverse peaks where the reference, shifted
@@ -305,6 +371,8 @@ std::optional<ScrollingCaptureTranslation> PhaseCorrelationRegistrar::registerIm
                                                static_cast<float>(std::clamp(*correlation, 0.0, 1.0))};
         }
     }
+    // Last: the slot it takes may be the one the reference's luminance was read from.
+    scratch.keep(moving, after, spectrumAfter, spectrumSize);
     return best;
 }
 

@@ -48,13 +48,13 @@ void ScrollingCaptureFrameBuffer::takeFirst(ScrollingCapturePixelBuffer frame,
     stripCount = 1;
 }
 
-void ScrollingCaptureFrameBuffer::evaluateFooter(const ScrollingCapturePixelBuffer& candidate,
+void ScrollingCaptureFrameBuffer::evaluateFooter(const ScrollingCaptureFrameRows& candidate,
                                                  const ScrollingCapturePixelBuffer& previousRegistration,
                                                  const ScrollingCapturePixelBuffer& registration) {
     if (didEvaluateFixedFooter) {
         // The footer always shows the latest frame's.
         if (fixedBottomRows > 0) {
-            footerPart = ScrollingCaptureStitcher::extractBottomRows(candidate, fixedBottomRows);
+            footerPart = candidate.bottomRows(fixedBottomRows);
             previewFooter = preview(*footerPart);
         }
         return;
@@ -68,14 +68,14 @@ void ScrollingCaptureFrameBuffer::evaluateFooter(const ScrollingCapturePixelBuff
     fixedBottomRows = count;
     ScrollingCapturePixelBuffer& first = trustedParts.front();
     first = ScrollingCaptureStitcher::extractTopRows(first, first.height() - count);
-    footerPart = ScrollingCaptureStitcher::extractBottomRows(candidate, count);
+    footerPart = candidate.bottomRows(count);
     // The canvas held only the first frame, footer included; it is rebuilt this once.
     previewCanvas = preview(first);
     previewFooter = preview(*footerPart);
 }
 
 ScrollingCaptureFrameBuffer::CommitResult ScrollingCaptureFrameBuffer::commitDown(
-    const ScrollingCapturePixelBuffer& candidate, const ScrollingCapturePixelBuffer& previousRegistration,
+    const ScrollingCaptureFrameRows& candidate, const ScrollingCapturePixelBuffer& previousRegistration,
     ScrollingCapturePixelBuffer registration, std::int64_t novelRows) {
     const std::int64_t remaining = maxHeight - estimatedHeight;
     if (remaining <= 0) {
@@ -94,7 +94,7 @@ ScrollingCaptureFrameBuffer::CommitResult ScrollingCaptureFrameBuffer::commitDow
     // At the row limit the strip keeps the rows that continue the trusted content, the first
     // of the new ones, as the stitcher keeps the top rows when it truncates.
     const std::int64_t take = std::min(remaining, novelRows);
-    ScrollingCapturePixelBuffer strip = ScrollingCaptureStitcher::extractRows(candidate, usable - novelRows, take);
+    ScrollingCapturePixelBuffer strip = candidate.rows(usable - novelRows, take);
     ScrollingCapturePixelBuffer stripPreview = preview(strip);
     trustedRegistration = std::move(registration);
     trustedParts.push_back(std::move(strip));

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/capture/scrolling/ScrollingCaptureFrameRows.h"
 #include "core/capture/scrolling/ScrollingCapturePixelBuffer.h"
 #include "core/capture/scrolling/ScrollingCapturePolicy.h"
 
@@ -54,8 +55,9 @@ struct ScrollingCaptureFrameBuffer {
     // Takes the first frame as the first trusted part.
     void takeFirst(ScrollingCapturePixelBuffer frame, ScrollingCapturePixelBuffer registration);
     // Appends the candidate's novelRows new bottom rows above the footer (at the row limit
-    // only the first of them), judging the footer at the first commit.
-    CommitResult commitDown(const ScrollingCapturePixelBuffer& candidate,
+    // only the first of them), judging the footer at the first commit. The previous
+    // registration may be the trusted one itself: it is read before it is replaced.
+    CommitResult commitDown(const ScrollingCaptureFrameRows& candidate,
                             const ScrollingCapturePixelBuffer& previousRegistration,
                             ScrollingCapturePixelBuffer registration, std::int64_t novelRows);
     // The canvas preview with the footer's below it.
@@ -64,7 +66,7 @@ struct ScrollingCaptureFrameBuffer {
     std::optional<bool> setCoverageGap(bool open);
 
 private:
-    void evaluateFooter(const ScrollingCapturePixelBuffer& candidate,
+    void evaluateFooter(const ScrollingCaptureFrameRows& candidate,
                         const ScrollingCapturePixelBuffer& previousRegistration,
                         const ScrollingCapturePixelBuffer& registration);
 };

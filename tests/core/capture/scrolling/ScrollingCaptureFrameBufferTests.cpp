@@ -2,6 +2,7 @@
 
 #include "core/capture/scrolling/ScrollingCaptureFrameBuffer.h"
 #include "core/capture/scrolling/ScrollingCaptureOverlap.h"
+#include "core/capture/scrolling/ScrollingCaptureStitcher.h"
 #include "tests/core/capture/scrolling/ScrollingTestPages.h"
 
 namespace tavrilune {
@@ -43,6 +44,34 @@ TEST(ScrollingCaptureFrameBufferTests, NewRowsAboveTheFooterAreTakenAndOneMoreOp
             EXPECT_EQ(pageRow(buffer.trustedParts[1], 839), 1679);
         }
     }
+}
+
+TEST(ScrollingCaptureFrameBufferTests, StripAndFooterAreTakenFromCapturedBgraRowsWithPaddedStride) {
+    const auto content = textPage(21, 96, 3000);
+    const auto bar = textPage(22, 96, 60).frame(0, 60);
+    const auto first = frameWithBar(content, bar, 0);
+    const auto next = frameWithBar(content, bar, 840);
+    // The frame as a capture delivers it: blue first, each row followed by padding.
+    constexpr std::int64_t kStride = 96 * 4 + 12;
+    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(kStride * 900), 0xAB);
+    for (std::int64_t y = 0; y < 900; ++y) {
+        for (std::int64_t x = 0; x < 96; ++x) {
+            const std::uint8_t* pixel = next.row(y) + x * 4;
+            std::uint8_t* target = bgra.data() + y * kStride + x * 4;
+            target[0] = pixel[2];
+            target[1] = pixel[1];
+            target[2] = pixel[0];
+            target[3] = pixel[3];
+        }
+    }
+
+    auto buffer = ScrollingCaptureFrameBuffer::armed(96, 900);
+    buffer.takeFirst(first, narrow(first));
+    const auto candidate = ScrollingCaptureFrameRows::bgra(bgra.data(), kStride, 96, 900);
+    EXPECT_EQ(buffer.commitDown(candidate, narrow(first), narrow(next), 840), (Result{true, false, false}));
+    ASSERT_EQ(buffer.trustedParts.size(), 2U);
+    EXPECT_EQ(buffer.trustedParts[1], ScrollingCaptureStitcher::extractTopRows(next, 840));
+    EXPECT_EQ(buffer.footerPart, ScrollingCaptureStitcher::extractBottomRows(next, 60));
 }
 
 TEST(ScrollingCaptureFrameBufferTests, FooterTestThatFindsNothingIsNotRepeated) {

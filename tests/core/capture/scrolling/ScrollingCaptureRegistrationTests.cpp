@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "core/capture/scrolling/PhaseCorrelationRegistrar.h"
@@ -152,6 +153,51 @@ TEST(PhaseCorrelationRegistrarTests, RefusesUnrelatedAndFlatImages) {
     const auto band = registrar.registerImages({&tall, 0, 600}, ScrollingCaptureRows::all(shifted));
     ASSERT_TRUE(band.has_value());
     EXPECT_EQ(band->y, 30.0);
+}
+
+// The registrar keeps what it measured of each moving image for the calls that follow; a
+// chain of frames, where each moving frame comes back as the next reference, must answer
+// exactly what each pair answers on its own. Fresh threads start with nothing kept.
+TEST(PhaseCorrelationRegistrarTests, AChainOfFramesAnswersAsEachPairAlone) {
+    const auto page = textPage(12, 96, 2400);
+    const std::vector<std::int64_t> offsets{0, 90, 90, 260, 200, 700};
+    std::vector<ScrollingCapturePixelBuffer> frames;
+    for (std::int64_t offset : offsets) {
+        frames.push_back(page.frame(offset, 600));
+    }
+    // The third frame again, as a band of a taller buffer.
+    const auto tall = page.frame(30, 700);
+    const ScrollingCaptureRows thirdInPlace{&tall, 60, 600};
+
+    std::vector<std::optional<T>> alone;
+    for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+        std::thread([&] {
+            PhaseCorrelationRegistrar registrar;
+            alone.push_back(registrar.registerImages(ScrollingCaptureRows::all(frames[i]),
+                                                     ScrollingCaptureRows::all(frames[i + 1])));
+        }).join();
+    }
+    std::vector<std::optional<T>> chained;
+    std::optional<T> again;
+    std::optional<T> inPlace;
+    std::thread([&] {
+        PhaseCorrelationRegistrar registrar;
+        for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+            chained.push_back(registrar.registerImages(ScrollingCaptureRows::all(frames[i]),
+                                                       ScrollingCaptureRows::all(frames[i + 1])));
+        }
+        // A reference measured several calls ago, among others of its size.
+        again = registrar.registerImages(ScrollingCaptureRows::all(frames[3]), ScrollingCaptureRows::all(frames[4]));
+        inPlace = registrar.registerImages(thirdInPlace, ScrollingCaptureRows::all(frames[3]));
+    }).join();
+
+    EXPECT_EQ(chained, alone);
+    EXPECT_EQ(again, alone[3]);
+    EXPECT_EQ(inPlace, alone[2]);
+    ASSERT_TRUE(alone[1].has_value());
+    EXPECT_EQ(alone[1]->y, 0.0);
+    ASSERT_TRUE(alone[3].has_value());
+    EXPECT_EQ(alone[3]->y, -60.0);
 }
 
 } // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/platform/Scheduler.h"
+
+namespace tavrilune {
+
+// Gives memory back once the program has been left alone: `delaySeconds` after the last
+// of its windows closed, when none has been shown again since, every release step runs
+// once (dropping decoded pictures, scene caches, freed heap pages). A window closing
+// again starts the count anew; nothing runs while a window is shown. Main thread only.
+class IdleMemoryRelease {
+public:
+    static constexpr double defaultDelaySeconds = 30;
+
+    // `anythingShown` tells whether a window of the program is on screen.
+    IdleMemoryRelease(std::shared_ptr<Scheduler> scheduler, double delaySeconds, std::function<bool()> anythingShown);
+
+    void addStep(std::function<void()> step) { steps_.push_back(std::move(step)); }
+
+    // A window of the program has closed.
+    void windowClosed();
+    // How many times the steps have run.
+    int releases() const { return releases_; }
+
+private:
+    void releaseIfIdle();
+
+    std::shared_ptr<Scheduler> scheduler_;
+    double delaySeconds_;
+    std::function<bool()> anythingShown_;
+    std::vector<std::function<void()>> steps_;
+    std::unique_ptr<ScheduledTask> pending_;
+    int releases_ = 0;
+};
+
+} // namespace tavrilune

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/capture/scrolling/ScrollingCapturePixelBuffer.h"
+
+namespace tavrilune {
+
+// The rows of a captured frame, read where they lie. A commit keeps only a strip of each
+// frame, so only the rows taken are converted to RGBA and copied, never the whole frame.
+// A view: the bytes must outlive it.
+class ScrollingCaptureFrameRows {
+public:
+    // The rows of an RGBA buffer as they are.
+    ScrollingCaptureFrameRows(const ScrollingCapturePixelBuffer& rgba); // NOLINT(google-explicit-constructor)
+    // Pixels of blue, green, red and alpha bytes, `stride` bytes from one row to the next.
+    static ScrollingCaptureFrameRows bgra(const std::uint8_t* bytes, std::int64_t stride, std::int64_t width,
+                                          std::int64_t height);
+
+    std::int64_t width() const { return width_; }
+    std::int64_t height() const { return height_; }
+
+    // Rows first ... first + count − 1 as RGBA; a range outside the frame aborts.
+    ScrollingCapturePixelBuffer rows(std::int64_t first, std::int64_t count) const;
+    ScrollingCapturePixelBuffer bottomRows(std::int64_t count) const { return rows(height_ - count, count); }
+    ScrollingCapturePixelBuffer all() const { return rows(0, height_); }
+
+private:
+    ScrollingCaptureFrameRows(const std::uint8_t* bytes, std::int64_t stride, std::int64_t width, std::int64_t height,
+                              bool swapRedAndBlue);
+
+    const std::uint8_t* bytes_;
+    std::int64_t stride_;
+    std::int64_t width_;
+    std::int64_t height_;
+    bool swapRedAndBlue_;
+};
+
+} // namespace tavrilune
