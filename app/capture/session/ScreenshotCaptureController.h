@@ -98,9 +98,10 @@ struct TextDraft {
     friend bool operator==(const TextDraft&, const TextDraft&) = default;
 };
 
-// Runs one screen capture from the hot key to its end: the frozen screen, the phase,
-// the selection and every other piece of session state, the overlay window and the
-// input monitors. The overlay is a view of it. Main thread only.
+// Runs one screen capture from the hot key to its end: the frozen screen, the phase and
+// the rest of the session state, the overlay window and the input monitors. The
+// selection (`ScreenshotSelection`) and the outputs (`ScreenshotExport`) are parts of
+// their own that it owns and publishes. The overlay is a view of it. Main thread only.
 class ScreenshotCaptureController final : public QObject, public ScreenshotCapture {
     Q_OBJECT
     Q_PROPERTY(QString phaseName READ phaseName NOTIFY phaseChanged)
