@@ -14,7 +14,7 @@
 
 #include "app/capture/scrolling/ScrollingCaptureSession.h"
 #include "app/platform/fake/FakeRegionFrameSource.h"
-#include "core/capture/scrolling/PhaseCorrelationRegistrar.h"
+#include "core/capture/scrolling/fftw/PhaseCorrelationRegistrar.h"
 #include "core/support/fake/ManualClock.h"
 #include "core/support/fake/ManualExecutor.h"
 

@@ -1,7 +1,7 @@
 # Project-wide target helpers: warnings as errors on our own code, sanitizers where asked.
 
-# GCC 12 reports maybe-uninitialized falsely inside std::variant and std::optional at -O1
-# with sanitizers; it stays a warning rather than an error.
+# GCC 12 reports maybe-uninitialized falsely inside std::variant and std::optional when
+# optimising with sanitizers; it stays a warning rather than an error.
 set(TAVRILUNE_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-error=maybe-uninitialized)
 # A unity build compiles several sources as one: a type of a source's anonymous namespace
 # then looks to GCC as if it came from a header.
@@ -81,6 +81,11 @@ function(tavrilune_test_program name folder)
   # it cost as much time as the rest of the build, while the code under test, in the
   # libraries, keeps the build type's optimisation and the sanitizers either way.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  # Unoptimised, a test source costs little beyond parsing its headers, so the batches of
+  # a test program hold twice as many sources as a library's.
+  if(CMAKE_UNITY_BUILD)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARGN} core_support_fake GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TAVRILUNE_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"

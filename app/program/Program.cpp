@@ -72,7 +72,6 @@
 #include "app/platform/linux/FreedesktopFileReveal.h"
 #include "app/platform/linux/FreedesktopNotifier.h"
 #include "app/platform/linux/LinuxPlatformInfo.h"
-#include "app/platform/linux/PulseAudioCapture.h"
 #include "app/platform/linux/QtClearHistoryPrompter.h"
 #include "app/platform/linux/QtColorDialogs.h"
 #include "app/platform/linux/QtDialogs.h"
@@ -104,12 +103,13 @@
 #include "app/shell/delegate/WidgetsUpdatePrompter.h"
 #include "app/state/AppState.h"
 #include "app/state/DetachedAwait.h"
-#include "core/capture/scrolling/PhaseCorrelationRegistrar.h"
+#include "core/capture/scrolling/ModuleRegistrar.h"
 #include "core/recording/ScreenRecordTemporaryFolder.h"
 #include "core/storage/AppPaths.h"
 #include "core/support/FileErrorText.h"
 #include "core/support/XdgBaseDirectories.h"
-#include "media/recording/ScreenRecordAutoZoomRenderer.h"
+#include "media/module/MediaModuleLoader.h"
+#include "media/module/ModuleAudioCapture.h"
 
 namespace tavrilune {
 namespace {
@@ -186,7 +186,7 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
     const auto uuids = std::make_shared<RandomUuidSource>();
     ScreenRecordServices recording;
     recording.source = std::make_shared<XShmRegionFrameSource>();
-    recording.audio = std::make_shared<PulseAudioCapture>(clock);
+    recording.audio = std::make_shared<ModuleAudioCapture>(clock);
     recording.input = input;
     recording.scheduler = scheduler;
     recording.clock = clock;
@@ -235,7 +235,7 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
                                        std::make_shared<SystemClock>(), AppState::threadPoolRunner()};
     dependencies.scrollingFrames = scrolling.source;
     dependencies.makeScrollingSession = [scrolling]() mutable {
-        scrolling.registrar = std::make_shared<PhaseCorrelationRegistrar>();
+        scrolling.registrar = std::make_shared<ModuleRegistrar>();
         return std::make_unique<ScrollingCaptureSession>(scrolling);
     };
     dependencies.chromeKeys = std::make_shared<XcbGlobalHotKeyBackend>();
@@ -243,8 +243,8 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
                                           const ScreenRecordCameraTrack& track,
                                           const ScreenRecordAutoZoomSource& source,
                                           const std::function<void(double)>& onProgress, std::stop_token stop) {
-        ScreenRecordAutoZoomRenderer::render(input, output, track, source, ScreenRecordCompositor::paintZoomOverlays,
-                                             onProgress, std::move(stop), *files);
+        mediaModule().renderAutoZoom(input, output, track, source, ScreenRecordCompositor::paintZoomOverlays,
+                                     onProgress, std::move(stop), *files);
     };
     dependencies.randomIndex = [](std::size_t count) {
         thread_local std::mt19937 generator{std::random_device{}()};
@@ -448,7 +448,7 @@ public:
         };
         services.panelContents.settings =
             [this, platform, coordinator, scheduler, clock, shortcutRecording, executor, logger, files,
-             log = services.log, audio = std::make_shared<PulseAudioCapture>(clock),
+             log = services.log, audio = std::make_shared<ModuleAudioCapture>(clock),
              dialogs = std::make_shared<QtFileDialogs>(downloadsFolder)](UpdateManager& updates) {
                 SettingsPanelModel::Dependencies dependencies{*appState_, updates, platform, coordinator,
                                                               scheduler,  clock,   dialogs};

@@ -17,7 +17,7 @@
 #include "app/platform/linux/X11RootImage.h"
 #include "app/platform/linux/XShmRegionFrameSource.h"
 #include "app/platform/linux/XcbSupport.h"
-#include "core/capture/scrolling/PhaseCorrelationRegistrar.h"
+#include "core/capture/scrolling/fftw/PhaseCorrelationRegistrar.h"
 #include "core/support/fake/ManualExecutor.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/X11Application.h"

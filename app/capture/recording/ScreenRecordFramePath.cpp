@@ -8,13 +8,13 @@
 #include "app/capture/recording/ScreenRecordFrameSpool.h"
 #include "app/capture/recording/ScreenRecordInputOverlay.h"
 #include "core/support/Clock.h"
-#include "media/recording/ScreenRecordLiveEncoder.h"
+#include "media/module/ScreenRecordEncoder.h"
 
 namespace tavrilune::ScreenRecordFramePath {
 
 namespace {
 
-using EncoderSource = ScreenRecordLiveEncoder::AudioSource;
+using EncoderSource = ScreenRecordEncoder::AudioSource;
 
 // The pixels of a frame as a premultiplied BGRA image of its own.
 QImage imageOf(const RegionFrame& frame) {
@@ -64,7 +64,7 @@ std::optional<double> markAcceptedFrame(ScreenRecordFrameBuffer& buffer, double 
 
 void acceptFrame(ScreenRecordFrameBuffer& buffer, const Clock& clock, const RegionFrame& frame) {
     const double now = frame.timestamp > 0 ? frame.timestamp : clock.monotonicSeconds();
-    std::shared_ptr<ScreenRecordLiveEncoder> encoder;
+    std::shared_ptr<ScreenRecordEncoder> encoder;
     std::shared_ptr<ScreenRecordFrameSpool> spool;
     std::shared_ptr<ScreenRecordInputOverlay> overlay;
     double selectionWidth = 1;
@@ -157,7 +157,7 @@ void acceptFrame(ScreenRecordFrameBuffer& buffer, const Clock& clock, const Regi
 }
 
 void acceptAudio(ScreenRecordFrameBuffer& buffer, const AudioFragment& fragment, AudioSource source) {
-    std::shared_ptr<ScreenRecordLiveEncoder> encoder;
+    std::shared_ptr<ScreenRecordEncoder> encoder;
     double startedAt = 0;
     {
         std::lock_guard guard(buffer.lock);

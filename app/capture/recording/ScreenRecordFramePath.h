@@ -14,7 +14,7 @@ namespace tavrilune {
 class Clock;
 class ScreenRecordFrameSpool;
 class ScreenRecordInputOverlay;
-class ScreenRecordLiveEncoder;
+class ScreenRecordEncoder;
 
 // What a recording's capture threads read of its session. Every field is read and written
 // only under `lock`, which is held to copy or set fields and never while encoding or
@@ -40,7 +40,7 @@ struct ScreenRecordFrameBuffer {
     std::optional<std::uint64_t> streamID;
     // Weak: a frame that comes while the session lets them go finds none and is dropped.
     std::weak_ptr<ScreenRecordInputOverlay> overlay;
-    std::weak_ptr<ScreenRecordLiveEncoder> encoder;
+    std::weak_ptr<ScreenRecordEncoder> encoder;
     std::weak_ptr<ScreenRecordFrameSpool> gifSpool;
 };
 

@@ -28,8 +28,8 @@
 #include "core/support/FileSystem.h"
 #include "core/support/SerialQueue.h"
 #include "core/support/Uuid.h"
-#include "media/recording/ScreenRecordAudioMixdown.h"
-#include "media/recording/ScreenRecordLiveEncoder.h"
+#include "media/module/MediaModuleLoader.h"
+#include "media/module/ScreenRecordEncoder.h"
 
 namespace tavrilune {
 
@@ -56,7 +56,7 @@ constexpr double kMinimumUsableLength = 0.5;
 constexpr double kUsableShare = 0.8;
 constexpr ScreenRecordAccent kWhite{1, 1, 1};
 
-using EncoderSource = ScreenRecordLiveEncoder::AudioSource;
+using EncoderSource = ScreenRecordEncoder::AudioSource;
 using WindowsAnswer = std::variant<std::vector<std::uint32_t>, std::string>;
 
 // Where a started recording waits for its end: resumed once, with a result or an error.
@@ -129,7 +129,7 @@ struct ScreenRecordSession::State : std::enable_shared_from_this<State> {
     State(ScreenRecordServices services, std::weak_ptr<SerialQueue> sampleQueue)
         : services(std::move(services)),
           sampleQueue(std::move(sampleQueue)),
-          liveEncoder(std::make_shared<ScreenRecordLiveEncoder>(*this->services.files)),
+          liveEncoder(std::make_shared<ScreenRecordEncoder>(*this->services.files)),
           microphone(this->services.audio),
           systemAudio(this->services.audio, AudioSource::system, kAudioQueueLabel),
           telemetryRecorder(this->services.input, this->services.scheduler, this->services.clock) {}
@@ -137,7 +137,7 @@ struct ScreenRecordSession::State : std::enable_shared_from_this<State> {
     ScreenRecordServices services;
     std::weak_ptr<SerialQueue> sampleQueue;
     std::shared_ptr<ScreenRecordFrameBuffer> buffer = std::make_shared<ScreenRecordFrameBuffer>();
-    std::shared_ptr<ScreenRecordLiveEncoder> liveEncoder;
+    std::shared_ptr<ScreenRecordEncoder> liveEncoder;
     ScreenRecordMicrophoneCapture microphone;
     ScreenRecordAudioSourceCapture systemAudio;
     ScreenRecordTelemetryRecorder telemetryRecorder;
@@ -730,15 +730,15 @@ QCoro::Task<> ScreenRecordSession::State::exportGIF(std::shared_ptr<State> self,
 
 QCoro::Task<> ScreenRecordSession::State::exportMP4(std::shared_ptr<State> self, ScreenRecordTelemetry telemetry,
                                                     double minimum) {
-    const std::shared_ptr<ScreenRecordLiveEncoder> encoder = self->liveEncoder;
-    auto finishing = awaitFinish<ScreenRecordLiveEncoder::Output>(encoder, self->services.mainExecutor);
-    PersistenceResult<ScreenRecordLiveEncoder::Output> written = co_await finishing;
+    const std::shared_ptr<ScreenRecordEncoder> encoder = self->liveEncoder;
+    auto finishing = awaitFinish<ScreenRecordEncoder::Output>(encoder, self->services.mainExecutor);
+    PersistenceResult<ScreenRecordEncoder::Output> written = co_await finishing;
     if (!written.succeeded()) {
         encoder->cancel();
         self->finishWith(written.error());
         co_return;
     }
-    const ScreenRecordLiveEncoder::Output output = std::move(written).value();
+    const ScreenRecordEncoder::Output output = std::move(written).value();
     // A cancel came while the encoder finished: nobody will ever ask for this file. Checked
     // before anything else, so that no early return below can leave it behind.
     if (self->finished) {
@@ -766,7 +766,7 @@ QCoro::Task<fs::path> ScreenRecordSession::State::mergedAudioTracks(std::shared_
         co_return url;
     }
     std::function<fs::path()> mix = [url, files = self->services.files, uuids = self->services.uuids] {
-        return ScreenRecordAudioMixdown::mergingAudioTracks(url, *files, *uuids);
+        return mediaModule().mergingAudioTracks(url, *files, *uuids);
     };
     auto mixingDown = awaitDetached<fs::path>(self->services.runDetached, self->services.mainExecutor, std::move(mix));
     PersistenceResult<fs::path> mixed = co_await mixingDown;

@@ -17,7 +17,7 @@
 #include "core/recording/ScreenRecordTemporaryFolder.h"
 #include "core/support/FileErrorText.h"
 #include "core/support/Text.h"
-#include "media/gif/ScreenRecordGIFExport.h"
+#include "media/module/MediaModuleLoader.h"
 
 namespace tavrilune {
 
@@ -273,8 +273,8 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingExport(QPointer<Screensho
             std::function<void()> write = [&files, &uuids, spool = *result.gifSpool, fps, to = job.destination, stop,
                                            onProgress =
                                                self->recordingProgressReporter(kSavingGIFPrefix, job.sessionID)] {
-                ScreenRecordExporter::exportGIF(files, uuids, spool, fps, to, onProgress,
-                                                ScreenRecordGIFPixels::decodeImageFile, stop);
+                mediaModule().exportGIF(files, uuids, spool, fps, to, onProgress,
+                                        ScreenRecordGIFPixels::decodeImageFile, stop);
                 // The spool's frames are no longer needed; a folder that will not go stays.
                 (void)removeTree(files, spool.directory);
             };

@@ -16,7 +16,7 @@
 #include "app/platform/linux/XcbSupport.h"
 #include "core/recording/ScreenRecordStageTimes.h"
 #include "core/support/SerialQueue.h"
-#include "media/ffmpeg/FFmpegPointers.h"
+#include "media/module/MediaModuleLoader.h"
 
 namespace tavrilune {
 
@@ -251,7 +251,9 @@ struct XShmRegionFrameSource::Stream : std::enable_shared_from_this<Stream> {
 
     // Grab thread only.
     std::vector<std::uint8_t> whole;
-    ScalerPtr scaler;
+    // Made by the grab thread before its first read: the scaler comes with the media module,
+    // whose loading must not hold up the main thread.
+    std::unique_ptr<media_module::FrameScaler> scaler;
 
     void run();
     std::optional<std::size_t> readIntoSegment(ShmImageReader& reader, CursorPainter* cursor,
@@ -383,11 +385,7 @@ void XShmRegionFrameSource::Stream::compose(const RootPixelsView& read, CursorPa
         return;
     }
     const Timing::Scope timing(Stage::scale);
-    const std::uint8_t* const sourcePlanes[] = {canvas.bytes};
-    const int sourceStrides[] = {static_cast<int>(canvas.stride)};
-    std::uint8_t* const targetPlanes[] = {frame};
-    const int targetStrides[] = {width * 4};
-    sws_scale(scaler.get(), sourcePlanes, sourceStrides, 0, canvas.height, targetPlanes, targetStrides);
+    scaler->scale(canvas.bytes, static_cast<int>(canvas.stride), frame, width * 4);
 }
 
 void XShmRegionFrameSource::Stream::deliver(RegionFrame frame) {
@@ -414,6 +412,22 @@ void XShmRegionFrameSource::Stream::end(const char* reason) {
 }
 
 void XShmRegionFrameSource::Stream::run() {
+    const QRect& requested = area.requested;
+    if (requested.width() != static_cast<int>(request.captureWidth) ||
+        requested.height() != static_cast<int>(request.captureHeight)) {
+        try {
+            scaler = mediaModule().makeFrameScaler(requested.width(), requested.height(),
+                                                   static_cast<int>(request.captureWidth),
+                                                   static_cast<int>(request.captureHeight));
+        } catch (const MediaModuleMissing& missing) {
+            end(missing.what());
+            return;
+        }
+        if (!scaler) {
+            end(kConnectFailed);
+            return;
+        }
+    }
     ShmImageReader reader(connection.get(), root);
     std::optional<CursorPainter> cursor;
     if (request.showsCursor) {
@@ -582,14 +596,6 @@ std::variant<RegionFrameSource::Started, std::string> XShmRegionFrameSource::sta
     }
 
     auto stream = std::make_shared<Stream>();
-    if (requested.width() != request.captureWidth || requested.height() != request.captureHeight) {
-        stream->scaler.reset(sws_getContext(
-            requested.width(), requested.height(), AV_PIX_FMT_BGRA, static_cast<int>(request.captureWidth),
-            static_cast<int>(request.captureHeight), AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr));
-        if (!stream->scaler) {
-            return std::string(kConnectFailed);
-        }
-    }
     stream->pool = std::make_shared<BufferPool>(request.poolSize);
     stream->queue = request.queue;
     request.queue.reset();

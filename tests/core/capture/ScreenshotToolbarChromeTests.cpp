@@ -17,7 +17,7 @@ void PrintTo(const ThemeColor& color, std::ostream* stream) {
 
 namespace {
 
-namespace Chrome = ScreenshotToolbarChrome;
+namespace ToolbarChrome = ScreenshotToolbarChrome;
 
 // Every member of the palette, in each built-in theme, resolved to the theme's own
 // colours.
@@ -58,21 +58,21 @@ TEST(ScreenshotToolbarChrome, EachBuiltInThemeGetsItsRowOfTheTable) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const ThemeDefinition& theme = row.theme;
-        EXPECT_EQ(Chrome::panelFill(theme, 0), row.panelFill(theme));
-        EXPECT_EQ(Chrome::panelStroke(theme), row.panelStroke(theme));
-        const ThemeColor shadow = Chrome::shadowColor(theme, 0.45);
+        EXPECT_EQ(ToolbarChrome::panelFill(theme, 0), row.panelFill(theme));
+        EXPECT_EQ(ToolbarChrome::panelStroke(theme), row.panelStroke(theme));
+        const ThemeColor shadow = ToolbarChrome::shadowColor(theme, 0.45);
         const ThemeColor expectedShadow = row.shadow(theme);
         EXPECT_EQ((ThemeColor{shadow.red, shadow.green, shadow.blue}),
                   (ThemeColor{expectedShadow.red, expectedShadow.green, expectedShadow.blue}));
         EXPECT_NEAR(shadow.alpha, expectedShadow.alpha, 1e-12);
-        EXPECT_EQ(Chrome::label(theme), row.label(theme));
-        EXPECT_EQ(Chrome::secondaryLabel(theme), row.secondaryLabel(theme));
-        EXPECT_EQ(Chrome::buttonFill(theme), row.buttonFill(theme));
-        EXPECT_EQ(Chrome::chipFill(theme), row.chipFill(theme));
-        EXPECT_EQ(Chrome::buttonFillPressed(theme), row.pressed(theme));
+        EXPECT_EQ(ToolbarChrome::label(theme), row.label(theme));
+        EXPECT_EQ(ToolbarChrome::secondaryLabel(theme), row.secondaryLabel(theme));
+        EXPECT_EQ(ToolbarChrome::buttonFill(theme), row.buttonFill(theme));
+        EXPECT_EQ(ToolbarChrome::chipFill(theme), row.chipFill(theme));
+        EXPECT_EQ(ToolbarChrome::buttonFillPressed(theme), row.pressed(theme));
     }
     // A light theme's shadow never passes 0.16, however strong the dark one would be.
-    EXPECT_EQ(Chrome::shadowColor(ThemeCatalog::paper(), 0.9), ThemeColor::black(0.16));
+    EXPECT_EQ(ToolbarChrome::shadowColor(ThemeCatalog::paper(), 0.9), ThemeColor::black(0.16));
 }
 
 TEST(ScreenshotToolbarChrome, GlassGrowsOpaqueWithSolidityAndIgnoresNonsense) {
@@ -85,10 +85,10 @@ TEST(ScreenshotToolbarChrome, GlassGrowsOpaqueWithSolidityAndIgnoresNonsense) {
     } cases[] = {{0, 0.78}, {1, 1}, {0.5, 0.89}, {-1, 0.78}, {nan, 0.78}, {infinity, 0.78}, {3, 1}};
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.solidity);
-        EXPECT_NEAR(Chrome::panelFill(glass, entry.solidity).alpha, entry.alpha, 1e-12);
+        EXPECT_NEAR(ToolbarChrome::panelFill(glass, entry.solidity).alpha, entry.alpha, 1e-12);
     }
     // Solidity belongs to glass only.
-    EXPECT_EQ(Chrome::panelFill(ThemeCatalog::paper(), 1), Chrome::panelFill(ThemeCatalog::paper(), 0));
+    EXPECT_EQ(ToolbarChrome::panelFill(ThemeCatalog::paper(), 1), ToolbarChrome::panelFill(ThemeCatalog::paper(), 0));
 }
 
 TEST(ScreenshotToolbarChrome, BordersShowOnlyUnderTechnicalPixelAndBrutalChrome) {
@@ -98,29 +98,29 @@ TEST(ScreenshotToolbarChrome, BordersShowOnlyUnderTechnicalPixelAndBrutalChrome)
         switch (theme.recipe.buttonChrome) {
         case ThemeButtonChrome::soft:
         case ThemeButtonChrome::glass:
-            EXPECT_EQ(Chrome::buttonBorder(theme, true), ThemeColor::clear());
-            EXPECT_EQ(Chrome::buttonBorder(theme, false), ThemeColor::clear());
-            EXPECT_EQ(Chrome::chipBorder(theme), ThemeColor::clear());
+            EXPECT_EQ(ToolbarChrome::buttonBorder(theme, true), ThemeColor::clear());
+            EXPECT_EQ(ToolbarChrome::buttonBorder(theme, false), ThemeColor::clear());
+            EXPECT_EQ(ToolbarChrome::chipBorder(theme), ThemeColor::clear());
             break;
         case ThemeButtonChrome::technical:
         case ThemeButtonChrome::pixel:
-            EXPECT_EQ(Chrome::buttonBorder(theme, true), palette.accent);
-            EXPECT_EQ(Chrome::buttonBorder(theme, false), Chrome::panelStroke(theme));
-            EXPECT_EQ(Chrome::chipBorder(theme), Chrome::panelStroke(theme));
+            EXPECT_EQ(ToolbarChrome::buttonBorder(theme, true), palette.accent);
+            EXPECT_EQ(ToolbarChrome::buttonBorder(theme, false), ToolbarChrome::panelStroke(theme));
+            EXPECT_EQ(ToolbarChrome::chipBorder(theme), ToolbarChrome::panelStroke(theme));
             break;
         case ThemeButtonChrome::brutal:
-            EXPECT_EQ(Chrome::buttonBorder(theme, true), palette.textPrimary);
-            EXPECT_EQ(Chrome::buttonBorder(theme, false), palette.textPrimary);
-            EXPECT_EQ(Chrome::chipBorder(theme), palette.textPrimary);
+            EXPECT_EQ(ToolbarChrome::buttonBorder(theme, true), palette.textPrimary);
+            EXPECT_EQ(ToolbarChrome::buttonBorder(theme, false), palette.textPrimary);
+            EXPECT_EQ(ToolbarChrome::chipBorder(theme), palette.textPrimary);
             break;
         }
-        EXPECT_EQ(Chrome::buttonCalibration(theme, true, false), palette.danger);
-        EXPECT_EQ(Chrome::buttonCalibration(theme, true, true), palette.accentSecondary);
-        EXPECT_EQ(Chrome::buttonCalibration(theme, false, false), palette.accentSecondary);
+        EXPECT_EQ(ToolbarChrome::buttonCalibration(theme, true, false), palette.danger);
+        EXPECT_EQ(ToolbarChrome::buttonCalibration(theme, true, true), palette.accentSecondary);
+        EXPECT_EQ(ToolbarChrome::buttonCalibration(theme, false, false), palette.accentSecondary);
     }
-    EXPECT_EQ(Chrome::moveBadgeShadow(ThemeCatalog::ink()), (Chrome::BadgeShadow{4, 0, 1}));
-    EXPECT_EQ(Chrome::moveBadgeShadow(ThemeCatalog::pixel()), (Chrome::BadgeShadow{0, 4, 4}));
-    EXPECT_EQ(Chrome::moveBadgeShadow(ThemeCatalog::brutalism()), (Chrome::BadgeShadow{0, 0, 0}));
+    EXPECT_EQ(ToolbarChrome::moveBadgeShadow(ThemeCatalog::ink()), (ToolbarChrome::BadgeShadow{4, 0, 1}));
+    EXPECT_EQ(ToolbarChrome::moveBadgeShadow(ThemeCatalog::pixel()), (ToolbarChrome::BadgeShadow{0, 4, 4}));
+    EXPECT_EQ(ToolbarChrome::moveBadgeShadow(ThemeCatalog::brutalism()), (ToolbarChrome::BadgeShadow{0, 0, 0}));
 }
 
 TEST(ScreenshotCompactSlider, MapsValuesOntoTheTrackAndPointersBackExactly) {

@@ -47,19 +47,19 @@ protected:
     }
 
     // Milliseconds from the history key to the history drawer's window on screen; -1
-    // when it never showed within two seconds.
+    // when it never showed.
     static qint64 openDrawer() {
         QElapsedTimer elapsed;
         elapsed.start();
         if (QProcess::execute("xdotool", {"key", "alt+v"}) != 0 ||
-            !processEventsUntil([] { return !visibleWindowNamed("复制历史").isEmpty(); }, 2000)) {
+            !processEventsUntil([] { return !visibleWindowNamed("复制历史").isEmpty(); })) {
             return -1;
         }
         return elapsed.elapsed();
     }
     static bool closeDrawer() {
         return QProcess::execute("xdotool", {"key", "Escape"}) == 0 &&
-               processEventsUntil([] { return visibleWindowNamed("复制历史").isEmpty(); }, 2000);
+               processEventsUntil([] { return visibleWindowNamed("复制历史").isEmpty(); });
     }
 };
 

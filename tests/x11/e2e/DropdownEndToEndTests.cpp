@@ -184,7 +184,7 @@ protected:
     }
 
     bool waitUntilClosed() {
-        return processEventsUntil([] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 2000);
+        return processEventsUntil([] { return visibleWindowNamed("Tavrilune").isEmpty(); });
     }
 };
 
@@ -277,7 +277,7 @@ TEST_F(DropdownProgramTest, AFolderOpensInAFlyoutBesideItThatClosesWithoutTaking
     // holds the keyboard again.
     // (The flyout covers the dropdown right of the tile's trailing edge.)
     clickAt(frame->x + 60, frame->y + kSearchY);
-    EXPECT_TRUE(processEventsUntil([] { return visibleWindowNamed("收藏夹").isEmpty(); }, 2000));
+    EXPECT_TRUE(processEventsUntil([] { return visibleWindowNamed("收藏夹").isEmpty(); }));
     EXPECT_FALSE(visibleWindowNamed("Tavrilune").isEmpty());
     EXPECT_TRUE(processEventsUntil([&] {
         return commandOutput("xdotool", {"getactivewindow"}).toULongLong() == dropdown.toULongLong();
@@ -291,9 +291,9 @@ TEST_F(DropdownProgramTest, AFolderOpensInAFlyoutBesideItThatClosesWithoutTaking
     const auto fieldFrame = windowGeometry(visibleWindowNamed("clipboard_peer field"));
     ASSERT_TRUE(fieldFrame);
     clickAt(fieldFrame->x + 20, fieldFrame->y + fieldFrame->height / 2);
-    EXPECT_TRUE(processEventsUntil(
-        [] { return visibleWindowNamed("收藏夹").isEmpty() && visibleWindowNamed("Tavrilune").isEmpty(); }, 2000))
-        << "the flyout or the dropdown stayed";
+    EXPECT_TRUE(processEventsUntil([] {
+        return visibleWindowNamed("收藏夹").isEmpty() && visibleWindowNamed("Tavrilune").isEmpty();
+    })) << "the flyout or the dropdown stayed";
     ASSERT_TRUE(waitForKeyboardIn(*field)) << "the helper never had the keyboard back";
     ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "xyz"}), 0);
     EXPECT_TRUE(field->waitForLine("text:xyz")) << field->lines().join('\n').toStdString();

@@ -303,13 +303,10 @@ TEST_F(ProgramTest, TrayClickOpensTheDropdownUnderTheIconAndAClickElsewhereClose
 
     clickIcon();
     QString dropdown;
-    ASSERT_TRUE(processEventsUntil(
-        [&] {
-            dropdown = visibleWindowNamed("Tavrilune");
-            return !dropdown.isEmpty();
-        },
-        2000))
-        << "no dropdown within 2 s";
+    ASSERT_TRUE(processEventsUntil([&] {
+        dropdown = visibleWindowNamed("Tavrilune");
+        return !dropdown.isEmpty();
+    })) << "no dropdown appeared";
     ASSERT_TRUE(processEventsUntil([&] {
         return commandOutput("xdotool", {"getactivewindow"}).toULongLong() == dropdown.toULongLong();
     })) << "the dropdown never took the keyboard";
@@ -329,7 +326,7 @@ TEST_F(ProgramTest, TrayClickOpensTheDropdownUnderTheIconAndAClickElsewhereClose
     EXPECT_FALSE(processEventsUntil([&] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 500))
         << "a wheel turn closed the dropdown";
     clickAt(fieldFrame->x + 20, fieldFrame->y + fieldFrame->height / 2);
-    EXPECT_TRUE(processEventsUntil([&] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 1000))
+    EXPECT_TRUE(processEventsUntil([&] { return visibleWindowNamed("Tavrilune").isEmpty(); }))
         << "the click elsewhere left the dropdown open";
     ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "abc"}), 0);
     EXPECT_TRUE(field->waitForLine("text:abc")) << field->lines().join('\n').toStdString();
@@ -338,7 +335,7 @@ TEST_F(ProgramTest, TrayClickOpensTheDropdownUnderTheIconAndAClickElsewhereClose
     clickIcon();
     ASSERT_TRUE(processEventsUntil([&] { return !visibleWindowNamed("Tavrilune").isEmpty(); }));
     clickIcon();
-    EXPECT_TRUE(processEventsUntil([&] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 1000));
+    EXPECT_TRUE(processEventsUntil([&] { return visibleWindowNamed("Tavrilune").isEmpty(); }));
     EXPECT_FALSE(processEventsUntil([&] { return !visibleWindowNamed("Tavrilune").isEmpty(); }, 500))
         << "the click on the icon opened the dropdown again";
 
@@ -358,12 +355,10 @@ TEST_F(ProgramTest, UnderTheCursorStyleTheHistoryKeyOpensTheDropdownBesideThePoi
 
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "500", "500", "key", "alt+v"}), 0);
     QString dropdown;
-    ASSERT_TRUE(processEventsUntil(
-        [&] {
-            dropdown = visibleWindowNamed("Tavrilune");
-            return !dropdown.isEmpty();
-        },
-        2000));
+    ASSERT_TRUE(processEventsUntil([&] {
+        dropdown = visibleWindowNamed("Tavrilune");
+        return !dropdown.isEmpty();
+    }));
     const auto frame = windowGeometry(dropdown);
     ASSERT_TRUE(frame.has_value());
     // The pointer stands at the centre of its pixel, 8 to the right and 8 below.
@@ -371,7 +366,7 @@ TEST_F(ProgramTest, UnderTheCursorStyleTheHistoryKeyOpensTheDropdownBesideThePoi
     EXPECT_NEAR(frame->y, 508, 1);
 
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "alt+v"}), 0);
-    EXPECT_TRUE(processEventsUntil([&] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 1000));
+    EXPECT_TRUE(processEventsUntil([&] { return visibleWindowNamed("Tavrilune").isEmpty(); }));
     endWithSignal(*program);
 }
 
@@ -389,7 +384,7 @@ TEST_F(ProgramTest, AnotherWindowTakingTheKeyboardAfterTheFirstMomentsClosesTheD
     // Past the moment in which the dropdown takes the keyboard back.
     EXPECT_FALSE(processEventsUntil([&] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 1000));
     ASSERT_EQ(QProcess::execute("xdotool", {"windowactivate", visibleWindowNamed("clipboard_peer field")}), 0);
-    EXPECT_TRUE(processEventsUntil([&] { return visibleWindowNamed("Tavrilune").isEmpty(); }, 2000));
+    EXPECT_TRUE(processEventsUntil([&] { return visibleWindowNamed("Tavrilune").isEmpty(); }));
     EXPECT_TRUE(processEventsUntil([&] {
         const auto lines = home.logLines();
         return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {

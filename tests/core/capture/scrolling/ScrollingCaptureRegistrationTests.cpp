@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <vector>
 
-#include "core/capture/scrolling/PhaseCorrelationRegistrar.h"
+#include "core/capture/scrolling/ModuleRegistrar.h"
 #include "core/capture/scrolling/ScrollingCaptureFrameAligner.h"
+#include "core/capture/scrolling/fftw/PhaseCorrelationRegistrar.h"
 #include "tests/core/capture/scrolling/ScrollingTestPages.h"
 
 namespace tavrilune {
@@ -198,6 +200,24 @@ TEST(PhaseCorrelationRegistrarTests, AChainOfFramesAnswersAsEachPairAlone) {
     EXPECT_EQ(alone[1]->y, 0.0);
     ASSERT_TRUE(alone[3].has_value());
     EXPECT_EQ(alone[3]->y, -60.0);
+}
+
+// The registrar the program uses loads the module on its first registration and answers as
+// the module's registrar does; without a module it answers none and never throws.
+TEST(ModuleRegistrarTests, RegistersThroughTheModuleOrAnswersNone) {
+    const auto page = textPage(6, 96, 900);
+    const auto reference = page.frame(200, 400);
+    const auto moving = page.frame(237, 400);
+    ModuleRegistrar loaded;
+    const auto found = loaded.registerImages(ScrollingCaptureRows::all(reference), ScrollingCaptureRows::all(moving));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->y, 37.0);
+
+    ModuleRegistrar missing(std::filesystem::path(TAVRILUNE_TEST_OUTPUT) / "no-such-folder" / "tavrilune_scrolling.so");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(missing.registerImages(ScrollingCaptureRows::all(reference), ScrollingCaptureRows::all(moving)),
+                  std::nullopt);
+    }
 }
 
 } // namespace

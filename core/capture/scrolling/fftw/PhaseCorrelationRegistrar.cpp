@@ -1,4 +1,4 @@
-#include "core/capture/scrolling/PhaseCorrelationRegistrar.h"
+#include "core/capture/scrolling/fftw/PhaseCorrelationRegistrar.h"
 
 #include <fftw3.h>
 
