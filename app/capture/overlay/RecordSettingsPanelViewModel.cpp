@@ -12,10 +12,10 @@ namespace Field = RecordDurationSecondsFieldLogic;
 RecordSettingsPanelViewModel::RecordSettingsPanelViewModel(ScreenshotCaptureController& controller, QObject* parent)
     : QObject(parent), controller_(&controller) {
     for (auto signal :
-         {&ScreenshotCaptureController::recordDraftChanged, &ScreenshotCaptureController::selectionChanged,
-          &ScreenshotCaptureController::screenFrameChanged}) {
+         {&ScreenshotCaptureController::recordDraftChanged, &ScreenshotCaptureController::screenFrameChanged}) {
         connect(&controller, signal, this, &RecordSettingsPanelViewModel::changed);
     }
+    connect(controller.selection(), &ScreenshotSelection::rectChanged, this, &RecordSettingsPanelViewModel::changed);
 }
 
 const ScreenRecordSettings& RecordSettingsPanelViewModel::draft() const {
@@ -83,17 +83,18 @@ QString RecordSettingsPanelViewModel::autoZoomTitle() const {
 }
 
 QString RecordSettingsPanelViewModel::sizeText() const {
-    if (!controller_ || !controller_->selection()) {
+    if (!controller_) {
         return {};
     }
-    return sizeTextFor(controller_->selection()->width, controller_->selection()->height);
+    const std::optional<ScreenshotRect> selection = controller_->selection()->rect();
+    return selection ? sizeTextFor(selection->width, selection->height) : QString();
 }
 
 ScreenRecordStorageEstimate RecordSettingsPanelViewModel::storageEstimate() const {
     if (!controller_) {
         return {};
     }
-    const auto& selection = controller_->selection();
+    const std::optional<ScreenshotRect> selection = controller_->selection()->rect();
     return ScreenRecordStorageEstimate::estimate(draft(), selection ? std::abs(selection->width) : 0,
                                                  selection ? std::abs(selection->height) : 0,
                                                  controller_->recordBackingScale());

@@ -62,12 +62,16 @@ ScreenshotOverlayViewModel::ScreenshotOverlayViewModel(ScreenshotCaptureControll
           [this] { Q_EMIT selectionPulseOpacityChanged(); }) {
     using Controller = ScreenshotCaptureController;
     for (void (Controller::*signal)() :
-         {&Controller::phaseChanged, &Controller::selectionChanged, &Controller::draftSelectionChanged,
-          &Controller::hoverWindowChanged, &Controller::hoverUIElementChanged, &Controller::hoverTargetChanged,
-          &Controller::statusMessageChanged, &Controller::styleChanged, &Controller::longImageSessionChanged,
-          &Controller::textDraftChanged, &Controller::ocrPresentedChanged, &Controller::pickingColorChanged,
-          &Controller::pickedPreviewChanged, &Controller::ocrResultChanged}) {
+         {&Controller::phaseChanged, &Controller::hoverTargetChanged, &Controller::statusMessageChanged,
+          &Controller::styleChanged, &Controller::longImageSessionChanged, &Controller::textDraftChanged,
+          &Controller::ocrPresentedChanged, &Controller::pickingColorChanged, &Controller::pickedPreviewChanged,
+          &Controller::ocrResultChanged}) {
         connect(&controller, signal, this, &ScreenshotOverlayViewModel::refresh);
+    }
+    for (void (ScreenshotSelection::*signal)() :
+         {&ScreenshotSelection::rectChanged, &ScreenshotSelection::draftChanged,
+          &ScreenshotSelection::hoverWindowChanged, &ScreenshotSelection::hoverUIElementChanged}) {
+        connect(controller.selection(), signal, this, &ScreenshotOverlayViewModel::refresh);
     }
     // The toolbar reports its frame while its own geometry is being set; what the frame
     // moves (the popovers) follows once that is over, not inside it.
@@ -124,23 +128,23 @@ ScreenshotOverlayViewModel::State ScreenshotOverlayViewModel::derive() const {
     const ScreenshotRect& screenFrame = controller.screenFrame();
     const ScreenshotStyle style = controller.currentSessionStyle();
     const HoverTarget& hover = controller.hoverTarget();
+    const ScreenshotSelection& area = *controller.selection();
+    const std::optional<ScreenshotRect> chosen = area.rect();
     const auto view = [&](const ScreenshotRect& rect) { return Geometry::viewRect(rect, screenFrame); };
-    const std::optional<ScreenshotRect> active =
-        Geometry::activeSelection(isChoosing(phase), controller.selection(), controller.draftSelection());
-    const bool annotating = phase == CaptureInteractionState::annotating && controller.selection();
+    const std::optional<ScreenshotRect> active = Geometry::activeSelection(isChoosing(phase), chosen, area.draft());
+    const bool annotating = phase == CaptureInteractionState::annotating && chosen;
 
     state.phase = QString::fromUtf8(rawValue(phase).data(), static_cast<qsizetype>(rawValue(phase).size()));
     state.annotating = annotating;
-    if (controller.selection()) {
-        state.selectionFrame = qRect(Geometry::framed(view(*controller.selection())));
+    if (chosen) {
+        state.selectionFrame = qRect(Geometry::framed(view(*chosen)));
         state.showsLongImage = controller.isLongImageSession();
     }
 
     // The hovered element wins over its window; either shows only while nothing is chosen.
-    const std::optional<ScreenshotRect>& hovered =
-        controller.hoverUIElement() ? controller.hoverUIElement() : controller.hoverWindow();
+    const std::optional<ScreenshotRect> hovered = area.hoverUIElement() ? area.hoverUIElement() : area.hoverWindow();
     if (phase == CaptureInteractionState::selecting && !active && hovered) {
-        const double corner = controller.hoverUIElement() ? Geometry::elementCornerRadius : 0;
+        const double corner = area.hoverUIElement() ? Geometry::elementCornerRadius : 0;
         state.showsHoverOutline = true;
         state.hoverFrame = qRect(Geometry::framed(view(*hovered)));
         state.hoverCornerRadius = corner;
@@ -204,7 +208,7 @@ ScreenshotOverlayViewModel::State ScreenshotOverlayViewModel::derive() const {
     state.showsColorPick = annotating && controller.isPickingColor();
 
     if (annotating) {
-        const ScreenshotViewRect selection = view(*controller.selection());
+        const ScreenshotViewRect selection = view(*chosen);
         state.toolbarWidth = ScreenshotToolbarLayout::width(screenFrame.width, selection.width);
         state.toolbarCenter = heldToolbarCenter_.value_or(
             QPointF(ScreenshotToolbarLayout::centerX(screenFrame.width, selection.midX(), state.toolbarWidth),
@@ -233,7 +237,7 @@ void ScreenshotOverlayViewModel::deriveTextField(State& state) const {
     if (!draft) {
         return;
     }
-    const ScreenshotRect selection = controller_->selection()->standardized();
+    const ScreenshotRect selection = controller_->selection()->rect()->standardized();
     const double fontSize =
         ScreenshotTextFieldLayout::fontSize(selection.width, selection.height, draft->fontSizeNormalized);
     const QString text = QString::fromStdString(draft->text);

@@ -131,7 +131,7 @@ Item {
                 iconName: "download"
                 title: "下载"
                 tip: "保存到文件夹"
-                onClicked: toolbar.controller.download()
+                onClicked: toolbar.controller.exporter.save()
             }
             ScreenshotToolbarButton {
                 objectName: "button-record"
@@ -163,7 +163,7 @@ Item {
                 iconName: "pin"
                 title: "贴图"
                 tip: "贴图到屏幕（" + toolbar.controller.pinHotKeyDisplay + "）"
-                onClicked: toolbar.controller.pinToScreen()
+                onClicked: toolbar.controller.exporter.pin()
             }
             ScreenshotToolbarButton {
                 objectName: "button-copy"
@@ -171,7 +171,7 @@ Item {
                 title: "复制"
                 tip: "复制到剪贴板（" + toolbar.controller.copyHotKeyDisplay + " / 回车 / 双击选区）"
                 isSelected: true
-                onClicked: toolbar.controller.copyAndClose()
+                onClicked: toolbar.controller.exporter.copy()
             }
             ScreenshotToolbarButton {
                 objectName: "button-cancel"

@@ -235,12 +235,12 @@ std::optional<std::vector<std::uint8_t>> pngData(QImage image) {
                                   static_cast<std::uint32_t>(image.height()));
 }
 
+} // namespace
+
 bool hasMosaic(const std::vector<ScreenshotAnnotation>& annotations) {
     return std::any_of(annotations.begin(), annotations.end(),
                        [](const ScreenshotAnnotation& a) { return a.kind == ScreenshotAnnotationKind::mosaic; });
 }
-
-} // namespace
 
 QImage crop(const QImage& source, const ScreenshotRect& screenFrame, const ScreenshotRect& selection) {
     const ScreenshotRect frame = screenFrame.standardized();

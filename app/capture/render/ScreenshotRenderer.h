@@ -29,6 +29,9 @@ QImage crop(const QImage& source, const ScreenshotRect& screenFrame, const Scree
 // the outline the overlay also draws the selection with.
 QPainterPath roundedPath(const QRectF& rect, double radius);
 
+// Whether any of the annotations is a mosaic, which needs a sample to be drawn.
+bool hasMosaic(const std::vector<ScreenshotAnnotation>& annotations);
+
 // One pixel per mosaic block of `blockSizePoints` over a selection of the given size:
 // the area average of the block. A null image for sizes that are not positive.
 QImage makeMosaicSample(const QImage& source, double widthPoints, double heightPoints, double blockSizePoints);

@@ -48,7 +48,7 @@ void ScreenshotCaptureController::log(DiagnosticLogLevel level, std::string_view
 }
 
 void ScreenshotCaptureController::start(bool autoOpenOCR) {
-    if (activeSavePanel_) {
+    if (hasActiveSavePanel()) {
         return;
     }
     if (isBusy(phase_)) {
@@ -154,7 +154,7 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
     baselineScreenImage_ = *image;
     setMosaicPreviewImage(std::nullopt);
     captureSessionID_ = QUuid::createUuid();
-    cancelImageRender();
+    export_->cancelRender();
     invalidateOCRCache();
     screenFrame_ = frame;
     sessionScreen_ = screen.screen;
@@ -178,11 +178,11 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
     // The previous session's tool stays until annotating restores the starting one.
     setPhase(CaptureInteractionState::selecting);
     clearAnnotations();
-    setSelection(std::nullopt);
-    setDraftSelection(std::nullopt);
+    selection_->setRect(std::nullopt);
+    selection_->setDraft(std::nullopt);
     setDraftAnnotation(std::nullopt);
     setTextDraft(std::nullopt);
-    setHoverWindow(std::nullopt);
+    selection_->setHoverWindow(std::nullopt);
     resetUIElementRecognition();
     setHoverTarget({});
     setDraggingMove(false);
@@ -207,7 +207,7 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
 void ScreenshotCaptureController::cancel() {
     captureStartID_ = QUuid::createUuid();
     captureSessionID_ = QUuid::createUuid();
-    cancelImageRender();
+    export_->cancelRender();
     recordingSessionID_ = QUuid::createUuid();
     scrollingSessionID_ = QUuid::createUuid();
     if (recordExportTask_) {
@@ -243,12 +243,10 @@ void ScreenshotCaptureController::tearDownSession() {
     restartDelay_.reset();
     restartHidOverlay_ = false;
     // The overlay window stays warm for the next session: its level comes back with it.
-    const bool overlayLowered = activeSavePanel_ && savePanelLoweredOverlay_;
-    if (std::unique_ptr<DialogHandle> savePanel = std::move(activeSavePanel_)) {
+    const bool overlayLowered = export_->endSession();
+    if (std::unique_ptr<DialogHandle> savePanel = std::move(recordingSavePanel_)) {
         savePanel->reject();
     }
-    savePanelLoweredOverlay_ = false;
-    cancelImageRender();
     invalidateOCRCache();
     removeMonitors();
     if (deps_.recordOverlay) {
@@ -308,11 +306,11 @@ void ScreenshotCaptureController::tearDownSession() {
     setMosaicPreviewImage(std::nullopt);
     windowCandidates_.clear();
     windows_.clear();
-    setSelection(std::nullopt);
-    setDraftSelection(std::nullopt);
+    selection_->setRect(std::nullopt);
+    selection_->setDraft(std::nullopt);
     setDraftAnnotation(std::nullopt);
     setTextDraft(std::nullopt);
-    setHoverWindow(std::nullopt);
+    selection_->setHoverWindow(std::nullopt);
     advanceWakeGeneration();
     resetUIElementRecognition();
     setHoverTarget({});
@@ -397,34 +395,6 @@ void ScreenshotCaptureController::setPhase(CaptureInteractionState phase) {
     if (phase_ != phase) {
         phase_ = phase;
         Q_EMIT phaseChanged();
-    }
-}
-
-void ScreenshotCaptureController::setSelection(std::optional<ScreenshotRect> value) {
-    if (selection_ != value) {
-        selection_ = value;
-        Q_EMIT selectionChanged();
-    }
-}
-
-void ScreenshotCaptureController::setDraftSelection(std::optional<ScreenshotRect> value) {
-    if (draftSelection_ != value) {
-        draftSelection_ = value;
-        Q_EMIT draftSelectionChanged();
-    }
-}
-
-void ScreenshotCaptureController::setHoverWindow(std::optional<ScreenshotRect> value) {
-    if (hoverWindow_ != value) {
-        hoverWindow_ = value;
-        Q_EMIT hoverWindowChanged();
-    }
-}
-
-void ScreenshotCaptureController::setHoverUIElement(std::optional<ScreenshotRect> value) {
-    if (hoverUIElement_ != value) {
-        hoverUIElement_ = value;
-        Q_EMIT hoverUIElementChanged();
     }
 }
 

@@ -24,13 +24,15 @@
 #include "app/capture/ScreenshotWindowCandidates.h"
 #include "app/capture/recording/ScreenRecordInputOverlay.h"
 #include "app/capture/recording/ScreenRecordSession.h"
+#include "app/capture/render/ScreenshotRenderSnapshot.h"
 #include "app/capture/scrolling/ScrollingCaptureSession.h"
 #include "app/capture/session/CaptureKeyCommands.h"
 #include "app/capture/session/CaptureOverlayPanel.h"
 #include "app/capture/session/CursorControl.h"
 #include "app/capture/session/RecordingChrome.h"
 #include "app/capture/session/RecordingTask.h"
-#include "app/capture/session/ScreenshotRenderSnapshot.h"
+#include "app/capture/session/ScreenshotExport.h"
+#include "app/capture/session/ScreenshotSelection.h"
 #include "app/capture/session/TextInputProbe.h"
 #include "app/capture/session/UIElementDetection.h"
 #include "app/panels/framework/PanelDesktop.h"
@@ -96,9 +98,10 @@ struct TextDraft {
     friend bool operator==(const TextDraft&, const TextDraft&) = default;
 };
 
-// Runs one screen capture from the hot key to its end: the frozen screen, the phase,
-// the selection and every other piece of session state, the overlay window and the
-// input monitors. The overlay is a view of it. Main thread only.
+// Runs one screen capture from the hot key to its end: the frozen screen, the phase and
+// the rest of the session state, the overlay window and the input monitors. The
+// selection (`ScreenshotSelection`) and the outputs (`ScreenshotExport`) are parts of
+// their own that it owns and publishes. The overlay is a view of it. Main thread only.
 class ScreenshotCaptureController final : public QObject, public ScreenshotCapture {
     Q_OBJECT
     Q_PROPERTY(QString phaseName READ phaseName NOTIFY phaseChanged)
@@ -106,12 +109,10 @@ class ScreenshotCaptureController final : public QObject, public ScreenshotCaptu
     Q_PROPERTY(QString statusMessage READ statusMessageText NOTIFY statusMessageChanged)
     Q_PROPERTY(QString pinHotKeyDisplay READ pinHotKeyDisplayText CONSTANT)
     Q_PROPERTY(QString copyHotKeyDisplay READ copyHotKeyDisplayText CONSTANT)
-    // Rectangles are desktop points (origin at the bottom left of the primary screen, y
-    // up); an absent one reads as undefined.
-    Q_PROPERTY(QVariant selection READ selectionValue NOTIFY selectionChanged)
-    Q_PROPERTY(QVariant draftSelection READ draftSelectionValue NOTIFY draftSelectionChanged)
-    Q_PROPERTY(QVariant hoverWindow READ hoverWindowValue NOTIFY hoverWindowChanged)
-    Q_PROPERTY(QVariant hoverUIElement READ hoverUIElementValue NOTIFY hoverUIElementChanged)
+    // Copy, pin and save.
+    Q_PROPERTY(ScreenshotExport* exporter READ exporter CONSTANT)
+    // The selection, the one being dragged out and what the pointer rests on.
+    Q_PROPERTY(ScreenshotSelection* selection READ selection CONSTANT)
     Q_PROPERTY(QRectF screenFrame READ screenFrameValue NOTIFY screenFrameChanged)
     // "none", "selection", "resize" or "annotation", with the handle's or the
     // annotation's name where it has one.
@@ -257,8 +258,7 @@ public:
         std::shared_ptr<TranslationBackend> translation;
     };
 
-    // What a copy to the clipboard that the clipboard refused says.
-    static constexpr const char* clipboardRefusedText = "无法写入系统剪贴板。";
+    static constexpr const char* clipboardRefusedText = ScreenshotExport::clipboardRefusedText;
     // Pause before a detection once the pointer rests, and before the one retry.
     static constexpr double detectionSettleSeconds = 0.14;
     static constexpr double wakeRetrySeconds = 2.1;
@@ -286,7 +286,7 @@ public:
 
     // ScreenshotCapture
     CaptureInteractionState phase() const override { return phase_; }
-    bool hasActiveSavePanel() const override { return activeSavePanel_ != nullptr; }
+    bool hasActiveSavePanel() const override { return export_->hasSaveDialog() || recordingSavePanel_ != nullptr; }
     void attach(std::weak_ptr<AppState> appState, std::function<void()> onPermissionNeeded) override;
     // While selecting, a start begins the session again on a fresh picture of the screen,
     // read once the overlay is off it; while annotating it is ignored, so that pressing
@@ -299,12 +299,8 @@ public:
 
     Q_INVOKABLE void cancel();
 
-    // The three ways out. Each renders the session off the main thread; a delivered result
-    // ends the session, a failed one returns to annotating with a message.
-    Q_INVOKABLE void copyAndClose();
-    Q_INVOKABLE void pinToScreen();
-    // Opens the save dialog; the session as it stands now is written once a file is chosen.
-    Q_INVOKABLE void download();
+    // The three ways out: copy, pin and save.
+    ScreenshotExport* exporter() const { return export_.get(); }
     // The session as an export sees it; nothing without an image or a selection.
     std::optional<ScreenshotRenderSnapshot> currentRenderSnapshot(std::optional<ScreenshotStyle> style = {}) const;
 
@@ -510,10 +506,7 @@ public:
     CaptureKeyCommands::State keyState(const QObject* target) const;
 
     // Published state.
-    const std::optional<ScreenshotRect>& selection() const { return selection_; }
-    const std::optional<ScreenshotRect>& draftSelection() const { return draftSelection_; }
-    const std::optional<ScreenshotRect>& hoverWindow() const { return hoverWindow_; }
-    const std::optional<ScreenshotRect>& hoverUIElement() const { return hoverUIElement_; }
+    ScreenshotSelection* selection() const { return selection_.get(); }
     const HoverTarget& hoverTarget() const { return hoverTarget_; }
     const std::optional<std::string>& statusMessage() const { return statusMessage_; }
     const QImage& screenPreviewImage() const { return screenPreviewImage_; }
@@ -587,7 +580,6 @@ public:
     bool hasWakeRetry() const { return uiElementWakeRetryTask_ != nullptr; }
     bool hasDragSession() const { return dragSession_.has_value(); }
     bool hasPanel() const { return panelOpen_; }
-    bool hasImageRender() const { return imageRenderTask_ != nullptr; }
     bool isRestoringSnapshot() const { return isRestoringSnapshot_; }
     const std::optional<std::string>& activeRegionEntryID() const { return activeRegionEntryID_; }
     int regionHistoryIndex() const { return regionHistoryIndex_; }
@@ -646,10 +638,6 @@ public:
     QString statusMessageText() const;
     QString pinHotKeyDisplayText() const { return QString::fromStdString(pinHotKeyDisplay()); }
     QString copyHotKeyDisplayText() const { return QString::fromStdString(copyHotKeyDisplay()); }
-    QVariant selectionValue() const;
-    QVariant draftSelectionValue() const;
-    QVariant hoverWindowValue() const;
-    QVariant hoverUIElementValue() const;
     QRectF screenFrameValue() const;
     QString hoverTargetKind() const;
     QString hoverHandle() const;
@@ -687,10 +675,6 @@ public:
 Q_SIGNALS:
     void phaseChanged();
     void screenFrameChanged();
-    void selectionChanged();
-    void draftSelectionChanged();
-    void hoverWindowChanged();
-    void hoverUIElementChanged();
     void hoverTargetChanged();
     void statusMessageChanged();
     void screenPreviewImageChanged();
@@ -852,23 +836,7 @@ private:
     void restoreAnnotationTool();
     std::optional<QImage> makeMosaicPreview(double blockSize) const;
     void rememberToolSizes();
-    // Outputs.
-    using PNGBytes = std::vector<std::uint8_t>;
-    struct PinRender;
-    struct SaveOutcome;
-    template <class Result>
-    void runImageRender(std::function<Result(std::stop_token)> job,
-                        void (ScreenshotCaptureController::*deliver)(Result));
-    void cancelImageRender();
-    std::optional<ScreenshotRenderSnapshot> beginOutput(std::optional<ScreenshotStyle> style);
-    void deliverCopy(std::optional<PNGBytes> png);
-    void deliverPin(PinRender render);
-    void answerSaveDialog(std::uint64_t dialog, const QUuid& sessionID, bool lowered,
-                          const ScreenshotRenderSnapshot& snapshot, std::optional<std::filesystem::path> path);
-    void deliverSave(SaveOutcome outcome);
-    std::string proposedSaveName() const;
-    // "tavrilune-" and the local date and time to the second, with the extension.
-    std::string timestampedFileName(std::string_view extension) const;
+    ScreenshotExport::Session exportSession();
     // Region memory.
     void rememberSelection(const ScreenshotRect& selection);
     void attachCurrentScreenSnapshot(const std::string& entryID);
@@ -911,10 +879,6 @@ private:
     void log(DiagnosticLogLevel level, std::string_view message) const;
     std::shared_ptr<AppState> state() const { return appState_.lock(); }
 
-    void setSelection(std::optional<ScreenshotRect> value);
-    void setDraftSelection(std::optional<ScreenshotRect> value);
-    void setHoverWindow(std::optional<ScreenshotRect> value);
-    void setHoverUIElement(std::optional<ScreenshotRect> value);
     void setHoverTarget(HoverTarget value);
     void setStatusMessage(std::optional<std::string> value);
     void setScreenPreviewImage(QImage image);
@@ -952,10 +916,7 @@ private:
     std::vector<std::vector<ScreenshotAnnotation>> redoStack_;
     std::optional<Uuid> selectedAnnotationID_;
     std::optional<Uuid> annotationSelectionFeedbackID_;
-    std::optional<ScreenshotRect> hoverWindow_;
-    std::optional<ScreenshotRect> hoverUIElement_;
-    std::optional<ScreenshotRect> selection_;
-    std::optional<ScreenshotRect> draftSelection_;
+    std::unique_ptr<ScreenshotSelection> selection_ = std::make_unique<ScreenshotSelection>();
     std::optional<ScreenshotAnnotation> draftAnnotation_;
     std::optional<TextDraft> textDraft_;
     ScreenshotRect annotationToolbarFrame_;
@@ -1051,14 +1012,11 @@ private:
     bool shouldOpenOCRAfterSelection_ = false;
     int regionHistoryIndex_ = -1;
     bool panelOpen_ = false;
-    // The one output render under way; stopping it drops its answer and keeps a save
-    // from writing.
-    std::shared_ptr<std::stop_source> imageRenderTask_;
-    std::unique_ptr<DialogHandle> activeSavePanel_;
-    // Tells the open save dialog's answer from a rejected one's.
+    std::unique_ptr<ScreenshotExport> export_;
+    // A finished recording's save dialog.
+    std::unique_ptr<DialogHandle> recordingSavePanel_;
+    // Tells the open recording save dialog's answer from a rejected one's.
     std::uint64_t savePanelGeneration_ = 0;
-    // The overlay was lowered beneath the open save dialog.
-    bool savePanelLoweredOverlay_ = false;
     std::map<std::string, QImage> pendingSnapshotImages_;
     std::optional<DragSession> dragSession_;
     std::unique_ptr<EventMonitor> monitor_;

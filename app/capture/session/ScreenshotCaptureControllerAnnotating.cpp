@@ -54,10 +54,10 @@ std::optional<std::size_t> indexOf(const std::vector<ScreenshotAnnotation>& anno
 } // namespace
 
 std::optional<ScreenshotAnnotation> ScreenshotCaptureController::annotationAt(Point point) const {
-    if (!selection_) {
+    if (!selection_->rect()) {
         return std::nullopt;
     }
-    const SelectionSpace space(*selection_);
+    const SelectionSpace space(*selection_->rect());
     const ScreenshotPoint normalized = space.normalized(point);
     if (!inHitRange(normalized.x) || !inHitRange(normalized.y)) {
         return std::nullopt;
@@ -68,12 +68,13 @@ std::optional<ScreenshotAnnotation> ScreenshotCaptureController::annotationAt(Po
 }
 
 void ScreenshotCaptureController::updateAnnotatingHover(Point point) {
-    if (phase_ != CaptureInteractionState::annotating || !selection_) {
+    if (phase_ != CaptureInteractionState::annotating || !selection_->rect()) {
         setHoverTarget({});
         return;
     }
     if (!isLongImageSession_) {
-        if (const auto handle = ScreenshotSelectionResize::handle(point.x, point.y, *selection_, handleTolerance)) {
+        if (const auto handle =
+                ScreenshotSelectionResize::handle(point.x, point.y, *selection_->rect(), handleTolerance)) {
             setHoverTarget({HoverTarget::Kind::resize, *handle, {}});
             return;
         }
@@ -82,7 +83,7 @@ void ScreenshotCaptureController::updateAnnotatingHover(Point point) {
         setHoverTarget({HoverTarget::Kind::annotation, {}, hit->id});
         return;
     }
-    if (!isLongImageSession_ && isSelectionMoveZone(point, *selection_)) {
+    if (!isLongImageSession_ && isSelectionMoveZone(point, *selection_->rect())) {
         setHoverTarget({HoverTarget::Kind::selection, {}, {}});
         return;
     }
@@ -93,11 +94,11 @@ void ScreenshotCaptureController::pointerDownAnnotating(Point point) {
     if (annotationToolbarFrame_.contains(point.x, point.y)) {
         return;
     }
-    if (!commitTextDraft() || !selection_) {
+    if (!commitTextDraft() || !selection_->rect()) {
         return;
     }
     setSelectedAnnotationID(std::nullopt);
-    const ScreenshotRect selection = *selection_;
+    const ScreenshotRect selection = *selection_->rect();
     const auto handle = isLongImageSession_
                             ? std::nullopt
                             : ScreenshotSelectionResize::handle(point.x, point.y, selection, handleTolerance);
@@ -159,7 +160,7 @@ void ScreenshotCaptureController::pointerDownAnnotating(Point point) {
 void ScreenshotCaptureController::dragAnnotating(const DragSession& drag, Point point) {
     switch (drag.kind) {
     case DragSession::Kind::drawingAnnotation: {
-        if (!selection_) {
+        if (!selection_->rect()) {
             return;
         }
         lastDrawingPoint_ = point;
@@ -171,16 +172,16 @@ void ScreenshotCaptureController::dragAnnotating(const DragSession& drag, Point 
                 end.x = drag.start.x;
             }
         }
-        const SelectionSpace space(*selection_);
+        const SelectionSpace space(*selection_->rect());
         setDraftAnnotation(
             shapeAnnotation(annotationTool_, space.normalized(drag.start), space.normalized(space.clamped(end))));
         return;
     }
     case DragSession::Kind::drawingPen: {
-        if (!selection_) {
+        if (!selection_->rect()) {
             return;
         }
-        const SelectionSpace space(*selection_);
+        const SelectionSpace space(*selection_->rect());
         const Point clamped = space.clamped(point);
         if (lastPenScreenPoint_ &&
             std::hypot(clamped.x - lastPenScreenPoint_->x, clamped.y - lastPenScreenPoint_->y) < penSpacing) {
@@ -192,27 +193,27 @@ void ScreenshotCaptureController::dragAnnotating(const DragSession& drag, Point 
         return;
     }
     case DragSession::Kind::movingSelection:
-        setSelection(
+        selection_->setRect(
             ScreenshotSelectionMove::move(drag.origin, point.x - drag.start.x, point.y - drag.start.y, screenFrame_));
         setDraggingMove(true);
         return;
     case DragSession::Kind::resizingSelection: {
         const ScreenshotRect resized = ScreenshotSelectionResize::resize(
             drag.origin, drag.handle, point.x, point.y, screenFrame_, ScreenshotSelectionPolicy::minimumSide);
-        setSelection(resized);
+        selection_->setRect(resized);
         setAnnotations(ScreenshotAnnotationTransform::rebase(drag.annotations, drag.origin, resized));
         setDraggingMove(true);
         return;
     }
     case DragSession::Kind::movingAnnotation: {
-        if (!selection_) {
+        if (!selection_->rect()) {
             return;
         }
         const auto index = indexOf(annotations_, drag.annotation.id);
         if (!index) {
             return;
         }
-        const SelectionSpace space(*selection_);
+        const SelectionSpace space(*selection_->rect());
         // Desktop y grows upward, annotation y downward.
         std::vector<ScreenshotAnnotation> moved = annotations_;
         moved[*index] = drag.annotation.moved((point.x - drag.start.x) / space.clampedWidth,
@@ -234,8 +235,8 @@ void ScreenshotCaptureController::releaseAnnotating(const DragSession& drag) {
         setDraftAnnotation(std::nullopt);
         return;
     case DragSession::Kind::drawingPen:
-        if (selection_ && draftAnnotation_ && draftAnnotation_->kind == ScreenshotAnnotationKind::pen) {
-            const SelectionSpace space(*selection_);
+        if (selection_->rect() && draftAnnotation_ && draftAnnotation_->kind == ScreenshotAnnotationKind::pen) {
+            const SelectionSpace space(*selection_->rect());
             std::vector<ScreenshotPoint> scaled = draftAnnotation_->points;
             for (ScreenshotPoint& point : scaled) {
                 point = {point.x * space.width, point.y * space.height};
@@ -251,10 +252,11 @@ void ScreenshotCaptureController::releaseAnnotating(const DragSession& drag) {
     case DragSession::Kind::resizingSelection:
         // Undo and redo bring annotations back where they were on screen, not stretched
         // with the region.
-        if (selection_ && *selection_ != drag.origin) {
+        if (selection_->rect() && *selection_->rect() != drag.origin) {
             for (auto* stack : {&undoStack_, &redoStack_}) {
                 for (std::vector<ScreenshotAnnotation>& snapshot : *stack) {
-                    snapshot = ScreenshotAnnotationTransform::rebase(std::move(snapshot), drag.origin, *selection_);
+                    snapshot =
+                        ScreenshotAnnotationTransform::rebase(std::move(snapshot), drag.origin, *selection_->rect());
                 }
             }
         }
@@ -276,7 +278,7 @@ void ScreenshotCaptureController::releaseAnnotating(const DragSession& drag) {
 
 ScreenshotAnnotation ScreenshotCaptureController::shapeAnnotation(ScreenshotAnnotationKind kind, ScreenshotPoint start,
                                                                   ScreenshotPoint end) const {
-    const SelectionSpace space(*selection_);
+    const SelectionSpace space(*selection_->rect());
     const double shortSide = space.shortSide();
     ScreenshotAnnotation shape;
     shape.id = newID();
@@ -306,7 +308,7 @@ ScreenshotAnnotation ScreenshotCaptureController::shapeAnnotation(ScreenshotAnno
 }
 
 ScreenshotAnnotation ScreenshotCaptureController::penAnnotation(const std::vector<ScreenshotPoint>& points) const {
-    const SelectionSpace space(*selection_);
+    const SelectionSpace space(*selection_->rect());
     ScreenshotAnnotation stroke;
     stroke.id = newID();
     stroke.kind = ScreenshotAnnotationKind::pen;
@@ -392,7 +394,7 @@ bool ScreenshotCaptureController::handleAnnotatingDoubleClick(Point point) {
     if ((deps_.textInput && deps_.textInput->hasMarkedText()) || annotationToolbarFrame_.contains(point.x, point.y)) {
         return false;
     }
-    if (!selection_ || !selection_->standardized().contains(point.x, point.y)) {
+    if (!selection_->rect() || !selection_->rect()->standardized().contains(point.x, point.y)) {
         return false;
     }
     if (const auto hit = annotationAt(point); hit && hit->kind == ScreenshotAnnotationKind::text) {
@@ -404,7 +406,7 @@ bool ScreenshotCaptureController::handleAnnotatingDoubleClick(Point point) {
     setDraftAnnotation(std::nullopt);
     setTextDraft(std::nullopt);
     setDraggingMove(false);
-    copyAndClose();
+    export_->copy();
     return true;
 }
 

@@ -26,7 +26,7 @@ void ScreenshotCaptureController::scheduleUIElementDetection(Point point, std::i
         }
     }
     if (candidate == nullptr) {
-        setHoverUIElement(std::nullopt);
+        selection_->setHoverUIElement(std::nullopt);
         return;
     }
     uiElementDetectionRequestID_ = QUuid::createUuid();
@@ -61,7 +61,7 @@ void ScreenshotCaptureController::scheduleUIElementDetection(Point point, std::i
                 }
                 // The running task is done: dropping it cancels nothing.
                 uiElementDetectionTask_.reset();
-                setHoverUIElement(element);
+                selection_->setHoverUIElement(element);
                 if (element) {
                     uiElementCandidatePoint_ = point;
                 } else {
@@ -82,7 +82,7 @@ void ScreenshotCaptureController::scheduleElectronWakeRetryIfNeeded() {
     const std::shared_ptr<bool> cancelled = task->cancelled;
     task->timer = deps_.scheduler->schedule(wakeRetrySeconds, [this, alive = alive_, cancelled, sessionID] {
         if (!*alive || *cancelled || phase_ != CaptureInteractionState::selecting || dragSession_ ||
-            captureSessionID_ != sessionID || hoverUIElement_ || uiElementAutoSelectionSuppressed_) {
+            captureSessionID_ != sessionID || selection_->hoverUIElement() || uiElementAutoSelectionSuppressed_) {
             return;
         }
         ++pointerMovementGeneration_;
@@ -103,7 +103,7 @@ void ScreenshotCaptureController::invalidateUIElementCandidate(bool suppress, bo
     uiElementDetectionRequestID_ = QUuid::createUuid();
     uiElementCandidatePoint_.reset();
     if (!preserveSuggestion) {
-        setHoverUIElement(std::nullopt);
+        selection_->setHoverUIElement(std::nullopt);
     }
     if (suppress) {
         uiElementAutoSelectionSuppressed_ = true;
@@ -116,7 +116,7 @@ void ScreenshotCaptureController::resetUIElementRecognition() {
     cancelTask(uiElementWakeRetryTask_);
     uiElementDetectionRequestID_ = QUuid::createUuid();
     uiElementCandidatePoint_.reset();
-    setHoverUIElement(std::nullopt);
+    selection_->setHoverUIElement(std::nullopt);
     pointerMovementGeneration_ = 0;
     uiElementAutoSelectionSuppressed_ = false;
 }

@@ -109,7 +109,7 @@ private:
         const bool isPress = event.type() == QEvent::MouseButtonPress;
         const int clicks = isPress ? countClick(event) : 0;
         auto& c = controller_;
-        if (!c.panelOpen_ || c.activeSavePanel_ || c.showRecordPopover_ || c.deps_.panel->ignoresMouseEvents() ||
+        if (!c.panelOpen_ || c.hasActiveSavePanel() || c.showRecordPopover_ || c.deps_.panel->ignoresMouseEvents() ||
             !c.deps_.panel->accepts(watched)) {
             doubleClickConsumed_ = false;
             return false;
@@ -177,16 +177,21 @@ private:
 
 ScreenshotCaptureController::ScreenshotCaptureController(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)) {
+    export_ = std::make_unique<ScreenshotExport>(
+        ScreenshotExport::Dependencies{deps_.clipboard, deps_.pinBoard, deps_.fileDialogs, deps_.fileSystem,
+                                       deps_.clock, deps_.picturesFolder, deps_.desktop, deps_.panel, deps_.runDetached,
+                                       deps_.mainExecutor, deps_.log, nullptr},
+        exportSession());
     connectChromeStatus();
 }
 
 // Only the fields go; the controller lives as long as the program.
 ScreenshotCaptureController::~ScreenshotCaptureController() {
     *alive_ = false;
-    if (activeSavePanel_) {
-        activeSavePanel_->reject();
+    if (recordingSavePanel_) {
+        recordingSavePanel_->reject();
     }
-    cancelImageRender();
+    export_.reset();
     cancelOCRTask();
 }
 

@@ -21,7 +21,7 @@ CaptureKeyCommands::State ScreenshotCaptureController::keyState(const QObject* t
     keys.showRecordPopover = showRecordPopover_;
     keys.hasScrollingSessionOrBackup = scrollingSession_ != nullptr || preScrollScreenImage_.has_value();
     keys.hasRecordHUD = chrome_.recordHUDPanel != nullptr;
-    keys.hasActiveSavePanel = activeSavePanel_ != nullptr;
+    keys.hasActiveSavePanel = hasActiveSavePanel();
     keys.hasMarkedText = deps_.textInput && deps_.textInput->hasMarkedText();
     keys.isEditingText = deps_.textInput && deps_.textInput->isEditingText();
     keys.isDrawingLine = dragSession_ && dragSession_->kind == DragSession::Kind::drawingAnnotation &&
@@ -94,10 +94,10 @@ void ScreenshotCaptureController::performKeyCommand(Command command) {
     case Command::cancel: cancel(); return;
     case Command::selectHoveredTarget:
         // The key picks what is highlighted, settled or not.
-        if (hoverUIElement_) {
-            selectWindow(*hoverUIElement_);
-        } else if (hoverWindow_) {
-            selectWindow(*hoverWindow_);
+        if (selection_->hoverUIElement()) {
+            selectWindow(*selection_->hoverUIElement());
+        } else if (selection_->hoverWindow()) {
+            selectWindow(*selection_->hoverWindow());
         }
         return;
     case Command::deleteSelectedAnnotation:
@@ -107,8 +107,8 @@ void ScreenshotCaptureController::performKeyCommand(Command command) {
         return;
     case Command::restorePreviousRegion: restoreRememberedRegion(-1); return;
     case Command::restoreNextRegion: restoreRememberedRegion(1); return;
-    case Command::copy: copyAndClose(); return;
-    case Command::pin: pinToScreen(); return;
+    case Command::copy: export_->copy(); return;
+    case Command::pin: export_->pin(); return;
     case Command::stopRecordingEarly: stopRecordingEarly(); return;
     case Command::cancelRecording: cancelRecording(true); return;
     case Command::finishScrollingCapture: finishScrollingCapture(false); return;

@@ -40,7 +40,7 @@ std::vector<std::string> ScreenshotCaptureController::preferredOCRLocales() {
 }
 
 void ScreenshotCaptureController::toggleOCR() {
-    if (phase_ != CaptureInteractionState::annotating || !selection_) {
+    if (phase_ != CaptureInteractionState::annotating || !selection_->rect()) {
         return;
     }
     if (isOCRPresented_) {
@@ -54,7 +54,7 @@ void ScreenshotCaptureController::toggleOCR() {
     setShowRecordPopover(false);
     hideRecordSettingsPanel();
     setStatusMessage(std::nullopt);
-    if (ocrSelection_ != selection_) {
+    if (ocrSelection_ != selection_->rect()) {
         invalidateOCRCache();
     }
     setOCRPresented(true);
@@ -78,7 +78,7 @@ void ScreenshotCaptureController::closeOCR() {
 }
 
 void ScreenshotCaptureController::retryOCR() {
-    if (phase_ != CaptureInteractionState::annotating || !selection_) {
+    if (phase_ != CaptureInteractionState::annotating || !selection_->rect()) {
         return;
     }
     setOCRPresented(true);
@@ -106,13 +106,13 @@ void ScreenshotCaptureController::cancelOCRTask() {
 // The selection's raw pixels, without annotations or the output style; in a long-image
 // session the whole stitched image, as an export takes it.
 QImage ScreenshotCaptureController::recognitionImage() const {
-    if (!screenImage_ || !selection_) {
+    if (!screenImage_ || !selection_->rect()) {
         return {};
     }
     if (isLongImageSession_) {
         return *screenImage_;
     }
-    return ScreenshotRenderer::crop(*screenImage_, screenFrame_, *selection_);
+    return ScreenshotRenderer::crop(*screenImage_, screenFrame_, *selection_->rect());
 }
 
 void ScreenshotCaptureController::startOCRRecognition() {
@@ -126,7 +126,7 @@ void ScreenshotCaptureController::startOCRRecognition() {
         setOCRState(ScreenshotOCRState::failed(kUnreadableSelectionText));
         return;
     }
-    const ScreenshotRect selection = *selection_;
+    const ScreenshotRect selection = *selection_->rect();
     ocrSelection_ = selection;
     setOCRState(ScreenshotOCRState::recognizing());
     if (!deps_.textRecognizer) {
@@ -263,7 +263,7 @@ void ScreenshotCaptureController::setPreparingTranslationLanguages(bool preparin
     if (translationPreviousPanelLevel_ || !panelOpen_) {
         return;
     }
-    translationPreviousPanelLevel_ = !savePanelLoweredOverlay_;
+    translationPreviousPanelLevel_ = !export_->lowersOverlay();
     deps_.panel->setRaisedLevel(false);
 }
 

@@ -69,8 +69,9 @@ void ScreenshotCaptureController::updatePickedPreview(Point point) {
             colorSampler_ = std::make_unique<ScreenshotColorSampler>(*screenImage_);
         }
         ScreenshotRect frame = screenFrame_;
-        if (isLongImageSession_ && selection_) {
-            frame = {selection_->minX(), selection_->minY(), selection_->width, selection_->height};
+        if (isLongImageSession_ && selection_->rect()) {
+            frame = {selection_->rect()->minX(), selection_->rect()->minY(), selection_->rect()->width,
+                     selection_->rect()->height};
         }
         preview = colorSampler_->preview(frame, point);
     }

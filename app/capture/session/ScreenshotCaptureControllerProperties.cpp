@@ -13,10 +13,6 @@ QString idText(const std::optional<Uuid>& id) { return id ? QString::fromStdStri
 
 QRectF rectValue(const ScreenshotRect& rect) { return QRectF(rect.x, rect.y, rect.width, rect.height); }
 
-QVariant optionalRect(const std::optional<ScreenshotRect>& rect) {
-    return rect ? QVariant(rectValue(*rect)) : QVariant();
-}
-
 QVariant optionalNumber(const std::optional<std::int64_t>& number) {
     return number ? QVariant(static_cast<qlonglong>(*number)) : QVariant();
 }
@@ -46,14 +42,6 @@ QVariantMap annotationValue(const ScreenshotAnnotation& annotation) {
 }
 
 } // namespace
-
-QVariant ScreenshotCaptureController::selectionValue() const { return optionalRect(selection_); }
-
-QVariant ScreenshotCaptureController::draftSelectionValue() const { return optionalRect(draftSelection_); }
-
-QVariant ScreenshotCaptureController::hoverWindowValue() const { return optionalRect(hoverWindow_); }
-
-QVariant ScreenshotCaptureController::hoverUIElementValue() const { return optionalRect(hoverUIElement_); }
 
 QRectF ScreenshotCaptureController::screenFrameValue() const { return rectValue(screenFrame_); }
 

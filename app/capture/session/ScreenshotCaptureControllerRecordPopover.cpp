@@ -32,7 +32,7 @@ void ScreenshotCaptureController::setShowRecordPopover(bool shown) {
 }
 
 void ScreenshotCaptureController::openRecordPopover() {
-    if (phase_ != CaptureInteractionState::annotating || !selection_ || !commitTextDraft()) {
+    if (phase_ != CaptureInteractionState::annotating || !selection_->rect() || !commitTextDraft()) {
         return;
     }
     closeOCR();
@@ -53,13 +53,13 @@ void ScreenshotCaptureController::closeRecordPopover() {
 // keyboard back when the panel closes.
 void ScreenshotCaptureController::presentRecordSettingsPanel() {
     hideRecordSettingsPanel();
-    if (!panelOpen_ || !selection_ || !deps_.recordingChrome) {
+    if (!panelOpen_ || !selection_->rect() || !deps_.recordingChrome) {
         return;
     }
     const QSizeF size = recordSettingsPanelSize();
     const ScreenshotRect frame =
-        recordSettingsPanelFrame(*selection_, size.width(), size.height(), screenFrame_, deps_.desktop->screens(),
-                                 deps_.desktop->mainScreen(), annotationToolbarFrame_);
+        recordSettingsPanelFrame(*selection_->rect(), size.width(), size.height(), screenFrame_,
+                                 deps_.desktop->screens(), deps_.desktop->mainScreen(), annotationToolbarFrame_);
     (void)deps_.panel->suspendKeyboardGrab();
     chrome_.recordSettingsPanel = deps_.recordingChrome->showRecordSettings(frame, deps_.panel->dialogParent());
 }

@@ -129,7 +129,7 @@ void ScreenshotCaptureController::setRecordDraft(ScreenRecordSettings draft) {
 }
 
 void ScreenshotCaptureController::beginRecordingFromPopover() {
-    if (phase_ != CaptureInteractionState::annotating || !selection_) {
+    if (phase_ != CaptureInteractionState::annotating || !selection_->rect()) {
         return;
     }
     setShowRecordPopover(false);
@@ -151,7 +151,7 @@ void ScreenshotCaptureController::beginRecordingFromPopover() {
     dragSession_.reset();
     setDraftAnnotation(std::nullopt);
     setTextDraft(std::nullopt);
-    const ScreenshotRect selection = *selection_;
+    const ScreenshotRect selection = *selection_->rect();
     enterClickThroughRecordingChrome(selection);
 
     if (recordPrepareTask_) {
@@ -316,19 +316,19 @@ void ScreenshotCaptureController::showRecordRegionFrame(const ScreenshotRect& se
 void ScreenshotCaptureController::showRecordHUDPanel() {
     chrome_.recordHUDPanel.reset();
     chrome_.recordHUDHostingView.reset();
-    if (!deps_.recordingChrome || !selection_) {
+    if (!deps_.recordingChrome || !selection_->rect()) {
         return;
     }
     chrome_.recordHUDPanel = deps_.recordingChrome->showRecordHUD(
-        recordHUDFrame(*selection_, screenFrame_, deps_.desktop->screens(), deps_.desktop->mainScreen()));
+        recordHUDFrame(*selection_->rect(), screenFrame_, deps_.desktop->screens(), deps_.desktop->mainScreen()));
 }
 
 void ScreenshotCaptureController::updateRecordCountdownPanel() {
-    if (!recordCountdownValue_ || !selection_ || !deps_.recordingChrome) {
+    if (!recordCountdownValue_ || !selection_->rect() || !deps_.recordingChrome) {
         takeDownCountdownPanel();
         return;
     }
-    const ScreenshotRect s = selection_->standardized();
+    const ScreenshotRect s = selection_->rect()->standardized();
     const ScreenshotRect frame{s.midX() - kCountdownSide / 2, s.midY() - kCountdownSide / 2, kCountdownSide,
                                kCountdownSide};
     chrome_.recordCountdownPanel =

@@ -90,7 +90,7 @@ void ScreenshotCaptureController::finishRecordingExport(const ScreenRecordSettin
     }
     // An automatic name never replaces the user's earlier recording of the same second.
     const std::string extension(pathExtension(settings.exportFormat));
-    const std::string name = timestampedFileName(extension);
+    const std::string name = timestampedCaptureName(deps_.clock.get(), extension);
     const std::string stem = name.substr(0, name.size() - extension.size() - 1);
     fs::path destination = folder / name;
     for (int suffix = 2; deps_.fileSystem->status(destination); ++suffix) {
@@ -139,7 +139,7 @@ void ScreenshotCaptureController::exportRecordedFrames(ScreenRecordFileFormat fo
     SaveFileRequest request;
     request.title = "保存录屏";
     request.message = "将录屏保存为 " + formatName;
-    request.proposedName = timestampedFileName(pathExtension(format));
+    request.proposedName = timestampedCaptureName(deps_.clock.get(), pathExtension(format));
     request.filter = filterFor(format);
     request.defaultSuffix = std::string(pathExtension(format));
     if (const auto appState = state()) {
@@ -151,7 +151,7 @@ void ScreenshotCaptureController::exportRecordedFrames(ScreenRecordFileFormat fo
     request.modality = DialogModality::freeStanding();
     const std::uint64_t dialog = ++savePanelGeneration_;
     // A dialog kept before is let go, not closed.
-    activeSavePanel_ =
+    recordingSavePanel_ =
         deps_.fileDialogs->save(std::move(request), [this, alive = alive_, dialog, sessionID, result, format,
                                                      framesPerSecond](std::optional<fs::path> path) {
             if (*alive) {
@@ -167,7 +167,7 @@ void ScreenshotCaptureController::answerRecordingSavePanel(std::uint64_t dialog,
     if (dialog != savePanelGeneration_) {
         return;
     }
-    activeSavePanel_.reset();
+    recordingSavePanel_.reset();
     if (recordingSessionID_ != sessionID) {
         discardRecordingResult(result);
         return;

@@ -185,7 +185,7 @@ void ScreenshotCaptureController::finishSnapshotWrite(const std::string& entryID
 
 void ScreenshotCaptureController::persistActiveRegionState() {
     const auto appState = state();
-    if (!appState || !activeRegionEntryID_ || !selection_) {
+    if (!appState || !activeRegionEntryID_ || !selection_->rect()) {
         return;
     }
     const std::string id = *activeRegionEntryID_;
@@ -194,8 +194,9 @@ void ScreenshotCaptureController::persistActiveRegionState() {
         return;
     }
     // An entry keeps its region in the coordinates of its own snapshot's screen.
-    const ScreenshotRect region =
-        entry->snapshot ? carried(*selection_, screenFrame_, entry->snapshot->screenFrame) : *selection_;
+    const ScreenshotRect region = entry->snapshot
+                                      ? carried(*selection_->rect(), screenFrame_, entry->snapshot->screenFrame)
+                                      : *selection_->rect();
     if (entry->selection == region.standardized() &&
         (!entry->snapshot || entry->snapshot->annotations == annotations_)) {
         return;
@@ -367,9 +368,9 @@ bool ScreenshotCaptureController::applyScreenContext(const QImage& image, const 
     setMosaicPreviewImage(std::nullopt);
     windowCandidates_.clear();
     windows_.clear();
-    setSelection(region);
-    setDraftSelection(std::nullopt);
-    setHoverWindow(std::nullopt);
+    selection_->setRect(region);
+    selection_->setDraft(std::nullopt);
+    selection_->setHoverWindow(std::nullopt);
     advanceWakeGeneration();
     resetUIElementRecognition();
     beginAnnotating(std::move(annotations));

@@ -121,7 +121,7 @@ std::optional<ScreenshotRect> ScreenshotCaptureController::scrollPreviewFrame(
 }
 
 void ScreenshotCaptureController::beginScrollingCapture() {
-    if (phase_ != CaptureInteractionState::annotating || !selection_) {
+    if (phase_ != CaptureInteractionState::annotating || !selection_->rect()) {
         return;
     }
     if (isLongImageSession_) {
@@ -148,7 +148,7 @@ void ScreenshotCaptureController::beginScrollingCapture() {
 
     preScrollScreenImage_ = screenImage_;
     preScrollScreenFrame_ = screenFrame_;
-    preScrollSelection_ = selection_;
+    preScrollSelection_ = selection_->rect();
     preScrollAnnotations_ = annotations_;
     preScrollPreviewImage_ = screenPreviewImage_;
     preScrollIsLongImageSession_ = isLongImageSession_;
@@ -157,7 +157,7 @@ void ScreenshotCaptureController::beginScrollingCapture() {
         screenFrame_, deps_.scrollingFrames ? deps_.scrollingFrames->displays() : std::vector<RegionDisplay>{});
     scrollingSessionID_ = QUuid::createUuid();
     setPhase(CaptureInteractionState::scrollingCapture);
-    const ScreenshotRect selection = *selection_;
+    const ScreenshotRect selection = *selection_->rect();
     enterClickThroughScrollingChrome(selection);
     if (!deps_.makeScrollingSession) {
         failScrollingCapture(kUnavailableText);
@@ -346,7 +346,7 @@ void ScreenshotCaptureController::applyLongImageResult(QImage image, bool trunca
     QImage preview = shownAt(image, shown.width);
     screenImage_ = std::move(image);
     colorSampler_.reset();
-    setSelection(shown);
+    selection_->setRect(shown);
     setScreenPreviewImage(std::move(preview));
     setLongImageSession(true);
     setAnnotations({});
@@ -376,7 +376,7 @@ void ScreenshotCaptureController::restorePreScrollSession(std::optional<std::str
         setScreenPreviewImage(preScrollPreviewImage_ ? *preScrollPreviewImage_
                                                      : shownAt(*preScrollScreenImage_, preScrollScreenFrame_.width));
     }
-    setSelection(preScrollSelection_);
+    selection_->setRect(preScrollSelection_);
     setAnnotations(preScrollAnnotations_);
     setLongImageSession(preScrollIsLongImageSession_);
     clearUndoHistory();
@@ -414,11 +414,11 @@ void ScreenshotCaptureController::showScrollingHUDPanel() {
     chrome_.recordHUDPanel.reset();
     chrome_.recordHUDHostingView.reset();
     releaseChromeKeys();
-    if (!selection_) {
+    if (!selection_->rect()) {
         return;
     }
     const std::optional<ScreenshotRect> frame =
-        scrollingHUDFrame(*selection_, screenFrame_, deps_.desktop->screens(), deps_.desktop->mainScreen());
+        scrollingHUDFrame(*selection_->rect(), screenFrame_, deps_.desktop->screens(), deps_.desktop->mainScreen());
     // Wherever a HUD went it would be stitched into the long image: the keys come
     // without one.
     if (!frame) {

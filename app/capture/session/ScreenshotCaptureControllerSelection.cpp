@@ -45,12 +45,13 @@ void ScreenshotCaptureController::pointerMoved(Point point) {
         return;
     }
     ++pointerMovementGeneration_;
-    if (uiElementCandidatePoint_ && hoverUIElement_ && distance(point, *uiElementCandidatePoint_) > elementDrift) {
+    if (uiElementCandidatePoint_ && selection_->hoverUIElement() &&
+        distance(point, *uiElementCandidatePoint_) > elementDrift) {
         cancelTask(uiElementDetectionTask_);
         uiElementDetectionRequestID_ = QUuid::createUuid();
         uiElementCandidatePoint_.reset();
     }
-    setHoverWindow(ScreenshotWindowHitTest::windowUnderPoint(point.x, point.y, windows_));
+    selection_->setHoverWindow(ScreenshotWindowHitTest::windowUnderPoint(point.x, point.y, windows_));
     setHoverTarget({});
     applyCursor({}, false);
     scheduleUIElementDetection(point, pointerMovementGeneration_);
@@ -76,15 +77,15 @@ void ScreenshotCaptureController::pointerDown(Point point) {
     if (phase_ != CaptureInteractionState::selecting) {
         return;
     }
-    if (hoverUIElement_ && isStableUIElementCandidate(*hoverUIElement_, point)) {
+    if (selection_->hoverUIElement() && isStableUIElementCandidate(*selection_->hoverUIElement(), point)) {
         dragSession_ = DragSession{DragSession::Kind::selectingRegion, point};
-        setDraftSelection(std::nullopt);
+        selection_->setDraft(std::nullopt);
         return;
     }
     invalidateUIElementCandidate(true, false);
     dragSession_ = DragSession{DragSession::Kind::selectingRegion, point};
-    setDraftSelection(ScreenshotRect{point.x, point.y, 0, 0});
-    setHoverWindow(std::nullopt);
+    selection_->setDraft(ScreenshotRect{point.x, point.y, 0, 0});
+    selection_->setHoverWindow(std::nullopt);
     setHoverTarget({});
 }
 
@@ -106,7 +107,7 @@ void ScreenshotCaptureController::pointerDragged(Point point) {
     const ScreenshotRect clamped = ScreenshotSelectionPolicy::clamp(spanned, screenFrame_);
     const ScreenshotRect snapped =
         ScreenshotSnapPolicy::snapRect(clamped, windows_, ScreenshotSnapPolicy::defaultThreshold);
-    setDraftSelection(ScreenshotSelectionPolicy::clamp(snapped, screenFrame_));
+    selection_->setDraft(ScreenshotSelectionPolicy::clamp(snapped, screenFrame_));
 }
 
 void ScreenshotCaptureController::pointerUp(Point point) {
@@ -123,9 +124,9 @@ void ScreenshotCaptureController::pointerUp(Point point) {
         releaseAnnotating(*taken);
     } else if (taken) {
         if (distance(point, taken->start) < clickDistance) {
-            setDraftSelection(std::nullopt);
-            if (hoverUIElement_ && isStableUIElementCandidate(*hoverUIElement_, point)) {
-                selectWindow(*hoverUIElement_);
+            selection_->setDraft(std::nullopt);
+            if (selection_->hoverUIElement() && isStableUIElementCandidate(*selection_->hoverUIElement(), point)) {
+                selectWindow(*selection_->hoverUIElement());
             } else if (const auto window =
                            ScreenshotWindowHitTest::windowUnderPoint(taken->start.x, taken->start.y, windows_)) {
                 selectWindow(*window);
@@ -145,16 +146,16 @@ void ScreenshotCaptureController::confirmSelectionFromDrag() {
     if (phase_ != CaptureInteractionState::selecting) {
         return;
     }
-    const ScreenshotRect candidate = draftSelection_.value_or(selection_.value_or(ScreenshotRect{}));
+    const ScreenshotRect candidate = selection_->draft().value_or(selection_->rect().value_or(ScreenshotRect{}));
     if (isValid(candidate)) {
         invalidateUIElementCandidate(true, false);
         invalidateOCRCache();
-        setSelection(ScreenshotSelectionPolicy::clamp(candidate, screenFrame_));
-        setDraftSelection(std::nullopt);
+        selection_->setRect(ScreenshotSelectionPolicy::clamp(candidate, screenFrame_));
+        selection_->setDraft(std::nullopt);
         dragSession_.reset();
         enterAnnotating();
     } else {
-        setDraftSelection(std::nullopt);
+        selection_->setDraft(std::nullopt);
         dragSession_.reset();
     }
 }
@@ -169,8 +170,8 @@ void ScreenshotCaptureController::selectWindow(const ScreenshotRect& rect) {
     }
     resetUIElementRecognition();
     invalidateOCRCache();
-    setSelection(*region);
-    setDraftSelection(std::nullopt);
+    selection_->setRect(*region);
+    selection_->setDraft(std::nullopt);
     dragSession_.reset();
     enterAnnotating();
 }
@@ -178,8 +179,8 @@ void ScreenshotCaptureController::selectWindow(const ScreenshotRect& rect) {
 void ScreenshotCaptureController::enterAnnotating() {
     advanceWakeGeneration();
     beginAnnotating({});
-    if (selection_) {
-        rememberSelection(*selection_);
+    if (selection_->rect()) {
+        rememberSelection(*selection_->rect());
     }
     applyCursor({}, false);
     if (shouldOpenOCRAfterSelection_) {

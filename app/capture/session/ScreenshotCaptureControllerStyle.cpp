@@ -178,12 +178,12 @@ std::optional<QImage> ScreenshotCaptureController::makeMosaicPreview(double bloc
     if (!screenImage_ || !(screenFrame_.width > 0) || !(screenFrame_.height > 0)) {
         return std::nullopt;
     }
-    if (!isLongImageSession_ || !selection_) {
+    if (!isLongImageSession_ || !selection_->rect()) {
         QImage sample =
             ScreenshotRenderer::makeMosaicSample(*screenImage_, screenFrame_.width, screenFrame_.height, blockSize);
         return sample.isNull() ? std::nullopt : std::optional(std::move(sample));
     }
-    const ScreenshotRect selection = selection_->standardized();
+    const ScreenshotRect selection = selection_->rect()->standardized();
     const QImage sample =
         ScreenshotRenderer::makeMosaicSample(*screenImage_, selection.width, selection.height, blockSize);
     if (sample.isNull()) {

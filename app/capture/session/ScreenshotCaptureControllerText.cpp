@@ -31,7 +31,7 @@ void placeInBox(ScreenshotAnnotation& annotation, const QRectF& box, double widt
 } // namespace
 
 void ScreenshotCaptureController::beginTextDraft(Point point) {
-    const ScreenshotPoint anchor = SelectionSpace(*selection_).normalized(point);
+    const ScreenshotPoint anchor = SelectionSpace(*selection_->rect()).normalized(point);
     TextDraft draft;
     draft.id = newID();
     draft.anchorX = std::clamp(anchor.x, 0.0, 1.0);
@@ -76,7 +76,7 @@ bool ScreenshotCaptureController::commitTextDraft() {
     if (deps_.textInput && deps_.textInput->hasMarkedText()) {
         return false;
     }
-    if (phase_ != CaptureInteractionState::annotating || !selection_) {
+    if (phase_ != CaptureInteractionState::annotating || !selection_->rect()) {
         setTextDraft(std::nullopt);
         return true;
     }
@@ -86,8 +86,8 @@ bool ScreenshotCaptureController::commitTextDraft() {
         setTextDraft(std::nullopt);
         return true;
     }
-    const double width = selection_->width;
-    const double height = selection_->height;
+    const double width = selection_->rect()->width;
+    const double height = selection_->rect()->height;
     const QRectF box =
         textBox(trimmed, draft.sequenceNumber, draft.fontSizeNormalized, draft.anchorX, draft.anchorY, width, height);
     if (box.right() + textRightMargin > width || box.bottom() + textBottomMargin > height) {
@@ -165,9 +165,9 @@ bool ScreenshotCaptureController::insertQuickPasteIntoTextDraft(const ClipboardR
 // A renumbered text is measured again: its label, and so its box, may have changed width.
 void ScreenshotCaptureController::renumberAfterDeletion() {
     std::vector<ScreenshotAnnotation> next = ScreenshotAnnotationNumbering::renumber(annotations_);
-    if (selection_) {
-        const double width = selection_->width;
-        const double height = selection_->height;
+    if (selection_->rect()) {
+        const double width = selection_->rect()->width;
+        const double height = selection_->rect()->height;
         for (ScreenshotAnnotation& annotation : next) {
             if (annotation.kind != ScreenshotAnnotationKind::text || !annotation.sequenceNumber) {
                 continue;

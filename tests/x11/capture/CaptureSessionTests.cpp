@@ -69,7 +69,7 @@ TEST(X11CaptureSession, ADragOverTheOverlaySelectsItsRectangleInDesktopPoints) {
     RealCaptureSession::drag({100, 100}, {300, 250});
     ASSERT_TRUE(processEventsUntil([&] { return isAnnotating(session); }));
     const double height = QGuiApplication::primaryScreen()->geometry().height();
-    EXPECT_EQ(session.controller().selection(), (ScreenshotRect{100, height - 250, 200, 150}));
+    EXPECT_EQ(session.controller().selection()->rect(), (ScreenshotRect{100, height - 250, 200, 150}));
 }
 
 TEST(X11CaptureSession, ATextFieldComposingInTheOverlayHoldsPressesAndReturn) {
@@ -182,7 +182,7 @@ TEST(X11CaptureSession, SavingAsksForAPathInADialogBesideTheOverlayAndWritesAPri
     ASSERT_TRUE(processEventsUntil([&] { return isAnnotating(session); }));
     controller.updateSessionContentPadding(0);
 
-    controller.download();
+    controller.exporter()->save();
     QWidget* dialog = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {

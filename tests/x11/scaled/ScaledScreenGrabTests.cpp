@@ -31,7 +31,7 @@ TEST(X11ScaledCaptureSession, ADragSelectsItsRectangleInPoints) {
     RealCaptureSession::drag({100, 100}, {300, 250});
     ASSERT_TRUE(
         processEventsUntil([&] { return session.controller().phase() == CaptureInteractionState::annotating; }));
-    EXPECT_EQ(session.controller().selection(), (ScreenshotRect{50, 540 - 125, 100, 75}));
+    EXPECT_EQ(session.controller().selection()->rect(), (ScreenshotRect{50, 540 - 125, 100, 75}));
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/capture/overlay/QtTextInputProbe.h"
-#include "app/capture/session/ScreenshotRenderSnapshot.h"
+#include "app/capture/render/ScreenshotRenderSnapshot.h"
 #include "core/clipboard/PasteboardTypes.h"
 #include "tests/app/capture/overlay/OverlayTestSupport.h"
 

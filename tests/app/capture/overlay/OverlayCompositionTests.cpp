@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/capture/session/ScreenshotRenderSnapshot.h"
+#include "app/capture/render/ScreenshotRenderSnapshot.h"
 #include "app/panels/design/PanelDesign.h"
 #include "app/panels/design/PanelTheme.h"
 #include "tests/app/capture/overlay/OverlayTestSupport.h"

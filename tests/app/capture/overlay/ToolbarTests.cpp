@@ -56,7 +56,24 @@ TEST(Toolbar, EachToolButtonSelectsItsTool) {
     }
     EXPECT_FALSE(scene.controller().hasDragSession()) << "no click started a selection drag";
     EXPECT_TRUE(scene.controller().annotations().empty()) << "nor an annotation";
-    EXPECT_EQ(scene.controller().selection(), OverlayScene::desktopRect(kToolbarSelection));
+    EXPECT_EQ(scene.controller().selection()->rect(), OverlayScene::desktopRect(kToolbarSelection));
+}
+
+TEST(Toolbar, TheOutputButtonsStartTheirOutputs) {
+    struct Case {
+        const char* button;
+        const char* status;
+        std::size_t dialogs;
+    };
+    for (const Case& c : {Case{"button-copy", "正在生成图片…", 0}, Case{"button-pin", "正在生成贴图…", 0},
+                          Case{"button-download", "", 1}}) {
+        SCOPED_TRACE(c.button);
+        ClickableScene scene;
+        scene.annotate(kToolbarSelection);
+        scene.click(c.button);
+        EXPECT_EQ(scene.controller().statusMessage().value_or(""), c.status);
+        EXPECT_EQ(scene.session.dialogs->saves.size(), c.dialogs);
+    }
 }
 
 TEST(Toolbar, UndoAndRedoAreDimmedAndInertOnEmptyStacks) {

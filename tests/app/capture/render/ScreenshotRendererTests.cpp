@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
+#include "app/capture/render/ScreenshotRenderSnapshot.h"
 #include "core/capture/ScreenshotArrowGeometry.h"
 #include "core/capture/ScreenshotPenGeometry.h"
 
@@ -339,6 +340,18 @@ TEST(ScreenshotRenderer, AnnotationPaintingRunsOnAnyPainter) {
     EXPECT_TRUE(isInk(canvas, 55, 55));
     EXPECT_FALSE(isInk(canvas, 5, 5));
     EXPECT_FALSE(isInk(canvas, 65, 65));
+}
+
+TEST(ScreenshotRenderSnapshot, AMosaicWithoutItsSampleMakesNoPicture) {
+    // Forty million points across: more mosaic blocks than a bitmap can hold.
+    ScreenshotRenderSnapshot snapshot{test::filled(1920, 1080, Qt::gray),
+                                      {0, 0, 40'000'000, 1080},
+                                      {0, 0, 40'000'000, 600},
+                                      {annotation(Kind::mosaic, 0, 0, 0.5, 0.5)},
+                                      plainStyle()};
+    EXPECT_EQ(renderScreenshotPNG(snapshot), std::nullopt);
+    snapshot.annotations.front().kind = Kind::rectangle;
+    EXPECT_NE(renderScreenshotPNG(snapshot), std::nullopt);
 }
 
 } // namespace

@@ -134,12 +134,12 @@ TEST(AnnotationEditing, TheMoveZoneReachesEighteenPointsFromTheCentre) {
     s.controller->pointerMoved({centre.x + 18, centre.y - 18});
     EXPECT_EQ(s.controller->hoverTarget().kind, HoverTarget::Kind::selection);
     s.drag({centre.x + 18, centre.y - 18}, {centre.x + 118, centre.y - 18});
-    EXPECT_EQ(s.controller->selection(), (ScreenshotRect{164, 32, 1024, 1024}));
+    EXPECT_EQ(s.controller->selection()->rect(), (ScreenshotRect{164, 32, 1024, 1024}));
     EXPECT_TRUE(s.annotations().empty());
 
     Annotating drawing;
     drawing.drag({centre.x + 18.1, centre.y}, {centre.x + 118, centre.y - 50});
-    EXPECT_EQ(drawing.controller->selection(), kExactRegion);
+    EXPECT_EQ(drawing.controller->selection()->rect(), kExactRegion);
     EXPECT_EQ(drawing.annotations().size(), 1u);
 }
 
@@ -175,7 +175,7 @@ TEST(AnnotationEditing, ResizingThenUndoingKeepsAnnotationsWhereTheyWereOnScreen
     // The right edge dragged 300 points inward.
     s.drag({kExactRegion.maxX() - 2, kExactRegion.midY() + 100},
            {kExactRegion.maxX() - 302, kExactRegion.midY() + 100});
-    const ScreenshotRect resized = *s.controller->selection();
+    const ScreenshotRect resized = *s.controller->selection()->rect();
     ASSERT_EQ(resized, (ScreenshotRect{64, 32, 722, 1024}));
     EXPECT_NEAR(screenStart(s.annotations()[0], resized).x, first.x, 1e-9);
     EXPECT_EQ(s.controller->undoStack().size(), 2u);
@@ -194,7 +194,7 @@ TEST(AnnotationEditing, ALongImageSessionPassesHandlePressesOnToDrawing) {
     s.controller->pointerMoved(onRightHandle);
     EXPECT_EQ(s.controller->hoverTarget().kind, HoverTarget::Kind::none);
     s.drag(onRightHandle, {onRightHandle.x - 100, onRightHandle.y - 100});
-    EXPECT_EQ(s.controller->selection(), kExactRegion);
+    EXPECT_EQ(s.controller->selection()->rect(), kExactRegion);
     ASSERT_EQ(s.annotations().size(), 1u);
 
     // There an annotation under the handle is hit instead.
@@ -323,8 +323,10 @@ TEST(AnnotationEditing, TheOverlayReadsAndChangesTheSessionThroughProperties) {
     EXPECT_EQ(controller.property("draftAnnotation").toMap().value("kind").toString(), "arrow");
     s.controller->pointerUp(at(0.5, 0.5));
 
-    EXPECT_EQ(controller.property("selection").toRectF(), QRectF(64, 32, 1024, 1024));
-    EXPECT_FALSE(controller.property("draftSelection").isValid());
+    const QObject* selection = controller.property("selection").value<QObject*>();
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->property("rect").toRectF(), QRectF(64, 32, 1024, 1024));
+    EXPECT_FALSE(selection->property("draft").isValid());
     EXPECT_FALSE(controller.property("draftAnnotation").isValid());
     const QVariantList annotations = controller.property("annotations").toList();
     ASSERT_EQ(annotations.size(), 1);

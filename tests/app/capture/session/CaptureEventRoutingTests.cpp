@@ -71,9 +71,9 @@ TEST(CaptureEventRouting, PressesBecomeDesktopPointsAndPassOn) {
     RoutedSession s;
     EXPECT_FALSE(s.press({100, 100}));
     EXPECT_FALSE(s.drag({300, 250}));
-    EXPECT_EQ(s.controller->draftSelection(), (ScreenshotRect{100, s.height - 250, 200, 150}));
+    EXPECT_EQ(s.controller->selection()->draft(), (ScreenshotRect{100, s.height - 250, 200, 150}));
     EXPECT_FALSE(s.release({300, 250}));
-    EXPECT_EQ(s.controller->selection(), (ScreenshotRect{100, s.height - 250, 200, 150}));
+    EXPECT_EQ(s.controller->selection()->rect(), (ScreenshotRect{100, s.height - 250, 200, 150}));
 }
 
 TEST(CaptureEventRouting, NothingReachesTheSessionWhileSomethingElseHasThePointer) {
@@ -81,7 +81,7 @@ TEST(CaptureEventRouting, NothingReachesTheSessionWhileSomethingElseHasThePointe
         {"save dialog",
          [](RoutedSession& s) {
              s.controller->selectWindow({50, 50, 400, 300});
-             s.controller->download();
+             s.controller->exporter()->save();
              ASSERT_TRUE(s.controller->hasActiveSavePanel());
          }},
         {"click-through", [](RoutedSession& s) { s.panel->setClickThrough(true); }},
@@ -90,12 +90,12 @@ TEST(CaptureEventRouting, NothingReachesTheSessionWhileSomethingElseHasThePointe
         SCOPED_TRACE(name);
         RoutedSession s;
         setUp(s);
-        const auto selection = s.controller->selection();
+        const auto selection = s.controller->selection()->rect();
         EXPECT_FALSE(s.press({100, 100}));
         EXPECT_FALSE(s.drag({300, 250}));
         EXPECT_FALSE(s.release({300, 250}));
-        EXPECT_EQ(s.controller->draftSelection(), std::nullopt);
-        EXPECT_EQ(s.controller->selection(), selection);
+        EXPECT_EQ(s.controller->selection()->draft(), std::nullopt);
+        EXPECT_EQ(s.controller->selection()->rect(), selection);
         EXPECT_FALSE(s.controller->hasDragSession());
     }
 }
@@ -118,7 +118,7 @@ TEST(CaptureEventRouting, MonitorsGoWithTheSession) {
     s.controller->cancel();
     EXPECT_FALSE(s.controller->monitorsInstalled());
     s.press({100, 100});
-    EXPECT_EQ(s.controller->draftSelection(), std::nullopt);
+    EXPECT_EQ(s.controller->selection()->draft(), std::nullopt);
 }
 
 } // namespace

@@ -284,7 +284,7 @@ TEST(CaptureKeys, ReturnWhileSelectingPicksAnElementThatHasNotSettled) {
     s.controller->pointerMoved({154, 150});
     ASSERT_FALSE(s.controller->isStableUIElementCandidate(button, {154, 150}));
     EXPECT_TRUE(s.controller->handleKey(kReturn));
-    EXPECT_EQ(s.controller->selection(), button);
+    EXPECT_EQ(s.controller->selection()->rect(), button);
 }
 
 } // namespace

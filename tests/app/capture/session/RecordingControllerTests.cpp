@@ -151,7 +151,7 @@ TEST(RecordingFailure, ASessionErrorReturnsToTheEditorWithItsText) {
     EXPECT_FALSE(s.controller->hasRecordSession());
     EXPECT_THAT(*s.calls, Contains("panel.restore"));
     EXPECT_EQ(s.controller->chrome().recordHUDPanel, nullptr);
-    EXPECT_EQ(s.controller->selection(), (ScreenshotRect{100, 100, 400, 300}));
+    EXPECT_EQ(s.controller->selection()->rect(), (ScreenshotRect{100, 100, 400, 300}));
 }
 
 TEST(RecordingResult, AStaleResultIsDeletedAndAKeyHintFollowsTheRecording) {

@@ -49,7 +49,7 @@ struct Recalling : Session {
         return names;
     }
     std::string snapshotName(std::size_t entry) const { return memory().entries.at(entry).snapshot->imageFileName; }
-    const std::optional<ScreenshotRect>& selection() const { return controller->selection(); }
+    const std::optional<ScreenshotRect>& selection() const { return controller->selection()->rect(); }
     std::string status() const { return controller->statusMessage().value_or(""); }
 
     void keepScreens() { store->setRememberScreenshotScreen(true); }
@@ -309,7 +309,7 @@ TEST(RegionRecall, IsRefusedWhileSomethingIsBeingEditedOrOutsideSelectingAndAnno
              s.controller->selectAnnotationTool(ScreenshotAnnotationKind::text);
              s.click({150, 350}, {150, 350});
          }},
-        {"exporting", [](Recalling& s) { s.controller->copyAndClose(); }},
+        {"exporting", [](Recalling& s) { s.controller->exporter()->copy(); }},
     };
     for (const auto& [name, setUp] : cases) {
         SCOPED_TRACE(name);
@@ -326,11 +326,11 @@ TEST(RegionRecall, IsRefusedWhileSomethingIsBeingEditedOrOutsideSelectingAndAnno
 // The session recalls a region whose mosaic cannot be sampled over a screen far too wide.
 TEST(RegionRecall, AnOutputWhoseMosaicCannotBeSampledFailsAsAWhole) {
     const std::pair<const char*, std::function<void(Recalling&)>> outputs[] = {
-        {"导出图片失败。", [](Recalling& s) { s.controller->copyAndClose(); }},
-        {"导出图片失败。", [](Recalling& s) { s.controller->pinToScreen(); }},
+        {"导出图片失败。", [](Recalling& s) { s.controller->exporter()->copy(); }},
+        {"导出图片失败。", [](Recalling& s) { s.controller->exporter()->pin(); }},
         {"保存失败：无法生成图片，文件未写入。",
          [](Recalling& s) {
-             s.controller->download();
+             s.controller->exporter()->save();
              s.dialogs->saves.back().answer(std::optional(s.support->path() / "shot.png"));
          }},
     };

@@ -115,7 +115,7 @@ TEST(ScreenshotCaptureStart, RefusalsChangeNothingButTheirMessage) {
 
     Session saving;
     saving.annotate({100, 100, 400, 300});
-    saving.controller->download();
+    saving.controller->exporter()->save();
     saving.lines.clear();
     saving.controller->start(false);
     EXPECT_TRUE(saving.grabber->pending.empty());
@@ -176,7 +176,7 @@ TEST(ScreenshotCaptureSelection, ClickOrDragByDistance) {
     // 3.9 points apart: a click picks the window under the press.
     s.click({150, 150}, {153.9, 150});
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::annotating);
-    EXPECT_EQ(s.controller->selection(), (ScreenshotRect{100, 100, 300, 200}));
+    EXPECT_EQ(s.controller->selection()->rect(), (ScreenshotRect{100, 100, 300, 200}));
     EXPECT_EQ(s.cursors->current, CaptureCursor::arrow);
 
     Session drag;
@@ -185,7 +185,7 @@ TEST(ScreenshotCaptureSelection, ClickOrDragByDistance) {
     drag.controller->pointerDragged({604, 640});
     drag.controller->pointerUp({604, 640});
     EXPECT_EQ(drag.controller->phase(), CaptureInteractionState::annotating);
-    EXPECT_EQ(drag.controller->selection(), (ScreenshotRect{600, 600, 4, 40}));
+    EXPECT_EQ(drag.controller->selection()->rect(), (ScreenshotRect{600, 600, 4, 40}));
 }
 
 TEST(ScreenshotCaptureSelection, AThinDragStaysSelecting) {
@@ -195,21 +195,21 @@ TEST(ScreenshotCaptureSelection, AThinDragStaysSelecting) {
     s.controller->pointerDragged({700, 903});
     s.controller->pointerUp({700, 903});
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::selecting);
-    EXPECT_EQ(s.controller->selection(), std::nullopt);
-    EXPECT_EQ(s.controller->draftSelection(), std::nullopt);
+    EXPECT_EQ(s.controller->selection()->rect(), std::nullopt);
+    EXPECT_EQ(s.controller->selection()->draft(), std::nullopt);
 }
 
 TEST(ScreenshotCaptureSelection, AWindowPastTheEdgeIsClippedAndADragNeverLeavesTheScreen) {
     Session s;
     s.open();
     s.click({1500, 500}, {1500, 500});
-    EXPECT_EQ(s.controller->selection(), (ScreenshotRect{1000, 300, 920, 500}));
+    EXPECT_EQ(s.controller->selection()->rect(), (ScreenshotRect{1000, 300, 920, 500}));
 
     Session drag;
     drag.open();
     drag.controller->pointerDown({1800, 900});
     drag.controller->pointerDragged({2500, 1400});
-    const auto draft = drag.controller->draftSelection();
+    const auto draft = drag.controller->selection()->draft();
     ASSERT_TRUE(draft);
     EXPECT_LE(draft->maxX(), 1920);
     EXPECT_LE(draft->maxY(), 1080);
@@ -228,13 +228,13 @@ TEST(ScreenshotCaptureSelection, AStableElementClickSelectsItAndADriftedOneIsAWi
     s.open();
     findElement(s, {150, 150}, button);
     s.click({153, 150}, {153, 150});
-    EXPECT_EQ(s.controller->selection(), button);
+    EXPECT_EQ(s.controller->selection()->rect(), button);
 
     Session drifted;
     drifted.open();
     findElement(drifted, {150, 150}, button);
     drifted.click({153.01, 150}, {153.01, 150});
-    EXPECT_EQ(drifted.controller->selection(), (ScreenshotRect{100, 100, 300, 200}));
+    EXPECT_EQ(drifted.controller->selection()->rect(), (ScreenshotRect{100, 100, 300, 200}));
 }
 
 TEST(ScreenshotCaptureDetection, RunsOnceAfterThePointerSettles) {
@@ -268,17 +268,17 @@ TEST(ScreenshotCaptureDetection, NearbyMovesKeepTheElementAndFartherOnesLookAgai
     EXPECT_EQ(s.controller->uiElementCandidatePoint(), (Point{150, 150}));
 
     s.controller->pointerMoved({154, 150});
-    EXPECT_EQ(s.controller->hoverUIElement(), button);
+    EXPECT_EQ(s.controller->selection()->hoverUIElement(), button);
     EXPECT_EQ(s.controller->uiElementCandidatePoint(), std::nullopt);
     EXPECT_TRUE(s.controller->hasDetectionPending());
     s.scheduler->advance(0.14);
     s.detection->answer(std::nullopt);
-    EXPECT_EQ(s.controller->hoverUIElement(), std::nullopt);
+    EXPECT_EQ(s.controller->selection()->hoverUIElement(), std::nullopt);
 
     // Onto the bare desktop: the outline goes at once.
     findElement(s, {160, 150}, button);
     s.controller->pointerMoved({700, 900});
-    EXPECT_EQ(s.controller->hoverUIElement(), std::nullopt);
+    EXPECT_EQ(s.controller->selection()->hoverUIElement(), std::nullopt);
 }
 
 TEST(ScreenshotCaptureDetection, AResultAfterAFurtherMoveIsDropped) {
@@ -288,7 +288,7 @@ TEST(ScreenshotCaptureDetection, AResultAfterAFurtherMoveIsDropped) {
     s.scheduler->advance(0.14);
     s.controller->pointerMoved({150, 151});
     s.detection->answer(ScreenshotRect{140, 140, 40, 20});
-    EXPECT_EQ(s.controller->hoverUIElement(), std::nullopt);
+    EXPECT_EQ(s.controller->selection()->hoverUIElement(), std::nullopt);
 }
 
 TEST(ScreenshotCaptureDetection, AnEmptyResultRetriesOnceAfterTheWake) {
@@ -355,7 +355,7 @@ TEST(ScreenshotCaptureTeardown, TearingDownTwiceLeavesAnEmptyIdleControllerWithN
     EXPECT_NE(afterFirst, s.controller->captureSessionID());
     EXPECT_NE(restore, s.controller->snapshotRestoreID());
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::idle);
-    EXPECT_EQ(s.controller->selection(), std::nullopt);
+    EXPECT_EQ(s.controller->selection()->rect(), std::nullopt);
     EXPECT_FALSE(s.controller->screenImage());
     EXPECT_TRUE(s.controller->windows().empty());
     EXPECT_TRUE(s.controller->screenPreviewImage().isNull());
@@ -406,7 +406,7 @@ TEST(ScreenshotCaptureKeys, EscapeCancelsAndReturnPicksTheHoveredWindow) {
     s.open();
     s.controller->pointerMoved({150, 150});
     EXPECT_TRUE(s.controller->handleKey({36, 0, "\r", false}));
-    EXPECT_EQ(s.controller->selection(), (ScreenshotRect{100, 100, 300, 200}));
+    EXPECT_EQ(s.controller->selection()->rect(), (ScreenshotRect{100, 100, 300, 200}));
     EXPECT_TRUE(s.controller->handleKey({53, 0, "", true}));
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::annotating);
     EXPECT_TRUE(s.controller->handleKey({53, 0, "", false}));

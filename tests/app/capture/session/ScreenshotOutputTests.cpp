@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "app/capture/session/ScreenshotRenderSnapshot.h"
 #include "core/clipboard/PasteboardTypes.h"
 #include "core/support/Calendar.h"
 #include "tests/app/capture/session/CaptureSessionFixture.h"
@@ -88,8 +87,8 @@ TEST(ScreenshotCopy, TheSessionGoesToTheClipboardWithTheShapeBeingDrawnOnTopAndT
 
 TEST(ScreenshotCopy, OnlyTheNewestOfTwoCopiesReachesTheClipboard) {
     Exporting s;
-    s.controller->copyAndClose();
-    s.controller->copyAndClose();
+    s.controller->exporter()->copy();
+    s.controller->exporter()->copy();
     ASSERT_EQ(s.detached.size(), 2u);
     auto jobs = std::exchange(s.detached, {});
     jobs[0]();
@@ -104,7 +103,7 @@ TEST(ScreenshotCopy, OnlyTheNewestOfTwoCopiesReachesTheClipboard) {
 
 TEST(ScreenshotCopy, CancellingWhileItRendersWritesNothingAndAddsNoMessage) {
     Exporting s;
-    s.controller->copyAndClose();
+    s.controller->exporter()->copy();
     s.controller->cancel();
     s.settle();
     EXPECT_TRUE(s.pasteboard->writes.empty());
@@ -117,12 +116,12 @@ TEST(ScreenshotCopy, ARefusedClipboardReturnsToAnnotatingWithoutStoringTheStyle)
     s.draw(Kind::rectangle, exportedAt(0.1, 0.1), exportedAt(0.5, 0.5));
     s.settingsUpdates = 0;
     s.pasteboard->refusesWrites = true;
-    s.controller->copyAndClose();
+    s.controller->exporter()->copy();
     s.settle();
     EXPECT_EQ(s.phase(), CaptureInteractionState::annotating);
     EXPECT_EQ(s.status(), "无法写入系统剪贴板。");
     EXPECT_EQ(s.controller->annotations().size(), 1u);
-    EXPECT_EQ(s.controller->selection(), kExportedRegion);
+    EXPECT_EQ(s.controller->selection()->rect(), kExportedRegion);
     EXPECT_EQ(s.settingsUpdates, 0);
 }
 
@@ -133,7 +132,7 @@ TEST(ScreenshotCopy, ALongImageSessionExportsTheWholeImage) {
     s.controller->selectWindow({100, 100, 400, 300});
     s.controller->setLongImageSession(true);
     s.controller->updateSessionContentPadding(0);
-    s.controller->copyAndClose();
+    s.controller->exporter()->copy();
     s.settle();
     EXPECT_EQ(decoded(s.pasteboard->data(PasteboardTypes::png)).size(), QSize(400, 1200));
 }
@@ -176,7 +175,7 @@ TEST(ScreenshotPin, ThePictureHasNoPaddingOrShadowButTheSessionsCornersAndTheSty
     s.controller->setLiveShadowEnabled(true);
     s.controller->updateSessionCornerRadius(40);
     s.settingsUpdates = 0;
-    s.controller->pinToScreen();
+    s.controller->exporter()->pin();
     EXPECT_EQ(s.status(), "正在生成贴图…");
     s.settle();
 
@@ -211,7 +210,7 @@ TEST(ScreenshotPin, APinGoesToTheScreenOfTheSelectionsCentreElseToTheScreenUnder
         Session s;
         s.desktop->pointer = c.pointer;
         s.annotate(c.region);
-        s.controller->pinToScreen();
+        s.controller->exporter()->pin();
         if (c.secondScreenGone) {
             s.desktop->screenList.pop_back();
             s.desktop->pointer = {500, 500};
@@ -227,7 +226,7 @@ TEST(ScreenshotPin, APinGoesToTheScreenOfTheSelectionsCentreElseToTheScreenUnder
 TEST(ScreenshotPin, ARefusedPinKeepsTheSessionOpenWithTheStyleAlreadyStored) {
     Exporting s;
     s.pins->accepts = false;
-    s.controller->pinToScreen();
+    s.controller->exporter()->pin();
     s.settle();
     EXPECT_EQ(s.phase(), CaptureInteractionState::annotating);
     EXPECT_EQ(s.status(), "贴图数量或内存预算已达上限，请先关闭旧贴图。");
@@ -239,7 +238,7 @@ TEST(ScreenshotPin, ARefusedPinKeepsTheSessionOpenWithTheStyleAlreadyStored) {
 struct Saving : Exporting {
     Saving() {
         panel->dialogWindow = &dialogWindow;
-        controller->download();
+        controller->exporter()->save();
     }
     FakeFileDialogs::Save& dialog() { return dialogs->saves.back(); }
     fs::path target() const { return folder.path() / "shot.png"; }
@@ -267,7 +266,7 @@ TEST(ScreenshotSave, TheDialogStandsFreeAboveTheLoweredOverlayAndASecondSaveWait
     EXPECT_TRUE(s.controller->hasActiveSavePanel());
     EXPECT_EQ(s.phase(), CaptureInteractionState::annotating);
 
-    s.controller->download();
+    s.controller->exporter()->save();
     EXPECT_EQ(s.dialogs->saves.size(), 1u);
     EXPECT_FALSE(s.controller->handleKey(kReturn)) << "keys go to the dialog";
     EXPECT_EQ(s.phase(), CaptureInteractionState::annotating);
@@ -302,7 +301,7 @@ TEST(ScreenshotSave, ADismissedDialogRaisesTheOverlayAgainAndWritesNothing) {
     EXPECT_EQ(*s.calls, (std::vector<std::string>{"panel.raised", "panel.restore"}));
     EXPECT_EQ(s.phase(), CaptureInteractionState::annotating);
     EXPECT_TRUE(s.detached.empty());
-    s.controller->download();
+    s.controller->exporter()->save();
     EXPECT_EQ(s.dialogs->saves.size(), 2u) << "a new save may start";
 }
 
@@ -337,15 +336,6 @@ TEST(ScreenshotSave, ASaveStoppedBeforeItRendersWritesNothing) {
     s.controller->cancel();
     s.settle();
     EXPECT_FALSE(fs::exists(s.target()));
-}
-
-TEST(ScreenshotRender, AMosaicWithoutItsSampleMakesNoPicture) {
-    // Forty million points across: more mosaic blocks than a bitmap can hold.
-    ScreenshotRenderSnapshot snapshot{
-        Session::image(), {0, 0, 40'000'000, 1080}, {0, 0, 40'000'000, 600}, {quarterMosaic()}, {}};
-    EXPECT_EQ(renderScreenshotPNG(snapshot), std::nullopt);
-    snapshot.annotations.front().kind = Kind::rectangle;
-    EXPECT_NE(renderScreenshotPNG(snapshot), std::nullopt);
 }
 
 } // namespace

@@ -197,8 +197,8 @@ TEST(ScrollingCaptureFinish, StitchesThePageIntoTheSessionImageCentredOnTheScree
     const QImage& image = *s.controller->screenImage();
     EXPECT_EQ(image.size(), QSize(kWidth, 900));
     // 120 × 900 pixels on 1920 × 1080: 72 % of the height, centred.
-    ASSERT_TRUE(s.controller->selection().has_value());
-    const ScreenshotRect shown = *s.controller->selection();
+    ASSERT_TRUE(s.controller->selection()->rect().has_value());
+    const ScreenshotRect shown = *s.controller->selection()->rect();
     EXPECT_NEAR(shown.width, 103.68, 1e-9);
     EXPECT_NEAR(shown.height, 777.6, 1e-9);
     EXPECT_NEAR(shown.midX(), 960, 1e-9);
@@ -246,7 +246,7 @@ TEST(ScrollingCaptureCancel, EscapeWhileStitchingBringsBackTheScreenshotAndDrops
     EXPECT_EQ(s.status(), "已取消长截图");
     EXPECT_FALSE(s.controller->isLongImageSession());
     EXPECT_EQ(*s.controller->screenImage(), before);
-    EXPECT_EQ(s.controller->selection(), kScrolledRegion);
+    EXPECT_EQ(s.controller->selection()->rect(), kScrolledRegion);
     EXPECT_EQ(s.controller->annotations().size(), 1U);
 }
 
@@ -268,7 +268,7 @@ TEST(ScrollingCaptureFail, AStartWithoutADisplayRestoresTheSessionWithTheReason)
     s.begin();
     EXPECT_EQ(s.controller->phase(), Phase::annotating);
     EXPECT_EQ(s.status(), "无法定位用于长截图的显示器。");
-    EXPECT_EQ(s.controller->selection(), kScrolledRegion);
+    EXPECT_EQ(s.controller->selection()->rect(), kScrolledRegion);
     EXPECT_EQ(s.controller->annotations().size(), 1U);
     EXPECT_NE(std::find(s.calls->begin(), s.calls->end(), "panel.restore"), s.calls->end());
 }
@@ -291,7 +291,7 @@ TEST(ScrollingCaptureFail, ACancelDuringTheFailingStopKeepsTheRestoredSession) {
     s.settleAll();
     EXPECT_EQ(s.controller->phase(), Phase::annotating);
     EXPECT_EQ(s.status(), "已取消长截图");
-    EXPECT_EQ(s.controller->selection(), kScrolledRegion);
+    EXPECT_EQ(s.controller->selection()->rect(), kScrolledRegion);
     EXPECT_EQ(s.controller->annotations().size(), 1U);
 }
 
@@ -305,7 +305,7 @@ TEST(ScrollingCaptureFail, AFinishDuringTheFailingStopIsRefusedAndTheSessionCome
     EXPECT_EQ(s.controller->phase(), Phase::annotating);
     EXPECT_EQ(s.status(), "与 X 服务器的连接已断开");
     EXPECT_FALSE(s.controller->isLongImageSession());
-    EXPECT_EQ(s.controller->selection(), kScrolledRegion);
+    EXPECT_EQ(s.controller->selection()->rect(), kScrolledRegion);
     EXPECT_EQ(restores, 1);
 }
 

@@ -90,7 +90,7 @@ TEST(TextRecognitionHookup, AMovedSelectionIsRecognisedAnewOnItsOwnPixels) {
     s.c().closeOCR();
     // A drag from the middle moves the selection half over the black side.
     s.drag({300, 250}, {900, 250});
-    ASSERT_EQ(s.c().selection(), (ScreenshotRect{700, 100, 400, 300}));
+    ASSERT_EQ(s.c().selection()->rect(), (ScreenshotRect{700, 100, 400, 300}));
     EXPECT_EQ(s.c().ocrResult(), std::nullopt) << "the move cleared the cache";
     s.c().toggleOCR();
     ASSERT_EQ(s.recognizer->callCount(), 2U);

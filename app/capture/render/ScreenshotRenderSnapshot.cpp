@@ -1,6 +1,4 @@
-#include "app/capture/session/ScreenshotRenderSnapshot.h"
-
-#include <algorithm>
+#include "app/capture/render/ScreenshotRenderSnapshot.h"
 
 #include "app/capture/render/ScreenshotRenderer.h"
 
@@ -13,10 +11,7 @@ std::optional<std::vector<std::uint8_t>> renderScreenshotPNG(const ScreenshotRen
         return std::nullopt;
     }
     std::optional<QImage> sample;
-    const bool hasMosaic = std::any_of(
-        snapshot.annotations.begin(), snapshot.annotations.end(),
-        [](const ScreenshotAnnotation& annotation) { return annotation.kind == ScreenshotAnnotationKind::mosaic; });
-    if (hasMosaic) {
+    if (ScreenshotRenderer::hasMosaic(snapshot.annotations)) {
         sample = ScreenshotRenderer::makeMosaicSample(cropped, selection.width, selection.height,
                                                       snapshot.style.mosaicBlockSize);
         if (sample->isNull()) {
