@@ -59,7 +59,8 @@ TEST(RecordHUDPanelX11, AHeldPanelKeepsTheKeysOnceAnotherProgramHasTheFocus) {
     hud.panel.present();
     ASSERT_TRUE(processEventsUntil([&] { return hud.panel.isExposed() && hud.panel.grabsKeyboard(); }));
 
-    xdotool({"search", "--name", "^clipboard_peer field$", "windowactivate", "--sync"});
+    // The field may not be mapped yet when it says it is ready.
+    xdotool({"search", "--sync", "--onlyvisible", "--name", "^clipboard_peer field$", "windowactivate", "--sync"});
     EXPECT_TRUE(hud.panel.grabsKeyboard());
     xdotool({"type", "q"});
     xdotool({"key", "Escape"});
@@ -68,6 +69,10 @@ TEST(RecordHUDPanelX11, AHeldPanelKeepsTheKeysOnceAnotherProgramHasTheFocus) {
     // Let go, the keys reach the field: the first it gets is the one typed now.
     hud.panel.setHoldsKeyboard(false);
     EXPECT_FALSE(hud.panel.grabsKeyboard());
+    // The X focus stayed with the field, but a toolkit may hear of it only through the
+    // focus change the grab's end brings, which it may ignore; with no window manager
+    // here to activate the field again, the test does.
+    xdotool({"search", "--sync", "--onlyvisible", "--name", "^clipboard_peer field$", "windowactivate", "--sync"});
     // Typed while this process runs its loop, which sends the release to the server.
     xdotoolLive({"type", "z"});
     EXPECT_TRUE(field->waitForLine("text:z")) << field->lines().join('\n').toStdString();
