@@ -8,6 +8,7 @@
 #include "app/panels/framework/ClotheslineHitRegion.h"
 #include "app/panels/framework/PanelDesktop.h"
 #include "app/platform/ThemeApplier.h"
+#include "app/shell/UpdateManager.h"
 #include "app/shell/delegate/AppDelegate.h"
 #include "app/shell/delegate/WorkingScreen.h"
 
