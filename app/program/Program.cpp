@@ -163,10 +163,10 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
         DiagnosticLogger::log(level, DiagnosticLogCategory::screenshot, message);
     };
     const auto panel = std::make_shared<QtCaptureOverlayPanel>(panelWindows, scheduler);
-    panel->setHotKeyDispatch([hotKeys](std::uint32_t keycode, std::uint32_t state) {
+    panel->setHotKeyDispatch([hotKeys](std::uint32_t keycode, std::uint32_t state, std::uint32_t time) {
         const auto backend = hotKeys.lock();
-        return backend &&
-               backend->deliverGrabbedPress(static_cast<xcb_keycode_t>(keycode), static_cast<std::uint16_t>(state));
+        return backend && backend->deliverGrabbedPress(static_cast<xcb_keycode_t>(keycode),
+                                                       static_cast<std::uint16_t>(state), time);
     });
     const std::weak_ptr<ScreenshotPinBoard> weakBoard = pinBoard;
     panel->setMappingObserver([weakBoard](std::optional<PanelWindowSystem::NativeWindow> overlay) {

@@ -94,7 +94,8 @@ protected:
             return false;
         }
         const auto* key = static_cast<const QKeyEvent*>(event);
-        return panel_.hotKeyDispatch_(key->nativeScanCode(), key->nativeModifiers());
+        return panel_.hotKeyDispatch_(key->nativeScanCode(), key->nativeModifiers(),
+                                      static_cast<std::uint32_t>(key->timestamp()));
     }
 
 private:

@@ -43,9 +43,9 @@ public:
 
     // While the window holds the keyboard in an active grab the global hot keys' passive
     // grabs do not fire, so their presses reach the window instead. Each press the session
-    // leaves is offered here (the X key code and modifier state); a dispatch that answers
-    // true took it as a hot key, and the content never sees it.
-    using HotKeyDispatch = std::function<bool(std::uint32_t keycode, std::uint32_t state)>;
+    // leaves is offered here (the X key code, modifier state and server time); a dispatch
+    // that answers true took it as a hot key, and the content never sees it.
+    using HotKeyDispatch = std::function<bool(std::uint32_t keycode, std::uint32_t state, std::uint32_t time)>;
     void setHotKeyDispatch(HotKeyDispatch dispatch);
 
     void open(const PanelScreen& screen) override;

@@ -198,28 +198,40 @@ bool XcbGlobalHotKeyBackend::nativeEventFilter(const QByteArray& eventType, void
 
 void XcbGlobalHotKeyBackend::handleKeyPress(const xcb_key_press_event_t& event) {
     lastKeyEventTime_ = event.time;
-    if (event.event != root_) {
+    const Grab* grab = matching(event.detail, event.state);
+    if (grab == nullptr || !keysDown_.insert(event.detail).second) {
         return;
     }
-    deliver(event.detail, event.state);
+    if (event.event == root_) {
+        dispatch(grab->id);
+    } else {
+        holdStarts_[event.detail] = event.time;
+    }
 }
 
-bool XcbGlobalHotKeyBackend::deliverGrabbedPress(xcb_keycode_t keycode, std::uint16_t state) {
-    return deliver(keycode, state);
+bool XcbGlobalHotKeyBackend::deliverGrabbedPress(xcb_keycode_t keycode, std::uint16_t state, xcb_timestamp_t time) {
+    const Grab* grab = matching(keycode, state);
+    if (grab == nullptr) {
+        return false;
+    }
+    const auto start = holdStarts_.find(keycode);
+    if (start != holdStarts_.end() && start->second == time) {
+        holdStarts_.erase(start);
+        dispatch(grab->id);
+    }
+    return true;
 }
 
-bool XcbGlobalHotKeyBackend::deliver(xcb_keycode_t keycode, std::uint16_t state) {
+const XcbGlobalHotKeyBackend::Grab* XcbGlobalHotKeyBackend::matching(xcb_keycode_t keycode,
+                                                                     std::uint16_t state) const {
     const auto modifiers = static_cast<std::uint16_t>(state & modifierBits & ~(XCB_MOD_MASK_LOCK | numLockMask_));
     const auto grab = std::find_if(grabs_.begin(), grabs_.end(), [&](const auto& entry) {
         return entry.second.keycode == keycode && entry.second.modifiers == modifiers;
     });
-    if (grab == grabs_.end()) {
-        return false;
-    }
-    if (!keysDown_.insert(keycode).second) {
-        return true;
-    }
-    const std::uint32_t id = grab->second.id;
+    return grab == grabs_.end() ? nullptr : &grab->second;
+}
+
+void XcbGlobalHotKeyBackend::dispatch(std::uint32_t id) {
     QMetaObject::invokeMethod(
         &dispatchContext_,
         [this, id] {
@@ -228,7 +240,6 @@ bool XcbGlobalHotKeyBackend::deliver(xcb_keycode_t keycode, std::uint16_t state)
             }
         },
         Qt::QueuedConnection);
-    return true;
 }
 
 void XcbGlobalHotKeyBackend::handleKeyRelease(const xcb_key_release_event_t& event) {

@@ -42,8 +42,11 @@ public:
 
     // A press that one of our windows received because it holds the keyboard in an active
     // grab, during which no passive grab fires: when it matches a registration it is
-    // handed on as that hot key's press, like the grabs' own. True when it matched.
-    bool deliverGrabbedPress(xcb_keycode_t keycode, std::uint16_t state);
+    // handed on as that hot key's press, like the grabs' own. True when it matched. Qt
+    // hands a window its key events later than this filter sees them, so whether the
+    // press started a hold is told by its server time: only the press the filter saw
+    // start it is handed on, never a repeat that reaches the window after the release.
+    bool deliverGrabbedPress(xcb_keycode_t keycode, std::uint16_t state, xcb_timestamp_t time);
 
 private:
     struct Grab {
@@ -55,7 +58,8 @@ private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     void handleKeyPress(const xcb_key_press_event_t& event);
     void handleKeyRelease(const xcb_key_release_event_t& event);
-    bool deliver(xcb_keycode_t keycode, std::uint16_t state);
+    const Grab* matching(xcb_keycode_t keycode, std::uint16_t state) const;
+    void dispatch(std::uint32_t id);
     std::vector<std::uint16_t> lockVariants(std::uint16_t modifiers) const;
     void ungrab(const Grab& grab);
 
@@ -69,6 +73,9 @@ private:
     // Grabbed keys pressed and not yet released: further presses are the server's
     // autorepeat.
     std::set<xcb_keycode_t> keysDown_;
+    // For each grabbed key held down on one of our windows, the server time of the press
+    // that started the hold, until a window hands that press on.
+    std::map<xcb_keycode_t, xcb_timestamp_t> holdStarts_;
     xcb_timestamp_t lastKeyEventTime_ = 0;
     // Owns the queued press calls, so that none runs after the backend is gone.
     QObject dispatchContext_;

@@ -43,10 +43,12 @@ public:
         if (type == "xcb_generic_event_t" && (event->response_type & ~0x80) == XCB_KEY_PRESS &&
             reinterpret_cast<const xcb_key_press_event_t*>(event)->detail == keycode_) {
             ++count;
+            last = *reinterpret_cast<const xcb_key_press_event_t*>(event);
         }
         return false;
     }
     int count = 0;
+    xcb_key_press_event_t last{};
 
 private:
     xcb_keycode_t keycode_;
@@ -237,8 +239,9 @@ TEST(X11CaptureSession, AGlobalHotKeyPressedWhileTheOverlayHoldsTheKeyboardIsDis
     ASSERT_TRUE(processEventsUntil([&] { return reaching() > 0; }));
     EXPECT_EQ(presses, 0);
 
-    session.panel().setHotKeyDispatch([&](std::uint32_t keycode, std::uint32_t state) {
-        return hotKeys.deliverGrabbedPress(static_cast<xcb_keycode_t>(keycode), static_cast<std::uint16_t>(state));
+    session.panel().setHotKeyDispatch([&](std::uint32_t keycode, std::uint32_t state, std::uint32_t time) {
+        return hotKeys.deliverGrabbedPress(static_cast<xcb_keycode_t>(keycode), static_cast<std::uint16_t>(state),
+                                           time);
     });
     const int reached = reaching();
     // Held, the server repeats it; it still counts as one press.
@@ -252,6 +255,9 @@ TEST(X11CaptureSession, AGlobalHotKeyPressedWhileTheOverlayHoldsTheKeyboardIsDis
     // A key that is no hot key still reaches the session: Escape ends it.
     xdotool({"key", "Escape"});
     EXPECT_TRUE(processEventsUntil([&] { return session.controller().phase() == CaptureInteractionState::idle; }));
+    // A repeat that reaches a window only after the release was seen is no new press.
+    EXPECT_TRUE(hotKeys.deliverGrabbedPress(repeats.last.detail, repeats.last.state, repeats.last.time));
+    QCoreApplication::processEvents();
     EXPECT_EQ(presses, 1);
 }
 
