@@ -111,6 +111,7 @@ QtCaptureOverlayPanel::~QtCaptureOverlayPanel() {
         mappingWatch_->reportUnmapped();
         window_->removeEventFilter(mappingWatch_.get());
         window_->removeEventFilter(hotKeyWatch_.get());
+        window_->removeEventFilter(pointerFilter_);
     }
     root_.reset();
     window_.reset();
@@ -276,6 +277,20 @@ void QtCaptureOverlayPanel::takeKeyboard() {
 }
 
 QWindow* QtCaptureOverlayPanel::dialogParent() const { return window_.get(); }
+
+// On the window rather than on an item of the content: the popup layer (the colour wheel)
+// and the content are siblings under the window's root item, and a press that closes a
+// popup, like a move with no button, reaches no ancestor of the content.
+void QtCaptureOverlayPanel::setPointerFilter(QObject* filter) {
+    ensureWindow();
+    if (pointerFilter_) {
+        window_->removeEventFilter(pointerFilter_);
+    }
+    pointerFilter_ = filter;
+    if (filter != nullptr) {
+        window_->installEventFilter(filter);
+    }
+}
 
 bool QtCaptureOverlayPanel::accepts(const QObject* target) const {
     if (!window_ || target != window_.get() || !window_->isVisible()) {
