@@ -282,12 +282,12 @@ QWindow* QtCaptureOverlayPanel::dialogParent() const { return window_.get(); }
 // and the content are siblings under the window's root item, and a press that closes a
 // popup, like a move with no button, reaches no ancestor of the content.
 void QtCaptureOverlayPanel::setPointerFilter(QObject* filter) {
-    ensureWindow();
-    if (pointerFilter_) {
+    if (window_ && pointerFilter_) {
         window_->removeEventFilter(pointerFilter_);
     }
     pointerFilter_ = filter;
     if (filter != nullptr) {
+        ensureWindow();
         window_->installEventFilter(filter);
     }
 }
