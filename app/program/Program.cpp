@@ -286,7 +286,9 @@ bool anyQuickWindowShown() {
                        [](QWindow* window) { return qobject_cast<QQuickWindow*>(window) && window->isVisible(); });
 }
 
-// The Linux implementations that several parts of the program share, made in this order.
+// The Linux implementations that several of the program's building steps share: the
+// first five are made with it, in this order; each of the others by the step that first
+// needs it.
 struct ProgramPorts {
     std::shared_ptr<SystemClock> clock = std::make_shared<SystemClock>();
     std::shared_ptr<PosixFileSystem> files = std::make_shared<PosixFileSystem>();
