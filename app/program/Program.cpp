@@ -261,8 +261,6 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
     return controller;
 }
 
-// Every long-lived object of the program, built in dependency order and torn down in
-// reverse; the delegate last in, first out.
 // Tells the idle release each time one of the program's windows is hidden.
 class ClosedWindowWatcher final : public QObject {
 public:
@@ -287,218 +285,55 @@ bool anyQuickWindowShown() {
                        [](QWindow* window) { return qobject_cast<QQuickWindow*>(window) && window->isVisible(); });
 }
 
+// The Linux implementations that several of the program's building steps share: the
+// first five are made with it, in this order; each of the others by the step that first
+// needs it.
+struct ProgramPorts {
+    std::shared_ptr<SystemClock> clock = std::make_shared<SystemClock>();
+    std::shared_ptr<PosixFileSystem> files = std::make_shared<PosixFileSystem>();
+    std::shared_ptr<QtScheduler> scheduler = std::make_shared<QtScheduler>();
+    std::shared_ptr<QtMainExecutor> executor = std::make_shared<QtMainExecutor>();
+    std::shared_ptr<LinuxPlatformInfo> platform =
+        std::make_shared<LinuxPlatformInfo>(LinuxPlatformInfo::forThisSession());
+    std::shared_ptr<DiagnosticLogger> logger;
+    std::shared_ptr<X11WindowServer> windowServer;
+    std::shared_ptr<ClipboardCoordinator> coordinator;
+    std::shared_ptr<FileUserDefaults> userDefaults;
+    std::shared_ptr<XcbPanelWindowSystem> panelWindows;
+    std::shared_ptr<DesktopAccessibility> accessibility;
+    std::shared_ptr<QtPanelDesktop> desktop;
+    std::shared_ptr<HistoryPinSupport> recordPinning;
+    std::shared_ptr<ShortcutRecordingState> shortcutRecording;
+};
+
+// Every long-lived object of the program, built in dependency order and torn down in
+// reverse; the delegate last in, first out.
 class Program {
 public:
     Program(const std::shared_ptr<DiagnosticLogger>& logger, const ProgramHooks& hooks) {
         ClotheslineHitRegions::registerQmlTypes();
         // Menus and dialogs of Qt's widgets follow the theme the panels draw in.
         WidgetPalette::follow(PanelThemeController::shared());
-        const auto clock = std::make_shared<SystemClock>();
-        const auto files = std::make_shared<PosixFileSystem>();
-        const auto scheduler = std::make_shared<QtScheduler>();
-        executor_ = std::make_shared<QtMainExecutor>();
-        const auto& executor = executor_;
-        const auto platform = std::make_shared<LinuxPlatformInfo>(LinuxPlatformInfo::forThisSession());
-        installPictureCaches(executor);
-
-        appState_ = std::make_shared<AppState>(std::make_shared<XdgAutostartLoginItemService>(files),
-                                               AppState::Services{[] { return AppPaths::supportDirectory(); }, files,
-                                                                  clock, std::make_shared<RandomUuidSource>(), executor,
-                                                                  scheduler, PanelThemeController::shared()});
-
-        const auto windowServer = std::make_shared<X11WindowServer>(kOwnIdentifier, clock);
-        const std::weak_ptr<AppState> weakState = appState_;
-        const auto pasteboard = std::make_shared<X11Pasteboard>([weakState] {
-            const auto state = weakState.lock();
-            const ClipboardHistoryLimits limits =
-                state ? state->settings().historyLimits : ClipboardHistoryLimits::defaults();
-            return std::max(limits.maximumImageBytes, limits.maximumTextItemBytes);
-        });
-        textFieldPaste_ = std::make_unique<X11TextFieldPaste>(pasteboard);
-        const std::shared_ptr<Scheduler> pollScheduler =
-            hooks.wrapPollScheduler ? hooks.wrapPollScheduler(scheduler) : scheduler;
-        const auto coordinator = std::make_shared<ClipboardCoordinator>(
-            ClipboardCoordinator::Dependencies{pasteboard, windowServer, pollScheduler, clock, files}, kOwnIdentifier);
-        auto pasteController = std::make_shared<PasteController>(
-            *coordinator,
-            PasteController::Dependencies{windowServer, std::make_shared<X11KeySynthesizer>(), scheduler, clock},
-            kOwnIdentifier);
-
-        // One instance for every reader: each keeps the file's values in memory and
-        // rewrites the whole file on a change.
-        const auto userDefaults = std::make_shared<FileUserDefaults>(FileUserDefaults::standardFile(), files);
-        auto updates = std::make_shared<UpdateManager>(UpdateManager::Dependencies{
-            std::make_shared<NoUpdater>(), std::make_shared<FreedesktopNotifier>(), userDefaults,
-            std::make_shared<WidgetsUpdatePrompter>(), scheduler, platform->build()});
-
-        hotKeys_ = std::make_shared<XcbGlobalHotKeyBackend>();
-        const auto panelWindows = std::make_shared<XcbPanelWindowSystem>(
-            [hotKeys = std::weak_ptr<XcbGlobalHotKeyBackend>(hotKeys_)]() -> xcb_timestamp_t {
-                const auto backend = hotKeys.lock();
-                return backend ? backend->lastKeyEventTime() : 0;
-            });
-        // Dialogs take the keyboard the way panels do.
-        QtDialogs::useWindowActivation(
-            [weakWindows = std::weak_ptr<XcbPanelWindowSystem>(panelWindows)](QWindow& window) {
-                const auto windows = weakWindows.lock();
-                return windows && windows->activate(window.winId());
-            });
-        const auto accessibility = std::make_shared<DesktopAccessibility>();
-        const auto desktop = std::make_shared<QtPanelDesktop>();
-        FloatingPanelController::Services panelServices{
-            clock, accessibility, desktop, panelWindows, {}, &PanelThemeController::shared(), {}};
+        ProgramPorts ports;
+        ports.logger = logger;
+        executor_ = ports.executor;
+        installPictureCaches(ports.executor);
+        makeAppState(ports);
 
         AppDelegate::Services services;
         services.appState = appState_;
-        services.windowList = std::make_shared<X11WindowList>();
-        services.clipboardCoordinator = coordinator;
-        services.pasteController = std::move(pasteController);
-        services.externalApplicationTracker =
-            std::make_shared<ExternalApplicationTracker>(windowServer, kOwnIdentifier);
-        services.updateManager = std::move(updates);
-        services.beep = [] { QApplication::beep(); };
-        const auto pinBoard = std::make_shared<ScreenshotPinBoard>(ScreenshotPinBoard::Dependencies{
-            desktop, panelWindows,
-            PinnedScreenshotWindow::factory({desktop, panelWindows, services.clipboardCoordinator})});
-        services.screenshotController =
-            makeScreenshotController(executor, scheduler, platform, desktop, panelWindows, services.windowList,
-                                     pinBoard, coordinator, files, clock, hotKeys_, services.beep);
-        services.pinBoard = pinBoard;
-        const auto recordPinning = std::make_shared<HistoryPinSupport>(pinBoard, desktop);
-        services.recordPinning = recordPinning;
-        services.hotKeyBackend = hotKeys_;
-        const auto shortcutRecording = std::make_shared<ShortcutRecordingState>(clock);
-        services.shortcutRecordingState = shortcutRecording;
-        services.makePanel = [panelServices](const QString& title, QSize size,
-                                             std::optional<PanelPresentation> presentation,
-                                             PanelBackgroundStyle backgroundStyle) {
-            return FloatingPanelController::create(title, size, presentation, backgroundStyle, panelServices);
-        };
-        services.makeMenuBarDropdown = [this, desktop, panelWindows, accessibility, clock, scheduler,
-                                        clipboard = services.clipboardCoordinator, files, recordPinning,
-                                        urls = std::make_shared<DesktopUrlOpener>()] {
-            MenuBarDropdownController::ContentFactory content = [this, clock, scheduler, clipboard, files,
-                                                                 recordPinning, urls, panelWindows,
-                                                                 desktop](MenuBarDropdownController& controller,
-                                                                          const MenuBarDropdownCallbacks& callbacks) {
-                return MenuBarDropdownContent::make(engine_,
-                                                    {*appState_,
-                                                     controller.session(),
-                                                     scheduler,
-                                                     clock,
-                                                     {},
-                                                     clipboard.get(),
-                                                     files,
-                                                     recordPinning,
-                                                     urls},
-                                                    callbacks, controller, {panelWindows, desktop, clock, scheduler});
-            };
-            return std::unique_ptr<MenuBarDropdown>(
-                MenuBarDropdownController::create(MenuBarDropdownController::Services{desktop,
-                                                                                      panelWindows,
-                                                                                      accessibility,
-                                                                                      clock,
-                                                                                      scheduler,
-                                                                                      &PanelThemeController::shared(),
-                                                                                      {},
-                                                                                      std::move(content)}));
-        };
-        services.panelContents.todo =
-            [this, clock, scheduler, files, clipboard = services.clipboardCoordinator,
-             urls = std::make_shared<DesktopUrlOpener>(), dialogs = std::make_shared<QtFileDialogs>(downloadsFolder),
-             reveal = std::make_shared<FreedesktopFileReveal>()](const TodoPanelCallbacks& callbacks) {
-                return TodoPanelContent::make(
-                    engine_, {*appState_, clock, scheduler, urls, Calendar::current()},
-                    {*appState_, scheduler, files, *clipboard, dialogs, reveal, Calendar::current()},
-                    {callbacks.onTogglePinned, callbacks.onClose, callbacks.onAutoHideSuspensionChange});
-            };
-        // Both history layouts' models reach the same services.
-        const auto historyDependencies = [this, clock, scheduler, files, recordPinning, desktop, panelWindows,
-                                          clipboard = services.clipboardCoordinator,
-                                          urls = std::make_shared<DesktopUrlOpener>()] {
-            return HistoryPanelCommands::Dependencies{
-                *appState_,
-                {scheduler, clock, Calendar::current(), *clipboard, files, urls},
-                [recordPinning](const ClipboardRecord& record) { return recordPinning->pin(record); },
-                {},
-                {panelWindows, desktop, clock}};
-        };
-        services.panelContents.historyCards = [this, historyDependencies](const HistoryPanelCallbacks& callbacks) {
-            return HistoryPanelContent::make(engine_, historyDependencies(), callbacks);
-        };
-        const ClotheslinePanelController::DropServices drop{
-            std::make_shared<QtDragOut>(),
-            services.windowList,
-            windowServer,
-            services.pasteController,
-            [desktop] { return desktop->pointerLocation(); },
-            [](const ClipboardRecord& record) -> std::optional<QImage> {
-                std::optional<HistoryPinSupport::Picture> picture = HistoryPinSupport::prepare(record);
-                return picture ? std::optional(picture->image) : std::nullopt;
-            },
-            static_cast<std::int32_t>(QCoreApplication::applicationPid()),
-            kOwnIdentifier};
-        services.panelContents.historyClothesline =
-            [this, historyDependencies, drop](const ClotheslinePanelCallbacks& callbacks, ClotheslineHitRegionStore&) {
-                return ClotheslinePanelContent::make(engine_, historyDependencies(), callbacks, drop);
-            };
-        services.log = [](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
-            DiagnosticLogger::log(level, category, message);
-        };
-        services.panelContents.settings =
-            [this, platform, coordinator, scheduler, clock, shortcutRecording, executor, logger, files,
-             log = services.log, audio = std::make_shared<ModuleAudioCapture>(clock),
-             dialogs = std::make_shared<QtFileDialogs>(downloadsFolder)](UpdateControls& updates) {
-                SettingsPanelModel::Dependencies dependencies{*appState_, updates, platform, coordinator,
-                                                              scheduler,  clock,   dialogs};
-                dependencies.requestMicrophoneAccess = [audio, executor] { return microphoneAnswers(audio, executor); };
-                dependencies.shortcutRecording = shortcutRecording;
-                dependencies.moviesFolder = moviesFolder();
-                dependencies.log = log;
-                dependencies.clearHistoryPrompter = std::make_shared<QtClearHistoryPrompter>();
-                dependencies.diagnostics = logger;
-                dependencies.fileSystem = files;
-                dependencies.mailComposer = std::make_shared<XdgMailComposer>();
-                dependencies.fileReveal = std::make_shared<FreedesktopFileReveal>();
-                dependencies.temporaryFolder = ScreenRecordTemporaryFolder::defaultPath;
-                dependencies.runDetached = AppState::threadPoolRunner();
-                dependencies.mainExecutor = executor;
-                dependencies.uuids = std::make_shared<RandomUuidSource>();
-                dependencies.beep = [] { QApplication::beep(); };
-                return SettingsPanelContent::make(engine_, std::move(dependencies));
-            };
-        services.panelContents.collage =
-            [this, coordinator, files, scheduler, clock, executor,
-             dialogs = std::make_shared<QtFileDialogs>(downloadsFolder)](const CollagePanelCallbacks& callbacks) {
-                return CollagePanelContent::make(engine_,
-                                                 {*appState_, *coordinator, files, dialogs,
-                                                  std::make_shared<QtColorDialogs>(), scheduler, clock,
-                                                  Calendar::current(), executor, AppState::threadPoolRunner(),
-                                                  CollageImageSource::of(*ImagePreviewCache::shared())},
-                                                 {callbacks.onClose});
-            };
-        services.desktop = desktop;
-        services.scheduler = scheduler;
-        services.clock = clock;
-        services.mainExecutor = executor;
-        services.fileSystem = files;
-        services.runDetached = AppState::threadPoolRunner();
-        services.themeApplier = &PanelThemeController::shared();
-        services.diagnostics = logger;
-        services.platform = platform;
-        services.userDefaults = userDefaults;
-        services.downloadsFolder = downloadsFolder;
-        services.recordingTemporaryFolder = ScreenRecordTemporaryFolder::defaultPath;
-        services.quit = [] { QCoreApplication::quit(); };
+        addClipboardServices(services, ports, hooks);
+        addUpdateServices(services, ports);
+        makeWindowing(ports);
+        addPanelFactories(services, ports);
+        addCaptureServices(services, ports);
+        addDropdownFactory(services, ports);
+        addPanelContents(services, ports);
+        addProgramServices(services, ports);
         delegate_ = std::make_unique<AppDelegate>(std::move(services));
 
-        // The desktop's animation wish can take a second to read where no settings
-        // service answers: it is read on a background thread and applied on this one.
-        AppState::threadPoolRunner()([accessibility, executor] {
-            (void)accessibility->reduceMotion();
-            executor->post([accessibility] { PanelThemeController::shared().readAccessibility(*accessibility); });
-        });
-        installIdleRelease(scheduler, hooks);
+        followDesktopAccessibility(ports);
+        installIdleRelease(ports.scheduler, hooks);
     }
 
     ~Program() {
@@ -530,6 +365,251 @@ public:
     }
 
 private:
+    void makeAppState(const ProgramPorts& ports) {
+        appState_ = std::make_shared<AppState>(std::make_shared<XdgAutostartLoginItemService>(ports.files),
+                                               AppState::Services{[] { return AppPaths::supportDirectory(); },
+                                                                  ports.files, ports.clock,
+                                                                  std::make_shared<RandomUuidSource>(), ports.executor,
+                                                                  ports.scheduler, PanelThemeController::shared()});
+    }
+
+    // The clipboard's owner and poll, pasting into other applications, and the tracking
+    // of which application is in front.
+    void addClipboardServices(AppDelegate::Services& services, ProgramPorts& ports, const ProgramHooks& hooks) {
+        ports.windowServer = std::make_shared<X11WindowServer>(kOwnIdentifier, ports.clock);
+        const std::weak_ptr<AppState> weakState = appState_;
+        const auto pasteboard = std::make_shared<X11Pasteboard>([weakState] {
+            const auto state = weakState.lock();
+            const ClipboardHistoryLimits limits =
+                state ? state->settings().historyLimits : ClipboardHistoryLimits::defaults();
+            return std::max(limits.maximumImageBytes, limits.maximumTextItemBytes);
+        });
+        textFieldPaste_ = std::make_unique<X11TextFieldPaste>(pasteboard);
+        const std::shared_ptr<Scheduler> pollScheduler =
+            hooks.wrapPollScheduler ? hooks.wrapPollScheduler(ports.scheduler) : ports.scheduler;
+        ports.coordinator = std::make_shared<ClipboardCoordinator>(
+            ClipboardCoordinator::Dependencies{pasteboard, ports.windowServer, pollScheduler, ports.clock, ports.files},
+            kOwnIdentifier);
+        services.clipboardCoordinator = ports.coordinator;
+        services.pasteController = std::make_shared<PasteController>(
+            *ports.coordinator,
+            PasteController::Dependencies{ports.windowServer, std::make_shared<X11KeySynthesizer>(), ports.scheduler,
+                                          ports.clock},
+            kOwnIdentifier);
+    }
+
+    void addUpdateServices(AppDelegate::Services& services, ProgramPorts& ports) {
+        // One instance for every reader: each keeps the file's values in memory and
+        // rewrites the whole file on a change.
+        ports.userDefaults = std::make_shared<FileUserDefaults>(FileUserDefaults::standardFile(), ports.files);
+        services.updateManager = std::make_shared<UpdateManager>(UpdateManager::Dependencies{
+            std::make_shared<NoUpdater>(), std::make_shared<FreedesktopNotifier>(), ports.userDefaults,
+            std::make_shared<WidgetsUpdatePrompter>(), ports.scheduler, ports.platform->build()});
+    }
+
+    // The global hot keys and the window system the panels, dialogs and the overlay are
+    // shown through.
+    void makeWindowing(ProgramPorts& ports) {
+        hotKeys_ = std::make_shared<XcbGlobalHotKeyBackend>();
+        ports.panelWindows = std::make_shared<XcbPanelWindowSystem>(
+            [hotKeys = std::weak_ptr<XcbGlobalHotKeyBackend>(hotKeys_)]() -> xcb_timestamp_t {
+                const auto backend = hotKeys.lock();
+                return backend ? backend->lastKeyEventTime() : 0;
+            });
+        // Dialogs take the keyboard the way panels do.
+        QtDialogs::useWindowActivation(
+            [weakWindows = std::weak_ptr<XcbPanelWindowSystem>(ports.panelWindows)](QWindow& window) {
+                const auto windows = weakWindows.lock();
+                return windows && windows->activate(window.winId());
+            });
+        ports.accessibility = std::make_shared<DesktopAccessibility>();
+        ports.desktop = std::make_shared<QtPanelDesktop>();
+    }
+
+    void addPanelFactories(AppDelegate::Services& services, const ProgramPorts& ports) {
+        FloatingPanelController::Services panelServices{
+            ports.clock, ports.accessibility, ports.desktop, ports.panelWindows, {}, &PanelThemeController::shared(),
+            {}};
+        services.windowList = std::make_shared<X11WindowList>();
+        services.externalApplicationTracker =
+            std::make_shared<ExternalApplicationTracker>(ports.windowServer, kOwnIdentifier);
+        services.beep = [] { QApplication::beep(); };
+        services.makePanel = [panelServices](const QString& title, QSize size,
+                                             std::optional<PanelPresentation> presentation,
+                                             PanelBackgroundStyle backgroundStyle) {
+            return FloatingPanelController::create(title, size, presentation, backgroundStyle, panelServices);
+        };
+    }
+
+    // The screenshot session, the pins it leaves on the screen, and the hot keys and
+    // shortcut recording that start it.
+    void addCaptureServices(AppDelegate::Services& services, ProgramPorts& ports) {
+        const auto pinBoard = std::make_shared<ScreenshotPinBoard>(ScreenshotPinBoard::Dependencies{
+            ports.desktop, ports.panelWindows,
+            PinnedScreenshotWindow::factory({ports.desktop, ports.panelWindows, services.clipboardCoordinator})});
+        services.screenshotController = makeScreenshotController(
+            ports.executor, ports.scheduler, ports.platform, ports.desktop, ports.panelWindows, services.windowList,
+            pinBoard, ports.coordinator, ports.files, ports.clock, hotKeys_, services.beep);
+        services.pinBoard = pinBoard;
+        ports.recordPinning = std::make_shared<HistoryPinSupport>(pinBoard, ports.desktop);
+        services.recordPinning = ports.recordPinning;
+        services.hotKeyBackend = hotKeys_;
+        ports.shortcutRecording = std::make_shared<ShortcutRecordingState>(ports.clock);
+        services.shortcutRecordingState = ports.shortcutRecording;
+    }
+
+    void addDropdownFactory(AppDelegate::Services& services, const ProgramPorts& ports) {
+        services.makeMenuBarDropdown = [this, desktop = ports.desktop, panelWindows = ports.panelWindows,
+                                        accessibility = ports.accessibility, clock = ports.clock,
+                                        scheduler = ports.scheduler, clipboard = services.clipboardCoordinator,
+                                        files = ports.files, recordPinning = ports.recordPinning,
+                                        urls = std::make_shared<DesktopUrlOpener>()] {
+            MenuBarDropdownController::ContentFactory content = [this, clock, scheduler, clipboard, files,
+                                                                 recordPinning, urls, panelWindows,
+                                                                 desktop](MenuBarDropdownController& controller,
+                                                                          const MenuBarDropdownCallbacks& callbacks) {
+                return MenuBarDropdownContent::make(engine_,
+                                                    {*appState_,
+                                                     controller.session(),
+                                                     scheduler,
+                                                     clock,
+                                                     {},
+                                                     clipboard.get(),
+                                                     files,
+                                                     recordPinning,
+                                                     urls},
+                                                    callbacks, controller, {panelWindows, desktop, clock, scheduler});
+            };
+            return std::unique_ptr<MenuBarDropdown>(
+                MenuBarDropdownController::create(MenuBarDropdownController::Services{desktop,
+                                                                                      panelWindows,
+                                                                                      accessibility,
+                                                                                      clock,
+                                                                                      scheduler,
+                                                                                      &PanelThemeController::shared(),
+                                                                                      {},
+                                                                                      std::move(content)}));
+        };
+    }
+
+    // What each panel shows: the to-do list, both history layouts, the settings and the
+    // collage.
+    void addPanelContents(AppDelegate::Services& services, const ProgramPorts& ports) {
+        services.panelContents.todo =
+            [this, clock = ports.clock, scheduler = ports.scheduler, files = ports.files,
+             clipboard = services.clipboardCoordinator, urls = std::make_shared<DesktopUrlOpener>(),
+             dialogs = std::make_shared<QtFileDialogs>(downloadsFolder),
+             reveal = std::make_shared<FreedesktopFileReveal>()](const TodoPanelCallbacks& callbacks) {
+                return TodoPanelContent::make(
+                    engine_, {*appState_, clock, scheduler, urls, Calendar::current()},
+                    {*appState_, scheduler, files, *clipboard, dialogs, reveal, Calendar::current()},
+                    {callbacks.onTogglePinned, callbacks.onClose, callbacks.onAutoHideSuspensionChange});
+            };
+        addHistoryContents(services, ports);
+        services.log = [](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
+            DiagnosticLogger::log(level, category, message);
+        };
+        addSettingsContent(services, ports);
+        services.panelContents.collage =
+            [this, coordinator = ports.coordinator, files = ports.files, scheduler = ports.scheduler,
+             clock = ports.clock, executor = ports.executor,
+             dialogs = std::make_shared<QtFileDialogs>(downloadsFolder)](const CollagePanelCallbacks& callbacks) {
+                return CollagePanelContent::make(engine_,
+                                                 {*appState_, *coordinator, files, dialogs,
+                                                  std::make_shared<QtColorDialogs>(), scheduler, clock,
+                                                  Calendar::current(), executor, AppState::threadPoolRunner(),
+                                                  CollageImageSource::of(*ImagePreviewCache::shared())},
+                                                 {callbacks.onClose});
+            };
+    }
+
+    void addHistoryContents(AppDelegate::Services& services, const ProgramPorts& ports) {
+        // Both history layouts' models reach the same services.
+        const auto historyDependencies = [this, clock = ports.clock, scheduler = ports.scheduler, files = ports.files,
+                                          recordPinning = ports.recordPinning, desktop = ports.desktop,
+                                          panelWindows = ports.panelWindows, clipboard = services.clipboardCoordinator,
+                                          urls = std::make_shared<DesktopUrlOpener>()] {
+            return HistoryPanelCommands::Dependencies{
+                *appState_,
+                {scheduler, clock, Calendar::current(), *clipboard, files, urls},
+                [recordPinning](const ClipboardRecord& record) { return recordPinning->pin(record); },
+                {},
+                {panelWindows, desktop, clock}};
+        };
+        services.panelContents.historyCards = [this, historyDependencies](const HistoryPanelCallbacks& callbacks) {
+            return HistoryPanelContent::make(engine_, historyDependencies(), callbacks);
+        };
+        const ClotheslinePanelController::DropServices drop{
+            std::make_shared<QtDragOut>(),
+            services.windowList,
+            ports.windowServer,
+            services.pasteController,
+            [desktop = ports.desktop] { return desktop->pointerLocation(); },
+            [](const ClipboardRecord& record) -> std::optional<QImage> {
+                std::optional<HistoryPinSupport::Picture> picture = HistoryPinSupport::prepare(record);
+                return picture ? std::optional(picture->image) : std::nullopt;
+            },
+            static_cast<std::int32_t>(QCoreApplication::applicationPid()),
+            kOwnIdentifier};
+        services.panelContents.historyClothesline =
+            [this, historyDependencies, drop](const ClotheslinePanelCallbacks& callbacks, ClotheslineHitRegionStore&) {
+                return ClotheslinePanelContent::make(engine_, historyDependencies(), callbacks, drop);
+            };
+    }
+
+    void addSettingsContent(AppDelegate::Services& services, const ProgramPorts& ports) {
+        services.panelContents.settings =
+            [this, platform = ports.platform, coordinator = ports.coordinator, scheduler = ports.scheduler,
+             clock = ports.clock, shortcutRecording = ports.shortcutRecording, executor = ports.executor,
+             logger = ports.logger, files = ports.files, log = services.log,
+             audio = std::make_shared<ModuleAudioCapture>(ports.clock),
+             dialogs = std::make_shared<QtFileDialogs>(downloadsFolder)](UpdateControls& updates) {
+                SettingsPanelModel::Dependencies dependencies{*appState_, updates, platform, coordinator,
+                                                              scheduler,  clock,   dialogs};
+                dependencies.requestMicrophoneAccess = [audio, executor] { return microphoneAnswers(audio, executor); };
+                dependencies.shortcutRecording = shortcutRecording;
+                dependencies.moviesFolder = moviesFolder();
+                dependencies.log = log;
+                dependencies.clearHistoryPrompter = std::make_shared<QtClearHistoryPrompter>();
+                dependencies.diagnostics = logger;
+                dependencies.fileSystem = files;
+                dependencies.mailComposer = std::make_shared<XdgMailComposer>();
+                dependencies.fileReveal = std::make_shared<FreedesktopFileReveal>();
+                dependencies.temporaryFolder = ScreenRecordTemporaryFolder::defaultPath;
+                dependencies.runDetached = AppState::threadPoolRunner();
+                dependencies.mainExecutor = executor;
+                dependencies.uuids = std::make_shared<RandomUuidSource>();
+                dependencies.beep = [] { QApplication::beep(); };
+                return SettingsPanelContent::make(engine_, std::move(dependencies));
+            };
+    }
+
+    // What the delegate itself reaches: the ports, the folders and how to quit.
+    static void addProgramServices(AppDelegate::Services& services, const ProgramPorts& ports) {
+        services.desktop = ports.desktop;
+        services.scheduler = ports.scheduler;
+        services.clock = ports.clock;
+        services.mainExecutor = ports.executor;
+        services.fileSystem = ports.files;
+        services.runDetached = AppState::threadPoolRunner();
+        services.themeApplier = &PanelThemeController::shared();
+        services.diagnostics = ports.logger;
+        services.platform = ports.platform;
+        services.userDefaults = ports.userDefaults;
+        services.downloadsFolder = downloadsFolder;
+        services.recordingTemporaryFolder = ScreenRecordTemporaryFolder::defaultPath;
+        services.quit = [] { QCoreApplication::quit(); };
+    }
+
+    // The desktop's animation wish can take a second to read where no settings service
+    // answers: it is read on a background thread and applied on this one.
+    static void followDesktopAccessibility(const ProgramPorts& ports) {
+        AppState::threadPoolRunner()([accessibility = ports.accessibility, executor = ports.executor] {
+            (void)accessibility->reduceMotion();
+            executor->post([accessibility] { PanelThemeController::shared().readAccessibility(*accessibility); });
+        });
+    }
+
     // After a capture, a recording or a panel, what they left in caches and in the heap
     // goes back once the program has been left alone for a while.
     void installIdleRelease(const std::shared_ptr<QtScheduler>& scheduler, const ProgramHooks& hooks) {

@@ -43,7 +43,8 @@ bool hasArea(const ScreenshotRect& rect) {
 // One detection: the question, the tree it asks and the clock its budget runs on.
 // Every read of an element is preceded by a budget check, so a detection ends at most
 // one call's timeout after its budget runs out; only the wake, which must finish or be
-// put back, goes on regardless.
+// put back, goes on regardless. Trees that need no waking skip the wake and the hit test
+// repeated after it.
 class Detection {
 public:
     Detection(AccessibilityTree& tree, const Clock& clock, Point point, const ScreenshotRect& window,
@@ -62,7 +63,8 @@ public:
         if (!application) {
             return std::nullopt;
         }
-        const bool wokeManual = wake(*application, pid, manualWake);
+        const bool wakes = tree_.needsWake();
+        const bool wokeManual = wakes && wake(*application, pid, manualWake);
         if (!hasBudget()) {
             return std::nullopt;
         }
@@ -77,7 +79,8 @@ public:
             return ScreenshotUIElementPolicy::pickBestCandidate(candidates);
         }
 
-        if (hasBudget()) {
+        // A tree that needs no waking would only give the same answer again.
+        if (wakes && hasBudget()) {
             if (wake(*application, pid, enhancedWake) || !hit) {
                 applyEnhancedToWindows(*application);
             }

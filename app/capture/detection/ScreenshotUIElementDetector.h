@@ -13,7 +13,8 @@
 
 namespace tavrilune {
 
-// The element detector's process-wide wake state.
+// The element detector and its process-wide wake state, used only with trees whose
+// applications must be woken (AccessibilityTree::needsWake).
 namespace ScreenshotUIElementDetector {
 
 inline constexpr std::string_view manualAccessibilityAttribute = "AXManualAccessibility";

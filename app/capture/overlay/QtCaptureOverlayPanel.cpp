@@ -154,6 +154,9 @@ void QtCaptureOverlayPanel::ensureWindow() {
     window_->installEventFilter(mappingWatch_.get());
     hotKeyWatch_ = std::make_unique<HotKeyWatch>(*this);
     window_->installEventFilter(hotKeyWatch_.get());
+    if (pointerFilter_) {
+        window_->installEventFilter(pointerFilter_);
+    }
 }
 
 void QtCaptureOverlayPanel::releaseWindow() {
@@ -169,6 +172,9 @@ void QtCaptureOverlayPanel::dropWindow() {
         mappingWatch_->reportUnmapped();
         window_->removeEventFilter(mappingWatch_.get());
         window_->removeEventFilter(hotKeyWatch_.get());
+        if (pointerFilter_) {
+            window_->removeEventFilter(pointerFilter_);
+        }
     }
     root_.reset();
     window_.reset();
@@ -297,6 +303,23 @@ void QtCaptureOverlayPanel::takeKeyboard() {
 }
 
 QWindow* QtCaptureOverlayPanel::dialogParent() const { return window_.get(); }
+
+// On the window rather than on an item of the content: the popup layer (the colour wheel)
+// and the content are siblings under the window's root item, and a press that closes a
+// popup, like a move with no button, reaches no ancestor of the content.
+void QtCaptureOverlayPanel::setPointerFilter(QObject* filter) {
+    if (window_ && pointerFilter_) {
+        window_->removeEventFilter(pointerFilter_);
+    }
+    pointerFilter_ = filter;
+    if (filter != nullptr) {
+        if (window_) {
+            window_->installEventFilter(filter);
+        } else {
+            ensureWindow();
+        }
+    }
+}
 
 bool QtCaptureOverlayPanel::accepts(const QObject* target) const {
     if (!window_ || target != window_.get() || !window_->isVisible()) {

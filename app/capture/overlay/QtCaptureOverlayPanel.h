@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <QPointF>
+#include <QPointer>
 
 #include "app/capture/session/CaptureOverlayPanel.h"
 #include "app/platform/PanelWindowSystem.h"
@@ -61,6 +62,7 @@ public:
     bool suspendKeyboardGrab() override;
     void takeKeyboard() override;
     QWindow* dialogParent() const override;
+    void setPointerFilter(QObject* filter) override;
     bool accepts(const QObject* target) const override;
     bool isOverTextInput(PanelPoint point) const override;
     bool performStandardEdit(StandardEditKeys::Action action) override;
@@ -98,6 +100,8 @@ private:
     std::unique_ptr<MappingWatch> mappingWatch_;
     HotKeyDispatch hotKeyDispatch_;
     std::unique_ptr<HotKeyWatch> hotKeyWatch_;
+    // The session's filter of the pointer events aimed at the window.
+    QPointer<QObject> pointerFilter_;
 };
 
 } // namespace tavrilune

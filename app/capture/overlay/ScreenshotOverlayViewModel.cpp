@@ -34,6 +34,23 @@ QString roundedRectPath(const ScreenshotViewRect& rect, double radius) {
     return path + QStringLiteral("Z ");
 }
 
+// The resize handles of the selection at `rect`, the hovered one marked active.
+QVariantList resizeHandles(const ScreenshotViewRect& rect, const HoverTarget& hover) {
+    QVariantList handles;
+    for (ScreenshotResizeHandle handle : allScreenshotResizeHandles()) {
+        const bool activeHandle = hover.kind == HoverTarget::Kind::resize && hover.handle == handle;
+        const Point centre = Geometry::handleCenter(handle, rect);
+        handles.push_back(QVariantMap{
+            {QStringLiteral("name"), QString::fromLatin1(rawValue(handle).data())},
+            {QStringLiteral("x"), centre.x},
+            {QStringLiteral("y"), centre.y},
+            {QStringLiteral("side"), Geometry::handleSideLength(activeHandle)},
+            {QStringLiteral("active"), activeHandle},
+        });
+    }
+    return handles;
+}
+
 bool isChoosing(CaptureInteractionState phase) {
     return phase == CaptureInteractionState::idle || phase == CaptureInteractionState::selecting;
 }
@@ -125,109 +142,128 @@ ScreenshotOverlayViewModel::State ScreenshotOverlayViewModel::derive() const {
     }
     const ScreenshotCaptureController& controller = *controller_;
     const CaptureInteractionState phase = controller.phase();
-    const ScreenshotRect& screenFrame = controller.screenFrame();
-    const ScreenshotStyle style = controller.currentSessionStyle();
-    const HoverTarget& hover = controller.hoverTarget();
     const ScreenshotSelection& area = *controller.selection();
     const std::optional<ScreenshotRect> chosen = area.rect();
-    const auto view = [&](const ScreenshotRect& rect) { return Geometry::viewRect(rect, screenFrame); };
     const std::optional<ScreenshotRect> active = Geometry::activeSelection(isChoosing(phase), chosen, area.draft());
     const bool annotating = phase == CaptureInteractionState::annotating && chosen;
 
     state.phase = QString::fromUtf8(rawValue(phase).data(), static_cast<qsizetype>(rawValue(phase).size()));
     state.annotating = annotating;
     if (chosen) {
-        state.selectionFrame = qRect(Geometry::framed(view(*chosen)));
+        state.selectionFrame = qRect(Geometry::framed(viewRect(*chosen)));
         state.showsLongImage = controller.isLongImageSession();
     }
-
-    // The hovered element wins over its window; either shows only while nothing is chosen.
-    const std::optional<ScreenshotRect> hovered = area.hoverUIElement() ? area.hoverUIElement() : area.hoverWindow();
-    if (phase == CaptureInteractionState::selecting && !active && hovered) {
-        const double corner = area.hoverUIElement() ? Geometry::elementCornerRadius : 0;
-        state.showsHoverOutline = true;
-        state.hoverFrame = qRect(Geometry::framed(view(*hovered)));
-        state.hoverCornerRadius = corner;
-        state.dimmingHolePath = roundedRectPath(view(*hovered), corner);
+    if (phase == CaptureInteractionState::selecting && !active) {
+        deriveHoverOutline(state);
     }
-
     if (active) {
-        const ScreenshotViewRect rect = view(*active);
-        const double corner = Geometry::cornerRadius(rect.width, rect.height, style.cornerRadius);
-        const double padding = Geometry::padding(style.contentPadding);
-        const bool ring = Geometry::showsPaddingRing(style.contentPadding);
-        const ScreenshotViewRect grown = rect.grown(padding);
-        const double ringCorner = Geometry::ringCornerRadius(corner, padding);
-        state.dimmingHolePath = ring ? roundedRectPath(grown, ringCorner) : roundedRectPath(rect, corner);
-        if (ring) {
-            state.paddingRingPath = roundedRectPath(grown, ringCorner) + roundedRectPath(rect, corner);
-        }
+        deriveSelectionChrome(state, *active, annotating);
+    }
+    deriveLayerPresence(state, annotating);
+    if (annotating) {
+        deriveAnnotatingPlacements(state, viewRect(*chosen));
+    }
+    return state;
+}
 
-        state.showsChrome = true;
-        state.chromeFrame = qRect(Geometry::framed(rect));
-        state.chromeCorner = corner;
-        state.padding = padding;
-        state.frameLineWidth = Geometry::frameLineWidth(hover.kind == HoverTarget::Kind::resize ||
-                                                        hover.kind == HoverTarget::Kind::selection);
-        const ScreenshotViewRect frame = Geometry::framed(rect);
-        const double inset = state.frameLineWidth / 2;
-        state.selectionFramePath = roundedRectPath(
-            {inset, inset, std::max(frame.width - 2 * inset, 0.0), std::max(frame.height - 2 * inset, 0.0)},
-            std::max(corner - inset, 0.0));
-        state.showsPaddingOutline = ring;
-        const ScreenshotViewRect outline = Geometry::framed(grown);
-        state.paddingFrame = qRect(outline);
-        // Stroked inside its border: the path runs half a line inside the frame.
-        state.paddingOutlinePath =
-            roundedRectPath({0.5, 0.5, outline.width - 1, outline.height - 1}, std::max(ringCorner - 0.5, 0.0));
-        state.showsShadowPreview = annotating && style.shadowEnabled && ring;
-        state.shadowBlur = ScreenshotExportLayout::shadowBlurPoints(style);
-        if (annotating && !controller.isLongImageSession()) {
-            for (ScreenshotResizeHandle handle : allScreenshotResizeHandles()) {
-                const bool activeHandle = hover.kind == HoverTarget::Kind::resize && hover.handle == handle;
-                const Point centre = Geometry::handleCenter(handle, rect);
-                state.handles.push_back(QVariantMap{
-                    {QStringLiteral("name"), QString::fromLatin1(rawValue(handle).data())},
-                    {QStringLiteral("x"), centre.x},
-                    {QStringLiteral("y"), centre.y},
-                    {QStringLiteral("side"), Geometry::handleSideLength(activeHandle)},
-                    {QStringLiteral("active"), activeHandle},
-                });
-            }
-        }
-        state.sizeBadgeText = QString::fromStdString(Geometry::sizeBadgeText(active->width, active->height));
-        const Point badge = Geometry::sizeBadgeCenter(rect, padding);
-        state.sizeBadgeCenter = QPointF(badge.x, badge.y);
+ScreenshotViewRect ScreenshotOverlayViewModel::viewRect(const ScreenshotRect& rect) const {
+    return Geometry::viewRect(rect, controller_->screenFrame());
+}
+
+// The hovered element wins over its window; either shows only while nothing is chosen.
+void ScreenshotOverlayViewModel::deriveHoverOutline(State& state) const {
+    const ScreenshotSelection& area = *controller_->selection();
+    const std::optional<ScreenshotRect> hovered = area.hoverUIElement() ? area.hoverUIElement() : area.hoverWindow();
+    if (!hovered) {
+        return;
+    }
+    const double corner = area.hoverUIElement() ? Geometry::elementCornerRadius : 0;
+    state.showsHoverOutline = true;
+    state.hoverFrame = qRect(Geometry::framed(viewRect(*hovered)));
+    state.hoverCornerRadius = corner;
+    state.dimmingHolePath = roundedRectPath(viewRect(*hovered), corner);
+}
+
+// The dimming's hole, the padding ring, the accent frame, the handles and the size badge
+// around the selection being drawn or chosen.
+void ScreenshotOverlayViewModel::deriveSelectionChrome(State& state, const ScreenshotRect& active,
+                                                       bool annotating) const {
+    const ScreenshotCaptureController& controller = *controller_;
+    const ScreenshotStyle style = controller.currentSessionStyle();
+    const HoverTarget& hover = controller.hoverTarget();
+    const ScreenshotViewRect rect = viewRect(active);
+    const double corner = Geometry::cornerRadius(rect.width, rect.height, style.cornerRadius);
+    const double padding = Geometry::padding(style.contentPadding);
+    const bool ring = Geometry::showsPaddingRing(style.contentPadding);
+    const ScreenshotViewRect grown = rect.grown(padding);
+    const double ringCorner = Geometry::ringCornerRadius(corner, padding);
+    state.dimmingHolePath = ring ? roundedRectPath(grown, ringCorner) : roundedRectPath(rect, corner);
+    if (ring) {
+        state.paddingRingPath = roundedRectPath(grown, ringCorner) + roundedRectPath(rect, corner);
     }
 
-    state.showsMoveBadge = annotating && hover.kind == HoverTarget::Kind::selection;
+    state.showsChrome = true;
+    state.chromeFrame = qRect(Geometry::framed(rect));
+    state.chromeCorner = corner;
+    state.padding = padding;
+    state.frameLineWidth =
+        Geometry::frameLineWidth(hover.kind == HoverTarget::Kind::resize || hover.kind == HoverTarget::Kind::selection);
+    const ScreenshotViewRect frame = Geometry::framed(rect);
+    const double inset = state.frameLineWidth / 2;
+    state.selectionFramePath =
+        roundedRectPath({inset, inset, std::max(frame.width - 2 * inset, 0.0), std::max(frame.height - 2 * inset, 0.0)},
+                        std::max(corner - inset, 0.0));
+    state.showsPaddingOutline = ring;
+    const ScreenshotViewRect outline = Geometry::framed(grown);
+    state.paddingFrame = qRect(outline);
+    // Stroked inside its border: the path runs half a line inside the frame.
+    state.paddingOutlinePath =
+        roundedRectPath({0.5, 0.5, outline.width - 1, outline.height - 1}, std::max(ringCorner - 0.5, 0.0));
+    state.showsShadowPreview = annotating && style.shadowEnabled && ring;
+    state.shadowBlur = ScreenshotExportLayout::shadowBlurPoints(style);
+    if (annotating && !controller.isLongImageSession()) {
+        state.handles = resizeHandles(rect, hover);
+    }
+    state.sizeBadgeText = QString::fromStdString(Geometry::sizeBadgeText(active.width, active.height));
+    const Point badge = Geometry::sizeBadgeCenter(rect, padding);
+    state.sizeBadgeCenter = QPointF(badge.x, badge.y);
+}
+
+// Which of the layers over the selection are present: the move badge, the status
+// capsule, the text field, text recognition and the colour pick.
+void ScreenshotOverlayViewModel::deriveLayerPresence(State& state, bool annotating) const {
+    const ScreenshotCaptureController& controller = *controller_;
+    state.showsMoveBadge = annotating && controller.hoverTarget().kind == HoverTarget::Kind::selection;
     state.showsStatus = controller.statusMessage().has_value();
     state.statusText = QString::fromStdString(controller.statusMessage().value_or(std::string()));
     state.showsTextField = annotating && controller.textDraft().has_value();
     state.showsTextRecognition = annotating && controller.isOCRPresented();
     state.showsColorPick = annotating && controller.isPickingColor();
+}
 
-    if (annotating) {
-        const ScreenshotViewRect selection = view(*chosen);
-        state.toolbarWidth = ScreenshotToolbarLayout::width(screenFrame.width, selection.width);
-        state.toolbarCenter = heldToolbarCenter_.value_or(
-            QPointF(ScreenshotToolbarLayout::centerX(screenFrame.width, selection.midX(), state.toolbarWidth),
-                    ScreenshotToolbarLayout::centerY(screenFrame.height, selection.maxY(), style.contentPadding)));
-        const Point hud = ScreenshotColorPickHUDLayout::center(screenFrame.width, screenFrame.height,
-                                                               controller.pickPointerLocation(), screenFrame);
-        state.colorPickHUDCenter = QPointF(hud.x, hud.y);
-        deriveTextField(state);
-        state.showsLiveText = state.showsTextRecognition && controller.ocrResult().has_value();
-        const Size canvas{screenFrame.width, screenFrame.height};
-        const Size popover = ScreenshotOCRPopoverLayout::size(canvas.width, canvas.height);
-        // Kept off the toolbar as it last reported its frame.
-        const ScreenshotRect& toolbar = controller.annotationToolbarFrame();
-        const Point centre = ScreenshotOCRPopoverLayout::center(
-            selection, popover, canvas, toolbar.width > 0 ? view(toolbar) : ScreenshotViewRect{});
-        state.ocrPopoverFrame =
-            QRectF(centre.x - popover.width / 2, centre.y - popover.height / 2, popover.width, popover.height);
-    }
-    return state;
+// Where the toolbar, the colour-pick panel, the text field and the text recognition
+// popover go around the chosen selection.
+void ScreenshotOverlayViewModel::deriveAnnotatingPlacements(State& state, const ScreenshotViewRect& selection) const {
+    const ScreenshotCaptureController& controller = *controller_;
+    const ScreenshotRect& screenFrame = controller.screenFrame();
+    const double contentPadding = controller.currentSessionStyle().contentPadding;
+    state.toolbarWidth = ScreenshotToolbarLayout::width(screenFrame.width, selection.width);
+    state.toolbarCenter = heldToolbarCenter_.value_or(
+        QPointF(ScreenshotToolbarLayout::centerX(screenFrame.width, selection.midX(), state.toolbarWidth),
+                ScreenshotToolbarLayout::centerY(screenFrame.height, selection.maxY(), contentPadding)));
+    const Point hud = ScreenshotColorPickHUDLayout::center(screenFrame.width, screenFrame.height,
+                                                           controller.pickPointerLocation(), screenFrame);
+    state.colorPickHUDCenter = QPointF(hud.x, hud.y);
+    deriveTextField(state);
+    state.showsLiveText = state.showsTextRecognition && controller.ocrResult().has_value();
+    const Size canvas{screenFrame.width, screenFrame.height};
+    const Size popover = ScreenshotOCRPopoverLayout::size(canvas.width, canvas.height);
+    // Kept off the toolbar as it last reported its frame.
+    const ScreenshotRect& toolbar = controller.annotationToolbarFrame();
+    const Point centre = ScreenshotOCRPopoverLayout::center(
+        selection, popover, canvas, toolbar.width > 0 ? viewRect(toolbar) : ScreenshotViewRect{});
+    state.ocrPopoverFrame =
+        QRectF(centre.x - popover.width / 2, centre.y - popover.height / 2, popover.width, popover.height);
 }
 
 // The box is the one the export lays the text out in, so the field wraps where the

@@ -20,6 +20,8 @@ namespace tavrilune {
 
 class Scheduler;
 class ScreenshotCaptureController;
+struct ScreenshotRect;
+struct ScreenshotViewRect;
 class TranslationTaskHost;
 
 // What the overlay's root draws, derived from the capture controller's published state
@@ -219,7 +221,13 @@ private:
         friend bool operator==(const State&, const State&) = default;
     };
 
+    // The whole state, a step for each group of layers.
     State derive() const;
+    ScreenshotViewRect viewRect(const ScreenshotRect& rect) const;
+    void deriveHoverOutline(State& state) const;
+    void deriveSelectionChrome(State& state, const ScreenshotRect& active, bool annotating) const;
+    void deriveLayerPresence(State& state, bool annotating) const;
+    void deriveAnnotatingPlacements(State& state, const ScreenshotViewRect& selection) const;
     void deriveTextField(State& state) const;
     void placeTranslationHost();
     void refresh();

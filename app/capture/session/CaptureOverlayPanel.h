@@ -42,6 +42,9 @@ public:
     // The window a dialog of the session stays above; none before the first session.
     virtual QWindow* dialogParent() const = 0;
 
+    // Hands the pointer events aimed at the window to `filter` (a Qt event filter) before
+    // the content sees them, in this session's windows and the next ones; none stops it.
+    virtual void setPointerFilter(QObject* filter) = 0;
     // Whether an event aimed at `target` is the panel's to handle: the panel's own window,
     // visible, with no modal window of the program in front.
     virtual bool accepts(const QObject* target) const = 0;

@@ -494,7 +494,8 @@ public:
     void cancelAutoZoomPrerender();
     void refreshOverlayContent();
 
-    // The event filter that feeds keys and the left button to the session.
+    // The application-wide filter that feeds keys to the session, and the filter on the
+    // overlay's window that feeds it the left button.
     void installMonitors();
     void removeMonitors();
     bool monitorsInstalled() const { return monitor_ != nullptr; }
@@ -733,6 +734,7 @@ private:
         std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
     };
     class EventMonitor;
+    class PointerInput;
 
     void grabScreen(bool autoOpenOCR, const QUuid& startID, const CaptureScreen& screen);
     void beginCapture(bool autoOpenOCR, const QUuid& startID, const CaptureScreen& screen, std::optional<QImage> image);
@@ -1020,6 +1022,7 @@ private:
     std::map<std::string, QImage> pendingSnapshotImages_;
     std::optional<DragSession> dragSession_;
     std::unique_ptr<EventMonitor> monitor_;
+    std::unique_ptr<PointerInput> pointerInput_;
     std::unique_ptr<PendingStep> uiElementDetectionTask_;
     std::unique_ptr<PendingStep> uiElementWakeRetryTask_;
     QUuid uiElementDetectionRequestID_ = QUuid::createUuid();

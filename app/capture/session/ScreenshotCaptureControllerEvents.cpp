@@ -28,8 +28,10 @@ Point desktopPoint(const QPointF& global) {
 
 } // namespace
 
-// The application-wide filter that gives the session its keys and left-button events
-// before the overlay's content sees them.
+// The application-wide filter that gives the session its keys before the focused item
+// sees them. It watches every window of the program, not only the overlay: the session's
+// other windows (the recording settings panel and HUD) hold the keyboard in their turn,
+// and the key commands tell from the window a key reached whether it is theirs.
 class ScreenshotCaptureController::EventMonitor final : public QObject {
 public:
     explicit EventMonitor(ScreenshotCaptureController& controller) : controller_(controller) {
@@ -45,10 +47,6 @@ public:
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease: return key(watched, *static_cast<QKeyEvent*>(event));
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonDblClick: return mouse(watched, *static_cast<QMouseEvent*>(event));
         default: return false;
         }
     }
@@ -97,6 +95,27 @@ private:
         return offered.isAccepted();
     }
 
+    ScreenshotCaptureController& controller_;
+    QtKeyTranslator::KeyStream keys_;
+};
+
+// The filter the overlay panel puts on its window: the session sees each left-button
+// event aimed at the window before the window hands it to the content.
+class ScreenshotCaptureController::PointerInput final : public QObject {
+public:
+    explicit PointerInput(ScreenshotCaptureController& controller) : controller_(controller) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonDblClick: return mouse(watched, *static_cast<QMouseEvent*>(event));
+        default: return false;
+        }
+    }
+
+private:
     bool mouse(QObject* watched, const QMouseEvent& event) {
         const bool isMove = event.type() == QEvent::MouseMove;
         if (!isMove && event.button() != Qt::LeftButton) {
@@ -168,7 +187,6 @@ private:
     }
 
     ScreenshotCaptureController& controller_;
-    QtKeyTranslator::KeyStream keys_;
     std::optional<QPointF> lastPress_;
     ulong lastPressTime_ = 0;
     int clickCount_ = 0;
@@ -195,9 +213,19 @@ ScreenshotCaptureController::~ScreenshotCaptureController() {
     cancelOCRTask();
 }
 
-void ScreenshotCaptureController::installMonitors() { monitor_ = std::make_unique<EventMonitor>(*this); }
+void ScreenshotCaptureController::installMonitors() {
+    monitor_ = std::make_unique<EventMonitor>(*this);
+    pointerInput_ = std::make_unique<PointerInput>(*this);
+    deps_.panel->setPointerFilter(pointerInput_.get());
+}
 
-void ScreenshotCaptureController::removeMonitors() { monitor_.reset(); }
+void ScreenshotCaptureController::removeMonitors() {
+    if (pointerInput_) {
+        deps_.panel->setPointerFilter(nullptr);
+    }
+    pointerInput_.reset();
+    monitor_.reset();
+}
 
 void ScreenshotCaptureController::hostOverlay() {
     if (panelOpen_) {

@@ -49,6 +49,8 @@ public:
     Node& node(const std::string& name) { return nodes_.at(name); }
 
     bool trusted = true;
+    // Whether its applications must be woken through attributes before they answer.
+    bool wakesApplications = true;
     // Seconds every call takes on the clock.
     double latency = 0;
     // Process → its application node.
@@ -78,6 +80,7 @@ public:
     std::optional<AccessibleElement> parent(const AccessibleElement& element, double timeout) override;
     std::optional<std::vector<std::optional<AccessibleElement>>> children(const AccessibleElement& element, int start,
                                                                           int count, double timeout) override;
+    bool needsWake() const override { return wakesApplications; }
     std::vector<AccessibleElement> windows(const AccessibleElement& application, double timeout) override;
     std::optional<bool> booleanAttribute(const AccessibleElement& element, std::string_view name,
                                          double timeout) override;

@@ -512,14 +512,4 @@ std::optional<std::vector<std::optional<AccessibleElement>>> AtSpiAccessibilityT
     return page;
 }
 
-std::vector<AccessibleElement> AtSpiAccessibilityTree::windows(const AccessibleElement&, double) { return {}; }
-
-std::optional<bool> AtSpiAccessibilityTree::booleanAttribute(const AccessibleElement&, std::string_view, double) {
-    return std::nullopt;
-}
-
-bool AtSpiAccessibilityTree::setBooleanAttribute(const AccessibleElement&, std::string_view, bool, double) {
-    return false;
-}
-
 } // namespace tavrilune

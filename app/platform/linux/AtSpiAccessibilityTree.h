@@ -24,8 +24,7 @@ namespace tavrilune {
 //
 // The bus that answers is all the trust there is. AT-SPI has no per-application switch
 // to wake a tree, and the session-wide ones would change every application and outlive
-// this program, so attributes read as absent and cannot be set, and no application has
-// windows to wake: none of these sends a message.
+// this program: the tree never needs waking.
 //
 // Screen positions on the bus are root pixels; they are converted with the screens'
 // layout, which the tree follows from the main thread.
@@ -49,11 +48,7 @@ public:
     std::optional<AccessibleElement> parent(const AccessibleElement& element, double timeout) override;
     std::optional<std::vector<std::optional<AccessibleElement>>> children(const AccessibleElement& element, int start,
                                                                           int count, double timeout) override;
-    std::vector<AccessibleElement> windows(const AccessibleElement& application, double timeout) override;
-    std::optional<bool> booleanAttribute(const AccessibleElement& element, std::string_view name,
-                                         double timeout) override;
-    bool setBooleanAttribute(const AccessibleElement& element, std::string_view name, bool value,
-                             double timeout) override;
+    bool needsWake() const override { return false; }
 
 private:
     // This thread's connection to the accessibility bus.

@@ -130,6 +130,24 @@ TEST_F(DetectorTest, RetriesAnEmptyFirstHitTestOnceAfterWakingAndWakesAProcessOn
     EXPECT_EQ(tree.attributeWrites.size(), 1u);
 }
 
+TEST_F(DetectorTest, AsksATreeThatNeedsNoWakingNoAttributeAndEachHitTestOnce) {
+    tree.wakesApplications = false;
+    FakeAccessibilityTree::Node& web = tree.add("web", "AXWebArea", ScreenshotRect{550, 150, 300, 400}, "window");
+    web.hidesChildrenFromHitTest = true;
+    tree.add("link", "AXLink", ScreenshotRect{580, 240, 60, 20}, "web");
+
+    // Found among the ancestors, and found only by the descent after an empty first look.
+    EXPECT_EQ(detect(kOnButton), kButton);
+    EXPECT_EQ(detect({600, 250}), (ScreenshotRect{580, 240, 60, 20}));
+
+    EXPECT_EQ(tree.callCount("elementAt"), 2);
+    for (const char* operation : {"booleanAttribute", "setBooleanAttribute", "windows"}) {
+        EXPECT_EQ(tree.callCount(operation), 0) << operation;
+    }
+    const std::lock_guard lock(Detector::wakeLock);
+    EXPECT_TRUE(Detector::wakes.empty());
+}
+
 TEST_F(DetectorTest, DescendsFromAWebAreaToItsFirstPreferredElement) {
     FakeAccessibilityTree::Node& web = tree.add("web", "AXWebArea", ScreenshotRect{550, 150, 300, 400}, "window");
     web.hidesChildrenFromHitTest = true;

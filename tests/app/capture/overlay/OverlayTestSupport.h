@@ -127,6 +127,7 @@ struct ClickableOverlayScene : OverlayScene {
         window().setFlags(Qt::FramelessWindowHint);
         window().setPosition(0, primaryHeight - height);
         session.panel->acceptedTarget = &window();
+        session.panel->setPointerWindow(&window());
         session.panel->textInputAt = [this, primaryHeight](PanelPoint point) {
             const QPointF global(point.x, primaryHeight - point.y);
             return QtCaptureOverlayPanel::takesPointer(window(), window().mapFromGlobal(global));

@@ -30,6 +30,7 @@ struct RoutedSession {
             1, {0, 0, double(screen.width()), height}, {0, 0, double(screen.width()), height}, 1};
         desktop->screenList = {panelScreen};
         grabber->screenList = {{panelScreen, {}, 1}};
+        panel->setPointerWindow(&target);
         controller = std::make_unique<ScreenshotCaptureController>(ScreenshotCaptureController::Dependencies{
             grabber,
             std::make_shared<FakeWindows>(),
@@ -58,9 +59,12 @@ struct RoutedSession {
 
     // True when the session consumed the event.
     bool send(QEvent::Type type, QPointF pixel, Qt::MouseButtons buttons) {
+        return sendTo(target, type, pixel, buttons);
+    }
+    static bool sendTo(QObject& receiver, QEvent::Type type, QPointF pixel, Qt::MouseButtons buttons) {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent event(type, pixel, pixel, pixel, button, buttons, Qt::NoModifier);
-        return QCoreApplication::sendEvent(&target, &event);
+        return QCoreApplication::sendEvent(&receiver, &event);
     }
     bool press(QPointF pixel) { return send(QEvent::MouseButtonPress, pixel, Qt::LeftButton); }
     bool drag(QPointF pixel) { return send(QEvent::MouseMove, pixel, Qt::LeftButton); }
@@ -74,6 +78,14 @@ TEST(CaptureEventRouting, PressesBecomeDesktopPointsAndPassOn) {
     EXPECT_EQ(s.controller->selection()->draft(), (ScreenshotRect{100, s.height - 250, 200, 150}));
     EXPECT_FALSE(s.release({300, 250}));
     EXPECT_EQ(s.controller->selection()->rect(), (ScreenshotRect{100, s.height - 250, 200, 150}));
+}
+
+TEST(CaptureEventRouting, OnlyThePointerAimedAtTheOverlayWindowReachesTheSession) {
+    RoutedSession s;
+    QObject elsewhere;
+    RoutedSession::sendTo(elsewhere, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+    RoutedSession::sendTo(elsewhere, QEvent::MouseMove, {300, 250}, Qt::LeftButton);
+    EXPECT_EQ(s.controller->selection()->draft(), std::nullopt);
 }
 
 TEST(CaptureEventRouting, NothingReachesTheSessionWhileSomethingElseHasThePointer) {
@@ -117,6 +129,7 @@ TEST(CaptureEventRouting, MonitorsGoWithTheSession) {
     RoutedSession s;
     s.controller->cancel();
     EXPECT_FALSE(s.controller->monitorsInstalled());
+    EXPECT_EQ(s.panel->pointerFilter(), nullptr);
     s.press({100, 100});
     EXPECT_EQ(s.controller->selection()->draft(), std::nullopt);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/platform/fake/FakeInputEventMonitor.h"
 #include "app/platform/fake/ManualScheduler.h"
@@ -116,10 +118,30 @@ public:
     std::function<bool(PanelPoint)> textInputAt;
     bool isOverTextInput(PanelPoint point) const override { return textInputAt && textInputAt(point); }
     bool performStandardEdit(StandardEditKeys::Action) override { return false; }
+    // The object that stands for the window: the session's pointer filter sits on it, as
+    // the real panel puts it on its window.
+    void setPointerWindow(QObject* window) {
+        const QPointer<QObject> filter = pointerFilter_;
+        setPointerFilter(nullptr);
+        pointerWindow_ = window;
+        setPointerFilter(filter);
+    }
+    void setPointerFilter(QObject* filter) override {
+        if (pointerWindow_ && pointerFilter_) {
+            pointerWindow_->removeEventFilter(pointerFilter_);
+        }
+        pointerFilter_ = filter;
+        if (pointerWindow_ && filter != nullptr) {
+            pointerWindow_->installEventFilter(filter);
+        }
+    }
+    QObject* pointerFilter() const { return pointerFilter_; }
 
 private:
     CallLog calls_;
     bool clickThrough_ = false;
+    QPointer<QObject> pointerWindow_;
+    QPointer<QObject> pointerFilter_;
 };
 
 // The overlay's focused text field.
