@@ -277,7 +277,7 @@ Item {
                     symbol: "translate"
                     title: "全文英译中"
                     tip: popover.controller.recognition.translationAvailable ? "将 OCR 全文翻译为简体中文"
-                                                                 : "当前构建未提供离线翻译"
+                                                                             : "当前构建未提供离线翻译"
                     dimmed: !popover.controller.recognition.translationAvailable || popover.translationState === "translating"
                     onClicked: popover.controller.requestFullTranslation()
                 }

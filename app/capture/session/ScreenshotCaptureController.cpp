@@ -259,7 +259,7 @@ void ScreenshotCaptureController::tearDownSession() {
     pendingRecordingResult_.reset();
     recording_->setPopoverShown(false);
     hideRecordSettingsPanel();
-    keyHUDUnavailableHint_ = false;
+    recording_->setKeyHUDUnavailable(false);
     for (std::shared_ptr<RecordingTask>* task : {&recordPrepareTask_, &recordExportTask_}) {
         if (*task) {
             std::exchange(*task, nullptr)->cancel();

@@ -427,9 +427,7 @@ public:
     // The backing scale of the screen the capture covers; 2 without screens.
     double recordBackingScale() const;
     void setRecordDraft(ScreenRecordSettings draft);
-    bool keyHUDUnavailableHint() const { return keyHUDUnavailableHint_; }
     bool hasRecordSession() const { return recordSession_ != nullptr; }
-    bool hasRecordPrepareTask() const { return recordPrepareTask_ != nullptr; }
     bool hasRecordExportTask() const { return recordExportTask_ != nullptr; }
     bool hasAutoZoomPrerender() const { return autoZoomPrerender_ != nullptr; }
     // The seven lines one of which a zoom render shows while it runs.
@@ -536,8 +534,6 @@ public:
     const QUuid& captureSessionID() const { return captureSessionID_; }
     const QUuid& captureStartID() const { return captureStartID_; }
     const QUuid& snapshotRestoreID() const { return snapshotRestoreID_; }
-    const QUuid& recordingSessionID() const { return recordingSessionID_; }
-    const QUuid& scrollingSessionID() const { return scrollingSessionID_; }
     const QUuid& uiElementDetectionRequestID() const { return uiElementDetectionRequestID_; }
     std::optional<Point> uiElementCandidatePoint() const { return uiElementCandidatePoint_; }
     bool uiElementAutoSelectionSuppressed() const { return uiElementAutoSelectionSuppressed_; }
@@ -567,9 +563,6 @@ public:
     void setRecordSession(std::unique_ptr<ScreenRecordSession> session) { recordSession_ = std::move(session); }
     void setScrollingSession(std::unique_ptr<ScrollingCaptureSession> session) {
         scrollingSession_ = std::move(session);
-    }
-    void setPendingRecordingResult(std::optional<ScreenRecordSession::Result> result) {
-        pendingRecordingResult_ = std::move(result);
     }
     const std::optional<ScreenRecordSession::Result>& pendingRecordingResult() const { return pendingRecordingResult_; }
     // Gates set by the colour picker and text recognition.
@@ -863,7 +856,6 @@ private:
     std::shared_ptr<RecordingTask> recordPrepareTask_;
     std::shared_ptr<RecordingTask> recordExportTask_;
     std::shared_ptr<AutoZoomPrerender> autoZoomPrerender_;
-    bool keyHUDUnavailableHint_ = false;
     bool isLongImageSession_ = false;
     std::unique_ptr<ScreenshotScrolling> scrolling_ = std::make_unique<ScreenshotScrolling>();
     std::optional<QImage> screenImage_;

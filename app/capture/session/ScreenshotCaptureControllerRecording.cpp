@@ -145,7 +145,7 @@ void ScreenshotCaptureController::beginRecordingFromPopover() {
         recordingDisplayID(screenFrame_, deps_.desktop->screens(), deps_.desktop->mainScreen());
     recording_->setProgress(0, settings.durationSeconds, settings.durationSeconds);
     recording_->setCountdownValue(std::nullopt);
-    keyHUDUnavailableHint_ = false;
+    recording_->setKeyHUDUnavailable(false);
     setStatusMessage(std::nullopt);
     recordingSessionID_ = QUuid::createUuid();
     dragSession_.reset();
@@ -221,7 +221,7 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingPrepare(QPointer<Screensh
         }
         if (attempt.settings.showKeyHUD && self->deps_.recordOverlay &&
             !self->deps_.recordOverlay->keyCaptureAvailable()) {
-            self->keyHUDUnavailableHint_ = true;
+            self->recording_->setKeyHUDUnavailable(true);
         }
         const bool prerenders = result.autoZoom && result.mp4TempURL;
         const bool logsPlan = !result.autoZoom;

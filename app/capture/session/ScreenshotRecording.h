@@ -33,6 +33,9 @@ public:
     double totalDuration() const { return totalDuration_; }
     std::string hudStatus() const;
     QString hudStatusText() const { return QString::fromStdString(hudStatus()); }
+    // The finished recording wanted its keys shown but no key capture was available.
+    bool keyHUDUnavailable() const { return keyHUDUnavailable_; }
+    void setKeyHUDUnavailable(bool unavailable) { keyHUDUnavailable_ = unavailable; }
 
     // Each signals only a change.
     void setPopoverShown(bool shown);
@@ -56,6 +59,7 @@ private:
     double totalDuration_ = 5;
     CaptureInteractionState phase_ = CaptureInteractionState::idle;
     std::optional<std::string> statusMessage_;
+    bool keyHUDUnavailable_ = false;
 };
 
 } // namespace tavrilune

@@ -171,14 +171,14 @@ TEST(RecordingResult, AStaleResultIsDeletedAndAKeyHintFollowsTheRecording) {
     ScreenRecordSettings settings = Recorder::settings(false, true);
     settings.showKeyHUD = true;
     hinted.record(settings);
-    EXPECT_FALSE(hinted.controller->keyHUDUnavailableHint());
+    EXPECT_FALSE(hinted.controller->recording()->keyHUDUnavailable());
     hinted.script->finish({hinted.temporaryMP4(), std::nullopt, std::nullopt, std::nullopt});
-    EXPECT_TRUE(hinted.controller->keyHUDUnavailableHint());
+    EXPECT_TRUE(hinted.controller->recording()->keyHUDUnavailable());
     EXPECT_EQ(hinted.controller->phase(), Phase::exporting);
     hinted.controller->cancel();
     hinted.settle();
     hinted.record(settings);
-    EXPECT_FALSE(hinted.controller->keyHUDUnavailableHint());
+    EXPECT_FALSE(hinted.controller->recording()->keyHUDUnavailable());
 }
 
 TEST(RecordingHUDPlacement, StaysClearOfTheRecordedRegion) {
