@@ -16,6 +16,7 @@ namespace tavrilune {
 // feeds it from the recording session. Main thread only.
 class ScreenshotRecording final : public QObject {
     Q_OBJECT
+    // The record settings are open; the session's pointer handling pauses meanwhile.
     Q_PROPERTY(bool popoverShown READ popoverShown NOTIFY popoverShownChanged FINAL)
     Q_PROPERTY(QString hudStatus READ hudStatusText NOTIFY hudStatusChanged FINAL)
     Q_PROPERTY(double elapsed READ elapsed NOTIFY progressChanged FINAL)
