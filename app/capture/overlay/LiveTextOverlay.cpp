@@ -44,8 +44,12 @@ LiveTextOverlay::~LiveTextOverlay() {
 }
 
 void LiveTextOverlay::setController(QObject* controller) {
-    if (controller_.set(controller, this, &LiveTextOverlay::refresh,
-                        {&ScreenshotCaptureController::ocrResultChanged})) {
+    if (controller_.set(controller, this, &LiveTextOverlay::refresh, {})) {
+        disconnect(resultConnection_);
+        if (const ScreenshotCaptureController* typed = controller_.get()) {
+            resultConnection_ =
+                connect(typed->recognition(), &ScreenshotRecognition::resultChanged, this, &LiveTextOverlay::refresh);
+        }
         refresh();
         Q_EMIT controllerChanged();
     }
@@ -54,8 +58,9 @@ void LiveTextOverlay::setController(QObject* controller) {
 // The same analysis object keeps the user's selection; only another one replaces it.
 void LiveTextOverlay::refresh() {
     std::shared_ptr<const TextAnalysis> analysis;
-    if (const ScreenshotCaptureController* controller = controller_.get(); controller && controller->ocrResult()) {
-        analysis = controller->ocrResult()->analysis;
+    if (const ScreenshotCaptureController* controller = controller_.get();
+        controller && controller->recognition()->result()) {
+        analysis = controller->recognition()->result()->analysis;
     }
     if (analysis == analysis_) {
         return;
@@ -139,9 +144,9 @@ std::unique_ptr<QMenu> LiveTextOverlay::contextMenu() {
     auto menu = std::make_unique<QMenu>();
     const QString trimmed = selectedText().trimmed();
     QPointer<ScreenshotCaptureController> controller = controller_.get();
-    const bool available = controller && controller->translationAvailable();
-    const bool translating =
-        controller && controller->translationState().kind == ScreenshotTranslationState::Case::translating;
+    const bool available = controller && controller->recognition()->translationAvailable();
+    const bool translating = controller && controller->recognition()->translationState().kind ==
+                                               ScreenshotTranslationState::Case::translating;
 
     QAction* copy = menu->addAction(QStringLiteral("复制所选文字"));
     copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));

@@ -61,6 +61,8 @@ private:
     QPointF imagePoint(QPointF point) const;
 
     ControllerBinding controller_;
+    // The recognition's result, which the analysis comes from.
+    QMetaObject::Connection resultConnection_;
     std::shared_ptr<const TextAnalysis> analysis_;
     std::optional<std::size_t> anchor_;
     std::optional<std::size_t> extent_;

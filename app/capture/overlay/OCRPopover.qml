@@ -13,11 +13,11 @@ Item {
     required property QtObject controller
     required property ScreenshotOverlayViewModel model
 
-    readonly property string ocrState: controller.ocrStateName
-    readonly property string translationState: controller.translationStateName
+    readonly property string ocrState: controller.recognition.state
+    readonly property string translationState: controller.recognition.translationState
     readonly property bool waiting: ocrState === "idle" || ocrState === "recognizing"
-    readonly property bool hasTranslation: controller.translatedText !== ""
-    readonly property string scopeName: controller.translationScope === "fullTranscript" ? "全文" : "所选文字"
+    readonly property bool hasTranslation: controller.recognition.translatedText !== ""
+    readonly property string scopeName: controller.recognition.translationScope === "fullTranscript" ? "全文" : "所选文字"
 
     objectName: "ocrPopover"
     x: model.ocrPopoverFrame.x
@@ -133,7 +133,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: popover.ocrState === "failed" ? popover.controller.ocrFailureMessage : "未识别到文字"
+                text: popover.ocrState === "failed" ? popover.controller.recognition.failureMessage : "未识别到文字"
                 font: popover.ocrState === "failed" ? ScreenshotToolbarChrome.font(11, "medium", false)
                                                     : ScreenshotToolbarChrome.font(12, "semibold", false)
                 color: ScreenshotToolbarChrome.label
@@ -158,7 +158,7 @@ Item {
             visible: popover.ocrState === "ready"
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
-            text: popover.controller.ocrTranscript
+            text: popover.controller.recognition.transcript
             maximumHeight: popover.hasTranslation ? 105 : 190
             accessibleName: "OCR 识别原文"
             onCopySelection: (text) => popover.controller.copyOCRSelection(text)
@@ -197,9 +197,9 @@ Item {
         Text {
             objectName: "translationSource"
             visible: popover.ocrState === "ready" && popover.translationState === "ready" && popover.hasTranslation
-                     && popover.controller.translationScope === "selection"
+                     && popover.controller.recognition.translationScope === "selection"
             Layout.fillWidth: true
-            text: popover.controller.translationSourceText
+            text: popover.controller.recognition.translationSourceText
             maximumLineCount: 2
             elide: Text.ElideRight
             wrapMode: Text.Wrap
@@ -211,7 +211,7 @@ Item {
             visible: popover.ocrState === "ready" && popover.translationState === "ready" && popover.hasTranslation
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
-            text: popover.controller.translatedText
+            text: popover.controller.recognition.translatedText
             maximumHeight: 90
             accessibleName: "OCR 中文译文"
             onCopySelection: (text) => popover.controller.copyOCRSelection(text)
@@ -230,7 +230,7 @@ Item {
             }
             Text {
                 Layout.fillWidth: true
-                text: popover.controller.translationFailureMessage
+                text: popover.controller.recognition.translationFailureMessage
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 wrapMode: Text.Wrap
@@ -276,9 +276,9 @@ Item {
                     anchors.fill: parent
                     symbol: "translate"
                     title: "全文英译中"
-                    tip: popover.controller.translationAvailable ? "将 OCR 全文翻译为简体中文"
-                                                                 : "当前构建未提供离线翻译"
-                    dimmed: !popover.controller.translationAvailable || popover.translationState === "translating"
+                    tip: popover.controller.recognition.translationAvailable ? "将 OCR 全文翻译为简体中文"
+                                                                             : "当前构建未提供离线翻译"
+                    dimmed: !popover.controller.recognition.translationAvailable || popover.translationState === "translating"
                     onClicked: popover.controller.requestFullTranslation()
                 }
             }

@@ -15,10 +15,9 @@ constexpr double kMinimumTotal = 0.1;
 
 RecordSessionHUDViewModel::RecordSessionHUDViewModel(ScreenshotCaptureController& controller, QObject* parent)
     : QObject(parent), controller_(&controller) {
-    for (auto signal :
-         {&ScreenshotCaptureController::recordHudStatusChanged, &ScreenshotCaptureController::recordProgressChanged,
-          &ScreenshotCaptureController::phaseChanged}) {
-        connect(&controller, signal, this, &RecordSessionHUDViewModel::changed);
+    connect(&controller, &ScreenshotCaptureController::phaseChanged, this, &RecordSessionHUDViewModel::changed);
+    for (auto signal : {&ScreenshotRecording::hudStatusChanged, &ScreenshotRecording::progressChanged}) {
+        connect(controller.recording(), signal, this, &RecordSessionHUDViewModel::changed);
     }
 }
 
@@ -39,7 +38,7 @@ QString RecordSessionHUDViewModel::progressTextFor(double progress) {
 }
 
 QString RecordSessionHUDViewModel::statusText() const {
-    return controller_ ? controller_->recordHudStatusText() : QString();
+    return controller_ ? controller_->recording()->hudStatusText() : QString();
 }
 
 bool RecordSessionHUDViewModel::showsRing() const {
@@ -57,9 +56,9 @@ QColor RecordSessionHUDViewModel::dotColor() const {
 }
 
 double RecordSessionHUDViewModel::progress() const {
-    return controller_
-               ? progressFor(controller_->phase(), controller_->recordElapsed(), controller_->recordTotalDuration())
-               : 0;
+    return controller_ ? progressFor(controller_->phase(), controller_->recording()->elapsed(),
+                                     controller_->recording()->totalDuration())
+                       : 0;
 }
 
 bool RecordSessionHUDViewModel::showsStop() const {

@@ -81,9 +81,12 @@ ScreenshotOverlayViewModel::ScreenshotOverlayViewModel(ScreenshotCaptureControll
     for (void (Controller::*signal)() :
          {&Controller::phaseChanged, &Controller::hoverTargetChanged, &Controller::statusMessageChanged,
           &Controller::styleChanged, &Controller::longImageSessionChanged, &Controller::textDraftChanged,
-          &Controller::ocrPresentedChanged, &Controller::pickingColorChanged, &Controller::pickedPreviewChanged,
-          &Controller::ocrResultChanged}) {
+          &Controller::pickingColorChanged, &Controller::pickedPreviewChanged}) {
         connect(&controller, signal, this, &ScreenshotOverlayViewModel::refresh);
+    }
+    for (void (ScreenshotRecognition::*signal)() :
+         {&ScreenshotRecognition::presentedChanged, &ScreenshotRecognition::resultChanged}) {
+        connect(controller.recognition(), signal, this, &ScreenshotOverlayViewModel::refresh);
     }
     for (void (ScreenshotSelection::*signal)() :
          {&ScreenshotSelection::rectChanged, &ScreenshotSelection::draftChanged,
@@ -94,7 +97,8 @@ ScreenshotOverlayViewModel::ScreenshotOverlayViewModel(ScreenshotCaptureControll
     // moves (the popovers) follows once that is over, not inside it.
     connect(&controller, &Controller::annotationToolbarFrameChanged, this, &ScreenshotOverlayViewModel::refresh,
             Qt::QueuedConnection);
-    connect(&controller, &Controller::translationChanged, this, &ScreenshotOverlayViewModel::placeTranslationHost);
+    connect(controller.recognition(), &ScreenshotRecognition::translationChanged, this,
+            &ScreenshotOverlayViewModel::placeTranslationHost);
     // The text field's fill is the theme's.
     connect(&PanelThemeController::shared(), &PanelThemeController::revisionChanged, this,
             &ScreenshotOverlayViewModel::refresh);
@@ -237,7 +241,7 @@ void ScreenshotOverlayViewModel::deriveLayerPresence(State& state, bool annotati
     state.showsStatus = controller.statusMessage().has_value();
     state.statusText = QString::fromStdString(controller.statusMessage().value_or(std::string()));
     state.showsTextField = annotating && controller.textDraft().has_value();
-    state.showsTextRecognition = annotating && controller.isOCRPresented();
+    state.showsTextRecognition = annotating && controller.recognition()->presented();
     state.showsColorPick = annotating && controller.isPickingColor();
 }
 
@@ -255,7 +259,7 @@ void ScreenshotOverlayViewModel::deriveAnnotatingPlacements(State& state, const 
                                                            controller.pickPointerLocation(), screenFrame);
     state.colorPickHUDCenter = QPointF(hud.x, hud.y);
     deriveTextField(state);
-    state.showsLiveText = state.showsTextRecognition && controller.ocrResult().has_value();
+    state.showsLiveText = state.showsTextRecognition && controller.recognition()->result().has_value();
     const Size canvas{screenFrame.width, screenFrame.height};
     const Size popover = ScreenshotOCRPopoverLayout::size(canvas.width, canvas.height);
     // Kept off the toolbar as it last reported its frame.
@@ -301,19 +305,20 @@ void ScreenshotOverlayViewModel::deriveTextField(State& state) const {
 // translator is unavailable, so it never places one.
 void ScreenshotOverlayViewModel::placeTranslationHost() {
     ScreenshotCaptureController* controller = controller_.data();
-    const bool runs = controller && controller->translationAvailable() && controller->translationRequest() &&
-                      controller->translationState().kind == ScreenshotTranslationState::Case::translating;
+    const ScreenshotRecognition* recognition = controller ? controller->recognition() : nullptr;
+    const bool runs = recognition && recognition->translationAvailable() && recognition->translationRequest() &&
+                      recognition->translationState().kind == ScreenshotTranslationState::Case::translating;
     if (!runs) {
         translationHost_.reset();
         return;
     }
-    const ScreenshotTranslationRequest& request = *controller->translationRequest();
+    const ScreenshotTranslationRequest& request = *recognition->translationRequest();
     if (translationHost_ && translationHost_->requestID() == request.id) {
         return;
     }
     const QPointer<ScreenshotCaptureController> target = controller;
     translationHost_ = std::make_unique<TranslationTaskHost>(
-        *controller->translationBackend(), *controller->mainExecutor(), request,
+        *recognition->translationBackend(), *controller->mainExecutor(), request,
         [target](bool preparing) {
             if (target) {
                 target->setPreparingTranslationLanguages(preparing);

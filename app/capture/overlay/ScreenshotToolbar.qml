@@ -92,7 +92,7 @@ Item {
                     objectName: "tool-" + modelData.kind
                     iconName: modelData.kind
                     title: modelData.title
-                    isSelected: toolbar.controller.annotationTool === modelData.kind && !toolbar.controller.isOCRPresented
+                    isSelected: toolbar.controller.annotationTool === modelData.kind && !toolbar.controller.recognition.presented
                     onClicked: toolbar.controller.selectAnnotationTool(modelData.kind)
                 }
             }
@@ -138,7 +138,7 @@ Item {
                 iconName: "record"
                 title: "录屏"
                 tip: "录制选区并导出 GIF / MP4"
-                isSelected: toolbar.controller.showRecordPopover
+                isSelected: toolbar.controller.recording.popoverShown
                 dimmed: toolbar.controller.isLongImageSession
                 onClicked: toolbar.controller.openRecordPopover()
             }
@@ -154,8 +154,8 @@ Item {
                 objectName: "button-ocr"
                 iconName: "ocr"
                 title: "OCR 文本"
-                tip: toolbar.controller.isOCRPresented ? "退出 OCR 文本模式（Esc）" : "识别并选择截图文字"
-                isSelected: toolbar.controller.isOCRPresented
+                tip: toolbar.controller.recognition.presented ? "退出 OCR 文本模式（Esc）" : "识别并选择截图文字"
+                isSelected: toolbar.controller.recognition.presented
                 onClicked: toolbar.controller.toggleOCR()
             }
             ScreenshotToolbarButton {

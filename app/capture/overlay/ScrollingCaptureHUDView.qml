@@ -58,7 +58,7 @@ Item {
                 objectName: "title"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, 220)
-                text: root.controller.scrollHudStatus
+                text: root.controller.scrolling.hudStatus
                 font: ScreenshotToolbarChrome.font(12, "semibold", true)
                 color: "white"
                 maximumLineCount: 1
@@ -123,8 +123,8 @@ Item {
         Text {
             objectName: "hint"
             width: parent.width
-            visible: !root.exporting && root.controller.scrollStatusHint !== ""
-            text: root.controller.scrollStatusHint
+            visible: !root.exporting && root.controller.scrolling.statusHint !== ""
+            text: root.controller.scrolling.statusHint
             font: ScreenshotToolbarChrome.font(10, "medium", false)
             color: Qt.rgba(1, 1, 1, 0.65)
             horizontalAlignment: Text.AlignHCenter

@@ -8,7 +8,7 @@ Item {
 
     required property var controller
 
-    readonly property size imageSize: controller.scrollComposePreviewSize
+    readonly property size imageSize: controller.scrolling.previewSize
     readonly property bool hasImage: imageSize.width > 0
 
     implicitWidth: 148
@@ -63,7 +63,7 @@ Item {
                     width: scroller.width
                     height: root.imageSize.width > 0
                             ? Math.max(width * root.imageSize.height / root.imageSize.width, 1) : 1
-                    image: root.controller.scrollComposePreviewImage
+                    image: root.controller.scrolling.previewImage
                 }
             }
 
@@ -80,8 +80,8 @@ Item {
             }
 
             Connections {
-                target: root.controller
-                function onScrollProgressChanged() { scroller.scrollToBottom() }
+                target: root.controller.scrolling
+                function onProgressChanged() { scroller.scrollToBottom() }
             }
         }
     }

@@ -194,8 +194,8 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
     snapshotRestoreID_ = QUuid::createUuid();
     setStatusMessage(std::nullopt);
     setLongImageSession(false);
-    setScrollProgress(0, 0);
-    scrollStatusHint_.reset();
+    scrolling_->setProgress(0, 0);
+    scrolling_->setStatusHint(std::nullopt);
     clearPreScrollSnapshot();
 
     panelOpen_ = true;
@@ -230,7 +230,7 @@ void ScreenshotCaptureController::cancel() {
         scrollingSession_.reset();
         leaveClickThroughScrollingChrome(false);
     }
-    setShowRecordPopover(false);
+    recording_->setPopoverShown(false);
     hideRecordSettingsPanel();
     discardRecordingResult(pendingRecordingResult_);
     pendingRecordingResult_.reset();
@@ -257,9 +257,9 @@ void ScreenshotCaptureController::tearDownSession() {
     recordSession_.reset();
     cancelAutoZoomPrerender();
     pendingRecordingResult_.reset();
-    setShowRecordPopover(false);
+    recording_->setPopoverShown(false);
     hideRecordSettingsPanel();
-    keyHUDUnavailableHint_ = false;
+    recording_->setKeyHUDUnavailable(false);
     for (std::shared_ptr<RecordingTask>* task : {&recordPrepareTask_, &recordExportTask_}) {
         if (*task) {
             std::exchange(*task, nullptr)->cancel();
@@ -275,7 +275,7 @@ void ScreenshotCaptureController::tearDownSession() {
     }
     chrome_.recordCountdownHosting.reset();
     chrome_.recordHUDHostingView.reset();
-    setRecordCountdownValue(std::nullopt);
+    recording_->setCountdownValue(std::nullopt);
     if (scrollingSession_) {
         scrollingSession_->cancel();
     }
@@ -283,7 +283,7 @@ void ScreenshotCaptureController::tearDownSession() {
     clearPreScrollSnapshot();
     pendingScrollingFailToken_.reset();
     setLongImageSession(false);
-    resetScrollingProgress();
+    scrolling_->reset();
     hideScrollPreviewPanel();
     releaseChromeKeys();
     if (panelOpen_) {
@@ -421,13 +421,6 @@ void ScreenshotCaptureController::setPickingColor(bool picking) {
     if (isPickingColor_ != picking) {
         isPickingColor_ = picking;
         Q_EMIT pickingColorChanged();
-    }
-}
-
-void ScreenshotCaptureController::setOCRPresented(bool presented) {
-    if (isOCRPresented_ != presented) {
-        isOCRPresented_ = presented;
-        Q_EMIT ocrPresentedChanged();
     }
 }
 

@@ -32,6 +32,9 @@
 #include "app/capture/session/RecordingChrome.h"
 #include "app/capture/session/RecordingTask.h"
 #include "app/capture/session/ScreenshotExport.h"
+#include "app/capture/session/ScreenshotRecognition.h"
+#include "app/capture/session/ScreenshotRecording.h"
+#include "app/capture/session/ScreenshotScrolling.h"
 #include "app/capture/session/ScreenshotSelection.h"
 #include "app/capture/session/TextInputProbe.h"
 #include "app/capture/session/UIElementDetection.h"
@@ -101,7 +104,10 @@ struct TextDraft {
 // Runs one screen capture from the hot key to its end: the frozen screen, the phase and
 // the rest of the session state, the overlay window and the input monitors. The
 // selection (`ScreenshotSelection`) and the outputs (`ScreenshotExport`) are parts of
-// their own that it owns and publishes. The overlay is a view of it. Main thread only.
+// their own that it owns and publishes, as are the text recognition
+// (`ScreenshotRecognition`) and what a recording and a scrolling capture show
+// (`ScreenshotRecording`, `ScreenshotScrolling`). The overlay is a view of it. Main
+// thread only.
 class ScreenshotCaptureController final : public QObject, public ScreenshotCapture {
     Q_OBJECT
     Q_PROPERTY(QString phaseName READ phaseName NOTIFY phaseChanged)
@@ -122,27 +128,12 @@ class ScreenshotCaptureController final : public QObject, public ScreenshotCaptu
     Q_PROPERTY(bool isDraggingMove READ isDraggingMove NOTIFY draggingMoveChanged)
     Q_PROPERTY(bool isLongImageSession READ isLongImageSession NOTIFY longImageSessionChanged)
     Q_PROPERTY(bool isPickingColor READ isPickingColor NOTIFY pickingColorChanged)
-    Q_PROPERTY(bool isOCRPresented READ isOCRPresented NOTIFY ocrPresentedChanged)
     // The colour under the pointer while picking, in the chosen format; empty without one.
     Q_PROPERTY(QString pickedColorDisplayString READ pickedColorDisplayText NOTIFY pickedPreviewChanged)
     // Its colour, undefined without one.
     Q_PROPERTY(QVariant pickedPreviewColor READ pickedPreviewColorValue NOTIFY pickedPreviewChanged)
-    // The recording settings are open; the pointer handling pauses meanwhile.
-    // Text recognition: "idle", "recognizing", "ready", "empty" or "failed", the failure's
-    // whole message, and the recognised text.
-    Q_PROPERTY(QString ocrStateName READ ocrStateName NOTIFY ocrStateChanged)
-    Q_PROPERTY(QString ocrFailureMessage READ ocrFailureMessage NOTIFY ocrStateChanged)
-    Q_PROPERTY(QString ocrTranscript READ ocrTranscriptText NOTIFY ocrResultChanged)
-    // Translation: "idle", "translating", "ready" or "failed"; the scope of the first two
-    // ("selection" or "fullTranscript"); the failure's message; the translated text.
-    Q_PROPERTY(QString translationStateName READ translationStateName NOTIFY translationChanged)
-    Q_PROPERTY(QString translationScope READ translationScopeName NOTIFY translationChanged)
-    Q_PROPERTY(QString translationFailureMessage READ translationFailureMessage NOTIFY translationChanged)
-    Q_PROPERTY(QString translatedText READ translatedText NOTIFY translationChanged)
-    // The text the last translation was made of.
-    Q_PROPERTY(QString translationSourceText READ translationSourceText NOTIFY translationChanged)
-    // Whether this build can translate at all.
-    Q_PROPERTY(bool translationAvailable READ translationAvailable CONSTANT)
+    // The selection's text: its panel, recognition and translation.
+    Q_PROPERTY(ScreenshotRecognition* recognition READ recognition CONSTANT FINAL)
     // Each annotation as a map of its fields (colour as "#RRGGBB", ids as text).
     Q_PROPERTY(QVariantList annotations READ annotationValues NOTIFY annotationsChanged)
     Q_PROPERTY(QVariant draftAnnotation READ draftAnnotationValue NOTIFY draftAnnotationChanged)
@@ -173,19 +164,10 @@ class ScreenshotCaptureController final : public QObject, public ScreenshotCaptu
     // Written by the overlay, desktop points; presses and hovers inside are the toolbar's.
     Q_PROPERTY(QRectF annotationToolbarFrame READ annotationToolbarFrameValue WRITE setAnnotationToolbarFrame NOTIFY
                    annotationToolbarFrameChanged)
-    Q_PROPERTY(bool showRecordPopover READ showRecordPopover NOTIFY showRecordPopoverChanged)
-    // The status lines of the recording and the scrolling-capture HUDs.
-    Q_PROPERTY(QString recordHudStatus READ recordHudStatusText NOTIFY recordHudStatusChanged)
-    Q_PROPERTY(QString scrollHudStatus READ scrollHudStatusText NOTIFY scrollHudStatusChanged)
-    // A scrolling capture: strips taken (the first frame counts), the height it expects in
-    // pixels, its one-line hint (empty without one) and the live stitch preview (null
-    // without one).
-    Q_PROPERTY(int scrollStripCount READ scrollStripCount NOTIFY scrollProgressChanged)
-    Q_PROPERTY(int scrollEstimatedHeight READ scrollEstimatedHeight NOTIFY scrollProgressChanged)
-    Q_PROPERTY(QString scrollStatusHint READ scrollStatusHintText NOTIFY scrollStatusHintChanged)
-    Q_PROPERTY(
-        QImage scrollComposePreviewImage READ scrollComposePreviewImageValue NOTIFY scrollComposePreviewImageChanged)
-    Q_PROPERTY(QSize scrollComposePreviewSize READ scrollComposePreviewSize NOTIFY scrollComposePreviewImageChanged)
+    // What a recording shows: its settings popover, progress and HUD status.
+    Q_PROPERTY(ScreenshotRecording* recording READ recording CONSTANT FINAL)
+    // What a running scrolling capture shows: its progress, hint, preview and HUD status.
+    Q_PROPERTY(ScreenshotScrolling* scrolling READ scrolling CONSTANT FINAL)
 
 public:
     using LogSink = std::function<void(DiagnosticLogLevel, std::string_view message)>;
@@ -353,7 +335,6 @@ public:
     Q_INVOKABLE void copyOCRSelection(const QString& text);
     Q_INVOKABLE void copyTranslation();
     Q_INVOKABLE void requestFullTranslation();
-    void requestTranslation(const std::string& text, ScreenshotTranslationScope scope);
     // The live text's translation of its selected text.
     Q_INVOKABLE void requestSelectionTranslation(const QString& text);
     // The retry of a failed translation: the current request again.
@@ -362,8 +343,7 @@ public:
     void finishTranslation(const Uuid& requestID, PersistenceResult<ScreenshotTranslationResult> result);
     // Lowers the overlay while the system prepares the languages, and raises it again.
     void setPreparingTranslationLanguages(bool preparing);
-    // "en-US", "zh-Hans", then the system's languages, each once.
-    static std::vector<std::string> preferredOCRLocales();
+    ScreenshotRecognition* recognition() const { return recognition_.get(); }
 
     // Remembered regions: whether a region key may recall one now, and stepping to the
     // previous (-1) or next (+1) one.
@@ -447,9 +427,7 @@ public:
     // The backing scale of the screen the capture covers; 2 without screens.
     double recordBackingScale() const;
     void setRecordDraft(ScreenRecordSettings draft);
-    bool keyHUDUnavailableHint() const { return keyHUDUnavailableHint_; }
     bool hasRecordSession() const { return recordSession_ != nullptr; }
-    bool hasRecordPrepareTask() const { return recordPrepareTask_ != nullptr; }
     bool hasRecordExportTask() const { return recordExportTask_ != nullptr; }
     bool hasAutoZoomPrerender() const { return autoZoomPrerender_ != nullptr; }
     // The seven lines one of which a zoom render shows while it runs.
@@ -483,8 +461,6 @@ public:
     // Whether a chrome window at `frame` would show inside a recording of `selection`:
     // it meets the selection grown by 3 points on every side.
     static bool chromeMeetsSelection(const ScreenshotRect& frame, const ScreenshotRect& selection);
-    std::string recordHudStatus() const;
-    std::string scrollHudStatus() const;
     void leaveClickThroughScrollingChrome(bool restoreAnnotating);
     void leaveClickThroughRecordingChrome(bool restoreAnnotating);
     void discardRecordingResult(const std::optional<ScreenRecordSession::Result>& result);
@@ -512,7 +488,6 @@ public:
     const std::optional<std::string>& statusMessage() const { return statusMessage_; }
     const QImage& screenPreviewImage() const { return screenPreviewImage_; }
     bool isPickingColor() const { return isPickingColor_; }
-    bool isOCRPresented() const { return isOCRPresented_; }
     bool isLongImageSession() const { return isLongImageSession_; }
     bool isDraggingMove() const { return isDraggingMove_; }
     PickedColorFormat pickedFormat() const { return pickedFormat_; }
@@ -521,15 +496,6 @@ public:
     const std::vector<PickedColor>& pickLoupePixels() const { return pickLoupePixels_; }
     Point pickPointerLocation() const { return pickPointerLocation_; }
     std::optional<std::string> pickedColorDisplayString() const;
-    const ScreenshotOCRState& ocrState() const { return ocrState_; }
-    const std::optional<ScreenshotOCRResult>& ocrResult() const { return ocrResult_; }
-    const std::optional<ScreenshotTranslationRequest>& translationRequest() const { return translationRequest_; }
-    const std::optional<ScreenshotTranslationResult>& translationResult() const { return translationResult_; }
-    const ScreenshotTranslationState& translationState() const { return translationState_; }
-    bool hasOCRTask() const { return ocrTask_ != nullptr; }
-    bool translationAvailable() const;
-    // What the overlay's translation host runs the published requests with.
-    const std::shared_ptr<TranslationBackend>& translationBackend() const { return deps_.translation; }
     const std::shared_ptr<MainExecutor>& mainExecutor() const { return deps_.mainExecutor; }
     const std::vector<ScreenshotAnnotation>& annotations() const { return annotations_; }
     const std::optional<ScreenshotAnnotation>& draftAnnotation() const { return draftAnnotation_; }
@@ -558,8 +524,6 @@ public:
     const ScreenshotAnnotationColor& annotationColor() const { return annotationColor_; }
     const std::optional<ScreenshotAnnotationColor>& customAnnotationColor() const { return customAnnotationColor_; }
     const ScreenshotRect& annotationToolbarFrame() const { return annotationToolbarFrame_; }
-    bool showRecordPopover() const { return showRecordPopover_; }
-    std::optional<int> recordCountdownValue() const { return recordCountdownValue_; }
 
     // Session state read by the later parts of the capture and by tests.
     const ScreenshotRect& screenFrame() const { return screenFrame_; }
@@ -571,8 +535,6 @@ public:
     const QUuid& captureSessionID() const { return captureSessionID_; }
     const QUuid& captureStartID() const { return captureStartID_; }
     const QUuid& snapshotRestoreID() const { return snapshotRestoreID_; }
-    const QUuid& recordingSessionID() const { return recordingSessionID_; }
-    const QUuid& scrollingSessionID() const { return scrollingSessionID_; }
     const QUuid& uiElementDetectionRequestID() const { return uiElementDetectionRequestID_; }
     std::optional<Point> uiElementCandidatePoint() const { return uiElementCandidatePoint_; }
     bool uiElementAutoSelectionSuppressed() const { return uiElementAutoSelectionSuppressed_; }
@@ -603,24 +565,12 @@ public:
     void setScrollingSession(std::unique_ptr<ScrollingCaptureSession> session) {
         scrollingSession_ = std::move(session);
     }
-    void setPendingRecordingResult(std::optional<ScreenRecordSession::Result> result) {
-        pendingRecordingResult_ = std::move(result);
-    }
     const std::optional<ScreenRecordSession::Result>& pendingRecordingResult() const { return pendingRecordingResult_; }
     // Gates set by the colour picker and text recognition.
     void setPickingColor(bool picking);
-    void setOCRPresented(bool presented);
     void setPhase(CaptureInteractionState phase);
-    void setRecordCountdownValue(std::optional<int> value);
-    // Seconds recorded, seconds left and the configured length of the running recording.
-    void setRecordProgress(double elapsed, double remaining, double total);
-    double recordElapsed() const { return recordElapsed_; }
-    double recordRemaining() const { return recordRemaining_; }
-    double recordTotalDuration() const { return recordTotalDuration_; }
-    // The strips a scrolling capture has taken and the height it expects.
-    void setScrollProgress(int stripCount, int estimatedHeight);
-    void setScrollStatusHint(std::optional<std::string> hint);
-    void setScrollComposePreviewImage(std::optional<QImage> image);
+    ScreenshotRecording* recording() const { return recording_.get(); }
+    ScreenshotScrolling* scrolling() const { return scrolling_.get(); }
     // Set while the session image is a stitched long image: the selection then stays put.
     void setLongImageSession(bool longImage);
     void setAnnotationToolbarFrame(const ScreenshotRect& frame);
@@ -628,14 +578,6 @@ public:
     QString phaseName() const;
     QString pickedColorDisplayText() const;
     QVariant pickedPreviewColorValue() const;
-    QString ocrStateName() const;
-    QString ocrFailureMessage() const;
-    QString ocrTranscriptText() const;
-    QString translationStateName() const;
-    QString translationScopeName() const;
-    QString translationFailureMessage() const;
-    QString translatedText() const;
-    QString translationSourceText() const;
     QString statusMessageText() const;
     QString pinHotKeyDisplayText() const { return QString::fromStdString(pinHotKeyDisplay()); }
     QString copyHotKeyDisplayText() const { return QString::fromStdString(copyHotKeyDisplay()); }
@@ -659,17 +601,6 @@ public:
     void setLineStyle(ScreenshotLineStyle style);
     void setLineStyleName(const QString& style);
     void setAnnotationToolbarFrame(const QRectF& frame);
-    QString recordHudStatusText() const { return QString::fromStdString(recordHudStatus()); }
-    QString scrollHudStatusText() const { return QString::fromStdString(scrollHudStatus()); }
-    int scrollStripCount() const { return scrollStripCount_; }
-    int scrollEstimatedHeight() const { return scrollEstimatedHeight_; }
-    const std::optional<std::string>& scrollStatusHint() const { return scrollStatusHint_; }
-    QString scrollStatusHintText() const;
-    const std::optional<QImage>& scrollComposePreviewImage() const { return scrollComposePreviewImage_; }
-    QImage scrollComposePreviewImageValue() const { return scrollComposePreviewImage_.value_or(QImage()); }
-    QSize scrollComposePreviewSize() const {
-        return scrollComposePreviewImage_ ? scrollComposePreviewImage_->size() : QSize();
-    }
     bool hasScrollingSession() const { return scrollingSession_ != nullptr; }
     const std::optional<QImage>& preScrollScreenImage() const { return preScrollScreenImage_; }
 
@@ -681,10 +612,6 @@ Q_SIGNALS:
     void screenPreviewImageChanged();
     void pickingColorChanged();
     void pickedPreviewChanged();
-    void ocrPresentedChanged();
-    void ocrStateChanged();
-    void ocrResultChanged();
-    void translationChanged();
     void styleChanged();
     void annotationsChanged();
     void selectedAnnotationChanged();
@@ -696,15 +623,7 @@ Q_SIGNALS:
     void mosaicPreviewImageChanged();
     void undoAvailabilityChanged();
     void annotationToolbarFrameChanged();
-    void recordProgressChanged();
-    void recordCountdownValueChanged();
     void recordDraftChanged();
-    void showRecordPopoverChanged();
-    void scrollProgressChanged();
-    void recordHudStatusChanged();
-    void scrollHudStatusChanged();
-    void scrollStatusHintChanged();
-    void scrollComposePreviewImageChanged();
 
 private:
     // The gesture under way; which fields count depends on the kind.
@@ -754,7 +673,6 @@ private:
     void enterClickThroughScrollingChrome(const ScreenshotRect& selection);
     void showScrollingHUDPanel();
     void showScrollPreviewPanel(const ScreenshotRect& selection);
-    void resetScrollingProgress();
     void grabChromeKeys();
     void releaseChromeKeys();
     void handleChromeKey(std::uint32_t keyCode);
@@ -806,7 +724,6 @@ private:
                                                       std::shared_ptr<RecordingTask> task);
     void logAutoZoomPlan(const std::optional<ScreenRecordTelemetry>& telemetry, const ScreenRecordSettings& settings);
     // The popover.
-    void setShowRecordPopover(bool shown);
     void storeRecordSettings(const std::function<void(ScreenRecordSettings&)>& change);
     void resizeRecordSettingsPanel();
     static QCoro::Task<> askForMicrophone(QPointer<ScreenshotCaptureController> self);
@@ -865,16 +782,9 @@ private:
     void invalidateOCRCache();
     void startOCRRecognition();
     QImage recognitionImage() const;
-    void finishOCRRecognition(const std::shared_ptr<std::stop_source>& task, const QUuid& sessionID,
-                              const QUuid& requestID, const ScreenshotRect& selection,
-                              PersistenceResult<ScreenshotOCRResult> outcome);
-    void cancelOCRTask();
     void restoreTranslationPanelLevel();
+    void clearStatusIfTranslating(bool requested);
     void copyText(const std::string& text, std::string copiedMessage);
-    void setOCRState(ScreenshotOCRState state);
-    void setOCRResult(std::optional<ScreenshotOCRResult> result);
-    void setTranslation(std::optional<ScreenshotTranslationRequest> request,
-                        std::optional<ScreenshotTranslationResult> result, ScreenshotTranslationState state);
     void hostOverlay();
     void advanceWakeGeneration();
     void cancelTask(std::unique_ptr<PendingStep>& task);
@@ -925,7 +835,6 @@ private:
     HoverTarget hoverTarget_;
     bool isDraggingMove_ = false;
     std::optional<std::string> statusMessage_;
-    bool isOCRPresented_ = false;
     double liveCornerRadius_ = 0;
     bool liveShadowEnabled_ = false;
     double liveShadowBlur_ = 18;
@@ -937,36 +846,20 @@ private:
     Point pickPointerLocation_;
     // Reads the session image in place; made anew when the image changes.
     std::unique_ptr<ScreenshotColorSampler> colorSampler_;
-    ScreenshotOCRState ocrState_;
-    std::optional<ScreenshotOCRResult> ocrResult_;
-    std::optional<ScreenshotTranslationRequest> translationRequest_;
-    std::optional<ScreenshotTranslationResult> translationResult_;
-    ScreenshotTranslationState translationState_;
-    // The running recognition; stopping it drops its answer.
-    std::shared_ptr<std::stop_source> ocrTask_;
-    QUuid ocrRequestID_ = QUuid::createUuid();
-    // The selection the recognition state belongs to.
-    std::optional<ScreenshotRect> ocrSelection_;
+    std::unique_ptr<ScreenshotRecognition> recognition_ = std::make_unique<ScreenshotRecognition>(
+        ScreenshotRecognition::Dependencies{deps_.textRecognizer, deps_.translation, deps_.uuids, deps_.log});
     // Whether the overlay stood raised before translation lowered it; none while it is
     // not lowered for translation.
     std::optional<bool> translationPreviousPanelLevel_;
-    bool showRecordPopover_ = false;
-    std::optional<int> recordCountdownValue_;
-    double recordElapsed_ = 0;
-    double recordRemaining_ = 0;
-    double recordTotalDuration_ = 5;
+    std::unique_ptr<ScreenshotRecording> recording_ = std::make_unique<ScreenshotRecording>();
     ScreenRecordSettings recordDraft_;
     // The last microphone question of this run was answered yes.
     bool microphoneAuthorized_ = false;
     std::shared_ptr<RecordingTask> recordPrepareTask_;
     std::shared_ptr<RecordingTask> recordExportTask_;
     std::shared_ptr<AutoZoomPrerender> autoZoomPrerender_;
-    bool keyHUDUnavailableHint_ = false;
     bool isLongImageSession_ = false;
-    int scrollStripCount_ = 0;
-    int scrollEstimatedHeight_ = 0;
-    std::optional<std::string> scrollStatusHint_;
-    std::optional<QImage> scrollComposePreviewImage_;
+    std::unique_ptr<ScreenshotScrolling> scrolling_ = std::make_unique<ScreenshotScrolling>();
     std::optional<QImage> screenImage_;
     ScreenshotRect screenFrame_;
     // The captured screen, which the overlay covers.

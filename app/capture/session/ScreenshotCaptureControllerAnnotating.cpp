@@ -385,7 +385,7 @@ void ScreenshotCaptureController::deleteAnnotation(const Uuid& id) {
 }
 
 bool ScreenshotCaptureController::handleAnnotatingDoubleClick(Point point) {
-    if (phase_ != CaptureInteractionState::annotating || isPickingColor_ || isOCRPresented_) {
+    if (phase_ != CaptureInteractionState::annotating || isPickingColor_ || recognition_->presented()) {
         return false;
     }
     if (textDraft_ && (textDraft_->annotationID || !textDraft_->text.empty())) {

@@ -13,8 +13,6 @@ namespace tavrilune {
 
 namespace {
 
-constexpr double kMinimumHudTotal = 0.1;
-
 // The visible frame of the screen showing `screenFrame`: the one of that very frame, else
 // the first meeting it, else the main screen; `screenFrame` itself without any screen.
 ScreenshotRect visibleBounds(const ScreenshotRect& screenFrame, const std::vector<PanelScreen>& screens,
@@ -55,7 +53,7 @@ void ScreenshotCaptureController::leaveClickThroughScrollingChrome(bool restoreA
 }
 
 void ScreenshotCaptureController::leaveClickThroughRecordingChrome(bool restoreAnnotating) {
-    setRecordCountdownValue(std::nullopt);
+    recording_->setCountdownValue(std::nullopt);
     takeDown(chrome_.recordCountdownPanel);
     chrome_.recordCountdownHosting.reset();
     takeDown(chrome_.recordFramePanel);
@@ -133,58 +131,6 @@ bool ScreenshotCaptureController::chromeMeetsSelection(const ScreenshotRect& fra
     return ScreenshotChromeLayout::meetsSelection(frame, selection);
 }
 
-std::string ScreenshotCaptureController::recordHudStatus() const {
-    switch (phase_) {
-    case CaptureInteractionState::exporting:
-        return statusMessage_ && !statusMessage_->empty() ? *statusMessage_ : "导出中…";
-    case CaptureInteractionState::recording: {
-        const double total = std::max(recordTotalDuration_, kMinimumHudTotal);
-        const double elapsed = std::clamp(recordElapsed_, 0.0, total);
-        return ScreenRecordSettings::formatClock(elapsed) + " / " + ScreenRecordSettings::formatClock(total);
-    }
-    case CaptureInteractionState::countdown:
-        return recordCountdownValue_ ? "准备中 · " + std::to_string(*recordCountdownValue_) : "准备中…";
-    default: return "录屏";
-    }
-}
-
-std::string ScreenshotCaptureController::scrollHudStatus() const {
-    if (phase_ == CaptureInteractionState::exporting) {
-        return "正在拼接…";
-    }
-    if (scrollStripCount_ <= 1) {
-        return "长截图 · 滚动内容";
-    }
-    return "已捕获 " + std::to_string(scrollStripCount_) + " 段 · 约 " +
-           std::to_string(std::max(scrollEstimatedHeight_, 0)) + "px";
-}
-
-void ScreenshotCaptureController::setRecordCountdownValue(std::optional<int> value) {
-    if (recordCountdownValue_ != value) {
-        recordCountdownValue_ = value;
-        Q_EMIT recordCountdownValueChanged();
-    }
-}
-
-void ScreenshotCaptureController::setRecordProgress(double elapsed, double remaining, double total) {
-    if (recordElapsed_ == elapsed && recordRemaining_ == remaining && recordTotalDuration_ == total) {
-        return;
-    }
-    recordElapsed_ = elapsed;
-    recordRemaining_ = remaining;
-    recordTotalDuration_ = total;
-    Q_EMIT recordProgressChanged();
-}
-
-void ScreenshotCaptureController::setScrollProgress(int stripCount, int estimatedHeight) {
-    if (scrollStripCount_ == stripCount && scrollEstimatedHeight_ == estimatedHeight) {
-        return;
-    }
-    scrollStripCount_ = stripCount;
-    scrollEstimatedHeight_ = estimatedHeight;
-    Q_EMIT scrollProgressChanged();
-}
-
 bool ScreenshotCaptureController::isRecordChromeWindow(const QObject* window) const {
     return window != nullptr &&
            (window == chrome_.recordHUDPanel.get() || window == chrome_.recordSettingsPanel.get() ||
@@ -192,15 +138,12 @@ bool ScreenshotCaptureController::isRecordChromeWindow(const QObject* window) co
 }
 
 void ScreenshotCaptureController::connectChromeStatus() {
-    for (auto changed : {&ScreenshotCaptureController::phaseChanged, &ScreenshotCaptureController::statusMessageChanged,
-                         &ScreenshotCaptureController::recordProgressChanged,
-                         &ScreenshotCaptureController::recordCountdownValueChanged}) {
-        connect(this, changed, this, &ScreenshotCaptureController::recordHudStatusChanged);
-    }
-    for (auto changed :
-         {&ScreenshotCaptureController::phaseChanged, &ScreenshotCaptureController::scrollProgressChanged}) {
-        connect(this, changed, this, &ScreenshotCaptureController::scrollHudStatusChanged);
-    }
+    connect(this, &ScreenshotCaptureController::phaseChanged, this, [this] {
+        recording_->setPhase(phase_);
+        scrolling_->setStitching(phase_ == CaptureInteractionState::exporting);
+    });
+    connect(this, &ScreenshotCaptureController::statusMessageChanged, this,
+            [this] { recording_->setStatusMessage(statusMessage_); });
 }
 
 } // namespace tavrilune

@@ -128,8 +128,8 @@ private:
         const bool isPress = event.type() == QEvent::MouseButtonPress;
         const int clicks = isPress ? countClick(event) : 0;
         auto& c = controller_;
-        if (!c.panelOpen_ || c.hasActiveSavePanel() || c.showRecordPopover_ || c.deps_.panel->ignoresMouseEvents() ||
-            !c.deps_.panel->accepts(watched)) {
+        if (!c.panelOpen_ || c.hasActiveSavePanel() || c.recording_->popoverShown() ||
+            c.deps_.panel->ignoresMouseEvents() || !c.deps_.panel->accepts(watched)) {
             doubleClickConsumed_ = false;
             return false;
         }
@@ -210,7 +210,6 @@ ScreenshotCaptureController::~ScreenshotCaptureController() {
         recordingSavePanel_->reject();
     }
     export_.reset();
-    cancelOCRTask();
 }
 
 void ScreenshotCaptureController::installMonitors() {

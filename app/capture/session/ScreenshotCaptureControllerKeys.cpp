@@ -18,7 +18,7 @@ bool ScreenshotCaptureController::handleKey(const KeyEvent& event, const QObject
 CaptureKeyCommands::State ScreenshotCaptureController::keyState(const QObject* target) const {
     CaptureKeyCommands::State keys;
     keys.phase = phase_;
-    keys.showRecordPopover = showRecordPopover_;
+    keys.showRecordPopover = recording_->popoverShown();
     keys.hasScrollingSessionOrBackup = scrollingSession_ != nullptr || preScrollScreenImage_.has_value();
     keys.hasRecordHUD = chrome_.recordHUDPanel != nullptr;
     keys.hasActiveSavePanel = hasActiveSavePanel();
@@ -29,7 +29,7 @@ CaptureKeyCommands::State ScreenshotCaptureController::keyState(const QObject* t
     keys.hasLastDrawingPoint = lastDrawingPoint_.has_value();
     keys.isPickingColor = isPickingColor_;
     keys.hasTextDraft = textDraft_.has_value();
-    keys.isOCRPresented = isOCRPresented_;
+    keys.isOCRPresented = recognition_->presented();
     keys.isRestoringSnapshot = isRestoringSnapshot_;
     keys.hasSelectedAnnotation = selectedAnnotationID_.has_value();
     keys.canRestoreRememberedRegion = canRestoreRememberedRegion();
@@ -84,7 +84,7 @@ void ScreenshotCaptureController::performKeyCommand(Command command) {
         }
         return;
     case Command::closeRecordPopover:
-        setShowRecordPopover(false);
+        recording_->setPopoverShown(false);
         hideRecordSettingsPanel();
         return;
     case Command::commitTextDraft: (void)commitTextDraft(); return;

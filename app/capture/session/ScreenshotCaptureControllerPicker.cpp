@@ -23,7 +23,7 @@ void ScreenshotCaptureController::beginColorPicker() {
         return;
     }
     closeOCR();
-    setShowRecordPopover(false);
+    recording_->setPopoverShown(false);
     hideRecordSettingsPanel();
     setPickingColor(true);
     dragSession_.reset();

@@ -24,13 +24,6 @@ constexpr const char* kNoMicrophoneText = "没有可用的麦克风，请在系�
 
 } // namespace
 
-void ScreenshotCaptureController::setShowRecordPopover(bool shown) {
-    if (showRecordPopover_ != shown) {
-        showRecordPopover_ = shown;
-        Q_EMIT showRecordPopoverChanged();
-    }
-}
-
 void ScreenshotCaptureController::openRecordPopover() {
     if (phase_ != CaptureInteractionState::annotating || !selection_->rect() || !commitTextDraft()) {
         return;
@@ -38,13 +31,13 @@ void ScreenshotCaptureController::openRecordPopover() {
     closeOCR();
     const auto appState = state();
     setRecordDraft(appState ? appState->settings().screenRecordSettings : ScreenRecordSettings::defaults());
-    setShowRecordPopover(true);
+    recording_->setPopoverShown(true);
     setStatusMessage(std::nullopt);
     presentRecordSettingsPanel();
 }
 
 void ScreenshotCaptureController::closeRecordPopover() {
-    setShowRecordPopover(false);
+    recording_->setPopoverShown(false);
     hideRecordSettingsPanel();
 }
 

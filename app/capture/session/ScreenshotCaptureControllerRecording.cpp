@@ -132,7 +132,7 @@ void ScreenshotCaptureController::beginRecordingFromPopover() {
     if (phase_ != CaptureInteractionState::annotating || !selection_->rect()) {
         return;
     }
-    setShowRecordPopover(false);
+    recording_->setPopoverShown(false);
     hideRecordSettingsPanel();
     ScreenRecordSettings settings = recordDraft_;
     settings.durationSeconds = ScreenRecordSettings::clampDuration(settings.durationSeconds);
@@ -143,9 +143,9 @@ void ScreenshotCaptureController::beginRecordingFromPopover() {
     }
     const std::uint32_t displayID =
         recordingDisplayID(screenFrame_, deps_.desktop->screens(), deps_.desktop->mainScreen());
-    setRecordProgress(0, settings.durationSeconds, settings.durationSeconds);
-    setRecordCountdownValue(std::nullopt);
-    keyHUDUnavailableHint_ = false;
+    recording_->setProgress(0, settings.durationSeconds, settings.durationSeconds);
+    recording_->setCountdownValue(std::nullopt);
+    recording_->setKeyHUDUnavailable(false);
     setStatusMessage(std::nullopt);
     recordingSessionID_ = QUuid::createUuid();
     dragSession_.reset();
@@ -179,13 +179,13 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingPrepare(QPointer<Screensh
             self->updateRecordCountdownPanel();
             for (int value = kCountdownFrom; value >= 1; --value) {
                 task->throwIfCancelled();
-                self->setRecordCountdownValue(value);
+                self->recording_->setCountdownValue(value);
                 self->updateRecordCountdownPanel();
                 RecordingSleep second(*self->deps_.scheduler, kCountdownStepSeconds, task);
                 co_await second;
                 checkAttempt();
             }
-            self->setRecordCountdownValue(std::nullopt);
+            self->recording_->setCountdownValue(std::nullopt);
             self->takeDownCountdownPanel();
             self->updateRecordCountdownPanel();
         }
@@ -194,7 +194,7 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingPrepare(QPointer<Screensh
 
         const double duration = attempt.settings.durationSeconds;
         self->setPhase(CaptureInteractionState::recording);
-        self->setRecordProgress(0, duration, duration);
+        self->recording_->setProgress(0, duration, duration);
         self->updateRecordCountdownPanel();
         if (!self->deps_.makeRecordSession) {
             throw ScreenRecordSession::SessionError::streamStartFailed("当前构建无法录屏。");
@@ -203,7 +203,7 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingPrepare(QPointer<Screensh
         const QUuid id = attempt.sessionID;
         auto onProgress = [self, id](double elapsed, double remaining) {
             if (self && self->recordingSessionID_ == id) {
-                self->setRecordProgress(elapsed, remaining, self->recordTotalDuration_);
+                self->recording_->setProgress(elapsed, remaining, self->recording_->totalDuration());
             }
         };
         auto starting = self->recordSession_->start(
@@ -221,7 +221,7 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingPrepare(QPointer<Screensh
         }
         if (attempt.settings.showKeyHUD && self->deps_.recordOverlay &&
             !self->deps_.recordOverlay->keyCaptureAvailable()) {
-            self->keyHUDUnavailableHint_ = true;
+            self->recording_->setKeyHUDUnavailable(true);
         }
         const bool prerenders = result.autoZoom && result.mp4TempURL;
         const bool logsPlan = !result.autoZoom;
@@ -232,7 +232,7 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingPrepare(QPointer<Screensh
         } else if (logsPlan) {
             self->logAutoZoomPlan(telemetry, attempt.settings);
         }
-        self->setRecordProgress(self->recordTotalDuration_, 0, self->recordTotalDuration_);
+        self->recording_->setProgress(self->recording_->totalDuration(), 0, self->recording_->totalDuration());
         self->setPhase(CaptureInteractionState::exporting);
         self->updateRecordCountdownPanel();
         self->finishRecordingExport(attempt.settings, id);
@@ -280,7 +280,7 @@ void ScreenshotCaptureController::cancelRecording(bool) {
     if (auto preparing = std::exchange(recordPrepareTask_, nullptr)) {
         preparing->cancel();
     }
-    setRecordCountdownValue(std::nullopt);
+    recording_->setCountdownValue(std::nullopt);
     if (recordSession_) {
         recordSession_->cancel();
         recordSession_.reset();
@@ -324,15 +324,15 @@ void ScreenshotCaptureController::showRecordHUDPanel() {
 }
 
 void ScreenshotCaptureController::updateRecordCountdownPanel() {
-    if (!recordCountdownValue_ || !selection_->rect() || !deps_.recordingChrome) {
+    if (!recording_->countdownValue() || !selection_->rect() || !deps_.recordingChrome) {
         takeDownCountdownPanel();
         return;
     }
     const ScreenshotRect s = selection_->rect()->standardized();
     const ScreenshotRect frame{s.midX() - kCountdownSide / 2, s.midY() - kCountdownSide / 2, kCountdownSide,
                                kCountdownSide};
-    chrome_.recordCountdownPanel =
-        deps_.recordingChrome->showCountdown(std::move(chrome_.recordCountdownPanel), frame, *recordCountdownValue_);
+    chrome_.recordCountdownPanel = deps_.recordingChrome->showCountdown(std::move(chrome_.recordCountdownPanel), frame,
+                                                                        *recording_->countdownValue());
 }
 
 // The recording starts only once the server has taken the countdown down, so that no

@@ -209,7 +209,7 @@ void ScreenshotCaptureController::persistActiveRegionState() {
 }
 
 bool ScreenshotCaptureController::canRestoreRememberedRegion() const {
-    if (dragSession_ || isPickingColor_ || isOCRPresented_ || showRecordPopover_) {
+    if (dragSession_ || isPickingColor_ || recognition_->presented() || recording_->popoverShown()) {
         return false;
     }
     return phase_ == CaptureInteractionState::selecting ||

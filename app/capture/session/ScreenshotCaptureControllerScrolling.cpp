@@ -128,9 +128,9 @@ void ScreenshotCaptureController::beginScrollingCapture() {
         setStatusMessage(kAlreadyLongText);
         return;
     }
-    setShowRecordPopover(false);
+    recording_->setPopoverShown(false);
     hideRecordSettingsPanel();
-    if (isOCRPresented_) {
+    if (recognition_->presented()) {
         closeOCR();
     }
     if (isPickingColor_) {
@@ -142,9 +142,9 @@ void ScreenshotCaptureController::beginScrollingCapture() {
     dragSession_.reset();
     setDraftAnnotation(std::nullopt);
     setStatusMessage(std::nullopt);
-    setScrollStatusHint(kStartHint);
-    setScrollProgress(0, 0);
-    setScrollComposePreviewImage(std::nullopt);
+    scrolling_->setStatusHint(kStartHint);
+    scrolling_->setProgress(0, 0);
+    scrolling_->setPreviewImage(std::nullopt);
 
     preScrollScreenImage_ = screenImage_;
     preScrollScreenFrame_ = screenFrame_;
@@ -206,15 +206,15 @@ ScrollingCaptureSession::Callbacks ScreenshotCaptureController::scrollingCallbac
             if (!current()) {
                 return;
             }
-            self->setScrollProgress(clampedToInt(count), clampedToInt(height));
+            self->scrolling_->setProgress(clampedToInt(count), clampedToInt(height));
             if (preview) {
                 QImage image = ScrollingCaptureImageBridge::image(std::move(*preview));
                 if (!image.isNull()) {
-                    self->setScrollComposePreviewImage(std::move(image));
+                    self->scrolling_->setPreviewImage(std::move(image));
                 }
             }
-            if (outdatedByStrip(self->scrollStatusHint_, count)) {
-                self->setScrollStatusHint(kSteadyHint);
+            if (outdatedByStrip(self->scrolling_->statusHint(), count)) {
+                self->scrolling_->setStatusHint(kSteadyHint);
             }
             self->refreshScrollPreviewPanel();
         },
@@ -222,7 +222,7 @@ ScrollingCaptureSession::Callbacks ScreenshotCaptureController::scrollingCallbac
             if (!current()) {
                 return;
             }
-            self->setScrollStatusHint(opened ? kGapOpenedHint : kGapClosedHint);
+            self->scrolling_->setStatusHint(opened ? kGapOpenedHint : kGapClosedHint);
             self->refreshScrollPreviewPanel();
         },
         [self, current] {
@@ -248,13 +248,13 @@ void ScreenshotCaptureController::finishScrollingCapture(bool triggeredByLimit) 
         return;
     }
     if (!triggeredByLimit) {
-        if (scrollStripCount_ <= 1) {
-            setScrollStatusHint(kNothingNewHint);
+        if (scrolling_->stripCount() <= 1) {
+            scrolling_->setStatusHint(kNothingNewHint);
             refreshScrollPreviewPanel();
             return;
         }
         if (scrollingSession_ && scrollingSession_->hasCoverageGap()) {
-            setScrollStatusHint(kGapRemainsHint);
+            scrolling_->setStatusHint(kGapRemainsHint);
             refreshScrollPreviewPanel();
             return;
         }
@@ -357,7 +357,7 @@ void ScreenshotCaptureController::applyLongImageResult(QImage image, bool trunca
     setHoverTarget({});
     setDraggingMove(false);
     dragSession_.reset();
-    resetScrollingProgress();
+    scrolling_->reset();
     clearPreScrollSnapshot();
     setPhase(CaptureInteractionState::annotating);
     setStatusMessage(truncated ? std::optional<std::string>(kTruncatedText) : std::nullopt);
@@ -383,7 +383,7 @@ void ScreenshotCaptureController::restorePreScrollSession(std::optional<std::str
     setDraftAnnotation(std::nullopt);
     setTextDraft(std::nullopt);
     setMosaicPreviewImage(std::nullopt);
-    resetScrollingProgress();
+    scrolling_->reset();
     clearPreScrollSnapshot();
     setPhase(CaptureInteractionState::annotating);
     setStatusMessage(std::move(message));
@@ -488,31 +488,6 @@ void ScreenshotCaptureController::handleChromeKey(std::uint32_t keyCode) {
     CaptureKeyCommands::State keys = keyState(nullptr);
     keys.keyWindowAcceptsEvent = true;
     performKeyCommand(CaptureKeyCommands::decide(event, keys).command);
-}
-
-QString ScreenshotCaptureController::scrollStatusHintText() const {
-    return scrollStatusHint_ ? QString::fromStdString(*scrollStatusHint_) : QString();
-}
-
-void ScreenshotCaptureController::setScrollStatusHint(std::optional<std::string> hint) {
-    if (scrollStatusHint_ != hint) {
-        scrollStatusHint_ = std::move(hint);
-        Q_EMIT scrollStatusHintChanged();
-    }
-}
-
-void ScreenshotCaptureController::setScrollComposePreviewImage(std::optional<QImage> image) {
-    if (!image && !scrollComposePreviewImage_) {
-        return;
-    }
-    scrollComposePreviewImage_ = std::move(image);
-    Q_EMIT scrollComposePreviewImageChanged();
-}
-
-void ScreenshotCaptureController::resetScrollingProgress() {
-    setScrollProgress(0, 0);
-    setScrollStatusHint(std::nullopt);
-    setScrollComposePreviewImage(std::nullopt);
 }
 
 } // namespace tavrilune

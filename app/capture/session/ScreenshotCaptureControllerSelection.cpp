@@ -23,7 +23,7 @@ void ScreenshotCaptureController::pointerMoved(Point point) {
         applyCursor({}, false);
         return;
     }
-    if (isOCRPresented_) {
+    if (recognition_->presented()) {
         setHoverTarget({});
         deps_.cursors->set(CaptureCursor::arrow);
         return;
@@ -67,7 +67,7 @@ void ScreenshotCaptureController::pointerDown(Point point) {
         stopColorPicker(true);
         return;
     }
-    if (isOCRPresented_) {
+    if (recognition_->presented()) {
         return;
     }
     if (phase_ == CaptureInteractionState::annotating) {
@@ -90,7 +90,7 @@ void ScreenshotCaptureController::pointerDown(Point point) {
 }
 
 void ScreenshotCaptureController::pointerDragged(Point point) {
-    if (isRestoringSnapshot_ || isOCRPresented_ || !dragSession_) {
+    if (isRestoringSnapshot_ || recognition_->presented() || !dragSession_) {
         return;
     }
     if (phase_ != CaptureInteractionState::selecting && phase_ != CaptureInteractionState::annotating) {
@@ -111,7 +111,7 @@ void ScreenshotCaptureController::pointerDragged(Point point) {
 }
 
 void ScreenshotCaptureController::pointerUp(Point point) {
-    if (isRestoringSnapshot_ || isOCRPresented_) {
+    if (isRestoringSnapshot_ || recognition_->presented()) {
         return;
     }
     if (phase_ != CaptureInteractionState::selecting && phase_ != CaptureInteractionState::annotating) {

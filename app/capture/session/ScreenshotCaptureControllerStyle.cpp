@@ -85,7 +85,7 @@ void ScreenshotCaptureController::selectAnnotationTool(ScreenshotAnnotationKind 
     if (!commitTextDraft()) {
         return;
     }
-    if (isOCRPresented_) {
+    if (recognition_->presented()) {
         closeOCR();
     }
     if (tool == ScreenshotAnnotationKind::mosaic && !mosaicPreviewImage_) {

@@ -179,8 +179,8 @@ TEST(RecordingX11, RecordsTheLiveRegionWithoutItsChromeAndStopsOnSpaceFromTheHUD
     EXPECT_FALSE(recorder.panel().window()->isVisible());
     RecordHUDPanel* hud = recorder.hud();
     ASSERT_NE(hud, nullptr);
-    ASSERT_TRUE(
-        processEventsUntil([&] { return hud->isExposed() && hud->isActive() && controller.recordElapsed() > 0.5; }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return hud->isExposed() && hud->isActive() && controller.recording()->elapsed() > 0.5; }));
     keepRender(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), QStringLiteral("record-chrome-root"));
 
     // A drag on the capsule's background, left of the ring, moves the HUD.
@@ -243,7 +243,7 @@ TEST(RecordingX11, ThePopoverTakesTheTypingEscapeClosesItAndItsStartCountsDown) 
     EXPECT_EQ(input->property("text").toString(), QStringLiteral("13"));
 
     xdotoolLive({"key", "Escape"});
-    ASSERT_TRUE(processEventsUntil([&] { return !controller.showRecordPopover(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !controller.recording()->popoverShown(); }));
     EXPECT_EQ(controller.chrome().recordSettingsPanel, nullptr);
 
     controller.openRecordPopover();
@@ -300,9 +300,9 @@ TEST(RecordingX11, AutomaticZoomEnlargesTheClickedMarkerAndDrawsItsRings) {
     settings.autoZoomEnabled = true;
     controller.setRecordDraft(settings);
     controller.beginRecordingFromPopover();
-    ASSERT_TRUE(processEventsUntil([&] { return controller.recordElapsed() > 1.2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return controller.recording()->elapsed() > 1.2; }));
     xdotoolLive({"mousemove", "480", "344", "click", "1"});
-    ASSERT_TRUE(processEventsUntil([&] { return controller.recordElapsed() > 2.2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return controller.recording()->elapsed() > 2.2; }));
     xdotoolLive({"mousemove", "482", "346", "click", "1"});
     ASSERT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::idle; }, 120000));
 

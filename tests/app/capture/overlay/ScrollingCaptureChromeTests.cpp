@@ -48,14 +48,14 @@ protected:
 TEST_P(ScrollingChromeRenders, TheHUDSaysWhatWasTakenAndHidesFinishWhileStitching) {
     ScreenshotCaptureController& controller = *recorder_.controller;
     controller.setPhase(CaptureInteractionState::scrollingCapture);
-    controller.setScrollStatusHint("请向下滚动；若速度过快，检测会暂停并提示回滚恢复重叠");
-    controller.setScrollProgress(1, 300);
+    controller.scrolling()->setStatusHint("请向下滚动；若速度过快，检测会暂停并提示回滚恢复重叠");
+    controller.scrolling()->setProgress(1, 300);
     renderHUD(QStringLiteral("first"));
     EXPECT_EQ(title_, QStringLiteral("长截图 · 滚动内容"));
     EXPECT_TRUE(finishShown_);
     EXPECT_TRUE(hintShown_);
 
-    controller.setScrollProgress(4, -5);
+    controller.scrolling()->setProgress(4, -5);
     renderHUD(QStringLiteral("four"));
     EXPECT_EQ(title_, QStringLiteral("已捕获 4 段 · 约 0px"));
 
@@ -85,8 +85,8 @@ TEST_P(ScrollingChromeRenders, ThePreviewShowsTheImageAsWideAsItCanScrolledToIts
             tall.setPixelColor(x, y, band);
         }
     }
-    controller.setScrollComposePreviewImage(tall);
-    controller.setScrollProgress(3, 4800);
+    controller.scrolling()->setPreviewImage(tall);
+    controller.scrolling()->setProgress(3, 4800);
     const QImage shown = window->grabWindow();
     keep(shown, QStringLiteral("scrolling-preview-tall"));
     QQuickItem* picture = test::item(root, "previewImage");
@@ -95,7 +95,7 @@ TEST_P(ScrollingChromeRenders, ThePreviewShowsTheImageAsWideAsItCanScrolledToIts
     auto* scroller = test::item(root, "previewScroller");
     EXPECT_DOUBLE_EQ(scroller->property("contentY").toDouble(), 6401 - scroller->height());
 
-    controller.setScrollComposePreviewImage(QImage(0, 10, QImage::Format_RGBA8888));
+    controller.scrolling()->setPreviewImage(QImage(0, 10, QImage::Format_RGBA8888));
     EXPECT_DOUBLE_EQ(picture->height(), 1);
 }
 

@@ -98,7 +98,7 @@ TEST(LiveText, ADragSelectsInReadingOrderAndTheCopyKeysHandItOverAsItIs) {
     actions[0]->trigger();
     EXPECT_EQ(scene.copied(), "Hi") << "the menu hands over the trimmed text";
     actions[1]->trigger();
-    EXPECT_EQ(scene.controller().translationRequest(), std::nullopt) << "inert";
+    EXPECT_EQ(scene.controller().recognition()->translationRequest(), std::nullopt) << "inert";
 }
 
 TEST(LiveText, TheHighlightIsOneBandOverTheSelectedWordsAndTheGapsBetweenThem) {
@@ -131,7 +131,7 @@ TEST(LiveText, TheSameAnalysisKeepsTheSelectionAndANewOneClearsIt) {
     RecognisedScene scene;
     scene.drag(RecognisedScene::over(0, 0), RecognisedScene::over(10, 0));
     ASSERT_EQ(scene.liveText().selectedText(), QStringLiteral("Hi"));
-    Q_EMIT scene.controller().ocrResultChanged();
+    Q_EMIT scene.controller().recognition()->resultChanged();
     scene.controller().closeOCR();
     scene.controller().toggleOCR();
     EXPECT_EQ(scene.liveText().selectedText(), QStringLiteral("Hi")) << "the same analysis object";
@@ -157,7 +157,7 @@ TEST(SelectableText, CtrlCWithASelectionGoesToTheSessionAndNotToTheClipboard) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
 
     // The same text again keeps the selection.
-    Q_EMIT scene.controller().ocrResultChanged();
+    Q_EMIT scene.controller().recognition()->resultChanged();
     EXPECT_EQ(transcript->property("selectedText").toString(), selected);
 
     // Ctrl+Shift+C and a copy without a selection are not intercepted.
@@ -247,7 +247,7 @@ TEST(OCRPopover, WithATranslatorTheHostRunsTheRequestAndTheTranslationIsShown) {
     ASSERT_TRUE(scene.session.translator->release());
     scene.session.executor->drain();
     EXPECT_FALSE(scene.model().hostsTranslation()) << "gone once the state moved on";
-    EXPECT_EQ(scene.controller().translatedText(), QStringLiteral("早上好"));
+    EXPECT_EQ(scene.controller().recognition()->translatedText(), QStringLiteral("早上好"));
     EXPECT_TRUE(scene.find("translationPane")->isVisible());
     EXPECT_EQ(scene.find("translationCaption")->property("text").toString(), QStringLiteral("全文 · 简体中文"));
     EXPECT_FALSE(scene.find("translationSource")->isVisible()) << "a full translation shows no source";

@@ -104,7 +104,7 @@ TEST(Toolbar, WithRecognitionOpenNoToolIsSelectedButRecognitionIs) {
     scene.annotate(kToolbarSelection);
     EXPECT_EQ(scene.property("button-ocr", "tip").toString(), QStringLiteral("识别并选择截图文字"));
     scene.click("button-ocr");
-    ASSERT_TRUE(scene.controller().isOCRPresented());
+    ASSERT_TRUE(scene.controller().recognition()->presented());
     EXPECT_TRUE(scene.property("button-ocr", "isSelected").toBool());
     EXPECT_EQ(scene.property("button-ocr", "tip").toString(), QStringLiteral("退出 OCR 文本模式（Esc）"));
     for (const char* tool : {"tool-line", "tool-pen", "tool-rectangle", "tool-arrow", "tool-mosaic", "tool-text"}) {
@@ -112,7 +112,7 @@ TEST(Toolbar, WithRecognitionOpenNoToolIsSelectedButRecognitionIs) {
     }
     // A tool closes recognition and shows as selected.
     scene.click("tool-arrow");
-    EXPECT_FALSE(scene.controller().isOCRPresented());
+    EXPECT_FALSE(scene.controller().recognition()->presented());
     EXPECT_TRUE(scene.property("tool-arrow", "isSelected").toBool());
 }
 
@@ -157,7 +157,7 @@ TEST(Toolbar, AClickedButtonsTipGoesUntilThePointerComesBack) {
     test::movePointer(scene.window(), on);
     ASSERT_TRUE(tip->property("visible").toBool());
     scene.click(*record);
-    EXPECT_TRUE(scene.controller().showRecordPopover());
+    EXPECT_TRUE(scene.controller().recording()->popoverShown());
     EXPECT_FALSE(tip->property("visible").toBool());
     test::movePointer(scene.window(), on + QPointF(1, 0));
     EXPECT_FALSE(tip->property("visible").toBool());

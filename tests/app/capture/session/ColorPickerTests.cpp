@@ -51,12 +51,12 @@ TEST(ColorPicker, BeginningClosesRecognitionAndTheRecordPanelAndCommitsTheTextFi
     Session s;
     annotate(s);
     s.controller->toggleOCR();
-    ASSERT_TRUE(s.controller->isOCRPresented());
+    ASSERT_TRUE(s.controller->recognition()->presented());
     s.controller->chrome().recordSettingsPanel = std::make_unique<ChromeWindow>(s.calls, "settings");
     s.desktop->pointer = {over(305, 605).x, over(305, 605).y};
     s.controller->toggleColorPicker();
     EXPECT_TRUE(s.controller->isPickingColor());
-    EXPECT_FALSE(s.controller->isOCRPresented());
+    EXPECT_FALSE(s.controller->recognition()->presented());
     EXPECT_EQ(s.controller->chrome().recordSettingsPanel, nullptr);
     EXPECT_THAT(*s.calls, ::testing::Contains("settings.dropped"));
     EXPECT_EQ(s.controller->pickedPreview(), PickedColor(0xFF, 0x3B, 0x30)) << "sampled at the pointer at once";

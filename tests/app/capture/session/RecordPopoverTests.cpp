@@ -15,13 +15,13 @@ TEST(RecordPopover, OpensBesideTheSelectionWithTheStoredDraftOnlyWhileAnnotating
     store.updateSettings([](AppSettings& settings) { settings.screenRecordSettings.framesPerSecond = 24; });
     s.open();
     s.controller->openRecordPopover();
-    EXPECT_FALSE(s.controller->showRecordPopover());
+    EXPECT_FALSE(s.controller->recording()->popoverShown());
 
     s.panel->grabsKeyboard = true;
     s.controller->selectWindow({100, 100, 400, 300});
     s.calls->clear();
     s.controller->openRecordPopover();
-    EXPECT_TRUE(s.controller->showRecordPopover());
+    EXPECT_TRUE(s.controller->recording()->popoverShown());
     EXPECT_EQ(s.controller->recordDraft().framesPerSecond, 24);
     // 300 wide, 460.5 of content with the tip rounded up, 12 points above the selection.
     EXPECT_EQ(s.chrome->settingsFrames, (std::vector<ScreenshotRect>{{150, 412, 300, 461}}));
@@ -31,7 +31,7 @@ TEST(RecordPopover, OpensBesideTheSelectionWithTheStoredDraftOnlyWhileAnnotating
     // window beneath the frozen screen.
     s.controller->closeRecordPopover();
     EXPECT_THAT(*s.calls, ElementsAre("settings.dropped", "panel.takeKeyboard"));
-    EXPECT_FALSE(s.controller->showRecordPopover());
+    EXPECT_FALSE(s.controller->recording()->popoverShown());
 }
 
 // A click on the frozen screen while the popover is open gives the overlay the keyboard.
@@ -43,7 +43,7 @@ TEST(RecordPopover, EscapeInTheOverlayClosesItAndTheOverlayKeepsTheKeyboard) {
     s.calls->clear();
     EXPECT_FALSE(s.controller->handleKey({0, 0, "a", false})) << "other keys are left alone";
     EXPECT_TRUE(s.controller->handleKey({53, 0, "", false}));
-    EXPECT_FALSE(s.controller->showRecordPopover());
+    EXPECT_FALSE(s.controller->recording()->popoverShown());
     EXPECT_EQ(s.controller->chrome().recordSettingsPanel, nullptr);
     EXPECT_THAT(*s.calls, ElementsAre("settings.dropped", "panel.takeKeyboard"));
     EXPECT_TRUE(s.controller->handleKey({53, 0, "", false}));
@@ -137,7 +137,7 @@ TEST(RecordPopover, TheStartClosesItAndRecordsFromTheDraft) {
     s.annotate({100, 100, 400, 300});
     s.controller->openRecordPopover();
     s.controller->beginRecordingFromPopover();
-    EXPECT_FALSE(s.controller->showRecordPopover());
+    EXPECT_FALSE(s.controller->recording()->popoverShown());
     EXPECT_EQ(s.controller->chrome().recordSettingsPanel, nullptr);
     EXPECT_EQ(s.controller->phase(), Phase::countdown);
 }

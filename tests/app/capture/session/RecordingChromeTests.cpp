@@ -92,53 +92,15 @@ TEST(RecordChromeClearance, AFrameWithinThreePointsOfTheSelectionWouldBeRecorded
     EXPECT_TRUE(Controller::chromeMeetsSelection({300, 200, -50, -50}, {300, 200, -200, -100}));
 }
 
-TEST(RecordHUDStatus, FollowsThePhaseAndTheValuesTheHUDShows) {
+TEST(RecordHUDStatus, FollowsTheSessionsPhase) {
     Session s;
     s.open();
     Controller& c = *s.controller;
-    int changes = 0;
-    QObject::connect(&c, &Controller::recordHudStatusChanged, [&] { ++changes; });
-    EXPECT_EQ(c.recordHudStatus(), "录屏");
-
+    EXPECT_EQ(c.recording()->hudStatus(), "录屏");
     c.setPhase(CaptureInteractionState::countdown);
-    EXPECT_EQ(c.recordHudStatus(), "准备中…");
-    c.setRecordCountdownValue(3);
-    EXPECT_EQ(c.recordHudStatus(), "准备中 · 3");
-    EXPECT_EQ(c.recordHudStatusText(), QString::fromUtf8("准备中 · 3"));
-
-    c.setPhase(CaptureInteractionState::recording);
-    struct Case {
-        double elapsed;
-        double total;
-        const char* expected;
-    };
-    for (const Case& step : {Case{5, 30, "5s / 30s"}, Case{31, 30, "30s / 30s"}, Case{0, 0, "0s / 0s"},
-                             Case{-2, 100, "0s / 1:40"}, Case{42.9, 100, "42s / 1:40"}}) {
-        c.setRecordProgress(step.elapsed, step.total - step.elapsed, step.total);
-        EXPECT_EQ(c.recordHudStatus(), step.expected);
-    }
-
+    EXPECT_EQ(c.recording()->hudStatus(), "准备中…");
     c.setPhase(CaptureInteractionState::exporting);
-    EXPECT_EQ(c.recordHudStatus(), "导出中…");
-    EXPECT_GE(changes, 8);
-}
-
-TEST(ScrollHUDStatus, CountsStripsAndHeightUntilTheStitch) {
-    Session s;
-    s.open();
-    Controller& c = *s.controller;
-    int changes = 0;
-    QObject::connect(&c, &Controller::scrollHudStatusChanged, [&] { ++changes; });
-    EXPECT_EQ(c.scrollHudStatus(), "长截图 · 滚动内容");
-    c.setScrollProgress(1, 900);
-    EXPECT_EQ(c.scrollHudStatus(), "长截图 · 滚动内容");
-    c.setScrollProgress(5, 4210);
-    EXPECT_EQ(c.scrollHudStatus(), "已捕获 5 段 · 约 4210px");
-    c.setScrollProgress(2, -40);
-    EXPECT_EQ(c.scrollHudStatus(), "已捕获 2 段 · 约 0px");
-    c.setPhase(CaptureInteractionState::exporting);
-    EXPECT_EQ(c.scrollHudStatus(), "正在拼接…");
-    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(c.recording()->hudStatus(), "导出中…");
 }
 
 TEST(RecordChromeWindowIDs, HUDThenFrameThenCountdownLeavingOutWhatHasNoWindow) {

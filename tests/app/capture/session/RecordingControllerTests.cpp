@@ -23,8 +23,8 @@ TEST(RecordingStart, PersistsTheClampedDraftAndRecordsThatLong) {
         EXPECT_EQ(s.controller->recordDraft().durationSeconds, recorded);
         ASSERT_EQ(s.script->starts.size(), 1u);
         EXPECT_EQ(s.script->starts[0].settings.durationSeconds, recorded);
-        EXPECT_EQ(s.controller->recordTotalDuration(), recorded);
-        EXPECT_EQ(s.controller->recordRemaining(), recorded);
+        EXPECT_EQ(s.controller->recording()->totalDuration(), recorded);
+        EXPECT_EQ(s.controller->recording()->remaining(), recorded);
     }
 }
 
@@ -34,16 +34,16 @@ TEST(RecordingStart, CountsDownThreeTwoOneOnTheSchedulerThenStartsTheSession) {
     // Before the first second the overlay is away, the chrome is up and no session exists.
     EXPECT_TRUE(s.panel->ignoresMouseEvents());
     EXPECT_EQ(s.controller->phase(), Phase::countdown);
-    EXPECT_EQ(s.controller->recordHudStatus(), "准备中 · 3");
+    EXPECT_EQ(s.controller->recording()->hudStatus(), "准备中 · 3");
     EXPECT_EQ(s.sessionsMade, 0);
     EXPECT_EQ(s.chrome->ringFrames, (std::vector<ScreenshotRect>{{97, 197, 406, 306}}));
     ASSERT_FALSE(s.chrome->countdowns.empty());
     EXPECT_EQ(s.chrome->countdowns.back(), (std::pair{ScreenshotRect{240, 290, 120, 120}, 3}));
 
     s.scheduler->advance(1);
-    EXPECT_EQ(s.controller->recordHudStatus(), "准备中 · 2");
+    EXPECT_EQ(s.controller->recording()->hudStatus(), "准备中 · 2");
     s.scheduler->advance(1);
-    EXPECT_EQ(s.controller->recordCountdownValue(), 1);
+    EXPECT_EQ(s.controller->recording()->countdownValue(), 1);
     s.calls->clear();
     s.scheduler->advance(1);
     EXPECT_EQ(s.controller->phase(), Phase::recording);
@@ -62,9 +62,9 @@ TEST(RecordingStart, WithoutTheCountdownRecordsAtOnceAndTheHUDReadsRecordingUnti
     EXPECT_EQ(s.chrome->hudStatusAtShow, std::vector<std::string>{"录屏"});
     EXPECT_TRUE(s.chrome->countdowns.empty());
     EXPECT_EQ(s.controller->phase(), Phase::recording);
-    EXPECT_EQ(s.controller->recordHudStatus(), "0s / 5s");
+    EXPECT_EQ(s.controller->recording()->hudStatus(), "0s / 5s");
     s.script->starts[0].onProgress(2.4, 2.6);
-    EXPECT_EQ(s.controller->recordHudStatus(), "2s / 5s");
+    EXPECT_EQ(s.controller->recording()->hudStatus(), "2s / 5s");
 }
 
 TEST(RecordingStart, NothingOutsideAnnotatingOrWithoutASelection) {
@@ -114,11 +114,11 @@ TEST(RecordingCancel, StopEarlyOnlyWhileRecordingAndLateProgressChangesNothing) 
     s.controller->stopRecordingEarly();
     EXPECT_EQ(s.script->stops, 1);
     s.script->starts[0].onProgress(1, 4);
-    EXPECT_EQ(s.controller->recordElapsed(), 1);
+    EXPECT_EQ(s.controller->recording()->elapsed(), 1);
 
     s.controller->cancel();
     s.script->starts[0].onProgress(3, 2);
-    EXPECT_EQ(s.controller->recordElapsed(), 1);
+    EXPECT_EQ(s.controller->recording()->elapsed(), 1);
     EXPECT_EQ(s.script->cancels, 1);
     s.settle();
     EXPECT_EQ(s.controller->phase(), Phase::idle);
@@ -171,14 +171,14 @@ TEST(RecordingResult, AStaleResultIsDeletedAndAKeyHintFollowsTheRecording) {
     ScreenRecordSettings settings = Recorder::settings(false, true);
     settings.showKeyHUD = true;
     hinted.record(settings);
-    EXPECT_FALSE(hinted.controller->keyHUDUnavailableHint());
+    EXPECT_FALSE(hinted.controller->recording()->keyHUDUnavailable());
     hinted.script->finish({hinted.temporaryMP4(), std::nullopt, std::nullopt, std::nullopt});
-    EXPECT_TRUE(hinted.controller->keyHUDUnavailableHint());
+    EXPECT_TRUE(hinted.controller->recording()->keyHUDUnavailable());
     EXPECT_EQ(hinted.controller->phase(), Phase::exporting);
     hinted.controller->cancel();
     hinted.settle();
     hinted.record(settings);
-    EXPECT_FALSE(hinted.controller->keyHUDUnavailableHint());
+    EXPECT_FALSE(hinted.controller->recording()->keyHUDUnavailable());
 }
 
 TEST(RecordingHUDPlacement, StaysClearOfTheRecordedRegion) {

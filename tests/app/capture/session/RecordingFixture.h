@@ -205,7 +205,7 @@ struct Recorder : Session {
         deps.recordingTemporaryFolder = [this] { return home.path() / "tmp"; };
         controller = std::make_unique<ScreenshotCaptureController>(std::move(deps));
         controller->attach({}, [this] { ++permissionCalls; });
-        chrome->hudStatus = [this] { return controller->recordHudStatus(); };
+        chrome->hudStatus = [this] { return controller->recording()->hudStatus(); };
         chrome->contentHeight = [this] { return controller->showsAutoZoomTip() ? 460.5 : 400.0; };
     }
     // A recording still running ends, so that no wait is left behind.

@@ -187,17 +187,17 @@ TEST(RegionRecall, ARecallClearsRecognitionAndOpensItForACaptureStartedForText) 
     ASSERT_TRUE(s.recognizer->complete(FakeTextRecognizer::resultFor("Hello")));
     s.executor->drain();
     s.controller->closeOCR();
-    ASSERT_TRUE(s.controller->ocrResult());
+    ASSERT_TRUE(s.controller->recognition()->result());
     EXPECT_TRUE(s.controller->handleKey(kTypedComma));
-    EXPECT_EQ(s.controller->ocrResult(), std::nullopt);
-    EXPECT_EQ(s.controller->ocrState(), ScreenshotOCRState::idle());
+    EXPECT_EQ(s.controller->recognition()->result(), std::nullopt);
+    EXPECT_EQ(s.controller->recognition()->state(), ScreenshotOCRState::idle());
 
     s.controller->cancel();
     s.controller->start(true);
     s.grabber->answer(Session::image());
     EXPECT_TRUE(s.controller->handleKey(kTypedComma));
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::annotating);
-    EXPECT_TRUE(s.controller->isOCRPresented());
+    EXPECT_TRUE(s.controller->recognition()->presented());
     EXPECT_EQ(s.recognizer->callCount(), 2U);
 }
 

@@ -92,7 +92,7 @@ struct Scroller : Session {
         settleAll();
     }
 
-    std::string hint() const { return controller->scrollStatusHint().value_or(""); }
+    std::string hint() const { return controller->scrolling()->statusHint().value_or(""); }
     std::string status() const { return controller->statusMessage().value_or(""); }
 
     scrollingtest::Page page = scrollingtest::textPage(7, kWidth, 3000);
@@ -120,7 +120,7 @@ TEST(ScrollingCaptureBegin, RefusesOutsideAnnotatingOnALongImageAndWithAnUnfinis
         s.controller->beginScrollingCapture();
         EXPECT_EQ(s.status(), "当前已是长图，请完成或取消后再试。");
         EXPECT_EQ(s.controller->phase(), Phase::annotating);
-        EXPECT_FALSE(s.controller->scrollStatusHint().has_value());
+        EXPECT_FALSE(s.controller->scrolling()->statusHint().has_value());
         EXPECT_FALSE(s.controller->preScrollScreenImage().has_value());
     }
     {
@@ -133,7 +133,7 @@ TEST(ScrollingCaptureBegin, RefusesOutsideAnnotatingOnALongImageAndWithAnUnfinis
         s.controller->setPickingColor(true);
         s.controller->beginScrollingCapture();
         EXPECT_FALSE(s.controller->isPickingColor());
-        EXPECT_FALSE(s.controller->showRecordPopover());
+        EXPECT_FALSE(s.controller->recording()->popoverShown());
         EXPECT_EQ(s.controller->phase(), Phase::annotating);
         EXPECT_TRUE(s.controller->textDraft().has_value());
         EXPECT_EQ(s.sessionsMade, 0);
@@ -155,19 +155,19 @@ TEST(ScrollingCaptureBegin, StepsAsideAndTheHintsFollowTheStream) {
     EXPECT_EQ(s.hint(), "请向下滚动；若速度过快，检测会暂停并提示回滚恢复重叠");
 
     s.frameAt(0);
-    EXPECT_EQ(s.controller->scrollStripCount(), 1);
-    EXPECT_EQ(s.controller->scrollHudStatus(), "长截图 · 滚动内容");
-    ASSERT_TRUE(s.controller->scrollComposePreviewImage().has_value());
-    EXPECT_EQ(s.controller->scrollComposePreviewImage()->width(), 96);
+    EXPECT_EQ(s.controller->scrolling()->stripCount(), 1);
+    EXPECT_EQ(s.controller->scrolling()->hudStatus(), "长截图 · 滚动内容");
+    ASSERT_TRUE(s.controller->scrolling()->previewImage().has_value());
+    EXPECT_EQ(s.controller->scrolling()->previewImage()->width(), 96);
 
     // Return before anything new: the capture goes on with that hint until a strip is
     // joined.
     s.controller->finishScrollingCapture(false);
     EXPECT_EQ(s.hint(), "还没有捕获到新增内容，请先向下滚动");
     s.frameAt(100);
-    EXPECT_EQ(s.controller->scrollStripCount(), 2);
+    EXPECT_EQ(s.controller->scrolling()->stripCount(), 2);
     EXPECT_EQ(s.hint(), "请均匀向下滚动，保持选区重叠");
-    EXPECT_EQ(s.controller->scrollHudStatus(), "已捕获 2 段 · 约 400px");
+    EXPECT_EQ(s.controller->scrolling()->hudStatus(), "已捕获 2 段 · 约 400px");
 
     s.frameAt(1000);
     EXPECT_EQ(s.hint(), "检测到内容缺口 — 请向上回滚到刚才位置，重合后再慢一些向下");
@@ -189,7 +189,7 @@ TEST(ScrollingCaptureFinish, StitchesThePageIntoTheSessionImageCentredOnTheScree
     s.controller->finishScrollingCapture(false);
     EXPECT_EQ(s.controller->phase(), Phase::exporting);
     EXPECT_EQ(s.status(), "正在拼接长图…");
-    EXPECT_EQ(s.controller->scrollHudStatus(), "正在拼接…");
+    EXPECT_EQ(s.controller->scrolling()->hudStatus(), "正在拼接…");
     s.settleAll();
 
     EXPECT_EQ(s.controller->phase(), Phase::annotating);
@@ -209,7 +209,7 @@ TEST(ScrollingCaptureFinish, StitchesThePageIntoTheSessionImageCentredOnTheScree
     EXPECT_FALSE(s.controller->hasScrollingSession());
     EXPECT_FALSE(s.controller->preScrollScreenImage().has_value());
     EXPECT_FALSE(s.controller->statusMessage().has_value());
-    EXPECT_FALSE(s.controller->scrollStatusHint().has_value());
+    EXPECT_FALSE(s.controller->scrolling()->statusHint().has_value());
     EXPECT_NE(std::find(s.calls->begin(), s.calls->end(), "panel.restore"), s.calls->end());
     EXPECT_EQ(s.controller->chrome().recordHUDPanel, nullptr);
     EXPECT_EQ(s.controller->chrome().scrollPreviewPanel, nullptr);
@@ -258,7 +258,7 @@ TEST(ScrollingCaptureCancel, ReportsOfACancelledCaptureChangeNothingAfterANewBeg
     s.controller->cancelScrollingCapture();
     s.startScrolling();
     EXPECT_EQ(s.controller->phase(), Phase::scrollingCapture);
-    EXPECT_EQ(s.controller->scrollStripCount(), 0);
+    EXPECT_EQ(s.controller->scrolling()->stripCount(), 0);
     EXPECT_EQ(s.hint(), "请向下滚动；若速度过快，检测会暂停并提示回滚恢复重叠");
 }
 
@@ -324,7 +324,7 @@ TEST(ScrollingCaptureFail, ANewCaptureAfterCancellingAFailingOneRunsOn) {
     EXPECT_TRUE(s.controller->hasScrollingSession());
     EXPECT_TRUE(s.source->isStreaming());
     s.frameAt(0);
-    EXPECT_EQ(s.controller->scrollStripCount(), 1);
+    EXPECT_EQ(s.controller->scrolling()->stripCount(), 1);
 }
 
 TEST(ScrollingCaptureChrome, ASelectionOverTheOnlyScreenShowsNoHUDAndTakesTheKeys) {

@@ -49,8 +49,8 @@ struct Recognising : Session {
 TEST(TextRecognitionHookup, ReopeningOverTheSameSelectionShowsTheSameResult) {
     Recognising s;
     s.c().toggleOCR();
-    EXPECT_TRUE(s.c().isOCRPresented());
-    EXPECT_EQ(s.c().ocrState(), ScreenshotOCRState::recognizing());
+    EXPECT_TRUE(s.c().recognition()->presented());
+    EXPECT_EQ(s.c().recognition()->state(), ScreenshotOCRState::recognizing());
     EXPECT_EQ(s.cursors->current, CaptureCursor::arrow);
     ASSERT_EQ(s.recognizer->callCount(), 1U);
     const std::vector<std::string>& locales = s.recognizer->recordedLocales().front();
@@ -61,15 +61,15 @@ TEST(TextRecognitionHookup, ReopeningOverTheSameSelectionShowsTheSameResult) {
     EXPECT_EQ(s.recognizer->recordedImages().front().size(), QSize(400, 300)) << "the selection's pixels";
 
     s.recognise("Hello 世界");
-    EXPECT_EQ(s.c().ocrState(), ScreenshotOCRState::ready());
-    EXPECT_EQ(s.c().ocrTranscriptText(), QStringLiteral("Hello 世界"));
-    EXPECT_FALSE(s.c().hasOCRTask());
+    EXPECT_EQ(s.c().recognition()->state(), ScreenshotOCRState::ready());
+    EXPECT_EQ(s.c().recognition()->transcriptText(), QStringLiteral("Hello 世界"));
+    EXPECT_FALSE(s.c().recognition()->isRunning());
 
     s.c().toggleOCR();
-    EXPECT_FALSE(s.c().isOCRPresented());
+    EXPECT_FALSE(s.c().recognition()->presented());
     s.c().toggleOCR();
-    EXPECT_TRUE(s.c().isOCRPresented());
-    EXPECT_EQ(s.c().ocrState(), ScreenshotOCRState::ready());
+    EXPECT_TRUE(s.c().recognition()->presented());
+    EXPECT_EQ(s.c().recognition()->state(), ScreenshotOCRState::ready());
     EXPECT_EQ(s.recognizer->callCount(), 1U);
 }
 
@@ -77,9 +77,9 @@ TEST(TextRecognitionHookup, ACaptureStartedForTextOpensRecognitionOnceARegionIsC
     Session s;
     s.controller->start(true);
     s.grabber->answer(halves());
-    EXPECT_FALSE(s.controller->isOCRPresented());
+    EXPECT_FALSE(s.controller->recognition()->presented());
     s.controller->selectWindow(kRecognisedRegion);
-    EXPECT_TRUE(s.controller->isOCRPresented());
+    EXPECT_TRUE(s.controller->recognition()->presented());
     EXPECT_EQ(s.recognizer->callCount(), 1U);
 }
 
@@ -91,7 +91,7 @@ TEST(TextRecognitionHookup, AMovedSelectionIsRecognisedAnewOnItsOwnPixels) {
     // A drag from the middle moves the selection half over the black side.
     s.drag({300, 250}, {900, 250});
     ASSERT_EQ(s.c().selection()->rect(), (ScreenshotRect{700, 100, 400, 300}));
-    EXPECT_EQ(s.c().ocrResult(), std::nullopt) << "the move cleared the cache";
+    EXPECT_EQ(s.c().recognition()->result(), std::nullopt) << "the move cleared the cache";
     s.c().toggleOCR();
     ASSERT_EQ(s.recognizer->callCount(), 2U);
     const QImage& moved = s.recognizer->recordedImages().back();
@@ -103,14 +103,14 @@ TEST(TextRecognitionHookup, AnAnswerAfterAResizeIsDropped) {
     Recognising s;
     s.c().toggleOCR();
     s.c().closeOCR();
-    EXPECT_TRUE(s.c().hasOCRTask()) << "closing keeps the recognition running";
+    EXPECT_TRUE(s.c().recognition()->isRunning()) << "closing keeps the recognition running";
     s.drag({500, 400}, {600, 450});
-    EXPECT_EQ(s.c().ocrState(), ScreenshotOCRState::idle());
-    EXPECT_FALSE(s.c().hasOCRTask());
+    EXPECT_EQ(s.c().recognition()->state(), ScreenshotOCRState::idle());
+    EXPECT_FALSE(s.c().recognition()->isRunning());
     s.recognizer->complete(FakeTextRecognizer::resultFor("stale"));
     s.executor->drain();
-    EXPECT_EQ(s.c().ocrState(), ScreenshotOCRState::idle());
-    EXPECT_EQ(s.c().ocrResult(), std::nullopt);
+    EXPECT_EQ(s.c().recognition()->state(), ScreenshotOCRState::idle());
+    EXPECT_EQ(s.c().recognition()->result(), std::nullopt);
 }
 
 TEST(TextRecognitionHookup, NoTextIsEmptyAndAFailureShowsUntilARetry) {
@@ -118,34 +118,34 @@ TEST(TextRecognitionHookup, NoTextIsEmptyAndAFailureShowsUntilARetry) {
     s.recognizer->answerNext(FakeTextRecognizer::resultFor(""));
     s.c().toggleOCR();
     s.executor->drain();
-    EXPECT_EQ(s.c().ocrState(), ScreenshotOCRState::empty());
+    EXPECT_EQ(s.c().recognition()->state(), ScreenshotOCRState::empty());
 
     s.recognizer->failNext(std::make_exception_ptr(std::runtime_error("引擎无法读取图片")));
     s.c().retryOCR();
     s.executor->drain();
     const ScreenshotOCRState failed = ScreenshotOCRState::failed("文字识别失败：引擎无法读取图片");
-    EXPECT_EQ(s.c().ocrState(), failed);
+    EXPECT_EQ(s.c().recognition()->state(), failed);
     s.c().closeOCR();
     s.c().toggleOCR();
-    EXPECT_EQ(s.c().ocrState(), failed);
+    EXPECT_EQ(s.c().recognition()->state(), failed);
     EXPECT_EQ(s.recognizer->callCount(), 2U) << "reopening does not repeat a failure";
     s.c().retryOCR();
     EXPECT_EQ(s.recognizer->callCount(), 3U);
-    EXPECT_EQ(s.c().ocrState(), ScreenshotOCRState::recognizing());
+    EXPECT_EQ(s.c().recognition()->state(), ScreenshotOCRState::recognizing());
 }
 
 TEST(TextRecognitionHookup, WithoutAnEngineRecognitionIsUnsupported) {
     const std::string unsupported = "文字识别失败：此系统不支持文字识别（缺少 tesseract 语言数据）。";
     Recognising none(false);
     none.c().toggleOCR();
-    EXPECT_EQ(none.c().ocrState(), ScreenshotOCRState::failed(unsupported));
-    EXPECT_EQ(none.c().ocrFailureMessage().toStdString(), unsupported);
+    EXPECT_EQ(none.c().recognition()->state(), ScreenshotOCRState::failed(unsupported));
+    EXPECT_EQ(none.c().recognition()->failureMessage().toStdString(), unsupported);
 
     Recognising missingData;
     missingData.recognizer->failNext(std::make_exception_ptr(ScreenshotOCRError::unsupported()));
     missingData.c().toggleOCR();
     missingData.executor->drain();
-    EXPECT_EQ(missingData.c().ocrState(), ScreenshotOCRState::failed(unsupported));
+    EXPECT_EQ(missingData.c().recognition()->state(), ScreenshotOCRState::failed(unsupported));
 }
 
 TEST(TextRecognitionHookup, OpeningStopsAColourPickWithoutCopyingAndClearsTheMessage) {
@@ -159,7 +159,7 @@ TEST(TextRecognitionHookup, OpeningStopsAColourPickWithoutCopyingAndClearsTheMes
     EXPECT_FALSE(s.c().isPickingColor());
     EXPECT_EQ(s.pasteboard->writes.size(), writes);
     EXPECT_EQ(s.c().statusMessage(), std::nullopt);
-    EXPECT_TRUE(s.c().isOCRPresented());
+    EXPECT_TRUE(s.c().recognition()->presented());
 }
 
 TEST(TextRecognitionHookup, SelectedTextIsCopiedWithItsBlanksAndBlankTextNotAtAll) {
@@ -186,7 +186,7 @@ TEST(TextRecognitionHookup, TheTranscriptAndTheTranslationAreCopiedOrTheRefusalS
     EXPECT_EQ(s.status(), "已复制 OCR 全文");
 
     s.c().requestFullTranslation();
-    const Uuid id = s.c().translationRequest()->id;
+    const Uuid id = s.c().recognition()->translationRequest()->id;
     s.c().finishTranslation(id,
                             PersistenceResult<ScreenshotTranslationResult>::success(
                                 {id, "Good morning", "早上好", ScreenshotTranslationScope::fullTranscript, {}, {}}));
@@ -204,9 +204,9 @@ TEST(Translation, UnavailableFailsAtOnceAndPublishesNoRequest) {
     s.c().toggleOCR();
     s.recognise("Hello");
     s.c().requestFullTranslation();
-    EXPECT_EQ(s.c().translationState(), ScreenshotTranslationState::failed("当前构建未提供离线翻译。"));
-    EXPECT_EQ(s.c().translationRequest(), std::nullopt);
-    EXPECT_FALSE(s.c().translationAvailable());
+    EXPECT_EQ(s.c().recognition()->translationState(), ScreenshotTranslationState::failed("当前构建未提供离线翻译。"));
+    EXPECT_EQ(s.c().recognition()->translationRequest(), std::nullopt);
+    EXPECT_FALSE(s.c().recognition()->translationAvailable());
 }
 
 TEST(Translation, ARequestHoldsTheTrimmedTextAndTheEnglishToChinesePair) {
@@ -215,36 +215,37 @@ TEST(Translation, ARequestHoldsTheTrimmedTextAndTheEnglishToChinesePair) {
     s.c().toggleOCR();
     s.recognise("Hello");
     s.c().requestSelectionTranslation(QStringLiteral("  Hello \n"));
-    ASSERT_TRUE(s.c().translationRequest());
-    const ScreenshotTranslationRequest request = *s.c().translationRequest();
+    ASSERT_TRUE(s.c().recognition()->translationRequest());
+    const ScreenshotTranslationRequest request = *s.c().recognition()->translationRequest();
     EXPECT_EQ(request.text, "Hello");
     EXPECT_EQ(request.scope, ScreenshotTranslationScope::selection);
     EXPECT_EQ(request.pair, (ScreenshotTranslationPair{{"en"}, {"zh-Hans"}}));
     EXPECT_TRUE(request.segments.empty());
-    EXPECT_EQ(s.c().translationState(), ScreenshotTranslationState::translating(ScreenshotTranslationScope::selection));
+    EXPECT_EQ(s.c().recognition()->translationState(),
+              ScreenshotTranslationState::translating(ScreenshotTranslationScope::selection));
 
     s.c().requestFullTranslation();
-    EXPECT_EQ(s.c().translationRequest(), request) << "ignored while one runs";
+    EXPECT_EQ(s.c().recognition()->translationRequest(), request) << "ignored while one runs";
 
     // Closing drops the running request; its late answer changes nothing.
     s.c().closeOCR();
-    EXPECT_EQ(s.c().translationRequest(), std::nullopt);
-    EXPECT_EQ(s.c().translationState(), ScreenshotTranslationState::idle());
+    EXPECT_EQ(s.c().recognition()->translationRequest(), std::nullopt);
+    EXPECT_EQ(s.c().recognition()->translationState(), ScreenshotTranslationState::idle());
     s.c().finishTranslation(request.id, PersistenceResult<ScreenshotTranslationResult>::success(
                                             {request.id, "Hello", "你好", request.scope, request.pair, {}}));
-    EXPECT_EQ(s.c().translationResult(), std::nullopt);
+    EXPECT_EQ(s.c().recognition()->translationResult(), std::nullopt);
 
     // A failure is shown; the retry asks for the same text and scope again.
     s.c().toggleOCR();
     s.c().requestFullTranslation();
-    const Uuid failing = s.c().translationRequest()->id;
+    const Uuid failing = s.c().recognition()->translationRequest()->id;
     s.c().finishTranslation(failing, PersistenceResult<ScreenshotTranslationResult>::failure(
                                          std::make_exception_ptr(std::runtime_error("语言未下载"))));
-    EXPECT_EQ(s.c().translationState(), ScreenshotTranslationState::failed("翻译失败：语言未下载"));
+    EXPECT_EQ(s.c().recognition()->translationState(), ScreenshotTranslationState::failed("翻译失败：语言未下载"));
     s.c().retryTranslation();
-    EXPECT_NE(s.c().translationRequest()->id, failing);
-    EXPECT_EQ(s.c().translationRequest()->text, "Hello");
-    EXPECT_EQ(s.c().translationState(),
+    EXPECT_NE(s.c().recognition()->translationRequest()->id, failing);
+    EXPECT_EQ(s.c().recognition()->translationRequest()->text, "Hello");
+    EXPECT_EQ(s.c().recognition()->translationState(),
               ScreenshotTranslationState::translating(ScreenshotTranslationScope::fullTranscript));
 }
 
@@ -254,29 +255,30 @@ TEST(Translation, AFinishedTranslationAndTheResultStayForTheNextOpening) {
     s.c().toggleOCR();
     s.recognise("Hello");
     s.c().requestFullTranslation();
-    const ScreenshotTranslationRequest request = *s.c().translationRequest();
+    const ScreenshotTranslationRequest request = *s.c().recognition()->translationRequest();
     const ScreenshotTranslationResult result{request.id, "Hello", "你好", request.scope, request.pair, {}};
     s.c().finishTranslation(Uuid(), PersistenceResult<ScreenshotTranslationResult>::success(result));
-    EXPECT_EQ(s.c().translationResult(), std::nullopt) << "another request's answer";
+    EXPECT_EQ(s.c().recognition()->translationResult(), std::nullopt) << "another request's answer";
     s.c().finishTranslation(request.id, PersistenceResult<ScreenshotTranslationResult>::success(result));
-    EXPECT_EQ(s.c().translationState(), ScreenshotTranslationState::ready(ScreenshotTranslationScope::fullTranscript));
-    EXPECT_EQ(s.c().translationRequest(), request) << "left in place";
+    EXPECT_EQ(s.c().recognition()->translationState(),
+              ScreenshotTranslationState::ready(ScreenshotTranslationScope::fullTranscript));
+    EXPECT_EQ(s.c().recognition()->translationRequest(), request) << "left in place";
 
     s.c().closeOCR();
     s.c().toggleOCR();
-    EXPECT_EQ(s.c().translationResult(), result);
-    EXPECT_EQ(s.c().translatedText(), QStringLiteral("你好"));
-    EXPECT_EQ(s.c().ocrTranscriptText(), QStringLiteral("Hello"));
+    EXPECT_EQ(s.c().recognition()->translationResult(), result);
+    EXPECT_EQ(s.c().recognition()->translatedText(), QStringLiteral("你好"));
+    EXPECT_EQ(s.c().recognition()->transcriptText(), QStringLiteral("Hello"));
     EXPECT_EQ(s.recognizer->callCount(), 1U);
 
     // A new capture starts without either.
     s.controller->cancel();
     s.controller->start(false);
     s.grabber->answer(halves());
-    EXPECT_EQ(s.c().ocrResult(), std::nullopt);
-    EXPECT_EQ(s.c().translationResult(), std::nullopt);
-    EXPECT_EQ(s.c().translationRequest(), std::nullopt);
-    EXPECT_EQ(s.c().ocrState(), ScreenshotOCRState::idle());
+    EXPECT_EQ(s.c().recognition()->result(), std::nullopt);
+    EXPECT_EQ(s.c().recognition()->translationResult(), std::nullopt);
+    EXPECT_EQ(s.c().recognition()->translationRequest(), std::nullopt);
+    EXPECT_EQ(s.c().recognition()->state(), ScreenshotOCRState::idle());
 }
 
 TEST(Translation, PreparingLanguagesLowersTheOverlayOnceAndRestoresItsLevel) {
@@ -295,7 +297,7 @@ TEST(Translation, PreparingLanguagesLowersTheOverlayOnceAndRestoresItsLevel) {
     s.c().requestFullTranslation();
     s.c().setPreparingTranslationLanguages(true);
     s.calls->clear();
-    const Uuid id = s.c().translationRequest()->id;
+    const Uuid id = s.c().recognition()->translationRequest()->id;
     s.c().finishTranslation(
         id, PersistenceResult<ScreenshotTranslationResult>::failure(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_THAT(*s.calls, ElementsAre("panel.raised", "panel.restore"));

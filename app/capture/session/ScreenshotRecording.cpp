@@ -1,0 +1,71 @@
+#include "app/capture/session/ScreenshotRecording.h"
+
+#include <algorithm>
+
+#include "core/recording/ScreenRecordSettings.h"
+
+namespace tavrilune {
+
+namespace {
+
+// A recording set to no length still reads as a clock, not a division by nothing.
+constexpr double kShortestHudTotal = 0.1;
+
+} // namespace
+
+std::string ScreenshotRecording::hudStatus() const {
+    switch (phase_) {
+    case CaptureInteractionState::exporting:
+        return statusMessage_ && !statusMessage_->empty() ? *statusMessage_ : "导出中…";
+    case CaptureInteractionState::recording: {
+        const double total = std::max(totalDuration_, kShortestHudTotal);
+        const double shown = std::clamp(elapsed_, 0.0, total);
+        return ScreenRecordSettings::formatClock(shown) + " / " + ScreenRecordSettings::formatClock(total);
+    }
+    case CaptureInteractionState::countdown:
+        return countdownValue_ ? "准备中 · " + std::to_string(*countdownValue_) : "准备中…";
+    default: return "录屏";
+    }
+}
+
+void ScreenshotRecording::setPopoverShown(bool shown) {
+    if (popoverShown_ != shown) {
+        popoverShown_ = shown;
+        Q_EMIT popoverShownChanged();
+    }
+}
+
+void ScreenshotRecording::setCountdownValue(std::optional<int> value) {
+    if (countdownValue_ != value) {
+        countdownValue_ = value;
+        Q_EMIT countdownValueChanged();
+        Q_EMIT hudStatusChanged();
+    }
+}
+
+void ScreenshotRecording::setProgress(double elapsed, double remaining, double total) {
+    if (elapsed_ == elapsed && remaining_ == remaining && totalDuration_ == total) {
+        return;
+    }
+    elapsed_ = elapsed;
+    remaining_ = remaining;
+    totalDuration_ = total;
+    Q_EMIT progressChanged();
+    Q_EMIT hudStatusChanged();
+}
+
+void ScreenshotRecording::setPhase(CaptureInteractionState phase) {
+    if (phase_ != phase) {
+        phase_ = phase;
+        Q_EMIT hudStatusChanged();
+    }
+}
+
+void ScreenshotRecording::setStatusMessage(std::optional<std::string> message) {
+    if (statusMessage_ != message) {
+        statusMessage_ = std::move(message);
+        Q_EMIT hudStatusChanged();
+    }
+}
+
+} // namespace tavrilune
