@@ -63,10 +63,13 @@ ScreenshotOverlayViewModel::ScreenshotOverlayViewModel(ScreenshotCaptureControll
     using Controller = ScreenshotCaptureController;
     for (void (Controller::*signal)() :
          {&Controller::phaseChanged, &Controller::hoverTargetChanged, &Controller::statusMessageChanged,
-          &Controller::styleChanged, &Controller::longImageSessionChanged, &Controller::textDraftChanged,
-          &Controller::ocrPresentedChanged, &Controller::pickingColorChanged, &Controller::pickedPreviewChanged,
-          &Controller::ocrResultChanged}) {
+          &Controller::longImageSessionChanged, &Controller::ocrPresentedChanged, &Controller::pickingColorChanged,
+          &Controller::pickedPreviewChanged, &Controller::ocrResultChanged}) {
         connect(&controller, signal, this, &ScreenshotOverlayViewModel::refresh);
+    }
+    for (void (ScreenshotAnnotationDocument::*signal)() :
+         {&ScreenshotAnnotationDocument::styleChanged, &ScreenshotAnnotationDocument::textDraftChanged}) {
+        connect(controller.document(), signal, this, &ScreenshotOverlayViewModel::refresh);
     }
     for (void (ScreenshotSelection::*signal)() :
          {&ScreenshotSelection::rectChanged, &ScreenshotSelection::draftChanged,
@@ -82,10 +85,11 @@ ScreenshotOverlayViewModel::ScreenshotOverlayViewModel(ScreenshotCaptureControll
     connect(&PanelThemeController::shared(), &PanelThemeController::revisionChanged, this,
             &ScreenshotOverlayViewModel::refresh);
     connect(&controller, &Controller::screenPreviewImageChanged, this, &ScreenshotOverlayViewModel::frozenImageChanged);
-    connect(&controller, &Controller::selectedAnnotationChanged, this,
-            [this] { pulse_.feedback(controller_ ? controller_->annotationSelectionFeedbackID() : std::nullopt); });
+    connect(controller.document(), &ScreenshotAnnotationDocument::selectedAnnotationChanged, this, [this] {
+        pulse_.feedback(controller_ ? controller_->document()->annotationSelectionFeedbackID() : std::nullopt);
+    });
     state_ = derive();
-    pulse_.feedback(controller.annotationSelectionFeedbackID());
+    pulse_.feedback(controller.document()->annotationSelectionFeedbackID());
     placeTranslationHost();
 }
 
@@ -203,7 +207,7 @@ ScreenshotOverlayViewModel::State ScreenshotOverlayViewModel::derive() const {
     state.showsMoveBadge = annotating && hover.kind == HoverTarget::Kind::selection;
     state.showsStatus = controller.statusMessage().has_value();
     state.statusText = QString::fromStdString(controller.statusMessage().value_or(std::string()));
-    state.showsTextField = annotating && controller.textDraft().has_value();
+    state.showsTextField = annotating && controller.document()->textDraft().has_value();
     state.showsTextRecognition = annotating && controller.isOCRPresented();
     state.showsColorPick = annotating && controller.isPickingColor();
 
@@ -233,7 +237,7 @@ ScreenshotOverlayViewModel::State ScreenshotOverlayViewModel::derive() const {
 // The box is the one the export lays the text out in, so the field wraps where the
 // exported text will.
 void ScreenshotOverlayViewModel::deriveTextField(State& state) const {
-    const auto& draft = controller_->textDraft();
+    const auto& draft = controller_->document()->textDraft();
     if (!draft) {
         return;
     }

@@ -119,7 +119,7 @@ private:
         const bool overTextInput = c.deps_.panel->isOverTextInput({point.x, point.y});
         if (isPress && clicks >= 2) {
             doubleClickConsumed_ = false;
-            if (overTextInput && !c.textDraft_) {
+            if (overTextInput && !c.document_->textDraft()) {
                 return false;
             }
             if (c.handleAnnotatingDoubleClick(point)) {

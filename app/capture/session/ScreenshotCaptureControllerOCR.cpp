@@ -47,7 +47,7 @@ void ScreenshotCaptureController::toggleOCR() {
         closeOCR();
         return;
     }
-    if (!commitTextDraft()) {
+    if (!document_->commitTextDraft()) {
         return;
     }
     stopColorPicker(false);

@@ -32,7 +32,7 @@ void ScreenshotCaptureController::setShowRecordPopover(bool shown) {
 }
 
 void ScreenshotCaptureController::openRecordPopover() {
-    if (phase_ != CaptureInteractionState::annotating || !selection_->rect() || !commitTextDraft()) {
+    if (phase_ != CaptureInteractionState::annotating || !selection_->rect() || !document_->commitTextDraft()) {
         return;
     }
     closeOCR();

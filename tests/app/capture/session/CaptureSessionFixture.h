@@ -39,7 +39,7 @@ inline ScreenshotAnnotation quarterMosaic() {
     mosaic.kind = ScreenshotAnnotationKind::mosaic;
     mosaic.endX = 0.5;
     mosaic.endY = 0.5;
-    mosaic.lineWidthNormalized = ScreenshotCaptureController::mosaicLineWidth;
+    mosaic.lineWidthNormalized = ScreenshotAnnotationDocument::mosaicLineWidth;
     return mosaic;
 }
 
