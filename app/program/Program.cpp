@@ -217,12 +217,7 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
         std::make_shared<QtTextInputProbe>([panel] { return panel->window(); }),
         uuids,
         std::move(beep),
-        clipboard,
-        pinBoard,
-        std::make_shared<QtFileDialogs>(downloadsFolder),
-        files,
-        clock,
-        picturesFolder};
+        {clipboard, pinBoard, std::make_shared<QtFileDialogs>(downloadsFolder), files, clock, picturesFolder}};
     dependencies.recordingChrome = chrome;
     dependencies.makeRecordSession = [recording]() -> std::unique_ptr<ScreenRecordSession> {
         return std::make_unique<ScreenRecordSession>(recording);

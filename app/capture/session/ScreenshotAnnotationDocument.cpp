@@ -492,7 +492,8 @@ void ScreenshotAnnotationDocument::rememberToolSizes() {
     if (!toolSizeDisplayKey_) {
         return;
     }
-    style_.toolSizesByDisplay[*toolSizeDisplayKey_] = ScreenshotToolSizes::make(style_.strokeWidthNormalized, style_.textFontNormalized);
+    style_.toolSizesByDisplay[*toolSizeDisplayKey_] =
+        ScreenshotToolSizes::make(style_.strokeWidthNormalized, style_.textFontNormalized);
 }
 
 void ScreenshotAnnotationDocument::updateSessionCornerRadius(double radius) {
@@ -642,7 +643,9 @@ void ScreenshotAnnotationDocument::setLiveShadowEnabled(bool enabled) {
 
 void ScreenshotAnnotationDocument::setArrowCurved(bool curved) { assignStyle(*this, style_.arrowCurved, curved); }
 
-void ScreenshotAnnotationDocument::setLineStyle(ScreenshotLineStyle style) { assignStyle(*this, style_.lineStyle, style); }
+void ScreenshotAnnotationDocument::setLineStyle(ScreenshotLineStyle style) {
+    assignStyle(*this, style_.lineStyle, style);
+}
 
 void ScreenshotAnnotationDocument::setLineStyleName(const QString& style) {
     if (const auto parsed = fromRawValue<ScreenshotLineStyle>(style.toStdString())) {

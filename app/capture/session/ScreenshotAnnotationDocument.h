@@ -187,7 +187,9 @@ public:
     const std::map<std::string, ScreenshotToolSizes>& toolSizesByDisplay() const { return style_.toolSizesByDisplay; }
     const std::optional<std::string>& toolSizeDisplayKey() const { return toolSizeDisplayKey_; }
     const ScreenshotAnnotationColor& annotationColor() const { return style_.annotationColor; }
-    const std::optional<ScreenshotAnnotationColor>& customAnnotationColor() const { return style_.customAnnotationColor; }
+    const std::optional<ScreenshotAnnotationColor>& customAnnotationColor() const {
+        return style_.customAnnotationColor;
+    }
     std::vector<ScreenshotAnnotationColor> annotationColorSwatches() const;
     // The session's style over the settings' one.
     ScreenshotStyle style() const;

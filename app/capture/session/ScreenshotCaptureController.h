@@ -171,18 +171,9 @@ public:
         std::shared_ptr<UuidSource> uuids;
         // The program's refusal sound.
         std::function<void()> beep;
-        // Where a copy goes, and with it into the history; none refuses every copy.
-        std::shared_ptr<ClipboardCoordinator> clipboard;
-        // None refuses every pin.
-        std::shared_ptr<PinBoard> pinBoard;
-        // None leaves saving out.
-        std::shared_ptr<FileDialogs> fileDialogs;
-        // Writes saved screenshots.
-        std::shared_ptr<FileSystem> fileSystem;
-        // Names saved screenshots by the local time.
-        std::shared_ptr<const Clock> clock;
-        // Where the save dialog starts.
-        std::function<std::filesystem::path()> picturesFolder;
+        // The clipboard, pins, save dialogs, files and clock of the outputs: the export's,
+        // the recognised text's and the recordings'.
+        ScreenshotExport::Outputs outputs;
         // The windows around a recorded region; none puts up none.
         std::shared_ptr<RecordingChrome> recordingChrome;
         // A new recording session; none refuses every recording.

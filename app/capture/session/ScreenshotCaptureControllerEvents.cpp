@@ -177,11 +177,10 @@ private:
 
 ScreenshotCaptureController::ScreenshotCaptureController(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)) {
-    export_ = std::make_unique<ScreenshotExport>(
-        ScreenshotExport::Dependencies{deps_.clipboard, deps_.pinBoard, deps_.fileDialogs, deps_.fileSystem,
-                                       deps_.clock, deps_.picturesFolder, deps_.desktop, deps_.panel, deps_.runDetached,
-                                       deps_.mainExecutor, deps_.log, nullptr},
-        exportSession());
+    export_ = std::make_unique<ScreenshotExport>(ScreenshotExport::Dependencies{deps_.outputs, deps_.desktop,
+                                                                                deps_.panel, deps_.runDetached,
+                                                                                deps_.mainExecutor, deps_.log, nullptr},
+                                                 exportSession());
     connectChromeStatus();
 }
 

@@ -172,8 +172,9 @@ void ScreenshotCaptureController::finishOCRRecognition(const std::shared_ptr<std
 }
 
 void ScreenshotCaptureController::copyText(const std::string& text, std::string copiedMessage) {
-    const bool written = deps_.clipboard && deps_.clipboard->writeString(
-                                                text, ClipboardWritePolicy::ingestOnce(ClipboardPayload::text(text)));
+    const bool written =
+        deps_.outputs.clipboard &&
+        deps_.outputs.clipboard->writeString(text, ClipboardWritePolicy::ingestOnce(ClipboardPayload::text(text)));
     setStatusMessage(written ? std::move(copiedMessage) : std::string(clipboardRefusedText));
 }
 

@@ -123,12 +123,7 @@ struct Session {
             textInput,
             std::make_shared<SequentialUuidSource>(),
             [this] { ++beeps; },
-            clipboard,
-            pins,
-            dialogs,
-            files,
-            clock,
-            [] { return std::filesystem::path("/home/user/Pictures"); }};
+            {clipboard, pins, dialogs, files, clock, [] { return std::filesystem::path("/home/user/Pictures"); }}};
         made.textRecognizer = recognizes ? recognizer : nullptr;
         made.translation = translator;
         return made;

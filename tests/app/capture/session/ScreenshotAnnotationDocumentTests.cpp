@@ -100,8 +100,14 @@ TEST(ScreenshotAnnotationDocument, ATextBoxClosesOnlyWhenItCan) {
     const Case cases[] = {
         {"fits", true, false, roomy, "标注", true, {std::nullopt}, 1},
         {"composing", true, true, roomy, "标注", false, {}, 0},
-        {"too low a selection", true, false, flat, "标注", false,
-         {ScreenshotAnnotationDocument::textDoesNotFitText}, 0},
+        {"too low a selection",
+         true,
+         false,
+         flat,
+         "标注",
+         false,
+         {ScreenshotAnnotationDocument::textDoesNotFitText},
+         0},
         {"blank", true, false, roomy, "  \n", true, {}, 0},
         {"not annotating", false, false, roomy, "标注", true, {}, 0},
     };
@@ -147,12 +153,13 @@ TEST(ScreenshotAnnotationDocument, UserStyleChangesAreStoredAtOnceAndOverlayWrit
         change(b.document);
         EXPECT_EQ(b.styleStores, 1);
     }
-    EXPECT_EQ([] {
-        DocumentBench b;
-        b.document.updateSessionCornerRadius(500);
-        return b.document.liveCornerRadius();
-    }(),
-              ScreenshotAnnotationDocument::sessionCornerRadiusRange.upperBound);
+    EXPECT_EQ(
+        [] {
+            DocumentBench b;
+            b.document.updateSessionCornerRadius(500);
+            return b.document.liveCornerRadius();
+        }(),
+        ScreenshotAnnotationDocument::sessionCornerRadiusRange.upperBound);
 
     DocumentBench b;
     int changes = 0;
