@@ -28,16 +28,16 @@ Point at(double u, double v) { return {kRegion.x + kRegion.width * u, kRegion.y 
 // kind but mosaic in turn, every fifth a text.
 void drawAnnotations(tavrilune::testing::Session& session) {
     ScreenshotCaptureController& controller = *session.controller;
-    controller.updateTextFontSize(ScreenshotStyle::textFontRange.lowerBound);
+    controller.document()->updateTextFontSize(ScreenshotStyle::textFontRange.lowerBound);
     const Kind kinds[] = {Kind::rectangle, Kind::line, Kind::arrow, Kind::pen, Kind::text};
     for (int n = 0; n < 200; ++n) {
         const Point corner = at(0.035 + 0.048 * (n % 20), 0.04 + 0.095 * (n / 20));
         const Kind kind = kinds[n % 5];
-        controller.selectAnnotationTool(kind);
+        controller.document()->selectAnnotationTool(kind);
         if (kind == Kind::text) {
             session.click(corner, corner);
-            controller.updateTextDraft(QStringLiteral("说明"));
-            (void)controller.commitTextDraft();
+            controller.document()->updateTextDraft(QStringLiteral("说明"));
+            (void)controller.document()->commitTextDraft();
             continue;
         }
         controller.pointerDown(corner);
@@ -55,7 +55,7 @@ Point strokePoint(int index) {
 }
 
 void beginStroke(ScreenshotCaptureController& controller, int& index) {
-    controller.selectAnnotationTool(Kind::pen);
+    controller.document()->selectAnnotationTool(Kind::pen);
     controller.pointerDown(strokePoint(0));
     for (index = 1; index < kStrokePoints; ++index) {
         controller.pointerDragged(strokePoint(index));
@@ -68,13 +68,14 @@ void BM_PointerEventWith200AnnotationsAndA5000PointStroke(benchmark::State& stat
     session.annotate(kRegion);
     drawAnnotations(session);
     ScreenshotCaptureController& controller = *session.controller;
-    if (controller.annotations().size() != 200) {
+    if (controller.document()->annotations().size() != 200) {
         state.SkipWithError("the annotations were not drawn");
         return;
     }
     int index = 0;
     beginStroke(controller, index);
-    if (!controller.draftAnnotation() || controller.draftAnnotation()->points.size() != kStrokePoints) {
+    if (!controller.document()->draftAnnotation() ||
+        controller.document()->draftAnnotation()->points.size() != kStrokePoints) {
         state.SkipWithError("the stroke was not drawn");
         return;
     }
@@ -84,7 +85,7 @@ void BM_PointerEventWith200AnnotationsAndA5000PointStroke(benchmark::State& stat
         if (timed++ == kEventsPerStroke) {
             state.PauseTiming();
             controller.pointerUp(strokePoint(index - 1));
-            controller.undo();
+            controller.document()->undo();
             beginStroke(controller, index);
             timed = 1;
             state.ResumeTiming();
@@ -93,10 +94,11 @@ void BM_PointerEventWith200AnnotationsAndA5000PointStroke(benchmark::State& stat
         controller.pointerDragged(point);
         const double nx = (point.x - kRegion.x) / kRegion.width;
         const double ny = 1 - (point.y - kRegion.y) / kRegion.height;
-        benchmark::DoNotOptimize(ScreenshotAnnotationHitTest::annotation(
-            nx, ny, controller.annotations(), ScreenshotAnnotationHitTest::defaultNormalizedThreshold, aspect));
+        benchmark::DoNotOptimize(
+            ScreenshotAnnotationHitTest::annotation(nx, ny, controller.document()->annotations(),
+                                                    ScreenshotAnnotationHitTest::defaultNormalizedThreshold, aspect));
     }
-    state.counters["strokePoints"] = static_cast<double>(controller.draftAnnotation()->points.size());
+    state.counters["strokePoints"] = static_cast<double>(controller.document()->draftAnnotation()->points.size());
 }
 BENCHMARK(BM_PointerEventWith200AnnotationsAndA5000PointStroke)->Unit(benchmark::kMicrosecond);
 

@@ -104,16 +104,11 @@ struct CopySession {
                                                       std::make_shared<FakeTextInput>(),
                                                       std::make_shared<RandomUuidSource>(),
                                                       {},
-                                                      clipboard,
-                                                      nullptr,
-                                                      nullptr,
-                                                      files,
-                                                      clock,
-                                                      {}});
+                                                      {clipboard, nullptr, nullptr, files, clock, {}}});
     }
 
     void drag(Kind tool, Point from, Point to) {
-        controller->selectAnnotationTool(tool);
+        controller->document()->selectAnnotationTool(tool);
         controller->pointerDown(from);
         controller->pointerDragged({(from.x + to.x) / 2, (from.y + to.y) / 2});
         controller->pointerDragged(to);
@@ -126,31 +121,31 @@ struct CopySession {
     void drawTwentyAnnotations() {
         drag(Kind::mosaic, at(0.05, 0.05), at(0.3, 0.2));
         drag(Kind::mosaic, at(0.6, 0.7), at(0.95, 0.95));
-        controller->selectAnnotationTool(Kind::text);
-        controller->updateTextFontSize(ScreenshotStyle::textFontRange.lowerBound);
+        controller->document()->selectAnnotationTool(Kind::text);
+        controller->document()->updateTextFontSize(ScreenshotStyle::textFontRange.lowerBound);
         for (int i = 0; i < 3; ++i) {
             if (i < 2) {
-                controller->toggleNumberedText();
+                controller->document()->toggleNumberedText();
             }
             // One above the other: each wraps at the selection's right edge.
             controller->pointerDown(at(0.1, 0.42 + 0.06 * i));
             controller->pointerUp(at(0.1, 0.42 + 0.06 * i));
-            controller->updateTextDraft(kText);
-            (void)controller->commitTextDraft();
+            controller->document()->updateTextDraft(kText);
+            (void)controller->document()->commitTextDraft();
         }
         for (int i = 0; i < 4; ++i) {
-            controller->setArrowCurved(i % 2 == 1);
+            controller->document()->setArrowCurved(i % 2 == 1);
             drag(Kind::arrow, at(0.1 + 0.2 * i, 0.6), at(0.2 + 0.2 * i, 0.8));
         }
-        controller->setArrowCurved(false);
+        controller->document()->setArrowCurved(false);
         const ScreenshotLineStyle styles[] = {ScreenshotLineStyle::solid, ScreenshotLineStyle::dashed,
                                               ScreenshotLineStyle::wavy, ScreenshotLineStyle::wavy};
         for (int i = 0; i < 4; ++i) {
-            controller->setLineStyle(styles[i]);
+            controller->document()->setLineStyle(styles[i]);
             drag(Kind::line, at(0.35, 0.1 + 0.04 * i), at(0.9, 0.11 + 0.04 * i));
         }
-        controller->setLineStyle(ScreenshotLineStyle::solid);
-        controller->selectAnnotationTool(Kind::pen);
+        controller->document()->setLineStyle(ScreenshotLineStyle::solid);
+        controller->document()->selectAnnotationTool(Kind::pen);
         controller->pointerDown(at(0.1, 0.9));
         for (int i = 1; i < 2000; ++i) {
             const double t = i / 1999.0;
@@ -158,7 +153,7 @@ struct CopySession {
         }
         controller->pointerUp(at(0.9, 0.9 + 0.04 * std::sin(40.0)));
         for (int i = 0; i < 6; ++i) {
-            controller->updateRectangleCornerRadius(i % 2 == 0 ? 12 : 0);
+            controller->document()->updateRectangleCornerRadius(i % 2 == 0 ? 12 : 0);
             drag(Kind::rectangle, at(0.05 + 0.15 * i, 0.3), at(0.17 + 0.15 * i, 0.38));
         }
     }
@@ -179,7 +174,7 @@ void BM_ReturnToClipboard_3840x2160_20Annotations(benchmark::State& state) {
         session.grabber->answer(screen);
         controller.selectWindow(kScreen);
         session.drawTwentyAnnotations();
-        if (controller.annotations().size() != 20) {
+        if (controller.document()->annotations().size() != 20) {
             state.SkipWithError("the annotations were not drawn");
             return;
         }

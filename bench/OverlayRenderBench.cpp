@@ -118,7 +118,7 @@ public:
         ScreenshotCaptureController& controller = *session.controller;
         const Kind kinds[] = {Kind::rectangle, Kind::line, Kind::arrow, Kind::pen, Kind::mosaic, Kind::text};
         controller.selectWindow({width_ * 0.1, height_ * 0.1, width_ * 0.8, height_ * 0.8});
-        controller.updateTextFontSize(ScreenshotStyle::textFontRange.lowerBound);
+        controller.document()->updateTextFontSize(ScreenshotStyle::textFontRange.lowerBound);
         int drawn = 0;
         for (int cell = 0; cell < 210 && drawn < 200; ++cell) {
             const double u = 0.1 + 0.8 * (cell % 21 + 0.2) / 21;
@@ -128,12 +128,12 @@ public:
             }
             const Point corner = at(u, v);
             const Kind kind = kinds[drawn++ % 6];
-            controller.selectAnnotationTool(kind);
-            controller.setArrowCurved(drawn % 12 == 3);
+            controller.document()->selectAnnotationTool(kind);
+            controller.document()->setArrowCurved(drawn % 12 == 3);
             if (kind == Kind::text) {
                 session.click(corner, corner);
-                controller.updateTextDraft(QStringLiteral("说明"));
-                (void)controller.commitTextDraft();
+                controller.document()->updateTextDraft(QStringLiteral("说明"));
+                (void)controller.document()->commitTextDraft();
                 continue;
             }
             const double dx = width_ * 0.016;
@@ -205,7 +205,7 @@ void moveSelection(benchmark::State& state, int width, int height) {
     }
     overlay.drawAnnotations();
     ScreenshotCaptureController& controller = overlay.controller();
-    if (controller.annotations().size() != 200) {
+    if (controller.document()->annotations().size() != 200) {
         state.SkipWithError("the annotations were not drawn");
         return;
     }
@@ -238,7 +238,7 @@ void BM_DragArrowOver200Annotations_1920x1080(benchmark::State& state) {
     }
     overlay.drawAnnotations();
     ScreenshotCaptureController& controller = overlay.controller();
-    controller.selectAnnotationTool(Kind::arrow);
+    controller.document()->selectAnnotationTool(Kind::arrow);
     const Point start = overlay.at(0.15, 0.8);
     controller.pointerDown(start);
     controller.pointerDragged(overlay.at(0.2, 0.7));

@@ -151,25 +151,19 @@ QCoro::Task<bool> microphoneAnswers(std::shared_ptr<AudioCapture> audio, std::sh
     co_return answer.succeeded() && answer.value();
 }
 
-std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
-    const std::shared_ptr<QtMainExecutor>& executor, const std::shared_ptr<QtScheduler>& scheduler,
-    const std::shared_ptr<LinuxPlatformInfo>& platform, const std::shared_ptr<QtPanelDesktop>& desktop,
-    const std::shared_ptr<XcbPanelWindowSystem>& panelWindows, const std::shared_ptr<WindowList>& windowList,
-    const std::shared_ptr<ScreenshotPinBoard>& pinBoard, const std::shared_ptr<ClipboardCoordinator>& clipboard,
-    const std::shared_ptr<FileSystem>& files, const std::shared_ptr<const Clock>& clock,
-    const std::weak_ptr<XcbGlobalHotKeyBackend>& hotKeys, std::function<void()> beep) {
-    const auto log = [](DiagnosticLogLevel level, std::string_view message) {
-        DiagnosticLogger::log(level, DiagnosticLogCategory::screenshot, message);
-    };
+// The capture overlay's window: it hands the grabbed hot keys on while it holds the
+// keyboard, and tells the pin board when it is mapped over the pins.
+std::shared_ptr<QtCaptureOverlayPanel> makeCaptureOverlayPanel(
+    const std::shared_ptr<XcbPanelWindowSystem>& panelWindows, const std::shared_ptr<QtScheduler>& scheduler,
+    const std::weak_ptr<XcbGlobalHotKeyBackend>& hotKeys, const std::weak_ptr<ScreenshotPinBoard>& pinBoard) {
     const auto panel = std::make_shared<QtCaptureOverlayPanel>(panelWindows, scheduler);
     panel->setHotKeyDispatch([hotKeys](std::uint32_t keycode, std::uint32_t state, std::uint32_t time) {
         const auto backend = hotKeys.lock();
         return backend && backend->deliverGrabbedPress(static_cast<xcb_keycode_t>(keycode),
                                                        static_cast<std::uint16_t>(state), time);
     });
-    const std::weak_ptr<ScreenshotPinBoard> weakBoard = pinBoard;
-    panel->setMappingObserver([weakBoard](std::optional<PanelWindowSystem::NativeWindow> overlay) {
-        const auto board = weakBoard.lock();
+    panel->setMappingObserver([pinBoard](std::optional<PanelWindowSystem::NativeWindow> overlay) {
+        const auto board = pinBoard.lock();
         if (!board) {
             return;
         }
@@ -179,10 +173,18 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
             board->overlayUnmapped();
         }
     });
-    // Recording: the pointer and keys of the whole desktop, the screen region and the sound
-    // server, each recording in a session of its own.
-    const auto input = std::make_shared<XInput2InputMonitor>(executor, clock, [] { return QtScreens::geometry(); });
-    const auto uuids = std::make_shared<RandomUuidSource>();
+    return panel;
+}
+
+// Recording: the pointer and keys of the whole desktop, the screen region and the sound
+// server, each recording in a session of its own.
+ScreenRecordServices makeRecordingServices(const std::shared_ptr<QtMainExecutor>& executor,
+                                           const std::shared_ptr<QtScheduler>& scheduler,
+                                           const std::shared_ptr<XInput2InputMonitor>& input,
+                                           const std::shared_ptr<FileSystem>& files,
+                                           const std::shared_ptr<const Clock>& clock,
+                                           const std::shared_ptr<UuidSource>& uuids,
+                                           const ScreenshotCaptureController::LogSink& log) {
     ScreenRecordServices recording;
     recording.source = std::make_shared<XShmRegionFrameSource>();
     recording.audio = std::make_shared<ModuleAudioCapture>(clock);
@@ -195,6 +197,64 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
     recording.uuids = uuids;
     recording.temporaryFolder = ScreenRecordTemporaryFolder::defaultPath;
     recording.log = log;
+    return recording;
+}
+
+// What a recording needs past its session: the chrome, the file browser and folders, the
+// zoom render and the microphone question.
+void addRecording(ScreenshotCaptureController::Dependencies& dependencies, const ScreenRecordServices& recording,
+                  const std::shared_ptr<QtRecordingChrome>& chrome, const std::shared_ptr<FileSystem>& files,
+                  const std::shared_ptr<QtMainExecutor>& executor) {
+    dependencies.recordingChrome = chrome;
+    dependencies.makeRecordSession = [recording]() -> std::unique_ptr<ScreenRecordSession> {
+        return std::make_unique<ScreenRecordSession>(recording);
+    };
+    dependencies.fileReveal = std::make_shared<FreedesktopFileReveal>();
+    dependencies.moviesFolder = moviesFolder;
+    dependencies.renderAutoZoom = [files](const fs::path& input, const fs::path& output,
+                                          const ScreenRecordCameraTrack& track,
+                                          const ScreenRecordAutoZoomSource& source,
+                                          const std::function<void(double)>& onProgress, std::stop_token stop) {
+        mediaModule().renderAutoZoom(input, output, track, source, ScreenRecordCompositor::paintZoomOverlays,
+                                     onProgress, std::move(stop), *files);
+    };
+    dependencies.randomIndex = [](std::size_t count) {
+        thread_local std::mt19937 generator{std::random_device{}()};
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(generator);
+    };
+    dependencies.recordingTemporaryFolder = ScreenRecordTemporaryFolder::defaultPath;
+    dependencies.requestMicrophoneAccess = [audio = recording.audio, executor] {
+        return microphoneAnswers(audio, executor);
+    };
+}
+
+// Scrolling capture: a stream of screen reads, a registrar for each session, and the
+// finish and cancel keys taken by a backend of their own when no HUD can show.
+void addScrollingCapture(ScreenshotCaptureController::Dependencies& dependencies,
+                         const std::shared_ptr<QtMainExecutor>& executor) {
+    ScrollingCaptureServices scrolling{std::make_shared<XShmRegionFrameSource>(), nullptr, executor,
+                                       std::make_shared<SystemClock>(), AppState::threadPoolRunner()};
+    dependencies.scrollingFrames = scrolling.source;
+    dependencies.makeScrollingSession = [scrolling]() mutable {
+        scrolling.registrar = std::make_shared<ModuleRegistrar>();
+        return std::make_unique<ScrollingCaptureSession>(scrolling);
+    };
+    dependencies.chromeKeys = std::make_shared<XcbGlobalHotKeyBackend>();
+}
+
+std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
+    const std::shared_ptr<QtMainExecutor>& executor, const std::shared_ptr<QtScheduler>& scheduler,
+    const std::shared_ptr<LinuxPlatformInfo>& platform, const std::shared_ptr<QtPanelDesktop>& desktop,
+    const std::shared_ptr<XcbPanelWindowSystem>& panelWindows, const std::shared_ptr<WindowList>& windowList,
+    const std::shared_ptr<ScreenshotPinBoard>& pinBoard, const std::shared_ptr<ClipboardCoordinator>& clipboard,
+    const std::shared_ptr<FileSystem>& files, const std::shared_ptr<const Clock>& clock,
+    const std::weak_ptr<XcbGlobalHotKeyBackend>& hotKeys, std::function<void()> beep) {
+    const ScreenshotCaptureController::LogSink log = [](DiagnosticLogLevel level, std::string_view message) {
+        DiagnosticLogger::log(level, DiagnosticLogCategory::screenshot, message);
+    };
+    const auto panel = makeCaptureOverlayPanel(panelWindows, scheduler, hotKeys, pinBoard);
+    const auto input = std::make_shared<XInput2InputMonitor>(executor, clock, [] { return QtScreens::geometry(); });
+    const auto uuids = std::make_shared<RandomUuidSource>();
     const auto chrome = std::make_shared<QtRecordingChrome>(
         panelWindows, [] { XcbSupport::roundTrip(XcbSupport::applicationConnection()); });
     ScreenshotCaptureController::Dependencies dependencies{
@@ -216,43 +276,10 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
         std::make_shared<QtTextInputProbe>([panel] { return panel->window(); }),
         uuids,
         std::move(beep),
-        clipboard,
-        pinBoard,
-        std::make_shared<QtFileDialogs>(downloadsFolder),
-        files,
-        clock,
-        picturesFolder};
-    dependencies.recordingChrome = chrome;
-    dependencies.makeRecordSession = [recording]() -> std::unique_ptr<ScreenRecordSession> {
-        return std::make_unique<ScreenRecordSession>(recording);
-    };
-    dependencies.fileReveal = std::make_shared<FreedesktopFileReveal>();
-    dependencies.moviesFolder = moviesFolder;
-    // Scrolling capture: a stream of screen reads, a registrar for each session, and the
-    // finish and cancel keys taken by a backend of their own when no HUD can show.
-    ScrollingCaptureServices scrolling{std::make_shared<XShmRegionFrameSource>(), nullptr, executor,
-                                       std::make_shared<SystemClock>(), AppState::threadPoolRunner()};
-    dependencies.scrollingFrames = scrolling.source;
-    dependencies.makeScrollingSession = [scrolling]() mutable {
-        scrolling.registrar = std::make_shared<ModuleRegistrar>();
-        return std::make_unique<ScrollingCaptureSession>(scrolling);
-    };
-    dependencies.chromeKeys = std::make_shared<XcbGlobalHotKeyBackend>();
-    dependencies.renderAutoZoom = [files](const fs::path& input, const fs::path& output,
-                                          const ScreenRecordCameraTrack& track,
-                                          const ScreenRecordAutoZoomSource& source,
-                                          const std::function<void(double)>& onProgress, std::stop_token stop) {
-        mediaModule().renderAutoZoom(input, output, track, source, ScreenRecordCompositor::paintZoomOverlays,
-                                     onProgress, std::move(stop), *files);
-    };
-    dependencies.randomIndex = [](std::size_t count) {
-        thread_local std::mt19937 generator{std::random_device{}()};
-        return std::uniform_int_distribution<std::size_t>(0, count - 1)(generator);
-    };
-    dependencies.recordingTemporaryFolder = ScreenRecordTemporaryFolder::defaultPath;
-    dependencies.requestMicrophoneAccess = [audio = recording.audio, executor] {
-        return microphoneAnswers(audio, executor);
-    };
+        {clipboard, pinBoard, std::make_shared<QtFileDialogs>(downloadsFolder), files, clock, picturesFolder}};
+    addRecording(dependencies, makeRecordingServices(executor, scheduler, input, files, clock, uuids, log), chrome,
+                 files, executor);
+    addScrollingCapture(dependencies, executor);
     dependencies.textRecognizer = makeTextRecognizer(executor, scheduler);
     dependencies.translation = std::make_shared<NoTranslationBackend>();
     auto controller = std::make_shared<ScreenshotCaptureController>(std::move(dependencies));

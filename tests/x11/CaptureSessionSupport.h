@@ -55,12 +55,9 @@ public:
             std::make_shared<QtTextInputProbe>([panel = panel_.get()] { return panel->window(); }),
             std::make_shared<RandomUuidSource>(),
             [this] { ++beeps_; },
-            nullptr,
-            nullptr,
-            std::make_shared<QtFileDialogs>([] { return std::filesystem::temp_directory_path(); }),
-            std::make_shared<PosixFileSystem>(),
-            std::make_shared<SystemClock>(),
-            [] { return std::filesystem::temp_directory_path(); }});
+            {nullptr, nullptr, std::make_shared<QtFileDialogs>([] { return std::filesystem::temp_directory_path(); }),
+             std::make_shared<PosixFileSystem>(), std::make_shared<SystemClock>(),
+             [] { return std::filesystem::temp_directory_path(); }}});
         panel_->setController(controller_.get());
     }
     ~RealCaptureSession() { controller_->cancel(); }

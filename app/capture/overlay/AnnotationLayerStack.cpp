@@ -75,11 +75,11 @@ AnnotationLayerStack::AnnotationLayerStack(QQuickItem* parent) : QQuickItem(pare
 QObject* AnnotationLayerStack::controller() const { return controller_.get(); }
 
 void AnnotationLayerStack::setController(QObject* controller) {
-    using Controller = ScreenshotCaptureController;
+    using Document = ScreenshotAnnotationDocument;
     if (controller_.set(controller, this, &AnnotationLayerStack::refresh,
-                        {&Controller::annotationsChanged, &Controller::draftAnnotationChanged,
-                         &Controller::selectedAnnotationChanged, &Controller::hoverTargetChanged,
-                         &Controller::textDraftChanged, &Controller::styleChanged})) {
+                        {&ScreenshotCaptureController::hoverTargetChanged},
+                        {&Document::annotationsChanged, &Document::draftAnnotationChanged,
+                         &Document::selectedAnnotationChanged, &Document::textDraftChanged, &Document::styleChanged})) {
         refresh();
         Q_EMIT controllerChanged();
     }
@@ -121,13 +121,14 @@ void AnnotationLayerStack::refresh() {
     double cornerRadius = 0;
     if (const ScreenshotCaptureController* bound = controller_.get()) {
         const ScreenshotCaptureController& controller = *bound;
-        const std::optional<TextDraft>& textDraft = controller.textDraft();
+        const ScreenshotAnnotationDocument& document = *controller.document();
+        const std::optional<TextDraft>& textDraft = document.textDraft();
         const std::optional<Uuid> editing = textDraft ? textDraft->annotationID : std::nullopt;
-        selectedID = controller.selectedAnnotationID();
+        selectedID = document.selectedAnnotationID();
         if (controller.hoverTarget().kind == HoverTarget::Kind::annotation) {
             hovered = controller.hoverTarget().annotation;
         }
-        for (const ScreenshotAnnotation& annotation : controller.annotations()) {
+        for (const ScreenshotAnnotation& annotation : document.annotations()) {
             // The text open in the field is not drawn twice.
             if (annotation.id == editing) {
                 continue;
@@ -138,11 +139,10 @@ void AnnotationLayerStack::refresh() {
                 (selected.empty() ? below : above).push_back(annotation);
             }
         }
-        if (controller.draftAnnotation()) {
-            draft.push_back(*controller.draftAnnotation());
+        if (document.draftAnnotation()) {
+            draft.push_back(*document.draftAnnotation());
         }
-        cornerRadius =
-            ScreenshotOverlayGeometry::cornerRadius(width(), height(), controller.currentSessionStyle().cornerRadius);
+        cornerRadius = ScreenshotOverlayGeometry::cornerRadius(width(), height(), document.style().cornerRadius);
     }
     // The selected annotation is never highlighted; a layer names the hovered one only when
     // it draws it, so hovering elsewhere leaves it alone.

@@ -11,18 +11,19 @@
 namespace tavrilune {
 
 // The session's controller as an overlay item holds it: set from QML as a plain object,
-// kept typed, with the item's refresh connected to the controller's change signals that
-// it draws from. A controller that goes away reads as none.
+// kept typed, with the item's refresh connected to the change signals of the controller
+// and of its annotation document that it draws from. A controller that goes away reads as none.
 class ControllerBinding {
 public:
     using Signal = void (ScreenshotCaptureController::*)();
+    using DocumentSignal = void (ScreenshotAnnotationDocument::*)();
 
     ScreenshotCaptureController* get() const { return controller_.data(); }
 
     // False when `controller` is the one already held.
     template <typename Receiver>
     bool set(QObject* controller, Receiver* receiver, void (Receiver::*refresh)(),
-             std::initializer_list<Signal> signals) {
+             std::initializer_list<Signal> signals, std::initializer_list<DocumentSignal> documentSignals = {}) {
         auto* typed = qobject_cast<ScreenshotCaptureController*>(controller);
         if (typed == controller_) {
             return false;
@@ -35,6 +36,9 @@ public:
         if (typed != nullptr) {
             for (Signal signal : signals) {
                 connections_.push_back(QObject::connect(typed, signal, receiver, refresh));
+            }
+            for (DocumentSignal signal : documentSignals) {
+                connections_.push_back(QObject::connect(typed->document(), signal, receiver, refresh));
             }
         }
         return true;

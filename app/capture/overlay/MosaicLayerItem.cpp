@@ -30,10 +30,10 @@ MosaicLayerItem::MosaicLayerItem(QQuickItem* parent) : QQuickItem(parent) {}
 QObject* MosaicLayerItem::controller() const { return controller_.get(); }
 
 void MosaicLayerItem::setController(QObject* controller) {
-    using Controller = ScreenshotCaptureController;
-    if (controller_.set(controller, this, &MosaicLayerItem::refresh,
-                        {&Controller::annotationsChanged, &Controller::draftAnnotationChanged,
-                         &Controller::mosaicPreviewImageChanged, &Controller::styleChanged})) {
+    using Document = ScreenshotAnnotationDocument;
+    if (controller_.set(controller, this, &MosaicLayerItem::refresh, {},
+                        {&Document::annotationsChanged, &Document::draftAnnotationChanged,
+                         &Document::mosaicPreviewImageChanged, &Document::styleChanged})) {
         refresh();
         Q_EMIT controllerChanged();
     }
@@ -52,20 +52,20 @@ void MosaicLayerItem::refresh() {
     QImage preview;
     double cornerRadius = 0;
     if (const ScreenshotCaptureController* bound = controller_.get()) {
-        const ScreenshotCaptureController& controller = *bound;
+        const ScreenshotAnnotationDocument& document = *bound->document();
         const auto collect = [&](const ScreenshotAnnotation& annotation) {
             if (annotation.kind == ScreenshotAnnotationKind::mosaic) {
                 boxes.push_back(OverlayAnnotationDrawing::mosaicBox(annotation, QSizeF(1, 1)));
             }
         };
-        for (const ScreenshotAnnotation& annotation : controller.annotations()) {
+        for (const ScreenshotAnnotation& annotation : document.annotations()) {
             collect(annotation);
         }
-        if (controller.draftAnnotation()) {
-            collect(*controller.draftAnnotation());
+        if (document.draftAnnotation()) {
+            collect(*document.draftAnnotation());
         }
-        preview = controller.mosaicPreviewImage().value_or(QImage());
-        cornerRadius = controller.currentSessionStyle().cornerRadius;
+        preview = document.mosaicPreviewImage().value_or(QImage());
+        cornerRadius = document.style().cornerRadius;
     }
     if (preview.isNull()) {
         boxes.clear();

@@ -17,11 +17,11 @@ ScreenshotOptionChip {
     }
     Repeater {
         objectName: "swatches"
-        model: chip.controller.annotationColorSwatches
+        model: chip.controller.document.annotationColorSwatches
 
         ScreenshotPlainButtonStyle {
             objectName: "swatch-" + modelData.hex
-            readonly property bool chosen: chip.controller.annotationColor === modelData.hex
+            readonly property bool chosen: chip.controller.document.annotationColor === modelData.hex
             readonly property string title: modelData.title
             anchors.verticalCenter: parent.verticalCenter
             hoverEnabled: true
@@ -30,7 +30,7 @@ ScreenshotOptionChip {
             Controls.ToolTip.text: modelData.title
             Controls.ToolTip.visible: hovered
             Controls.ToolTip.delay: 600
-            onClicked: chip.controller.updateAnnotationColor(modelData.value)
+            onClicked: chip.controller.document.updateAnnotationColor(modelData.value)
 
             contentItem: Rectangle {
                 implicitWidth: 9

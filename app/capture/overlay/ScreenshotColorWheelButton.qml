@@ -51,7 +51,7 @@ ScreenshotPlainButtonStyle {
         closePolicy: Controls.Popup.CloseOnPressOutsideParent | Controls.Popup.CloseOnEscape
 
         onAboutToShow: {
-            wheel.wheelState.start(button.controller.annotationColor)
+            wheel.wheelState.start(button.controller.document.annotationColor)
             const window = button.Window.window
             const bottom = button.mapToItem(null, 0, button.height).y + 2 + implicitHeight
             below = window === null || bottom + button.windowMargin <= window.height
@@ -112,7 +112,7 @@ ScreenshotPlainButtonStyle {
 
         contentItem: ScreenshotColorWheel {
             id: wheel
-            onCommit: (color) => button.controller.updateAnnotationColor(color)
+            onCommit: (color) => button.controller.document.updateAnnotationColor(color)
         }
     }
 }

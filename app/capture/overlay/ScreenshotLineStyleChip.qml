@@ -11,7 +11,7 @@ ScreenshotOptionChip {
     required property QtObject controller
 
     spacing: 3
-    tip: controller.annotationTool === "pen" ? "画笔线型" : "直线线型（按住 ⇧ 画水平或竖直线）"
+    tip: controller.document.annotationTool === "pen" ? "画笔线型" : "直线线型（按住 ⇧ 画水平或竖直线）"
 
     ScreenshotChipLabel {
         text: "线型"
@@ -22,7 +22,7 @@ ScreenshotOptionChip {
         ScreenshotPlainButtonStyle {
             id: choice
             objectName: "lineStyle-" + modelData.style
-            readonly property bool chosen: chip.controller.lineStyle === modelData.style
+            readonly property bool chosen: chip.controller.document.lineStyle === modelData.style
             anchors.verticalCenter: parent.verticalCenter
             hoverEnabled: true
             Accessible.name: modelData.name
@@ -31,8 +31,8 @@ ScreenshotOptionChip {
             Controls.ToolTip.visible: hovered
             Controls.ToolTip.delay: 600
             onClicked: {
-                chip.controller.lineStyle = modelData.style
-                chip.controller.persistSessionStyle()
+                chip.controller.document.lineStyle = modelData.style
+                chip.controller.document.persistStyle()
             }
 
             contentItem: Item {

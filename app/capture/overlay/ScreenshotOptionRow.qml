@@ -12,7 +12,7 @@ Row {
 
     required property QtObject controller
 
-    readonly property string tool: controller.annotationTool
+    readonly property string tool: controller.document.annotationTool
     readonly property bool isText: tool === "text"
     readonly property bool isMosaic: tool === "mosaic"
     readonly property bool isDrawing: !isText && !isMosaic
@@ -39,9 +39,9 @@ Row {
                 title: "字号"
                 from: 0.022
                 to: 0.09
-                value: row.controller.textDraft !== undefined ? row.controller.textDraft.fontSizeNormalized
-                                                              : row.controller.textFontNormalized
-                onMoved: (value) => row.controller.updateTextFontSize(value)
+                value: row.controller.document.textDraft !== undefined ? row.controller.document.textDraft.fontSizeNormalized
+                                                              : row.controller.document.textFontNormalized
+                onMoved: (value) => row.controller.document.updateTextFontSize(value)
             }
             ScreenshotColorChip {
                 controller: row.controller
@@ -62,8 +62,8 @@ Row {
                 title: "颗粒"
                 from: 6
                 to: 36
-                value: row.controller.mosaicBlockSize
-                onMoved: (value) => row.controller.updateMosaicBlockSize(value)
+                value: row.controller.document.mosaicBlockSize
+                onMoved: (value) => row.controller.document.updateMosaicBlockSize(value)
             }
         }
 
@@ -78,9 +78,9 @@ Row {
                 title: "粗细"
                 from: 0.0025
                 to: 0.05
-                value: row.controller.strokeWidthNormalized
-                valueText: ScreenshotToolbarChrome.strokeWidthText(row.controller.strokeWidthNormalized)
-                onMoved: (value) => row.controller.updateStrokeWidth(value)
+                value: row.controller.document.strokeWidthNormalized
+                valueText: ScreenshotToolbarChrome.strokeWidthText(row.controller.document.strokeWidthNormalized)
+                onMoved: (value) => row.controller.document.updateStrokeWidth(value)
             }
             ScreenshotLineStyleChip {
                 visible: row.tool === "line" || row.tool === "pen"
@@ -93,7 +93,7 @@ Row {
                 ScreenshotStrokeSample {
                     anchors.verticalCenter: parent.verticalCenter
                     kind: "curvedArrow"
-                    color: row.controller.arrowCurved ? Theme.accent : ScreenshotToolbarChrome.label
+                    color: row.controller.document.arrowCurved ? Theme.accent : ScreenshotToolbarChrome.label
                 }
                 ScreenshotChipLabel {
                     text: "弧度"
@@ -101,11 +101,11 @@ Row {
                 ScreenshotCompactToggle {
                     objectName: "toggle"
                     anchors.verticalCenter: parent.verticalCenter
-                    isOn: row.controller.arrowCurved
+                    isOn: row.controller.document.arrowCurved
                     accessibilityTitle: "箭头弧度"
                     onToggled: (isOn) => {
-                        row.controller.arrowCurved = isOn
-                        row.controller.persistSessionStyle()
+                        row.controller.document.arrowCurved = isOn
+                        row.controller.document.persistStyle()
                     }
                 }
             }
@@ -122,9 +122,9 @@ Row {
                 from: 0
                 to: 40
                 sliderWidth: 48
-                value: row.controller.rectangleCornerRadius
-                valueText: ScreenshotToolbarChrome.roundedText(row.controller.rectangleCornerRadius)
-                onMoved: (value) => row.controller.updateRectangleCornerRadius(value)
+                value: row.controller.document.rectangleCornerRadius
+                valueText: ScreenshotToolbarChrome.roundedText(row.controller.document.rectangleCornerRadius)
+                onMoved: (value) => row.controller.document.updateRectangleCornerRadius(value)
             }
             ScreenshotColorChip {
                 controller: row.controller
@@ -143,8 +143,8 @@ Row {
         from: 0
         to: 120
         sliderWidth: 48
-        value: row.controller.liveCornerRadius
-        onMoved: (value) => row.controller.updateSessionCornerRadius(value)
+        value: row.controller.document.liveCornerRadius
+        onMoved: (value) => row.controller.document.updateSessionCornerRadius(value)
     }
     ScreenshotSliderChip {
         id: paddingChip
@@ -155,8 +155,8 @@ Row {
         from: 0
         to: 120
         sliderWidth: 48
-        value: row.controller.liveContentPadding
-        onMoved: (value) => row.controller.updateSessionContentPadding(value)
+        value: row.controller.document.liveContentPadding
+        onMoved: (value) => row.controller.document.updateSessionContentPadding(value)
     }
     ScreenshotOptionChip {
         objectName: "shadowChip"
@@ -172,11 +172,11 @@ Row {
         ScreenshotCompactToggle {
             objectName: "toggle"
             anchors.verticalCenter: parent.verticalCenter
-            isOn: row.controller.liveShadowEnabled
+            isOn: row.controller.document.liveShadowEnabled
             accessibilityTitle: "阴影"
             onToggled: (isOn) => {
-                row.controller.liveShadowEnabled = isOn
-                row.controller.persistSessionStyle()
+                row.controller.document.liveShadowEnabled = isOn
+                row.controller.document.persistStyle()
             }
         }
     }
@@ -192,16 +192,16 @@ Row {
             anchors.verticalCenter: parent.verticalCenter
             text: "①"
             font: ScreenshotToolbarChrome.font(10, "semibold", false)
-            color: numbered.controller.numberedTextEnabled ? Theme.accent : ScreenshotToolbarChrome.label
+            color: numbered.controller.document.numberedTextEnabled ? Theme.accent : ScreenshotToolbarChrome.label
         }
         ScreenshotCompactToggle {
             objectName: "toggle"
             anchors.verticalCenter: parent.verticalCenter
-            isOn: numbered.controller.numberedTextEnabled
+            isOn: numbered.controller.document.numberedTextEnabled
             accessibilityTitle: "标注序号"
             onToggled: (isOn) => {
-                if (isOn !== numbered.controller.numberedTextEnabled) {
-                    numbered.controller.toggleNumberedText()
+                if (isOn !== numbered.controller.document.numberedTextEnabled) {
+                    numbered.controller.document.toggleNumberedText()
                 }
             }
         }

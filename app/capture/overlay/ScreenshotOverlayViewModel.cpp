@@ -80,13 +80,16 @@ ScreenshotOverlayViewModel::ScreenshotOverlayViewModel(ScreenshotCaptureControll
     using Controller = ScreenshotCaptureController;
     for (void (Controller::*signal)() :
          {&Controller::phaseChanged, &Controller::hoverTargetChanged, &Controller::statusMessageChanged,
-          &Controller::styleChanged, &Controller::longImageSessionChanged, &Controller::textDraftChanged,
-          &Controller::pickingColorChanged, &Controller::pickedPreviewChanged}) {
+          &Controller::longImageSessionChanged, &Controller::pickingColorChanged, &Controller::pickedPreviewChanged}) {
         connect(&controller, signal, this, &ScreenshotOverlayViewModel::refresh);
     }
     for (void (ScreenshotRecognition::*signal)() :
          {&ScreenshotRecognition::presentedChanged, &ScreenshotRecognition::resultChanged}) {
         connect(controller.recognition(), signal, this, &ScreenshotOverlayViewModel::refresh);
+    }
+    for (void (ScreenshotAnnotationDocument::*signal)() :
+         {&ScreenshotAnnotationDocument::styleChanged, &ScreenshotAnnotationDocument::textDraftChanged}) {
+        connect(controller.document(), signal, this, &ScreenshotOverlayViewModel::refresh);
     }
     for (void (ScreenshotSelection::*signal)() :
          {&ScreenshotSelection::rectChanged, &ScreenshotSelection::draftChanged,
@@ -103,10 +106,11 @@ ScreenshotOverlayViewModel::ScreenshotOverlayViewModel(ScreenshotCaptureControll
     connect(&PanelThemeController::shared(), &PanelThemeController::revisionChanged, this,
             &ScreenshotOverlayViewModel::refresh);
     connect(&controller, &Controller::screenPreviewImageChanged, this, &ScreenshotOverlayViewModel::frozenImageChanged);
-    connect(&controller, &Controller::selectedAnnotationChanged, this,
-            [this] { pulse_.feedback(controller_ ? controller_->annotationSelectionFeedbackID() : std::nullopt); });
+    connect(controller.document(), &ScreenshotAnnotationDocument::selectedAnnotationChanged, this, [this] {
+        pulse_.feedback(controller_ ? controller_->document()->annotationSelectionFeedbackID() : std::nullopt);
+    });
     state_ = derive();
-    pulse_.feedback(controller.annotationSelectionFeedbackID());
+    pulse_.feedback(controller.document()->annotationSelectionFeedbackID());
     placeTranslationHost();
 }
 
@@ -240,7 +244,7 @@ void ScreenshotOverlayViewModel::deriveLayerPresence(State& state, bool annotati
     state.showsMoveBadge = annotating && controller.hoverTarget().kind == HoverTarget::Kind::selection;
     state.showsStatus = controller.statusMessage().has_value();
     state.statusText = QString::fromStdString(controller.statusMessage().value_or(std::string()));
-    state.showsTextField = annotating && controller.textDraft().has_value();
+    state.showsTextField = annotating && controller.document()->textDraft().has_value();
     state.showsTextRecognition = annotating && controller.recognition()->presented();
     state.showsColorPick = annotating && controller.isPickingColor();
 }
@@ -273,7 +277,7 @@ void ScreenshotOverlayViewModel::deriveAnnotatingPlacements(State& state, const 
 // The box is the one the export lays the text out in, so the field wraps where the
 // exported text will.
 void ScreenshotOverlayViewModel::deriveTextField(State& state) const {
-    const auto& draft = controller_->textDraft();
+    const auto& draft = controller_->document()->textDraft();
     if (!draft) {
         return;
     }

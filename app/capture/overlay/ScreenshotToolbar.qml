@@ -92,8 +92,8 @@ Item {
                     objectName: "tool-" + modelData.kind
                     iconName: modelData.kind
                     title: modelData.title
-                    isSelected: toolbar.controller.annotationTool === modelData.kind && !toolbar.controller.recognition.presented
-                    onClicked: toolbar.controller.selectAnnotationTool(modelData.kind)
+                    isSelected: toolbar.controller.document.annotationTool === modelData.kind && !toolbar.controller.recognition.presented
+                    onClicked: toolbar.controller.document.selectAnnotationTool(modelData.kind)
                 }
             }
             ScreenshotToolbarDivider {
@@ -115,16 +115,16 @@ Item {
                 iconName: "undo"
                 title: "撤销"
                 tip: "撤销（Ctrl+Z）"
-                dimmed: !toolbar.controller.canUndo
-                onClicked: toolbar.controller.undo()
+                dimmed: !toolbar.controller.document.canUndo
+                onClicked: toolbar.controller.document.undo()
             }
             ScreenshotToolbarButton {
                 objectName: "button-redo"
                 iconName: "redo"
                 title: "重做"
                 tip: "取消撤销（Ctrl+Shift+Z）"
-                dimmed: !toolbar.controller.canRedo
-                onClicked: toolbar.controller.redo()
+                dimmed: !toolbar.controller.document.canRedo
+                onClicked: toolbar.controller.document.redo()
             }
             ScreenshotToolbarButton {
                 objectName: "button-download"

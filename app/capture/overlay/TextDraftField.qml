@@ -102,7 +102,7 @@ Item {
                 Accessible.name: "文字标注"
                 onTextChanged: {
                     if (text !== field.model.textFieldText) {
-                        field.controller.updateTextDraft(text)
+                        field.controller.document.updateTextDraft(text)
                     }
                 }
                 onPreeditTextChanged: field.apply()

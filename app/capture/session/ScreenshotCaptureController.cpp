@@ -152,7 +152,7 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
     shouldOpenOCRAfterSelection_ = autoOpenOCR;
     screenImage_ = *image;
     baselineScreenImage_ = *image;
-    setMosaicPreviewImage(std::nullopt);
+    document_->setMosaicPreviewImage(std::nullopt);
     captureSessionID_ = QUuid::createUuid();
     export_->cancelRender();
     invalidateOCRCache();
@@ -162,7 +162,6 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
     baselineScreenFrame_ = frame;
     baselineDisplayUUID_ = deps_.grabber->displayUUID(screen);
     currentDisplayUUID_ = baselineDisplayUUID_;
-    toolSizeDisplayKey_ = ScreenshotDisplayProfile::key(frame.width, frame.height, screen.screen.backingScale);
     {
         QImage preview = *image;
         preview.setDevicePixelRatio(screen.screen.backingScale);
@@ -174,14 +173,15 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
     for (const ScreenshotWindowCandidate& candidate : windowCandidates_) {
         windows_.push_back(candidate.rect);
     }
-    applySessionStyle(appState ? appState->settings().screenshotStyle : ScreenshotStyle::defaults());
+    document_->applyStyle(appState ? appState->settings().screenshotStyle : ScreenshotStyle::defaults(),
+                          ScreenshotDisplayProfile::key(frame.width, frame.height, screen.screen.backingScale));
     // The previous session's tool stays until annotating restores the starting one.
     setPhase(CaptureInteractionState::selecting);
-    clearAnnotations();
+    document_->resetAnnotations();
     selection_->setRect(std::nullopt);
     selection_->setDraft(std::nullopt);
-    setDraftAnnotation(std::nullopt);
-    setTextDraft(std::nullopt);
+    document_->setDraftAnnotation(std::nullopt);
+    document_->setTextDraft(std::nullopt);
     selection_->setHoverWindow(std::nullopt);
     resetUIElementRecognition();
     setHoverTarget({});
@@ -303,19 +303,19 @@ void ScreenshotCaptureController::tearDownSession() {
     baselineScreenFrame_ = {};
     baselineDisplayUUID_.reset();
     currentDisplayUUID_.reset();
-    setMosaicPreviewImage(std::nullopt);
+    document_->setMosaicPreviewImage(std::nullopt);
     windowCandidates_.clear();
     windows_.clear();
     selection_->setRect(std::nullopt);
     selection_->setDraft(std::nullopt);
-    setDraftAnnotation(std::nullopt);
-    setTextDraft(std::nullopt);
+    document_->setDraftAnnotation(std::nullopt);
+    document_->setTextDraft(std::nullopt);
     selection_->setHoverWindow(std::nullopt);
     advanceWakeGeneration();
     resetUIElementRecognition();
     setHoverTarget({});
     setDraggingMove(false);
-    clearAnnotations();
+    document_->resetAnnotations();
     clearColorPick();
     colorSampler_.reset();
     regionHistoryIndex_ = -1;
@@ -328,51 +328,6 @@ void ScreenshotCaptureController::tearDownSession() {
 void ScreenshotCaptureController::advanceWakeGeneration() {
     const std::lock_guard lock(ScreenshotUIElementDetector::wakeLock);
     ++ScreenshotUIElementDetector::wakeGeneration;
-}
-
-void ScreenshotCaptureController::applySessionStyle(const ScreenshotStyle& style) {
-    liveCornerRadius_ = style.cornerRadius;
-    liveShadowEnabled_ = style.shadowEnabled;
-    liveShadowBlur_ = style.shadowBlur;
-    liveContentPadding_ = style.contentPadding;
-    mosaicBlockSize_ = style.mosaicBlockSize;
-    numberedTextEnabled_ = style.numberedTextEnabled;
-    arrowCurved_ = style.arrowCurved;
-    lineStyle_ = style.lineStyle;
-    rectangleCornerRadius_ = style.rectangleCornerRadius;
-    rememberedAnnotationTool_ = style.lastAnnotationTool;
-    toolSizesByDisplay_ = style.toolSizesByDisplay;
-    annotationColor_ = style.annotationColor;
-    customAnnotationColor_ = style.customAnnotationColor;
-    const ScreenshotToolSizes sizes = style.toolSizes(toolSizeDisplayKey_);
-    strokeWidthNormalized_ = sizes.strokeWidthNormalized;
-    textFontNormalized_ = sizes.textFontNormalized;
-    Q_EMIT styleChanged();
-}
-
-ScreenshotStyle ScreenshotCaptureController::currentSessionStyle() const {
-    const auto appState = state();
-    ScreenshotStyle fields;
-    fields.cornerRadius = liveCornerRadius_;
-    fields.shadowEnabled = liveShadowEnabled_;
-    fields.shadowBlur = liveShadowBlur_;
-    fields.contentPadding = liveContentPadding_;
-    fields.strokeWidthNormalized = strokeWidthNormalized_;
-    fields.textFontNormalized = textFontNormalized_;
-    fields.mosaicBlockSize = mosaicBlockSize_;
-    fields.numberedTextEnabled = numberedTextEnabled_;
-    fields.arrowCurved = arrowCurved_;
-    fields.lineStyle = lineStyle_;
-    fields.rectangleCornerRadius = rectangleCornerRadius_;
-    fields.lastAnnotationTool = rememberedAnnotationTool_;
-    fields.toolSizesByDisplay = toolSizesByDisplay_;
-    fields.annotationColor = annotationColor_;
-    fields.customAnnotationColor = customAnnotationColor_;
-    const ScreenshotStyle stored = appState ? appState->settings().screenshotStyle : ScreenshotStyle::defaults();
-    fields.renumberNumberedTextOnDelete = stored.renumberNumberedTextOnDelete;
-    fields.rememberLastAnnotationTool = stored.rememberLastAnnotationTool;
-    fields.defaultAnnotationTool = stored.defaultAnnotationTool;
-    return ScreenshotStyle::make(std::move(fields));
 }
 
 std::string ScreenshotCaptureController::pinHotKeyDisplay() const {
@@ -424,54 +379,6 @@ void ScreenshotCaptureController::setPickingColor(bool picking) {
     }
 }
 
-void ScreenshotCaptureController::clearAnnotations() {
-    setAnnotations({});
-    clearUndoHistory();
-}
-
-// Replacing the list drops a selected annotation that is no longer in it, and with it
-// the pulse of its highlight.
-void ScreenshotCaptureController::setAnnotations(std::vector<ScreenshotAnnotation> annotations) {
-    annotations_ = std::move(annotations);
-    Q_EMIT annotationsChanged();
-    if (selectedAnnotationID_ &&
-        std::none_of(annotations_.begin(), annotations_.end(),
-                     [&](const ScreenshotAnnotation& annotation) { return annotation.id == *selectedAnnotationID_; })) {
-        setSelectedAnnotationID(std::nullopt);
-    }
-}
-
-// Choosing an annotation ends the pulse of the previous choice; a new pulse is asked for
-// after the choice.
-void ScreenshotCaptureController::setSelectedAnnotationID(std::optional<Uuid> id) {
-    const bool changed = selectedAnnotationID_ != id || annotationSelectionFeedbackID_.has_value();
-    selectedAnnotationID_ = id;
-    annotationSelectionFeedbackID_.reset();
-    if (changed) {
-        Q_EMIT selectedAnnotationChanged();
-    }
-}
-
-void ScreenshotCaptureController::setSelectionFeedbackID(std::optional<Uuid> id) {
-    annotationSelectionFeedbackID_ = id;
-    Q_EMIT selectedAnnotationChanged();
-}
-
-void ScreenshotCaptureController::setDraftAnnotation(std::optional<ScreenshotAnnotation> draft) {
-    if (!draft && !draftAnnotation_) {
-        return;
-    }
-    draftAnnotation_ = std::move(draft);
-    Q_EMIT draftAnnotationChanged();
-}
-
-void ScreenshotCaptureController::setTextDraft(std::optional<TextDraft> draft) {
-    if (textDraft_ != draft) {
-        textDraft_ = std::move(draft);
-        Q_EMIT textDraftChanged();
-    }
-}
-
 void ScreenshotCaptureController::setDraggingMove(bool dragging) {
     if (isDraggingMove_ != dragging) {
         isDraggingMove_ = dragging;
@@ -486,32 +393,11 @@ void ScreenshotCaptureController::setLongImageSession(bool longImage) {
     }
 }
 
-void ScreenshotCaptureController::setAnnotationTool(ScreenshotAnnotationKind tool) {
-    if (annotationTool_ != tool) {
-        annotationTool_ = tool;
-        Q_EMIT annotationToolChanged();
-    }
-}
-
-void ScreenshotCaptureController::setMosaicPreviewImage(std::optional<QImage> image) {
-    if (!image && !mosaicPreviewImage_) {
-        return;
-    }
-    mosaicPreviewImage_ = std::move(image);
-    Q_EMIT mosaicPreviewImageChanged();
-}
-
 void ScreenshotCaptureController::setAnnotationToolbarFrame(const ScreenshotRect& frame) {
     if (annotationToolbarFrame_ != frame) {
         annotationToolbarFrame_ = frame;
         Q_EMIT annotationToolbarFrameChanged();
     }
-}
-
-void ScreenshotCaptureController::clearUndoHistory() {
-    undoStack_.clear();
-    redoStack_.clear();
-    Q_EMIT undoAvailabilityChanged();
 }
 
 } // namespace tavrilune

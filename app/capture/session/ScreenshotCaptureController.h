@@ -31,6 +31,7 @@
 #include "app/capture/session/CursorControl.h"
 #include "app/capture/session/RecordingChrome.h"
 #include "app/capture/session/RecordingTask.h"
+#include "app/capture/session/ScreenshotAnnotationDocument.h"
 #include "app/capture/session/ScreenshotExport.h"
 #include "app/capture/session/ScreenshotRecognition.h"
 #include "app/capture/session/ScreenshotRecording.h"
@@ -83,24 +84,6 @@ struct HoverTarget {
     friend bool operator==(const HoverTarget&, const HoverTarget&) = default;
 };
 
-// A text annotation being typed: a new one, or one opened again by a double click.
-struct TextDraft {
-    Uuid id;
-    // The annotation opened again; nothing for new text.
-    std::optional<Uuid> annotationID;
-    // The box's top-left corner, normalised to the selection (y down).
-    double anchorX = 0;
-    double anchorY = 0;
-    // As typed, untrimmed.
-    std::string text;
-    ScreenshotAnnotationColor color;
-    // Fixed when the draft opens.
-    std::optional<std::int64_t> sequenceNumber;
-    double fontSizeNormalized = ScreenshotStyle::defaultTextFontNormalized;
-
-    friend bool operator==(const TextDraft&, const TextDraft&) = default;
-};
-
 // Runs one screen capture from the hot key to its end: the frozen screen, the phase and
 // the rest of the session state, the overlay window and the input monitors. The
 // selection (`ScreenshotSelection`) and the outputs (`ScreenshotExport`) are parts of
@@ -119,6 +102,8 @@ class ScreenshotCaptureController final : public QObject, public ScreenshotCaptu
     Q_PROPERTY(ScreenshotExport* exporter READ exporter CONSTANT)
     // The selection, the one being dragged out and what the pointer rests on.
     Q_PROPERTY(ScreenshotSelection* selection READ selection CONSTANT)
+    // The annotations, the drafts, the drawing style and the undo history.
+    Q_PROPERTY(ScreenshotAnnotationDocument* document READ document CONSTANT FINAL)
     Q_PROPERTY(QRectF screenFrame READ screenFrameValue NOTIFY screenFrameChanged)
     // "none", "selection", "resize" or "annotation", with the handle's or the
     // annotation's name where it has one.
@@ -134,33 +119,6 @@ class ScreenshotCaptureController final : public QObject, public ScreenshotCaptu
     Q_PROPERTY(QVariant pickedPreviewColor READ pickedPreviewColorValue NOTIFY pickedPreviewChanged)
     // The selection's text: its panel, recognition and translation.
     Q_PROPERTY(ScreenshotRecognition* recognition READ recognition CONSTANT FINAL)
-    // Each annotation as a map of its fields (colour as "#RRGGBB", ids as text).
-    Q_PROPERTY(QVariantList annotations READ annotationValues NOTIFY annotationsChanged)
-    Q_PROPERTY(QVariant draftAnnotation READ draftAnnotationValue NOTIFY draftAnnotationChanged)
-    Q_PROPERTY(QString selectedAnnotationID READ selectedAnnotationIDText NOTIFY selectedAnnotationChanged)
-    Q_PROPERTY(
-        QString annotationSelectionFeedbackID READ annotationSelectionFeedbackIDText NOTIFY selectedAnnotationChanged)
-    Q_PROPERTY(QVariant textDraft READ textDraftValue NOTIFY textDraftChanged)
-    Q_PROPERTY(bool canUndo READ canUndo NOTIFY undoAvailabilityChanged)
-    Q_PROPERTY(bool canRedo READ canRedo NOTIFY undoAvailabilityChanged)
-    Q_PROPERTY(QString annotationTool READ annotationToolName NOTIFY annotationToolChanged)
-    Q_PROPERTY(double strokeWidthNormalized READ strokeWidthNormalized NOTIFY styleChanged)
-    Q_PROPERTY(double textFontNormalized READ textFontNormalized NOTIFY styleChanged)
-    Q_PROPERTY(double mosaicBlockSize READ mosaicBlockSize NOTIFY styleChanged)
-    Q_PROPERTY(double rectangleCornerRadius READ rectangleCornerRadius NOTIFY styleChanged)
-    Q_PROPERTY(double liveCornerRadius READ liveCornerRadius NOTIFY styleChanged)
-    Q_PROPERTY(double liveContentPadding READ liveContentPadding NOTIFY styleChanged)
-    Q_PROPERTY(double liveShadowBlur READ liveShadowBlur NOTIFY styleChanged)
-    // The overlay flips these itself and then calls persistSessionStyle().
-    Q_PROPERTY(bool liveShadowEnabled READ liveShadowEnabled WRITE setLiveShadowEnabled NOTIFY styleChanged)
-    Q_PROPERTY(bool arrowCurved READ arrowCurved WRITE setArrowCurved NOTIFY styleChanged)
-    Q_PROPERTY(QString lineStyle READ lineStyleName WRITE setLineStyleName NOTIFY styleChanged)
-    Q_PROPERTY(bool numberedTextEnabled READ numberedTextEnabled NOTIFY styleChanged)
-    Q_PROPERTY(QString annotationColor READ annotationColorText NOTIFY styleChanged)
-    // Maps of "value" (the stored form), "title" and "hex".
-    Q_PROPERTY(QVariantList annotationColorSwatches READ annotationColorSwatchValues NOTIFY styleChanged)
-    // Drawn stretched over the screen frame without smoothing; null when none.
-    Q_PROPERTY(QImage mosaicPreviewImage READ mosaicPreviewImageValue NOTIFY mosaicPreviewImageChanged)
     // Written by the overlay, desktop points; presses and hovers inside are the toolbar's.
     Q_PROPERTY(QRectF annotationToolbarFrame READ annotationToolbarFrameValue WRITE setAnnotationToolbarFrame NOTIFY
                    annotationToolbarFrameChanged)
@@ -195,18 +153,9 @@ public:
         std::shared_ptr<UuidSource> uuids;
         // The program's refusal sound.
         std::function<void()> beep;
-        // Where a copy goes, and with it into the history; none refuses every copy.
-        std::shared_ptr<ClipboardCoordinator> clipboard;
-        // None refuses every pin.
-        std::shared_ptr<PinBoard> pinBoard;
-        // None leaves saving out.
-        std::shared_ptr<FileDialogs> fileDialogs;
-        // Writes saved screenshots.
-        std::shared_ptr<FileSystem> fileSystem;
-        // Names saved screenshots by the local time.
-        std::shared_ptr<const Clock> clock;
-        // Where the save dialog starts.
-        std::function<std::filesystem::path()> picturesFolder;
+        // The clipboard, pins, save dialogs, files and clock of the outputs: the export's,
+        // the recognised text's and the recordings'.
+        ScreenshotExport::Outputs outputs;
         // The windows around a recorded region; none puts up none.
         std::shared_ptr<RecordingChrome> recordingChrome;
         // A new recording session; none refuses every recording.
@@ -248,20 +197,8 @@ public:
     static constexpr double clickDistance = 4;
     // Annotating.
     static constexpr double handleTolerance = 8;
-    static constexpr double hitRangeMinimum = -0.05;
-    static constexpr double hitRangeMaximum = 1.05;
     static constexpr double moveZoneHalfSide = 18;
-    static constexpr double mosaicLineWidth = 0.012;
-    static constexpr double minimumShapeExtent = 0.004;
-    static constexpr double minimumLineLength = 0.008;
     static constexpr double penSpacing = 1.5;
-    static constexpr double minimumPenLength = 4;
-    static constexpr std::size_t undoDepth = 50;
-    // Text boxes.
-    static constexpr double textRightMargin = 8;
-    static constexpr double textBottomMargin = 5;
-    // The output corner radius allowed here is narrower than the style's own.
-    static constexpr ScreenshotValueRange sessionCornerRadiusRange{0, 120};
 
     explicit ScreenshotCaptureController(Dependencies dependencies, QObject* parent = nullptr);
     ~ScreenshotCaptureController() override;
@@ -365,33 +302,6 @@ public:
     // The modifiers of the latest pointer event.
     void setModifierFlags(std::uint32_t flags) { modifierFlags_ = flags; }
 
-    // Annotations.
-    void deleteAnnotation(const Uuid& id);
-    Q_INVOKABLE void undo();
-    Q_INVOKABLE void redo();
-
-    // The text annotation being typed. False from the commit means the draft could not
-    // close now (composition under way, or the text does not fit) and the caller stops.
-    Q_INVOKABLE void updateTextDraft(const QString& text);
-    Q_INVOKABLE bool commitTextDraft();
-    Q_INVOKABLE void toggleNumberedText();
-
-    // The style controls. Each change is stored at once as the next session's style.
-    Q_INVOKABLE void updateSessionCornerRadius(double radius);
-    Q_INVOKABLE void updateSessionContentPadding(double padding);
-    Q_INVOKABLE void updateStrokeWidth(double width);
-    Q_INVOKABLE void updateTextFontSize(double size);
-    Q_INVOKABLE void updateRectangleCornerRadius(double radius);
-    Q_INVOKABLE void updateMosaicBlockSize(double size);
-    void selectAnnotationTool(ScreenshotAnnotationKind tool);
-    void updateAnnotationColor(const ScreenshotAnnotationColor& color);
-    // By raw name ("mosaic") and stored colour form ("red", "#123456"); unknown ones
-    // change nothing.
-    Q_INVOKABLE void selectAnnotationTool(const QString& tool);
-    Q_INVOKABLE void updateAnnotationColor(const QString& color);
-    Q_INVOKABLE void persistSessionStyle();
-    std::vector<ScreenshotAnnotationColor> annotationColorSwatches() const;
-
     // Element detection while selecting.
     void scheduleUIElementDetection(Point point, std::int64_t movementGeneration);
     bool isStableUIElementCandidate(const ScreenshotRect& element, Point point) const;
@@ -484,6 +394,7 @@ public:
 
     // Published state.
     ScreenshotSelection* selection() const { return selection_.get(); }
+    ScreenshotAnnotationDocument* document() const { return document_.get(); }
     const HoverTarget& hoverTarget() const { return hoverTarget_; }
     const std::optional<std::string>& statusMessage() const { return statusMessage_; }
     const QImage& screenPreviewImage() const { return screenPreviewImage_; }
@@ -497,32 +408,6 @@ public:
     Point pickPointerLocation() const { return pickPointerLocation_; }
     std::optional<std::string> pickedColorDisplayString() const;
     const std::shared_ptr<MainExecutor>& mainExecutor() const { return deps_.mainExecutor; }
-    const std::vector<ScreenshotAnnotation>& annotations() const { return annotations_; }
-    const std::optional<ScreenshotAnnotation>& draftAnnotation() const { return draftAnnotation_; }
-    const std::optional<Uuid>& selectedAnnotationID() const { return selectedAnnotationID_; }
-    const std::optional<Uuid>& annotationSelectionFeedbackID() const { return annotationSelectionFeedbackID_; }
-    const std::optional<TextDraft>& textDraft() const { return textDraft_; }
-    const std::vector<std::vector<ScreenshotAnnotation>>& undoStack() const { return undoStack_; }
-    const std::vector<std::vector<ScreenshotAnnotation>>& redoStack() const { return redoStack_; }
-    bool canUndo() const { return !undoStack_.empty(); }
-    bool canRedo() const { return !redoStack_.empty(); }
-    ScreenshotAnnotationKind annotationTool() const { return annotationTool_; }
-    ScreenshotAnnotationKind rememberedAnnotationTool() const { return rememberedAnnotationTool_; }
-    double liveCornerRadius() const { return liveCornerRadius_; }
-    double liveContentPadding() const { return liveContentPadding_; }
-    double liveShadowBlur() const { return liveShadowBlur_; }
-    bool liveShadowEnabled() const { return liveShadowEnabled_; }
-    bool arrowCurved() const { return arrowCurved_; }
-    ScreenshotLineStyle lineStyle() const { return lineStyle_; }
-    bool numberedTextEnabled() const { return numberedTextEnabled_; }
-    double strokeWidthNormalized() const { return strokeWidthNormalized_; }
-    double textFontNormalized() const { return textFontNormalized_; }
-    double rectangleCornerRadius() const { return rectangleCornerRadius_; }
-    double mosaicBlockSize() const { return mosaicBlockSize_; }
-    const std::optional<QImage>& mosaicPreviewImage() const { return mosaicPreviewImage_; }
-    const std::map<std::string, ScreenshotToolSizes>& toolSizesByDisplay() const { return toolSizesByDisplay_; }
-    const ScreenshotAnnotationColor& annotationColor() const { return annotationColor_; }
-    const std::optional<ScreenshotAnnotationColor>& customAnnotationColor() const { return customAnnotationColor_; }
     const ScreenshotRect& annotationToolbarFrame() const { return annotationToolbarFrame_; }
 
     // Session state read by the later parts of the capture and by tests.
@@ -531,7 +416,6 @@ public:
     const std::vector<ScreenshotWindowCandidate>& windowCandidates() const { return windowCandidates_; }
     const std::optional<QImage>& screenImage() const { return screenImage_; }
     const std::optional<std::string>& currentDisplayUUID() const { return currentDisplayUUID_; }
-    const std::optional<std::string>& toolSizeDisplayKey() const { return toolSizeDisplayKey_; }
     const QUuid& captureSessionID() const { return captureSessionID_; }
     const QUuid& captureStartID() const { return captureStartID_; }
     const QUuid& snapshotRestoreID() const { return snapshotRestoreID_; }
@@ -585,21 +469,7 @@ public:
     QString hoverTargetKind() const;
     QString hoverHandle() const;
     QString hoverAnnotationID() const;
-    QVariantList annotationValues() const;
-    QVariant draftAnnotationValue() const;
-    QString selectedAnnotationIDText() const;
-    QString annotationSelectionFeedbackIDText() const;
-    QVariant textDraftValue() const;
-    QString annotationToolName() const;
-    QString lineStyleName() const;
-    QString annotationColorText() const;
-    QVariantList annotationColorSwatchValues() const;
-    QImage mosaicPreviewImageValue() const { return mosaicPreviewImage_.value_or(QImage()); }
     QRectF annotationToolbarFrameValue() const;
-    void setLiveShadowEnabled(bool enabled);
-    void setArrowCurved(bool curved);
-    void setLineStyle(ScreenshotLineStyle style);
-    void setLineStyleName(const QString& style);
     void setAnnotationToolbarFrame(const QRectF& frame);
     bool hasScrollingSession() const { return scrollingSession_ != nullptr; }
     const std::optional<QImage>& preScrollScreenImage() const { return preScrollScreenImage_; }
@@ -612,16 +482,8 @@ Q_SIGNALS:
     void screenPreviewImageChanged();
     void pickingColorChanged();
     void pickedPreviewChanged();
-    void styleChanged();
-    void annotationsChanged();
-    void selectedAnnotationChanged();
-    void draftAnnotationChanged();
-    void textDraftChanged();
     void draggingMoveChanged();
     void longImageSessionChanged();
-    void annotationToolChanged();
-    void mosaicPreviewImageChanged();
-    void undoAvailabilityChanged();
     void annotationToolbarFrameChanged();
     void recordDraftChanged();
 
@@ -731,7 +593,6 @@ private:
     void enterAnnotating();
     // The annotating phase from scratch with these annotations and no history.
     void beginAnnotating(std::vector<ScreenshotAnnotation> annotations);
-    void applySessionStyle(const ScreenshotStyle& style);
     void applyCursor(const HoverTarget& target, bool dragging);
 
     // Annotating.
@@ -739,23 +600,14 @@ private:
     void dragAnnotating(const DragSession& drag, Point point);
     void releaseAnnotating(const DragSession& drag);
     void updateAnnotatingHover(Point point);
-    std::optional<ScreenshotAnnotation> annotationAt(Point point) const;
-    ScreenshotAnnotation shapeAnnotation(ScreenshotAnnotationKind kind, ScreenshotPoint start,
-                                         ScreenshotPoint end) const;
-    ScreenshotAnnotation penAnnotation(const std::vector<ScreenshotPoint>& points) const;
-    void addAnnotation(ScreenshotAnnotation annotation);
-    void recordUndoCheckpoint();
-    void pushUndoSnapshot(std::vector<ScreenshotAnnotation> snapshot);
-    void stepHistory(bool forward);
-    void renumberAfterDeletion();
-    // Text.
-    void beginTextDraft(Point point);
+    // Ends the gesture and opens a text annotation for typing again.
     void beginTextEdit(const ScreenshotAnnotation& annotation);
-    // Style.
-    void restoreAnnotationTool();
+    // The session image pixelated for the mosaic tool; none without an image.
     std::optional<QImage> makeMosaicPreview(double blockSize) const;
-    void rememberToolSizes();
+    // Stores the document's style as the next session's.
+    void persistSessionStyle();
     ScreenshotExport::Session exportSession();
+    ScreenshotAnnotationDocument::Session documentSession();
     // Region memory.
     void rememberSelection(const ScreenshotRect& selection);
     void attachCurrentScreenSnapshot(const std::string& entryID);
@@ -794,51 +646,21 @@ private:
     void setHoverTarget(HoverTarget value);
     void setStatusMessage(std::optional<std::string> value);
     void setScreenPreviewImage(QImage image);
-    void clearAnnotations();
-    void setAnnotations(std::vector<ScreenshotAnnotation> annotations);
-    void setSelectedAnnotationID(std::optional<Uuid> id);
-    void setSelectionFeedbackID(std::optional<Uuid> id);
-    void setDraftAnnotation(std::optional<ScreenshotAnnotation> draft);
-    void setTextDraft(std::optional<TextDraft> draft);
     void setDraggingMove(bool dragging);
-    void setAnnotationTool(ScreenshotAnnotationKind tool);
-    void setMosaicPreviewImage(std::optional<QImage> image);
-    void clearUndoHistory();
 
     Dependencies deps_;
     std::weak_ptr<AppState> appState_;
     std::function<void()> onPermissionNeeded_;
 
     CaptureInteractionState phase_ = CaptureInteractionState::idle;
-    ScreenshotAnnotationKind annotationTool_ = ScreenshotAnnotationKind::rectangle;
-    ScreenshotAnnotationKind rememberedAnnotationTool_ = ScreenshotAnnotationKind::rectangle;
-    double strokeWidthNormalized_ = ScreenshotStyle::defaultStrokeWidthNormalized;
-    double textFontNormalized_ = ScreenshotStyle::defaultTextFontNormalized;
-    double mosaicBlockSize_ = ScreenshotStyle::defaultMosaicBlockSize;
-    std::optional<QImage> mosaicPreviewImage_;
     QImage screenPreviewImage_;
-    ScreenshotAnnotationColor annotationColor_;
-    std::optional<ScreenshotAnnotationColor> customAnnotationColor_;
-    bool numberedTextEnabled_ = false;
-    bool arrowCurved_ = false;
-    ScreenshotLineStyle lineStyle_ = ScreenshotLineStyle::solid;
-    double rectangleCornerRadius_ = 0;
-    std::vector<ScreenshotAnnotation> annotations_;
-    std::vector<std::vector<ScreenshotAnnotation>> undoStack_;
-    std::vector<std::vector<ScreenshotAnnotation>> redoStack_;
-    std::optional<Uuid> selectedAnnotationID_;
-    std::optional<Uuid> annotationSelectionFeedbackID_;
     std::unique_ptr<ScreenshotSelection> selection_ = std::make_unique<ScreenshotSelection>();
-    std::optional<ScreenshotAnnotation> draftAnnotation_;
-    std::optional<TextDraft> textDraft_;
+    std::unique_ptr<ScreenshotAnnotationDocument> document_ =
+        std::make_unique<ScreenshotAnnotationDocument>(documentSession());
     ScreenshotRect annotationToolbarFrame_;
     HoverTarget hoverTarget_;
     bool isDraggingMove_ = false;
     std::optional<std::string> statusMessage_;
-    double liveCornerRadius_ = 0;
-    bool liveShadowEnabled_ = false;
-    double liveShadowBlur_ = 18;
-    double liveContentPadding_ = 24;
     bool isPickingColor_ = false;
     std::optional<PickedColor> pickedPreview_;
     PickedColorFormat pickedFormat_ = PickedColorFormat::hex;
@@ -869,8 +691,6 @@ private:
     ScreenshotRect baselineScreenFrame_;
     std::optional<std::string> baselineDisplayUUID_;
     std::optional<std::string> currentDisplayUUID_;
-    std::optional<std::string> toolSizeDisplayKey_;
-    std::map<std::string, ScreenshotToolSizes> toolSizesByDisplay_;
     std::optional<Point> lastDrawingPoint_;
     std::vector<ScreenshotPoint> penStroke_;
     std::optional<Point> lastPenScreenPoint_;

@@ -3,17 +3,12 @@
 
 #include "app/capture/session/CaptureSelectionSpace.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
-#include "core/capture/ScreenshotArrowGeometry.h"
-#include "core/capture/ScreenshotPenGeometry.h"
 
 namespace tavrilune {
 
 namespace {
 
-bool inHitRange(double value) {
-    return value >= ScreenshotCaptureController::hitRangeMinimum &&
-           value <= ScreenshotCaptureController::hitRangeMaximum;
-}
+constexpr const char* kPasteTextOnlyText = "文字标注只能粘贴文本";
 
 bool isSelectionMoveZone(Point point, const ScreenshotRect& selection) {
     const ScreenshotRect rect = selection.standardized();
@@ -22,50 +17,7 @@ bool isSelectionMoveZone(Point point, const ScreenshotRect& selection) {
            std::abs(point.y - rect.midY()) <= ScreenshotCaptureController::moveZoneHalfSide;
 }
 
-bool isNumberedShape(ScreenshotAnnotationKind kind) {
-    return kind == ScreenshotAnnotationKind::line || kind == ScreenshotAnnotationKind::rectangle ||
-           kind == ScreenshotAnnotationKind::arrow;
-}
-
-// Whether a drawn shape is big enough to keep.
-bool isKeptShape(const ScreenshotAnnotation& draft) {
-    const double dx = draft.endX - draft.startX;
-    const double dy = draft.endY - draft.startY;
-    switch (draft.kind) {
-    case ScreenshotAnnotationKind::rectangle:
-    case ScreenshotAnnotationKind::mosaic:
-        return std::abs(dx) > ScreenshotCaptureController::minimumShapeExtent ||
-               std::abs(dy) > ScreenshotCaptureController::minimumShapeExtent;
-    case ScreenshotAnnotationKind::line:
-    case ScreenshotAnnotationKind::arrow: return std::hypot(dx, dy) > ScreenshotCaptureController::minimumLineLength;
-    default: return false;
-    }
-}
-
-std::optional<std::size_t> indexOf(const std::vector<ScreenshotAnnotation>& annotations, const Uuid& id) {
-    const auto found = std::find_if(annotations.begin(), annotations.end(),
-                                    [&](const ScreenshotAnnotation& annotation) { return annotation.id == id; });
-    if (found == annotations.end()) {
-        return std::nullopt;
-    }
-    return static_cast<std::size_t>(found - annotations.begin());
-}
-
 } // namespace
-
-std::optional<ScreenshotAnnotation> ScreenshotCaptureController::annotationAt(Point point) const {
-    if (!selection_->rect()) {
-        return std::nullopt;
-    }
-    const SelectionSpace space(*selection_->rect());
-    const ScreenshotPoint normalized = space.normalized(point);
-    if (!inHitRange(normalized.x) || !inHitRange(normalized.y)) {
-        return std::nullopt;
-    }
-    return ScreenshotAnnotationHitTest::annotation(normalized.x, normalized.y, annotations_,
-                                                   ScreenshotAnnotationHitTest::defaultNormalizedThreshold,
-                                                   space.aspect());
-}
 
 void ScreenshotCaptureController::updateAnnotatingHover(Point point) {
     if (phase_ != CaptureInteractionState::annotating || !selection_->rect()) {
@@ -79,7 +31,7 @@ void ScreenshotCaptureController::updateAnnotatingHover(Point point) {
             return;
         }
     }
-    if (const auto hit = annotationAt(point)) {
+    if (const auto hit = document_->annotationAt(point)) {
         setHoverTarget({HoverTarget::Kind::annotation, {}, hit->id});
         return;
     }
@@ -94,10 +46,10 @@ void ScreenshotCaptureController::pointerDownAnnotating(Point point) {
     if (annotationToolbarFrame_.contains(point.x, point.y)) {
         return;
     }
-    if (!commitTextDraft() || !selection_->rect()) {
+    if (!document_->commitTextDraft() || !selection_->rect()) {
         return;
     }
-    setSelectedAnnotationID(std::nullopt);
+    document_->setSelectedAnnotationID(std::nullopt);
     const ScreenshotRect selection = *selection_->rect();
     const auto handle = isLongImageSession_
                             ? std::nullopt
@@ -106,7 +58,7 @@ void ScreenshotCaptureController::pointerDownAnnotating(Point point) {
         invalidateOCRCache();
         DragSession drag{DragSession::Kind::resizingSelection, point};
         drag.origin = selection;
-        drag.annotations = annotations_;
+        drag.annotations = document_->annotations();
         drag.handle = *handle;
         dragSession_ = std::move(drag);
         setHoverTarget({HoverTarget::Kind::resize, *handle, {}});
@@ -114,9 +66,9 @@ void ScreenshotCaptureController::pointerDownAnnotating(Point point) {
         applyCursor(hoverTarget_, true);
         return;
     }
-    if (const auto hit = annotationAt(point)) {
-        setSelectedAnnotationID(hit->id);
-        setSelectionFeedbackID(newID());
+    if (const auto hit = document_->annotationAt(point)) {
+        document_->setSelectedAnnotationID(hit->id);
+        document_->pulseSelection();
         DragSession drag{DragSession::Kind::movingAnnotation, point};
         drag.annotation = *hit;
         dragSession_ = std::move(drag);
@@ -139,17 +91,17 @@ void ScreenshotCaptureController::pointerDownAnnotating(Point point) {
         return;
     }
     const SelectionSpace space(selection);
-    switch (annotationTool_) {
-    case ScreenshotAnnotationKind::text: beginTextDraft(point); break;
+    switch (const ScreenshotAnnotationKind tool = document_->annotationTool()) {
+    case ScreenshotAnnotationKind::text: document_->beginTextDraft(point); break;
     case ScreenshotAnnotationKind::pen:
         dragSession_ = DragSession{DragSession::Kind::drawingPen, point};
         penStroke_ = {space.normalized(point)};
         lastPenScreenPoint_ = point;
-        setDraftAnnotation(penAnnotation(penStroke_));
+        document_->setDraftAnnotation(document_->penStroke(penStroke_));
         break;
     default:
         dragSession_ = DragSession{DragSession::Kind::drawingAnnotation, point};
-        setDraftAnnotation(shapeAnnotation(annotationTool_, space.normalized(point), space.normalized(point)));
+        document_->setDraftAnnotation(document_->shape(tool, space.normalized(point), space.normalized(point)));
         break;
     }
     setDraggingMove(false);
@@ -165,7 +117,8 @@ void ScreenshotCaptureController::dragAnnotating(const DragSession& drag, Point 
         }
         lastDrawingPoint_ = point;
         Point end = point;
-        if (annotationTool_ == ScreenshotAnnotationKind::line && (modifierFlags_ & HotKey::shiftFlag) != 0) {
+        const ScreenshotAnnotationKind tool = document_->annotationTool();
+        if (tool == ScreenshotAnnotationKind::line && (modifierFlags_ & HotKey::shiftFlag) != 0) {
             if (std::abs(point.x - drag.start.x) >= std::abs(point.y - drag.start.y)) {
                 end.y = drag.start.y;
             } else {
@@ -173,8 +126,8 @@ void ScreenshotCaptureController::dragAnnotating(const DragSession& drag, Point 
             }
         }
         const SelectionSpace space(*selection_->rect());
-        setDraftAnnotation(
-            shapeAnnotation(annotationTool_, space.normalized(drag.start), space.normalized(space.clamped(end))));
+        document_->setDraftAnnotation(
+            document_->shape(tool, space.normalized(drag.start), space.normalized(space.clamped(end))));
         return;
     }
     case DragSession::Kind::drawingPen: {
@@ -189,7 +142,7 @@ void ScreenshotCaptureController::dragAnnotating(const DragSession& drag, Point 
         }
         lastPenScreenPoint_ = clamped;
         penStroke_.push_back(space.normalized(clamped));
-        setDraftAnnotation(penAnnotation(penStroke_));
+        document_->setDraftAnnotation(document_->penStroke(penStroke_));
         return;
     }
     case DragSession::Kind::movingSelection:
@@ -201,7 +154,7 @@ void ScreenshotCaptureController::dragAnnotating(const DragSession& drag, Point 
         const ScreenshotRect resized = ScreenshotSelectionResize::resize(
             drag.origin, drag.handle, point.x, point.y, screenFrame_, ScreenshotSelectionPolicy::minimumSide);
         selection_->setRect(resized);
-        setAnnotations(ScreenshotAnnotationTransform::rebase(drag.annotations, drag.origin, resized));
+        document_->setAnnotations(ScreenshotAnnotationTransform::rebase(drag.annotations, drag.origin, resized));
         setDraggingMove(true);
         return;
     }
@@ -209,16 +162,10 @@ void ScreenshotCaptureController::dragAnnotating(const DragSession& drag, Point 
         if (!selection_->rect()) {
             return;
         }
-        const auto index = indexOf(annotations_, drag.annotation.id);
-        if (!index) {
-            return;
-        }
         const SelectionSpace space(*selection_->rect());
         // Desktop y grows upward, annotation y downward.
-        std::vector<ScreenshotAnnotation> moved = annotations_;
-        moved[*index] = drag.annotation.moved((point.x - drag.start.x) / space.clampedWidth,
-                                              -(point.y - drag.start.y) / space.clampedHeight);
-        setAnnotations(std::move(moved));
+        document_->moveAnnotation(drag.annotation, (point.x - drag.start.x) / space.clampedWidth,
+                                  -(point.y - drag.start.y) / space.clampedHeight);
         setDraggingMove(true);
         return;
     }
@@ -229,166 +176,27 @@ void ScreenshotCaptureController::dragAnnotating(const DragSession& drag, Point 
 void ScreenshotCaptureController::releaseAnnotating(const DragSession& drag) {
     switch (drag.kind) {
     case DragSession::Kind::drawingAnnotation:
-        if (draftAnnotation_ && isKeptShape(*draftAnnotation_)) {
-            addAnnotation(*draftAnnotation_);
-        }
-        setDraftAnnotation(std::nullopt);
-        return;
     case DragSession::Kind::drawingPen:
-        if (selection_->rect() && draftAnnotation_ && draftAnnotation_->kind == ScreenshotAnnotationKind::pen) {
-            const SelectionSpace space(*selection_->rect());
-            std::vector<ScreenshotPoint> scaled = draftAnnotation_->points;
-            for (ScreenshotPoint& point : scaled) {
-                point = {point.x * space.width, point.y * space.height};
-            }
-            if (ScreenshotPenGeometry::length(scaled) > minimumPenLength) {
-                addAnnotation(*draftAnnotation_);
-            }
-        }
-        setDraftAnnotation(std::nullopt);
+        document_->finishDraft();
         penStroke_.clear();
         lastPenScreenPoint_.reset();
         return;
     case DragSession::Kind::resizingSelection:
-        // Undo and redo bring annotations back where they were on screen, not stretched
-        // with the region.
-        if (selection_->rect() && *selection_->rect() != drag.origin) {
-            for (auto* stack : {&undoStack_, &redoStack_}) {
-                for (std::vector<ScreenshotAnnotation>& snapshot : *stack) {
-                    snapshot =
-                        ScreenshotAnnotationTransform::rebase(std::move(snapshot), drag.origin, *selection_->rect());
-                }
-            }
+        if (selection_->rect()) {
+            document_->rebaseHistory(drag.origin, *selection_->rect());
         }
         return;
-    case DragSession::Kind::movingAnnotation: {
-        const auto index = indexOf(annotations_, drag.annotation.id);
-        if (!index || annotations_[*index] == drag.annotation) {
-            return;
-        }
-        std::vector<ScreenshotAnnotation> checkpoint = annotations_;
-        checkpoint[*index] = drag.annotation;
-        pushUndoSnapshot(std::move(checkpoint));
-        return;
-    }
+    case DragSession::Kind::movingAnnotation: document_->finishMove(drag.annotation); return;
     case DragSession::Kind::movingSelection:
     case DragSession::Kind::selectingRegion: return;
     }
-}
-
-ScreenshotAnnotation ScreenshotCaptureController::shapeAnnotation(ScreenshotAnnotationKind kind, ScreenshotPoint start,
-                                                                  ScreenshotPoint end) const {
-    const SelectionSpace space(*selection_->rect());
-    const double shortSide = space.shortSide();
-    ScreenshotAnnotation shape;
-    shape.id = newID();
-    shape.kind = kind;
-    shape.startX = start.x;
-    shape.startY = start.y;
-    shape.endX = end.x;
-    shape.endY = end.y;
-    shape.color = annotationColor_;
-    shape.lineWidthNormalized = kind == ScreenshotAnnotationKind::mosaic
-                                    ? mosaicLineWidth
-                                    : ScreenshotStyle::annotationLineWidth(strokeWidthNormalized_, shortSide);
-    if (numberedTextEnabled_ && isNumberedShape(kind)) {
-        shape.sequenceNumber = ScreenshotAnnotationNumbering::nextNumber(annotations_);
-    }
-    shape.lineStyle = kind == ScreenshotAnnotationKind::line ? lineStyle_ : ScreenshotLineStyle::solid;
-    if (kind == ScreenshotAnnotationKind::arrow && arrowCurved_) {
-        // The bend is measured in points, so that it looks the same on any aspect.
-        shape.curvature = ScreenshotCurvedArrowGeometry::curvature(
-            space.clampedWidth * start.x, space.clampedHeight * start.y, space.clampedWidth * end.x,
-            space.clampedHeight * end.y, ScreenshotCurvedArrowGeometry::defaultCurvature);
-    }
-    if (kind == ScreenshotAnnotationKind::rectangle) {
-        shape.cornerRadiusNormalized = ScreenshotStyle::annotationCornerRadius(rectangleCornerRadius_, shortSide);
-    }
-    return ScreenshotAnnotation::make(std::move(shape));
-}
-
-ScreenshotAnnotation ScreenshotCaptureController::penAnnotation(const std::vector<ScreenshotPoint>& points) const {
-    const SelectionSpace space(*selection_->rect());
-    ScreenshotAnnotation stroke;
-    stroke.id = newID();
-    stroke.kind = ScreenshotAnnotationKind::pen;
-    stroke.lineWidthNormalized = ScreenshotStyle::annotationLineWidth(
-        strokeWidthNormalized_, std::max(1.0, std::min(space.width, space.height)));
-    stroke.color = annotationColor_;
-    stroke.lineStyle = lineStyle_;
-    stroke.points = points;
-    return ScreenshotAnnotation::make(std::move(stroke));
-}
-
-// A new annotation is undoable and becomes the selected one, without a pulse.
-void ScreenshotCaptureController::addAnnotation(ScreenshotAnnotation annotation) {
-    recordUndoCheckpoint();
-    const Uuid id = annotation.id;
-    std::vector<ScreenshotAnnotation> next = annotations_;
-    next.push_back(std::move(annotation));
-    setAnnotations(std::move(next));
-    setSelectedAnnotationID(id);
-}
-
-void ScreenshotCaptureController::recordUndoCheckpoint() { pushUndoSnapshot(annotations_); }
-
-void ScreenshotCaptureController::pushUndoSnapshot(std::vector<ScreenshotAnnotation> snapshot) {
-    undoStack_.push_back(std::move(snapshot));
-    if (undoStack_.size() > undoDepth) {
-        undoStack_.erase(undoStack_.begin(), undoStack_.end() - static_cast<std::ptrdiff_t>(undoDepth));
-    }
-    redoStack_.clear();
-    Q_EMIT undoAvailabilityChanged();
-}
-
-void ScreenshotCaptureController::undo() { stepHistory(false); }
-
-void ScreenshotCaptureController::redo() { stepHistory(true); }
-
-// Undo and redo are one procedure with the stacks exchanged.
-void ScreenshotCaptureController::stepHistory(bool forward) {
-    if (!commitTextDraft() || phase_ != CaptureInteractionState::annotating) {
-        return;
-    }
-    auto& source = forward ? redoStack_ : undoStack_;
-    auto& other = forward ? undoStack_ : redoStack_;
-    if (source.empty()) {
-        return;
-    }
-    std::vector<ScreenshotAnnotation> snapshot = std::move(source.back());
-    source.pop_back();
-    other.push_back(annotations_);
-    Q_EMIT undoAvailabilityChanged();
-    setAnnotations(std::move(snapshot));
-    setDraftAnnotation(std::nullopt);
-    setTextDraft(std::nullopt);
-    persistActiveRegionState();
-}
-
-void ScreenshotCaptureController::deleteAnnotation(const Uuid& id) {
-    if (phase_ != CaptureInteractionState::annotating || !commitTextDraft()) {
-        return;
-    }
-    const auto index = indexOf(annotations_, id);
-    if (!index) {
-        return;
-    }
-    const bool wasNumbered = annotations_[*index].sequenceNumber.has_value();
-    recordUndoCheckpoint();
-    std::vector<ScreenshotAnnotation> next = annotations_;
-    next.erase(next.begin() + static_cast<std::ptrdiff_t>(*index));
-    setAnnotations(std::move(next));
-    if (wasNumbered && currentSessionStyle().renumberNumberedTextOnDelete) {
-        renumberAfterDeletion();
-    }
-    persistActiveRegionState();
 }
 
 bool ScreenshotCaptureController::handleAnnotatingDoubleClick(Point point) {
     if (phase_ != CaptureInteractionState::annotating || isPickingColor_ || recognition_->presented()) {
         return false;
     }
-    if (textDraft_ && (textDraft_->annotationID || !textDraft_->text.empty())) {
+    if (const auto& draft = document_->textDraft(); draft && (draft->annotationID || !draft->text.empty())) {
         return false;
     }
     if ((deps_.textInput && deps_.textInput->hasMarkedText()) || annotationToolbarFrame_.contains(point.x, point.y)) {
@@ -397,16 +205,46 @@ bool ScreenshotCaptureController::handleAnnotatingDoubleClick(Point point) {
     if (!selection_->rect() || !selection_->rect()->standardized().contains(point.x, point.y)) {
         return false;
     }
-    if (const auto hit = annotationAt(point); hit && hit->kind == ScreenshotAnnotationKind::text) {
+    if (const auto hit = document_->annotationAt(point); hit && hit->kind == ScreenshotAnnotationKind::text) {
         beginTextEdit(*hit);
         return true;
     }
     // Elsewhere inside, the double click ends whatever its first click began and copies.
     dragSession_.reset();
-    setDraftAnnotation(std::nullopt);
-    setTextDraft(std::nullopt);
+    document_->setDraftAnnotation(std::nullopt);
+    document_->setTextDraft(std::nullopt);
     setDraggingMove(false);
     export_->copy();
+    return true;
+}
+
+void ScreenshotCaptureController::beginTextEdit(const ScreenshotAnnotation& annotation) {
+    if (annotation.kind != ScreenshotAnnotationKind::text) {
+        return;
+    }
+    closeOCR();
+    dragSession_.reset();
+    setDraggingMove(false);
+    document_->beginTextEdit(annotation);
+}
+
+bool ScreenshotCaptureController::insertQuickPasteIntoTextDraft(const ClipboardRecord& record) {
+    const auto& draft = document_->textDraft();
+    if (phase_ != CaptureInteractionState::annotating || !draft) {
+        return false;
+    }
+    const std::string* inserted = record.text ? &*record.text : record.urlString ? &*record.urlString : nullptr;
+    if (inserted == nullptr || inserted->empty()) {
+        setStatusMessage(kPasteTextOnlyText);
+        if (deps_.beep) {
+            deps_.beep();
+        }
+        return true;
+    }
+    if (deps_.textInput && deps_.textInput->isEditingText() && deps_.textInput->insertText(*inserted)) {
+        return true;
+    }
+    document_->updateTextDraft(QString::fromStdString(draft->text + *inserted));
     return true;
 }
 

@@ -135,7 +135,7 @@ QCoro::Task<fs::path> ScreenshotCaptureController::applyAutoZoomIfNeeded(
                                  ? kIdentityLine
                                  : lines[deps_.randomIndex ? deps_.randomIndex(lines.size()) % lines.size() : 0];
     setStatusMessage(line + "…");
-    const double started = deps_.clock ? deps_.clock->monotonicSeconds() : 0;
+    const double started = deps_.outputs.clock ? deps_.outputs.clock->monotonicSeconds() : 0;
 
     std::function<void()> render = [render = deps_.renderAutoZoom, url, rendered, track = plan.track, source = *source,
                                     onProgress = recordingProgressReporter(line + "… ", sessionID),
@@ -148,7 +148,7 @@ QCoro::Task<fs::path> ScreenshotCaptureController::applyAutoZoomIfNeeded(
         throw CancellationError();
     }
     if (done.succeeded()) {
-        const double seconds = deps_.clock ? deps_.clock->monotonicSeconds() - started : 0;
+        const double seconds = deps_.outputs.clock ? deps_.outputs.clock->monotonicSeconds() - started : 0;
         log(DiagnosticLogLevel::info, fmt::format("record autoZoom rendered seconds={:.1f}", seconds));
         co_return rendered;
     }

@@ -138,7 +138,7 @@ private:
         const bool overTextInput = c.deps_.panel->isOverTextInput({point.x, point.y});
         if (isPress && clicks >= 2) {
             doubleClickConsumed_ = false;
-            if (overTextInput && !c.textDraft_) {
+            if (overTextInput && !c.document_->textDraft()) {
                 return false;
             }
             if (c.handleAnnotatingDoubleClick(point)) {
@@ -195,11 +195,10 @@ private:
 
 ScreenshotCaptureController::ScreenshotCaptureController(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)) {
-    export_ = std::make_unique<ScreenshotExport>(
-        ScreenshotExport::Dependencies{deps_.clipboard, deps_.pinBoard, deps_.fileDialogs, deps_.fileSystem,
-                                       deps_.clock, deps_.picturesFolder, deps_.desktop, deps_.panel, deps_.runDetached,
-                                       deps_.mainExecutor, deps_.log, nullptr},
-        exportSession());
+    export_ = std::make_unique<ScreenshotExport>(ScreenshotExport::Dependencies{deps_.outputs, deps_.desktop,
+                                                                                deps_.panel, deps_.runDetached,
+                                                                                deps_.mainExecutor, deps_.log, nullptr},
+                                                 exportSession());
     connectChromeStatus();
 }
 

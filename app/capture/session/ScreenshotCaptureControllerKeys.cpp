@@ -25,13 +25,13 @@ CaptureKeyCommands::State ScreenshotCaptureController::keyState(const QObject* t
     keys.hasMarkedText = deps_.textInput && deps_.textInput->hasMarkedText();
     keys.isEditingText = deps_.textInput && deps_.textInput->isEditingText();
     keys.isDrawingLine = dragSession_ && dragSession_->kind == DragSession::Kind::drawingAnnotation &&
-                         annotationTool_ == ScreenshotAnnotationKind::line;
+                         document_->annotationTool() == ScreenshotAnnotationKind::line;
     keys.hasLastDrawingPoint = lastDrawingPoint_.has_value();
     keys.isPickingColor = isPickingColor_;
-    keys.hasTextDraft = textDraft_.has_value();
+    keys.hasTextDraft = document_->textDraft().has_value();
     keys.isOCRPresented = recognition_->presented();
     keys.isRestoringSnapshot = isRestoringSnapshot_;
-    keys.hasSelectedAnnotation = selectedAnnotationID_.has_value();
+    keys.hasSelectedAnnotation = document_->selectedAnnotationID().has_value();
     keys.canRestoreRememberedRegion = canRestoreRememberedRegion();
     if (const auto appState = state()) {
         const AppSettings& settings = appState->settings();
@@ -87,10 +87,10 @@ void ScreenshotCaptureController::performKeyCommand(Command command) {
         recording_->setPopoverShown(false);
         hideRecordSettingsPanel();
         return;
-    case Command::commitTextDraft: (void)commitTextDraft(); return;
-    case Command::discardTextDraft: setTextDraft(std::nullopt); return;
-    case Command::undo: undo(); return;
-    case Command::redo: redo(); return;
+    case Command::commitTextDraft: (void)document_->commitTextDraft(); return;
+    case Command::discardTextDraft: document_->setTextDraft(std::nullopt); return;
+    case Command::undo: document_->undo(); return;
+    case Command::redo: document_->redo(); return;
     case Command::cancel: cancel(); return;
     case Command::selectHoveredTarget:
         // The key picks what is highlighted, settled or not.
@@ -101,8 +101,8 @@ void ScreenshotCaptureController::performKeyCommand(Command command) {
         }
         return;
     case Command::deleteSelectedAnnotation:
-        if (selectedAnnotationID_) {
-            deleteAnnotation(*selectedAnnotationID_);
+        if (const auto selected = document_->selectedAnnotationID()) {
+            document_->deleteAnnotation(*selected);
         }
         return;
     case Command::restorePreviousRegion: restoreRememberedRegion(-1); return;

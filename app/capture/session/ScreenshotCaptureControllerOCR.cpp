@@ -20,7 +20,7 @@ void ScreenshotCaptureController::toggleOCR() {
         closeOCR();
         return;
     }
-    if (!commitTextDraft()) {
+    if (!document_->commitTextDraft()) {
         return;
     }
     stopColorPicker(false);
@@ -78,8 +78,9 @@ void ScreenshotCaptureController::startOCRRecognition() {
 }
 
 void ScreenshotCaptureController::copyText(const std::string& text, std::string copiedMessage) {
-    const bool written = deps_.clipboard && deps_.clipboard->writeString(
-                                                text, ClipboardWritePolicy::ingestOnce(ClipboardPayload::text(text)));
+    const bool written =
+        deps_.outputs.clipboard &&
+        deps_.outputs.clipboard->writeString(text, ClipboardWritePolicy::ingestOnce(ClipboardPayload::text(text)));
     setStatusMessage(written ? std::move(copiedMessage) : std::string(clipboardRefusedText));
 }
 

@@ -19,7 +19,7 @@ void ScreenshotCaptureController::toggleColorPicker() {
 }
 
 void ScreenshotCaptureController::beginColorPicker() {
-    if (phase_ != CaptureInteractionState::annotating || !commitTextDraft()) {
+    if (phase_ != CaptureInteractionState::annotating || !document_->commitTextDraft()) {
         return;
     }
     closeOCR();
@@ -27,7 +27,7 @@ void ScreenshotCaptureController::beginColorPicker() {
     hideRecordSettingsPanel();
     setPickingColor(true);
     dragSession_.reset();
-    setDraftAnnotation(std::nullopt);
+    document_->setDraftAnnotation(std::nullopt);
     setDraggingMove(false);
     setHoverTarget({});
     const auto appState = state();

@@ -25,7 +25,7 @@ constexpr const char* kNoMicrophoneText = "没有可用的麦克风，请在系�
 } // namespace
 
 void ScreenshotCaptureController::openRecordPopover() {
-    if (phase_ != CaptureInteractionState::annotating || !selection_->rect() || !commitTextDraft()) {
+    if (phase_ != CaptureInteractionState::annotating || !selection_->rect() || !document_->commitTextDraft()) {
         return;
     }
     closeOCR();

@@ -149,8 +149,8 @@ void ScreenshotCaptureController::beginRecordingFromPopover() {
     setStatusMessage(std::nullopt);
     recordingSessionID_ = QUuid::createUuid();
     dragSession_.reset();
-    setDraftAnnotation(std::nullopt);
-    setTextDraft(std::nullopt);
+    document_->setDraftAnnotation(std::nullopt);
+    document_->setTextDraft(std::nullopt);
     const ScreenshotRect selection = *selection_->rect();
     enterClickThroughRecordingChrome(selection);
 

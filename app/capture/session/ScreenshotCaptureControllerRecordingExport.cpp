@@ -75,14 +75,14 @@ struct ScreenshotCaptureController::RecordingExport {
 };
 
 void ScreenshotCaptureController::finishRecordingExport(const ScreenRecordSettings& settings, const QUuid& sessionID) {
-    if (settings.askOutputPathEveryTime || !deps_.fileSystem) {
+    if (settings.askOutputPathEveryTime || !deps_.outputs.fileSystem) {
         exportRecordedFrames(settings.exportFormat, std::nullopt, sessionID);
         return;
     }
     const fs::path folder =
         ScreenRecordExporter::resolvedOutputDirectory(settings, deps_.moviesFolder ? deps_.moviesFolder() : fs::path());
     try {
-        deps_.fileSystem->createDirectories(folder, kOutputFolderMode);
+        deps_.outputs.fileSystem->createDirectories(folder, kOutputFolderMode);
     } catch (const std::exception&) {
         // The save dialog asks instead; the folder's trouble needs no message of its own.
         exportRecordedFrames(settings.exportFormat, std::nullopt, sessionID);
@@ -90,10 +90,10 @@ void ScreenshotCaptureController::finishRecordingExport(const ScreenRecordSettin
     }
     // An automatic name never replaces the user's earlier recording of the same second.
     const std::string extension(pathExtension(settings.exportFormat));
-    const std::string name = timestampedCaptureName(deps_.clock.get(), extension);
+    const std::string name = timestampedCaptureName(deps_.outputs.clock.get(), extension);
     const std::string stem = name.substr(0, name.size() - extension.size() - 1);
     fs::path destination = folder / name;
-    for (int suffix = 2; deps_.fileSystem->status(destination); ++suffix) {
+    for (int suffix = 2; deps_.outputs.fileSystem->status(destination); ++suffix) {
         destination = folder / (stem + "-" + std::to_string(suffix) + "." + extension);
     }
     exportRecordedFrames(settings.exportFormat, destination, sessionID);
@@ -130,7 +130,7 @@ void ScreenshotCaptureController::exportRecordedFrames(ScreenRecordFileFormat fo
 
     leaveClickThroughRecordingChrome(false);
     setPhase(CaptureInteractionState::exporting);
-    if (!deps_.fileDialogs) {
+    if (!deps_.outputs.fileDialogs) {
         answerRecordingSavePanel(savePanelGeneration_, sessionID, std::move(result), format, framesPerSecond,
                                  std::nullopt);
         return;
@@ -139,7 +139,7 @@ void ScreenshotCaptureController::exportRecordedFrames(ScreenRecordFileFormat fo
     SaveFileRequest request;
     request.title = "保存录屏";
     request.message = "将录屏保存为 " + formatName;
-    request.proposedName = timestampedCaptureName(deps_.clock.get(), pathExtension(format));
+    request.proposedName = timestampedCaptureName(deps_.outputs.clock.get(), pathExtension(format));
     request.filter = filterFor(format);
     request.defaultSuffix = std::string(pathExtension(format));
     if (const auto appState = state()) {
@@ -152,8 +152,8 @@ void ScreenshotCaptureController::exportRecordedFrames(ScreenRecordFileFormat fo
     const std::uint64_t dialog = ++savePanelGeneration_;
     // A dialog kept before is let go, not closed.
     recordingSavePanel_ =
-        deps_.fileDialogs->save(std::move(request), [this, alive = alive_, dialog, sessionID, result, format,
-                                                     framesPerSecond](std::optional<fs::path> path) {
+        deps_.outputs.fileDialogs->save(std::move(request), [this, alive = alive_, dialog, sessionID, result, format,
+                                                             framesPerSecond](std::optional<fs::path> path) {
             if (*alive) {
                 answerRecordingSavePanel(dialog, sessionID, result, format, framesPerSecond, std::move(path));
             }
@@ -196,7 +196,7 @@ void ScreenshotCaptureController::startRecordingExport(RecordingExport job) {
 QCoro::Task<> ScreenshotCaptureController::reportKeptFile(QPointer<ScreenshotCaptureController> self, QUuid sessionID,
                                                           fs::path kept,
                                                           std::function<std::string(const fs::path&)> describe) {
-    const std::shared_ptr<FileSystem> files = self->deps_.fileSystem;
+    const std::shared_ptr<FileSystem> files = self->deps_.outputs.fileSystem;
     if (kept.empty() || !files || !self->deps_.runDetached) {
         self->setStatusMessage(describe(kept));
         co_return;
@@ -242,7 +242,7 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingExport(QPointer<Screensho
     const ScreenRecordSession::Result& result = job.result;
     std::optional<fs::path> rendered;
     try {
-        FileSystem& files = *self->deps_.fileSystem;
+        FileSystem& files = *self->deps_.outputs.fileSystem;
         UuidSource& uuids = *self->deps_.uuids;
         const std::stop_token stop = task->stopToken();
         if (job.format == ScreenRecordFileFormat::mp4 && result.mp4TempURL) {

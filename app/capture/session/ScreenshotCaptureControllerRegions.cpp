@@ -128,7 +128,7 @@ void ScreenshotCaptureController::attachCurrentScreenSnapshot(const std::string&
     }
     const std::string fileName = newID().uuidString() + ".png";
     ScreenshotScreenSnapshot snapshot =
-        ScreenshotScreenSnapshot::make({fileName, screenFrame_, currentDisplayUUID_, annotations_});
+        ScreenshotScreenSnapshot::make({fileName, screenFrame_, currentDisplayUUID_, document_->annotations()});
     std::optional<std::string> replaced;
     appState->updateSettings([&](AppSettings& settings) {
         replaced = settings.recentScreenshotRegions.setSnapshot(std::move(snapshot), entryID);
@@ -198,12 +198,12 @@ void ScreenshotCaptureController::persistActiveRegionState() {
                                       ? carried(*selection_->rect(), screenFrame_, entry->snapshot->screenFrame)
                                       : *selection_->rect();
     if (entry->selection == region.standardized() &&
-        (!entry->snapshot || entry->snapshot->annotations == annotations_)) {
+        (!entry->snapshot || entry->snapshot->annotations == document_->annotations())) {
         return;
     }
     std::vector<std::string> dropped;
     appState->updateSettings([&](AppSettings& settings) {
-        dropped = settings.recentScreenshotRegions.updateEntry(id, region, annotations_);
+        dropped = settings.recentScreenshotRegions.updateEntry(id, region, document_->annotations());
     });
     removeSnapshotFiles(std::move(dropped));
 }
@@ -213,7 +213,7 @@ bool ScreenshotCaptureController::canRestoreRememberedRegion() const {
         return false;
     }
     return phase_ == CaptureInteractionState::selecting ||
-           (phase_ == CaptureInteractionState::annotating && !draftAnnotation_ && !textDraft_);
+           (phase_ == CaptureInteractionState::annotating && !document_->draftAnnotation() && !document_->textDraft());
 }
 
 void ScreenshotCaptureController::restoreRememberedRegion(int delta) {
@@ -354,18 +354,14 @@ bool ScreenshotCaptureController::applyScreenContext(const QImage& image, const 
     sessionScreen_ = target->screen;
     Q_EMIT screenFrameChanged();
     currentDisplayUUID_ = deps_.grabber->displayUUID(*target);
-    toolSizeDisplayKey_ = ScreenshotDisplayProfile::key(frame.width, frame.height, target->screen.backingScale);
-    const ScreenshotToolSizes sizes = currentSessionStyle().toolSizes(toolSizeDisplayKey_);
-    strokeWidthNormalized_ = sizes.strokeWidthNormalized;
-    textFontNormalized_ = sizes.textFontNormalized;
-    Q_EMIT styleChanged();
+    document_->moveToDisplay(ScreenshotDisplayProfile::key(frame.width, frame.height, target->screen.backingScale));
     {
         // The overlay stretches the picture over the screen; this says how big it is there.
         QImage preview = image;
         preview.setDevicePixelRatio(image.width() / frame.width);
         setScreenPreviewImage(std::move(preview));
     }
-    setMosaicPreviewImage(std::nullopt);
+    document_->setMosaicPreviewImage(std::nullopt);
     windowCandidates_.clear();
     windows_.clear();
     selection_->setRect(region);

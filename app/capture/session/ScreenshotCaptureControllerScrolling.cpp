@@ -136,11 +136,11 @@ void ScreenshotCaptureController::beginScrollingCapture() {
     if (isPickingColor_) {
         stopColorPicker(false);
     }
-    if (!commitTextDraft()) {
+    if (!document_->commitTextDraft()) {
         return;
     }
     dragSession_.reset();
-    setDraftAnnotation(std::nullopt);
+    document_->setDraftAnnotation(std::nullopt);
     setStatusMessage(std::nullopt);
     scrolling_->setStatusHint(kStartHint);
     scrolling_->setProgress(0, 0);
@@ -149,7 +149,7 @@ void ScreenshotCaptureController::beginScrollingCapture() {
     preScrollScreenImage_ = screenImage_;
     preScrollScreenFrame_ = screenFrame_;
     preScrollSelection_ = selection_->rect();
-    preScrollAnnotations_ = annotations_;
+    preScrollAnnotations_ = document_->annotations();
     preScrollPreviewImage_ = screenPreviewImage_;
     preScrollIsLongImageSession_ = isLongImageSession_;
 
@@ -349,11 +349,10 @@ void ScreenshotCaptureController::applyLongImageResult(QImage image, bool trunca
     selection_->setRect(shown);
     setScreenPreviewImage(std::move(preview));
     setLongImageSession(true);
-    setAnnotations({});
-    clearUndoHistory();
-    setDraftAnnotation(std::nullopt);
-    setTextDraft(std::nullopt);
-    setMosaicPreviewImage(std::nullopt);
+    document_->resetAnnotations();
+    document_->setDraftAnnotation(std::nullopt);
+    document_->setTextDraft(std::nullopt);
+    document_->setMosaicPreviewImage(std::nullopt);
     setHoverTarget({});
     setDraggingMove(false);
     dragSession_.reset();
@@ -361,7 +360,7 @@ void ScreenshotCaptureController::applyLongImageResult(QImage image, bool trunca
     clearPreScrollSnapshot();
     setPhase(CaptureInteractionState::annotating);
     setStatusMessage(truncated ? std::optional<std::string>(kTruncatedText) : std::nullopt);
-    restoreAnnotationTool();
+    document_->restoreAnnotationTool();
     refreshOverlayContent();
 }
 
@@ -377,12 +376,11 @@ void ScreenshotCaptureController::restorePreScrollSession(std::optional<std::str
                                                      : shownAt(*preScrollScreenImage_, preScrollScreenFrame_.width));
     }
     selection_->setRect(preScrollSelection_);
-    setAnnotations(preScrollAnnotations_);
+    document_->resetAnnotations(preScrollAnnotations_);
     setLongImageSession(preScrollIsLongImageSession_);
-    clearUndoHistory();
-    setDraftAnnotation(std::nullopt);
-    setTextDraft(std::nullopt);
-    setMosaicPreviewImage(std::nullopt);
+    document_->setDraftAnnotation(std::nullopt);
+    document_->setTextDraft(std::nullopt);
+    document_->setMosaicPreviewImage(std::nullopt);
     scrolling_->reset();
     clearPreScrollSnapshot();
     setPhase(CaptureInteractionState::annotating);

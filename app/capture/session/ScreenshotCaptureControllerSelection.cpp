@@ -191,11 +191,10 @@ void ScreenshotCaptureController::enterAnnotating() {
 
 void ScreenshotCaptureController::beginAnnotating(std::vector<ScreenshotAnnotation> annotations) {
     setPhase(CaptureInteractionState::annotating);
-    restoreAnnotationTool();
-    setAnnotations(std::move(annotations));
-    clearUndoHistory();
-    setDraftAnnotation(std::nullopt);
-    setTextDraft(std::nullopt);
+    document_->restoreAnnotationTool();
+    document_->resetAnnotations(std::move(annotations));
+    document_->setDraftAnnotation(std::nullopt);
+    document_->setTextDraft(std::nullopt);
     setHoverTarget({});
     setDraggingMove(false);
     dragSession_.reset();

@@ -183,8 +183,8 @@ void ScreenshotExport::deliverCopy(std::optional<PNGBytes> png) {
         return;
     }
     const bool written =
-        deps_.clipboard &&
-        deps_.clipboard->writePNG(*png, ClipboardWritePolicy::ingestOnce(ClipboardPayload::image(*png, "png")));
+        deps_.outputs.clipboard &&
+        deps_.outputs.clipboard->writePNG(*png, ClipboardWritePolicy::ingestOnce(ClipboardPayload::image(*png, "png")));
     if (!written) {
         fail(clipboardRefusedText);
         return;
@@ -228,8 +228,8 @@ void ScreenshotExport::deliverPin(PinRender render) {
     // Stored before the board is asked, so that a refused pin keeps the style all the same.
     session_.persistStyle();
     const bool pinned =
-        deps_.pinBoard &&
-        deps_.pinBoard->pin(image, QSizeF(std::abs(region.width), std::abs(region.height)), anchor, screen);
+        deps_.outputs.pinBoard &&
+        deps_.outputs.pinBoard->pin(image, QSizeF(std::abs(region.width), std::abs(region.height)), anchor, screen);
     if (!pinned) {
         fail(kPinRefusedText);
         return;
@@ -240,7 +240,7 @@ void ScreenshotExport::deliverPin(PinRender render) {
 // The dialog is one of our own windows above the lowered overlay, never modal: the
 // overlay's event routing would take a modal window for a reason to drop every event.
 void ScreenshotExport::save() {
-    if (session_.phase() != CaptureInteractionState::annotating || saveDialog_ || !deps_.fileDialogs) {
+    if (session_.phase() != CaptureInteractionState::annotating || saveDialog_ || !deps_.outputs.fileDialogs) {
         return;
     }
     std::optional<ScreenshotRenderSnapshot> snapshot = begin(std::nullopt);
@@ -254,21 +254,21 @@ void ScreenshotExport::save() {
     dialogLoweredOverlay_ = lowered;
     SaveFileRequest request;
     request.title = kSaveDialogTitle;
-    request.proposedName = timestampedCaptureName(deps_.clock.get(), "png");
+    request.proposedName = timestampedCaptureName(deps_.outputs.clock.get(), "png");
     request.filter = FileTypeFilter{"PNG 图片", {"png"}};
     request.defaultSuffix = "png";
-    if (deps_.picturesFolder) {
-        request.startFolder = deps_.picturesFolder();
+    if (deps_.outputs.picturesFolder) {
+        request.startFolder = deps_.outputs.picturesFolder();
     }
     request.modality = DialogModality::freeStanding(lowered ? deps_.panel->dialogParent() : nullptr);
     const std::uint64_t dialog = ++dialogGeneration_;
-    saveDialog_ = deps_.fileDialogs->save(std::move(request),
-                                          [this, alive = alive_, dialog, lowered,
-                                           snapshot = std::move(*snapshot)](std::optional<std::filesystem::path> path) {
-                                              if (*alive) {
-                                                  answerSaveDialog(dialog, lowered, snapshot, std::move(path));
-                                              }
-                                          });
+    saveDialog_ = deps_.outputs.fileDialogs->save(
+        std::move(request), [this, alive = alive_, dialog, lowered,
+                             snapshot = std::move(*snapshot)](std::optional<std::filesystem::path> path) {
+            if (*alive) {
+                answerSaveDialog(dialog, lowered, snapshot, std::move(path));
+            }
+        });
 }
 
 void ScreenshotExport::answerSaveDialog(std::uint64_t dialog, bool lowered, const ScreenshotRenderSnapshot& snapshot,
@@ -289,7 +289,7 @@ void ScreenshotExport::answerSaveDialog(std::uint64_t dialog, bool lowered, cons
     session_.say(renderingImageText);
     runRender<SaveOutcome>(
         [render = deps_.render, snapshot, path = std::move(*path),
-         files = deps_.fileSystem](std::stop_token stop, std::string& swallowed) -> SaveOutcome {
+         files = deps_.outputs.fileSystem](std::stop_token stop, std::string& swallowed) -> SaveOutcome {
             if (stop.stop_requested()) {
                 return {};
             }

@@ -48,7 +48,9 @@ public:
     using LogSink = std::function<void(DiagnosticLogLevel, std::string_view message)>;
     using Render = std::function<std::optional<PNGBytes>(const ScreenshotRenderSnapshot&)>;
 
-    struct Dependencies {
+    // Where a capture goes out to. The capture session holds these for its export, and
+    // reads the clipboard, dialogs, files and clock for its other outputs too.
+    struct Outputs {
         // Where a copy goes, and with it into the history; none refuses every copy.
         std::shared_ptr<ClipboardCoordinator> clipboard;
         // None refuses every pin.
@@ -61,6 +63,10 @@ public:
         std::shared_ptr<const Clock> clock;
         // Where the save dialog starts.
         std::function<std::filesystem::path()> picturesFolder;
+    };
+
+    struct Dependencies {
+        Outputs outputs;
         // The screens a pin goes on.
         std::shared_ptr<PanelDesktop> desktop;
         // The overlay, lowered beneath the save dialog while it is open.

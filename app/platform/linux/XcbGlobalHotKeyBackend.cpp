@@ -222,8 +222,7 @@ bool XcbGlobalHotKeyBackend::deliverGrabbedPress(xcb_keycode_t keycode, std::uin
     return true;
 }
 
-const XcbGlobalHotKeyBackend::Grab* XcbGlobalHotKeyBackend::matching(xcb_keycode_t keycode,
-                                                                     std::uint16_t state) const {
+const XcbGlobalHotKeyBackend::Grab* XcbGlobalHotKeyBackend::matching(xcb_keycode_t keycode, std::uint16_t state) const {
     const auto modifiers = static_cast<std::uint16_t>(state & modifierBits & ~(XCB_MOD_MASK_LOCK | numLockMask_));
     const auto grab = std::find_if(grabs_.begin(), grabs_.end(), [&](const auto& entry) {
         return entry.second.keycode == keycode && entry.second.modifiers == modifiers;

@@ -60,9 +60,9 @@ void openTextBox(RealCaptureSession& session) {
     session.open();
     RealCaptureSession::drag({100, 100}, {700, 500});
     ASSERT_TRUE(processEventsUntil([&] { return isAnnotating(session); }));
-    session.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
+    session.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
     clickAt({200, 200});
-    ASSERT_TRUE(processEventsUntil([&] { return session.controller().textDraft().has_value(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return session.controller().document()->textDraft().has_value(); }));
 }
 
 TEST(X11CaptureSession, ADragOverTheOverlaySelectsItsRectangleInDesktopPoints) {
@@ -96,17 +96,17 @@ TEST(X11CaptureSession, ATextFieldComposingInTheOverlayHoldsPressesAndReturn) {
     QCoreApplication::sendEvent(field.get(), &composition);
     ASSERT_EQ(field->property("preeditText").toString(), "ni");
 
-    const auto draft = controller.textDraft();
+    const auto draft = controller.document()->textDraft();
     x11::DeliveredEvents releases(&window, QEvent::MouseButtonRelease);
     clickAt({500, 400});
     ASSERT_TRUE(processEventsUntil([&] { return releases.count == 1; }));
-    EXPECT_EQ(controller.textDraft(), draft);
-    EXPECT_TRUE(controller.annotations().empty());
+    EXPECT_EQ(controller.document()->textDraft(), draft);
+    EXPECT_TRUE(controller.document()->annotations().empty());
     EXPECT_FALSE(controller.hasDragSession());
 
     xdotool({"key", "Return"});
     ASSERT_TRUE(processEventsUntil([&] { return field->property("returns").toInt() == 1; }));
-    EXPECT_EQ(controller.textDraft(), draft);
+    EXPECT_EQ(controller.document()->textDraft(), draft);
     EXPECT_TRUE(isAnnotating(session));
 }
 
@@ -144,7 +144,7 @@ TEST(X11CaptureSession, HoldingEscapeDiscardsTheTextBoxOnceAndTheSessionStays) {
     const bool repeated = processEventsUntil([&] { return presses.count >= 4; });
     xdotool({"keyup", "Escape"});
     ASSERT_TRUE(repeated) << "the server did not repeat";
-    ASSERT_TRUE(processEventsUntil([&] { return !session.controller().textDraft(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !session.controller().document()->textDraft(); }));
     EXPECT_TRUE(isAnnotating(session));
 }
 
@@ -154,9 +154,9 @@ TEST(X11CaptureSession, TheRightShiftSnapsALineWhileItIsHeld) {
     RealCaptureSession::drag({100, 100}, {700, 500});
     ASSERT_TRUE(processEventsUntil([&] { return isAnnotating(session); }));
     ScreenshotCaptureController& controller = session.controller();
-    controller.selectAnnotationTool(ScreenshotAnnotationKind::line);
+    controller.document()->selectAnnotationTool(ScreenshotAnnotationKind::line);
     const auto slope = [&] {
-        const auto& line = controller.draftAnnotation();
+        const auto& line = controller.document()->draftAnnotation();
         return line ? std::optional(line->endY - line->startY) : std::nullopt;
     };
 
@@ -167,7 +167,7 @@ TEST(X11CaptureSession, TheRightShiftSnapsALineWhileItIsHeld) {
     xdotool({"keyup", "Shift_R"});
     EXPECT_TRUE(processEventsUntil([&] { return slope() > 0; }));
     xdotool({"mouseup", "1"});
-    EXPECT_TRUE(processEventsUntil([&] { return controller.annotations().size() == 1; }));
+    EXPECT_TRUE(processEventsUntil([&] { return controller.document()->annotations().size() == 1; }));
 }
 
 // The dialog is a window of its own beside the overlay: nothing modal, which the overlay's
@@ -182,7 +182,7 @@ TEST(X11CaptureSession, SavingAsksForAPathInADialogBesideTheOverlayAndWritesAPri
     session.open();
     RealCaptureSession::drag({100, 100}, {400, 300});
     ASSERT_TRUE(processEventsUntil([&] { return isAnnotating(session); }));
-    controller.updateSessionContentPadding(0);
+    controller.document()->updateSessionContentPadding(0);
 
     controller.exporter()->save();
     QWidget* dialog = nullptr;
@@ -291,7 +291,8 @@ TEST(X11CaptureSession, PressesOnTheToolbarAndTheColourWheelStayTheirs) {
     };
 
     clickAt(middleOf(window.contentItem(), "tool-arrow"));
-    ASSERT_TRUE(processEventsUntil([&] { return controller.annotationTool() == ScreenshotAnnotationKind::arrow; }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return controller.document()->annotationTool() == ScreenshotAnnotationKind::arrow; }));
 
     // The wheel opens above the toolbar, over the selection.
     clickAt(middleOf(itemNamed(window.contentItem(), "drawingOptions"), "colorWheelButton"));
@@ -301,11 +302,11 @@ TEST(X11CaptureSession, PressesOnTheToolbarAndTheColourWheelStayTheirs) {
     }));
     const QPoint centre = middleOf(window.contentItem(), "colorWheelDisc");
     clickAt(centre);
-    ASSERT_TRUE(processEventsUntil([&] { return controller.annotationColor().hex == 0xFFFFFFu; }));
+    ASSERT_TRUE(processEventsUntil([&] { return controller.document()->annotationColor().hex == 0xFFFFFFu; }));
     // A drag on the disc picks a colour and draws no arrow over the selection below it.
     RealCaptureSession::drag(centre, centre + QPoint(60, 0));
-    ASSERT_TRUE(processEventsUntil([&] { return controller.annotationColor().hex != 0xFFFFFFu; }));
-    EXPECT_TRUE(controller.annotations().empty()) << "no arrow was drawn under the wheel";
+    ASSERT_TRUE(processEventsUntil([&] { return controller.document()->annotationColor().hex != 0xFFFFFFu; }));
+    EXPECT_TRUE(controller.document()->annotations().empty()) << "no arrow was drawn under the wheel";
     EXPECT_FALSE(controller.hasDragSession());
     EXPECT_TRUE(isAnnotating(session));
 }

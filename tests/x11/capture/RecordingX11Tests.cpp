@@ -103,12 +103,8 @@ public:
             std::make_shared<QtTextInputProbe>([panel = panel_.get()] { return panel->window(); }),
             uuids,
             [] {},
-            nullptr,
-            nullptr,
-            std::make_shared<QtFileDialogs>([] { return fs::temp_directory_path(); }),
-            files,
-            clock,
-            [] { return fs::temp_directory_path(); }};
+            {nullptr, nullptr, std::make_shared<QtFileDialogs>([] { return fs::temp_directory_path(); }), files, clock,
+             [] { return fs::temp_directory_path(); }}};
         deps.recordingChrome = chrome_;
         deps.makeRecordSession = [services]() -> std::unique_ptr<ScreenRecordSession> {
             return std::make_unique<ScreenRecordSession>(services);

@@ -36,9 +36,9 @@ TEST(AnnotationLayers, TheSelectedAnnotationPulsesAloneAndIsNeverHighlighted) {
     scene.annotate({100, 100, 400, 300});
     scene.drag({150, 150}, {250, 250});
     scene.drag({300, 150}, {400, 250});
-    ASSERT_EQ(scene.controller().annotations().size(), 2U);
-    const Uuid first = scene.controller().annotations()[0].id;
-    const Uuid second = scene.controller().annotations()[1].id;
+    ASSERT_EQ(scene.controller().document()->annotations().size(), 2U);
+    const Uuid first = scene.controller().document()->annotations()[0].id;
+    const Uuid second = scene.controller().document()->annotations()[1].id;
     AnnotationLayerStack& stack = layers(scene);
     // The one just drawn is selected, without a pulse.
     EXPECT_EQ(ids(stack.layer(Layer::below)), std::vector<Uuid>{first});
@@ -49,7 +49,7 @@ TEST(AnnotationLayers, TheSelectedAnnotationPulsesAloneAndIsNeverHighlighted) {
     // A press on the first one's edge selects it and asks for the pulse.
     scene.press({150, 200});
     scene.release({150, 200});
-    ASSERT_EQ(scene.controller().selectedAnnotationID(), first);
+    ASSERT_EQ(scene.controller().document()->selectedAnnotationID(), first);
     EXPECT_TRUE(ids(stack.layer(Layer::below)).empty());
     EXPECT_EQ(ids(stack.layer(Layer::selected)), std::vector<Uuid>{first});
     EXPECT_EQ(ids(stack.layer(Layer::above)), std::vector<Uuid>{second});
@@ -74,7 +74,7 @@ TEST(AnnotationLayers, MovingTheSelectionMovesTheLayersAndLeavesTheirContent) {
     // A click beside it drops its selection.
     scene.press({400, 350});
     scene.release({400, 350});
-    ASSERT_FALSE(scene.controller().selectedAnnotationID());
+    ASSERT_FALSE(scene.controller().document()->selectedAnnotationID());
     AnnotationLayerStack& stack = layers(scene);
     const AnnotationLayerItem::Content before = stack.layer(Layer::below).content();
     ASSERT_EQ(before.annotations.size(), 1U);
@@ -89,14 +89,14 @@ TEST(AnnotationLayers, MovingTheSelectionMovesTheLayersAndLeavesTheirContent) {
 TEST(AnnotationLayers, TextOpenedAgainInTheFieldIsNotDrawnTwice) {
     OverlayScene scene;
     scene.annotate({100, 100, 400, 300});
-    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
+    scene.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
     scene.press({150, 150});
     scene.release({150, 150});
-    ASSERT_TRUE(scene.controller().textDraft());
-    scene.controller().updateTextDraft(QStringLiteral("标注文字"));
-    ASSERT_TRUE(scene.controller().commitTextDraft());
-    ASSERT_EQ(scene.controller().annotations().size(), 1U);
-    const ScreenshotAnnotation& text = scene.controller().annotations().front();
+    ASSERT_TRUE(scene.controller().document()->textDraft());
+    scene.controller().document()->updateTextDraft(QStringLiteral("标注文字"));
+    ASSERT_TRUE(scene.controller().document()->commitTextDraft());
+    ASSERT_EQ(scene.controller().document()->annotations().size(), 1U);
+    const ScreenshotAnnotation& text = scene.controller().document()->annotations().front();
     const QRect box(100 + int(text.startX * 400), 100 + int(text.startY * 300), int((text.endX - text.startX) * 400),
                     int((text.endY - text.startY) * 300));
     const auto inked = [&](const QImage& image) {
@@ -112,7 +112,7 @@ TEST(AnnotationLayers, TextOpenedAgainInTheFieldIsNotDrawnTwice) {
     EXPECT_TRUE(inked(scene.grab()));
 
     ASSERT_TRUE(scene.controller().handleAnnotatingDoubleClick(OverlayScene::desktop(box.center())));
-    ASSERT_EQ(scene.controller().textDraft()->annotationID, text.id);
+    ASSERT_EQ(scene.controller().document()->textDraft()->annotationID, text.id);
     EXPECT_TRUE(ids(layers(scene).layer(Layer::below)).empty());
     // The text field lies over the box; under it nothing is drawn.
     test::item(scene.root(), "textFieldSlot")->setVisible(false);
@@ -129,13 +129,13 @@ TEST(AnnotationLayers, AMosaicShowsPixelsOnlyInsideItsBoxAndTheRoundedSelectionW
     }
     OverlayScene scene(screen);
     scene.annotate({100, 100, 400, 300});
-    scene.controller().updateSessionCornerRadius(100);
-    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::mosaic);
-    ASSERT_EQ(scene.controller().annotationTool(), ScreenshotAnnotationKind::mosaic);
+    scene.controller().document()->updateSessionCornerRadius(100);
+    scene.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::mosaic);
+    ASSERT_EQ(scene.controller().document()->annotationTool(), ScreenshotAnnotationKind::mosaic);
     scene.press({112, 112});
     scene.dragTo({200, 160});
     scene.dragTo({250, 200});
-    ASSERT_TRUE(scene.controller().draftAnnotation());
+    ASSERT_TRUE(scene.controller().document()->draftAnnotation());
     const QImage image = scene.grab();
     test::keepRender(image, QStringLiteral("overlay-mosaic-draft"));
     const auto grey = [](QColor color) { return color.red() > 60 && color.red() < 195; };

@@ -95,10 +95,10 @@ TEST(ColorPickHUD, AClickUnderThePanelPicksThePixelThere) {
 // A text draft opened at (180, 120), its field focused.
 void openDraft(ClickableOverlayScene& scene) {
     scene.annotate(kPickedSelection);
-    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
+    scene.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
     scene.press({180, 120});
     scene.release({180, 120});
-    ASSERT_TRUE(scene.controller().textDraft());
+    ASSERT_TRUE(scene.controller().document()->textDraft());
     QCoreApplication::processEvents();
 }
 
@@ -109,28 +109,28 @@ TEST(TextDraftField, TypedTextReachesTheDraftAndCompositionIsLeftAlone) {
     ASSERT_TRUE(editor->hasActiveFocus()) << "the field takes the keyboard";
     EXPECT_TRUE(scene.find("textFieldPlaceholder")->isVisible());
     test::typeText(scene.window(), QStringLiteral("ab"));
-    EXPECT_EQ(scene.controller().textDraft()->text, "ab");
+    EXPECT_EQ(scene.controller().document()->textDraft()->text, "ab");
     EXPECT_FALSE(scene.find("textFieldPlaceholder")->isVisible());
 
     QInputMethodEvent composing(QStringLiteral("ni"), {});
     QCoreApplication::sendEvent(editor, &composing);
     const QFont font = editor->property("font").value<QFont>();
     const QColor colour = editor->property("color").value<QColor>();
-    scene.controller().updateAnnotationColor(ScreenshotAnnotationColor::blue());
-    scene.controller().updateTextFontSize(0.08);
+    scene.controller().document()->updateAnnotationColor(ScreenshotAnnotationColor::blue());
+    scene.controller().document()->updateTextFontSize(0.08);
     EXPECT_EQ(editor->property("text").toString(), QStringLiteral("ab"));
     EXPECT_EQ(editor->property("font").value<QFont>(), font);
     EXPECT_EQ(editor->property("color").value<QColor>(), colour);
     // What the controller reads of the field: marked text, so Return is the input method's.
     QtTextInputProbe probe([&] { return &scene.window(); });
     EXPECT_TRUE(probe.hasMarkedText());
-    EXPECT_EQ(scene.controller().textDraft()->text, "ab");
+    EXPECT_EQ(scene.controller().document()->textDraft()->text, "ab");
 
     QInputMethodEvent committed;
     committed.setCommitString(QStringLiteral("你"));
     QCoreApplication::sendEvent(editor, &committed);
     EXPECT_FALSE(probe.hasMarkedText());
-    EXPECT_EQ(scene.controller().textDraft()->text, "ab你");
+    EXPECT_EQ(scene.controller().document()->textDraft()->text, "ab你");
     EXPECT_EQ(editor->property("color").value<QColor>(), QColor(0x33, 0x7A, 0xFF)) << "applied once composing ended";
     EXPECT_NE(editor->property("font").value<QFont>(), font);
 }
@@ -142,11 +142,11 @@ TEST(TextDraftField, TheFieldLiesOverTheTextBoxWithAFillThatSetsTheTextOff) {
         SCOPED_TRACE(colour.hexString());
         ClickableOverlayScene scene;
         scene.annotate(kPickedSelection);
-        scene.controller().updateAnnotationColor(colour);
-        scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
+        scene.controller().document()->updateAnnotationColor(colour);
+        scene.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
         scene.press({180, 120});
         scene.release({180, 120});
-        scene.controller().updateTextDraft(QStringLiteral("说明文字"));
+        scene.controller().document()->updateTextDraft(QStringLiteral("说明文字"));
         const QImage image = scene.grab();
         test::keepRender(image, QStringLiteral("text-draft-field-%1").arg(QString::fromStdString(colour.title())));
         const QRectF field = scene.rect("textDraftField");
@@ -160,13 +160,13 @@ TEST(TextDraftField, TheFieldLiesOverTheTextBoxWithAFillThatSetsTheTextOff) {
 TEST(TextDraftField, TheSequenceLabelStaysOnOneLineAndIsCutAtTheFieldsHeight) {
     ClickableOverlayScene scene;
     scene.annotate({100, 100, 300, 40});
-    scene.controller().toggleNumberedText();
-    scene.controller().updateTextFontSize(0.09);
-    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
+    scene.controller().document()->toggleNumberedText();
+    scene.controller().document()->updateTextFontSize(0.09);
+    scene.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
     scene.press({150, 110});
     scene.release({150, 110});
-    ASSERT_TRUE(scene.controller().textDraft());
-    scene.controller().updateTextDraft(QStringLiteral("一段会换行的很长很长很长的说明文字"));
+    ASSERT_TRUE(scene.controller().document()->textDraft());
+    scene.controller().document()->updateTextDraft(QStringLiteral("一段会换行的很长很长很长的说明文字"));
     QQuickItem* prefix = scene.find("textFieldPrefix");
     EXPECT_EQ(prefix->property("text").toString(), QStringLiteral("① "));
     const QRectF field = scene.rect("textDraftField");
@@ -215,21 +215,21 @@ TEST(TextDraftField, TheTypedGlyphsCoverWhatTheCommittedAndExportedTextCovers) {
         SCOPED_TRACE(c.text);
         ClickableOverlayScene scene(OverlayScene::plainScreen(Qt::white));
         scene.annotate(region);
-        scene.controller().updateSessionContentPadding(0);
-        scene.controller().updateSessionCornerRadius(0);
-        scene.controller().updateAnnotationColor(ScreenshotAnnotationColor::black());
-        scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
+        scene.controller().document()->updateSessionContentPadding(0);
+        scene.controller().document()->updateSessionCornerRadius(0);
+        scene.controller().document()->updateAnnotationColor(ScreenshotAnnotationColor::black());
+        scene.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
         scene.press({120, 140});
         scene.release({120, 140});
-        ASSERT_TRUE(scene.controller().textDraft());
-        scene.controller().updateTextFontSize(c.size);
-        scene.controller().updateTextDraft(QString::fromUtf8(c.text));
+        ASSERT_TRUE(scene.controller().document()->textDraft());
+        scene.controller().document()->updateTextFontSize(c.size);
+        scene.controller().document()->updateTextDraft(QString::fromUtf8(c.text));
         const QImage typing = scene.grab();
         // Inside the field's border and shadow.
         const QRect inside = scene.rect("textDraftField").toAlignedRect().adjusted(3, 3, -3, -3);
         const QRect typed = inkBox(typing, inside);
 
-        ASSERT_TRUE(scene.controller().commitTextDraft());
+        ASSERT_TRUE(scene.controller().document()->commitTextDraft());
         const QImage committed = scene.grab();
         const auto snapshot = scene.controller().currentRenderSnapshot();
         ASSERT_TRUE(snapshot);

@@ -26,7 +26,7 @@ bool visible(QQuickItem& root, const char* name) { return test::item(root, name)
 TEST(OverlayComposition, DimmingKeepsHalfOutsideLessInThePaddingRingAndNothingInside) {
     OverlayScene scene;
     scene.annotate({200, 150, 300, 200});
-    scene.controller().updateSessionContentPadding(24);
+    scene.controller().document()->updateSessionContentPadding(24);
     QImage image = scene.grab();
     EXPECT_TRUE(near(at(image, {50, 50}), dimmed(kBase, 0.5), 2));
     EXPECT_TRUE(near(at(image, {188, 200}), dimmed(kBase, 0.225), 2));
@@ -34,11 +34,11 @@ TEST(OverlayComposition, DimmingKeepsHalfOutsideLessInThePaddingRingAndNothingIn
     test::keepRender(image, QStringLiteral("overlay-padding-ring"));
 
     // Even a ring of 0.6 points lightens the pixel beside the selection; at 0.5 there is none.
-    scene.controller().updateSessionContentPadding(0.6);
+    scene.controller().document()->updateSessionContentPadding(0.6);
     image = scene.grab();
     EXPECT_TRUE(visible(scene.root(), "dimmingRing"));
     EXPECT_GT(at(image, {199, 200}).red(), dimmed(kBase, 0.5).red() + 10);
-    scene.controller().updateSessionContentPadding(0.5);
+    scene.controller().document()->updateSessionContentPadding(0.5);
     image = scene.grab();
     EXPECT_FALSE(visible(scene.root(), "dimmingRing"));
     EXPECT_FALSE(visible(scene.root(), "paddingOutline"));
@@ -124,10 +124,10 @@ TEST(OverlayComposition, TheSelectionIsRoundedAsTheExportIs) {
     OverlayScene scene;
     const QRect region(100, 60, 400, 300);
     scene.annotate(region);
-    scene.controller().updateSessionContentPadding(0);
+    scene.controller().document()->updateSessionContentPadding(0);
     for (const double radius : {24.0, 90.0}) {
         SCOPED_TRACE(radius);
-        scene.controller().updateSessionCornerRadius(radius);
+        scene.controller().document()->updateSessionCornerRadius(radius);
         test::keepRender(scene.grab(), QStringLiteral("overlay-corner-%1").arg(radius));
         test::item(scene.root(), "selectionFrame")->parentItem()->setVisible(false);
         const QImage overlay = scene.grab();
@@ -187,7 +187,7 @@ TEST(OverlayComposition, ExportingHidesTheAnnotationsAndSlotsButKeepsTheFrame) {
     OverlayScene scene;
     scene.annotate({200, 150, 300, 200});
     scene.drag({250, 200}, {350, 300});
-    ASSERT_EQ(scene.controller().annotations().size(), 1U);
+    ASSERT_EQ(scene.controller().document()->annotations().size(), 1U);
     const QColor red = PanelDesign::toQColor(ThemeColor::rgb(0xFF3B30));
     QImage image = scene.grab();
     EXPECT_TRUE(near(at(image, {300, 200}), red, 8)) << "the rectangle's top edge";
@@ -295,8 +295,8 @@ TEST(OverlayComposition, TheSizeBadgeRoundsAndStaysOffTheTopEdge) {
 TEST(OverlayComposition, TheShadowPreviewShowsOnlyWhileAnnotatingWithPadding) {
     OverlayScene scene;
     scene.open();
-    scene.controller().setLiveShadowEnabled(true);
-    scene.controller().updateSessionContentPadding(60);
+    scene.controller().document()->setLiveShadowEnabled(true);
+    scene.controller().document()->updateSessionContentPadding(60);
     scene.press({200, 100});
     scene.dragTo({500, 300});
     EXPECT_FALSE(visible(scene.root(), "shadowPreview")) << "not while choosing";
@@ -310,7 +310,7 @@ TEST(OverlayComposition, TheShadowPreviewShowsOnlyWhileAnnotatingWithPadding) {
     EXPECT_LT(at(image, {350, 310}).red(), dimmed(kBase, 0.225).red() - 20);
     EXPECT_TRUE(near(at(image, {350, 200}), kBase, 1));
 
-    scene.controller().updateSessionContentPadding(0.5);
+    scene.controller().document()->updateSessionContentPadding(0.5);
     EXPECT_FALSE(visible(scene.root(), "shadowPreview"));
 }
 

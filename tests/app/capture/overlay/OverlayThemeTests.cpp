@@ -52,39 +52,39 @@ void annotateEverything(OverlayScene& scene) {
         scene.release({610, 230});
     };
     scene.annotate({120, 80, 500, 320});
-    controller.updateSessionCornerRadius(12);
-    controller.selectAnnotationTool(ScreenshotAnnotationKind::mosaic);
+    controller.document()->updateSessionCornerRadius(12);
+    controller.document()->selectAnnotationTool(ScreenshotAnnotationKind::mosaic);
     scene.drag({460, 260}, {590, 380});
-    controller.selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
+    controller.document()->selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
     scene.drag({150, 110}, {300, 200});
     deselect();
-    controller.updateAnnotationColor(ScreenshotAnnotationColor::blue());
-    controller.selectAnnotationTool(ScreenshotAnnotationKind::arrow);
+    controller.document()->updateAnnotationColor(ScreenshotAnnotationColor::blue());
+    controller.document()->selectAnnotationTool(ScreenshotAnnotationKind::arrow);
     scene.drag({330, 120}, {440, 190});
-    controller.setArrowCurved(true);
+    controller.document()->setArrowCurved(true);
     scene.drag({330, 240}, {440, 300});
     deselect();
-    controller.updateAnnotationColor(ScreenshotAnnotationColor::green());
-    controller.setLineStyle(ScreenshotLineStyle::wavy);
-    controller.selectAnnotationTool(ScreenshotAnnotationKind::line);
+    controller.document()->updateAnnotationColor(ScreenshotAnnotationColor::green());
+    controller.document()->setLineStyle(ScreenshotLineStyle::wavy);
+    controller.document()->selectAnnotationTool(ScreenshotAnnotationKind::line);
     scene.drag({150, 370}, {420, 370});
     deselect();
-    controller.updateAnnotationColor(ScreenshotAnnotationColor::purple());
-    controller.setLineStyle(ScreenshotLineStyle::solid);
-    controller.selectAnnotationTool(ScreenshotAnnotationKind::pen);
+    controller.document()->updateAnnotationColor(ScreenshotAnnotationColor::purple());
+    controller.document()->setLineStyle(ScreenshotLineStyle::solid);
+    controller.document()->selectAnnotationTool(ScreenshotAnnotationKind::pen);
     scene.press({470, 110});
     for (int step = 1; step <= 20; ++step) {
         scene.dragTo({470.0 + step * 6, 130 + 20 * std::sin(step / 3.0)});
     }
     scene.release({590, 130});
     deselect();
-    controller.updateAnnotationColor(ScreenshotAnnotationColor::orange());
-    controller.toggleNumberedText();
-    controller.selectAnnotationTool(ScreenshotAnnotationKind::text);
+    controller.document()->updateAnnotationColor(ScreenshotAnnotationColor::orange());
+    controller.document()->toggleNumberedText();
+    controller.document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
     scene.press({150, 240});
     scene.release({150, 240});
-    controller.updateTextDraft(QStringLiteral("编号说明文字"));
-    controller.commitTextDraft();
+    controller.document()->updateTextDraft(QStringLiteral("编号说明文字"));
+    controller.document()->commitTextDraft();
     // The pointer rests on the rectangle's edge.
     scene.move({150, 150});
 }
@@ -108,7 +108,7 @@ TEST_P(OverlayThemes, EveryStateOfTheOverlayDrawsInTheThemesColours) {
 
     OverlayScene annotating(desktop());
     annotateEverything(annotating);
-    ASSERT_EQ(annotating.controller().annotations().size(), 7U);
+    ASSERT_EQ(annotating.controller().document()->annotations().size(), 7U);
     image = annotating.grab();
     keep(image, QStringLiteral("overlay-annotating"));
     EXPECT_TRUE(near(at(image, {300, 80}), palette(&ThemePalette::accent), 2)) << "the frame";
@@ -122,8 +122,8 @@ TEST_P(OverlayThemes, EveryStateOfTheOverlayDrawsInTheThemesColours) {
 
     OverlayScene moving;
     moving.annotate({120, 80, 500, 320});
-    moving.controller().setLiveShadowEnabled(true);
-    moving.controller().updateSessionContentPadding(40);
+    moving.controller().document()->setLiveShadowEnabled(true);
+    moving.controller().document()->updateSessionContentPadding(40);
     moving.move({370, 240});
     image = moving.grab();
     keep(image, QStringLiteral("overlay-move-badge"));

@@ -38,47 +38,47 @@ struct OptionScene : testing::ClickableOverlayScene {
 TEST(ToolbarOptions, TheStrokeWidthShowsOnItsOneToTwentyScaleAndDragsWriteTheController) {
     OptionScene scene;
     scene.annotate(kToolbarSelection);
-    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::pen);
+    scene.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::pen);
     for (const auto& [width, text] : {std::pair{0.0025, "1"}, std::pair{0.012, "5"}, std::pair{0.05, "20"}}) {
-        scene.controller().updateStrokeWidth(width);
+        scene.controller().document()->updateStrokeWidth(width);
         EXPECT_EQ(scene.valueText("strokeWidthChip"), QString::fromLatin1(text)) << width;
         EXPECT_DOUBLE_EQ(scene.shown("strokeWidthChip"), width);
     }
     scene.dragSlider("strokeWidthChip", 0.5);
-    EXPECT_NEAR(scene.controller().strokeWidthNormalized(), 0.0025 + 0.0475 / 2, 0.0475 / 56);
+    EXPECT_NEAR(scene.controller().document()->strokeWidthNormalized(), 0.0025 + 0.0475 / 2, 0.0475 / 56);
     EXPECT_FALSE(scene.controller().hasDragSession()) << "the press was the chip's";
-    EXPECT_TRUE(scene.controller().annotations().empty());
+    EXPECT_TRUE(scene.controller().document()->annotations().empty());
 }
 
 TEST(ToolbarOptions, ARefusedMosaicSizeAndARefusedNumberingSpringBack) {
     OptionScene scene;
     scene.annotate(kToolbarSelection);
-    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::mosaic);
+    scene.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::mosaic);
     ASSERT_TRUE(scene.find("mosaicOptions")->isEnabled());
     scene.dragSlider("mosaicChip", 1.5);
-    EXPECT_DOUBLE_EQ(scene.controller().mosaicBlockSize(), 36);
+    EXPECT_DOUBLE_EQ(scene.controller().document()->mosaicBlockSize(), 36);
     EXPECT_DOUBLE_EQ(scene.shown("mosaicChip"), 36);
     // Without a frozen screen no mosaic preview can be made: the size is refused.
     QQuickItem* mosaicSlider = scene.slider("mosaicChip");
     scene.controller().cancel();
     QMetaObject::invokeMethod(mosaicSlider, "moved", Q_ARG(double, 10.0));
-    EXPECT_DOUBLE_EQ(scene.controller().mosaicBlockSize(), 36);
+    EXPECT_DOUBLE_EQ(scene.controller().document()->mosaicBlockSize(), 36);
     EXPECT_DOUBLE_EQ(mosaicSlider->property("value").toDouble(), 36) << "no copy of its own to keep";
 
     scene.annotate(kToolbarSelection);
-    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
+    scene.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
     scene.press({200, 150});
     scene.release({200, 150});
-    ASSERT_TRUE(scene.controller().textDraft());
+    ASSERT_TRUE(scene.controller().document()->textDraft());
     scene.session.textInput->markedText = true;
     QQuickItem* numbering = scene.find(*scene.find("textOptions"), "numberedTextChip");
     QQuickItem* toggle = scene.find(*numbering, "toggle");
     scene.click(*toggle);
-    EXPECT_FALSE(scene.controller().numberedTextEnabled()) << "the draft could not be committed";
+    EXPECT_FALSE(scene.controller().document()->numberedTextEnabled()) << "the draft could not be committed";
     EXPECT_FALSE(toggle->property("isOn").toBool());
     scene.session.textInput->markedText = false;
     scene.click(*toggle);
-    EXPECT_TRUE(scene.controller().numberedTextEnabled());
+    EXPECT_TRUE(scene.controller().document()->numberedTextEnabled());
     EXPECT_TRUE(toggle->property("isOn").toBool());
 }
 
@@ -87,12 +87,12 @@ TEST(ToolbarOptions, ARefusedMosaicSizeAndARefusedNumberingSpringBack) {
 TEST(ToolbarOptions, ThePaddingSliderDoesNotMoveTheToolbarWhileItIsDragged) {
     OptionScene scene;
     scene.annotate(kToolbarSelection);
-    scene.controller().updateSessionContentPadding(0);
+    scene.controller().document()->updateSessionContentPadding(0);
     const QRectF before = scene.rect("toolbar");
     const QRectF track = scene.rect(*scene.slider("paddingChip"));
     test::pressMouse(scene.window(), track.center());
     scene.dragTo({track.right(), track.center().y()});
-    EXPECT_DOUBLE_EQ(scene.controller().liveContentPadding(), 120);
+    EXPECT_DOUBLE_EQ(scene.controller().document()->liveContentPadding(), 120);
     EXPECT_EQ(scene.rect("toolbar"), before);
     EXPECT_EQ(scene.rect(*scene.slider("paddingChip")), track) << "the slider stays under the pointer";
     scene.releaseAt({track.right(), track.center().y()});
@@ -130,7 +130,7 @@ TEST(ToolbarOptions, NoSliderKnobCoversTheTextOfItsChip) {
           Case{ScreenshotAnnotationKind::pen, "cornerRadiusChip"}, Case{ScreenshotAnnotationKind::pen, "paddingChip"},
           Case{ScreenshotAnnotationKind::text, "fontSizeChip"}, Case{ScreenshotAnnotationKind::mosaic, "mosaicChip"}}) {
         SCOPED_TRACE(c.chip);
-        scene.controller().selectAnnotationTool(c.tool);
+        scene.controller().document()->selectAnnotationTool(c.tool);
         QQuickItem* chip = scene.find(c.chip);
         ASSERT_TRUE(chip);
         QQuickItem* slider = scene.slider(c.chip);
@@ -150,32 +150,32 @@ TEST(ToolbarOptions, NoSliderKnobCoversTheTextOfItsChip) {
 TEST(ToolbarOptions, TheFontSizeChipEditsTheOpenDraft) {
     OptionScene scene;
     scene.annotate(kToolbarSelection);
-    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
-    scene.controller().updateTextFontSize(0.03);
+    scene.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
+    scene.controller().document()->updateTextFontSize(0.03);
     scene.press({200, 150});
     scene.release({200, 150});
-    ASSERT_TRUE(scene.controller().textDraft());
+    ASSERT_TRUE(scene.controller().document()->textDraft());
     EXPECT_DOUBLE_EQ(scene.shown("fontSizeChip"), 0.03);
     scene.dragSlider("fontSizeChip", 1.5);
-    EXPECT_DOUBLE_EQ(scene.controller().textDraft()->fontSizeNormalized, 0.09);
+    EXPECT_DOUBLE_EQ(scene.controller().document()->textDraft()->fontSizeNormalized, 0.09);
     EXPECT_DOUBLE_EQ(scene.shown("fontSizeChip"), 0.09);
 }
 
 TEST(ToolbarOptions, ACustomColourAddsASeventhSelectedSwatch) {
     OptionScene scene;
     scene.annotate(kToolbarSelection);
-    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
+    scene.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
     QQuickItem* drawing = scene.find("drawingOptions");
     EXPECT_TRUE(scene.find(*drawing, "swatch-#FF3B30")->property("chosen").toBool());
-    scene.controller().updateAnnotationColor(QStringLiteral("#12AB9C"));
+    scene.controller().document()->updateAnnotationColor(QStringLiteral("#12AB9C"));
     QQuickItem* custom = scene.find(*drawing, "swatch-#12AB9C");
     ASSERT_TRUE(custom);
     EXPECT_TRUE(custom->property("chosen").toBool());
     EXPECT_EQ(custom->property("title").toString(), QStringLiteral("#12AB9C"));
     EXPECT_FALSE(scene.find(*drawing, "swatch-#FF3B30")->property("chosen").toBool());
-    EXPECT_EQ(scene.controller().annotationColorSwatches().size(), 7U);
+    EXPECT_EQ(scene.controller().document()->annotationColorSwatches().size(), 7U);
     scene.click(*scene.find(*drawing, "swatch-#337AFF"));
-    EXPECT_EQ(scene.controller().annotationColor(), ScreenshotAnnotationColor::blue());
+    EXPECT_EQ(scene.controller().document()->annotationColor(), ScreenshotAnnotationColor::blue());
 }
 
 // The groups of every tool lie on top of each other. With the text tool's options shown,
@@ -186,7 +186,7 @@ TEST(ToolbarOptions, TheShownSwatchesTakeThePointerAndNameTheirOwnColours) {
     const test::ThemeUnderTest reduced(AppTheme::ink);
     OptionScene scene;
     scene.annotate(kToolbarSelection);
-    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
+    scene.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
     QQuickItem* shown = scene.find("textOptions");
     QQuickItem* hidden = scene.find("drawingOptions");
     for (const char* hex : {"#FF3B30", "#FF9400", "#FFD60A", "#33C759", "#337AFF", "#BA66FA"}) {
@@ -214,10 +214,10 @@ TEST(ToolbarOptions, ASwitchOfToolCrossFadesTheGroupsUnlessMotionIsReduced) {
     {
         OptionScene scene;
         scene.annotate(kToolbarSelection);
-        scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::pen);
+        scene.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::pen);
         QQuickItem* drawing = scene.find("drawingOptions");
         EXPECT_TRUE(scene.find(*drawing, "lineStyle-wavy")->isVisible()) << "pen has the line styles";
-        scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
+        scene.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
         EXPECT_GT(drawing->opacity(), 0) << "still fading out";
         EXPECT_TRUE(drawing->isVisible());
         EXPECT_FALSE(drawing->isEnabled());
@@ -228,10 +228,10 @@ TEST(ToolbarOptions, ASwitchOfToolCrossFadesTheGroupsUnlessMotionIsReduced) {
     const test::ThemeUnderTest reduced(AppTheme::ink);
     OptionScene scene;
     scene.annotate(kToolbarSelection);
-    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::pen);
+    scene.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::pen);
     QQuickItem* drawing = scene.find("drawingOptions");
     QQuickItem* text = scene.find("textOptions");
-    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::text);
+    scene.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
     EXPECT_DOUBLE_EQ(drawing->opacity(), 0) << "at once";
     EXPECT_FALSE(drawing->isVisible()) << "faded out, it takes no pointer";
     EXPECT_DOUBLE_EQ(drawing->y(), 0) << "without the slide";
@@ -251,7 +251,7 @@ struct WheelScene : OptionScene {
 TEST(ColorWheel, ItHangsBelowItsButtonOrAboveItAtTheScreensBottom) {
     WheelScene scene;
     scene.annotate({120, 10, 500, 60});
-    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
+    scene.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
     scene.open();
     const QRectF button = scene.rect(*scene.button());
     const QRectF wheel = scene.rect(*scene.find("colorWheelDisc"));
@@ -264,7 +264,7 @@ TEST(ColorWheel, ItHangsBelowItsButtonOrAboveItAtTheScreensBottom) {
 
     WheelScene bottom;
     bottom.annotate({120, 250, 500, 240});
-    bottom.controller().selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
+    bottom.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
     bottom.open();
     const QRectF low = bottom.rect(*bottom.button());
     EXPECT_LT(bottom.rect(*bottom.find("colorWheelDisc")).bottom(), low.top()) << "above";
@@ -275,7 +275,7 @@ TEST(ColorWheel, ItHangsBelowItsButtonOrAboveItAtTheScreensBottom) {
 TEST(ColorWheel, TheDiscPicksHueAndSaturationAndCommitsAtTheEndOfADrag) {
     WheelScene scene;
     scene.annotate({120, 40, 500, 150});
-    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
+    scene.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
     scene.open();
     const QRectF disc = scene.rect(*scene.disc());
     ASSERT_DOUBLE_EQ(disc.width(), 150);
@@ -285,41 +285,42 @@ TEST(ColorWheel, TheDiscPicksHueAndSaturationAndCommitsAtTheEndOfADrag) {
 
     // A corner of the square is not the disc: nothing starts there.
     scene.clickAt(disc.topLeft() + QPointF(3, 3));
-    EXPECT_EQ(scene.controller().annotationColor(), ScreenshotAnnotationColor::red());
+    EXPECT_EQ(scene.controller().document()->annotationColor(), ScreenshotAnnotationColor::red());
 
     // The centre: no saturation, the grey of the brightness (red opens at full brightness).
     scene.clickAt(disc.center());
-    EXPECT_EQ(scene.controller().annotationColor().hex, 0xFFFFFFu);
+    EXPECT_EQ(scene.controller().document()->annotationColor().hex, 0xFFFFFFu);
     EXPECT_TRUE(sixDigits.match(hex->property("text").toString()).hasMatch());
 
     // A drag that leaves the circle keeps to its rim.
     test::pressMouse(scene.window(), disc.center());
     scene.dragTo(disc.center() + QPointF(0, 40));
-    EXPECT_EQ(scene.controller().annotationColor().hex, 0xFFFFFFu) << "nothing is committed while dragging";
+    EXPECT_EQ(scene.controller().document()->annotationColor().hex, 0xFFFFFFu) << "nothing is committed while dragging";
     const QPointF outside = disc.center() + QPointF(0, 140);
     scene.dragTo(outside);
     scene.releaseAt(outside);
-    EXPECT_EQ(scene.controller().annotationColor().hex, ScreenshotColorWheel::selectedColor({0.25, 1, 1}).hex);
-    EXPECT_EQ(scene.controller().annotationColorSwatches().size(), 7U) << "the custom colour";
+    EXPECT_EQ(scene.controller().document()->annotationColor().hex,
+              ScreenshotColorWheel::selectedColor({0.25, 1, 1}).hex);
+    EXPECT_EQ(scene.controller().document()->annotationColorSwatches().size(), 7U) << "the custom colour";
     EXPECT_TRUE(sixDigits.match(hex->property("text").toString()).hasMatch());
 }
 
 TEST(ColorWheel, ItStartsFromTheCurrentColourAndTheSliderCommitsOnceOnRelease) {
     WheelScene scene;
     scene.annotate({120, 40, 500, 150});
-    scene.controller().selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
-    scene.controller().updateAnnotationColor(QStringLiteral("#000000"));
+    scene.controller().document()->selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
+    scene.controller().document()->updateAnnotationColor(QStringLiteral("#000000"));
     scene.open();
     QQuickItem* slider = scene.find("brightnessSlider");
     EXPECT_DOUBLE_EQ(slider->property("value").toDouble(), 0.05);
     scene.clickAt({780, 20});
 
-    scene.controller().updateAnnotationColor(ScreenshotAnnotationColor::black());
+    scene.controller().document()->updateAnnotationColor(ScreenshotAnnotationColor::black());
     scene.open();
     EXPECT_NEAR(slider->property("value").toDouble(), 26.0 / 255, 1e-9);
 
     int commits = 0;
-    QObject::connect(&scene.controller(), &ScreenshotCaptureController::styleChanged, [&] { ++commits; });
+    QObject::connect(scene.controller().document(), &ScreenshotAnnotationDocument::styleChanged, [&] { ++commits; });
     const QRectF track = scene.rect(*slider);
     test::pressMouse(scene.window(), {track.left() + track.width() * 0.3, track.center().y()});
     scene.dragTo({track.left() + track.width() * 0.6, track.center().y()});
@@ -328,7 +329,7 @@ TEST(ColorWheel, ItStartsFromTheCurrentColourAndTheSliderCommitsOnceOnRelease) {
     scene.releaseAt({track.right() - 1, track.center().y()});
     EXPECT_EQ(commits, 1);
     // Brighter, of the same hue and saturation: the named black's blue.
-    const ScreenshotAnnotationColor::RGB brighter = scene.controller().annotationColor().rgb();
+    const ScreenshotAnnotationColor::RGB brighter = scene.controller().document()->annotationColor().rgb();
     EXPECT_GT(brighter.blue, 0.95);
     EXPECT_DOUBLE_EQ(brighter.red, brighter.green);
     EXPECT_LT(brighter.red, brighter.blue);

@@ -35,7 +35,7 @@ TEST(Toolbar, ItHangsUnderTheSelectionAndReportsItsFrameInDesktopPoints) {
     EXPECT_EQ(scene.controller().annotationToolbarFrame(), desktop);
 
     // A selection reaching the bottom pushes the toolbar up to 52 points above it.
-    scene.controller().updateSessionContentPadding(0);
+    scene.controller().document()->updateSessionContentPadding(0);
     scene.annotate({100, 300, 600, 200});
     const QRectF pushed = test::rectOf(*test::item(scene.root(), "toolbar"));
     EXPECT_DOUBLE_EQ(pushed.center().y(), OverlayScene::height - 52);
@@ -50,12 +50,12 @@ TEST(Toolbar, EachToolButtonSelectsItsTool) {
         SCOPED_TRACE(tool);
         const std::string name = std::string("tool-") + tool;
         scene.click(name.c_str());
-        EXPECT_EQ(scene.controller().annotationToolName(), QString::fromLatin1(tool));
+        EXPECT_EQ(scene.controller().document()->annotationToolName(), QString::fromLatin1(tool));
         EXPECT_TRUE(scene.property(name.c_str(), "isSelected").toBool());
         EXPECT_EQ(scene.property(name.c_str(), "tip").toString(), scene.property(name.c_str(), "title").toString());
     }
     EXPECT_FALSE(scene.controller().hasDragSession()) << "no click started a selection drag";
-    EXPECT_TRUE(scene.controller().annotations().empty()) << "nor an annotation";
+    EXPECT_TRUE(scene.controller().document()->annotations().empty()) << "nor an annotation";
     EXPECT_EQ(scene.controller().selection()->rect(), OverlayScene::desktopRect(kToolbarSelection));
 }
 
@@ -84,19 +84,19 @@ TEST(Toolbar, UndoAndRedoAreDimmedAndInertOnEmptyStacks) {
         EXPECT_DOUBLE_EQ(scene.find(button)->opacity(), 0.45);
     }
     scene.click("button-undo");
-    EXPECT_FALSE(scene.controller().canRedo());
+    EXPECT_FALSE(scene.controller().document()->canRedo());
     EXPECT_FALSE(scene.controller().hasDragSession()) << "the press under a dimmed button is still the toolbar's";
 
     scene.drag({200, 100}, {300, 200});
-    ASSERT_EQ(scene.controller().annotations().size(), 1U);
+    ASSERT_EQ(scene.controller().document()->annotations().size(), 1U);
     EXPECT_TRUE(scene.find("button-undo")->isEnabled());
     EXPECT_DOUBLE_EQ(scene.find("button-undo")->opacity(), 1);
     EXPECT_EQ(scene.property("button-undo", "tip").toString(), QStringLiteral("撤销（Ctrl+Z）"));
     scene.click("button-undo");
-    EXPECT_TRUE(scene.controller().annotations().empty());
+    EXPECT_TRUE(scene.controller().document()->annotations().empty());
     EXPECT_EQ(scene.property("button-redo", "tip").toString(), QStringLiteral("取消撤销（Ctrl+Shift+Z）"));
     scene.click("button-redo");
-    EXPECT_EQ(scene.controller().annotations().size(), 1U);
+    EXPECT_EQ(scene.controller().document()->annotations().size(), 1U);
 }
 
 TEST(Toolbar, WithRecognitionOpenNoToolIsSelectedButRecognitionIs) {
@@ -194,7 +194,7 @@ TEST_P(ToolbarThemes, TheHeaderShowsOnlyUnderTechnicalPixelAndBrutalButtons) {
         EXPECT_DOUBLE_EQ(test::rectOf(*buttons).top(), toolbar.top() + 8) << "no header and no gap";
     }
     for (const char* tool : {"line", "pen", "rectangle", "arrow", "mosaic", "text"}) {
-        scene.controller().selectAnnotationTool(QString::fromLatin1(tool));
+        scene.controller().document()->selectAnnotationTool(QString::fromLatin1(tool));
         keep(toolbarImage(scene), QStringLiteral("toolbar-%1").arg(QString::fromLatin1(tool)));
     }
 }

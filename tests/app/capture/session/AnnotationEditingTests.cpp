@@ -25,17 +25,17 @@ struct Annotating : Session {
     explicit Annotating(const ScreenshotRect& region = kExactRegion) { annotate(region); }
 
     void draw(ScreenshotAnnotationKind tool, Point from, Point to) {
-        controller->selectAnnotationTool(tool);
+        controller->document()->selectAnnotationTool(tool);
         drag(from, to);
     }
-    const std::vector<ScreenshotAnnotation>& annotations() const { return controller->annotations(); }
+    const std::vector<ScreenshotAnnotation>& annotations() const { return controller->document()->annotations(); }
 };
 
 TEST(AnnotationEditing, AnnotationsAreHitOnlyWithinTheNormalisedRange) {
     // A thick line 0.05 under the top edge: it is hit up to 0.12 from its middle.
     const ScreenshotRect region{100, 100, 400, 200};
     Annotating s(region);
-    s.controller->updateStrokeWidth(0.05);
+    s.controller->document()->updateStrokeWidth(0.05);
     s.draw(ScreenshotAnnotationKind::line, at(0.2, 0.05, region), at(0.8, 0.05, region));
     ASSERT_EQ(s.annotations().size(), 1u);
     const Uuid id = s.annotations().front().id;
@@ -50,26 +50,26 @@ TEST(AnnotationEditing, AnnotationsAreHitOnlyWithinTheNormalisedRange) {
     EXPECT_EQ(s.controller->hoverTarget(), (HoverTarget{HoverTarget::Kind::annotation, {}, id}));
 
     s.controller->pointerDown(at(0.5, -0.06, region));
-    EXPECT_EQ(s.controller->selectedAnnotationID(), std::nullopt);
+    EXPECT_EQ(s.controller->document()->selectedAnnotationID(), std::nullopt);
     s.controller->pointerUp(at(0.5, -0.06, region));
     s.controller->pointerDown(at(0.5, -0.0499, region));
-    EXPECT_EQ(s.controller->selectedAnnotationID(), id);
-    EXPECT_TRUE(s.controller->annotationSelectionFeedbackID());
+    EXPECT_EQ(s.controller->document()->selectedAnnotationID(), id);
+    EXPECT_TRUE(s.controller->document()->annotationSelectionFeedbackID());
     EXPECT_TRUE(s.controller->isDraggingMove());
 }
 
 TEST(AnnotationEditing, PenPointsCloserThanOneAndAHalfPointsAreDropped) {
     Annotating s;
-    s.controller->selectAnnotationTool(ScreenshotAnnotationKind::pen);
+    s.controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::pen);
     const Point start = at(0.25, 0.25);
     s.controller->pointerDown(start);
     s.controller->pointerDragged({start.x + 1.4, start.y});
-    EXPECT_EQ(s.controller->draftAnnotation()->points.size(), 1u);
+    EXPECT_EQ(s.controller->document()->draftAnnotation()->points.size(), 1u);
     s.controller->pointerDragged({start.x + 1.5, start.y});
-    EXPECT_EQ(s.controller->draftAnnotation()->points.size(), 2u);
+    EXPECT_EQ(s.controller->document()->draftAnnotation()->points.size(), 2u);
     // Measured from the last point kept, not the last event.
     s.controller->pointerDragged({start.x + 2.9, start.y});
-    EXPECT_EQ(s.controller->draftAnnotation()->points.size(), 2u);
+    EXPECT_EQ(s.controller->document()->draftAnnotation()->points.size(), 2u);
 }
 
 TEST(AnnotationEditing, DrawnShapesAreKeptByTheirSize) {
@@ -94,10 +94,10 @@ TEST(AnnotationEditing, DrawnShapesAreKeptByTheirSize) {
         Annotating s;
         s.draw(c.tool, at(0.25, 0.25), at(0.25 + c.du, 0.25 + c.dv));
         EXPECT_EQ(s.annotations().size(), c.kept ? 1u : 0u);
-        EXPECT_EQ(s.controller->draftAnnotation(), std::nullopt);
+        EXPECT_EQ(s.controller->document()->draftAnnotation(), std::nullopt);
         if (c.kept) {
-            EXPECT_EQ(s.controller->selectedAnnotationID(), s.annotations().front().id);
-            EXPECT_EQ(s.controller->annotationSelectionFeedbackID(), std::nullopt);
+            EXPECT_EQ(s.controller->document()->selectedAnnotationID(), s.annotations().front().id);
+            EXPECT_EQ(s.controller->document()->annotationSelectionFeedbackID(), std::nullopt);
         }
     }
 }
@@ -116,7 +116,7 @@ TEST(AnnotationEditing, PenStrokesOfFourPointsOrLessAreDropped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Annotating s;
-        s.controller->selectAnnotationTool(ScreenshotAnnotationKind::pen);
+        s.controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::pen);
         const Point start = at(0.25, 0.25);
         s.controller->pointerDown(start);
         for (const double x : c.offsets) {
@@ -124,7 +124,7 @@ TEST(AnnotationEditing, PenStrokesOfFourPointsOrLessAreDropped) {
         }
         s.controller->pointerUp({start.x + c.offsets.back(), start.y});
         EXPECT_EQ(s.annotations().size(), c.kept ? 1u : 0u);
-        EXPECT_EQ(s.controller->draftAnnotation(), std::nullopt);
+        EXPECT_EQ(s.controller->document()->draftAnnotation(), std::nullopt);
     }
 }
 
@@ -151,19 +151,19 @@ TEST(AnnotationEditing, UndoKeepsFiftyStepsAndANewChangeEndsRedo) {
         s.draw(ScreenshotAnnotationKind::rectangle, corner, {corner.x + 20, corner.y - 20});
     }
     ASSERT_EQ(s.annotations().size(), 60u);
-    EXPECT_EQ(s.controller->undoStack().size(), 50u);
+    EXPECT_EQ(s.controller->document()->undoStack().size(), 50u);
     for (int n = 0; n < 50; ++n) {
-        s.controller->undo();
+        s.controller->document()->undo();
     }
     EXPECT_EQ(s.annotations().size(), 10u);
-    EXPECT_FALSE(s.controller->canUndo());
-    s.controller->undo();
+    EXPECT_FALSE(s.controller->document()->canUndo());
+    s.controller->document()->undo();
     EXPECT_EQ(s.annotations().size(), 10u);
-    s.controller->redo();
+    s.controller->document()->redo();
     EXPECT_EQ(s.annotations().size(), 11u);
-    EXPECT_TRUE(s.controller->canRedo());
+    EXPECT_TRUE(s.controller->document()->canRedo());
     s.draw(ScreenshotAnnotationKind::rectangle, at(0.5, 0.6), at(0.6, 0.7));
-    EXPECT_FALSE(s.controller->canRedo());
+    EXPECT_FALSE(s.controller->document()->canRedo());
 }
 
 TEST(AnnotationEditing, ResizingThenUndoingKeepsAnnotationsWhereTheyWereOnScreen) {
@@ -178,9 +178,9 @@ TEST(AnnotationEditing, ResizingThenUndoingKeepsAnnotationsWhereTheyWereOnScreen
     const ScreenshotRect resized = *s.controller->selection()->rect();
     ASSERT_EQ(resized, (ScreenshotRect{64, 32, 722, 1024}));
     EXPECT_NEAR(screenStart(s.annotations()[0], resized).x, first.x, 1e-9);
-    EXPECT_EQ(s.controller->undoStack().size(), 2u);
+    EXPECT_EQ(s.controller->document()->undoStack().size(), 2u);
 
-    s.controller->undo();
+    s.controller->document()->undo();
     ASSERT_EQ(s.annotations().size(), 1u);
     const Point restored = screenStart(s.annotations()[0], resized);
     EXPECT_NEAR(restored.x, first.x, 1e-9);
@@ -199,12 +199,12 @@ TEST(AnnotationEditing, ALongImageSessionPassesHandlePressesOnToDrawing) {
 
     // There an annotation under the handle is hit instead.
     s.controller->pointerDown({onRightHandle.x - 50, onRightHandle.y});
-    EXPECT_EQ(s.controller->selectedAnnotationID(), s.annotations().front().id);
+    EXPECT_EQ(s.controller->document()->selectedAnnotationID(), s.annotations().front().id);
 }
 
 TEST(AnnotationEditing, NumberingCountsLinesArrowsAndRectanglesOnly) {
     Annotating s;
-    s.controller->toggleNumberedText();
+    s.controller->document()->toggleNumberedText();
     s.draw(ScreenshotAnnotationKind::line, at(0.1, 0.1), at(0.2, 0.1));
     s.draw(ScreenshotAnnotationKind::mosaic, at(0.1, 0.2), at(0.2, 0.3));
     s.draw(ScreenshotAnnotationKind::arrow, at(0.1, 0.4), at(0.2, 0.4));
@@ -219,18 +219,18 @@ TEST(AnnotationEditing, NumberingCountsLinesArrowsAndRectanglesOnly) {
 
 TEST(AnnotationEditing, DeletingANumberedAnnotationRenumbersAndMeasuresNumberedTextsAgain) {
     Annotating s;
-    s.controller->toggleNumberedText();
+    s.controller->document()->toggleNumberedText();
     for (int n = 0; n < 20; ++n) {
         s.draw(ScreenshotAnnotationKind::line, at(0.1 + 0.04 * n, 0.05), at(0.11 + 0.04 * n, 0.1));
     }
-    s.controller->selectAnnotationTool(ScreenshotAnnotationKind::text);
+    s.controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
     s.click(at(0.25, 0.5), at(0.25, 0.5));
-    s.controller->updateTextDraft(QStringLiteral("标注"));
-    ASSERT_TRUE(s.controller->commitTextDraft());
+    s.controller->document()->updateTextDraft(QStringLiteral("标注"));
+    ASSERT_TRUE(s.controller->document()->commitTextDraft());
     const ScreenshotAnnotation before = s.annotations().back();
     ASSERT_EQ(before.sequenceNumber, 21);
 
-    s.controller->deleteAnnotation(s.annotations().front().id);
+    s.controller->document()->deleteAnnotation(s.annotations().front().id);
     const ScreenshotAnnotation after = s.annotations().back();
     EXPECT_EQ(after.sequenceNumber, 20);
     EXPECT_EQ(s.annotations().front().sequenceNumber, 1);
@@ -246,54 +246,54 @@ TEST(AnnotationEditing, ShiftSnapsALineToTheAxisOfItsLongerExtent) {
     const KeyEvent shiftDown{56, HotKey::shiftFlag, "", false, true};
     const KeyEvent shiftUp{56, 0, "", false, true};
     Annotating s;
-    s.controller->selectAnnotationTool(ScreenshotAnnotationKind::line);
+    s.controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::line);
     s.controller->pointerDown(at(0.25, 0.25));
     s.controller->pointerDragged(at(0.5, 0.5));
     EXPECT_FALSE(s.controller->handleKey(shiftDown));
-    EXPECT_EQ(s.controller->draftAnnotation()->endX, 0.5);
-    EXPECT_EQ(s.controller->draftAnnotation()->endY, 0.25);
+    EXPECT_EQ(s.controller->document()->draftAnnotation()->endX, 0.5);
+    EXPECT_EQ(s.controller->document()->draftAnnotation()->endY, 0.25);
     s.controller->pointerDragged(at(0.3, 0.5));
-    EXPECT_EQ(s.controller->draftAnnotation()->endX, 0.25);
-    EXPECT_EQ(s.controller->draftAnnotation()->endY, 0.5);
+    EXPECT_EQ(s.controller->document()->draftAnnotation()->endX, 0.25);
+    EXPECT_EQ(s.controller->document()->draftAnnotation()->endY, 0.5);
     EXPECT_FALSE(s.controller->handleKey(shiftUp));
-    EXPECT_DOUBLE_EQ(s.controller->draftAnnotation()->endX, 0.3);
+    EXPECT_DOUBLE_EQ(s.controller->document()->draftAnnotation()->endX, 0.3);
 }
 
 TEST(AnnotationEditing, WithTheTextToolAPressOnAnAnnotationMovesItAndUndoPutsItBack) {
     Annotating s;
     s.draw(ScreenshotAnnotationKind::rectangle, at(0.25, 0.25), at(0.5, 0.5));
     const ScreenshotAnnotation drawn = s.annotations().front();
-    s.controller->selectAnnotationTool(ScreenshotAnnotationKind::text);
+    s.controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
     // Rightward and down on the screen.
     s.drag(at(0.25, 0.375), {at(0.25, 0.375).x + 128, at(0.25, 0.375).y - 64});
-    EXPECT_EQ(s.controller->textDraft(), std::nullopt);
+    EXPECT_EQ(s.controller->document()->textDraft(), std::nullopt);
     const ScreenshotAnnotation moved = s.annotations().front();
     EXPECT_EQ(moved.startX, 0.375);
     EXPECT_EQ(moved.startY, 0.3125);
-    EXPECT_EQ(s.controller->undoStack().size(), 2u);
+    EXPECT_EQ(s.controller->document()->undoStack().size(), 2u);
 
-    s.controller->undo();
+    s.controller->document()->undo();
     EXPECT_EQ(s.annotations().front(), drawn);
     // A press that moves nothing records nothing.
     s.click(at(0.25, 0.375), at(0.25, 0.375));
-    EXPECT_EQ(s.controller->undoStack().size(), 1u);
+    EXPECT_EQ(s.controller->document()->undoStack().size(), 1u);
 }
 
 TEST(AnnotationEditing, ADoubleClickOpensATextAgainAndInsideEndsTheGesture) {
     Annotating s;
-    s.controller->selectAnnotationTool(ScreenshotAnnotationKind::text);
+    s.controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
     s.click(at(0.25, 0.25), at(0.25, 0.25));
-    s.controller->updateTextDraft(QStringLiteral("标注"));
-    ASSERT_TRUE(s.controller->commitTextDraft());
+    s.controller->document()->updateTextDraft(QStringLiteral("标注"));
+    ASSERT_TRUE(s.controller->document()->commitTextDraft());
     const ScreenshotAnnotation text = s.annotations().front();
-    s.controller->selectAnnotationTool(ScreenshotAnnotationKind::arrow);
+    s.controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::arrow);
 
     ASSERT_TRUE(s.controller->handleAnnotatingDoubleClick(at(text.startX + 0.01, text.startY + 0.01)));
-    ASSERT_TRUE(s.controller->textDraft());
-    EXPECT_EQ(s.controller->textDraft()->annotationID, text.id);
-    EXPECT_EQ(s.controller->textDraft()->text, "标注");
-    EXPECT_EQ(s.controller->annotationTool(), ScreenshotAnnotationKind::text);
-    EXPECT_EQ(s.controller->rememberedAnnotationTool(), ScreenshotAnnotationKind::arrow);
+    ASSERT_TRUE(s.controller->document()->textDraft());
+    EXPECT_EQ(s.controller->document()->textDraft()->annotationID, text.id);
+    EXPECT_EQ(s.controller->document()->textDraft()->text, "标注");
+    EXPECT_EQ(s.controller->document()->annotationTool(), ScreenshotAnnotationKind::text);
+    EXPECT_EQ(s.controller->document()->rememberedAnnotationTool(), ScreenshotAnnotationKind::arrow);
     // While it is open, another double click is the editor's.
     EXPECT_FALSE(s.controller->handleAnnotatingDoubleClick(at(0.75, 0.75)));
 
@@ -301,42 +301,47 @@ TEST(AnnotationEditing, ADoubleClickOpensATextAgainAndInsideEndsTheGesture) {
     s.controller->pointerDown(at(0.7, 0.7));
     EXPECT_TRUE(s.controller->handleAnnotatingDoubleClick(at(0.7, 0.7)));
     EXPECT_FALSE(s.controller->hasDragSession());
-    EXPECT_EQ(s.controller->draftAnnotation(), std::nullopt);
+    EXPECT_EQ(s.controller->document()->draftAnnotation(), std::nullopt);
     EXPECT_FALSE(s.controller->handleAnnotatingDoubleClick({kExactRegion.maxX() + 10, kExactRegion.midY()}));
 }
 
-// The overlay's QML sees the session only through the meta-object.
+// The overlay's QML sees the session only through the meta-object: the annotations
+// through the controller's document.
 TEST(AnnotationEditing, TheOverlayReadsAndChangesTheSessionThroughProperties) {
     Annotating s;
     QObject& controller = *s.controller;
+    QObject* published = controller.property("document").value<QObject*>();
+    ASSERT_EQ(published, s.controller->document());
+    QObject& document = *published;
     int annotationsChanged = 0;
     int undoChanged = 0;
-    QObject::connect(s.controller.get(), &ScreenshotCaptureController::annotationsChanged,
+    QObject::connect(s.controller->document(), &ScreenshotAnnotationDocument::annotationsChanged,
                      [&] { ++annotationsChanged; });
-    QObject::connect(s.controller.get(), &ScreenshotCaptureController::undoAvailabilityChanged, [&] { ++undoChanged; });
-    ASSERT_TRUE(QMetaObject::invokeMethod(&controller, "selectAnnotationTool", Q_ARG(QString, "arrow")));
-    EXPECT_EQ(controller.property("annotationTool").toString(), "arrow");
-    ASSERT_TRUE(controller.setProperty("lineStyle", QStringLiteral("wavy")));
-    EXPECT_EQ(s.controller->lineStyle(), ScreenshotLineStyle::wavy);
+    QObject::connect(s.controller->document(), &ScreenshotAnnotationDocument::undoAvailabilityChanged,
+                     [&] { ++undoChanged; });
+    ASSERT_TRUE(QMetaObject::invokeMethod(&document, "selectAnnotationTool", Q_ARG(QString, "arrow")));
+    EXPECT_EQ(document.property("annotationTool").toString(), "arrow");
+    ASSERT_TRUE(document.setProperty("lineStyle", QStringLiteral("wavy")));
+    EXPECT_EQ(s.controller->document()->lineStyle(), ScreenshotLineStyle::wavy);
     s.controller->pointerDown(at(0.25, 0.25));
     s.controller->pointerDragged(at(0.5, 0.5));
-    EXPECT_EQ(controller.property("draftAnnotation").toMap().value("kind").toString(), "arrow");
+    EXPECT_EQ(document.property("draftAnnotation").toMap().value("kind").toString(), "arrow");
     s.controller->pointerUp(at(0.5, 0.5));
 
     const QObject* selection = controller.property("selection").value<QObject*>();
     ASSERT_NE(selection, nullptr);
     EXPECT_EQ(selection->property("rect").toRectF(), QRectF(64, 32, 1024, 1024));
     EXPECT_FALSE(selection->property("draft").isValid());
-    EXPECT_FALSE(controller.property("draftAnnotation").isValid());
-    const QVariantList annotations = controller.property("annotations").toList();
+    EXPECT_FALSE(document.property("draftAnnotation").isValid());
+    const QVariantList annotations = document.property("annotations").toList();
     ASSERT_EQ(annotations.size(), 1);
     const QVariantMap arrow = annotations.front().toMap();
     EXPECT_EQ(arrow.value("color").toString(), "#FF3B30");
     EXPECT_EQ(arrow.value("endX").toDouble(), 0.5);
-    EXPECT_EQ(controller.property("selectedAnnotationID").toString(), arrow.value("id").toString());
+    EXPECT_EQ(document.property("selectedAnnotationID").toString(), arrow.value("id").toString());
     EXPECT_EQ(annotationsChanged, 1);
     EXPECT_EQ(undoChanged, 1);
-    EXPECT_TRUE(controller.property("canUndo").toBool());
+    EXPECT_TRUE(document.property("canUndo").toBool());
 
     s.controller->pointerMoved(at(0.375, 0.375));
     EXPECT_EQ(controller.property("hoverTargetKind").toString(), "annotation");
@@ -345,9 +350,9 @@ TEST(AnnotationEditing, TheOverlayReadsAndChangesTheSessionThroughProperties) {
     ASSERT_TRUE(controller.setProperty("annotationToolbarFrame", QRectF(500, 40, 400, 60)));
     s.controller->pointerMoved({600, 64});
     EXPECT_EQ(controller.property("hoverTargetKind").toString(), "none");
-    ASSERT_TRUE(QMetaObject::invokeMethod(&controller, "updateAnnotationColor", Q_ARG(QString, "#123456")));
-    EXPECT_EQ(controller.property("annotationColorSwatches").toList().size(), 7);
-    EXPECT_EQ(controller.property("annotationColor").toString(), "#123456");
+    ASSERT_TRUE(QMetaObject::invokeMethod(&document, "updateAnnotationColor", Q_ARG(QString, "#123456")));
+    EXPECT_EQ(document.property("annotationColorSwatches").toList().size(), 7);
+    EXPECT_EQ(document.property("annotationColor").toString(), "#123456");
 }
 
 } // namespace

@@ -48,9 +48,7 @@ struct RoutedSession {
             nullptr,
             std::make_shared<SequentialUuidSource>(),
             {},
-            nullptr,
-            nullptr,
-            dialogs});
+            {nullptr, nullptr, dialogs}});
         controller->start(false);
         QImage image(screen.size(), QImage::Format_RGB32);
         image.fill(Qt::gray);

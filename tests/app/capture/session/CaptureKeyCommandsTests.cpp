@@ -248,29 +248,29 @@ TEST(CaptureKeyDecision, ModifierChangesOnlyRefreshALineOrCycleThePickedFormat) 
 TEST(CaptureKeys, HeldEscapeDiscardsATextBoxOnceAndTheSessionStays) {
     Session s;
     s.annotate({100, 100, 800, 600});
-    s.controller->selectAnnotationTool(ScreenshotAnnotationKind::text);
+    s.controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
     s.click({300, 500}, {300, 500});
-    ASSERT_TRUE(s.controller->textDraft());
+    ASSERT_TRUE(s.controller->document()->textDraft());
     EXPECT_TRUE(s.controller->handleKey(kEscape));
-    EXPECT_EQ(s.controller->textDraft(), std::nullopt);
+    EXPECT_EQ(s.controller->document()->textDraft(), std::nullopt);
     for (int repeat = 0; repeat < 3; ++repeat) {
         EXPECT_TRUE(s.controller->handleKey(key(53, 0, true)));
     }
     EXPECT_EQ(s.controller->phase(), Phase::annotating);
-    EXPECT_TRUE(s.controller->annotations().empty());
+    EXPECT_TRUE(s.controller->document()->annotations().empty());
 }
 
 TEST(CaptureKeys, UndoRedoAndDeleteActOnTheAnnotations) {
     Session s;
     s.annotate({100, 100, 800, 600});
     s.drag({200, 600}, {300, 500});
-    ASSERT_EQ(s.controller->annotations().size(), 1u);
+    ASSERT_EQ(s.controller->document()->annotations().size(), 1u);
     EXPECT_TRUE(s.controller->handleKey(kDelete));
-    EXPECT_TRUE(s.controller->annotations().empty());
+    EXPECT_TRUE(s.controller->document()->annotations().empty());
     EXPECT_TRUE(s.controller->handleKey(key(6, kCommand)));
-    EXPECT_EQ(s.controller->annotations().size(), 1u);
+    EXPECT_EQ(s.controller->document()->annotations().size(), 1u);
     EXPECT_TRUE(s.controller->handleKey(key(6, kCommand | kShift)));
-    EXPECT_TRUE(s.controller->annotations().empty());
+    EXPECT_TRUE(s.controller->document()->annotations().empty());
 }
 
 TEST(CaptureKeys, ReturnWhileSelectingPicksAnElementThatHasNotSettled) {

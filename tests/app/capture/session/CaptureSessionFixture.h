@@ -39,7 +39,7 @@ inline ScreenshotAnnotation quarterMosaic() {
     mosaic.kind = ScreenshotAnnotationKind::mosaic;
     mosaic.endX = 0.5;
     mosaic.endY = 0.5;
-    mosaic.lineWidthNormalized = ScreenshotCaptureController::mosaicLineWidth;
+    mosaic.lineWidthNormalized = ScreenshotAnnotationDocument::mosaicLineWidth;
     return mosaic;
 }
 
@@ -123,12 +123,7 @@ struct Session {
             textInput,
             std::make_shared<SequentialUuidSource>(),
             [this] { ++beeps; },
-            clipboard,
-            pins,
-            dialogs,
-            files,
-            clock,
-            [] { return std::filesystem::path("/home/user/Pictures"); }};
+            {clipboard, pins, dialogs, files, clock, [] { return std::filesystem::path("/home/user/Pictures"); }}};
         made.textRecognizer = recognizes ? recognizer : nullptr;
         made.translation = translator;
         return made;

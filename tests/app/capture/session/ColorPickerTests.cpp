@@ -67,18 +67,18 @@ TEST(ColorPicker, BeginningClosesRecognitionAndTheRecordPanelAndCommitsTheTextFi
     EXPECT_TRUE(s.pasteboard->writes.empty()) << "the button leaves without copying";
     EXPECT_EQ(s.cursors->current, CaptureCursor::arrow);
 
-    s.controller->selectAnnotationTool(QStringLiteral("text"));
+    s.controller->document()->selectAnnotationTool(QStringLiteral("text"));
     s.click({200, 200}, {200, 200});
-    s.controller->updateTextDraft(QStringLiteral("注释"));
+    s.controller->document()->updateTextDraft(QStringLiteral("注释"));
     s.textInput->markedText = true;
     s.controller->toggleColorPicker();
     EXPECT_FALSE(s.controller->isPickingColor()) << "nothing while the input method composes";
-    EXPECT_TRUE(s.controller->textDraft().has_value());
+    EXPECT_TRUE(s.controller->document()->textDraft().has_value());
     s.textInput->markedText = false;
     s.controller->toggleColorPicker();
     EXPECT_TRUE(s.controller->isPickingColor());
-    EXPECT_FALSE(s.controller->textDraft().has_value());
-    EXPECT_EQ(s.controller->annotations().size(), 1U) << "the text was committed";
+    EXPECT_FALSE(s.controller->document()->textDraft().has_value());
+    EXPECT_EQ(s.controller->document()->annotations().size(), 1U) << "the text was committed";
 }
 
 TEST(ColorPicker, AClickOnAColourCopiesItIntoTheHistory) {

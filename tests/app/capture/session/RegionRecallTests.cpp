@@ -214,13 +214,13 @@ TEST(RegionRecall, ARecallRightAfterConfirmingUsesTheScreenInMemory) {
     s.keepScreens();
     s.annotate(kFirst);
     ASSERT_EQ(s.controller->pendingSnapshotImages().size(), 1u);
-    s.controller->selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
+    s.controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
     s.drag({150, 350}, {250, 250});
     EXPECT_TRUE(s.controller->handleKey(kTypedComma));
     EXPECT_FALSE(s.controller->isRestoringSnapshot());
     EXPECT_EQ(s.detached.size(), 1u) << "only the write; nothing is read";
     EXPECT_EQ(s.selection(), kFirst);
-    EXPECT_EQ(s.controller->annotations().size(), 1u) << "the edit was written back before the recall";
+    EXPECT_EQ(s.controller->document()->annotations().size(), 1u) << "the edit was written back before the recall";
     s.settle();
     EXPECT_TRUE(s.controller->pendingSnapshotImages().empty());
     EXPECT_EQ(s.memory().entries.front().snapshot->annotations.size(), 1u);
@@ -306,7 +306,7 @@ TEST(RegionRecall, IsRefusedWhileSomethingIsBeingEditedOrOutsideSelectingAndAnno
          }},
         {"text box open",
          [](Recalling& s) {
-             s.controller->selectAnnotationTool(ScreenshotAnnotationKind::text);
+             s.controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
              s.click({150, 350}, {150, 350});
          }},
         {"exporting", [](Recalling& s) { s.controller->exporter()->copy(); }},
@@ -344,7 +344,7 @@ TEST(RegionRecall, AnOutputWhoseMosaicCannotBeSampledFailsAsAWhole) {
         s.open();
         EXPECT_TRUE(s.controller->handleKey(kTypedComma));
         s.settle();
-        ASSERT_EQ(s.controller->annotations().size(), 1u);
+        ASSERT_EQ(s.controller->document()->annotations().size(), 1u);
         output(s);
         s.settle();
         EXPECT_EQ(s.status(), text);

@@ -78,7 +78,7 @@ TEST(ScreenshotCaptureStart, AStartWhileChoosingReadsTheScreenWithoutTheOverlayA
     Session annotating;
     annotating.annotate({100, 100, 400, 300});
     annotating.drag({150, 150}, {300, 300});
-    ASSERT_EQ(annotating.controller->annotations().size(), 1u);
+    ASSERT_EQ(annotating.controller->document()->annotations().size(), 1u);
     annotating.lines.clear();
     for (const bool ocr : {false, true}) {
         annotating.controller->start(ocr);
@@ -87,7 +87,7 @@ TEST(ScreenshotCaptureStart, AStartWhileChoosingReadsTheScreenWithoutTheOverlayA
     EXPECT_TRUE(annotating.grabber->pending.empty());
     EXPECT_FALSE(annotating.panel->ignoresMouseEvents());
     EXPECT_EQ(annotating.controller->phase(), CaptureInteractionState::annotating);
-    EXPECT_EQ(annotating.controller->annotations().size(), 1u);
+    EXPECT_EQ(annotating.controller->document()->annotations().size(), 1u);
     EXPECT_TRUE(annotating.lines.empty());
 }
 
@@ -157,7 +157,7 @@ TEST(ScreenshotCaptureStart, WithoutAStateStoreUsesTheDefaults) {
     EXPECT_EQ(s.controller->copyHotKeyDisplay(), "Ctrl+C");
     const ScreenshotStyle style = s.controller->currentSessionStyle();
     EXPECT_EQ(style, ScreenshotStyle::make(ScreenshotStyle::defaults()));
-    EXPECT_EQ(s.controller->toolSizeDisplayKey(), "1920x1080@1x");
+    EXPECT_EQ(s.controller->document()->toolSizeDisplayKey(), "1920x1080@1x");
 }
 
 TEST(ScreenshotCaptureStart, APointerOnTheSharedEdgeBelongsToTheScreenItStartsOn) {

@@ -45,12 +45,7 @@ struct Exporter {
     explicit Exporter(ScreenshotExport::Render render = nullptr) {
         desktop->screenList = {{1, {0, 0, 400, 300}, {0, 0, 400, 300}, 1}};
         ScreenshotExport::Dependencies deps{
-            nullptr,
-            pins,
-            dialogs,
-            nullptr,
-            nullptr,
-            nullptr,
+            {nullptr, pins, dialogs, nullptr, nullptr, nullptr},
             desktop,
             panel,
             [this](std::function<void()> job) { detached.push_back(std::move(job)); },

@@ -40,13 +40,13 @@ struct Exporting : Session {
     explicit Exporting(const ScreenshotRect& region = kExportedRegion) {
         withStore();
         annotate(region);
-        controller->updateSessionContentPadding(0);
-        controller->updateSessionCornerRadius(0);
+        controller->document()->updateSessionContentPadding(0);
+        controller->document()->updateSessionCornerRadius(0);
         settingsUpdates = 0;
     }
 
     void draw(Kind tool, Point from, Point to) {
-        controller->selectAnnotationTool(tool);
+        controller->document()->selectAnnotationTool(tool);
         drag(from, to);
     }
     QImage copied() const { return decoded(pasteboard->data(PasteboardTypes::png)); }
@@ -56,16 +56,16 @@ struct Exporting : Session {
 
 TEST(ScreenshotCopy, TheSessionGoesToTheClipboardWithTheShapeBeingDrawnOnTopAndTheSessionEnds) {
     Exporting s;
-    s.controller->updateAnnotationColor(QStringLiteral("#FF0000"));
+    s.controller->document()->updateAnnotationColor(QStringLiteral("#FF0000"));
     s.draw(Kind::rectangle, exportedAt(0.1, 0.1), exportedAt(0.5, 0.5));
     // The newest annotation, a mosaic, takes the colour change and keeps its pixels.
     s.draw(Kind::mosaic, exportedAt(0.6, 0.6), exportedAt(0.9, 0.9));
-    s.controller->updateAnnotationColor(QStringLiteral("#0000FF"));
-    s.controller->selectAnnotationTool(Kind::rectangle);
+    s.controller->document()->updateAnnotationColor(QStringLiteral("#0000FF"));
+    s.controller->document()->selectAnnotationTool(Kind::rectangle);
     // Its left edge runs along the red one's.
     s.controller->pointerDown(exportedAt(0.1, 0.05));
     s.controller->pointerDragged(exportedAt(0.3, 0.45));
-    ASSERT_TRUE(s.controller->draftAnnotation());
+    ASSERT_TRUE(s.controller->document()->draftAnnotation());
     s.settingsUpdates = 0;
 
     EXPECT_TRUE(s.controller->handleKey(kReturn));
@@ -120,7 +120,7 @@ TEST(ScreenshotCopy, ARefusedClipboardReturnsToAnnotatingWithoutStoringTheStyle)
     s.settle();
     EXPECT_EQ(s.phase(), CaptureInteractionState::annotating);
     EXPECT_EQ(s.status(), "无法写入系统剪贴板。");
-    EXPECT_EQ(s.controller->annotations().size(), 1u);
+    EXPECT_EQ(s.controller->document()->annotations().size(), 1u);
     EXPECT_EQ(s.controller->selection()->rect(), kExportedRegion);
     EXPECT_EQ(s.settingsUpdates, 0);
 }
@@ -131,7 +131,7 @@ TEST(ScreenshotCopy, ALongImageSessionExportsTheWholeImage) {
     s.grabber->answer(Session::image(400, 1200));
     s.controller->selectWindow({100, 100, 400, 300});
     s.controller->setLongImageSession(true);
-    s.controller->updateSessionContentPadding(0);
+    s.controller->document()->updateSessionContentPadding(0);
     s.controller->exporter()->copy();
     s.settle();
     EXPECT_EQ(decoded(s.pasteboard->data(PasteboardTypes::png)).size(), QSize(400, 1200));
@@ -171,9 +171,9 @@ TEST(ScreenshotOutputs, TheirKeysAndTheDoubleClickStartThem) {
 
 TEST(ScreenshotPin, ThePictureHasNoPaddingOrShadowButTheSessionsCornersAndTheStyleIsStored) {
     Exporting s;
-    s.controller->updateSessionContentPadding(30);
-    s.controller->setLiveShadowEnabled(true);
-    s.controller->updateSessionCornerRadius(40);
+    s.controller->document()->updateSessionContentPadding(30);
+    s.controller->document()->setLiveShadowEnabled(true);
+    s.controller->document()->updateSessionCornerRadius(40);
     s.settingsUpdates = 0;
     s.controller->exporter()->pin();
     EXPECT_EQ(s.status(), "正在生成贴图…");

@@ -75,7 +75,7 @@ struct Scroller : Session {
     void begin() {
         annotate(kScrolledRegion);
         drag({120, 450}, {180, 550});
-        EXPECT_EQ(controller->annotations().size(), 1U);
+        EXPECT_EQ(controller->document()->annotations().size(), 1U);
         startScrolling();
     }
 
@@ -126,16 +126,16 @@ TEST(ScrollingCaptureBegin, RefusesOutsideAnnotatingOnALongImageAndWithAnUnfinis
     {
         Scroller s;
         s.annotate(kScrolledRegion);
-        s.controller->selectAnnotationTool(QStringLiteral("text"));
+        s.controller->document()->selectAnnotationTool(QStringLiteral("text"));
         s.click({150, 500}, {150, 500});
-        s.controller->updateTextDraft(QStringLiteral("ni"));
+        s.controller->document()->updateTextDraft(QStringLiteral("ni"));
         s.textInput->markedText = true;
         s.controller->setPickingColor(true);
         s.controller->beginScrollingCapture();
         EXPECT_FALSE(s.controller->isPickingColor());
         EXPECT_FALSE(s.controller->recording()->popoverShown());
         EXPECT_EQ(s.controller->phase(), Phase::annotating);
-        EXPECT_TRUE(s.controller->textDraft().has_value());
+        EXPECT_TRUE(s.controller->document()->textDraft().has_value());
         EXPECT_EQ(s.sessionsMade, 0);
     }
 }
@@ -204,8 +204,8 @@ TEST(ScrollingCaptureFinish, StitchesThePageIntoTheSessionImageCentredOnTheScree
     EXPECT_NEAR(shown.midX(), 960, 1e-9);
     EXPECT_NEAR(shown.midY(), 540, 1e-9);
     EXPECT_TRUE(s.controller->isLongImageSession());
-    EXPECT_TRUE(s.controller->annotations().empty());
-    EXPECT_FALSE(s.controller->canUndo());
+    EXPECT_TRUE(s.controller->document()->annotations().empty());
+    EXPECT_FALSE(s.controller->document()->canUndo());
     EXPECT_FALSE(s.controller->hasScrollingSession());
     EXPECT_FALSE(s.controller->preScrollScreenImage().has_value());
     EXPECT_FALSE(s.controller->statusMessage().has_value());
@@ -247,7 +247,7 @@ TEST(ScrollingCaptureCancel, EscapeWhileStitchingBringsBackTheScreenshotAndDrops
     EXPECT_FALSE(s.controller->isLongImageSession());
     EXPECT_EQ(*s.controller->screenImage(), before);
     EXPECT_EQ(s.controller->selection()->rect(), kScrolledRegion);
-    EXPECT_EQ(s.controller->annotations().size(), 1U);
+    EXPECT_EQ(s.controller->document()->annotations().size(), 1U);
 }
 
 TEST(ScrollingCaptureCancel, ReportsOfACancelledCaptureChangeNothingAfterANewBegin) {
@@ -269,7 +269,7 @@ TEST(ScrollingCaptureFail, AStartWithoutADisplayRestoresTheSessionWithTheReason)
     EXPECT_EQ(s.controller->phase(), Phase::annotating);
     EXPECT_EQ(s.status(), "无法定位用于长截图的显示器。");
     EXPECT_EQ(s.controller->selection()->rect(), kScrolledRegion);
-    EXPECT_EQ(s.controller->annotations().size(), 1U);
+    EXPECT_EQ(s.controller->document()->annotations().size(), 1U);
     EXPECT_NE(std::find(s.calls->begin(), s.calls->end(), "panel.restore"), s.calls->end());
 }
 
@@ -292,13 +292,13 @@ TEST(ScrollingCaptureFail, ACancelDuringTheFailingStopKeepsTheRestoredSession) {
     EXPECT_EQ(s.controller->phase(), Phase::annotating);
     EXPECT_EQ(s.status(), "已取消长截图");
     EXPECT_EQ(s.controller->selection()->rect(), kScrolledRegion);
-    EXPECT_EQ(s.controller->annotations().size(), 1U);
+    EXPECT_EQ(s.controller->document()->annotations().size(), 1U);
 }
 
 TEST(ScrollingCaptureFail, AFinishDuringTheFailingStopIsRefusedAndTheSessionComesBackOnce) {
     FailingScroller s;
     int restores = 0;
-    QObject::connect(s.controller.get(), &ScreenshotCaptureController::annotationsChanged, [&] { ++restores; });
+    QObject::connect(s.controller->document(), &ScreenshotAnnotationDocument::annotationsChanged, [&] { ++restores; });
     s.controller->finishScrollingCapture(false);
     EXPECT_EQ(s.controller->phase(), Phase::scrollingCapture);
     s.settleAll();

@@ -38,49 +38,49 @@ TEST(SessionStyle, SizesAreClampedAndStoredWithTheDisplaysSizes) {
     for (const Case& c : {Case{0, 0.0025}, Case{1, 0.05}}) {
         SCOPED_TRACE(c.requested);
         Styling s;
-        s.controller->updateStrokeWidth(c.requested);
-        EXPECT_EQ(s.controller->strokeWidthNormalized(), c.stored);
+        s.controller->document()->updateStrokeWidth(c.requested);
+        EXPECT_EQ(s.controller->document()->strokeWidthNormalized(), c.stored);
         EXPECT_EQ(storedStyle(s).strokeWidthNormalized, c.stored);
         EXPECT_EQ(storedStyle(s).toolSizesByDisplay.at(kDisplay).strokeWidthNormalized, c.stored);
         EXPECT_EQ(s.settingsUpdates, 1);
     }
     Styling s;
-    s.controller->updateSessionCornerRadius(150);
+    s.controller->document()->updateSessionCornerRadius(150);
     EXPECT_EQ(storedStyle(s).cornerRadius, 120);
-    s.controller->updateTextFontSize(0.5);
+    s.controller->document()->updateTextFontSize(0.5);
     EXPECT_EQ(storedStyle(s).toolSizesByDisplay.at(kDisplay).textFontNormalized, 0.09);
-    s.controller->updateRectangleCornerRadius(-3);
+    s.controller->document()->updateRectangleCornerRadius(-3);
     EXPECT_EQ(storedStyle(s).rectangleCornerRadius, 0);
     EXPECT_EQ(s.settingsUpdates, 3);
 }
 
 TEST(SessionStyle, TheFontSizeReachesAnOpenTextBoxAtOnce) {
     Styling s;
-    s.controller->selectAnnotationTool(ScreenshotAnnotationKind::text);
+    s.controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
     s.click({300, 500}, {300, 500});
-    s.controller->updateTextFontSize(0.05);
-    EXPECT_EQ(s.controller->textDraft()->fontSizeNormalized, 0.05);
-    EXPECT_TRUE(s.controller->annotations().empty());
+    s.controller->document()->updateTextFontSize(0.05);
+    EXPECT_EQ(s.controller->document()->textDraft()->fontSizeNormalized, 0.05);
+    EXPECT_TRUE(s.controller->document()->annotations().empty());
 }
 
 TEST(SessionStyle, TheMosaicBlockSizeChangesOnlyWithItsPreview) {
     Styling s;
-    s.controller->updateMosaicBlockSize(3);
-    EXPECT_EQ(s.controller->mosaicBlockSize(), 6);
+    s.controller->document()->updateMosaicBlockSize(3);
+    EXPECT_EQ(s.controller->document()->mosaicBlockSize(), 6);
     EXPECT_EQ(storedStyle(s).mosaicBlockSize, 6);
-    ASSERT_TRUE(s.controller->mosaicPreviewImage());
-    EXPECT_EQ(s.controller->mosaicPreviewImage()->size(), QSize(320, 180));
+    ASSERT_TRUE(s.controller->document()->mosaicPreviewImage());
+    EXPECT_EQ(s.controller->document()->mosaicPreviewImage()->size(), QSize(320, 180));
 
     UnsampledScreen wide;
     wide.withStore();
     wide.annotate(kStyledRegion);
     wide.settingsUpdates = 0;
-    wide.controller->updateMosaicBlockSize(20);
-    EXPECT_EQ(wide.controller->mosaicBlockSize(), ScreenshotStyle::defaultMosaicBlockSize);
+    wide.controller->document()->updateMosaicBlockSize(20);
+    EXPECT_EQ(wide.controller->document()->mosaicBlockSize(), ScreenshotStyle::defaultMosaicBlockSize);
     EXPECT_EQ(wide.controller->statusMessage(), kNoPreview);
     EXPECT_EQ(wide.settingsUpdates, 0);
-    wide.controller->selectAnnotationTool(ScreenshotAnnotationKind::mosaic);
-    EXPECT_EQ(wide.controller->annotationTool(), ScreenshotAnnotationKind::rectangle);
+    wide.controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::mosaic);
+    EXPECT_EQ(wide.controller->document()->annotationTool(), ScreenshotAnnotationKind::rectangle);
 }
 
 TEST(SessionStyle, ARememberedMosaicToolWithoutPreviewStartsOnTheRectangleSilently) {
@@ -91,7 +91,7 @@ TEST(SessionStyle, ARememberedMosaicToolWithoutPreviewStartsOnTheRectangleSilent
     s.settingsUpdates = 0;
     s.annotate(kStyledRegion);
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::annotating);
-    EXPECT_EQ(s.controller->annotationTool(), ScreenshotAnnotationKind::rectangle);
+    EXPECT_EQ(s.controller->document()->annotationTool(), ScreenshotAnnotationKind::rectangle);
     EXPECT_EQ(s.controller->statusMessage(), std::nullopt);
     EXPECT_EQ(store.settings().screenshotStyle.lastAnnotationTool, ScreenshotAnnotationKind::mosaic);
 
@@ -99,8 +99,8 @@ TEST(SessionStyle, ARememberedMosaicToolWithoutPreviewStartsOnTheRectangleSilent
     sampled.store->updateSettings(
         [](AppSettings& settings) { settings.screenshotStyle.lastAnnotationTool = ScreenshotAnnotationKind::mosaic; });
     sampled.annotate(kStyledRegion);
-    EXPECT_EQ(sampled.controller->annotationTool(), ScreenshotAnnotationKind::mosaic);
-    EXPECT_TRUE(sampled.controller->mosaicPreviewImage());
+    EXPECT_EQ(sampled.controller->document()->annotationTool(), ScreenshotAnnotationKind::mosaic);
+    EXPECT_TRUE(sampled.controller->document()->mosaicPreviewImage());
 }
 
 TEST(SessionStyle, ALongImagesMosaicPreviewLiesUnderTheSelectionTheRightWayUp) {
@@ -117,9 +117,9 @@ TEST(SessionStyle, ALongImagesMosaicPreviewLiesUnderTheSelectionTheRightWayUp) {
     s.grabber->answer(longImage);
     s.controller->selectWindow({100, 100, 400, 300});
     s.controller->setLongImageSession(true);
-    s.controller->selectAnnotationTool(ScreenshotAnnotationKind::mosaic);
-    ASSERT_TRUE(s.controller->mosaicPreviewImage());
-    const QImage& preview = *s.controller->mosaicPreviewImage();
+    s.controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::mosaic);
+    ASSERT_TRUE(s.controller->document()->mosaicPreviewImage());
+    const QImage& preview = *s.controller->document()->mosaicPreviewImage();
     EXPECT_EQ(preview.size(), QSize(1920, 1080));
     // The selection's top edge is 680 rows down the screen-sized image.
     EXPECT_EQ(QColor(preview.pixel(300, 690)), QColor(Qt::red));
@@ -131,9 +131,9 @@ TEST(SessionStyle, ALongImagesMosaicPreviewLiesUnderTheSelectionTheRightWayUp) {
 
 TEST(SessionStyle, OnlyAToolOtherThanTheRememberedOneIsStored) {
     Styling s;
-    s.controller->selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
+    s.controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
     EXPECT_EQ(s.settingsUpdates, 0);
-    s.controller->selectAnnotationTool(ScreenshotAnnotationKind::arrow);
+    s.controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::arrow);
     EXPECT_EQ(s.settingsUpdates, 1);
     EXPECT_EQ(storedStyle(s).lastAnnotationTool, ScreenshotAnnotationKind::arrow);
 }
@@ -141,14 +141,14 @@ TEST(SessionStyle, OnlyAToolOtherThanTheRememberedOneIsStored) {
 TEST(SessionStyle, AWheelColourBecomesASeventhSwatchThatStays) {
     const ScreenshotAnnotationColor wheel(0x123456);
     Styling s;
-    s.controller->updateAnnotationColor(QStringLiteral("#123456"));
-    auto swatches = s.controller->annotationColorSwatches();
+    s.controller->document()->updateAnnotationColor(QStringLiteral("#123456"));
+    auto swatches = s.controller->document()->annotationColorSwatches();
     ASSERT_EQ(swatches.size(), 7u);
     EXPECT_EQ(swatches.back(), wheel);
-    s.controller->updateAnnotationColor(ScreenshotAnnotationColor::green());
-    swatches = s.controller->annotationColorSwatches();
+    s.controller->document()->updateAnnotationColor(ScreenshotAnnotationColor::green());
+    swatches = s.controller->document()->annotationColorSwatches();
     EXPECT_EQ(swatches.size(), 7u);
-    EXPECT_EQ(s.controller->annotationColor(), ScreenshotAnnotationColor::green());
+    EXPECT_EQ(s.controller->document()->annotationColor(), ScreenshotAnnotationColor::green());
     EXPECT_EQ(storedStyle(s).customAnnotationColor, wheel);
     EXPECT_EQ(storedStyle(s).annotationColor, ScreenshotAnnotationColor::green());
 }
@@ -157,42 +157,42 @@ TEST(SessionStyle, AColourRecoloursANewTextsDraftButCommitsAnOpenedOneFirst) {
     const ScreenshotAnnotationColor blue = ScreenshotAnnotationColor::blue();
     Styling s;
     s.drag({200, 600}, {300, 500});
-    const ScreenshotAnnotation rectangle = s.controller->annotations().front();
-    s.controller->selectAnnotationTool(ScreenshotAnnotationKind::text);
+    const ScreenshotAnnotation rectangle = s.controller->document()->annotations().front();
+    s.controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
     s.click({500, 300}, {500, 300});
-    s.controller->updateTextDraft(QStringLiteral("说明"));
-    s.controller->updateAnnotationColor(blue);
-    EXPECT_EQ(s.controller->textDraft()->color, blue);
-    EXPECT_EQ(s.controller->annotations(), std::vector{rectangle});
+    s.controller->document()->updateTextDraft(QStringLiteral("说明"));
+    s.controller->document()->updateAnnotationColor(blue);
+    EXPECT_EQ(s.controller->document()->textDraft()->color, blue);
+    EXPECT_EQ(s.controller->document()->annotations(), std::vector{rectangle});
 
-    ASSERT_TRUE(s.controller->commitTextDraft());
-    const Uuid textID = s.controller->annotations().back().id;
+    ASSERT_TRUE(s.controller->document()->commitTextDraft());
+    const Uuid textID = s.controller->document()->annotations().back().id;
     ASSERT_TRUE(s.controller->handleAnnotatingDoubleClick({510, 290}));
-    s.controller->updateTextDraft(QStringLiteral("说明文字"));
-    s.controller->updateAnnotationColor(ScreenshotAnnotationColor::green());
-    EXPECT_EQ(s.controller->textDraft(), std::nullopt);
-    const ScreenshotAnnotation text = s.controller->annotations().back();
+    s.controller->document()->updateTextDraft(QStringLiteral("说明文字"));
+    s.controller->document()->updateAnnotationColor(ScreenshotAnnotationColor::green());
+    EXPECT_EQ(s.controller->document()->textDraft(), std::nullopt);
+    const ScreenshotAnnotation text = s.controller->document()->annotations().back();
     EXPECT_EQ(text.id, textID);
     EXPECT_EQ(text.text, "说明文字");
     EXPECT_EQ(text.color, ScreenshotAnnotationColor::green());
-    EXPECT_EQ(s.controller->annotations().front().color, rectangle.color);
+    EXPECT_EQ(s.controller->document()->annotations().front().color, rectangle.color);
 }
 
 TEST(SessionStyle, AChangeIsTheNextSessionsStartingStyle) {
     Styling s;
-    s.controller->updateStrokeWidth(0.03);
-    s.controller->updateAnnotationColor(ScreenshotAnnotationColor::purple());
-    s.controller->selectAnnotationTool(ScreenshotAnnotationKind::pen);
-    s.controller->updateSessionContentPadding(40);
-    s.controller->toggleNumberedText();
+    s.controller->document()->updateStrokeWidth(0.03);
+    s.controller->document()->updateAnnotationColor(ScreenshotAnnotationColor::purple());
+    s.controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::pen);
+    s.controller->document()->updateSessionContentPadding(40);
+    s.controller->document()->toggleNumberedText();
     s.controller->cancel();
 
     s.annotate(kStyledRegion);
-    EXPECT_EQ(s.controller->strokeWidthNormalized(), 0.03);
-    EXPECT_EQ(s.controller->annotationColor(), ScreenshotAnnotationColor::purple());
-    EXPECT_EQ(s.controller->annotationTool(), ScreenshotAnnotationKind::pen);
-    EXPECT_EQ(s.controller->liveContentPadding(), 40);
-    EXPECT_TRUE(s.controller->numberedTextEnabled());
+    EXPECT_EQ(s.controller->document()->strokeWidthNormalized(), 0.03);
+    EXPECT_EQ(s.controller->document()->annotationColor(), ScreenshotAnnotationColor::purple());
+    EXPECT_EQ(s.controller->document()->annotationTool(), ScreenshotAnnotationKind::pen);
+    EXPECT_EQ(s.controller->document()->liveContentPadding(), 40);
+    EXPECT_TRUE(s.controller->document()->numberedTextEnabled());
 }
 
 } // namespace

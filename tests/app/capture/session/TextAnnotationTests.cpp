@@ -14,7 +14,7 @@ struct Typing : Session {
 
     explicit Typing(const ScreenshotRect& selection = {100, 100, 800, 600}) : region(selection) {
         annotate(region);
-        controller->selectAnnotationTool(ScreenshotAnnotationKind::text);
+        controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::text);
     }
 
     // Opens a text box with its top-left corner at the normalised point.
@@ -23,14 +23,14 @@ struct Typing : Session {
         click(point, point);
     }
 
-    void type(const char* text) { controller->updateTextDraft(QString::fromUtf8(text)); }
+    void type(const char* text) { controller->document()->updateTextDraft(QString::fromUtf8(text)); }
 
     // Types and commits a new text at the normalised point.
     const ScreenshotAnnotation& add(const char* text, double u = 0.25, double v = 0.25) {
         open(u, v);
         type(text);
-        EXPECT_TRUE(controller->commitTextDraft());
-        return controller->annotations().back();
+        EXPECT_TRUE(controller->document()->commitTextDraft());
+        return controller->document()->annotations().back();
     }
 };
 
@@ -60,9 +60,9 @@ TEST(TextAnnotations, ABoxMustEndEightPointsInsideTheRightEdgeAndFiveInsideTheBo
         s.controller->setLongImageSession(true);
         s.open(0.5, 0.5);
         s.type("a");
-        EXPECT_EQ(s.controller->commitTextDraft(), c.fits);
-        EXPECT_EQ(s.controller->annotations().size(), c.fits ? 1u : 0u);
-        EXPECT_EQ(s.controller->textDraft().has_value(), !c.fits);
+        EXPECT_EQ(s.controller->document()->commitTextDraft(), c.fits);
+        EXPECT_EQ(s.controller->document()->annotations().size(), c.fits ? 1u : 0u);
+        EXPECT_EQ(s.controller->document()->textDraft().has_value(), !c.fits);
         EXPECT_EQ(s.controller->statusMessage(), c.fits ? std::nullopt : std::optional<std::string>(kDoesNotFit));
     }
 }
@@ -85,50 +85,50 @@ TEST(TextAnnotations, BlankTextAddsNothingAndLeavesAnOpenedTextAsItWas) {
     Typing s;
     s.open(0.25, 0.25);
     s.type(" \n\t　");
-    EXPECT_TRUE(s.controller->commitTextDraft());
-    EXPECT_TRUE(s.controller->annotations().empty());
-    EXPECT_FALSE(s.controller->canUndo());
+    EXPECT_TRUE(s.controller->document()->commitTextDraft());
+    EXPECT_TRUE(s.controller->document()->annotations().empty());
+    EXPECT_FALSE(s.controller->document()->canUndo());
 
     const ScreenshotAnnotation stored = s.add("说明");
-    const auto undoSteps = s.controller->undoStack().size();
+    const auto undoSteps = s.controller->document()->undoStack().size();
     ASSERT_TRUE(s.controller->handleAnnotatingDoubleClick({310, 540}));
     s.type("  ");
-    EXPECT_TRUE(s.controller->commitTextDraft());
-    EXPECT_EQ(s.controller->annotations(), std::vector{stored});
-    EXPECT_EQ(s.controller->undoStack().size(), undoSteps);
+    EXPECT_TRUE(s.controller->document()->commitTextDraft());
+    EXPECT_EQ(s.controller->document()->annotations(), std::vector{stored});
+    EXPECT_EQ(s.controller->document()->undoStack().size(), undoSteps);
 }
 
 TEST(TextAnnotations, OpeningATextAgainRecordsOneStepOnlyWhenItChanged) {
     Typing s;
     const ScreenshotAnnotation stored = s.add("说明文字");
-    const auto undoSteps = s.controller->undoStack().size();
+    const auto undoSteps = s.controller->document()->undoStack().size();
     const Point inside{310, 540};
 
     ASSERT_TRUE(s.controller->handleAnnotatingDoubleClick(inside));
-    EXPECT_TRUE(s.controller->commitTextDraft());
-    EXPECT_EQ(s.controller->annotations(), std::vector{stored});
-    EXPECT_EQ(s.controller->undoStack().size(), undoSteps);
+    EXPECT_TRUE(s.controller->document()->commitTextDraft());
+    EXPECT_EQ(s.controller->document()->annotations(), std::vector{stored});
+    EXPECT_EQ(s.controller->document()->undoStack().size(), undoSteps);
 
     ASSERT_TRUE(s.controller->handleAnnotatingDoubleClick(inside));
     s.type("说明文本");
-    EXPECT_TRUE(s.controller->commitTextDraft());
-    EXPECT_EQ(s.controller->undoStack().size(), undoSteps + 1);
-    ASSERT_EQ(s.controller->annotations().size(), 1u);
-    EXPECT_EQ(s.controller->annotations().front().text, "说明文本");
-    EXPECT_EQ(s.controller->annotations().front().id, stored.id);
-    EXPECT_EQ(s.controller->selectedAnnotationID(), stored.id);
+    EXPECT_TRUE(s.controller->document()->commitTextDraft());
+    EXPECT_EQ(s.controller->document()->undoStack().size(), undoSteps + 1);
+    ASSERT_EQ(s.controller->document()->annotations().size(), 1u);
+    EXPECT_EQ(s.controller->document()->annotations().front().text, "说明文本");
+    EXPECT_EQ(s.controller->document()->annotations().front().id, stored.id);
+    EXPECT_EQ(s.controller->document()->selectedAnnotationID(), stored.id);
 }
 
 TEST(TextAnnotations, TurningNumberingOnWhileTypingCommitsThatTextUnnumbered) {
     Typing s;
     s.open(0.25, 0.25);
     s.type("甲");
-    s.controller->toggleNumberedText();
-    EXPECT_TRUE(s.controller->numberedTextEnabled());
-    ASSERT_EQ(s.controller->annotations().size(), 1u);
-    EXPECT_EQ(s.controller->annotations().front().sequenceNumber, std::nullopt);
+    s.controller->document()->toggleNumberedText();
+    EXPECT_TRUE(s.controller->document()->numberedTextEnabled());
+    ASSERT_EQ(s.controller->document()->annotations().size(), 1u);
+    EXPECT_EQ(s.controller->document()->annotations().front().sequenceNumber, std::nullopt);
     s.open(0.25, 0.6);
-    EXPECT_EQ(s.controller->textDraft()->sequenceNumber, 1);
+    EXPECT_EQ(s.controller->document()->textDraft()->sequenceNumber, 1);
 }
 
 TEST(TextAnnotations, WhileAnInputMethodComposesNothingCommitsTheText) {
@@ -136,19 +136,19 @@ TEST(TextAnnotations, WhileAnInputMethodComposesNothingCommitsTheText) {
     s.open(0.25, 0.25);
     s.type("ni");
     s.textInput->markedText = true;
-    EXPECT_FALSE(s.controller->commitTextDraft());
+    EXPECT_FALSE(s.controller->document()->commitTextDraft());
     s.controller->pointerDown({700, 200});
-    s.controller->selectAnnotationTool(ScreenshotAnnotationKind::arrow);
-    s.controller->undo();
-    EXPECT_EQ(s.controller->textDraft()->text, "ni");
-    EXPECT_EQ(s.controller->annotationTool(), ScreenshotAnnotationKind::text);
+    s.controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::arrow);
+    s.controller->document()->undo();
+    EXPECT_EQ(s.controller->document()->textDraft()->text, "ni");
+    EXPECT_EQ(s.controller->document()->annotationTool(), ScreenshotAnnotationKind::text);
     EXPECT_FALSE(s.controller->hasDragSession());
-    EXPECT_TRUE(s.controller->annotations().empty());
+    EXPECT_TRUE(s.controller->document()->annotations().empty());
 
     s.textInput->markedText = false;
     s.type("你");
-    EXPECT_TRUE(s.controller->commitTextDraft());
-    EXPECT_EQ(s.controller->annotations().front().text, "你");
+    EXPECT_TRUE(s.controller->document()->commitTextDraft());
+    EXPECT_EQ(s.controller->document()->annotations().front().text, "你");
 }
 
 TEST(TextAnnotations, QuickPasteGoesIntoAnOpenBoxOnly) {
@@ -162,7 +162,7 @@ TEST(TextAnnotations, QuickPasteGoesIntoAnOpenBoxOnly) {
     s.open(0.25, 0.25);
     s.type("链接：");
     EXPECT_TRUE(s.controller->insertQuickPasteIntoTextDraft(record(std::nullopt, "https://example.org/")));
-    EXPECT_EQ(s.controller->textDraft()->text, "链接：https://example.org/");
+    EXPECT_EQ(s.controller->document()->textDraft()->text, "链接：https://example.org/");
     // The focused editor takes it itself and reports the new text as typing.
     s.textInput->editing = true;
     EXPECT_TRUE(s.controller->insertQuickPasteIntoTextDraft(record("文字", "https://example.org/")));
