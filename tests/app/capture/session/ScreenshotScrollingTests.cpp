@@ -1,6 +1,8 @@
 #include "app/capture/session/ScreenshotScrolling.h"
 
 #include <QImage>
+#include <QSize>
+#include <QVariant>
 #include <gtest/gtest.h>
 
 namespace tavrilune::testing {
