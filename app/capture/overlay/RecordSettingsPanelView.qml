@@ -1,3 +1,7 @@
+// The delegates here take their model data and the outer ids from their context: declared
+// required or bound to this file, the Repeater builds them before they have a parent,
+// which their anchors read. The lint allows the access.
+// qmllint disable unqualified
 import QtQuick
 import QtQuick.Controls as Controls
 import QtQuick.Layouts

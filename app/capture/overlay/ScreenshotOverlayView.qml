@@ -110,13 +110,14 @@ Item {
         height: root.model.selectionFrame.height
         clip: true
 
-        // Made for a draft and gone with it, so each draft starts with a fresh editor.
+        // Made for a draft and gone with it, so each draft starts with a fresh editor. The
+        // component reaches the view's ids unbound: Qt 6.4's Loader refuses bound components.
         Loader {
             active: root.model.showsTextField
             sourceComponent: Component {
                 TextDraftField {
-                    controller: root.controller
-                    model: root.model
+                    controller: root.controller // qmllint disable unqualified
+                    model: root.model // qmllint disable unqualified
                 }
             }
         }

@@ -75,7 +75,9 @@ Item {
 
         SelectionResizeHandle {
             required property int index
-            readonly property var handle: chrome.model.handles[index]
+            // Left unbound: bound to this file, the handles read a missing handle while the
+            // list of handles changes.
+            readonly property var handle: chrome.model.handles[index] // qmllint disable unqualified
 
             objectName: "handle-" + handle.name
             active: handle.active

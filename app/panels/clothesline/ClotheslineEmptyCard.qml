@@ -15,7 +15,7 @@ ClotheslineHangingCard {
     Column {
         anchors.centerIn: parent
         width: parent.width
-        spacing: 8
+        spacing: Units.spacingM
 
         SymbolImage {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Tavrilune.Design
 import Tavrilune.History
@@ -108,6 +110,7 @@ Item {
                     model: [{width: 162, x: 7, y: 8, angle: 3, opacity: 0.35}, {width: 170, x: -4, y: 4, angle: -2, opacity: 0.5}]
 
                     Rectangle {
+                        id: sheet
                         required property var modelData
                         objectName: "stackSheet"
                         x: (root.cardSide - width) / 2 + modelData.x
@@ -119,7 +122,7 @@ Item {
                         border.width: 1
                         border.color: root.stackTint !== undefined ? Theme.opacity(root.stackTint, modelData.opacity)
                                                                   : "transparent"
-                        transform: Rotation { origin.x: width / 2; origin.y: 0; angle: modelData.angle }
+                        transform: Rotation { origin.x: sheet.width / 2; origin.y: 0; angle: sheet.modelData.angle }
                     }
                 }
             }

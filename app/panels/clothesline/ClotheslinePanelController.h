@@ -24,12 +24,14 @@
 
 namespace tavrilune {
 
+// The base is named with its namespace: the QML type registrar finds a base only by its
+// full name, and tools that read the module would otherwise miss what it inherits.
 // The clothesline panel's own part, owned by its view: on top of the commands both
 // layouts share, the intro that swings the cards in after each showing, the toolbar
 // capsule that expands under the pointer and collapses 1.5 s after it leaves, paging at
 // the end of the rail, the lift of a card being dragged out, and the key map with
 // Escape left to a lifted card's drag. Main thread only.
-class ClotheslinePanelController final : public HistoryPanelCommands {
+class ClotheslinePanelController final : public tavrilune::HistoryPanelCommands {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the clothesline panel's content factory")

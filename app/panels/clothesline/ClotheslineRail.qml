@@ -1,3 +1,6 @@
+// The view's header and footer reach outer ids; binding them to this file (ComponentBehavior:
+// Bound) would make Qt 6.4's views refuse to build them, so the lint allows the access.
+// qmllint disable unqualified
 import QtQuick
 import Tavrilune.Design
 import Tavrilune.History

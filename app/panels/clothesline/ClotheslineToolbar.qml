@@ -68,7 +68,7 @@ Item {
         objectName: "toolbarRow"
         x: capsule.horizontalPadding
         y: capsule.verticalPadding
-        spacing: 12
+        spacing: Units.spacingXL
 
         PanelToolbarIconButton {
             objectName: "newestButton"

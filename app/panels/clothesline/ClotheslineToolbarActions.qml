@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls as Controls
 import QtQuick.Layouts
@@ -15,11 +17,11 @@ RowLayout {
     property bool showsCollage: false
     readonly property HistoryPanelViewModel model: panel.model
 
-    spacing: 12
+    spacing: Units.spacingXL
 
     Row {
         objectName: "filterChips"
-        spacing: 4
+        spacing: Units.spacingXS
 
         Repeater {
             model: root.model.filters

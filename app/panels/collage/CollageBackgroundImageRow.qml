@@ -29,7 +29,7 @@ Item {
     Row {
         objectName: "backgroundImageDetails"
         visible: root.chosen
-        spacing: 10
+        spacing: Units.spacingL
 
         Item {
             width: 40
@@ -63,7 +63,7 @@ Item {
 
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 4
+            spacing: Units.spacingXS
 
             Text {
                 objectName: "backgroundFileName"
@@ -76,7 +76,7 @@ Item {
             }
 
             Row {
-                spacing: 10
+                spacing: Units.spacingL
 
                 Repeater {
                     model: [
@@ -85,6 +85,7 @@ Item {
                     ]
 
                     CollagePressButton {
+                        id: pressButton
                         required property var modelData
                         objectName: modelData.name
                         implicitWidth: label.implicitWidth
@@ -94,11 +95,11 @@ Item {
 
                         contentItem: Text {
                             id: label
-                            text: modelData.title
+                            text: pressButton.modelData.title
                             font.family: Theme.hintFont.family
                             font.pixelSize: Theme.hintFont.pixelSize
                             font.weight: Font.DemiBold
-                            color: modelData.danger ? Theme.danger : Theme.accent
+                            color: pressButton.modelData.danger ? Theme.danger : Theme.accent
                         }
                     }
                 }

@@ -32,7 +32,7 @@ CollagePressButton {
         Row {
             id: label
             anchors.centerIn: parent
-            spacing: 4
+            spacing: Units.spacingXS
 
             SymbolImage {
                 anchors.verticalCenter: parent.verticalCenter

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls as Controls
 import QtQuick.Templates as T
@@ -30,7 +32,7 @@ Item {
     Row {
         id: leading
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
+        spacing: Units.spacingM
 
         Text {
             width: 30
@@ -51,7 +53,7 @@ Item {
 
         Row {
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 4
+            spacing: Units.spacingXS
 
             Repeater {
                 model: CollageColorSwatches.all

@@ -26,7 +26,7 @@ Item {
         visible: root.slotChosen
 
         Row {
-            spacing: 2
+            spacing: Units.spacingXXS
 
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -39,7 +39,7 @@ Item {
 
             Row {
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 2
+                spacing: Units.spacingXXS
                 visible: root.chosenHasImage
 
                 CollageBarDivider { anchors.verticalCenter: parent.verticalCenter }
@@ -90,7 +90,7 @@ Item {
         bottomPadding: topPadding
 
         Row {
-            spacing: 8
+            spacing: Units.spacingM
 
             Text {
                 objectName: "fillCounter"
@@ -116,7 +116,7 @@ Item {
 
             Row {
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: Units.spacingM
                 visible: root.anyImage
 
                 CollageBarDivider { anchors.verticalCenter: parent.verticalCenter }

@@ -18,7 +18,7 @@ Item {
 
         Row {
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
+            spacing: Units.spacingM
 
             SymbolImage {
                 anchors.verticalCenter: parent.verticalCenter
@@ -63,7 +63,7 @@ Item {
 
         Row {
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
+            spacing: Units.spacingM
 
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -99,7 +99,7 @@ Item {
 
         Row {
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
+            spacing: Units.spacingS
 
             CollageCommandButton {
                 objectName: "copyButton"

@@ -37,7 +37,7 @@ Item {
         id: headerRule
         y: header.height
         width: parent.width
-        height: 1
+        height: Units.dividerThickness
         color: Theme.border
     }
 

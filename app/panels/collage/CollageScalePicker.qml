@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls as Controls
 import QtQuick.Templates as T
@@ -44,7 +46,7 @@ Item {
         id: segments
         x: 2
         y: 2
-        spacing: 2
+        spacing: Units.spacingXXS
 
         Repeater {
             model: [1, 2, 3]

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls as Controls
 import Tavrilune.Design
@@ -82,7 +84,7 @@ Column {
         Flow {
             objectName: "presetChips"
             width: root.innerWidth
-            spacing: 6
+            spacing: Units.spacingS
             readonly property int columns: Math.max(1, Math.floor((width + spacing) / (64 + spacing)))
             readonly property real chipWidth: (width - (columns - 1) * spacing) / columns
 
@@ -103,7 +105,7 @@ Column {
         Column {
             objectName: "styleSliders"
             width: root.innerWidth
-            spacing: 12
+            spacing: Units.spacingXL
             topPadding: 4
 
             Repeater {
@@ -135,7 +137,7 @@ Column {
 
         Column {
             width: root.innerWidth
-            spacing: 10
+            spacing: Units.spacingL
 
             CollageColorRow {
                 objectName: "backgroundColorRow"

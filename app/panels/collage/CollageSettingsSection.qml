@@ -12,7 +12,7 @@ Column {
     property alias accessory: accessoryHolder.data
     default property alias content: contentHolder.data
 
-    spacing: 10
+    spacing: Units.spacingL
 
     Item {
         width: root.width
@@ -39,6 +39,6 @@ Column {
     Column {
         id: contentHolder
         width: root.width
-        spacing: 10
+        spacing: Units.spacingL
     }
 }

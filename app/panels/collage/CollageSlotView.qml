@@ -67,7 +67,7 @@ Item {
 
         Column {
             anchors.centerIn: parent
-            spacing: 6
+            spacing: Units.spacingS
 
             Item {
                 objectName: "placeholderBadge"

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls as Controls
 import Tavrilune.Design
@@ -23,7 +25,7 @@ Rectangle {
         Row {
             x: 12
             anchors.verticalCenter: autoFill.verticalCenter
-            spacing: 6
+            spacing: Units.spacingS
 
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -67,7 +69,7 @@ Rectangle {
         Column {
             anchors.centerIn: parent
             width: parent.width - 36
-            spacing: 10
+            spacing: Units.spacingL
 
             SymbolImage {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -139,7 +141,7 @@ Rectangle {
 
         Rectangle {
             width: parent.width
-            height: 1
+            height: Units.dividerThickness
             color: Theme.border
         }
 

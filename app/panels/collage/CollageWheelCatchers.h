@@ -39,9 +39,11 @@ private:
     QPointer<QWindow> window_;
 };
 
+// The base is named with its namespace: the QML type registrar finds a base only by its
+// full name, and tools that read the module would otherwise miss what it inherits.
 // Behind the collage canvas: reports the wheel while Space is held or Ctrl or Alt is
 // down, as `zoom(delta)`.
-class ViewportScrollZoomCatcher : public CollageWheelCatcher {
+class ViewportScrollZoomCatcher : public tavrilune::CollageWheelCatcher {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isSpacePressed READ isSpacePressed WRITE setSpacePressed NOTIFY isSpacePressedChanged)
@@ -62,7 +64,7 @@ private:
 };
 
 // Behind a collage slot: reports every wheel movement over it, as `scroll(delta)`.
-class ScrollWheelZoomCatcher : public CollageWheelCatcher {
+class ScrollWheelZoomCatcher : public tavrilune::CollageWheelCatcher {
     Q_OBJECT
     QML_ELEMENT
 

@@ -21,7 +21,7 @@ Item {
     property var foregroundColor: undefined
     property real opticalYOffset: 0
 
-    readonly property var metrics: { Theme.revision; return Theme.iconMetrics(root.size) }
+    readonly property var metrics: Theme.iconMetrics(root.size)
 
     implicitWidth: metrics.containerSize
     implicitHeight: metrics.containerSize

@@ -13,6 +13,8 @@
 
 namespace tavrilune {
 
+// The base is named with its namespace: the QML type registrar finds a base only by its
+// full name, and tools that read the module would otherwise miss what it inherits.
 // A downsampled picture of an image file, decoded off the main thread through the shared
 // preview cache, and only while its window is visible (an item in no window counts as
 // visible). A picture already in the cache shows on the first frame. The picture is
@@ -20,30 +22,30 @@ namespace tavrilune {
 // a load that finishes for an older request is dropped. While `deferLoading` holds, a
 // picture in the cache still shows but nothing is decoded: a card a rail only passes
 // costs no decode.
-class AsyncImagePreview : public ThemedPaintedItem {
+class AsyncImagePreview : public tavrilune::ThemedPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString path READ path WRITE setPath NOTIFY requestChanged)
-    Q_PROPERTY(int maxPixelSize READ maxPixelSize WRITE setMaxPixelSize NOTIFY requestChanged)
-    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY requestChanged)
-    Q_PROPERTY(bool deferLoading READ deferLoading WRITE setDeferLoading NOTIFY requestChanged)
-    Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY appearanceChanged)
+    Q_PROPERTY(QString path READ path WRITE setPath NOTIFY requestChanged FINAL)
+    Q_PROPERTY(int maxPixelSize READ maxPixelSize WRITE setMaxPixelSize NOTIFY requestChanged FINAL)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY requestChanged FINAL)
+    Q_PROPERTY(bool deferLoading READ deferLoading WRITE setDeferLoading NOTIFY requestChanged FINAL)
+    Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY appearanceChanged FINAL)
     // False: nearest-neighbour scaling, for pixel art and pixel-exact looks.
-    Q_PROPERTY(bool smooth READ smoothScaling WRITE setSmoothScaling NOTIFY appearanceChanged)
+    Q_PROPERTY(bool smooth READ smoothScaling WRITE setSmoothScaling NOTIFY appearanceChanged FINAL)
     // Above 0: the picture is clipped to a rounded rectangle of the item.
-    Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY appearanceChanged FINAL)
     // A chrome role ("card", "control"): the picture is clipped to the theme's outline of
     // that piece over `clipRect` (the item's bounds when empty), with `clipCorner` when
     // not negative.
-    Q_PROPERTY(QString clipRole READ clipRole WRITE setClipRole NOTIFY appearanceChanged)
-    Q_PROPERTY(QRectF clipRect READ clipRect WRITE setClipRect NOTIFY appearanceChanged)
-    Q_PROPERTY(qreal clipCorner READ clipCorner WRITE setClipCorner NOTIFY appearanceChanged)
-    Q_PROPERTY(bool hasImage READ hasImage NOTIFY resultChanged)
+    Q_PROPERTY(QString clipRole READ clipRole WRITE setClipRole NOTIFY appearanceChanged FINAL)
+    Q_PROPERTY(QRectF clipRect READ clipRect WRITE setClipRect NOTIFY appearanceChanged FINAL)
+    Q_PROPERTY(qreal clipCorner READ clipCorner WRITE setClipCorner NOTIFY appearanceChanged FINAL)
+    Q_PROPERTY(bool hasImage READ hasImage NOTIFY resultChanged FINAL)
     // The picture shown is the outcome for the current request (found, or known missing).
-    Q_PROPERTY(bool isFinal READ isFinal NOTIFY resultChanged)
-    Q_PROPERTY(QImage image READ image NOTIFY resultChanged)
+    Q_PROPERTY(bool isFinal READ isFinal NOTIFY resultChanged FINAL)
+    Q_PROPERTY(QImage image READ image NOTIFY resultChanged FINAL)
     // The picture's size in pixels; empty without one. Lets a view fit its frame to it.
-    Q_PROPERTY(QSize imageSize READ imageSize NOTIFY resultChanged)
+    Q_PROPERTY(QSize imageSize READ imageSize NOTIFY resultChanged FINAL)
 
 public:
     enum class FillMode { Fit, Fill };

@@ -19,7 +19,7 @@ namespace tavrilune {
 class ThemedPaintedItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(QString themeId READ themeId WRITE setThemeId NOTIFY themeIdChanged)
+    Q_PROPERTY(QString themeId READ themeId WRITE setThemeId NOTIFY themeIdChanged FINAL)
 
 public:
     explicit ThemedPaintedItem(QQuickItem* parent = nullptr);
@@ -55,18 +55,20 @@ private:
     bool paintWhenShown_ = false;
 };
 
+// The base is named with its namespace: the QML type registrar finds a base only by its
+// full name, and tools that read the module would otherwise miss what it inherits.
 // The border of a piece. It reaches `bleed` beyond its piece, because the stroke is
 // centred on the outline; place it with anchors.margins: -bleed.
-class ChromeBorder : public ThemedPaintedItem {
+class ChromeBorder : public tavrilune::ThemedPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString role READ role WRITE setRole NOTIFY changed)
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
-    Q_PROPERTY(QColor calibrationColor READ calibrationColor WRITE setCalibrationColor NOTIFY changed)
-    Q_PROPERTY(qreal lineWidth READ lineWidth WRITE setLineWidth NOTIFY changed)
+    Q_PROPERTY(QString role READ role WRITE setRole NOTIFY changed FINAL)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed FINAL)
+    Q_PROPERTY(QColor calibrationColor READ calibrationColor WRITE setCalibrationColor NOTIFY changed FINAL)
+    Q_PROPERTY(qreal lineWidth READ lineWidth WRITE setLineWidth NOTIFY changed FINAL)
     // Negative: the role's corner in the theme.
-    Q_PROPERTY(qreal corner READ corner WRITE setCorner NOTIFY changed)
-    Q_PROPERTY(qreal bleed READ bleed NOTIFY changed)
+    Q_PROPERTY(qreal corner READ corner WRITE setCorner NOTIFY changed FINAL)
+    Q_PROPERTY(qreal bleed READ bleed NOTIFY changed FINAL)
 
 public:
     explicit ChromeBorder(QQuickItem* parent = nullptr);
@@ -116,14 +118,14 @@ private:
 };
 
 // The background of a panel or panel region, optionally cut to a piece's shape.
-class ChromeBackdrop : public ThemedPaintedItem {
+class ChromeBackdrop : public tavrilune::ThemedPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString level READ level WRITE setLevel NOTIFY changed)
+    Q_PROPERTY(QString level READ level WRITE setLevel NOTIFY changed FINAL)
     // Empty: fill the whole rectangle; a role: cut to that piece's shape.
-    Q_PROPERTY(QString clipRole READ clipRole WRITE setClipRole NOTIFY changed)
+    Q_PROPERTY(QString clipRole READ clipRole WRITE setClipRole NOTIFY changed FINAL)
     // The corner of that shape; negative: the theme's corner for the role.
-    Q_PROPERTY(qreal corner READ corner WRITE setCorner NOTIFY changed)
+    Q_PROPERTY(qreal corner READ corner WRITE setCorner NOTIFY changed FINAL)
 
 public:
     explicit ChromeBackdrop(QQuickItem* parent = nullptr);
@@ -158,13 +160,13 @@ private:
 };
 
 // The filled surface under a card or control, with the glass veil under glass chrome.
-class SurfaceFill : public ThemedPaintedItem {
+class SurfaceFill : public tavrilune::ThemedPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString role READ role WRITE setRole NOTIFY changed)
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
-    Q_PROPERTY(QString glassLayer READ glassLayer WRITE setGlassLayer NOTIFY changed)
-    Q_PROPERTY(qreal corner READ corner WRITE setCorner NOTIFY changed)
+    Q_PROPERTY(QString role READ role WRITE setRole NOTIFY changed FINAL)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed FINAL)
+    Q_PROPERTY(QString glassLayer READ glassLayer WRITE setGlassLayer NOTIFY changed FINAL)
+    Q_PROPERTY(qreal corner READ corner WRITE setCorner NOTIFY changed FINAL)
 
 public:
     explicit SurfaceFill(QQuickItem* parent = nullptr);
@@ -207,16 +209,16 @@ private:
 
 // A piece's shape filled with a colour or one of the accent gradients, with an
 // optional border stroked inside the outline.
-class ChromeShape : public ThemedPaintedItem {
+class ChromeShape : public tavrilune::ThemedPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString role READ role WRITE setRole NOTIFY changed)
-    Q_PROPERTY(qreal corner READ corner WRITE setCorner NOTIFY changed)
-    Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY changed)
+    Q_PROPERTY(QString role READ role WRITE setRole NOTIFY changed FINAL)
+    Q_PROPERTY(qreal corner READ corner WRITE setCorner NOTIFY changed FINAL)
+    Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY changed FINAL)
     // "", "technical", "pixel" or "selection": replaces the fill colour.
-    Q_PROPERTY(QString accentGradient READ accentGradient WRITE setAccentGradient NOTIFY changed)
-    Q_PROPERTY(QColor strokeColor READ strokeColor WRITE setStrokeColor NOTIFY changed)
-    Q_PROPERTY(qreal strokeWidth READ strokeWidth WRITE setStrokeWidth NOTIFY changed)
+    Q_PROPERTY(QString accentGradient READ accentGradient WRITE setAccentGradient NOTIFY changed FINAL)
+    Q_PROPERTY(QColor strokeColor READ strokeColor WRITE setStrokeColor NOTIFY changed FINAL)
+    Q_PROPERTY(qreal strokeWidth READ strokeWidth WRITE setStrokeWidth NOTIFY changed FINAL)
 
 public:
     explicit ChromeShape(QQuickItem* parent = nullptr);
@@ -282,17 +284,17 @@ private:
 class ChromeShadow : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString themeId READ themeId WRITE setThemeId NOTIFY changed)
-    Q_PROPERTY(QString role READ role WRITE setRole NOTIFY changed)
-    Q_PROPERTY(qreal corner READ corner WRITE setCorner NOTIFY changed)
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
-    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY changed)
-    Q_PROPERTY(qreal offsetX READ offsetX WRITE setOffsetX NOTIFY changed)
-    Q_PROPERTY(qreal offsetY READ offsetY WRITE setOffsetY NOTIFY changed)
-    Q_PROPERTY(qreal extent READ extent NOTIFY changed)
+    Q_PROPERTY(QString themeId READ themeId WRITE setThemeId NOTIFY changed FINAL)
+    Q_PROPERTY(QString role READ role WRITE setRole NOTIFY changed FINAL)
+    Q_PROPERTY(qreal corner READ corner WRITE setCorner NOTIFY changed FINAL)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed FINAL)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY changed FINAL)
+    Q_PROPERTY(qreal offsetX READ offsetX WRITE setOffsetX NOTIFY changed FINAL)
+    Q_PROPERTY(qreal offsetY READ offsetY WRITE setOffsetY NOTIFY changed FINAL)
+    Q_PROPERTY(qreal extent READ extent NOTIFY changed FINAL)
     // A shape style ("rounded", "chamfered", "square") for a piece whose outline does not
     // follow the theme, such as a round badge; empty: the theme's.
-    Q_PROPERTY(QString shapeStyle READ shapeStyle WRITE setShapeStyle NOTIFY changed)
+    Q_PROPERTY(QString shapeStyle READ shapeStyle WRITE setShapeStyle NOTIFY changed FINAL)
 
 public:
     explicit ChromeShadow(QQuickItem* parent = nullptr);

@@ -4,6 +4,7 @@
 
 #include "app/panels/design/PanelDesign.h"
 #include "app/panels/design/PanelTheme.h"
+#include "app/panels/design/PanelThemeController.h"
 #include "core/theme/SettingsControlStyles.h"
 #include "core/theme/ThemeCatalog.h"
 
@@ -44,7 +45,9 @@ const ThemeDefinition& catalogueTheme(const QString& themeId) {
 
 } // namespace
 
-ControlStyle::ControlStyle(QObject* parent) : QObject(parent) {}
+ControlStyle::ControlStyle(QObject* parent) : QObject(parent) {
+    connect(&PanelThemeController::shared(), &PanelThemeController::revisionChanged, this, &ControlStyle::changed);
+}
 
 QFont ControlStyle::kitFont(double size, const QString& weight) const {
     QFont font =

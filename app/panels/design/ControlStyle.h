@@ -10,19 +10,42 @@
 
 namespace tavrilune {
 
-// The measures and fonts of the shared controls that follow from the theme in force,
-// as QML reads them (the singleton `ControlStyle`). Its answers change with the theme,
-// so bindings that call it also read Theme.revision.
+// The measures and fonts of the shared controls, as QML reads them (the singleton
+// `ControlStyle`). What follows from the theme in force is a property that notifies when
+// the theme changes; the invokables answer the same whatever the theme.
 class ControlStyle : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(ControlStyle)
     QML_SINGLETON
 
+    // The settings kit's text scale, medium unless named otherwise.
+    Q_PROPERTY(QFont kitCaptionFont READ kitCaptionFont NOTIFY changed FINAL)
+    Q_PROPERTY(QFont kitFootnoteFont READ kitFootnoteFont NOTIFY changed FINAL)
+    Q_PROPERTY(QFont kitFootnoteRegularFont READ kitFootnoteRegularFont NOTIFY changed FINAL)
+    Q_PROPERTY(QFont kitFootnoteSemiboldFont READ kitFootnoteSemiboldFont NOTIFY changed FINAL)
+    Q_PROPERTY(QFont kitCalloutFont READ kitCalloutFont NOTIFY changed FINAL)
+    Q_PROPERTY(QFont kitBodyFont READ kitBodyFont NOTIFY changed FINAL)
+    Q_PROPERTY(QFont kitBodyRegularFont READ kitBodyRegularFont NOTIFY changed FINAL)
+    // The corners of pieces inset in a control: a segment in its picker, a stepper's
+    // buttons in their frame.
+    Q_PROPERTY(double segmentCorner READ segmentCorner NOTIFY changed FINAL)
+    Q_PROPERTY(double stepperButtonCorner READ stepperButtonCorner NOTIFY changed FINAL)
+
 public:
     explicit ControlStyle(QObject* parent = nullptr);
 
-    // The settings kit's text font; `weight` is "regular", "medium" or "semibold".
-    Q_INVOKABLE QFont kitFont(double size, const QString& weight = QStringLiteral("medium")) const;
+    // The settings kit's text font in the theme in force; `weight` is "regular",
+    // "medium" or "semibold".
+    QFont kitFont(double size, const QString& weight = QStringLiteral("medium")) const;
+    QFont kitCaptionFont() const { return kitFont(10); }
+    QFont kitFootnoteFont() const { return kitFont(11); }
+    QFont kitFootnoteRegularFont() const { return kitFont(11, QStringLiteral("regular")); }
+    QFont kitFootnoteSemiboldFont() const { return kitFont(11, QStringLiteral("semibold")); }
+    QFont kitCalloutFont() const { return kitFont(12); }
+    QFont kitBodyFont() const { return kitFont(13); }
+    QFont kitBodyRegularFont() const { return kitFont(13, QStringLiteral("regular")); }
+    double segmentCorner() const { return innerCorner(2); }
+    double stepperButtonCorner() const { return innerCorner(3); }
     // The system text face in every theme (number fields, field hints); `design` is
     // "standard", "rounded" or "monospaced".
     Q_INVOKABLE QFont systemFont(double size, const QString& weight = QStringLiteral("regular"),
@@ -32,7 +55,7 @@ public:
     // The title font of a theme picker card, from that theme's typography.
     Q_INVOKABLE QFont themeOptionTitleFont(const QString& themeId) const;
     // The control corner less `inset`, never negative.
-    Q_INVOKABLE double innerCorner(double inset) const;
+    double innerCorner(double inset) const;
 
     Q_INVOKABLE int themePickerColumns(double width) const;
     Q_INVOKABLE double themePickerColumnWidth(double width) const;
@@ -50,6 +73,9 @@ public:
     // between any two characters and Qt at any space, which cuts phrases in half beside
     // a wide control. A clause longer than its line still breaks where it must.
     Q_INVOKABLE QString keepingPhrases(const QString& text) const;
+
+Q_SIGNALS:
+    void changed();
 };
 
 } // namespace tavrilune

@@ -59,8 +59,6 @@ QString DesignTheme::name() const { return QString::fromStdString(PanelTheme::cu
 
 bool DesignTheme::isDark() const { return PanelTheme::current().appearance == AppAppearance::dark; }
 
-double DesignTheme::revision() const { return static_cast<double>(PanelThemeController::shared().revision()); }
-
 bool DesignTheme::supportsTranslucency() const { return PanelTheme::current().supportsTranslucency; }
 
 double DesignTheme::surfaceSolidity() const { return PanelTheme::surfaceSolidity(); }

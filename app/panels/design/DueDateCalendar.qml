@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
@@ -44,7 +46,7 @@ Popup {
     }
 
     contentItem: Column {
-        spacing: 6
+        spacing: Units.spacingS
 
         Item {
             width: grid.width
@@ -60,7 +62,7 @@ Popup {
             Row {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 2
+                spacing: Units.spacingXXS
 
                 Repeater {
                     // The down chevron turned to point back or on.
@@ -95,7 +97,7 @@ Popup {
                 text: narrowName
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                font: { Theme.revision; return ControlStyle.kitFont(10) }
+                font: ControlStyle.kitCaptionFont
                 color: Theme.textMuted
             }
         }
@@ -137,7 +139,7 @@ Popup {
                 Text {
                     anchors.centerIn: parent
                     text: cell.day
-                    font: { Theme.revision; return ControlStyle.kitFont(11) }
+                    font: ControlStyle.kitFootnoteFont
                     color: cell.isDueDay ? Theme.accentForeground
                                          : cell.inShownMonth ? Theme.textPrimary : Theme.textDim
                 }

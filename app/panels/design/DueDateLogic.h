@@ -19,13 +19,13 @@ class DueDateLogic : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // A date, or null for no due date.
-    Q_PROPERTY(QVariant dueDate READ dueDateValue WRITE setDueDateValue NOTIFY dueDateChanged)
-    Q_PROPERTY(bool hasDueDate READ hasDueDate WRITE setHasDueDate NOTIFY dueDateChanged)
-    Q_PROPERTY(QString dayText READ dayText NOTIFY dueDateChanged)
+    Q_PROPERTY(QVariant dueDate READ dueDateValue WRITE setDueDateValue NOTIFY dueDateChanged FINAL)
+    Q_PROPERTY(bool hasDueDate READ hasDueDate WRITE setHasDueDate NOTIFY dueDateChanged FINAL)
+    Q_PROPERTY(QString dayText READ dayText NOTIFY dueDateChanged FINAL)
     // The due date's day in the calendar (month 1…12); today's while none is set.
-    Q_PROPERTY(int year READ year NOTIFY dueDateChanged)
-    Q_PROPERTY(int month READ month NOTIFY dueDateChanged)
-    Q_PROPERTY(int day READ day NOTIFY dueDateChanged)
+    Q_PROPERTY(int year READ year NOTIFY dueDateChanged FINAL)
+    Q_PROPERTY(int month READ month NOTIFY dueDateChanged FINAL)
+    Q_PROPERTY(int day READ day NOTIFY dueDateChanged FINAL)
 
 public:
     // With the system clock and the calendar of the process's time zone.

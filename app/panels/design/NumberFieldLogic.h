@@ -22,17 +22,17 @@ std::int64_t integerFromQml(double number);
 class NumericFieldLogic : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(double value READ qmlValue WRITE setQmlValue NOTIFY valueChanged)
-    Q_PROPERTY(double lowerBound READ qmlLowerBound WRITE setQmlLowerBound NOTIFY rangeChanged)
-    Q_PROPERTY(double upperBound READ qmlUpperBound WRITE setQmlUpperBound NOTIFY rangeChanged)
-    Q_PROPERTY(double step READ qmlStep WRITE setQmlStep NOTIFY stepChanged)
-    Q_PROPERTY(QString unit READ unit WRITE setUnit NOTIFY unitChanged)
-    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
-    Q_PROPERTY(bool focused READ focused WRITE setFocused NOTIFY focusedChanged)
-    Q_PROPERTY(bool canDecrement READ canDecrement NOTIFY boundsReached)
-    Q_PROPERTY(bool canIncrement READ canIncrement NOTIFY boundsReached)
-    Q_PROPERTY(QString accessibleLabel READ accessibleLabel NOTIFY accessibleTextChanged)
-    Q_PROPERTY(QString accessibleValue READ accessibleValue NOTIFY accessibleTextChanged)
+    Q_PROPERTY(double value READ qmlValue WRITE setQmlValue NOTIFY valueChanged FINAL)
+    Q_PROPERTY(double lowerBound READ qmlLowerBound WRITE setQmlLowerBound NOTIFY rangeChanged FINAL)
+    Q_PROPERTY(double upperBound READ qmlUpperBound WRITE setQmlUpperBound NOTIFY rangeChanged FINAL)
+    Q_PROPERTY(double step READ qmlStep WRITE setQmlStep NOTIFY stepChanged FINAL)
+    Q_PROPERTY(QString unit READ unit WRITE setUnit NOTIFY unitChanged FINAL)
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged FINAL)
+    Q_PROPERTY(bool focused READ focused WRITE setFocused NOTIFY focusedChanged FINAL)
+    Q_PROPERTY(bool canDecrement READ canDecrement NOTIFY boundsReached FINAL)
+    Q_PROPERTY(bool canIncrement READ canIncrement NOTIFY boundsReached FINAL)
+    Q_PROPERTY(QString accessibleLabel READ accessibleLabel NOTIFY accessibleTextChanged FINAL)
+    Q_PROPERTY(QString accessibleValue READ accessibleValue NOTIFY accessibleTextChanged FINAL)
 
 public:
     explicit NumericFieldLogic(QObject* parent = nullptr);
@@ -113,15 +113,15 @@ private:
 class BudgetFieldLogic : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
-    Q_PROPERTY(double lowerBound READ qmlLowerBound WRITE setQmlLowerBound NOTIFY rangeChanged)
-    Q_PROPERTY(double upperBound READ qmlUpperBound WRITE setQmlUpperBound NOTIFY rangeChanged)
-    Q_PROPERTY(bool focused READ focused WRITE setFocused NOTIFY focusedChanged)
-    Q_PROPERTY(QVariant parsed READ parsedValue NOTIFY stateChanged)
-    Q_PROPERTY(bool invalid READ invalid NOTIFY stateChanged)
-    Q_PROPERTY(bool canDecrement READ canDecrement NOTIFY stateChanged)
-    Q_PROPERTY(bool canIncrement READ canIncrement NOTIFY stateChanged)
-    Q_PROPERTY(QString hint READ hint NOTIFY rangeChanged)
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged FINAL)
+    Q_PROPERTY(double lowerBound READ qmlLowerBound WRITE setQmlLowerBound NOTIFY rangeChanged FINAL)
+    Q_PROPERTY(double upperBound READ qmlUpperBound WRITE setQmlUpperBound NOTIFY rangeChanged FINAL)
+    Q_PROPERTY(bool focused READ focused WRITE setFocused NOTIFY focusedChanged FINAL)
+    Q_PROPERTY(QVariant parsed READ parsedValue NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool invalid READ invalid NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool canDecrement READ canDecrement NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool canIncrement READ canIncrement NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString hint READ hint NOTIFY rangeChanged FINAL)
 
 public:
     explicit BudgetFieldLogic(QObject* parent = nullptr);

@@ -1,3 +1,6 @@
+// Components here reach outer ids; binding them to this file (ComponentBehavior: Bound)
+// would make Qt 6.4's Loader refuse to build them, so the lint allows the access.
+// qmllint disable unqualified
 import QtQuick
 import QtQuick.Controls as Controls
 import QtQuick.Templates as T
@@ -13,7 +16,7 @@ Column {
 
     signal edited()
 
-    spacing: 8
+    spacing: Units.spacingM
 
     DueDateLogic {
         id: logic
@@ -39,12 +42,12 @@ Column {
 
         Row {
             objectName: "dueDatePicker"
-            spacing: 8
+            spacing: Units.spacingM
 
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "截止日期"
-                font: { Theme.revision; return ControlStyle.kitFont(11, "regular") }
+                font: ControlStyle.kitFootnoteRegularFont
                 color: Theme.textPrimary
             }
 
@@ -61,7 +64,7 @@ Column {
 
                 contentItem: Text {
                     text: logic.dayText
-                    font: { Theme.revision; return ControlStyle.kitFont(11) }
+                    font: ControlStyle.kitFootnoteFont
                     color: Theme.textPrimary
                     verticalAlignment: Text.AlignVCenter
                 }

@@ -19,7 +19,7 @@ CardSurface {
         objectName: "emptyStateContent"
         anchors.centerIn: parent
         width: parent.width - 28
-        spacing: 10
+        spacing: Units.spacingL
 
         AppIcon {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -43,7 +43,7 @@ CardSurface {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: root.detail
-            font: { Theme.revision; return ControlStyle.kitFont(11) }
+            font: ControlStyle.kitFootnoteFont
             color: Theme.textMuted
             wrapMode: Text.Wrap
         }

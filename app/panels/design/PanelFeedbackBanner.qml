@@ -50,7 +50,7 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: 12
         anchors.rightMargin: 12
-        spacing: 8
+        spacing: Units.spacingM
 
         AppIcon {
             systemName: root.systemImage

@@ -84,7 +84,7 @@ Item {
         color: Theme.textPrimary
         selectionColor: Theme.opacity(Theme.accent, 0.4)
         selectedTextColor: Theme.textPrimary
-        font: { Theme.revision; return ControlStyle.kitFont(13, "regular") }
+        font: ControlStyle.kitBodyRegularFont
         onTextEdited: root.edited(text)
         onAccepted: root.submitted()
 

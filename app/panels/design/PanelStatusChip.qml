@@ -22,7 +22,7 @@ Item {
         id: content
         anchors.verticalCenter: parent.verticalCenter
         x: 10
-        spacing: 6
+        spacing: Units.spacingS
 
         AppIcon {
             objectName: "chipIcon"

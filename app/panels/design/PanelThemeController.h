@@ -17,10 +17,10 @@ class SystemAccessibility;
 // One shared instance lives on the main thread for the whole process.
 class PanelThemeController final : public QObject, public ThemeApplier {
     Q_OBJECT
-    Q_PROPERTY(QString theme READ themeName NOTIFY themeChanged)
-    Q_PROPERTY(quint64 revision READ revision NOTIFY revisionChanged)
-    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY accessibilityChanged)
-    Q_PROPERTY(bool reduceTransparency READ reduceTransparency NOTIFY accessibilityChanged)
+    Q_PROPERTY(QString theme READ themeName NOTIFY themeChanged FINAL)
+    Q_PROPERTY(quint64 revision READ revision NOTIFY revisionChanged FINAL)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY accessibilityChanged FINAL)
+    Q_PROPERTY(bool reduceTransparency READ reduceTransparency NOTIFY accessibilityChanged FINAL)
 
 public:
     // Created on first use, with the theme PanelTheme holds at that moment.

@@ -14,7 +14,7 @@ T.Switch {
 
     hoverEnabled: true
     padding: 0
-    spacing: 8
+    spacing: Units.spacingM
     // The label takes the room before the switch.
     rightPadding: text !== "" ? switchBox.width + spacing : switchBox.width
     implicitWidth: (text !== "" ? implicitContentWidth : 0) + rightPadding
@@ -29,7 +29,7 @@ T.Switch {
         id: label
         visible: control.text !== ""
         text: control.text
-        font: { Theme.revision; return ControlStyle.kitFont(control.small ? 11 : 13, "regular") }
+        font: control.small ? ControlStyle.kitFootnoteRegularFont : ControlStyle.kitBodyRegularFont
         color: Theme.textPrimary
         verticalAlignment: Text.AlignVCenter
     }

@@ -14,8 +14,8 @@ class SearchFieldLogic : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(int focusRequestID READ focusRequestID WRITE setFocusRequestID NOTIFY focusRequestIDChanged)
-    Q_PROPERTY(bool focused READ focused WRITE setFocused NOTIFY focusedChanged)
+    Q_PROPERTY(int focusRequestID READ focusRequestID WRITE setFocusRequestID NOTIFY focusRequestIDChanged FINAL)
+    Q_PROPERTY(bool focused READ focused WRITE setFocused NOTIFY focusedChanged FINAL)
 
 public:
     explicit SearchFieldLogic(QObject* parent = nullptr);

@@ -52,7 +52,7 @@ Column {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: root.unit
-            font: { Theme.revision; return ControlStyle.kitFont(11) }
+            font: ControlStyle.kitFootnoteFont
             color: Theme.textMuted
         }
 

@@ -9,7 +9,7 @@ Item {
     Rectangle {
         x: 14
         width: parent.width - 14
-        height: 1
+        height: Units.dividerThickness
         color: Theme.borderSubtle
     }
 }

@@ -5,7 +5,7 @@ import Tavrilune.Design
 Text {
     id: root
 
-    font: { Theme.revision; return ControlStyle.kitFont(11) }
+    font: ControlStyle.kitFootnoteFont
     color: Theme.textMuted
     wrapMode: Text.Wrap
     leftPadding: 4

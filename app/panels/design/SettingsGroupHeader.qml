@@ -9,7 +9,7 @@ RowLayout {
     property string title
     default property alias accessory: accessoryArea.data
 
-    spacing: 8
+    spacing: Units.spacingM
 
     Text {
         Layout.leftMargin: 4

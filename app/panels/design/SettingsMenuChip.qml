@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Tavrilune.Design
@@ -12,7 +14,7 @@ Item {
     property var segments: []
 
     implicitWidth: bar.implicitWidth
-    implicitHeight: 28
+    implicitHeight: Units.fieldHeight
 
     MenuChipMenus {
         id: menus
@@ -58,7 +60,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     implicitWidth: title.implicitWidth + label.spacing + chevron.width + 8
-                    implicitHeight: 28
+                    implicitHeight: Units.fieldHeight
 
                     Accessible.role: Accessible.ButtonMenu
                     Accessible.name: ControlStyle.menuChipAccessibleName(segment.modelData.label, segment.modelData.title)
@@ -82,7 +84,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, opener.width - 8 - chevron.width - label.spacing)
                             text: segment.modelData.title
-                            font: { Theme.revision; return ControlStyle.kitFont(11, "medium") }
+                            font: ControlStyle.kitFootnoteFont
                             color: Theme.textPrimary
                             // Shrinks to 80 % before it is cut.
                             fontSizeMode: Text.HorizontalFit

@@ -38,11 +38,11 @@ Item {
         id: chrome
         isFocused: input.activeFocus
         isInvalid: false
-        spacing: 8
+        spacing: Units.spacingM
 
         Row {
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 4
+            spacing: Units.spacingXS
 
             TextInput {
                 id: input
@@ -63,7 +63,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.unit
-                font: { Theme.revision; return ControlStyle.kitFont(11) }
+                font: ControlStyle.kitFootnoteFont
                 color: Theme.textMuted
             }
         }

@@ -31,7 +31,7 @@ Item {
             id: titleText
             width: parent.width
             text: root.title
-            font: { Theme.revision; return ControlStyle.kitFont(13, "medium") }
+            font: ControlStyle.kitBodyFont
             color: Theme.textPrimary
             wrapMode: Text.Wrap
         }
@@ -43,7 +43,7 @@ Item {
             visible: root.detail !== ""
             // Lines break between clauses, not inside a phrase.
             text: ControlStyle.keepingPhrases(root.detail)
-            font: { Theme.revision; return ControlStyle.kitFont(11) }
+            font: ControlStyle.kitFootnoteFont
             color: Theme.textMuted
             wrapMode: Text.Wrap
             lineHeightMode: Text.FixedHeight

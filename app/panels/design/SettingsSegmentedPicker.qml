@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Tavrilune.Design
@@ -14,7 +16,7 @@ Item {
     signal activated(var value)
 
     readonly property int selectedIndex: ControlStyle.selectedIndex(options.map(option => option.value), selection)
-    readonly property real innerCorner: { Theme.revision; return ControlStyle.innerCorner(2) }
+    readonly property real innerCorner: ControlStyle.segmentCorner
     readonly property bool pixelChrome: Theme.buttonChrome === "pixel"
 
     implicitWidth: segments.implicitWidth + 4
@@ -95,7 +97,7 @@ Item {
         id: segments
         x: 2
         y: 2
-        spacing: 2
+        spacing: Units.spacingXXS
 
         Repeater {
             id: repeater
@@ -148,7 +150,7 @@ Item {
                             objectName: "segmentTitle"
                             anchors.verticalCenter: parent.verticalCenter
                             text: segment.modelData.title
-                            font: { Theme.revision; return ControlStyle.kitFont(11, "semibold") }
+                            font: ControlStyle.kitFootnoteSemiboldFont
                             color: segment.selected ? Theme.textPrimary : Theme.textMuted
                             maximumLineCount: 1
                         }

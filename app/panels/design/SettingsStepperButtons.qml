@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Tavrilune.Design
@@ -18,7 +20,7 @@ Item {
     ChromeShape {
         anchors.fill: parent
         role: "control"
-        corner: { Theme.revision; return ControlStyle.innerCorner(3) }
+        corner: ControlStyle.stepperButtonCorner
         fillColor: Theme.opacity(Theme.bgHover, 0.6)
     }
 

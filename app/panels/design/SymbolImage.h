@@ -11,9 +11,9 @@ namespace tavrilune {
 class SymbolImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
-    Q_PROPERTY(qreal pointSize READ pointSize WRITE setPointSize NOTIFY changed)
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed FINAL)
+    Q_PROPERTY(qreal pointSize READ pointSize WRITE setPointSize NOTIFY changed FINAL)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed FINAL)
 
 public:
     explicit SymbolImage(QQuickItem* parent = nullptr);

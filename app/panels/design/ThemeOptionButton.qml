@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls as Controls
 import QtQuick.Templates as T
@@ -142,7 +144,7 @@ T.AbstractButton {
 
         Row {
             width: parent.width
-            spacing: 4
+            spacing: Units.spacingXS
 
             ChromeShape {
                 width: 24

@@ -12,7 +12,7 @@ Item {
     Column {
         anchors.centerIn: parent
         width: parent.width - 16
-        spacing: 8
+        spacing: Units.spacingM
 
         AppIcon {
             objectName: "emptyStateIcon"
@@ -30,7 +30,7 @@ Item {
             wrapMode: Text.Wrap
             text: root.text
             color: Theme.textMuted
-            font: { Theme.revision; return ControlStyle.kitFont(11, "medium") }
+            font: ControlStyle.kitFootnoteFont
         }
     }
 }

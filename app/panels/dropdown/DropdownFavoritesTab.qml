@@ -1,3 +1,6 @@
+// Components here reach outer ids; binding them to this file (ComponentBehavior: Bound)
+// would make Qt 6.4's Loader refuse to build them, so the lint allows the access.
+// qmllint disable unqualified
 import QtQuick
 import QtQuick.Controls as Controls
 import Tavrilune.Design
@@ -50,7 +53,7 @@ Item {
         anchors.fill: parent
         visible: !root.isEmpty
         clip: true
-        spacing: 8
+        spacing: Units.spacingM
         topMargin: 8
         model: root.panel.favoriteRows
         boundsBehavior: Flickable.StopAtBounds
@@ -121,7 +124,7 @@ Item {
                 MasonryLayout {
                     id: masonry
                     objectName: "favoritesMasonry"
-                    spacing: 8
+                    spacing: Units.spacingM
                     // Some room beyond the view, so that scrolling shows drawn cards.
                     visibleTop: list.contentY - rowLoader.y - list.height
                     visibleBottom: list.contentY - rowLoader.y + 2 * list.height

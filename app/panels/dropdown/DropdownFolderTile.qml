@@ -77,7 +77,7 @@ Item {
                 objectName: "folderName"
                 width: parent.width
                 text: root.folder.name !== undefined ? root.folder.name : ""
-                font: { Theme.revision; return ControlStyle.systemFont(12, "semibold") }
+                font: ControlStyle.systemFont(12, "semibold")
                 color: Theme.textPrimary
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -85,12 +85,12 @@ Item {
             }
 
             Row {
-                spacing: 4
+                spacing: Units.spacingXS
 
                 Text {
                     objectName: "folderCount"
                     text: (root.folder.memberCount !== undefined ? root.folder.memberCount : 0) + " 条"
-                    font: { Theme.revision; return ControlStyle.systemFont(10, "medium") }
+                    font: ControlStyle.systemFont(10, "medium")
                     color: Theme.textMuted
                 }
 
@@ -98,7 +98,7 @@ Item {
                     objectName: "folderCollecting"
                     visible: root.folder.isCollecting === true
                     text: "收集中"
-                    font: { Theme.revision; return ControlStyle.systemFont(10, "medium") }
+                    font: ControlStyle.systemFont(10, "medium")
                     color: root.folderColor
                 }
             }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls as Controls
 import Tavrilune.Design
@@ -20,7 +22,7 @@ Item {
         x: 8
         y: 7
         width: parent.width - 16
-        spacing: 2
+        spacing: Units.spacingXXS
 
         Repeater {
             model: root.panel.tabTitles

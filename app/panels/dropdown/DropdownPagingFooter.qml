@@ -15,7 +15,7 @@ Item {
     readonly property string mode: shownMessage.length > 0 ? "error"
                                  : page && page.hasCursor ? "progress"
                                  : page && page.reachedLimit ? "limit" : "none"
-    readonly property font footerFont: { Theme.revision; return ControlStyle.kitFont(11, "medium") }
+    readonly property font footerFont: ControlStyle.kitFootnoteFont
 
     implicitWidth: 320
     implicitHeight: mode === "none" ? 0 : column.implicitHeight + 16
@@ -26,7 +26,7 @@ Item {
         x: 8
         y: 8
         width: root.width - 16
-        spacing: 4
+        spacing: Units.spacingXS
         visible: root.mode !== "none"
 
         Text {

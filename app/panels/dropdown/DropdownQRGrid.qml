@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls as Controls
 import Tavrilune.Design
@@ -13,7 +15,7 @@ Item {
     readonly property real padding: 8
     readonly property real spacing: 8
     readonly property real tileLength: Math.max(Math.floor((width - 2 * padding - spacing) / 2), 64)
-    readonly property font captionFont: { Theme.revision; return ControlStyle.systemFont(11, "medium") }
+    readonly property font captionFont: ControlStyle.systemFont(11, "medium")
 
     DropdownEmptyState {
         objectName: "qrEmpty"

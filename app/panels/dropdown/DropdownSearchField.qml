@@ -68,7 +68,7 @@ Item {
             color: Theme.textPrimary
             selectionColor: Theme.opacity(Theme.accent, 0.4)
             selectedTextColor: Theme.textPrimary
-            font: { Theme.revision; return ControlStyle.kitFont(13, "regular") }
+            font: ControlStyle.kitBodyRegularFont
             Accessible.role: Accessible.EditableText
             Accessible.name: root.placeholder
             onTextEdited: root.panel.searchText = text

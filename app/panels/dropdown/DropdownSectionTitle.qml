@@ -8,13 +8,13 @@ Row {
     property string title
     property int count: -1
 
-    spacing: 4
+    spacing: Units.spacingXS
     leftPadding: 2
 
     Text {
         objectName: "sectionTitle"
         text: root.title
-        font: { Theme.revision; return ControlStyle.systemFont(10, "semibold") }
+        font: ControlStyle.systemFont(10, "semibold")
         color: Theme.textMuted
     }
 
@@ -22,7 +22,7 @@ Row {
         objectName: "sectionCount"
         visible: root.count >= 0
         text: root.count
-        font: { Theme.revision; return ControlStyle.systemFont(10, "semibold") }
+        font: ControlStyle.systemFont(10, "semibold")
         color: Theme.textDim
     }
 }

@@ -22,7 +22,7 @@ T.Button {
     contentItem: Text {
         objectName: "tabTitle"
         text: control.text
-        font: { Theme.revision; return ControlStyle.systemFont(11, control.isSelected ? "semibold" : "medium") }
+        font: ControlStyle.systemFont(11, control.isSelected ? "semibold" : "medium")
         color: control.isSelected ? Theme.textPrimary : Theme.textMuted
         maximumLineCount: 1
         verticalAlignment: Text.AlignVCenter

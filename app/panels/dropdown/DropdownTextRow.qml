@@ -72,7 +72,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: 1
+        height: Units.dividerThickness
         color: Theme.opacity(Theme.border, 0.6)
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls as Controls
 import Tavrilune.Design
@@ -21,7 +23,7 @@ Item {
         id: divider
         anchors.top: quick.bottom
         width: parent.width
-        height: 1
+        height: Units.dividerThickness
         color: Theme.border
     }
 
@@ -49,6 +51,7 @@ Item {
         Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
 
         delegate: DropdownTodoRow {
+            id: todoRow
             required property int index
             required property var row
             objectName: "todoRow"
@@ -58,12 +61,12 @@ Item {
 
             TapHandler {
                 acceptedButtons: Qt.LeftButton
-                onTapped: root.panel.toggleTodoAt(index)
+                onTapped: root.panel.toggleTodoAt(todoRow.index)
             }
 
             TapHandler {
                 acceptedButtons: Qt.RightButton
-                onTapped: root.panel.showTodoMenu(index)
+                onTapped: root.panel.showTodoMenu(todoRow.index)
             }
         }
     }

@@ -1,3 +1,6 @@
+// Components here reach outer ids; binding them to this file (ComponentBehavior: Bound)
+// would make Qt 6.4's Loader refuse to build them, so the lint allows the access.
+// qmllint disable unqualified
 import QtQuick
 import Tavrilune.Design
 
@@ -79,7 +82,7 @@ Item {
             Column {
                 anchors.centerIn: parent
                 visible: !preview.hasImage
-                spacing: 6
+                spacing: Units.spacingS
 
                 SymbolImage {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -94,7 +97,7 @@ Item {
                     objectName: "cardImageState"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: preview.isFinal ? "图片不可用" : "加载中…"
-                    font: { Theme.revision; return ControlStyle.kitFont(11, "medium") }
+                    font: ControlStyle.kitFootnoteFont
                     color: Theme.textMuted
                 }
             }
@@ -116,7 +119,7 @@ Item {
                 id: number
                 objectName: "cardNumber"
                 text: root.position + 1
-                font: { Theme.revision; return ControlStyle.systemFont(10, "medium") }
+                font: ControlStyle.systemFont(10, "medium")
                 color: Theme.textMuted
             }
 

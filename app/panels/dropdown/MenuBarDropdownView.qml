@@ -1,3 +1,6 @@
+// Components here reach outer ids; binding them to this file (ComponentBehavior: Bound)
+// would make Qt 6.4's Loader refuse to build them, so the lint allows the access.
+// qmllint disable unqualified
 import QtQuick
 import Tavrilune.Design
 import Tavrilune.Dropdown
@@ -65,7 +68,7 @@ Item {
         Rectangle {
             objectName: "dropdownDivider"
             width: parent.width
-            height: 1
+            height: Units.dividerThickness
             color: Theme.border
         }
 

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls as Controls
 import QtQuick.Layouts
@@ -28,7 +30,7 @@ Item {
         y: root.padding
         width: root.popover.gridWidth
         height: 22
-        spacing: 8
+        spacing: Units.spacingM
 
         Rectangle {
             objectName: "folderDot"
@@ -46,7 +48,7 @@ Item {
             Layout.preferredWidth: Math.ceil(implicitWidth)
             Layout.maximumWidth: Math.ceil(implicitWidth)
             text: root.popover.name
-            font: { Theme.revision; return ControlStyle.systemFont(13, "semibold") }
+            font: ControlStyle.systemFont(13, "semibold")
             color: Theme.textPrimary
             maximumLineCount: 1
             elide: Text.ElideRight
@@ -55,7 +57,7 @@ Item {
         Text {
             objectName: "folderCount"
             text: root.popover.countText
-            font: { Theme.revision; return ControlStyle.systemFont(11, "medium") }
+            font: ControlStyle.systemFont(11, "medium")
             color: Theme.textMuted
         }
 
@@ -145,7 +147,7 @@ Item {
         Column {
             objectName: "emptyState"
             anchors.centerIn: parent
-            spacing: 6
+            spacing: Units.spacingS
             visible: root.popover.isLoaded && root.popover.memberCount === 0
 
             SymbolImage {
@@ -157,13 +159,13 @@ Item {
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "收藏夹是空的"
-                font: { Theme.revision; return ControlStyle.systemFont(12, "semibold") }
+                font: ControlStyle.systemFont(12, "semibold")
                 color: Theme.textPrimary
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "右键记录选「收藏到」，就能放进来。"
-                font: { Theme.revision; return ControlStyle.systemFont(11) }
+                font: ControlStyle.systemFont(11)
                 color: Theme.textMuted
             }
         }

@@ -1,3 +1,6 @@
+// Components here reach outer ids; binding them to this file (ComponentBehavior: Bound)
+// would make Qt 6.4's Loader refuse to build them, so the lint allows the access.
+// qmllint disable unqualified
 import QtQuick
 import QtQuick.Layouts
 import Tavrilune.Design
@@ -97,7 +100,7 @@ Item {
                     text: root.record.linkHost ?? ""
                     symbol: "globe"
                     pointSize: 13
-                    spacing: 4
+                    spacing: Units.spacingXS
                     font: ControlStyle.systemFont(9, "semibold")
                     color: Theme.accentSecondary
                 }
@@ -158,7 +161,7 @@ Item {
                 x: 6
                 width: parent.width - 12
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 4
+                spacing: Units.spacingXS
 
                 SymbolImage {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -188,7 +191,7 @@ Item {
         y: 80
         width: root.width - 14
         height: 32
-        spacing: 4
+        spacing: Units.spacingXS
 
         SymbolImage {
             Layout.preferredWidth: 9

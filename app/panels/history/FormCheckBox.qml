@@ -11,7 +11,7 @@ T.CheckBox {
 
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
-    spacing: 6
+    spacing: Units.spacingS
     padding: 0
     leftPadding: implicitIndicatorWidth + spacing
     implicitWidth: leftPadding + implicitContentWidth
@@ -54,7 +54,7 @@ T.CheckBox {
 
     contentItem: Text {
         text: control.text
-        font: { Theme.revision; return ControlStyle.systemFont(control.small ? 11 : 12) }
+        font: ControlStyle.systemFont(control.small ? 11 : 12)
         color: Theme.textPrimary
         verticalAlignment: Text.AlignVCenter
     }

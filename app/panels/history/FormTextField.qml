@@ -16,7 +16,7 @@ Item {
     signal submitted()
 
     implicitWidth: 200
-    implicitHeight: 28
+    implicitHeight: Units.fieldHeight
     opacity: enabled ? 1 : 0.55
 
     ChromeShape {
@@ -36,7 +36,7 @@ Item {
         selectByMouse: true
         enabled: root.enabled
         text: root.text
-        font: { Theme.revision; return ControlStyle.systemFont(root.fontSize) }
+        font: ControlStyle.systemFont(root.fontSize)
         color: Theme.textPrimary
         selectionColor: Theme.opacity(Theme.accent, 0.35)
         selectedTextColor: Theme.textPrimary

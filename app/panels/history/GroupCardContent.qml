@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Tavrilune.Design
@@ -23,7 +25,7 @@ Item {
         x: 12
         y: 10
         width: root.width - 24
-        spacing: 6
+        spacing: Units.spacingS
 
         Rectangle {
             objectName: "folderDot"
@@ -69,7 +71,7 @@ Item {
         Column {
             anchors.centerIn: parent
             visible: root.previews.length === 0
-            spacing: 6
+            spacing: Units.spacingS
 
             SymbolImage {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -91,7 +93,7 @@ Item {
             width: parent.width
             visible: root.previews.length > 0
             columns: 2
-            spacing: 4
+            spacing: Units.spacingXS
 
             Repeater {
                 model: root.previews
@@ -113,7 +115,7 @@ Item {
         x: 12
         y: root.height - 10 - height
         width: root.width - 24
-        spacing: 6
+        spacing: Units.spacingS
 
         Text {
             objectName: "memberCount"

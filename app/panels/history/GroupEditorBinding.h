@@ -9,10 +9,12 @@
 
 namespace tavrilune {
 
+// The base is named with its namespace: the QML type registrar finds a base only by its
+// full name, and tools that read the module would otherwise miss what it inherits.
 // The folder draft of a history panel's model as the folder editor edits it: whether
 // the form creates or edits, how many records a new folder receives, the name, colour
 // and collect switch, saving and closing. Main thread only.
-class GroupEditorBinding : public HistoryModelBinding {
+class GroupEditorBinding : public tavrilune::HistoryModelBinding {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isNew READ isNew NOTIFY changed)

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls as Controls
 import QtQuick.Layouts
@@ -48,11 +50,11 @@ Item {
         x: 12
         y: 12
         width: root.width - 24
-        spacing: 8
+        spacing: Units.spacingM
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Units.spacingM
 
             SymbolLabel {
                 objectName: "editorTitle"
@@ -61,7 +63,7 @@ Item {
                 text: root.isNew ? "新建收藏夹" : "编辑收藏夹"
                 symbol: "folder"
                 pointSize: 13
-                font: { Theme.revision; return ControlStyle.systemFont(13, "semibold") }
+                font: ControlStyle.systemFont(13, "semibold")
                 color: Theme.textPrimary
             }
 
@@ -69,7 +71,7 @@ Item {
                 objectName: "recordCount"
                 visible: root.recordCount >= 1
                 text: "放入 " + root.recordCount + " 条"
-                font: { Theme.revision; return ControlStyle.systemFont(11, "medium") }
+                font: ControlStyle.systemFont(11, "medium")
                 color: Theme.textMuted
                 maximumLineCount: 1
             }
@@ -108,7 +110,7 @@ Item {
 
         Row {
             objectName: "swatchRow"
-            spacing: 8
+            spacing: Units.spacingM
 
             Repeater {
                 model: HistoryCardStyle.folderSwatches()

@@ -1,3 +1,6 @@
+// Components here reach outer ids; binding them to this file (ComponentBehavior: Bound)
+// would make Qt 6.4's Loader refuse to build them, so the lint allows the access.
+// qmllint disable unqualified
 import QtQuick
 import Tavrilune.Design
 
@@ -54,7 +57,7 @@ Item {
                 x: 4
                 width: parent.width - 8
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 2
+                spacing: Units.spacingXXS
 
                 SymbolImage {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -111,7 +114,7 @@ Item {
                 x: 4
                 width: parent.width - 8
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 2
+                spacing: Units.spacingXXS
 
                 SymbolImage {
                     anchors.horizontalCenter: parent.horizontalCenter

@@ -1,3 +1,6 @@
+// Components here reach outer ids; binding them to this file (ComponentBehavior: Bound)
+// would make Qt 6.4's Loader refuse to build them, so the lint allows the access.
+// qmllint disable unqualified
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls as Controls
@@ -143,7 +146,7 @@ Item {
         id: linkPreview
 
         Column {
-            spacing: 6
+            spacing: Units.spacingS
 
             SymbolLabel {
                 objectName: "linkHost"
@@ -222,7 +225,7 @@ Item {
         x: 12
         y: root.height - 10 - height
         width: root.width - 24
-        spacing: 6
+        spacing: Units.spacingS
 
         SourceApplicationBadge {
             objectName: "sourceBadge"

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -44,7 +46,7 @@ Item {
         contentItem: Item {}
         background: Row {
             id: optionRow
-            spacing: 8
+            spacing: Units.spacingM
 
             Rectangle {
                 objectName: "optionBox"
@@ -72,7 +74,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: option.text
-                font: { Theme.revision; return ControlStyle.systemFont(12) }
+                font: ControlStyle.systemFont(12)
                 color: Theme.textPrimary
             }
         }
@@ -97,7 +99,7 @@ Item {
             text: button.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            font: { Theme.revision; return ControlStyle.systemFont(12, "semibold") }
+            font: ControlStyle.systemFont(12, "semibold")
             color: button.isDestructive ? "white" : Theme.textPrimary
         }
 
@@ -187,7 +189,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.minimumHeight: 16
                     text: root.dialog.title
-                    font: { Theme.revision; return ControlStyle.systemFont(13, "semibold") }
+                    font: ControlStyle.systemFont(13, "semibold")
                     color: Theme.textPrimary
                     maximumLineCount: 1
                     elide: Text.ElideRight
@@ -198,7 +200,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.topMargin: 3
                     text: root.dialog.detail
-                    font: { Theme.revision; return ControlStyle.systemFont(11) }
+                    font: ControlStyle.systemFont(11)
                     color: Theme.textSecondary
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -207,7 +209,7 @@ Item {
 
                 Column {
                     Layout.topMargin: 12
-                    spacing: 6
+                    spacing: Units.spacingS
 
                     DeleteOptionCheckbox {
                         objectName: "deleteAllOption"
@@ -233,7 +235,7 @@ Item {
         Rectangle {
             objectName: "dialogDivider"
             width: parent.width
-            height: 1
+            height: Units.dividerThickness
             color: Theme.border
         }
 
@@ -247,12 +249,12 @@ Item {
             y: 10
             width: parent.width - 32
             height: 26
-            spacing: 8
+            spacing: Units.spacingM
 
             Text {
                 objectName: "keyHint"
                 text: "← → 切换\u3000↩ 执行"
-                font: { Theme.revision; return ControlStyle.systemFont(10) }
+                font: ControlStyle.systemFont(10)
                 color: Theme.textDim
                 maximumLineCount: 1
             }

@@ -10,9 +10,11 @@
 
 namespace tavrilune {
 
+// The base is named with its namespace: the QML type registrar finds a base only by its
+// full name, and tools that read the module would otherwise miss what it inherits.
 // The to-todo and to-QR forms of a history panel's model as the inspector shows them:
 // every value is the model's, every action a call into it. Main thread only.
-class HistoryFormsBinding : public HistoryModelBinding {
+class HistoryFormsBinding : public tavrilune::HistoryModelBinding {
     Q_OBJECT
     QML_ELEMENT
     // The mode switch: "todo" or "qrCode"; "todo" while no form is open.

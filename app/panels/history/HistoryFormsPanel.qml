@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls as Controls
 import QtQuick.Layouts
@@ -41,11 +43,11 @@ Item {
             x: 12
             y: 12
             width: scroller.width - 24
-            spacing: 8
+            spacing: Units.spacingM
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Units.spacingM
 
                 Row {
                     objectName: "modeSwitch"
@@ -94,8 +96,8 @@ Item {
                                     text: segment.modelData.title
                                     symbol: segment.modelData.symbol
                                     pointSize: 13
-                                    spacing: 4
-                                    font: { Theme.revision; return ControlStyle.systemFont(11, "medium") }
+                                    spacing: Units.spacingXS
+                                    font: ControlStyle.systemFont(11, "medium")
                                     color: segment.checked ? Theme.accent : Theme.textPrimary
                                 }
                             }
@@ -107,7 +109,7 @@ Item {
                     objectName: "priorityCaption"
                     visible: inspector.isTodoMode
                     text: "优先级"
-                    font: { Theme.revision; return ControlStyle.systemFont(11, "semibold") }
+                    font: ControlStyle.systemFont(11, "semibold")
                     color: Theme.textMuted
                 }
 
@@ -120,7 +122,7 @@ Item {
                     focusPolicy: Qt.NoFocus
                     model: ["低", "普通", "高"]
                     currentIndex: inspector.priority
-                    font: { Theme.revision; return ControlStyle.systemFont(11) }
+                    font: ControlStyle.systemFont(11)
                     Accessible.name: "优先级"
                     onActivated: (index) => inspector.priority = index
 
@@ -191,16 +193,16 @@ Item {
                     x: 10
                     y: 10
                     width: parent.width - 20
-                    spacing: 12
+                    spacing: Units.spacingXL
 
                     ColumnLayout {
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignTop
-                        spacing: 4
+                        spacing: Units.spacingXS
 
                         Text {
                             text: "标题"
-                            font: { Theme.revision; return ControlStyle.systemFont(11, "semibold") }
+                            font: ControlStyle.systemFont(11, "semibold")
                             color: Theme.textMuted
                         }
 
@@ -227,7 +229,7 @@ Item {
                                 wrapMode: TextEdit.Wrap
                                 selectByMouse: true
                                 text: inspector.todoTitle
-                                font: { Theme.revision; return ControlStyle.systemFont(12) }
+                                font: ControlStyle.systemFont(12)
                                 color: Theme.textPrimary
                                 selectionColor: Theme.opacity(Theme.accent, 0.35)
                                 Accessible.name: "标题"
@@ -248,15 +250,15 @@ Item {
                     Column {
                         Layout.preferredWidth: 184
                         Layout.alignment: Qt.AlignTop
-                        spacing: 8
+                        spacing: Units.spacingM
 
                         Column {
                             width: parent.width
-                            spacing: 4
+                            spacing: Units.spacingXS
 
                             Text {
                                 text: "分类"
-                                font: { Theme.revision; return ControlStyle.systemFont(11, "semibold") }
+                                font: ControlStyle.systemFont(11, "semibold")
                                 color: Theme.textMuted
                             }
 
@@ -272,7 +274,7 @@ Item {
                         }
 
                         Row {
-                            spacing: 4
+                            spacing: Units.spacingXS
                             height: 22
 
                             FormCheckBox {
@@ -300,7 +302,7 @@ Item {
 
                                 contentItem: Text {
                                     text: dueLogic.dayText
-                                    font: { Theme.revision; return ControlStyle.systemFont(11) }
+                                    font: ControlStyle.systemFont(11)
                                     color: Theme.textPrimary
                                     verticalAlignment: Text.AlignVCenter
                                 }
@@ -337,11 +339,11 @@ Item {
                     x: 10
                     y: 10
                     width: parent.width - 20
-                    spacing: 4
+                    spacing: Units.spacingXS
 
                     Text {
                         text: "二维码内容"
-                        font: { Theme.revision; return ControlStyle.systemFont(11, "semibold") }
+                        font: ControlStyle.systemFont(11, "semibold")
                         color: Theme.textMuted
                     }
 
@@ -363,8 +365,8 @@ Item {
                         text: inspector.qrErrorMessage
                         symbol: "exclamationmark.triangle.fill"
                         pointSize: 13
-                        spacing: 4
-                        font: { Theme.revision; return ControlStyle.systemFont(11, "medium") }
+                        spacing: Units.spacingXS
+                        font: ControlStyle.systemFont(11, "medium")
                         color: Theme.danger
                     }
                 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls as Controls
 import QtQuick.Layouts
@@ -28,7 +30,7 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: 18
         anchors.rightMargin: 18
-        spacing: 12
+        spacing: Units.spacingXL
         visible: !root.model.isMultiSelecting
 
         PanelToolbarIconButton {
@@ -53,7 +55,7 @@ Item {
 
         Row {
             objectName: "filterChips"
-            spacing: 8
+            spacing: Units.spacingM
 
             Repeater {
                 model: root.model.filters

@@ -8,10 +8,12 @@
 
 namespace tavrilune {
 
+// The base is named with its namespace: the QML type registrar finds a base only by its
+// full name, and tools that read the module would otherwise miss what it inherits.
 // The card panel's own part, owned by its view: on top of the commands both layouts
 // share, it scrolls the rail to new results and to the selection, runs the key map and
 // pops the tool row's menu of more actions. Main thread only.
-class HistoryPanelController final : public HistoryPanelCommands {
+class HistoryPanelController final : public tavrilune::HistoryPanelCommands {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the card panel's content factory")

@@ -1,3 +1,6 @@
+// Components here reach outer ids; binding them to this file (ComponentBehavior: Bound)
+// would make Qt 6.4's Loader refuse to build them, so the lint allows the access.
+// qmllint disable unqualified
 import QtQuick
 import Tavrilune.Design
 import Tavrilune.History
@@ -35,7 +38,7 @@ Item {
         objectName: "railList"
         anchors.fill: parent
         orientation: ListView.Horizontal
-        spacing: 12
+        spacing: Units.spacingXL
         leftMargin: 20
         rightMargin: 20
         boundsBehavior: Flickable.StopAtBounds
@@ -64,7 +67,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: root.model.windowLimitNote
-                font: { Theme.revision; return ControlStyle.systemFont(11, "medium") }
+                font: ControlStyle.systemFont(11, "medium")
                 color: Theme.textMuted
             }
         }

@@ -17,7 +17,7 @@ Item {
         x: 12
         y: 10
         width: root.width - 24
-        spacing: 8
+        spacing: Units.spacingM
 
         Text {
             Layout.minimumWidth: implicitWidth

@@ -15,7 +15,7 @@ Row {
     property font font: Theme.labelFont
     property real availableWidth: Infinity
 
-    spacing: 4
+    spacing: Units.spacingXS
 
     Item {
         width: 13

@@ -19,7 +19,7 @@ Item {
         x: 12
         y: 10
         width: root.width - 24
-        spacing: 8
+        spacing: Units.spacingM
 
         Text {
             Layout.minimumWidth: implicitWidth
@@ -98,7 +98,7 @@ Item {
         x: 12
         y: root.height - 10 - height
         width: root.width - 24
-        spacing: 6
+        spacing: Units.spacingS
 
         SymbolLabel {
             objectName: "category"

@@ -28,7 +28,7 @@ Column {
             title: "不透明度"
 
             Row {
-                spacing: 8
+                spacing: Units.spacingM
 
                 SettingsSlider {
                     objectName: "soliditySlider"

@@ -8,7 +8,7 @@ Column {
 
     required property SettingsPanelModel panel
 
-    spacing: 12
+    spacing: Units.spacingXL
 
     SettingsGroup {
         objectName: "feedbackGroup"
@@ -69,7 +69,7 @@ Column {
             width: parent.width - 28
             topPadding: 14
             bottomPadding: 14
-            spacing: 10
+            spacing: Units.spacingL
 
             Text {
                 width: parent.width
@@ -80,7 +80,7 @@ Column {
             }
 
             Row {
-                spacing: 8
+                spacing: Units.spacingM
 
                 CapsuleButton {
                     objectName: "exportLogButton"

@@ -42,7 +42,7 @@ Item {
             x: 20
             y: 20
             width: card.width - 40
-            spacing: 10
+            spacing: Units.spacingL
 
             Text {
                 width: parent.width
@@ -69,7 +69,7 @@ Item {
                 Row {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
-                    spacing: 8
+                    spacing: Units.spacingM
 
                     CapsuleButton {
                         objectName: "cancelCleanupButton"

@@ -118,7 +118,7 @@ Column {
             detail: "选择“永久”仍受条数和容量上限约束。"
 
             Row {
-                spacing: 8
+                spacing: Units.spacingM
 
                 SettingsBudgetField {
                     objectName: "budgetField"

@@ -9,7 +9,7 @@ Column {
 
     required property SettingsPanelModel panel
 
-    spacing: 12
+    spacing: Units.spacingXL
 
     // One permission: badge, title and status, what it is for, and its refresh.
     component PermissionGroup: SettingsGroup {
@@ -27,7 +27,7 @@ Column {
             width: parent.width - 28
             topPadding: 14
             bottomPadding: 14
-            spacing: 10
+            spacing: Units.spacingL
 
             Item {
                 width: parent.width
@@ -35,7 +35,7 @@ Column {
 
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 8
+                    spacing: Units.spacingM
 
                     AppIcon {
                         id: badge

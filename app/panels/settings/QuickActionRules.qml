@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Tavrilune.Design
@@ -54,7 +56,7 @@ Column {
             width: parent.width - 28
             height: visible ? implicitHeight + 14 : 0
             visible: root.hasRules
-            spacing: 8
+            spacing: Units.spacingM
 
             Text {
                 Layout.fillWidth: true
@@ -97,7 +99,7 @@ Column {
                     x: 14
                     width: parent.width - 28
                     height: implicitHeight + 14
-                    spacing: 8
+                    spacing: Units.spacingM
 
                     SettingsMenuChip {
                         objectName: "ruleChip"

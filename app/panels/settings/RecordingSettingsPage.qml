@@ -86,7 +86,7 @@ Column {
             detail: root.panel.recordPathDetail
 
             Row {
-                spacing: 8
+                spacing: Units.spacingM
 
                 CapsuleButton {
                     objectName: "resetFolderButton"

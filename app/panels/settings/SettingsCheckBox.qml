@@ -8,7 +8,7 @@ T.CheckBox {
 
     hoverEnabled: true
     padding: 0
-    spacing: 6
+    spacing: Units.spacingS
     implicitWidth: text !== "" ? label.implicitWidth : 16
     implicitHeight: Math.max(16, label.implicitHeight)
     opacity: enabled ? 1 : 0.42
@@ -21,7 +21,7 @@ T.CheckBox {
         leftPadding: 16 + control.spacing
         verticalAlignment: Text.AlignVCenter
         text: control.text
-        font: { Theme.revision; return ControlStyle.kitFont(12) }
+        font: ControlStyle.kitCalloutFont
         color: Theme.textPrimary
     }
 

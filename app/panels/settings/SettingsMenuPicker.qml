@@ -15,7 +15,7 @@ T.AbstractButton {
 
     hoverEnabled: true
     implicitWidth: 140
-    implicitHeight: 28
+    implicitHeight: Units.fieldHeight
     leftPadding: 10
     rightPadding: 10
     opacity: enabled ? 1 : 0.42

@@ -1,3 +1,6 @@
+// Components here reach outer ids; binding them to this file (ComponentBehavior: Bound)
+// would make Qt 6.4's Loader refuse to build them, so the lint allows the access.
+// qmllint disable unqualified
 import QtQuick
 import QtQuick.Controls as Controls
 import Tavrilune.Design
@@ -65,7 +68,7 @@ Item {
                 Column {
                     objectName: "pageHeader"
                     width: parent.width
-                    spacing: 4
+                    spacing: Units.spacingXS
                     topPadding: 24
                     bottomPadding: 2
 

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Tavrilune.Design
 import Tavrilune.Settings
@@ -22,7 +24,7 @@ Item {
             objectName: "brandHeader"
             x: 14
             topPadding: 18
-            spacing: 8
+            spacing: Units.spacingM
 
             SettingsBrandMark {
                 anchors.verticalCenter: parent.verticalCenter
@@ -48,7 +50,7 @@ Item {
             objectName: "sectionList"
             x: 10
             width: parent.width - 20
-            spacing: 4
+            spacing: Units.spacingXS
 
             Repeater {
                 model: root.panel.sections
@@ -73,7 +75,7 @@ Item {
         width: parent.width - 16
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 10
-        spacing: 2
+        spacing: Units.spacingXXS
 
         Text {
             leftPadding: 6

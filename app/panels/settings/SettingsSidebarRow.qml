@@ -73,7 +73,7 @@ T.AbstractButton {
     }
 
     contentItem: Row {
-        spacing: 10
+        spacing: Units.spacingL
 
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter

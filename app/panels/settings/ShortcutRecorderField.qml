@@ -8,7 +8,7 @@ ShortcutRecorderItem {
     id: root
 
     implicitWidth: 170
-    implicitHeight: 28
+    implicitHeight: Units.fieldHeight
 
     Accessible.role: Accessible.Button
     Accessible.name: title

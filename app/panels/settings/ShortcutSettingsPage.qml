@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Tavrilune.Design
 import Tavrilune.Settings
@@ -75,7 +77,7 @@ Column {
         spacing: 7
 
         Row {
-            spacing: 8
+            spacing: Units.spacingM
 
             CapsuleButton {
                 objectName: "applyHotKeysButton"

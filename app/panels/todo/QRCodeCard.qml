@@ -28,7 +28,7 @@ CardSurface {
         x: 12
         y: 12
         width: card.width - 24
-        spacing: 12
+        spacing: Units.spacingXL
 
         QRCodeImage {
             objectName: "qrImage"
@@ -75,7 +75,7 @@ CardSurface {
 
         RowLayout {
             width: parent.width
-            spacing: 4
+            spacing: Units.spacingXS
 
             PanelToolbarIconButton {
                 objectName: "qrCopy"

@@ -59,7 +59,7 @@ Item {
         visible: root.missing
         anchors.centerIn: parent
         width: Math.min(implicitWidth, root.width)
-        spacing: 8
+        spacing: Units.spacingM
 
         SymbolImage {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -94,7 +94,7 @@ Item {
         objectName: "qrLoading"
         visible: !root.loaded && !root.missing
         anchors.centerIn: parent
-        spacing: 6
+        spacing: Units.spacingS
 
         SymbolImage {
             objectName: "qrLoadingSpinner"
@@ -117,7 +117,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "图片加载中"
             // The list is built anew for each theme, which gives the font of the new one.
-            font: ControlStyle.kitFont(11)
+            font: ControlStyle.kitFootnoteFont
             color: Theme.textMuted
         }
     }

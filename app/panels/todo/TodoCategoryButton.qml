@@ -62,7 +62,7 @@ T.AbstractButton {
     }
 
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Units.spacingM
 
         Rectangle {
             objectName: "categorySelectionBar"
@@ -75,7 +75,7 @@ T.AbstractButton {
         Text {
             Layout.fillWidth: true
             text: control.title
-            font: { Theme.revision; return ControlStyle.systemFont(13, control.isSelected ? "semibold" : "medium") }
+            font: ControlStyle.systemFont(13, control.isSelected ? "semibold" : "medium")
             color: control.isSelected ? Theme.textPrimary : Theme.textMuted
             maximumLineCount: 1
             elide: Text.ElideRight
@@ -95,7 +95,7 @@ T.AbstractButton {
                 objectName: "categoryCount"
                 anchors.centerIn: parent
                 text: control.count
-                font: { Theme.revision; return ControlStyle.systemFont(11, "semibold") }
+                font: ControlStyle.systemFont(11, "semibold")
                 color: Theme.textMuted
             }
         }

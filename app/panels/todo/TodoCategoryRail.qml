@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls as Controls
 import QtQuick.Templates as T
@@ -31,7 +33,7 @@ Item {
             x: 12
             y: 12
             width: scroller.width - 24
-            spacing: 8
+            spacing: Units.spacingM
 
             Repeater {
                 model: root.panel.categories

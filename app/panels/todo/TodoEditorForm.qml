@@ -62,7 +62,7 @@ Item {
         x: 16
         y: 16
         width: 328
-        spacing: 12
+        spacing: Units.spacingXL
 
         RowLayout {
             Layout.fillWidth: true
@@ -72,7 +72,7 @@ Item {
                 text: root.isEditing ? "编辑待办" : "新建待办"
                 symbol: root.isEditing ? "pencil" : "plus"
                 pointSize: 13
-                font: { Theme.revision; return ControlStyle.systemFont(15, "semibold") }
+                font: ControlStyle.systemFont(15, "semibold")
             }
             Item { Layout.fillWidth: true }
             IconButton {
@@ -95,11 +95,11 @@ Item {
 
         Column {
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Units.spacingXS
 
             Text {
                 text: "详情"
-                font: { Theme.revision; return ControlStyle.systemFont(11, "semibold") }
+                font: ControlStyle.systemFont(11, "semibold")
                 color: Theme.textMuted
             }
 
@@ -130,7 +130,7 @@ Item {
                         width: detailScroller.width
                         wrapMode: TextEdit.Wrap
                         selectByMouse: true
-                        font: { Theme.revision; return ControlStyle.systemFont(12) }
+                        font: ControlStyle.systemFont(12)
                         color: Theme.textPrimary
                         selectionColor: Theme.opacity(Theme.accent, 0.35)
                         onCursorRectangleChanged: {
@@ -167,11 +167,11 @@ Item {
         }
 
         RowLayout {
-            spacing: 8
+            spacing: Units.spacingM
 
             Text {
                 text: "优先级"
-                font: { Theme.revision; return ControlStyle.systemFont(12) }
+                font: ControlStyle.systemFont(12)
                 color: Theme.textPrimary
             }
 
@@ -196,11 +196,11 @@ Item {
                 }
 
                 contentItem: Row {
-                    spacing: 6
+                    spacing: Units.spacingS
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: priorityButton.titles[root.priority]
-                        font: { Theme.revision; return ControlStyle.systemFont(12) }
+                        font: ControlStyle.systemFont(12)
                         color: Theme.textPrimary
                     }
                     SymbolImage {

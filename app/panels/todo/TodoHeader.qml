@@ -25,7 +25,7 @@ Item {
         anchors.rightMargin: 18
         anchors.topMargin: 12
         anchors.bottomMargin: 12
-        spacing: 8
+        spacing: Units.spacingM
 
         PanelToolbarIconButton {
             objectName: "resetFilters"
@@ -48,7 +48,7 @@ Item {
         }
 
         Row {
-            spacing: 8
+            spacing: Units.spacingM
 
             PanelFilterButton {
                 objectName: "tab-todos"

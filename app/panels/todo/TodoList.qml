@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls as Controls
 import Tavrilune.Design
@@ -20,7 +22,7 @@ Item {
         objectName: "todoListView"
         anchors.fill: parent
         clip: true
-        spacing: 12
+        spacing: Units.spacingXL
         topMargin: 14
         bottomMargin: 14
         boundsBehavior: Flickable.StopAtBounds

@@ -69,7 +69,7 @@ CardSurface {
             x: 12
             width: parent.width - 24
             height: implicitHeight + 16
-            spacing: 8
+            spacing: Units.spacingM
 
             Item {
                 Layout.topMargin: 4
@@ -86,7 +86,7 @@ CardSurface {
                     objectName: "priorityChip"
                     anchors.centerIn: parent
                     text: row.priorityTitle
-                    font: { Theme.revision; return ControlStyle.systemFont(10, "bold") }
+                    font: ControlStyle.systemFont(10, "bold")
                     color: row.accentColor
                 }
             }
@@ -95,7 +95,7 @@ CardSurface {
                 Layout.topMargin: 4
                 Layout.maximumWidth: metadata.width / 2
                 text: row.categoryPath
-                font: { Theme.revision; return ControlStyle.systemFont(10, "semibold") }
+                font: ControlStyle.systemFont(10, "semibold")
                 color: Theme.textMuted
                 maximumLineCount: 1
                 elide: Text.ElideRight
@@ -111,7 +111,7 @@ CardSurface {
                 symbol: row.dueSymbol
                 pointSize: 13
                 color: row.accentColor
-                font: { Theme.revision; return ControlStyle.systemFont(10, "semibold") }
+                font: ControlStyle.systemFont(10, "semibold")
             }
         }
 
@@ -119,13 +119,13 @@ CardSurface {
             id: mainLine
             x: 10
             width: parent.width - 20
-            spacing: 10
+            spacing: Units.spacingL
 
             T.AbstractButton {
                 objectName: "completionToggle"
                 Layout.alignment: Qt.AlignTop
                 implicitWidth: 28
-                implicitHeight: 28
+                implicitHeight: Units.fieldHeight
                 focusPolicy: Qt.NoFocus
                 Accessible.name: row.isCompleted ? "标记为未完成" : "标记为完成"
                 Controls.ToolTip.text: Accessible.name
@@ -145,14 +145,13 @@ CardSurface {
                 Layout.alignment: Qt.AlignTop
                 Layout.fillWidth: true
                 Layout.bottomMargin: 12
-                spacing: 6
+                spacing: Units.spacingS
 
                 Text {
                     objectName: "todoTitle"
                     width: parent.width
                     text: row.title
                     font: {
-                        Theme.revision
                         const f = ControlStyle.systemFont(14, "semibold")
                         f.strikeout = row.isCompleted
                         return f
@@ -168,7 +167,7 @@ CardSurface {
                     visible: row.detail !== ""
                     width: parent.width
                     text: row.detail
-                    font: { Theme.revision; return ControlStyle.systemFont(12) }
+                    font: ControlStyle.systemFont(12)
                     color: Theme.textMuted
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -179,7 +178,7 @@ CardSurface {
             Row {
                 objectName: "todoActions"
                 Layout.alignment: Qt.AlignTop
-                spacing: 4
+                spacing: Units.spacingXS
                 opacity: row.showsActions ? 1 : 0.55
 
                 TodoRowAction {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Tavrilune.Design
@@ -18,7 +20,7 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: 10
         anchors.rightMargin: 10
-        spacing: 8
+        spacing: Units.spacingM
 
         Repeater {
             model: [
@@ -50,7 +52,7 @@ Item {
             objectName: "newTodoHint"
             visible: root.width >= 285
             text: "Ctrl+N 新建"
-            font: { Theme.revision; return ControlStyle.systemFont(10, "medium") }
+            font: ControlStyle.systemFont(10, "medium")
             color: Theme.textMuted
         }
 

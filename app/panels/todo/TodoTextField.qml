@@ -13,7 +13,7 @@ Item {
     signal submitted()
 
     implicitWidth: 200
-    implicitHeight: 28
+    implicitHeight: Units.fieldHeight
 
     Accessible.role: Accessible.EditableText
     Accessible.name: placeholder
@@ -33,7 +33,7 @@ Item {
         verticalAlignment: TextInput.AlignVCenter
         clip: true
         selectByMouse: true
-        font: { Theme.revision; return ControlStyle.systemFont(13) }
+        font: ControlStyle.systemFont(13)
         color: Theme.textPrimary
         selectionColor: Theme.opacity(Theme.accent, 0.35)
         selectedTextColor: Theme.textPrimary

@@ -1,3 +1,4 @@
+#include <QFontInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include "app/panels/design/PanelTheme.h"
 #include "app/panels/design/PanelThemeController.h"
 #include "app/platform/fake/FakeSystemAccessibility.h"
+#include "core/theme/SettingsControlStyles.h"
 #include "core/theme/ThemeCatalog.h"
 
 namespace tavrilune {
@@ -92,6 +94,39 @@ TEST_F(ThemeRedrawTests, SolidityMakesGlassSurfacesOpaque) {
     // faint middle of the veil's gradient remain.
     EXPECT_FALSE(test::near(cardCentre(0), Qt::white, 6));
     EXPECT_TRUE(test::near(cardCentre(1), Qt::white, 6)) << cardCentre(1).name().toStdString();
+}
+
+// Bound as the kit's controls bind them: straight to the notifying properties.
+const QByteArray kKitText = R"(
+import QtQuick
+import Tavrilune.Design
+
+Item {
+    width: 200; height: 80
+    Text { objectName: "title"; text: "标题"; font: ControlStyle.kitBodyFont }
+    Text { objectName: "hint"; y: 30; text: "说明"; font: ControlStyle.kitFootnoteRegularFont }
+    Item { objectName: "segment"; property real corner: ControlStyle.segmentCorner }
+}
+)";
+
+TEST_F(ThemeRedrawTests, KitFontsAndInsetCornersFollowAThemeAppliedAfterLoading) {
+    PanelThemeController::shared().applyTheme(AppTheme::ink, ThemeSurfaceSolidityMap{});
+    QFont titleBefore, title, hint;
+    double corner = -1;
+    test::render(kKitText, {200, 80}, [&](QQuickWindow&, QQuickItem& root) {
+        titleBefore = root.findChild<QObject*>("title")->property("font").value<QFont>();
+        PanelThemeController::shared().applyTheme(AppTheme::brutalism, std::nullopt);
+        title = root.findChild<QObject*>("title")->property("font").value<QFont>();
+        hint = root.findChild<QObject*>("hint")->property("font").value<QFont>();
+        corner = root.findChild<QObject*>("segment")->property("corner").toDouble();
+    });
+    EXPECT_NE(QFontInfo(titleBefore).family(), "DejaVu Sans Mono");
+    EXPECT_EQ(QFontInfo(title).family(), "DejaVu Sans Mono");
+    EXPECT_EQ(title.pixelSize(), 13);
+    EXPECT_EQ(title.weight(), QFont::Medium);
+    EXPECT_EQ(hint.pixelSize(), 11);
+    EXPECT_EQ(hint.weight(), QFont::Normal);
+    EXPECT_EQ(corner, SettingsControlStyles::innerCorner(ThemeCatalog::brutalism().recipe.metrics, 2));
 }
 
 } // namespace
