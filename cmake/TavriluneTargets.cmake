@@ -81,6 +81,13 @@ function(tavrilune_test_program name folder)
   # it cost as much time as the rest of the build, while the code under test, in the
   # libraries, keeps the build type's optimisation and the sanitizers either way.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  # Nor does the tests' own code check the dynamic type behind each of its member calls
+  # and casts (UBSan's vptr check, on every call GoogleTest's and gmock's templates make):
+  # unoptimised, those checks are a sixth of a test source's compile time. The libraries
+  # keep it, and every other check of both sanitizers stays on the tests' code too.
+  if(TAVRILUNE_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=vptr)
+  endif()
   # Unoptimised, a test source costs little beyond parsing its headers, so the batches of
   # a test program hold twice as many sources as a library's.
   if(CMAKE_UNITY_BUILD)
