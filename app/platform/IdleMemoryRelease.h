@@ -21,6 +21,18 @@ public:
 
     void addStep(std::function<void()> step) { steps_.push_back(std::move(step)); }
 
+    // Sets the heap up so that what the program frees can go back: each large block (a
+    // long text, a decoded picture, a frame of a recording) in a mapping of its own, which
+    // is returned the moment the block is freed, and few arenas, each of which keeps the
+    // pages its threads freed until trimmed. Once, before the program starts threads.
+    static void configureHeap();
+    // Returns the pages freed in every arena of the heap. The last step of a release.
+    static void returnFreedPages();
+    // The type of the event a release sends each hidden window of the program, after which
+    // an owner may give up a window it can make again (its scene graph and backing store
+    // with it) once the event has been handled.
+    static int windowReleaseEventType();
+
     // A window of the program has closed.
     void windowClosed();
     // How many times the steps have run.

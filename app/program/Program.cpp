@@ -3,7 +3,6 @@
 
 #include "app/program/Program.h"
 
-#include <malloc.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -547,11 +546,13 @@ private:
             for (QWindow* window : QGuiApplication::topLevelWindows()) {
                 if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && !quick->isVisible()) {
                     quick->releaseResources();
+                    QEvent release(static_cast<QEvent::Type>(IdleMemoryRelease::windowReleaseEventType()));
+                    QCoreApplication::sendEvent(quick, &release);
                 }
             }
         });
         // Last: the pages the steps above freed go back to the system.
-        idleRelease_->addStep([] { ::malloc_trim(0); });
+        idleRelease_->addStep(IdleMemoryRelease::returnFreedPages);
         if (hooks.didReleaseMemory) {
             idleRelease_->addStep(hooks.didReleaseMemory);
         }
@@ -598,6 +599,7 @@ static void notifyStartupFailure(int argc, char** argv, const std::string& body)
 }
 
 int runProgram(int argc, char** argv, const ProgramHooks& hooks) {
+    IdleMemoryRelease::configureHeap();
     // The clipboard, hot keys and panels speak X11 directly; a Wayland session serves
     // them through XWayland.
     qputenv("QT_QPA_PLATFORM", "xcb");

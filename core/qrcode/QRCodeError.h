@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 namespace tavrilune {
 
@@ -8,7 +9,7 @@ namespace tavrilune {
 // failure for its own context. what() is the case's name, for diagnostics.
 class QRCodeError : public std::runtime_error {
 public:
-    enum class Case { emptyContent, generationFailed, pngEncodingFailed, unsafeDirectory };
+    enum class Case { emptyContent, generationFailed, pngEncodingFailed, unsafeDirectory, moduleMissing };
 
     explicit QRCodeError(Case errorCase);
 
@@ -16,12 +17,16 @@ public:
     static QRCodeError generationFailed() { return QRCodeError(Case::generationFailed); }
     static QRCodeError pngEncodingFailed() { return QRCodeError(Case::pngEncodingFailed); }
     static QRCodeError unsafeDirectory() { return QRCodeError(Case::unsafeDirectory); }
+    // The encoder's module could not be loaded; `reason` is the loader's, for the log.
+    static QRCodeError moduleMissing(const std::string& reason) { return QRCodeError(Case::moduleMissing, reason); }
 
     Case errorCase() const { return case_; }
 
     friend bool operator==(const QRCodeError& a, const QRCodeError& b) { return a.case_ == b.case_; }
 
 private:
+    QRCodeError(Case errorCase, const std::string& detail);
+
     Case case_;
 };
 

@@ -7,10 +7,9 @@
 #include <optional>
 #include <string>
 
-#include <qrencode.h>
-
 #include "core/qrcode/QRCodeError.h"
 #include "core/support/PNGEncoder.h"
+#include "core/support/ProgramModule.h"
 #include "core/support/Text.h"
 
 namespace tavrilune::QRCodeImageGenerator {
@@ -20,21 +19,6 @@ namespace {
 // Far beyond the largest symbol at any sensible scale (177 + 8 modules at 12 pixels is
 // 2220), yet small enough that a mistaken scale cannot ask for gigabytes.
 constexpr double maximumSidePixels = 8192;
-
-struct QRcodeDeleter {
-    void operator()(QRcode* code) const { QRcode_free(code); }
-};
-using QRcodePointer = std::unique_ptr<QRcode, QRcodeDeleter>;
-
-// 8-bit mode keeps the message byte for byte; the automatic mode choice could pick
-// Kanji mode, which reinterprets the bytes as Shift-JIS.
-QRcodePointer encode(const std::string& message) {
-    if (message.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        return nullptr;
-    }
-    return QRcodePointer(QRcode_encodeData(static_cast<int>(message.size()),
-                                           reinterpret_cast<const unsigned char*>(message.data()), 0, QR_ECLEVEL_M));
-}
 
 std::optional<std::uint32_t> sideInPixels(int modules, double scale) {
     if (!std::isfinite(scale) || scale <= 0) {
@@ -56,7 +40,7 @@ std::vector<int> moduleIndices(std::uint32_t side, int modules, double scale) {
     return indices;
 }
 
-std::vector<std::uint8_t> greyPixels(const QRcode& code, std::uint32_t side, int modules, double scale) {
+std::vector<std::uint8_t> greyPixels(const qrcode_module::Symbol& code, std::uint32_t side, int modules, double scale) {
     constexpr std::uint8_t dark = 0;
     constexpr std::uint8_t light = 255;
     const std::vector<int> indices = moduleIndices(side, modules, scale);
@@ -66,8 +50,7 @@ std::vector<std::uint8_t> greyPixels(const QRcode& code, std::uint32_t side, int
         if (x < 0 || y < 0 || x >= code.width || y >= code.width) {
             return false;
         }
-        // Bit 0 of each module byte is its colour; the others describe its role.
-        return (code.data[static_cast<std::size_t>(y) * code.width + x] & 1) != 0;
+        return static_cast<bool>(code.dark[static_cast<std::size_t>(y) * code.width + x]);
     };
     std::vector<std::uint8_t> pixels(std::size_t{side} * side);
     for (std::uint32_t y = 0; y < side; ++y) {
@@ -81,12 +64,29 @@ std::vector<std::uint8_t> greyPixels(const QRcode& code, std::uint32_t side, int
 
 } // namespace
 
+const qrcode_module::Module& loadQRCodeModule(const std::filesystem::path& path) {
+    std::string error;
+    const auto* module = loadProgramModuleTable<qrcode_module::Module>(path, qrcode_module::entryPoint,
+                                                                       qrcode_module::interfaceVersion, error);
+    if (!module) {
+        throw QRCodeError::moduleMissing(error);
+    }
+    return *module;
+}
+
+const qrcode_module::Module& qrCodeModule() {
+    static ProgramModuleOnce<qrcode_module::Module> loaded;
+    return loaded.get([]() -> const qrcode_module::Module& {
+        return loadQRCodeModule(programModulePath(qrcode_module::fileName, TAVRILUNE_MODULE_FOLDER));
+    });
+}
+
 std::vector<std::uint8_t> pngData(std::string_view content, double scale) {
     const std::string message = Text::trimmed(content);
     if (message.empty()) {
         throw QRCodeError::emptyContent();
     }
-    const QRcodePointer code = encode(message);
+    const std::optional<qrcode_module::Symbol> code = qrCodeModule().encode(message);
     if (!code || code->width <= 0) {
         throw QRCodeError::generationFailed();
     }

@@ -454,10 +454,18 @@ void SQLiteDatabaseStore::mapFileForSearches() {
     }
 }
 
+void SQLiteDatabaseStore::unmapFileAfterSearches() {
+    if (fileMappedForSearches_) {
+        execute("PRAGMA mmap_size = 0");
+        fileMappedForSearches_ = false;
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Backups and the integrity check
 
 void SQLiteDatabaseStore::integrityCheck() {
+    unmapFileAfterSearches();
     SQLiteStatement statement(requireConnection(), "PRAGMA integrity_check");
     if (!statement.step()) {
         throw SQLiteDatabaseError::invalidRow("empty result");
@@ -487,6 +495,7 @@ void SQLiteDatabaseStore::applyBackupRuleAfterCommit() {
 
 void SQLiteDatabaseStore::makeBackup() {
     sqlite3* source = requireConnection();
+    unmapFileAfterSearches();
 
     const fs::path backup = backupURL();
     const fs::path temporary = withSuffix(backup, ".tmp-" + uuidSource_.next().uuidString());

@@ -293,6 +293,12 @@ private:
     // no mapped pages resident. Only a file shortened behind SQLite's back could fault
     // through the mapping, and the program replaces files only by renaming.
     void mapFileForSearches();
+    // Drops the searches' mapping before a pass that reads every page (a backup, the
+    // integrity check, the usage or the budget's candidates): through the mapping each
+    // page read would stay resident in the program, a large history's whole file. The
+    // next search maps the file again. Outside a transaction only: a page held by an open
+    // transaction keeps the mapping.
+    void unmapFileAfterSearches();
 
     sqlite3* requireConnection() const;
     void prepareFolder();

@@ -167,6 +167,7 @@ CleanupPlan SQLiteDatabaseStore::enforceBudgetsInTransaction(const ClipboardHist
 
 HistoryCleanupPreview SQLiteDatabaseStore::previewCleanup(const ClipboardHistoryLimits& limits) {
     requireConnection();
+    unmapFileAfterSearches();
     const ClipboardHistoryLimits validLimits = limits.validated();
     HistoryCleanupPreview preview =
         SQLiteHistoryBudget::plan(readCleanupCandidates(), validLimits, clock_.now()).preview;
@@ -176,6 +177,7 @@ HistoryCleanupPreview SQLiteDatabaseStore::previewCleanup(const ClipboardHistory
 
 HistoryCleanupPreview SQLiteDatabaseStore::enforceBudgets(const ClipboardHistoryLimits& limits) {
     requireConnection();
+    unmapFileAfterSearches();
     const ClipboardHistoryLimits validLimits = limits.validated();
     std::optional<CachedCandidates> cache;
     const CleanupPlan plan = transaction([&] {
@@ -193,6 +195,7 @@ HistoryCleanupPreview SQLiteDatabaseStore::enforceBudgets(const ClipboardHistory
 HistoryCleanupPreview SQLiteDatabaseStore::applyHistoryLimits(const AppSettings& settings,
                                                               std::optional<std::int64_t> expectedRevision) {
     requireConnection();
+    unmapFileAfterSearches();
     const ClipboardHistoryLimits validLimits = settings.historyLimits.validated();
     const std::string payload = PersistentSettings(settings).encode();
     std::optional<CachedCandidates> cache;

@@ -198,6 +198,7 @@ HistoryPage SQLiteDatabaseStore::fetchHistoryPage(const HistoryQuery& query, con
 
 HistoryUsage SQLiteDatabaseStore::fetchUsage() {
     requireConnection();
+    unmapFileAfterSearches();
     const std::vector<SQLiteRow> totals =
         queryRows("SELECT COUNT(*), COALESCE(SUM(text_bytes), 0), COALESCE(SUM(CASE WHEN kind = 'image' THEN 1 "
                   "ELSE 0 END), 0) FROM clipboard_records");

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 namespace tavrilune {
@@ -16,5 +18,45 @@ std::filesystem::path programModulePath(const std::string& fileName, const std::
 // unloaded). Nothing, with the loader's reason in `error`, when it cannot be loaded or
 // has no such function.
 const void* loadProgramModule(const std::filesystem::path& path, const char* entryPoint, std::string& error);
+
+// The table of type Module (whose first member is its `interfaceVersion`) that the module
+// at `path` returns, when it loads and was built against `interfaceVersion`; nothing, with
+// the reason in `error`, otherwise.
+template <typename Module>
+const Module* loadProgramModuleTable(const std::filesystem::path& path, const char* entryPoint, int interfaceVersion,
+                                     std::string& error) {
+    const auto* module = static_cast<const Module*>(loadProgramModule(path, entryPoint, error));
+    if (module && module->interfaceVersion != interfaceVersion) {
+        error = path.string() + ": interface " + std::to_string(module->interfaceVersion) + ", expected " +
+                std::to_string(interfaceVersion);
+        return nullptr;
+    }
+    return module;
+}
+
+// A module loaded by the first call of `get` whose load succeeds, from any thread; a load
+// that throws is tried again by the next call, so that putting the file back needs no
+// restart.
+template <typename Module>
+class ProgramModuleOnce {
+public:
+    template <typename Load>
+    const Module& get(Load&& load) {
+        if (const Module* module = loaded_.load(std::memory_order_acquire)) {
+            return *module;
+        }
+        const std::lock_guard lock(loading_);
+        if (const Module* module = loaded_.load(std::memory_order_acquire)) {
+            return *module;
+        }
+        const Module& module = load();
+        loaded_.store(&module, std::memory_order_release);
+        return module;
+    }
+
+private:
+    std::mutex loading_;
+    std::atomic<const Module*> loaded_{nullptr};
+};
 
 } // namespace tavrilune

@@ -13,6 +13,7 @@
 #include "app/capture/overlay/CaptureOverlayContent.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
 #include "app/panels/framework/PanelDesktop.h"
+#include "app/platform/IdleMemoryRelease.h"
 
 namespace tavrilune {
 
@@ -73,6 +74,9 @@ protected:
             }
         } else if (event->type() == QEvent::Hide) {
             reportUnmapped();
+        } else if (event->type() == IdleMemoryRelease::windowReleaseEventType()) {
+            // Not from inside the window's own event.
+            panel_.windowRelease_ = panel_.scheduler_->schedule(0, [panel = &panel_] { panel->releaseWindow(); });
         }
         return false;
     }
@@ -107,13 +111,7 @@ QtCaptureOverlayPanel::QtCaptureOverlayPanel(std::shared_ptr<PanelWindowSystem> 
     : windowSystem_(std::move(windowSystem)), scheduler_(std::move(scheduler)) {}
 
 QtCaptureOverlayPanel::~QtCaptureOverlayPanel() {
-    if (mappingWatch_) {
-        mappingWatch_->reportUnmapped();
-        window_->removeEventFilter(mappingWatch_.get());
-        window_->removeEventFilter(hotKeyWatch_.get());
-    }
-    root_.reset();
-    window_.reset();
+    dropWindow();
     component_.reset();
     engine_.reset();
     // The scene graph hands its last textures to deferred deletion; after the event
@@ -131,14 +129,17 @@ void QtCaptureOverlayPanel::setMappingObserver(MappingObserver observer) { mappi
 void QtCaptureOverlayPanel::setHotKeyDispatch(HotKeyDispatch dispatch) { hotKeyDispatch_ = std::move(dispatch); }
 
 void QtCaptureOverlayPanel::ensureWindow() {
+    windowRelease_.reset();
     if (window_) {
         return;
     }
-    engine_ = std::make_unique<QQmlEngine>();
-    CaptureOverlayContent::install(*engine_);
-    component_ = CaptureOverlayContent::component(*engine_);
-    if (component_->isError()) {
-        qWarning("%s", qPrintable(component_->errorString()));
+    if (!engine_) {
+        engine_ = std::make_unique<QQmlEngine>();
+        CaptureOverlayContent::install(*engine_);
+        component_ = CaptureOverlayContent::component(*engine_);
+        if (component_->isError()) {
+            qWarning("%s", qPrintable(component_->errorString()));
+        }
     }
     window_ = std::make_unique<QQuickWindow>();
     window_->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -153,6 +154,26 @@ void QtCaptureOverlayPanel::ensureWindow() {
     window_->installEventFilter(mappingWatch_.get());
     hotKeyWatch_ = std::make_unique<HotKeyWatch>(*this);
     window_->installEventFilter(hotKeyWatch_.get());
+}
+
+void QtCaptureOverlayPanel::releaseWindow() {
+    if (!window_ || window_->isVisible()) {
+        return;
+    }
+    dropWindow();
+    engine_->trimComponentCache();
+}
+
+void QtCaptureOverlayPanel::dropWindow() {
+    if (mappingWatch_) {
+        mappingWatch_->reportUnmapped();
+        window_->removeEventFilter(mappingWatch_.get());
+        window_->removeEventFilter(hotKeyWatch_.get());
+    }
+    root_.reset();
+    window_.reset();
+    mappingWatch_.reset();
+    hotKeyWatch_.reset();
 }
 
 void QtCaptureOverlayPanel::refreshContent() {

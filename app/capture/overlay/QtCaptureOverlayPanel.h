@@ -22,7 +22,10 @@ class ScreenshotCaptureController;
 
 // The overlay as one frameless, opaque full-screen Qt Quick window kept above the
 // others. The window and its compiled content stay warm between sessions; each session
-// gets a new root item, so nothing of the last view carries over.
+// gets a new root item, so nothing of the last view carries over. When the program gives
+// memory back the hidden window goes (a hidden window never draws again, so the scene of
+// the last session, the frozen screen's picture with it, and its backing store would stay
+// until the next session) and the next session makes it anew.
 class QtCaptureOverlayPanel final : public CaptureOverlayPanel {
 public:
     QtCaptureOverlayPanel(std::shared_ptr<PanelWindowSystem> windowSystem, std::shared_ptr<Scheduler> scheduler);
@@ -69,6 +72,10 @@ private:
     class HotKeyWatch;
 
     void ensureWindow();
+    // Gives up the window while it is hidden.
+    void releaseWindow();
+    // The window, its content and the watches on it go.
+    void dropWindow();
     void activate();
     // Takes a grab of the keyboard when the shown window does not hold the focus.
     void grabUnlessFocused();
@@ -81,6 +88,7 @@ private:
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<QQuickItem> root_;
     std::unique_ptr<ScheduledTask> keyboardCheck_;
+    std::unique_ptr<ScheduledTask> windowRelease_;
     bool clickThrough_ = false;
     // The window holds the keyboard by a grab of its own.
     bool grabbing_ = false;

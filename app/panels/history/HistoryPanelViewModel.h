@@ -121,6 +121,7 @@ public:
     static constexpr std::string_view defaultCategoryPath = "最近待办";
     static constexpr std::string_view qrEmptyContentMessage = "请选择文本或链接记录，并填写二维码内容。";
     static constexpr std::string_view qrFailedMessage = "二维码生成失败，请重试。";
+    static constexpr std::string_view qrModuleMissingMessage = "当前构建无法生成二维码。";
 
     HistoryPanelViewModel(AppState& appState, Services services, Callbacks callbacks, QObject* parent = nullptr);
     ~HistoryPanelViewModel() override;

@@ -215,8 +215,12 @@ void HistoryPanelViewModel::generateQRCodeFromSelection() {
     try {
         code = appState_.createQRCode(*record, qrContent_);
     } catch (const QRCodeError& error) {
-        setQRErrorMessage(std::string(error.errorCase() == QRCodeError::Case::emptyContent ? qrEmptyContentMessage
-                                                                                           : qrFailedMessage));
+        if (error.errorCase() == QRCodeError::Case::moduleMissing) {
+            DiagnosticLogger::log(DiagnosticLogLevel::error, DiagnosticLogCategory::panel, error.what());
+        }
+        setQRErrorMessage(std::string(error.errorCase() == QRCodeError::Case::emptyContent    ? qrEmptyContentMessage
+                                      : error.errorCase() == QRCodeError::Case::moduleMissing ? qrModuleMissingMessage
+                                                                                              : qrFailedMessage));
         return;
     } catch (...) {
         setQRErrorMessage(std::string(qrFailedMessage));

@@ -1,6 +1,7 @@
 #include "core/qrcode/QRCodeImageGenerator.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -95,6 +96,28 @@ TEST(QRCodeImageGeneratorTest, FractionalScaleRoundsTheImageOutwardAndStillScans
     const auto scanned = scanQRCode(*image);
     ASSERT_TRUE(scanned);
     EXPECT_EQ(scanned->bytes, "x");
+}
+
+// A module file that is not there and one that is not a library both give the module's own
+// case, with the loader's reason kept for the log; the built module is found and encodes.
+TEST(QRCodeModuleTest, UnloadableFilesAreMissingModules) {
+    namespace fs = std::filesystem;
+    const fs::path notThere = fs::path(TAVRILUNE_TEST_OUTPUT) / "no-such-folder" / qrcode_module::fileName;
+    const fs::path notALibrary = fs::path(TAVRILUNE_TEST_FIXTURES) / "ocr" / "dark-theme.txt";
+    for (const fs::path& path : {notThere, notALibrary}) {
+        SCOPED_TRACE(path.string());
+        try {
+            (void)QRCodeImageGenerator::loadQRCodeModule(path);
+            FAIL() << "loaded";
+        } catch (const QRCodeError& error) {
+            EXPECT_EQ(error.errorCase(), QRCodeError::Case::moduleMissing);
+            EXPECT_GT(std::string(error.what()).size(), std::string("moduleMissing: ").size());
+        }
+    }
+    const std::optional<qrcode_module::Symbol> symbol = QRCodeImageGenerator::qrCodeModule().encode("hello");
+    ASSERT_TRUE(symbol);
+    EXPECT_EQ(symbol->width, 21); // version 1
+    EXPECT_EQ(symbol->dark.size(), 21u * 21u);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -331,6 +334,48 @@ TEST_F(SQLiteBackupTest, IntegrityCheckReportsADamagedPage) {
     EXPECT_FALSE(error.message().empty());
     EXPECT_THAT(error.description(), StartsWith("SQLite 迁移校验失败："));
     EXPECT_THAT(error.description(), HasSubstr(error.message()));
+}
+
+// Kilobytes of the database file resident through this process's mappings of it.
+long residentKilobytesOfMapped(const fs::path& file) {
+    std::ifstream maps("/proc/self/smaps");
+    long kilobytes = 0;
+    bool inFile = false;
+    for (std::string line; std::getline(maps, line);) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
+            inFile = line.ends_with(" " + file.string());
+        } else if (inFile && line.starts_with("Rss:")) {
+            kilobytes += std::stol(line.substr(4));
+        }
+    }
+    return kilobytes;
+}
+
+TEST_F(SQLiteBackupTest, PassesOverTheWholeFileAfterASearchLeaveNoneOfItResident) {
+    {
+        auto filling = makeStore();
+        filling->open();
+        filling->execute("CREATE TABLE filler (body TEXT)");
+        filling->transaction([&] {
+            for (int i = 0; i < 64; ++i) {
+                filling->execute("INSERT INTO filler VALUES (?)", {SQLiteBinding::text(std::string(64 * 1024, 'a'))});
+            }
+        });
+    }
+    const std::vector<std::pair<std::string, std::function<void(SQLiteDatabaseStore&)>>> passes = {
+        {"backup", [](SQLiteDatabaseStore& store) { store.makeBackup(); }},
+        {"integrity check", [](SQLiteDatabaseStore& store) { store.integrityCheck(); }},
+    };
+    for (const auto& [name, pass] : passes) {
+        SCOPED_TRACE(name);
+        auto store = makeStore();
+        store->open();
+        store->prepareSearchKeys(); // maps the file for the searches to come
+        pass(*store);
+        // 4 MB of pages went through the pass.
+        EXPECT_LT(residentKilobytesOfMapped(databasePath()), 256);
+        EXPECT_NO_THROW(store->prepareSearchKeys());
+    }
 }
 
 } // namespace
