@@ -81,6 +81,13 @@ function(tavrilune_test_program name folder)
   # it cost as much time as the rest of the build, while the code under test, in the
   # libraries, keeps the build type's optimisation and the sanitizers either way.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  # Nor does the tests' own code check the dynamic type behind each of its member calls
+  # and casts (UBSan's vptr check, on every call GoogleTest's and gmock's templates make):
+  # unoptimised, those checks are a sixth of a test source's compile time. The libraries
+  # keep it, and every other check of both sanitizers stays on the tests' code too.
+  if(TAVRILUNE_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=vptr)
+  endif()
   # Unoptimised, a test source costs little beyond parsing its headers, so the batches of
   # a test program hold twice as many sources as a library's.
   if(CMAKE_UNITY_BUILD)
@@ -131,6 +138,51 @@ function(tavrilune_test_program name folder)
     # time runs with nothing beside it.
     if(test_SERIAL)
       set_tests_properties(${entry} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+  endforeach()
+endfunction()
+
+# moc's output for a target is one more source of its own (mocs_compilation.cpp), which
+# parses Qt's and the target's headers once more. In a unity build it joins the target's
+# last batch instead, and the targets with nothing for moc (the resources and compiled QML
+# that Qt's functions add, and the modules and programs without a QObject) skip the moc
+# step altogether. Call once at the end of a folder's CMakeLists.txt.
+function(tavrilune_fold_moc_into_batches)
+  get_directory_property(targets BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(automoc ${target} AUTOMOC)
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY" OR NOT automoc)
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    set(has_qobject FALSE)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "\\.h$")
+        set(header "${source}")
+      else()
+        string(REGEX REPLACE "\\.cpp$" ".h" header "${source}")
+      endif()
+      if(NOT IS_ABSOLUTE "${header}")
+        set(header "${CMAKE_CURRENT_SOURCE_DIR}/${header}")
+      endif()
+      if(EXISTS "${header}")
+        file(STRINGS "${header}" qobject REGEX "^[ \t]*(Q_OBJECT|Q_GADGET|Q_NAMESPACE)")
+        if(qobject)
+          set(has_qobject TRUE)
+          break()
+        endif()
+      endif()
+    endforeach()
+    if(NOT has_qobject)
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    elseif(unity)
+      set(mocs "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp")
+      set(batch_source "${CMAKE_CURRENT_BINARY_DIR}/${target}_mocs.cpp")
+      file(CONFIGURE OUTPUT "${batch_source}" CONTENT "#include \"${mocs}\"\n")
+      set_source_files_properties("${mocs}" PROPERTIES HEADER_FILE_ONLY ON)
+      target_sources(${target} PRIVATE "${batch_source}")
     endif()
   endforeach()
 endfunction()
