@@ -554,9 +554,10 @@ TEST_F(ScreenRecordSessionTest, CancelDuringTheExportLeavesNoMP4) {
         EXPECT_TRUE(outcome->wasCancelled());
         EXPECT_EQ(session->state(), ScreenRecordSessionState::cancelled);
 
-        ASSERT_TRUE(executor->waitForPost());
-        settle();
-        EXPECT_TRUE(recordings().empty());
+        // The encoder ends on its own thread; its end may already have been run above.
+        for (settle(); !recordings().empty(); settle()) {
+            ASSERT_TRUE(executor->waitForPost()) << "the encoder's file was never removed";
+        }
     }
 }
 
