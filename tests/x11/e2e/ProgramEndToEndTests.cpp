@@ -1182,12 +1182,19 @@ TEST_F(ClotheslineStripTest, AClickOnTheSearchFieldOfTheExpandedCapsuleGivesItTh
     const QPoint onCapsule = inStrip(strip->width / 2, 26);
     ASSERT_EQ(
         QProcess::execute("xdotool", {"mousemove", QString::number(onCapsule.x()), QString::number(onCapsule.y())}), 0);
+    // Its width animates: the field is clicked once the capsule's end has stayed put for
+    // longer than a few frames.
     int left = 0;
+    QElapsedTimer unchanged;
     ASSERT_TRUE(processEventsUntil([&] {
         const QImage now = rootImage();
+        const int previous = left;
         for (left = 0; left < strip->width / 2 && now.pixelColor(inStrip(left, 26)) == counterColour; ++left) {
         }
-        return left < strip->width / 2 - 400;
+        if (left != previous || !unchanged.isValid()) {
+            unchanged.start();
+        }
+        return left < strip->width / 2 - 400 && unchanged.elapsed() > 150;
     })) << "the capsule did not expand";
     const QPoint field = inStrip(left + 14 + 28 + 12 + 60, 26);
     const QRect fieldArea(field.x() - 40, field.y() - 10, 140, 20);
