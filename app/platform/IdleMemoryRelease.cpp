@@ -14,9 +14,10 @@ IdleMemoryRelease::IdleMemoryRelease(std::shared_ptr<Scheduler> scheduler, doubl
 
 void IdleMemoryRelease::configureHeap() {
 #if defined(__GLIBC__)
-    // glibc's own mapping size is kept: it rises to the largest block freed, so that a
-    // second screenshot reuses the first one's heap pages instead of faulting in fresh
-    // ones, and the trim after use gives those pages back all the same.
+    // Left to itself, glibc raises the size from which it maps a block to the largest
+    // block freed so far: after the first screenshot or long text, blocks of that size
+    // come from the heap and their pages stay with the program. Setting the size keeps it.
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // The default allows eight arenas a core; the encoders' and the thread pool's
     // threads would each leave the memory they used in an arena of their own.
     ::mallopt(M_ARENA_MAX, 4);
