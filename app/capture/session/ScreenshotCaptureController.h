@@ -413,23 +413,15 @@ public:
     // Session state read by the later parts of the capture and by tests.
     const ScreenshotRect& screenFrame() const { return screenFrame_; }
     const std::vector<ScreenshotRect>& windows() const { return windows_; }
-    const std::vector<ScreenshotWindowCandidate>& windowCandidates() const { return windowCandidates_; }
     const std::optional<QImage>& screenImage() const { return screenImage_; }
-    const std::optional<std::string>& currentDisplayUUID() const { return currentDisplayUUID_; }
     const QUuid& captureSessionID() const { return captureSessionID_; }
-    const QUuid& captureStartID() const { return captureStartID_; }
     const QUuid& snapshotRestoreID() const { return snapshotRestoreID_; }
-    const QUuid& uiElementDetectionRequestID() const { return uiElementDetectionRequestID_; }
     std::optional<Point> uiElementCandidatePoint() const { return uiElementCandidatePoint_; }
-    bool uiElementAutoSelectionSuppressed() const { return uiElementAutoSelectionSuppressed_; }
-    std::int64_t pointerMovementGeneration() const { return pointerMovementGeneration_; }
     bool hasDetectionPending() const { return uiElementDetectionTask_ != nullptr; }
-    bool hasWakeRetry() const { return uiElementWakeRetryTask_ != nullptr; }
     bool hasDragSession() const { return dragSession_.has_value(); }
     bool hasPanel() const { return panelOpen_; }
     bool isRestoringSnapshot() const { return isRestoringSnapshot_; }
     const std::optional<std::string>& activeRegionEntryID() const { return activeRegionEntryID_; }
-    int regionHistoryIndex() const { return regionHistoryIndex_; }
     // Screens attached as snapshots whose files are still being written, by file name.
     const std::map<std::string, QImage>& pendingSnapshotImages() const { return pendingSnapshotImages_; }
 
