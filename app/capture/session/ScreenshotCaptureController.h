@@ -93,35 +93,35 @@ struct HoverTarget {
 // thread only.
 class ScreenshotCaptureController final : public QObject, public ScreenshotCapture {
     Q_OBJECT
-    Q_PROPERTY(QString phaseName READ phaseName NOTIFY phaseChanged)
-    Q_PROPERTY(QImage screenPreviewImage READ screenPreviewImage NOTIFY screenPreviewImageChanged)
-    Q_PROPERTY(QString statusMessage READ statusMessageText NOTIFY statusMessageChanged)
-    Q_PROPERTY(QString pinHotKeyDisplay READ pinHotKeyDisplayText CONSTANT)
-    Q_PROPERTY(QString copyHotKeyDisplay READ copyHotKeyDisplayText CONSTANT)
+    Q_PROPERTY(QString phaseName READ phaseName NOTIFY phaseChanged FINAL)
+    Q_PROPERTY(QImage screenPreviewImage READ screenPreviewImage NOTIFY screenPreviewImageChanged FINAL)
+    Q_PROPERTY(QString statusMessage READ statusMessageText NOTIFY statusMessageChanged FINAL)
+    Q_PROPERTY(QString pinHotKeyDisplay READ pinHotKeyDisplayText CONSTANT FINAL)
+    Q_PROPERTY(QString copyHotKeyDisplay READ copyHotKeyDisplayText CONSTANT FINAL)
     // Copy, pin and save.
-    Q_PROPERTY(ScreenshotExport* exporter READ exporter CONSTANT)
+    Q_PROPERTY(ScreenshotExport* exporter READ exporter CONSTANT FINAL)
     // The selection, the one being dragged out and what the pointer rests on.
-    Q_PROPERTY(ScreenshotSelection* selection READ selection CONSTANT)
+    Q_PROPERTY(ScreenshotSelection* selection READ selection CONSTANT FINAL)
     // The annotations, the drafts, the drawing style and the undo history.
     Q_PROPERTY(ScreenshotAnnotationDocument* document READ document CONSTANT FINAL)
-    Q_PROPERTY(QRectF screenFrame READ screenFrameValue NOTIFY screenFrameChanged)
+    Q_PROPERTY(QRectF screenFrame READ screenFrameValue NOTIFY screenFrameChanged FINAL)
     // "none", "selection", "resize" or "annotation", with the handle's or the
     // annotation's name where it has one.
-    Q_PROPERTY(QString hoverTargetKind READ hoverTargetKind NOTIFY hoverTargetChanged)
-    Q_PROPERTY(QString hoverHandle READ hoverHandle NOTIFY hoverTargetChanged)
-    Q_PROPERTY(QString hoverAnnotationID READ hoverAnnotationID NOTIFY hoverTargetChanged)
-    Q_PROPERTY(bool isDraggingMove READ isDraggingMove NOTIFY draggingMoveChanged)
-    Q_PROPERTY(bool isLongImageSession READ isLongImageSession NOTIFY longImageSessionChanged)
-    Q_PROPERTY(bool isPickingColor READ isPickingColor NOTIFY pickingColorChanged)
+    Q_PROPERTY(QString hoverTargetKind READ hoverTargetKind NOTIFY hoverTargetChanged FINAL)
+    Q_PROPERTY(QString hoverHandle READ hoverHandle NOTIFY hoverTargetChanged FINAL)
+    Q_PROPERTY(QString hoverAnnotationID READ hoverAnnotationID NOTIFY hoverTargetChanged FINAL)
+    Q_PROPERTY(bool isDraggingMove READ isDraggingMove NOTIFY draggingMoveChanged FINAL)
+    Q_PROPERTY(bool isLongImageSession READ isLongImageSession NOTIFY longImageSessionChanged FINAL)
+    Q_PROPERTY(bool isPickingColor READ isPickingColor NOTIFY pickingColorChanged FINAL)
     // The colour under the pointer while picking, in the chosen format; empty without one.
-    Q_PROPERTY(QString pickedColorDisplayString READ pickedColorDisplayText NOTIFY pickedPreviewChanged)
+    Q_PROPERTY(QString pickedColorDisplayString READ pickedColorDisplayText NOTIFY pickedPreviewChanged FINAL)
     // Its colour, undefined without one.
-    Q_PROPERTY(QVariant pickedPreviewColor READ pickedPreviewColorValue NOTIFY pickedPreviewChanged)
+    Q_PROPERTY(QVariant pickedPreviewColor READ pickedPreviewColorValue NOTIFY pickedPreviewChanged FINAL)
     // The selection's text: its panel, recognition and translation.
     Q_PROPERTY(ScreenshotRecognition* recognition READ recognition CONSTANT FINAL)
     // Written by the overlay, desktop points; presses and hovers inside are the toolbar's.
     Q_PROPERTY(QRectF annotationToolbarFrame READ annotationToolbarFrameValue WRITE setAnnotationToolbarFrame NOTIFY
-                   annotationToolbarFrameChanged)
+                   annotationToolbarFrameChanged FINAL)
     // What a recording shows: its settings popover, progress and HUD status.
     Q_PROPERTY(ScreenshotRecording* recording READ recording CONSTANT FINAL)
     // What a running scrolling capture shows: its progress, hint, preview and HUD status.
