@@ -62,29 +62,31 @@ namespace tavrilune {
 // The clipboard coordinator hands it captured payloads as its ingestion sink.
 class AppState final : public QObject, public ClipboardIngestionSink {
     Q_OBJECT
-    Q_PROPERTY(std::vector<tavrilune::ClipboardRecord> records READ records NOTIFY recordsChanged)
-    Q_PROPERTY(std::vector<tavrilune::TodoItem> todos READ todos NOTIFY todosChanged)
-    Q_PROPERTY(std::vector<tavrilune::QRCodeRecord> qrCodes READ qrCodes NOTIFY qrCodesChanged)
-    Q_PROPERTY(std::vector<tavrilune::ClipboardGroupSummary> groups READ groups NOTIFY groupsChanged)
-    Q_PROPERTY(GroupMembership groupMembership READ groupMembership NOTIFY groupMembershipChanged)
-    Q_PROPERTY(std::optional<tavrilune::Uuid> collectingGroupID READ collectingGroupID NOTIFY collectingGroupIDChanged)
-    Q_PROPERTY(tavrilune::AppSettings settings READ settings NOTIFY settingsChanged)
-    Q_PROPERTY(QString permissionMessage READ permissionMessageText NOTIFY permissionMessageChanged)
+    Q_PROPERTY(std::vector<tavrilune::ClipboardRecord> records READ records NOTIFY recordsChanged FINAL)
+    Q_PROPERTY(std::vector<tavrilune::TodoItem> todos READ todos NOTIFY todosChanged FINAL)
+    Q_PROPERTY(std::vector<tavrilune::QRCodeRecord> qrCodes READ qrCodes NOTIFY qrCodesChanged FINAL)
+    Q_PROPERTY(std::vector<tavrilune::ClipboardGroupSummary> groups READ groups NOTIFY groupsChanged FINAL)
+    Q_PROPERTY(GroupMembership groupMembership READ groupMembership NOTIFY groupMembershipChanged FINAL)
     Q_PROPERTY(
-        tavrilune::LaunchAtLoginStatus launchAtLoginStatus READ launchAtLoginStatus NOTIFY launchAtLoginStatusChanged)
-    Q_PROPERTY(QString launchAtLoginMessage READ launchAtLoginMessageText NOTIFY launchAtLoginMessageChanged)
-    Q_PROPERTY(QString hotKeyMessage READ hotKeyMessageText NOTIFY hotKeyMessageChanged)
+        std::optional<tavrilune::Uuid> collectingGroupID READ collectingGroupID NOTIFY collectingGroupIDChanged FINAL)
+    Q_PROPERTY(tavrilune::AppSettings settings READ settings NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QString permissionMessage READ permissionMessageText NOTIFY permissionMessageChanged FINAL)
+    Q_PROPERTY(tavrilune::LaunchAtLoginStatus launchAtLoginStatus READ launchAtLoginStatus NOTIFY
+                   launchAtLoginStatusChanged FINAL)
+    Q_PROPERTY(QString launchAtLoginMessage READ launchAtLoginMessageText NOTIFY launchAtLoginMessageChanged FINAL)
+    Q_PROPERTY(QString hotKeyMessage READ hotKeyMessageText NOTIFY hotKeyMessageChanged FINAL)
     Q_PROPERTY(tavrilune::PersistenceLoadState persistenceLoadState READ persistenceLoadState NOTIFY
-                   persistenceLoadStateChanged)
-    Q_PROPERTY(QString persistenceMessage READ persistenceMessageText NOTIFY persistenceMessageChanged)
+                   persistenceLoadStateChanged FINAL)
+    Q_PROPERTY(QString persistenceMessage READ persistenceMessageText NOTIFY persistenceMessageChanged FINAL)
     Q_PROPERTY(std::optional<tavrilune::ClipboardIngestionFeedback> clipboardFeedback READ clipboardFeedback NOTIFY
-                   clipboardFeedbackChanged)
-    Q_PROPERTY(qint64 historyPresentationID READ historyPresentationID NOTIFY historyPresentationIDChanged)
-    Q_PROPERTY(tavrilune::HistoryUsage historyUsage READ historyUsage NOTIFY historyUsageChanged)
-    Q_PROPERTY(qint64 historyTotalCount READ historyTotalCount NOTIFY historyTotalCountChanged)
-    Q_PROPERTY(bool historyHasMore READ historyHasMore NOTIFY historyHasMoreChanged)
-    Q_PROPERTY(quint64 historyRevision READ historyRevision NOTIFY historyRevisionChanged)
-    Q_PROPERTY(tavrilune::HistoryQuery loadedHistoryQuery READ loadedHistoryQuery NOTIFY loadedHistoryQueryChanged)
+                   clipboardFeedbackChanged FINAL)
+    Q_PROPERTY(qint64 historyPresentationID READ historyPresentationID NOTIFY historyPresentationIDChanged FINAL)
+    Q_PROPERTY(tavrilune::HistoryUsage historyUsage READ historyUsage NOTIFY historyUsageChanged FINAL)
+    Q_PROPERTY(qint64 historyTotalCount READ historyTotalCount NOTIFY historyTotalCountChanged FINAL)
+    Q_PROPERTY(bool historyHasMore READ historyHasMore NOTIFY historyHasMoreChanged FINAL)
+    Q_PROPERTY(quint64 historyRevision READ historyRevision NOTIFY historyRevisionChanged FINAL)
+    Q_PROPERTY(
+        tavrilune::HistoryQuery loadedHistoryQuery READ loadedHistoryQuery NOTIFY loadedHistoryQueryChanged FINAL)
 
 public:
     using GroupMembership = std::unordered_map<Uuid, std::vector<Uuid>>;

@@ -67,8 +67,8 @@ class AnnotationLayerStack : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     // The session's ScreenshotCaptureController.
-    Q_PROPERTY(QObject* controller READ controller WRITE setController NOTIFY controllerChanged)
-    Q_PROPERTY(qreal pulseOpacity READ pulseOpacity WRITE setPulseOpacity NOTIFY pulseOpacityChanged)
+    Q_PROPERTY(QObject* controller READ controller WRITE setController NOTIFY controllerChanged FINAL)
+    Q_PROPERTY(qreal pulseOpacity READ pulseOpacity WRITE setPulseOpacity NOTIFY pulseOpacityChanged FINAL)
 
 public:
     enum class Layer { below, selected, above, draft };

@@ -17,7 +17,7 @@ namespace tavrilune {
 class FrozenScreenItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
+    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged FINAL)
 
 public:
     explicit FrozenScreenItem(QQuickItem* parent = nullptr);

@@ -25,8 +25,8 @@ class LiveTextOverlay : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     // The session's ScreenshotCaptureController.
-    Q_PROPERTY(QObject* controller READ controller WRITE setController NOTIFY controllerChanged)
-    Q_PROPERTY(QString selectedText READ selectedText NOTIFY selectionChanged)
+    Q_PROPERTY(QObject* controller READ controller WRITE setController NOTIFY controllerChanged FINAL)
+    Q_PROPERTY(QString selectedText READ selectedText NOTIFY selectionChanged FINAL)
 
 public:
     explicit LiveTextOverlay(QQuickItem* parent = nullptr);

@@ -41,9 +41,9 @@ class MosaicLayerItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     // The session's ScreenshotCaptureController.
-    Q_PROPERTY(QObject* controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(QObject* controller READ controller WRITE setController NOTIFY controllerChanged FINAL)
     // A preview and at least one mosaic to show through.
-    Q_PROPERTY(bool hasContent READ hasContent NOTIFY hasContentChanged)
+    Q_PROPERTY(bool hasContent READ hasContent NOTIFY hasContentChanged FINAL)
 
 public:
     explicit MosaicLayerItem(QQuickItem* parent = nullptr);

@@ -15,8 +15,8 @@ namespace tavrilune {
 class RecordProgressRing : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qreal progress READ progress WRITE setProgress NOTIFY changed)
-    Q_PROPERTY(QColor tint READ tint WRITE setTint NOTIFY changed)
+    Q_PROPERTY(qreal progress READ progress WRITE setProgress NOTIFY changed FINAL)
+    Q_PROPERTY(QColor tint READ tint WRITE setTint NOTIFY changed FINAL)
 
 public:
     explicit RecordProgressRing(QQuickItem* parent = nullptr);
@@ -40,7 +40,7 @@ private:
 class RecordCountdownView : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int value READ value WRITE setValue NOTIFY changed)
+    Q_PROPERTY(int value READ value WRITE setValue NOTIFY changed FINAL)
 
 public:
     explicit RecordCountdownView(QQuickItem* parent = nullptr);

@@ -16,13 +16,13 @@ class ScreenshotCaptureController;
 // stop button while recording, and the two buttons' actions. Main thread only.
 class RecordSessionHUDViewModel final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
-    Q_PROPERTY(bool showsRing READ showsRing NOTIFY changed)
-    Q_PROPERTY(QColor dotColor READ dotColor NOTIFY changed)
-    Q_PROPERTY(double progress READ progress NOTIFY changed)
-    Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
-    Q_PROPERTY(bool showsStop READ showsStop NOTIFY changed)
-    Q_PROPERTY(QColor red READ red CONSTANT)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed FINAL)
+    Q_PROPERTY(bool showsRing READ showsRing NOTIFY changed FINAL)
+    Q_PROPERTY(QColor dotColor READ dotColor NOTIFY changed FINAL)
+    Q_PROPERTY(double progress READ progress NOTIFY changed FINAL)
+    Q_PROPERTY(QString progressText READ progressText NOTIFY changed FINAL)
+    Q_PROPERTY(bool showsStop READ showsStop NOTIFY changed FINAL)
+    Q_PROPERTY(QColor red READ red CONSTANT FINAL)
 
 public:
     explicit RecordSessionHUDViewModel(ScreenshotCaptureController& controller, QObject* parent = nullptr);

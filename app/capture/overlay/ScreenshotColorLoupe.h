@@ -17,7 +17,7 @@ class ScreenshotColorLoupe : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     // The session's ScreenshotCaptureController.
-    Q_PROPERTY(QObject* controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(QObject* controller READ controller WRITE setController NOTIFY controllerChanged FINAL)
 
 public:
     static constexpr int cells = 9;

@@ -12,8 +12,8 @@ namespace tavrilune {
 class ScreenshotColorWheelDisc : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool showsSaturation READ showsSaturation WRITE setShowsSaturation NOTIFY changed)
-    Q_PROPERTY(qreal brightness READ brightness WRITE setBrightness NOTIFY changed)
+    Q_PROPERTY(bool showsSaturation READ showsSaturation WRITE setShowsSaturation NOTIFY changed FINAL)
+    Q_PROPERTY(qreal brightness READ brightness WRITE setBrightness NOTIFY changed FINAL)
 
 public:
     explicit ScreenshotColorWheelDisc(QQuickItem* parent = nullptr);

@@ -14,13 +14,13 @@ namespace tavrilune {
 class ScreenshotColorWheelState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qreal hue READ hue NOTIFY changed)
-    Q_PROPERTY(qreal saturation READ saturation NOTIFY changed)
-    Q_PROPERTY(qreal brightness READ brightness WRITE setBrightness NOTIFY changed)
+    Q_PROPERTY(qreal hue READ hue NOTIFY changed FINAL)
+    Q_PROPERTY(qreal saturation READ saturation NOTIFY changed FINAL)
+    Q_PROPERTY(qreal brightness READ brightness WRITE setBrightness NOTIFY changed FINAL)
     // The colour at this position, rounded to 8 bits a channel, and "#RRGGBB" of it.
-    Q_PROPERTY(QColor color READ color NOTIFY changed)
-    Q_PROPERTY(QString hexText READ hexText NOTIFY changed)
-    Q_PROPERTY(qreal minimumBrightness READ minimumBrightness CONSTANT)
+    Q_PROPERTY(QColor color READ color NOTIFY changed FINAL)
+    Q_PROPERTY(QString hexText READ hexText NOTIFY changed FINAL)
+    Q_PROPERTY(qreal minimumBrightness READ minimumBrightness CONSTANT FINAL)
 
 public:
     explicit ScreenshotColorWheelState(QObject* parent = nullptr);

@@ -36,73 +36,73 @@ class ScreenshotOverlayViewModel : public QObject {
 
     // The frozen screen, or a stitched long image; what was there when the root was made
     // when the controller has none.
-    Q_PROPERTY(QImage frozenImage READ frozenImage NOTIFY frozenImageChanged)
-    Q_PROPERTY(qreal selectionPulseOpacity READ selectionPulseOpacity NOTIFY selectionPulseOpacityChanged)
+    Q_PROPERTY(QImage frozenImage READ frozenImage NOTIFY frozenImageChanged FINAL)
+    Q_PROPERTY(qreal selectionPulseOpacity READ selectionPulseOpacity NOTIFY selectionPulseOpacityChanged FINAL)
 
-    Q_PROPERTY(QString phase READ phase NOTIFY changed)
+    Q_PROPERTY(QString phase READ phase NOTIFY changed FINAL)
     // A long image sits in the selection on black.
-    Q_PROPERTY(bool showsLongImage READ showsLongImage NOTIFY changed)
+    Q_PROPERTY(bool showsLongImage READ showsLongImage NOTIFY changed FINAL)
     // The dimming's holes as SVG path data: the cut-out (hovered element or window, or the
     // active selection with its padding ring) and the ring between the padding and the
     // selection, which keeps 0.225 of black. Empty when there is none.
-    Q_PROPERTY(QString dimmingHolePath READ dimmingHolePath NOTIFY changed)
-    Q_PROPERTY(QString paddingRingPath READ paddingRingPath NOTIFY changed)
+    Q_PROPERTY(QString dimmingHolePath READ dimmingHolePath NOTIFY changed FINAL)
+    Q_PROPERTY(QString paddingRingPath READ paddingRingPath NOTIFY changed FINAL)
     // The accent outline of the element or window under the pointer while choosing.
-    Q_PROPERTY(bool showsHoverOutline READ showsHoverOutline NOTIFY changed)
-    Q_PROPERTY(QRectF hoverFrame READ hoverFrame NOTIFY changed)
-    Q_PROPERTY(qreal hoverCornerRadius READ hoverCornerRadius NOTIFY changed)
+    Q_PROPERTY(bool showsHoverOutline READ showsHoverOutline NOTIFY changed FINAL)
+    Q_PROPERTY(QRectF hoverFrame READ hoverFrame NOTIFY changed FINAL)
+    Q_PROPERTY(qreal hoverCornerRadius READ hoverCornerRadius NOTIFY changed FINAL)
     // Annotating with a selection: the mosaic, the annotations and the slots of the
     // toolbar, the text field and text recognition.
-    Q_PROPERTY(bool annotating READ annotating NOTIFY changed)
+    Q_PROPERTY(bool annotating READ annotating NOTIFY changed FINAL)
     // The confirmed selection, at least 1 × 1.
-    Q_PROPERTY(QRectF selectionFrame READ selectionFrame NOTIFY changed)
+    Q_PROPERTY(QRectF selectionFrame READ selectionFrame NOTIFY changed FINAL)
     // The selection chrome, around the active selection.
-    Q_PROPERTY(bool showsChrome READ showsChrome NOTIFY changed)
-    Q_PROPERTY(QRectF chromeFrame READ chromeFrame NOTIFY changed)
-    Q_PROPERTY(qreal chromeCorner READ chromeCorner NOTIFY changed)
+    Q_PROPERTY(bool showsChrome READ showsChrome NOTIFY changed FINAL)
+    Q_PROPERTY(QRectF chromeFrame READ chromeFrame NOTIFY changed FINAL)
+    Q_PROPERTY(qreal chromeCorner READ chromeCorner NOTIFY changed FINAL)
     // The accent frame, stroked inside `chromeFrame`, in its coordinates.
-    Q_PROPERTY(QString selectionFramePath READ selectionFramePath NOTIFY changed)
-    Q_PROPERTY(qreal frameLineWidth READ frameLineWidth NOTIFY changed)
-    Q_PROPERTY(bool showsPaddingOutline READ showsPaddingOutline NOTIFY changed)
-    Q_PROPERTY(QRectF paddingFrame READ paddingFrame NOTIFY changed)
+    Q_PROPERTY(QString selectionFramePath READ selectionFramePath NOTIFY changed FINAL)
+    Q_PROPERTY(qreal frameLineWidth READ frameLineWidth NOTIFY changed FINAL)
+    Q_PROPERTY(bool showsPaddingOutline READ showsPaddingOutline NOTIFY changed FINAL)
+    Q_PROPERTY(QRectF paddingFrame READ paddingFrame NOTIFY changed FINAL)
     // Path data of the dashed outline in the padding frame's own space.
-    Q_PROPERTY(QString paddingOutlinePath READ paddingOutlinePath NOTIFY changed)
-    Q_PROPERTY(bool showsShadowPreview READ showsShadowPreview NOTIFY changed)
-    Q_PROPERTY(qreal padding READ padding NOTIFY changed)
-    Q_PROPERTY(qreal shadowBlur READ shadowBlur NOTIFY changed)
+    Q_PROPERTY(QString paddingOutlinePath READ paddingOutlinePath NOTIFY changed FINAL)
+    Q_PROPERTY(bool showsShadowPreview READ showsShadowPreview NOTIFY changed FINAL)
+    Q_PROPERTY(qreal padding READ padding NOTIFY changed FINAL)
+    Q_PROPERTY(qreal shadowBlur READ shadowBlur NOTIFY changed FINAL)
     // Maps of "name", "x", "y" (the centre), "side" and "active"; empty without handles.
-    Q_PROPERTY(QVariantList handles READ handles NOTIFY changed)
-    Q_PROPERTY(QString sizeBadgeText READ sizeBadgeText NOTIFY changed)
-    Q_PROPERTY(QPointF sizeBadgeCenter READ sizeBadgeCenter NOTIFY changed)
-    Q_PROPERTY(bool showsMoveBadge READ showsMoveBadge NOTIFY changed)
+    Q_PROPERTY(QVariantList handles READ handles NOTIFY changed FINAL)
+    Q_PROPERTY(QString sizeBadgeText READ sizeBadgeText NOTIFY changed FINAL)
+    Q_PROPERTY(QPointF sizeBadgeCenter READ sizeBadgeCenter NOTIFY changed FINAL)
+    Q_PROPERTY(bool showsMoveBadge READ showsMoveBadge NOTIFY changed FINAL)
     // Nil hides the capsule; an empty text still shows it.
-    Q_PROPERTY(bool showsStatus READ showsStatus NOTIFY changed)
-    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(bool showsStatus READ showsStatus NOTIFY changed FINAL)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed FINAL)
     // The toolbar's frame as it last reported it (its own signal: the report comes while
     // the toolbar's place is being bound).
-    Q_PROPERTY(QRectF toolbarFrame READ toolbarFrame NOTIFY toolbarFrameChanged)
+    Q_PROPERTY(QRectF toolbarFrame READ toolbarFrame NOTIFY toolbarFrameChanged FINAL)
     // The slots that later pieces of the overlay fill.
-    Q_PROPERTY(bool showsTextField READ showsTextField NOTIFY changed)
-    Q_PROPERTY(bool showsTextRecognition READ showsTextRecognition NOTIFY changed)
-    Q_PROPERTY(bool showsColorPick READ showsColorPick NOTIFY changed)
+    Q_PROPERTY(bool showsTextField READ showsTextField NOTIFY changed FINAL)
+    Q_PROPERTY(bool showsTextRecognition READ showsTextRecognition NOTIFY changed FINAL)
+    Q_PROPERTY(bool showsColorPick READ showsColorPick NOTIFY changed FINAL)
     // The toolbar's width and centre; its height is its content's.
-    Q_PROPERTY(qreal toolbarWidth READ toolbarWidth NOTIFY changed)
-    Q_PROPERTY(QPointF toolbarCenter READ toolbarCenter NOTIFY changed)
+    Q_PROPERTY(qreal toolbarWidth READ toolbarWidth NOTIFY changed FINAL)
+    Q_PROPERTY(QPointF toolbarCenter READ toolbarCenter NOTIFY changed FINAL)
     // The colour-pick panel's centre, below and right of the pointer.
-    Q_PROPERTY(QPointF colorPickHUDCenter READ colorPickHUDCenter NOTIFY changed)
+    Q_PROPERTY(QPointF colorPickHUDCenter READ colorPickHUDCenter NOTIFY changed FINAL)
     // The text field in the selection's space: its frame over the box the text will take,
     // the text's face, colour and sequence label, and the fill behind it.
-    Q_PROPERTY(QRectF textFieldFrame READ textFieldFrame NOTIFY changed)
-    Q_PROPERTY(QFont textFieldFont READ textFieldFont NOTIFY changed)
-    Q_PROPERTY(QColor textFieldColor READ textFieldColor NOTIFY changed)
-    Q_PROPERTY(QColor textFieldFill READ textFieldFill NOTIFY changed)
-    Q_PROPERTY(QString textFieldPrefix READ textFieldPrefix NOTIFY changed)
-    Q_PROPERTY(QString textFieldDraftID READ textFieldDraftID NOTIFY changed)
-    Q_PROPERTY(QString textFieldText READ textFieldText NOTIFY changed)
+    Q_PROPERTY(QRectF textFieldFrame READ textFieldFrame NOTIFY changed FINAL)
+    Q_PROPERTY(QFont textFieldFont READ textFieldFont NOTIFY changed FINAL)
+    Q_PROPERTY(QColor textFieldColor READ textFieldColor NOTIFY changed FINAL)
+    Q_PROPERTY(QColor textFieldFill READ textFieldFill NOTIFY changed FINAL)
+    Q_PROPERTY(QString textFieldPrefix READ textFieldPrefix NOTIFY changed FINAL)
+    Q_PROPERTY(QString textFieldDraftID READ textFieldDraftID NOTIFY changed FINAL)
+    Q_PROPERTY(QString textFieldText READ textFieldText NOTIFY changed FINAL)
     // The live text over the selection, once recognition has a result to show.
-    Q_PROPERTY(bool showsLiveText READ showsLiveText NOTIFY changed)
+    Q_PROPERTY(bool showsLiveText READ showsLiveText NOTIFY changed FINAL)
     // The text recognition popover beside the selection.
-    Q_PROPERTY(QRectF ocrPopoverFrame READ ocrPopoverFrame NOTIFY changed)
+    Q_PROPERTY(QRectF ocrPopoverFrame READ ocrPopoverFrame NOTIFY changed FINAL)
 
 public:
     ScreenshotOverlayViewModel(ScreenshotCaptureController& controller, std::shared_ptr<Scheduler> scheduler,

@@ -18,43 +18,43 @@ class ScreenshotToolbarChromeTheme : public QObject {
     QML_NAMED_ELEMENT(ScreenshotToolbarChrome)
     QML_SINGLETON
 
-    Q_PROPERTY(QColor panelFill READ panelFill NOTIFY changed)
-    Q_PROPERTY(QColor panelStroke READ panelStroke NOTIFY changed)
-    Q_PROPERTY(QColor label READ label NOTIFY changed)
-    Q_PROPERTY(QColor secondaryLabel READ secondaryLabel NOTIFY changed)
-    Q_PROPERTY(QColor buttonFill READ buttonFill NOTIFY changed)
-    Q_PROPERTY(QColor chipFill READ chipFill NOTIFY changed)
-    Q_PROPERTY(QColor buttonFillPressed READ buttonFillPressed NOTIFY changed)
+    Q_PROPERTY(QColor panelFill READ panelFill NOTIFY changed FINAL)
+    Q_PROPERTY(QColor panelStroke READ panelStroke NOTIFY changed FINAL)
+    Q_PROPERTY(QColor label READ label NOTIFY changed FINAL)
+    Q_PROPERTY(QColor secondaryLabel READ secondaryLabel NOTIFY changed FINAL)
+    Q_PROPERTY(QColor buttonFill READ buttonFill NOTIFY changed FINAL)
+    Q_PROPERTY(QColor chipFill READ chipFill NOTIFY changed FINAL)
+    Q_PROPERTY(QColor buttonFillPressed READ buttonFillPressed NOTIFY changed FINAL)
     // Borders are clear under soft and glass chrome.
-    Q_PROPERTY(QColor chipBorder READ chipBorder NOTIFY changed)
-    Q_PROPERTY(QColor buttonBorder READ buttonBorder NOTIFY changed)
-    Q_PROPERTY(QColor selectedButtonBorder READ selectedButtonBorder NOTIFY changed)
+    Q_PROPERTY(QColor chipBorder READ chipBorder NOTIFY changed FINAL)
+    Q_PROPERTY(QColor buttonBorder READ buttonBorder NOTIFY changed FINAL)
+    Q_PROPERTY(QColor selectedButtonBorder READ selectedButtonBorder NOTIFY changed FINAL)
     // What a button's border decoration is calibrated with; an unselected tool button
     // takes its own.
-    Q_PROPERTY(QColor buttonCalibration READ buttonCalibration NOTIFY changed)
-    Q_PROPERTY(QColor unselectedToolCalibration READ unselectedToolCalibration NOTIFY changed)
-    Q_PROPERTY(QColor controlTrack READ controlTrack NOTIFY changed)
+    Q_PROPERTY(QColor buttonCalibration READ buttonCalibration NOTIFY changed FINAL)
+    Q_PROPERTY(QColor unselectedToolCalibration READ unselectedToolCalibration NOTIFY changed FINAL)
+    Q_PROPERTY(QColor controlTrack READ controlTrack NOTIFY changed FINAL)
     // Small labels are monospaced under technical, pixel and brutal chrome.
-    Q_PROPERTY(bool monospacedLabels READ monospacedLabels NOTIFY changed)
+    Q_PROPERTY(bool monospacedLabels READ monospacedLabels NOTIFY changed FINAL)
     // The drop shadows of the overlay's pieces: the toolbar, the text recognition
     // popover, the colour-pick HUD, and the move badge and text field.
-    Q_PROPERTY(QColor toolbarShadowColor READ toolbarShadowColor NOTIFY changed)
-    Q_PROPERTY(QColor popoverShadowColor READ popoverShadowColor NOTIFY changed)
-    Q_PROPERTY(QColor hudShadowColor READ hudShadowColor NOTIFY changed)
-    Q_PROPERTY(QColor badgeShadowColor READ badgeShadowColor NOTIFY changed)
-    Q_PROPERTY(qreal moveBadgeShadowRadius READ moveBadgeShadowRadius NOTIFY changed)
-    Q_PROPERTY(qreal moveBadgeShadowX READ moveBadgeShadowX NOTIFY changed)
-    Q_PROPERTY(qreal moveBadgeShadowY READ moveBadgeShadowY NOTIFY changed)
+    Q_PROPERTY(QColor toolbarShadowColor READ toolbarShadowColor NOTIFY changed FINAL)
+    Q_PROPERTY(QColor popoverShadowColor READ popoverShadowColor NOTIFY changed FINAL)
+    Q_PROPERTY(QColor hudShadowColor READ hudShadowColor NOTIFY changed FINAL)
+    Q_PROPERTY(QColor badgeShadowColor READ badgeShadowColor NOTIFY changed FINAL)
+    Q_PROPERTY(qreal moveBadgeShadowRadius READ moveBadgeShadowRadius NOTIFY changed FINAL)
+    Q_PROPERTY(qreal moveBadgeShadowX READ moveBadgeShadowX NOTIFY changed FINAL)
+    Q_PROPERTY(qreal moveBadgeShadowY READ moveBadgeShadowY NOTIFY changed FINAL)
     // Maps of "radius", "x" and "y" of the shadows of the toolbar, the colour-pick panel,
     // the text field and the text recognition popover.
-    Q_PROPERTY(QVariantMap toolbarShadow READ toolbarShadow NOTIFY changed)
-    Q_PROPERTY(QVariantMap hudShadow READ hudShadow NOTIFY changed)
-    Q_PROPERTY(QVariantMap textFieldShadow READ textFieldShadow NOTIFY changed)
-    Q_PROPERTY(QVariantMap popoverShadow READ popoverShadow NOTIFY changed)
+    Q_PROPERTY(QVariantMap toolbarShadow READ toolbarShadow NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantMap hudShadow READ hudShadow NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantMap textFieldShadow READ textFieldShadow NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantMap popoverShadow READ popoverShadow NOTIFY changed FINAL)
     // The option row's switch between tool groups: its length in milliseconds and its
     // curve as the control points of a cubic Bézier easing ([x1, y1, x2, y2, 1, 1]).
-    Q_PROPERTY(int optionSwitchDuration READ optionSwitchDuration NOTIFY changed)
-    Q_PROPERTY(QVariantList optionSwitchCurve READ optionSwitchCurve NOTIFY changed)
+    Q_PROPERTY(int optionSwitchDuration READ optionSwitchDuration NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantList optionSwitchCurve READ optionSwitchCurve NOTIFY changed FINAL)
 
 public:
     explicit ScreenshotToolbarChromeTheme(QObject* parent = nullptr);

@@ -12,10 +12,10 @@ class SelectionShadowPreview : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     // How far the selection lies inside the item on every side.
-    Q_PROPERTY(qreal padding READ padding WRITE setPadding NOTIFY changed)
-    Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY changed)
+    Q_PROPERTY(qreal padding READ padding WRITE setPadding NOTIFY changed FINAL)
+    Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY changed FINAL)
     // The export's shadow blur; the shadow falls 0.35 of it downwards.
-    Q_PROPERTY(qreal blur READ blur WRITE setBlur NOTIFY changed)
+    Q_PROPERTY(qreal blur READ blur WRITE setBlur NOTIFY changed FINAL)
 
 public:
     explicit SelectionShadowPreview(QQuickItem* parent = nullptr);

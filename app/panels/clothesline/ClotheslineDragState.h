@@ -17,10 +17,10 @@ class ClotheslineDragState final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the clothesline panel")
-    Q_PROPERTY(bool isDragging READ isDragging NOTIFY isDraggingChanged)
+    Q_PROPERTY(bool isDragging READ isDragging NOTIFY isDraggingChanged FINAL)
     // The lifted card's key ("" when none).
-    Q_PROPERTY(QString liftedKey READ liftedKey NOTIFY liftedItemIDChanged)
-    Q_PROPERTY(double liftedRotation READ liftedRotation NOTIFY liftedRotationChanged)
+    Q_PROPERTY(QString liftedKey READ liftedKey NOTIFY liftedItemIDChanged FINAL)
+    Q_PROPERTY(double liftedRotation READ liftedRotation NOTIFY liftedRotationChanged FINAL)
 
 public:
     // Degrees a lifted card tilts.

@@ -35,13 +35,13 @@ class ClotheslinePanelController final : public tavrilune::HistoryPanelCommands 
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the clothesline panel's content factory")
-    Q_PROPERTY(tavrilune::ClotheslineDragState* dragState READ dragState CONSTANT)
-    Q_PROPERTY(tavrilune::ClotheslineSlotActions* slotActions READ slotActions CONSTANT)
+    Q_PROPERTY(tavrilune::ClotheslineDragState* dragState READ dragState CONSTANT FINAL)
+    Q_PROPERTY(tavrilune::ClotheslineSlotActions* slotActions READ slotActions CONSTANT FINAL)
     // Whether the next change of isToolbarExpanded animates; announced before it.
-    Q_PROPERTY(bool toolbarAnimates READ toolbarAnimates NOTIFY toolbarAnimatesChanged)
-    Q_PROPERTY(bool isToolbarExpanded READ isToolbarExpanded NOTIFY isToolbarExpandedChanged)
+    Q_PROPERTY(bool toolbarAnimates READ toolbarAnimates NOTIFY toolbarAnimatesChanged FINAL)
+    Q_PROPERTY(bool isToolbarExpanded READ isToolbarExpanded NOTIFY isToolbarExpandedChanged FINAL)
     // The cards swing in as they appear: until the intro of this showing has ended.
-    Q_PROPERTY(bool playsIntro READ playsIntro NOTIFY playsIntroChanged)
+    Q_PROPERTY(bool playsIntro READ playsIntro NOTIFY playsIntroChanged FINAL)
 
 public:
     static constexpr double introSeconds = 0.9;

@@ -28,7 +28,7 @@ class ClotheslineSlotActions final : public QObject, public HistoryMenuSource, p
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the clothesline panel")
-    Q_PROPERTY(QString folderArrowEdge READ folderArrowEdge NOTIFY folderArrowEdgeChanged)
+    Q_PROPERTY(QString folderArrowEdge READ folderArrowEdge NOTIFY folderArrowEdgeChanged FINAL)
 
 public:
     explicit ClotheslineSlotActions(ClotheslinePanelController& panel);

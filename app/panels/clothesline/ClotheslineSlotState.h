@@ -25,30 +25,30 @@ class ClotheslineSlotState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(tavrilune::ClotheslineSlotActions* actions READ actions WRITE setActions NOTIFY inputsChanged)
-    Q_PROPERTY(QString key READ key WRITE setKey NOTIFY inputsChanged)
-    Q_PROPERTY(bool playsIntro READ playsIntro WRITE setPlaysIntro NOTIFY inputsChanged)
-    Q_PROPERTY(bool isLifted READ isLifted WRITE setLifted NOTIFY inputsChanged)
-    Q_PROPERTY(double liftRotation READ liftRotation WRITE setLiftRotation NOTIFY inputsChanged)
+    Q_PROPERTY(tavrilune::ClotheslineSlotActions* actions READ actions WRITE setActions NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(QString key READ key WRITE setKey NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(bool playsIntro READ playsIntro WRITE setPlaysIntro NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(bool isLifted READ isLifted WRITE setLifted NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(double liftRotation READ liftRotation WRITE setLiftRotation NOTIFY inputsChanged FINAL)
     // Hovered or selected: the tilt mostly straightens.
-    Q_PROPERTY(bool isSteadied READ isSteadied WRITE setSteadied NOTIFY inputsChanged)
-    Q_PROPERTY(bool hasSettled READ hasSettled NOTIFY angleChanged)
-    Q_PROPERTY(bool isIntroCut READ isIntroCut NOTIFY angleChanged)
+    Q_PROPERTY(bool isSteadied READ isSteadied WRITE setSteadied NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(bool hasSettled READ hasSettled NOTIFY angleChanged FINAL)
+    Q_PROPERTY(bool isIntroCut READ isIntroCut NOTIFY angleChanged FINAL)
     // Degrees, about the card's top centre.
-    Q_PROPERTY(double angle READ angle NOTIFY angleChanged)
+    Q_PROPERTY(double angle READ angle NOTIFY angleChanged FINAL)
     // How the latest change of the angle moves: milliseconds (0: at once) and a
     // QEasingCurve type; announced before the angle.
-    Q_PROPERTY(int motionDuration READ motionDuration NOTIFY motionChanged)
-    Q_PROPERTY(int motionEasing READ motionEasing NOTIFY motionChanged)
+    Q_PROPERTY(int motionDuration READ motionDuration NOTIFY motionChanged FINAL)
+    Q_PROPERTY(int motionEasing READ motionEasing NOTIFY motionChanged FINAL)
     // The pointer over the card, and a press on it.
-    Q_PROPERTY(bool isHovering READ isHovering WRITE setHovering NOTIFY inputsChanged)
-    Q_PROPERTY(bool isPressed READ isPressed WRITE setPressed NOTIFY inputsChanged)
+    Q_PROPERTY(bool isHovering READ isHovering WRITE setHovering NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(bool isPressed READ isPressed WRITE setPressed NOTIFY inputsChanged FINAL)
     // The card's scale about its top centre, and how its latest change moves (a hover
     // springs, a press follows the theme's press motion); the motion is announced before
     // the scale.
-    Q_PROPERTY(double scale READ scale NOTIFY scaleChanged)
-    Q_PROPERTY(int scaleDuration READ scaleDuration NOTIFY scaleMotionChanged)
-    Q_PROPERTY(int scaleEasing READ scaleEasing NOTIFY scaleMotionChanged)
+    Q_PROPERTY(double scale READ scale NOTIFY scaleChanged FINAL)
+    Q_PROPERTY(int scaleDuration READ scaleDuration NOTIFY scaleMotionChanged FINAL)
+    Q_PROPERTY(int scaleEasing READ scaleEasing NOTIFY scaleMotionChanged FINAL)
 
 public:
     explicit ClotheslineSlotState(QObject* parent = nullptr);

@@ -15,7 +15,7 @@ class CollageColorSwatches : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     // {name, value} in the rows' order; see CollageQmlValues::swatches.
-    Q_PROPERTY(QVariantList all READ all CONSTANT)
+    Q_PROPERTY(QVariantList all READ all CONSTANT FINAL)
 
 public:
     explicit CollageColorSwatches(QObject* parent = nullptr) : QObject(parent) {}

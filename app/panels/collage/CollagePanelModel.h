@@ -57,64 +57,64 @@ class CollagePanelModel : public QObject {
     QML_UNCREATABLE("made by the panel's content factory")
 
     Q_PROPERTY(QString selectedTemplateID READ selectedTemplateIDText WRITE setSelectedTemplateIDText NOTIFY
-                   selectedTemplateIDChanged)
+                   selectedTemplateIDChanged FINAL)
     // The canvas ratio's id ("16x9"); choosing another keeps the layout.
-    Q_PROPERTY(
-        QString aspectSelection READ aspectSelectionText WRITE setAspectSelection NOTIFY selectedTemplateIDChanged)
+    Q_PROPERTY(QString aspectSelection READ aspectSelectionText WRITE setAspectSelection NOTIFY
+                   selectedTemplateIDChanged FINAL)
     // The canvas ratios in picker order: {value, title}.
-    Q_PROPERTY(QVariantList aspectOptions READ aspectOptions CONSTANT)
-    Q_PROPERTY(int slotCount READ slotCount NOTIFY selectedTemplateIDChanged)
+    Q_PROPERTY(QVariantList aspectOptions READ aspectOptions CONSTANT FINAL)
+    Q_PROPERTY(int slotCount READ slotCount NOTIFY selectedTemplateIDChanged FINAL)
     // Slot id (as text) → {recordID (text, empty for none), path}.
-    Q_PROPERTY(QVariantMap slotImages READ slotImagesValue NOTIFY slotImagesChanged)
+    Q_PROPERTY(QVariantMap slotImages READ slotImagesValue NOTIFY slotImagesChanged FINAL)
     // Slot id (as text) → {zoom, offsetX, offsetY}.
-    Q_PROPERTY(QVariantMap slotPlacements READ slotPlacementsValue NOTIFY slotPlacementsChanged)
+    Q_PROPERTY(QVariantMap slotPlacements READ slotPlacementsValue NOTIFY slotPlacementsChanged FINAL)
     // -1 for none.
-    Q_PROPERTY(int selectedSlotID READ selectedSlotIDValue NOTIFY selectedSlotIDChanged)
-    Q_PROPERTY(int dragOverSlotID READ dragOverSlotIDValue NOTIFY dragOverSlotIDChanged)
+    Q_PROPERTY(int selectedSlotID READ selectedSlotIDValue NOTIFY selectedSlotIDChanged FINAL)
+    Q_PROPERTY(int dragOverSlotID READ dragOverSlotIDValue NOTIFY dragOverSlotIDChanged FINAL)
     // 1, 2 or 3.
-    Q_PROPERTY(int exportScale READ exportScaleValue WRITE setExportScaleValue NOTIFY exportScaleChanged)
+    Q_PROPERTY(int exportScale READ exportScaleValue WRITE setExportScaleValue NOTIFY exportScaleChanged FINAL)
     // The lengths, borderColor and backgroundColor (colours) and backgroundImagePath
     // (empty for none).
-    Q_PROPERTY(QVariantMap collageStyle READ collageStyleValue NOTIFY collageStyleChanged)
-    Q_PROPERTY(bool isRendering READ isRendering NOTIFY isRenderingChanged)
+    Q_PROPERTY(QVariantMap collageStyle READ collageStyleValue NOTIFY collageStyleChanged FINAL)
+    Q_PROPERTY(bool isRendering READ isRendering NOTIFY isRenderingChanged FINAL)
     // Empty while there is none.
-    Q_PROPERTY(QString statusMessage READ statusMessageText NOTIFY statusMessageChanged)
+    Q_PROPERTY(QString statusMessage READ statusMessageText NOTIFY statusMessageChanged FINAL)
     // "2160 × 2160": the export size of the current template at the current scale.
-    Q_PROPERTY(QString exportPixelLabel READ exportPixelLabelText NOTIFY exportPixelLabelChanged)
-    Q_PROPERTY(bool isPanelVisible READ isPanelVisible WRITE setPanelVisible NOTIFY isPanelVisibleChanged)
+    Q_PROPERTY(QString exportPixelLabel READ exportPixelLabelText NOTIFY exportPixelLabelChanged FINAL)
+    Q_PROPERTY(bool isPanelVisible READ isPanelVisible WRITE setPanelVisible NOTIFY isPanelVisibleChanged FINAL)
 
     // The history's images in the source column, newest first: {recordID, path}.
-    Q_PROPERTY(QVariantList imageRecords READ imageRecordsValue NOTIFY imageRecordsChanged)
-    Q_PROPERTY(int filledSlotCount READ filledSlotCount NOTIFY fillStateChanged)
+    Q_PROPERTY(QVariantList imageRecords READ imageRecordsValue NOTIFY imageRecordsChanged FINAL)
+    Q_PROPERTY(int filledSlotCount READ filledSlotCount NOTIFY fillStateChanged FINAL)
     // Record id → the smallest slot number (id + 1) holding an image of that record.
-    Q_PROPERTY(QVariantMap slotNumberByRecordID READ slotNumberByRecordIDValue NOTIFY fillStateChanged)
-    Q_PROPERTY(bool canAutoFill READ canAutoFill NOTIFY fillStateChanged)
+    Q_PROPERTY(QVariantMap slotNumberByRecordID READ slotNumberByRecordIDValue NOTIFY fillStateChanged FINAL)
+    Q_PROPERTY(bool canAutoFill READ canAutoFill NOTIFY fillStateChanged FINAL)
 
-    Q_PROPERTY(double viewportZoom READ viewportZoom NOTIFY viewportChanged)
+    Q_PROPERTY(double viewportZoom READ viewportZoom NOTIFY viewportChanged FINAL)
     // The preview's translation in points.
-    Q_PROPERTY(QPointF viewportOffset READ viewportOffset NOTIFY viewportChanged)
+    Q_PROPERTY(QPointF viewportOffset READ viewportOffset NOTIFY viewportChanged FINAL)
     // Whether the latest viewport change is to be animated: zoom steps and resets are,
     // unless the desktop asks for reduced motion; gestures never are.
-    Q_PROPERTY(bool viewportAnimated READ viewportAnimated NOTIFY viewportChanged)
-    Q_PROPERTY(bool isSpacePressed READ isSpacePressed NOTIFY isSpacePressedChanged)
+    Q_PROPERTY(bool viewportAnimated READ viewportAnimated NOTIFY viewportChanged FINAL)
+    Q_PROPERTY(bool isSpacePressed READ isSpacePressed NOTIFY isSpacePressedChanged FINAL)
     // The zoom as the percentage the zoom controls show.
-    Q_PROPERTY(int viewportZoomPercent READ viewportZoomPercent NOTIFY viewportChanged)
+    Q_PROPERTY(int viewportZoomPercent READ viewportZoomPercent NOTIFY viewportChanged FINAL)
 
     // The canvas column's size, which the canvas reports; the canvas's rectangle in it,
     // the preview scale and the slots laid out on the canvas follow from it.
-    Q_PROPERTY(QSizeF canvasColumnSize READ canvasColumnSize WRITE setCanvasColumnSize NOTIFY canvasLayoutChanged)
-    Q_PROPERTY(QRectF canvasRect READ canvasRect NOTIFY canvasLayoutChanged)
-    Q_PROPERTY(double previewScale READ previewScale NOTIFY canvasLayoutChanged)
+    Q_PROPERTY(QSizeF canvasColumnSize READ canvasColumnSize WRITE setCanvasColumnSize NOTIFY canvasLayoutChanged FINAL)
+    Q_PROPERTY(QRectF canvasRect READ canvasRect NOTIFY canvasLayoutChanged FINAL)
+    Q_PROPERTY(double previewScale READ previewScale NOTIFY canvasLayoutChanged FINAL)
     // {id, x, y, width, height} in points from the canvas's top-left corner, in slot order.
-    Q_PROPERTY(QVariantList laidOutSlots READ laidOutSlotsValue NOTIFY canvasLayoutChanged)
+    Q_PROPERTY(QVariantList laidOutSlots READ laidOutSlotsValue NOTIFY canvasLayoutChanged FINAL)
 
     // The templates of the current canvas ratio, favourites first: {id, title,
     // layoutTitle, aspect, isFavorite}.
-    Q_PROPERTY(QVariantList templatesForAspect READ templatesForAspectValue NOTIFY templatesForAspectChanged)
+    Q_PROPERTY(QVariantList templatesForAspect READ templatesForAspectValue NOTIFY templatesForAspectChanged FINAL)
     // {id, title, style} in the inspector's order.
-    Q_PROPERTY(QVariantList stylePresets READ stylePresetsValue CONSTANT)
+    Q_PROPERTY(QVariantList stylePresets READ stylePresetsValue CONSTANT FINAL)
     // The preset whose look the style has (its background image aside); empty for none.
-    Q_PROPERTY(QString matchedPresetID READ matchedPresetID NOTIFY collageStyleChanged)
+    Q_PROPERTY(QString matchedPresetID READ matchedPresetID NOTIFY collageStyleChanged FINAL)
 
 public:
     using PNGBytes = std::vector<std::uint8_t>;

@@ -22,10 +22,10 @@ class CollagePresetPreview : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     // In the form of the panel's collageStyle.
-    Q_PROPERTY(QVariantMap style READ style WRITE setStyle NOTIFY changed)
-    Q_PROPERTY(QColor accentColor READ accentColor WRITE setAccentColor NOTIFY changed)
+    Q_PROPERTY(QVariantMap style READ style WRITE setStyle NOTIFY changed FINAL)
+    Q_PROPERTY(QColor accentColor READ accentColor WRITE setAccentColor NOTIFY changed FINAL)
     // The square's outline where the background is transparent.
-    Q_PROPERTY(QColor outlineColor READ outlineColor WRITE setOutlineColor NOTIFY changed)
+    Q_PROPERTY(QColor outlineColor READ outlineColor WRITE setOutlineColor NOTIFY changed FINAL)
 
 public:
     explicit CollagePresetPreview(QQuickItem* parent = nullptr);
@@ -52,8 +52,8 @@ private:
 class TemplateGlyphView : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString templateID READ templateID WRITE setTemplateID NOTIFY changed)
-    Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY changed)
+    Q_PROPERTY(QString templateID READ templateID WRITE setTemplateID NOTIFY changed FINAL)
+    Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY changed FINAL)
 
 public:
     explicit TemplateGlyphView(QQuickItem* parent = nullptr);
@@ -80,8 +80,8 @@ private:
 class CheckerboardBackground : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qreal cell READ cell WRITE setCell NOTIFY changed)
-    Q_PROPERTY(bool round READ round WRITE setRound NOTIFY changed)
+    Q_PROPERTY(qreal cell READ cell WRITE setCell NOTIFY changed FINAL)
+    Q_PROPERTY(bool round READ round WRITE setRound NOTIFY changed FINAL)
 
 public:
     explicit CheckerboardBackground(QQuickItem* parent = nullptr);
@@ -109,12 +109,12 @@ private:
 class CollageCanvasBackground : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY changed)
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY changed FINAL)
     // The colour's opacity as the style holds it.
-    Q_PROPERTY(double backgroundAlpha READ backgroundAlpha WRITE setBackgroundAlpha NOTIFY changed)
-    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY changed)
-    Q_PROPERTY(double cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY changed)
-    Q_PROPERTY(bool showsCheckerboard READ showsCheckerboard NOTIFY changed)
+    Q_PROPERTY(double backgroundAlpha READ backgroundAlpha WRITE setBackgroundAlpha NOTIFY changed FINAL)
+    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY changed FINAL)
+    Q_PROPERTY(double cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY changed FINAL)
+    Q_PROPERTY(bool showsCheckerboard READ showsCheckerboard NOTIFY changed FINAL)
 
 public:
     // Below this opacity a background lets the checkerboard show through.

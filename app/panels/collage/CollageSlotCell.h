@@ -20,29 +20,29 @@ namespace tavrilune {
 class CollageSlotCell : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY changed)
-    Q_PROPERTY(bool hasImage READ hasImage NOTIFY changed)
-    Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY changed)
-    Q_PROPERTY(double offsetX READ offsetX WRITE setOffsetX NOTIFY changed)
-    Q_PROPERTY(double offsetY READ offsetY WRITE setOffsetY NOTIFY changed)
+    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasImage READ hasImage NOTIFY changed FINAL)
+    Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY changed FINAL)
+    Q_PROPERTY(double offsetX READ offsetX WRITE setOffsetX NOTIFY changed FINAL)
+    Q_PROPERTY(double offsetY READ offsetY WRITE setOffsetY NOTIFY changed FINAL)
     // Already limited to half the shorter side.
-    Q_PROPERTY(double cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY changed)
-    Q_PROPERTY(double borderWidth READ borderWidth WRITE setBorderWidth NOTIFY changed)
-    Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY changed)
-    Q_PROPERTY(bool isSelected READ isSelected WRITE setSelected NOTIFY changed)
-    Q_PROPERTY(bool isDragTarget READ isDragTarget WRITE setDragTarget NOTIFY changed)
-    Q_PROPERTY(bool isHovering READ isHovering WRITE setHovering NOTIFY changed)
-    Q_PROPERTY(bool isDraggingImage READ isDraggingImage WRITE setDraggingImage NOTIFY changed)
-    Q_PROPERTY(QColor accentColor READ accentColor WRITE setAccentColor NOTIFY changed)
+    Q_PROPERTY(double cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY changed FINAL)
+    Q_PROPERTY(double borderWidth READ borderWidth WRITE setBorderWidth NOTIFY changed FINAL)
+    Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY changed FINAL)
+    Q_PROPERTY(bool isSelected READ isSelected WRITE setSelected NOTIFY changed FINAL)
+    Q_PROPERTY(bool isDragTarget READ isDragTarget WRITE setDragTarget NOTIFY changed FINAL)
+    Q_PROPERTY(bool isHovering READ isHovering WRITE setHovering NOTIFY changed FINAL)
+    Q_PROPERTY(bool isDraggingImage READ isDraggingImage WRITE setDraggingImage NOTIFY changed FINAL)
+    Q_PROPERTY(QColor accentColor READ accentColor WRITE setAccentColor NOTIFY changed FINAL)
     // The theme's border colour, for the outline of an empty slot.
-    Q_PROPERTY(QColor outlineColor READ outlineColor WRITE setOutlineColor NOTIFY changed)
+    Q_PROPERTY(QColor outlineColor READ outlineColor WRITE setOutlineColor NOTIFY changed FINAL)
     // The canvas in the cell's points and its corner radius: nothing shows outside it.
-    Q_PROPERTY(QRectF canvasRect READ canvasRect WRITE setCanvasRect NOTIFY changed)
-    Q_PROPERTY(double canvasCornerRadius READ canvasCornerRadius WRITE setCanvasCornerRadius NOTIFY changed)
-    Q_PROPERTY(double selectionStrokeWidth READ selectionStrokeWidth NOTIFY changed)
-    Q_PROPERTY(QColor selectionStrokeColor READ selectionStrokeColor NOTIFY changed)
+    Q_PROPERTY(QRectF canvasRect READ canvasRect WRITE setCanvasRect NOTIFY changed FINAL)
+    Q_PROPERTY(double canvasCornerRadius READ canvasCornerRadius WRITE setCanvasCornerRadius NOTIFY changed FINAL)
+    Q_PROPERTY(double selectionStrokeWidth READ selectionStrokeWidth NOTIFY changed FINAL)
+    Q_PROPERTY(QColor selectionStrokeColor READ selectionStrokeColor NOTIFY changed FINAL)
     // Whether the outline is dashed: an empty slot at rest or hovered.
-    Q_PROPERTY(bool isOutlineDashed READ isOutlineDashed NOTIFY changed)
+    Q_PROPERTY(bool isOutlineDashed READ isOutlineDashed NOTIFY changed FINAL)
 
 public:
     explicit CollageSlotCell(QQuickItem* parent = nullptr);

@@ -46,7 +46,7 @@ private:
 class ViewportScrollZoomCatcher : public tavrilune::CollageWheelCatcher {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool isSpacePressed READ isSpacePressed WRITE setSpacePressed NOTIFY isSpacePressedChanged)
+    Q_PROPERTY(bool isSpacePressed READ isSpacePressed WRITE setSpacePressed NOTIFY isSpacePressedChanged FINAL)
 
 public:
     explicit ViewportScrollZoomCatcher(QQuickItem* parent = nullptr);

@@ -20,14 +20,14 @@ class DropdownPageModel final : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The dropdown's model owns its pages.")
-    Q_PROPERTY(int tab READ tabIndex CONSTANT)
-    Q_PROPERTY(int count READ count NOTIFY stateChanged)
+    Q_PROPERTY(int tab READ tabIndex CONSTANT FINAL)
+    Q_PROPERTY(int count READ count NOTIFY stateChanged FINAL)
     // The tab has been loaded at least once.
-    Q_PROPERTY(bool hasEntry READ hasEntry NOTIFY stateChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
-    Q_PROPERTY(bool hasCursor READ hasCursor NOTIFY stateChanged)
-    Q_PROPERTY(bool reachedLimit READ reachedLimit NOTIFY stateChanged)
+    Q_PROPERTY(bool hasEntry READ hasEntry NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool hasCursor READ hasCursor NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool reachedLimit READ reachedLimit NOTIFY stateChanged FINAL)
 
 public:
     enum Role {

@@ -13,11 +13,11 @@ namespace tavrilune {
 class MasonryLayout : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qreal spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
-    Q_PROPERTY(qreal visibleTop READ visibleTop WRITE setVisibleTop NOTIFY visibleSpanChanged)
-    Q_PROPERTY(qreal visibleBottom READ visibleBottom WRITE setVisibleBottom NOTIFY visibleSpanChanged)
+    Q_PROPERTY(qreal spacing READ spacing WRITE setSpacing NOTIFY spacingChanged FINAL)
+    Q_PROPERTY(qreal visibleTop READ visibleTop WRITE setVisibleTop NOTIFY visibleSpanChanged FINAL)
+    Q_PROPERTY(qreal visibleBottom READ visibleBottom WRITE setVisibleBottom NOTIFY visibleSpanChanged FINAL)
     // The width every card gets; a card made at it lays its text out once.
-    Q_PROPERTY(qreal columnWidth READ columnWidth NOTIFY columnWidthChanged)
+    Q_PROPERTY(qreal columnWidth READ columnWidth NOTIFY columnWidthChanged FINAL)
 
 public:
     explicit MasonryLayout(QQuickItem* parent = nullptr);

@@ -16,9 +16,9 @@ class MenuBarDropdownSession : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The dropdown's controller creates its one session.")
-    Q_PROPERTY(bool hasOpenRequest READ hasOpenRequest NOTIFY openRequestChanged)
-    Q_PROPERTY(QString openRequestId READ openRequestId NOTIFY openRequestChanged)
-    Q_PROPERTY(bool openedViaKeyboard READ openedViaKeyboard NOTIFY openRequestChanged)
+    Q_PROPERTY(bool hasOpenRequest READ hasOpenRequest NOTIFY openRequestChanged FINAL)
+    Q_PROPERTY(QString openRequestId READ openRequestId NOTIFY openRequestChanged FINAL)
+    Q_PROPERTY(bool openedViaKeyboard READ openedViaKeyboard NOTIFY openRequestChanged FINAL)
 
 public:
     struct OpenRequest {

@@ -112,7 +112,7 @@ public:
 
 class HitRegionAttached final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(tavrilune::HitRegion::Kind kind READ kind WRITE setKind NOTIFY kindChanged)
+    Q_PROPERTY(tavrilune::HitRegion::Kind kind READ kind WRITE setKind NOTIFY kindChanged FINAL)
 
 public:
     explicit HitRegionAttached(QObject* parent) : QObject(parent) {}

@@ -27,12 +27,12 @@ struct FeedbackLook {
 class FeedbackBannerState : public QObject {
     Q_OBJECT
     // The kind's name, "" while no banner shows.
-    Q_PROPERTY(QString kind READ kind NOTIFY changed)
-    Q_PROPERTY(QString message READ message NOTIFY changed)
-    Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
+    Q_PROPERTY(QString kind READ kind NOTIFY changed FINAL)
+    Q_PROPERTY(QString message READ message NOTIFY changed FINAL)
+    Q_PROPERTY(QString symbol READ symbol NOTIFY changed FINAL)
     // A palette role: "success" or "danger".
-    Q_PROPERTY(QString tint READ tint NOTIFY changed)
-    Q_PROPERTY(QString actionTitle READ actionTitle NOTIFY changed)
+    Q_PROPERTY(QString tint READ tint NOTIFY changed FINAL)
+    Q_PROPERTY(QString actionTitle READ actionTitle NOTIFY changed FINAL)
 
 public:
     using QObject::QObject;

@@ -8,7 +8,7 @@ namespace tavrilune {
 // of the panel, so that views inside a hidden panel can stop their work. Starts hidden.
 class PanelVisibilityState final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool isVisible READ isVisible WRITE setVisible NOTIFY isVisibleChanged)
+    Q_PROPERTY(bool isVisible READ isVisible WRITE setVisible NOTIFY isVisibleChanged FINAL)
 
 public:
     explicit PanelVisibilityState(QObject* parent = nullptr);

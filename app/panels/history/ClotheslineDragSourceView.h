@@ -20,15 +20,15 @@ class ClotheslineDragSourceView : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     // Pairs presses into double clicks (a record's id); empty never pairs.
-    Q_PROPERTY(QString clickID READ clickID WRITE setClickID NOTIFY clickIDChanged)
+    Q_PROPERTY(QString clickID READ clickID WRITE setClickID NOTIFY clickIDChanged FINAL)
     // A HistoryMenuSource asked with menuKey on every right press.
-    Q_PROPERTY(QObject* menuSource READ menuSource WRITE setMenuSource NOTIFY menuSourceChanged)
-    Q_PROPERTY(QString menuKey READ menuKey WRITE setMenuKey NOTIFY menuKeyChanged)
+    Q_PROPERTY(QObject* menuSource READ menuSource WRITE setMenuSource NOTIFY menuSourceChanged FINAL)
+    Q_PROPERTY(QString menuKey READ menuKey WRITE setMenuKey NOTIFY menuKeyChanged FINAL)
     // A HistoryDragSource given the item of dragKey; none, or dragEnabled false, and the
     // surface never drags.
-    Q_PROPERTY(QObject* dragSource READ dragSource WRITE setDragSource NOTIFY dragSourceChanged)
-    Q_PROPERTY(QString dragKey READ dragKey WRITE setDragKey NOTIFY dragKeyChanged)
-    Q_PROPERTY(bool dragEnabled READ dragEnabled WRITE setDragEnabled NOTIFY dragEnabledChanged)
+    Q_PROPERTY(QObject* dragSource READ dragSource WRITE setDragSource NOTIFY dragSourceChanged FINAL)
+    Q_PROPERTY(QString dragKey READ dragKey WRITE setDragKey NOTIFY dragKeyChanged FINAL)
+    Q_PROPERTY(bool dragEnabled READ dragEnabled WRITE setDragEnabled NOTIFY dragEnabledChanged FINAL)
 
 public:
     // Presses with either modifier never complete a double click (Ctrl is command).

@@ -20,16 +20,16 @@ class FileRecordSummaryLoader : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(QString recordId READ recordId WRITE setRecordId NOTIFY recordChanged)
+    Q_PROPERTY(QString recordId READ recordId WRITE setRecordId NOTIFY recordChanged FINAL)
     // The paths to inspect; the summary looks at the first 50 only.
-    Q_PROPERTY(QStringList paths READ paths WRITE setPaths NOTIFY recordChanged)
-    Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY summaryChanged)
-    Q_PROPERTY(QString typeTitle READ typeTitle NOTIFY summaryChanged)
+    Q_PROPERTY(QStringList paths READ paths WRITE setPaths NOTIFY recordChanged FINAL)
+    Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY summaryChanged FINAL)
+    Q_PROPERTY(QString typeTitle READ typeTitle NOTIFY summaryChanged FINAL)
     // Empty when the files add up to nothing.
-    Q_PROPERTY(QString sizeText READ sizeText NOTIFY summaryChanged)
-    Q_PROPERTY(bool isMissing READ isMissing NOTIFY summaryChanged)
+    Q_PROPERTY(QString sizeText READ sizeText NOTIFY summaryChanged FINAL)
+    Q_PROPERTY(bool isMissing READ isMissing NOTIFY summaryChanged FINAL)
     // What the file preview reads: { firstExists } once loaded, else null.
-    Q_PROPERTY(QVariant summary READ summaryValue NOTIFY summaryChanged)
+    Q_PROPERTY(QVariant summary READ summaryValue NOTIFY summaryChanged FINAL)
 
 public:
     explicit FileRecordSummaryLoader(QObject* parent = nullptr);

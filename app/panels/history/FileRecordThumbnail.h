@@ -17,10 +17,10 @@ namespace tavrilune {
 class FileRecordThumbnail : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString recordId READ recordId WRITE setRecordId NOTIFY recordChanged)
-    Q_PROPERTY(QStringList paths READ paths WRITE setPaths NOTIFY recordChanged)
-    Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
-    Q_PROPERTY(bool hasThumbnail READ hasThumbnail NOTIFY thumbnailChanged)
+    Q_PROPERTY(QString recordId READ recordId WRITE setRecordId NOTIFY recordChanged FINAL)
+    Q_PROPERTY(QStringList paths READ paths WRITE setPaths NOTIFY recordChanged FINAL)
+    Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged FINAL)
+    Q_PROPERTY(bool hasThumbnail READ hasThumbnail NOTIFY thumbnailChanged FINAL)
 
 public:
     static constexpr int thumbnailSide = 192;

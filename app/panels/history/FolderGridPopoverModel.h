@@ -27,22 +27,22 @@ class FolderGridPopoverModel final : public QObject, public HistoryMenuSource, p
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("A folder popover makes its model.")
-    Q_PROPERTY(QString name READ name NOTIFY folderChanged)
-    Q_PROPERTY(QColor tint READ tint NOTIFY folderChanged)
-    Q_PROPERTY(bool isCollecting READ isCollecting NOTIFY folderChanged)
-    Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY layoutChanged)
-    Q_PROPERTY(int memberCount READ memberCount NOTIFY layoutChanged)
-    Q_PROPERTY(QString countText READ countText NOTIFY layoutChanged)
-    Q_PROPERTY(int columns READ columns NOTIFY layoutChanged)
+    Q_PROPERTY(QString name READ name NOTIFY folderChanged FINAL)
+    Q_PROPERTY(QColor tint READ tint NOTIFY folderChanged FINAL)
+    Q_PROPERTY(bool isCollecting READ isCollecting NOTIFY folderChanged FINAL)
+    Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY layoutChanged FINAL)
+    Q_PROPERTY(int memberCount READ memberCount NOTIFY layoutChanged FINAL)
+    Q_PROPERTY(QString countText READ countText NOTIFY layoutChanged FINAL)
+    Q_PROPERTY(int columns READ columns NOTIFY layoutChanged FINAL)
     // Visible rows of the box, 1 to 3; further rows scroll.
-    Q_PROPERTY(int rows READ rows NOTIFY layoutChanged)
-    Q_PROPERTY(double gridWidth READ gridWidth NOTIFY layoutChanged)
-    Q_PROPERTY(double gridHeight READ gridHeight NOTIFY layoutChanged)
-    Q_PROPERTY(tavrilune::HistoryItemListModel* members READ members CONSTANT)
+    Q_PROPERTY(int rows READ rows NOTIFY layoutChanged FINAL)
+    Q_PROPERTY(double gridWidth READ gridWidth NOTIFY layoutChanged FINAL)
+    Q_PROPERTY(double gridHeight READ gridHeight NOTIFY layoutChanged FINAL)
+    Q_PROPERTY(tavrilune::HistoryItemListModel* members READ members CONSTANT FINAL)
     // The card key of the selected tile; empty when none.
-    Q_PROPERTY(QString selectedKey READ selectedKey NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectedKey READ selectedKey NOTIFY selectionChanged FINAL)
     // The tiles' drag source: this model when its host drags tiles out, else none.
-    Q_PROPERTY(QObject* tileDragSource READ tileDragSource CONSTANT)
+    Q_PROPERTY(QObject* tileDragSource READ tileDragSource CONSTANT FINAL)
 
 public:
     static constexpr double tileWidth = 108;

@@ -17,12 +17,12 @@ namespace tavrilune {
 class GroupEditorBinding : public tavrilune::HistoryModelBinding {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool isNew READ isNew NOTIFY changed)
+    Q_PROPERTY(bool isNew READ isNew NOTIFY changed FINAL)
     // Records a new folder receives; 0 while editing.
-    Q_PROPERTY(int recordCount READ recordCount NOTIFY changed)
-    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
-    Q_PROPERTY(int colorIndex READ colorIndex WRITE setColorIndex NOTIFY changed)
-    Q_PROPERTY(bool collects READ collects WRITE setCollects NOTIFY changed)
+    Q_PROPERTY(int recordCount READ recordCount NOTIFY changed FINAL)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed FINAL)
+    Q_PROPERTY(int colorIndex READ colorIndex WRITE setColorIndex NOTIFY changed FINAL)
+    Q_PROPERTY(bool collects READ collects WRITE setCollects NOTIFY changed FINAL)
 
 public:
     explicit GroupEditorBinding(QObject* parent = nullptr);

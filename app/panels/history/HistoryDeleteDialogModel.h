@@ -27,15 +27,15 @@ class HistoryDeleteDialogModel : public QObject {
     // A history panel's model as the host: its confirmation, its store's count, its
     // deletion.
     Q_PROPERTY(
-        tavrilune::HistoryPanelViewModel* panelModel READ panelModel WRITE setPanelModel NOTIFY panelModelChanged)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(QString detail READ detail NOTIFY changed)
-    Q_PROPERTY(bool showsDeleteAllOption READ showsDeleteAllOption NOTIFY changed)
-    Q_PROPERTY(bool showsIncludeFavoritesOption READ showsIncludeFavoritesOption NOTIFY changed)
-    Q_PROPERTY(bool deleteAll READ deleteAll NOTIFY changed)
-    Q_PROPERTY(bool includeFavorites READ includeFavorites NOTIFY changed)
-    Q_PROPERTY(bool focusesConfirm READ focusesConfirm NOTIFY changed)
-    Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY changed)
+        tavrilune::HistoryPanelViewModel* panelModel READ panelModel WRITE setPanelModel NOTIFY panelModelChanged FINAL)
+    Q_PROPERTY(QString title READ title NOTIFY changed FINAL)
+    Q_PROPERTY(QString detail READ detail NOTIFY changed FINAL)
+    Q_PROPERTY(bool showsDeleteAllOption READ showsDeleteAllOption NOTIFY changed FINAL)
+    Q_PROPERTY(bool showsIncludeFavoritesOption READ showsIncludeFavoritesOption NOTIFY changed FINAL)
+    Q_PROPERTY(bool deleteAll READ deleteAll NOTIFY changed FINAL)
+    Q_PROPERTY(bool includeFavorites READ includeFavorites NOTIFY changed FINAL)
+    Q_PROPERTY(bool focusesConfirm READ focusesConfirm NOTIFY changed FINAL)
+    Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY changed FINAL)
 
 public:
     // Calls `answer` once, on the main thread, with the number of records `deletion`

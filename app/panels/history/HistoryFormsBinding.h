@@ -18,22 +18,22 @@ class HistoryFormsBinding : public tavrilune::HistoryModelBinding {
     Q_OBJECT
     QML_ELEMENT
     // The mode switch: "todo" or "qrCode"; "todo" while no form is open.
-    Q_PROPERTY(QString switchMode READ switchMode NOTIFY changed)
+    Q_PROPERTY(QString switchMode READ switchMode NOTIFY changed FINAL)
     // The todo form shows exactly in todo mode; every other mode shows the QR form.
-    Q_PROPERTY(bool isTodoMode READ isTodoMode NOTIFY changed)
-    Q_PROPERTY(QString todoTitle READ todoTitle WRITE setTodoTitle NOTIFY changed)
+    Q_PROPERTY(bool isTodoMode READ isTodoMode NOTIFY changed FINAL)
+    Q_PROPERTY(QString todoTitle READ todoTitle WRITE setTodoTitle NOTIFY changed FINAL)
     // 0 low, 1 normal, 2 high.
-    Q_PROPERTY(int priority READ priority WRITE setPriority NOTIFY changed)
-    Q_PROPERTY(QString categoryPath READ categoryPath WRITE setCategoryPath NOTIFY changed)
-    Q_PROPERTY(bool hasDueDate READ hasDueDate WRITE setHasDueDate NOTIFY changed)
+    Q_PROPERTY(int priority READ priority WRITE setPriority NOTIFY changed FINAL)
+    Q_PROPERTY(QString categoryPath READ categoryPath WRITE setCategoryPath NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasDueDate READ hasDueDate WRITE setHasDueDate NOTIFY changed FINAL)
     // A date, or null for none.
-    Q_PROPERTY(QVariant dueDate READ dueDate WRITE setDueDate NOTIFY changed)
-    Q_PROPERTY(QString qrContent READ qrContent WRITE setQRContent NOTIFY changed)
-    Q_PROPERTY(QString qrErrorMessage READ qrErrorMessage NOTIFY changed)
+    Q_PROPERTY(QVariant dueDate READ dueDate WRITE setDueDate NOTIFY changed FINAL)
+    Q_PROPERTY(QString qrContent READ qrContent WRITE setQRContent NOTIFY changed FINAL)
+    Q_PROPERTY(QString qrErrorMessage READ qrErrorMessage NOTIFY changed FINAL)
     // A record is selected and a QR code can carry its content.
-    Q_PROPERTY(bool qrSupported READ qrSupported NOTIFY changed)
-    Q_PROPERTY(bool canCreateTodo READ canCreateTodo NOTIFY changed)
-    Q_PROPERTY(bool canGenerateQRCode READ canGenerateQRCode NOTIFY changed)
+    Q_PROPERTY(bool qrSupported READ qrSupported NOTIFY changed FINAL)
+    Q_PROPERTY(bool canCreateTodo READ canCreateTodo NOTIFY changed FINAL)
+    Q_PROPERTY(bool canGenerateQRCode READ canGenerateQRCode NOTIFY changed FINAL)
 
 public:
     explicit HistoryFormsBinding(QObject* parent = nullptr);

@@ -16,7 +16,7 @@ class HistoryPanelViewModel;
 class HistoryModelBinding : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(tavrilune::HistoryPanelViewModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(tavrilune::HistoryPanelViewModel* model READ model WRITE setModel NOTIFY modelChanged FINAL)
 
 public:
     using ModelSignal = void (HistoryPanelViewModel::*)();

@@ -28,10 +28,10 @@ class HistoryPanelCommands : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by a history panel's content factory")
-    Q_PROPERTY(tavrilune::HistoryPanelViewModel* model READ model CONSTANT)
+    Q_PROPERTY(tavrilune::HistoryPanelViewModel* model READ model CONSTANT FINAL)
     // The card edge a folder popover's arrow points from: "bottom" for a panel at the
     // top of the screen, else "top".
-    Q_PROPERTY(QString folderArrowEdge READ folderArrowEdge NOTIFY folderArrowEdgeChanged)
+    Q_PROPERTY(QString folderArrowEdge READ folderArrowEdge NOTIFY folderArrowEdgeChanged FINAL)
 
 public:
     using Callbacks = HistoryPanelCallbacks;

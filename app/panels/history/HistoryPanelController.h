@@ -17,7 +17,7 @@ class HistoryPanelController final : public tavrilune::HistoryPanelCommands {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the card panel's content factory")
-    Q_PROPERTY(int selectionScrollMilliseconds READ selectionScrollMilliseconds CONSTANT)
+    Q_PROPERTY(int selectionScrollMilliseconds READ selectionScrollMilliseconds CONSTANT FINAL)
 
 public:
     // The seconds of the scroll that centres a newly selected card.

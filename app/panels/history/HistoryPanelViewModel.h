@@ -47,49 +47,50 @@ class HistoryPanelViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("A history panel creates its model.")
-    Q_PROPERTY(tavrilune::HistoryItemListModel* items READ itemList CONSTANT)
-    Q_PROPERTY(QString selectedKey READ selectedKey WRITE selectKey NOTIFY selectedItemIDChanged)
-    Q_PROPERTY(int selectedFilter READ selectedFilterIndex WRITE setSelectedFilterIndex NOTIFY selectedFilterChanged)
-    Q_PROPERTY(QString searchText READ searchTextQ WRITE setSearchTextQ NOTIFY searchTextChanged)
-    Q_PROPERTY(QString debouncedSearchText READ debouncedSearchTextQ NOTIFY debouncedSearchTextChanged)
-    Q_PROPERTY(qint64 resultsRevision READ resultsRevision NOTIFY resultsRevisionChanged)
-    Q_PROPERTY(qint64 searchFocusRequestID READ searchFocusRequestID NOTIFY searchFocusRequestIDChanged)
-    Q_PROPERTY(bool isSearchFocused READ isSearchFocused WRITE setSearchFocused NOTIFY isSearchFocusedChanged)
-    Q_PROPERTY(QString itemCountText READ itemCountTextQ NOTIFY itemCountTextChanged)
-    Q_PROPERTY(QString feedbackMessage READ feedbackMessage NOTIFY feedbackChanged)
-    Q_PROPERTY(QString qrErrorMessage READ qrErrorMessageQ NOTIFY qrErrorMessageChanged)
-    Q_PROPERTY(bool isMultiSelecting READ isMultiSelecting NOTIFY isMultiSelectingChanged)
+    Q_PROPERTY(tavrilune::HistoryItemListModel* items READ itemList CONSTANT FINAL)
+    Q_PROPERTY(QString selectedKey READ selectedKey WRITE selectKey NOTIFY selectedItemIDChanged FINAL)
+    Q_PROPERTY(
+        int selectedFilter READ selectedFilterIndex WRITE setSelectedFilterIndex NOTIFY selectedFilterChanged FINAL)
+    Q_PROPERTY(QString searchText READ searchTextQ WRITE setSearchTextQ NOTIFY searchTextChanged FINAL)
+    Q_PROPERTY(QString debouncedSearchText READ debouncedSearchTextQ NOTIFY debouncedSearchTextChanged FINAL)
+    Q_PROPERTY(qint64 resultsRevision READ resultsRevision NOTIFY resultsRevisionChanged FINAL)
+    Q_PROPERTY(qint64 searchFocusRequestID READ searchFocusRequestID NOTIFY searchFocusRequestIDChanged FINAL)
+    Q_PROPERTY(bool isSearchFocused READ isSearchFocused WRITE setSearchFocused NOTIFY isSearchFocusedChanged FINAL)
+    Q_PROPERTY(QString itemCountText READ itemCountTextQ NOTIFY itemCountTextChanged FINAL)
+    Q_PROPERTY(QString feedbackMessage READ feedbackMessage NOTIFY feedbackChanged FINAL)
+    Q_PROPERTY(QString qrErrorMessage READ qrErrorMessageQ NOTIFY qrErrorMessageChanged FINAL)
+    Q_PROPERTY(bool isMultiSelecting READ isMultiSelecting NOTIFY isMultiSelectingChanged FINAL)
     // The filter chips in filter order: {title, tint} (tint a palette role).
-    Q_PROPERTY(QVariantList filters READ filterChips CONSTANT)
-    Q_PROPERTY(int multiSelectionCount READ multiSelectionCount NOTIFY multiSelectionChanged)
-    Q_PROPERTY(bool isConfirmingMultiDelete READ isConfirmingMultiDelete NOTIFY isConfirmingMultiDeleteChanged)
-    Q_PROPERTY(bool multiSelectionFavoritesAll READ multiSelectionFavoritesAll NOTIFY multiSelectionChanged)
-    Q_PROPERTY(bool hasSelectedRecord READ hasSelectedRecord NOTIFY selectedRecordChanged)
-    Q_PROPERTY(bool selectedRecordIsFavorite READ selectedRecordIsFavorite NOTIFY selectedRecordChanged)
+    Q_PROPERTY(QVariantList filters READ filterChips CONSTANT FINAL)
+    Q_PROPERTY(int multiSelectionCount READ multiSelectionCount NOTIFY multiSelectionChanged FINAL)
+    Q_PROPERTY(bool isConfirmingMultiDelete READ isConfirmingMultiDelete NOTIFY isConfirmingMultiDeleteChanged FINAL)
+    Q_PROPERTY(bool multiSelectionFavoritesAll READ multiSelectionFavoritesAll NOTIFY multiSelectionChanged FINAL)
+    Q_PROPERTY(bool hasSelectedRecord READ hasSelectedRecord NOTIFY selectedRecordChanged FINAL)
+    Q_PROPERTY(bool selectedRecordIsFavorite READ selectedRecordIsFavorite NOTIFY selectedRecordChanged FINAL)
     // The selected record has content a QR code can carry.
-    Q_PROPERTY(bool selectedRecordHasQRContent READ selectedRecordHasQRContent NOTIFY selectedRecordChanged)
+    Q_PROPERTY(bool selectedRecordHasQRContent READ selectedRecordHasQRContent NOTIFY selectedRecordChanged FINAL)
     // Some displayed card carries a record (a record or a folder member).
-    Q_PROPERTY(bool displaysRecords READ displaysRecords NOTIFY displayedItemsChanged)
+    Q_PROPERTY(bool displaysRecords READ displaysRecords NOTIFY displayedItemsChanged FINAL)
     // Said after the last card once the loaded window is full and older records exist;
     // empty otherwise.
-    Q_PROPERTY(QString windowLimitNote READ windowLimitNote NOTIFY windowLimitNoteChanged)
+    Q_PROPERTY(QString windowLimitNote READ windowLimitNote NOTIFY windowLimitNoteChanged FINAL)
     // What the empty list shows: {symbol, title, detail}.
-    Q_PROPERTY(QVariantMap emptyState READ emptyStateValue NOTIFY emptyStateChanged)
+    Q_PROPERTY(QVariantMap emptyState READ emptyStateValue NOTIFY emptyStateChanged FINAL)
     // "todo", "qrCode", "newGroup", "editGroup", or "" while the inspector is closed.
-    Q_PROPERTY(QString inspectorModeName READ inspectorModeName NOTIFY inspectorModeChanged)
-    Q_PROPERTY(bool hasDeleteConfirmation READ hasDeleteConfirmation NOTIFY deleteConfirmationChanged)
+    Q_PROPERTY(QString inspectorModeName READ inspectorModeName NOTIFY inspectorModeChanged FINAL)
+    Q_PROPERTY(bool hasDeleteConfirmation READ hasDeleteConfirmation NOTIFY deleteConfirmationChanged FINAL)
     // The card key of the open folder ("" when none), and of the card its popover hangs
     // from ("" when it hangs from no card).
-    Q_PROPERTY(QString openFolderKey READ openFolderKey NOTIFY folderGridChanged)
-    Q_PROPERTY(QString folderAnchorKey READ folderAnchorKey NOTIFY folderGridChanged)
+    Q_PROPERTY(QString openFolderKey READ openFolderKey NOTIFY folderGridChanged FINAL)
+    Q_PROPERTY(QString folderAnchorKey READ folderAnchorKey NOTIFY folderGridChanged FINAL)
     // The folder new copies go into, as {id, name, colorIndex, folderColor}; null when no
     // listed folder collects.
-    Q_PROPERTY(QVariant collectingGroup READ collectingGroupValue NOTIFY collectingGroupChanged)
+    Q_PROPERTY(QVariant collectingGroup READ collectingGroupValue NOTIFY collectingGroupChanged FINAL)
     // The favourite and pin hot keys as the user reads them ("Ctrl+D", "未设置").
-    Q_PROPERTY(QString favoriteHotKeyText READ favoriteHotKeyText NOTIFY hotKeysChanged)
-    Q_PROPERTY(QString pinHotKeyText READ pinHotKeyText NOTIFY hotKeysChanged)
+    Q_PROPERTY(QString favoriteHotKeyText READ favoriteHotKeyText NOTIFY hotKeysChanged FINAL)
+    Q_PROPERTY(QString pinHotKeyText READ pinHotKeyText NOTIFY hotKeysChanged FINAL)
     // The one banner: a capture problem of the store wins over the panel's own feedback.
-    Q_PROPERTY(tavrilune::FeedbackBannerState* banner READ banner CONSTANT)
+    Q_PROPERTY(tavrilune::FeedbackBannerState* banner READ banner CONSTANT FINAL)
 
 public:
     struct Callbacks {

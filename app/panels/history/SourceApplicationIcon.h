@@ -18,8 +18,8 @@ class SourceApplicationIcon : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     // The recorded application identity; empty when the record has none.
-    Q_PROPERTY(QString identity READ identity WRITE setIdentity NOTIFY identityChanged)
-    Q_PROPERTY(bool hasIcon READ hasIcon NOTIFY iconChanged)
+    Q_PROPERTY(QString identity READ identity WRITE setIdentity NOTIFY identityChanged FINAL)
+    Q_PROPERTY(bool hasIcon READ hasIcon NOTIFY iconChanged FINAL)
 
 public:
     explicit SourceApplicationIcon(QQuickItem* parent = nullptr);

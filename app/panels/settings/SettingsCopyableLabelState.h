@@ -21,11 +21,11 @@ class SettingsCopyableLabelState : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(tavrilune::SettingsPanelModel* panel READ panel WRITE setPanel NOTIFY panelChanged)
-    Q_PROPERTY(QString value READ value WRITE setValue NOTIFY valueChanged)
-    Q_PROPERTY(bool didCopy READ didCopy NOTIFY didCopyChanged)
+    Q_PROPERTY(tavrilune::SettingsPanelModel* panel READ panel WRITE setPanel NOTIFY panelChanged FINAL)
+    Q_PROPERTY(QString value READ value WRITE setValue NOTIFY valueChanged FINAL)
+    Q_PROPERTY(bool didCopy READ didCopy NOTIFY didCopyChanged FINAL)
     // The label's text face in the theme in force.
-    Q_PROPERTY(QFont font READ font NOTIFY fontChanged)
+    Q_PROPERTY(QFont font READ font NOTIFY fontChanged FINAL)
 
 public:
     explicit SettingsCopyableLabelState(QObject* parent = nullptr);

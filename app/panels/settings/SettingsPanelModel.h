@@ -62,130 +62,135 @@ class SettingsPanelModel : public QObject {
 
     // ---- Window
     // {id, title, symbol, tint, subtitle} per section, in sidebar order.
-    Q_PROPERTY(QVariantList sections READ sections CONSTANT)
-    Q_PROPERTY(QString selectedSection READ selectedSectionName NOTIFY selectedSectionChanged)
-    Q_PROPERTY(QString versionLabel READ versionLabel CONSTANT)
-    Q_PROPERTY(QString contactHandle READ contactHandle CONSTANT)
+    Q_PROPERTY(QVariantList sections READ sections CONSTANT FINAL)
+    Q_PROPERTY(QString selectedSection READ selectedSectionName NOTIFY selectedSectionChanged FINAL)
+    Q_PROPERTY(QString versionLabel READ versionLabel CONSTANT FINAL)
+    Q_PROPERTY(QString contactHandle READ contactHandle CONSTANT FINAL)
     // The store's last refusal or failure; empty when none.
-    Q_PROPERTY(QString persistenceMessage READ persistenceMessage NOTIFY persistenceMessageChanged)
-    Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted NOTIFY permissionsChanged)
-    Q_PROPERTY(bool screenCaptureGranted READ screenCaptureGranted NOTIFY permissionsChanged)
+    Q_PROPERTY(QString persistenceMessage READ persistenceMessage NOTIFY persistenceMessageChanged FINAL)
+    Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted NOTIFY permissionsChanged FINAL)
+    Q_PROPERTY(bool screenCaptureGranted READ screenCaptureGranted NOTIFY permissionsChanged FINAL)
 
     // ---- General
-    Q_PROPERTY(bool isMonitoringPaused READ isMonitoringPaused NOTIFY settingsChanged)
-    Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
-    Q_PROPERTY(QString launchAtLoginDetail READ launchAtLoginDetail NOTIFY launchAtLoginChanged)
-    Q_PROPERTY(bool autoHidePanels READ autoHidePanels NOTIFY settingsChanged)
+    Q_PROPERTY(bool isMonitoringPaused READ isMonitoringPaused NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged FINAL)
+    Q_PROPERTY(QString launchAtLoginDetail READ launchAtLoginDetail NOTIFY launchAtLoginChanged FINAL)
+    Q_PROPERTY(bool autoHidePanels READ autoHidePanels NOTIFY settingsChanged FINAL)
     // Option lists are {value, title, systemImage}.
-    Q_PROPERTY(QVariantList historyPanelStyleOptions READ historyPanelStyleOptions CONSTANT)
-    Q_PROPERTY(QString historyPanelStyle READ historyPanelStyle NOTIFY settingsChanged)
-    Q_PROPERTY(QString historyPanelStyleDetail READ historyPanelStyleDetail NOTIFY settingsChanged)
-    Q_PROPERTY(QVariantList historyPanelPlacementOptions READ historyPanelPlacementOptions CONSTANT)
-    Q_PROPERTY(QString historyPanelPlacement READ historyPanelPlacement NOTIFY settingsChanged)
-    Q_PROPERTY(QString historyPanelPlacementDetail READ historyPanelPlacementDetail NOTIFY settingsChanged)
-    Q_PROPERTY(bool historyPanelPlacementEnabled READ historyPanelPlacementEnabled NOTIFY settingsChanged)
-    Q_PROPERTY(QVariantList todoPanelPlacementOptions READ todoPanelPlacementOptions CONSTANT)
-    Q_PROPERTY(QString todoPanelPlacement READ todoPanelPlacement NOTIFY settingsChanged)
-    Q_PROPERTY(bool hasUpdateChannel READ hasUpdateChannel NOTIFY updatesChanged)
-    Q_PROPERTY(QString updateStatusDetail READ updateStatusDetail NOTIFY updatesChanged)
-    Q_PROPERTY(QString updateButtonTitle READ updateButtonTitle NOTIFY updatesChanged)
-    Q_PROPERTY(QString updateButtonSymbol READ updateButtonSymbol NOTIFY updatesChanged)
-    Q_PROPERTY(bool updateButtonProminent READ updateButtonProminent NOTIFY updatesChanged)
-    Q_PROPERTY(bool automaticallyChecks READ automaticallyChecks NOTIFY updatesChanged)
-    Q_PROPERTY(bool automaticallyInstalls READ automaticallyInstalls NOTIFY updatesChanged)
+    Q_PROPERTY(QVariantList historyPanelStyleOptions READ historyPanelStyleOptions CONSTANT FINAL)
+    Q_PROPERTY(QString historyPanelStyle READ historyPanelStyle NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QString historyPanelStyleDetail READ historyPanelStyleDetail NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QVariantList historyPanelPlacementOptions READ historyPanelPlacementOptions CONSTANT FINAL)
+    Q_PROPERTY(QString historyPanelPlacement READ historyPanelPlacement NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QString historyPanelPlacementDetail READ historyPanelPlacementDetail NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool historyPanelPlacementEnabled READ historyPanelPlacementEnabled NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QVariantList todoPanelPlacementOptions READ todoPanelPlacementOptions CONSTANT FINAL)
+    Q_PROPERTY(QString todoPanelPlacement READ todoPanelPlacement NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool hasUpdateChannel READ hasUpdateChannel NOTIFY updatesChanged FINAL)
+    Q_PROPERTY(QString updateStatusDetail READ updateStatusDetail NOTIFY updatesChanged FINAL)
+    Q_PROPERTY(QString updateButtonTitle READ updateButtonTitle NOTIFY updatesChanged FINAL)
+    Q_PROPERTY(QString updateButtonSymbol READ updateButtonSymbol NOTIFY updatesChanged FINAL)
+    Q_PROPERTY(bool updateButtonProminent READ updateButtonProminent NOTIFY updatesChanged FINAL)
+    Q_PROPERTY(bool automaticallyChecks READ automaticallyChecks NOTIFY updatesChanged FINAL)
+    Q_PROPERTY(bool automaticallyInstalls READ automaticallyInstalls NOTIFY updatesChanged FINAL)
     // Automatic installation can be switched: a channel, and automatic checks on.
-    Q_PROPERTY(bool automaticInstallAvailable READ automaticInstallAvailable NOTIFY updatesChanged)
+    Q_PROPERTY(bool automaticInstallAvailable READ automaticInstallAvailable NOTIFY updatesChanged FINAL)
 
     // ---- Appearance
-    Q_PROPERTY(QString theme READ theme NOTIFY settingsChanged)
-    Q_PROPERTY(double surfaceSolidity READ surfaceSolidity NOTIFY settingsChanged)
-    Q_PROPERTY(QString surfaceSolidityDetail READ surfaceSolidityDetail NOTIFY settingsChanged)
+    Q_PROPERTY(QString theme READ theme NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(double surfaceSolidity READ surfaceSolidity NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QString surfaceSolidityDetail READ surfaceSolidityDetail NOTIFY settingsChanged FINAL)
 
     // ---- Screenshot
-    Q_PROPERTY(int screenshotCornerRadius READ screenshotCornerRadius NOTIFY settingsChanged)
-    Q_PROPERTY(int screenshotContentPadding READ screenshotContentPadding NOTIFY settingsChanged)
-    Q_PROPERTY(bool screenshotShadowEnabled READ screenshotShadowEnabled NOTIFY settingsChanged)
-    Q_PROPERTY(bool rememberLastAnnotationTool READ rememberLastAnnotationTool NOTIFY settingsChanged)
+    Q_PROPERTY(int screenshotCornerRadius READ screenshotCornerRadius NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(int screenshotContentPadding READ screenshotContentPadding NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool screenshotShadowEnabled READ screenshotShadowEnabled NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool rememberLastAnnotationTool READ rememberLastAnnotationTool NOTIFY settingsChanged FINAL)
     // {value, title} per annotation tool.
-    Q_PROPERTY(QVariantList annotationToolOptions READ annotationToolOptions CONSTANT)
-    Q_PROPERTY(QString defaultAnnotationTool READ defaultAnnotationTool NOTIFY settingsChanged)
-    Q_PROPERTY(QString defaultAnnotationToolTitle READ defaultAnnotationToolTitle NOTIFY settingsChanged)
-    Q_PROPERTY(bool rememberScreenshotScreen READ rememberScreenshotScreen NOTIFY settingsChanged)
-    Q_PROPERTY(bool renumberNumberedTextOnDelete READ renumberNumberedTextOnDelete NOTIFY settingsChanged)
+    Q_PROPERTY(QVariantList annotationToolOptions READ annotationToolOptions CONSTANT FINAL)
+    Q_PROPERTY(QString defaultAnnotationTool READ defaultAnnotationTool NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QString defaultAnnotationToolTitle READ defaultAnnotationToolTitle NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool rememberScreenshotScreen READ rememberScreenshotScreen NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool renumberNumberedTextOnDelete READ renumberNumberedTextOnDelete NOTIFY settingsChanged FINAL)
 
     // ---- Recording
-    Q_PROPERTY(int recordDuration READ recordDuration NOTIFY settingsChanged)
+    Q_PROPERTY(int recordDuration READ recordDuration NOTIFY settingsChanged FINAL)
     // {value, title} per allowed frame rate.
-    Q_PROPERTY(QVariantList recordFPSOptions READ recordFPSOptions CONSTANT)
-    Q_PROPERTY(int recordFPS READ recordFPS NOTIFY settingsChanged)
-    Q_PROPERTY(QString recordFPSTitle READ recordFPSTitle NOTIFY settingsChanged)
-    Q_PROPERTY(QVariantList recordFormatOptions READ recordFormatOptions CONSTANT)
-    Q_PROPERTY(QString recordFormat READ recordFormat NOTIFY settingsChanged)
-    Q_PROPERTY(QVariantList recordQualityOptions READ recordQualityOptions CONSTANT)
-    Q_PROPERTY(QString recordQuality READ recordQuality NOTIFY settingsChanged)
-    Q_PROPERTY(bool hasCustomRecordOutputDirectory READ hasCustomRecordOutputDirectory NOTIFY settingsChanged)
-    Q_PROPERTY(QString recordPathDetail READ recordPathDetail NOTIFY settingsChanged)
-    Q_PROPERTY(bool recordAskPath READ recordAskPath NOTIFY settingsChanged)
-    Q_PROPERTY(bool recordCountdown READ recordCountdown NOTIFY settingsChanged)
-    Q_PROPERTY(bool recordShowsCursor READ recordShowsCursor NOTIFY settingsChanged)
-    Q_PROPERTY(bool recordClickEffects READ recordClickEffects NOTIFY settingsChanged)
-    Q_PROPERTY(bool recordKeyHUD READ recordKeyHUD NOTIFY settingsChanged)
-    Q_PROPERTY(bool recordSystemAudio READ recordSystemAudio NOTIFY settingsChanged)
-    Q_PROPERTY(bool recordMicrophone READ recordMicrophone NOTIFY settingsChanged)
-    Q_PROPERTY(bool microphoneSupported READ microphoneSupported CONSTANT)
-    Q_PROPERTY(bool microphoneDenied READ microphoneDenied NOTIFY microphoneDeniedChanged)
-    Q_PROPERTY(QString microphoneDetail READ microphoneDetail NOTIFY microphoneDeniedChanged)
-    Q_PROPERTY(bool recordAutoZoom READ recordAutoZoom NOTIFY settingsChanged)
-    Q_PROPERTY(QVariantList recordAutoZoomIntensityOptions READ recordAutoZoomIntensityOptions CONSTANT)
-    Q_PROPERTY(QString recordAutoZoomIntensity READ recordAutoZoomIntensity NOTIFY settingsChanged)
-    Q_PROPERTY(QVariantList recordAutoZoomSensitivityOptions READ recordAutoZoomSensitivityOptions CONSTANT)
-    Q_PROPERTY(QString recordAutoZoomSensitivity READ recordAutoZoomSensitivity NOTIFY settingsChanged)
+    Q_PROPERTY(QVariantList recordFPSOptions READ recordFPSOptions CONSTANT FINAL)
+    Q_PROPERTY(int recordFPS READ recordFPS NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QString recordFPSTitle READ recordFPSTitle NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QVariantList recordFormatOptions READ recordFormatOptions CONSTANT FINAL)
+    Q_PROPERTY(QString recordFormat READ recordFormat NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QVariantList recordQualityOptions READ recordQualityOptions CONSTANT FINAL)
+    Q_PROPERTY(QString recordQuality READ recordQuality NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool hasCustomRecordOutputDirectory READ hasCustomRecordOutputDirectory NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QString recordPathDetail READ recordPathDetail NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool recordAskPath READ recordAskPath NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool recordCountdown READ recordCountdown NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool recordShowsCursor READ recordShowsCursor NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool recordClickEffects READ recordClickEffects NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool recordKeyHUD READ recordKeyHUD NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool recordSystemAudio READ recordSystemAudio NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool recordMicrophone READ recordMicrophone NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool microphoneSupported READ microphoneSupported CONSTANT FINAL)
+    Q_PROPERTY(bool microphoneDenied READ microphoneDenied NOTIFY microphoneDeniedChanged FINAL)
+    Q_PROPERTY(QString microphoneDetail READ microphoneDetail NOTIFY microphoneDeniedChanged FINAL)
+    Q_PROPERTY(bool recordAutoZoom READ recordAutoZoom NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QVariantList recordAutoZoomIntensityOptions READ recordAutoZoomIntensityOptions CONSTANT FINAL)
+    Q_PROPERTY(QString recordAutoZoomIntensity READ recordAutoZoomIntensity NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QVariantList recordAutoZoomSensitivityOptions READ recordAutoZoomSensitivityOptions CONSTANT FINAL)
+    Q_PROPERTY(QString recordAutoZoomSensitivity READ recordAutoZoomSensitivity NOTIFY settingsChanged FINAL)
 
     // ---- History and storage
-    Q_PROPERTY(QString historyDraftError READ historyDraftErrorText NOTIFY historyEditorChanged)
-    Q_PROPERTY(QString historyRiskMessage READ historyRiskMessageText NOTIFY historyEditorChanged)
-    Q_PROPERTY(bool showHistoryCleanupConfirmation READ showHistoryCleanupConfirmation NOTIFY historyEditorChanged)
-    // "预计删除 3 条记录，释放文本 …、图片 …。" while a preview waits; empty otherwise.
-    Q_PROPERTY(QString historyCleanupMessage READ historyCleanupMessage NOTIFY historyEditorChanged)
-    Q_PROPERTY(QString historyCountText READ historyCountText WRITE setHistoryCountText NOTIFY historyEditorChanged)
+    Q_PROPERTY(QString historyDraftError READ historyDraftErrorText NOTIFY historyEditorChanged FINAL)
+    Q_PROPERTY(QString historyRiskMessage READ historyRiskMessageText NOTIFY historyEditorChanged FINAL)
     Q_PROPERTY(
-        QString historyTextItemText READ historyTextItemText WRITE setHistoryTextItemText NOTIFY historyEditorChanged)
-    Q_PROPERTY(QString historyTotalText READ historyTotalText WRITE setHistoryTotalText NOTIFY historyEditorChanged)
-    Q_PROPERTY(QString historyImageText READ historyImageText WRITE setHistoryImageText NOTIFY historyEditorChanged)
-    Q_PROPERTY(QString historyPixelsText READ historyPixelsText WRITE setHistoryPixelsText NOTIFY historyEditorChanged)
-    Q_PROPERTY(QString historyDiskText READ historyDiskText WRITE setHistoryDiskText NOTIFY historyEditorChanged)
+        bool showHistoryCleanupConfirmation READ showHistoryCleanupConfirmation NOTIFY historyEditorChanged FINAL)
+    // "预计删除 3 条记录，释放文本 …、图片 …。" while a preview waits; empty otherwise.
+    Q_PROPERTY(QString historyCleanupMessage READ historyCleanupMessage NOTIFY historyEditorChanged FINAL)
+    Q_PROPERTY(
+        QString historyCountText READ historyCountText WRITE setHistoryCountText NOTIFY historyEditorChanged FINAL)
+    Q_PROPERTY(QString historyTextItemText READ historyTextItemText WRITE setHistoryTextItemText NOTIFY
+                   historyEditorChanged FINAL)
+    Q_PROPERTY(
+        QString historyTotalText READ historyTotalText WRITE setHistoryTotalText NOTIFY historyEditorChanged FINAL)
+    Q_PROPERTY(
+        QString historyImageText READ historyImageText WRITE setHistoryImageText NOTIFY historyEditorChanged FINAL)
+    Q_PROPERTY(
+        QString historyPixelsText READ historyPixelsText WRITE setHistoryPixelsText NOTIFY historyEditorChanged FINAL)
+    Q_PROPERTY(QString historyDiskText READ historyDiskText WRITE setHistoryDiskText NOTIFY historyEditorChanged FINAL)
     Q_PROPERTY(QString historyRetentionText READ historyRetentionText WRITE setHistoryRetentionText NOTIFY
-                   historyEditorChanged)
+                   historyEditorChanged FINAL)
     // The "永久" checkbox: on exactly while the retention text is "0".
-    Q_PROPERTY(bool historyRetentionForever READ historyRetentionForever NOTIFY historyEditorChanged)
+    Q_PROPERTY(bool historyRetentionForever READ historyRetentionForever NOTIFY historyEditorChanged FINAL)
     // "120 条，文本 …，图片 …" over the whole store.
-    Q_PROPERTY(QString historyUsageSummary READ historyUsageSummary NOTIFY historyUsageChanged)
-    Q_PROPERTY(QString clearHistoryMessage READ clearHistoryMessageText NOTIFY clearHistoryChanged)
-    Q_PROPERTY(bool clearHistorySucceeded READ clearHistorySucceeded NOTIFY clearHistoryChanged)
-    Q_PROPERTY(bool isClearingHistory READ isClearingHistory NOTIFY clearHistoryChanged)
+    Q_PROPERTY(QString historyUsageSummary READ historyUsageSummary NOTIFY historyUsageChanged FINAL)
+    Q_PROPERTY(QString clearHistoryMessage READ clearHistoryMessageText NOTIFY clearHistoryChanged FINAL)
+    Q_PROPERTY(bool clearHistorySucceeded READ clearHistorySucceeded NOTIFY clearHistoryChanged FINAL)
+    Q_PROPERTY(bool isClearingHistory READ isClearingHistory NOTIFY clearHistoryChanged FINAL)
 
     // ---- Permissions
     // The store's permission notice while one stands, else what accessibility is for.
-    Q_PROPERTY(QString accessibilityDescription READ accessibilityDescription NOTIFY permissionMessageChanged)
+    Q_PROPERTY(QString accessibilityDescription READ accessibilityDescription NOTIFY permissionMessageChanged FINAL)
 
     // ---- Shortcuts
     // Whether any hot-key draft differs from the stored settings.
-    Q_PROPERTY(bool hotKeysHaveChanges READ hotKeysHaveChanges NOTIFY hotKeyStateChanged)
+    Q_PROPERTY(bool hotKeysHaveChanges READ hotKeysHaveChanges NOTIFY hotKeyStateChanged FINAL)
     // The store's outcome of the last hot-key operation, and how it is shown: "success",
     // "danger" or "warning".
-    Q_PROPERTY(QString hotKeyMessage READ hotKeyMessageText NOTIFY hotKeyMessageChanged)
-    Q_PROPERTY(QString hotKeyMessageStyle READ hotKeyMessageStyleName NOTIFY hotKeyMessageChanged)
+    Q_PROPERTY(QString hotKeyMessage READ hotKeyMessageText NOTIFY hotKeyMessageChanged FINAL)
+    Q_PROPERTY(QString hotKeyMessageStyle READ hotKeyMessageStyleName NOTIFY hotKeyMessageChanged FINAL)
     // The draft rules, a row per rule.
-    Q_PROPERTY(tavrilune::QuickActionRuleListModel* quickActionRules READ quickActionRules CONSTANT)
+    Q_PROPERTY(tavrilune::QuickActionRuleListModel* quickActionRules READ quickActionRules CONSTANT FINAL)
     // {value, title} per choice of a rule's menus.
-    Q_PROPERTY(QVariantList quickActionActionOptions READ quickActionActionOptions CONSTANT)
-    Q_PROPERTY(QVariantList quickActionSourceOptions READ quickActionSourceOptions CONSTANT)
-    Q_PROPERTY(QVariantList quickActionPositionOptions READ quickActionPositionOptions CONSTANT)
+    Q_PROPERTY(QVariantList quickActionActionOptions READ quickActionActionOptions CONSTANT FINAL)
+    Q_PROPERTY(QVariantList quickActionSourceOptions READ quickActionSourceOptions CONSTANT FINAL)
+    Q_PROPERTY(QVariantList quickActionPositionOptions READ quickActionPositionOptions CONSTANT FINAL)
 
     // ---- Diagnostics
-    Q_PROPERTY(QString diagnosticsMessage READ diagnosticsMessageText NOTIFY diagnosticsChanged)
-    Q_PROPERTY(bool diagnosticsSucceeded READ diagnosticsSucceeded NOTIFY diagnosticsChanged)
-    Q_PROPERTY(bool isApplyingHotKeyAssignment READ isApplyingHotKeyAssignment NOTIFY hotKeyAssignmentChanged)
+    Q_PROPERTY(QString diagnosticsMessage READ diagnosticsMessageText NOTIFY diagnosticsChanged FINAL)
+    Q_PROPERTY(bool diagnosticsSucceeded READ diagnosticsSucceeded NOTIFY diagnosticsChanged FINAL)
+    Q_PROPERTY(bool isApplyingHotKeyAssignment READ isApplyingHotKeyAssignment NOTIFY hotKeyAssignmentChanged FINAL)
 
 public:
     using LogSink = std::function<void(DiagnosticLogLevel, DiagnosticLogCategory, std::string_view message)>;

@@ -22,17 +22,18 @@ class ShortcutRecorder;
 class ShortcutRecorderItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(tavrilune::SettingsPanelModel* panel READ panel WRITE setPanel NOTIFY panelChanged)
+    Q_PROPERTY(tavrilune::SettingsPanelModel* panel READ panel WRITE setPanel NOTIFY panelChanged FINAL)
     // "history", "todo", "collage", "screenshot", "ocrScreenshot", "pin", "copy",
     // "previousScreenshotRegion", "nextScreenshotRegion", "favorite", or "quickAction"
     // with `ruleID`.
-    Q_PROPERTY(QString slot READ slotName WRITE setSlotName NOTIFY slotChanged)
-    Q_PROPERTY(QString ruleID READ ruleID WRITE setRuleID NOTIFY slotChanged)
+    Q_PROPERTY(QString slot READ slotName WRITE setSlotName NOTIFY slotChanged FINAL)
+    Q_PROPERTY(QString ruleID READ ruleID WRITE setRuleID NOTIFY slotChanged FINAL)
     // Whether punctuation keys may be recorded without a modifier.
-    Q_PROPERTY(bool allowsUnmodified READ allowsUnmodified WRITE setAllowsUnmodified NOTIFY allowsUnmodifiedChanged)
+    Q_PROPERTY(
+        bool allowsUnmodified READ allowsUnmodified WRITE setAllowsUnmodified NOTIFY allowsUnmodifiedChanged FINAL)
     // "按下快捷键" while recording, otherwise the key ("Ctrl+Shift+K", "未设置").
-    Q_PROPERTY(QString title READ title NOTIFY stateChanged)
-    Q_PROPERTY(bool recording READ isRecording NOTIFY stateChanged)
+    Q_PROPERTY(QString title READ title NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool recording READ isRecording NOTIFY stateChanged FINAL)
 
 public:
     explicit ShortcutRecorderItem(QQuickItem* parent = nullptr);

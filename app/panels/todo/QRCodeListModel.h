@@ -43,7 +43,7 @@ class QRCodeListModel : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("made by the todo panel's content factory")
 
-    Q_PROPERTY(tavrilune::FeedbackBannerState* banner READ banner CONSTANT)
+    Q_PROPERTY(tavrilune::FeedbackBannerState* banner READ banner CONSTANT FINAL)
 
 public:
     enum Role {

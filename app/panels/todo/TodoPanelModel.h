@@ -54,25 +54,25 @@ class TodoPanelModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the panel's content factory")
 
-    Q_PROPERTY(QString selectedTab READ selectedTabName NOTIFY selectedTabChanged)
-    Q_PROPERTY(QString selectedFilter READ selectedFilterName NOTIFY selectedFilterChanged)
-    Q_PROPERTY(QVariant selectedCategory READ selectedCategoryValue NOTIFY selectedCategoryChanged)
-    Q_PROPERTY(QString selectedTodoID READ selectedTodoIDText NOTIFY selectedTodoIDChanged)
-    Q_PROPERTY(int selectedRow READ selectedRow NOTIFY selectedRowChanged)
-    Q_PROPERTY(bool isPinned READ isPinned NOTIFY isPinnedChanged)
-    Q_PROPERTY(bool isCreatingTodo READ isCreatingTodo NOTIFY isCreatingTodoChanged)
-    Q_PROPERTY(bool isEditingTodo READ isEditingTodo NOTIFY editingTodoChanged)
+    Q_PROPERTY(QString selectedTab READ selectedTabName NOTIFY selectedTabChanged FINAL)
+    Q_PROPERTY(QString selectedFilter READ selectedFilterName NOTIFY selectedFilterChanged FINAL)
+    Q_PROPERTY(QVariant selectedCategory READ selectedCategoryValue NOTIFY selectedCategoryChanged FINAL)
+    Q_PROPERTY(QString selectedTodoID READ selectedTodoIDText NOTIFY selectedTodoIDChanged FINAL)
+    Q_PROPERTY(int selectedRow READ selectedRow NOTIFY selectedRowChanged FINAL)
+    Q_PROPERTY(bool isPinned READ isPinned NOTIFY isPinnedChanged FINAL)
+    Q_PROPERTY(bool isCreatingTodo READ isCreatingTodo NOTIFY isCreatingTodoChanged FINAL)
+    Q_PROPERTY(bool isEditingTodo READ isEditingTodo NOTIFY editingTodoChanged FINAL)
     // The todo in the edit popover, as the form starts from it: title, detail,
     // categoryPath, externalLinkString (empty when none), priority (0…2), dueDate (a
     // date or null).
-    Q_PROPERTY(QVariantMap editingTodo READ editingTodoValue NOTIFY editingTodoChanged)
-    Q_PROPERTY(tavrilune::FeedbackBannerState* banner READ banner CONSTANT)
-    Q_PROPERTY(tavrilune::TodoListModel* todos READ todoList CONSTANT)
-    Q_PROPERTY(int filteredCount READ filteredCount NOTIFY filteredTodosChanged)
+    Q_PROPERTY(QVariantMap editingTodo READ editingTodoValue NOTIFY editingTodoChanged FINAL)
+    Q_PROPERTY(tavrilune::FeedbackBannerState* banner READ banner CONSTANT FINAL)
+    Q_PROPERTY(tavrilune::TodoListModel* todos READ todoList CONSTANT FINAL)
+    Q_PROPERTY(int filteredCount READ filteredCount NOTIFY filteredTodosChanged FINAL)
     // The rail: {title, count, path (null for all), isSelected} per button.
-    Q_PROPERTY(QVariantList categories READ categories NOTIFY categoriesChanged)
-    Q_PROPERTY(QString compactHeaderSubtitle READ compactHeaderSubtitle NOTIFY subtitlesChanged)
-    Q_PROPERTY(QString headerSubtitle READ headerSubtitle NOTIFY subtitlesChanged)
+    Q_PROPERTY(QVariantList categories READ categories NOTIFY categoriesChanged FINAL)
+    Q_PROPERTY(QString compactHeaderSubtitle READ compactHeaderSubtitle NOTIFY subtitlesChanged FINAL)
+    Q_PROPERTY(QString headerSubtitle READ headerSubtitle NOTIFY subtitlesChanged FINAL)
 
 public:
     struct Callbacks {
