@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "app/platform/linux/XcbPanelWindowSystem.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/X11Application.h"
+#include "tests/x11/X11Windows.h"
 #include "tests/x11/Xdotool.h"
 
 namespace tavrilune::testing {
@@ -69,6 +71,9 @@ TEST(RecordHUDPanelX11, AHeldPanelKeepsTheKeysOnceAnotherProgramHasTheFocus) {
     // Let go, the keys reach the field: the first it gets is the one typed now.
     hud.panel.setHoldsKeyboard(false);
     EXPECT_FALSE(hud.panel.grabsKeyboard());
+    // Qt sends the ungrab with its next flush; a round trip makes the server have it
+    // before anything below is typed.
+    std::free(xcb_get_input_focus_reply(x11::connection(), xcb_get_input_focus(x11::connection()), nullptr));
     // The X focus stayed with the field, but a toolkit may hear of it only through the
     // focus change the grab's end brings, which it may ignore; with no window manager
     // here to activate the field again, the test does.
