@@ -51,25 +51,6 @@ public:
     virtual std::optional<std::vector<std::optional<AccessibleElement>>> children(const AccessibleElement& element,
                                                                                   int start, int count,
                                                                                   double timeout) = 0;
-
-    // Whether an application builds its tree only once it is asked to through the Boolean
-    // attributes below, so that a detection must wake each process first. A tree that
-    // answers false is never asked for windows or attributes.
-    virtual bool needsWake() const = 0;
-    // The application's windows.
-    virtual std::vector<AccessibleElement> windows(const AccessibleElement& /*application*/, double /*timeout*/) {
-        return {};
-    }
-    // A Boolean attribute ("AXManualAccessibility" ...); none when it cannot be read.
-    virtual std::optional<bool> booleanAttribute(const AccessibleElement& /*element*/, std::string_view /*name*/,
-                                                 double /*timeout*/) {
-        return std::nullopt;
-    }
-    // Whether the attribute now holds the value.
-    virtual bool setBooleanAttribute(const AccessibleElement& /*element*/, std::string_view /*name*/, bool /*value*/,
-                                     double /*timeout*/) {
-        return false;
-    }
 };
 
 } // namespace tavrilune

@@ -88,19 +88,6 @@ std::optional<ScreenshotRect> pickBestCandidate(const std::vector<Candidate>& ca
 
 } // namespace ScreenshotUIElementPolicy
 
-namespace ScreenshotAXWakePolicy {
-
-bool shouldSetAttribute(std::optional<bool> currentValue) { return currentValue != true; }
-
-std::optional<bool> restoreValue(bool didSet, std::optional<bool> previous) {
-    if (!didSet) {
-        return std::nullopt;
-    }
-    return previous == true;
-}
-
-} // namespace ScreenshotAXWakePolicy
-
 namespace ScreenshotAXHostProcess {
 
 std::optional<std::string> hostBundlePath(std::string_view helperPath) {

@@ -139,16 +139,6 @@ std::vector<ScreenshotUIElementPolicy::Candidate> collect(const ElementID& rootI
 
 } // namespace ScreenshotUIElementDescent
 
-namespace ScreenshotAXWakePolicy {
-
-// Set unless it already reads true; an unreadable value is set too.
-bool shouldSetAttribute(std::optional<bool> currentValue);
-// The value that puts the attribute back: nothing when the caller did not set it, else
-// the previous value, false when there was none.
-std::optional<bool> restoreValue(bool didSet, std::optional<bool> previous);
-
-} // namespace ScreenshotAXWakePolicy
-
 namespace ScreenshotAXHostProcess {
 
 // The application bundle that holds a helper process's bundle in its frameworks

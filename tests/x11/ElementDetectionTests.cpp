@@ -104,7 +104,7 @@ protected:
 
     std::optional<ScreenshotRect> detect(Point point, std::int32_t pid) {
         SystemClock clock;
-        return ScreenshotUIElementDetector::detect(*tree_, clock, point, pid, screen_.maxY(), window_, screen_, 0);
+        return ScreenshotUIElementDetector::detect(*tree_, clock, point, pid, screen_.maxY(), window_, screen_);
     }
 
     PrivateSessionBus bus_;
@@ -156,7 +156,7 @@ TEST_F(ElementDetectionTest, AnswersWithinTheBudgetAndOneTimeoutWhileTheApplicat
     AccessibilityUIElementDetection detection(
         tree_, std::make_shared<SystemClock>(), executor,
         [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); });
-    const UIElementDetectionRequest request{centreOf(rects_.at("button")), pid_, screen_.maxY(), window_, screen_, 0};
+    const UIElementDetectionRequest request{centreOf(rects_.at("button")), pid_, screen_.maxY(), window_, screen_};
     std::optional<std::optional<ScreenshotRect>> answer;
     std::chrono::steady_clock::time_point start;
     std::chrono::steady_clock::duration elapsed{};

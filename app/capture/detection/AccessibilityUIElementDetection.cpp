@@ -21,7 +21,7 @@ void AccessibilityUIElementDetection::detect(const UIElementDetectionRequest& re
                   completion = std::move(completion)]() mutable {
         const std::optional<ScreenshotRect> element = ScreenshotUIElementDetector::detect(
             *tree, *clock, request.point, request.processID, request.accessibilityScreenTop, request.windowRect,
-            request.screenBounds, request.wakeGeneration);
+            request.screenBounds);
         // The tree goes back with the answer, so that a tree this job outlived is let go
         // on the main thread it belongs to.
         executor->post([completion = std::move(completion), element, tree = std::move(tree)] { completion(element); });

@@ -20,21 +20,6 @@ struct DescentRoot {
     ScreenshotRect rect;
 };
 
-// Which fields of a WakeRecord one wake attribute uses.
-struct WakeFields {
-    std::string_view attribute;
-    bool WakeRecord::*tried;
-    bool WakeRecord::*set;
-    std::optional<bool> WakeRecord::*previous;
-};
-
-constexpr WakeFields manualWake{manualAccessibilityAttribute, &WakeRecord::triedManual, &WakeRecord::setManual,
-                                &WakeRecord::previousManual};
-constexpr WakeFields enhancedWake{enhancedUserInterfaceAttribute, &WakeRecord::triedEnhanced, &WakeRecord::setEnhanced,
-                                  &WakeRecord::previousEnhanced};
-// Windows given the enhanced attribute along with their application.
-constexpr int maximumWokenWindows = 8;
-
 bool hasArea(const ScreenshotRect& rect) {
     const double area = rect.width * rect.height;
     return area != 0 && !std::isnan(area);
@@ -42,55 +27,29 @@ bool hasArea(const ScreenshotRect& rect) {
 
 // One detection: the question, the tree it asks and the clock its budget runs on.
 // Every read of an element is preceded by a budget check, so a detection ends at most
-// one call's timeout after its budget runs out; only the wake, which must finish or be
-// put back, goes on regardless. Trees that need no waking skip the wake and the hit test
-// repeated after it.
+// one call's timeout after its budget runs out.
 class Detection {
 public:
     Detection(AccessibilityTree& tree, const Clock& clock, Point point, const ScreenshotRect& window,
-              const ScreenshotRect& screen, std::uint64_t generation)
+              const ScreenshotRect& screen)
         : tree_(tree),
           clock_(clock),
           point_(point),
           window_(window),
           screen_(screen),
-          generation_(generation),
           start_(clock.monotonicSeconds()) {}
 
     std::optional<ScreenshotRect> run(std::int32_t processID) {
-        const std::int32_t pid = tree_.applicationPID(processID);
-        const std::optional<AccessibleElement> application = tree_.application(pid, messagingTimeout);
-        if (!application) {
-            return std::nullopt;
-        }
-        const bool wakes = tree_.needsWake();
-        const bool wokeManual = wakes && wake(*application, pid, manualWake);
-        if (!hasBudget()) {
+        const std::optional<AccessibleElement> application =
+            tree_.application(tree_.applicationPID(processID), messagingTimeout);
+        if (!application || !hasBudget()) {
             return std::nullopt;
         }
 
-        std::optional<AccessibleElement> hit = tree_.elementAt(*application, point_, messagingTimeout);
-        // An application that has just built its tree may answer the second time.
-        if (!hit && wokeManual && hasBudget()) {
-            hit = tree_.elementAt(*application, point_, messagingTimeout);
-        }
+        const std::optional<AccessibleElement> hit = tree_.elementAt(*application, point_, messagingTimeout);
         std::vector<Candidate> candidates = hit ? collectAncestors(*hit) : std::vector<Candidate>{};
         if (hasPreferred(candidates)) {
             return ScreenshotUIElementPolicy::pickBestCandidate(candidates);
-        }
-
-        // A tree that needs no waking would only give the same answer again.
-        if (wakes && hasBudget()) {
-            if (wake(*application, pid, enhancedWake) || !hit) {
-                applyEnhancedToWindows(*application);
-            }
-            if (hasBudget()) {
-                hit = tree_.elementAt(*application, point_, messagingTimeout);
-                candidates = hit ? collectAncestors(*hit) : std::vector<Candidate>{};
-                if (hasPreferred(candidates)) {
-                    return ScreenshotUIElementPolicy::pickBestCandidate(candidates);
-                }
-            }
         }
 
         if (hit && hasBudget()) {
@@ -235,56 +194,11 @@ private:
         return result;
     }
 
-    // Sets the attribute on the application once per process; true when this call set it
-    // and the wake is still current. A wake overtaken by a newer generation is put back.
-    bool wake(const AccessibleElement& application, std::int32_t pid, const WakeFields& fields) {
-        {
-            const std::lock_guard lock(wakeLock);
-            if (generation_ != wakeGeneration) {
-                return false;
-            }
-            WakeRecord& record = wakes[pid];
-            if (record.*fields.tried) {
-                return false;
-            }
-            record.*fields.tried = true;
-        }
-        const std::optional<bool> previous = tree_.booleanAttribute(application, fields.attribute, messagingTimeout);
-        if (!ScreenshotAXWakePolicy::shouldSetAttribute(previous)) {
-            return false;
-        }
-        const bool didSet = tree_.setBooleanAttribute(application, fields.attribute, true, messagingTimeout);
-        {
-            const std::lock_guard lock(wakeLock);
-            const auto record = wakes.find(pid);
-            if (generation_ == wakeGeneration && record != wakes.end()) {
-                record->second.*fields.set = didSet;
-                record->second.*fields.previous = previous;
-                return didSet;
-            }
-        }
-        if (didSet) {
-            const std::optional<bool> restore = ScreenshotAXWakePolicy::restoreValue(true, previous);
-            tree_.setBooleanAttribute(application, fields.attribute, restore.value_or(false), messagingTimeout);
-        }
-        return false;
-    }
-
-    // Failures are of no consequence here: nothing is recorded or put back.
-    void applyEnhancedToWindows(const AccessibleElement& application) {
-        const std::vector<AccessibleElement> windows = tree_.windows(application, messagingTimeout);
-        const std::size_t count = std::min<std::size_t>(windows.size(), maximumWokenWindows);
-        for (std::size_t index = 0; index < count; ++index) {
-            tree_.setBooleanAttribute(windows[index], enhancedUserInterfaceAttribute, true, messagingTimeout);
-        }
-    }
-
     AccessibilityTree& tree_;
     const Clock& clock_;
     const Point point_;
     const ScreenshotRect window_;
     const ScreenshotRect screen_;
-    const std::uint64_t generation_;
     const double start_;
 };
 
@@ -292,11 +206,11 @@ private:
 
 std::optional<ScreenshotRect> detect(AccessibilityTree& tree, const Clock& clock, Point point, std::int32_t processID,
                                      double /*accessibilityScreenTop*/, const ScreenshotRect& windowRect,
-                                     const ScreenshotRect& screenBounds, std::uint64_t generation) {
+                                     const ScreenshotRect& screenBounds) {
     if (!hasArea(windowRect) || !hasArea(screenBounds) || !tree.isTrusted(messagingTimeout)) {
         return std::nullopt;
     }
-    return Detection(tree, clock, point, windowRect, screenBounds, generation).run(processID);
+    return Detection(tree, clock, point, windowRect, screenBounds).run(processID);
 }
 
 } // namespace tavrilune::ScreenshotUIElementDetector

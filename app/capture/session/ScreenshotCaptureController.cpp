@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "app/capture/detection/ScreenshotUIElementDetector.h"
 #include "app/capture/session/CaptureFrames.h"
 #include "app/capture/session/ScreenshotColorSampler.h"
 #include "app/state/AppState.h"
@@ -311,7 +310,6 @@ void ScreenshotCaptureController::tearDownSession() {
     document_->setDraftAnnotation(std::nullopt);
     document_->setTextDraft(std::nullopt);
     selection_->setHoverWindow(std::nullopt);
-    advanceWakeGeneration();
     resetUIElementRecognition();
     setHoverTarget({});
     setDraggingMove(false);
@@ -323,11 +321,6 @@ void ScreenshotCaptureController::tearDownSession() {
     setPhase(CaptureInteractionState::idle);
     dragSession_.reset();
     deps_.cursors->set(CaptureCursor::arrow);
-}
-
-void ScreenshotCaptureController::advanceWakeGeneration() {
-    const std::lock_guard lock(ScreenshotUIElementDetector::wakeLock);
-    ++ScreenshotUIElementDetector::wakeGeneration;
 }
 
 std::string ScreenshotCaptureController::pinHotKeyDisplay() const {

@@ -190,9 +190,8 @@ public:
     };
 
     static constexpr const char* clipboardRefusedText = ScreenshotExport::clipboardRefusedText;
-    // Pause before a detection once the pointer rests, and before the one retry.
+    // Pause before a detection once the pointer rests.
     static constexpr double detectionSettleSeconds = 0.14;
-    static constexpr double wakeRetrySeconds = 2.1;
     static constexpr double elementDrift = 3;
     static constexpr double clickDistance = 4;
     // Annotating.
@@ -307,7 +306,6 @@ public:
     bool isStableUIElementCandidate(const ScreenshotRect& element, Point point) const;
     void invalidateUIElementCandidate(bool suppress, bool preserveSuggestion);
     void resetUIElementRecognition();
-    void scheduleElectronWakeRetryIfNeeded();
 
     // Recording. The start records the selection with the draft's settings (countdown,
     // then the session); the HUD's stop keeps what was recorded and exports it, its cancel
@@ -630,7 +628,6 @@ private:
     void clearStatusIfTranslating(bool requested);
     void copyText(const std::string& text, std::string copiedMessage);
     void hostOverlay();
-    void advanceWakeGeneration();
     void cancelTask(std::unique_ptr<PendingStep>& task);
     void log(DiagnosticLogLevel level, std::string_view message) const;
     std::shared_ptr<AppState> state() const { return appState_.lock(); }
@@ -729,7 +726,6 @@ private:
     std::unique_ptr<EventMonitor> monitor_;
     std::unique_ptr<PointerInput> pointerInput_;
     std::unique_ptr<PendingStep> uiElementDetectionTask_;
-    std::unique_ptr<PendingStep> uiElementWakeRetryTask_;
     QUuid uiElementDetectionRequestID_ = QUuid::createUuid();
     std::optional<Point> uiElementCandidatePoint_;
     std::int64_t pointerMovementGeneration_ = 0;

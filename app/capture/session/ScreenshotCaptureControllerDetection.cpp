@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "app/capture/detection/ScreenshotUIElementDetector.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
 
 namespace tavrilune {
@@ -44,13 +43,9 @@ void ScreenshotCaptureController::scheduleUIElementDetection(Point point, std::i
     const std::shared_ptr<bool> cancelled = task->cancelled;
     task->timer =
         deps_.scheduler->schedule(detectionSettleSeconds, [this, alive = alive_, cancelled, request, requestID,
-                                                           sessionID, movementGeneration, point]() mutable {
+                                                           sessionID, movementGeneration, point] {
             if (!*alive || *cancelled) {
                 return;
-            }
-            {
-                const std::lock_guard lock(ScreenshotUIElementDetector::wakeLock);
-                request.wakeGeneration = ScreenshotUIElementDetector::wakeGeneration;
             }
             deps_.detection->detect(request, [this, alive, cancelled, requestID, sessionID, movementGeneration,
                                               point](std::optional<ScreenshotRect> element) {
@@ -62,35 +57,10 @@ void ScreenshotCaptureController::scheduleUIElementDetection(Point point, std::i
                 // The running task is done: dropping it cancels nothing.
                 uiElementDetectionTask_.reset();
                 selection_->setHoverUIElement(element);
-                if (element) {
-                    uiElementCandidatePoint_ = point;
-                } else {
-                    uiElementCandidatePoint_.reset();
-                    scheduleElectronWakeRetryIfNeeded();
-                }
+                uiElementCandidatePoint_ = element ? std::optional(point) : std::nullopt;
             });
         });
     uiElementDetectionTask_ = std::move(task);
-}
-
-void ScreenshotCaptureController::scheduleElectronWakeRetryIfNeeded() {
-    if (uiElementWakeRetryTask_ || phase_ != CaptureInteractionState::selecting || uiElementAutoSelectionSuppressed_) {
-        return;
-    }
-    const QUuid sessionID = captureSessionID_;
-    auto task = std::make_unique<PendingStep>();
-    const std::shared_ptr<bool> cancelled = task->cancelled;
-    task->timer = deps_.scheduler->schedule(wakeRetrySeconds, [this, alive = alive_, cancelled, sessionID] {
-        if (!*alive || *cancelled || phase_ != CaptureInteractionState::selecting || dragSession_ ||
-            captureSessionID_ != sessionID || selection_->hoverUIElement() || uiElementAutoSelectionSuppressed_) {
-            return;
-        }
-        ++pointerMovementGeneration_;
-        const PanelPoint pointer = deps_.desktop->pointerLocation();
-        scheduleUIElementDetection({pointer.x, pointer.y}, pointerMovementGeneration_);
-    });
-    // Stays set once it has run: one retry per recognition cycle.
-    uiElementWakeRetryTask_ = std::move(task);
 }
 
 bool ScreenshotCaptureController::isStableUIElementCandidate(const ScreenshotRect& element, Point point) const {
@@ -107,13 +77,11 @@ void ScreenshotCaptureController::invalidateUIElementCandidate(bool suppress, bo
     }
     if (suppress) {
         uiElementAutoSelectionSuppressed_ = true;
-        cancelTask(uiElementWakeRetryTask_);
     }
 }
 
 void ScreenshotCaptureController::resetUIElementRecognition() {
     cancelTask(uiElementDetectionTask_);
-    cancelTask(uiElementWakeRetryTask_);
     uiElementDetectionRequestID_ = QUuid::createUuid();
     uiElementCandidatePoint_.reset();
     selection_->setHoverUIElement(std::nullopt);

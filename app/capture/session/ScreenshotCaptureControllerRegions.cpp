@@ -367,7 +367,6 @@ bool ScreenshotCaptureController::applyScreenContext(const QImage& image, const 
     selection_->setRect(region);
     selection_->setDraft(std::nullopt);
     selection_->setHoverWindow(std::nullopt);
-    advanceWakeGeneration();
     resetUIElementRecognition();
     beginAnnotating(std::move(annotations));
     activeRegionEntryID_ = entryID;

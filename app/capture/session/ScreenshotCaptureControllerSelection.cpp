@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "app/capture/detection/ScreenshotUIElementDetector.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
 
 namespace tavrilune {
@@ -177,7 +176,6 @@ void ScreenshotCaptureController::selectWindow(const ScreenshotRect& rect) {
 }
 
 void ScreenshotCaptureController::enterAnnotating() {
-    advanceWakeGeneration();
     beginAnnotating({});
     if (selection_->rect()) {
         rememberSelection(*selection_->rect());

@@ -16,7 +16,6 @@ struct UIElementDetectionRequest {
     double accessibilityScreenTop = 0;
     ScreenshotRect windowRect;
     ScreenshotRect screenBounds;
-    std::uint64_t wakeGeneration = 0;
 
     friend bool operator==(const UIElementDetectionRequest&, const UIElementDetectionRequest&) = default;
 };

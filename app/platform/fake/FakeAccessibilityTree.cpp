@@ -111,40 +111,4 @@ std::optional<std::vector<std::optional<AccessibleElement>>> FakeAccessibilityTr
     return page;
 }
 
-std::vector<AccessibleElement> FakeAccessibilityTree::windows(const AccessibleElement& application, double timeout) {
-    const Node* node = find(application);
-    std::vector<AccessibleElement> result;
-    if (!call("windows", timeout) || node == nullptr) {
-        return result;
-    }
-    for (const std::string& name : node->children) {
-        const Node* child = name.empty() ? nullptr : find(element(name));
-        if (child != nullptr && child->role == "AXWindow") {
-            result.push_back(element(name));
-        }
-    }
-    return result;
-}
-
-std::optional<bool> FakeAccessibilityTree::booleanAttribute(const AccessibleElement& element, std::string_view name,
-                                                            double timeout) {
-    const Node* node = find(element);
-    if (!call("booleanAttribute", timeout) || node == nullptr) {
-        return std::nullopt;
-    }
-    const auto attribute = node->attributes.find(name);
-    return attribute != node->attributes.end() ? std::optional(attribute->second) : std::nullopt;
-}
-
-bool FakeAccessibilityTree::setBooleanAttribute(const AccessibleElement& element, std::string_view name, bool value,
-                                                double timeout) {
-    const auto node = nodes_.find(element.path);
-    attributeWrites.push_back({element.path, std::string(name), value});
-    if (!call("setBooleanAttribute", timeout) || node == nodes_.end() || node->second.refusesAttributeWrites) {
-        return false;
-    }
-    node->second.attributes[std::string(name)] = value;
-    return true;
-}
-
 } // namespace tavrilune

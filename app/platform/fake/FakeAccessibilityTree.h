@@ -24,21 +24,9 @@ public:
         std::optional<std::string> parent;
         // Names; an empty name stands for an entry that is no element.
         std::vector<std::string> children;
-        // Attributes that can be read; others read as absent.
-        std::map<std::string, bool, std::less<>> attributes;
-        bool refusesAttributeWrites = false;
         // The hit test answers this node and does not look at its children, as a web
         // area whose content does not answer hit tests.
         bool hidesChildrenFromHitTest = false;
-    };
-
-    // One attribute write, in the order asked.
-    struct AttributeWrite {
-        std::string element;
-        std::string name;
-        bool value = false;
-
-        friend bool operator==(const AttributeWrite&, const AttributeWrite&) = default;
     };
 
     explicit FakeAccessibilityTree(ManualClock& clock) : clock_(clock) {}
@@ -49,8 +37,6 @@ public:
     Node& node(const std::string& name) { return nodes_.at(name); }
 
     bool trusted = true;
-    // Whether its applications must be woken through attributes before they answer.
-    bool wakesApplications = true;
     // Seconds every call takes on the clock.
     double latency = 0;
     // Process → its application node.
@@ -66,7 +52,6 @@ public:
     std::function<void(const std::string&)> onCall;
 
     std::vector<std::string> calls;
-    std::vector<AttributeWrite> attributeWrites;
 
     int callCount(const std::string& operation) const;
 
@@ -80,12 +65,6 @@ public:
     std::optional<AccessibleElement> parent(const AccessibleElement& element, double timeout) override;
     std::optional<std::vector<std::optional<AccessibleElement>>> children(const AccessibleElement& element, int start,
                                                                           int count, double timeout) override;
-    bool needsWake() const override { return wakesApplications; }
-    std::vector<AccessibleElement> windows(const AccessibleElement& application, double timeout) override;
-    std::optional<bool> booleanAttribute(const AccessibleElement& element, std::string_view name,
-                                         double timeout) override;
-    bool setBooleanAttribute(const AccessibleElement& element, std::string_view name, bool value,
-                             double timeout) override;
 
     static AccessibleElement element(const std::string& name) { return AccessibleElement{"fake", name}; }
 

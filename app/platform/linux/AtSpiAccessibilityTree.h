@@ -22,9 +22,8 @@ namespace tavrilune {
 // thread that asks gets its own connection to that bus, and every message waits only for
 // what is left of its call's deadline, so a stopped application costs one timeout.
 //
-// The bus that answers is all the trust there is. AT-SPI has no per-application switch
-// to wake a tree, and the session-wide ones would change every application and outlive
-// this program: the tree never needs waking.
+// The bus that answers is all the trust there is. Applications build their trees on
+// their own: nothing is switched on in them before they are asked.
 //
 // Screen positions on the bus are root pixels; they are converted with the screens'
 // layout, which the tree follows from the main thread.
@@ -48,7 +47,6 @@ public:
     std::optional<AccessibleElement> parent(const AccessibleElement& element, double timeout) override;
     std::optional<std::vector<std::optional<AccessibleElement>>> children(const AccessibleElement& element, int start,
                                                                           int count, double timeout) override;
-    bool needsWake() const override { return false; }
 
 private:
     // This thread's connection to the accessibility bus.

@@ -73,16 +73,6 @@ TEST(ScreenshotUIElementPolicy, LimitsHoldAtTheirBoundaries) {
     EXPECT_FALSE(Policy::hasRemainingBudget(120'000'000));
 }
 
-TEST(ScreenshotAXWakePolicy, SetsUnlessTrueAndRestoresOnlyWhatItSet) {
-    EXPECT_TRUE(ScreenshotAXWakePolicy::shouldSetAttribute(std::nullopt));
-    EXPECT_TRUE(ScreenshotAXWakePolicy::shouldSetAttribute(false));
-    EXPECT_FALSE(ScreenshotAXWakePolicy::shouldSetAttribute(true));
-
-    EXPECT_EQ(ScreenshotAXWakePolicy::restoreValue(true, std::nullopt), false);
-    EXPECT_EQ(ScreenshotAXWakePolicy::restoreValue(true, true), true);
-    EXPECT_EQ(ScreenshotAXWakePolicy::restoreValue(false, true), std::nullopt);
-}
-
 TEST(ScreenshotAXHostProcess, HostIsTheAppBundleBeforeTheFrameworksFolder) {
     using ScreenshotAXHostProcess::hostBundlePath;
     EXPECT_EQ(hostBundlePath("/Applications/Editor.app/Contents/Frameworks/Editor Helper.app"),

@@ -15,7 +15,6 @@ namespace tavrilune {
 namespace {
 
 namespace Detector = ScreenshotUIElementDetector;
-using Write = FakeAccessibilityTree::AttributeWrite;
 
 constexpr std::int32_t kProcess = 501;
 const ScreenshotRect kScreen{0, 0, 1440, 900};
@@ -27,11 +26,6 @@ const Point kOnButton{160, 160};
 class DetectorTest : public ::testing::Test {
 protected:
     DetectorTest() : tree(clock) {
-        {
-            const std::lock_guard lock(Detector::wakeLock);
-            Detector::wakes.clear();
-            Detector::wakeGeneration = 7;
-        }
         tree.applications[kProcess] = "app";
         tree.add("app", "AXApplication", std::nullopt, std::nullopt);
         tree.add("window", "AXWindow", kWindow, "app");
@@ -39,32 +33,16 @@ protected:
         tree.add("button", "AXButton", kButton, "group");
     }
 
-    std::optional<ScreenshotRect> detect(Point point, std::uint64_t generation = 7,
-                                         const ScreenshotRect& window = kWindow,
+    std::optional<ScreenshotRect> detect(Point point, const ScreenshotRect& window = kWindow,
                                          const ScreenshotRect& screen = kScreen) {
-        return Detector::detect(tree, clock, point, kProcess, kScreen.maxY(), window, screen, generation);
-    }
-
-    static Detector::WakeRecord wakeRecord() {
-        const std::lock_guard lock(Detector::wakeLock);
-        return Detector::wakes[kProcess];
-    }
-
-    // Whether the hit test was asked twice in a row.
-    bool hitTestRepeated() const {
-        for (std::size_t index = 1; index < tree.calls.size(); ++index) {
-            if (tree.calls[index] == "elementAt" && tree.calls[index - 1] == "elementAt") {
-                return true;
-            }
-        }
-        return false;
+        return Detector::detect(tree, clock, point, kProcess, kScreen.maxY(), window, screen);
     }
 
     ManualClock clock;
     FakeAccessibilityTree tree;
 };
 
-TEST_F(DetectorTest, GivesNothingAndTouchesNoAttributeWithoutTrustOrArea) {
+TEST_F(DetectorTest, GivesNothingWithoutTrustOrArea) {
     struct Case {
         const char* what;
         bool trusted;
@@ -78,74 +56,29 @@ TEST_F(DetectorTest, GivesNothingAndTouchesNoAttributeWithoutTrustOrArea) {
          }) {
         SCOPED_TRACE(test.what);
         tree.trusted = test.trusted;
-        EXPECT_EQ(detect(kOnButton, 7, test.window, test.screen), std::nullopt);
-        EXPECT_TRUE(tree.attributeWrites.empty());
+        EXPECT_EQ(detect(kOnButton, test.window, test.screen), std::nullopt);
         EXPECT_EQ(tree.callCount("elementAt"), 0);
     }
 }
 
-TEST_F(DetectorTest, GivesAButtonAmongTheAncestorsWithoutEnhancedWakeOrDescent) {
-    EXPECT_EQ(detect(kOnButton), kButton);
-
-    // The manual wake is tried once; a first hit test that finds something is not repeated.
-    EXPECT_EQ(tree.attributeWrites, (std::vector<Write>{{"app", "AXManualAccessibility", true}}));
-    EXPECT_EQ(tree.callCount("elementAt"), 1);
-    EXPECT_EQ(tree.callCount("children"), 0);
-    EXPECT_EQ(wakeRecord(), (Detector::WakeRecord{true, true, std::nullopt, false, false, std::nullopt}));
-}
-
-TEST_F(DetectorTest, LeavesAManualAttributeThatIsAlreadyTrueAndDoesNotRepeatTheFirstHitTest) {
-    tree.node("app").attributes["AXManualAccessibility"] = true;
-    tree.node("app").refusesAttributeWrites = true;
-    tree.hitTestAnswers = {std::nullopt};
-
-    EXPECT_EQ(detect(kOnButton), kButton);
-
-    EXPECT_FALSE(hitTestRepeated());
-    // The application refuses the enhanced attribute, but nothing was found: its window
-    // is given the attribute all the same.
-    EXPECT_EQ(tree.attributeWrites, (std::vector<Write>{{"app", "AXEnhancedUserInterface", true},
-                                                        {"window", "AXEnhancedUserInterface", true}}));
-}
-
-TEST_F(DetectorTest, RecordsAWakeThatCannotBeSetAsTriedWithoutRetryingTheHitTest) {
-    tree.node("app").refusesAttributeWrites = true;
-    tree.hitTestAnswers = {std::nullopt, "button"};
-
-    EXPECT_EQ(detect(kOnButton), kButton);
-
-    EXPECT_FALSE(hitTestRepeated());
-    EXPECT_EQ(wakeRecord(), (Detector::WakeRecord{true, false, std::nullopt, true, false, std::nullopt}));
-}
-
-TEST_F(DetectorTest, RetriesAnEmptyFirstHitTestOnceAfterWakingAndWakesAProcessOnlyOnce) {
-    tree.hitTestAnswers = {std::nullopt, "button"};
-    EXPECT_EQ(detect(kOnButton), kButton);
-    EXPECT_TRUE(hitTestRepeated());
-    EXPECT_EQ(tree.attributeWrites, (std::vector<Write>{{"app", "AXManualAccessibility", true}}));
-
-    tree.calls.clear();
-    EXPECT_EQ(detect(kOnButton), kButton);
-    EXPECT_EQ(tree.callCount("booleanAttribute"), 0);
-    EXPECT_EQ(tree.attributeWrites.size(), 1u);
-}
-
-TEST_F(DetectorTest, AsksATreeThatNeedsNoWakingNoAttributeAndEachHitTestOnce) {
-    tree.wakesApplications = false;
+TEST_F(DetectorTest, AsksEachHitTestOnceAndDescendsOnlyWhenTheAncestorsHoldNoneWorthTaking) {
     FakeAccessibilityTree::Node& web = tree.add("web", "AXWebArea", ScreenshotRect{550, 150, 300, 400}, "window");
     web.hidesChildrenFromHitTest = true;
     tree.add("link", "AXLink", ScreenshotRect{580, 240, 60, 20}, "web");
 
-    // Found among the ancestors, and found only by the descent after an empty first look.
+    // Found among the ancestors without a descent.
     EXPECT_EQ(detect(kOnButton), kButton);
-    EXPECT_EQ(detect({600, 250}), (ScreenshotRect{580, 240, 60, 20}));
+    EXPECT_EQ(tree.callCount("elementAt"), 1);
+    EXPECT_EQ(tree.callCount("children"), 0);
 
+    // Found only by the descent from the web area the hit test stopped at.
+    EXPECT_EQ(detect({600, 250}), (ScreenshotRect{580, 240, 60, 20}));
     EXPECT_EQ(tree.callCount("elementAt"), 2);
-    for (const char* operation : {"booleanAttribute", "setBooleanAttribute", "windows"}) {
-        EXPECT_EQ(tree.callCount(operation), 0) << operation;
-    }
-    const std::lock_guard lock(Detector::wakeLock);
-    EXPECT_TRUE(Detector::wakes.empty());
+
+    // A hit test that finds nothing is not asked again.
+    tree.hitTestAnswers = {std::nullopt, "button"};
+    EXPECT_EQ(detect(kOnButton), std::nullopt);
+    EXPECT_EQ(tree.callCount("elementAt"), 3);
 }
 
 TEST_F(DetectorTest, DescendsFromAWebAreaToItsFirstPreferredElement) {
@@ -188,30 +121,7 @@ TEST_F(DetectorTest, ReadsChildrenPageByPageUntilAPageHoldsOneUnderThePointer) {
     }
 }
 
-TEST_F(DetectorTest, PutsBackAWakeThatTheGenerationOvertookAndReportsItNotWoken) {
-    tree.hitTestAnswers = {std::nullopt, "button"};
-    tree.onCall = [](const std::string& operation) {
-        if (operation == "setBooleanAttribute") {
-            const std::lock_guard lock(Detector::wakeLock);
-            ++Detector::wakeGeneration;
-        }
-    };
-
-    detect(kOnButton);
-
-    ASSERT_GE(tree.attributeWrites.size(), 2u);
-    EXPECT_EQ(tree.attributeWrites[0], (Write{"app", "AXManualAccessibility", true}));
-    EXPECT_EQ(tree.attributeWrites[1], (Write{"app", "AXManualAccessibility", false}));
-    EXPECT_FALSE(hitTestRepeated());
-    EXPECT_EQ(wakeRecord(), (Detector::WakeRecord{true, false, std::nullopt, false, false, std::nullopt}));
-}
-
 TEST_F(DetectorTest, StopsOnTheBudgetWithTheBestCandidateSoFar) {
-    {
-        // Woken before: no attribute is read or written.
-        const std::lock_guard lock(Detector::wakeLock);
-        Detector::wakes[kProcess] = Detector::WakeRecord{true, true, std::nullopt, true, true, std::nullopt};
-    }
     // The label is hit; its button would win, but there is no time left to reach it.
     const ScreenshotRect label{155, 155, 40, 20};
     tree.add("label", "AXStaticText", label, "button");
@@ -224,9 +134,9 @@ TEST_F(DetectorTest, StopsOnTheBudgetWithTheBestCandidateSoFar) {
     EXPECT_LE(clock.monotonicSeconds() - start, 0.03 + 0.12 + 0.03 + 1e-9);
 }
 
-TEST_F(DetectorTest, GivesNothingWhenTheManualWakeSpentTheBudget) {
+TEST_F(DetectorTest, GivesNothingWhenFindingTheApplicationSpentTheBudget) {
     tree.onCall = [this](const std::string& operation) {
-        if (operation == "setBooleanAttribute") {
+        if (operation == "application") {
             clock.advance(0.12);
         }
     };
@@ -277,7 +187,7 @@ TEST(AccessibilityUIElementDetection, DetectsOnAWorkerAndAnswersOnTheMainExecuto
                                               [&](std::function<void()> job) { workerJobs.push_back(std::move(job)); });
 
     std::optional<std::optional<ScreenshotRect>> answer;
-    detection.detect(UIElementDetectionRequest{kOnButton, kProcess, 900, kWindow, kScreen, 0},
+    detection.detect(UIElementDetectionRequest{kOnButton, kProcess, 900, kWindow, kScreen},
                      [&](std::optional<ScreenshotRect> element) { answer = element; });
     EXPECT_TRUE(tree->calls.empty());
     ASSERT_EQ(workerJobs.size(), 1u);

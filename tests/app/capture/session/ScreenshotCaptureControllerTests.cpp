@@ -6,7 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/capture/detection/ScreenshotUIElementDetector.h"
 #include "core/support/fake/ManualClock.h"
 #include "core/support/fake/ManualExecutor.h"
 #include "tests/app/capture/session/CaptureSessionFixture.h"
@@ -252,10 +251,6 @@ TEST(ScreenshotCaptureDetection, RunsOnceAfterThePointerSettles) {
     EXPECT_EQ(request.processID, 77);
     EXPECT_EQ(request.windowRect, (ScreenshotRect{100, 100, 300, 200}));
     EXPECT_EQ(request.accessibilityScreenTop, 1080);
-    {
-        const std::lock_guard lock(ScreenshotUIElementDetector::wakeLock);
-        EXPECT_EQ(request.wakeGeneration, ScreenshotUIElementDetector::wakeGeneration);
-    }
 }
 
 TEST(ScreenshotCaptureDetection, NearbyMovesKeepTheElementAndFartherOnesLookAgain) {
@@ -291,21 +286,19 @@ TEST(ScreenshotCaptureDetection, AResultAfterAFurtherMoveIsDropped) {
     EXPECT_EQ(s.controller->selection()->hoverUIElement(), std::nullopt);
 }
 
-TEST(ScreenshotCaptureDetection, AnEmptyResultRetriesOnceAfterTheWake) {
+TEST(ScreenshotCaptureDetection, AnEmptyResultIsNotAskedAgainUntilThePointerMoves) {
     Session s;
     s.open();
     s.controller->pointerMoved({150, 150});
     s.scheduler->advance(0.14);
     s.detection->answer(std::nullopt);
-    s.desktop->pointer = {160, 160};
-    s.scheduler->advance(2.099);
-    EXPECT_TRUE(s.detection->pending.empty());
-    s.scheduler->advance(0.001 + 0.14);
-    ASSERT_EQ(s.detection->pending.size(), 1u);
-    EXPECT_EQ(s.detection->pending.front().first.point, (Point{160, 160}));
-    s.detection->answer(std::nullopt);
     s.scheduler->advance(10);
     EXPECT_TRUE(s.detection->pending.empty());
+
+    s.controller->pointerMoved({160, 160});
+    s.scheduler->advance(0.14);
+    ASSERT_EQ(s.detection->pending.size(), 1u);
+    EXPECT_EQ(s.detection->pending.front().first.point, (Point{160, 160}));
 }
 
 TEST(ScreenshotCaptureDetection, APressOffTheElementSuppressesDetectionUntilTheReset) {
