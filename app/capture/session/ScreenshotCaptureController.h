@@ -251,8 +251,6 @@ public:
                                                             const std::optional<PanelScreen>& mainScreen);
     // The preview panel gets its content when it has none.
     void refreshScrollPreviewPanel();
-    // Whether Return, keypad Enter and Escape are taken for the capture in place of a HUD.
-    bool grabsChromeKeys() const { return !chromeKeyGrabs_.empty(); }
 
     // The colour picker: toggled by the toolbar; a click while picking copies the colour
     // under it, Escape leaves, Shift cycles the text format.
@@ -335,9 +333,6 @@ public:
     // The backing scale of the screen the capture covers; 2 without screens.
     double recordBackingScale() const;
     void setRecordDraft(ScreenRecordSettings draft);
-    bool hasRecordSession() const { return recordSession_ != nullptr; }
-    bool hasRecordExportTask() const { return recordExportTask_ != nullptr; }
-    bool hasAutoZoomPrerender() const { return autoZoomPrerender_ != nullptr; }
     // The seven lines one of which a zoom render shows while it runs.
     static const std::vector<std::string>& autoZoomWaitingLines();
     // The stream's identifier of the display showing `screenFrame`: its place in the screen
@@ -382,7 +377,6 @@ public:
     // overlay's window that feeds it the left button.
     void installMonitors();
     void removeMonitors();
-    bool monitorsInstalled() const { return monitor_ != nullptr; }
 
     std::string pinHotKeyDisplay() const;
     std::string copyHotKeyDisplay() const;
@@ -399,8 +393,6 @@ public:
     bool isPickingColor() const { return isPickingColor_; }
     bool isLongImageSession() const { return isLongImageSession_; }
     bool isDraggingMove() const { return isDraggingMove_; }
-    PickedColorFormat pickedFormat() const { return pickedFormat_; }
-    const std::optional<PickedColor>& pickedPreview() const { return pickedPreview_; }
     // 81 colours, 9 rows of 9 from the top row down; empty when nothing can be sampled.
     const std::vector<PickedColor>& pickLoupePixels() const { return pickLoupePixels_; }
     Point pickPointerLocation() const { return pickPointerLocation_; }
@@ -408,38 +400,10 @@ public:
     const std::shared_ptr<MainExecutor>& mainExecutor() const { return deps_.mainExecutor; }
     const ScreenshotRect& annotationToolbarFrame() const { return annotationToolbarFrame_; }
 
-    // Session state read by the later parts of the capture and by tests.
+    // Session state read by the overlay.
     const ScreenshotRect& screenFrame() const { return screenFrame_; }
-    const std::vector<ScreenshotRect>& windows() const { return windows_; }
     const std::optional<QImage>& screenImage() const { return screenImage_; }
-    const QUuid& captureSessionID() const { return captureSessionID_; }
-    const QUuid& snapshotRestoreID() const { return snapshotRestoreID_; }
-    std::optional<Point> uiElementCandidatePoint() const { return uiElementCandidatePoint_; }
-    bool hasDetectionPending() const { return uiElementDetectionTask_ != nullptr; }
-    bool hasDragSession() const { return dragSession_.has_value(); }
-    bool hasPanel() const { return panelOpen_; }
-    bool isRestoringSnapshot() const { return isRestoringSnapshot_; }
-    const std::optional<std::string>& activeRegionEntryID() const { return activeRegionEntryID_; }
-    // Screens attached as snapshots whose files are still being written, by file name.
-    const std::map<std::string, QImage>& pendingSnapshotImages() const { return pendingSnapshotImages_; }
 
-    // The slots later parts fill; the controller owns what is put there.
-    struct Chrome {
-        std::unique_ptr<QWindow> recordHUDPanel;
-        std::unique_ptr<QObject> recordHUDHostingView;
-        std::unique_ptr<QWindow> recordFramePanel;
-        std::unique_ptr<QWindow> recordCountdownPanel;
-        std::unique_ptr<QObject> recordCountdownHosting;
-        std::unique_ptr<QWindow> recordSettingsPanel;
-        std::unique_ptr<QWindow> scrollPreviewPanel;
-        std::unique_ptr<QObject> scrollPreviewHostingView;
-    };
-    Chrome& chrome() { return chrome_; }
-    void setRecordSession(std::unique_ptr<ScreenRecordSession> session) { recordSession_ = std::move(session); }
-    void setScrollingSession(std::unique_ptr<ScrollingCaptureSession> session) {
-        scrollingSession_ = std::move(session);
-    }
-    const std::optional<ScreenRecordSession::Result>& pendingRecordingResult() const { return pendingRecordingResult_; }
     // Gates set by the colour picker and text recognition.
     void setPickingColor(bool picking);
     void setPhase(CaptureInteractionState phase);
@@ -461,8 +425,6 @@ public:
     QString hoverAnnotationID() const;
     QRectF annotationToolbarFrameValue() const;
     void setAnnotationToolbarFrame(const QRectF& frame);
-    bool hasScrollingSession() const { return scrollingSession_ != nullptr; }
-    const std::optional<QImage>& preScrollScreenImage() const { return preScrollScreenImage_; }
 
 Q_SIGNALS:
     void phaseChanged();
@@ -705,6 +667,17 @@ private:
     std::vector<ScreenshotAnnotation> preScrollAnnotations_;
     std::optional<QImage> preScrollPreviewImage_;
     bool preScrollIsLongImageSession_ = false;
+    // The windows around a recording or scrolling capture; dropping one closes it.
+    struct Chrome {
+        std::unique_ptr<QWindow> recordHUDPanel;
+        std::unique_ptr<QObject> recordHUDHostingView;
+        std::unique_ptr<QWindow> recordFramePanel;
+        std::unique_ptr<QWindow> recordCountdownPanel;
+        std::unique_ptr<QObject> recordCountdownHosting;
+        std::unique_ptr<QWindow> recordSettingsPanel;
+        std::unique_ptr<QWindow> scrollPreviewPanel;
+        std::unique_ptr<QObject> scrollPreviewHostingView;
+    };
     Chrome chrome_;
     QUuid recordingSessionID_ = QUuid::createUuid();
     QUuid captureSessionID_ = QUuid::createUuid();

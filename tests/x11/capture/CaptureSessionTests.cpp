@@ -102,7 +102,7 @@ TEST(X11CaptureSession, ATextFieldComposingInTheOverlayHoldsPressesAndReturn) {
     ASSERT_TRUE(processEventsUntil([&] { return releases.count == 1; }));
     EXPECT_EQ(controller.document()->textDraft(), draft);
     EXPECT_TRUE(controller.document()->annotations().empty());
-    EXPECT_FALSE(controller.hasDragSession());
+    EXPECT_EQ(controller.document()->draftAnnotation(), std::nullopt);
 
     xdotool({"key", "Return"});
     ASSERT_TRUE(processEventsUntil([&] { return field->property("returns").toInt() == 1; }));
@@ -307,7 +307,7 @@ TEST(X11CaptureSession, PressesOnTheToolbarAndTheColourWheelStayTheirs) {
     RealCaptureSession::drag(centre, centre + QPoint(60, 0));
     ASSERT_TRUE(processEventsUntil([&] { return controller.document()->annotationColor().hex != 0xFFFFFFu; }));
     EXPECT_TRUE(controller.document()->annotations().empty()) << "no arrow was drawn under the wheel";
-    EXPECT_FALSE(controller.hasDragSession());
+    EXPECT_EQ(controller.document()->draftAnnotation(), std::nullopt);
     EXPECT_TRUE(isAnnotating(session));
 }
 

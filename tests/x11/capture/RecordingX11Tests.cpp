@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QScreen>
@@ -55,6 +56,47 @@ public:
 };
 
 // The controller on the real ports, recording into a Movies folder of its own.
+// The real chrome, keeping the latest HUD and record settings panel for the test while
+// the controller keeps them.
+class WatchedChrome final : public RecordingChrome {
+public:
+    explicit WatchedChrome(std::shared_ptr<RecordingChrome> chrome) : chrome_(std::move(chrome)) {}
+
+    QPointer<RecordHUDPanel> hud;
+    QPointer<RecordHUDPanel> settings;
+
+    std::unique_ptr<QWindow> showRecordHUD(const ScreenshotRect& frame) override {
+        return kept(hud, chrome_->showRecordHUD(frame));
+    }
+    std::unique_ptr<QWindow> showScrollingHUD(const ScreenshotRect& frame) override {
+        return kept(hud, chrome_->showScrollingHUD(frame));
+    }
+    std::unique_ptr<QWindow> showScrollPreview(const ScreenshotRect& frame) override {
+        return chrome_->showScrollPreview(frame);
+    }
+    std::unique_ptr<QObject> hostScrollPreview(QWindow& panel) override { return chrome_->hostScrollPreview(panel); }
+    std::unique_ptr<QWindow> showRegionFrame(const ScreenshotRect& frame) override {
+        return chrome_->showRegionFrame(frame);
+    }
+    std::unique_ptr<QWindow> showCountdown(std::unique_ptr<QWindow> window, const ScreenshotRect& frame,
+                                           int value) override {
+        return chrome_->showCountdown(std::move(window), frame, value);
+    }
+    std::unique_ptr<QWindow> showRecordSettings(const ScreenshotRect& frame, QWindow* overlay) override {
+        return kept(settings, chrome_->showRecordSettings(frame, overlay));
+    }
+    double recordSettingsContentHeight(double width) override { return chrome_->recordSettingsContentHeight(width); }
+    void sync() override { chrome_->sync(); }
+
+private:
+    static std::unique_ptr<QWindow> kept(QPointer<RecordHUDPanel>& slot, std::unique_ptr<QWindow> window) {
+        slot = dynamic_cast<RecordHUDPanel*>(window.get());
+        return window;
+    }
+
+    std::shared_ptr<RecordingChrome> chrome_;
+};
+
 class RealRecorder {
 public:
     RealRecorder() {
@@ -84,6 +126,7 @@ public:
         panel_ = std::make_shared<QtCaptureOverlayPanel>(windows, scheduler);
         chrome_ = std::make_shared<QtRecordingChrome>(
             windows, [] { XcbSupport::roundTrip(XcbSupport::applicationConnection()); });
+        watched_ = std::make_shared<WatchedChrome>(chrome_);
         ScreenshotCaptureController::Dependencies deps{
             std::make_shared<X11ScreenGrabber>(executor,
                                                std::make_shared<LinuxPlatformInfo>(LinuxPlatformInfo::forThisSession()),
@@ -105,7 +148,7 @@ public:
             [] {},
             {nullptr, nullptr, std::make_shared<QtFileDialogs>([] { return fs::temp_directory_path(); }), files, clock,
              [] { return fs::temp_directory_path(); }}};
-        deps.recordingChrome = chrome_;
+        deps.recordingChrome = watched_;
         deps.makeRecordSession = [services]() -> std::unique_ptr<ScreenRecordSession> {
             return std::make_unique<ScreenRecordSession>(services);
         };
@@ -130,7 +173,8 @@ public:
     QtCaptureOverlayPanel& panel() { return *panel_; }
     fs::path movies() const { return fs::path(home_.path().toStdString()) / "Videos"; }
     fs::path temporary() const { return fs::path(home_.path().toStdString()) / "tmp"; }
-    RecordHUDPanel* hud() { return dynamic_cast<RecordHUDPanel*>(controller_->chrome().recordHUDPanel.get()); }
+    RecordHUDPanel* hud() { return watched_->hud; }
+    const WatchedChrome& chrome() const { return *watched_; }
 
     std::shared_ptr<FakeFileReveal> reveal = std::make_shared<FakeFileReveal>();
 
@@ -138,6 +182,7 @@ private:
     QTemporaryDir home_;
     std::shared_ptr<QtCaptureOverlayPanel> panel_;
     std::shared_ptr<QtRecordingChrome> chrome_;
+    std::shared_ptr<WatchedChrome> watched_;
     std::unique_ptr<ScreenshotCaptureController> controller_;
 };
 
@@ -223,7 +268,7 @@ TEST(RecordingX11, ThePopoverTakesTheTypingEscapeClosesItAndItsStartCountsDown) 
               0);
     ASSERT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::annotating; }));
     controller.openRecordPopover();
-    auto* popover = dynamic_cast<RecordHUDPanel*>(controller.chrome().recordSettingsPanel.get());
+    auto* popover = recorder.chrome().settings.data();
     ASSERT_NE(popover, nullptr);
     ASSERT_TRUE(processEventsUntil([&] { return popover->isExposed() && popover->isActive(); }));
     // 12 points above the selection, whose top is at root pixel 600.
@@ -240,10 +285,10 @@ TEST(RecordingX11, ThePopoverTakesTheTypingEscapeClosesItAndItsStartCountsDown) 
 
     xdotoolLive({"key", "Escape"});
     ASSERT_TRUE(processEventsUntil([&] { return !controller.recording()->popoverShown(); }));
-    EXPECT_EQ(controller.chrome().recordSettingsPanel, nullptr);
+    EXPECT_TRUE(recorder.chrome().settings.isNull());
 
     controller.openRecordPopover();
-    popover = dynamic_cast<RecordHUDPanel*>(controller.chrome().recordSettingsPanel.get());
+    popover = recorder.chrome().settings.data();
     ASSERT_NE(popover, nullptr);
     auto* start = popover->content()->findChild<QQuickItem*>(QStringLiteral("startButton"));
     ASSERT_NE(start, nullptr);

@@ -46,7 +46,7 @@ TEST(ToolbarOptions, TheStrokeWidthShowsOnItsOneToTwentyScaleAndDragsWriteTheCon
     }
     scene.dragSlider("strokeWidthChip", 0.5);
     EXPECT_NEAR(scene.controller().document()->strokeWidthNormalized(), 0.0025 + 0.0475 / 2, 0.0475 / 56);
-    EXPECT_FALSE(scene.controller().hasDragSession()) << "the press was the chip's";
+    EXPECT_EQ(scene.controller().document()->draftAnnotation(), std::nullopt) << "the press was the chip's";
     EXPECT_TRUE(scene.controller().document()->annotations().empty());
 }
 

@@ -54,7 +54,7 @@ TEST(Toolbar, EachToolButtonSelectsItsTool) {
         EXPECT_TRUE(scene.property(name.c_str(), "isSelected").toBool());
         EXPECT_EQ(scene.property(name.c_str(), "tip").toString(), scene.property(name.c_str(), "title").toString());
     }
-    EXPECT_FALSE(scene.controller().hasDragSession()) << "no click started a selection drag";
+    EXPECT_EQ(scene.controller().selection()->draft(), std::nullopt) << "no click started a selection drag";
     EXPECT_TRUE(scene.controller().document()->annotations().empty()) << "nor an annotation";
     EXPECT_EQ(scene.controller().selection()->rect(), OverlayScene::desktopRect(kToolbarSelection));
 }
@@ -85,7 +85,8 @@ TEST(Toolbar, UndoAndRedoAreDimmedAndInertOnEmptyStacks) {
     }
     scene.click("button-undo");
     EXPECT_FALSE(scene.controller().document()->canRedo());
-    EXPECT_FALSE(scene.controller().hasDragSession()) << "the press under a dimmed button is still the toolbar's";
+    EXPECT_EQ(scene.controller().document()->draftAnnotation(), std::nullopt)
+        << "the press under a dimmed button is still the toolbar's";
 
     scene.drag({200, 100}, {300, 200});
     ASSERT_EQ(scene.controller().document()->annotations().size(), 1U);

@@ -300,7 +300,7 @@ TEST(AnnotationEditing, ADoubleClickOpensATextAgainAndInsideEndsTheGesture) {
     s.controller->handleKey({53, 0, "", false});
     s.controller->pointerDown(at(0.7, 0.7));
     EXPECT_TRUE(s.controller->handleAnnotatingDoubleClick(at(0.7, 0.7)));
-    EXPECT_FALSE(s.controller->hasDragSession());
+    s.controller->pointerDragged(at(0.8, 0.8));
     EXPECT_EQ(s.controller->document()->draftAnnotation(), std::nullopt);
     EXPECT_FALSE(s.controller->handleAnnotatingDoubleClick({kExactRegion.maxX() + 10, kExactRegion.midY()}));
 }

@@ -155,7 +155,7 @@ TEST(AutoZoomPass, ACancelWhilePlanningStillLogsThePlanAndRendersNothing) {
     ScreenRecordAutoZoomSource source = sourceOf(quietTelemetry());
     source.pulses = {{{}, 80, 60, ScreenRecordClickButton::left, 1.0}};
     s.script->finish({s.temporaryMP4(), std::nullopt, source.telemetry, source});
-    ASSERT_TRUE(s.controller->hasAutoZoomPrerender());
+    ASSERT_FALSE(s.detached.empty()) << "the plan is being made";
     s.controller->cancel();
     s.settle();
     EXPECT_EQ(zoomLines(s).size(), 1u);
@@ -180,7 +180,6 @@ TEST(AutoZoomPass, DiscardingAfterThePrerenderDeletesTheRenderNotTheRecordingFir
     s.settle();
     EXPECT_FALSE(fs::exists(rendered));
     EXPECT_TRUE(fs::exists(movie));
-    EXPECT_FALSE(s.controller->hasAutoZoomPrerender());
 }
 
 TEST(AutoZoomPass, CancellingTheExportCancelsTheRenderItWaitsFor) {
@@ -191,8 +190,7 @@ TEST(AutoZoomPass, CancellingTheExportCancelsTheRenderItWaitsFor) {
     source.pulses = {{{}, 80, 60, ScreenRecordClickButton::left, 1.0}};
     s.script->finish({movie, std::nullopt, source.telemetry, source});
     // The export has taken the prerender over.
-    EXPECT_FALSE(s.controller->hasAutoZoomPrerender());
-    ASSERT_TRUE(s.controller->hasRecordExportTask());
+    ASSERT_EQ(s.controller->phase(), Phase::exporting);
     // The plan is made; the render is queued when the export is cancelled.
     for (auto& job : std::exchange(s.detached, {})) {
         job();

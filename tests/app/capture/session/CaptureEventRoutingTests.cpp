@@ -106,7 +106,6 @@ TEST(CaptureEventRouting, NothingReachesTheSessionWhileSomethingElseHasThePointe
         EXPECT_FALSE(s.release({300, 250}));
         EXPECT_EQ(s.controller->selection()->draft(), std::nullopt);
         EXPECT_EQ(s.controller->selection()->rect(), selection);
-        EXPECT_FALSE(s.controller->hasDragSession());
     }
 }
 
@@ -120,13 +119,12 @@ TEST(CaptureEventRouting, WhilePickingAColourPressesDragsAndReleasesAreConsumed)
     EXPECT_TRUE(s.drag({300, 250}));
     EXPECT_TRUE(s.release({300, 250}));
     EXPECT_FALSE(s.send(QEvent::MouseMove, {310, 260}, Qt::NoButton));
-    EXPECT_FALSE(s.controller->hasDragSession());
+    EXPECT_EQ(s.controller->selection()->draft(), std::nullopt);
 }
 
 TEST(CaptureEventRouting, MonitorsGoWithTheSession) {
     RoutedSession s;
     s.controller->cancel();
-    EXPECT_FALSE(s.controller->monitorsInstalled());
     EXPECT_EQ(s.panel->pointerFilter(), nullptr);
     s.press({100, 100});
     EXPECT_EQ(s.controller->selection()->draft(), std::nullopt);

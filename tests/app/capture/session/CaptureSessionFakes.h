@@ -90,14 +90,19 @@ class FakePanel final : public CaptureOverlayPanel {
 public:
     explicit FakePanel(CallLog calls) : calls_(std::move(calls)) {}
     int opens = 0;
+    bool isOpen = false;
     // Opening shows the window, click-through or not before.
     void open(const PanelScreen&) override {
         ++opens;
+        isOpen = true;
         clickThrough_ = false;
         calls_->push_back("panel.open");
     }
     void refreshContent() override { calls_->push_back("panel.refresh"); }
-    void close() override { calls_->push_back("panel.close"); }
+    void close() override {
+        isOpen = false;
+        calls_->push_back("panel.close");
+    }
     void setClickThrough(bool clickThrough) override { clickThrough_ = clickThrough; }
     bool ignoresMouseEvents() const override { return clickThrough_; }
     void restore() override { calls_->push_back("panel.restore"); }
@@ -178,24 +183,6 @@ public:
         calls_->push_back(records ? "overlay.recordsHistory=true" : "overlay.recordsHistory=false");
     }
     void clearHistories() override { calls_->push_back("overlay.clearHistories"); }
-
-private:
-    CallLog calls_;
-};
-
-class RecordingSession final : public ScreenRecordSession {
-public:
-    explicit RecordingSession(CallLog calls) : calls_(std::move(calls)) {}
-    void cancel() override { calls_->push_back("record.cancel"); }
-
-private:
-    CallLog calls_;
-};
-
-class ScrollingSession final : public ScrollingCaptureSession {
-public:
-    explicit ScrollingSession(CallLog calls) : calls_(std::move(calls)) {}
-    void cancel() override { calls_->push_back("scrolling.cancel"); }
 
 private:
     CallLog calls_;

@@ -11,6 +11,7 @@
 #include "app/capture/session/ScreenshotColorSampler.h"
 #include "core/clipboard/PasteboardTypes.h"
 #include "tests/app/capture/session/CaptureSessionFixture.h"
+#include "tests/app/capture/session/RecordingFixture.h"
 #include "tests/app/clipboard/ClipboardTestSupport.h"
 
 namespace tavrilune::testing {
@@ -48,18 +49,23 @@ KeyEvent shift(bool down) { return {56, down ? HotKey::shiftFlag : 0U, {}, false
 KeyEvent escape() { return {53, 0, {}, false, false}; }
 
 TEST(ColorPicker, BeginningClosesRecognitionAndTheRecordPanelAndCommitsTheTextFirst) {
-    Session s;
+    Recorder s;
     annotate(s);
+    s.controller->openRecordPopover();
+    ASSERT_TRUE(s.controller->recording()->popoverShown());
+    s.controller->toggleColorPicker();
+    EXPECT_TRUE(s.controller->isPickingColor());
+    EXPECT_TRUE(s.chrome->settings.isNull());
+    EXPECT_THAT(*s.calls, ::testing::Contains("settings.dropped"));
+    s.controller->toggleColorPicker();
+
     s.controller->toggleOCR();
     ASSERT_TRUE(s.controller->recognition()->presented());
-    s.controller->chrome().recordSettingsPanel = std::make_unique<ChromeWindow>(s.calls, "settings");
     s.desktop->pointer = {over(305, 605).x, over(305, 605).y};
     s.controller->toggleColorPicker();
     EXPECT_TRUE(s.controller->isPickingColor());
     EXPECT_FALSE(s.controller->recognition()->presented());
-    EXPECT_EQ(s.controller->chrome().recordSettingsPanel, nullptr);
-    EXPECT_THAT(*s.calls, ::testing::Contains("settings.dropped"));
-    EXPECT_EQ(s.controller->pickedPreview(), PickedColor(0xFF, 0x3B, 0x30)) << "sampled at the pointer at once";
+    EXPECT_EQ(s.controller->pickedColorDisplayString(), "#FF3B30") << "sampled at the pointer at once";
     EXPECT_EQ(s.cursors->current, CaptureCursor::eyedropper);
 
     s.controller->toggleColorPicker();
@@ -89,13 +95,13 @@ TEST(ColorPicker, AClickOnAColourCopiesItIntoTheHistory) {
     s.controller->toggleColorPicker();
     s.controller->pointerMoved(over(0, 0));
     EXPECT_EQ(s.controller->pickPointerLocation(), over(0, 0));
-    EXPECT_EQ(s.controller->pickedPreview(), PickedColor(10, 20, 30));
+    EXPECT_EQ(s.controller->pickedColorDisplayString(), "#0A141E");
 
     s.controller->pointerDown(over(305, 605));
     EXPECT_FALSE(s.controller->isPickingColor());
     EXPECT_EQ(s.pasteboard->string(PasteboardTypes::string), "#FF3B30");
     EXPECT_EQ(s.controller->statusMessage(), "已复制 #FF3B30");
-    EXPECT_EQ(s.controller->pickedPreview(), std::nullopt);
+    EXPECT_EQ(s.controller->pickedColorDisplayString(), std::nullopt);
     EXPECT_TRUE(s.controller->pickLoupePixels().empty());
     s.scheduler->runReady();
     EXPECT_THAT(sink->payloads(), ElementsAre(ClipboardPayload::text("#FF3B30"))) << "ingested once, as text";
@@ -120,7 +126,7 @@ TEST(ColorPicker, EscapeAndAClickWithoutAColourLeaveWithoutCopying) {
     const double nowhere = std::numeric_limits<double>::quiet_NaN();
     s.desktop->pointer = {nowhere, nowhere};
     s.controller->toggleColorPicker();
-    EXPECT_EQ(s.controller->pickedPreview(), std::nullopt);
+    EXPECT_EQ(s.controller->pickedColorDisplayString(), std::nullopt);
     EXPECT_TRUE(s.controller->pickLoupePixels().empty());
     s.controller->pointerDown({nowhere, nowhere});
     EXPECT_FALSE(s.controller->isPickingColor());
@@ -165,7 +171,6 @@ TEST(ColorPicker, ShiftCyclesTheFormatWhichTheNextCaptureStartsWith) {
     EXPECT_EQ(store.settings().pickedColorFormat, PickedColorFormat::rgb);
     s.controller->cancel();
     annotate(s);
-    EXPECT_EQ(s.controller->pickedFormat(), PickedColorFormat::rgb);
     s.desktop->pointer = {over(305, 605).x, over(305, 605).y};
     s.controller->toggleColorPicker();
     EXPECT_EQ(s.controller->pickedColorDisplayText(), QStringLiteral("rgb(255, 59, 48)"));

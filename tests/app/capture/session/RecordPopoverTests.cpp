@@ -39,12 +39,12 @@ TEST(RecordPopover, EscapeInTheOverlayClosesItAndTheOverlayKeepsTheKeyboard) {
     Recorder s;
     s.annotate({100, 100, 400, 300});
     s.controller->openRecordPopover();
-    ASSERT_NE(s.controller->chrome().recordSettingsPanel, nullptr);
+    ASSERT_FALSE(s.chrome->settings.isNull());
     s.calls->clear();
     EXPECT_FALSE(s.controller->handleKey({0, 0, "a", false})) << "other keys are left alone";
     EXPECT_TRUE(s.controller->handleKey({53, 0, "", false}));
     EXPECT_FALSE(s.controller->recording()->popoverShown());
-    EXPECT_EQ(s.controller->chrome().recordSettingsPanel, nullptr);
+    EXPECT_TRUE(s.chrome->settings.isNull());
     EXPECT_THAT(*s.calls, ElementsAre("settings.dropped", "panel.takeKeyboard"));
     EXPECT_TRUE(s.controller->handleKey({53, 0, "", false}));
     EXPECT_EQ(s.controller->phase(), Phase::idle);
@@ -80,7 +80,7 @@ TEST(RecordPopover, TurningZoomOnRemovesTheTipForGoodAndShrinksThePanelFromTheTo
         s.annotate({100, 100, 400, 300});
         s.controller->openRecordPopover();
         ASSERT_TRUE(s.controller->showsAutoZoomTip());
-        QWindow& panel = *s.controller->chrome().recordSettingsPanel;
+        QWindow& panel = *s.chrome->settings;
         const QRect before = panel.geometry();
         if (fromTip) {
             s.controller->enableAutoZoomFromTip();
@@ -138,7 +138,7 @@ TEST(RecordPopover, TheStartClosesItAndRecordsFromTheDraft) {
     s.controller->openRecordPopover();
     s.controller->beginRecordingFromPopover();
     EXPECT_FALSE(s.controller->recording()->popoverShown());
-    EXPECT_EQ(s.controller->chrome().recordSettingsPanel, nullptr);
+    EXPECT_TRUE(s.chrome->settings.isNull());
     EXPECT_EQ(s.controller->phase(), Phase::countdown);
 }
 

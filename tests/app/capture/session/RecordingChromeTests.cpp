@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/capture/session/CaptureSessionFixture.h"
+#include "tests/app/capture/session/RecordingFixture.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -104,27 +105,28 @@ TEST(RecordHUDStatus, FollowsTheSessionsPhase) {
 }
 
 TEST(RecordChromeWindowIDs, HUDThenFrameThenCountdownLeavingOutWhatHasNoWindow) {
-    Session s;
-    auto& chrome = s.controller->chrome();
-    EXPECT_TRUE(s.controller->recordChromeWindowIDs().empty());
+    Recorder s;
+    s.annotate({100, 100, 400, 300});
+    s.controller->openRecordPopover();
+    ASSERT_FALSE(s.chrome->settings.isNull());
+    s.chrome->settings->create();
+    EXPECT_TRUE(s.controller->recordChromeWindowIDs().empty()) << "the settings panel is no recording window";
 
-    chrome.recordCountdownPanel = std::make_unique<ChromeWindow>(s.calls, "countdown");
-    chrome.recordHUDPanel = std::make_unique<ChromeWindow>(s.calls, "hud");
-    chrome.recordSettingsPanel = std::make_unique<ChromeWindow>(s.calls, "settings");
-    chrome.recordCountdownPanel->create();
-    chrome.recordSettingsPanel->create();
+    s.controller->setRecordDraft(Recorder::settings(true));
+    s.controller->beginRecordingFromPopover();
+    ASSERT_FALSE(s.chrome->countdown.isNull());
+    s.chrome->countdown->create();
     // The HUD was never shown: it has no window yet, and asking does not make one.
     EXPECT_THAT(s.controller->recordChromeWindowIDs(),
-                ElementsAre(static_cast<std::uint32_t>(chrome.recordCountdownPanel->winId())));
-    EXPECT_EQ(chrome.recordHUDPanel->handle(), nullptr);
+                ElementsAre(static_cast<std::uint32_t>(s.chrome->countdown->winId())));
+    EXPECT_EQ(s.chrome->hud->handle(), nullptr);
 
-    chrome.recordHUDPanel->create();
-    chrome.recordFramePanel = std::make_unique<ChromeWindow>(s.calls, "frame");
-    chrome.recordFramePanel->create();
+    s.chrome->hud->create();
+    s.chrome->frame->create();
     EXPECT_THAT(s.controller->recordChromeWindowIDs(),
-                ElementsAre(static_cast<std::uint32_t>(chrome.recordHUDPanel->winId()),
-                            static_cast<std::uint32_t>(chrome.recordFramePanel->winId()),
-                            static_cast<std::uint32_t>(chrome.recordCountdownPanel->winId())));
+                ElementsAre(static_cast<std::uint32_t>(s.chrome->hud->winId()),
+                            static_cast<std::uint32_t>(s.chrome->frame->winId()),
+                            static_cast<std::uint32_t>(s.chrome->countdown->winId())));
 }
 
 } // namespace

@@ -100,9 +100,9 @@ TEST(RecordingCancel, EscapeInTheCountdownEndsIdleWithoutASession) {
     EXPECT_EQ(s.controller->phase(), Phase::idle);
     EXPECT_EQ(s.sessionsMade, 0);
     EXPECT_EQ(s.controller->statusMessage(), std::nullopt);
-    EXPECT_FALSE(s.controller->hasPanel());
-    EXPECT_EQ(s.controller->chrome().recordHUDPanel, nullptr);
-    EXPECT_EQ(s.controller->chrome().recordCountdownPanel, nullptr);
+    EXPECT_FALSE(s.panel->isOpen);
+    EXPECT_TRUE(s.chrome->hud.isNull());
+    EXPECT_TRUE(s.chrome->countdown.isNull());
 }
 
 TEST(RecordingCancel, StopEarlyOnlyWhileRecordingAndLateProgressChangesNothing) {
@@ -148,9 +148,8 @@ TEST(RecordingFailure, ASessionErrorReturnsToTheEditorWithItsText) {
     EXPECT_EQ(s.controller->phase(), Phase::annotating);
     EXPECT_EQ(s.controller->statusMessage(),
               "录屏失败：" + ScreenRecordSession::SessionError::noDisplay().description());
-    EXPECT_FALSE(s.controller->hasRecordSession());
     EXPECT_THAT(*s.calls, Contains("panel.restore"));
-    EXPECT_EQ(s.controller->chrome().recordHUDPanel, nullptr);
+    EXPECT_TRUE(s.chrome->hud.isNull());
     EXPECT_EQ(s.controller->selection()->rect(), (ScreenshotRect{100, 100, 400, 300}));
 }
 

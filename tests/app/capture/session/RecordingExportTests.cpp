@@ -81,7 +81,7 @@ TEST(RecordingExport, AFolderThatCannotBeMadeAsksWithTheSaveDialogSilently) {
     EXPECT_THAT(request.proposedName, ::testing::MatchesRegex("tavrilune-[0-9]{8}-[0-9]{6}\\.mp4"));
     EXPECT_EQ(s.controller->statusMessage(), std::nullopt);
     EXPECT_EQ(s.controller->phase(), Phase::exporting);
-    EXPECT_EQ(s.controller->chrome().recordHUDPanel, nullptr);
+    EXPECT_TRUE(s.chrome->hud.isNull());
     EXPECT_TRUE(s.panel->ignoresMouseEvents());
 }
 
@@ -110,7 +110,7 @@ TEST(RecordingExport, ACancelledDialogDeletesTheRecordingAndEndsTheSession) {
     EXPECT_FALSE(fs::exists(movie));
     EXPECT_EQ(s.controller->phase(), Phase::idle);
     EXPECT_EQ(s.controller->statusMessage(), std::nullopt);
-    EXPECT_FALSE(s.controller->hasPanel());
+    EXPECT_FALSE(s.panel->isOpen);
 }
 
 TEST(RecordingExport, ADialogAnsweredAfterTheTeardownDoesNothing) {
@@ -125,15 +125,14 @@ TEST(RecordingExport, ADialogAnsweredAfterTheTeardownDoesNothing) {
     EXPECT_EQ(s.controller->phase(), Phase::idle);
 }
 
-TEST(RecordingExport, AnMP4ResultWithoutItsFileSaysSoAndStaysPending) {
+TEST(RecordingExport, AnMP4ResultWithoutItsFileSaysSoAndReturnsToTheEditor) {
     Recorder s;
     s.record(Recorder::settings());
     s.script->finish({std::nullopt, std::nullopt, std::nullopt, std::nullopt});
     EXPECT_EQ(s.controller->phase(), Phase::annotating);
     EXPECT_EQ(s.controller->statusMessage(), "没有可导出的视频。");
-    EXPECT_TRUE(s.controller->pendingRecordingResult().has_value());
     EXPECT_THAT(*s.calls, ::testing::Contains("panel.restore"));
-    EXPECT_EQ(s.controller->chrome().recordHUDPanel, nullptr);
+    EXPECT_TRUE(s.chrome->hud.isNull());
 }
 
 TEST(RecordingExport, AGIFIsWrittenAtMostFifteenFramesASecondAndItsSpoolGoes) {
@@ -169,7 +168,6 @@ TEST(RecordingExport, AFailedInstallKeepsTheRecordingInTheRecordingsFolderAndNam
     EXPECT_EQ(s.controller->statusMessage(), "导出失败：磁盘空间不足。临时文件保留在 " + kept.string());
     EXPECT_EQ(s.posix->readFile(kept), "movie");
     EXPECT_FALSE(fs::exists(movie));
-    EXPECT_FALSE(s.controller->pendingRecordingResult().has_value());
     EXPECT_TRUE(s.reveal->revealed.empty());
 }
 
@@ -195,7 +193,7 @@ TEST(RecordingExport, ACancelDuringTheExportDeletesTheFilesAndALateFinishItsDest
     s.record(Recorder::settings());
     const fs::path movie = s.temporaryMP4();
     s.script->finish({movie, std::nullopt, std::nullopt, std::nullopt});
-    ASSERT_TRUE(s.controller->hasRecordExportTask());
+    ASSERT_EQ(s.controller->phase(), Phase::exporting);
     s.controller->cancel();
     s.settle();
     EXPECT_FALSE(fs::exists(movie));

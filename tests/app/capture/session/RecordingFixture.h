@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+#include <QWindow>
+
 #include "app/capture/session/RecordingChrome.h"
 #include "app/panels/framework/PanelDesktop.h"
 #include "app/platform/fake/FakeFileReveal.h"
@@ -30,6 +33,8 @@ struct RecordSessionScript {
     std::vector<Start> starts;
     int stops = 0;
     int cancels = 0;
+    // Where a cancel is written down as "record.cancel", when set.
+    CallLog calls;
     std::coroutine_handle<> held;
     std::optional<ScreenRecordSession::Result> result;
     std::exception_ptr error;
@@ -68,6 +73,9 @@ public:
     void stopAndExport() override { ++script_->stops; }
     void cancel() override {
         ++script_->cancels;
+        if (script_->calls) {
+            script_->calls->push_back("record.cancel");
+        }
         executor_->post([script = script_] { script->fail(std::make_exception_ptr(CancellationError())); });
     }
 
@@ -93,11 +101,16 @@ private:
 };
 
 // Chrome windows that never show; the calls, frames and what the HUD read at its start
-// are kept.
+// are kept, and the latest window of each kind while its owner keeps it.
 class FakeRecordingChrome final : public RecordingChrome {
 public:
     explicit FakeRecordingChrome(CallLog calls) : calls_(std::move(calls)) {}
 
+    QPointer<QWindow> hud;
+    QPointer<QWindow> preview;
+    QPointer<QWindow> frame;
+    QPointer<QWindow> countdown;
+    QPointer<QWindow> settings;
     std::function<std::string()> hudStatus;
     std::vector<ScreenshotRect> hudFrames;
     std::vector<std::string> hudStatusAtShow;
@@ -108,39 +121,39 @@ public:
         calls_->push_back("chrome.hud");
         hudFrames.push_back(frame);
         hudStatusAtShow.push_back(hudStatus ? hudStatus() : "");
-        return std::make_unique<ChromeWindow>(calls_, "hud");
+        return made(hud, "hud");
     }
     std::unique_ptr<QWindow> showScrollingHUD(const ScreenshotRect& frame) override {
         calls_->push_back("chrome.scrollingHud");
         hudFrames.push_back(frame);
-        return std::make_unique<ChromeWindow>(calls_, "hud");
+        return made(hud, "hud");
     }
     std::unique_ptr<QWindow> showScrollPreview(const ScreenshotRect& frame) override {
         calls_->push_back("chrome.preview");
         previewFrames.push_back(frame);
-        return std::make_unique<ChromeWindow>(calls_, "preview");
+        return made(preview, "preview");
     }
     std::unique_ptr<QObject> hostScrollPreview(QWindow&) override {
         calls_->push_back("chrome.previewContent");
         return std::make_unique<QObject>();
     }
     std::vector<ScreenshotRect> previewFrames;
-    std::unique_ptr<QWindow> showRegionFrame(const ScreenshotRect& frame) override {
+    std::unique_ptr<QWindow> showRegionFrame(const ScreenshotRect& rect) override {
         calls_->push_back("chrome.frame");
-        ringFrames.push_back(frame);
-        return std::make_unique<ChromeWindow>(calls_, "frame");
+        ringFrames.push_back(rect);
+        return made(frame, "frame");
     }
     std::unique_ptr<QWindow> showCountdown(std::unique_ptr<QWindow> window, const ScreenshotRect& frame,
                                            int value) override {
         calls_->push_back("chrome.countdown=" + std::to_string(value));
         countdowns.emplace_back(frame, value);
-        return window ? std::move(window) : std::make_unique<ChromeWindow>(calls_, "countdown");
+        return window ? std::move(window) : made(countdown, "countdown");
     }
     void sync() override { calls_->push_back("chrome.sync"); }
     std::unique_ptr<QWindow> showRecordSettings(const ScreenshotRect& frame, QWindow*) override {
         calls_->push_back("chrome.settings");
         settingsFrames.push_back(frame);
-        auto window = std::make_unique<ChromeWindow>(calls_, "settings");
+        auto window = made(settings, "settings");
         window->setGeometry(QtDesktopSpace::windowSystemRect({frame.x, frame.y, frame.width, frame.height}));
         return window;
     }
@@ -151,6 +164,12 @@ public:
     std::function<double()> contentHeight;
 
 private:
+    std::unique_ptr<QWindow> made(QPointer<QWindow>& kind, std::string name) {
+        auto window = std::make_unique<ChromeWindow>(calls_, std::move(name));
+        kind = window.get();
+        return window;
+    }
+
     CallLog calls_;
 };
 

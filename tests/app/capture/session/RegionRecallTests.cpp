@@ -79,7 +79,6 @@ TEST(RegionMemory, WithoutScreensARegionIsRememberedBareAndNoFileIsWritten) {
     ASSERT_EQ(s.memory().entries.size(), 1u);
     EXPECT_EQ(s.memory().entries.front().selection, kFirst);
     EXPECT_EQ(s.memory().entries.front().snapshot, std::nullopt);
-    EXPECT_EQ(s.controller->activeRegionEntryID(), s.memory().entries.front().id);
     EXPECT_FALSE(fs::exists(s.folder()));
 }
 
@@ -96,7 +95,6 @@ TEST(RegionMemory, WithScreensEachRegionKeepsOneFileUntilItIsReplacedOrPushedOut
     ASSERT_TRUE(id);
     EXPECT_EQ(id->uuidString(), first.substr(0, 36));
     EXPECT_EQ(s.snapshotFiles(), std::set<std::string>{first});
-    EXPECT_TRUE(s.controller->pendingSnapshotImages().empty());
     const ScreenshotScreenSnapshot& snapshot = *s.memory().entries.front().snapshot;
     EXPECT_EQ(snapshot.screenFrame, (ScreenshotRect{0, 0, 1920, 1080}));
     EXPECT_EQ(snapshot.displayUUID, "UUID");
@@ -122,7 +120,6 @@ TEST(RegionMemory, TheCorruptionGuardKeepsTheRegionFromBeingRemembered) {
     AppStateTestAccess::blockWrites(*s.store);
     s.confirm(kFirst);
     EXPECT_TRUE(s.memory().entries.empty());
-    EXPECT_EQ(s.controller->activeRegionEntryID(), std::nullopt);
     EXPECT_TRUE(s.snapshotFiles().empty());
     EXPECT_EQ(s.store->persistenceMessage(), "数据库处于损坏保护状态，本次设置未写入磁盘。");
 }
@@ -213,16 +210,16 @@ TEST(RegionRecall, ARecallRightAfterConfirmingUsesTheScreenInMemory) {
     Recalling s;
     s.keepScreens();
     s.annotate(kFirst);
-    ASSERT_EQ(s.controller->pendingSnapshotImages().size(), 1u);
+    ASSERT_EQ(s.detached.size(), 1u) << "the screen's file is being written";
     s.controller->document()->selectAnnotationTool(ScreenshotAnnotationKind::rectangle);
     s.drag({150, 350}, {250, 250});
     EXPECT_TRUE(s.controller->handleKey(kTypedComma));
-    EXPECT_FALSE(s.controller->isRestoringSnapshot());
+    EXPECT_NE(s.status(), "正在还原屏幕…");
     EXPECT_EQ(s.detached.size(), 1u) << "only the write; nothing is read";
     EXPECT_EQ(s.selection(), kFirst);
     EXPECT_EQ(s.controller->document()->annotations().size(), 1u) << "the edit was written back before the recall";
     s.settle();
-    EXPECT_TRUE(s.controller->pendingSnapshotImages().empty());
+    EXPECT_EQ(s.snapshotFiles().size(), 1u);
     EXPECT_EQ(s.memory().entries.front().snapshot->annotations.size(), 1u);
 }
 
@@ -234,11 +231,9 @@ TEST(RegionRecall, ARecallOntoAScreenOfAnotherSizeKeepsEditsInTheSnapshotsCoordi
     s.rememberScreen({400, 400, 800, 600}, {0, 0, 3840, 2160}, "GONE", screen);
     s.open();
     EXPECT_TRUE(s.controller->handleKey(kTypedComma));
-    EXPECT_TRUE(s.controller->isRestoringSnapshot());
     EXPECT_EQ(s.status(), "正在还原屏幕…");
     s.settle();
 
-    EXPECT_FALSE(s.controller->isRestoringSnapshot());
     EXPECT_EQ(s.selection(), (ScreenshotRect{200, 200, 400, 300}));
     EXPECT_EQ(s.controller->screenImage()->pixelColor(0, 0), QColor(Qt::darkGreen));
     EXPECT_EQ(s.controller->screenPreviewImage().deviceIndependentSize(), QSizeF(1920, 1080));
@@ -258,13 +253,14 @@ TEST(RegionRecall, OfTwoQuickRecallsOnlyTheSecondIsApplied) {
     EXPECT_TRUE(s.controller->handleKey(kTypedComma));
     EXPECT_TRUE(s.controller->handleKey({49, 0, " ", false})) << "other keys are swallowed meanwhile";
     s.controller->pointerDown({700, 700});
-    EXPECT_FALSE(s.controller->hasDragSession());
+    s.controller->pointerDragged({800, 800});
+    EXPECT_EQ(s.controller->selection()->draft(), std::nullopt) << "no selection is dragged out meanwhile";
     EXPECT_TRUE(s.controller->handleKey(kTypedComma));
     auto reads = std::exchange(s.detached, {});
     ASSERT_EQ(reads.size(), 2u);
     reads[0]();
     s.executor->drain();
-    EXPECT_TRUE(s.controller->isRestoringSnapshot());
+    EXPECT_EQ(s.status(), "正在还原屏幕…");
     EXPECT_EQ(s.selection(), std::nullopt);
     reads[1]();
     s.executor->drain();
@@ -292,7 +288,6 @@ TEST(RegionRecall, ARegionThatShrinksBelowFourPointsOnTheScreenIsNotRestored) {
     EXPECT_TRUE(s.controller->handleKey(kTypedComma));
     s.settle();
     EXPECT_EQ(s.status(), "历史区域已超出当前屏幕");
-    EXPECT_FALSE(s.controller->isRestoringSnapshot());
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::selecting);
     EXPECT_EQ(s.selection(), std::nullopt);
 }

@@ -9,6 +9,7 @@
 #include "core/support/fake/ManualClock.h"
 #include "core/support/fake/ManualExecutor.h"
 #include "tests/app/capture/session/CaptureSessionFixture.h"
+#include "tests/app/capture/session/RecordingFixture.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -43,7 +44,7 @@ TEST(ScreenshotCaptureStart, OpensOneSessionFromTheNewestStartOnly) {
     s.grabber->answer(Session::image());
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::selecting);
     EXPECT_EQ(s.panel->opens, 1);
-    EXPECT_TRUE(s.controller->monitorsInstalled());
+    EXPECT_NE(s.panel->pointerFilter(), nullptr);
     EXPECT_THAT(s.lines, ElementsAre(std::pair{DiagnosticLogLevel::info,
                                                std::string("capture began ocr=false size=1920x1080")}));
     EXPECT_EQ(s.cursors->current, std::nullopt);
@@ -99,8 +100,8 @@ TEST(ScreenshotCaptureStart, CancelDuringTheGrabLeavesNoSession) {
     s.controller->cancel();
     s.grabber->answer(Session::image());
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::idle);
-    EXPECT_FALSE(s.controller->hasPanel());
-    EXPECT_FALSE(s.controller->monitorsInstalled());
+    EXPECT_FALSE(s.panel->isOpen);
+    EXPECT_EQ(s.panel->pointerFilter(), nullptr);
 }
 
 TEST(ScreenshotCaptureStart, RefusalsChangeNothingButTheirMessage) {
@@ -142,7 +143,8 @@ TEST(ScreenshotCaptureStart, ScreenReadFailuresExplainAndAskForThePermissionsPag
     failed.grabber->answer(std::nullopt);
     EXPECT_THAT(*failed.calls, ElementsAre("panel.restore"));
     EXPECT_EQ(failed.controller->phase(), CaptureInteractionState::selecting);
-    EXPECT_TRUE(failed.controller->hasDragSession());
+    failed.controller->pointerDragged({200, 200});
+    EXPECT_EQ(failed.controller->selection()->draft(), (ScreenshotRect{10, 10, 190, 190})) << "the drag goes on";
     EXPECT_EQ(failed.controller->statusMessage(), "截取屏幕失败：无法从 X 服务器读取屏幕图像。");
     EXPECT_EQ(failed.permissionCalls, 1);
     EXPECT_EQ(failed.lines.back(), (std::pair{DiagnosticLogLevel::error, std::string("capture failed=noImage")}));
@@ -151,12 +153,19 @@ TEST(ScreenshotCaptureStart, ScreenReadFailuresExplainAndAskForThePermissionsPag
 TEST(ScreenshotCaptureStart, WithoutAStateStoreUsesTheDefaults) {
     Session s;
     s.open();
-    EXPECT_EQ(s.controller->pickedFormat(), PickedColorFormat::hex);
     EXPECT_EQ(s.controller->pinHotKeyDisplay(), "Ctrl+P");
     EXPECT_EQ(s.controller->copyHotKeyDisplay(), "Ctrl+C");
     const ScreenshotStyle style = s.controller->currentSessionStyle();
     EXPECT_EQ(style, ScreenshotStyle::make(ScreenshotStyle::defaults()));
     EXPECT_EQ(s.controller->document()->toolSizeDisplayKey(), "1920x1080@1x");
+
+    // Colours are picked as hex.
+    s.controller->selectWindow({100, 100, 300, 200});
+    s.desktop->pointer = {150, 150};
+    s.controller->toggleColorPicker();
+    const std::optional<std::string> picked = s.controller->pickedColorDisplayString();
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(picked->front(), '#');
 }
 
 TEST(ScreenshotCaptureStart, APointerOnTheSharedEdgeBelongsToTheScreenItStartsOn) {
@@ -259,14 +268,13 @@ TEST(ScreenshotCaptureDetection, NearbyMovesKeepTheElementAndFartherOnesLookAgai
     s.open();
     findElement(s, {150, 150}, button);
     s.controller->pointerMoved({152, 150});
-    EXPECT_FALSE(s.controller->hasDetectionPending());
-    EXPECT_EQ(s.controller->uiElementCandidatePoint(), (Point{150, 150}));
+    s.scheduler->advance(10);
+    EXPECT_TRUE(s.detection->pending.empty()) << "a move within the drift asks nothing";
 
     s.controller->pointerMoved({154, 150});
-    EXPECT_EQ(s.controller->selection()->hoverUIElement(), button);
-    EXPECT_EQ(s.controller->uiElementCandidatePoint(), std::nullopt);
-    EXPECT_TRUE(s.controller->hasDetectionPending());
+    EXPECT_EQ(s.controller->selection()->hoverUIElement(), button) << "kept until the next answer";
     s.scheduler->advance(0.14);
+    ASSERT_EQ(s.detection->pending.size(), 1u);
     s.detection->answer(std::nullopt);
     EXPECT_EQ(s.controller->selection()->hoverUIElement(), std::nullopt);
 
@@ -315,49 +323,42 @@ TEST(ScreenshotCaptureDetection, APressOffTheElementSuppressesDetectionUntilTheR
     EXPECT_EQ(s.detection->pending.size(), 1u);
 }
 
-TEST(ScreenshotCaptureTeardown, CancelStopsEverythingInOrder) {
-    Session s;
-    s.open();
-    s.controller->setPhase(CaptureInteractionState::recording);
-    s.controller->setRecordSession(std::make_unique<RecordingSession>(s.calls));
-    s.controller->setScrollingSession(std::make_unique<ScrollingSession>(s.calls));
-    auto& chrome = s.controller->chrome();
-    chrome.recordSettingsPanel = std::make_unique<ChromeWindow>(s.calls, "settings");
-    chrome.recordHUDPanel = std::make_unique<ChromeWindow>(s.calls, "hud");
-    chrome.recordFramePanel = std::make_unique<ChromeWindow>(s.calls, "frame");
-    chrome.recordCountdownPanel = std::make_unique<ChromeWindow>(s.calls, "countdown");
-    chrome.scrollPreviewPanel = std::make_unique<ChromeWindow>(s.calls, "preview");
+TEST(ScreenshotCaptureTeardown, CancelStopsTheRecordingThenTakesDownItsWindowsThenTheOverlay) {
+    Recorder s;
+    s.record(Recorder::settings());
+    ASSERT_EQ(s.controller->phase(), CaptureInteractionState::recording);
+    s.script->calls = s.calls;
     s.calls->clear();
     s.controller->cancel();
-    EXPECT_THAT(*s.calls, ElementsAre("record.cancel", "scrolling.cancel", "frame.dropped", "hud.dropped",
-                                      "preview.dropped", "settings.dropped", "countdown.dropped", "overlay.stop",
-                                      "overlay.recordsHistory=false", "overlay.clearHistories", "panel.close"));
+    EXPECT_THAT(*s.calls, ElementsAre("record.cancel", "frame.dropped", "hud.dropped", "panel.close"));
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::idle);
 }
 
-TEST(ScreenshotCaptureTeardown, TearingDownTwiceLeavesAnEmptyIdleControllerWithNewIdentifiers) {
+TEST(ScreenshotCaptureTeardown, TearingDownTwiceLeavesAnEmptyIdleControllerThatIgnoresTheOldSession) {
     Session s;
     s.open();
+    s.controller->pointerMoved({150, 150});
+    s.scheduler->advance(0.14);
+    ASSERT_EQ(s.detection->pending.size(), 1u);
     s.click({150, 150}, {150, 150});
-    const QUuid session = s.controller->captureSessionID();
-    const QUuid restore = s.controller->snapshotRestoreID();
     s.controller->cancel();
-    const QUuid afterFirst = s.controller->captureSessionID();
     s.controller->cancel();
-    EXPECT_NE(session, afterFirst);
-    EXPECT_NE(afterFirst, s.controller->captureSessionID());
-    EXPECT_NE(restore, s.controller->snapshotRestoreID());
     EXPECT_EQ(s.controller->phase(), CaptureInteractionState::idle);
     EXPECT_EQ(s.controller->selection()->rect(), std::nullopt);
     EXPECT_FALSE(s.controller->screenImage());
-    EXPECT_TRUE(s.controller->windows().empty());
     EXPECT_TRUE(s.controller->screenPreviewImage().isNull());
-    EXPECT_FALSE(s.controller->monitorsInstalled());
+    EXPECT_EQ(s.panel->pointerFilter(), nullptr);
     EXPECT_EQ(s.cursors->current, CaptureCursor::arrow);
     EXPECT_EQ(std::count(s.calls->begin(), s.calls->end(), "panel.close"), 1);
     // Leaving the chrome again is harmless.
     s.controller->leaveClickThroughRecordingChrome(false);
     s.controller->leaveClickThroughScrollingChrome(false);
+
+    // The detection asked for in the torn-down session answers into the next one.
+    s.open();
+    s.scheduler->advance(0.14);
+    s.detection->answer(ScreenshotRect{140, 140, 40, 20});
+    EXPECT_EQ(s.controller->selection()->hoverUIElement(), std::nullopt);
 }
 
 TEST(ScreenshotCaptureTeardown, ASecondSessionBuildsItsViewAfresh) {

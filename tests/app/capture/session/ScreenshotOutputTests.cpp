@@ -80,7 +80,7 @@ TEST(ScreenshotCopy, TheSessionGoesToTheClipboardWithTheShapeBeingDrawnOnTopAndT
     EXPECT_EQ(image.pixelColor(240, 300), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(80, 180), QColor(Qt::blue)) << "the shape being drawn goes on top";
     EXPECT_EQ(s.phase(), CaptureInteractionState::idle);
-    EXPECT_FALSE(s.controller->hasPanel());
+    EXPECT_FALSE(s.panel->isOpen);
     EXPECT_EQ(s.settingsUpdates, 1) << "the style is stored once delivered";
     EXPECT_EQ(s.store->settings().screenshotStyle, s.controller->currentSessionStyle());
 }
@@ -230,7 +230,7 @@ TEST(ScreenshotPin, ARefusedPinKeepsTheSessionOpenWithTheStyleAlreadyStored) {
     s.settle();
     EXPECT_EQ(s.phase(), CaptureInteractionState::annotating);
     EXPECT_EQ(s.status(), "贴图数量或内存预算已达上限，请先关闭旧贴图。");
-    EXPECT_TRUE(s.controller->hasPanel());
+    EXPECT_TRUE(s.panel->isOpen);
     EXPECT_EQ(s.settingsUpdates, 1);
 }
 

@@ -121,7 +121,6 @@ TEST(ScrollingCaptureBegin, RefusesOutsideAnnotatingOnALongImageAndWithAnUnfinis
         EXPECT_EQ(s.status(), "当前已是长图，请完成或取消后再试。");
         EXPECT_EQ(s.controller->phase(), Phase::annotating);
         EXPECT_FALSE(s.controller->scrolling()->statusHint().has_value());
-        EXPECT_FALSE(s.controller->preScrollScreenImage().has_value());
     }
     {
         Scroller s;
@@ -149,8 +148,7 @@ TEST(ScrollingCaptureBegin, StepsAsideAndTheHintsFollowTheStream) {
     EXPECT_EQ(s.chrome->hudFrames, (std::vector<ScreenshotRect>{{780, 972, 360, 84}}));
     EXPECT_EQ(s.chrome->previewFrames, (std::vector<ScreenshotRect>{{232, 410, 148, 280}}));
     EXPECT_NE(std::find(s.calls->begin(), s.calls->end(), "chrome.previewContent"), s.calls->end());
-    EXPECT_FALSE(s.controller->grabsChromeKeys());
-    ASSERT_TRUE(s.controller->preScrollScreenImage().has_value());
+    EXPECT_TRUE(s.keys->registeredIDs().empty()) << "the HUD takes the keys";
     EXPECT_TRUE(s.source->isStreaming());
     EXPECT_EQ(s.hint(), "请向下滚动；若速度过快，检测会暂停并提示回滚恢复重叠");
 
@@ -206,13 +204,12 @@ TEST(ScrollingCaptureFinish, StitchesThePageIntoTheSessionImageCentredOnTheScree
     EXPECT_TRUE(s.controller->isLongImageSession());
     EXPECT_TRUE(s.controller->document()->annotations().empty());
     EXPECT_FALSE(s.controller->document()->canUndo());
-    EXPECT_FALSE(s.controller->hasScrollingSession());
-    EXPECT_FALSE(s.controller->preScrollScreenImage().has_value());
+    EXPECT_FALSE(s.source->isStreaming());
     EXPECT_FALSE(s.controller->statusMessage().has_value());
     EXPECT_FALSE(s.controller->scrolling()->statusHint().has_value());
     EXPECT_NE(std::find(s.calls->begin(), s.calls->end(), "panel.restore"), s.calls->end());
-    EXPECT_EQ(s.controller->chrome().recordHUDPanel, nullptr);
-    EXPECT_EQ(s.controller->chrome().scrollPreviewPanel, nullptr);
+    EXPECT_TRUE(s.chrome->hud.isNull());
+    EXPECT_TRUE(s.chrome->preview.isNull());
     EXPECT_FALSE(s.source->isStreaming());
 
     // A long image is never scrolled again.
@@ -321,7 +318,6 @@ TEST(ScrollingCaptureFail, ANewCaptureAfterCancellingAFailingOneRunsOn) {
     s.controller->cancelScrollingCapture();
     s.startScrolling();
     EXPECT_EQ(s.controller->phase(), Phase::scrollingCapture);
-    EXPECT_TRUE(s.controller->hasScrollingSession());
     EXPECT_TRUE(s.source->isStreaming());
     s.frameAt(0);
     EXPECT_EQ(s.controller->scrolling()->stripCount(), 1);
@@ -334,7 +330,6 @@ TEST(ScrollingCaptureChrome, ASelectionOverTheOnlyScreenShowsNoHUDAndTakesTheKey
     s.startScrolling();
     EXPECT_TRUE(s.chrome->hudFrames.empty());
     EXPECT_TRUE(s.chrome->previewFrames.empty());
-    EXPECT_TRUE(s.controller->grabsChromeKeys());
     EXPECT_EQ(s.keys->registeredIDs(), (std::vector<std::uint32_t>{36, 76, 53}));
     s.keys->press(53);
     s.keys->deliverPresses();

@@ -142,7 +142,8 @@ TEST(TextAnnotations, WhileAnInputMethodComposesNothingCommitsTheText) {
     s.controller->document()->undo();
     EXPECT_EQ(s.controller->document()->textDraft()->text, "ni");
     EXPECT_EQ(s.controller->document()->annotationTool(), ScreenshotAnnotationKind::text);
-    EXPECT_FALSE(s.controller->hasDragSession());
+    s.controller->pointerDragged({750, 250});
+    EXPECT_EQ(s.controller->document()->draftAnnotation(), std::nullopt) << "the press started no drag";
     EXPECT_TRUE(s.controller->document()->annotations().empty());
 
     s.textInput->markedText = false;
