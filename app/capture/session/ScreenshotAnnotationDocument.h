@@ -148,7 +148,6 @@ public:
 
     // The history.
     const std::vector<Annotations>& undoStack() const { return undoStack_; }
-    const std::vector<Annotations>& redoStack() const { return redoStack_; }
     bool canUndo() const { return !undoStack_.empty(); }
     bool canRedo() const { return !redoStack_.empty(); }
     Q_INVOKABLE void undo();
@@ -184,12 +183,8 @@ public:
     double rectangleCornerRadius() const { return style_.rectangleCornerRadius; }
     double mosaicBlockSize() const { return style_.mosaicBlockSize; }
     const std::optional<QImage>& mosaicPreviewImage() const { return mosaicPreviewImage_; }
-    const std::map<std::string, ScreenshotToolSizes>& toolSizesByDisplay() const { return style_.toolSizesByDisplay; }
     const std::optional<std::string>& toolSizeDisplayKey() const { return toolSizeDisplayKey_; }
     const ScreenshotAnnotationColor& annotationColor() const { return style_.annotationColor; }
-    const std::optional<ScreenshotAnnotationColor>& customAnnotationColor() const {
-        return style_.customAnnotationColor;
-    }
     std::vector<ScreenshotAnnotationColor> annotationColorSwatches() const;
     // The session's style over the settings' one.
     ScreenshotStyle style() const;

@@ -32,7 +32,6 @@ public:
     int estimatedHeight() const { return estimatedHeight_; }
     const std::optional<std::string>& statusHint() const { return statusHint_; }
     const std::optional<QImage>& previewImage() const { return previewImage_; }
-    bool isStitching() const { return stitching_; }
     std::string hudStatus() const;
 
     // Each signals only a change, except that every new preview image does.
