@@ -54,7 +54,7 @@ void pickOver(benchmark::State& state, QImage::Format format) {
         ++index;
         controller.pointerMoved({x, y});
     }
-    if (controller.pickLoupePixels().size() != 81 || !controller.pickedPreview()) {
+    if (controller.pickLoupePixels().size() != 81 || !controller.pickedColorDisplayString()) {
         state.SkipWithError("nothing was sampled");
     }
     benchmark::DoNotOptimize(reads);

@@ -87,7 +87,7 @@ public:
     const ScreenshotRect& button() const { return button_; }
 
     std::optional<ScreenshotRect> detect(Point point) {
-        return ScreenshotUIElementDetector::detect(*tree_, clock_, point, pid_, screen_.maxY(), window_, screen_, 0);
+        return ScreenshotUIElementDetector::detect(*tree_, clock_, point, pid_, screen_.maxY(), window_, screen_);
     }
 
 private:
