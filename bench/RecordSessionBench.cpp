@@ -56,6 +56,7 @@ extern "C" {
 #include "app/platform/linux/pulse/PulseAudioCapture.h"
 #include "bench/ScreenBenchSupport.h"
 #include "core/recording/ScreenRecordStageTimes.h"
+#include "media/module/MediaModuleLoader.h"
 #include "core/support/FileSystem.h"
 #include "core/support/Uuid.h"
 
@@ -341,11 +342,28 @@ Recording recordWithSession(int width, int height, int fps, const fs::path& fold
     return recording;
 }
 
+// The stages are tallied where they run: the grab here, the conversion, encoding and
+// writing in the media module.
+Timing::Tally stageTally(Timing::Stage stage) {
+    Timing::Tally tally = Timing::read(stage);
+    const Timing::Tally inModule = mediaModule().readStageTimes(stage);
+    tally.calls += inModule.calls;
+    tally.wallSeconds += inModule.wallSeconds;
+    tally.cpuSeconds += inModule.cpuSeconds;
+    tally.longestSeconds = std::max(tally.longestSeconds, inModule.longestSeconds);
+    return tally;
+}
+
+void resetStages() {
+    Timing::reset();
+    mediaModule().resetStageTimes();
+}
+
 void reportStages(benchmark::State& state) {
     std::fprintf(stderr, "  %-8s %8s %10s %10s %10s\n", "stage", "calls", "wall ms", "longest ms", "cpu s");
     for (int index = 0; index < Timing::kStageCount; ++index) {
         const auto stage = static_cast<Timing::Stage>(index);
-        const Timing::Tally tally = Timing::read(stage);
+        const Timing::Tally tally = stageTally(stage);
         if (tally.calls == 0) {
             continue;
         }
@@ -379,7 +397,7 @@ void BM_RecordSession(benchmark::State& state) {
     const fs::path folder = bench::scratchFolder("record-session");
     const double load = loadAverage();
     const double residentBefore = residentMB();
-    Timing::reset();
+    resetStages();
     Recording recording;
     Pictures pictures;
     double residentAfter = 0;

@@ -11,6 +11,7 @@
 
 #include "core/recording/ScreenRecordExporter.h"
 #include "core/recording/ScreenRecordGIFPixels.h"
+#include "core/recording/ScreenRecordStageTimes.h"
 #include "media/recording/ScreenRecordAutoZoomRenderer.h"
 #include "media/recording/ScreenRecordLiveEncoder.h"
 
@@ -81,9 +82,12 @@ struct Module {
     // Nothing when the sizes cannot be scaled.
     std::unique_ptr<FrameScaler> (*makeFrameScaler)(int sourceWidth, int sourceHeight, int targetWidth,
                                                     int targetHeight) = nullptr;
+    // The module's own ScreenRecordStageTimes: the stages that run in here are tallied here.
+    ScreenRecordStageTimes::Tally (*readStageTimes)(ScreenRecordStageTimes::Stage stage) = nullptr;
+    void (*resetStageTimes)() = nullptr;
 };
 
-inline constexpr int interfaceVersion = 1;
+inline constexpr int interfaceVersion = 2;
 inline constexpr const char* entryPoint = "tavrilune_media_module";
 inline constexpr const char* fileName = "tavrilune_media.so";
 

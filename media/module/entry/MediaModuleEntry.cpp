@@ -73,6 +73,8 @@ const Module kMediaModule{
         }
         return std::make_unique<AreaScaler>(std::move(scaler), sourceHeight);
     },
+    ScreenRecordStageTimes::read,
+    ScreenRecordStageTimes::reset,
 };
 
 } // namespace
