@@ -41,6 +41,9 @@ public:
     // The display's identifier as upper-case 8-4-4-4-12 hexadecimal, the same across
     // launches and mode changes; none for a screen without a display identifier.
     virtual std::optional<std::string> displayUUID(const CaptureScreen& screen) = 0;
+    // Gives up what grabs keep for the next one (the memory a screen is read into); the
+    // next grab makes it again. Main thread, never waiting for a grab.
+    virtual void releaseBuffers() {}
 };
 
 } // namespace tavrilune

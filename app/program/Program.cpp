@@ -242,23 +242,26 @@ void addScrollingCapture(ScreenshotCaptureController::Dependencies& dependencies
     dependencies.chromeKeys = std::make_shared<XcbGlobalHotKeyBackend>();
 }
 
+// What a capture writes to the diagnostic log.
+void logCapture(DiagnosticLogLevel level, std::string_view message) {
+    DiagnosticLogger::log(level, DiagnosticLogCategory::screenshot, message);
+}
+
 std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
-    const std::shared_ptr<QtMainExecutor>& executor, const std::shared_ptr<QtScheduler>& scheduler,
+    const std::shared_ptr<ScreenGrabber>& grabber, const std::shared_ptr<QtMainExecutor>& executor, const std::shared_ptr<QtScheduler>& scheduler,
     const std::shared_ptr<LinuxPlatformInfo>& platform, const std::shared_ptr<QtPanelDesktop>& desktop,
     const std::shared_ptr<XcbPanelWindowSystem>& panelWindows, const std::shared_ptr<WindowList>& windowList,
     const std::shared_ptr<ScreenshotPinBoard>& pinBoard, const std::shared_ptr<ClipboardCoordinator>& clipboard,
     const std::shared_ptr<FileSystem>& files, const std::shared_ptr<const Clock>& clock,
     const std::weak_ptr<XcbGlobalHotKeyBackend>& hotKeys, std::function<void()> beep) {
-    const ScreenshotCaptureController::LogSink log = [](DiagnosticLogLevel level, std::string_view message) {
-        DiagnosticLogger::log(level, DiagnosticLogCategory::screenshot, message);
-    };
+    const ScreenshotCaptureController::LogSink log = logCapture;
     const auto panel = makeCaptureOverlayPanel(panelWindows, scheduler, hotKeys, pinBoard);
     const auto input = std::make_shared<XInput2InputMonitor>(executor, clock, [] { return QtScreens::geometry(); });
     const auto uuids = std::make_shared<RandomUuidSource>();
     const auto chrome = std::make_shared<QtRecordingChrome>(
         panelWindows, [] { XcbSupport::roundTrip(XcbSupport::applicationConnection()); });
     ScreenshotCaptureController::Dependencies dependencies{
-        std::make_shared<X11ScreenGrabber>(executor, platform, log),
+        grabber,
         windowList,
         desktop,
         std::make_shared<AccessibilityUIElementDetection>(std::make_shared<AtSpiAccessibilityTree>(),
@@ -331,6 +334,7 @@ struct ProgramPorts {
     std::shared_ptr<QtPanelDesktop> desktop;
     std::shared_ptr<HistoryPinSupport> recordPinning;
     std::shared_ptr<ShortcutRecordingState> shortcutRecording;
+    std::shared_ptr<ScreenGrabber> screenGrabber;
 };
 
 // Every long-lived object of the program, built in dependency order and torn down in
@@ -360,7 +364,7 @@ public:
         delegate_ = std::make_unique<AppDelegate>(std::move(services));
 
         followDesktopAccessibility(ports);
-        installIdleRelease(ports.scheduler, hooks);
+        installIdleRelease(ports, hooks);
     }
 
     ~Program() {
@@ -474,8 +478,9 @@ private:
         const auto pinBoard = std::make_shared<ScreenshotPinBoard>(ScreenshotPinBoard::Dependencies{
             ports.desktop, ports.panelWindows,
             PinnedScreenshotWindow::factory({ports.desktop, ports.panelWindows, services.clipboardCoordinator})});
+        ports.screenGrabber = std::make_shared<X11ScreenGrabber>(ports.executor, ports.platform, logCapture);
         services.screenshotController = makeScreenshotController(
-            ports.executor, ports.scheduler, ports.platform, ports.desktop, ports.panelWindows, services.windowList,
+            ports.screenGrabber, ports.executor, ports.scheduler, ports.platform, ports.desktop, ports.panelWindows, services.windowList,
             pinBoard, ports.coordinator, ports.files, ports.clock, hotKeys_, services.beep);
         services.pinBoard = pinBoard;
         ports.recordPinning = std::make_shared<HistoryPinSupport>(pinBoard, ports.desktop);
@@ -639,8 +644,10 @@ private:
 
     // After a capture, a recording or a panel, what they left in caches and in the heap
     // goes back once the program has been left alone for a while.
-    void installIdleRelease(const std::shared_ptr<QtScheduler>& scheduler, const ProgramHooks& hooks) {
-        idleRelease_ = std::make_unique<IdleMemoryRelease>(scheduler, hooks.idleReleaseSeconds, anyQuickWindowShown);
+    void installIdleRelease(const ProgramPorts& ports, const ProgramHooks& hooks) {
+        idleRelease_ =
+            std::make_unique<IdleMemoryRelease>(ports.scheduler, hooks.idleReleaseSeconds, anyQuickWindowShown);
+        idleRelease_->addStep([grabber = ports.screenGrabber] { grabber->releaseBuffers(); });
         idleRelease_->addStep([] {
             if (ImagePreviewCache* previews = ImagePreviewCache::shared()) {
                 previews->clear();

@@ -1,3 +1,7 @@
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include <QColorSpace>
 
 #include <gmock/gmock.h>
@@ -24,6 +28,20 @@ TEST(X11ScreenGrab, SharedMemoryGrabHoldsAWindowsPixelsExactly) {
     EXPECT_EQ(image->size(), QSize(1920, 1080));
     EXPECT_TRUE(holdsExactly(*image, randomPattern(301, 203, 7), QPoint(123, 77)));
     EXPECT_THAT(fixture.messages(), ElementsAre("capture quartz size=1920x1080 scale=1.0"));
+
+    // The shared memory a screen is read into goes when the program is left alone, and
+    // the next grab makes it again.
+    const auto mapsCaptureMemory = [] {
+        std::ifstream maps("/proc/self/maps");
+        return std::string(std::istreambuf_iterator<char>(maps), {}).find("memfd:tavrilune-capture") !=
+               std::string::npos;
+    };
+    ASSERT_TRUE(mapsCaptureMemory());
+    fixture.grabber().releaseBuffers();
+    EXPECT_TRUE(processEventsUntil([&] { return !mapsCaptureMemory(); }));
+    const auto again = fixture.grab(screens[0]);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(holdsExactly(*again, randomPattern(301, 203, 7), QPoint(123, 77)));
 }
 
 TEST(X11ScreenGrab, RootProfileTagsTheImageAndItsAbsenceLeavesItUntagged) {

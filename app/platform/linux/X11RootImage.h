@@ -96,6 +96,8 @@ public:
     // The rectangle in the reader's own segment, valid until the next read: no copy is
     // made. Nothing, with the reason in `failure`, when the read failed.
     std::optional<RootPixelsView> readInPlace(RootRect rect, std::string& failure);
+    // Gives the reader's own segment back; the next read in place makes another.
+    void releaseSegment() { segment_.reset(); }
     // The bytes a read of `rect` takes; 0 for pixels the reader cannot read.
     std::size_t bytesFor(RootRect rect) const;
     // A segment of `bytes` on the reader's connection, to read into with readInto().

@@ -128,6 +128,15 @@ void X11ScreenGrabber::grab(CaptureScreen screen, Completion completion) {
     });
 }
 
+void X11ScreenGrabber::releaseBuffers() {
+    queue_.async([this] {
+        std::lock_guard lock(readerMutex_);
+        if (reader_) {
+            reader_->releaseSegment();
+        }
+    });
+}
+
 std::optional<std::string> X11ScreenGrabber::displayUUID(const CaptureScreen& screen) {
     if (!screen.displayIdentifier) {
         return std::nullopt;

@@ -28,6 +28,7 @@ public:
     std::vector<CaptureScreen> screens() override;
     void grab(CaptureScreen screen, Completion completion) override;
     std::optional<std::string> displayUUID(const CaptureScreen& screen) override;
+    void releaseBuffers() override;
 
     // The grab itself, on the calling thread; `grab` runs it on the capture queue.
     std::optional<QImage> grabNow(const CaptureScreen& screen);
