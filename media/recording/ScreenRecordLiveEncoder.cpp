@@ -39,23 +39,17 @@ constexpr std::array kAudioSources{AudioSource::system, AudioSource::microphone}
 
 std::int64_t audioBitrate(AudioSource source) { return source == AudioSource::system ? 160'000 : 96'000; }
 
-// Pixels a second that one x264 thread is given: half a 1920 × 1080 recording at 60 frames
-// a second, so that such a recording has a second thread to absorb a key frame and a
-// desktop that is busy elsewhere.
-constexpr double kPixelsPerEncoderThread = 64e6;
-// What each x264 thread keeps for every pixel of the frame (some 22 MB at 1920 × 1080),
-// and what all of them together may keep.
-constexpr double kEncoderBytesPerPixel = 11;
-constexpr double kEncoderMemory = 200e6;
+// Pixels a second that one x264 thread is given: a 1920 × 1080 recording at 60 frames a
+// second keeps one thread well under a core of a current desktop processor.
+constexpr double kPixelsPerEncoderThread = 128e6;
 
 // x264's threads, each encoding a frame of its own: as many as the recording's pixel rate
-// asks for, but no more than the processors that the grab and the conversion leave, nor
-// than the memory they may keep allows.
+// asks for, but no more than the processors that the grab and the conversion leave. Each
+// costs memory (some 22 MB at 1920 × 1080), so none is added for nothing.
 int encoderThreads(int width, int height, int fps, int processors) {
-    const double pixels = double(width) * height;
-    const int wanted = static_cast<int>(std::ceil(pixels * std::max(fps, 1) / kPixelsPerEncoderThread));
-    const int byMemory = static_cast<int>(kEncoderMemory / (pixels * kEncoderBytesPerPixel));
-    return std::clamp(wanted, 1, std::max(std::min(processors - 2, byMemory), 1));
+    const double pixelsPerSecond = double(width) * height * std::max(fps, 1);
+    const int wanted = static_cast<int>(std::ceil(pixelsPerSecond / kPixelsPerEncoderThread));
+    return std::clamp(wanted, 1, std::max(processors - 2, 1));
 }
 
 // Converted frames that may wait for the encoder: a quarter of a second of them, but no
