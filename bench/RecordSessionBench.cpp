@@ -56,9 +56,9 @@ extern "C" {
 #include "app/platform/linux/pulse/PulseAudioCapture.h"
 #include "bench/ScreenBenchSupport.h"
 #include "core/recording/ScreenRecordStageTimes.h"
-#include "media/module/MediaModuleLoader.h"
 #include "core/support/FileSystem.h"
 #include "core/support/Uuid.h"
+#include "media/module/MediaModuleLoader.h"
 
 extern char** environ;
 

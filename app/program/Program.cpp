@@ -248,12 +248,13 @@ void logCapture(DiagnosticLogLevel level, std::string_view message) {
 }
 
 std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
-    const std::shared_ptr<ScreenGrabber>& grabber, const std::shared_ptr<QtMainExecutor>& executor, const std::shared_ptr<QtScheduler>& scheduler,
-    const std::shared_ptr<LinuxPlatformInfo>& platform, const std::shared_ptr<QtPanelDesktop>& desktop,
-    const std::shared_ptr<XcbPanelWindowSystem>& panelWindows, const std::shared_ptr<WindowList>& windowList,
-    const std::shared_ptr<ScreenshotPinBoard>& pinBoard, const std::shared_ptr<ClipboardCoordinator>& clipboard,
-    const std::shared_ptr<FileSystem>& files, const std::shared_ptr<const Clock>& clock,
-    const std::weak_ptr<XcbGlobalHotKeyBackend>& hotKeys, std::function<void()> beep) {
+    const std::shared_ptr<ScreenGrabber>& grabber, const std::shared_ptr<QtMainExecutor>& executor,
+    const std::shared_ptr<QtScheduler>& scheduler, const std::shared_ptr<LinuxPlatformInfo>& platform,
+    const std::shared_ptr<QtPanelDesktop>& desktop, const std::shared_ptr<XcbPanelWindowSystem>& panelWindows,
+    const std::shared_ptr<WindowList>& windowList, const std::shared_ptr<ScreenshotPinBoard>& pinBoard,
+    const std::shared_ptr<ClipboardCoordinator>& clipboard, const std::shared_ptr<FileSystem>& files,
+    const std::shared_ptr<const Clock>& clock, const std::weak_ptr<XcbGlobalHotKeyBackend>& hotKeys,
+    std::function<void()> beep) {
     const ScreenshotCaptureController::LogSink log = logCapture;
     const auto panel = makeCaptureOverlayPanel(panelWindows, scheduler, hotKeys, pinBoard);
     const auto input = std::make_shared<XInput2InputMonitor>(executor, clock, [] { return QtScreens::geometry(); });
@@ -480,8 +481,8 @@ private:
             PinnedScreenshotWindow::factory({ports.desktop, ports.panelWindows, services.clipboardCoordinator})});
         ports.screenGrabber = std::make_shared<X11ScreenGrabber>(ports.executor, ports.platform, logCapture);
         services.screenshotController = makeScreenshotController(
-            ports.screenGrabber, ports.executor, ports.scheduler, ports.platform, ports.desktop, ports.panelWindows, services.windowList,
-            pinBoard, ports.coordinator, ports.files, ports.clock, hotKeys_, services.beep);
+            ports.screenGrabber, ports.executor, ports.scheduler, ports.platform, ports.desktop, ports.panelWindows,
+            services.windowList, pinBoard, ports.coordinator, ports.files, ports.clock, hotKeys_, services.beep);
         services.pinBoard = pinBoard;
         ports.recordPinning = std::make_shared<HistoryPinSupport>(pinBoard, ports.desktop);
         services.recordPinning = ports.recordPinning;

@@ -41,25 +41,24 @@ void ScreenshotCaptureController::scheduleUIElementDetection(Point point, std::i
 
     auto task = std::make_unique<PendingStep>();
     const std::shared_ptr<bool> cancelled = task->cancelled;
-    task->timer =
-        deps_.scheduler->schedule(detectionSettleSeconds, [this, alive = alive_, cancelled, request, requestID,
-                                                           sessionID, movementGeneration, point] {
-            if (!*alive || *cancelled) {
+    task->timer = deps_.scheduler->schedule(detectionSettleSeconds, [this, alive = alive_, cancelled, request,
+                                                                     requestID, sessionID, movementGeneration, point] {
+        if (!*alive || *cancelled) {
+            return;
+        }
+        deps_.detection->detect(request, [this, alive, cancelled, requestID, sessionID, movementGeneration,
+                                          point](std::optional<ScreenshotRect> element) {
+            if (!*alive || *cancelled || phase_ != CaptureInteractionState::selecting || dragSession_ ||
+                captureSessionID_ != sessionID || uiElementDetectionRequestID_ != requestID ||
+                pointerMovementGeneration_ != movementGeneration || uiElementAutoSelectionSuppressed_) {
                 return;
             }
-            deps_.detection->detect(request, [this, alive, cancelled, requestID, sessionID, movementGeneration,
-                                              point](std::optional<ScreenshotRect> element) {
-                if (!*alive || *cancelled || phase_ != CaptureInteractionState::selecting || dragSession_ ||
-                    captureSessionID_ != sessionID || uiElementDetectionRequestID_ != requestID ||
-                    pointerMovementGeneration_ != movementGeneration || uiElementAutoSelectionSuppressed_) {
-                    return;
-                }
-                // The running task is done: dropping it cancels nothing.
-                uiElementDetectionTask_.reset();
-                selection_->setHoverUIElement(element);
-                uiElementCandidatePoint_ = element ? std::optional(point) : std::nullopt;
-            });
+            // The running task is done: dropping it cancels nothing.
+            uiElementDetectionTask_.reset();
+            selection_->setHoverUIElement(element);
+            uiElementCandidatePoint_ = element ? std::optional(point) : std::nullopt;
         });
+    });
     uiElementDetectionTask_ = std::move(task);
 }
 
