@@ -4,11 +4,18 @@
 // scrolling 2 px a frame, with system sound) and written by the live encoder first. The
 // process is pinned to two cores, as a busy desktop leaves them; CPU time counts every
 // thread of the process.
+//
+// The same input then goes through the ffmpeg command line with the same work, on the
+// same two cores: a Lanczos scale (of a fixed 1.5× zoom where ours follows the camera),
+// x264 with our encoder's settings and bitrate, the sound encoded again as AAC. Its
+// real-time ratio is the counter ffmpeg_realtime_ratio.
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +24,7 @@
 
 #include "app/capture/recording/ScreenRecordCompositor.h"
 #include "bench/ScreenBenchSupport.h"
+#include "core/recording/ScreenRecordSettings.h"
 #include "core/support/FileSystem.h"
 #include "media/recording/ScreenRecordAutoZoomRenderer.h"
 
@@ -114,7 +122,33 @@ void paintOverlays(std::uint8_t* bgra, int width, int height, int bytesPerRow, c
                                      overlays.pulsePosition);
 }
 
-void runRenders(benchmark::State& state, const fs::path& input, const Scenario& scenario, double seconds) {
+// ffmpeg's seconds for the same render, or nothing when it is missing or fails.
+std::optional<double> renderWithFFmpeg(const fs::path& input, const fs::path& output, const std::string& filter,
+                                       const ScreenRecordAutoZoomSource& source) {
+    const std::int64_t bitrate =
+        averageBitrate(source.quality, source.outputWidth, source.outputHeight, source.framesPerSecond);
+    const auto started = std::chrono::steady_clock::now();
+    if (!bench::runTool({"ffmpeg",       "-loglevel",
+                         "error",        "-y",
+                         "-i",           input.string(),
+                         "-vf",          filter,
+                         "-c:v",         "libx264",
+                         "-preset",      "superfast",
+                         "-profile:v",   "high",
+                         "-coder",       "cavlc",
+                         "-bf",          "0",
+                         "-g",           std::to_string(source.framesPerSecond),
+                         "-b:v",         std::to_string(bitrate),
+                         "-c:a",         "aac",
+                         "-b:a",         "192000",
+                         output.string()})) {
+        return std::nullopt;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+void runRenders(benchmark::State& state, const fs::path& input, const Scenario& scenario, double seconds,
+                const std::string& ffmpegFilter) {
     const fs::path output = input.parent_path() / "rendered.mp4";
     PosixFileSystem files;
     for (auto _ : state) {
@@ -122,6 +156,10 @@ void runRenders(benchmark::State& state, const fs::path& input, const Scenario& 
     }
     state.counters["realtime_ratio"] =
         benchmark::Counter(seconds * double(state.iterations()), benchmark::Counter::kIsRate);
+    if (const auto theirs =
+            renderWithFFmpeg(input, input.parent_path() / "ffmpeg.mp4", ffmpegFilter, scenario.source)) {
+        state.counters["ffmpeg_realtime_ratio"] = seconds / *theirs;
+    }
 }
 
 // A 20-second high-quality recording of a 1920 × 1080 selection, rendered at its own size.
@@ -131,7 +169,8 @@ void BM_AutoZoomRender_1920x1080_30fps(benchmark::State& state) {
     const fs::path folder = bench::scratchFolder("autozoom-bench");
     recordScreen(folder / "input.mp4", 1920, 1080, seconds, 24'883'200);
     pinToTwoCores();
-    runRenders(state, folder / "input.mp4", fourShots(seconds), seconds);
+    runRenders(state, folder / "input.mp4", fourShots(seconds), seconds,
+               "crop=1280:720:320:180,scale=1920:1080:flags=lanczos");
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }
@@ -156,7 +195,7 @@ void BM_AutoZoomRender_3456x1944_to_1920x1080(benchmark::State& state) {
     scenario.source.quality = ScreenRecordQuality::low;
     scenario.source.outputWidth = 1920;
     scenario.source.outputHeight = 1080;
-    runRenders(state, folder / "input.mp4", scenario, seconds);
+    runRenders(state, folder / "input.mp4", scenario, seconds, "scale=1920:1080:flags=lanczos");
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }

@@ -15,9 +15,7 @@
 // and then with `ffmpeg -f x11grab ... -c:v libx264 -preset superfast` and prints both
 // frame counts, distinct pictures and CPU seconds side by side.
 
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,8 +57,6 @@ extern "C" {
 #include "core/support/FileSystem.h"
 #include "core/support/Uuid.h"
 #include "media/module/MediaModuleLoader.h"
-
-extern char** environ;
 
 namespace tavrilune {
 namespace {
@@ -450,32 +446,10 @@ BENCHMARK(BM_RecordSession)
 // ffmpeg recording the top-left region, as a user would type it; its own CPU time.
 std::optional<double> recordWithFFmpeg(int width, int height, int fps, const fs::path& file) {
     const std::string display = qEnvironmentVariable("DISPLAY").toStdString();
-    std::vector<std::string> arguments{"ffmpeg",      "-loglevel",
-                                       "error",       "-y",
-                                       "-f",          "x11grab",
-                                       "-framerate",  std::to_string(fps),
-                                       "-video_size", std::to_string(width) + "x" + std::to_string(height),
-                                       "-i",          display + "+0,0",
-                                       "-t",          std::to_string(static_cast<int>(kSeconds)),
-                                       "-c:v",        "libx264",
-                                       "-preset",     "superfast",
-                                       file.string()};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
-        return std::nullopt;
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return std::nullopt;
-    }
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return bench::runTool({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-framerate", std::to_string(fps),
+                           "-video_size", std::to_string(width) + "x" + std::to_string(height), "-i", display + "+0,0",
+                           "-t", std::to_string(static_cast<int>(kSeconds)), "-c:v", "libx264", "-preset", "superfast",
+                           file.string()});
 }
 
 void BM_RecordSideBySideWithFFmpeg(benchmark::State& state) {

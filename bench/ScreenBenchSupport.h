@@ -4,7 +4,10 @@
 // that looks like a screen.
 
 #include <sched.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -20,7 +24,30 @@
 
 #include "media/recording/ScreenRecordLiveEncoder.h"
 
+extern "C" char** environ;
+
 namespace tavrilune::bench {
+
+// Runs a peer's command line found on PATH to its end, on the cores this process may use;
+// its CPU seconds, or nothing when it is missing or fails.
+inline std::optional<double> runTool(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        return std::nullopt;
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // Two cores, as a busy desktop leaves a recording; threads started later inherit it. They
 // are the first two of the cores the benchmark was started on, so a run that taskset has
