@@ -51,6 +51,7 @@
 #include "app/panels/collage/CollagePanelContent.h"
 #include "app/panels/design/PanelThemeController.h"
 #include "app/panels/design/WidgetPalette.h"
+#include "app/panels/design/WindowPictures.h"
 #include "app/panels/dropdown/MenuBarDropdownContent.h"
 #include "app/panels/dropdown/MenuBarDropdownController.h"
 #include "app/panels/framework/ClotheslineHitRegion.h"
@@ -292,14 +293,19 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
     return controller;
 }
 
-// Tells the idle release each time one of the program's windows is hidden.
-class ClosedWindowWatcher final : public QObject {
+// Tells the idle release each time one of the program's windows is hidden, and a window
+// that gave up its pictures that it is about to show.
+class WindowWatcher final : public QObject {
 public:
-    explicit ClosedWindowWatcher(IdleMemoryRelease& release) : release_(release) {}
+    explicit WindowWatcher(IdleMemoryRelease& release) : release_(release) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Hide && watched->isWindowType()) {
             release_.windowClosed();
+        } else if (event->type() == QEvent::Show) {
+            if (auto* quick = qobject_cast<QQuickWindow*>(watched)) {
+                WindowPictures::willShow(*quick);
+            }
         }
         return false;
     }
@@ -660,6 +666,7 @@ private:
             engine_.collectGarbage();
             for (QWindow* window : QGuiApplication::topLevelWindows()) {
                 if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && !quick->isVisible()) {
+                    WindowPictures::giveUp(*quick);
                     quick->releaseResources();
                     QEvent release(static_cast<QEvent::Type>(IdleMemoryRelease::windowReleaseEventType()));
                     QCoreApplication::sendEvent(quick, &release);
@@ -671,8 +678,8 @@ private:
         if (hooks.didReleaseMemory) {
             idleRelease_->addStep(hooks.didReleaseMemory);
         }
-        closedWindows_ = std::make_unique<ClosedWindowWatcher>(*idleRelease_);
-        QCoreApplication::instance()->installEventFilter(closedWindows_.get());
+        windowWatcher_ = std::make_unique<WindowWatcher>(*idleRelease_);
+        QCoreApplication::instance()->installEventFilter(windowWatcher_.get());
     }
 
     // The process-wide caches of decoded pictures, file thumbnails and application icons
@@ -694,7 +701,7 @@ private:
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<IdleMemoryRelease> idleRelease_;
     // Goes before the release it tells.
-    std::unique_ptr<ClosedWindowWatcher> closedWindows_;
+    std::unique_ptr<WindowWatcher> windowWatcher_;
 };
 
 } // namespace

@@ -230,6 +230,11 @@ QImage ChromeShadow::picture(qreal scale) const {
     });
 }
 
+void ChromeShadow::forgetPictures() {
+    shadowPictures().clear();
+    shadowMasks().clear();
+}
+
 QSGNode* ChromeShadow::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
     const QImage image = window() ? picture(window()->effectiveDevicePixelRatio()) : QImage();
     if (image.isNull()) {

@@ -299,6 +299,9 @@ class ChromeShadow : public QQuickItem {
 public:
     explicit ChromeShadow(QQuickItem* parent = nullptr);
 
+    // Drops the pictures kept for pieces to come; those shown keep theirs.
+    static void forgetPictures();
+
     QString themeId() const { return themeId_; }
     void setThemeId(const QString& themeId) { store(themeId_, themeId); }
     QString role() const { return role_; }

@@ -29,6 +29,11 @@ public:
         return image;
     }
 
+    void clear() {
+        const std::lock_guard lock(mutex_);
+        images_.clear();
+    }
+
 private:
     std::mutex mutex_;
     QCache<QString, QImage> images_;
