@@ -84,6 +84,9 @@ FloatingPanelController::~FloatingPanelController() {
 // MARK: Showing and hiding
 
 void FloatingPanelController::show(std::optional<ScreenId> screen, bool animated) {
+    if (makeContent_) {
+        setContent(std::exchange(makeContent_, nullptr)(), contentScrollsWithWheel_);
+    }
     const bool wasVisible = window_->isShown() && !isAnimatingHide_;
     contentVisibility_.setVisible(true);
     // Monotonic time: a clock set back must not keep a visible panel from coming
@@ -268,6 +271,12 @@ void FloatingPanelController::setContent(QQuickItem* content, bool scrollsHorizo
                 return content && HorizontalWheelScrolling::forwardOverContent(*content, position, delta);
             });
     }
+}
+
+void FloatingPanelController::setContentOnFirstShow(std::function<QQuickItem*()> make,
+                                                    bool scrollsHorizontallyWithWheel) {
+    makeContent_ = std::move(make);
+    contentScrollsWithWheel_ = scrollsHorizontallyWithWheel;
 }
 
 void FloatingPanelController::setClickThroughContent(QQuickItem* content, ClotheslineHitRegionStore& regionStore) {

@@ -88,6 +88,10 @@ public:
     // `scrollsHorizontallyWithWheel`, a vertical wheel over its horizontal rail scrolls
     // the rail sideways.
     void setContent(QQuickItem* content, bool scrollsHorizontallyWithWheel);
+    // Hosts ordinary content that `make` builds as the panel first shows, so that a panel
+    // opened now and then costs neither start-up time nor memory before. The window and
+    // its root are there from the start.
+    void setContentOnFirstShow(std::function<QQuickItem*()> make, bool scrollsHorizontallyWithWheel);
     // Hosts click-through content: the window takes the pointer only over the regions
     // the content declares, which `regionStore` publishes.
     void setClickThroughContent(QQuickItem* content, ClotheslineHitRegionStore& regionStore);
@@ -167,6 +171,9 @@ private:
     bool isMenuTracking_ = false;
     bool isMouseEventSuspended_ = false;
     std::function<void()> dragRecovery_;
+    // Content still to be built, and how it takes the wheel.
+    std::function<QQuickItem*()> makeContent_;
+    bool contentScrollsWithWheel_ = false;
 
     std::uint64_t transitionId_ = 1;
     std::optional<double> hideStartedAt_;

@@ -68,16 +68,18 @@ void AppDelegate::configurePanels() {
         };
         todoPanel_->setContent(contents.todo ? contents.todo(callbacks) : nullptr, false);
     }
-    if (settingsPanel_) {
-        settingsPanel_->setContent(contents.settings ? contents.settings(*updateManager_) : nullptr, false);
+    if (settingsPanel_ && contents.settings) {
+        settingsPanel_->setContentOnFirstShow(
+            [&contents, updates = updateManager_] { return contents.settings(*updates); }, false);
     }
-    if (collagePanel_) {
+    if (collagePanel_ && contents.collage) {
         CollagePanelCallbacks callbacks{[self] {
             if (self) {
                 self->hidePanel(self->collagePanel_.get(), "-");
             }
         }};
-        collagePanel_->setContent(contents.collage ? contents.collage(callbacks) : nullptr, false);
+        collagePanel_->setContentOnFirstShow(
+            [&contents, callbacks = std::move(callbacks)] { return contents.collage(callbacks); }, false);
     }
     installMenuBarDropdownContent();
 }

@@ -319,6 +319,31 @@ TEST_F(FloatingPanelControllerTest, ContentLearnsWhetherItsPanelIsVisible) {
     EXPECT_FALSE(content->property("isPanelVisible").toBool());
 }
 
+TEST_F(FloatingPanelControllerTest, ContentBuiltOnFirstShowIsBuiltOnceAndKnowsItIsVisible) {
+    build();
+    QQmlEngine engine;
+    std::unique_ptr<QQuickItem> content;
+    int builds = 0;
+    controller_->setContentOnFirstShow(
+        [&] {
+            ++builds;
+            content = test::loadItem(engine, "import QtQuick\nItem { property bool isPanelVisible: false }");
+            return content.get();
+        },
+        false);
+    EXPECT_EQ(builds, 0);
+    EXPECT_EQ(window_->hosted, nullptr);
+
+    controller_->show(std::nullopt, false);
+    ASSERT_EQ(builds, 1);
+    EXPECT_EQ(window_->hosted, content.get());
+    EXPECT_TRUE(content->property("isPanelVisible").toBool());
+
+    controller_->hide(false, "escape");
+    controller_->show(std::nullopt, false);
+    EXPECT_EQ(builds, 1);
+}
+
 // MARK: Show probe line
 
 TEST_F(FloatingPanelControllerTest, AcceptedShowWritesOneShowLineAfterASecond) {
