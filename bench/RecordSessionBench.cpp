@@ -46,6 +46,7 @@ extern "C" {
 
 #include "app/capture/recording/ScreenRecordInputOverlay.h"
 #include "app/capture/recording/ScreenRecordSession.h"
+#include "app/platform/IdleMemoryRelease.h"
 #include "app/platform/QtScreens.h"
 #include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/QtScheduler.h"
@@ -67,7 +68,14 @@ using Result = ScreenRecordSession::Result;
 
 constexpr double kSeconds = 10;
 
+// The program's own heap set-up comes first, so that what a recording leaves behind is
+// measured as the program would keep it.
 QGuiApplication& application() {
+    static const bool heapConfigured = [] {
+        IdleMemoryRelease::configureHeap();
+        return true;
+    }();
+    (void)heapConfigured;
     static int argumentCount = 1;
     static char name[] = "RecordSessionBench";
     static char* arguments[] = {name, nullptr};
