@@ -66,7 +66,10 @@ void AppDelegate::configurePanels() {
                 }
             },
         };
-        todoPanel_->setContent(contents.todo ? contents.todo(callbacks) : nullptr, false);
+        if (contents.todo) {
+            todoPanel_->setContentOnFirstShow(
+                [&contents, callbacks = std::move(callbacks)] { return contents.todo(callbacks); }, false);
+        }
     }
     if (settingsPanel_ && contents.settings) {
         settingsPanel_->setContentOnFirstShow(
