@@ -91,8 +91,10 @@ void giveUp(QQuickWindow& window) {
         state.layers.emplace_back(layer);
     }
     for (const QPointer<QQuickItem>& piece : pieces) {
-        repaint(piece);
-        piece->setFlag(QQuickItem::ItemHasContents, false);
+        if (piece) {
+            repaint(piece);
+            piece->setFlag(QQuickItem::ItemHasContents, false);
+        }
     }
     if (!pieces.empty()) {
         (void)window.grabWindow();
