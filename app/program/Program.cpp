@@ -49,6 +49,7 @@
 #include "app/imaging/SourceApplicationIconCache.h"
 #include "app/panels/clothesline/ClotheslinePanelContent.h"
 #include "app/panels/collage/CollagePanelContent.h"
+#include "app/panels/design/ChromeItems.h"
 #include "app/panels/design/PanelThemeController.h"
 #include "app/panels/design/WidgetPalette.h"
 #include "app/panels/design/WindowPictures.h"
@@ -660,6 +661,7 @@ private:
                 previews->clear();
             }
             QPixmapCache::clear();
+            ChromeShadow::forgetPictures();
         });
         idleRelease_->addStep([this] {
             engine_.trimComponentCache();

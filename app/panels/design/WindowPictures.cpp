@@ -104,7 +104,6 @@ void giveUp(QQuickWindow& window) {
             piece->setFlag(QQuickItem::ItemHasContents, true);
         }
     }
-    ChromeShadow::forgetPictures();
 }
 
 void willShow(QQuickWindow& window) {

@@ -3,8 +3,8 @@
 class QQuickWindow;
 
 // The pictures a panel's painted pieces hold stay with their window while it is hidden:
-// each piece's pixels, twice over in Qt's software scene graph, and the shadows drawn for
-// them. When the program has been left alone a hidden window gives them up, and its pieces
+// each piece's pixels, twice over in Qt's software scene graph, and each layer's picture.
+// When the program has been left alone a hidden window gives them up, and its pieces
 // paint again as it next shows. Main thread only.
 namespace tavrilune::WindowPictures {
 
