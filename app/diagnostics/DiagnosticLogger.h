@@ -58,7 +58,8 @@ public:
     void setSessionLaunchedAt(Date date) { sessionLaunchedAt_ = date; }
 
     // The facts the launch lines and the export report, from the state store's values
-    // and the platform. Main thread.
+    // (read on the main thread) and the platform, which opens its own X connections and
+    // reads /proc: any thread.
     DiagnosticExportSnapshot makeSnapshot(const DiagnosticStateValues& state, PlatformInfo& platform) const;
     // The diagnostics document: the snapshot's header and the three log files, read in
     // one hop onto the log queue so that every line logged before is in it and no

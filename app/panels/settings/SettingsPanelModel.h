@@ -592,11 +592,10 @@ private:
     // Reads accessibility trust; trust clears the store's permission notice.
     void readAccessibilityTrust();
     QString groupingSeparator() const;
-    DiagnosticExportSnapshot diagnosticsSnapshot() const;
     void showDiagnosticsOutcome(std::string message, bool succeeded);
-    void writeDiagnosticsExport(const std::filesystem::path& file);
-    // The feedback copy of the diagnostics document, or nothing when it could not be made.
-    std::optional<std::filesystem::path> writeFeedbackExport(const DiagnosticExportSnapshot& snapshot);
+    // The document is put together and written off the main thread; the outcome shows
+    // when it is done.
+    QCoro::Task<> writeDiagnosticsExport(std::filesystem::path file);
     void openFeedbackMail(const DiagnosticExportSnapshot& snapshot,
                           const std::optional<std::filesystem::path>& exported,
                           const std::optional<MailComposer::Handler>& handler);

@@ -1,3 +1,7 @@
+#include <filesystem>
+#include <functional>
+#include <optional>
+
 #include <QPointer>
 
 #include "app/diagnostics/DiagnosticLogger.h"
@@ -5,6 +9,7 @@
 #include "app/platform/FileDialogs.h"
 #include "app/platform/FileReveal.h"
 #include "app/platform/MailComposer.h"
+#include "app/platform/PlatformInfo.h"
 #include "app/state/AppState.h"
 #include "app/state/AppStateDiagnostics.h"
 #include "app/state/DetachedAwait.h"
@@ -16,13 +21,36 @@ namespace tavrilune {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr const char* kFeedbackFolderName = "Tavrilune-Feedback";
 
-} // namespace
+// What a feedback mail is made from, gathered off the main thread.
+struct FeedbackMaterial {
+    DiagnosticExportSnapshot snapshot;
+    // The feedback copy of the document; nothing when it could not be made.
+    std::optional<fs::path> exported;
+    std::optional<MailComposer::Handler> handler;
+};
 
-DiagnosticExportSnapshot SettingsPanelModel::diagnosticsSnapshot() const {
-    return dependencies_.diagnostics->makeSnapshot(diagnosticStateValues(appState_), *dependencies_.platform);
+// Only the newest feedback copy stays, in the program's private temporary folder: /tmp
+// is shared with every other user. What cannot be removed is overwritten or left.
+std::optional<fs::path> writeFeedbackCopy(DiagnosticLogger& diagnostics, FileSystem& files,
+                                          const DiagnosticExportSnapshot& snapshot, const fs::path& temporaryFolder,
+                                          Date now) {
+    try {
+        const fs::path folder = ScreenRecordTemporaryFolder::prepare(files, temporaryFolder) / kFeedbackFolderName;
+        (void)removeTree(files, folder);
+        ScreenRecordTemporaryFolder::prepare(files, folder);
+        const fs::path file = folder / DiagnosticLogPolicy::exportFileName(now);
+        diagnostics.writeExport(file, snapshot, files);
+        return file;
+    } catch (const FileSystemError&) {
+        return std::nullopt;
+    }
 }
+
+} // namespace
 
 void SettingsPanelModel::showDiagnosticsOutcome(std::string message, bool succeeded) {
     setDiagnosticsMessage(std::move(message));
@@ -46,21 +74,34 @@ void SettingsPanelModel::exportDiagnostics() {
         std::move(request), [self = QPointer<SettingsPanelModel>(this)](std::optional<std::filesystem::path> file) {
             // A cancel leaves the last outcome standing.
             if (self && file) {
-                self->writeDiagnosticsExport(*file);
+                (void)self->writeDiagnosticsExport(std::move(*file));
             }
         });
 }
 
-void SettingsPanelModel::writeDiagnosticsExport(const std::filesystem::path& file) {
-    try {
-        dependencies_.diagnostics->writeExport(file, diagnosticsSnapshot(), *dependencies_.fileSystem);
-    } catch (const FileSystemError& error) {
-        showDiagnosticsOutcome("导出失败：" + fileErrorText(error.errorNumber()), false);
-        log(DiagnosticLogLevel::error, DiagnosticLogCategory::settings, "export failed");
-        return;
+QCoro::Task<> SettingsPanelModel::writeDiagnosticsExport(std::filesystem::path file) {
+    const QPointer<SettingsPanelModel> self(this);
+    // The facts the document reports (the platform's are asked of the X server and read
+    // from /proc), the log files and the write: all of it off the main thread, from what
+    // the main thread read of the store.
+    std::function<void()> write = [diagnostics = dependencies_.diagnostics, platform = dependencies_.platform,
+                                   files = dependencies_.fileSystem, state = diagnosticStateValues(appState_), file] {
+        diagnostics->writeExport(file, diagnostics->makeSnapshot(state, *platform), *files);
+    };
+    const PersistenceResult<void> written =
+        co_await awaitDetached(dependencies_.runDetached, dependencies_.mainExecutor, std::move(write));
+    if (!self) {
+        co_return;
     }
-    showDiagnosticsOutcome("已导出 " + file.filename().string(), true);
-    log(DiagnosticLogLevel::info, DiagnosticLogCategory::settings, "export ok");
+    try {
+        written.value();
+    } catch (const FileSystemError& error) {
+        self->showDiagnosticsOutcome("导出失败：" + fileErrorText(error.errorNumber()), false);
+        self->log(DiagnosticLogLevel::error, DiagnosticLogCategory::settings, "export failed");
+        co_return;
+    }
+    self->showDiagnosticsOutcome("已导出 " + file.filename().string(), true);
+    self->log(DiagnosticLogLevel::info, DiagnosticLogCategory::settings, "export ok");
 }
 
 // MARK: The log folder
@@ -94,43 +135,36 @@ void SettingsPanelModel::sendFeedback() {
     (void)composeFeedback();
 }
 
-std::optional<std::filesystem::path> SettingsPanelModel::writeFeedbackExport(const DiagnosticExportSnapshot& snapshot) {
-    FileSystem& files = *dependencies_.fileSystem;
-    try {
-        // The program's private temporary folder: /tmp is shared with every other user.
-        const std::filesystem::path base = ScreenRecordTemporaryFolder::prepare(files, dependencies_.temporaryFolder());
-        const std::filesystem::path folder = base / kFeedbackFolderName;
-        // Only the newest export stays; what cannot be removed is overwritten or left.
-        (void)removeTree(files, folder);
-        ScreenRecordTemporaryFolder::prepare(files, folder);
-        const std::filesystem::path file = folder / DiagnosticLogPolicy::exportFileName(dependencies_.clock->now());
-        dependencies_.diagnostics->writeExport(file, snapshot, files);
-        return file;
-    } catch (const FileSystemError&) {
-        log(DiagnosticLogLevel::error, DiagnosticLogCategory::settings, "feedback log export failed");
-        return std::nullopt;
-    }
-}
-
 QCoro::Task<> SettingsPanelModel::composeFeedback() {
     const QPointer<SettingsPanelModel> self(this);
     isSendingFeedback_ = true;
-    const DiagnosticExportSnapshot snapshot = diagnosticsSnapshot();
-    const std::optional<std::filesystem::path> exported = writeFeedbackExport(snapshot);
-
-    // Asking the desktop for the mail program runs helper programs: off the main thread.
-    std::function<std::optional<MailComposer::Handler>()> lookUp = [mail = dependencies_.mailComposer] {
-        return mail->defaultMailHandler();
-    };
-    auto lookingUp = awaitDetached<std::optional<MailComposer::Handler>>(dependencies_.runDetached,
-                                                                         dependencies_.mainExecutor, std::move(lookUp));
-    PersistenceResult<std::optional<MailComposer::Handler>> handler = co_await lookingUp;
+    // Asking the desktop for the mail program runs helper programs: off the main thread,
+    // with the document's copy.
+    std::function<FeedbackMaterial()> gather =
+        [diagnostics = dependencies_.diagnostics, platform = dependencies_.platform, files = dependencies_.fileSystem,
+         mail = dependencies_.mailComposer, state = diagnosticStateValues(appState_),
+         temporaryFolder = dependencies_.temporaryFolder(), now = dependencies_.clock->now()] {
+            DiagnosticExportSnapshot snapshot = diagnostics->makeSnapshot(state, *platform);
+            std::optional<fs::path> exported = writeFeedbackCopy(*diagnostics, *files, snapshot, temporaryFolder, now);
+            std::optional<MailComposer::Handler> handler;
+            try {
+                handler = mail->defaultMailHandler();
+            } catch (const std::exception&) {
+                // No mail program known: the mail falls back to saying so.
+            }
+            return FeedbackMaterial{std::move(snapshot), std::move(exported), std::move(handler)};
+        };
+    const PersistenceResult<FeedbackMaterial> gathered =
+        co_await awaitDetached(dependencies_.runDetached, dependencies_.mainExecutor, std::move(gather));
     if (!self) {
         co_return;
     }
-    isSendingFeedback_ = false;
-    openFeedbackMail(snapshot, exported,
-                     handler.succeeded() ? handler.value() : std::optional<MailComposer::Handler>());
+    self->isSendingFeedback_ = false;
+    const FeedbackMaterial& material = gathered.value();
+    if (!material.exported) {
+        self->log(DiagnosticLogLevel::error, DiagnosticLogCategory::settings, "feedback log export failed");
+    }
+    self->openFeedbackMail(material.snapshot, material.exported, material.handler);
 }
 
 void SettingsPanelModel::openFeedbackMail(const DiagnosticExportSnapshot& snapshot,

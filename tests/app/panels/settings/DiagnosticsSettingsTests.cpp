@@ -43,8 +43,14 @@ TEST_F(DiagnosticsSettingsTest, ExportAsksOverTheWindowAndWritesTheDocumentThere
     EXPECT_EQ(request.filter.suffixes, std::vector<std::string>{"txt"});
     EXPECT_EQ(request.defaultSuffix, "txt");
 
+    // The document is put together and written on a background thread; the outcome
+    // shows once that is done.
     const fs::path chosen = folder.path() / "导出.txt";
     fileDialogs->saves[0].answer(std::optional<fs::path>(chosen));
+    EXPECT_FALSE(fs::exists(chosen)) << "written on the main thread";
+    EXPECT_EQ(detached.size(), 1u);
+    EXPECT_EQ(panel.diagnosticsMessage(), std::nullopt);
+    settle();
     EXPECT_EQ(panel.diagnosticsMessage(), "已导出 导出.txt");
     EXPECT_TRUE(panel.diagnosticsSucceeded());
     EXPECT_THAT(readBytes(chosen), StartsWith("=== Tavrilune diagnostics ===\n"));
@@ -55,6 +61,7 @@ TEST_F(DiagnosticsSettingsTest, ExportAsksOverTheWindowAndWritesTheDocumentThere
     // A cancel leaves the last outcome standing and writes nothing.
     panel.exportDiagnostics();
     fileDialogs->saves[1].answer(std::optional<fs::path>());
+    EXPECT_TRUE(detached.empty());
     EXPECT_EQ(panel.diagnosticsMessage(), "已导出 导出.txt");
     EXPECT_THAT(settingsLines(), ElementsAre("export ok"));
 }
@@ -63,6 +70,7 @@ TEST_F(DiagnosticsSettingsTest, AFailedExportSaysWhyInTheDangerStyle) {
     SettingsPanelModel& panel = makeModel();
     panel.exportDiagnostics();
     fileDialogs->saves[0].answer(std::optional<fs::path>(folder.path() / "不存在" / "d.txt"));
+    settle();
     EXPECT_EQ(panel.diagnosticsMessage(), "导出失败：文件夹不存在。");
     EXPECT_FALSE(panel.diagnosticsSucceeded());
     EXPECT_THAT(logLines,
@@ -125,6 +133,7 @@ TEST_F(DiagnosticsSettingsTest, APressWhileTheMailProgramIsLookedUpIsIgnored) {
     panel.sendFeedback();
     panel.sendFeedback();
     EXPECT_EQ(detached.size(), 1u) << "one lookup, off the main thread";
+    EXPECT_FALSE(fs::exists(feedbackFolder())) << "the document's copy written on the main thread";
     settle();
     EXPECT_EQ(mail->handlerQueries, 1);
     EXPECT_EQ(mail->drafts.size(), 1u);
