@@ -54,6 +54,7 @@ protected:
         windows = std::make_shared<X11WindowServer>("local.tavrilune", clock,
                                                     std::vector<std::filesystem::path>{folder.path()});
         ASSERT_TRUE(windows->isConnected());
+        windows->awaitDesktopEntries();
         pasteboard = std::make_shared<X11Pasteboard>([] { return ClipboardHistoryLimits::defaultImageBytes; });
         coordinator = std::make_unique<ClipboardCoordinator>(
             ClipboardCoordinator::Dependencies{pasteboard, windows, scheduler, clock,

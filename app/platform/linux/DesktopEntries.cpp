@@ -35,6 +35,56 @@ std::optional<DesktopEntry> read(const std::filesystem::path& file) {
     return parse(text.str());
 }
 
+// The desktop files of a data folder's applications folder, in name order: directory
+// order is arbitrary, and sorted the same entry wins every time.
+std::vector<std::filesystem::path> entryFiles(const std::filesystem::path& dataDirectory) {
+    std::vector<std::filesystem::path> names;
+    std::error_code error;
+    std::filesystem::directory_iterator files(dataDirectory / "applications", error);
+    if (error) {
+        return names;
+    }
+    for (const auto& file : files) {
+        if (file.path().extension() == ".desktop") {
+            names.push_back(file.path());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The lookup from the files and from the index alike. `named(folder, id)` gives the
+// entry applications/<id>.desktop of a data folder; `inNameOrder(folder, visit)` hands
+// each entry of a data folder in name order to `visit` until it returns false.
+template <typename Named, typename InNameOrder>
+std::optional<DesktopEntry> findAmong(const std::string& identity, std::size_t folders, Named named,
+                                      InNameOrder inNameOrder) {
+    if (identity.empty() || identity.find('/') != std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string lower = lowered(identity);
+    for (std::size_t folder = 0; folder < folders; ++folder) {
+        for (const std::string& candidate : {identity, lower}) {
+            if (std::optional<DesktopEntry> entry = named(folder, candidate)) {
+                return entry;
+            }
+        }
+    }
+    for (std::size_t folder = 0; folder < folders; ++folder) {
+        std::optional<DesktopEntry> found;
+        inNameOrder(folder, [&](const DesktopEntry& entry) {
+            if (entry.startupWMClass && lowered(*entry.startupWMClass) == lower) {
+                found = entry;
+            }
+            return !found;
+        });
+        if (found) {
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string_view trimmedBlanks(std::string_view text) {
@@ -104,39 +154,50 @@ DesktopEntry parse(std::string_view text) {
 
 std::optional<DesktopEntry> find(const std::string& identity,
                                  const std::vector<std::filesystem::path>& dataDirectories) {
-    if (identity.empty() || identity.find('/') != std::string::npos) {
-        return std::nullopt;
-    }
-    const std::string lower = lowered(identity);
-    for (const auto& directory : dataDirectories) {
-        for (const std::string& candidate : {identity, lower}) {
-            if (auto entry = read(directory / "applications" / (candidate + ".desktop"))) {
-                return entry;
+    return findAmong(
+        identity, dataDirectories.size(),
+        [&](std::size_t folder, const std::string& id) {
+            return read(dataDirectories[folder] / "applications" / (id + ".desktop"));
+        },
+        [&](std::size_t folder, const auto& visit) {
+            for (const std::filesystem::path& file : entryFiles(dataDirectories[folder])) {
+                if (const std::optional<DesktopEntry> entry = read(file); entry && !visit(*entry)) {
+                    return;
+                }
             }
-        }
-    }
-    for (const auto& directory : dataDirectories) {
-        std::error_code error;
-        std::filesystem::directory_iterator files(directory / "applications", error);
-        if (error) {
-            continue;
-        }
-        std::vector<std::filesystem::path> names;
-        for (const auto& file : files) {
-            if (file.path().extension() == ".desktop") {
-                names.push_back(file.path());
-            }
-        }
-        // Directory order is arbitrary; sorted, the same entry wins every time.
-        std::sort(names.begin(), names.end());
-        for (const auto& name : names) {
-            std::optional<DesktopEntry> entry = read(name);
-            if (entry && entry->startupWMClass && lowered(*entry->startupWMClass) == lower) {
-                return entry;
-            }
-        }
-    }
-    return std::nullopt;
+        });
 }
 
 } // namespace tavrilune::DesktopEntries
+
+namespace tavrilune {
+
+DesktopEntryIndex::DesktopEntryIndex(const std::vector<std::filesystem::path>& dataDirectories) {
+    for (const std::filesystem::path& directory : dataDirectories) {
+        Folder& folder = folders_.emplace_back();
+        for (const std::filesystem::path& file : DesktopEntries::entryFiles(directory)) {
+            if (std::optional<DesktopEntry> entry = DesktopEntries::read(file)) {
+                folder.inNameOrder.push_back(file.stem().string());
+                folder.byName.emplace(file.stem().string(), std::move(*entry));
+            }
+        }
+    }
+}
+
+std::optional<DesktopEntry> DesktopEntryIndex::find(const std::string& identity) const {
+    return DesktopEntries::findAmong(
+        identity, folders_.size(),
+        [&](std::size_t folder, const std::string& id) -> std::optional<DesktopEntry> {
+            const auto entry = folders_[folder].byName.find(id);
+            return entry != folders_[folder].byName.end() ? std::optional(entry->second) : std::nullopt;
+        },
+        [&](std::size_t folder, const auto& visit) {
+            for (const std::string& name : folders_[folder].inNameOrder) {
+                if (!visit(folders_[folder].byName.at(name))) {
+                    return;
+                }
+            }
+        });
+}
+
+} // namespace tavrilune

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,5 +41,23 @@ std::optional<DesktopEntry> find(const std::string& identity,
                                  const std::vector<std::filesystem::path>& dataDirectories);
 
 } // namespace DesktopEntries
+
+// Every desktop entry of the data folders, read once when made: lookups after that touch
+// no file. Made on any thread; const afterwards, so any thread may look up.
+class DesktopEntryIndex {
+public:
+    explicit DesktopEntryIndex(const std::vector<std::filesystem::path>& dataDirectories);
+
+    // As DesktopEntries::find, from what was read.
+    std::optional<DesktopEntry> find(const std::string& identity) const;
+
+private:
+    struct Folder {
+        // By file name without ".desktop".
+        std::map<std::string, DesktopEntry> byName;
+        std::vector<std::string> inNameOrder;
+    };
+    std::vector<Folder> folders_;
+};
 
 } // namespace tavrilune

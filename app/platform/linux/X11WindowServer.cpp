@@ -5,7 +5,9 @@
 #include <unistd.h>
 #include <xcb/xinput.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -73,8 +75,12 @@ X11WindowServer::X11WindowServer(std::optional<std::string> ownBundleIdentifier,
                                  std::vector<std::filesystem::path> dataDirectories)
     : ownBundleIdentifier_(std::move(ownBundleIdentifier)),
       clock_(std::move(clock)),
-      dataDirectories_(std::move(dataDirectories)),
       observers_(std::make_shared<Observers>()) {
+    std::promise<std::shared_ptr<const DesktopEntryIndex>> reading;
+    desktopEntries_ = reading.get_future().share();
+    std::thread([directories = std::move(dataDirectories), reading = std::move(reading)]() mutable {
+        reading.set_value(std::make_shared<const DesktopEntryIndex>(directories));
+    }).detach();
     auto own = XcbSupport::OwnConnection::open();
     if (!own.connection) {
         return;
@@ -347,7 +353,10 @@ std::optional<std::string> X11WindowServer::displayName(const std::string& ident
     if (auto known = displayNames_.find(identifier); known != displayNames_.end()) {
         return known->second;
     }
-    const std::optional<DesktopEntry> entry = DesktopEntries::find(identifier, dataDirectories_);
+    if (desktopEntries_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return std::nullopt;
+    }
+    const std::optional<DesktopEntry> entry = desktopEntries_.get()->find(identifier);
     std::optional<std::string> name = entry ? entry->name : std::nullopt;
     displayNames_[identifier] = name;
     return name;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,7 +25,8 @@ namespace tavrilune {
 // The desktop's windows through EWMH. The frontmost application is the window in the
 // root window's _NET_ACTIVE_WINDOW; its identity is its desktop-file id
 // (_GTK_APPLICATION_ID, _KDE_NET_WM_DESKTOP_FILE) or else its WM_CLASS class, and its
-// name the Name of that desktop file (Simplified Chinese first) or else the class. A
+// name the Name of that desktop file (Simplified Chinese first) or else the class; the
+// desktop files are read once, on a thread of their own, as the server is made. A
 // window of this process (_NET_WM_PID) carries this program's own identity. Activation
 // is asked for with a _NET_ACTIVE_WINDOW client message, as a pager would, with the time
 // of the last user input this program saw; changes of the active window are announced
@@ -41,6 +43,9 @@ public:
     X11WindowServer& operator=(const X11WindowServer&) = delete;
 
     bool isConnected() const { return connection_ != nullptr; }
+    // Waits until the desktop entries are read; until then windows are named by their
+    // class. For tests.
+    void awaitDesktopEntries() const { desktopEntries_.wait(); }
 
     std::optional<RunningApplication> frontmostApplication() override;
     bool isTerminated(const RunningApplication& application) override;
@@ -63,11 +68,14 @@ private:
     void dispatchEvents();
     void scheduleDispatch();
     std::optional<xcb_window_t> activeWindow();
+    // The Name of the identity's desktop entry, from the entries read at construction;
+    // nothing until those are in.
     std::optional<std::string> displayName(const std::string& identifier);
 
     std::optional<std::string> ownBundleIdentifier_;
     std::shared_ptr<const Clock> clock_;
-    std::vector<std::filesystem::path> dataDirectories_;
+    // Read on a thread of its own: a data folder may sit on a slow disk.
+    std::shared_future<std::shared_ptr<const DesktopEntryIndex>> desktopEntries_;
     XcbSupport::Connection connection_;
     xcb_window_t root_ = XCB_NONE;
     xcb_atom_t activeWindowAtom_ = XCB_NONE;
