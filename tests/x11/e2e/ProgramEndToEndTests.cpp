@@ -1272,14 +1272,19 @@ namespace {
 
 class CollagePanelTest : public ProgramTest {
 protected:
-    // Alt+P as a person presses it; true once the collage window has the keyboard.
-    static bool pressCollageKey() {
+    // Alt+P as a person presses it; the collage window once it has the keyboard and the
+    // server says it is viewable (the two come in separate events), else nothing.
+    static QString pressCollageKey() {
         if (QProcess::execute("xdotool", {"key", "alt+p"}) != 0) {
-            return false;
+            return {};
         }
-        return processEventsUntil([] {
-            return commandOutput("xdotool", {"getactivewindow", "getwindowname"}) == QStringLiteral("拼图");
+        QString window;
+        const bool shown = processEventsUntil([&] {
+            window = commandOutput("xdotool", {"getactivewindow"});
+            return commandOutput("xdotool", {"getwindowname", window}) == QStringLiteral("拼图") &&
+                   visibleWindowNamed("拼图") == window;
         });
+        return shown ? window : QString();
     }
 
     // The window's header band as the screen shows it, once two looks agree (the window
@@ -1306,8 +1311,8 @@ protected:
 TEST_F(CollagePanelTest, TheCollageKeyShowsThePanelEscapeHidesItAndItComesBackAsItWas) {
     auto program = launch();
     ASSERT_TRUE(waitForLaunchLines());
-    ASSERT_TRUE(pressCollageKey()) << "the collage window never took the keyboard";
-    const QString window = visibleWindowNamed("拼图");
+    const QString window = pressCollageKey();
+    ASSERT_FALSE(window.isEmpty()) << "the collage window never took the keyboard";
 
     // The canvas ratio picker's last segment, 16:9, lies about 340 points from the left
     // of the header (title, then five segments 58 apart).
@@ -1320,8 +1325,7 @@ TEST_F(CollagePanelTest, TheCollageKeyShowsThePanelEscapeHidesItAndItComesBackAs
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
     EXPECT_TRUE(processEventsUntil([] { return visibleWindowNamed("拼图").isEmpty(); })) << "Escape hides the panel";
 
-    ASSERT_TRUE(pressCollageKey());
-    ASSERT_EQ(visibleWindowNamed("拼图"), window) << "the same window shows again";
+    ASSERT_EQ(pressCollageKey(), window) << "the same window shows again";
     EXPECT_TRUE(settledHeader(window) == header) << "the header shows the same template and size again";
     EXPECT_EQ(storedTemplateID(), "16x9-4");
     endWithSignal(*program);
@@ -1636,8 +1640,8 @@ TEST_F(CollagePanelTest, ThreeHistoryImagesInThreeColumnsExportAsAPNGOfTheChosen
     }
     fs::create_directories(home.home / "Downloads");
 
-    ASSERT_TRUE(pressCollageKey());
-    const QString windowID = visibleWindowNamed("拼图");
+    const QString windowID = pressCollageKey();
+    ASSERT_FALSE(windowID.isEmpty()) << "the collage window never took the keyboard";
     const auto window = windowGeometry(windowID);
     ASSERT_TRUE(window.has_value());
     const auto clickIn = [&](int x, int y) {
@@ -1729,8 +1733,8 @@ TEST_F(CollagePanelTest, AnImageDraggedInItsSlotExportsWhereItWasMovedAndTheSave
             [&] { return !query(home.database(), "SELECT id FROM clipboard_records WHERE kind = 'image'").empty(); }));
     }
 
-    ASSERT_TRUE(pressCollageKey());
-    const QString windowID = visibleWindowNamed("拼图");
+    const QString windowID = pressCollageKey();
+    ASSERT_FALSE(windowID.isEmpty()) << "the collage window never took the keyboard";
     const auto window = windowGeometry(windowID);
     ASSERT_TRUE(window.has_value());
     const auto shows = [&](QPoint point, const QColor& colour) {
