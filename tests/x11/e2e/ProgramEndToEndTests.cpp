@@ -1239,6 +1239,10 @@ TEST_F(HistoryDrawerTest, AFolderMadeInTheDrawerOpensAsAPopoverWhoseReturnPastes
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
     ASSERT_TRUE(processEventsUntil([&] { return !query(home.database(), "SELECT id FROM clipboard_groups").empty(); }))
         << "no folder was made";
+    // The folder is stored before the editor has slid away and given the keyboard back;
+    // a person waits for it to go.
+    ASSERT_TRUE(processEventsUntil([&] { return colourDistance(rootImage().pixelColor(railEnd), rail) <= 12; }))
+        << "the folder editor stayed";
 
     // The favourites list the folder first, as a tile in the record's place; Return on
     // it opens its popover, which takes the keyboard, and Return there pastes the
