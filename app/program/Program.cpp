@@ -328,6 +328,9 @@ bool anyQuickWindowShown() {
 // needs it.
 struct ProgramPorts {
     std::shared_ptr<SystemClock> clock = std::make_shared<SystemClock>();
+    std::vector<std::filesystem::path> dataDirectories = DesktopEntries::xdgDataDirectories();
+    // Read once, from the start, for the window server's names and the icons.
+    DesktopEntryIndex::Reading desktopEntries = DesktopEntryIndex::readInBackground(dataDirectories);
     std::shared_ptr<PosixFileSystem> files = std::make_shared<PosixFileSystem>();
     std::shared_ptr<QtScheduler> scheduler = std::make_shared<QtScheduler>();
     std::shared_ptr<QtMainExecutor> executor = std::make_shared<QtMainExecutor>();
@@ -356,7 +359,7 @@ public:
         ProgramPorts ports;
         ports.logger = logger;
         executor_ = ports.executor;
-        installPictureCaches(ports.executor);
+        installPictureCaches(ports);
         makeAppState(ports);
 
         AppDelegate::Services services;
@@ -415,7 +418,7 @@ private:
     // The clipboard's owner and poll, pasting into other applications, and the tracking
     // of which application is in front.
     void addClipboardServices(AppDelegate::Services& services, ProgramPorts& ports, const ProgramHooks& hooks) {
-        ports.windowServer = std::make_shared<X11WindowServer>(kOwnIdentifier, ports.clock);
+        ports.windowServer = std::make_shared<X11WindowServer>(kOwnIdentifier, ports.clock, ports.desktopEntries);
         const std::weak_ptr<AppState> weakState = appState_;
         const auto pasteboard = std::make_shared<X11Pasteboard>([weakState] {
             const auto state = weakState.lock();
@@ -686,9 +689,11 @@ private:
 
     // The process-wide caches of decoded pictures, file thumbnails and application icons
     // that views reach without being handed them.
-    static void installPictureCaches(const std::shared_ptr<QtMainExecutor>& executor) {
+    static void installPictureCaches(const ProgramPorts& ports) {
+        const std::shared_ptr<QtMainExecutor>& executor = ports.executor;
         // The theme name is read here, on the main thread; lookups then run on workers.
-        const auto icons = std::make_shared<FreedesktopApplicationIcons>(QIcon::themeName().toStdString());
+        const auto icons = std::make_shared<FreedesktopApplicationIcons>(QIcon::themeName().toStdString(),
+                                                                         ports.dataDirectories, ports.desktopEntries);
         ImagePreviewCache::installShared(std::make_shared<ImagePreviewCache>(executor));
         FileThumbnailCache::installShared(std::make_shared<FileThumbnailCache>(icons, executor));
         SourceApplicationIconCache::installShared(std::make_shared<SourceApplicationIconCache>(icons, executor));

@@ -52,7 +52,7 @@ protected:
             << "[Desktop Entry]\nType=Application\nName=Clipboard Peer\nName[zh_CN] = 剪贴板对端\n"
                "[Desktop Action New]\nName[zh_CN]=新窗口\n";
         windows = std::make_shared<X11WindowServer>("local.tavrilune", clock,
-                                                    std::vector<std::filesystem::path>{folder.path()});
+                                                    DesktopEntryIndex::readInBackground({folder.path()}));
         ASSERT_TRUE(windows->isConnected());
         windows->awaitDesktopEntries();
         pasteboard = std::make_shared<X11Pasteboard>([] { return ClipboardHistoryLimits::defaultImageBytes; });

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 namespace tavrilune::DesktopEntries {
 
@@ -51,38 +52,6 @@ std::vector<std::filesystem::path> entryFiles(const std::filesystem::path& dataD
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// The lookup from the files and from the index alike. `named(folder, id)` gives the
-// entry applications/<id>.desktop of a data folder; `inNameOrder(folder, visit)` hands
-// each entry of a data folder in name order to `visit` until it returns false.
-template <typename Named, typename InNameOrder>
-std::optional<DesktopEntry> findAmong(const std::string& identity, std::size_t folders, Named named,
-                                      InNameOrder inNameOrder) {
-    if (identity.empty() || identity.find('/') != std::string::npos) {
-        return std::nullopt;
-    }
-    const std::string lower = lowered(identity);
-    for (std::size_t folder = 0; folder < folders; ++folder) {
-        for (const std::string& candidate : {identity, lower}) {
-            if (std::optional<DesktopEntry> entry = named(folder, candidate)) {
-                return entry;
-            }
-        }
-    }
-    for (std::size_t folder = 0; folder < folders; ++folder) {
-        std::optional<DesktopEntry> found;
-        inNameOrder(folder, [&](const DesktopEntry& entry) {
-            if (entry.startupWMClass && lowered(*entry.startupWMClass) == lower) {
-                found = entry;
-            }
-            return !found;
-        });
-        if (found) {
-            return found;
-        }
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -152,22 +121,6 @@ DesktopEntry parse(std::string_view text) {
     return entry;
 }
 
-std::optional<DesktopEntry> find(const std::string& identity,
-                                 const std::vector<std::filesystem::path>& dataDirectories) {
-    return findAmong(
-        identity, dataDirectories.size(),
-        [&](std::size_t folder, const std::string& id) {
-            return read(dataDirectories[folder] / "applications" / (id + ".desktop"));
-        },
-        [&](std::size_t folder, const auto& visit) {
-            for (const std::filesystem::path& file : entryFiles(dataDirectories[folder])) {
-                if (const std::optional<DesktopEntry> entry = read(file); entry && !visit(*entry)) {
-                    return;
-                }
-            }
-        });
-}
-
 } // namespace tavrilune::DesktopEntries
 
 namespace tavrilune {
@@ -184,20 +137,36 @@ DesktopEntryIndex::DesktopEntryIndex(const std::vector<std::filesystem::path>& d
     }
 }
 
+DesktopEntryIndex::Reading DesktopEntryIndex::readInBackground(std::vector<std::filesystem::path> dataDirectories) {
+    std::promise<std::shared_ptr<const DesktopEntryIndex>> reading;
+    Reading result = reading.get_future().share();
+    std::thread([directories = std::move(dataDirectories), reading = std::move(reading)]() mutable {
+        reading.set_value(std::make_shared<const DesktopEntryIndex>(directories));
+    }).detach();
+    return result;
+}
+
 std::optional<DesktopEntry> DesktopEntryIndex::find(const std::string& identity) const {
-    return DesktopEntries::findAmong(
-        identity, folders_.size(),
-        [&](std::size_t folder, const std::string& id) -> std::optional<DesktopEntry> {
-            const auto entry = folders_[folder].byName.find(id);
-            return entry != folders_[folder].byName.end() ? std::optional(entry->second) : std::nullopt;
-        },
-        [&](std::size_t folder, const auto& visit) {
-            for (const std::string& name : folders_[folder].inNameOrder) {
-                if (!visit(folders_[folder].byName.at(name))) {
-                    return;
-                }
+    if (identity.empty() || identity.find('/') != std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string lower = DesktopEntries::lowered(identity);
+    for (const Folder& folder : folders_) {
+        for (const std::string& name : {identity, lower}) {
+            if (const auto entry = folder.byName.find(name); entry != folder.byName.end()) {
+                return entry->second;
             }
-        });
+        }
+    }
+    for (const Folder& folder : folders_) {
+        for (const std::string& name : folder.inNameOrder) {
+            const DesktopEntry& entry = folder.byName.at(name);
+            if (entry.startupWMClass && DesktopEntries::lowered(*entry.startupWMClass) == lower) {
+                return entry;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace tavrilune

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,12 +36,6 @@ std::string_view trimmedBlanks(std::string_view text);
 // The [Desktop Entry] group of a .desktop file's text.
 DesktopEntry parse(std::string_view text);
 
-// The entry of an application identity: applications/<id>.desktop in the data folders
-// in order, then the same lower-cased, else the first entry whose StartupWMClass equals
-// the identity ignoring case.
-std::optional<DesktopEntry> find(const std::string& identity,
-                                 const std::vector<std::filesystem::path>& dataDirectories);
-
 } // namespace DesktopEntries
 
 // Every desktop entry of the data folders, read once when made: lookups after that touch
@@ -48,7 +44,15 @@ class DesktopEntryIndex {
 public:
     explicit DesktopEntryIndex(const std::vector<std::filesystem::path>& dataDirectories);
 
-    // As DesktopEntries::find, from what was read.
+    // The index, as a thread of its own reads it: a data folder may sit on a slow disk.
+    // The program reads it once and hands it to every part that names or draws an
+    // application.
+    using Reading = std::shared_future<std::shared_ptr<const DesktopEntryIndex>>;
+    static Reading readInBackground(std::vector<std::filesystem::path> dataDirectories);
+
+    // The entry of an application identity: applications/<id>.desktop in the data
+    // folders in order, then the same lower-cased, else the first entry whose
+    // StartupWMClass equals the identity ignoring case.
     std::optional<DesktopEntry> find(const std::string& identity) const;
 
 private:

@@ -82,8 +82,12 @@ QString toQString(const std::filesystem::path& path) { return QFile::decodeName(
 } // namespace
 
 FreedesktopApplicationIcons::FreedesktopApplicationIcons(std::string themeName,
-                                                         std::vector<std::filesystem::path> dataDirectories)
-    : themeName_(std::move(themeName)), dataDirectories_(std::move(dataDirectories)) {
+                                                         std::vector<std::filesystem::path> dataDirectories,
+                                                         DesktopEntryIndex::Reading desktopEntries)
+    : themeName_(std::move(themeName)),
+      dataDirectories_(std::move(dataDirectories)),
+      desktopEntries_(desktopEntries.valid() ? std::move(desktopEntries)
+                                             : DesktopEntryIndex::readInBackground(dataDirectories_)) {
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
         iconRoots_.push_back(std::filesystem::path(home) / ".icons");
     }
@@ -93,7 +97,7 @@ FreedesktopApplicationIcons::FreedesktopApplicationIcons(std::string themeName,
 }
 
 QImage FreedesktopApplicationIcons::applicationIcon(const std::string& identity, int pixelSize) {
-    const std::optional<DesktopEntry> entry = DesktopEntries::find(identity, dataDirectories_);
+    const std::optional<DesktopEntry> entry = desktopEntries_.get()->find(identity);
     if (!entry || !entry->icon) {
         return {};
     }

@@ -15,12 +15,16 @@ namespace tavrilune {
 // Icons as the freedesktop icon-theme rules find them: the desktop entry's Icon= as a
 // file path or a name looked up in the theme, the themes it inherits, hicolor, then
 // /usr/share/pixmaps. PNG and XPM through QImageReader, SVG through QSvgRenderer; the
-// theme's index files are read once. Any thread; never touches QIcon.
+// theme's index files are read once. Any thread, a lookup waiting until the desktop
+// entries are read; never touches QIcon.
 class FreedesktopApplicationIcons final : public ApplicationIcons {
 public:
     // `themeName` is the desktop's icon theme (read on the main thread by the caller).
-    FreedesktopApplicationIcons(std::string themeName, std::vector<std::filesystem::path> dataDirectories =
-                                                           DesktopEntries::xdgDataDirectories());
+    // `desktopEntries` are those of `dataDirectories`; without them they are read here.
+    FreedesktopApplicationIcons(
+        std::string themeName,
+        std::vector<std::filesystem::path> dataDirectories = DesktopEntries::xdgDataDirectories(),
+        DesktopEntryIndex::Reading desktopEntries = {});
 
     QImage applicationIcon(const std::string& identity, int pixelSize) override;
     QImage themedIcon(const QString& iconName, int pixelSize) override;
@@ -52,6 +56,7 @@ private:
     std::vector<std::filesystem::path> iconRoots_;
     std::vector<std::filesystem::path> dataDirectories_;
     std::mutex mutex_;
+    DesktopEntryIndex::Reading desktopEntries_;
     std::map<std::string, std::optional<Theme>> themes_;
 };
 

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -72,15 +71,11 @@ std::string withoutDesktopSuffix(std::string identifier) {
 } // namespace
 
 X11WindowServer::X11WindowServer(std::optional<std::string> ownBundleIdentifier, std::shared_ptr<const Clock> clock,
-                                 std::vector<std::filesystem::path> dataDirectories)
+                                 DesktopEntryIndex::Reading desktopEntries)
     : ownBundleIdentifier_(std::move(ownBundleIdentifier)),
       clock_(std::move(clock)),
+      desktopEntries_(std::move(desktopEntries)),
       observers_(std::make_shared<Observers>()) {
-    std::promise<std::shared_ptr<const DesktopEntryIndex>> reading;
-    desktopEntries_ = reading.get_future().share();
-    std::thread([directories = std::move(dataDirectories), reading = std::move(reading)]() mutable {
-        reading.set_value(std::make_shared<const DesktopEntryIndex>(directories));
-    }).detach();
     auto own = XcbSupport::OwnConnection::open();
     if (!own.connection) {
         return;

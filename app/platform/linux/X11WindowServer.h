@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,7 +36,8 @@ namespace tavrilune {
 class X11WindowServer final : public WindowServer, private QAbstractNativeEventFilter {
 public:
     X11WindowServer(std::optional<std::string> ownBundleIdentifier, std::shared_ptr<const Clock> clock,
-                    std::vector<std::filesystem::path> dataDirectories = DesktopEntries::xdgDataDirectories());
+                    DesktopEntryIndex::Reading desktopEntries =
+                        DesktopEntryIndex::readInBackground(DesktopEntries::xdgDataDirectories()));
     ~X11WindowServer() override;
     X11WindowServer(const X11WindowServer&) = delete;
     X11WindowServer& operator=(const X11WindowServer&) = delete;
@@ -74,8 +74,7 @@ private:
 
     std::optional<std::string> ownBundleIdentifier_;
     std::shared_ptr<const Clock> clock_;
-    // Read on a thread of its own: a data folder may sit on a slow disk.
-    std::shared_future<std::shared_ptr<const DesktopEntryIndex>> desktopEntries_;
+    DesktopEntryIndex::Reading desktopEntries_;
     XcbSupport::Connection connection_;
     xcb_window_t root_ = XCB_NONE;
     xcb_atom_t activeWindowAtom_ = XCB_NONE;

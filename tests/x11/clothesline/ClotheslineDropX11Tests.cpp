@@ -332,7 +332,7 @@ class ClotheslinePasteX11Test : public ClotheslineDropX11Test {
 protected:
     void arrange(ClotheslinePanelController::DropServices& services) override {
         auto server = std::make_shared<X11WindowServer>("local.tavrilune", std::make_shared<SystemClock>(),
-                                                        std::vector<std::filesystem::path>{});
+                                                        DesktopEntryIndex::readInBackground({}));
         ASSERT_TRUE(server->isConnected());
         auto realScheduler = std::make_shared<QtScheduler>();
         coordinator = std::make_unique<ClipboardCoordinator>(

@@ -47,19 +47,15 @@ TEST_F(FreedesktopApplicationIconsTests, FindsTheEntryByIdLowerCasedIdOrWindowCl
         const char* identity;
         std::optional<std::string> name;
     };
-    // The same answers from the files and from the entries read once; an entry written
-    // after the index was made is only found in the files.
+    // The entries are read once: one written after the index was made is not found.
     const DesktopEntryIndex index(dirs);
     entry(share_, "later", "Name=Later\n");
     for (const Case& c : {Case{"org.example.Viewer", "看图"}, Case{"Firefox-ESR", "Browser"}, Case{"xterm", "Term"},
                           Case{"nothing", std::nullopt}, Case{"../applications/term", std::nullopt}}) {
         SCOPED_TRACE(c.identity);
-        const auto found = DesktopEntries::find(c.identity, dirs);
+        const auto found = index.find(c.identity);
         EXPECT_EQ(found ? found->name : std::nullopt, c.name);
-        const auto indexed = index.find(c.identity);
-        EXPECT_EQ(indexed ? indexed->name : std::nullopt, c.name);
     }
-    EXPECT_TRUE(DesktopEntries::find("later", dirs));
     EXPECT_FALSE(index.find("later"));
 }
 
