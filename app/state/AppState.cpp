@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QPointer>
 #include <QThreadPool>
 
 #include <fmt/format.h>
@@ -138,20 +139,48 @@ bool AppState::save() {
 }
 
 void AppState::refreshLaunchAtLoginStatus() {
-    publish(launchAtLoginStatus_, launchAtLoginManager_->status(), &AppState::launchAtLoginStatusChanged);
     publish(launchAtLoginMessage_, std::optional<std::string>(), &AppState::launchAtLoginMessageChanged);
+    requestLoginItem(std::nullopt);
 }
 
-void AppState::setLaunchAtLoginEnabled(bool enabled) {
-    std::optional<std::string> failure;
-    try {
-        launchAtLoginManager_->setEnabled(enabled);
-    } catch (...) {
-        failure = std::string(AppStateTexts::launchAtLoginFailedPrefix) + describeFailure(std::current_exception());
+void AppState::setLaunchAtLoginEnabled(bool enabled) { requestLoginItem(enabled); }
+
+void AppState::requestLoginItem(std::optional<bool> change) {
+    if (loginItemRequestRunning_) {
+        // A waiting change is never replaced by a read: the change reads afterwards anyway.
+        if (change || !queuedLoginItemRequest_) {
+            queuedLoginItemRequest_ = change;
+        }
+        return;
     }
-    // Whatever happened, the switch shows what the system holds now.
-    publish(launchAtLoginStatus_, launchAtLoginManager_->status(), &AppState::launchAtLoginStatusChanged);
-    publish(launchAtLoginMessage_, std::move(failure), &AppState::launchAtLoginMessageChanged);
+    loginItemRequestRunning_ = true;
+    services_.runDetached([manager = launchAtLoginManager_, executor = services_.mainExecutor,
+                           self = QPointer<AppState>(this), change] {
+        std::optional<std::string> failure;
+        if (change) {
+            try {
+                manager->setEnabled(*change);
+            } catch (...) {
+                failure =
+                    std::string(AppStateTexts::launchAtLoginFailedPrefix) + describeFailure(std::current_exception());
+            }
+        }
+        // Whatever happened, the switch shows what the system holds now.
+        const LaunchAtLoginStatus status = manager->status();
+        executor->post([self, status, failure = std::move(failure), changed = change.has_value()]() mutable {
+            if (!self) {
+                return;
+            }
+            self->loginItemRequestRunning_ = false;
+            self->publish(self->launchAtLoginStatus_, status, &AppState::launchAtLoginStatusChanged);
+            if (changed) {
+                self->publish(self->launchAtLoginMessage_, std::move(failure), &AppState::launchAtLoginMessageChanged);
+            }
+            if (const std::optional<std::optional<bool>> queued = std::exchange(self->queuedLoginItemRequest_, {})) {
+                self->requestLoginItem(*queued);
+            }
+        });
+    });
 }
 
 void AppState::cancelHistoryMaintenance() { historyMaintenanceTask_.reset(); }

@@ -223,6 +223,10 @@ public:
     // saved first, and only then are the snapshot files deleted.
     void setRememberScreenshotScreen(bool enabled);
 
+    // The login item is read and written on a background thread, one request at a time;
+    // the status (and a failure's message) is published when the request is done. A
+    // request made while another runs waits for it, and of the waiting ones only the
+    // newest change runs.
     void refreshLaunchAtLoginStatus();
     void setLaunchAtLoginEnabled(bool enabled);
 
@@ -464,6 +468,8 @@ private:
         std::shared_ptr<UndoProtectedFiles> undoProtectedQRCodes;
     };
     BackgroundServices backgroundServices() const;
+    // Runs `change` (or only reads the status) on a background thread, or queues it.
+    void requestLoginItem(std::optional<bool> change);
     // Off the main thread: every path storage references, with the PNGs of the QR codes
     // whose deletion can still be undone. Throws when storage cannot be read.
     static DatabasePersistenceCoordinator::ManagedResourcePaths storedManagedResourcePaths(
@@ -483,6 +489,10 @@ private:
     std::optional<std::string> permissionMessage_;
     LaunchAtLoginStatus launchAtLoginStatus_ = LaunchAtLoginStatus::notFound;
     std::optional<std::string> launchAtLoginMessage_;
+    // A login-item request runs; `queuedLoginItemRequest_` waits for it (a change, or
+    // std::nullopt for a fresh read).
+    bool loginItemRequestRunning_ = false;
+    std::optional<std::optional<bool>> queuedLoginItemRequest_;
     std::optional<std::string> hotKeyMessage_;
     PersistenceLoadState persistenceLoadState_ = PersistenceLoadState::missing();
     std::optional<std::string> persistenceMessage_;

@@ -144,7 +144,11 @@ TEST_F(SettingsWindowX11Test, ComingBackToTheWindowRereadsTheLoginItemAndBothPer
     EXPECT_FALSE(launchSwitchOn());
 
     activate(static_cast<xcb_window_t>(window()->winId()));
-    ASSERT_TRUE(processUntil([this] { return launchSwitchOn(); }));
+    // The entry is read on a background job, which the fixture runs as it settles.
+    ASSERT_TRUE(processUntil([this] {
+        settle();
+        return launchSwitchOn();
+    }));
     EXPECT_TRUE(panel().accessibilityGranted());
     EXPECT_TRUE(panel().screenCaptureGranted());
 }

@@ -190,18 +190,36 @@ TEST_F(StateSettingsTest, ForgettingScreensDeletesTheSnapshotsOnlyAfterTheSettin
 TEST_F(StateSettingsTest, LaunchAtLoginPublishesTheStatusReadAfterEveryAttempt) {
     loginItems->statusAfterEnabling = LaunchAtLoginStatus::requiresApproval;
     state->setLaunchAtLoginEnabled(true);
+    // Read and written off the main thread: nothing is published before the job is done.
+    EXPECT_EQ(state->launchAtLoginStatus(), LaunchAtLoginStatus::notFound);
+    settle();
     EXPECT_EQ(state->launchAtLoginStatus(), LaunchAtLoginStatus::requiresApproval);
     EXPECT_FALSE(state->launchAtLoginMessage());
 
     loginItems->failure = LoginItemError::symbolicLink();
     state->setLaunchAtLoginEnabled(false);
+    settle();
     EXPECT_EQ(state->launchAtLoginStatus(), LaunchAtLoginStatus::requiresApproval);
     EXPECT_EQ(state->launchAtLoginMessage(), "开机自启动更新失败：自启动文件是符号链接，已拒绝修改。");
 
     loginItems->currentStatus = LaunchAtLoginStatus::enabled;
     state->refreshLaunchAtLoginStatus();
-    EXPECT_EQ(state->launchAtLoginStatus(), LaunchAtLoginStatus::enabled);
     EXPECT_FALSE(state->launchAtLoginMessage());
+    settle();
+    EXPECT_EQ(state->launchAtLoginStatus(), LaunchAtLoginStatus::enabled);
+}
+
+TEST_F(StateSettingsTest, LaunchAtLoginRequestsRunOneAtATimeAndOnlyTheNewestWaitingChangeRuns) {
+    state->setLaunchAtLoginEnabled(true);
+    state->setLaunchAtLoginEnabled(false);
+    state->refreshLaunchAtLoginStatus();
+    state->setLaunchAtLoginEnabled(true);
+    state->refreshLaunchAtLoginStatus();
+    ASSERT_EQ(detached.size(), 1U);
+    settle();
+    // The first change, then the last one; the read after it never replaced it.
+    EXPECT_EQ(loginItems->requests, (std::vector<bool>{true, true}));
+    EXPECT_EQ(state->launchAtLoginStatus(), LaunchAtLoginStatus::enabled);
 }
 
 } // namespace

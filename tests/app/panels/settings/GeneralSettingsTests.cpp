@@ -104,14 +104,17 @@ private:
 TEST_F(LaunchAtLoginTest, TheSwitchWritesAndRemovesTheAutostartEntry) {
     SettingsPanelModel& panel = makeModel();
     panel.viewDidAppear();
+    settle();
     EXPECT_FALSE(panel.launchAtLogin());
     EXPECT_EQ(panel.launchAtLoginDetail(), "");
 
     panel.setLaunchAtLoginEnabled(true);
+    settle();
     EXPECT_TRUE(std::filesystem::exists(entry()));
     EXPECT_TRUE(panel.launchAtLogin());
 
     panel.setLaunchAtLoginEnabled(false);
+    settle();
     EXPECT_FALSE(std::filesystem::exists(entry()));
     EXPECT_FALSE(panel.launchAtLogin());
 }
@@ -122,6 +125,7 @@ TEST_F(LaunchAtLoginTest, AnEntryThatIsALinkIsRefusedAndTheSwitchStaysOff) {
     SettingsPanelModel& panel = makeModel();
 
     panel.setLaunchAtLoginEnabled(true);
+    settle();
     EXPECT_FALSE(panel.launchAtLogin());
     EXPECT_EQ(panel.launchAtLoginDetail(), "开机自启动更新失败：自启动文件是符号链接，已拒绝修改。");
     EXPECT_TRUE(std::filesystem::is_symlink(entry()));

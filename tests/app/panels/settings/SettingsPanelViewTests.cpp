@@ -327,6 +327,7 @@ TEST_F(SettingsPanelViewTest, ARefusedLoginItemSpringsBackWithTheReason) {
     loginItems->failure = LoginItemError::symbolicLink();
     render({640, 860}, [&](SettingsPanelModel&, QQuickWindow& window, QQuickItem& root) {
         click(window, root, "launchAtLoginToggle");
+        settle();
         EXPECT_FALSE(item(root, "launchAtLoginToggle")->property("checked").toBool());
         EXPECT_EQ(item(root, "launchAtLoginRow")->property("detail").toString(),
                   "开机自启动更新失败：自启动文件是符号链接，已拒绝修改。");

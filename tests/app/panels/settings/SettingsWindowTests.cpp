@@ -77,6 +77,7 @@ TEST_F(SettingsWindowTest, BecomingActiveRereadsLoginItemAndPermissionsButLeaves
     logLines.clear();
 
     panel.applicationDidBecomeActive();
+    settle();
 
     EXPECT_TRUE(panel.launchAtLogin());
     EXPECT_FALSE(panel.accessibilityGranted());
