@@ -123,8 +123,10 @@ function(tavrilune_test_program name folder)
     add_test(NAME ${entry}
       COMMAND ${TAVRILUNE_SESSION_${labels}} $<TARGET_FILE:${name}> --gtest_color=no
         "--gtest_output=xml:${PROJECT_BINARY_DIR}/test-results/${result_name}.xml")
+    # Only failures are printed (the XML result keeps every test and its time), so that
+    # what goes wrong, a sanitizer's report at exit included, leads a failed run's log.
     set_tests_properties(${entry} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};GTEST_BRIEF=1")
     # One display program at a time: their tests time the server's key repeats, a
     # recording's frames and the program's start, which a second display program on the
     # same cores would slow; the headless programs fill the other cores meanwhile.
