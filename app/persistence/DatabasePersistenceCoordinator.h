@@ -133,10 +133,9 @@ public:
 
     // Synchronous. The collage background path is stored in its short form.
     void saveSettings(const AppSettings& settings);
-    // Synchronous. The record moves to the top: creation and last use become `date`. An
-    // unknown id changes nothing. `currentRecords` is not read: the stored records are
-    // authoritative.
-    void updateLastUsed(const Uuid& id, Date date, const std::vector<ClipboardRecord>& currentRecords);
+    // The record moves to the top: creation and last use become `date`. An unknown id
+    // changes nothing.
+    void updateLastUsed(Uuid id, Date date, PersistenceCompletion<void> completion);
     // Synchronous. The image file is left for the caller, which knows whether another
     // record still needs it.
     void deleteRecord(const Uuid& id, const std::vector<ClipboardRecord>& currentRecords);

@@ -29,27 +29,28 @@ void DatabasePersistenceCoordinator::saveSettings(const AppSettings& settings) {
     });
 }
 
-void DatabasePersistenceCoordinator::updateLastUsed(const Uuid& id, Date date,
-                                                    const std::vector<ClipboardRecord>& /*currentRecords*/) {
-    queue_.sync([&] {
-        onWritableBackend([&](SQLiteDatabaseStore& store) { store.updateLastUsed(id, date); },
-                          [&] {
-                              PersistentDatabase document = workingJSONDocument();
-                              auto& records = document.records;
-                              const auto found =
-                                  std::find_if(records.begin(), records.end(),
-                                               [&](const PersistentClipboardRecord& r) { return r.id == id; });
-                              if (found == records.end()) {
-                                  return;
-                              }
-                              PersistentClipboardRecord used = std::move(*found);
-                              records.erase(found);
-                              used.createdAt = date;
-                              used.lastUsedAt = date;
-                              records.insert(records.begin(), std::move(used));
-                              commitJSONDocument(std::move(document));
-                          });
-    });
+void DatabasePersistenceCoordinator::updateLastUsed(Uuid id, Date date, PersistenceCompletion<void> completion) {
+    onQueue<void>(
+        [this, id, date] {
+            onWritableBackend([&](SQLiteDatabaseStore& store) { store.updateLastUsed(id, date); },
+                              [&] {
+                                  PersistentDatabase document = workingJSONDocument();
+                                  auto& records = document.records;
+                                  const auto found =
+                                      std::find_if(records.begin(), records.end(),
+                                                   [&](const PersistentClipboardRecord& r) { return r.id == id; });
+                                  if (found == records.end()) {
+                                      return;
+                                  }
+                                  PersistentClipboardRecord used = std::move(*found);
+                                  records.erase(found);
+                                  used.createdAt = date;
+                                  used.lastUsedAt = date;
+                                  records.insert(records.begin(), std::move(used));
+                                  commitJSONDocument(std::move(document));
+                              });
+        },
+        std::move(completion));
 }
 
 void DatabasePersistenceCoordinator::deleteRecord(const Uuid& id,

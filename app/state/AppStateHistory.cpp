@@ -106,12 +106,14 @@ void AppState::markRecordUsed(const Uuid& id) {
         return;
     }
     const Date now = services_.clock->now();
-    try {
-        databasePersistence_->updateLastUsed(id, now, records_);
-    } catch (...) {
-        reportStoreFailure(AppStateTexts::markUsedFailedPrefix, "last use save", std::current_exception());
-        return;
-    }
+    // The card moves up at once and the store follows behind it, so a paste never waits
+    // for the store's queue; a failed save is reported, and the next page read shows the
+    // stored order again.
+    databasePersistence_->updateLastUsed(id, now, [self = QPointer<AppState>(this)](PersistenceResult<void> saved) {
+        if (self && !saved.succeeded()) {
+            self->reportStoreFailure(AppStateTexts::markUsedFailedPrefix, "last use save", saved.error());
+        }
+    });
     const auto found =
         std::find_if(records_.begin(), records_.end(), [&](const ClipboardRecord& record) { return record.id == id; });
     if (found != records_.end()) {

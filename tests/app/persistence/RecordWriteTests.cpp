@@ -125,13 +125,13 @@ TEST_F(RecordWriteTest, JSONUseMovesTheRecordToTheTop) {
     coordinator->adoptJSONDocument(
         documentWith({textRecord(6), textRecord(5), textRecord(4), textRecord(3), textRecord(2), textRecord(1)}));
 
-    coordinator->updateLastUsed(uuid(1), at(500), {});
+    ASSERT_TRUE(await<void>([&](auto done) { coordinator->updateLastUsed(uuid(1), at(500), done); }).succeeded());
     const PersistentDatabase written = stored();
     EXPECT_EQ(ids(written), (std::vector<Uuid>{uuid(1), uuid(6), uuid(5), uuid(4), uuid(3), uuid(2)}));
     EXPECT_EQ(written.records[0].createdAt, at(500));
     EXPECT_EQ(written.records[0].lastUsedAt, at(500));
 
-    coordinator->updateLastUsed(uuid(99), at(600), {});
+    ASSERT_TRUE(await<void>([&](auto done) { coordinator->updateLastUsed(uuid(99), at(600), done); }).succeeded());
     EXPECT_EQ(jsonRevision(), 1);
 }
 
@@ -241,7 +241,7 @@ TEST_F(RecordWriteTest, SQLiteWritesGoThroughTheStore) {
     EXPECT_EQ(store->referencedImagePaths(), std::set<std::string>{"a.png"});
     ASSERT_TRUE(upsert(textRecord(2), recordLimit(10)).succeeded());
 
-    coordinator->updateLastUsed(uuid(1), at(900), {});
+    ASSERT_TRUE(await<void>([&](auto done) { coordinator->updateLastUsed(uuid(1), at(900), done); }).succeeded());
     EXPECT_EQ(store->fetchRecentRecords(HistoryQuery::Kind::all, 1).at(0).id, uuid(1));
 
     const PersistenceResult<void> missing =

@@ -441,8 +441,8 @@ TEST(StartupFaults, AProtectedArchiveIsNeverRewritten) {
     attempt([&] { coordinator.saveSettings(AppSettings::defaults()); });
     attempt([&] { coordinator.saveTodo(TodoItem{}); });
     attempt([&] { coordinator.deleteQRCode(uuid(1)); });
-    attempt([&] { coordinator.updateLastUsed(uuid(101), at(500), {}); });
     const auto collect = [&](auto result) { failures.push_back(result.succeeded() ? nullptr : result.error()); };
+    coordinator.updateLastUsed(uuid(101), at(500), [&](PersistenceResult<void> r) { collect(r); });
     coordinator.upsertRecord(textRecord(7, 900), ClipboardHistoryLimits::defaults(), {}, std::nullopt,
                              [&](PersistenceResult<HistoryCleanupPreview> r) { collect(r); });
     coordinator.enforceBudgets(ClipboardHistoryLimits::defaults(),

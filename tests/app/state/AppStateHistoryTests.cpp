@@ -94,6 +94,19 @@ TEST_F(StateHistoryTest, MarkingARecordOutsideTheWindowStillRaisesTheRevision) {
     EXPECT_FALSE(state->persistenceMessage());
 }
 
+TEST_F(StateHistoryTest, TheUsedCardMovesBeforeTheStoreAnswersAndAFailedSaveIsReportedAfter) {
+    useJSONBackend(documentWith(textRecords(3)));
+    (void)state->refreshHistoryPage(AppState::defaultHistoryQuery());
+    settle();
+    state->databasePersistence().forceClose();
+
+    state->markRecordUsed(uuid(3));
+    EXPECT_EQ(idsOf(state->records()), (std::vector<Uuid>{uuid(3), uuid(1), uuid(2)}));
+    EXPECT_FALSE(state->persistenceMessage());
+    settle();
+    EXPECT_THAT(state->persistenceMessage().value_or(""), ::testing::StartsWith("使用记录更新时间保存失败："));
+}
+
 TEST_F(StateHistoryTest, ACleanUpThatRemovesNothingStillRefreshesAndSweeps) {
     useJSONBackend(documentWith(textRecords(2)));
     state->cleanupExpiredRecords();
