@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -136,9 +137,10 @@ public:
     // The record moves to the top: creation and last use become `date`. An unknown id
     // changes nothing.
     void updateLastUsed(Uuid id, Date date, PersistenceCompletion<void> completion);
-    // Synchronous. The image file is left for the caller, which knows whether another
-    // record still needs it.
-    void deleteRecord(const Uuid& id, const std::vector<ClipboardRecord>& currentRecords);
+    // Deletes the record and answers whether another record still points at
+    // `imagePath` (true without one, so that nothing is removed). The image file is left
+    // for the caller.
+    void deleteRecord(Uuid id, std::optional<std::string> imagePath, PersistenceCompletion<bool> completion);
 
     // Stores a captured record (image path absolute); a stored record with the same
     // content hash hands it its id and favourite date. The preview tells what the budget
@@ -208,6 +210,8 @@ public:
 
 private:
     friend class DatabasePersistenceCoordinatorTestAccess;
+    // isImagePathReferenced on the queue's own thread.
+    bool isImagePathReferencedOnQueue(const std::string& path, const std::optional<Uuid>& excluding);
 
     struct SQLiteBackend {
         std::unique_ptr<SQLiteDatabaseStore> store;
@@ -316,6 +320,13 @@ private:
 
     PersistentDatabase workingJSONDocument();
     void commitJSONDocument(PersistentDatabase document);
+    // Removes the element with `id` from the document's `list`, then commits it.
+    template <typename Element>
+    void eraseFromJSONDocument(std::vector<Element> PersistentDatabase::*list, const Uuid& id) {
+        PersistentDatabase document = workingJSONDocument();
+        std::erase_if(document.*list, [&](const Element& element) { return element.id == id; });
+        commitJSONDocument(std::move(document));
+    }
     // Read-only access: the cache, or the file read for this call only.
     template <typename Read>
     auto readJSONDocument(Read&& read) -> std::invoke_result_t<Read&, const PersistentDatabase&>;

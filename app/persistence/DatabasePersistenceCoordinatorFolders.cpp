@@ -132,11 +132,7 @@ void DatabasePersistenceCoordinator::saveTodo(const TodoItem& todo) {
 void DatabasePersistenceCoordinator::deleteTodo(const Uuid& id) {
     queue_.sync([&] {
         onWritableBackend([&](SQLiteDatabaseStore& store) { store.deleteTodo(id); },
-                          [&] {
-                              PersistentDatabase document = workingJSONDocument();
-                              std::erase_if(document.todos, [&](const PersistentTodoItem& t) { return t.id == id; });
-                              commitJSONDocument(std::move(document));
-                          });
+                          [&] { eraseFromJSONDocument(&PersistentDatabase::todos, id); });
     });
 }
 
@@ -156,12 +152,7 @@ void DatabasePersistenceCoordinator::saveQRCode(const QRCodeRecord& code) {
 void DatabasePersistenceCoordinator::deleteQRCode(const Uuid& id) {
     queue_.sync([&] {
         onWritableBackend([&](SQLiteDatabaseStore& store) { store.deleteQRCode(id); },
-                          [&] {
-                              PersistentDatabase document = workingJSONDocument();
-                              std::erase_if(document.qrCodes,
-                                            [&](const PersistentQRCodeRecord& c) { return c.id == id; });
-                              commitJSONDocument(std::move(document));
-                          });
+                          [&] { eraseFromJSONDocument(&PersistentDatabase::qrCodes, id); });
     });
 }
 
@@ -170,23 +161,26 @@ void DatabasePersistenceCoordinator::deleteQRCode(const Uuid& id) {
 
 bool DatabasePersistenceCoordinator::isImagePathReferenced(const std::string& path,
                                                            const std::optional<Uuid>& excluding) {
-    return queue_.sync([&] {
-        return onBackend(
-            [&](SQLiteDatabaseStore& store) { return store.isImagePathReferenced(path, excluding); },
-            [&] {
-                return readJSONDocument([&](const PersistentDatabase& document) {
-                    const fs::path images = folders().images;
-                    const std::string target =
-                        ManagedPaths::standardizedPath(ManagedPaths::resolveManagedPath(path, images));
-                    return std::any_of(
-                        document.records.begin(), document.records.end(), [&](const PersistentClipboardRecord& record) {
-                            return (!excluding || record.id != *excluding) && record.imagePath &&
-                                   ManagedPaths::standardizedPath(
-                                       ManagedPaths::resolveManagedPath(*record.imagePath, images)) == target;
-                        });
-                });
-            });
-    });
+    return queue_.sync([&] { return isImagePathReferencedOnQueue(path, excluding); });
+}
+
+bool DatabasePersistenceCoordinator::isImagePathReferencedOnQueue(const std::string& path,
+                                                                  const std::optional<Uuid>& excluding) {
+    return onBackend([&](SQLiteDatabaseStore& store) { return store.isImagePathReferenced(path, excluding); },
+                     [&] {
+                         return readJSONDocument([&](const PersistentDatabase& document) {
+                             const fs::path images = folders().images;
+                             const std::string target =
+                                 ManagedPaths::standardizedPath(ManagedPaths::resolveManagedPath(path, images));
+                             return std::any_of(
+                                 document.records.begin(), document.records.end(),
+                                 [&](const PersistentClipboardRecord& record) {
+                                     return (!excluding || record.id != *excluding) && record.imagePath &&
+                                            ManagedPaths::standardizedPath(
+                                                ManagedPaths::resolveManagedPath(*record.imagePath, images)) == target;
+                                 });
+                         });
+                     });
 }
 
 DatabasePersistenceCoordinator::ManagedResourcePaths DatabasePersistenceCoordinator::referencedManagedResourcePaths() {

@@ -53,17 +53,25 @@ void DatabasePersistenceCoordinator::updateLastUsed(Uuid id, Date date, Persiste
         std::move(completion));
 }
 
-void DatabasePersistenceCoordinator::deleteRecord(const Uuid& id,
-                                                  const std::vector<ClipboardRecord>& /*currentRecords*/) {
-    queue_.sync([&] {
-        onWritableBackend([&](SQLiteDatabaseStore& store) { store.deleteRecord(id); },
-                          [&] {
-                              PersistentDatabase document = workingJSONDocument();
-                              std::erase_if(document.records,
-                                            [&](const PersistentClipboardRecord& r) { return r.id == id; });
-                              commitJSONDocument(std::move(document));
-                          });
-    });
+void DatabasePersistenceCoordinator::deleteRecord(Uuid id, std::optional<std::string> imagePath,
+                                                  PersistenceCompletion<bool> completion) {
+    onQueue<bool>(
+        [this, id, imagePath = std::move(imagePath)] {
+            // Asked before the row goes, and excluding it, in the same job: no write comes
+            // between the answer and the deletion. A question that fails keeps the file.
+            bool imageReferenced = true;
+            if (imagePath) {
+                try {
+                    imageReferenced = isImagePathReferencedOnQueue(*imagePath, id);
+                } catch (...) {
+                    imageReferenced = true;
+                }
+            }
+            onWritableBackend([&](SQLiteDatabaseStore& store) { store.deleteRecord(id); },
+                              [&] { eraseFromJSONDocument(&PersistentDatabase::records, id); });
+            return imageReferenced;
+        },
+        std::move(completion));
 }
 
 void DatabasePersistenceCoordinator::upsertRecord(ClipboardRecord record, ClipboardHistoryLimits limits,

@@ -298,9 +298,10 @@ public:
     // Deletes in order, stopping at the first failure. The number deleted; none when
     // refused or when not one of a non-empty list could be deleted.
     QCoro::Task<std::optional<std::int64_t>> deleteRecords(std::vector<ClipboardRecord> records);
-    // Deletes one record and, when no other record uses it, its image file. The record is
-    // taken by value: a caller may pass one of `records()`, which this call replaces.
-    bool deleteRecord(ClipboardRecord record);
+    // Deletes one record and, when no other record uses it, its image file; true once
+    // storage has taken it. The record is taken by value: a caller may pass one of
+    // `records()`, which this call replaces.
+    QCoro::Task<bool> deleteRecord(ClipboardRecord record);
 
     // ---- Todos and QR codes. Each change is shown at once, written at once and taken
     // back when the write is refused or fails. The last deletion of each kind can be

@@ -81,10 +81,15 @@ QCoro::Task<std::optional<std::int64_t>> AppState::deleteRecords(std::vector<Cli
     }
     std::int64_t count = 0;
     for (const ClipboardRecord& record : records) {
-        try {
-            databasePersistence_->deleteRecord(record.id, records_);
-        } catch (...) {
-            reportStoreFailure(AppStateTexts::deletionFailedPrefix, "record deletion", std::current_exception());
+        // The files are left for the orphan sweep that follows.
+        PersistenceResult<bool> deleted = co_await awaitPersistence<bool>([&](PersistenceCompletion<bool> done) {
+            databasePersistence_->deleteRecord(record.id, std::nullopt, std::move(done));
+        });
+        if (!self) {
+            co_return count;
+        }
+        if (!deleted.succeeded()) {
+            reportStoreFailure(AppStateTexts::deletionFailedPrefix, "record deletion", deleted.error());
             break;
         }
         ++count;
@@ -100,26 +105,23 @@ QCoro::Task<std::optional<std::int64_t>> AppState::deleteRecords(std::vector<Cli
     co_return count;
 }
 
-bool AppState::deleteRecord(ClipboardRecord record) {
+QCoro::Task<bool> AppState::deleteRecord(ClipboardRecord record) {
+    QPointer<AppState> self(this);
     if (!persistenceWritesAllowed_) {
         refuseDeletion();
-        return false;
+        co_return false;
     }
-    // Asked before the row goes, and excluding it: a file another record points at stays.
-    bool imageReferenced = true;
-    if (record.imagePath) {
-        try {
-            imageReferenced = databasePersistence_->isImagePathReferenced(*record.imagePath, record.id);
-        } catch (...) {
-            imageReferenced = true;
-        }
+    PersistenceResult<bool> deleted = co_await awaitPersistence<bool>([&](PersistenceCompletion<bool> done) {
+        databasePersistence_->deleteRecord(record.id, record.imagePath, std::move(done));
+    });
+    if (!self) {
+        co_return deleted.succeeded();
     }
-    try {
-        databasePersistence_->deleteRecord(record.id, records_);
-    } catch (...) {
-        reportStoreFailure(AppStateTexts::deletionFailedPrefix, "record deletion", std::current_exception());
-        return false;
+    if (!deleted.succeeded()) {
+        reportStoreFailure(AppStateTexts::deletionFailedPrefix, "record deletion", deleted.error());
+        co_return false;
     }
+    const bool imageReferenced = deleted.value();
 
     std::vector<ClipboardRecord> remaining = records_;
     std::erase_if(remaining, [&](const ClipboardRecord& shown) { return shown.id == record.id; });
@@ -133,7 +135,7 @@ bool AppState::deleteRecord(ClipboardRecord record) {
         removeManagedFile(*record.imagePath, imagesDirectory());
     }
     (void)refreshHistoryPage(std::nullopt);
-    return true;
+    co_return true;
 }
 
 } // namespace tavrilune

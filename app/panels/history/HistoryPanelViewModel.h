@@ -415,6 +415,12 @@ private:
     // Makes the item the target of an inspector form about to open.
     void selectForAction(const HistoryPanelItem& item);
     void deleteRecordFromMenu(const ClipboardRecord& record);
+    // Deletes the record, then selects the first card and says so; a failed deletion
+    // leaves the selection where it was.
+    static QCoro::Task<> runDeleteRecord(QPointer<HistoryPanelViewModel> self, ClipboardRecord record);
+    // What a deletion shows: the first card selected and `done`, or, without it, that
+    // storage failed.
+    void showDeletion(const std::optional<HistoryFeedback>& done);
     void copyQRCodeImage(const QRCodeRecord& code);
     static QCoro::Task<> runDeleteGroup(QPointer<HistoryPanelViewModel> self, Uuid id, std::string name);
     static QCoro::Task<> runConfirmGroupDraft(QPointer<HistoryPanelViewModel> self, HistoryInspectorMode mode,

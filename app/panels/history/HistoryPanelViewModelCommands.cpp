@@ -295,12 +295,7 @@ QCoro::Task<> HistoryPanelViewModel::runDelete(QPointer<HistoryPanelViewModel> s
     if (!self) {
         co_return;
     }
-    if (!count) {
-        self->showFeedback(HistoryFeedback::of(HistoryFeedback::Case::persistenceFailed));
-        co_return;
-    }
-    self->selectFirstRecord();
-    self->showFeedback(HistoryFeedback::historyDeleted(*count));
+    self->showDeletion(count ? std::optional(HistoryFeedback::historyDeleted(*count)) : std::nullopt);
 }
 
 bool HistoryPanelViewModel::deleteSelectedItem() {
@@ -318,14 +313,26 @@ bool HistoryPanelViewModel::deleteSelectedItem() {
             HistoryFeedback::of(appState_.deleteQRCode(*code) ? Case::qrCodeDeleted : Case::persistenceFailed));
         return true;
     }
-    // A failed deletion leaves the selection where it was.
-    if (!appState_.deleteRecord(*item->record())) {
-        showFeedback(HistoryFeedback::of(Case::persistenceFailed));
-        return true;
+    (void)runDeleteRecord(this, *item->record());
+    return true;
+}
+
+QCoro::Task<> HistoryPanelViewModel::runDeleteRecord(QPointer<HistoryPanelViewModel> self, ClipboardRecord record) {
+    const bool deleted = co_await self->appState_.deleteRecord(std::move(record));
+    if (self) {
+        self->showDeletion(deleted ? std::optional(HistoryFeedback::of(HistoryFeedback::Case::recordDeleted))
+                                   : std::nullopt);
+    }
+}
+
+void HistoryPanelViewModel::showDeletion(const std::optional<HistoryFeedback>& done) {
+    if (!done) {
+        // A failed deletion leaves the selection where it was.
+        showFeedback(HistoryFeedback::of(HistoryFeedback::Case::persistenceFailed));
+        return;
     }
     selectFirstRecord();
-    showFeedback(HistoryFeedback::of(Case::recordDeleted));
-    return true;
+    showFeedback(*done);
 }
 
 // ---- Feedback

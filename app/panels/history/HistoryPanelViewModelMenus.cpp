@@ -94,14 +94,7 @@ std::vector<HistoryMenuEntry> HistoryPanelViewModel::recordMenuEntries(const Cli
     return entries;
 }
 
-void HistoryPanelViewModel::deleteRecordFromMenu(const ClipboardRecord& record) {
-    if (!appState_.deleteRecord(record)) {
-        showFeedback(HistoryFeedback::of(HistoryFeedback::Case::persistenceFailed));
-        return;
-    }
-    selectFirstRecord();
-    showFeedback(HistoryFeedback::of(HistoryFeedback::Case::recordDeleted));
-}
+void HistoryPanelViewModel::deleteRecordFromMenu(const ClipboardRecord& record) { (void)runDeleteRecord(this, record); }
 
 std::vector<HistoryMenuEntry> HistoryPanelViewModel::todoMenuEntries(const HistoryPanelItem& item,
                                                                      const TodoItem& todo) {

@@ -55,11 +55,11 @@ std::vector<std::pair<std::string, std::function<std::exception_ptr()>>> everyOp
     return {
         {"verifyCounts", sync([&c] { c.verifyCounts(0, 0, 0); })},
         {"saveSettings", sync([&c] { c.saveSettings(AppSettings::defaults()); })},
-        {"deleteRecord", sync([&c] { c.deleteRecord(uuid(1), {}); })},
         {"upsertRecord", async.operator()<HistoryCleanupPreview>([&c, record](auto done) {
              c.upsertRecord(record, ClipboardHistoryLimits::defaults(), {}, std::nullopt, done);
          })},
         {"updateLastUsed", async.operator()<void>([&c](auto done) { c.updateLastUsed(uuid(1), at(1), done); })},
+        {"deleteRecord", async.operator()<bool>([&c](auto done) { c.deleteRecord(uuid(1), std::nullopt, done); })},
         {"setFavorite", async.operator()<void>([&c](auto done) { c.setFavorite(uuid(1), at(1), done); })},
         {"deleteRecords",
          async.operator()<std::int64_t>([&c](auto done) { c.deleteRecords(HistoryDeletion::all(true), done); })},

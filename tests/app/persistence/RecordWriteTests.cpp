@@ -157,9 +157,9 @@ TEST_F(RecordWriteTest, JSONFavouritesAndSingleDeletion) {
     EXPECT_EQ(jsonRevision(), 2);
 
     // Deleting an unknown id still writes the document.
-    coordinator->deleteRecord(uuid(99), {});
+    ASSERT_TRUE(await<bool>([&](auto done) { coordinator->deleteRecord(uuid(99), std::nullopt, done); }).succeeded());
     EXPECT_EQ(jsonRevision(), 3);
-    coordinator->deleteRecord(uuid(2), {});
+    ASSERT_TRUE(await<bool>([&](auto done) { coordinator->deleteRecord(uuid(2), std::nullopt, done); }).succeeded());
     EXPECT_EQ(ids(stored()), std::vector<Uuid>{uuid(1)});
 }
 
@@ -251,7 +251,7 @@ TEST_F(RecordWriteTest, SQLiteWritesGoThroughTheStore) {
     EXPECT_EQ(
         await<std::int64_t>([&](auto done) { coordinator->deletionCount(HistoryDeletion::all(false), done); }).value(),
         2);
-    coordinator->deleteRecord(uuid(2), {});
+    ASSERT_TRUE(await<bool>([&](auto done) { coordinator->deleteRecord(uuid(2), std::nullopt, done); }).succeeded());
     EXPECT_EQ(
         await<std::int64_t>([&](auto done) { coordinator->deleteRecords(HistoryDeletion::all(false), done); }).value(),
         1);

@@ -282,7 +282,15 @@ TEST(StartupFaults, UnreadableSettingsLeaveTheRecordsReadableButNothingWritable)
         return false;
     };
     EXPECT_TRUE(refused([&] { t.coordinator->saveSettings(AppSettings::defaults()); }));
-    EXPECT_TRUE(refused([&] { t.coordinator->deleteRecord(uuid(1), {}); }));
+    EXPECT_TRUE(refused([&] {
+        std::exception_ptr failure;
+        t.coordinator->deleteRecord(uuid(1), std::nullopt, [&](PersistenceResult<bool> r) { failure = r.error(); });
+        t.coordinator->isUsingSQLite();
+        t.executor.drain();
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }));
     t.coordinator->forceClose();
     // No backup either: the last one with readable settings must survive.
     EXPECT_FALSE(fs::exists(t.file("database.sqlite3.bak")));

@@ -108,14 +108,18 @@ TEST_F(StateFavoritesTest, AnImageFileGoesWithTheLastRecordThatUsesIt) {
     records[1].imagePath = shared.string();
     show(records);
 
-    ASSERT_TRUE(state->deleteRecord(shown(uuid(1))));
+    const auto first = started(state->deleteRecord(shown(uuid(1))));
+    settle();
+    ASSERT_EQ(*first, true);
     EXPECT_TRUE(fs::exists(shared));
     EXPECT_EQ(idsOf(state->records()), (std::vector<Uuid>{uuid(2), uuid(3)}));
     EXPECT_EQ(state->historyTotalCount(), 2);
     EXPECT_EQ(state->historyUsage().recordCount, 2);
 
     // Passed as the store's own element, which the deletion replaces before it removes the file.
-    ASSERT_TRUE(state->deleteRecord(state->records().front()));
+    const auto deleted = started(state->deleteRecord(state->records().front()));
+    settle();
+    ASSERT_EQ(*deleted, true);
     EXPECT_FALSE(fs::exists(shared));
     EXPECT_FALSE(fs::exists(shared.string() + ".pasteboard"));
     EXPECT_FALSE(state->persistenceMessage());
@@ -187,7 +191,7 @@ TEST_F(StateFavoritesTest, UnderTheCorruptionGuardNothingIsMarkedOrDeleted) {
     EXPECT_FALSE(**deleted);
     EXPECT_EQ(state->persistenceMessage(), "数据库处于损坏保护状态，本次删除未写入磁盘。");
     AppStateTestAccess::clearPersistenceMessage(*state);
-    EXPECT_FALSE(state->deleteRecord(before[0]));
+    EXPECT_EQ(*started(state->deleteRecord(before[0])), false);
     EXPECT_EQ(state->persistenceMessage(), "数据库处于损坏保护状态，本次删除未写入磁盘。");
     settle();
 

@@ -23,12 +23,15 @@ TEST_F(HistorySelectionTest, ArrowsMoveWithinTheListAndADeletedCardGivesWayToThe
     EXPECT_EQ(model->selectedItemID(), ID::record(uuid(3))) << "Right at the end stays";
 
     ASSERT_TRUE(model->deleteSelectedItem());
+    settle();
     EXPECT_EQ(model->selectedItemID(), ID::record(uuid(1)));
     EXPECT_EQ(model->feedback(), HistoryFeedback::of(HistoryFeedback::Case::recordDeleted));
 
     model->setSelectedItemID(ID::record(uuid(2)));
     const ClipboardRecord second = state->records()[1];
-    ASSERT_TRUE(state->deleteRecord(second));
+    const auto deleted = started(state->deleteRecord(second));
+    settle();
+    ASSERT_EQ(*deleted, true);
     EXPECT_EQ(model->selectedItemID(), ID::record(uuid(1))) << "deleted elsewhere";
 }
 
