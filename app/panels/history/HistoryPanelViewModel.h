@@ -414,7 +414,6 @@ private:
     std::vector<HistoryMenuEntry> qrCodeMenuEntries(const HistoryPanelItem& item, const QRCodeRecord& code);
     // Makes the item the target of an inspector form about to open.
     void selectForAction(const HistoryPanelItem& item);
-    void deleteRecordFromMenu(const ClipboardRecord& record);
     // Deletes the record, then selects the first card and says so; a failed deletion
     // leaves the selection where it was.
     static QCoro::Task<> runDeleteRecord(QPointer<HistoryPanelViewModel> self, ClipboardRecord record);

@@ -90,11 +90,9 @@ std::vector<HistoryMenuEntry> HistoryPanelViewModel::recordMenuEntries(const Cli
     }
     entries.push_back(destructive(HistoryMenuEntry::action(
         "删除", std::string("trash"),
-        whileAlive(this, [record](HistoryPanelViewModel& model) { model.deleteRecordFromMenu(record); }))));
+        whileAlive(this, [record](HistoryPanelViewModel& model) { (void)runDeleteRecord(&model, record); }))));
     return entries;
 }
-
-void HistoryPanelViewModel::deleteRecordFromMenu(const ClipboardRecord& record) { (void)runDeleteRecord(this, record); }
 
 std::vector<HistoryMenuEntry> HistoryPanelViewModel::todoMenuEntries(const HistoryPanelItem& item,
                                                                      const TodoItem& todo) {

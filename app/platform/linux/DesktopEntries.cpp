@@ -36,22 +36,20 @@ std::optional<DesktopEntry> read(const std::filesystem::path& file) {
     return parse(text.str());
 }
 
-// The desktop files of a data folder's applications folder, in name order: directory
-// order is arbitrary, and sorted the same entry wins every time.
+// The desktop files of a data folder's applications folder.
 std::vector<std::filesystem::path> entryFiles(const std::filesystem::path& dataDirectory) {
-    std::vector<std::filesystem::path> names;
+    std::vector<std::filesystem::path> files;
     std::error_code error;
-    std::filesystem::directory_iterator files(dataDirectory / "applications", error);
+    std::filesystem::directory_iterator listing(dataDirectory / "applications", error);
     if (error) {
-        return names;
+        return files;
     }
-    for (const auto& file : files) {
+    for (const auto& file : listing) {
         if (file.path().extension() == ".desktop") {
-            names.push_back(file.path());
+            files.push_back(file.path());
         }
     }
-    std::sort(names.begin(), names.end());
-    return names;
+    return files;
 }
 
 } // namespace
@@ -130,8 +128,7 @@ DesktopEntryIndex::DesktopEntryIndex(const std::vector<std::filesystem::path>& d
         Folder& folder = folders_.emplace_back();
         for (const std::filesystem::path& file : DesktopEntries::entryFiles(directory)) {
             if (std::optional<DesktopEntry> entry = DesktopEntries::read(file)) {
-                folder.inNameOrder.push_back(file.stem().string());
-                folder.byName.emplace(file.stem().string(), std::move(*entry));
+                folder.emplace(file.stem().string(), std::move(*entry));
             }
         }
     }
@@ -153,14 +150,13 @@ std::optional<DesktopEntry> DesktopEntryIndex::find(const std::string& identity)
     const std::string lower = DesktopEntries::lowered(identity);
     for (const Folder& folder : folders_) {
         for (const std::string& name : {identity, lower}) {
-            if (const auto entry = folder.byName.find(name); entry != folder.byName.end()) {
+            if (const auto entry = folder.find(name); entry != folder.end()) {
                 return entry->second;
             }
         }
     }
     for (const Folder& folder : folders_) {
-        for (const std::string& name : folder.inNameOrder) {
-            const DesktopEntry& entry = folder.byName.at(name);
+        for (const auto& [name, entry] : folder) {
             if (entry.startupWMClass && DesktopEntries::lowered(*entry.startupWMClass) == lower) {
                 return entry;
             }

@@ -56,11 +56,9 @@ public:
     std::optional<DesktopEntry> find(const std::string& identity) const;
 
 private:
-    struct Folder {
-        // By file name without ".desktop".
-        std::map<std::string, DesktopEntry> byName;
-        std::vector<std::string> inNameOrder;
-    };
+    // A data folder's entries by file name without ".desktop", in name order: the same
+    // entry wins a class lookup every time, whatever the directory's order.
+    using Folder = std::map<std::string, DesktopEntry>;
     std::vector<Folder> folders_;
 };
 

@@ -85,13 +85,12 @@ FreedesktopApplicationIcons::FreedesktopApplicationIcons(std::string themeName,
                                                          std::vector<std::filesystem::path> dataDirectories,
                                                          DesktopEntryIndex::Reading desktopEntries)
     : themeName_(std::move(themeName)),
-      dataDirectories_(std::move(dataDirectories)),
       desktopEntries_(desktopEntries.valid() ? std::move(desktopEntries)
-                                             : DesktopEntryIndex::readInBackground(dataDirectories_)) {
+                                             : DesktopEntryIndex::readInBackground(dataDirectories)) {
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
         iconRoots_.push_back(std::filesystem::path(home) / ".icons");
     }
-    for (const auto& directory : dataDirectories_) {
+    for (const auto& directory : dataDirectories) {
         iconRoots_.push_back(directory / "icons");
     }
 }

@@ -54,7 +54,6 @@ private:
 
     std::string themeName_;
     std::vector<std::filesystem::path> iconRoots_;
-    std::vector<std::filesystem::path> dataDirectories_;
     std::mutex mutex_;
     DesktopEntryIndex::Reading desktopEntries_;
     std::map<std::string, std::optional<Theme>> themes_;
