@@ -27,6 +27,18 @@ function(tavrilune_sanitize target)
   endif()
 endfunction()
 
+# An optimised program places the functions it runs while it starts side by side, in the
+# order of app/program/launch-order.txt (written by scripts/launch-order): a launch then
+# maps about a quarter of the program's code instead of nearly all of it. A function the
+# list does not name goes where it would have gone.
+function(tavrilune_launch_order target)
+  if(LLD_PROGRAM AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(order "${PROJECT_SOURCE_DIR}/app/program/launch-order.txt")
+    target_link_options(${target} PRIVATE "LINKER:--symbol-ordering-file=${order}" "LINKER:--no-warn-symbol-ordering")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${order}")
+  endif()
+endfunction()
+
 # One static library per source folder, built from every source in it.
 function(tavrilune_library name folder)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")

@@ -14,6 +14,10 @@ endif()
 find_program(LLD_PROGRAM ld.lld)
 if(LLD_PROGRAM)
   add_link_options(-fuse-ld=lld)
+  # Each function in a section of its own, for the linker to place (tavrilune_launch_order).
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    add_compile_options(-ffunction-sections)
+  endif()
 endif()
 
 # Relative paths in debug information keep object files identical across checkouts.
