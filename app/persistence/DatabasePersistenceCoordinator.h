@@ -132,8 +132,10 @@ public:
 
     // ---- Record writes
 
-    // Synchronous. The collage background path is stored in its short form.
+    // The collage background path is stored in its short form. The first waits for the
+    // store; the second answers later, on the main thread.
     void saveSettings(const AppSettings& settings);
+    void saveSettings(AppSettings settings, PersistenceCompletion<void> completion);
     // The record moves to the top: creation and last use become `date`. An unknown id
     // changes nothing.
     void updateLastUsed(Uuid id, Date date, PersistenceCompletion<void> completion);
@@ -212,6 +214,7 @@ private:
     friend class DatabasePersistenceCoordinatorTestAccess;
     // isImagePathReferenced on the queue's own thread.
     bool isImagePathReferencedOnQueue(const std::string& path, const std::optional<Uuid>& excluding);
+    void saveSettingsOnQueue(const AppSettings& settings);
 
     struct SQLiteBackend {
         std::unique_ptr<SQLiteDatabaseStore> store;

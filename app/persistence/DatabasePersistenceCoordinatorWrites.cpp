@@ -18,15 +18,21 @@ HistoryCleanupPreview jsonEvictionPreview(std::size_t evictedCount) {
 } // namespace
 
 void DatabasePersistenceCoordinator::saveSettings(const AppSettings& settings) {
-    queue_.sync([&] {
-        const AppSettings normalized = normalizedSettingsForSQLite(settings);
-        onWritableBackend([&](SQLiteDatabaseStore& store) { store.saveSettings(normalized); },
-                          [&] {
-                              PersistentDatabase document = workingJSONDocument();
-                              document.settings = PersistentSettings(normalized);
-                              commitJSONDocument(std::move(document));
-                          });
-    });
+    queue_.sync([&] { saveSettingsOnQueue(settings); });
+}
+
+void DatabasePersistenceCoordinator::saveSettings(AppSettings settings, PersistenceCompletion<void> completion) {
+    onQueue<void>([this, settings = std::move(settings)] { saveSettingsOnQueue(settings); }, std::move(completion));
+}
+
+void DatabasePersistenceCoordinator::saveSettingsOnQueue(const AppSettings& settings) {
+    const AppSettings normalized = normalizedSettingsForSQLite(settings);
+    onWritableBackend([&](SQLiteDatabaseStore& store) { store.saveSettings(normalized); },
+                      [&] {
+                          PersistentDatabase document = workingJSONDocument();
+                          document.settings = PersistentSettings(normalized);
+                          commitJSONDocument(std::move(document));
+                      });
 }
 
 void DatabasePersistenceCoordinator::updateLastUsed(Uuid id, Date date, PersistenceCompletion<void> completion) {

@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include <QPointer>
 #include <fmt/format.h>
 
 #include "app/persistence/PersistenceFailureText.h"
@@ -142,11 +143,13 @@ void AppState::runDebouncedSettingsSave(const Uuid& generation) {
     if (settingsSaveID_ != generation || !persistenceWritesAllowed_) {
         return;
     }
-    try {
-        databasePersistence_->saveSettings(settings_);
-    } catch (...) {
-        reportStoreFailure(AppStateTexts::saveFailedPrefix, "settings save", std::current_exception());
-    }
+    // Saved behind whatever the store's queue is doing, without waiting for it; a later
+    // save queues behind this one.
+    databasePersistence_->saveSettings(settings_, [self = QPointer<AppState>(this)](PersistenceResult<void> saved) {
+        if (self && !saved.succeeded()) {
+            self->reportStoreFailure(AppStateTexts::saveFailedPrefix, "settings save", saved.error());
+        }
+    });
     settingsSaveTask_.reset();
 }
 

@@ -158,15 +158,15 @@ TEST_F(StateIngestionTest, OverlappingInsertsPostponeAPendingSettingsSaveToOneSa
     settle();
     ASSERT_EQ(*first, true);
     ASSERT_EQ(*second, true);
-    const int writesAfterInserts = counting->writes(support / "database.json");
+    const int writesAfterInserts = settingsWrites();
 
     scheduler->advance(0.2);
-    EXPECT_EQ(counting->writes(support / "database.json"), writesAfterInserts);
+    EXPECT_EQ(settingsWrites(), writesAfterInserts);
     scheduler->advance(0.1);
-    EXPECT_EQ(counting->writes(support / "database.json"), writesAfterInserts + 1);
+    EXPECT_EQ(settingsWrites(), writesAfterInserts + 1);
     EXPECT_EQ(settingsOnDisk().screenRecordSettings.durationSeconds, 12);
     scheduler->advance(5);
-    EXPECT_EQ(counting->writes(support / "database.json"), writesAfterInserts + 1);
+    EXPECT_EQ(settingsWrites(), writesAfterInserts + 1);
 }
 
 TEST_F(StateIngestionTest, EachBannerStaysFourSecondsUnlessANewerOneReplacesIt) {

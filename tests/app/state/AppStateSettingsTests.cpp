@@ -105,6 +105,8 @@ TEST_F(StateSettingsTest, FailedSavesReportTheFailureAndLogItOnceEach) {
     faults->failCall("writeAtomically", 1, ENOSPC);
     setDuration(2);
     scheduler->advance(0.3);
+    EXPECT_FALSE(state->persistenceMessage()) << "the debounced save does not wait for the store";
+    settle();
     ASSERT_TRUE(state->persistenceMessage());
     EXPECT_THAT(*state->persistenceMessage(), StartsWith("保存失败："));
     EXPECT_THAT(messagesOf(DiagnosticLogCategory::persist), ElementsAre(logged));

@@ -290,11 +290,16 @@ protected:
         state->databasePersistence().adoptSQLiteStore(std::move(store));
     }
 
-    // The settings as the JSON backend last wrote them.
+    // The settings as the JSON backend last wrote them, and how often it wrote, once the
+    // store has done what was queued before (a synchronous job waits for those).
     PersistentSettings settingsOnDisk() {
+        (void)state->databasePersistence().isUsingSQLite();
         return PersistentDatabase::decode(readBytes(support / "database.json")).settings;
     }
-    int settingsWrites() const { return counting->writes(support / "database.json"); }
+    int settingsWrites() {
+        (void)state->databasePersistence().isUsingSQLite();
+        return counting->writes(support / "database.json");
+    }
 
     std::vector<std::string> messagesOf(DiagnosticLogCategory category) const {
         std::vector<std::string> lines;
