@@ -130,27 +130,41 @@ std::vector<xcb_window_t> lineage(xcb_connection_t* connection, xcb_window_t win
     return result;
 }
 
+// Where the keyboard focus is, as far as strokes meant for the target go.
+enum class Focus { onTarget, nowhere, elsewhere, targetGone, unknown };
+
 // Strokes may go out only while the keyboard focus is on the target, inside it, or on
 // the frame the window manager put around it: with the focus anywhere else they would
 // land in a window the user did not choose.
-KeyStrokeOutcome focusOn(xcb_connection_t* connection, xcb_window_t target, xcb_window_t root) {
+Focus focusOn(xcb_connection_t* connection, xcb_window_t target, xcb_window_t root) {
     const std::vector<xcb_window_t> targetLine = lineage(connection, target);
     if (targetLine.empty()) {
-        return KeyStrokeOutcome::targetGone;
+        return Focus::targetGone;
     }
     Pointer<xcb_get_input_focus_reply_t> focus(
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     if (!focus) {
-        return KeyStrokeOutcome::requestFailed;
+        return Focus::unknown;
     }
     const xcb_window_t focused = focus->focus;
     if (focused == XCB_NONE || focused == static_cast<xcb_window_t>(XCB_INPUT_FOCUS_POINTER_ROOT) || focused == root) {
-        return KeyStrokeOutcome::focusMoved;
+        return Focus::nowhere;
     }
     const std::vector<xcb_window_t> focusLine = lineage(connection, focused);
     const bool inside = std::find(focusLine.begin(), focusLine.end(), target) != focusLine.end();
     const bool onFrame = std::find(targetLine.begin(), targetLine.end(), focused) != targetLine.end();
-    return inside || onFrame ? KeyStrokeOutcome::typed : KeyStrokeOutcome::focusMoved;
+    return inside || onFrame ? Focus::onTarget : Focus::elsewhere;
+}
+
+KeyStrokeOutcome outcomeOf(Focus focus) {
+    switch (focus) {
+    case Focus::onTarget: return KeyStrokeOutcome::typed;
+    case Focus::targetGone: return KeyStrokeOutcome::targetGone;
+    case Focus::unknown: return KeyStrokeOutcome::requestFailed;
+    case Focus::nowhere:
+    case Focus::elsewhere: break;
+    }
+    return KeyStrokeOutcome::focusMoved;
 }
 
 // The key of a global hot key, while it is down, holds the keyboard grabbed for the
@@ -158,7 +172,9 @@ KeyStrokeOutcome focusOn(xcb_connection_t* connection, xcb_window_t target, xcb_
 // program rather than to the target. A paste that a hot key started therefore waits for
 // every key but the modifiers to be let go, asking again every few milliseconds on the
 // event loop: a tap takes a tenth of a second, and a key still down after this long is
-// not waited for.
+// not waited for. A window the window manager put in front gets the keyboard focus
+// once its own client has answered the manager, which a busy client does late: while
+// the focus is on no window the strokes wait for it the same way.
 constexpr auto kKeyReleaseWait = std::chrono::seconds(1);
 constexpr auto kKeyReleasePoll = std::chrono::milliseconds(5);
 
@@ -239,8 +255,13 @@ void X11KeySynthesizer::attempt() {
         retry_.start();
         return;
     }
-    if (const KeyStrokeOutcome focus = focusOn(c, target, root_); focus != KeyStrokeOutcome::typed) {
-        finish(focus);
+    const Focus focus = focusOn(c, target, root_);
+    if (focus == Focus::nowhere && std::chrono::steady_clock::now() < pending_->deadline) {
+        retry_.start();
+        return;
+    }
+    if (focus != Focus::onTarget) {
+        finish(outcomeOf(focus));
         return;
     }
     const bool terminal = isTerminalWindow(target);

@@ -41,8 +41,9 @@ private:
 
     bool isTerminalWindow(xcb_window_t window);
     // A key of the hot key that asked for the paste keeps the keyboard grabbed for us
-    // while it is down: the strokes wait, on the event loop, until it is up or until
-    // the pending paste's deadline.
+    // while it is down, and a target put in front takes the focus a moment later: the
+    // strokes wait, on the event loop, until the key is up and the focus is somewhere,
+    // or until the pending paste's deadline.
     void attempt();
     void finish(KeyStrokeOutcome outcome);
 
