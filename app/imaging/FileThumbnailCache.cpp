@@ -19,6 +19,7 @@
 #include "app/imaging/ImageDecoding.h"
 #include "app/imaging/ImagePreviewCache.h"
 #include "app/imaging/SharedInstance.h"
+#include "app/platform/ImageFileReader.h"
 #include "core/clipboard/ClipboardPasteboardSnapshot.h"
 #include "core/support/XdgBaseDirectories.h"
 
@@ -88,7 +89,9 @@ QImage desktopThumbnail(const QString& path) {
             mtimeText->second != std::to_string(info.st_mtim.tv_sec)) {
             continue;
         }
-        const QImage image = QImageReader(thumbnail).read();
+        QImageReader reader;
+        ImageFileReader::open(reader, thumbnail);
+        const QImage image = reader.read();
         if (!image.isNull()) {
             return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         }

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "app/diagnostics/DiagnosticLogger.h"
+#include "app/platform/ImageFileReader.h"
 #include "core/support/XdgBaseDirectories.h"
 
 namespace tavrilune::ImageDecoding {
@@ -69,7 +70,8 @@ QImage decode(const QString& path, int maxPixelSize) {
         return {};
     }
     admitTheHistoryBound();
-    QImageReader reader(path);
+    QImageReader reader;
+    ImageFileReader::open(reader, path);
     reader.setAutoTransform(true);
     const QSize header = reader.size();
     if (!header.isValid() || header.isEmpty()) {

@@ -3,15 +3,15 @@
 #include <QImageReader>
 #include <QPixmap>
 
+#include "app/platform/ImageFileReader.h"
+
 namespace tavrilune::TavriluneBrandAssets {
 
 namespace {
 
-// Read as the PNG it is: a reader left to find the format asks every image plugin
-// first, which loads them all, and the libraries behind them, at launch.
 std::optional<QPixmap> readPNG(const QString& path) {
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
+    QImageReader reader;
+    ImageFileReader::open(reader, path);
     const QImage image = reader.read();
     if (image.isNull()) {
         return std::nullopt;

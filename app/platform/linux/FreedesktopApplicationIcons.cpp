@@ -12,6 +12,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/platform/ImageFileReader.h"
 #include "app/platform/linux/DesktopEntries.h"
 
 namespace tavrilune {
@@ -272,7 +273,8 @@ QImage FreedesktopApplicationIcons::loadIconFile(const QString& path, int pixelS
         renderer.render(&painter, QRectF(QPointF(0, 0), square));
         return image;
     }
-    QImageReader reader(path);
+    QImageReader reader;
+    ImageFileReader::open(reader, path);
     const QSize size = reader.size();
     if (size.isValid() && !size.isEmpty()) {
         reader.setScaledSize(size.scaled(square, Qt::KeepAspectRatio));
