@@ -42,13 +42,14 @@ void FileRecordThumbnail::componentComplete() {
     load();
 }
 
-// The thumbnail belongs to the record identity: a new id starts over, the same id keeps
-// what it has.
+// The thumbnail belongs to the record and its files: a new id or new paths start over
+// (a card may learn its paths after its id), the same keep what they have.
 void FileRecordThumbnail::load() {
-    if (!isComponentComplete() || recordId_ == loadedRecordId_) {
+    if (!isComponentComplete() || (recordId_ == loadedRecordId_ && paths_ == loadedPaths_)) {
         return;
     }
     loadedRecordId_ = recordId_;
+    loadedPaths_ = paths_;
     const quint64 generation = ++generation_;
     if (!thumbnail_.isNull()) {
         thumbnail_ = QImage();

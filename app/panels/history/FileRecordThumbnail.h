@@ -11,9 +11,9 @@
 namespace tavrilune {
 
 // The thumbnail of a file record's first file, fitted with its aspect kept and clipped
-// to a rounded rectangle; nothing until the thumbnail comes. Once per record id it asks,
-// on the thumbnail cache's workers, whether the first file exists and then for its
-// thumbnail at 192 points.
+// to a rounded rectangle; nothing until the thumbnail comes. Once per record id and
+// paths it asks, on the thumbnail cache's workers, whether the first file exists and
+// then for its thumbnail at 192 points.
 class FileRecordThumbnail : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -52,6 +52,7 @@ private:
     QStringList paths_;
     qreal cornerRadius_ = 6;
     QString loadedRecordId_;
+    QStringList loadedPaths_;
     quint64 generation_ = 0;
     QImage thumbnail_;
     // A new record sets its id and its paths one after the other.

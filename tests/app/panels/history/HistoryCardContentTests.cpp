@@ -49,6 +49,26 @@ TEST_F(HistoryCardContentTests, AFileCardReadsFileUntilItsSummaryComes) {
     });
 }
 
+// A card may be handed its record's id on one turn and its files on a later one; the
+// thumbnail follows the files.
+TEST_F(HistoryCardContentTests, AFileThumbnailComesWhenThePathsFollowTheRecordId) {
+    const QByteArray scene = cardScene(96, 96, R"(
+    FileRecordThumbnail { objectName: "thumbnail"; width: 96; height: 96 }
+)");
+    test::render(scene, {96, 96}, [&](QQuickWindow&, QQuickItem& root) {
+        QQuickItem* thumbnail = child(root, "thumbnail");
+        thumbnail->setProperty("recordId", QStringLiteral("A-FILE-RECORD"));
+        QCoreApplication::processEvents();
+        settle();
+        EXPECT_FALSE(thumbnail->property("hasThumbnail").toBool()) << "no files yet";
+
+        thumbnail->setProperty("paths", QStringList{QString::fromStdString(png)});
+        QCoreApplication::processEvents();
+        settle();
+        EXPECT_TRUE(thumbnail->property("hasThumbnail").toBool());
+    });
+}
+
 TEST_F(HistoryCardContentTests, ALinkShowsItsHostAsWrittenOrOnlyItsText) {
     const auto host = [&](const char* url) {
         QString shown;
