@@ -246,12 +246,12 @@ class StoppedWindowManager {
 public:
     explicit StoppedWindowManager(xcb_connection_t* c, xcb_window_t root) {
         const xcb_atom_t check = XcbSupport::internAtoms(c, {"_NET_SUPPORTING_WM_CHECK"}).front();
-        const auto window =
-            XcbSupport::firstCardinal(XcbSupport::awaitProperty(c, XcbSupport::requestProperty(c, root, check)));
-        if (!window) {
+        window_ = XcbSupport::firstCardinal(XcbSupport::awaitProperty(c, XcbSupport::requestProperty(c, root, check)))
+                      .value_or(XCB_NONE);
+        if (window_ == XCB_NONE) {
             return;
         }
-        const xcb_res_client_id_spec_t query{*window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        const xcb_res_client_id_spec_t query{window_, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         XcbSupport::Pointer<xcb_res_query_client_ids_reply_t> reply(
             xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &query), nullptr));
         if (!reply) {
@@ -277,32 +277,44 @@ public:
     StoppedWindowManager& operator=(const StoppedWindowManager&) = delete;
 
     bool stopped() const { return process_ != 0; }
+    // The window the manager names on the root as its own.
+    xcb_window_t window() const { return window_; }
 
 private:
+    xcb_window_t window_ = XCB_NONE;
     pid_t process_ = 0;
 };
 
 // A window put in front gets the keyboard focus once its client has answered the window
-// manager: until then the focus is on no window, and the strokes wait for it.
+// manager. Until then the focus is on no window, or on the manager's own window (where
+// some managers leave it while no client has it), and the strokes wait for it.
 TEST_F(X11PasteTest, StrokesWaitForTheFocusToArriveAtTheWindowInFront) {
-    std::unique_ptr<testing::PeerProcess> peer;
-    const auto field = showField(peer);
-    ASSERT_TRUE(field);
-    const XcbSupport::OwnConnection own = XcbSupport::OwnConnection::open();
-    ASSERT_TRUE(own.connection);
-    xcb_connection_t* c = own.connection.get();
-    const StoppedWindowManager manager(c, own.root);
-    ASSERT_TRUE(manager.stopped());
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
-    XcbSupport::roundTrip(c);
+    for (const bool onManager : {false, true}) {
+        SCOPED_TRACE(onManager ? "focus on the manager's window" : "focus on no window");
+        results.clear();
+        std::unique_ptr<testing::PeerProcess> peer;
+        const auto field = showField(peer);
+        ASSERT_TRUE(field);
+        const XcbSupport::OwnConnection own = XcbSupport::OwnConnection::open();
+        ASSERT_TRUE(own.connection);
+        xcb_connection_t* c = own.connection.get();
+        const StoppedWindowManager manager(c, own.root);
+        ASSERT_TRUE(manager.stopped());
+        const xcb_window_t away = onManager ? manager.window() : XCB_NONE;
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, away, XCB_CURRENT_TIME);
+        XcbSupport::Pointer<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        ASSERT_TRUE(focus);
+        ASSERT_EQ(focus->focus, away);
 
-    paste("after the focus", *field);
-    EXPECT_THAT(results, IsEmpty()) << "the strokes wait while the focus is on no window";
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, field->window, XCB_CURRENT_TIME);
-    XcbSupport::roundTrip(c);
-    ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); }));
-    EXPECT_THAT(results, ElementsAre(PasteResult::pasted()));
-    EXPECT_TRUE(peer->waitForLine("text:after the focus")) << peer->lines().join('\n').toStdString();
+        paste("after the focus", *field);
+        EXPECT_THAT(results, IsEmpty()) << "the strokes wait while the focus is nowhere";
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, field->window, XCB_CURRENT_TIME);
+        XcbSupport::roundTrip(c);
+        ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); }));
+        EXPECT_THAT(results, ElementsAre(PasteResult::pasted()));
+        EXPECT_TRUE(peer->waitForLine("text:after the focus")) << peer->lines().join('\n').toStdString();
+    }
 }
 
 TEST_F(X11PasteTest, FocusTakenByAnotherWindowDuringTheKeyWaitGetsNoStrokes) {

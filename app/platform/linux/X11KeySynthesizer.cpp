@@ -133,10 +133,22 @@ std::vector<xcb_window_t> lineage(xcb_connection_t* connection, xcb_window_t win
 // Where the keyboard focus is, as far as strokes meant for the target go.
 enum class Focus { onTarget, nowhere, elsewhere, targetGone, unknown };
 
+// The window a window manager names on the root as its own. Some managers give it the
+// focus while no client has it.
+xcb_window_t managerWindow(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t supportingCheck) {
+    if (supportingCheck == XCB_NONE) {
+        return XCB_NONE;
+    }
+    return XcbSupport::firstCardinal(
+               XcbSupport::awaitProperty(connection, XcbSupport::requestProperty(connection, root, supportingCheck, 4)))
+        .value_or(XCB_NONE);
+}
+
 // Strokes may go out only while the keyboard focus is on the target, inside it, or on
 // the frame the window manager put around it: with the focus anywhere else they would
-// land in a window the user did not choose.
-Focus focusOn(xcb_connection_t* connection, xcb_window_t target, xcb_window_t root) {
+// land in a window the user did not choose. The focus is nowhere while it is on no
+// window, the root, or the manager's own window.
+Focus focusOn(xcb_connection_t* connection, xcb_window_t target, xcb_window_t root, xcb_window_t manager) {
     const std::vector<xcb_window_t> targetLine = lineage(connection, target);
     if (targetLine.empty()) {
         return Focus::targetGone;
@@ -147,7 +159,8 @@ Focus focusOn(xcb_connection_t* connection, xcb_window_t target, xcb_window_t ro
         return Focus::unknown;
     }
     const xcb_window_t focused = focus->focus;
-    if (focused == XCB_NONE || focused == static_cast<xcb_window_t>(XCB_INPUT_FOCUS_POINTER_ROOT) || focused == root) {
+    if (focused == XCB_NONE || focused == static_cast<xcb_window_t>(XCB_INPUT_FOCUS_POINTER_ROOT) || focused == root ||
+        (manager != XCB_NONE && focused == manager)) {
         return Focus::nowhere;
     }
     const std::vector<xcb_window_t> focusLine = lineage(connection, focused);
@@ -174,7 +187,7 @@ KeyStrokeOutcome outcomeOf(Focus focus) {
 // event loop: a tap takes a tenth of a second, and a key still down after this long is
 // not waited for. A window the window manager put in front gets the keyboard focus
 // once its own client has answered the manager, which a busy client does late: while
-// the focus is on no window the strokes wait for it the same way.
+// the focus is nowhere the strokes wait for it the same way.
 constexpr auto kKeyReleaseWait = std::chrono::seconds(1);
 constexpr auto kKeyReleasePoll = std::chrono::milliseconds(5);
 
@@ -184,6 +197,9 @@ X11KeySynthesizer::X11KeySynthesizer() {
     auto own = XcbSupport::OwnConnection::open();
     connection_ = std::move(own.connection);
     root_ = own.root;
+    if (connection_) {
+        supportingCheckAtom_ = XcbSupport::internAtoms(connection_.get(), {"_NET_SUPPORTING_WM_CHECK"}).front();
+    }
     retry_.setSingleShot(true);
     retry_.setInterval(kKeyReleasePoll);
     QObject::connect(&retry_, &QTimer::timeout, [this] { attempt(); });
@@ -255,7 +271,7 @@ void X11KeySynthesizer::attempt() {
         retry_.start();
         return;
     }
-    const Focus focus = focusOn(c, target, root_);
+    const Focus focus = focusOn(c, target, root_, managerWindow(c, root_, supportingCheckAtom_));
     if (focus == Focus::nowhere && std::chrono::steady_clock::now() < pending_->deadline) {
         retry_.start();
         return;

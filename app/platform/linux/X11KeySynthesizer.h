@@ -49,6 +49,7 @@ private:
 
     XcbSupport::Connection connection_;
     xcb_window_t root_ = XCB_NONE;
+    xcb_atom_t supportingCheckAtom_ = XCB_NONE;
     std::optional<Pending> pending_;
     // The next look at the keyboard while a pending paste waits for released keys.
     QTimer retry_;
