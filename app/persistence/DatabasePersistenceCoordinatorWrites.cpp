@@ -70,7 +70,7 @@ void DatabasePersistenceCoordinator::deleteRecord(Uuid id, std::optional<std::st
                 try {
                     imageReferenced = isImagePathReferencedOnQueue(*imagePath, id);
                 } catch (...) {
-                    imageReferenced = true;
+                    // Still referenced, as far as anyone can tell: the file stays.
                 }
             }
             onWritableBackend([&](SQLiteDatabaseStore& store) { store.deleteRecord(id); },

@@ -1,7 +1,7 @@
 #include "app/platform/ImageFileReader.h"
 
 #include <QByteArrayView>
-#include <QFile>
+#include <QIODevice>
 
 namespace tavrilune::ImageFileReader {
 
@@ -33,9 +33,10 @@ QByteArray formatNamedBy(const QByteArray& head) {
 } // namespace
 
 void open(QImageReader& reader, const QString& path) {
-    QFile file(path);
-    const QByteArray format = file.open(QIODevice::ReadOnly) ? formatNamedBy(file.read(12)) : QByteArray();
     reader.setFileName(path);
+    // The reader's own file, opened here and peeked at, so that the file is opened once.
+    QIODevice* file = reader.device();
+    const QByteArray format = file->open(QIODevice::ReadOnly) ? formatNamedBy(file->peek(12)) : QByteArray();
     reader.setFormat(format);
     reader.setAutoDetectImageFormat(format.isEmpty());
 }

@@ -112,6 +112,15 @@ void AppState::reportStoreFailure(std::string_view failedPrefix, std::string_vie
         fmt::format("{} failed error={}", operation, diagnosticFailureText(failure)));
 }
 
+PersistenceCompletion<void> AppState::reportingStoreFailure(std::string_view failedPrefix, std::string_view operation) {
+    return [self = QPointer<AppState>(this), failedPrefix = std::string(failedPrefix),
+            operation = std::string(operation)](PersistenceResult<void> saved) {
+        if (self && !saved.succeeded()) {
+            self->reportStoreFailure(failedPrefix, operation, saved.error());
+        }
+    };
+}
+
 AppState::BackgroundServices AppState::backgroundServices() const {
     return BackgroundServices{databasePersistence_, services_.fileSystem,   services_.clock,
                               services_.uuidSource, services_.mainExecutor, services_.supportDirectory,

@@ -383,6 +383,9 @@ private:
     // description, and logs the operation ("record save") with the failure's cause.
     void reportStoreFailure(std::string_view failedPrefix, std::string_view operation,
                             const std::exception_ptr& failure);
+    // For a write that nothing waits for: reports its failure the same way when storage
+    // answers, if this state is still there.
+    PersistenceCompletion<void> reportingStoreFailure(std::string_view failedPrefix, std::string_view operation);
 
     // ---- Start-up (AppStateLoad.cpp)
     void publishSnapshot(PersistenceSnapshot snapshot);

@@ -109,11 +109,8 @@ void AppState::markRecordUsed(const Uuid& id) {
     // The card moves up at once and the store follows behind it, so a paste never waits
     // for the store's queue; a failed save is reported, and the next page read shows the
     // stored order again.
-    databasePersistence_->updateLastUsed(id, now, [self = QPointer<AppState>(this)](PersistenceResult<void> saved) {
-        if (self && !saved.succeeded()) {
-            self->reportStoreFailure(AppStateTexts::markUsedFailedPrefix, "last use save", saved.error());
-        }
-    });
+    databasePersistence_->updateLastUsed(id, now,
+                                         reportingStoreFailure(AppStateTexts::markUsedFailedPrefix, "last use save"));
     const auto found =
         std::find_if(records_.begin(), records_.end(), [&](const ClipboardRecord& record) { return record.id == id; });
     if (found != records_.end()) {

@@ -2,7 +2,6 @@
 #include <utility>
 #include <vector>
 
-#include <QPointer>
 #include <fmt/format.h>
 
 #include "app/persistence/PersistenceFailureText.h"
@@ -145,11 +144,8 @@ void AppState::runDebouncedSettingsSave(const Uuid& generation) {
     }
     // Saved behind whatever the store's queue is doing, without waiting for it; a later
     // save queues behind this one.
-    databasePersistence_->saveSettings(settings_, [self = QPointer<AppState>(this)](PersistenceResult<void> saved) {
-        if (self && !saved.succeeded()) {
-            self->reportStoreFailure(AppStateTexts::saveFailedPrefix, "settings save", saved.error());
-        }
-    });
+    databasePersistence_->saveSettings(settings_,
+                                       reportingStoreFailure(AppStateTexts::saveFailedPrefix, "settings save"));
     settingsSaveTask_.reset();
 }
 

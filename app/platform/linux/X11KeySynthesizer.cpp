@@ -147,8 +147,9 @@ xcb_window_t managerWindow(xcb_connection_t* connection, xcb_window_t root, xcb_
 // Strokes may go out only while the keyboard focus is on the target, inside it, or on
 // the frame the window manager put around it: with the focus anywhere else they would
 // land in a window the user did not choose. The focus is nowhere while it is on no
-// window, the root, or the manager's own window.
-Focus focusOn(xcb_connection_t* connection, xcb_window_t target, xcb_window_t root, xcb_window_t manager) {
+// window, the root, or the manager's own window (asked for only when the focus is not
+// the target's, so a paste into a focused window costs no extra round trip).
+Focus focusOn(xcb_connection_t* connection, xcb_window_t target, xcb_window_t root, xcb_atom_t supportingCheck) {
     const std::vector<xcb_window_t> targetLine = lineage(connection, target);
     if (targetLine.empty()) {
         return Focus::targetGone;
@@ -159,14 +160,17 @@ Focus focusOn(xcb_connection_t* connection, xcb_window_t target, xcb_window_t ro
         return Focus::unknown;
     }
     const xcb_window_t focused = focus->focus;
-    if (focused == XCB_NONE || focused == static_cast<xcb_window_t>(XCB_INPUT_FOCUS_POINTER_ROOT) || focused == root ||
-        (manager != XCB_NONE && focused == manager)) {
+    if (focused == XCB_NONE || focused == static_cast<xcb_window_t>(XCB_INPUT_FOCUS_POINTER_ROOT) || focused == root) {
         return Focus::nowhere;
     }
     const std::vector<xcb_window_t> focusLine = lineage(connection, focused);
     const bool inside = std::find(focusLine.begin(), focusLine.end(), target) != focusLine.end();
     const bool onFrame = std::find(targetLine.begin(), targetLine.end(), focused) != targetLine.end();
-    return inside || onFrame ? Focus::onTarget : Focus::elsewhere;
+    if (inside || onFrame) {
+        return Focus::onTarget;
+    }
+    const xcb_window_t manager = managerWindow(connection, root, supportingCheck);
+    return manager != XCB_NONE && focused == manager ? Focus::nowhere : Focus::elsewhere;
 }
 
 KeyStrokeOutcome outcomeOf(Focus focus) {
@@ -271,7 +275,7 @@ void X11KeySynthesizer::attempt() {
         retry_.start();
         return;
     }
-    const Focus focus = focusOn(c, target, root_, managerWindow(c, root_, supportingCheckAtom_));
+    const Focus focus = focusOn(c, target, root_, supportingCheckAtom_);
     if (focus == Focus::nowhere && std::chrono::steady_clock::now() < pending_->deadline) {
         retry_.start();
         return;
