@@ -107,6 +107,8 @@ public:
         root_.reset(MenuBarDropdownContent::make(
             engine_, {state, session_, debounce_, clock_, std::move(fetcher), nullptr, nullptr, nullptr, nullptr}, {}));
         model_ = root_->property("panel").value<MenuBarDropdownModel*>();
+        // Its lists load from the view's first showing on.
+        model_->panelVisibilityChanged(true);
         window_.resize(320, 440);
         root_->setParentItem(window_.contentItem());
         root_->setSize({320, 440});
@@ -151,7 +153,9 @@ private:
 class DropdownModel {
 public:
     explicit DropdownModel(AppState& state)
-        : model_({state, session_, debounce_, clock_, {}, nullptr, nullptr, nullptr, nullptr}, {}) {}
+        : model_({state, session_, debounce_, clock_, {}, nullptr, nullptr, nullptr, nullptr}, {}) {
+        model_.panelVisibilityChanged(true);
+    }
 
     MenuBarDropdownModel& model() { return model_; }
     void search(const std::string& text) {

@@ -140,7 +140,6 @@ MenuBarDropdownModel::MenuBarDropdownModel(Dependencies dependencies, MenuBarDro
     configureFolderGrid();
     rebuildFavoriteRows();
     rebuildTodoAndQRRows();
-    restartReloadIfKeyChanged();
 }
 
 MenuBarDropdownModel::~MenuBarDropdownModel() { reloadStop_.request_stop(); }
@@ -177,6 +176,7 @@ void MenuBarDropdownModel::setSearchText(std::string text) {
     Q_EMIT searchTextChanged();
     if (!searchText_.empty()) {
         setShowsKeyboardSelection(true);
+        appState_.prepareHistorySearch();
     }
     // Each keystroke replaces the pending application; clearing applies at once.
     searchDebounce_.reset();
@@ -323,6 +323,9 @@ void MenuBarDropdownModel::clampSelection() {
 // MARK: Paging
 
 void MenuBarDropdownModel::restartReloadIfKeyChanged() {
+    if (!hasAppeared_) {
+        return;
+    }
     const LoadKey key{std::bit_cast<std::int64_t>(appState_.historyRevision()), appliedQuery_};
     if (loadKey_ == key) {
         return;
@@ -518,6 +521,10 @@ void MenuBarDropdownModel::panelVisibilityChanged(bool visible) {
     if (!visible) {
         folderGrid_->close();
         activatesAfterReload_ = false;
+        return;
+    }
+    if (!std::exchange(hasAppeared_, true)) {
+        restartReloadIfKeyChanged();
     }
 }
 

@@ -281,6 +281,8 @@ public:
 
     // ---- Openings and visibility
 
+    // The paged lists load when the view first shows; from then on every change of the
+    // history or of the applied search loads them anew, shown or hidden.
     Q_INVOKABLE void panelVisibilityChanged(bool visible);
 
     // ---- QML
@@ -389,6 +391,7 @@ private:
     bool activatesAfterReload_ = false;
     std::unique_ptr<ScheduledTask> focusRequest_;
     std::unique_ptr<ScheduledTask> quickTodoFocusRequest_;
+    bool hasAppeared_ = false;
     std::optional<LoadKey> loadKey_;
     std::stop_source reloadStop_;
     std::uint64_t nextLoadID_ = 0;

@@ -76,6 +76,8 @@ protected:
             return {};
         }
         auto* panel = root->property("panel").value<MenuBarDropdownModel*>();
+        // Its lists load from the view's first showing on.
+        root->setProperty("isPanelVisible", true);
         if (!heldFetches) {
             settle();
         }
@@ -84,7 +86,6 @@ protected:
         }
         root->setParentItem(window.contentItem());
         root->setSize({320, 440});
-        root->setProperty("isPanelVisible", true);
         window.show();
         QCoreApplication::processEvents();
         // Tab content the model replaced before the view showed is gone, not only hidden.

@@ -121,6 +121,29 @@ TEST_F(DropdownStateTest, AReloadLoadsFavouritesTextAndImagesInTurnThenTheOpenFo
     EXPECT_EQ(panel.folderGrid().members().size(), 2u);
 }
 
+TEST_F(DropdownStateTest, TheListsLoadWhenTheViewFirstShowsAndThenFollowTheHistoryWhileHidden) {
+    useSQLiteBackend(textRecords(3));
+    MenuBarDropdownModel& panel = makeModel(true, false);
+    const ClipboardGroup folder = makeFolder("工作", {});
+    auto added = started(state->setGroupMembership({uuid(1)}, folder.id, true));
+    settle();
+    EXPECT_TRUE(fetches.asked.empty()) << "a list loaded before the view ever showed";
+
+    panel.panelVisibilityChanged(true);
+    ASSERT_EQ(fetches.asked.size(), 1u);
+    answerReload(3);
+    EXPECT_EQ(panel.page(PagedTab::text).records.size(), 3u);
+
+    panel.panelVisibilityChanged(false);
+    panel.panelVisibilityChanged(true);
+    EXPECT_EQ(fetches.asked.size(), 3u) << "showing again with the same history loaded anew";
+    panel.panelVisibilityChanged(false);
+    auto removed = started(state->setGroupMembership({uuid(1)}, folder.id, false));
+    settle();
+    ASSERT_EQ(fetches.asked.size(), 4u) << "the hidden view missed a change of the history";
+    EXPECT_TRUE(fetches.asked[3].favoritesOnly);
+}
+
 TEST_F(DropdownStateTest, DeleteAllAsksAboutTheTabsOwnRecordsAndNothingOnTodosAndQRCodes) {
     MenuBarDropdownModel& panel = makeModel();
     struct Case {

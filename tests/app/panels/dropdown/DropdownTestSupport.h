@@ -108,9 +108,9 @@ protected:
     }
 
     // With `held` the model's page requests wait for the test; otherwise they go to the
-    // store.
+    // store. With `shown` the view has shown once, as its lists load only from then on.
     // The store is an empty SQLite file unless the test chose its records first.
-    MenuBarDropdownModel& makeModel(bool held = true) {
+    MenuBarDropdownModel& makeModel(bool held = true, bool shown = true) {
         if (!state->databasePersistence().isUsingSQLite()) {
             useSQLiteBackend();
         }
@@ -124,6 +124,9 @@ protected:
                                                held ? fetches.fetcher() : MenuBarDropdownModel::PageFetcher{},
                                                &clipboard, files, pinning, urls},
             std::move(callbacks));
+        if (shown) {
+            model->panelVisibilityChanged(true);
+        }
         return *model;
     }
 
