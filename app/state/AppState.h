@@ -185,6 +185,10 @@ public:
     std::function<bool(const HotKeyAssignmentSet&)> onHotKeysRequested;
 
     DatabasePersistenceCoordinator& databasePersistence() { return *databasePersistence_; }
+    // Has the store read what a search needs of every record, once, as the user first
+    // types a search: the pause before the search applies covers most of the read, and
+    // a history never searched never holds it.
+    void prepareHistorySearch();
     ScreenshotSnapshotStore& screenshotSnapshotStore() { return *screenshotSnapshotStore_; }
     // For work off the main thread: it keeps the store and its file system alive.
     std::shared_ptr<ScreenshotSnapshotStore> sharedScreenshotSnapshotStore() const { return screenshotSnapshotStore_; }
@@ -511,6 +515,7 @@ private:
     std::shared_ptr<DatabasePersistenceCoordinator> databasePersistence_;
     std::shared_ptr<ScreenshotSnapshotStore> screenshotSnapshotStore_;
     bool persistenceWritesAllowed_ = true;
+    bool historySearchPrepared_ = false;
     std::unique_ptr<ScheduledTask> settingsSaveTask_;
     Uuid settingsSaveID_;
     std::int64_t recordInsertDepth_ = 0;

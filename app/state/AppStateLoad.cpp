@@ -93,8 +93,12 @@ void AppState::publishSnapshot(PersistenceSnapshot snapshot) {
     scheduleManagedStorageMaintenance(!usingSQLite);
     scheduleHistoryMaintenance();
     (void)refreshGroups();
-    // The first search of a large history would otherwise begin by reading every record.
-    databasePersistence_->prepareHistorySearch();
+}
+
+void AppState::prepareHistorySearch() {
+    if (!std::exchange(historySearchPrepared_, true)) {
+        databasePersistence_->prepareHistorySearch();
+    }
 }
 
 void AppState::persistResolvedHotKeyConflictsIfNeeded() {

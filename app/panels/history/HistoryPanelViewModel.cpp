@@ -151,6 +151,9 @@ void HistoryPanelViewModel::setSearchText(std::string text) {
         return;
     }
     searchText_ = std::move(text);
+    if (!searchText_.empty()) {
+        appState_.prepareHistorySearch();
+    }
     Q_EMIT searchTextChanged();
 }
 
