@@ -417,11 +417,10 @@ void ResidentAfterFirstUse(benchmark::State& state) {
 BENCHMARK(ResidentAfterFirstUse)->Arg(10'000)->Iterations(3)->Unit(benchmark::kSecond);
 
 // Arg: the number of long texts (of 900 KB each) among 10,000 texts. What storing them
-// costs in memory: the resident memory after launching (the history panel prewarmed,
-// the dropdown's pages read) and once the card panel has shown them, against a history
-// of as many short texts, per MB of long text stored. The copies a history keeps of a
-// text (its window, each panel's page, what the search reads, the views' previews)
-// show here.
+// costs in memory: the resident memory after launching (the history panel prewarmed)
+// and once the card panel has shown them, against a history of as many short texts,
+// per MB of long text stored. The copies a history keeps of a text (its window, each
+// panel's page, the views' previews) show here.
 void ResidentPerStoredMegabyte(benchmark::State& state) {
     if (std::getenv("DISPLAY") == nullptr) {
         state.SkipWithError("needs an X display: run it under scripts/x11-session");
