@@ -88,8 +88,9 @@ public:
                                     [](DiagnosticLogLevel, DiagnosticLogCategory, std::string_view) {}};
         state_ = std::make_unique<AppState>(std::make_shared<FakeLoginItemService>(), std::move(services));
         state_->databasePersistence().adoptSQLiteStore(database_.takeStore());
-        // As the program does once it has loaded.
-        state_->databasePersistence().prepareHistorySearch();
+        // As the first keystroke of a search does, so that the searches timed find the
+        // keys read.
+        state_->prepareHistorySearch();
     }
 
     AppState& state() { return *state_; }

@@ -111,8 +111,9 @@ public:
         files_ = services.fileSystem;
         state_ = std::make_unique<AppState>(std::make_shared<FakeLoginItemService>(), std::move(services));
         state_->databasePersistence().adoptSQLiteStore(database_.takeStore());
-        // As the program does once it has loaded.
-        state_->databasePersistence().prepareHistorySearch();
+        // As the first keystroke of a search does, so that the searches timed find the
+        // keys read.
+        state_->prepareHistorySearch();
         // The generated records are years old and fill more than the default text budget:
         // nothing but the record limit may evict.
         state_->updateSettings([](AppSettings& settings) {
