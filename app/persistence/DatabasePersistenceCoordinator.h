@@ -170,6 +170,9 @@ public:
     // else to do, so that the first search does not wait for it. A failure is left for
     // that search to meet.
     void prepareHistorySearch();
+    // Has the store hand back the database pages it keeps cached; `completion` hears
+    // once they are gone.
+    void releaseCachedPages(PersistenceCompletion<void> completion);
 
     // ---- The history budget (asynchronous)
 

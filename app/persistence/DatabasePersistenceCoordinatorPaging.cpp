@@ -114,6 +114,11 @@ void DatabasePersistenceCoordinator::prepareHistorySearch() {
         {});
 }
 
+void DatabasePersistenceCoordinator::releaseCachedPages(PersistenceCompletion<void> completion) {
+    onQueue<void>([this] { onBackend([](SQLiteDatabaseStore& store) { store.releaseCachedPages(); }, [] {}); },
+                  std::move(completion));
+}
+
 void DatabasePersistenceCoordinator::fetchUsage(PersistenceCompletion<HistoryUsage> completion) {
     onQueue<HistoryUsage>(
         [this] {

@@ -678,6 +678,12 @@ private:
                 }
             }
         });
+        // The store's cached pages are freed on its queue; their memory goes back once
+        // that job is done.
+        idleRelease_->addStep([this] {
+            appState_->databasePersistence().releaseCachedPages(
+                [](const PersistenceResult<void>&) { IdleMemoryRelease::returnFreedPages(); });
+        });
         // Last: the pages the steps above freed go back to the system.
         idleRelease_->addStep(IdleMemoryRelease::returnFreedPages);
         if (hooks.didReleaseMemory) {

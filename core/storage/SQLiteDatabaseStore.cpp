@@ -466,11 +466,16 @@ void SQLiteDatabaseStore::unmapFileAfterSearches() {
 
 void SQLiteDatabaseStore::integrityCheck() {
     unmapFileAfterSearches();
-    SQLiteStatement statement(requireConnection(), "PRAGMA integrity_check");
-    if (!statement.step()) {
-        throw SQLiteDatabaseError::invalidRow("empty result");
+    std::string verdict;
+    {
+        SQLiteStatement statement(requireConnection(), "PRAGMA integrity_check");
+        if (!statement.step()) {
+            throw SQLiteDatabaseError::invalidRow("empty result");
+        }
+        verdict = statement.row().text(0);
     }
-    const std::string verdict = statement.row().text(0);
+    // The check read every page; the next statements need few of them.
+    releaseCachedPages();
     if (verdict != "ok") {
         throw SQLiteDatabaseError::migrationVerificationFailed(verdict);
     }
@@ -506,6 +511,8 @@ void SQLiteDatabaseStore::makeBackup() {
         // Owner-only before SQLite writes a single page into it.
         fileSystem_.createExclusive(temporary, kFileMode)->close();
         copyDatabase(source, temporary);
+        // The copy read every page; the next statements need few of them.
+        releaseCachedPages();
         fileSystem_.setMode(temporary, kFileMode);
         if (fileSystem_.status(backup)) {
             fileSystem_.moveNoReplace(backup, setAside);
@@ -535,6 +542,12 @@ void SQLiteDatabaseStore::makeBackup() {
     lastBackupDate_ = clock_.now();
     changesSinceBackup_ = 0;
     lastBackupError_ = nullptr;
+}
+
+void SQLiteDatabaseStore::releaseCachedPages() {
+    if (database_) {
+        ::sqlite3_db_release_memory(database_.get());
+    }
 }
 
 void SQLiteDatabaseStore::ensureBackupIfNeeded() {

@@ -167,6 +167,8 @@ public:
     void makeBackup();
     // Adopts a usable backup younger than a day, else makes a new one.
     void ensureBackupIfNeeded();
+    // Hands back the pages SQLite keeps cached that no statement is using.
+    void releaseCachedPages();
     // The failure of the latest backup the rule attempted after a committed write;
     // cleared by the next successful backup.
     std::exception_ptr lastBackupError() const { return lastBackupError_; }

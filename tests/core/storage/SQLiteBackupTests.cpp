@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "core/support/fake/FaultInjectingFileSystem.h"
 #include "tests/core/storage/StorageTestSupport.h"
@@ -371,9 +372,12 @@ TEST_F(SQLiteBackupTest, PassesOverTheWholeFileAfterASearchLeaveNoneOfItResident
         auto store = makeStore();
         store->open();
         store->prepareSearchKeys(); // maps the file for the searches to come
+        const sqlite3_int64 heldBefore = sqlite3_memory_used();
         pass(*store);
-        // 4 MB of pages went through the pass.
+        // 4 MB of pages went through the pass: neither the map nor SQLite's page cache
+        // keeps them.
         EXPECT_LT(residentKilobytesOfMapped(databasePath()), 256);
+        EXPECT_LT(sqlite3_memory_used() - heldBefore, 256 * 1024);
         EXPECT_NO_THROW(store->prepareSearchKeys());
     }
 }
