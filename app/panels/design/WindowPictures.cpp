@@ -90,14 +90,24 @@ void giveUp(QQuickWindow& window) {
         layer->setProperty("enabled", false);
         state.layers.emplace_back(layer);
     }
-    for (const QPointer<QQuickItem>& piece : pieces) {
-        if (piece) {
-            repaint(piece);
-            piece->setFlag(QQuickItem::ItemHasContents, false);
+    // A grab lays the window out before it syncs: a view that had fallen behind its
+    // model makes its new delegates then, and that sync paints them. Theirs go in a
+    // further round.
+    std::size_t givenUp = 0;
+    for (int round = 0; round < 3 && givenUp < pieces.size(); ++round) {
+        for (std::size_t index = givenUp; index < pieces.size(); ++index) {
+            if (QQuickItem* piece = pieces[index]) {
+                repaint(piece);
+                piece->setFlag(QQuickItem::ItemHasContents, false);
+            }
         }
-    }
-    if (!pieces.empty()) {
+        givenUp = pieces.size();
         (void)window.grabWindow();
+        forEachItem(window.contentItem(), [&](QQuickItem* item) {
+            if (holdsPicture(item)) {
+                pieces.emplace_back(item);
+            }
+        });
     }
     for (const QPointer<QQuickItem>& piece : pieces) {
         if (piece) {

@@ -2,6 +2,8 @@
 #include <QPainter>
 #include <QQuickPaintedItem>
 #include <QQuickWindow>
+#include <QSGNode>
+#include <QtQml/qqml.h>
 #include <gtest/gtest.h>
 
 #include "DesignTestSupport.h"
@@ -51,6 +53,27 @@ Rectangle {
 }
 )";
 
+// A painted piece that marks the node holding its picture, so that a test can count the
+// pictures the scene graph keeps.
+class MarkedPiece : public QQuickPaintedItem {
+public:
+    void paint(QPainter* painter) override { painter->fillRect(boundingRect(), QColor(20, 120, 140)); }
+
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override {
+        QSGNode* node = QQuickPaintedItem::updatePaintNode(old, data);
+        if (node != nullptr && node->childCount() == 0) {
+            node->appendChildNode(new Marker);
+        }
+        return node;
+    }
+
+    struct Marker : QSGNode {
+        Marker() { ++held; }
+        ~Marker() override { --held; }
+    };
+    static inline int held = 0;
+};
+
 class WindowPicturesTests : public ::testing::Test {
 protected:
     void SetUp() override { CountingPiece::paintings = 0; }
@@ -91,6 +114,47 @@ TEST_F(WindowPicturesTests, AHiddenWindowGivesUpItsPicturesAndShowsTheSameSceneA
     EXPECT_EQ(again, shown.convertToFormat(QImage::Format_ARGB32));
     test::keepRender(shown, QStringLiteral("window-pictures-before-release"));
     test::keepRender(again, QStringLiteral("window-pictures-after-release"));
+}
+
+// The card rail's list makes the cards of records added while it was hidden as the
+// window is laid out, which a grab does before it syncs.
+TEST_F(WindowPicturesTests, DelegatesMadeWhileGivingUpGiveUpTheirPicturesToo) {
+    qmlRegisterType<MarkedPiece>("WindowPicturesTest", 1, 0, "MarkedPiece");
+    const QByteArray scene = R"(
+import QtQuick
+import WindowPicturesTest
+
+ListView {
+    width: 320; height: 40
+    orientation: ListView.Horizontal
+    model: ListModel { id: cards; ListElement { n: 0 } ListElement { n: 1 } }
+    delegate: MarkedPiece { width: 30; height: 30 }
+    function addThree() { for (let i = 2; i < 5; ++i) cards.append({ n: i }) }
+}
+)";
+    int heldWhileShown = 0;
+    int heldWhenGivenUp = 0;
+    int heldWhenShownAgain = 0;
+    const QImage again = test::render(scene, {320, 40}, [&](QQuickWindow& window, QQuickItem& list) {
+        WindowPictures::willShow(window);
+        (void)window.grabWindow();
+        heldWhileShown = MarkedPiece::held;
+
+        window.hide();
+        QMetaObject::invokeMethod(&list, "addThree");
+        WindowPictures::giveUp(window);
+        heldWhenGivenUp = MarkedPiece::held;
+
+        WindowPictures::willShow(window);
+        window.show();
+        (void)window.grabWindow();
+        heldWhenShownAgain = MarkedPiece::held;
+    });
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(heldWhileShown, 2);
+    EXPECT_EQ(heldWhenGivenUp, 0);
+    EXPECT_EQ(heldWhenShownAgain, 5);
+    EXPECT_EQ(again.pixelColor(4 * 30 + 15, 15), QColor(20, 120, 140));
 }
 
 TEST_F(WindowPicturesTests, AWindowThatNeverShowedIsLeftAlone) {
