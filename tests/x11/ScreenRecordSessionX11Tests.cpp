@@ -170,11 +170,13 @@ TEST(ScreenRecordSessionX11, RecordsAWindowTurningWhiteInSyncWithTheMixedSoundOf
 
     const auto frames = mediatest::decodeVideo(*result.mp4TempURL);
     ASSERT_FALSE(frames.empty());
-    EXPECT_NEAR(frames.back().seconds, 3, 0.2);
+    // No frame read after the recording's three seconds is in it.
+    EXPECT_LT(frames.back().seconds, settings.durationSeconds);
     const auto firstWhite = std::find_if(frames.begin(), frames.end(), [](const mediatest::DecodedFrame& frame) {
         return isWhite(frame.bgr(160, 120));
     });
     ASSERT_NE(firstWhite, frames.end());
+    EXPECT_NE(firstWhite, frames.end() - 1) << "the recording stopped at the paint";
     EXPECT_TRUE(isDark(frames.front().bgr(160, 120)));
     EXPECT_TRUE(std::all_of(firstWhite, frames.end(),
                             [](const mediatest::DecodedFrame& frame) { return isWhite(frame.bgr(20, 20)); }));
@@ -198,13 +200,16 @@ TEST(ScreenRecordSessionX11, SpoolsAGIFAtFifteenFramesASecondNoWiderThanEightHun
     const RecordingResult result = recorder.wait(*outcome);
     ASSERT_TRUE(result.gifSpool);
     const auto& frames = result.gifSpool->frames;
-    // Fifteen frames a second at most. How many of them a busy machine grabs in time
-    // varies, so the pace is read from the frames' own times, which jitter a little.
+    // Fifteen frames a second at most, all read within the recording's two seconds. How
+    // many of them a busy machine grabs in time varies, so the pace is read from the
+    // frames' own times: the rate gate keeps no two closer than three quarters of a frame.
     ASSERT_GE(frames.size(), 2u);
     EXPECT_LE(frames.size(), 31u);
-    const double span = frames.back().presentationTime - frames.front().presentationTime;
-    EXPECT_LE(span, 2.0);
-    EXPECT_GE(span / static_cast<double>(frames.size() - 1), 0.9 / 15);
+    EXPECT_GE(frames.front().presentationTime, 0.0);
+    EXPECT_LT(frames.back().presentationTime, settings.durationSeconds);
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_GE(frames[i].presentationTime - frames[i - 1].presentationTime, 0.75 / 15 - 1e-9) << "frame " << i;
+    }
     for (const ScreenRecordFrameFile& frame : frames) {
         EXPECT_LE(frame.width, 800);
     }

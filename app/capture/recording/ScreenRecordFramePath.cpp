@@ -77,6 +77,10 @@ void acceptFrame(ScreenRecordFrameBuffer& buffer, const Clock& clock, const Regi
         if (!buffer.running || buffer.streamID != frame.generation) {
             return;
         }
+        // Not a frame of the recording, so none it lost either.
+        if (const double elapsed = now - buffer.startedAt; elapsed < 0 || elapsed >= buffer.duration) {
+            return;
+        }
         encoder = buffer.encoder.lock();
         spool = buffer.gifSpool.lock();
         overlay = buffer.overlay.lock();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,9 @@ struct ScreenRecordFrameBuffer {
     // Seconds since the start of the last kept frame; negative before the first.
     double lastAcceptedTime = -1;
     double startedAt = 0;
+    // The recording's length: a frame read before its start or at its end or later shows
+    // the screen outside it.
+    double duration = std::numeric_limits<double>::infinity();
     double minInterval = 1.0 / 15;
     double selectionWidth = 1;
     double selectionHeight = 1;

@@ -541,6 +541,7 @@ void ScreenRecordSession::State::beginRecording(const ScreenRecordCapturePlan& p
     {
         std::lock_guard guard(buffer->lock);
         buffer->startedAt = startedAt;
+        buffer->duration = std::max(settings.durationSeconds, kShortestDeadline);
         buffer->minInterval = minFrameInterval;
         buffer->selectionWidth = selection.width;
         buffer->selectionHeight = selection.height;
@@ -595,7 +596,8 @@ void ScreenRecordSession::State::startDurationAndProgress(double duration, std::
     durationTask.reset();
     progressTask.reset();
     const double wait = std::max(duration, kShortestDeadline);
-    const double deadline = services.clock->monotonicSeconds() + wait;
+    // The recording's length counts from its start, as its frames' times do.
+    const double deadline = startedAt + wait;
     sessionDeadline = deadline;
     const std::weak_ptr<State> weak = weak_from_this();
     progressTask = services.scheduler->scheduleRepeating(kProgressInterval, 0, [weak, id, duration, deadline] {
