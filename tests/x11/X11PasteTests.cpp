@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <xcb/res.h>
 
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/clipboard/PasteController.h"
@@ -20,6 +22,7 @@
 #include "app/platform/linux/X11Pasteboard.h"
 #include "app/platform/linux/X11WindowServer.h"
 #include "app/platform/linux/XcbGlobalHotKeyBackend.h"
+#include "app/platform/linux/XcbSupport.h"
 #include "core/support/fake/ManualClock.h"
 #include "tests/app/clipboard/ClipboardTestSupport.h"
 #include "tests/core/storage/StorageTestSupport.h"
@@ -31,10 +34,12 @@
 namespace tavrilune {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using testing::processEventsUntil;
 using testing::startClipboardPeer;
 using ::testing::StartsWith;
@@ -92,7 +97,10 @@ protected:
     std::shared_ptr<ManualClock> traceClock = std::make_shared<ManualClock>();
     std::shared_ptr<QtScheduler> scheduler = std::make_shared<QtScheduler>();
     std::shared_ptr<X11WindowServer> windows;
-    std::shared_ptr<X11KeySynthesizer> keys = std::make_shared<X11KeySynthesizer>();
+    // The strokes' wait for released keys and for the focus ends only when a test moves
+    // this clock, so a loaded machine never runs it out.
+    std::shared_ptr<ManualClock> keyClock = std::make_shared<ManualClock>();
+    std::shared_ptr<X11KeySynthesizer> keys = std::make_shared<X11KeySynthesizer>(keyClock);
     std::shared_ptr<X11Pasteboard> pasteboard;
     std::unique_ptr<ClipboardCoordinator> coordinator;
     std::unique_ptr<PasteController> controller;
@@ -234,6 +242,111 @@ TEST_F(X11PasteTest, TargetClosedWhileTheKeyIsHeldGetsNothingAndTheWindowInFront
     xdotool({"type", "!"});
     EXPECT_TRUE(other->waitForLine("text:!")) << "the keyboard works and nothing was pasted first";
     EXPECT_FALSE(other->hasLine("text:never typed"));
+}
+
+// Holds the display's window manager stopped while it lives, so that the keyboard
+// focus goes only where the test puts it. The manager is the client that made the
+// window it names on the root.
+class StoppedWindowManager {
+public:
+    explicit StoppedWindowManager(xcb_connection_t* c, xcb_window_t root) {
+        const xcb_atom_t check = XcbSupport::internAtoms(c, {"_NET_SUPPORTING_WM_CHECK"}).front();
+        window_ = XcbSupport::firstCardinal(XcbSupport::awaitProperty(c, XcbSupport::requestProperty(c, root, check)))
+                      .value_or(XCB_NONE);
+        if (window_ == XCB_NONE) {
+            return;
+        }
+        const xcb_res_client_id_spec_t query{window_, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        XcbSupport::Pointer<xcb_res_query_client_ids_reply_t> reply(
+            xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &query), nullptr));
+        if (!reply) {
+            return;
+        }
+        for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0;
+             xcb_res_client_id_value_next(&it)) {
+            if (xcb_res_client_id_value_value_length(it.data) >= 1) {
+                const auto process = static_cast<pid_t>(*xcb_res_client_id_value_value(it.data));
+                if (::kill(process, SIGSTOP) == 0) {
+                    process_ = process;
+                }
+                return;
+            }
+        }
+    }
+    ~StoppedWindowManager() {
+        if (process_ != 0) {
+            ::kill(process_, SIGCONT);
+        }
+    }
+    StoppedWindowManager(const StoppedWindowManager&) = delete;
+    StoppedWindowManager& operator=(const StoppedWindowManager&) = delete;
+
+    bool stopped() const { return process_ != 0; }
+    // The window the manager names on the root as its own.
+    xcb_window_t window() const { return window_; }
+
+private:
+    xcb_window_t window_ = XCB_NONE;
+    pid_t process_ = 0;
+};
+
+// A window put in front gets the keyboard focus once its client has answered the window
+// manager. Until then the focus is on no window, or on the manager's own window (where
+// some managers leave it while no client has it), and the strokes wait for it.
+TEST_F(X11PasteTest, StrokesWaitForTheFocusToArriveAtTheWindowInFront) {
+    for (const bool onManager : {false, true}) {
+        SCOPED_TRACE(onManager ? "focus on the manager's window" : "focus on no window");
+        results.clear();
+        std::unique_ptr<testing::PeerProcess> peer;
+        const auto field = showField(peer);
+        ASSERT_TRUE(field);
+        const XcbSupport::OwnConnection own = XcbSupport::OwnConnection::open();
+        ASSERT_TRUE(own.connection);
+        xcb_connection_t* c = own.connection.get();
+        const StoppedWindowManager manager(c, own.root);
+        ASSERT_TRUE(manager.stopped());
+        const xcb_window_t away = onManager ? manager.window() : XCB_NONE;
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, away, XCB_CURRENT_TIME);
+        XcbSupport::Pointer<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        ASSERT_TRUE(focus);
+        ASSERT_EQ(focus->focus, away);
+
+        paste("after the focus", *field);
+        EXPECT_THAT(results, IsEmpty()) << "the strokes wait while the focus is nowhere";
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, field->window, XCB_CURRENT_TIME);
+        XcbSupport::roundTrip(c);
+        ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); }));
+        EXPECT_THAT(results, ElementsAre(PasteResult::pasted()));
+        EXPECT_TRUE(peer->waitForLine("text:after the focus")) << peer->lines().join('\n').toStdString();
+    }
+}
+
+// The wait is bounded: a focus that never arrives ends the paste after a second of the
+// strokes' clock, and nothing is typed when it comes later.
+TEST_F(X11PasteTest, AFocusThatNeverArrivesEndsTheWaitWithNothingTyped) {
+    std::unique_ptr<testing::PeerProcess> peer;
+    const auto field = showField(peer);
+    ASSERT_TRUE(field);
+    const XcbSupport::OwnConnection own = XcbSupport::OwnConnection::open();
+    ASSERT_TRUE(own.connection);
+    xcb_connection_t* c = own.connection.get();
+    const StoppedWindowManager manager(c, own.root);
+    ASSERT_TRUE(manager.stopped());
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    XcbSupport::roundTrip(c);
+
+    paste("never typed", *field);
+    EXPECT_THAT(results, IsEmpty());
+    keyClock->advance(1);
+    ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); }));
+    EXPECT_THAT(results, Not(Contains(PasteResult::pasted())));
+
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, field->window, XCB_CURRENT_TIME);
+    XcbSupport::roundTrip(c);
+    paste("typed later", *field);
+    ASSERT_TRUE(peer->waitForLine("text:typed later")) << peer->lines().join('\n').toStdString();
+    EXPECT_FALSE(peer->hasLine("text:never typed"));
 }
 
 TEST_F(X11PasteTest, FocusTakenByAnotherWindowDuringTheKeyWaitGetsNoStrokes) {

@@ -192,12 +192,12 @@ KeyStrokeOutcome outcomeOf(Focus focus) {
 // not waited for. A window the window manager put in front gets the keyboard focus
 // once its own client has answered the manager, which a busy client does late: while
 // the focus is nowhere the strokes wait for it the same way.
-constexpr auto kKeyReleaseWait = std::chrono::seconds(1);
+constexpr double kKeyReleaseWaitSeconds = 1;
 constexpr auto kKeyReleasePoll = std::chrono::milliseconds(5);
 
 } // namespace
 
-X11KeySynthesizer::X11KeySynthesizer() {
+X11KeySynthesizer::X11KeySynthesizer(std::shared_ptr<const Clock> clock) : clock_(std::move(clock)) {
     auto own = XcbSupport::OwnConnection::open();
     connection_ = std::move(own.connection);
     root_ = own.root;
@@ -248,7 +248,7 @@ void X11KeySynthesizer::postPaste(const RunningApplication& target, std::functio
         completion(KeyStrokeOutcome::requestFailed);
         return;
     }
-    pending_ = Pending{target.window, std::chrono::steady_clock::now() + kKeyReleaseWait, std::move(completion)};
+    pending_ = Pending{target.window, clock_->monotonicSeconds() + kKeyReleaseWaitSeconds, std::move(completion)};
     attempt();
 }
 
@@ -271,12 +271,13 @@ void X11KeySynthesizer::attempt() {
     xcb_connection_t* c = connection_.get();
     const xcb_window_t target = pending_->target;
     const KeyboardState keyboard = readKeyboard(c);
-    if (keyboard.holdsKeyOtherThanModifiers() && std::chrono::steady_clock::now() < pending_->deadline) {
+    const bool mayWait = clock_->monotonicSeconds() < pending_->deadline;
+    if (keyboard.holdsKeyOtherThanModifiers() && mayWait) {
         retry_.start();
         return;
     }
     const Focus focus = focusOn(c, target, root_, supportingCheckAtom_);
-    if (focus == Focus::nowhere && std::chrono::steady_clock::now() < pending_->deadline) {
+    if (focus == Focus::nowhere && mayWait) {
         retry_.start();
         return;
     }

@@ -2,8 +2,8 @@
 
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -11,6 +11,7 @@
 
 #include "app/platform/KeySynthesizer.h"
 #include "app/platform/linux/XcbSupport.h"
+#include "core/support/Clock.h"
 
 namespace tavrilune {
 
@@ -20,9 +21,10 @@ namespace tavrilune {
 // the hot key that asked for the paste) are released first and pressed again after, so
 // the target sees exactly the shortcut. Nothing is typed unless the keyboard focus is
 // on the target (or inside it) at that moment. Trusted means the X server offers XTEST.
+// The wait for released keys and for the focus ends by the given clock's monotonic time.
 class X11KeySynthesizer final : public KeySynthesizer {
 public:
-    X11KeySynthesizer();
+    explicit X11KeySynthesizer(std::shared_ptr<const Clock> clock);
 
     bool isTrusted() override;
     void postPaste(const RunningApplication& target, std::function<void(KeyStrokeOutcome)> completion) override;
@@ -35,7 +37,7 @@ public:
 private:
     struct Pending {
         xcb_window_t target = XCB_NONE;
-        std::chrono::steady_clock::time_point deadline;
+        double deadline = 0;
         std::function<void(KeyStrokeOutcome)> completion;
     };
 
@@ -47,6 +49,7 @@ private:
     void attempt();
     void finish(KeyStrokeOutcome outcome);
 
+    std::shared_ptr<const Clock> clock_;
     XcbSupport::Connection connection_;
     xcb_window_t root_ = XCB_NONE;
     xcb_atom_t supportingCheckAtom_ = XCB_NONE;

@@ -343,7 +343,7 @@ protected:
         services.windowServer = server;
         services.pasteController = std::make_shared<PasteController>(
             *coordinator,
-            PasteController::Dependencies{server, std::make_shared<X11KeySynthesizer>(), realScheduler,
+            PasteController::Dependencies{server, std::make_shared<X11KeySynthesizer>(std::make_shared<SystemClock>()), realScheduler,
                                           std::make_shared<SystemClock>()},
             "local.tavrilune", [](DiagnosticLogLevel, std::string_view) {});
         services.ownProcess = static_cast<std::int32_t>(QCoreApplication::applicationPid());
