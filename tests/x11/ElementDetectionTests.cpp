@@ -173,6 +173,9 @@ TEST_F(ElementDetectionTest, AnswersWithinTheBudgetAndOneTimeoutWhileTheApplicat
     // has its connection.
     ASSERT_TRUE(detectOnAWorker());
     ASSERT_EQ(*answer, rects_.at("button"));
+    // What a detection costs on this machine now beside the calls themselves: the hop to
+    // the worker and back, and the answers of a running application.
+    const std::chrono::steady_clock::duration warm = elapsed;
 
     ASSERT_EQ(::kill(pid_, SIGSTOP), 0);
     int ticks = 0;
@@ -184,9 +187,13 @@ TEST_F(ElementDetectionTest, AnswersWithinTheBudgetAndOneTimeoutWhileTheApplicat
 
     ASSERT_TRUE(answered);
     EXPECT_EQ(*answer, std::nullopt);
-    // The budget is 120 ms; the margin is for a busy machine, far short of the seconds a
-    // wait on the stopped application would take.
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 120 + 380);
+    // The budget and one call's timeout on top of what a warm detection took: waiting on
+    // the stopped application would take a timeout for every call, or the seconds of the
+    // bus's own timeout.
+    const auto bound = warm + std::chrono::nanoseconds(ScreenshotUIElementPolicy::maximumDetectNanoseconds) +
+                       std::chrono::duration<double>(ScreenshotUIElementDetector::messagingTimeout);
+    EXPECT_LT(elapsed, bound) << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms, warm "
+                              << std::chrono::duration_cast<std::chrono::milliseconds>(warm).count() << " ms";
     // The main thread went on handling events meanwhile.
     EXPECT_GT(ticks, 5);
 }
