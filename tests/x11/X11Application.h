@@ -12,9 +12,10 @@ namespace tavrilune::x11 {
 QGuiApplication& application();
 
 // Processes events until the condition holds or `milliseconds` have passed; false when
-// it never held.
+// it never held. The default is only a guard against a hang: a wait that succeeds ends at
+// once, and a loaded two-core machine answers some events seconds late.
 template <class Condition>
-bool processUntil(Condition condition, int milliseconds = 5000) {
+bool processUntil(Condition condition, int milliseconds = 30000) {
     QDeadlineTimer deadline(milliseconds);
     while (!condition()) {
         if (deadline.hasExpired()) {

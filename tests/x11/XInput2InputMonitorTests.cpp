@@ -24,7 +24,7 @@ using testing::xdotool;
 
 // Processes events until the condition holds or the time is up.
 template <class Condition>
-bool processUntil(Condition condition, int milliseconds = 5000) {
+bool processUntil(Condition condition, int milliseconds = 30000) {
     QDeadlineTimer deadline(milliseconds);
     while (!condition()) {
         if (deadline.hasExpired()) {

@@ -198,7 +198,7 @@ protected:
         }
         PointerScript script(std::move(steps), *panel->dragState());
         ASSERT_TRUE(processUntil(
-            [&] { return script.isDone() && !panel->dragState()->isDragging() && vm().feedback(); }, 10000))
+            [&] { return script.isDone() && !panel->dragState()->isDragging() && vm().feedback(); }))
             << "the drag never ended";
         settle();
     }
@@ -315,7 +315,7 @@ TEST_F(ClotheslineDragPictureX11Test, TheDragStartsWithTheBlockAndShowsThePictur
                                  after = redOnScreen();
                              }
                          });
-    ASSERT_TRUE(processUntil([&] { return script.isDone() && !panel->dragState()->isDragging(); }, 10000))
+    ASSERT_TRUE(processUntil([&] { return script.isDone() && !panel->dragState()->isDragging(); }))
         << "the drag never ended";
     ASSERT_TRUE(before && after);
     EXPECT_TRUE(before->isEmpty()) << "the block shows until the picture is decoded";
@@ -361,7 +361,7 @@ TEST_F(ClotheslinePasteX11Test, AFieldThatTakesNoDropsGetsTheTextPastedAndThePan
     std::unique_ptr<PeerProcess> field = startClipboardPeer({"--field", "--no-drops"});
     place("clipboard_peer field", QPoint(300, 200));
     dragAlong(3, pathTo(QPoint(450, 215)));
-    EXPECT_TRUE(processUntil([&] { return banner() == "已粘贴到目标应用"; }, 10000)) << banner().value_or("");
+    EXPECT_TRUE(processUntil([&] { return banner() == "已粘贴到目标应用"; })) << banner().value_or("");
     EXPECT_TRUE(field->waitForLine("text:text 4")) << field->lines().join('\n').toStdString();
     EXPECT_EQ(closes, 1) << "the panel closes after the paste";
 }

@@ -326,7 +326,7 @@ TEST_F(PinnedScreenshotX11Test, PinsStayAboveTheFocusedCaptureOverlayInTheirOrde
     const auto overlay = static_cast<xcb_window_t>(session->panel().window()->winId());
     ASSERT_TRUE(processEventsUntil([&] { return session->panel().window()->isActive(); }));
     const auto ordered = [](std::vector<xcb_window_t> windows) {
-        return processEventsUntil([&] { return stackedOrder(windows) == windows; }, 3000);
+        return processEventsUntil([&] { return stackedOrder(windows) == windows; });
     };
     EXPECT_TRUE(ordered({overlay, idOf(first), idOf(second)}));
 

@@ -54,7 +54,7 @@ inline std::string writePNG(const std::filesystem::path& path, QColor color, int
 // Gives `window` the keyboard, as a click on it would.
 inline void activate(QWindow& window) {
     window.requestActivate();
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(30000);
     while (QGuiApplication::focusWindow() != &window && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }

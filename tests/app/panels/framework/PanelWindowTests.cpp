@@ -110,7 +110,7 @@ TEST_F(PanelWindowTest, KeyFilterHandsTheShownKeyWindowsPressesToThePanelFirst) 
 
     window->show();
     window->requestActivate();
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(30000);
     while (QGuiApplication::focusWindow() != window.get() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }

@@ -152,9 +152,9 @@ TEST_F(QtFileDialogsTest, SaveAnswersThePathWithItsSuffixInEitherModality) {
     }
 }
 
-// Lets the event loop run until `done` holds, for at most five seconds.
+// Lets the event loop run until `done` holds; the bound only guards against a hang.
 bool turnUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(30000);
     while (!done() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
