@@ -128,6 +128,9 @@ void MenuBarDropdownController::showAtCursor(PanelPoint mouseLocation) {
 void MenuBarDropdownController::beginOpening() {
     ++transitionId_; // a fade still running will not order the window out
     isAnimatingHide_ = false;
+    // A loss of the keyboard still to be judged was the last opening's: judged now, it
+    // would close this one before the window manager has handed it the keyboard.
+    resignKeyChecks_.clear();
     // Stops a running fade without its completion and puts the content back at full
     // opacity.
     window_->setContentState(PanelContentState::resting(PanelEdge::top));

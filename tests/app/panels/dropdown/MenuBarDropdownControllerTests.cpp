@@ -268,6 +268,27 @@ TEST_F(MenuBarDropdownControllerTest, CheckDoesNothingOnceTheDropdownHasTheKeybo
     EXPECT_TRUE(controller_->isShowing());
 }
 
+// A click elsewhere fades the dropdown and takes its keyboard in one go; a click on the
+// status item soon after opens it again before that loss has been judged. The check
+// belongs to the opening that lost the keyboard, not to the new one, which has not had
+// the keyboard yet and whose pointer rests on the status item.
+TEST_F(MenuBarDropdownControllerTest, AKeyboardLossOfTheLastOpeningLeavesTheNextOneOpen) {
+    controller_->show(kStatusItem);
+    clock_->advance(1.0);
+    controller_->hide(true);
+    window_->key = false;
+    window_->onResignKey();
+    window_->animations.back().completion();
+    ASSERT_FALSE(window_->shown);
+
+    desktop_->pointer = PanelPoint{kStatusItem.midX(), kStatusItem.y + kStatusItem.height / 2};
+    controller_->show(kStatusItem);
+    window_->key = false; // the window manager has not handed the keyboard over yet
+    scheduler_->advance(MenuBarDropdownController::resignKeyCheckDelay);
+    EXPECT_THAT(lines_, IsEmpty());
+    EXPECT_TRUE(controller_->isShowing());
+}
+
 TEST_F(MenuBarDropdownControllerTest, PendingCheckOfAGoneControllerDoesNothing) {
     controller_->show(kStatusItem);
     window_->onResignKey();
