@@ -68,8 +68,13 @@ protected:
 TEST_F(X11WindowListTest, WindowsRunFrontToBackWithTheirOwnersAndDecoratedFrames) {
     const auto back = startPatternWindow({"--geometry", "300x200+100+100", "--color", "ff0000"});
     const auto front = startPatternWindow({"--geometry", "300x200+250+180", "--color", "00ff00"});
-    auto windows = listWhen([&](const auto& w) { return find(w, back.window) && find(w, front.window); });
-    EXPECT_LT(positionOf(windows, front.window), positionOf(windows, back.window));
+    // A new window is not always put on top: a window manager that keeps the focus where
+    // it is stacks it below the focused window. Raised, it is in front.
+    front.command("raise");
+    auto windows = listWhen([&](const auto& w) {
+        return find(w, back.window) && find(w, front.window) &&
+               positionOf(w, front.window) < positionOf(w, back.window);
+    });
 
     back.command("raise");
     windows = listWhen([&](const auto& w) { return positionOf(w, back.window) < positionOf(w, front.window); });
