@@ -1291,16 +1291,24 @@ protected:
         return shown ? window : QString();
     }
 
-    // The window's header band as the screen shows it, once two looks agree (the window
-    // fades in when shown).
+    static QImage header(const QString& window) {
+        return QGuiApplication::primaryScreen()->grabWindow(window.toULongLong(), 0, 0, -1, 52).toImage();
+    }
+
+    // The window's header band as the screen shows it once it has stood still for longer
+    // than any of the panel's fades and moves; two looks that merely agree may both fall
+    // between the frames of a fade on a busy machine.
     static QImage settledHeader(const QString& window) {
         QImage last;
+        QElapsedTimer unchanged;
         processEventsUntil([&] {
-            const QImage now =
-                QGuiApplication::primaryScreen()->grabWindow(window.toULongLong(), 0, 0, -1, 52).toImage();
-            const bool settled = !last.isNull() && now == last;
-            last = now;
-            return settled;
+            const QImage now = header(window);
+            if (last.isNull() || now != last) {
+                last = now;
+                unchanged.start();
+                return false;
+            }
+            return unchanged.elapsed() >= 1000;
         });
         return last;
     }
@@ -1323,14 +1331,15 @@ TEST_F(CollagePanelTest, TheCollageKeyShowsThePanelEscapeHidesItAndItComesBackAs
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "--window", window, "340", "26", "click", "1"}), 0);
     EXPECT_TRUE(processEventsUntil([&] { return storedTemplateID() == "16x9-4"; })) << storedTemplateID();
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "0", "0"}), 0);
-    const QImage header = settledHeader(window);
-    ASSERT_FALSE(header.isNull()) << "the header could not be read from the screen";
+    const QImage shown = settledHeader(window);
+    ASSERT_FALSE(shown.isNull()) << "the header could not be read from the screen";
 
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
     EXPECT_TRUE(processEventsUntil([] { return visibleWindowNamed("拼图").isEmpty(); })) << "Escape hides the panel";
 
     ASSERT_EQ(pressCollageKey(), window) << "the same window shows again";
-    EXPECT_TRUE(settledHeader(window) == header) << "the header shows the same template and size again";
+    EXPECT_TRUE(processEventsUntil([&] { return header(window) == shown; }))
+        << "the header shows the same template and size again";
     EXPECT_EQ(storedTemplateID(), "16x9-4");
     endWithSignal(*program);
 }
