@@ -14,6 +14,7 @@
 #include "core/model/HotKeyDisplay.h"
 #include "core/support/FileSystem.h"
 #include "core/support/Text.h"
+#include "core/support/XdgBaseDirectories.h"
 
 namespace tavrilune {
 namespace {
@@ -127,6 +128,10 @@ void DiagnosticLogger::install(std::shared_ptr<DiagnosticLogger> logger) {
 std::shared_ptr<DiagnosticLogger> DiagnosticLogger::shared() {
     const std::lock_guard lock(sharedMutex);
     return sharedLogger;
+}
+
+std::string DiagnosticLogger::pathForLog(const std::filesystem::path& path) {
+    return DiagnosticLogPolicy::pathForLog(path.string(), XdgBaseDirectories::home().string());
 }
 
 void DiagnosticLogger::log(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {

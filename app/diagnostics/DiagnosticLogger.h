@@ -35,6 +35,9 @@ public:
 
     // The one logging call of the program, callable from any thread.
     static void log(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message);
+    // `path` as a log line names it: inside the home folder it starts with "~", so that
+    // the user's name stays out of the log.
+    static std::string pathForLog(const std::filesystem::path& path);
 
     void write(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message);
     // Deletes both generations once every line queued before has been written. Nothing

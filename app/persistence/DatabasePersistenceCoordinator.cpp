@@ -30,6 +30,19 @@ SQLiteDatabaseError DatabasePersistenceCoordinator::notInitialized() {
     return SQLiteDatabaseError::openFailed("持久化尚未初始化");
 }
 
+bool DatabasePersistenceCoordinator::isNotInitialized(const std::exception_ptr& failure) {
+    if (!failure) {
+        return false;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SQLiteDatabaseError& error) {
+        return error == notInitialized();
+    } catch (...) {
+        return false;
+    }
+}
+
 SQLiteDatabaseError DatabasePersistenceCoordinator::writeProtected() {
     return SQLiteDatabaseError::transactionFailed("存储处于写入保护状态，已拒绝写入");
 }

@@ -102,6 +102,9 @@ public:
     DatabasePersistenceCoordinator(const DatabasePersistenceCoordinator&) = delete;
     DatabasePersistenceCoordinator& operator=(const DatabasePersistenceCoordinator&) = delete;
 
+    // Whether `failure` is that of an operation without a backend.
+    static bool isNotInitialized(const std::exception_ptr& failure);
+
     const std::filesystem::path& databaseURL() const { return databaseURL_; }
     const std::filesystem::path& sqliteURL() const { return sqliteURL_; }
 
@@ -267,19 +270,34 @@ private:
     PersistenceSnapshot loadJob();
     PersistenceSnapshot openBackendAndLoad();
     PersistenceSnapshot openExistingSQLite();
+    // The start-up of a database path that is no regular file (a folder, a link to a
+    // device) or that may not be read: nothing is opened or moved. None when SQLite may
+    // try it.
+    std::optional<PersistenceSnapshot> refuseDatabaseFileSQLiteCannotUse();
     PersistenceSnapshot restoreFromLoneBackup();
-    PersistenceSnapshot reopenRecoveredSQLite();
+    // Opens the backup copied to the live name and carries into it what the damaged
+    // database set aside at `damaged` still holds of later writes. `reason` is for the log.
+    PersistenceSnapshot reopenRecoveredSQLite(const std::optional<std::filesystem::path>& damaged, std::string reason);
     // Reads the first page of an open, verified store and makes it the backend.
     PersistenceSnapshot adoptVerifiedSQLite(std::unique_ptr<SQLiteDatabaseStore> store, PersistenceLoadState state,
-                                            std::optional<std::string> message);
+                                            std::optional<std::string> message, std::optional<std::string> reason);
     PersistenceSnapshot keepFilesAfterOpenFailure(const std::exception_ptr& failure);
+    // No backend and the files as they are: the state says `sentence`, the message adds
+    // `detail`.
+    PersistenceSnapshot keepFilesUntouched(std::string sentence, std::string detail, std::string reason);
     PersistenceSnapshot openJSONOrMigrate();
     PersistenceSnapshot fallBackToJSON(const std::exception_ptr& failure, bool sqliteExisted);
     // Removes what an interrupted backup, backup check, migration or salvage left beside
     // the database; a previous backup set aside with none in its place is put back.
     // Runs before any store is made, so no connection can be open on those files.
     void removeLeftoverScratchFiles();
-    bool recoverSQLiteFromBackup();
+    // What restoring the backup did: whether it now stands at the live name, and where the
+    // damaged database it replaced was set aside.
+    struct BackupRestore {
+        bool restored = false;
+        std::optional<std::filesystem::path> damaged;
+    };
+    BackupRestore recoverSQLiteFromBackup();
     bool isUsableBackup(const std::filesystem::path& backup);
     // Where the damaged database went; none when it could not be moved.
     std::optional<std::filesystem::path> quarantineSQLiteArtifacts();
@@ -287,7 +305,8 @@ private:
     // file set aside at `quarantined`, opened as the backend; none (and nothing changed
     // at the live name) when the file holds no readable schema or the new database
     // cannot be built.
-    std::optional<PersistenceSnapshot> salvageQuarantinedDatabase(const std::filesystem::path& quarantined);
+    std::optional<PersistenceSnapshot> salvageQuarantinedDatabase(const std::filesystem::path& quarantined,
+                                                                  std::string reason);
     // Moves a backup that failed its check to a quarantine name beside the database.
     void setAsideUnusableBackup();
     std::filesystem::path quarantineTarget();

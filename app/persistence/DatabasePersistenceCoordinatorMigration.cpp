@@ -175,9 +175,11 @@ PersistenceSnapshot DatabasePersistenceCoordinator::rollBackMigration(const std:
     backend_ = JSONBackend{};
     jsonDatabaseCache_ = *source.database;
     jsonRevision_ = 0;
-    return jsonSnapshot(*source.database, std::move(source.state),
-                        std::string(kMigrationFailedPrefix) + describeFailure(failure), folders(),
-                        services_.fileSystem);
+    PersistenceSnapshot snapshot =
+        jsonSnapshot(*source.database, std::move(source.state),
+                     std::string(kMigrationFailedPrefix) + describeFailure(failure), folders(), services_.fileSystem);
+    snapshot.loadReason = "reason=migrationFailed error=" + diagnosticFailureText(failure);
+    return snapshot;
 }
 
 } // namespace tavrilune

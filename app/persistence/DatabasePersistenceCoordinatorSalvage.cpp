@@ -21,7 +21,7 @@ std::string salvagedMessage(std::int64_t records, const fs::path& kept) {
 } // namespace
 
 std::optional<PersistenceSnapshot> DatabasePersistenceCoordinator::salvageQuarantinedDatabase(
-    const fs::path& quarantined) {
+    const fs::path& quarantined, std::string reason) {
     if (!SQLiteSalvage::hasReadableSchema(quarantined)) {
         return std::nullopt;
     }
@@ -67,7 +67,7 @@ std::optional<PersistenceSnapshot> DatabasePersistenceCoordinator::salvageQuaran
     store->open();
     store->integrityCheck();
     return adoptVerifiedSQLite(std::move(store), PersistenceLoadState::loaded(),
-                               salvagedMessage(report.records, quarantined));
+                               salvagedMessage(report.records, quarantined), std::move(reason));
 }
 
 } // namespace tavrilune

@@ -4,10 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "app/diagnostics/DiagnosticLogger.h"
 #include "app/persistence/DatabasePersistenceCoordinator.h"
 #include "app/persistence/PersistenceFailureText.h"
 #include "app/persistence/PersistenceFiles.h"
 #include "core/storage/SQLiteFailure.h"
+#include "core/storage/SQLiteSalvage.h"
 
 // Choosing the storage at start-up: opening and verifying SQLite, restoring it from its
 // backup or setting it aside when it is damaged, and otherwise the JSON document.
@@ -26,6 +28,7 @@ constexpr std::string_view kArchiveOnlyState = "SQLite 数据库不可恢复，J
 constexpr std::string_view kArchiveOnlyMessage =
     "SQLite 数据库及备份不可恢复；为避免回退到过期 JSON 导致数据丢失，当前已进入写入保护。";
 constexpr std::string_view kJSONNotIsolatedMessage = "JSON 数据库损坏且无法安全隔离，已禁止迁移和写入。";
+constexpr std::string_view kNotRegularFileSentence = "SQLite 数据库路径不是普通文件，未作改动，已停止读写。";
 
 // Why a database that is not damaged could not be opened. The files are left exactly as
 // they are, so each sentence says so.
@@ -62,6 +65,11 @@ SQLiteLoadResult loadWithDefaultSettings(SQLiteDatabaseStore& store) {
     return result;
 }
 
+// "reason=<kind> error=<what the layer said>", for the log line of the load.
+std::string failureReason(const std::exception_ptr& failure) {
+    return fmt::format("reason={} error={}", rawValue(classifySQLiteFailure(failure)), diagnosticFailureText(failure));
+}
+
 } // namespace
 
 PersistenceSnapshot DatabasePersistenceCoordinator::load() {
@@ -93,12 +101,15 @@ PersistenceSnapshot DatabasePersistenceCoordinator::openBackendAndLoad() {
 }
 
 PersistenceSnapshot DatabasePersistenceCoordinator::openExistingSQLite() {
+    if (std::optional<PersistenceSnapshot> refused = refuseDatabaseFileSQLiteCannotUse()) {
+        return std::move(*refused);
+    }
     std::unique_ptr<SQLiteDatabaseStore> store = makeSQLiteStore(sqliteURL_);
     std::exception_ptr failure;
     try {
         store->open();
         store->integrityCheck();
-        return adoptVerifiedSQLite(std::move(store), PersistenceLoadState::loaded(), std::nullopt);
+        return adoptVerifiedSQLite(std::move(store), PersistenceLoadState::loaded(), std::nullopt, std::nullopt);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -110,47 +121,111 @@ PersistenceSnapshot DatabasePersistenceCoordinator::openExistingSQLite() {
     if (classifySQLiteFailure(failure) != SQLiteFailureKind::damaged) {
         return keepFilesAfterOpenFailure(failure);
     }
-    bool recovered = false;
+    BackupRestore restore;
     try {
-        recovered = recoverSQLiteFromBackup();
+        restore = recoverSQLiteFromBackup();
     } catch (...) {
-        recovered = false;
+        restore = BackupRestore{};
     }
-    if (!recovered) {
+    if (!restore.restored) {
         if (const std::optional<fs::path> quarantined = quarantineSQLiteArtifacts()) {
-            if (std::optional<PersistenceSnapshot> salvaged = salvageQuarantinedDatabase(*quarantined)) {
+            if (std::optional<PersistenceSnapshot> salvaged =
+                    salvageQuarantinedDatabase(*quarantined, failureReason(failure))) {
                 return std::move(*salvaged);
             }
         }
         std::rethrow_exception(failure);
     }
-    return reopenRecoveredSQLite();
+    return reopenRecoveredSQLite(restore.damaged, failureReason(failure));
+}
+
+std::optional<PersistenceSnapshot> DatabasePersistenceCoordinator::refuseDatabaseFileSQLiteCannotUse() {
+    // Only SQLite may open the live database while a connection is open on it; none is
+    // open yet, so a descriptor opened and closed here drops no lock of ours.
+    std::optional<FileStatus> status;
+    std::optional<fs::path> linkTarget;
+    try {
+        status = services_.fileSystem.status(sqliteURL_);
+        if (status && status->isSymlink()) {
+            linkTarget = services_.fileSystem.canonicalPath(sqliteURL_);
+            status = services_.fileSystem.status(*linkTarget);
+        }
+        if (status && status->isRegular()) {
+            services_.fileSystem.openForReading(sqliteURL_)->close();
+            return std::nullopt;
+        }
+    } catch (const FileSystemError& error) {
+        if (error.isNotFound()) {
+            return std::nullopt;
+        }
+        return keepFilesAfterOpenFailure(std::make_exception_ptr(error));
+    }
+    // SQLite cannot open a folder, and takes a device for an empty database that it
+    // would then write into: neither is a database of ours to touch.
+    std::string what = "一个特殊文件";
+    std::string reason = "reason=notRegularFile type=other";
+    if (linkTarget) {
+        what = fmt::format("指向 {} 的链接", linkTarget->string());
+        reason = fmt::format("reason=notRegularFile type=symlink target={}", DiagnosticLogger::pathForLog(*linkTarget));
+    } else if (status && status->isDirectory()) {
+        what = "一个文件夹";
+        reason = "reason=notRegularFile type=directory";
+    }
+    return keepFilesUntouched(std::string(kNotRegularFileSentence), fmt::format("{} 是{}。", sqliteURL_.string(), what),
+                              std::move(reason));
 }
 
 PersistenceSnapshot DatabasePersistenceCoordinator::restoreFromLoneBackup() {
     // The backup may hold the only copy of the history: it is restored like the backup of
     // a damaged database and never taken for a leftover.
-    if (!recoverSQLiteFromBackup()) {
+    if (!recoverSQLiteFromBackup().restored) {
         // A backup that fails its check restores nothing. Left where it is, it would send
         // every later launch into write protection; set aside, it is kept for inspection
         // while this launch starts as one without a database.
         setAsideUnusableBackup();
         return openJSONOrMigrate();
     }
-    return reopenRecoveredSQLite();
+    return reopenRecoveredSQLite(std::nullopt, "reason=databaseMissing");
 }
 
-PersistenceSnapshot DatabasePersistenceCoordinator::reopenRecoveredSQLite() {
+PersistenceSnapshot DatabasePersistenceCoordinator::reopenRecoveredSQLite(const std::optional<fs::path>& damaged,
+                                                                          std::string reason) {
     std::unique_ptr<SQLiteDatabaseStore> store = makeSQLiteStore(sqliteURL_);
     store->open();
     store->integrityCheck();
-    return adoptVerifiedSQLite(std::move(store), PersistenceLoadState::recoveredFromBackup(),
-                               std::string(kRecoveredMessage));
+    const std::int64_t restored = store->queryRows("SELECT count(*) FROM clipboard_records").at(0).int64(0);
+    std::string message(kRecoveredMessage);
+    if (!damaged) {
+        message += fmt::format("备份中有 {} 条记录。", restored);
+        return adoptVerifiedSQLite(std::move(store), PersistenceLoadState::recoveredFromBackup(), std::move(message),
+                                   std::move(reason));
+    }
+    // The backup is older than the damaged file: what was written since is taken from
+    // the damaged file wherever it still reads.
+    try {
+        const SQLiteSalvageReport merged = SQLiteSalvage::copyReadableRows(*damaged, *store);
+        message += fmt::format("备份中有 {} 条记录，另从损坏的文件中找回 {} 条；损坏的文件保留在 {}。", restored,
+                               merged.records, damaged->string());
+        log(DiagnosticLogLevel::warn,
+            fmt::format("backup restored records={} damaged database merged records={} updated={} folders={} "
+                        "memberships={} todos={} qrCodes={} settings={} kept={}",
+                        restored, merged.records, merged.updatedRows, merged.groups, merged.memberships, merged.todos,
+                        merged.qrCodes, merged.settings ? "true" : "false", damaged->filename().string()));
+    } catch (...) {
+        message += fmt::format("备份中有 {} 条记录；损坏的文件保留在 {}，其后写入的内容未能从中取回。", restored,
+                               damaged->string());
+        log(DiagnosticLogLevel::error,
+            fmt::format("backup restored records={} damaged database merge failed error={} kept={}", restored,
+                        diagnosticFailureText(std::current_exception()), damaged->filename().string()));
+    }
+    return adoptVerifiedSQLite(std::move(store), PersistenceLoadState::recoveredFromBackup(), std::move(message),
+                               std::move(reason));
 }
 
 PersistenceSnapshot DatabasePersistenceCoordinator::adoptVerifiedSQLite(std::unique_ptr<SQLiteDatabaseStore> store,
                                                                         PersistenceLoadState state,
-                                                                        std::optional<std::string> message) {
+                                                                        std::optional<std::string> message,
+                                                                        std::optional<std::string> reason) {
     SQLiteLoadResult result;
     try {
         result = store->load(firstPageQuery());
@@ -166,8 +241,10 @@ PersistenceSnapshot DatabasePersistenceCoordinator::adoptVerifiedSQLite(std::uni
         backend_ = SQLiteBackend{std::move(store)};
         jsonDatabaseCache_.reset();
         const std::string sentence = unreadableSettingsSentence(kind);
-        return sqliteSnapshot(result, PersistenceLoadState::corrupt(sentence), sentence + describeFailure(failure),
-                              folders());
+        PersistenceSnapshot snapshot = sqliteSnapshot(result, PersistenceLoadState::corrupt(sentence),
+                                                      sentence + describeFailure(failure), folders());
+        snapshot.loadReason = failureReason(failure);
+        return snapshot;
     }
     // Only after the first page has been read: a backup of a database that cannot be
     // read must not replace a good one.
@@ -178,16 +255,24 @@ PersistenceSnapshot DatabasePersistenceCoordinator::adoptVerifiedSQLite(std::uni
     }
     backend_ = SQLiteBackend{std::move(store)};
     jsonDatabaseCache_.reset();
-    return sqliteSnapshot(result, std::move(state), std::move(message), folders());
+    PersistenceSnapshot snapshot = sqliteSnapshot(result, std::move(state), std::move(message), folders());
+    snapshot.loadReason = std::move(reason);
+    return snapshot;
 }
 
 PersistenceSnapshot DatabasePersistenceCoordinator::keepFilesAfterOpenFailure(const std::exception_ptr& failure) {
+    return keepFilesUntouched(unopenedDatabaseSentence(classifySQLiteFailure(failure)), describeFailure(failure),
+                              failureReason(failure));
+}
+
+PersistenceSnapshot DatabasePersistenceCoordinator::keepFilesUntouched(std::string sentence, std::string detail,
+                                                                       std::string reason) {
     backend_ = std::monostate{};
     jsonDatabaseCache_.reset();
-    const std::string sentence = unopenedDatabaseSentence(classifySQLiteFailure(failure));
     PersistenceSnapshot snapshot;
     snapshot.loadState = PersistenceLoadState::corrupt(sentence);
-    snapshot.backendMessage = sentence + describeFailure(failure);
+    snapshot.backendMessage = sentence + detail;
+    snapshot.loadReason = std::move(reason);
     return snapshot;
 }
 
@@ -199,21 +284,27 @@ PersistenceSnapshot DatabasePersistenceCoordinator::openJSONOrMigrate() {
         PersistenceSnapshot snapshot;
         snapshot.loadState = result.state;
         snapshot.backendMessage = std::string(kJSONUnrecoverableMessage);
+        snapshot.loadReason = "reason=jsonUnreadable";
         return snapshot;
     }
     if (jsonMigrationArchiveExists()) {
         backend_ = JSONBackend{};
         jsonDatabaseCache_ = *result.database;
         jsonRevision_ = 0;
-        return jsonSnapshot(*result.database, PersistenceLoadState::corrupt(std::string(kArchiveOnlyState)),
-                            std::string(kArchiveOnlyMessage), folders(), services_.fileSystem);
+        PersistenceSnapshot snapshot =
+            jsonSnapshot(*result.database, PersistenceLoadState::corrupt(std::string(kArchiveOnlyState)),
+                         std::string(kArchiveOnlyMessage), folders(), services_.fileSystem);
+        snapshot.loadReason = "reason=jsonArchiveOnly";
+        return snapshot;
     }
     if (result.state.kind() == PersistenceLoadState::Kind::corrupt) {
         backend_ = std::monostate{};
         jsonDatabaseCache_ = *result.database;
         jsonRevision_ = 0;
-        return jsonSnapshot(*result.database, result.state, std::string(kJSONNotIsolatedMessage), folders(),
-                            services_.fileSystem);
+        PersistenceSnapshot snapshot = jsonSnapshot(
+            *result.database, result.state, std::string(kJSONNotIsolatedMessage), folders(), services_.fileSystem);
+        snapshot.loadReason = "reason=jsonNotIsolated";
+        return snapshot;
     }
     return migrateJSONToSQLite(std::move(result));
 }
@@ -227,6 +318,7 @@ PersistenceSnapshot DatabasePersistenceCoordinator::fallBackToJSON(const std::ex
         PersistenceSnapshot snapshot;
         snapshot.loadState = PersistenceLoadState::corrupt(description);
         snapshot.backendMessage = description;
+        snapshot.loadReason = failureReason(failure);
         return snapshot;
     }
     backend_ = JSONBackend{};
@@ -238,7 +330,12 @@ PersistenceSnapshot DatabasePersistenceCoordinator::fallBackToJSON(const std::ex
     const bool sqliteIsAuthority = sqliteExisted || fileExists(sqliteURL_) || jsonMigrationArchiveExists();
     PersistenceLoadState state =
         sqliteIsAuthority ? PersistenceLoadState::corrupt(std::string(kArchiveFallbackState)) : result.state;
-    return jsonSnapshot(*result.database, std::move(state), description, folders(), services_.fileSystem);
+    // The user reads what the program now does before the error that made it.
+    std::string message = sqliteIsAuthority ? std::string(kArchiveFallbackState) + description : description;
+    PersistenceSnapshot snapshot =
+        jsonSnapshot(*result.database, std::move(state), std::move(message), folders(), services_.fileSystem);
+    snapshot.loadReason = failureReason(failure);
+    return snapshot;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -295,13 +392,14 @@ void DatabasePersistenceCoordinator::removeLeftoverScratchFiles() {
 // ---------------------------------------------------------------------------------------
 // Recovery and quarantine
 
-bool DatabasePersistenceCoordinator::recoverSQLiteFromBackup() {
+DatabasePersistenceCoordinator::BackupRestore DatabasePersistenceCoordinator::recoverSQLiteFromBackup() {
     const fs::path backup = sqliteBackupURL();
     if (!fileExists(backup) || !isUsableBackup(backup)) {
-        return false;
+        return {};
     }
     const fs::path damaged =
         sqliteURL_.parent_path() / fmt::format("{}.{}.corrupt.sqlite3", sqliteURL_.stem().string(), millisecondsNow());
+    std::optional<fs::path> setAside;
     for (const std::string_view suffix : {"", "-wal", "-shm"}) {
         const fs::path source = withSuffix(sqliteURL_, suffix);
         if (!fileExists(source)) {
@@ -309,6 +407,9 @@ bool DatabasePersistenceCoordinator::recoverSQLiteFromBackup() {
         }
         try {
             services_.fileSystem.moveNoReplace(source, withSuffix(damaged, suffix));
+            if (suffix.empty()) {
+                setAside = damaged;
+            }
         } catch (const FileSystemError&) {
             // Checked below.
         }
@@ -318,11 +419,11 @@ bool DatabasePersistenceCoordinator::recoverSQLiteFromBackup() {
     // use now.
     for (const std::string_view suffix : {"", "-wal", "-shm"}) {
         if (fileExists(withSuffix(sqliteURL_, suffix))) {
-            return false;
+            return {};
         }
     }
     services_.fileSystem.copyFile(backup, sqliteURL_, kPrivateFileMode);
-    return true;
+    return BackupRestore{true, std::move(setAside)};
 }
 
 bool DatabasePersistenceCoordinator::isUsableBackup(const fs::path& backup) {

@@ -32,6 +32,9 @@ struct PersistenceSnapshot {
     PersistenceLoadState loadState = PersistenceLoadState::missing();
     // A line about the storage for the user, published as the store's persistence message.
     std::optional<std::string> backendMessage;
+    // Why the load ended as it did, as "key=value" fields for the diagnostic log ("reason=
+    // newerSchema error=…"); none when the database simply opened.
+    std::optional<std::string> loadReason;
 };
 
 // The query of every SQLite snapshot: the newest 200 records of the whole history.

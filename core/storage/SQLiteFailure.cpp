@@ -66,4 +66,17 @@ SQLiteFailureKind classifySQLiteFailure(const std::exception_ptr& failure) {
     }
 }
 
+std::string_view rawValue(SQLiteFailureKind kind) {
+    switch (kind) {
+    case SQLiteFailureKind::damaged: return "damaged";
+    case SQLiteFailureKind::undecodableSettings: return "undecodableSettings";
+    case SQLiteFailureKind::newerSchema: return "newerSchema";
+    case SQLiteFailureKind::busy: return "busy";
+    case SQLiteFailureKind::permissionDenied: return "permissionDenied";
+    case SQLiteFailureKind::diskFull: return "diskFull";
+    case SQLiteFailureKind::other: break;
+    }
+    return "other";
+}
+
 } // namespace tavrilune

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <string_view>
 
 // Telling a damaged database from the failures that leave it sound, so that only damage
 // leads to setting the file aside and recovering from the backup.
@@ -28,5 +29,8 @@ enum class SQLiteFailureKind {
 // only JSON the store decodes is the settings payload, so a decoding error means that
 // payload.
 SQLiteFailureKind classifySQLiteFailure(const std::exception_ptr& failure);
+
+// The kind as the diagnostic log names it: "damaged", "newerSchema" and so on.
+std::string_view rawValue(SQLiteFailureKind kind);
 
 } // namespace tavrilune

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
@@ -14,8 +15,10 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <sqlite3.h>
 
+#include "core/storage/PersistentSettings.h"
 #include "core/storage/SQLiteDatabaseError.h"
 #include "core/storage/SQLiteDatabaseStore.h"
 #include "core/storage/SQLiteRecordRows.h"
@@ -37,13 +40,20 @@ constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
 // back, or one odd row would make every page that holds it unreadable.
 using RowCheck = std::function<bool(const SQLiteRow&)>;
 
+// Once a row the target lacked by its key is added: removes a row the target holds under
+// another key that the new one stands for, and says whether there was one.
+using Displacement = std::function<bool(SQLiteDatabaseStore&, const SQLiteRow&)>;
+
 struct TableCopy {
     std::string_view table;
     std::string_view columns;
-    // The target already holds the rows opening creates (the change counter).
-    bool replacing;
+    // How many of the leading columns make up the table's primary key.
+    std::size_t keyColumns;
     RowCheck check;
-    std::int64_t* count;
+    // Rows added, and rows the target held otherwise (or under another key) and took over.
+    std::int64_t* added;
+    std::int64_t* updated;
+    Displacement displace = {};
 };
 
 bool hasUuid(const SQLiteRow& row) { return Uuid::fromString(row.text(0)).has_value(); }
@@ -204,6 +214,112 @@ private:
     std::string probe_;
 };
 
+// Settings the store could not read back would stand in for the user's own.
+bool hasDecodableSettings(const SQLiteRow& row) {
+    const auto* payload = std::get_if<std::vector<std::uint8_t>>(&row.cells.at(1));
+    if (payload == nullptr) {
+        return false;
+    }
+    try {
+        (void)PersistentSettings::decode(
+            std::string_view(reinterpret_cast<const char*>(payload->data()), payload->size()));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The store merges records by content: a record the target holds under another id with
+// the same content is the earlier state of the one the damaged file holds.
+bool displaceEarlierRecordOfSameContent(SQLiteDatabaseStore& target, const SQLiteRow& row) {
+    constexpr int contentHashColumn = 8;
+    const std::vector<SQLiteBinding> bindings = {SQLiteBinding::text(row.text(contentHashColumn)),
+                                                 SQLiteBinding::text(row.text(0))};
+    if (target.queryRows("SELECT 1 FROM clipboard_records WHERE content_hash = ? AND id <> ? LIMIT 1", bindings)
+            .empty()) {
+        return false;
+    }
+    target.execute("DELETE FROM clipboard_records WHERE content_hash = ? AND id <> ?", bindings);
+    return true;
+}
+
+// The names of a column list such as "id, name".
+std::vector<std::string> columnNames(std::string_view columns) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= columns.size()) {
+        const std::size_t comma = std::min(columns.find(',', start), columns.size());
+        std::string_view name = columns.substr(start, comma - start);
+        while (!name.empty() && name.front() == ' ') {
+            name.remove_prefix(1);
+        }
+        names.emplace_back(name);
+        start = comma + 1;
+    }
+    return names;
+}
+
+// "INSERT … ON CONFLICT(key) DO UPDATE SET c = excluded.c, …": an update keeps the row,
+// so the folder memberships that point at a record stay with it.
+std::string upsertStatement(const TableCopy& copy) {
+    const std::vector<std::string> names = columnNames(copy.columns);
+    const auto keyEnd = names.begin() + static_cast<std::ptrdiff_t>(copy.keyColumns);
+    std::vector<std::string> assignments;
+    for (auto name = keyEnd; name != names.end(); ++name) {
+        assignments.push_back(fmt::format("{0} = excluded.{0}", *name));
+    }
+    const std::string onConflict =
+        assignments.empty() ? "DO NOTHING" : fmt::format("DO UPDATE SET {}", fmt::join(assignments, ", "));
+    return fmt::format("INSERT INTO {}({}) VALUES({}) ON CONFLICT({}) {}", copy.table, copy.columns,
+                       fmt::join(std::vector<std::string>(names.size(), "?"), ", "),
+                       fmt::join(names.begin(), keyEnd, ", "), onConflict);
+}
+
+// The target's row with the same key.
+std::string selectByKey(const TableCopy& copy) {
+    const std::vector<std::string> names = columnNames(copy.columns);
+    std::vector<std::string> conditions;
+    for (std::size_t index = 0; index < copy.keyColumns; ++index) {
+        conditions.push_back(names[index] + " = ?");
+    }
+    return fmt::format("SELECT {} FROM {} WHERE {}", copy.columns, copy.table, fmt::join(conditions, " AND "));
+}
+
+std::vector<SQLiteBinding> bindingsOf(const std::vector<SQLiteRow::Cell>& cells) {
+    std::vector<SQLiteBinding> bindings;
+    bindings.reserve(cells.size());
+    for (const SQLiteRow::Cell& cell : cells) {
+        bindings.push_back(binding(cell));
+    }
+    return bindings;
+}
+
+// One row of the damaged file into the target, unless the target holds it already.
+void carryRow(SQLiteDatabaseStore& target, const TableCopy& copy, const std::string& select, const std::string& upsert,
+              const SQLiteRow& row) {
+    if (copy.check && !copy.check(row)) {
+        return;
+    }
+    const std::vector<SQLiteBinding> bindings = bindingsOf(row.cells);
+    const std::vector<SQLiteBinding> key(bindings.begin(),
+                                         bindings.begin() + static_cast<std::ptrdiff_t>(copy.keyColumns));
+    const std::vector<SQLiteRow> held = target.queryRows(select, key);
+    if (!held.empty() && held.front() == row) {
+        return;
+    }
+    try {
+        target.execute(upsert, bindings);
+        const bool displaced = held.empty() && copy.displace && copy.displace(target, row);
+        ++*(held.empty() && !displaced ? copy.added : copy.updated);
+    } catch (const SQLiteDatabaseError& error) {
+        // A constraint the row breaks leaves it out; anything else means the target
+        // itself cannot be written.
+        if ((error.resultCode().value_or(0) & 0xFF) != SQLITE_CONSTRAINT) {
+            throw;
+        }
+    }
+}
+
 } // namespace
 
 bool hasReadableSchema(const fs::path& damaged) {
@@ -231,18 +347,19 @@ SQLiteSalvageReport copyReadableRows(const fs::path& damaged, SQLiteDatabaseStor
     // Folders and records before their members: a member whose folder or record is gone
     // fails its foreign key and stays behind.
     const std::array<TableCopy, 7> tables = {{
-        {"metadata", "key, value", true, {}, &metadataRows},
-        {"settings", "id, payload, updated_at", true, {}, &settingsRows},
-        {"clipboard_records", SQLiteRecordRows::recordColumns, false, readsAs(SQLiteRecordRows::recordRow),
-         &report.records},
-        {"clipboard_groups", "id, name, color_index, created_at, updated_at", false, hasUuid, &report.groups},
-        {"clipboard_group_members", "group_id, record_id, added_at", false, {}, &report.memberships},
+        {"metadata", "key, value", 1, {}, &metadataRows, &metadataRows},
+        {"settings", "id, payload, updated_at", 1, hasDecodableSettings, &settingsRows, &settingsRows},
+        {"clipboard_records", SQLiteRecordRows::recordColumns, 1, readsAs(SQLiteRecordRows::recordRow), &report.records,
+         &report.updatedRows, displaceEarlierRecordOfSameContent},
+        {"clipboard_groups", "id, name, color_index, created_at, updated_at", 1, hasUuid, &report.groups,
+         &report.updatedRows},
+        {"clipboard_group_members", "group_id, record_id, added_at", 2, {}, &report.memberships, &report.updatedRows},
         {"todos",
          "id, title, detail, is_completed, category_path, external_link, priority, due_date, source_record_id, "
          "created_at",
-         false, readsAs(SQLiteRecordRows::todoItem), &report.todos},
-        {"qr_codes", "id, content, image_path, source_record_id, created_at", false,
-         readsAs(SQLiteRecordRows::qrCodeRecord), &report.qrCodes},
+         1, readsAs(SQLiteRecordRows::todoItem), &report.todos, &report.updatedRows},
+        {"qr_codes", "id, content, image_path, source_record_id, created_at", 1,
+         readsAs(SQLiteRecordRows::qrCodeRecord), &report.qrCodes, &report.updatedRows},
     }};
 
     target.transaction([&] {
@@ -250,44 +367,14 @@ SQLiteSalvageReport copyReadableRows(const fs::path& damaged, SQLiteDatabaseStor
             if (!tableExists(connection.get(), copy.table)) {
                 continue;
             }
-            std::string placeholders;
-            for (char c : copy.columns) {
-                placeholders += c == ',' ? ", ?" : "";
-            }
-            const std::string insert =
-                fmt::format("{} INTO {}({}) VALUES(?{})", copy.replacing ? "INSERT OR REPLACE" : "INSERT", copy.table,
-                            copy.columns, placeholders);
+            const std::string select = selectByKey(copy);
+            const std::string upsert = upsertStatement(copy);
             DamagedTable(connection.get(), copy).forEachReadableRow([&](const SQLiteRow& row) {
-                if (copy.check && !copy.check(row)) {
-                    return;
-                }
-                std::vector<SQLiteBinding> bindings;
-                bindings.reserve(row.cells.size());
-                for (const SQLiteRow::Cell& cell : row.cells) {
-                    bindings.push_back(binding(cell));
-                }
-                try {
-                    target.execute(insert, bindings);
-                    ++*copy.count;
-                } catch (const SQLiteDatabaseError& error) {
-                    // A constraint the row breaks leaves it out; anything else means the
-                    // target itself cannot be written.
-                    if ((error.resultCode().value_or(0) & 0xFF) != SQLITE_CONSTRAINT) {
-                        throw;
-                    }
-                }
+                carryRow(target, copy, select, upsert, row);
             });
         }
     });
-
-    if (settingsRows > 0) {
-        try {
-            (void)target.loadSettings();
-            report.settings = true;
-        } catch (...) {
-            target.transaction([&] { target.execute("DELETE FROM settings"); });
-        }
-    }
+    report.settings = settingsRows > 0;
     return report;
 }
 

@@ -7,7 +7,8 @@ namespace tavrilune {
 
 class SQLiteDatabaseStore;
 
-// What a salvage carried over, table by table.
+// What a salvage carried over: the rows it added, table by table, and, merging into a
+// database that held some of them already, how many rows it brought up to date.
 struct SQLiteSalvageReport {
     std::int64_t records = 0;
     std::int64_t groups = 0;
@@ -15,6 +16,7 @@ struct SQLiteSalvageReport {
     std::int64_t todos = 0;
     std::int64_t qrCodes = 0;
     bool settings = false;
+    std::int64_t updatedRows = 0;
 
     friend bool operator==(const SQLiteSalvageReport&, const SQLiteSalvageReport&) = default;
 };
@@ -29,12 +31,19 @@ namespace SQLiteSalvage {
 bool hasReadableSchema(const std::filesystem::path& damaged);
 
 // Copies every row of the store's tables that SQLite can still read whole into `target`,
-// an open store just created, in one transaction. A table is read in rowid order; where
-// the read meets a damaged page it resumes at the nearest row after it that reads
-// again, so one bad page costs only the rows stored on it. A row is copied whole or not
-// at all: one the store could not read back (an id that is no UUID, a member of a folder
-// or record that did not survive) is left out, and settings that do not decode are
-// dropped for the defaults. Throws only when the target cannot be written.
+// an open store either just created or restored from an older copy of the damaged file
+// (its backup), in one transaction. A table is read in rowid order; where the read meets
+// a damaged page it resumes at the nearest row after it that reads again, so one bad
+// page costs only the rows stored on it. A row is copied whole or not at all: one the
+// store could not read back (an id that is no UUID, a member of a folder or record that
+// did not survive, settings that do not decode) is left out.
+//
+// The damaged file is the later state of the database a target restored from its backup
+// holds, so each row it still reads wins: a row the target lacks is added, one it holds
+// otherwise is updated in place, and a record it holds under another id with the same
+// content gives way to the later one. Rows only the target holds stay, since an
+// unreadable page cannot tell a deleted row from a lost one. Throws only when the target
+// cannot be written, and then leaves it as it was.
 SQLiteSalvageReport copyReadableRows(const std::filesystem::path& damaged, SQLiteDatabaseStore& target);
 
 } // namespace SQLiteSalvage

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/storage/SQLiteSalvage.h"
 #include "tests/app/persistence/StartupTestSupport.h"
 
 namespace tavrilune::testing {
@@ -8,6 +9,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAreArray;
+using ::testing::IsSupersetOf;
 using Kind = PersistenceLoadState::Kind;
 
 constexpr int kRecordCount = 35;
@@ -35,6 +37,16 @@ void writeHistory(StartupFiles& t) {
     store.close();
     // The folder's write made the first backup; the history to rescue has none.
     fs::remove(t.file("database.sqlite3.bak"));
+}
+
+// The damaged file set aside beside the database; empty when there is none.
+fs::path keptDamagedFile(const StartupFiles& t) {
+    for (const auto& [name, mode] : filesIn(t.support)) {
+        if (name.ends_with(".corrupt.sqlite3")) {
+            return t.file(name);
+        }
+    }
+    return {};
 }
 
 struct Damage {
@@ -82,14 +94,12 @@ TEST_P(OnePageOverwritten, KeepsEveryReadableRecordThroughTwoLaunchesAndSaysSoOn
     EXPECT_EQ(first.todos[0].title, "kept todo");
     t.coordinator->forceClose();
 
-    const std::map<std::string, mode_t> files = filesIn(t.support);
-    const auto kept = std::find_if(files.begin(), files.end(),
-                                   [](const auto& file) { return file.first.ends_with(".corrupt.sqlite3"); });
-    ASSERT_NE(kept, files.end());
-    EXPECT_TRUE(readBytes(t.file(kept->first)) == damaged) << "the damaged file was changed";
+    const fs::path kept = keptDamagedFile(t);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_TRUE(readBytes(kept) == damaged) << "the damaged file was changed";
     EXPECT_EQ(first.backendMessage,
               fmt::format("数据库已损坏且没有可用的备份，已从中找回 {} 条记录；损坏的文件保留在 {}。", readable,
-                          t.file(kept->first).string()));
+                          kept.string()));
     EXPECT_THAT(t.logLines(), ::testing::Contains(::testing::StartsWith(
                                   fmt::format("persist damaged database salvaged records={} ", readable))));
 
@@ -117,6 +127,160 @@ INSTANTIATE_TEST_SUITE_P(Pages, OnePageOverwritten,
                          ::testing::Values(Damage{"IndexPage", "clipboard_created_idx", false},
                                            Damage{"RecordPage", "clipboard_records", true}),
                          [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------
+// A backup older than the damage
+
+ClipboardRecord longTextRecord(int n) {
+    ClipboardRecord record = textRecord(static_cast<std::uint64_t>(n));
+    record.text = longText(n);
+    record.preview = longText(n).substr(0, 40);
+    return record;
+}
+
+// The backup is made at a launch with 35 records; five records, a favourite, a folder
+// member and a todo are written after it.
+void writeHistoryNewerThanItsBackup(StartupFiles& t) {
+    writeHistory(t);
+    SQLiteDatabaseStore store(t.file("database.sqlite3"), t.images, t.qrCodes, t.posix, t.clock, t.uuids);
+    store.open();
+    store.ensureBackupIfNeeded();
+    for (int n = kRecordCount + 1; n <= kRecordCount + 5; ++n) {
+        (void)store.upsertRecord(longTextRecord(n), ClipboardHistoryLimits::defaults());
+    }
+    store.setFavorite(uuid(kRecordCount), at(100));
+    store.setGroupMembership({uuid(kRecordCount + 2)}, uuid(800), true, at(101));
+    TodoItem todo;
+    todo.id = uuid(901);
+    todo.title = "later todo";
+    store.saveTodo(todo);
+    store.close();
+}
+
+// Every row of the tables, one line each, as a plain connection reads it.
+struct Rows {
+    std::vector<std::string> records;
+    std::vector<std::string> memberships;
+    std::vector<std::string> todos;
+};
+
+Rows rowsOf(const fs::path& database) {
+    RawConnection raw(database);
+    return {raw.column("SELECT id || '|' || text || '|' || ifnull(favorited_at, '-') FROM clipboard_records "
+                       "ORDER BY id"),
+            raw.column("SELECT group_id || '|' || record_id FROM clipboard_group_members ORDER BY 1"),
+            raw.column("SELECT id || '|' || title FROM todos ORDER BY id")};
+}
+
+// What the damaged bytes still give on their own, as a launch without a backup salvages them.
+Rows readableOnTheirOwn(const std::string& damaged, StartupFiles& t) {
+    TemporaryFolder scratch;
+    writeBytes(scratch.path() / "damaged.sqlite3", damaged);
+    {
+        SQLiteDatabaseStore target(scratch.path() / "salvaged.sqlite3", t.images, t.qrCodes, t.posix, t.clock, t.uuids);
+        target.open();
+        (void)SQLiteSalvage::copyReadableRows(scratch.path() / "damaged.sqlite3", target);
+        target.close();
+    }
+    return rowsOf(scratch.path() / "salvaged.sqlite3");
+}
+
+std::string idOf(const std::string& row) { return row.substr(0, row.find('|')); }
+
+struct LaterDamage {
+    std::string name;
+    std::function<void(const fs::path&)> damage;
+    // Whether the pages of the five later records survive it.
+    bool laterRecordsReadable;
+};
+
+void PrintTo(const LaterDamage& damage, std::ostream* out) { *out << damage.name; }
+
+class BackupOlderThanTheDamage : public ::testing::TestWithParam<LaterDamage> {};
+
+TEST_P(BackupOlderThanTheDamage, KeepsTheBackupAndEveryLaterRowTheDamagedFileStillReads) {
+    StartupFiles t;
+    writeHistoryNewerThanItsBackup(t);
+    GetParam().damage(t.file("database.sqlite3"));
+    const std::string damaged = readBytes(t.file("database.sqlite3"));
+    const Rows backup = rowsOf(t.file("database.sqlite3.bak"));
+    const Rows readable = readableOnTheirOwn(damaged, t);
+
+    // The backup's records, each in its later state wherever the damaged file reads it.
+    std::map<std::string, std::string> expected;
+    for (const std::vector<std::string>* rows : {&backup.records, &readable.records}) {
+        for (const std::string& row : *rows) {
+            expected[idOf(row)] = row;
+        }
+    }
+    std::vector<std::string> expectedRecords;
+    for (const auto& [id, row] : expected) {
+        expectedRecords.push_back(row);
+    }
+    ASSERT_EQ(backup.records.size(), static_cast<std::size_t>(kRecordCount));
+    ASSERT_EQ(expectedRecords.size(),
+              static_cast<std::size_t>(kRecordCount + (GetParam().laterRecordsReadable ? 5 : 0)));
+    const std::int64_t more = static_cast<std::int64_t>(expectedRecords.size()) - kRecordCount;
+
+    const PersistenceSnapshot first = t.makeCoordinator().load();
+    EXPECT_EQ(first.loadState, PersistenceLoadState::recoveredFromBackup());
+    EXPECT_FALSE(t.writesRefused());
+    EXPECT_EQ(first.usage.recordCount, kRecordCount + more);
+    t.coordinator->forceClose();
+
+    const fs::path kept = keptDamagedFile(t);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_TRUE(readBytes(kept) == damaged) << "the damaged file was changed";
+    EXPECT_EQ(
+        first.backendMessage,
+        fmt::format("SQLite 主库异常，已从备份恢复。备份中有 {} 条记录，另从损坏的文件中找回 {} 条；损坏的文件保留在 "
+                    "{}。",
+                    kRecordCount, more, kept.string()));
+    EXPECT_THAT(t.logLines(),
+                ::testing::Contains(::testing::StartsWith(fmt::format(
+                    "persist backup restored records={} damaged database merged records={} ", kRecordCount, more))));
+
+    const Rows merged = rowsOf(t.file("database.sqlite3"));
+    EXPECT_THAT(merged.records, ElementsAreArray(expectedRecords));
+    EXPECT_THAT(merged.memberships, IsSupersetOf(readable.memberships));
+    EXPECT_THAT(merged.memberships, IsSupersetOf(backup.memberships));
+    EXPECT_THAT(merged.todos, IsSupersetOf(readable.todos));
+    EXPECT_THAT(merged.todos, IsSupersetOf(backup.todos));
+    EXPECT_EQ(RawConnection(t.file("database.sqlite3")).column("PRAGMA integrity_check"),
+              std::vector<std::string>{"ok"});
+
+    // Said once: the next launch opens what this one left.
+    const PersistenceSnapshot second = t.makeCoordinator().load();
+    EXPECT_EQ(second.loadState, PersistenceLoadState::loaded());
+    EXPECT_EQ(second.backendMessage, std::nullopt);
+    EXPECT_EQ(second.usage.recordCount, kRecordCount + more);
+    t.coordinator->forceClose();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, BackupOlderThanTheDamage,
+    ::testing::Values(
+        // The page with the oldest records, which the backup holds as well.
+        LaterDamage{"OnePageOfOlderRecords",
+                    [](const fs::path& database) {
+                        std::int64_t page = 0;
+                        {
+                            RawConnection raw(database);
+                            page = std::stoll(raw.column("SELECT pageno FROM dbstat WHERE name = 'clipboard_records' "
+                                                         "AND pagetype = 'leaf' ORDER BY pageno LIMIT 1")
+                                                  .at(0));
+                        }
+                        std::fstream file(database, std::ios::binary | std::ios::in | std::ios::out);
+                        file.seekp((page - 1) * kPageSize);
+                        const std::string garbage(kPageSize, '\x5A');
+                        file.write(garbage.data(), kPageSize);
+                    },
+                    true},
+        // The later records' page is the file's last, gone with the cut; the later todo
+        // is on a page that stays.
+        LaterDamage{"TruncatedToHalf",
+                    [](const fs::path& database) { fs::resize_file(database, fs::file_size(database) / 2); }, false}),
+    [](const ::testing::TestParamInfo<LaterDamage>& info) { return info.param.name; });
 
 } // namespace
 } // namespace tavrilune::testing

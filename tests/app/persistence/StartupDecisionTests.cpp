@@ -21,6 +21,8 @@ constexpr std::string_view kUuidPattern = "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[
 constexpr std::string_view kRecovered = "SQLite 主库异常，已从备份恢复。";
 constexpr std::string_view kArchiveFallback = "SQLite 数据库不可恢复，已只读加载 JSON 迁移档案。";
 constexpr std::string_view kNotADatabase = "SQLite 操作失败：file is not a database";
+// What the user reads after such a file: what now happens, then why.
+const std::string kNotADatabaseFallback = std::string(kArchiveFallback) + std::string(kNotADatabase);
 
 struct StartupCase {
     std::string name;
@@ -74,7 +76,10 @@ std::vector<StartupCase> startupCases() {
          },
          Kind::recoveredFromBackup,
          Eq(""),
-         Optional(Eq(std::string(kRecovered))),
+         Optional(
+             ::testing::MatchesRegex(fmt::format("{}备份中有 2 条记录，另从损坏的文件中找回 0 条；损坏的文件保留在 "
+                                                 "/.*/{}。",
+                                                 kRecovered, setAside()))),
          Backend::sqlite,
          false,
          2,
@@ -87,7 +92,7 @@ std::vector<StartupCase> startupCases() {
          },
          Kind::corrupt,
          Eq(std::string(kArchiveFallback)),
-         Optional(Eq(std::string(kNotADatabase))),
+         Optional(Eq(kNotADatabaseFallback)),
          Backend::json,
          true,
          0,
@@ -119,7 +124,7 @@ std::vector<StartupCase> startupCases() {
          },
          Kind::recoveredFromBackup,
          Eq(""),
-         Optional(Eq(std::string(kRecovered))),
+         Optional(Eq(fmt::format("{}备份中有 2 条记录。", kRecovered))),
          Backend::sqlite,
          false,
          2,
@@ -416,7 +421,7 @@ TEST(StartupFaults, ALogThatCannotBeMovedAsideKeepsTheBackupOut) {
 
     const PersistenceSnapshot snapshot = t.makeCoordinator().load();
     EXPECT_EQ(snapshot.loadState, PersistenceLoadState::corrupt(std::string(kArchiveFallback)));
-    EXPECT_EQ(snapshot.backendMessage, std::string(kNotADatabase));
+    EXPECT_EQ(snapshot.backendMessage, kNotADatabaseFallback);
     EXPECT_TRUE(t.writesRefused());
     t.coordinator->forceClose();
 
@@ -522,7 +527,7 @@ TEST(StartupFaults, ADatabaseInstalledButNotOpenedKeepsTheJSONReadOnly) {
     // The next launch opens that database, so this one must not write a JSON history
     // it would never read.
     EXPECT_EQ(snapshot.loadState, PersistenceLoadState::corrupt(std::string(kArchiveFallback)));
-    EXPECT_THAT(snapshot.backendMessage, Optional(StartsWith("setMode ")));
+    EXPECT_THAT(snapshot.backendMessage, Optional(StartsWith(std::string(kArchiveFallback) + "setMode ")));
     EXPECT_EQ(t.backend(), Backend::json);
     EXPECT_TRUE(t.writesRefused());
     t.coordinator->forceClose();

@@ -61,6 +61,38 @@ TEST_F(SQLiteSalvageTest, RowsTheStoreCouldNotReadBackStayBehind) {
     EXPECT_NO_THROW(target->integrityCheck());
 }
 
+TEST_F(SQLiteSalvageTest, IntoAnOlderCopyEachRowTheDamagedFileReadsTakesItsLaterState) {
+    writeSource("");
+    fs::copy_file(damagedPath(), databasePath());
+    auto target = makeStore();
+    target->open();
+    AppSettings olderSettings = AppSettings::defaults();
+    olderSettings.historyLimits.maximumRecordCount = 77;
+    target->saveSettings(olderSettings);
+    target->execute("INSERT INTO clipboard_records(id, kind, preview, content_hash, created_at) "
+                    "VALUES ('00000000-0000-0000-0000-000000000005', 'text', 'only in the copy', 'h5', 5)");
+    // Since the copy: record 2 became a favourite, record 1's content was copied again
+    // under a new id, record 3 is new, and the settings row went bad.
+    RawDatabase(damagedPath())
+        .exec("UPDATE clipboard_records SET favorited_at = 50 WHERE id = '00000000-0000-0000-0000-000000000002';"
+              "UPDATE clipboard_records SET id = '00000000-0000-0000-0000-000000000004', created_at = 40 "
+              "WHERE id = '00000000-0000-0000-0000-000000000001';"
+              "INSERT INTO clipboard_records(id, kind, preview, content_hash, created_at) "
+              "VALUES ('00000000-0000-0000-0000-000000000003', 'text', 'new', 'h3', 30);"
+              "UPDATE settings SET payload = x'7b7b7b';");
+
+    const SQLiteSalvageReport report = SQLiteSalvage::copyReadableRows(damagedPath(), *target);
+
+    EXPECT_EQ(report, (SQLiteSalvageReport{.records = 1, .updatedRows = 2}));
+    EXPECT_EQ(
+        target->queryRows("SELECT id || ' ' || ifnull(favorited_at, '-') FROM clipboard_records ORDER BY id", {},
+                          [](const SQLiteRow& row) { return row.text(0); }),
+        (std::vector<std::string>{"00000000-0000-0000-0000-000000000002 50.0", "00000000-0000-0000-0000-000000000003 -",
+                                  "00000000-0000-0000-0000-000000000004 -", "00000000-0000-0000-0000-000000000005 -"}));
+    EXPECT_EQ(target->loadSettings(), olderSettings);
+    EXPECT_NO_THROW(target->integrityCheck());
+}
+
 TEST_F(SQLiteSalvageTest, AFileThatIsNoDatabaseHoldsNothingToSalvage) {
     fs::create_directories(folder());
     testing::writeBytes(damagedPath(), std::string(8192, 'Z'));
