@@ -63,6 +63,7 @@ AppState::AppState(std::shared_ptr<LoginItemService> launchAtLoginManager, Servi
                                                    .clock = *services_.clock,
                                                    .uuidSource = *services_.uuidSource,
                                                    .mainExecutor = *services_.mainExecutor,
+                                                   .sqliteBusyTimeout = services_.sqliteBusyTimeout,
                                                    .log = services_.log})),
       screenshotSnapshotStore_(
           makeSnapshotStore(services_.supportDirectory() / "ScreenshotSnapshots", services_.fileSystem)),
@@ -93,6 +94,13 @@ void AppState::raiseHistoryPresentationID() {
 
 void AppState::setPersistenceMessage(std::optional<std::string> message) {
     publish(persistenceMessage_, std::move(message), &AppState::persistenceMessageChanged);
+}
+
+void AppState::reportReadFailure(std::string_view failedPrefix, const std::exception_ptr& failure) {
+    if (DatabasePersistenceCoordinator::isNotInitialized(failure)) {
+        return;
+    }
+    setPersistenceMessage(std::string(failedPrefix) + describeFailure(failure));
 }
 
 void AppState::raiseHistoryRevision() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -123,6 +124,8 @@ public:
         ThemeApplier& themeApplier;
         DetachedRunner runDetached = threadPoolRunner();
         LogSink log = diagnosticLog();
+        // How long opening the database waits for a lock another process holds.
+        std::chrono::milliseconds sqliteBusyTimeout{5000};
     };
 
     // The program's diagnostic log.
@@ -173,6 +176,9 @@ public:
     // The shell's own notices and its count of history-panel openings.
     void setPermissionMessage(std::optional<std::string> message);
     void setPersistenceMessage(std::optional<std::string> message);
+    // A read storage could not answer: publishes `failedPrefix` followed by the failure's
+    // description, unless no storage was opened at start-up, whose own sentence then stays.
+    void reportReadFailure(std::string_view failedPrefix, const std::exception_ptr& failure);
     void setHotKeyMessage(std::optional<std::string> message);
     void raiseHistoryPresentationID();
 
@@ -394,7 +400,8 @@ private:
     // ---- Start-up (AppStateLoad.cpp)
     void publishSnapshot(PersistenceSnapshot snapshot);
     void persistResolvedHotKeyConflictsIfNeeded();
-    void checkMigrationAgainstArchive();
+    // False when the counts disagree: writes are then off and the state says why.
+    bool checkMigrationAgainstArchive();
     std::optional<ArchiveCounts> migrationArchiveCounts();
     void reconcileScreenshotSnapshots();
     void scheduleHistoryMaintenance();

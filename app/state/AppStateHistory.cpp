@@ -37,7 +37,7 @@ QCoro::Task<> AppState::refreshHistoryPage(std::optional<HistoryQuery> query, st
     }
     if (!page.succeeded()) {
         if (!isCancellation(page.error())) {
-            setPersistenceMessage(std::string(AppStateTexts::historyReadFailedPrefix) + describeFailure(page.error()));
+            reportReadFailure(AppStateTexts::historyReadFailedPrefix, page.error());
         }
         co_return;
     }
@@ -83,7 +83,7 @@ QCoro::Task<> AppState::refreshGroups() {
         co_return;
     }
     if (!result.succeeded()) {
-        setPersistenceMessage(std::string(AppStateTexts::groupsReadFailedPrefix) + describeFailure(result.error()));
+        reportReadFailure(AppStateTexts::groupsReadFailedPrefix, result.error());
         co_return;
     }
     Listing listing = std::move(result).value();

@@ -70,15 +70,20 @@ void AppState::publishSnapshot(PersistenceSnapshot snapshot) {
 
     const std::optional<std::string> message = snapshot.backendMessage;
     setPersistenceMessage(message);
+    std::optional<std::string> reason = std::move(snapshot.loadReason);
     const bool migrated = message && message->find(AppStateTexts::migratedMarker) != std::string::npos;
     suppressNextBudgetCleanup_ = migrated;
-    if (migrated) {
-        checkMigrationAgainstArchive();
+    if (migrated && !checkMigrationAgainstArchive()) {
+        reason = "reason=migrationCountMismatch";
     }
 
-    log(DiagnosticLogLevel::info, DiagnosticLogCategory::persist,
-        fmt::format("load state={} writesAllowed={}", label(persistenceLoadState_.kind()),
-                    persistenceWritesAllowed_ ? "true" : "false"));
+    std::string line = fmt::format("load state={} writesAllowed={}", label(persistenceLoadState_.kind()),
+                                   persistenceWritesAllowed_ ? "true" : "false");
+    if (reason) {
+        line += " " + *reason;
+    }
+    // Anything but a plain load is worth a warning: the user sees a sentence about it.
+    log(reason ? DiagnosticLogLevel::warn : DiagnosticLogLevel::info, DiagnosticLogCategory::persist, line);
 
     applyTheme(settings_);
     rebuildManagedImageSizes();
@@ -123,10 +128,10 @@ void AppState::persistResolvedHotKeyConflictsIfNeeded() {
     }
 }
 
-void AppState::checkMigrationAgainstArchive() {
+bool AppState::checkMigrationAgainstArchive() {
     const std::optional<ArchiveCounts> counts = migrationArchiveCounts();
     if (!counts) {
-        return;
+        return true;
     }
     bool matches = false;
     try {
@@ -135,13 +140,14 @@ void AppState::checkMigrationAgainstArchive() {
         matches = false;
     }
     if (matches) {
-        return;
+        return true;
     }
     persistenceWritesAllowed_ = false;
     publish(persistenceLoadState_,
             PersistenceLoadState::corrupt(std::string(AppStateTexts::migrationCountMismatchState)),
             &AppState::persistenceLoadStateChanged);
     setPersistenceMessage(std::string(AppStateTexts::migrationCountMismatch));
+    return false;
 }
 
 std::optional<AppState::ArchiveCounts> AppState::migrationArchiveCounts() {

@@ -82,7 +82,7 @@ QCoro::Task<> AppState::appendHistoryPage(std::int64_t limit, std::stop_token ca
     }
     if (!page.succeeded()) {
         if (!isCancellation(page.error())) {
-            setPersistenceMessage(std::string(AppStateTexts::loadMoreFailedPrefix) + describeFailure(page.error()));
+            reportReadFailure(AppStateTexts::loadMoreFailedPrefix, page.error());
         }
         co_return;
     }

@@ -18,6 +18,16 @@ HistoryEmptyState emptyState(HistoryFilter filter, bool isSearching) {
     }
 }
 
+HistoryEmptyState emptyState(HistoryFilter filter, bool isSearching, std::string_view refusal) {
+    HistoryEmptyState state = emptyState(filter, isSearching);
+    const bool promisesCopies = !isSearching && (filter == HistoryFilter::all || filter == HistoryFilter::text ||
+                                                 filter == HistoryFilter::link || filter == HistoryFilter::image);
+    if (promisesCopies && !refusal.empty()) {
+        state.detail = refusal;
+    }
+    return state;
+}
+
 std::string_view title(HistoryFilter filter) {
     switch (filter) {
     case HistoryFilter::all: return "全部";

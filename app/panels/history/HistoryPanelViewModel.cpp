@@ -65,6 +65,7 @@ HistoryPanelViewModel::HistoryPanelViewModel(AppState& appState, Services servic
     connect(this, &HistoryPanelViewModel::displayedItemsChanged, this, &HistoryPanelViewModel::selectedRecordChanged);
     connect(this, &HistoryPanelViewModel::selectedFilterChanged, this, &HistoryPanelViewModel::emptyStateChanged);
     connect(this, &HistoryPanelViewModel::searchTextChanged, this, &HistoryPanelViewModel::emptyStateChanged);
+    connect(&appState_, &AppState::persistenceLoadStateChanged, this, &HistoryPanelViewModel::emptyStateChanged);
     installFolderGridCallbacks();
     items_->setCardTime(services_.clock, services_.calendar);
     items_->checkState = [this](const HistoryPanelItem& item) {

@@ -49,7 +49,9 @@ QString HistoryPanelViewModel::windowLimitNote() const {
 }
 
 QVariantMap HistoryPanelViewModel::emptyStateValue() const {
-    const HistoryEmptyState state = emptyState(selectedFilter_, !searchText_.empty());
+    const std::string_view refusal =
+        appState_.persistenceWritesAllowed() ? std::string_view() : appState_.persistenceLoadState().message();
+    const HistoryEmptyState state = emptyState(selectedFilter_, !searchText_.empty(), refusal);
     return QVariantMap{
         {"symbol", qString(state.symbol)}, {"title", qString(state.title)}, {"detail", qString(state.detail)}};
 }

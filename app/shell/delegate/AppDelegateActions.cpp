@@ -78,7 +78,7 @@ QCoro::Task<> AppDelegate::runQuickAction(QuickActionBinding binding, std::optio
         co_return;
     }
     if (failure) {
-        state->setPersistenceMessage(std::string(kRecordReadFailedPrefix) + describeFailure(failure));
+        state->reportReadFailure(kRecordReadFailedPrefix, failure);
         if (services_.beep) {
             services_.beep();
         }

@@ -42,11 +42,24 @@ TEST_F(StateHistoryTest, OnlyTheNewestOfTwoRefreshesPublishesAndTheCursorIsDropp
 }
 
 TEST_F(StateHistoryTest, AFailedRefreshKeepsTheWindowAndSaysWhy) {
+    // A JSON document read at each request, which no longer decodes.
+    state->databasePersistence().adoptJSONDocument(std::nullopt);
+    writeBytes(support / "database.json", "{ not json");
     (void)state->refreshHistoryPage(std::nullopt);
     settle();
     ASSERT_TRUE(state->persistenceMessage());
     EXPECT_THAT(*state->persistenceMessage(), ::testing::StartsWith("读取历史失败："));
     EXPECT_TRUE(state->records().empty());
+}
+
+TEST_F(StateHistoryTest, ReadsWithoutAnOpenedStoreLeaveTheStartUpsSentence) {
+    AppStateTestAccess::publishSnapshot(
+        *state, PersistenceSnapshot{.loadState = PersistenceLoadState::corrupt("start-up sentence"),
+                                    .backendMessage = "start-up sentence and detail"});
+    settle();
+    (void)state->refreshHistoryPage(std::nullopt);
+    settle();
+    EXPECT_EQ(state->persistenceMessage(), "start-up sentence and detail");
 }
 
 struct UseCase {

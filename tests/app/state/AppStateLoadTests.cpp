@@ -204,7 +204,8 @@ TEST_P(StateMigrationCheckTest, ComparesAFreshMigrationWithItsReadOnlyArchive) {
     } else {
         EXPECT_EQ(state->persistenceLoadState(), PersistenceLoadState::corrupt("SQLite 与 JSON 迁移档案数量不一致。"));
         EXPECT_EQ(state->persistenceMessage(), "迁移校验失败：SQLite 与原 JSON 数量不一致，已停止写入。");
-        EXPECT_THAT(messagesOf(DiagnosticLogCategory::persist), ElementsAre("load state=corrupt writesAllowed=false"));
+        EXPECT_THAT(messagesOf(DiagnosticLogCategory::persist),
+                    ElementsAre("load state=corrupt writesAllowed=false reason=migrationCountMismatch"));
     }
     EXPECT_TRUE(AppStateTestAccess::suppressesNextBudgetCleanup(*state));
 }

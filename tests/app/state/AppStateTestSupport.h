@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -267,7 +268,8 @@ protected:
             [this](std::function<void()> job) { detached.push_back(std::move(job)); },
             [this](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
                 logLines.push_back(LogLine{level, category, std::string(message)});
-            }};
+            },
+            sqliteBusyTimeout};
         state = std::make_unique<AppState>(loginItemService, std::move(services));
     }
 
@@ -323,6 +325,8 @@ protected:
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     RecordingThemeApplier theme;
     std::shared_ptr<FakeLoginItemService> loginItems = std::make_shared<FakeLoginItemService>();
+    // How long the next makeState()'s store waits for a database another process locks.
+    std::chrono::milliseconds sqliteBusyTimeout{5000};
     // What the next makeState() registers the program at login with.
     std::shared_ptr<LoginItemService> loginItemService = loginItems;
     std::vector<std::function<void()>> detached;
