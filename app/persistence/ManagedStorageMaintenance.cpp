@@ -140,6 +140,16 @@ bool isLowerHex(std::string_view text) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+bool holdsExactly(FileSystem& fileSystem, const fs::path& file, const std::vector<std::uint8_t>& data) {
+    try {
+        const std::string stored = fileSystem.readFile(file);
+        return std::equal(stored.begin(), stored.end(), data.begin(), data.end(),
+                          [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+    } catch (const FileSystemError&) {
+        return false;
+    }
+}
+
 } // namespace
 
 ManagedStorageError::ManagedStorageError(Case errorCase)
@@ -155,7 +165,16 @@ std::string writeImageData(FileSystem& fileSystem, const std::vector<std::uint8_
     fileSystem.setMode(directory, kFolderMode);
 
     const fs::path destination = directory / fs::path(fileName).filename();
-    const bool existed = fileSystem.status(destination).has_value();
+    const std::optional<FileStatus> existing = fileSystem.status(destination);
+    // Writing the same bytes again would only fail a copy for want of room it does not
+    // need. Image names are content hashes, so a file of the name and size is nearly
+    // always the same picture; the bytes are compared all the same, since a companion's
+    // name says nothing of its content.
+    if (existing && existing->isRegular() && existing->size == data.size() &&
+        holdsExactly(fileSystem, destination, data)) {
+        return destination.string();
+    }
+    const bool existed = existing.has_value();
     try {
         fileSystem.writeAtomically(
             destination, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), kPrivateFileMode);

@@ -40,8 +40,10 @@ private:
 };
 
 // Writes `data` atomically as the file `fileName` (its folder part ignored) in
-// `directory`, created 0700 when missing, and returns the file's absolute path. A new
-// file that could not be completed is removed; a file that was there before stays.
+// `directory`, created 0700 when missing, and returns the file's absolute path. A
+// regular file of that name that holds exactly these bytes already is not written
+// again. A new file that could not be completed is removed; a file that was there
+// before stays.
 std::string writeImageData(FileSystem& fileSystem, const std::vector<std::uint8_t>& data, const std::string& fileName,
                            const std::filesystem::path& directory);
 

@@ -2,6 +2,7 @@
 
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
@@ -34,12 +35,16 @@ public:
     bool mounted() const { return mounted_; }
     int error() const { return error_; }
 
-    // Writes a filler file until the disk refuses more.
-    void fill() const {
-        std::ofstream filler(folder_ / "filler", std::ios::binary);
-        const std::string block(4096, 'F');
-        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    // Writes a filler file until the disk refuses more, then gives `leaving` bytes back.
+    void fill(std::size_t leaving = 0) const {
+        {
+            std::ofstream filler(folder_ / "filler", std::ios::binary);
+            const std::string block(4096, 'F');
+            while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+            }
         }
+        const std::uintmax_t size = std::filesystem::file_size(folder_ / "filler");
+        std::filesystem::resize_file(folder_ / "filler", size - std::min<std::uintmax_t>(size, leaving));
     }
     // Gives back what fill() took.
     void drain() const { std::filesystem::remove(folder_ / "filler"); }

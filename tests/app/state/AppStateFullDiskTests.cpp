@@ -91,5 +91,37 @@ TEST_F(FullDiskTest, EachSaveTheFullDiskRefusesIsLoggedAndLosesNothingStoredBefo
     EXPECT_EQ(state->persistenceMessage(), std::nullopt);
 }
 
+TEST_F(FullDiskTest, ACopyOfAStoredImageNeedsNoRoomForItsFileAndMovesItsCardToTheFront) {
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no right to mount a tmpfs here (errno " << disk.error() << ")";
+    }
+    state->load();
+    settle();
+    // Larger than what the disk keeps free below, as a photo is.
+    const auto pictureOf = [](char fill) {
+        return ClipboardPayload::image(bytesOf(onePixelPNG() + std::string(700 * 1024, fill)), "png");
+    };
+    ASSERT_EQ(insertAndSettle(pictureOf('a')), true);
+    clock->advance(1);
+    ASSERT_EQ(insertAndSettle(ClipboardPayload::text("copied since")), true);
+    const std::vector<std::string> files = namesIn(support / "Images");
+
+    disk.fill(256 * 1024);
+    clock->advance(1);
+    EXPECT_EQ(insertAndSettle(pictureOf('a')), true);
+
+    ASSERT_EQ(state->records().size(), 2U);
+    EXPECT_EQ(state->records().front().kind, ClipboardKind::image);
+    EXPECT_EQ(state->records().front().createdAt, clock->now());
+    EXPECT_EQ(state->clipboardFeedback(), std::nullopt);
+    EXPECT_THAT(failuresOf("image save"), ::testing::IsEmpty());
+    EXPECT_EQ(namesIn(support / "Images"), files);
+
+    // A picture that is not stored yet finds no room: the disk is as full as it looks.
+    EXPECT_EQ(insertAndSettle(pictureOf('b')), false);
+    EXPECT_THAT(failuresOf("image save"), ::testing::ElementsAre(HasSubstr("(errno " + std::to_string(ENOSPC) + ")")));
+    EXPECT_EQ(state->records().front().kind, ClipboardKind::image);
+}
+
 } // namespace
 } // namespace tavrilune::testing

@@ -122,9 +122,41 @@ TEST_F(StateIngestionTest, AFailedStoreRemovesOnlyTheImageThisCaptureCreated) {
 
     ASSERT_EQ(insertAndSettle(payload), true);
     ASSERT_EQ(namesIn(images()).size(), 1u);
-    faults->failCall("writeAtomically", 2, EIO);
+    // The image is there already, so the database is now the first write.
+    faults->failCall("writeAtomically", 1, EIO);
     EXPECT_EQ(insertAndSettle(payload), false);
     EXPECT_EQ(namesIn(images()).size(), 1u);
+}
+
+TEST_F(StateIngestionTest, ACopyOfAStoredImageOnAFullDiskWritesNothingAndMovesItsCardToTheFront) {
+    useSQLiteBackend();
+    const ClipboardPayload picture = ClipboardPayload::image(bytesOf(onePixelPNG()), "png", bytesOf("snapshot"));
+    ASSERT_EQ(insertAndSettle(picture), true);
+    clock->advance(1);
+    ASSERT_EQ(insertAndSettle(ClipboardPayload::text("copied since")), true);
+    ASSERT_EQ(state->records().front().kind, ClipboardKind::text);
+    const std::vector<std::string> files = namesIn(images());
+
+    // No write finds room any more.
+    const int writesBefore = faults->callCount("writeAtomically");
+    for (int n = 1; n <= 4; ++n) {
+        faults->failCall("writeAtomically", n, ENOSPC);
+    }
+    clock->advance(1);
+    EXPECT_EQ(insertAndSettle(picture), true);
+
+    EXPECT_EQ(faults->callCount("writeAtomically"), writesBefore);
+    ASSERT_EQ(state->records().size(), 2u);
+    EXPECT_EQ(state->records().front().kind, ClipboardKind::image);
+    EXPECT_EQ(state->records().front().createdAt, clock->now());
+    EXPECT_EQ(banner(), std::nullopt);
+    EXPECT_EQ(state->persistenceMessage(), std::nullopt);
+    EXPECT_EQ(namesIn(images()), files);
+
+    // A companion with other bytes under the same name is written, and the full disk says so.
+    EXPECT_EQ(insertAndSettle(ClipboardPayload::image(bytesOf(onePixelPNG()), "png", bytesOf("SNAPSHOT"))), false);
+    EXPECT_EQ(banner(), "无法保存剪贴板内容，请检查磁盘空间和文件权限。");
+    EXPECT_EQ(readBytes(images() / (files.front() + ".pasteboard")), "snapshot");
 }
 
 TEST_F(StateIngestionTest, UnderTheCorruptionGuardACaptureIsDroppedWithTheNoticeShownOnce) {
