@@ -11,7 +11,6 @@
 
 #include "app/diagnostics/DiagnosticLogger.h"
 #include "app/platform/ImageFileReader.h"
-#include "core/support/XdgBaseDirectories.h"
 
 namespace tavrilune::ImageDecoding {
 
@@ -45,7 +44,7 @@ void logFailure(const QString& path, const QString& reason) {
         }
         logged.insert(path);
     }
-    const std::string shown = DiagnosticLogPolicy::pathForLog(path.toStdString(), XdgBaseDirectories::home().string());
+    const std::string shown = DiagnosticLogger::pathForLog(path.toStdString());
     DiagnosticLogger::log(DiagnosticLogLevel::warn, DiagnosticLogCategory::panel,
                           "image preview decode failed for " + shown + ": " + reason.toStdString());
 }

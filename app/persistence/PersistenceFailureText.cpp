@@ -1,6 +1,10 @@
 #include "app/persistence/PersistenceFailureText.h"
 
+#include <system_error>
+
 #include <fmt/format.h>
+
+#include "app/diagnostics/DiagnosticLogger.h"
 
 #include "core/storage/JSONDatabaseStore.h"
 #include "core/storage/PersistentDatabaseError.h"
@@ -58,7 +62,9 @@ std::string diagnosticFailureText(const std::exception_ptr& failure) {
         }
         return fmt::format("{}: {}", caseName(error.errorCase()), text);
     } catch (const FileSystemError& error) {
-        return fmt::format("{} (errno {})", error.what(), error.errorNumber());
+        // The user's home folder stays out of the log, as everywhere else in it.
+        return fmt::format("{} {}: {} (errno {})", error.operation(), DiagnosticLogger::pathForLog(error.path()),
+                           std::generic_category().message(error.errorNumber()), error.errorNumber());
     } catch (const std::exception& error) {
         return error.what();
     } catch (...) {

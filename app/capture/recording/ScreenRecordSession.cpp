@@ -774,7 +774,7 @@ QCoro::Task<fs::path> ScreenRecordSession::State::mergedAudioTracks(std::shared_
     PersistenceResult<fs::path> mixed = co_await mixingDown;
     if (!mixed.succeeded()) {
         // The recording keeps its separate tracks.
-        self->log(DiagnosticLogLevel::error, "record audio mixdown failed=" + describeFailure(mixed.error()));
+        self->log(DiagnosticLogLevel::error, "record audio mixdown failed=" + diagnosticFailureText(mixed.error()));
         co_return url;
     }
     co_return std::move(mixed).value();

@@ -155,7 +155,7 @@ QCoro::Task<fs::path> ScreenshotCaptureController::applyAutoZoomIfNeeded(
     if (isCancellation(done.error())) {
         throw CancellationError();
     }
-    log(DiagnosticLogLevel::error, "record autoZoom failed=" + describeFailure(done.error()));
+    log(DiagnosticLogLevel::error, "record autoZoom failed=" + diagnosticFailureText(done.error()));
     if (const auto appState = state()) {
         appState->setPermissionMessage(kFailedNotice);
     }

@@ -217,8 +217,8 @@ QCoro::Task<> ScreenshotCaptureController::reportKeptFile(QPointer<ScreenshotCap
     if (moved.succeeded()) {
         where = moved.value();
     } else if (self->deps_.log) {
-        self->deps_.log(DiagnosticLogLevel::warn,
-                        "record kept file stays in the temporary folder reason=" + describeFailure(moved.error()));
+        self->deps_.log(DiagnosticLogLevel::warn, "record kept file stays in the temporary folder reason=" +
+                                                      diagnosticFailureText(moved.error()));
     }
     self->setStatusMessage(describe(where));
 }

@@ -106,7 +106,7 @@ void ScreenshotRecognition::finishRecognition(const std::shared_ptr<std::stop_so
     task_.reset();
     if (!outcome.succeeded()) {
         if (deps_.log) {
-            deps_.log(DiagnosticLogLevel::warn, "ocr failed=" + describeFailure(outcome.error()));
+            deps_.log(DiagnosticLogLevel::warn, "ocr failed=" + diagnosticFailureText(outcome.error()));
         }
         setResult(std::nullopt);
         setState(ScreenshotOCRState::failed(kRecognitionFailedPrefix + describeFailure(outcome.error())));

@@ -132,7 +132,8 @@ void MenuBarDropdownModel::copyQRCode(const QRCodeRecord& code) {
     const std::optional<std::string> png = QRCodeFileStore::readImage(code.imagePath, *fileSystem_);
     if (!png) {
         DiagnosticLogger::log(DiagnosticLogLevel::warn, DiagnosticLogCategory::panel,
-                              "QR picture missing, not a regular file, too large or unreadable: " + code.imagePath);
+                              "QR picture missing, not a regular file, too large or unreadable: " +
+                                  DiagnosticLogger::pathForLog(code.imagePath));
         return;
     }
     if (clipboard_->writePNG(PasteboardBytes(png->begin(), png->end()), ClipboardWritePolicy::ignore()) &&

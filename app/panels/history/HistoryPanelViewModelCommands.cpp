@@ -241,7 +241,8 @@ std::optional<bool> HistoryPanelViewModel::copyPNGFile(const std::string& path) 
     const std::optional<std::string> png = QRCodeFileStore::readImage(path, *services_.fileSystem);
     if (!png) {
         DiagnosticLogger::log(DiagnosticLogLevel::warn, DiagnosticLogCategory::panel,
-                              "QR picture missing, not a regular file, too large or unreadable: " + path);
+                              "QR picture missing, not a regular file, too large or unreadable: " +
+                                  DiagnosticLogger::pathForLog(path));
         return std::nullopt;
     }
     return services_.clipboard.writePNG(PasteboardBytes(png->begin(), png->end()), ClipboardWritePolicy::ignore());

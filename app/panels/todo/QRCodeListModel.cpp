@@ -6,6 +6,7 @@
 
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/diagnostics/DiagnosticLogger.h"
+#include "app/persistence/PersistenceFailureText.h"
 #include "app/platform/QtStrings.h"
 #include "app/state/AppState.h"
 #include "core/model/HistoryLayout.h"
@@ -137,8 +138,8 @@ double QRCodeListModel::columnWidth(double width) const { return QRCodeGridPrese
 bool QRCodeListModel::fileExists(const QRCodeRecord& code) const {
     try {
         return fileSystem_->status(code.imagePath).has_value();
-    } catch (const FileSystemError& error) {
-        logWarning(std::string("qr image unavailable: ") + error.what());
+    } catch (const FileSystemError&) {
+        logWarning("qr image unavailable: " + diagnosticFailureText(std::current_exception()));
         return false;
     }
 }
@@ -150,7 +151,8 @@ void QRCodeListModel::copy(const QString& id) {
     }
     const std::optional<std::string> png = QRCodeFileStore::readImage(found->imagePath, *fileSystem_);
     if (!png) {
-        logWarning("qr copy: image missing, not a regular file, too large or unreadable path=" + found->imagePath);
+        logWarning("qr copy: image missing, not a regular file, too large or unreadable path=" +
+                   DiagnosticLogger::pathForLog(found->imagePath));
         showFeedback(QRCodeListFeedback::fileMissing);
         return;
     }
@@ -190,7 +192,8 @@ void QRCodeListModel::finishExport(const QRCodeRecord& code, const std::optional
     }
     const std::optional<std::string> png = QRCodeFileStore::readImage(code.imagePath, *fileSystem_);
     if (!png) {
-        logWarning("qr export: source image missing or unreadable path=" + code.imagePath);
+        logWarning("qr export: source image missing or unreadable path=" +
+                   DiagnosticLogger::pathForLog(code.imagePath));
         showFeedback(QRCodeListFeedback::exportFailed);
         return;
     }

@@ -106,7 +106,7 @@ void AppDelegate::sweepRecordingTemporaryFolder() {
         const auto refused = ScreenRecordTemporaryFolder::sweep(*files, folder, now);
         if (refused && log) {
             log(DiagnosticLogLevel::warn, DiagnosticLogCategory::screenshot,
-                fmt::format("temporary folder sweep refused path={} reason={}", folder.string(),
+                fmt::format("temporary folder sweep refused path={} reason={}", DiagnosticLogger::pathForLog(folder),
                             std::strerror(refused->errorNumber())));
         }
     });

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/state/AppStateTestSupport.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -109,6 +110,16 @@ TEST_F(StateIngestionTest, AnImageWhoseSnapshotCannotBeWrittenLeavesNoFileBehind
     EXPECT_EQ(insertAndSettle(ClipboardPayload::image(bytesOf(onePixelPNG()), "png", bytesOf("snapshot"))), false);
     EXPECT_EQ(banner(), "无法保存剪贴板内容，请检查磁盘空间和文件权限。");
     EXPECT_TRUE(namesIn(images()).empty());
+}
+
+TEST_F(StateIngestionTest, AnImageTheDiskRefusesIsLoggedWithTheHomeFolderWrittenAsTilde) {
+    const ScopedEnvironment home("HOME", folder.path().string());
+    faults->failCall("writeAtomically", 1, ENOSPC);
+    EXPECT_EQ(insertAndSettle(ClipboardPayload::image(bytesOf(onePixelPNG()), "png")), false);
+    EXPECT_THAT(messagesOf(DiagnosticLogCategory::persist),
+                ::testing::ElementsAre(::testing::MatchesRegex("image save failed error=writeAtomically "
+                                                               "~/Tavrilune/Images/[0-9a-f]{64}\\.png: No "
+                                                               "space left on device \\(errno 28\\)")));
 }
 
 TEST_F(StateIngestionTest, AFailedStoreRemovesOnlyTheImageThisCaptureCreated) {

@@ -166,7 +166,8 @@ TEST_F(ClipboardOwnerTest, ATemporaryFolderThatIsALinkIsNeitherFollowedNorSweptA
 
     auto program = launch();
     ASSERT_TRUE(waitForLaunchLines());
-    EXPECT_TRUE(logHasLineStartingWith("screenshot temporary folder sweep refused path=" + temporary.string()));
+    // Named from the home folder, as every path in the log.
+    EXPECT_TRUE(logHasLineStartingWith("screenshot temporary folder sweep refused path=~/.cache/Tavrilune/tmp "));
     EXPECT_TRUE(fs::exists(elsewhere / "Tavrilune-Record-old.mp4"));
     EXPECT_TRUE(fs::exists(elsewhere / "Tavrilune-GIF-old" / "frame"));
 
