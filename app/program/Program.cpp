@@ -752,10 +752,13 @@ int runProgram(int argc, char** argv, const ProgramHooks& hooks) {
         return 0;
     }
     if (outcome == SingleInstanceLock::Outcome::failed) {
-        const std::string reason =
-            fmt::format("无法创建 Tavrilune 的数据文件夹 {}：{}", dataFolder.string(), fileErrorText(lockError));
-        std::fprintf(stderr, "%s Cannot create Tavrilune's data folder %s: %s.\n", reason.c_str(), dataFolder.c_str(),
-                     std::strerror(lockError));
+        // A folder that is there already was not to be written, not to be created.
+        std::error_code statusError;
+        const bool existed = std::filesystem::is_directory(dataFolder, statusError);
+        const std::string reason = fmt::format("无法{} Tavrilune 的数据文件夹 {}：{}", existed ? "写入" : "创建",
+                                               dataFolder.string(), fileErrorText(lockError));
+        std::fprintf(stderr, "%s Cannot %s Tavrilune's data folder %s: %s.\n", reason.c_str(),
+                     existed ? "write to" : "create", dataFolder.c_str(), std::strerror(lockError));
         // Started from the desktop or at log-in, nobody reads the line above.
         notifyStartupFailure(argc, argv, reason);
         return 1;

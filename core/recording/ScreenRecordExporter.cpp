@@ -5,7 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "core/support/CancellationError.h"
+#include "core/support/FileErrorText.h"
 #include "core/support/Text.h"
 #include "core/support/XdgBaseDirectories.h"
 
@@ -80,6 +83,32 @@ fs::path resolvedOutputDirectory(const ScreenRecordSettings& settings, const fs:
     }
     const fs::path movies = moviesFolder.empty() ? XdgBaseDirectories::home() / "Movies" : moviesFolder;
     return movies / "Tavrilune";
+}
+
+std::optional<std::string> outputFolderProblem(FileSystem& files, UuidSource& uuids, const fs::path& folder) {
+    try {
+        const fs::path resolved = files.canonicalPath(folder);
+        for (const std::string_view system : {"/proc", "/sys", "/dev"}) {
+            const std::string path = resolved.string();
+            if (path == system || path.starts_with(std::string(system) + "/")) {
+                return fmt::format("「{}」是系统的虚拟文件夹，不能存放录屏。", folder.string());
+            }
+        }
+        const std::optional<FileStatus> status = files.status(resolved);
+        if (!status) {
+            return fmt::format("「{}」不存在。", folder.string());
+        }
+        if (!status->isDirectory()) {
+            return fmt::format("「{}」不是文件夹。", folder.string());
+        }
+        const fs::path probe = resolved / (".tavrilune-write-check-" + uuids.next().uuidString());
+        // Destroyed unclosed, so that nothing of it can fail once it exists.
+        (void)files.createExclusive(probe, 0600);
+        removeQuietly(files, probe);
+    } catch (const FileSystemError& error) {
+        return fmt::format("无法写入「{}」：{}", folder.string(), fileErrorText(error.errorNumber()));
+    }
+    return std::nullopt;
 }
 
 fs::path partialPath(const fs::path& destination, UuidSource& uuids) {

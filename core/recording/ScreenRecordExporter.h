@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -32,6 +33,13 @@ using Progress = std::function<void(double)>;
 // `moviesFolder` (else ~/Movies) + "Tavrilune". Nothing on disk is touched.
 std::filesystem::path resolvedOutputDirectory(const ScreenRecordSettings& settings,
                                               const std::filesystem::path& moviesFolder);
+
+// Why recordings cannot be kept in `folder`, as the sentence the settings show; none when
+// they can. The folder (links followed) must exist, lie outside the system's virtual
+// folders /proc, /sys and /dev, and take a new file: a hidden empty one is made and
+// removed again to find out.
+std::optional<std::string> outputFolderProblem(FileSystem& files, UuidSource& uuids,
+                                               const std::filesystem::path& folder);
 
 // "<destination>.part-<UUID>": where a file is written before it is moved into place.
 std::filesystem::path partialPath(const std::filesystem::path& destination, UuidSource& uuids);

@@ -596,6 +596,9 @@ private:
     // The document is put together and written off the main thread; the outcome shows
     // when it is done.
     QCoro::Task<> writeDiagnosticsExport(std::filesystem::path file);
+    // The folder is tried off the main thread; a folder that cannot take recordings
+    // leaves the setting as it was and says why in the row's detail.
+    QCoro::Task<> acceptRecordOutputDirectory(std::filesystem::path folder);
     void openFeedbackMail(const DiagnosticExportSnapshot& snapshot,
                           const std::optional<std::filesystem::path>& exported,
                           const std::optional<MailComposer::Handler>& handler);
@@ -643,6 +646,8 @@ private:
     bool screenCaptureGranted_ = false;
     ClipboardHistoryLimits historyDraft_ = ClipboardHistoryLimits::defaults();
     std::optional<std::string> historyDraftError_;
+    // Why the folder last chosen for recordings was refused, until the next choice.
+    std::optional<std::string> recordFolderRefusal_;
     std::optional<std::string> historyRiskMessage_;
     std::optional<ClipboardHistoryLimits> pendingHistoryLimits_;
     std::optional<HistoryCleanupPreview> pendingHistoryPreview_;

@@ -3,10 +3,12 @@
 #include <QPointer>
 #include <fmt/format.h>
 
+#include "app/diagnostics/DiagnosticLogger.h"
 #include "app/panels/settings/SettingsPanelModel.h"
 #include "app/panels/settings/SettingsPanelModelSupport.h"
 #include "app/platform/FileDialogs.h"
 #include "app/state/AppState.h"
+#include "app/state/DetachedAwait.h"
 #include "core/recording/ScreenRecordExporter.h"
 #include "core/recording/ScreenRecordSettings.h"
 #include "core/support/Text.h"
@@ -88,6 +90,9 @@ bool SettingsPanelModel::hasCustomRecordOutputDirectory() const {
 }
 
 QString SettingsPanelModel::recordPathDetail() const {
+    if (recordFolderRefusal_) {
+        return QString::fromStdString(*recordFolderRefusal_ + "保存位置未更改。");
+    }
     const std::string path = Text::trimmed(recording(settings()).outputDirectoryPath);
     if (!path.empty()) {
         return QString::fromStdString(path);
@@ -113,15 +118,36 @@ void SettingsPanelModel::chooseRecordOutputDirectory() {
     request.parent = dialogParent_;
     folderDialog_ = dependencies_.fileDialogs->chooseFolder(
         std::move(request), [self = QPointer<SettingsPanelModel>(this)](std::optional<std::filesystem::path> folder) {
-            if (!self || !folder) {
-                return;
+            if (self && folder) {
+                (void)self->acceptRecordOutputDirectory(std::move(*folder));
             }
-            self->updateRecording(
-                [path = folder->string()](ScreenRecordSettings& settings) { settings.outputDirectoryPath = path; });
         });
 }
 
+QCoro::Task<> SettingsPanelModel::acceptRecordOutputDirectory(std::filesystem::path folder) {
+    const QPointer<SettingsPanelModel> self(this);
+    std::function<std::optional<std::string>()> check = [files = dependencies_.fileSystem, uuids = dependencies_.uuids,
+                                                         folder] {
+        return ScreenRecordExporter::outputFolderProblem(*files, *uuids, folder);
+    };
+    auto checking = awaitDetached<std::optional<std::string>>(dependencies_.runDetached, dependencies_.mainExecutor,
+                                                              std::move(check));
+    PersistenceResult<std::optional<std::string>> problem = co_await checking;
+    if (!self) {
+        co_return;
+    }
+    recordFolderRefusal_ = std::move(problem).value();
+    if (recordFolderRefusal_) {
+        log(DiagnosticLogLevel::warn, DiagnosticLogCategory::settings,
+            "record folder refused path=" + DiagnosticLogger::pathForLog(folder));
+        Q_EMIT settingsChanged();
+        co_return;
+    }
+    updateRecording([path = folder.string()](ScreenRecordSettings& settings) { settings.outputDirectoryPath = path; });
+}
+
 void SettingsPanelModel::resetRecordOutputDirectory() {
+    recordFolderRefusal_.reset();
     updateRecording([](ScreenRecordSettings& settings) { settings.outputDirectoryPath.clear(); });
 }
 

@@ -3,7 +3,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <stop_token>
+#include <string>
+
+#include <fmt/format.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -143,6 +149,68 @@ TEST(OutputDirectoryTest, BlankSettingsGiveTheMoviesFolderAndOthersAreTrimmed) {
     EXPECT_EQ(resolvedOutputDirectory(settings, {}).filename(), "Tavrilune");
     EXPECT_EQ(resolvedOutputDirectory(settings, {}).parent_path().filename(), "Movies");
 }
+
+struct FolderCase {
+    std::string name;
+    // The folder, made in the given temporary folder.
+    std::function<fs::path(const fs::path&)> folder;
+    std::optional<std::string> problem;
+    int failingCreate = 0;
+};
+
+void PrintTo(const FolderCase& folderCase, std::ostream* out) { *out << folderCase.name; }
+
+class OutputFolderTest : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(OutputFolderTest, OnlyAFolderOutsideTheSystemsVirtualOnesThatTakesAFileWillDo) {
+    const FolderCase& c = GetParam();
+    ::tavrilune::testing::TemporaryFolder temporary;
+    PosixFileSystem posix;
+    FaultInjectingFileSystem files(posix);
+    SequentialUuidSource uuids(1);
+    if (c.failingCreate != 0) {
+        files.failCall("createExclusive", 1, c.failingCreate);
+    }
+    const fs::path folder = c.folder(temporary.path());
+    const std::optional<std::string> problem = outputFolderProblem(files, uuids, folder);
+    EXPECT_EQ(problem,
+              c.problem ? std::optional(fmt::format(fmt::runtime(*c.problem), folder.string())) : std::nullopt);
+    // The file that tried the folder is gone again.
+    EXPECT_THAT(fs::is_directory(temporary.path()) ? posix.listDirectory(temporary.path()) : std::vector<std::string>{},
+                ::testing::Each(::testing::Not(::testing::StartsWith(".tavrilune-write-check-"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, OutputFolderTest,
+    ::testing::Values(
+        FolderCase{"Writable", [](const fs::path& temporary) { return temporary; }, std::nullopt},
+        FolderCase{"LinkToAWritableFolder",
+                   [](const fs::path& temporary) {
+                       fs::create_directory(temporary / "real");
+                       fs::create_directory_symlink(temporary / "real", temporary / "link");
+                       return temporary / "link";
+                   },
+                   std::nullopt},
+        FolderCase{"Proc", [](const fs::path&) { return fs::path("/proc/self"); },
+                   "「{}」是系统的虚拟文件夹，不能存放录屏。"},
+        FolderCase{"LinkIntoSys",
+                   [](const fs::path& temporary) {
+                       fs::create_directory_symlink("/sys/kernel", temporary / "kernel");
+                       return temporary / "kernel";
+                   },
+                   "「{}」是系统的虚拟文件夹，不能存放录屏。"},
+        FolderCase{"Dev", [](const fs::path&) { return fs::path("/dev"); }, "「{}」是系统的虚拟文件夹，不能存放录屏。"},
+        FolderCase{"Missing", [](const fs::path& temporary) { return temporary / "gone"; }, "「{}」不存在。"},
+        FolderCase{"AFile",
+                   [](const fs::path& temporary) {
+                       std::ofstream(temporary / "file") << "x";
+                       return temporary / "file";
+                   },
+                   "「{}」不是文件夹。"},
+        // Tests run as root, whom no folder mode keeps out.
+        FolderCase{"NotWritable", [](const fs::path& temporary) { return temporary; }, "无法写入「{}」：没有写入权限。",
+                   EACCES}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace tavrilune

@@ -107,6 +107,8 @@ TEST_F(RecordingSettingsTest, TheFolderLineShowsTheTrimmedPathOrTheDefault) {
 }
 
 TEST_F(RecordingSettingsTest, AChosenFolderBecomesTheDetailAndTheNextDialogStartsThere) {
+    const std::filesystem::path chosen = support / "录屏";
+    std::filesystem::create_directories(chosen);
     SettingsPanelModel& panel = makeModel();
     panel.chooseRecordOutputDirectory();
     ASSERT_EQ(fileDialogs->folders.size(), 1u);
@@ -114,16 +116,30 @@ TEST_F(RecordingSettingsTest, AChosenFolderBecomesTheDetailAndTheNextDialogStart
     EXPECT_EQ(first.prompt, "选择");
     EXPECT_EQ(first.message, "选择录屏文件默认保存目录");
     EXPECT_EQ(first.startFolder, std::nullopt);
-    fileDialogs->folders[0].answer(std::optional<std::filesystem::path>("/data/录屏"));
-    EXPECT_EQ(recording(*state).outputDirectoryPath, "/data/录屏");
-    EXPECT_EQ(panel.recordPathDetail(), "/data/录屏");
+    fileDialogs->folders[0].answer(std::optional(chosen));
+    settle();
+    EXPECT_EQ(recording(*state).outputDirectoryPath, chosen.string());
+    EXPECT_EQ(panel.recordPathDetail(), QString::fromStdString(chosen.string()));
     EXPECT_TRUE(panel.hasCustomRecordOutputDirectory());
 
     panel.chooseRecordOutputDirectory();
     ASSERT_EQ(fileDialogs->folders.size(), 2u);
-    EXPECT_EQ(fileDialogs->folders[1].request.startFolder, std::filesystem::path("/data/录屏"));
+    EXPECT_EQ(fileDialogs->folders[1].request.startFolder, chosen);
     fileDialogs->folders[1].answer(std::optional<std::filesystem::path>());
-    EXPECT_EQ(recording(*state).outputDirectoryPath, "/data/录屏");
+    settle();
+    EXPECT_EQ(recording(*state).outputDirectoryPath, chosen.string());
+}
+
+TEST_F(RecordingSettingsTest, AFolderThatCannotTakeRecordingsIsRefusedAndTheRowSaysWhy) {
+    SettingsPanelModel& panel = makeModel();
+    panel.chooseRecordOutputDirectory();
+    fileDialogs->folders[0].answer(std::optional<std::filesystem::path>("/proc/self"));
+    settle();
+    EXPECT_EQ(recording(*state).outputDirectoryPath, "");
+    EXPECT_EQ(panel.recordPathDetail(), "「/proc/self」是系统的虚拟文件夹，不能存放录屏。保存位置未更改。");
+
+    panel.resetRecordOutputDirectory();
+    EXPECT_EQ(panel.recordPathDetail(), "默认使用「视频/Tavrilune」。");
 }
 
 TEST_F(RecordingSettingsTest, AFolderDialogStillOpenWhenTheWindowGoesAnswersNobody) {

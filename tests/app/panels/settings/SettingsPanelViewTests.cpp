@@ -393,14 +393,18 @@ TEST_F(SettingsPanelViewTest, AutomaticZoomOffDisablesItsPickersAndAnUnsupported
 }
 
 TEST_F(SettingsPanelViewTest, TheFolderButtonAsksOverTheSettingsWindowAndOffersTheWayBack) {
+    const std::filesystem::path chosen = support / "录屏";
+    std::filesystem::create_directories(chosen);
     render({640, 1640}, [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
         panel.selectSection(SettingsSection::recording);
         EXPECT_FALSE(item(root, "resetFolderButton")->isVisible());
         click(window, root, "chooseFolderButton");
         ASSERT_EQ(fileDialogs->folders.size(), 1u);
         EXPECT_EQ(fileDialogs->folders[0].request.parent, &window);
-        fileDialogs->folders[0].answer(std::optional<std::filesystem::path>("/data/录屏"));
-        EXPECT_EQ(item(root, "outputFolderRow")->property("detail").toString(), "/data/录屏");
+        fileDialogs->folders[0].answer(std::optional(chosen));
+        settle();
+        EXPECT_EQ(item(root, "outputFolderRow")->property("detail").toString(),
+                  QString::fromStdString(chosen.string()));
         EXPECT_TRUE(item(root, "resetFolderButton")->isVisible());
         click(window, root, "resetFolderButton");
         EXPECT_EQ(item(root, "outputFolderRow")->property("detail").toString(), "默认使用「视频/Tavrilune」。");
