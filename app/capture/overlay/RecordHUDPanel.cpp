@@ -2,10 +2,12 @@
 
 #include <utility>
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QRegion>
+#include <QStyleHints>
 
 #include "app/panels/framework/PanelDesktop.h"
 
@@ -107,24 +109,25 @@ void RecordHUDPanel::setVisibleShape(const QRectF& rect, qreal radius) {
 }
 
 void RecordHUDPanel::beginDrag(QPointF globalPress) {
-    manualDragOffset_.reset();
-    // The window manager's move takes the keyboard itself.
-    if (std::exchange(grabbing_, false)) {
-        (void)setKeyboardGrabEnabled(false);
-    }
-    if (startSystemMove()) {
-        return;
-    }
-    manualDragOffset_ = globalPress - QPointF(position());
+    dragOffset_.reset();
+    pendingDragPress_ = globalPress;
 }
 
 void RecordHUDPanel::continueDrag(QPointF global) {
-    if (manualDragOffset_) {
-        setPosition((global - *manualDragOffset_).toPoint());
+    if (!dragOffset_) {
+        if (!pendingDragPress_ ||
+            (global - *pendingDragPress_).manhattanLength() < QGuiApplication::styleHints()->startDragDistance()) {
+            return;
+        }
+        dragOffset_ = *std::exchange(pendingDragPress_, std::nullopt) - QPointF(position());
     }
+    setPosition((global - *dragOffset_).toPoint());
 }
 
-void RecordHUDPanel::endDrag() { manualDragOffset_.reset(); }
+void RecordHUDPanel::endDrag() {
+    pendingDragPress_.reset();
+    dragOffset_.reset();
+}
 
 bool RecordHUDPanel::offerKey(QKeyEvent& event) {
     if (!keyHandler_) {

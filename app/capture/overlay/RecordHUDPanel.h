@@ -47,8 +47,7 @@ public:
 
     // While set, the panel holds the keyboard by a grab of its own whenever it is shown, so
     // its keys still come here when the focus moves to another window (a click into the
-    // window being scrolled). A drag of the panel lets go, since the window manager's move
-    // takes the keyboard itself; the grab is taken again at the next change of focus.
+    // window being scrolled).
     void setHoldsKeyboard(bool holds);
     bool grabsKeyboard() const { return grabbing_; }
 
@@ -56,8 +55,10 @@ public:
     // the rounded rectangle its content draws (window coordinates). With one it is not cut.
     Q_INVOKABLE void setVisibleShape(const QRectF& rect, qreal radius);
 
-    // A window drag from a press at a global position: the window manager's move where it
-    // offers one, else the panel follows the pointer itself until the release.
+    // A window drag from a press at a global position: once the pointer has moved past the
+    // drag distance with the button held, the panel follows it until the release. The
+    // window manager's move is not asked for: started by a click, it would wait for the
+    // release it missed and hold the keyboard until a key ended it.
     void beginDrag(QPointF globalPress);
     void continueDrag(QPointF global);
     void endDrag();
@@ -76,14 +77,17 @@ private:
     std::unique_ptr<QQuickItem> content_;
     KeyHandler keyHandler_;
     QtKeyTranslator::KeyStream keys_;
-    // The pointer's offset from the window's top-left corner while the panel moves itself.
-    std::optional<QPointF> manualDragOffset_;
+    // Where the background was pressed, until the pointer moves far enough to drag.
+    std::optional<QPointF> pendingDragPress_;
+    // The pointer's offset from the window's top-left corner while the panel is dragged.
+    std::optional<QPointF> dragOffset_;
     bool holdsKeyboard_ = false;
     bool grabbing_ = false;
 };
 
-// The surface that drags its window: a left press anywhere on it starts the drag (also
-// the first press into an inactive panel). Items above it take their own presses.
+// The surface that drags its window: a left press anywhere on it and a move of the pointer
+// drag the window (also from the first press into an inactive panel). Items above it take
+// their own presses.
 class RecordHUDWindowDragView : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
