@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRegion>
 #include <QStyleHints>
 
@@ -31,12 +32,20 @@ RecordHUDPanel::RecordHUDPanel(std::shared_ptr<PanelWindowSystem> windowSystem, 
         }
     });
     connect(this, &QWindow::activeChanged, this, &RecordHUDPanel::followFocus);
-    connect(this, &QWindow::visibleChanged, this, &RecordHUDPanel::followFocus);
+    connect(this, &QWindow::visibleChanged, this, [this](bool visible) {
+        followFocus();
+        if (visible) {
+            keysHeld_ = true;
+        }
+        followKeyHold();
+    });
 }
 
 RecordHUDPanel::~RecordHUDPanel() {
     // The window's own destructor still announces the hide; this panel is gone by then.
     disconnect(this, nullptr, this, nullptr);
+    keysHeld_ = false;
+    followKeyHold();
     // The content's scene graph nodes go while the window still exists.
     content_.reset();
 }
@@ -66,8 +75,60 @@ void RecordHUDPanel::present() {
     }
     show();
     raise();
+    if (keyBackend_) {
+        return;
+    }
     if (!windowSystem_->activate(winId())) {
         requestActivate();
+    }
+}
+
+void RecordHUDPanel::takeKeysWithoutFocus(std::shared_ptr<GlobalHotKeyBackend> grabs,
+                                          std::vector<std::uint32_t> keyCodes) {
+    setFlags(flags() | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint);
+    keyBackend_ = std::move(grabs);
+    keyCodes_ = std::move(keyCodes);
+    // A grabbed key reaches no window: it comes here as if the panel held the keyboard.
+    (void)keyBackend_->installHandler([panel = QPointer(this)](std::uint32_t keyCode) {
+        if (!panel || !panel->holdsKeys() || !panel->keyHandler_) {
+            return;
+        }
+        KeyEvent key;
+        key.keyCode = keyCode;
+        (void)panel->keyHandler_(key);
+    });
+    pointerPresses_ =
+        windowSystem_->watchPointerPresses([this](PanelWindowSystem::PixelPoint pixel) { pointerPressed(pixel); });
+    followKeyHold();
+}
+
+void RecordHUDPanel::pointerPressed(PanelWindowSystem::PixelPoint pixel) {
+    if (!isVisible()) {
+        return;
+    }
+    keysHeld_ = QtDesktopSpace::frame(geometry()).contains(QtPanelDesktop().pointerLocation(pixel));
+    followKeyHold();
+}
+
+void RecordHUDPanel::followKeyHold() {
+    if (!keyBackend_) {
+        return;
+    }
+    if (!keysHeld_ || !isVisible()) {
+        for (const GlobalHotKeyBackend::Registration registration : std::exchange(keyGrabs_, {})) {
+            keyBackend_->unregisterHotKey(registration);
+        }
+        return;
+    }
+    if (!keyGrabs_.empty()) {
+        return;
+    }
+    for (const std::uint32_t keyCode : keyCodes_) {
+        // A key another program holds stays with it.
+        const GlobalHotKeyBackend::RegisterResult result = keyBackend_->registerHotKey(HotKey{keyCode, 0}, keyCode);
+        if (result.status == 0) {
+            keyGrabs_.push_back(result.registration);
+        }
     }
 }
 
