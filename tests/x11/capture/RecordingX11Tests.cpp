@@ -192,17 +192,24 @@ bool near(const std::array<int, 3>& bgr, int blue, int green, int red) {
     return std::abs(bgr[0] - blue) < 40 && std::abs(bgr[1] - green) < 40 && std::abs(bgr[2] - red) < 40;
 }
 
-TEST(RecordingX11, RecordsTheLiveRegionWithoutItsChromeAndStopsOnSpaceFromTheHUD) {
-    RealRecorder recorder;
+// A recording at 15 fps of the region alone: no countdown, no save dialog, no pointer, no
+// click rings and no keys drawn.
+ScreenRecordSettings plainRecording(double seconds) {
     ScreenRecordSettings settings;
-    // Long enough that only Space ends it, however slowly the drag below goes.
-    settings.durationSeconds = 60;
+    settings.durationSeconds = seconds;
     settings.framesPerSecond = 15;
     settings.countdownEnabled = false;
     settings.askOutputPathEveryTime = false;
     settings.showsCursor = false;
     settings.showClickEffects = false;
     settings.showKeyHUD = false;
+    return settings;
+}
+
+TEST(RecordingX11, RecordsTheLiveRegionWithoutItsChromeAndStopsOnSpaceFromTheHUD) {
+    RealRecorder recorder;
+    // Long enough that only Space ends it, however slowly the drag below goes.
+    const ScreenRecordSettings settings = plainRecording(60);
     const auto pattern = startPatternWindow({"--geometry", "400x300+300+300", "--color", "c02020"});
 
     ScreenshotCaptureController& controller = recorder.controller();
@@ -279,14 +286,7 @@ TEST(RecordingX11, AFullScreenWindowStaysAboveADockWhileTheHUDTakesSpaceAndEscap
     const auto player = startPatternWindow({"--geometry", "1920x1080+0+0", "--color", "c02020", "--fullscreen"});
     const QString playerWindow = QString::number(player.window);
     ASSERT_TRUE(processEventsUntil([&] { return activeWindow() == playerWindow; }));
-    ScreenRecordSettings settings;
-    settings.durationSeconds = 60;
-    settings.framesPerSecond = 15;
-    settings.countdownEnabled = false;
-    settings.askOutputPathEveryTime = false;
-    settings.showsCursor = false;
-    settings.showClickEffects = false;
-    settings.showKeyHUD = false;
+    const ScreenRecordSettings settings = plainRecording(60);
     ScreenshotCaptureController& controller = recorder.controller();
     // The top-left 700 × 600 pixels, the dock's place included; the HUD goes beside them.
     const auto startRecording = [&] {
@@ -412,13 +412,7 @@ TEST(RecordingX11, AutomaticZoomEnlargesTheClickedMarkerAndDrawsItsRings) {
     const double screenHeight = QGuiApplication::primaryScreen()->geometry().height();
     controller.selectWindow({300, screenHeight - 200 - 480, 600, 480});
     ASSERT_EQ(controller.phase(), CaptureInteractionState::annotating);
-    ScreenRecordSettings settings;
-    settings.durationSeconds = 6;
-    settings.framesPerSecond = 15;
-    settings.countdownEnabled = false;
-    settings.askOutputPathEveryTime = false;
-    settings.showsCursor = false;
-    settings.showKeyHUD = false;
+    ScreenRecordSettings settings = plainRecording(6);
     settings.showClickEffects = true;
     settings.autoZoomEnabled = true;
     controller.setRecordDraft(settings);
