@@ -262,7 +262,8 @@ std::shared_ptr<ScreenshotCaptureController> makeScreenshotController(
     const auto input = std::make_shared<XInput2InputMonitor>(executor, clock, [] { return QtScreens::geometry(); });
     const auto uuids = std::make_shared<RandomUuidSource>();
     const auto chrome = std::make_shared<QtRecordingChrome>(
-        panelWindows, [] { XcbSupport::roundTrip(XcbSupport::applicationConnection()); });
+        panelWindows, [] { XcbSupport::roundTrip(XcbSupport::applicationConnection()); },
+        std::make_shared<XcbGlobalHotKeyBackend>());
     ScreenshotCaptureController::Dependencies dependencies{
         grabber,
         windowList,

@@ -424,10 +424,19 @@ protected:
         return settingsRoot_ != nullptr && settingsRoot_->window() != nullptr && settingsRoot_->window()->isActive();
     }
 
-    // Clicks the middle of a shortcut field through the X server and waits until it records.
+    QQuickItem* item(const char* name) { return x11::itemNamed(*settingsRoot_, QString::fromLatin1(name)); }
+
+    // Once the shortcuts page has slid into place, scrolls a shortcut field into view (the
+    // page may have scrolled to a message below), clicks its middle through the X server
+    // and waits until it records.
     void startRecording(const char* name) {
-        auto* field = qobject_cast<QQuickItem*>(x11::itemNamed(*settingsRoot_, QString::fromLatin1(name)));
+        QQuickItem* page = item("page-shortcuts");
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(processUntil([page] { return page->property("shown").toDouble() == 1.0; }));
+        auto* field = item(name);
         ASSERT_NE(field, nullptr) << name;
+        ASSERT_TRUE(QMetaObject::invokeMethod(item("detailScroll"), "reveal",
+                                              Q_ARG(QVariant, QVariant::fromValue<QObject*>(field))));
         const QPointF middle = field->mapToGlobal(QPointF(field->width() / 2, field->height() / 2));
         xdotool({"mousemove", "--sync", QString::number(qRound(middle.x())), QString::number(qRound(middle.y())),
                  "click", "1"});
@@ -500,6 +509,15 @@ TEST_F(SettingsShortcutX11Test, AKeyOurOwnGrabHoldsStillReachesTheFieldThatRecor
     EXPECT_EQ(state().settings().historyHotKey, HotKey::unset());
     EXPECT_EQ(state().hotKeyMessage(), "已与「历史」冲突，已清空该项并应用当前快捷键。");
     EXPECT_EQ(historyPresses(), pressesBefore + 2);
+    // The message stays below the quick actions, and the page scrolls it into view.
+    QQuickItem* message = item("hotKeyMessage");
+    QQuickItem* page = item("detailScroll");
+    ASSERT_NE(message, nullptr);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(processUntil([&] {
+        const QRectF shown = message->mapRectToItem(page, QRectF(0, 0, message->width(), message->height()));
+        return message->isVisible() && shown.top() >= 0 && shown.bottom() <= page->height();
+    }));
 }
 
 } // namespace

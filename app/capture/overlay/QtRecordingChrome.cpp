@@ -1,5 +1,7 @@
 #include "app/capture/overlay/QtRecordingChrome.h"
 
+#include <cstdint>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlComponent>
@@ -23,8 +25,15 @@ namespace tavrilune {
 
 namespace {
 
+// Unmanaged, so that a focused full-screen window, which window managers stack above
+// every managed window, does not hide them.
 constexpr Qt::WindowFlags kPassiveChrome = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                           Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput;
+                                           Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
+                                           Qt::X11BypassWindowManagerHint;
+
+// What the recording HUD takes from the keyboard: Space stops, Escape cancels.
+constexpr std::uint32_t kSpaceKey = 49;
+constexpr std::uint32_t kEscapeKey = 53;
 
 constexpr qreal kPreviewCornerRadius = 12;
 
@@ -108,8 +117,9 @@ void polishTree(QQuickItem& item) {
 
 } // namespace
 
-QtRecordingChrome::QtRecordingChrome(std::shared_ptr<PanelWindowSystem> windowSystem, std::function<void()> sync)
-    : windowSystem_(std::move(windowSystem)), sync_(std::move(sync)) {}
+QtRecordingChrome::QtRecordingChrome(std::shared_ptr<PanelWindowSystem> windowSystem, std::function<void()> sync,
+                                     std::shared_ptr<GlobalHotKeyBackend> hudKeys)
+    : windowSystem_(std::move(windowSystem)), sync_(std::move(sync)), hudKeys_(std::move(hudKeys)) {}
 
 QtRecordingChrome::~QtRecordingChrome() = default;
 
@@ -135,6 +145,11 @@ std::unique_ptr<QWindow> QtRecordingChrome::showRecordHUD(const ScreenshotRect& 
     }
     auto panel = std::make_unique<RecordHUDPanel>(windowSystem_);
     panel->setTitle(QStringLiteral("Tavrilune 录屏"));
+    // Focused, the HUD would take the focus from the window being recorded, which a
+    // window manager then stacks below the desktop's panels if it is full-screen.
+    if (hudKeys_) {
+        panel->takeKeysWithoutFocus(hudKeys_, {kSpaceKey, kEscapeKey});
+    }
     auto model = std::make_unique<RecordSessionHUDViewModel>(*controller_);
     QQmlComponent& hud = component(hudComponent_, "RecordSessionHUDView.qml");
     QObject* created =

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/capture/session/RecordingChrome.h"
+#include "app/platform/GlobalHotKeyBackend.h"
 #include "app/platform/PanelWindowSystem.h"
 
 class QQmlComponent;
@@ -22,11 +23,16 @@ class ScreenshotCaptureController;
 // `RecordSessionHUDView.qml` (a scrolling capture's `ScrollingCaptureHUDView.qml`), whose
 // keys go to the controller; the frame ring, the countdown and the stitch preview take no
 // input and are cut to what they draw, since a clear window without a compositing manager
-// would cover the recorded region.
+// would cover the recorded region. The recording's windows are never focused and no
+// window manager stacks them, so what is recorded keeps the focus and its place, and
+// they stay above it, a full-screen window too.
 class QtRecordingChrome final : public RecordingChrome {
 public:
-    // `sync` makes one round trip to the X server.
-    QtRecordingChrome(std::shared_ptr<PanelWindowSystem> windowSystem, std::function<void()> sync);
+    // `sync` makes one round trip to the X server. `hudKeys` takes Space and Escape for
+    // the recording HUD, which never has the focus; none gives the HUD the keyboard
+    // through the window manager instead.
+    QtRecordingChrome(std::shared_ptr<PanelWindowSystem> windowSystem, std::function<void()> sync,
+                      std::shared_ptr<GlobalHotKeyBackend> hudKeys);
     ~QtRecordingChrome() override;
 
     // The controller the HUD shows; set once before the first recording.
@@ -55,6 +61,7 @@ private:
 
     std::shared_ptr<PanelWindowSystem> windowSystem_;
     std::function<void()> sync_;
+    std::shared_ptr<GlobalHotKeyBackend> hudKeys_;
     ScreenshotCaptureController* controller_ = nullptr;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQmlComponent> hudComponent_;

@@ -2,10 +2,13 @@
 
 #include <utility>
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRegion>
+#include <QStyleHints>
 
 #include "app/panels/framework/PanelDesktop.h"
 
@@ -29,12 +32,20 @@ RecordHUDPanel::RecordHUDPanel(std::shared_ptr<PanelWindowSystem> windowSystem, 
         }
     });
     connect(this, &QWindow::activeChanged, this, &RecordHUDPanel::followFocus);
-    connect(this, &QWindow::visibleChanged, this, &RecordHUDPanel::followFocus);
+    connect(this, &QWindow::visibleChanged, this, [this](bool visible) {
+        followFocus();
+        if (visible) {
+            keysHeld_ = true;
+        }
+        followKeyHold();
+    });
 }
 
 RecordHUDPanel::~RecordHUDPanel() {
     // The window's own destructor still announces the hide; this panel is gone by then.
     disconnect(this, nullptr, this, nullptr);
+    keysHeld_ = false;
+    followKeyHold();
     // The content's scene graph nodes go while the window still exists.
     content_.reset();
 }
@@ -64,8 +75,60 @@ void RecordHUDPanel::present() {
     }
     show();
     raise();
+    if (keyBackend_) {
+        return;
+    }
     if (!windowSystem_->activate(winId())) {
         requestActivate();
+    }
+}
+
+void RecordHUDPanel::takeKeysWithoutFocus(std::shared_ptr<GlobalHotKeyBackend> grabs,
+                                          std::vector<std::uint32_t> keyCodes) {
+    setFlags(flags() | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint);
+    keyBackend_ = std::move(grabs);
+    keyCodes_ = std::move(keyCodes);
+    // A grabbed key reaches no window: it comes here as if the panel held the keyboard.
+    (void)keyBackend_->installHandler([panel = QPointer(this)](std::uint32_t keyCode) {
+        if (!panel || !panel->holdsKeys() || !panel->keyHandler_) {
+            return;
+        }
+        KeyEvent key;
+        key.keyCode = keyCode;
+        (void)panel->keyHandler_(key);
+    });
+    pointerPresses_ =
+        windowSystem_->watchPointerPresses([this](PanelWindowSystem::PixelPoint pixel) { pointerPressed(pixel); });
+    followKeyHold();
+}
+
+void RecordHUDPanel::pointerPressed(PanelWindowSystem::PixelPoint pixel) {
+    if (!isVisible()) {
+        return;
+    }
+    keysHeld_ = QtDesktopSpace::frame(geometry()).contains(QtPanelDesktop().pointerLocation(pixel));
+    followKeyHold();
+}
+
+void RecordHUDPanel::followKeyHold() {
+    if (!keyBackend_) {
+        return;
+    }
+    if (!keysHeld_ || !isVisible()) {
+        for (const GlobalHotKeyBackend::Registration registration : std::exchange(keyGrabs_, {})) {
+            keyBackend_->unregisterHotKey(registration);
+        }
+        return;
+    }
+    if (!keyGrabs_.empty()) {
+        return;
+    }
+    for (const std::uint32_t keyCode : keyCodes_) {
+        // A key another program holds stays with it.
+        const GlobalHotKeyBackend::RegisterResult result = keyBackend_->registerHotKey(HotKey{keyCode, 0}, keyCode);
+        if (result.status == 0) {
+            keyGrabs_.push_back(result.registration);
+        }
     }
 }
 
@@ -107,24 +170,25 @@ void RecordHUDPanel::setVisibleShape(const QRectF& rect, qreal radius) {
 }
 
 void RecordHUDPanel::beginDrag(QPointF globalPress) {
-    manualDragOffset_.reset();
-    // The window manager's move takes the keyboard itself.
-    if (std::exchange(grabbing_, false)) {
-        (void)setKeyboardGrabEnabled(false);
-    }
-    if (startSystemMove()) {
-        return;
-    }
-    manualDragOffset_ = globalPress - QPointF(position());
+    dragOffset_.reset();
+    pendingDragPress_ = globalPress;
 }
 
 void RecordHUDPanel::continueDrag(QPointF global) {
-    if (manualDragOffset_) {
-        setPosition((global - *manualDragOffset_).toPoint());
+    if (!dragOffset_) {
+        if (!pendingDragPress_ ||
+            (global - *pendingDragPress_).manhattanLength() < QGuiApplication::styleHints()->startDragDistance()) {
+            return;
+        }
+        dragOffset_ = *std::exchange(pendingDragPress_, std::nullopt) - QPointF(position());
     }
+    setPosition((global - *dragOffset_).toPoint());
 }
 
-void RecordHUDPanel::endDrag() { manualDragOffset_.reset(); }
+void RecordHUDPanel::endDrag() {
+    pendingDragPress_.reset();
+    dragOffset_.reset();
+}
 
 bool RecordHUDPanel::offerKey(QKeyEvent& event) {
     if (!keyHandler_) {

@@ -18,7 +18,9 @@ class RecordingChrome {
 public:
     virtual ~RecordingChrome() = default;
 
-    // The recording HUD at `frame`, holding the keyboard: its keys go to the controller.
+    // The recording HUD at `frame`, whose keys go to the controller. It leaves the focus
+    // with the window being recorded and takes Space and Escape until a click lands on
+    // another window (a click on the HUD takes them back), as a focused HUD would.
     virtual std::unique_ptr<QWindow> showRecordHUD(const ScreenshotRect& frame) = 0;
     // The scrolling-capture HUD at `frame`, holding the keyboard: its keys go to the
     // controller.

@@ -57,6 +57,17 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             Controls.ScrollBar.vertical: Controls.ScrollBar {}
 
+            // Scrolls as little as it takes to show the whole of `item`, an item of the page.
+            function reveal(item) {
+                pane.forceLayout()
+                const top = item.mapToItem(pane, 0, 0).y
+                const bottom = Math.min(top + item.height, contentHeight)
+                if (bottom > contentY + height)
+                    contentY = bottom - height
+                if (top < contentY)
+                    contentY = top
+            }
+
             Column {
                 id: pane
                 objectName: "detailPane"
@@ -192,7 +203,10 @@ Item {
 
     Component {
         id: shortcutsPage
-        ShortcutSettingsPage { panel: root.panel }
+        ShortcutSettingsPage {
+            panel: root.panel
+            onMessageShown: message => detail.reveal(message)
+        }
     }
 
     Component {

@@ -12,7 +12,28 @@ Column {
 
     required property SettingsPanelModel panel
 
+    // The outcome of a change has come up under the quick actions, likely below what the
+    // page shows of itself: whoever scrolls the page brings `message` into view.
+    signal messageShown(Item message)
+
     spacing: 20
+
+    Connections {
+        target: root.panel
+        function onHotKeyMessageChanged() {
+            if (root.panel.hotKeyMessage !== "")
+                Qt.callLater(root.showMessage)
+        }
+    }
+
+    // Once every binding has seen the message, the columns place it where it will stay.
+    function showMessage() {
+        if (!hotKeyMessage.visible)
+            return
+        outcome.forceLayout()
+        root.forceLayout()
+        root.messageShown(hotKeyMessage)
+    }
 
     // One hot key: its title, an optional detail and its shortcut field.
     component ShortcutRow: SettingsRow {
@@ -73,6 +94,7 @@ Column {
     }
 
     Column {
+        id: outcome
         width: parent.width
         spacing: 7
 
@@ -102,6 +124,7 @@ Column {
         }
 
         SettingsMessageLine {
+            id: hotKeyMessage
             objectName: "hotKeyMessage"
             width: parent.width
             visible: root.panel.hotKeyMessage !== ""

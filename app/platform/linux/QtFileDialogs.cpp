@@ -1,15 +1,26 @@
 #include "app/platform/linux/QtFileDialogs.h"
 
+#include <algorithm>
+#include <map>
+#include <mutex>
 #include <utility>
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIcon>
+#include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTreeView>
+#include <QXmlStreamReader>
 
 #include "app/platform/QtStrings.h"
 #include "app/platform/linux/QtDialogs.h"
@@ -32,11 +43,40 @@ QString nameFilter(const FileTypeFilter& filter) {
     return qString(filter.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
+const QLocale& simplifiedChinese() {
+    static const QLocale locale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+    return locale;
+}
+
+// A type's name in Simplified Chinese, as the shared MIME database's own file of the type
+// gives it; empty when it gives none. Qt names a type in the language of the process's
+// locale only.
+QString chineseTypeName(const QString& type) {
+    QFile file(QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime/%1.xml").arg(type)));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QString language;
+    QString name;
+    for (QXmlStreamReader reader(&file); !reader.atEnd() && language != QLatin1String("zh_CN");) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("comment")) {
+            continue;
+        }
+        const QString lang = reader.attributes().value(QLatin1String("xml:lang")).toString();
+        if (lang == QLatin1String("zh_CN") || (lang == QLatin1String("zh") && language.isEmpty())) {
+            language = lang;
+            name = reader.readElementText();
+        }
+    }
+    return name;
+}
+
 // Names a file's type and picks its icon from its name alone. Qt's own provider reads a
 // file's first bytes whenever the name leaves the type open, and the dialog asks it on the
 // main thread for a path typed into the name field: a file whose reader waits (a pipe, a
 // device, /proc/kmsg) would stop the whole program there. Folders, pipes and devices are
-// told apart by their metadata, which never waits.
+// told apart by their metadata, which never waits. Types are named in Chinese: Qt's
+// translations leave its own names of folders and links out.
 class NameOnlyIconProvider final : public QFileIconProvider {
 public:
     using QFileIconProvider::icon;
@@ -55,12 +95,24 @@ public:
         return QFileIconProvider::icon(QAbstractFileIconProvider::File);
     }
 
+    // Asked on the threads that gather a folder and on the main thread.
     QString type(const QFileInfo& info) const override {
+        if (info.isDir()) {
+            return QStringLiteral("文件夹");
+        }
         if (!info.isFile()) {
-            return QFileIconProvider::type(info);
+            return info.isSymLink() ? QStringLiteral("链接") : QStringLiteral("未知");
         }
         const QMimeType type = typeByName(info);
-        return type.comment().isEmpty() ? type.name() : type.comment();
+        const std::lock_guard lock(mutex_);
+        auto [named, added] = typeNames_.try_emplace(type.name());
+        if (added) {
+            named->second = chineseTypeName(type.name());
+            if (named->second.isEmpty()) {
+                named->second = type.comment().isEmpty() ? type.name() : type.comment();
+            }
+        }
+        return named->second;
     }
 
 private:
@@ -69,7 +121,55 @@ private:
     }
 
     QMimeDatabase database_;
+    mutable std::mutex mutex_;
+    mutable std::map<QString, QString> typeNames_;
 };
+
+// The detail view's dates in Chinese: Qt's model writes them in the process's locale.
+class ChineseDatesModel final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || index.column() != dateColumn || files == nullptr) {
+            return QIdentityProxyModel::data(index, role);
+        }
+        return simplifiedChinese().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+    }
+
+    static constexpr int dateColumn = 3;
+};
+
+// Qt sizes the detail view's columns for English samples, and keeps the widths the user
+// last dragged them to; a column narrower than its Chinese samples is widened to them, and
+// the dialog to show every column beside the places without scrolling sideways.
+void widenColumns(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (view == nullptr) {
+        return;
+    }
+    const QFontMetrics metrics(view->font());
+    // Room for the cell's margins and the header's sort arrow.
+    const int padding = 2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view) + metrics.height();
+    const QDateTime longDate(QDate(2000, 12, 28), QTime(23, 59));
+    const std::pair<int, QString> samples[] = {
+        {0, QStringLiteral("tavrilune-20001228-235959.mp4")},
+        {1, QStringLiteral("1023.99 KiB")},
+        {2, QStringLiteral("MPEG-4 视频文件")},
+        {ChineseDatesModel::dateColumn, simplifiedChinese().toString(longDate, QLocale::ShortFormat)},
+    };
+    QHeaderView* header = view->header();
+    for (const auto& [column, sample] : samples) {
+        header->resizeSection(column,
+                              std::max(header->sectionSize(column), metrics.horizontalAdvance(sample) + padding));
+    }
+    // The places, the dialog's margins and the view's scroll bar beside the columns; the
+    // places' own width is known only once the dialog is laid out.
+    const int beside = 14 * metrics.height() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    dialog.resize(std::max(dialog.width(), header->length() + beside),
+                  std::max(dialog.height(), 28 * metrics.height()));
+}
 
 // Shared by every dialog and by the threads their models gather on. It lives until the
 // process ends: its cached icons must not outlast the application at exit.
@@ -82,8 +182,9 @@ QAbstractFileIconProvider& nameOnlyIconProvider() {
 void prepare(QFileDialog& dialog, const std::string& title, const QString& acceptTitle) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&nameOnlyIconProvider());
-    // Dates and sizes as the rest of the interface writes them.
-    dialog.setLocale(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
+    dialog.setProxyModel(new ChineseDatesModel(&dialog));
+    widenColumns(dialog);
+    dialog.setLocale(simplifiedChinese());
     dialog.setWindowTitle(qString(title));
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("位置："));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("名称："));

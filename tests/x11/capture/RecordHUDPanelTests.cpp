@@ -94,5 +94,17 @@ TEST(RecordHUDPanelX11, ADragOnItsBackgroundMovesIt) {
     EXPECT_EQ(hud.panel.desktopFrame(), (ScreenshotRect{400, 1080 - 300 - 80, 300, 80}));
 }
 
+// A click on the background that moves nothing starts no move of the window manager's,
+// which would wait for the release it missed and take the next key to end itself.
+TEST(RecordHUDPanelX11, AClickOnItsBackgroundLeavesTheNextKeyToIt) {
+    DraggablePanel hud;
+    hud.panel.present();
+    ASSERT_TRUE(processEventsUntil([&] { return hud.panel.isExposed() && hud.panel.isActive(); }));
+    xdotoolLive({"mousemove", "220", "230", "click", "1"});
+    xdotoolLive({"key", "Escape"});
+    ASSERT_TRUE(processEventsUntil([&] { return !hud.keys.empty() && hud.keys.back().keyCode == 53; }));
+    EXPECT_EQ(hud.panel.position(), QPoint(200, 200));
+}
+
 } // namespace
 } // namespace tavrilune::testing

@@ -17,8 +17,9 @@ namespace {
 
 TEST(RecordRegionFrameX11, ItsShapeIsTheRingOutsideTheSelectionAndItTakesNoPointer) {
     (void)x11::application();
-    QtRecordingChrome chrome(std::make_shared<XcbPanelWindowSystem>(),
-                             [] { XcbSupport::roundTrip(XcbSupport::applicationConnection()); });
+    QtRecordingChrome chrome(
+        std::make_shared<XcbPanelWindowSystem>(), [] { XcbSupport::roundTrip(XcbSupport::applicationConnection()); },
+        nullptr);
     // Root pixels (300, 200) 400 × 250 on the 1080-pixel-high screen, grown by 3 points
     // as the controller grows it.
     const QRect selection(300, 200, 400, 250);

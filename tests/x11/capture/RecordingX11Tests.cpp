@@ -34,6 +34,7 @@
 #include "app/platform/linux/X11WindowList.h"
 #include "app/platform/linux/XInput2InputMonitor.h"
 #include "app/platform/linux/XShmRegionFrameSource.h"
+#include "app/platform/linux/XcbGlobalHotKeyBackend.h"
 #include "app/platform/linux/XcbPanelWindowSystem.h"
 #include "app/platform/linux/XcbSupport.h"
 #include "app/platform/linux/pulse/PulseAudioCapture.h"
@@ -125,7 +126,8 @@ public:
         services.log = [](DiagnosticLogLevel, std::string_view) {};
         panel_ = std::make_shared<QtCaptureOverlayPanel>(windows, scheduler);
         chrome_ = std::make_shared<QtRecordingChrome>(
-            windows, [] { XcbSupport::roundTrip(XcbSupport::applicationConnection()); });
+            windows, [] { XcbSupport::roundTrip(XcbSupport::applicationConnection()); },
+            std::make_shared<XcbGlobalHotKeyBackend>());
         watched_ = std::make_shared<WatchedChrome>(chrome_);
         ScreenshotCaptureController::Dependencies deps{
             std::make_shared<X11ScreenGrabber>(executor,
@@ -190,16 +192,24 @@ bool near(const std::array<int, 3>& bgr, int blue, int green, int red) {
     return std::abs(bgr[0] - blue) < 40 && std::abs(bgr[1] - green) < 40 && std::abs(bgr[2] - red) < 40;
 }
 
-TEST(RecordingX11, RecordsTheLiveRegionWithoutItsChromeAndStopsOnSpaceFromTheHUD) {
-    RealRecorder recorder;
+// A recording at 15 fps of the region alone: no countdown, no save dialog, no pointer, no
+// click rings and no keys drawn.
+ScreenRecordSettings plainRecording(double seconds) {
     ScreenRecordSettings settings;
-    settings.durationSeconds = 8;
+    settings.durationSeconds = seconds;
     settings.framesPerSecond = 15;
     settings.countdownEnabled = false;
     settings.askOutputPathEveryTime = false;
     settings.showsCursor = false;
     settings.showClickEffects = false;
     settings.showKeyHUD = false;
+    return settings;
+}
+
+TEST(RecordingX11, RecordsTheLiveRegionWithoutItsChromeAndStopsOnSpaceFromTheHUD) {
+    RealRecorder recorder;
+    // Long enough that only Space ends it, however slowly the drag below goes.
+    const ScreenRecordSettings settings = plainRecording(60);
     const auto pattern = startPatternWindow({"--geometry", "400x300+300+300", "--color", "c02020"});
 
     ScreenshotCaptureController& controller = recorder.controller();
@@ -221,7 +231,8 @@ TEST(RecordingX11, RecordsTheLiveRegionWithoutItsChromeAndStopsOnSpaceFromTheHUD
     RecordHUDPanel* hud = recorder.hud();
     ASSERT_NE(hud, nullptr);
     ASSERT_TRUE(processEventsUntil(
-        [&] { return hud->isExposed() && hud->isActive() && controller.recording()->elapsed() > 0.5; }));
+        [&] { return hud->isExposed() && hud->holdsKeys() && controller.recording()->elapsed() > 0.5; }));
+    EXPECT_FALSE(hud->isActive());
     keepRender(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), QStringLiteral("record-chrome-root"));
 
     // A drag on the capsule's background, left of the ring, moves the HUD.
@@ -236,7 +247,7 @@ TEST(RecordingX11, RecordsTheLiveRegionWithoutItsChromeAndStopsOnSpaceFromTheHUD
     EXPECT_TRUE(processEventsUntil([&] { return hud->position() == before + QPoint(120, 80); }))
         << hud->position().x() << "," << hud->position().y();
 
-    ASSERT_TRUE(processEventsUntil([&] { return hud->isActive(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return hud->holdsKeys(); }));
     xdotoolLive({"key", "space"});
     ASSERT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::idle; }, 20000));
     ASSERT_EQ(recorder.reveal->revealed.size(), 1u);
@@ -245,13 +256,84 @@ TEST(RecordingX11, RecordsTheLiveRegionWithoutItsChromeAndStopsOnSpaceFromTheHUD
 
     const std::vector<mediatest::DecodedFrame> frames = mediatest::decodeVideo(movie);
     ASSERT_FALSE(frames.empty());
-    EXPECT_LT(frames.back().seconds, 6.0);
+    // Space ended it: the file stops short of the length's last frame.
+    EXPECT_LT(frames.back().seconds, settings.durationSeconds - 1.0 / static_cast<double>(settings.framesPerSecond));
     for (const mediatest::DecodedFrame& frame : {frames.front(), frames.back()}) {
         for (const auto& [x, y] :
              {std::pair{1, 1}, std::pair{frame.width - 2, 1}, std::pair{frame.width / 2, frame.height / 2},
               std::pair{1, frame.height - 2}, std::pair{frame.width - 2, frame.height - 2}}) {
             SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
             EXPECT_TRUE(near(frame.bgr(x, y), 0xc0, 0x40, 0x20));
+        }
+    }
+}
+
+// The window that has the focus, as xdotool names it.
+QString activeWindow() {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// A window manager keeps a full-screen window above the desktop's panels only while it has
+// the focus, so the recording leaves the focus with it: the HUD takes Space and Escape
+// without the focus, until a click lands on another window, and a click on it takes them
+// back.
+TEST(RecordingX11, AFullScreenWindowStaysAboveADockWhileTheHUDTakesSpaceAndEscape) {
+    RealRecorder recorder;
+    const auto dock = startPatternWindow({"--geometry", "1920x26+0+0", "--color", "20c020", "--dock"});
+    const auto player = startPatternWindow({"--geometry", "1920x1080+0+0", "--color", "c02020", "--fullscreen"});
+    const QString playerWindow = QString::number(player.window);
+    ASSERT_TRUE(processEventsUntil([&] { return activeWindow() == playerWindow; }));
+    const ScreenRecordSettings settings = plainRecording(60);
+    ScreenshotCaptureController& controller = recorder.controller();
+    // The top-left 700 × 600 pixels, the dock's place included; the HUD goes beside them.
+    const auto startRecording = [&] {
+        controller.start(false);
+        ASSERT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::selecting; }));
+        const double screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+        controller.selectWindow({0, screenHeight - 600, 700, 600});
+        ASSERT_EQ(controller.phase(), CaptureInteractionState::annotating);
+        controller.setRecordDraft(settings);
+        controller.beginRecordingFromPopover();
+        ASSERT_TRUE(processEventsUntil([&] {
+            return recorder.hud() != nullptr && recorder.hud()->holdsKeys() && controller.recording()->elapsed() > 0.5;
+        }));
+        EXPECT_EQ(activeWindow(), playerWindow);
+    };
+
+    startRecording();
+    xdotoolLive({"key", "Escape"});
+    ASSERT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::idle; }));
+    EXPECT_TRUE(recorder.reveal->revealed.empty());
+
+    startRecording();
+    RecordHUDPanel* hud = recorder.hud();
+    keepRender(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), QStringLiteral("record-fullscreen-root"));
+    // A click into the player gives it the keys, as it would take them from a focused HUD.
+    clickAt(1200, 800);
+    ASSERT_TRUE(processEventsUntil([&] { return !hud->holdsKeys(); }));
+    xdotoolLive({"key", "Escape"});
+    ASSERT_TRUE(player.process->waitForLine(QStringLiteral("key 9")));
+    EXPECT_EQ(controller.phase(), CaptureInteractionState::recording);
+    auto* capsule = hud->content()->findChild<QQuickItem*>(QStringLiteral("capsule"));
+    ASSERT_NE(capsule, nullptr);
+    clickAt(hud->mapToGlobal(capsule->mapToScene(QPointF(6, capsule->height() / 2)).toPoint()));
+    ASSERT_TRUE(processEventsUntil([&] { return hud->holdsKeys(); }));
+    EXPECT_EQ(activeWindow(), playerWindow);
+    xdotoolLive({"key", "space"});
+    ASSERT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::idle; }, 20000));
+    ASSERT_EQ(recorder.reveal->revealed.size(), 1u);
+
+    const std::vector<mediatest::DecodedFrame> frames = mediatest::decodeVideo(recorder.reveal->revealed[0]);
+    ASSERT_FALSE(frames.empty());
+    for (const mediatest::DecodedFrame& frame : frames) {
+        for (const int x : {1, frame.width / 2, frame.width - 2}) {
+            for (const int y : {1, 12, 24, 40}) {
+                SCOPED_TRACE(std::to_string(frame.seconds) + "s " + std::to_string(x) + "," + std::to_string(y));
+                ASSERT_TRUE(near(frame.bgr(x, y), 0x20, 0x20, 0xc0));
+            }
         }
     }
 }
@@ -330,13 +412,7 @@ TEST(RecordingX11, AutomaticZoomEnlargesTheClickedMarkerAndDrawsItsRings) {
     const double screenHeight = QGuiApplication::primaryScreen()->geometry().height();
     controller.selectWindow({300, screenHeight - 200 - 480, 600, 480});
     ASSERT_EQ(controller.phase(), CaptureInteractionState::annotating);
-    ScreenRecordSettings settings;
-    settings.durationSeconds = 6;
-    settings.framesPerSecond = 15;
-    settings.countdownEnabled = false;
-    settings.askOutputPathEveryTime = false;
-    settings.showsCursor = false;
-    settings.showKeyHUD = false;
+    ScreenRecordSettings settings = plainRecording(6);
     settings.showClickEffects = true;
     settings.autoZoomEnabled = true;
     controller.setRecordDraft(settings);

@@ -1,6 +1,6 @@
 // pattern_window: an X client for the display tests that shows a known picture. It
-// prints "ready 0x<window>" once the picture is on screen, then obeys one command per
-// line on standard input until it ends:
+// prints "ready 0x<window>" once the picture is on screen and "key <X keycode>" for every
+// key pressed in it, then obeys one command per line on standard input until it ends:
 //
 //   raise            asks the window manager to bring the window to the front
 //   iconify          asks the window manager to iconify the window
@@ -10,12 +10,14 @@
 //
 //   pattern_window --geometry WxH+X+Y (--random SEED | --png FILE | --color RRGGBB)
 //                  [--alternate MILLISECONDS:RRGGBB,RRGGBB | --scroll MILLISECONDS:ROWS]
-//                  [--override-redirect] [--no-pid] [--title TEXT]
+//                  [--override-redirect | --fullscreen | --dock] [--no-pid] [--title TEXT]
 //
 // --alternate switches between the two colours on a timer instead of the picture.
 // --scroll moves the picture up by ROWS on a timer, wrapping around, copied by the server
 // from a pixmap so that a screen changing every frame costs this client nothing.
 // --override-redirect places the window exactly, without the window manager's frame.
+// --fullscreen asks the window manager to show it full-screen (_NET_WM_STATE_FULLSCREEN);
+// --dock makes it a desktop panel (_NET_WM_WINDOW_TYPE_DOCK).
 // --no-pid leaves _NET_WM_PID unset.
 
 #include <poll.h>
@@ -56,6 +58,8 @@ struct Options {
     int scrollMilliseconds = 0;
     int scrollRows = 0;
     bool overrideRedirect = false;
+    bool fullscreen = false;
+    bool dock = false;
     bool setsPid = true;
     std::string title = "pattern_window";
 };
@@ -104,6 +108,10 @@ Options parse(int argc, char** argv) {
             options.scrollRows = std::stoi(match[2]);
         } else if (argument == "--override-redirect") {
             options.overrideRedirect = true;
+        } else if (argument == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (argument == "--dock") {
+            options.dock = true;
         } else if (argument == "--no-pid") {
             options.setsPid = false;
         } else if (argument == "--title") {
@@ -143,7 +151,8 @@ public:
         }
         window_ = xcb_generate_id(connection_);
         const std::uint32_t values[] = {screen_->black_pixel, options.overrideRedirect ? 1u : 0u,
-                                        XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+                                        XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                            XCB_EVENT_MASK_KEY_PRESS};
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen_->root,
                           static_cast<std::int16_t>(options.x), static_cast<std::int16_t>(options.y),
                           static_cast<std::uint16_t>(options.width), static_cast<std::uint16_t>(options.height), 0,
@@ -157,6 +166,16 @@ public:
         xcb_icccm_size_hints_set_position(&hints, 1, options.x, options.y);
         xcb_icccm_size_hints_set_size(&hints, 1, options.width, options.height);
         xcb_icccm_set_wm_normal_hints(connection_, window_, &hints);
+        if (options.fullscreen) {
+            const xcb_atom_t state = atom("_NET_WM_STATE_FULLSCREEN");
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                                1, &state);
+        }
+        if (options.dock) {
+            const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE_DOCK");
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                                32, 1, &type);
+        }
         if (options.setsPid) {
             const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32,
@@ -180,6 +199,9 @@ public:
                     exposed_ = true;
                 } else if (type == XCB_MAP_NOTIFY) {
                     mapped = true;
+                } else if (type == XCB_KEY_PRESS) {
+                    std::printf("key %u\n", reinterpret_cast<xcb_key_press_event_t*>(event)->detail);
+                    std::fflush(stdout);
                 }
                 std::free(event);
             }

@@ -32,7 +32,7 @@ class RecordHUDRenders : public test::ThemedControlTest {
 protected:
     // The HUD as the recording chrome makes it, after `prepare` put the controller in a state.
     QImage render(Recorder& recorder, const QString& state) {
-        QtRecordingChrome chrome(windows_, {});
+        QtRecordingChrome chrome(windows_, {}, nullptr);
         chrome.setController(recorder.controller.get());
         std::unique_ptr<QWindow> panel = chrome.showRecordHUD({100, 100, 400, 76});
         auto* window = dynamic_cast<QQuickWindow*>(panel.get());

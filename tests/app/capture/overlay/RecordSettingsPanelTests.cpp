@@ -82,7 +82,7 @@ TEST_P(RecordSettingsRenders, ShowsEveryOptionAndDimsWhatTheFormatLeavesOut) {
             // A long recording of a large region: the estimate warns.
             s.controller->setRecordDuration(1800);
         }
-        QtRecordingChrome chrome(std::make_shared<FakePanelWindowSystem>(), {});
+        QtRecordingChrome chrome(std::make_shared<FakePanelWindowSystem>(), {}, nullptr);
         chrome.setController(s.controller.get());
         const double height = std::ceil(chrome.recordSettingsContentHeight(300));
         ASSERT_GT(height, 100);

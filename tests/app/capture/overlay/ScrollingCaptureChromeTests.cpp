@@ -39,7 +39,7 @@ protected:
 
     Recorder recorder_;
     std::shared_ptr<FakePanelWindowSystem> windows_ = std::make_shared<FakePanelWindowSystem>();
-    QtRecordingChrome chrome_{windows_, {}};
+    QtRecordingChrome chrome_{windows_, {}, nullptr};
     QString title_;
     bool finishShown_ = false;
     bool hintShown_ = false;

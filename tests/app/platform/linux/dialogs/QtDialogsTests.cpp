@@ -21,9 +21,11 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -294,6 +296,56 @@ TEST_F(QtFileDialogsTest, QtsOwnTextsSpeakChinese) {
     }
     EXPECT_EQ(columns, (QStringList{QStringLiteral("名称"), QStringLiteral("体积"), QStringLiteral("类型"),
                                     QStringLiteral("修改日期")}));
+    dialog->reject();
+    settle();
+}
+
+// Qt's model names types and writes dates in the process's language, and sizes its
+// columns for English: the dialog shows them in Chinese, in columns wide enough to read.
+TEST_F(QtFileDialogsTest, TypesAndDatesSpeakChineseInColumnsWideEnoughToRead) {
+    fs::create_directory(folder.path() / "相册");
+    touch(folder.path() / "clip.mp4");
+    touch(folder.path() / "shot.png");
+    const auto handle =
+        dialogs.openFiles(OpenFilesRequest{"选择文件", {"视频和图片", {"mp4", "png"}}, false, &parent}, [](auto) {});
+    auto* dialog = shownDialog<QFileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(QString::fromStdString(folder.path().string()));
+    dialog->setViewMode(QFileDialog::Detail);
+    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    const QAbstractItemModel& shown = *view->model();
+    // The row of a name, once the folder has been gathered with its types.
+    const auto row = [&](const QString& name) {
+        for (int index = 0; index < shown.rowCount(view->rootIndex()); ++index) {
+            if (shown.index(index, 0, view->rootIndex()).data().toString() == name &&
+                !shown.index(index, 2, view->rootIndex()).data().toString().isEmpty()) {
+                return index;
+            }
+        }
+        return -1;
+    };
+    const QFontMetrics metrics(view->font());
+    const QLocale chinese(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+    for (const auto& [name, type] : {std::pair{QStringLiteral("相册"), QStringLiteral("文件夹")},
+                                     std::pair{QStringLiteral("clip.mp4"), QStringLiteral("MPEG-4 视频")},
+                                     std::pair{QStringLiteral("shot.png"), QStringLiteral("PNG 图像")}}) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(turnUntil([&] { return row(name) >= 0; }));
+        const QModelIndex typeCell = shown.index(row(name), 2, view->rootIndex());
+        const QModelIndex dateCell = shown.index(row(name), 3, view->rootIndex());
+        EXPECT_EQ(typeCell.data().toString().toStdString(), type.toStdString());
+        const QDateTime modified =
+            QFileInfo(QString::fromStdString((folder.path() / name.toStdString()).string())).lastModified();
+        EXPECT_EQ(dateCell.data().toString().toStdString(),
+                  chinese.toString(modified, QLocale::ShortFormat).toStdString());
+        for (const QModelIndex& cell : {typeCell, dateCell}) {
+            EXPECT_LT(metrics.horizontalAdvance(cell.data().toString()), view->header()->sectionSize(cell.column()))
+                << cell.data().toString().toStdString();
+        }
+    }
+    // Every column shows without scrolling sideways.
+    EXPECT_LE(view->header()->length(), view->viewport()->width());
     dialog->reject();
     settle();
 }
