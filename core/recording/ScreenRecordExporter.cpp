@@ -6,12 +6,17 @@
 #include <vector>
 
 #include "core/support/CancellationError.h"
+#include "core/support/FileErrorText.h"
 #include "core/support/Text.h"
 #include "core/support/XdgBaseDirectories.h"
 
 namespace tavrilune::ScreenRecordExporter {
 
 namespace fs = std::filesystem;
+
+ExportError::ExportError(int errorNumber)
+    : std::runtime_error(errorNumber == 0 ? "GIF 编码失败。" : "GIF 编码失败。" + fileErrorText(errorNumber)),
+      errorNumber_(errorNumber) {}
 
 namespace {
 
