@@ -155,7 +155,7 @@ private:
 // size are converted in bands on several threads at once, other images are scaled.
 struct ScreenRecordLiveEncoder::Converter {
     Converter(int width, int height, int capacity, int processors)
-        : width(width), height(height), pool(std::make_shared<FramePool>(width, height, capacity)) {
+        : width(width), height(height), capacity(capacity), pool(std::make_shared<FramePool>(width, height, capacity)) {
         // Bands start on even rows, so that each covers whole rows of chroma.
         const int count = bandCount(height, processors);
         for (int band = 0; band < count; ++band) {
@@ -226,8 +226,23 @@ struct ScreenRecordLiveEncoder::Converter {
         sws_scale(scaler.get(), source, sourceStrides, 0, sourceHeight, yuv.data, yuv.linesize);
     }
 
+    // Makes every frame of the pool and converts a picture into each, so that the first
+    // frames of a recording find their memory touched and the band threads awake.
+    void warmUp() {
+        const std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height * 4, 0x80);
+        std::vector<std::shared_ptr<AVFrame>> frames;
+        for (int made = 0; made < capacity; ++made) {
+            std::shared_ptr<AVFrame> frame = pool->take();
+            checkMedia(av_frame_make_writable(frame.get()), "av_frame_make_writable");
+            pieces->run(bands.size(),
+                        [&](std::size_t band) { convertBand(*frame, bands[band], grey.data(), width * 4); });
+            frames.push_back(std::move(frame));
+        }
+    }
+
     const int width;
     const int height;
+    const int capacity;
     std::shared_ptr<FramePool> pool;
     std::vector<Band> bands;
     std::vector<std::unique_ptr<SerialQueue>> helpers;
@@ -322,6 +337,7 @@ void ScreenRecordLiveEncoder::startOnQueue(int width, int height, int fps, std::
         H264TrackWriter::warmUp(video);
         writer->video.emplace(writer->file, video);
         converter = std::make_shared<Converter>(width_, height_, pendingFrames(width_, height_, fps), processors);
+        converter->warmUp();
     } catch (const MediaError&) {
         throw EncoderError::writerFailed("无法创建视频写入器。");
     }
