@@ -221,11 +221,13 @@ TEST(ScreenRecordSessionX11, SoundAlreadyPlayingIsRecordedFromTheFirstFrame) {
     ASSERT_FALSE(frames.empty());
     // The two tracks are mixed into one.
     const auto sound = mediatest::decodeSound(*result.mp4TempURL, 1);
+    // Three frames of the recording: the sound may begin no later than its fourth frame.
+    const double threeFrames = 3.0 / settings.framesPerSecond;
     for (const double frequency : {1000.0, 440.0}) {
         SCOPED_TRACE(frequency);
         const auto onset = toneOnset(sound, frequency);
         ASSERT_TRUE(onset) << "the tone is not in the recording";
-        EXPECT_LE(*onset - frames.front().seconds, 0.1);
+        EXPECT_LE(*onset - frames.front().seconds, threeFrames);
     }
 }
 
