@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/capture/recording/ScreenRecordCapturePlan.h"
@@ -359,9 +360,15 @@ TEST_F(ScreenRecordSessionTest, TheDroppedFramesLoggedAreTheFramesMissingFromThe
     ASSERT_TRUE(outcome->result) << outcome->errorText();
     const auto streams = mediatest::probe(*outcome->result->mp4TempURL);
     ASSERT_FALSE(streams.empty());
-    // Six frames were due in the 0.55 s recorded.
-    EXPECT_EQ(streams[0].packets.size(), 4u);
-    EXPECT_EQ(std::count(logs.begin(), logs.end(), "record frames dropped=2 unread=2 refused=0 unwritten=0"), 1);
+    // Six frames were due in the 0.55 s recorded and four passed the rate gate; the
+    // encoder's gate of two may refuse some of those while it is still busy, and each it
+    // refuses is missing from the file and counted as refused.
+    const std::int64_t written = static_cast<std::int64_t>(streams[0].packets.size());
+    ASSERT_LE(written, 4);
+    EXPECT_EQ(
+        std::count(logs.begin(), logs.end(),
+                   fmt::format("record frames dropped={} unread=2 refused={} unwritten=0", 6 - written, 4 - written)),
+        1);
 }
 
 TEST_F(ScreenRecordSessionTest, AHeldStartRunsItsStreamAndSoundAndStartsTheClockOnlyWhenReleased) {
@@ -557,16 +564,19 @@ TEST_F(ScreenRecordSessionTest, AFullTemporaryFolderEndsTheRecordingAndKeepsWhat
         testing::SmallDisk disk(temporaryFolder(), diskBytes);
         ASSERT_TRUE(disk.mounted()) << std::strerror(disk.error());
         session = std::make_unique<ScreenRecordSession>(services());
-        const auto outcome = start(settingsFor(format));
+        // Long enough for the disk to fill whatever share of the frames a busy encoder
+        // takes: the frames are pushed without waiting for it.
+        constexpr int kDueFrames = 120 * 30;
+        const auto outcome = start(settingsFor(format, 120));
         int frames = 0;
-        for (; session->state() == ScreenRecordSessionState::recording && frames < 300; ++frames) {
+        for (; session->state() == ScreenRecordSessionState::recording && frames < kDueFrames; ++frames) {
             scheduler->advance(1.0 / 30);
             source->push(frames * 13 % (kPageHeight - 100));
             session->sampleQueue()->sync([] {});
             settle();
         }
-        // Well before the ten seconds: the writer's stop ended it.
-        EXPECT_LT(frames, 300);
+        // Before its end: the writer's stop ended it.
+        EXPECT_LT(frames, kDueFrames);
         finish(*outcome);
         std::string kept;
         try {

@@ -30,6 +30,7 @@ TEST(RecordingStart, PersistsTheClampedDraftAndRecordsThatLong) {
 
 TEST(RecordingStart, CountsDownThreeTwoOneWhileTheHeldSessionGetsReadyThenLetsItGo) {
     Recorder s;
+    s.script->calls = s.calls;
     s.record(Recorder::settings(true), {100, 200, 400, 300});
     // Before the first second the overlay is away, the chrome is up and the session gets
     // ready, held until the countdown ends.
