@@ -11,9 +11,13 @@
 // per-call milliseconds of each stage of the frame path, the process's CPU time and its
 // resident memory before, at the peak and after.
 //
-// BM_RecordSideBySideWithFFmpeg records the same scene for 10 s with the program's session
-// and then with `ffmpeg -f x11grab ... -c:v libx264 -preset superfast` and prints both
-// frame counts, distinct pictures and CPU seconds side by side.
+// BM_RecordSideBySideWithFFmpeg records the same scene for 10 s of 1920 x 1080 at 60 frames
+// a second with the program's session and then with `ffmpeg -f x11grab ... -c:v libx264
+// -preset superfast`, first on the machine as it is and then with a busy loop on each of
+// the upper half of the cores the run may use, and prints a table: frames kept of the 600
+// due, frames in the first second, the longest gap, distinct pictures, CPU seconds, and for
+// the session the drop count it logged beside the frames missing from its file, which
+// must be equal.
 
 #include <sys/resource.h>
 
@@ -26,6 +30,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QEventLoop>
@@ -38,6 +43,7 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -158,6 +164,8 @@ double loadAverage() {
 struct Pictures {
     std::int64_t frames = 0;
     std::int64_t distinct = 0;
+    // Frames shown in the video's first second.
+    std::int64_t firstSecond = 0;
     // The longest time between two frames, where a viewer sees the picture freeze.
     double longestGapSeconds = 0;
 };
@@ -205,6 +213,7 @@ Pictures countPictures(const fs::path& path) {
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     AVFrame* reference = av_frame_alloc();
+    std::optional<double> firstTime;
     std::optional<double> lastTime;
     const auto take = [&] {
         while (avcodec_receive_frame(decoder, frame) == 0) {
@@ -215,6 +224,8 @@ Pictures countPictures(const fs::path& path) {
                     pictures.longestGapSeconds = std::max(pictures.longestGapSeconds, time - *lastTime);
                 }
                 lastTime = time;
+                firstTime = firstTime.value_or(time);
+                pictures.firstSecond += time - *firstTime < 1 ? 1 : 0;
             }
             bool differs = reference->data[0] == nullptr;
             for (int plane = 0; plane < 3 && !differs; ++plane) {
@@ -281,6 +292,8 @@ struct Recording {
     std::int64_t delivered = 0;
     double cpuSeconds = 0;
     double peakMB = 0;
+    // The count of the session's "record frames dropped=N" line.
+    std::optional<std::int64_t> loggedDrops;
 };
 
 // One recording of the top-left `width` × `height` pixels by the program's session, with
@@ -301,8 +314,13 @@ Recording recordWithSession(int width, int height, int fps, const fs::path& fold
     services.files = std::make_shared<PosixFileSystem>();
     services.uuids = std::make_shared<RandomUuidSource>();
     services.temporaryFolder = [folder] { return folder; };
-    services.log = [](DiagnosticLogLevel, std::string_view line) {
+    auto loggedDrops = std::make_shared<std::optional<std::int64_t>>();
+    services.log = [loggedDrops](DiagnosticLogLevel, std::string_view line) {
         std::fprintf(stderr, "  log: %.*s\n", static_cast<int>(line.size()), line.data());
+        constexpr std::string_view dropped = "record frames dropped=";
+        if (line.starts_with(dropped)) {
+            *loggedDrops = std::atoll(std::string(line.substr(dropped.size())).c_str());
+        }
     };
     auto overlay = std::make_shared<ScreenRecordInputOverlay>(input, clock, services.uuids);
 
@@ -340,6 +358,7 @@ Recording recordWithSession(int width, int height, int fps, const fs::path& fold
     loop.exec();
     recording.cpuSeconds = processSeconds() - cpuBefore;
     recording.delivered = source->delivered();
+    recording.loggedDrops = *loggedDrops;
     if (result->has_value()) {
         recording.file = (*result)->mp4TempURL;
     }
@@ -460,10 +479,38 @@ std::optional<double> recordWithFFmpeg(int width, int height, int fps, const fs:
                            file.string()});
 }
 
+// One line of the side-by-side table.
+struct Row {
+    std::string recorder;
+    std::string machine;
+    Pictures pictures;
+    double cpuSeconds = 0;
+    std::optional<std::int64_t> loggedDrops;
+};
+
+void printRows(const std::vector<Row>& rows, double expected) {
+    std::fprintf(stderr,
+                 "\n  10 s of 1920 x 1080 at 60 fps (%.0f frames due)\n"
+                 "  %-26s %-16s %7s %7s %6s %8s %8s %7s %7s %6s\n",
+                 expected, "recorder", "machine", "frames", "kept %", "1st s", "gap ms", "distinct", "missing",
+                 "logged", "CPU s");
+    for (const Row& row : rows) {
+        const std::string logged = row.loggedDrops ? std::to_string(*row.loggedDrops) : "-";
+        std::fprintf(stderr, "  %-26s %-16s %7lld %7.1f %6lld %8.0f %8lld %7lld %7s %6.2f\n", row.recorder.c_str(),
+                     row.machine.c_str(), static_cast<long long>(row.pictures.frames),
+                     100.0 * double(row.pictures.frames) / expected, static_cast<long long>(row.pictures.firstSecond),
+                     row.pictures.longestGapSeconds * 1000, static_cast<long long>(row.pictures.distinct),
+                     static_cast<long long>(expected) - static_cast<long long>(row.pictures.frames), logged.c_str(),
+                     row.cpuSeconds);
+    }
+    std::fprintf(stderr, "\n");
+}
+
 void BM_RecordSideBySideWithFFmpeg(benchmark::State& state) {
     constexpr int width = 1920;
     constexpr int height = 1080;
     constexpr int fps = 60;
+    constexpr double expected = kSeconds * fps;
     application();
     ScrollingScene scene(width, height);
     if (!scene.started()) {
@@ -471,37 +518,39 @@ void BM_RecordSideBySideWithFFmpeg(benchmark::State& state) {
         return;
     }
     const fs::path folder = bench::scratchFolder("record-side-by-side");
-    const double load = loadAverage();
-    Recording ours;
-    Pictures ourPictures;
-    std::optional<double> theirSeconds;
-    Pictures theirPictures;
+    std::vector<Row> rows;
     for (auto _ : state) {
-        ours = recordWithSession(width, height, fps, folder, false);
-        theirSeconds = recordWithFFmpeg(width, height, fps, folder / "ffmpeg.mp4");
-        if (!ours.file || !theirSeconds) {
-            state.SkipWithError(!ours.file ? "the recording failed" : "ffmpeg failed (is it installed?)");
-            break;
+        for (const bool loaded : {false, true}) {
+            std::optional<bench::CpuHog> hog;
+            if (loaded) {
+                hog.emplace();
+            }
+            const std::string machine = loaded ? "hog on " + std::to_string(hog->cores()) + " cores"
+                                               : fmt::format("load {:.1f}", loadAverage());
+            const Recording ours = recordWithSession(width, height, fps, folder, false);
+            const fs::path theirs = folder / "ffmpeg.mp4";
+            const std::optional<double> theirSeconds = recordWithFFmpeg(width, height, fps, theirs);
+            hog.reset();
+            if (!ours.file || !theirSeconds) {
+                state.SkipWithError(!ours.file ? "the recording failed" : "ffmpeg failed (is it installed?)");
+                return;
+            }
+            rows.push_back(
+                {"Tavrilune session", machine, countPictures(*ours.file), ours.cpuSeconds, ours.loggedDrops});
+            rows.push_back({"ffmpeg x11grab superfast", machine, countPictures(theirs), *theirSeconds, std::nullopt});
+            const std::string prefix = loaded ? "loaded_" : "idle_";
+            const Pictures& pictures = rows[rows.size() - 2].pictures;
+            state.counters[prefix + "kept_pct"] = 100.0 * double(pictures.frames) / expected;
+            state.counters[prefix + "first_second"] = double(pictures.firstSecond);
+            state.counters[prefix + "longest_gap_ms"] = pictures.longestGapSeconds * 1000;
+            state.counters[prefix + "missing"] = expected - double(pictures.frames);
+            state.counters[prefix + "logged_drops"] = double(ours.loggedDrops.value_or(-1));
+            state.counters[prefix + "ffmpeg_distinct"] = double(rows.back().pictures.distinct);
+            fs::remove(*ours.file);
+            fs::remove(theirs);
         }
-        ourPictures = countPictures(*ours.file);
-        theirPictures = countPictures(folder / "ffmpeg.mp4");
     }
-    std::fprintf(stderr,
-                 "\n  10 s of 1920 x 1080 at 60 fps, load %.1f\n"
-                 "  %-28s %10s %10s %10s\n"
-                 "  %-28s %10lld %10lld %10.2f\n"
-                 "  %-28s %10lld %10lld %10.2f\n\n",
-                 load, "", "frames", "distinct", "CPU s", "Tavrilune session",
-                 static_cast<long long>(ourPictures.frames), static_cast<long long>(ourPictures.distinct),
-                 ours.cpuSeconds, "ffmpeg x11grab superfast", static_cast<long long>(theirPictures.frames),
-                 static_cast<long long>(theirPictures.distinct), theirSeconds.value_or(0));
-    state.counters["ours_frames"] = double(ourPictures.frames);
-    state.counters["ours_distinct"] = double(ourPictures.distinct);
-    state.counters["ours_cpu_s"] = ours.cpuSeconds;
-    state.counters["ffmpeg_frames"] = double(theirPictures.frames);
-    state.counters["ffmpeg_distinct"] = double(theirPictures.distinct);
-    state.counters["ffmpeg_cpu_s"] = theirSeconds.value_or(0);
-    state.counters["load"] = load;
+    printRows(rows, expected);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }

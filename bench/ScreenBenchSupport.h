@@ -4,10 +4,12 @@
 // that looks like a screen.
 
 #include <sched.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -68,6 +70,54 @@ inline void pinToTwoCores() {
     }
     sched_setaffinity(0, sizeof cores, &cores);
 }
+
+// Busy loops on the upper half of the cores this process may use, one process each, as
+// other programs load a desktop; they end with the object.
+class CpuHog {
+public:
+    CpuHog() {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+            return;
+        }
+        std::vector<int> cores;
+        for (int core = 0; core < CPU_SETSIZE; ++core) {
+            if (CPU_ISSET(core, &allowed)) {
+                cores.push_back(core);
+            }
+        }
+        for (std::size_t index = cores.size() - cores.size() / 2; index < cores.size(); ++index) {
+            const pid_t child = fork();
+            if (child == 0) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cores[index], &one);
+                sched_setaffinity(0, sizeof one, &one);
+                volatile std::uint64_t spin = 0;
+                for (;;) {
+                    spin = spin + 1;
+                }
+            }
+            if (child > 0) {
+                children_.push_back(child);
+            }
+        }
+    }
+    ~CpuHog() {
+        for (const pid_t child : children_) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
+    CpuHog(const CpuHog&) = delete;
+    CpuHog& operator=(const CpuHog&) = delete;
+
+    std::size_t cores() const { return children_.size(); }
+
+private:
+    std::vector<pid_t> children_;
+};
 
 // A white page with lines of dark "words" of varying length, tall enough to scroll.
 inline std::vector<std::uint8_t> textPage(int width, int height) {

@@ -102,6 +102,10 @@ struct RegionStreamRequest {
     int poolSize = 3;
     // Where frames are delivered, one job a frame; its name is the stream's thread name.
     std::shared_ptr<SerialQueue> queue;
+    // Called once, on the stream's own thread, when everything a frame passes through is
+    // made and has been used: from then on each frame is read when it is due. It comes
+    // before the first frame; a stream that ends sooner calls `onStopped` instead.
+    std::function<void()> onWarm;
 };
 
 // Streams a rectangle of one display as frames of a fixed size. Frames arrive on the

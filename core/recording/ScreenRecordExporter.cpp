@@ -16,6 +16,10 @@ namespace tavrilune::ScreenRecordExporter {
 
 namespace fs = std::filesystem;
 
+ExportError::ExportError(int errorNumber)
+    : std::runtime_error(errorNumber == 0 ? "GIF 编码失败。" : "GIF 编码失败。" + fileErrorText(errorNumber)),
+      errorNumber_(errorNumber) {}
+
 namespace {
 
 constexpr std::size_t kChunkSize = 1024 * 1024;

@@ -19,11 +19,19 @@ class ExportError : public std::runtime_error {
 public:
     enum class Case { gifFailed };
 
-    ExportError() : std::runtime_error("GIF 编码失败。") {}
-    static ExportError gifFailed() { return ExportError(); }
+    ExportError() : ExportError(0) {}
+    // With the errno of the file operation that failed, when one did: its sentence then
+    // follows "GIF 编码失败。", so that a full disk says so.
+    static ExportError gifFailed(int errorNumber = 0) { return ExportError(errorNumber); }
     Case errorCase() const { return Case::gifFailed; }
+    // 0 when giflib itself failed.
+    int errorNumber() const { return errorNumber_; }
     std::string description() const { return what(); }
     friend bool operator==(const ExportError&, const ExportError&) { return true; }
+
+private:
+    explicit ExportError(int errorNumber);
+    int errorNumber_;
 };
 
 // Called on the working thread with the fraction done, 0 to 1.

@@ -637,7 +637,32 @@ public:
         }
     }
 
-    void close() override { closeFile(); }
+    void reserve(std::uint64_t offset, std::uint64_t bytes) override {
+        int result = 0;
+        do {
+            result = ::fallocate(descriptor("reserve"), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                                 static_cast<off_t>(bytes));
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            fail("reserve", path_, errno);
+        }
+        reserved_ = true;
+    }
+
+    void close() override {
+        if (reserved_ && file_.isOpen()) {
+            // Truncating to its own size gives back the blocks set aside past the end. A
+            // failure only leaves them with the file, so the close goes on.
+            struct stat info {};
+            if (::fstat(file_.get(), &info) == 0) {
+                (void)::ftruncate(file_.get(), info.st_size);
+            }
+        }
+        closeFile();
+    }
+
+private:
+    bool reserved_ = false;
 };
 
 class PosixReadableFile final : public ReadableFile, PosixOpenFile {

@@ -57,6 +57,11 @@ public:
     virtual void write(std::string_view data) = 0;
     // Moves the offset to `offset` bytes from the start.
     virtual void seek(std::uint64_t offset) = 0;
+    // Sets disk space aside for `bytes` from `offset` on without changing the file's size,
+    // so that writes there cannot fail for want of space; close() gives back what was set
+    // aside past the end. Fails with ENOSPC when the disk has no room for it, and with
+    // EOPNOTSUPP where the file system sets nothing aside.
+    virtual void reserve(std::uint64_t offset, std::uint64_t bytes) = 0;
     // Waits until what was written is on the disk.
     virtual void sync() = 0;
     // Closes the file, reporting what only the close tells (a full disk on NFS).

@@ -21,6 +21,15 @@ constexpr int kBufferSize = 256 * 1024;
 // this long, in microseconds, so the writer never buffers more than a second of video.
 constexpr std::int64_t kMaxInterleaveDelta = 1'000'000;
 
+// Finishing a recording writes the buffer, the last packets (those the interleaving holds
+// back and those the encoders still hold, some tenths of a second) and the index, a few
+// bytes a packet. The packets are judged by the latest ones, keyframes among them.
+constexpr std::size_t kRecentPackets = 24;
+constexpr std::int64_t kIndexBytesPerPacket = 16;
+constexpr std::int64_t kIndexBytes = 64 * 1024;
+// Space is set aside in steps, not with every write.
+constexpr std::int64_t kReserveStep = 512 * 1024;
+
 } // namespace
 
 Mp4Writer::Mp4Writer(std::unique_ptr<WritableFile> file) : file_(std::move(file)) {
@@ -55,6 +64,38 @@ AVStream& Mp4Writer::addStream() {
     return *stream;
 }
 
+void Mp4Writer::keepSpaceAhead() {
+    keepsSpaceAhead_ = true;
+    recentPackets_.assign(kRecentPackets, 0);
+    reserveAhead();
+}
+
+std::int64_t Mp4Writer::spaceNeededToFinish() const {
+    return 2 * std::int64_t{kBufferSize} + recentBytes_ + kIndexBytes + kIndexBytesPerPacket * packets_;
+}
+
+void Mp4Writer::reserveAhead() {
+    if (!keepsSpaceAhead_ || outOfSpace_) {
+        return;
+    }
+    const std::int64_t wanted = size_ + spaceNeededToFinish();
+    if (reservedEnd_ >= wanted) {
+        return;
+    }
+    const std::int64_t end = wanted + kReserveStep;
+    try {
+        file_->reserve(static_cast<std::uint64_t>(size_), static_cast<std::uint64_t>(end - size_));
+        reservedEnd_ = end;
+    } catch (const FileSystemError& error) {
+        if (error.errorNumber() == ENOSPC || error.errorNumber() == EDQUOT) {
+            outOfSpace_ = true;
+        } else {
+            // Nothing can be set aside here; the file is written as it would be anyway.
+            keepsSpaceAhead_ = false;
+        }
+    }
+}
+
 void Mp4Writer::writeHeader() {
     AVDictionary* options = nullptr;
     // Players read the colour description from the container's colr box too.
@@ -73,6 +114,13 @@ void Mp4Writer::writePacket(AVPacket& packet, AVRational timeBase) {
     const ScreenRecordStageTimes::Scope timing(ScreenRecordStageTimes::Stage::mux);
     const AVStream* stream = context_->streams[packet.stream_index];
     av_packet_rescale_ts(&packet, timeBase, stream->time_base);
+    if (keepsSpaceAhead_) {
+        ++packets_;
+        std::int64_t& slot = recentPackets_[nextRecent_];
+        recentBytes_ += packet.size - slot;
+        slot = packet.size;
+        nextRecent_ = (nextRecent_ + 1) % recentPackets_.size();
+    }
     check(av_interleaved_write_frame(context_, &packet), "av_interleaved_write_frame");
 }
 
@@ -108,6 +156,7 @@ int Mp4Writer::writeCallback(void* opaque, std::uint8_t* data, int size) {
     }
     self.position_ += size;
     self.size_ = std::max(self.size_, self.position_);
+    self.reserveAhead();
     return size;
 }
 

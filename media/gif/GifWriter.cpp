@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,7 @@ namespace tavrilune {
 
 namespace {
 
-[[noreturn]] void fail() { throw ScreenRecordExporter::ExportError::gifFailed(); }
+[[noreturn]] void fail(int errorNumber = 0) { throw ScreenRecordExporter::ExportError::gifFailed(errorNumber); }
 
 struct ColorMapDeleter {
     void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
@@ -46,8 +47,8 @@ std::unique_ptr<ColorMapObject, ColorMapDeleter> colorMap(const ScreenRecordGIFP
 } // namespace
 
 void GifWriter::check(int result) const {
-    if (result != GIF_OK || writeFailed_) {
-        fail();
+    if (result != GIF_OK || writeError_ != 0) {
+        fail(writeError_);
     }
 }
 
@@ -116,8 +117,8 @@ void GifWriter::finish() {
     check(EGifCloseFile(gif, &error));
     try {
         file_->close();
-    } catch (const FileSystemError&) {
-        fail();
+    } catch (const FileSystemError& error) {
+        fail(error.errorNumber());
     }
 }
 
@@ -125,8 +126,8 @@ int GifWriter::write(GifFileType* gif, const std::uint8_t* data, int size) {
     auto& self = *static_cast<GifWriter*>(gif->UserData);
     try {
         self.file_->write(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size)));
-    } catch (const FileSystemError&) {
-        self.writeFailed_ = true;
+    } catch (const FileSystemError& error) {
+        self.writeError_ = error.errorNumber() != 0 ? error.errorNumber() : EIO;
         return 0;
     }
     return size;

@@ -13,7 +13,8 @@ namespace tavrilune {
 
 // An animated GIF written with giflib onto a file of the FileSystem port: one global
 // colour table, looping for ever, every frame shown for the same delay and opaque.
-// Every failure of giflib, writes included, throws ScreenRecordExporter::ExportError.
+// Every failure of giflib, writes included, throws ScreenRecordExporter::ExportError,
+// carrying the errno of a write or close that failed.
 class GifWriter {
 public:
     GifWriter(std::unique_ptr<WritableFile> file, int width, int height,
@@ -38,8 +39,9 @@ private:
     std::unique_ptr<WritableFile> file_;
     GifFileType* gif_ = nullptr;
     int delayCentiseconds_;
-    // giflib ignores the outcome of some of its writes, so the writer remembers it.
-    bool writeFailed_ = false;
+    // giflib ignores the outcome of some of its writes, so the writer remembers the errno
+    // of the first that failed.
+    int writeError_ = 0;
 };
 
 } // namespace tavrilune

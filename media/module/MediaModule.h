@@ -38,10 +38,11 @@ public:
     using AudioSource = ScreenRecordLiveEncoder::AudioSource;
     using DrawOverlay = ScreenRecordLiveEncoder::DrawOverlay;
     using FinishCompletion = ScreenRecordLiveEncoder::FinishCompletion;
+    using WriterStopped = ScreenRecordLiveEncoder::WriterStopped;
 
     virtual ~LiveEncoder() = default;
     virtual void start(int width, int height, int fps, std::int64_t bitrate, const std::filesystem::path& fileURL,
-                       const std::set<AudioSource>& audioSources) = 0;
+                       const std::set<AudioSource>& audioSources, WriterStopped onStopped) = 0;
     virtual bool append(PixelBuffer frame, double elapsed) = 0;
     virtual bool append(PixelBuffer frame, double elapsed, DrawOverlay drawOverlay) = 0;
     virtual void appendReserved(PixelBuffer image, double elapsed) = 0;
@@ -87,7 +88,7 @@ struct Module {
     void (*resetStageTimes)() = nullptr;
 };
 
-inline constexpr int interfaceVersion = 2;
+inline constexpr int interfaceVersion = 3;
 inline constexpr const char* entryPoint = "tavrilune_media_module";
 inline constexpr const char* fileName = "tavrilune_media.so";
 

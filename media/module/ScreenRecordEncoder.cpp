@@ -5,7 +5,8 @@
 namespace tavrilune {
 
 void ScreenRecordEncoder::start(int width, int height, int fps, std::int64_t bitrate,
-                                const std::filesystem::path& fileURL, const std::set<AudioSource>& audioSources) {
+                                const std::filesystem::path& fileURL, const std::set<AudioSource>& audioSources,
+                                WriterStopped onStopped) {
     // Loaded outside the lock: a cancel from the main thread never waits for the loader.
     std::unique_ptr<media_module::LiveEncoder> made = mediaModule().makeLiveEncoder(files_);
     media_module::LiveEncoder* encoder = nullptr;
@@ -20,7 +21,7 @@ void ScreenRecordEncoder::start(int width, int height, int fps, std::int64_t bit
         }
         encoder = encoder_.get();
     }
-    encoder->start(width, height, fps, bitrate, fileURL, audioSources);
+    encoder->start(width, height, fps, bitrate, fileURL, audioSources, std::move(onStopped));
 }
 
 void ScreenRecordEncoder::finish(FinishCompletion completion) {

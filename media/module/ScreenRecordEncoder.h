@@ -24,13 +24,14 @@ public:
     using Output = ScreenRecordLiveEncoder::Output;
     using DrawOverlay = ScreenRecordLiveEncoder::DrawOverlay;
     using FinishCompletion = ScreenRecordLiveEncoder::FinishCompletion;
+    using WriterStopped = ScreenRecordLiveEncoder::WriterStopped;
 
     explicit ScreenRecordEncoder(FileSystem& files) : files_(files) {}
     ScreenRecordEncoder(const ScreenRecordEncoder&) = delete;
     ScreenRecordEncoder& operator=(const ScreenRecordEncoder&) = delete;
 
     void start(int width, int height, int fps, std::int64_t bitrate, const std::filesystem::path& fileURL,
-               const std::set<AudioSource>& audioSources);
+               const std::set<AudioSource>& audioSources, WriterStopped onStopped = nullptr);
     bool append(PixelBuffer frame, double elapsed) { return encoder_->append(std::move(frame), elapsed); }
     bool append(PixelBuffer frame, double elapsed, DrawOverlay drawOverlay) {
         return encoder_->append(std::move(frame), elapsed, std::move(drawOverlay));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -10,12 +11,14 @@
 #include <optional>
 #include <span>
 #include <thread>
+#include <utility>
 
 #include <malloc.h>
 
 #include <fmt/format.h>
 
 #include "core/recording/ScreenRecordStageTimes.h"
+#include "core/support/FileErrorText.h"
 #include "core/support/ParallelPieces.h"
 #include "media/ffmpeg/AacTrackWriter.h"
 #include "media/ffmpeg/FFmpegPointers.h"
@@ -152,7 +155,7 @@ private:
 // size are converted in bands on several threads at once, other images are scaled.
 struct ScreenRecordLiveEncoder::Converter {
     Converter(int width, int height, int capacity, int processors)
-        : width(width), height(height), pool(std::make_shared<FramePool>(width, height, capacity)) {
+        : width(width), height(height), capacity(capacity), pool(std::make_shared<FramePool>(width, height, capacity)) {
         // Bands start on even rows, so that each covers whole rows of chroma.
         const int count = bandCount(height, processors);
         for (int band = 0; band < count; ++band) {
@@ -223,8 +226,23 @@ struct ScreenRecordLiveEncoder::Converter {
         sws_scale(scaler.get(), source, sourceStrides, 0, sourceHeight, yuv.data, yuv.linesize);
     }
 
+    // Makes every frame of the pool and converts a picture into each, so that the first
+    // frames of a recording find their memory touched and the band threads awake.
+    void warmUp() {
+        const std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height * 4, 0x80);
+        std::vector<std::shared_ptr<AVFrame>> frames;
+        for (int made = 0; made < capacity; ++made) {
+            std::shared_ptr<AVFrame> frame = pool->take();
+            checkMedia(av_frame_make_writable(frame.get()), "av_frame_make_writable");
+            pieces->run(bands.size(),
+                        [&](std::size_t band) { convertBand(*frame, bands[band], grey.data(), width * 4); });
+            frames.push_back(std::move(frame));
+        }
+    }
+
     const int width;
     const int height;
+    const int capacity;
     std::shared_ptr<FramePool> pool;
     std::vector<Band> bands;
     std::vector<std::unique_ptr<SerialQueue>> helpers;
@@ -274,12 +292,13 @@ ScreenRecordLiveEncoder::~ScreenRecordLiveEncoder() {
 int ScreenRecordLiveEncoder::channelCount(AudioSource source) { return source == AudioSource::system ? 2 : 1; }
 
 void ScreenRecordLiveEncoder::start(int width, int height, int fps, std::int64_t bitrate, const fs::path& fileURL,
-                                    const std::set<AudioSource>& audioSources) {
-    queue_.sync([&] { startOnQueue(width, height, fps, bitrate, fileURL, audioSources); });
+                                    const std::set<AudioSource>& audioSources, WriterStopped onStopped) {
+    queue_.sync([&] { startOnQueue(width, height, fps, bitrate, fileURL, audioSources, std::move(onStopped)); });
 }
 
 void ScreenRecordLiveEncoder::startOnQueue(int width, int height, int fps, std::int64_t bitrate,
-                                           const fs::path& fileURL, const std::set<AudioSource>& audioSources) {
+                                           const fs::path& fileURL, const std::set<AudioSource>& audioSources,
+                                           WriterStopped onStopped) {
     if (files_.status(fileURL)) {
         files_.remove(fileURL);
     }
@@ -291,6 +310,8 @@ void ScreenRecordLiveEncoder::startOnQueue(int width, int height, int fps, std::
     finished_ = false;
     framesWritten_ = 0;
     writerError_.reset();
+    inputStopped_ = false;
+    onStopped_ = std::move(onStopped);
 
     // Created here rather than by libavformat, which would make it 0644.
     std::unique_ptr<Writer> writer;
@@ -298,6 +319,11 @@ void ScreenRecordLiveEncoder::startOnQueue(int width, int height, int fps, std::
         writer = std::make_unique<Writer>(files_.createExclusive(fileURL, 0600));
     } catch (const MediaError& error) {
         throw EncoderError::writerFailed(writeFailureText(error));
+    }
+    // A disk without room for the file's end now has no room for a recording either.
+    writer->file.keepSpaceAhead();
+    if (writer->file.outOfSpace()) {
+        throw EncoderError::writerFailed(fileErrorText(ENOSPC));
     }
     const int processors = ParallelPieces::allowedProcessors();
     std::shared_ptr<Converter> converter;
@@ -311,6 +337,7 @@ void ScreenRecordLiveEncoder::startOnQueue(int width, int height, int fps, std::
         H264TrackWriter::warmUp(video);
         writer->video.emplace(writer->file, video);
         converter = std::make_shared<Converter>(width_, height_, pendingFrames(width_, height_, fps), processors);
+        converter->warmUp();
     } catch (const MediaError&) {
         throw EncoderError::writerFailed("无法创建视频写入器。");
     }
@@ -337,7 +364,7 @@ void ScreenRecordLiveEncoder::startOnQueue(int width, int height, int fps, std::
     appendGate_.open();
 }
 
-bool ScreenRecordLiveEncoder::acceptsFrames() const { return started_ && !finished_ && writer_; }
+bool ScreenRecordLiveEncoder::acceptsFrames() const { return started_ && !finished_ && !inputStopped_ && writer_; }
 
 bool ScreenRecordLiveEncoder::fitsDirectly(const PixelBuffer& frame, const Converter& converter) {
     return frame.pixels != nullptr && frame.pixelFormat == PixelBuffer::kBGRA && frame.width == converter.width &&
@@ -435,6 +462,7 @@ void ScreenRecordLiveEncoder::encodeFrame(AVFrame& yuv, double elapsed) {
     }
     lastPTS_ = pts;
     ++framesWritten_;
+    stopWhenOutOfSpace();
 }
 
 void ScreenRecordLiveEncoder::appendAudio(std::vector<std::int16_t> samples, AudioSource source, double hostTime,
@@ -476,12 +504,30 @@ void ScreenRecordLiveEncoder::appendAudioOnQueue(const std::vector<std::int16_t>
         track->second->append(std::span(samples).subspan(static_cast<std::size_t>(early * channels)), position + early);
     } catch (const MediaError& error) {
         failWriter(writeFailureText(error));
+        return;
     }
+    stopWhenOutOfSpace();
 }
 
 void ScreenRecordLiveEncoder::failWriter(const std::string& message) {
     finished_ = true;
     writerError_ = message;
+    stopTakingInput(message);
+}
+
+void ScreenRecordLiveEncoder::stopWhenOutOfSpace() {
+    if (writer_ && writer_->file.outOfSpace()) {
+        stopTakingInput(fileErrorText(ENOSPC));
+    }
+}
+
+void ScreenRecordLiveEncoder::stopTakingInput(const std::string& reason) {
+    if (std::exchange(inputStopped_, true)) {
+        return;
+    }
+    if (onStopped_) {
+        onStopped_(reason);
+    }
 }
 
 void ScreenRecordLiveEncoder::finish(FinishCompletion completion) {
@@ -495,6 +541,7 @@ void ScreenRecordLiveEncoder::finish(FinishCompletion completion) {
 }
 
 void ScreenRecordLiveEncoder::finishOnQueue(const FinishCompletion& completion) {
+    onStopped_ = nullptr;
     const auto fail = [&](const EncoderError& error) { completion(std::nullopt, std::make_exception_ptr(error)); };
     if (started_ && writerError_) {
         // The file stays until cancel removes it, as after any failed finish.
@@ -521,6 +568,7 @@ void ScreenRecordLiveEncoder::finishOnQueue(const FinishCompletion& completion) 
     output.url = *outputURL_;
     output.duration = std::max(double(lastPTS_) / kTicksPerSecond, 0.0);
     output.startOffset = t0_.value_or(0.0);
+    output.framesWritten = frames;
     try {
         writer->finish();
     } catch (const MediaError& error) {
@@ -548,6 +596,7 @@ void ScreenRecordLiveEncoder::cancel() {
 }
 
 void ScreenRecordLiveEncoder::cancelOnQueue() {
+    onStopped_ = nullptr;
     finished_ = true;
     started_ = false;
     release(std::move(writer_));

@@ -38,6 +38,7 @@ public:
         std::filesystem::path url;
         double duration = 0;    // seconds: the last frame's presentation time
         double startOffset = 0; // the first written frame's `elapsed`
+        std::int64_t framesWritten = 0;
     };
 
     class EncoderError : public std::runtime_error {
@@ -61,16 +62,22 @@ public:
     using DrawOverlay = std::function<void(std::uint8_t* bgra, int bytesPerRow, int width, int height)>;
     // Exactly one of the two is set.
     using FinishCompletion = std::function<void(std::optional<Output> output, std::exception_ptr error)>;
+    // Why the writer took no more frames before finish, as the user reads it. When the disk
+    // filled up, finish still makes a whole file of what was written; after a failed write
+    // it fails.
+    using WriterStopped = std::function<void(std::string reason)>;
 
     explicit ScreenRecordLiveEncoder(FileSystem& files);
     ~ScreenRecordLiveEncoder();
     ScreenRecordLiveEncoder(const ScreenRecordLiveEncoder&) = delete;
     ScreenRecordLiveEncoder& operator=(const ScreenRecordLiveEncoder&) = delete;
 
-    // Creates the file (0600, replacing an old one) and starts writing; blocks until the
-    // writer has started. Throws FileSystemError for the file, EncoderError otherwise.
+    // Creates the file (0600, replacing an old one) and starts writing, the conversion
+    // and the encoder warmed up; blocks until the writer has started. Throws
+    // FileSystemError for the file, EncoderError otherwise. `onStopped` is called at most
+    // once, on the encoder's queue.
     void start(int width, int height, int fps, std::int64_t bitrate, const std::filesystem::path& fileURL,
-               const std::set<AudioSource>& audioSources);
+               const std::set<AudioSource>& audioSources, WriterStopped onStopped = nullptr);
 
     // A BGRA frame of the encoder's size, `elapsed` seconds into the recording. Returns
     // at once: false when the gate had no slot for it, so that it was dropped. A frame
@@ -102,7 +109,7 @@ private:
     struct Writer;
 
     void startOnQueue(int width, int height, int fps, std::int64_t bitrate, const std::filesystem::path& fileURL,
-                      const std::set<AudioSource>& audioSources);
+                      const std::set<AudioSource>& audioSources, WriterStopped onStopped);
     bool acceptsFrames() const;
     static bool fitsDirectly(const PixelBuffer& frame, const Converter& converter);
     void convertAndSend(const std::uint8_t* bgra, int bytesPerRow, int sourceWidth, int sourceHeight, double elapsed);
@@ -112,6 +119,9 @@ private:
     void finishOnQueue(const FinishCompletion& completion);
     void cancelOnQueue();
     void failWriter(const std::string& message);
+    // Stops taking frames and sound once the file has only the space set aside left.
+    void stopWhenOutOfSpace();
+    void stopTakingInput(const std::string& reason);
     void removeOutput();
     // Lets the writer go and gives its memory back to the system.
     static void release(std::unique_ptr<Writer> writer);
@@ -129,6 +139,9 @@ private:
     int framesWritten_ = 0;
     // Why the writer stopped during an append; finish reports it.
     std::optional<std::string> writerError_;
+    // Set once the writer takes no more frames or sound, for whatever reason.
+    bool inputStopped_ = false;
+    WriterStopped onStopped_;
     // On `convertQueue_`: set by start, dropped by finish and cancel.
     std::shared_ptr<Converter> converter_;
     BoundedWorkGate appendGate_{2, false};

@@ -1,6 +1,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -186,6 +187,48 @@ TEST(ScreenRecordSessionX11, RecordsAWindowTurningWhiteInSyncWithTheMixedSoundOf
     ASSERT_TRUE(onset) << "the 1 kHz tone is not in the recording";
     EXPECT_NEAR(*onset, firstWhite->seconds, 0.1);
     EXPECT_TRUE(toneOnset(sound, 440)) << "the microphone is not in the recording";
+}
+
+// Sound that is already playing when the recording starts is in it from its first frame:
+// the sound streams are open before the first frame is read.
+TEST(ScreenRecordSessionX11, SoundAlreadyPlayingIsRecordedFromTheFirstFrame) {
+    Recorder recorder;
+    const auto awake = testing::wakeSoundServer(*recorder.audio);
+    const auto window =
+        startPatternWindow({"--geometry", "320x240+200+200", "--color", "202020", "--override-redirect"});
+    // Tones on both sources that begin before the recording and outlast it.
+    std::atomic<bool> playing{false};
+    std::thread speakers([&] { testing::playTone("speakers", *recorder.clock, 1000, 4, [&] { playing = true; }); });
+    std::thread microphone([&] { testing::playTone("mic_feed", *recorder.clock, 440, 4); });
+    ASSERT_TRUE(processEventsUntil([&] { return playing.load(); }));
+    const double tonesFrom = recorder.clock->monotonicSeconds();
+    ASSERT_TRUE(processEventsUntil([&] { return recorder.clock->monotonicSeconds() > tonesFrom + 0.5; }));
+
+    ScreenRecordSettings settings;
+    settings.exportFormat = ScreenRecordFileFormat::mp4;
+    settings.durationSeconds = 2;
+    settings.framesPerSecond = 30;
+    settings.showsCursor = false;
+    settings.recordSystemAudio = true;
+    settings.recordMicrophone = true;
+    const auto outcome = recorder.start(QRect(200, 200, 320, 240), settings);
+    const RecordingResult result = recorder.wait(*outcome);
+    speakers.join();
+    microphone.join();
+    ASSERT_TRUE(result.mp4TempURL);
+
+    const auto frames = mediatest::decodeVideo(*result.mp4TempURL);
+    ASSERT_FALSE(frames.empty());
+    // The two tracks are mixed into one.
+    const auto sound = mediatest::decodeSound(*result.mp4TempURL, 1);
+    // Three frames of the recording: the sound may begin no later than its fourth frame.
+    const double threeFrames = 3.0 / settings.framesPerSecond;
+    for (const double frequency : {1000.0, 440.0}) {
+        SCOPED_TRACE(frequency);
+        const auto onset = toneOnset(sound, frequency);
+        ASSERT_TRUE(onset) << "the tone is not in the recording";
+        EXPECT_LE(*onset - frames.front().seconds, threeFrames);
+    }
 }
 
 TEST(ScreenRecordSessionX11, SpoolsAGIFAtFifteenFramesASecondNoWiderThanEightHundred) {

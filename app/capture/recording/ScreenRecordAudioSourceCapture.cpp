@@ -14,18 +14,17 @@ ScreenRecordAudioSourceCapture::~ScreenRecordAudioSourceCapture() {
 
 bool ScreenRecordAudioSourceCapture::prepare() { return audio_->prepare(source_); }
 
-void ScreenRecordAudioSourceCapture::start(Handler handler, std::function<void()> onUnavailable) {
+void ScreenRecordAudioSourceCapture::start(Handler handler, std::function<void(bool opened)> onOpened) {
     {
         std::lock_guard guard(lock_);
         handler_ = std::move(handler);
     }
-    queue_.async([this, onUnavailable = std::move(onUnavailable)] {
-        if (stream_) {
-            return;
+    queue_.async([this, onOpened = std::move(onOpened)] {
+        if (!stream_) {
+            stream_ = audio_->start(source_, [this](const AudioFragment& fragment) { deliver(fragment); });
         }
-        stream_ = audio_->start(source_, [this](const AudioFragment& fragment) { deliver(fragment); });
-        if (!stream_ && onUnavailable) {
-            onUnavailable();
+        if (onOpened) {
+            onOpened(stream_ != nullptr);
         }
     });
 }

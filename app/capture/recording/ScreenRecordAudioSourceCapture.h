@@ -24,9 +24,9 @@ public:
     // Whether the source can be recorded; blocks for at most a couple of seconds, so
     // await it off the main thread. Never asks anyone.
     bool prepare();
-    // Installs the handler and opens the source on the queue; when it cannot be opened,
-    // `onUnavailable` runs there instead.
-    void start(Handler handler, std::function<void()> onUnavailable = nullptr);
+    // Installs the handler and opens the source on the queue; `onOpened` then runs there,
+    // told whether the source could be opened.
+    void start(Handler handler, std::function<void(bool opened)> onOpened = nullptr);
     // Fragments arriving once this returns are dropped; the stream ends on the queue.
     void stop();
 

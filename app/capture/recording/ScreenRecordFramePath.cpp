@@ -90,12 +90,14 @@ void acceptFrame(ScreenRecordFrameBuffer& buffer, const Clock& clock, const Regi
         captureHeight = buffer.captureHeight;
         accent = buffer.accent;
     }
-    const auto dropped = [&buffer] {
+    const auto tally = [&buffer](bool kept) {
         std::lock_guard guard(buffer.lock);
-        ++buffer.framesDropped;
+        ++(kept ? buffer.framesKept : buffer.framesRefused);
     };
+    const auto refused = [&] { tally(false); };
+    const auto kept = [&] { tally(true); };
     if (!frame.isWhole()) {
-        dropped();
+        refused();
         return;
     }
     const ScreenRecordInputOverlay::Snapshot items =
@@ -106,7 +108,6 @@ void acceptFrame(ScreenRecordFrameBuffer& buffer, const Clock& clock, const Regi
     if (encoder && !spool && frame.width == captureWidth && frame.height == captureHeight) {
         const std::optional<double> elapsed = markAcceptedFrame(buffer, now);
         if (!elapsed) {
-            dropped();
             return;
         }
         PixelBuffer pixels = pixelsOf(frame.bytes, frame.bytes->data(), frame.width, frame.height, frame.stride);
@@ -119,29 +120,27 @@ void acceptFrame(ScreenRecordFrameBuffer& buffer, const Clock& clock, const Regi
                                                                                       selectionWidth, selectionHeight,
                                                                                       items.pulses, items.keys, accent);
                                                  });
-        if (!taken) {
-            dropped();
-        }
+        taken ? kept() : refused();
         return;
     }
 
     // A kept frame that then finds no free slot still counts as the last kept one.
     const std::optional<double> elapsed = markAcceptedFrame(buffer, now);
     if (!elapsed) {
-        dropped();
         return;
     }
     BoundedWorkGate* gate = encoder ? &encoder->appendGate() : spool ? &spool->frameGate() : nullptr;
     if (gate == nullptr || !gate->tryAcquire()) {
-        dropped();
+        refused();
         return;
     }
     QImage image = imageOf(frame);
     if (image.isNull()) {
         gate->release();
-        dropped();
+        refused();
         return;
     }
+    kept();
     if (drawsItems) {
         if (auto composited = ScreenRecordCompositor::composite(image, selectionWidth, selectionHeight, items.pulses,
                                                                 items.keys, accent)) {

@@ -37,9 +37,12 @@ struct ScreenRecordFrameBuffer {
     std::int64_t captureHeight = 2;
     ScreenRecordAccent accent{1, 1, 1};
     bool running = false;
-    // Frames of the running recording that reached no writer: refused by the rate gate or
-    // by a writer's full gate, or unreadable.
-    std::int64_t framesDropped = 0;
+    // Frames of the running recording handed to a writer, and those the rate gate let
+    // through that reached none (a writer's gate was full, or the frame was unreadable).
+    // Frames the rate gate refused for coming early are neither: the next one takes their
+    // place.
+    std::int64_t framesKept = 0;
+    std::int64_t framesRefused = 0;
     // The only stream whose frames are taken.
     std::optional<std::uint64_t> streamID;
     // Weak: a frame that comes while the session lets them go finds none and is dropped.

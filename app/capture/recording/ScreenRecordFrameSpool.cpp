@@ -3,13 +3,17 @@
 #include <fmt/format.h>
 
 #include "app/capture/recording/ScreenRecordGIFImage.h"
+#include "core/support/FileErrorText.h"
 
 namespace tavrilune {
 
 namespace fs = std::filesystem;
 
-ScreenRecordFrameSpool::ScreenRecordFrameSpool(FileSystem& files, UuidSource& uuids, const fs::path& temporaryFolder)
-    : files_(files), directory_(temporaryFolder / ("Tavrilune-GIF-" + uuids.next().uuidString())) {
+ScreenRecordFrameSpool::ScreenRecordFrameSpool(FileSystem& files, UuidSource& uuids, const fs::path& temporaryFolder,
+                                               WriteFailed onFailed)
+    : files_(files),
+      directory_(temporaryFolder / ("Tavrilune-GIF-" + uuids.next().uuidString())),
+      onFailed_(std::move(onFailed)) {
     files_.createDirectories(directory_, 0700);
 }
 
@@ -27,7 +31,8 @@ void ScreenRecordFrameSpool::appendReserved(QImage image, double presentationTim
 void ScreenRecordFrameSpool::write(const QImage& image, double presentationTime, double maxEdge) {
     const std::optional<ScreenRecordGIFPixels::Prepared> prepared = ScreenRecordGIFPixels::prepare(image, maxEdge);
     if (!prepared) {
-        firstWriteError_ = std::make_exception_ptr(SpoolError::writeFailed("无法归一化 GIF 帧。"));
+        const SpoolError error = SpoolError::writeFailed("无法归一化 GIF 帧。");
+        fail(std::make_exception_ptr(error), error.description());
         return;
     }
     const std::string name = fmt::format("{:06d}.raw", frames_.size());
@@ -41,14 +46,21 @@ void ScreenRecordFrameSpool::write(const QImage& image, double presentationTime,
                                      static_cast<std::size_t>(prepared->height * prepared->bytesPerRow)));
         file->close();
         files_.moveNoReplace(partial, path);
-    } catch (const FileSystemError&) {
-        firstWriteError_ = std::current_exception();
+    } catch (const FileSystemError& error) {
         removeTree(files_, partial);
         removeTree(files_, path);
+        fail(std::current_exception(), fileErrorText(error.errorNumber()));
         return;
     }
     frames_.push_back(
         {path, presentationTime, prepared->width, prepared->height, prepared->bytesPerRow, prepared->bitmapInfo});
+}
+
+void ScreenRecordFrameSpool::fail(std::exception_ptr error, const std::string& reason) {
+    firstWriteError_ = std::move(error);
+    if (const WriteFailed onFailed = std::exchange(onFailed_, nullptr)) {
+        onFailed(reason, static_cast<std::int64_t>(frames_.size()));
+    }
 }
 
 void ScreenRecordFrameSpool::finish(FinishCompletion completion) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -42,9 +43,14 @@ public:
     // Exactly one of the two is set.
     using FinishCompletion =
         std::function<void(std::optional<ScreenRecordFrameSpoolResult> result, std::exception_ptr error)>;
+    // The first failure, as the user reads it (a full disk), and how many frames were
+    // written before it; they stay in the folder.
+    using WriteFailed = std::function<void(std::string reason, std::int64_t framesWritten)>;
 
     // Creates "Tavrilune-GIF-<UUID>" (0700) in `temporaryFolder`; throws FileSystemError.
-    ScreenRecordFrameSpool(FileSystem& files, UuidSource& uuids, const std::filesystem::path& temporaryFolder);
+    // `onFailed` is called at most once, on the spool's queue.
+    ScreenRecordFrameSpool(FileSystem& files, UuidSource& uuids, const std::filesystem::path& temporaryFolder,
+                           WriteFailed onFailed = nullptr);
     ~ScreenRecordFrameSpool();
     ScreenRecordFrameSpool(const ScreenRecordFrameSpool&) = delete;
     ScreenRecordFrameSpool& operator=(const ScreenRecordFrameSpool&) = delete;
@@ -62,11 +68,13 @@ public:
 
 private:
     void write(const QImage& image, double presentationTime, double maxEdge);
+    void fail(std::exception_ptr error, const std::string& reason);
 
     FileSystem& files_;
     std::filesystem::path directory_;
     std::vector<ScreenRecordFrameFile> frames_;
     std::exception_ptr firstWriteError_;
+    WriteFailed onFailed_;
     bool isFinished_ = false;
     BoundedWorkGate frameGate_{2, true};
     // Last, so that it is destroyed first: its remaining jobs still see every field.

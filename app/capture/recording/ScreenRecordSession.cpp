@@ -1,6 +1,7 @@
 #include "app/capture/recording/ScreenRecordSession.h"
 
 #include <algorithm>
+#include <cmath>
 #include <coroutine>
 #include <set>
 #include <utility>
@@ -66,6 +67,47 @@ struct ResultSlot {
     std::exception_ptr error;
 };
 
+// What a start waits for before the recording's clock starts: the stream warm, each sound
+// source open. Every arrival comes on the main thread; the start resumes with the last. The
+// count lives apart from the awaiter, which this compiler may copy into the coroutine.
+class Arrivals {
+public:
+    // Marks one more arrival to wait for; only the first call of what it returns counts.
+    std::function<void()> expect() {
+        ++count_->outstanding;
+        return [weak = std::weak_ptr(count_), arrived = std::make_shared<bool>(false)] {
+            if (std::exchange(*arrived, true)) {
+                return;
+            }
+            if (const auto count = weak.lock(); count && --count->outstanding == 0) {
+                if (const auto waiting = std::exchange(count->waiting, {})) {
+                    waiting.resume();
+                }
+            }
+        };
+    }
+
+    bool await_ready() const noexcept { return count_->outstanding == 0; }
+    void await_suspend(std::coroutine_handle<> waiting) { count_->waiting = waiting; }
+    void await_resume() const noexcept {}
+
+private:
+    struct Count {
+        int outstanding = 0;
+        std::coroutine_handle<> waiting;
+    };
+    std::shared_ptr<Count> count_ = std::make_shared<Count>();
+};
+
+// What became of a recording's frames by its stop.
+struct FrameTally {
+    double seconds = 0;
+    // The frame times from the start to the stop, at the recording's rate.
+    std::int64_t expected = 0;
+    std::int64_t kept = 0;
+    std::int64_t refused = 0;
+};
+
 // Waits for a writer's finish, whose completion comes on the writer's own queue.
 template <typename T, typename Writer>
 PersistenceAwaiter<T> awaitFinish(std::shared_ptr<Writer> writer, std::shared_ptr<MainExecutor> executor) {
@@ -102,8 +144,27 @@ SessionError SessionError::streamEndedEarly(const std::string& message, const st
     return error;
 }
 
+SessionError SessionError::writerStopped(const std::string& reason, const std::string& recoveryPath) {
+    // The reason is a sentence; the message goes on after it.
+    constexpr std::string_view fullStop = "。";
+    std::string clause = reason;
+    if (clause.ends_with(fullStop)) {
+        clause.resize(clause.size() - fullStop.size());
+    }
+    const std::string description = recoveryPath.empty()
+                                        ? clause + "，录屏已提前停止，已录下的部分无法写成可播放的文件。"
+                                        : clause + "，录屏已提前停止。已录下的部分保留在 " + recoveryPath;
+    SessionError error(Case::writerStopped, description, recoveryPath);
+    error.streamMessage_ = reason;
+    return error;
+}
+
 SessionError SessionError::keptAt(const std::string& path) const {
-    return case_ == Case::streamEndedEarly ? streamEndedEarly(streamMessage_, path) : *this;
+    switch (case_) {
+    case Case::streamEndedEarly: return streamEndedEarly(streamMessage_, path);
+    case Case::writerStopped: return writerStopped(streamMessage_, path);
+    default: return *this;
+    }
 }
 
 SessionError SessionError::noDisplay() { return SessionError(Case::noDisplay, "无法定位用于录制的显示器。"); }
@@ -176,6 +237,14 @@ struct ScreenRecordSession::State : std::enable_shared_from_this<State> {
     std::shared_ptr<ScreenRecordFrameSpool> gifSpool;
     std::optional<double> sessionDeadline;
     std::optional<std::string> streamFailedMessage;
+    // Set by holdStart(); a held start waits at `heldStart` for releaseStart().
+    bool startHeld = false;
+    std::coroutine_handle<> heldStart;
+    // Why the writer took no more frames before the stop, when it stopped on its own.
+    std::optional<std::string> writerStoppedMessage;
+    // The frames a GIF spool had written when it stopped on its own.
+    std::int64_t spoolFramesWritten = 0;
+    FrameTally tally;
 
     static QCoro::Task<Result> start(std::shared_ptr<State> self, StartRequest request);
     static QCoro::Task<> stopInternal(std::shared_ptr<State> self, bool exportResult,
@@ -191,8 +260,12 @@ struct ScreenRecordSession::State : std::enable_shared_from_this<State> {
     void checkChromeWindows(const std::vector<std::uint32_t>& excluded, const std::vector<std::uint32_t>& viewable);
     static QCoro::Task<> addSourceIfItAnswers(std::shared_ptr<State> self, EncoderSource source);
     static QCoro::Task<> prepareDestination(std::shared_ptr<State> self, ScreenRecordCapturePlan plan);
-    void startStream(const StartRequest& request, const RegionDisplay& display, const ScreenRecordCapturePlan& plan);
+    void startStream(const StartRequest& request, const RegionDisplay& display, const ScreenRecordCapturePlan& plan,
+                     Arrivals& arrivals);
+    void startAudio(Arrivals& arrivals);
     void beginRecording(const ScreenRecordCapturePlan& plan);
+    void wakeHeldStart();
+    void writerStopped(std::uint64_t id, std::string reason, std::int64_t spooled);
     void installContinuation(std::shared_ptr<ResultSlot> slot);
     void startDurationAndProgress(double duration, std::uint64_t id);
     void reportProgress(double elapsedSeconds, double remainingSeconds);
@@ -215,7 +288,9 @@ struct ScreenRecordSession::State : std::enable_shared_from_this<State> {
 
     void clearBuffer();
     void disarmBuffer();
-    void logDroppedFrames() const;
+    FrameTally tallyFrames() const;
+    void logFrameTally(std::int64_t written) const;
+    void failBecauseTheWriterStopped(const std::string& kept);
     void log(DiagnosticLogLevel level, const std::string& message) const;
 };
 
@@ -244,6 +319,19 @@ private:
     std::shared_ptr<ResultSlot> slot_;
 };
 
+// Suspends a held start until releaseStart() or a stop wakes it.
+class ReleaseAwaiter {
+public:
+    explicit ReleaseAwaiter(ScreenRecordSession::State& state) : state_(state) {}
+
+    bool await_ready() const noexcept { return !state_.startHeld || state_.pendingStopExport.has_value(); }
+    void await_suspend(std::coroutine_handle<> waiting) { state_.heldStart = waiting; }
+    void await_resume() const noexcept {}
+
+private:
+    ScreenRecordSession::State& state_;
+};
+
 } // namespace
 
 void ScreenRecordSession::State::log(DiagnosticLogLevel level, const std::string& message) const {
@@ -255,7 +343,8 @@ void ScreenRecordSession::State::log(DiagnosticLogLevel level, const std::string
 void ScreenRecordSession::State::clearBuffer() {
     std::lock_guard guard(buffer->lock);
     buffer->lastAcceptedTime = -1;
-    buffer->framesDropped = 0;
+    buffer->framesKept = 0;
+    buffer->framesRefused = 0;
     buffer->running = false;
     buffer->streamID.reset();
     buffer->overlay.reset();
@@ -272,13 +361,32 @@ void ScreenRecordSession::State::disarmBuffer() {
     buffer->gifSpool.reset();
 }
 
-void ScreenRecordSession::State::logDroppedFrames() const {
-    std::int64_t dropped = 0;
-    {
-        std::lock_guard guard(buffer->lock);
-        dropped = buffer->framesDropped;
+FrameTally ScreenRecordSession::State::tallyFrames() const {
+    FrameTally frames;
+    frames.seconds = recordedSeconds();
+    // A frame is due at every multiple of the interval before the stop; the epsilon keeps
+    // a stop that falls on one from counting the frame due there.
+    frames.expected = static_cast<std::int64_t>(std::ceil(frames.seconds * double(autoZoomCaptureFPS) - 1e-6));
+    std::lock_guard guard(buffer->lock);
+    frames.kept = buffer->framesKept;
+    frames.refused = buffer->framesRefused;
+    return frames;
+}
+
+// The frames missing from what the writer wrote, counted by where they were lost: never
+// read from the screen in time, refused on the way to the writer, or lost in it.
+void ScreenRecordSession::State::logFrameTally(std::int64_t written) const {
+    const std::int64_t missing = std::max<std::int64_t>(tally.expected - written, 0);
+    if (missing == 0) {
+        log(DiagnosticLogLevel::info, "record frames dropped=0");
+        return;
     }
-    log(DiagnosticLogLevel::info, fmt::format("record frames dropped={}", dropped));
+    const std::int64_t unwritten = std::clamp<std::int64_t>(tally.kept - written, 0, missing);
+    const std::int64_t refused = std::min(tally.refused, missing - unwritten);
+    // What no later stage lost was never read from the screen in time.
+    const std::int64_t unread = missing - unwritten - refused;
+    log(DiagnosticLogLevel::info,
+        fmt::format("record frames dropped={} unread={} refused={} unwritten={}", missing, unread, refused, unwritten));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -355,7 +463,23 @@ QCoro::Task<Result> ScreenRecordSession::State::start(std::shared_ptr<State> sel
     self->checkCurrent(id);
     self->checkPreparation(id);
 
-    self->startStream(request, display, plan);
+    // The stream and the sound run, and the encoder is warm, before the recording's clock
+    // starts: its first frame is read when it is due, and the sound starts with it.
+    Arrivals arrivals;
+    self->startStream(request, display, plan, arrivals);
+    self->startAudio(arrivals);
+    co_await arrivals;
+    self->checkCurrent(id);
+    self->checkPreparation(id);
+    if (self->streamFailedMessage) {
+        self->failPreparation(std::make_exception_ptr(SessionError::streamStartFailed(*self->streamFailedMessage)));
+    }
+    ReleaseAwaiter release(*self);
+    co_await release;
+    self->startHeld = false;
+    self->checkCurrent(id);
+    self->checkPreparation(id);
+
     self->beginRecording(plan);
     ResultAwaiter ending(self);
     co_return co_await ending;
@@ -379,6 +503,9 @@ void ScreenRecordSession::State::prepare(StartRequest& request) {
     tempMP4URL.reset();
     gifSpool.reset();
     streamFailedMessage.reset();
+    writerStoppedMessage.reset();
+    spoolFramesWritten = 0;
+    tally = {};
     sessionDeadline.reset();
     clearBuffer();
     accent = request.accent;
@@ -407,6 +534,13 @@ void ScreenRecordSession::State::checkPreparation(std::uint64_t id) {
 void ScreenRecordSession::State::abortPreparation(ScreenRecordSessionState outcome) {
     liveEncoder->cancel();
     cancelSpool();
+    microphone.stop();
+    systemAudio.stop();
+    stream.reset();
+    if (const auto opened = std::exchange(streamOpened, std::nullopt)) {
+        stopStreamLater(*opened);
+    }
+    startHeld = false;
     isRunning = false;
     state = outcome;
 }
@@ -450,11 +584,23 @@ QCoro::Task<> ScreenRecordSession::State::prepareDestination(std::shared_ptr<Sta
                                                              ScreenRecordCapturePlan plan) {
     const fs::path folder = self->services.temporaryFolder();
     FileSystem& files = *self->services.files;
+    // A writer that stops on its own (a full disk) ends the recording at once; reported on
+    // the writer's queue.
+    const auto onStopped = [weak = self->weak_from_this(), executor = self->services.mainExecutor,
+                            id = self->sessionID](std::string reason, std::optional<std::int64_t> spooled) {
+        executor->post([weak, id, reason = std::move(reason), spooled] {
+            if (const auto self = weak.lock()) {
+                self->writerStopped(id, reason, spooled.value_or(0));
+            }
+        });
+    };
     if (self->exportFormat == ScreenRecordFileFormat::gif) {
         self->tempMP4URL.reset();
         try {
             ScreenRecordTemporaryFolder::prepare(files, folder);
-            self->gifSpool = std::make_shared<ScreenRecordFrameSpool>(files, *self->services.uuids, folder);
+            self->gifSpool = std::make_shared<ScreenRecordFrameSpool>(
+                files, *self->services.uuids, folder,
+                [onStopped](std::string reason, std::int64_t written) { onStopped(std::move(reason), written); });
         } catch (...) {
             self->failPreparation(std::current_exception());
         }
@@ -464,10 +610,12 @@ QCoro::Task<> ScreenRecordSession::State::prepareDestination(std::shared_ptr<Sta
     self->tempMP4URL = url;
     // x264's set-up takes a while: the encoder starts off the main thread.
     std::function<bool()> startEncoder = [encoder = self->liveEncoder, files = self->services.files, folder, url, plan,
-                                          fps = self->settings.framesPerSecond, sources = self->audioSources] {
+                                          fps = self->settings.framesPerSecond, sources = self->audioSources,
+                                          onStopped] {
         ScreenRecordTemporaryFolder::prepare(*files, folder);
         encoder->start(static_cast<int>(plan.capture.width), static_cast<int>(plan.capture.height),
-                       static_cast<int>(fps), plan.bitrate, url, sources);
+                       static_cast<int>(fps), plan.bitrate, url, sources,
+                       [onStopped](std::string reason) { onStopped(std::move(reason), std::nullopt); });
         return true;
     };
     auto starting =
@@ -481,7 +629,7 @@ QCoro::Task<> ScreenRecordSession::State::prepareDestination(std::shared_ptr<Sta
 }
 
 void ScreenRecordSession::State::startStream(const StartRequest& request, const RegionDisplay& display,
-                                             const ScreenRecordCapturePlan& plan) {
+                                             const ScreenRecordCapturePlan& plan, Arrivals& arrivals) {
     const Rect area(selection.minX(), selection.minY(), selection.width, selection.height);
     const Rect fromTop = ScreenCaptureGeometry::sourceRect(area, request.screenFrame.standardized());
     RegionStreamRequest stream;
@@ -499,18 +647,22 @@ void ScreenRecordSession::State::startStream(const StartRequest& request, const 
     if (!stream.queue) {
         failPreparation(std::make_exception_ptr(CancellationError()));
     }
+    // Either ends the wait of the start: a stream that stops before it is warm fails it.
+    const std::function<void()> streamArrived = arrivals.expect();
+    stream.onWarm = [executor = services.mainExecutor, streamArrived] { executor->post(streamArrived); };
     auto onFrame = [buffer = buffer, clock = services.clock](const RegionFrame& frame) {
         ScreenRecordFramePath::acceptFrame(*buffer, *clock, frame);
     };
     // Reported on the grab thread; the session is looked at on the main thread only.
-    auto onStopped = [weak = weak_from_this(), executor = services.mainExecutor, id = sessionID](std::string reason) {
-        executor->post([weak, id, reason = std::move(reason)] {
+    auto onStopped = [weak = weak_from_this(), executor = services.mainExecutor, id = sessionID,
+                      streamArrived](std::string reason) {
+        executor->post([weak, id, reason = std::move(reason), streamArrived] {
             const auto self = weak.lock();
-            if (!self || self->sessionID != id || !self->stream || !self->isRunning || self->finished) {
-                return;
+            if (self && self->sessionID == id && self->stream && self->isRunning && !self->finished) {
+                self->streamFailedMessage = reason;
+                self->stream.reset();
             }
-            self->streamFailedMessage = reason;
-            self->stream.reset();
+            streamArrived();
         });
     };
     auto started = services.source->start(std::move(stream), std::move(onFrame), std::move(onStopped));
@@ -519,16 +671,25 @@ void ScreenRecordSession::State::startStream(const StartRequest& request, const 
     }
     this->stream = std::get<RegionFrameSource::Started>(started).generation;
     streamOpened = this->stream;
-    if (audioSources.contains(EncoderSource::system)) {
-        systemAudio.start(
-            [buffer = buffer](const AudioFragment& fragment) {
-                ScreenRecordFramePath::acceptAudio(*buffer, fragment, AudioSource::system);
+}
+
+void ScreenRecordSession::State::startAudio(Arrivals& arrivals) {
+    for (const EncoderSource source : audioSources) {
+        const bool isSystem = source == EncoderSource::system;
+        const AudioSource kind = isSystem ? AudioSource::system : AudioSource::microphone;
+        ScreenRecordAudioSourceCapture& capture = isSystem ? systemAudio : microphone;
+        // Fragments before the recording's clock starts find the buffer unarmed; the
+        // encoder cuts the first one taken at the first frame's time.
+        capture.start(
+            [buffer = buffer, kind](const AudioFragment& fragment) {
+                ScreenRecordFramePath::acceptAudio(*buffer, fragment, kind);
             },
-            [executor = services.mainExecutor, log = services.log] {
-                executor->post([log] {
-                    if (log) {
-                        log(DiagnosticLogLevel::warn, kSystemAudioUnavailable);
+            [executor = services.mainExecutor, log = services.log, arrived = arrivals.expect(), isSystem](bool opened) {
+                executor->post([log, arrived, opened, isSystem] {
+                    if (!opened && log) {
+                        log(DiagnosticLogLevel::warn, isSystem ? kSystemAudioUnavailable : kMicrophoneUnavailable);
                     }
+                    arrived();
                 });
             });
     }
@@ -553,13 +714,9 @@ void ScreenRecordSession::State::beginRecording(const ScreenRecordCapturePlan& p
         buffer->gifSpool = gifSpool;
         buffer->streamID = stream;
         buffer->lastAcceptedTime = -1;
-        buffer->framesDropped = 0;
+        buffer->framesKept = 0;
+        buffer->framesRefused = 0;
         buffer->running = true;
-    }
-    if (audioSources.contains(EncoderSource::microphone)) {
-        microphone.start([buffer = buffer](const AudioFragment& fragment) {
-            ScreenRecordFramePath::acceptAudio(*buffer, fragment, AudioSource::microphone);
-        });
     }
     log(DiagnosticLogLevel::info,
         fmt::format("record audio system={} microphone={}", audioSources.contains(EncoderSource::system),
@@ -568,6 +725,27 @@ void ScreenRecordSession::State::beginRecording(const ScreenRecordCapturePlan& p
         overlay->start(selection, settings.showClickEffects, settings.showKeyHUD, autoZoomActive);
     }
     startDurationAndProgress(settings.durationSeconds, sessionID);
+}
+
+void ScreenRecordSession::State::wakeHeldStart() {
+    if (const auto waiting = std::exchange(heldStart, {})) {
+        services.mainExecutor->post([waiting] { waiting.resume(); });
+    }
+}
+
+void ScreenRecordSession::State::writerStopped(std::uint64_t id, std::string reason, std::int64_t spooled) {
+    if (sessionID != id || finished || writerStoppedMessage) {
+        return;
+    }
+    writerStoppedMessage = std::move(reason);
+    spoolFramesWritten = spooled;
+    detach(stopInternal(shared_from_this(), true, id));
+}
+
+void ScreenRecordSession::State::failBecauseTheWriterStopped(const std::string& kept) {
+    log(DiagnosticLogLevel::warn, fmt::format("record writer stopped seconds={:.2f} kept={} reason={}", tally.seconds,
+                                              !kept.empty(), *writerStoppedMessage));
+    finishWith(std::make_exception_ptr(SessionError::writerStopped(*writerStoppedMessage, kept)));
 }
 
 void ScreenRecordSession::State::installContinuation(std::shared_ptr<ResultSlot> slot) {
@@ -636,6 +814,7 @@ QCoro::Task<> ScreenRecordSession::State::stopInternal(std::shared_ptr<State> se
     }
     if (!self->continuation) {
         self->pendingStopExport = exportResult;
+        self->wakeHeldStart();
         co_return;
     }
     if (self->finished) {
@@ -651,7 +830,7 @@ QCoro::Task<> ScreenRecordSession::State::stopInternal(std::shared_ptr<State> se
     self->state = ScreenRecordSessionState::stopping;
     self->isRunning = false;
     self->disarmBuffer();
-    self->logDroppedFrames();
+    self->tally = self->tallyFrames();
     self->microphone.stop();
     self->systemAudio.stop();
     self->durationTask.reset();
@@ -712,12 +891,26 @@ QCoro::Task<> ScreenRecordSession::State::exportGIF(std::shared_ptr<State> self,
     if (self->gifSpool == spool) {
         self->gifSpool.reset();
     }
+    if (self->finished) {
+        co_return;
+    }
+    if (self->writerStoppedMessage) {
+        // The frames spooled before the disk filled stay for the user.
+        self->logFrameTally(self->spoolFramesWritten);
+        const bool keeps = self->spoolFramesWritten > 0;
+        if (!keeps) {
+            spool->cancel();
+        }
+        self->failBecauseTheWriterStopped(keeps ? spool->directory().string() : std::string());
+        co_return;
+    }
     if (!spooled.succeeded()) {
         spool->cancel();
         self->finishWith(spooled.error());
         co_return;
     }
     ScreenRecordFrameSpoolResult result = std::move(spooled).value();
+    self->logFrameTally(static_cast<std::int64_t>(result.frames.size()));
     double usable = 0;
     if (!result.frames.empty()) {
         usable = std::max(result.frames.back().presentationTime - result.frames.front().presentationTime, 0.0);
@@ -737,6 +930,11 @@ QCoro::Task<> ScreenRecordSession::State::exportMP4(std::shared_ptr<State> self,
     PersistenceResult<ScreenRecordEncoder::Output> written = co_await finishing;
     if (!written.succeeded()) {
         encoder->cancel();
+        if (self->writerStoppedMessage && !self->finished) {
+            // Not even the space set aside was enough to end the file.
+            self->failBecauseTheWriterStopped({});
+            co_return;
+        }
         self->finishWith(written.error());
         co_return;
     }
@@ -745,6 +943,11 @@ QCoro::Task<> ScreenRecordSession::State::exportMP4(std::shared_ptr<State> self,
     // before anything else, so that no early return below can leave it behind.
     if (self->finished) {
         self->removeLater(output.url);
+        co_return;
+    }
+    self->logFrameTally(output.framesWritten);
+    if (self->writerStoppedMessage) {
+        self->failBecauseTheWriterStopped(output.url.string());
         co_return;
     }
     if (self->streamFailedMessage && output.duration < minimum) {
@@ -907,6 +1110,19 @@ QCoro::Task<Result> ScreenRecordSession::start(ScreenshotRect selection, Rect sc
     return State::start(state_,
                         State::StartRequest{selection, screenFrame, displayID, std::move(excludedWindowIDs),
                                             std::move(settings), std::move(overlay), accent, std::move(onProgress)});
+}
+
+void ScreenRecordSession::holdStart() {
+    if (state_) {
+        state_->startHeld = true;
+    }
+}
+
+void ScreenRecordSession::releaseStart() {
+    if (state_) {
+        state_->startHeld = false;
+        state_->wakeHeldStart();
+    }
 }
 
 void ScreenRecordSession::stopAndExport() {

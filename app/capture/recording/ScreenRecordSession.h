@@ -88,15 +88,18 @@ public:
 
     class SessionError : public std::runtime_error {
     public:
-        enum class Case { streamStartFailed, streamEndedEarly, noDisplay, noFrames };
+        enum class Case { streamStartFailed, streamEndedEarly, noDisplay, noFrames, writerStopped };
 
         static SessionError streamStartFailed(const std::string& message);
         static SessionError streamEndedEarly(const std::string& message, const std::string& recoveryPath);
         static SessionError noDisplay();
         static SessionError noFrames();
+        // The writer stopped before the recording's end (`reason`, a sentence: the disk is
+        // full); what it wrote is kept at `recoveryPath`, or nowhere when that is empty.
+        static SessionError writerStopped(const std::string& reason, const std::string& recoveryPath);
 
         Case errorCase() const { return case_; }
-        // The kept temporary file or folder of streamEndedEarly.
+        // The kept temporary file or folder of streamEndedEarly and writerStopped.
         const std::string& recoveryPath() const { return recoveryPath_; }
         // The same error, its kept file or folder now at `path`.
         SessionError keptAt(const std::string& path) const;
@@ -107,7 +110,7 @@ public:
         SessionError(Case errorCase, const std::string& description, std::string recoveryPath = {});
         Case case_;
         std::string recoveryPath_;
-        // What the stream said, for streamEndedEarly.
+        // What the stream or the writer said.
         std::string streamMessage_;
     };
 
@@ -129,6 +132,11 @@ public:
                                       std::vector<std::uint32_t> excludedWindowIDs, ScreenRecordSettings settings,
                                       std::shared_ptr<ScreenRecordInputOverlay> overlay, ScreenRecordAccent accent,
                                       ProgressHandler onProgress);
+    // Makes the next start get everything ready (the stream and the sound running, the
+    // encoder warm) and then wait for releaseStart() before the recording's clock starts:
+    // a countdown holds its start so, and the first second is as full as the rest.
+    virtual void holdStart();
+    virtual void releaseStart();
     // Ends the recording and exports what was recorded; returns at once.
     virtual void stopAndExport();
     // Ends the recording without a result; returns at once.

@@ -174,6 +174,26 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingPrepare(QPointer<Screensh
         }
     };
     try {
+        if (!self->deps_.makeRecordSession) {
+            throw ScreenRecordSession::SessionError::streamStartFailed("当前构建无法录屏。");
+        }
+        // The session gets ready while the countdown runs: its stream, sound and encoder
+        // are warm when the countdown ends, and only its clock is left to start.
+        const QUuid id = attempt.sessionID;
+        self->recordSession_ = self->deps_.makeRecordSession();
+        if (attempt.settings.countdownEnabled) {
+            self->recordSession_->holdStart();
+        }
+        auto onProgress = [self, id](double elapsed, double remaining) {
+            if (self && self->recordingSessionID_ == id) {
+                self->recording_->setProgress(elapsed, remaining, self->recording_->totalDuration());
+            }
+        };
+        auto starting = self->recordSession_->start(
+            attempt.selection,
+            Rect{{self->screenFrame_.x, self->screenFrame_.y}, {self->screenFrame_.width, self->screenFrame_.height}},
+            attempt.displayID, self->recordChromeWindowIDs(), attempt.settings, self->deps_.recordOverlay,
+            themeAccent(), std::move(onProgress));
         if (attempt.settings.countdownEnabled) {
             self->setPhase(CaptureInteractionState::countdown);
             self->updateRecordCountdownPanel();
@@ -196,21 +216,9 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingPrepare(QPointer<Screensh
         self->setPhase(CaptureInteractionState::recording);
         self->recording_->setProgress(0, duration, duration);
         self->updateRecordCountdownPanel();
-        if (!self->deps_.makeRecordSession) {
-            throw ScreenRecordSession::SessionError::streamStartFailed("当前构建无法录屏。");
-        }
-        self->recordSession_ = self->deps_.makeRecordSession();
-        const QUuid id = attempt.sessionID;
-        auto onProgress = [self, id](double elapsed, double remaining) {
-            if (self && self->recordingSessionID_ == id) {
-                self->recording_->setProgress(elapsed, remaining, self->recording_->totalDuration());
-            }
-        };
-        auto starting = self->recordSession_->start(
-            attempt.selection,
-            Rect{{self->screenFrame_.x, self->screenFrame_.y}, {self->screenFrame_.width, self->screenFrame_.height}},
-            attempt.displayID, self->recordChromeWindowIDs(), attempt.settings, self->deps_.recordOverlay,
-            themeAccent(), std::move(onProgress));
+        // With the countdown off the screen the recording may read it. A cancel or a new
+        // start would have replaced the attempt, and with it the session.
+        self->recordSession_->releaseStart();
         ScreenRecordSession::Result result = co_await std::move(starting);
         if (!self) {
             co_return;

@@ -57,6 +57,12 @@ public:
         return state_->changed.wait_for(guard, std::chrono::seconds(5),
                                         [&] { return state_->handlers.contains(source); });
     }
+    // Blocks until no stream of the source runs.
+    bool waitUntilStopped(AudioSource source) const {
+        std::unique_lock guard(state_->mutex);
+        return state_->changed.wait_for(guard, std::chrono::seconds(5),
+                                        [&] { return !state_->handlers.contains(source); });
+    }
     int startCount() const {
         std::lock_guard guard(state_->mutex);
         return state_->starts;
@@ -75,6 +81,7 @@ private:
         ~Stream() override {
             std::lock_guard guard(state->mutex);
             state->handlers.erase(source);
+            state->changed.notify_all();
         }
         std::shared_ptr<State> state;
         AudioSource source;

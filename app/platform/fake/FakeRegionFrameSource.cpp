@@ -21,6 +21,10 @@ std::variant<RegionFrameSource::Started, std::string> FakeRegionFrameSource::sta
     onFrame_ = std::make_shared<FrameHandler>(std::move(onFrame));
     onStopped_ = std::move(onStopped);
     streaming_ = true;
+    // Nothing to make: warm at once.
+    if (request_->onWarm) {
+        request_->onWarm();
+    }
     return Started{++generation_};
 }
 

@@ -256,6 +256,8 @@ struct XShmRegionFrameSource::Stream : std::enable_shared_from_this<Stream> {
     std::unique_ptr<media_module::FrameScaler> scaler;
 
     void run();
+    void warmUp(ShmImageReader& reader, CursorPainter* cursor, bool& inPlace, std::size_t segmentBytes,
+                std::size_t frameBytes);
     std::optional<std::size_t> readIntoSegment(ShmImageReader& reader, CursorPainter* cursor,
                                                const ShmSegment& segment);
     bool readInto(ShmImageReader& reader, CursorPainter* cursor, std::uint8_t* frame);
@@ -388,6 +390,29 @@ void XShmRegionFrameSource::Stream::compose(const RootPixelsView& read, CursorPa
     scaler->scale(canvas.bytes, static_cast<int>(canvas.stride), frame, width * 4);
 }
 
+// Makes every frame buffer of the pool and reads the screen into each once, the pointer
+// drawn in: the segments are attached, their pages touched on both sides and the scaler's
+// tables built before the first frame is due, which would otherwise pay for all of it.
+void XShmRegionFrameSource::Stream::warmUp(ShmImageReader& reader, CursorPainter* cursor, bool& inPlace,
+                                           std::size_t segmentBytes, std::size_t frameBytes) {
+    std::vector<std::unique_ptr<FrameSlot>> warmed;
+    while (std::unique_ptr<FrameSlot> slot = pool->take()) {
+        if (inPlace && !slot->segment) {
+            std::string failure;
+            slot->segment = reader.makeSegment(segmentBytes, failure);
+            inPlace = slot->segment != nullptr;
+        }
+        if (!inPlace || !readIntoSegment(reader, cursor, *slot->segment)) {
+            slot->plain.resize(frameBytes);
+            (void)readInto(reader, cursor, slot->plain.data());
+        }
+        warmed.push_back(std::move(slot));
+    }
+    for (std::unique_ptr<FrameSlot>& slot : warmed) {
+        pool->giveBack(std::move(slot));
+    }
+}
+
 void XShmRegionFrameSource::Stream::deliver(RegionFrame frame) {
     const auto target = queue.lock();
     if (!target) {
@@ -442,6 +467,10 @@ void XShmRegionFrameSource::Stream::run() {
     bool inPlace =
         reader.isOffered() && reader.format() == QImage::Format_RGB32 && !scaler && area.onRoot == area.requested;
     const std::size_t segmentBytes = reader.bytesFor(rootRectOf(area.onRoot));
+    warmUp(reader, cursor ? &*cursor : nullptr, inPlace, segmentBytes, frameBytes);
+    if (request.onWarm) {
+        request.onWarm();
+    }
     std::optional<SteadyClock::time_point> failingSince;
     for (SteadyClock::time_point next = SteadyClock::now();; next += interval) {
         {

@@ -101,6 +101,11 @@ public:
         inner_->sync();
     }
 
+    void reserve(std::uint64_t offset, std::uint64_t bytes) override {
+        owner_.enter("reserve", path_);
+        inner_->reserve(offset, bytes);
+    }
+
     void close() override {
         owner_.enter("close", path_);
         inner_->close();

@@ -22,7 +22,7 @@ public:
 
     // The `n`th call (1-based, counted from now) of `operation` fails with `errorNumber`
     // instead of running. The operations of open files count as "write", "seek", "sync",
-    // "size", "read" and "close", over all files together.
+    // "reserve", "size", "read" and "close", over all files together.
     void failCall(const std::string& operation, int n, int errorNumber = EIO);
     // How often `operation` has been called so far.
     int callCount(const std::string& operation) const;

@@ -16,8 +16,8 @@ public:
     explicit LiveEncoderOfModule(FileSystem& files) : encoder_(files) {}
 
     void start(int width, int height, int fps, std::int64_t bitrate, const std::filesystem::path& fileURL,
-               const std::set<AudioSource>& audioSources) override {
-        encoder_.start(width, height, fps, bitrate, fileURL, audioSources);
+               const std::set<AudioSource>& audioSources, WriterStopped onStopped) override {
+        encoder_.start(width, height, fps, bitrate, fileURL, audioSources, std::move(onStopped));
     }
     bool append(PixelBuffer frame, double elapsed) override { return encoder_.append(std::move(frame), elapsed); }
     bool append(PixelBuffer frame, double elapsed, DrawOverlay drawOverlay) override {

@@ -221,11 +221,21 @@ TEST_F(GIFExportTest, MissingFramesFailAsInvalidBeforeAndAsEncodingFailuresAfter
     EXPECT_EQ(entries(), std::vector<std::string>{"Tavrilune-GIF-TEST"});
 }
 
-TEST_F(GIFExportTest, AFailingWriteIsAnEncodingFailureAndLeavesNothing) {
+TEST_F(GIFExportTest, AFailingWriteIsAnEncodingFailureThatSaysWhyAndLeavesNothing) {
     const ScreenRecordFrameSpoolResult frames = spool(2, 3, 3, [](int, int, int) { return Rgb{9, 9, 9}; });
-    files_.failCall("write", 2, ENOSPC);
-    EXPECT_THROW(exportTo(frames, 15, root_ / "full.gif"), ExportError);
-    EXPECT_EQ(entries(), std::vector<std::string>{"Tavrilune-GIF-TEST"});
+    for (const auto& [errorNumber, text] :
+         {std::pair{ENOSPC, "GIF 编码失败。磁盘空间不足。"}, std::pair{EACCES, "GIF 编码失败。没有写入权限。"}}) {
+        SCOPED_TRACE(text);
+        files_.failCall("write", 2, errorNumber);
+        try {
+            exportTo(frames, 15, root_ / "full.gif");
+            ADD_FAILURE() << "the failed write went unnoticed";
+        } catch (const ExportError& error) {
+            EXPECT_EQ(error.description(), text);
+            EXPECT_EQ(error.errorNumber(), errorNumber);
+        }
+        EXPECT_EQ(entries(), std::vector<std::string>{"Tavrilune-GIF-TEST"});
+    }
 }
 
 } // namespace

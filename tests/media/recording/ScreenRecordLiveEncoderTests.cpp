@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <future>
 #include <latch>
@@ -387,6 +388,54 @@ TEST_F(LiveEncoderTest, AFullDiskStopsTheWriterAndFinishSaysSo) {
     encoder.cancel();
     finishAndWait(encoder); // runs after the cancel
     EXPECT_FALSE(fs::exists(file));
+}
+
+// The writer keeps room for the file's end set aside; once the disk has no more to set
+// aside it stops taking frames, says so once, and finishes a whole file in that room.
+TEST_F(LiveEncoderTest, ADiskWithoutRoomToSetAsideStopsTheWriterWhichStillEndsTheFile) {
+    const fs::path file = root_ / "stopped.mp4";
+    std::atomic<int> stops{0};
+    std::string reason;
+    ScreenRecordLiveEncoder encoder(files_);
+    encoder.start(64, 64, 30, 8'000'000, file, {}, [&](std::string why) {
+        reason = std::move(why);
+        ++stops;
+    });
+    files_.failCall("reserve", 1, ENOSPC);
+    std::uint32_t seed = 1;
+    int appended = 0;
+    for (; stops == 0 && appended < 2000; ++appended) {
+        std::vector<std::uint8_t> bytes(64 * 64 * 4);
+        for (auto& byte : bytes) {
+            seed = seed * 1664525u + 1013904223u;
+            byte = static_cast<std::uint8_t>(seed >> 24);
+        }
+        encoder.append(PixelBuffer::fromBytes(std::move(bytes), 64, 64, 256), appended / 30.0);
+        drain(encoder);
+    }
+    ASSERT_EQ(stops, 1) << "the writer never ran out of room";
+    EXPECT_EQ(reason, "磁盘空间不足。");
+    for (int more = 0; more < 10; ++more) {
+        encoder.append(solidFrame(64, 64, 0, 0, 0), (appended + more) / 30.0);
+        drain(encoder);
+    }
+    const Finished finished = finishAndWait(encoder);
+    ASSERT_TRUE(finished.output) << finished.error;
+    EXPECT_EQ(stops, 1);
+    EXPECT_LE(finished.output->framesWritten, appended);
+    EXPECT_EQ(probe(file)[0].packets.size(), static_cast<std::size_t>(finished.output->framesWritten));
+    EXPECT_EQ(decodeVideo(file).size(), static_cast<std::size_t>(finished.output->framesWritten));
+
+    // Without room for a file's end, a recording does not start.
+    files_.failCall("reserve", 1, ENOSPC);
+    ScreenRecordLiveEncoder refused(files_);
+    try {
+        refused.start(64, 64, 30, 8'000'000, root_ / "refused.mp4", {});
+        ADD_FAILURE() << "started on a full disk";
+    } catch (const EncoderError& error) {
+        EXPECT_EQ(error.description(), "磁盘空间不足。");
+    }
+    refused.cancel();
 }
 
 TEST_F(LiveEncoderTest, AFinishWhoseLastWriteFailsRemovesThePartialFile) {

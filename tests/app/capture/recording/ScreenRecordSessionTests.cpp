@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/capture/recording/ScreenRecordCapturePlan.h"
@@ -21,6 +23,7 @@
 #include "core/support/fake/SequentialUuidSource.h"
 #include "tests/app/capture/recording/SessionOutcome.h"
 #include "tests/media/MediaTestSupport.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/WaitableExecutor.h"
 
@@ -82,7 +85,10 @@ protected:
 
     fs::path temporaryFolder() const { return folder.path() / "tmp"; }
 
-    std::shared_ptr<Outcome> start(const ScreenRecordSettings& settings, std::vector<std::uint32_t> excluded = {}) {
+    // Starts a recording; unless its preparation is held, waits until it records (the
+    // sound sources open on threads of their own) or has ended.
+    std::shared_ptr<Outcome> start(const ScreenRecordSettings& settings, std::vector<std::uint32_t> excluded = {},
+                                   bool untilRecording = true) {
         auto outcome = std::make_shared<Outcome>();
         (void)testing::keepOutcome(session->start(kRecordedSelection, kScreen, 1, std::move(excluded), settings,
                                                   overlay, kRecordingAccent,
@@ -91,6 +97,10 @@ protected:
                                                   }),
                                    outcome);
         settle();
+        while (untilRecording && !holdDetached && !outcome->done &&
+               session->state() == ScreenRecordSessionState::preparing && executor->waitForPost()) {
+            settle();
+        }
         return outcome;
     }
 
@@ -324,8 +334,8 @@ TEST_F(ScreenRecordSessionTest, RateGateDropsAFrameAtSevenTenthsOfTheIntervalAnd
     frameAfter(0.005);
     session->stopAndExport();
     finish(*outcome);
-    // The refused frame is counted once, when the recording stops.
-    EXPECT_EQ(std::count(logs.begin(), logs.end(), "record frames dropped=1"), 1);
+    // The refused frame came early: the next one took its place, so none is missing.
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), "record frames dropped=0"), 1);
     ASSERT_TRUE(outcome->result) << outcome->errorText();
     ASSERT_TRUE(outcome->result->gifSpool);
     const auto& frames = outcome->result->gifSpool->frames;
@@ -333,6 +343,76 @@ TEST_F(ScreenRecordSessionTest, RateGateDropsAFrameAtSevenTenthsOfTheIntervalAnd
     EXPECT_DOUBLE_EQ(frames[0].presentationTime, 0);
     EXPECT_NEAR(frames[1].presentationTime, 0.075, 1e-9);
     EXPECT_FALSE(outcome->result->mp4TempURL);
+}
+
+TEST_F(ScreenRecordSessionTest, TheDroppedFramesLoggedAreTheFramesMissingFromTheFile) {
+    const auto outcome = start(settingsFor(ScreenRecordFileFormat::mp4, 10, 10));
+    // Frames due every tenth of a second: those of 0.2 and 0.3 never come, and one comes
+    // early, which the rate gate refuses without a frame going missing.
+    frameAfter(0);
+    frameAfter(0.1);
+    frameAfter(0.3);
+    frameAfter(0.03);
+    frameAfter(0.07);
+    scheduler->advance(0.05);
+    session->stopAndExport();
+    finish(*outcome);
+    ASSERT_TRUE(outcome->result) << outcome->errorText();
+    const auto streams = mediatest::probe(*outcome->result->mp4TempURL);
+    ASSERT_FALSE(streams.empty());
+    // Six frames were due in the 0.55 s recorded and four passed the rate gate; the
+    // encoder's gate of two may refuse some of those while it is still busy, and each it
+    // refuses is missing from the file and counted as refused.
+    const std::int64_t written = static_cast<std::int64_t>(streams[0].packets.size());
+    ASSERT_LE(written, 4);
+    EXPECT_EQ(
+        std::count(logs.begin(), logs.end(),
+                   fmt::format("record frames dropped={} unread=2 refused={} unwritten=0", 6 - written, 4 - written)),
+        1);
+}
+
+TEST_F(ScreenRecordSessionTest, AHeldStartRunsItsStreamAndSoundAndStartsTheClockOnlyWhenReleased) {
+    audio->setUsable(AudioSource::system, true);
+    ScreenRecordSettings settings = settingsFor(ScreenRecordFileFormat::mp4);
+    settings.recordSystemAudio = true;
+    session->holdStart();
+    const auto outcome = start(settings, {}, false);
+    ASSERT_TRUE(audio->waitUntilRunning(AudioSource::system));
+    // A frame of the countdown: read, but before the recording.
+    frameAfter(0.2);
+    scheduler->advance(3);
+    settle();
+    EXPECT_EQ(session->state(), ScreenRecordSessionState::preparing);
+    EXPECT_TRUE(source->isStreaming());
+
+    session->releaseStart();
+    settle();
+    while (session->state() == ScreenRecordSessionState::preparing && executor->waitForPost()) {
+        settle();
+    }
+    ASSERT_EQ(session->state(), ScreenRecordSessionState::recording);
+    frameAfter(0.25);
+    scheduler->advance(0.25);
+    // Counted from the release, not from the start 3.2 s before; reported every 0.05 s.
+    EXPECT_NEAR(progress.first, 0.5, 0.05);
+    session->stopAndExport();
+    finish(*outcome);
+    ASSERT_TRUE(outcome->result) << outcome->errorText();
+    const auto streams = mediatest::probe(*outcome->result->mp4TempURL);
+    ASSERT_FALSE(streams.empty());
+    EXPECT_EQ(streams[0].packets.size(), 1u);
+
+    // A cancel while held ends the start and everything it got running.
+    session = std::make_unique<ScreenRecordSession>(services());
+    session->holdStart();
+    const auto cancelled = start(settings, {}, false);
+    ASSERT_TRUE(audio->waitUntilRunning(AudioSource::system));
+    session->cancel();
+    finish(*cancelled);
+    settle();
+    EXPECT_TRUE(cancelled->wasCancelled());
+    EXPECT_FALSE(source->isStreaming());
+    EXPECT_TRUE(audio->waitUntilStopped(AudioSource::system));
 }
 
 TEST_F(ScreenRecordSessionTest, GIFKeepsTheTelemetryAsRecordedAndMP4RetimesItToTheVideo) {
@@ -461,6 +541,70 @@ TEST_F(ScreenRecordSessionTest, AStreamThatDiedKeepsTheRecordingOnlyWhenEnoughWa
         EXPECT_EQ(session->state(), ScreenRecordSessionState::failed);
         EXPECT_EQ(fs::path(kept).parent_path(), temporaryFolder());
         EXPECT_TRUE(fs::exists(kept));
+    }
+}
+
+// The temporary folder on a small disk that fills up: the recording ends at once, and
+// what was written before stays, a whole MP4 or the GIF's frames, named in the error.
+TEST_F(ScreenRecordSessionTest, AFullTemporaryFolderEndsTheRecordingAndKeepsWhatWasWritten) {
+    // Noise, so that every frame costs the disk what it can.
+    constexpr std::int64_t kPageHeight = 4000;
+    std::vector<std::uint8_t> noise(static_cast<std::size_t>(200 * kPageHeight * 4));
+    std::uint32_t seed = 7;
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        noise[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(seed >> 24);
+    }
+    source->setPage(200, kPageHeight, noise);
+    for (const auto& [format, diskBytes] :
+         {std::pair{ScreenRecordFileFormat::mp4, 2048 * 1024}, std::pair{ScreenRecordFileFormat::gif, 1024 * 1024}}) {
+        SCOPED_TRACE(std::string(rawValue(format)));
+        logs.clear();
+        fs::create_directories(temporaryFolder());
+        testing::SmallDisk disk(temporaryFolder(), diskBytes);
+        ASSERT_TRUE(disk.mounted()) << std::strerror(disk.error());
+        session = std::make_unique<ScreenRecordSession>(services());
+        // Long enough for the disk to fill whatever share of the frames a busy encoder
+        // takes: the frames are pushed without waiting for it.
+        constexpr int kDueFrames = 120 * 30;
+        const auto outcome = start(settingsFor(format, 120));
+        int frames = 0;
+        for (; session->state() == ScreenRecordSessionState::recording && frames < kDueFrames; ++frames) {
+            scheduler->advance(1.0 / 30);
+            source->push(frames * 13 % (kPageHeight - 100));
+            session->sampleQueue()->sync([] {});
+            settle();
+        }
+        // Before its end: the writer's stop ended it.
+        EXPECT_LT(frames, kDueFrames);
+        finish(*outcome);
+        std::string kept;
+        try {
+            std::rethrow_exception(outcome->error);
+        } catch (const SessionError& error) {
+            EXPECT_EQ(error.errorCase(), SessionError::Case::writerStopped);
+            kept = error.recoveryPath();
+            EXPECT_EQ(error.description(), "磁盘空间不足，录屏已提前停止。已录下的部分保留在 " + kept);
+        } catch (...) {
+            ADD_FAILURE() << outcome->errorText();
+        }
+        EXPECT_EQ(session->state(), ScreenRecordSessionState::failed);
+        EXPECT_EQ(fs::path(kept).parent_path(), temporaryFolder());
+        const auto stopped = std::find_if(logs.begin(), logs.end(), [](const std::string& line) {
+            return line.starts_with("record writer stopped ");
+        });
+        ASSERT_NE(stopped, logs.end());
+        EXPECT_TRUE(stopped->ends_with(" kept=true reason=磁盘空间不足。")) << *stopped;
+        if (format == ScreenRecordFileFormat::gif) {
+            EXPECT_GE(std::distance(fs::directory_iterator(kept), fs::directory_iterator()), 2);
+            continue;
+        }
+        // A whole MP4 of the frames before the disk filled, up to about when it did.
+        const auto decoded = mediatest::decodeVideo(kept);
+        ASSERT_GE(decoded.size(), 2u);
+        EXPECT_LE(decoded.back().seconds, frames / 30.0);
+        session.reset();
+        settle();
     }
 }
 
@@ -600,21 +744,22 @@ TEST_F(ScreenRecordSessionTest, LogsWhichSoundIsRecordedAndGoesOnWithoutWhatIsMi
                   ScreenRecordFileFormat::gif,
                   true,
                   true,
-                  {"record audio system=false microphone=false", "record frames dropped=0"},
+                  {"record audio system=false microphone=false",
+                   "record frames dropped=6 unread=6 refused=0 unwritten=0"},
                   {}},
              Case{"MP4 without system sound",
                   ScreenRecordFileFormat::mp4,
                   false,
                   true,
                   {"record system audio unavailable; recording without it", "record audio system=false microphone=true",
-                   "record frames dropped=0"},
+                   "record frames dropped=13 unread=13 refused=0 unwritten=0"},
                   {1}},
              Case{"MP4 without a microphone",
                   ScreenRecordFileFormat::mp4,
                   true,
                   false,
                   {"record microphone unavailable; recording without it", "record audio system=true microphone=false",
-                   "record frames dropped=0"},
+                   "record frames dropped=13 unread=13 refused=0 unwritten=0"},
                   {2}},
          }) {
         SCOPED_TRACE(test.what);
@@ -689,7 +834,7 @@ TEST_F(ScreenRecordSessionTest, AFailedMixdownLeavesTheRecordingWithItsTwoTracks
     finish(*outcome);
     ASSERT_TRUE(outcome->result) << outcome->errorText();
     ASSERT_EQ(logs.size(), 3u);
-    EXPECT_EQ(logs[1], "record frames dropped=0");
+    EXPECT_TRUE(logs[1].starts_with("record frames dropped=")) << logs[1];
     EXPECT_TRUE(logs[2].starts_with("record audio mixdown failed=")) << logs[2];
     int soundTracks = 0;
     for (const auto& stream : mediatest::probe(*outcome->result->mp4TempURL)) {

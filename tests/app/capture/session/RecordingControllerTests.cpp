@@ -28,14 +28,19 @@ TEST(RecordingStart, PersistsTheClampedDraftAndRecordsThatLong) {
     }
 }
 
-TEST(RecordingStart, CountsDownThreeTwoOneOnTheSchedulerThenStartsTheSession) {
+TEST(RecordingStart, CountsDownThreeTwoOneWhileTheHeldSessionGetsReadyThenLetsItGo) {
     Recorder s;
+    s.script->calls = s.calls;
     s.record(Recorder::settings(true), {100, 200, 400, 300});
-    // Before the first second the overlay is away, the chrome is up and no session exists.
+    // Before the first second the overlay is away, the chrome is up and the session gets
+    // ready, held until the countdown ends.
     EXPECT_TRUE(s.panel->ignoresMouseEvents());
     EXPECT_EQ(s.controller->phase(), Phase::countdown);
     EXPECT_EQ(s.controller->recording()->hudStatus(), "准备中 · 3");
-    EXPECT_EQ(s.sessionsMade, 0);
+    EXPECT_EQ(s.sessionsMade, 1);
+    ASSERT_EQ(s.script->starts.size(), 1u);
+    EXPECT_TRUE(s.script->holding);
+    EXPECT_FALSE(s.script->released);
     EXPECT_EQ(s.chrome->ringFrames, (std::vector<ScreenshotRect>{{97, 197, 406, 306}}));
     ASSERT_FALSE(s.chrome->countdowns.empty());
     EXPECT_EQ(s.chrome->countdowns.back(), (std::pair{ScreenshotRect{240, 290, 120, 120}, 3}));
@@ -48,8 +53,9 @@ TEST(RecordingStart, CountsDownThreeTwoOneOnTheSchedulerThenStartsTheSession) {
     s.scheduler->advance(1);
     EXPECT_EQ(s.controller->phase(), Phase::recording);
     EXPECT_EQ(s.sessionsMade, 1);
-    // The countdown is off the screen before the session reads it.
-    EXPECT_THAT(*s.calls, ElementsAre("countdown.dropped", "chrome.sync"));
+    // The countdown is off the screen before the session's clock starts.
+    EXPECT_THAT(*s.calls, ElementsAre("countdown.dropped", "chrome.sync", "record.release"));
+    EXPECT_TRUE(s.script->released);
     ASSERT_EQ(s.script->starts.size(), 1u);
     EXPECT_EQ(s.script->starts[0].selection, (ScreenshotRect{100, 200, 400, 300}));
     EXPECT_EQ(s.script->starts[0].screenFrame, (Rect{{0, 0}, {1920, 1080}}));
@@ -91,14 +97,15 @@ TEST(RecordingStart, TheDisplayIsTheScreensPlaceInTheListPlusOne) {
     EXPECT_EQ(s.script->starts[0].displayID, 2u);
 }
 
-TEST(RecordingCancel, EscapeInTheCountdownEndsIdleWithoutASession) {
+TEST(RecordingCancel, EscapeInTheCountdownCancelsTheHeldSessionAndEndsIdle) {
     Recorder s;
     s.record(Recorder::settings(true));
     s.controller->cancelRecording(true);
     s.scheduler->advance(5);
     s.settle();
     EXPECT_EQ(s.controller->phase(), Phase::idle);
-    EXPECT_EQ(s.sessionsMade, 0);
+    EXPECT_EQ(s.script->cancels, 1);
+    EXPECT_FALSE(s.script->released);
     EXPECT_EQ(s.controller->statusMessage(), std::nullopt);
     EXPECT_FALSE(s.panel->isOpen);
     EXPECT_TRUE(s.chrome->hud.isNull());
@@ -125,19 +132,33 @@ TEST(RecordingCancel, StopEarlyOnlyWhileRecordingAndLateProgressChangesNothing) 
     EXPECT_EQ(s.controller->statusMessage(), std::nullopt);
 }
 
-TEST(RecordingFailure, AStreamThatEndedEarlyKeepsItsFileInTheRecordingsFolderAndSaysWhere) {
-    Recorder s;
-    s.record(Recorder::settings());
-    const std::filesystem::path movie = s.temporaryMP4();
-    s.script->fail(
-        std::make_exception_ptr(ScreenRecordSession::SessionError::streamEndedEarly("无法读取屏幕", movie.string())));
-    s.settle();
-    const std::filesystem::path kept = s.home.path() / "Videos" / "Tavrilune" / movie.filename();
-    EXPECT_EQ(s.controller->phase(), Phase::annotating);
-    EXPECT_EQ(s.controller->statusMessage(),
-              "录屏失败：录屏流提前中断：无法读取屏幕。临时文件已保留在 " + kept.string());
-    EXPECT_EQ(s.posix->readFile(kept), "movie");
-    EXPECT_FALSE(std::filesystem::exists(movie));
+TEST(RecordingFailure, AStreamThatEndedEarlyOrAFullDiskKeepsTheFileInTheRecordingsFolderAndSaysWhere) {
+    using SessionError = ScreenRecordSession::SessionError;
+    struct Case {
+        const char* what;
+        SessionError (*error)(const std::string& kept);
+        std::string text; // before the kept path
+    };
+    for (const Case& test : {
+             Case{"stream",
+                  [](const std::string& kept) { return SessionError::streamEndedEarly("无法读取屏幕", kept); },
+                  "录屏失败：录屏流提前中断：无法读取屏幕。临时文件已保留在 "},
+             Case{"full disk",
+                  [](const std::string& kept) { return SessionError::writerStopped("磁盘空间不足。", kept); },
+                  "录屏失败：磁盘空间不足，录屏已提前停止。已录下的部分保留在 "},
+         }) {
+        SCOPED_TRACE(test.what);
+        Recorder s;
+        s.record(Recorder::settings());
+        const std::filesystem::path movie = s.temporaryMP4();
+        s.script->fail(std::make_exception_ptr(test.error(movie.string())));
+        s.settle();
+        const std::filesystem::path kept = s.home.path() / "Videos" / "Tavrilune" / movie.filename();
+        EXPECT_EQ(s.controller->phase(), Phase::annotating);
+        EXPECT_EQ(s.controller->statusMessage(), test.text + kept.string());
+        EXPECT_EQ(s.posix->readFile(kept), "movie");
+        EXPECT_FALSE(std::filesystem::exists(movie));
+    }
 }
 
 TEST(RecordingFailure, ASessionErrorReturnsToTheEditorWithItsText) {

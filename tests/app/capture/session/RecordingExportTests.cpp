@@ -171,6 +171,21 @@ TEST(RecordingExport, AFailedInstallKeepsTheRecordingInTheRecordingsFolderAndNam
     EXPECT_TRUE(s.reveal->revealed.empty());
 }
 
+TEST(RecordingExport, AGIFThatCannotBeWrittenSaysWhyAndWhereItsFramesAreKept) {
+    Recorder s;
+    ScreenRecordSettings settings = Recorder::settings();
+    settings.exportFormat = ScreenRecordFileFormat::gif;
+    s.record(settings);
+    const ScreenRecordFrameSpoolResult spool = spoolIn(s.home.path() / "tmp");
+    s.files->failCall("write", 1, ENOSPC);
+    s.script->finish({std::nullopt, spool, std::nullopt, std::nullopt});
+    s.settle();
+    const fs::path kept = s.home.path() / "Videos" / "Tavrilune" / spool.directory.filename();
+    EXPECT_EQ(s.controller->statusMessage(), "导出失败：GIF 编码失败。磁盘空间不足。临时文件保留在 " + kept.string());
+    EXPECT_TRUE(fs::exists(kept / "000001.raw"));
+    EXPECT_TRUE(s.reveal->revealed.empty());
+}
+
 TEST(RecordingExport, AKeptSpoolThatCannotMoveIsNamedWhereItIs) {
     Recorder s;
     ScreenRecordSettings settings = Recorder::settings();

@@ -33,6 +33,9 @@ struct RecordSessionScript {
     std::vector<Start> starts;
     int stops = 0;
     int cancels = 0;
+    // Whether the next start is held, and whether a held start was let go.
+    bool holding = false;
+    bool released = false;
     // Where a cancel is written down as "record.cancel", when set.
     CallLog calls;
     std::coroutine_handle<> held;
@@ -69,6 +72,13 @@ public:
         script_->starts.push_back(
             {selection, screenFrame, displayID, std::move(excludedWindowIDs), settings, accent, std::move(onProgress)});
         return run(script_);
+    }
+    void holdStart() override { script_->holding = true; }
+    void releaseStart() override {
+        script_->released = script_->holding;
+        if (script_->calls) {
+            script_->calls->push_back("record.release");
+        }
     }
     void stopAndExport() override { ++script_->stops; }
     void cancel() override {
