@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -310,9 +311,9 @@ TEST_F(X11PasteTest, StrokesWaitASecondForTheFocusToArriveAtTheWindowInFront) {
         const XcbSupport::OwnConnection own = XcbSupport::OwnConnection::open();
         ASSERT_TRUE(own.connection);
         xcb_connection_t* c = own.connection.get();
-        const StoppedWindowManager manager(c, own.root);
-        ASSERT_TRUE(manager.stopped());
-        const xcb_window_t away = test.onManager ? manager.window() : XCB_NONE;
+        std::optional<StoppedWindowManager> manager(std::in_place, c, own.root);
+        ASSERT_TRUE(manager->stopped());
+        const xcb_window_t away = test.onManager ? manager->window() : XCB_NONE;
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, away, XCB_CURRENT_TIME);
         XcbSupport::Pointer<xcb_get_input_focus_reply_t> focus(
             xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
@@ -329,8 +330,13 @@ TEST_F(X11PasteTest, StrokesWaitASecondForTheFocusToArriveAtTheWindowInFront) {
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, field->window, XCB_CURRENT_TIME);
         XcbSupport::roundTrip(c);
         if (!test.arrives) {
-            // The paste that gave up typed nothing: the field holds only the next one.
+            // The paste that gave up typed nothing: the field holds only the next one, made
+            // with the window manager running again, as every other paste is.
+            manager.reset();
+            results.clear();
             paste("typed later", *field);
+            ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); }));
+            EXPECT_THAT(results, ElementsAre(PasteResult::pasted()));
             EXPECT_TRUE(peer->waitForLine("text:typed later")) << peer->lines().join('\n').toStdString();
             continue;
         }
