@@ -270,22 +270,41 @@ void xdotool(const std::string& arguments) {
     }
 }
 
-// The first visible window named exactly `title`, or none.
-std::string visibleWindow(const std::string& title) {
-    std::string found;
-    FILE* pipe = ::popen(("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null").c_str(), "r");
+// What a command prints, a line each, without its line ends; nothing when it fails.
+std::vector<std::string> outputLines(const std::string& command) {
+    std::vector<std::string> lines;
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
     if (pipe == nullptr) {
-        return found;
+        return lines;
     }
-    char line[64];
-    if (std::fgets(line, sizeof line, pipe) != nullptr) {
-        found = line;
-        while (!found.empty() && (found.back() == '\n' || found.back() == ' ')) {
-            found.pop_back();
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        std::string line = buffer;
+        while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) {
+            line.pop_back();
         }
+        lines.push_back(std::move(line));
     }
     ::pclose(pipe);
-    return found;
+    return lines;
+}
+
+// The first visible window named exactly `title`, or none.
+std::string visibleWindow(const std::string& title) {
+    const std::vector<std::string> found = outputLines("xdotool search --onlyvisible --name '^" + title + "$'");
+    return found.empty() ? std::string() : found.front();
+}
+
+// A window's X, Y, WIDTH and HEIGHT on the screen.
+std::map<std::string, int> windowGeometry(const std::string& window) {
+    std::map<std::string, int> geometry;
+    for (const std::string& line : outputLines("xdotool getwindowgeometry --shell " + window)) {
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos) {
+            geometry[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+        }
+    }
+    return geometry;
 }
 
 // Waits up to `seconds` for `condition`; throws with `what` when it never holds.
@@ -298,6 +317,15 @@ void waitFor(Condition condition, double seconds, const std::string& what) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+// `word` `count` times, a blank between.
+std::string repeated(const std::string& word, int count) {
+    std::string words;
+    for (int n = 0; n < count; ++n) {
+        words += (n == 0 ? "" : " ") + word;
+    }
+    return words;
 }
 
 void settle(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
@@ -314,87 +342,34 @@ void useHistoryPanel() {
 
 double residentMegabytes(pid_t process) { return statusKilobytes(process, "VmRSS:").value_or(0) / 1024; }
 
-// Arg: the number of records in the history. One launch: the history key opens the card
-// panel and Escape closes it; a screenshot of a region is copied; a 3-second recording of
-// the same region is saved. The resident memory is read after each, once it has closed,
-// and once more when the program has given memory back, as it has a minute after
-// everything closed.
-void ResidentAfterFirstUse(benchmark::State& state) {
+// Launches the program in `home` once an iteration, with the idle release a few seconds
+// after the last window hides (longer than each pause between a benchmark's steps, so
+// that the release counted is the one after its last step), and hands each launch past
+// the history panel's prewarm to `use`. The resident memory is read at each launch and
+// once the program has given memory back after `use`: what a day of occasional use
+// costs, everything closed for a minute, by which time the program has given back what
+// it will. False when a step failed, the benchmark then skipped with its error.
+template <typename Use>
+bool eachSettledLaunch(benchmark::State& state, const ProgramHome& home, std::vector<double>& launched,
+                       std::vector<double>& settled, Use use) {
     if (std::getenv("DISPLAY") == nullptr) {
         state.SkipWithError("needs an X display: run it under scripts/x11-session");
-        return;
+        return false;
     }
-    // Longer than each pause between the steps below, so that the release counted is
-    // the one after the recording.
     constexpr double releaseSeconds = 4;
     ::setenv("TAVRILUNE_IDLE_RELEASE_SECONDS", fmt::format("{}", releaseSeconds).c_str(), 1);
-    const ProgramHome home(static_cast<std::size_t>(state.range(0)));
-    std::vector<double> launched, afterPanel, afterScreenshot, afterRecording, afterIdle;
     try {
         (void)launchOnce(home);
         for (auto _ : state) {
             const Started started = start(home);
-            const pid_t process = started.process;
             try {
                 launched.push_back(started.launch.residentMegabytes);
                 settle(1.5); // past the history panel's prewarm
-
-                useHistoryPanel();
-                afterPanel.push_back(residentMegabytes(process));
-
-                const auto selectRegion = [] {
-                    xdotool("mousemove 700 600 key alt+s");
-                    waitFor([] { return !visibleWindow("Tavrilune 截图").empty(); }, 10, "no capture overlay");
-                    settle(0.5);
-                    xdotool("mousemove 400 300 mousedown 1 mousemove 550 400 mousemove 701 501 mouseup 1");
-                    settle(0.5);
-                };
-                selectRegion();
-                xdotool("key Return");
-                waitFor([] { return visibleWindow("Tavrilune 截图").empty(); }, 10, "the overlay stayed");
-                settle(1);
-                afterScreenshot.push_back(residentMegabytes(process));
-
-                selectRegion();
-                // The toolbar's record button under this selection, then "开始录制" in the
-                // lower right corner of the record settings.
-                xdotool("mousemove 638 556 click 1");
-                std::string popover;
-                waitFor([&] { return !(popover = visibleWindow("Tavrilune 录制设置")).empty(); }, 10,
-                        "no record settings");
-                settle(0.5);
-                xdotool("getwindowgeometry --shell " + popover + " > " + (home.errorLog().string() + ".geometry"));
-                std::map<std::string, int> geometry;
-                std::ifstream lines(home.errorLog().string() + ".geometry");
-                for (std::string line; std::getline(lines, line);) {
-                    const std::size_t equals = line.find('=');
-                    if (equals != std::string::npos) {
-                        geometry[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
-                    }
-                }
-                xdotool(fmt::format("mousemove {} {} click 1", geometry["X"] + geometry["WIDTH"] - 53,
-                                    geometry["Y"] + geometry["HEIGHT"] - 26));
-                waitFor(
-                    [&] {
-                        std::error_code error;
-                        for (const auto& entry : fs::directory_iterator(home.recordingsFolder(), error)) {
-                            if (entry.path().extension() == ".mp4") {
-                                return true;
-                            }
-                        }
-                        return false;
-                    },
-                    60, "no recording was saved");
-                waitFor([] { return visibleWindow("Tavrilune 截图").empty(); }, 10, "the overlay stayed");
-                settle(1);
-                afterRecording.push_back(residentMegabytes(process));
-                fs::remove_all(home.recordingsFolder());
-                // What a day of occasional use costs: everything closed for a minute,
-                // by which time the program has given back what it will.
+                use(started.process);
                 drainOutput(started.output);
                 waitForLine(started.output, "memory-released", 30 + releaseSeconds);
                 settle(1);
-                afterIdle.push_back(residentMegabytes(process));
+                settled.push_back(residentMegabytes(started.process));
             } catch (...) {
                 endProgram(started);
                 throw;
@@ -404,9 +379,66 @@ void ResidentAfterFirstUse(benchmark::State& state) {
     } catch (const std::exception& error) {
         ::unsetenv("TAVRILUNE_IDLE_RELEASE_SECONDS");
         state.SkipWithError(error.what());
-        return;
+        return false;
     }
     ::unsetenv("TAVRILUNE_IDLE_RELEASE_SECONDS");
+    return true;
+}
+
+// Arg: the number of records in the history. One launch: the history key opens the card
+// panel and Escape closes it; a screenshot of a region is copied; a 3-second recording of
+// the same region is saved. The resident memory is read after each, once it has closed,
+// and once more when the program has given memory back, as it has a minute after
+// everything closed.
+void ResidentAfterFirstUse(benchmark::State& state) {
+    const ProgramHome home(static_cast<std::size_t>(state.range(0)));
+    std::vector<double> launched, afterPanel, afterScreenshot, afterRecording, afterIdle;
+    const bool ran = eachSettledLaunch(state, home, launched, afterIdle, [&](pid_t process) {
+        useHistoryPanel();
+        afterPanel.push_back(residentMegabytes(process));
+
+        const auto selectRegion = [] {
+            xdotool("mousemove 700 600 key alt+s");
+            waitFor([] { return !visibleWindow("Tavrilune 截图").empty(); }, 10, "no capture overlay");
+            settle(0.5);
+            xdotool("mousemove 400 300 mousedown 1 mousemove 550 400 mousemove 701 501 mouseup 1");
+            settle(0.5);
+        };
+        selectRegion();
+        xdotool("key Return");
+        waitFor([] { return visibleWindow("Tavrilune 截图").empty(); }, 10, "the overlay stayed");
+        settle(1);
+        afterScreenshot.push_back(residentMegabytes(process));
+
+        selectRegion();
+        // The toolbar's record button under this selection, then "开始录制" in the
+        // lower right corner of the record settings.
+        xdotool("mousemove 638 556 click 1");
+        std::string popover;
+        waitFor([&] { return !(popover = visibleWindow("Tavrilune 录制设置")).empty(); }, 10, "no record settings");
+        settle(0.5);
+        std::map<std::string, int> geometry = windowGeometry(popover);
+        xdotool(fmt::format("mousemove {} {} click 1", geometry["X"] + geometry["WIDTH"] - 53,
+                            geometry["Y"] + geometry["HEIGHT"] - 26));
+        waitFor(
+            [&] {
+                std::error_code error;
+                for (const auto& entry : fs::directory_iterator(home.recordingsFolder(), error)) {
+                    if (entry.path().extension() == ".mp4") {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            60, "no recording was saved");
+        waitFor([] { return visibleWindow("Tavrilune 截图").empty(); }, 10, "the overlay stayed");
+        settle(1);
+        afterRecording.push_back(residentMegabytes(process));
+        fs::remove_all(home.recordingsFolder());
+    });
+    if (!ran) {
+        return;
+    }
     state.counters["median_rss_launched_MB"] = median(launched);
     state.counters["median_rss_after_card_panel_MB"] = median(afterPanel);
     state.counters["median_rss_after_screenshot_MB"] = median(afterScreenshot);
@@ -415,6 +447,142 @@ void ResidentAfterFirstUse(benchmark::State& state) {
 }
 
 BENCHMARK(ResidentAfterFirstUse)->Arg(10'000)->Iterations(3)->Unit(benchmark::kSecond);
+
+// The program's icon in an XEmbed system tray along the top edge, as a desktop panel
+// holds one: the dropdown opens from it, and the settings window from its menu.
+class Tray {
+public:
+    Tray() {
+        std::vector<std::string> words{"trayer",  "--edge",   "top", "--align",       "right", "--widthtype",
+                                       "request", "--height", "24",  "--SetDockType", "true"};
+        std::vector<char*> arguments;
+        for (std::string& word : words) {
+            arguments.push_back(word.data());
+        }
+        arguments.push_back(nullptr);
+        if (posix_spawnp(&process_, "trayer", nullptr, nullptr, arguments.data(), environ) != 0) {
+            throw std::runtime_error("cannot start trayer");
+        }
+        waitFor([] { return !visibleWindow("panel").empty(); }, 10, "trayer never showed its panel");
+    }
+    ~Tray() {
+        ::kill(process_, SIGTERM);
+        ::waitpid(process_, nullptr, 0);
+    }
+    Tray(const Tray&) = delete;
+    Tray& operator=(const Tray&) = delete;
+
+    // The program's icon once the tray holds it: its X, Y, WIDTH and HEIGHT.
+    std::map<std::string, int> icon() const {
+        std::string window;
+        waitFor(
+            [&] {
+                window = iconWindow();
+                return !window.empty();
+            },
+            10, "the tray never took the program's icon");
+        return windowGeometry(window);
+    }
+
+private:
+    static std::string iconWindow() {
+        for (const std::string& line : outputLines("xwininfo -tree -id " + visibleWindow("panel"))) {
+            const std::size_t start = line.find("0x");
+            if (start != std::string::npos && line.find("\"tavrilune\": (") != std::string::npos) {
+                return line.substr(start, line.find(' ', start) - start);
+            }
+        }
+        return {};
+    }
+
+    pid_t process_ = 0;
+};
+
+// Shows the window titled `title` with `open`, leaves it up a second after `use`, and
+// closes it with `close`.
+template <typename Open, typename Use, typename Close>
+void useWindow(const std::string& title, Open open, Use use, Close close) {
+    open();
+    waitFor([&] { return !visibleWindow(title).empty(); }, 10, "no window " + title);
+    settle(1);
+    use();
+    settle(1);
+    close();
+    waitFor([&] { return visibleWindow(title).empty(); }, 10, "the window " + title + " stayed");
+    settle(1);
+}
+
+// Arg: the number of records in the history, a sixth of them pictures. One launch uses
+// every panel a day's work meets, one after the other: the history drawer (Alt+V, Right
+// held at 100 a second for 60 cards, Escape), the dropdown from the tray icon with its
+// picture tab scrolled through 200 pictures, the settings window from the icon's menu,
+// and the todo drawer (Alt+T). The resident memory is read after each has closed, and
+// once the program has given memory back after the last one.
+void ResidentAfterEveryPanel(benchmark::State& state) {
+    const ProgramHome home(static_cast<std::size_t>(state.range(0)));
+    std::vector<double> launched, afterDrawer, afterDropdown, afterSettings, afterTodos, afterIdle;
+    // Up before the program, whose icon it then takes.
+    std::optional<Tray> tray;
+    try {
+        tray.emplace();
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    const bool ran = eachSettledLaunch(state, home, launched, afterIdle, [&](pid_t process) {
+        const std::map<std::string, int> icon = tray->icon();
+        const std::string iconCentre =
+            fmt::format("{} {}", icon.at("X") + icon.at("WIDTH") / 2, icon.at("Y") + icon.at("HEIGHT") / 2);
+
+        useWindow(
+            "复制历史", [] { xdotool("key alt+v"); }, [] { xdotool("key --delay 10 " + repeated("Right", 60)); },
+            [] { xdotool("key Escape"); });
+        afterDrawer.push_back(residentMegabytes(process));
+
+        // Tab twice from the favourites to the pictures; two tiles a row.
+        useWindow(
+            "Tavrilune", [&] { xdotool("mousemove " + iconCentre + " click 1"); },
+            [] {
+                xdotool("key --delay 200 Tab Tab");
+                settle(1);
+                xdotool("key --delay 30 " + repeated("Down", 100));
+            },
+            [&] { xdotool("mousemove " + iconCentre + " click 1"); });
+        afterDropdown.push_back(residentMegabytes(process));
+
+        // "设置", the menu's first item, just below the icon.
+        useWindow(
+            "设置",
+            [&] {
+                xdotool("mousemove " + iconCentre + " click 3");
+                settle(1);
+                xdotool(fmt::format("mousemove {} {} click 1", icon.at("X") - 97, icon.at("Y") + 21));
+            },
+            // Closed as the window manager closes a window.
+            [] {}, [] { xdotool("key alt+F4"); });
+        afterSettings.push_back(residentMegabytes(process));
+
+        useWindow(
+            "待办", [] { xdotool("key alt+t"); }, [] {}, [] { xdotool("key Escape"); });
+        afterTodos.push_back(residentMegabytes(process));
+    });
+    if (!ran) {
+        return;
+    }
+    state.counters["median_rss_launched_MB"] = median(launched);
+    state.counters["median_rss_after_drawer_MB"] = median(afterDrawer);
+    state.counters["median_rss_after_dropdown_MB"] = median(afterDropdown);
+    state.counters["median_rss_after_settings_MB"] = median(afterSettings);
+    state.counters["median_rss_after_todos_MB"] = median(afterTodos);
+    state.counters["median_rss_settled_MB"] = median(afterIdle);
+    std::vector<double> growth;
+    for (std::size_t n = 0; n < afterIdle.size(); ++n) {
+        growth.push_back(afterIdle[n] - launched[n]);
+    }
+    state.counters["median_settled_over_launch_MB"] = median(growth);
+}
+
+BENCHMARK(ResidentAfterEveryPanel)->Arg(10'000)->Iterations(3)->Unit(benchmark::kSecond);
 
 // Arg: the number of long texts (of 900 KB each) among 10,000 texts. What storing them
 // costs in memory: the resident memory after launching (the history panel prewarmed)

@@ -39,6 +39,10 @@ QCoro::Task<bool> AppState::applyHistoryLimits(ClipboardHistoryLimits limits,
         co_return false;
     }
 
+    // The message of a budget refused before goes with the budget that now took its place.
+    if (persistenceMessage_ && persistenceMessage_->starts_with(AppStateTexts::budgetFailedPrefix)) {
+        setPersistenceMessage(std::nullopt);
+    }
     // Other settings may have changed while storage worked: the new limits go onto the
     // settings as they are now, and a save is scheduled, so that neither a save queued
     // meanwhile brings back the old limits nor the stored copy undoes the other changes.

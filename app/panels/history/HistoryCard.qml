@@ -23,7 +23,9 @@ Item {
     // Pictures not yet decoded wait while set (a rail passing the card).
     property bool deferImageLoads: false
 
-    readonly property bool isHovering: hover.hovered
+    // The pointer is over the card. A host that moves or reuses cards under a resting
+    // pointer says so itself; alone, the card follows the pointer.
+    property bool isHovering: hover.hovered
     readonly property bool isColorCard: card.isColor === true
     readonly property bool isEmphasised: isSelected || checkState === true
     readonly property string chrome: Theme.buttonChrome

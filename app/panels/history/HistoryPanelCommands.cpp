@@ -95,6 +95,14 @@ std::optional<HistoryPanelItem> HistoryPanelCommands::displayedItem(const QStrin
     return model_->displayedItems()[static_cast<std::size_t>(*index)];
 }
 
+std::optional<HistoryPanelItem> HistoryPanelCommands::displayedItemAt(int index) const {
+    const auto& items = model_->displayedItems();
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) {
+        return std::nullopt;
+    }
+    return items[static_cast<std::size_t>(index)];
+}
+
 // ---- Rail scrolling
 
 void HistoryPanelCommands::resultsChanged() {
@@ -175,14 +183,21 @@ void HistoryPanelCommands::viewAppeared() {
 
 void HistoryPanelCommands::panelVisibilityChanged(bool isVisible) { forwarding_->panelVisibilityChanged(isVisible); }
 
-void HistoryPanelCommands::click(const QString& key, int modifiers) {
-    if (const std::optional<HistoryPanelItem> item = displayedItem(key)) {
+void HistoryPanelCommands::click(int index, int modifiers) {
+    const std::optional<HistoryPanelItem> item = displayedItemAt(index);
+    clickedItem_ = item ? std::optional(item->id()) : std::nullopt;
+    if (item) {
         model_->handleClick(*item, QtKeyTranslator::modifierFlags(Qt::KeyboardModifiers(modifiers)));
     }
 }
 
-void HistoryPanelCommands::doubleClick(const QString& key) {
-    const std::optional<HistoryPanelItem> item = displayedItem(key);
+void HistoryPanelCommands::doubleClick(int index) {
+    // The first click's selection scrolls the rail towards its card, so the second press
+    // can land on a neighbour that moved under the resting pointer: the user double-clicked
+    // the card the first press chose.
+    const std::optional<HistoryPanelItemID> clicked = std::exchange(clickedItem_, std::nullopt);
+    const std::optional<int> first = clicked ? displayedIndex(*clicked) : std::nullopt;
+    const std::optional<HistoryPanelItem> item = displayedItemAt(first.value_or(index));
     if (!item) {
         return;
     }
@@ -190,11 +205,11 @@ void HistoryPanelCommands::doubleClick(const QString& key) {
     model_->activate(*item);
 }
 
-void HistoryPanelCommands::showContextMenu(const QString& key) {
+void HistoryPanelCommands::showContextMenu(int index) {
     if (model_->isMultiSelecting()) {
         return;
     }
-    if (const std::optional<HistoryPanelItem> item = displayedItem(key)) {
+    if (const std::optional<HistoryPanelItem> item = displayedItemAt(index)) {
         showMenu(model_->menuEntries(*item), HistoryMenuPresenter::Style::view);
     }
 }

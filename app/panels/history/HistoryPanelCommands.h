@@ -61,6 +61,8 @@ public:
     bool folderPresented(const HistoryPanelItemID& id) const;
     // The displayed card of `key` and its place; none once it is no longer displayed.
     std::optional<HistoryPanelItem> displayedItem(const QString& key) const;
+    // The card the list holds at `index` now; none outside the list.
+    std::optional<HistoryPanelItem> displayedItemAt(int index) const;
     std::optional<int> displayedIndex(const HistoryPanelItemID& id) const;
 
     virtual bool handleKey(const KeyEvent& event, HistoryKeyMap::FocusContext focus) = 0;
@@ -75,11 +77,13 @@ public:
     Q_INVOKABLE void viewAppeared();
     Q_INVOKABLE void panelVisibilityChanged(bool isVisible);
 
-    // A click on the card `key` with the Qt keyboard modifiers of the event; the second
-    // press of a double click comes as doubleClick instead.
-    Q_INVOKABLE void click(const QString& key, int modifiers);
-    Q_INVOKABLE void doubleClick(const QString& key);
-    Q_INVOKABLE void showContextMenu(const QString& key);
+    // A click on the card at `index` of the list with the Qt keyboard modifiers of the
+    // event; the second press of a double click comes as doubleClick instead. Each acts
+    // on the item the list holds at that place when it is called, whatever the slot
+    // clicked showed before; a double click acts on the item its first click acted on.
+    Q_INVOKABLE void click(int index, int modifiers);
+    Q_INVOKABLE void doubleClick(int index);
+    Q_INVOKABLE void showContextMenu(int index);
     // The folder popover was dismissed.
     Q_INVOKABLE void dismissFolder();
     // The open folder's popover hangs from `card` with its arrow on `arrowEdge` ("top"
@@ -144,6 +148,8 @@ private:
     // that follows it must not replace its animation.
     bool resultsScrollPending_ = false;
     std::optional<HistoryPanelItemID> pointerSelection_;
+    // The item the last click acted on: the double click it begins is on that card.
+    std::optional<HistoryPanelItemID> clickedItem_;
 };
 
 } // namespace tavrilune

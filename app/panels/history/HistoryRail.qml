@@ -15,11 +15,22 @@ Item {
     readonly property HistoryPanelViewModel model: panel.model
     readonly property ListView list: cards
     readonly property real cardSide: 176
+    // The place of the card under the pointer, from where the pointer rests over the rail
+    // and where the list stands now: a card that moves under a resting pointer or away
+    // from it follows at once, and a reused slot takes no hover from its former card.
+    readonly property int hoveredIndex: {
+        if (!railHover.hovered) return -1
+        const at = railHover.point.position
+        if (Math.abs(at.y - cards.y - cards.height / 2) > cardSide / 2) return -1
+        return cards.indexAt(cards.contentX + at.x - cards.x, cards.contentY + at.y - cards.y)
+    }
 
     ChromeBackdrop {
         anchors.fill: parent
         level: "base"
     }
+
+    HoverHandler { id: railHover }
 
     RailScroller {
         id: scroll
@@ -95,53 +106,39 @@ Item {
             // A slot taken from the pool for another card.
             ListView.onReused: if (isInViewport) root.panel.cardEnteredView(key)
 
-            // The card is painted once into a picture of its own, which the rail then only
-            // moves: the software renderer would otherwise draw every text, shadow and
-            // border again on every frame of a scroll. The margin holds the shadow.
-            Item {
-                id: picture
-                objectName: "cardPicture"
-                readonly property real margin: 20
-                x: -margin
-                y: (slot.height - root.cardSide) / 2 - margin
-                width: root.cardSide + 2 * margin
-                height: root.cardSide + 2 * margin
-                layer.enabled: true
-
-                HistoryCard {
-                    id: cardView
-                    objectName: "historyCard"
-                    x: picture.margin
-                    y: picture.margin
-                    width: root.cardSide
-                    height: root.cardSide
-                    card: slot.card
-                    itemCase: slot.itemCase
-                    isSelected: slot.key === root.model.selectedKey
-                    groupColors: slot.groupColors ?? []
-                    checkState: slot.checkState
-                    isFolderOpen: slot.itemCase === "group" && slot.key === root.model.openFolderKey
-                    // A card the selection's scroll only passes decodes no picture.
-                    deferImageLoads: scroll.isMoving
-                }
-            }
-
-            // The whole square takes the pointer, transparent corners included.
-            MouseArea {
-                objectName: "cardInput"
-                x: picture.x + picture.margin
-                y: picture.y + picture.margin
+            // The card is drawn live, never kept as a picture: Qt's software renderer shows a
+            // layer of a reused slot as its former card, and a new layer one frame late.
+            HistoryCard {
+                id: cardView
+                objectName: "historyCard"
+                anchors.centerIn: parent
                 width: root.cardSide
                 height: root.cardSide
+                card: slot.card
+                itemCase: slot.itemCase
+                isSelected: slot.key === root.model.selectedKey
+                isHovering: slot.index === root.hoveredIndex
+                groupColors: slot.groupColors ?? []
+                checkState: slot.checkState
+                isFolderOpen: slot.itemCase === "group" && slot.key === root.model.openFolderKey
+                // A card the selection's scroll only passes decodes no picture.
+                deferImageLoads: scroll.isMoving
+            }
+
+            // The whole square takes the pointer, transparent corners included. What a click
+            // acts on is the record the list holds at this slot's place when it comes.
+            MouseArea {
+                objectName: "cardInput"
+                anchors.fill: cardView
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                 onPressed: (mouse) => {
-                    if (mouse.button === Qt.RightButton) root.panel.showContextMenu(slot.key)
+                    if (mouse.button === Qt.RightButton) root.panel.showContextMenu(slot.index)
                 }
                 onClicked: (mouse) => {
-                    if (mouse.button === Qt.LeftButton) root.panel.click(slot.key, mouse.modifiers)
+                    if (mouse.button === Qt.LeftButton) root.panel.click(slot.index, mouse.modifiers)
                 }
                 onDoubleClicked: (mouse) => {
-                    if (mouse.button === Qt.LeftButton) root.panel.doubleClick(slot.key)
+                    if (mouse.button === Qt.LeftButton) root.panel.doubleClick(slot.index)
                 }
             }
 

@@ -59,6 +59,25 @@ TEST_F(StateBudgetTest, AppliedLimitsOutlastChangesAndSavesMadeWhileStorageWorke
     EXPECT_FALSE(state->hasPendingSettingsSave());
 }
 
+// The message of a refused apply goes once the user's next apply succeeds; a message
+// about anything else waits for another to replace it.
+TEST_F(StateBudgetTest, AnApplyThatSucceedsTakesAwayTheMessageOfTheOneRefusedBeforeIt) {
+    auto stale = started(state->applyHistoryLimits(recordLimit(2), 7));
+    settle();
+    ASSERT_THAT(state->persistenceMessage().value_or(""), ::testing::StartsWith("历史预算保存失败："));
+
+    auto retried = started(state->applyHistoryLimits(recordLimit(3), std::nullopt));
+    settle();
+    ASSERT_EQ(*retried, true);
+    EXPECT_EQ(state->persistenceMessage(), std::nullopt);
+
+    AppStateTestAccess::setPersistenceMessage(*state, "历史读取失败：磁盘已满");
+    auto again = started(state->applyHistoryLimits(recordLimit(4), std::nullopt));
+    settle();
+    ASSERT_EQ(*again, true);
+    EXPECT_EQ(state->persistenceMessage(), "历史读取失败：磁盘已满");
+}
+
 struct RefusedApply {
     const char* name;
     bool blocked;

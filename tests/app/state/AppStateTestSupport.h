@@ -46,6 +46,9 @@ public:
     static void beginRecordInsert(AppState& state) { state.beginRecordInsert(); }
     static void endRecordInsert(AppState& state) { state.endRecordInsert(); }
     static void clearPersistenceMessage(AppState& state) { state.setPersistenceMessage(std::nullopt); }
+    static void setPersistenceMessage(AppState& state, std::string message) {
+        state.setPersistenceMessage(std::move(message));
+    }
     static bool suppressesNextBudgetCleanup(const AppState& state) { return state.suppressNextBudgetCleanup_; }
     // Membership as storage might list it, with folders the folder list does not hold.
     static void setGroupMembership(AppState& state, AppState::GroupMembership membership) {

@@ -10,11 +10,12 @@ namespace {
 using ID = HistoryPanelItemID;
 using ::testing::ElementsAre;
 
-QString key(const ID& id) { return itemKey(id); }
-
 class HistoryPanelControllerTest : public HistoryPanelFixture {
 protected:
     HistoryPanelControllerTest() { startPanel(textRecords(5)); }
+
+    // Where the rail shows the card of `id`.
+    int place(const ID& id) const { return panel->displayedIndex(id).value_or(-1); }
 
     // Every scroll the rail was asked for: (index, whether for new results).
     std::vector<std::pair<int, bool>> scrolls;
@@ -130,7 +131,7 @@ TEST_F(HistoryPanelControllerTest, TheRailScrollsToEverySelectionChangeButNotAtF
     settle();
     ASSERT_TRUE(scrolls.empty());
     ASSERT_EQ(vm().selectedItemID(), ID::record(uuid(1)));
-    panel->click(key(ID::record(uuid(3))), Qt::NoModifier);
+    panel->click(place(ID::record(uuid(3))), Qt::NoModifier);
     EXPECT_TRUE(panel->handleKey(KeyEvent{125, 0, {}, false}, {}));
     vm().moveSelection(-4);
     vm().setSelectedItemID(std::nullopt);
@@ -147,23 +148,41 @@ TEST_F(HistoryPanelControllerTest, TheRailScrollsToEverySelectionChangeButNotAtF
 }
 
 TEST_F(HistoryPanelControllerTest, ClicksHandTheirModifiersOnAndADoubleClickPastesButOnlyTogglesWhileMultiSelecting) {
-    panel->click(key(ID::record(uuid(2))), Qt::ControlModifier);
+    panel->click(place(ID::record(uuid(2))), Qt::ControlModifier);
     EXPECT_TRUE(vm().isMultiSelecting());
     EXPECT_EQ(vm().multiSelection(), (std::vector<Uuid>{uuid(1), uuid(2)}));
-    panel->click(key(ID::record(uuid(4))), Qt::ShiftModifier);
+    panel->click(place(ID::record(uuid(4))), Qt::ShiftModifier);
     EXPECT_EQ(vm().multiSelection(), (std::vector<Uuid>{uuid(1), uuid(2), uuid(3), uuid(4)}));
 
     // The first press of a double click is a click; its second only activates.
-    panel->click(key(ID::record(uuid(5))), Qt::NoModifier);
-    panel->doubleClick(key(ID::record(uuid(5))));
+    panel->click(place(ID::record(uuid(5))), Qt::NoModifier);
+    panel->doubleClick(place(ID::record(uuid(5))));
     EXPECT_THAT(vm().multiSelection(), ::testing::Contains(uuid(5)));
     EXPECT_TRUE(pasted.empty());
 
     vm().exitMultiSelect();
-    panel->click(key(ID::record(uuid(3))), Qt::NoModifier);
-    panel->doubleClick(key(ID::record(uuid(3))));
+    panel->click(place(ID::record(uuid(3))), Qt::NoModifier);
+    panel->doubleClick(place(ID::record(uuid(3))));
     ASSERT_EQ(pasted.size(), 1u);
     EXPECT_EQ(pasted[0].id, uuid(3));
+}
+
+// The first click's selection scrolls the rail, so the second press of a double click
+// can come on the card that moved under the pointer; and the list can change between
+// the two presses.
+TEST_F(HistoryPanelControllerTest, ADoubleClickPastesTheCardItsFirstClickChose) {
+    panel->click(place(ID::record(uuid(2))), Qt::NoModifier);
+    panel->doubleClick(place(ID::record(uuid(4))));
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_EQ(pasted[0].id, uuid(2));
+
+    panel->click(place(ID::record(uuid(3))), Qt::NoModifier);
+    (void)started(state->insertClipboardPayload(ClipboardPayload::text("copied meanwhile"), std::nullopt, std::nullopt,
+                                                std::stop_token()));
+    settle();
+    panel->doubleClick(place(ID::record(uuid(3))) - 1);
+    ASSERT_EQ(pasted.size(), 2u);
+    EXPECT_EQ(pasted[1].id, uuid(3));
 }
 
 TEST_F(HistoryPanelControllerTest, PinningClosesThePanelOnlyWhenTheRecordWasPinned) {
@@ -198,7 +217,7 @@ TEST_F(HistoryPanelControllerTest, PinningClosesThePanelOnlyWhenTheRecordWasPinn
 TEST_F(HistoryPanelControllerTest, MenusFollowTheSelectionAndNoCardMenuOpensWhileMultiSelecting) {
     panel->showMoreMenu();
     panel->showFolderMenu();
-    panel->showContextMenu(key(ID::record(uuid(3))));
+    panel->showContextMenu(place(ID::record(uuid(3))));
     ASSERT_EQ(menus.size(), 3u);
     EXPECT_EQ(menus[0].style, HistoryMenuPresenter::Style::view);
     EXPECT_EQ(menus[1].style, HistoryMenuPresenter::Style::native);
@@ -210,7 +229,7 @@ TEST_F(HistoryPanelControllerTest, MenusFollowTheSelectionAndNoCardMenuOpensWhil
     panel->showFolderMenu();
     vm().setSelectedItemID(ID::record(uuid(1)));
     vm().enterMultiSelect();
-    panel->showContextMenu(key(ID::record(uuid(3))));
+    panel->showContextMenu(place(ID::record(uuid(3))));
     panel->showMultiSelectionFolderMenu();
     ASSERT_EQ(menus.size(), 1u) << "only the bar's folder list";
     EXPECT_EQ(menus[0].style, HistoryMenuPresenter::Style::native);

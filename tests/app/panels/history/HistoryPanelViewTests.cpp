@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "app/panels/design/DesignTheme.h"
@@ -15,6 +16,7 @@
 #include "app/panels/framework/HorizontalWheelScrolling.h"
 #include "core/history/ClipboardGroupColors.h"
 #include "tests/app/panels/history/HistoryPanelViewTestSupport.h"
+#include "tests/app/panels/history/RailCardPictures.h"
 #include "tests/support/ClipboardRecordFixture.h"
 
 namespace tavrilune::testing {
@@ -82,8 +84,8 @@ TEST_P(HistoryHeaderThemeTest, EachStateOfTheToolRowAndTheBar) {
     settle();
     shownModel().setSelectedItemID(ID::record(uuid(1)));
     shownModel().enterMultiSelect();
-    controller->click(itemKey(ID::record(uuid(3))), Qt::NoModifier);
-    controller->click(itemKey(ID::record(uuid(4))), Qt::NoModifier);
+    controller->click(*controller->displayedIndex(ID::record(uuid(3))), Qt::NoModifier);
+    controller->click(*controller->displayedIndex(ID::record(uuid(4))), Qt::NoModifier);
     shownModel().deleteMultiSelection();
     keep(grab(), "history-panel-multi-select");
     EXPECT_FALSE(item("standardRow")->isVisible());
@@ -187,8 +189,8 @@ TEST_F(HistoryHeaderTest, TheBarsDeleteButtonArmsOnTheFirstPressAndDeletesOnTheS
     showPanel(mixedRecords());
     clickOn("multiSelectButton");
     ASSERT_TRUE(item("multiSelectBar")->isVisible());
-    controller->click(itemKey(ID::record(uuid(2))), Qt::NoModifier);
-    controller->click(itemKey(ID::record(uuid(3))), Qt::NoModifier);
+    controller->click(*controller->displayedIndex(ID::record(uuid(2))), Qt::NoModifier);
+    controller->click(*controller->displayedIndex(ID::record(uuid(3))), Qt::NoModifier);
     EXPECT_EQ(item("selectionCount")->property("text").toString(), "已选 3 条");
 
     clickOn("deleteSelectionButton");
@@ -363,6 +365,65 @@ TEST_F(HistoryRailTest, AFarSelectionIsJumpedToAndTheCardsAScrollPassesWaitWithT
     EXPECT_TRUE(passed->property("deferImageLoads").toBool());
     QMetaObject::invokeMethod(scroll(), "complete");
     EXPECT_FALSE(passed->property("deferImageLoads").toBool()) << "the rail rests: pictures load";
+}
+
+// Every card the user sees is drawn from the record the list holds at its place, from
+// the first frame on: after a scroll that hands slots on to other records, a far jump, a
+// deletion and a search that move cards to other places, and a capture that pushes
+// them all one place on.
+TEST_F(HistoryRailTest, AReusedOrMovedSlotShowsItsNewRecordFromTheFirstFrame) {
+    showPanel(textRecords(40), {1300, 245});
+    FreshCard fresh(engine);
+    std::map<QQuickItem*, int> shownAt;
+    int moves = 0;
+    // Each frame after the change, as the window shows it, until the rail's view is full:
+    // cards the list makes over several frames show in none before they are whole.
+    const auto eachCardIsItsRecord = [&](const char* after) {
+        SCOPED_TRACE(after);
+        std::size_t shownCards = 0;
+        for (int frame = 0; frame < 20 && shownCards < 5; ++frame) {
+            QCoreApplication::processEvents();
+            const QImage picture = window.grabWindow();
+            const std::vector<RailSlot> shown = visibleSlots(*list());
+            shownCards = shown.size();
+            for (const RailSlot& slot : shown) {
+                const HeldCard held = heldCard(shownModel(), slot.index);
+                EXPECT_LT(insideDifference(picture.copy(slot.inWindow), fresh.draw(held)), 0.01)
+                    << "frame " << frame << ": the card at " << slot.index << " should show "
+                    << held.card.value("preview").toString().toStdString();
+                auto [seen, first] = shownAt.try_emplace(slot.slot, slot.index);
+                moves += !first && seen->second != slot.index ? 1 : 0;
+                seen->second = slot.index;
+            }
+        }
+        EXPECT_GE(shownCards, 5u) << "the rail's view never filled";
+    };
+    eachCardIsItsRecord("shown");
+    for (int step = 0; step < 8; ++step) {
+        list()->setProperty("contentX", contentX() + 188);
+        eachCardIsItsRecord("a scroll by one card");
+    }
+    ASSERT_GT(moves, 0) << "no slot went to another place";
+
+    shownModel().setSelectedItemID(shownModel().displayedItems()[33].id());
+    eachCardIsItsRecord("a jump to a far selection");
+    (void)started(state->deleteRecords({textRecord(33, -33), textRecord(35, -35)}));
+    settle();
+    eachCardIsItsRecord("a deletion");
+    shownModel().setSearchText("text 1");
+    scheduler->advance(1);
+    settle();
+    eachCardIsItsRecord("a search");
+    shownModel().setSearchText("");
+    scheduler->advance(1);
+    settle();
+    // Cards put in front of those shown move the list's origin.
+    list()->setProperty("contentX", list()->property("originX").toDouble() + 6 * 188.0);
+    eachCardIsItsRecord("the search cleared");
+    (void)started(state->insertClipboardPayload(ClipboardPayload::text("a capture"), std::nullopt, std::nullopt,
+                                                std::stop_token()));
+    settle();
+    eachCardIsItsRecord("a capture");
 }
 
 TEST_F(HistoryRailTest, ANewResultListGoesBackToItsFirstCardInTheStandardPanelAnimation) {
