@@ -19,6 +19,7 @@
 #include "app/platform/linux/XcbGlobalHotKeyBackend.h"
 #include "tests/support/ClipboardRecordFixture.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/UmaskScope.h"
 #include "tests/x11/CaptureSessionSupport.h"
 #include "tests/x11/DeliveredEvents.h"
 #include "tests/x11/RootPattern.h"
@@ -172,7 +173,8 @@ TEST(X11CaptureSession, TheRightShiftSnapsALineWhileItIsHeld) {
 
 // The dialog is a window of its own beside the overlay: nothing modal, which the overlay's
 // event routing would take for a reason to drop every event.
-TEST(X11CaptureSession, SavingAsksForAPathInADialogBesideTheOverlayAndWritesAPrivatePNG) {
+TEST(X11CaptureSession, SavingAsksForAPathInADialogBesideTheOverlayAndWritesAPNGAsTheUmaskAllows) {
+    const UmaskScope umask(022);
     TemporaryFolder folder;
     const RootPattern pattern(7);
     ASSERT_TRUE(pattern.paint(folder.path()));
@@ -208,7 +210,7 @@ TEST(X11CaptureSession, SavingAsksForAPathInADialogBesideTheOverlayAndWritesAPri
     EXPECT_TRUE(overlay.flags().testFlag(Qt::WindowStaysOnTopHint));
     struct stat info {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
     EXPECT_TRUE(pattern.shownIn(QImage(QString::fromStdString(target.string())), QRect(100, 100, 300, 200)));
 }
 
