@@ -337,6 +337,29 @@ bool QtCaptureOverlayPanel::isOverTextInput(PanelPoint point) const {
     return takesPointer(*window_, window_->mapFromGlobal(frame.topLeft()));
 }
 
+// A popup is a plain object of the item that declares it, so it is found among the
+// content's objects rather than its items.
+std::vector<QObject*> QtCaptureOverlayPanel::openPopups() const {
+    std::vector<QObject*> open;
+    if (!root_) {
+        return open;
+    }
+    for (QObject* object : root_->findChildren<QObject*>()) {
+        if (object->inherits("QQuickPopup") && object->property("visible").toBool()) {
+            open.push_back(object);
+        }
+    }
+    return open;
+}
+
+bool QtCaptureOverlayPanel::hasOpenPopup() const { return !openPopups().empty(); }
+
+void QtCaptureOverlayPanel::closePopups() {
+    for (QObject* popup : openPopups()) {
+        QMetaObject::invokeMethod(popup, "close");
+    }
+}
+
 bool QtCaptureOverlayPanel::takesPointer(const QQuickWindow& window, QPointF point) {
     return tavrilune::takesPointer(*window.contentItem(), point);
 }

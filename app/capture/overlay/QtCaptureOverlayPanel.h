@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QPointF>
 #include <QPointer>
@@ -65,6 +66,8 @@ public:
     void setPointerFilter(QObject* filter) override;
     bool accepts(const QObject* target) const override;
     bool isOverTextInput(PanelPoint point) const override;
+    bool hasOpenPopup() const override;
+    void closePopups() override;
     bool performStandardEdit(StandardEditKeys::Action action) override;
 
     QQuickWindow* window() const { return window_.get(); }
@@ -81,6 +84,7 @@ private:
     void activate();
     // Takes a grab of the keyboard when the shown window does not hold the focus.
     void grabUnlessFocused();
+    std::vector<QObject*> openPopups() const;
 
     std::shared_ptr<PanelWindowSystem> windowSystem_;
     std::shared_ptr<Scheduler> scheduler_;

@@ -50,6 +50,9 @@ public:
     virtual bool accepts(const QObject* target) const = 0;
     // A text field of the content lies under the desktop point.
     virtual bool isOverTextInput(PanelPoint point) const = 0;
+    // A popup of the content (the colour wheel) is open; closing it leaves the rest as it is.
+    virtual bool hasOpenPopup() const = 0;
+    virtual void closePopups() = 0;
     // A standard edit action on the content's focused field; false when nothing took it.
     virtual bool performStandardEdit(StandardEditKeys::Action action) = 0;
 };

@@ -276,21 +276,23 @@ QQuickItem* itemNamed(QQuickItem* item, const QString& name) {
     return nullptr;
 }
 
-TEST(X11CaptureSession, PressesOnTheToolbarAndTheColourWheelStayTheirs) {
+// The middle of a drawn item of the window, in root pixels, once what changed is laid out.
+QPoint middleOfItem(QQuickWindow& window, QQuickItem* within, const char* name) {
+    (void)window.grabWindow();
+    QQuickItem* found = itemNamed(within, QString::fromLatin1(name));
+    EXPECT_TRUE(found) << name;
+    return found ? window.mapToGlobal(found->mapToScene({found->width() / 2, found->height() / 2})).toPoint()
+                 : QPoint();
+}
+
+TEST(X11CaptureSession, PressesOnTheToolbarAndTheColourWheelStayTheirsAndEscapeClosesTheWheelFirst) {
     RealCaptureSession session;
     session.open();
     RealCaptureSession::drag({100, 100}, {1800, 1000});
     ASSERT_TRUE(processEventsUntil([&] { return isAnnotating(session); }));
     ScreenshotCaptureController& controller = session.controller();
     QQuickWindow& window = *session.panel().window();
-    // The middle of a drawn item, in root pixels, once what changed is laid out.
-    const auto middleOf = [&](QQuickItem* within, const char* name) {
-        (void)window.grabWindow();
-        QQuickItem* found = itemNamed(within, QString::fromLatin1(name));
-        EXPECT_TRUE(found) << name;
-        return found ? window.mapToGlobal(found->mapToScene({found->width() / 2, found->height() / 2})).toPoint()
-                     : QPoint();
-    };
+    const auto middleOf = [&](QQuickItem* within, const char* name) { return middleOfItem(window, within, name); };
 
     clickAt(middleOf(window.contentItem(), "tool-arrow"));
     ASSERT_TRUE(
@@ -311,6 +313,13 @@ TEST(X11CaptureSession, PressesOnTheToolbarAndTheColourWheelStayTheirs) {
     EXPECT_TRUE(controller.document()->annotations().empty()) << "no arrow was drawn under the wheel";
     EXPECT_EQ(controller.document()->draftAnnotation(), std::nullopt);
     EXPECT_TRUE(isAnnotating(session));
+
+    // The innermost element takes Escape: the wheel closes, the capture stays.
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(processEventsUntil([&] { return !session.panel().hasOpenPopup(); }));
+    EXPECT_TRUE(isAnnotating(session));
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::idle; }));
 }
 
 } // namespace
