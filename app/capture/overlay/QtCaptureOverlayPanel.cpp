@@ -112,10 +112,11 @@ QtCaptureOverlayPanel::QtCaptureOverlayPanel(std::shared_ptr<PanelWindowSystem> 
 
 QtCaptureOverlayPanel::~QtCaptureOverlayPanel() {
     dropWindow();
+    // A retired content goes before its engine. The scene graph hands its last textures
+    // to deferred deletion too; after the event loop has ended nothing else would run it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     component_.reset();
     engine_.reset();
-    // The scene graph hands its last textures to deferred deletion; after the event
-    // loop has ended nothing else would run it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -186,16 +187,35 @@ void QtCaptureOverlayPanel::refreshContent() {
     if (!window_ || !component_ || controller_ == nullptr) {
         return;
     }
-    root_.reset();
+    retireRoot();
     root_ = CaptureOverlayContent::create(*component_, *controller_, scheduler_);
     if (!root_) {
         return;
     }
-    root_->setParentItem(window_->contentItem());
-    root_->setSize(window_->size());
-    QObject::connect(window_.get(), &QWindow::widthChanged, root_.get(), [this](int width) { root_->setWidth(width); });
-    QObject::connect(window_.get(), &QWindow::heightChanged, root_.get(),
-                     [this](int height) { root_->setHeight(height); });
+    QQuickItem* root = root_.get();
+    root->setParentItem(window_->contentItem());
+    root->setSize(window_->size());
+    QObject::connect(window_.get(), &QWindow::widthChanged, root, [root](int width) { root->setWidth(width); });
+    QObject::connect(window_.get(), &QWindow::heightChanged, root, [root](int height) { root->setHeight(height); });
+}
+
+// The content is often what asked for its end: the toolbar's cancel button ends the
+// session from inside its own click handler, and a QML object deleted under a running
+// handler takes the program down. It leaves the window at once, hidden so that it no
+// longer reports to the controller, and is deleted once the event loop is back, or at
+// once should the controller go first: its bindings would read a controller no longer
+// there.
+void QtCaptureOverlayPanel::retireRoot() {
+    if (!root_) {
+        return;
+    }
+    QQuickItem* root = root_.release();
+    root->setVisible(false);
+    root->setParentItem(nullptr);
+    if (controller_ != nullptr) {
+        QObject::connect(controller_, &QObject::destroyed, root, [root] { delete root; });
+    }
+    root->deleteLater();
 }
 
 void QtCaptureOverlayPanel::open(const PanelScreen& screen) {
@@ -237,8 +257,8 @@ void QtCaptureOverlayPanel::close() {
     }
     (void)window_->setKeyboardGrabEnabled(false);
     grabbing_ = false;
-    // The content goes first, so that the frozen screen's texture goes with it.
-    root_.reset();
+    // The content leaves first, so that the frozen screen's texture goes with the scene.
+    retireRoot();
     window_->hide();
     window_->releaseResources();
 }

@@ -81,6 +81,8 @@ private:
     void releaseWindow();
     // The window, its content and the watches on it go.
     void dropWindow();
+    // Takes the content off the window now and deletes it later.
+    void retireRoot();
     void activate();
     // Takes a grab of the keyboard when the shown window does not hold the focus.
     void grabUnlessFocused();

@@ -1,5 +1,6 @@
 #include "app/capture/overlay/QtRecordingChrome.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlComponent>
@@ -111,7 +112,10 @@ void polishTree(QQuickItem& item) {
 QtRecordingChrome::QtRecordingChrome(std::shared_ptr<PanelWindowSystem> windowSystem, std::function<void()> sync)
     : windowSystem_(std::move(windowSystem)), sync_(std::move(sync)) {}
 
-QtRecordingChrome::~QtRecordingChrome() = default;
+QtRecordingChrome::~QtRecordingChrome() {
+    // Windows taken down go before the engine of their content.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 QQmlComponent& QtRecordingChrome::component(std::unique_ptr<QQmlComponent>& slot, const char* file) {
     if (!engine_) {
@@ -275,6 +279,13 @@ double QtRecordingChrome::recordSettingsContentHeight(double width) {
         polishTree(*content);
     }
     return content->implicitHeight();
+}
+
+void QtRecordingChrome::takeDown(std::unique_ptr<QWindow> window) {
+    if (window) {
+        window->hide();
+        window.release()->deleteLater();
+    }
 }
 
 void QtRecordingChrome::sync() {

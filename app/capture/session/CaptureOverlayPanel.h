@@ -18,10 +18,12 @@ public:
     virtual ~CaptureOverlayPanel() = default;
 
     // Covers the screen, builds the content anew, brings the window to the front and
-    // gives it the keyboard.
+    // gives it the keyboard. The content of the last session is deleted only once the
+    // event loop is back, since one of its controls may be what ended that session.
     virtual void open(const PanelScreen& screen) = 0;
     // Builds the content anew (the session image changed).
     virtual void refreshContent() = 0;
+    // Hides the window at once; its content is deleted once the event loop is back.
     virtual void close() = 0;
 
     // Click-through: the window is unmapped, so that screen reads see the live screen.

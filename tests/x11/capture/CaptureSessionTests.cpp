@@ -285,6 +285,22 @@ QPoint middleOfItem(QQuickWindow& window, QQuickItem* within, const char* name) 
                  : QPoint();
 }
 
+// The cancel button ends the session from inside its own click handler, which must not
+// delete the button under it; the next session opens as usual.
+TEST(X11CaptureSession, TheToolbarsCancelButtonEndsTheSessionAndTheNextOneOpens) {
+    RealCaptureSession session;
+    for (int capture = 0; capture < 2; ++capture) {
+        SCOPED_TRACE(capture);
+        session.open();
+        RealCaptureSession::drag({100, 100}, {700, 500});
+        ASSERT_TRUE(processEventsUntil([&] { return isAnnotating(session); }));
+        QQuickWindow& window = *session.panel().window();
+        clickAt(middleOfItem(window, window.contentItem(), "button-cancel"));
+        ASSERT_TRUE(processEventsUntil([&] { return session.controller().phase() == CaptureInteractionState::idle; }));
+        EXPECT_FALSE(window.isVisible());
+    }
+}
+
 TEST(X11CaptureSession, PressesOnTheToolbarAndTheColourWheelStayTheirsAndEscapeClosesTheWheelFirst) {
     RealCaptureSession session;
     session.open();
