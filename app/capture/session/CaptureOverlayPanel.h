@@ -18,8 +18,10 @@ public:
     virtual ~CaptureOverlayPanel() = default;
 
     // Covers the screen, builds the content anew, brings the window to the front and
-    // gives it the keyboard. The content of the last session is deleted only once the
-    // event loop is back, since one of its controls may be what ended that session.
+    // gives it the keyboard, which it keeps while it shows: a window that maps meanwhile
+    // gets no key, nor does any window beneath the frozen screen. The content of the last
+    // session is deleted only once the event loop is back, since one of its controls may
+    // be what ended that session.
     virtual void open(const PanelScreen& screen) = 0;
     // Builds the content anew (the session image changed).
     virtual void refreshContent() = 0;
@@ -34,12 +36,13 @@ public:
     // The window's level: above everything, or normal so that a dialog can cover it.
     // Lowered, it also lets go of the keyboard.
     virtual void setRaisedLevel(bool raised) = 0;
-    // Lets go of a keyboard grab the window holds, so that another window of the session
-    // can take the keyboard; true when there was a grab to let go.
+    // Lets go of the keyboard grab the window holds, so that another window of the
+    // session can take the keyboard, until `takeKeyboard`; true when there was a grab to
+    // let go.
     virtual bool suspendKeyboardGrab() = 0;
     // Takes the keyboard back once that other window has closed: through the window
-    // manager, and by a grab of its own at once while the manager has not given it, so
-    // that no key meanwhile reaches the window under the frozen screen.
+    // manager, and by a grab of its own at once, so that no key meanwhile reaches the
+    // window under the frozen screen.
     virtual void takeKeyboard() = 0;
     // The window a dialog of the session stays above; none before the first session.
     virtual QWindow* dialogParent() const = 0;

@@ -338,5 +338,41 @@ TEST(X11CaptureSession, PressesOnTheToolbarAndTheColourWheelStayTheirsAndEscapeC
     EXPECT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::idle; }));
 }
 
+// The windows mapped now named exactly `title`, as xdotool finds them.
+QString visibleWindowNamed(const QString& title) {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^" + title + "$"});
+    search.waitForFinished(10000);
+    return QString::fromUtf8(search.readAllStandardOutput()).section('\n', 0, 0).trimmed();
+}
+
+// Another program's window that maps while the overlay is up may take the focus, as a
+// window manager gives it to a new window, but no key reaches it: the overlay keeps the
+// keyboard, so Escape ends the capture and what is typed meanwhile reaches no one else.
+TEST(X11CaptureSession, AWindowMappedDuringACaptureGetsNoKeyAndEscapeEndsTheCapture) {
+    RealCaptureSession session;
+    session.open();
+    const std::unique_ptr<PeerProcess> field = startClipboardPeer({"--field"});
+    QString window;
+    ASSERT_TRUE(processEventsUntil([&] {
+        window = visibleWindowNamed(QStringLiteral("clipboard_peer field"));
+        return !window.isEmpty();
+    }));
+
+    // Keys as the keyboard sends them, apart from the focus change: a command chained
+    // after one naming a window would send them to that window instead.
+    xdotool({"windowfocus", "--sync", window});
+    xdotool({"type", "q"});
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(processEventsUntil([&] { return session.controller().phase() == CaptureInteractionState::idle; }))
+        << "Escape went elsewhere";
+
+    // The field's first text is the first key it ever had.
+    xdotool({"windowfocus", "--sync", window});
+    xdotool({"type", "z"});
+    EXPECT_TRUE(field->waitForLine(QStringLiteral("text:z"))) << field->lines().join('\n').toStdString();
+    EXPECT_FALSE(field->hasLine(QStringLiteral("text:q")));
+}
+
 } // namespace
 } // namespace tavrilune::testing
