@@ -531,8 +531,14 @@ std::string PosixFileSystem::readFile(const fs::path& path) {
     }
 }
 
-void PosixFileSystem::writeAtomically(const fs::path& path, std::string_view data, mode_t mode) {
-    constexpr const char* operation = "writeAtomically";
+namespace {
+
+// Writes a temporary file beside `path`, syncs it, renames it over `path` and syncs the
+// folder. With an exact mode the file gets exactly that; without one, what the umask
+// leaves of 0666.
+void replaceAtomically(const char* operation, const fs::path& path, std::string_view data,
+                       std::optional<mode_t> exactMode) {
+    constexpr mode_t anyoneMayReadAndWrite = 0666;
     if (!path.has_filename()) {
         fail(operation, path, EISDIR);
     }
@@ -543,7 +549,7 @@ void PosixFileSystem::writeAtomically(const fs::path& path, std::string_view dat
     for (int attempt = 0; attempt < 16 && !file.isOpen(); ++attempt) {
         temporary = path;
         temporary += ".tmp-" + randomSuffix();
-        file = openFile(temporary, O_WRONLY | O_CREAT | O_EXCL, mode);
+        file = openFile(temporary, O_WRONLY | O_CREAT | O_EXCL, exactMode.value_or(anyoneMayReadAndWrite));
         if (!file.isOpen() && errno != EEXIST) {
             fail(operation, temporary, creationError(temporary, errno));
         }
@@ -552,7 +558,7 @@ void PosixFileSystem::writeAtomically(const fs::path& path, std::string_view dat
         fail(operation, temporary, EEXIST);
     }
 
-    int error = ::fchmod(file.get(), mode) == 0 ? 0 : errno;
+    int error = exactMode && ::fchmod(file.get(), *exactMode) != 0 ? errno : 0;
     if (error == 0) {
         error = writeAll(file.get(), data);
     }
@@ -580,6 +586,16 @@ void PosixFileSystem::writeAtomically(const fs::path& path, std::string_view dat
     if (const int syncError = syncFile(folderDescriptor.get()); syncError != 0 && syncError != EINVAL) {
         fail(operation, folder, syncError);
     }
+}
+
+} // namespace
+
+void PosixFileSystem::writeAtomically(const fs::path& path, std::string_view data, mode_t mode) {
+    replaceAtomically("writeAtomically", path, data, mode);
+}
+
+void PosixFileSystem::writeUserFile(const fs::path& path, std::string_view data) {
+    replaceAtomically("writeUserFile", path, data, std::nullopt);
 }
 
 std::vector<std::string> PosixFileSystem::listDirectory(const fs::path& path) {

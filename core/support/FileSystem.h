@@ -125,6 +125,10 @@ public:
     // Writes a temporary file beside `path` created with `mode`, fsyncs it, renames it
     // over `path` and fsyncs the folder. On failure `path` is unchanged.
     virtual void writeAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode) = 0;
+    // Writes as writeAtomically does a file the user saves outside the program's own
+    // folders (a picture, a video): created as any program's new file is, so that the
+    // user's umask decides who may read it (0644 under the usual 022).
+    virtual void writeUserFile(const std::filesystem::path& path, std::string_view data) = 0;
     // Names of the entries of a folder, sorted.
     virtual std::vector<std::string> listDirectory(const std::filesystem::path& path) = 0;
     // Creates a new file with exactly `mode` and opens it for writing; fails with EEXIST
@@ -161,6 +165,7 @@ public:
     void remove(const std::filesystem::path& path) override;
     std::string readFile(const std::filesystem::path& path) override;
     void writeAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode) override;
+    void writeUserFile(const std::filesystem::path& path, std::string_view data) override;
     std::vector<std::string> listDirectory(const std::filesystem::path& path) override;
     std::unique_ptr<WritableFile> createExclusive(const std::filesystem::path& path, mode_t mode) override;
     std::unique_ptr<ReadableFile> openForReading(const std::filesystem::path& path) override;

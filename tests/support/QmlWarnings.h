@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -21,10 +22,15 @@ inline QtMessageHandler& previousMessageHandler() {
 // What the QML engine reports about a scene at run time comes with the scene's file as
 // its context, or names the file in the text: a script error (a C++ function called with
 // arguments of the wrong types, a property that is not there), an assignment of the wrong
-// type, a binding loop.
+// type, a binding loop. An object deleted while one of its signal handlers runs (a button
+// whose click handler ends the view it is in) is reported fatally, where the handler's
+// place may be unknown.
 inline bool isQmlProblem(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtDebugMsg || type == QtInfoMsg) {
         return false;
+    }
+    if (message.contains(QStringLiteral("destroyed while one of its QML signal handlers is in progress"))) {
+        return true;
     }
     const char* file = context.file;
     if (file != nullptr) {
@@ -40,6 +46,10 @@ inline bool isQmlProblem(QtMsgType type, const QMessageLogContext& context, cons
 inline void failOnQmlProblem(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (isQmlProblem(type, context, message)) {
         ADD_FAILURE() << "QML reported: " << message.toStdString();
+        if (type == QtFatalMsg) {
+            // Qt aborts next: the failure would never be printed.
+            std::fflush(stdout);
+        }
     }
     if (QtMessageHandler previous = previousMessageHandler()) {
         previous(type, context, message);

@@ -91,6 +91,51 @@ TEST_F(X11WindowListTest, WindowsRunFrontToBackWithTheirOwnersAndDecoratedFrames
     EXPECT_TRUE(find(windows, front.window));
 }
 
+// A window partly over another is hit whole wherever it shows, over the other one too,
+// and the one beneath whole where only it shows: each with the window manager's frame.
+TEST_F(X11WindowListTest, TheHitTestFindsTheFrontWindowsWholeFrameOverAnotherWindow) {
+    const auto back = startPatternWindow({"--geometry", "400x300+100+100", "--color", "ff0000"});
+    const auto front = startPatternWindow({"--geometry", "250x120+400+200", "--color", "00ff00"});
+    // A window manager that keeps the focus where it is may stack a new window below.
+    front.command("raise");
+    const auto windows = listWhen([&](const auto& w) {
+        return find(w, back.window) && find(w, front.window) &&
+               positionOf(w, front.window) < positionOf(w, back.window);
+    });
+    std::vector<ScreenshotRect> rects;
+    for (const ScreenshotWindowCandidate& candidate :
+         collectWindowCandidates(windows, ::getpid(), PanelScreenFrame{0, 0, 1920, 1080})) {
+        rects.push_back(candidate.rect);
+    }
+    const auto wholeFrame = [](const Rect& root) {
+        const PanelScreenFrame frame = desktopFrame(root);
+        return ScreenshotRect{frame.x, frame.y, frame.width, frame.height};
+    };
+    const Rect frontRoot = decoratedFrame(front.window);
+    const ScreenshotRect frontFrame = wholeFrame(frontRoot);
+    const ScreenshotRect backFrame = wholeFrame(decoratedFrame(back.window));
+    ASSERT_LT(frontFrame.minX(), backFrame.maxX()) << "the front window lies partly over the back one";
+    ASSERT_GT(frontFrame.maxX(), backFrame.maxX());
+
+    struct Case {
+        const char* where;
+        Point root;
+        ScreenshotRect hit;
+    };
+    const Case cases[] = {
+        {"the front window over the back one", {450, 250}, frontFrame},
+        {"the front window's title bar over the back one", {450, frontRoot.origin.y + 3}, frontFrame},
+        {"the front window beside the back one", {600, 250}, frontFrame},
+        {"the back window alone", {200, 200}, backFrame},
+    };
+    const ScreenGeometry screen(Rect(0, 0, 1920, 1080));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const Point point = screen.pointerToDesktop(c.root);
+        EXPECT_EQ(ScreenshotWindowHitTest::windowUnderPoint(point.x, point.y, rects), c.hit);
+    }
+}
+
 TEST_F(X11WindowListTest, OwnerIsKnownWithoutTheWindowsPidProperty) {
     const auto pattern = startPatternWindow({"--geometry", "200x200+300+300", "--color", "0000ff", "--no-pid"});
     const auto windows = listWhen([&](const auto& w) { return find(w, pattern.window).has_value(); });

@@ -19,8 +19,7 @@ namespace tavrilune {
 
 namespace {
 
-// If the window manager has not given the overlay the keyboard by then, it takes it,
-// so that Escape always reaches the session.
+// A grab that failed (another client held the keyboard) is tried again after this long.
 constexpr double kKeyboardGrabDelay = 0.15;
 
 // Every child under the point is searched, topmost first, because the window's popup
@@ -67,7 +66,7 @@ protected:
         if (event->type() == QEvent::Expose && !mapped_ && panel_.window_->isExposed()) {
             mapped_ = true;
             if (std::exchange(panel_.keyboardOnMap_, false)) {
-                panel_.grabUnlessFocused();
+                panel_.holdKeyboard();
             }
             if (panel_.mappingObserver_) {
                 panel_.mappingObserver_(panel_.window_->winId());
@@ -112,10 +111,11 @@ QtCaptureOverlayPanel::QtCaptureOverlayPanel(std::shared_ptr<PanelWindowSystem> 
 
 QtCaptureOverlayPanel::~QtCaptureOverlayPanel() {
     dropWindow();
+    // A retired content goes before its engine. The scene graph hands its last textures
+    // to deferred deletion too; after the event loop has ended nothing else would run it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     component_.reset();
     engine_.reset();
-    // The scene graph hands its last textures to deferred deletion; after the event
-    // loop has ended nothing else would run it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -150,6 +150,7 @@ void QtCaptureOverlayPanel::ensureWindow() {
     window_->setPersistentSceneGraph(false);
     window_->setPersistentGraphics(false);
     (void)window_->winId();
+    QObject::connect(window_.get(), &QWindow::activeChanged, window_.get(), [this] { followFocus(); });
     mappingWatch_ = std::make_unique<MappingWatch>(*this);
     window_->installEventFilter(mappingWatch_.get());
     hotKeyWatch_ = std::make_unique<HotKeyWatch>(*this);
@@ -186,16 +187,35 @@ void QtCaptureOverlayPanel::refreshContent() {
     if (!window_ || !component_ || controller_ == nullptr) {
         return;
     }
-    root_.reset();
+    retireRoot();
     root_ = CaptureOverlayContent::create(*component_, *controller_, scheduler_);
     if (!root_) {
         return;
     }
-    root_->setParentItem(window_->contentItem());
-    root_->setSize(window_->size());
-    QObject::connect(window_.get(), &QWindow::widthChanged, root_.get(), [this](int width) { root_->setWidth(width); });
-    QObject::connect(window_.get(), &QWindow::heightChanged, root_.get(),
-                     [this](int height) { root_->setHeight(height); });
+    QQuickItem* root = root_.get();
+    root->setParentItem(window_->contentItem());
+    root->setSize(window_->size());
+    QObject::connect(window_.get(), &QWindow::widthChanged, root, [root](int width) { root->setWidth(width); });
+    QObject::connect(window_.get(), &QWindow::heightChanged, root, [root](int height) { root->setHeight(height); });
+}
+
+// The content is often what asked for its end: the toolbar's cancel button ends the
+// session from inside its own click handler, and a QML object deleted under a running
+// handler takes the program down. It leaves the window at once, hidden so that it no
+// longer reports to the controller, and is deleted once the event loop is back, or at
+// once should the controller go first: its bindings would read a controller no longer
+// there.
+void QtCaptureOverlayPanel::retireRoot() {
+    if (!root_) {
+        return;
+    }
+    QQuickItem* root = root_.release();
+    root->setVisible(false);
+    root->setParentItem(nullptr);
+    if (controller_ != nullptr) {
+        QObject::connect(controller_, &QObject::destroyed, root, [root] { delete root; });
+    }
+    root->deleteLater();
 }
 
 void QtCaptureOverlayPanel::open(const PanelScreen& screen) {
@@ -209,36 +229,69 @@ void QtCaptureOverlayPanel::open(const PanelScreen& screen) {
     window_->setGeometry(geometry);
     refreshContent();
     clickThrough_ = false;
+    keyboardLent_ = false;
     windowSystem_->prepareDrawer(window_->winId());
     windowSystem_->bypassCompositor(window_->winId());
     window_->showFullScreen();
     window_->raise();
     activate();
+    holdKeyboard();
 }
 
 void QtCaptureOverlayPanel::activate() {
     if (!windowSystem_->activate(window_->winId())) {
         window_->requestActivate();
     }
-    keyboardCheck_ = scheduler_->schedule(kKeyboardGrabDelay, [this] { grabUnlessFocused(); });
+    // A grab another client held a moment ago is tried again.
+    keyboardCheck_ = scheduler_->schedule(kKeyboardGrabDelay, [this] { holdKeyboard(); });
 }
 
-void QtCaptureOverlayPanel::grabUnlessFocused() {
-    if (window_ && window_->isVisible() && !clickThrough_ && !window_->isActive() && !grabbing_) {
-        grabbing_ = window_->setKeyboardGrabEnabled(true);
+// While a session shows, the overlay holds the keyboard in a grab of its own: a window
+// that maps meanwhile (another program's dialog) may take the focus, but no key reaches it
+// or any window beneath the frozen screen. The grab is let go while the window is
+// click-through or lowered under a dialog of ours, and while another window of the
+// session takes the typing.
+void QtCaptureOverlayPanel::holdKeyboard() {
+    if (!window_ || !window_->isVisible() || clickThrough_ || lowered_ || keyboardLent_ || grabbing_) {
+        return;
     }
+    if (!window_->isExposed()) {
+        // A grab needs the window mapped.
+        keyboardOnMap_ = true;
+        return;
+    }
+    grabbing_ = window_->setKeyboardGrabEnabled(true);
+}
+
+void QtCaptureOverlayPanel::letGoOfKeyboard() {
+    keyboardCheck_.reset();
+    keyboardOnMap_ = false;
+    if (window_ && std::exchange(grabbing_, false)) {
+        (void)window_->setKeyboardGrabEnabled(false);
+    }
+}
+
+// The focus went to another program's window (Qt names no focus window then; one of our
+// own windows, such as the record settings panel or a pin, is left alone): the overlay
+// asks for it back, so that its text fields keep the typing and the window manager keeps
+// it in front. The grab has kept every key meanwhile.
+void QtCaptureOverlayPanel::followFocus() {
+    if (!window_ || window_->isActive() || QGuiApplication::focusWindow() != nullptr || !window_->isVisible() ||
+        clickThrough_ || lowered_ || keyboardLent_) {
+        return;
+    }
+    activate();
+    holdKeyboard();
 }
 
 void QtCaptureOverlayPanel::close() {
-    keyboardCheck_.reset();
-    keyboardOnMap_ = false;
+    letGoOfKeyboard();
+    keyboardLent_ = false;
     if (!window_) {
         return;
     }
-    (void)window_->setKeyboardGrabEnabled(false);
-    grabbing_ = false;
-    // The content goes first, so that the frozen screen's texture goes with it.
-    root_.reset();
+    // The content leaves first, so that the frozen screen's texture goes with the scene.
+    retireRoot();
     window_->hide();
     window_->releaseResources();
 }
@@ -246,10 +299,7 @@ void QtCaptureOverlayPanel::close() {
 void QtCaptureOverlayPanel::setClickThrough(bool clickThrough) {
     clickThrough_ = clickThrough;
     if (clickThrough && window_) {
-        keyboardCheck_.reset();
-        keyboardOnMap_ = false;
-        (void)window_->setKeyboardGrabEnabled(false);
-        grabbing_ = false;
+        letGoOfKeyboard();
         window_->hide();
     }
 }
@@ -264,20 +314,19 @@ void QtCaptureOverlayPanel::restore() {
         return;
     }
     clickThrough_ = false;
-    keyboardOnMap_ = !window_->isExposed();
     window_->showFullScreen();
     window_->raise();
     activate();
-    grabUnlessFocused();
+    holdKeyboard();
 }
 
 void QtCaptureOverlayPanel::setRaisedLevel(bool raised) {
+    lowered_ = !raised;
     if (!window_) {
         return;
     }
-    if (!raised) {
-        (void)window_->setKeyboardGrabEnabled(false);
-        grabbing_ = false;
+    if (lowered_) {
+        letGoOfKeyboard();
     }
     window_->setFlag(Qt::WindowStaysOnTopHint, raised);
     if (window_->isVisible()) {
@@ -286,20 +335,19 @@ void QtCaptureOverlayPanel::setRaisedLevel(bool raised) {
 }
 
 bool QtCaptureOverlayPanel::suspendKeyboardGrab() {
-    keyboardCheck_.reset();
-    if (!window_ || !std::exchange(grabbing_, false)) {
-        return false;
-    }
-    (void)window_->setKeyboardGrabEnabled(false);
-    return true;
+    keyboardLent_ = true;
+    const bool grabbed = grabbing_;
+    letGoOfKeyboard();
+    return grabbed;
 }
 
 void QtCaptureOverlayPanel::takeKeyboard() {
+    keyboardLent_ = false;
     if (!window_ || !window_->isVisible() || clickThrough_) {
         return;
     }
     activate();
-    grabUnlessFocused();
+    holdKeyboard();
 }
 
 QWindow* QtCaptureOverlayPanel::dialogParent() const { return window_.get(); }
@@ -335,6 +383,29 @@ bool QtCaptureOverlayPanel::isOverTextInput(PanelPoint point) const {
     }
     const QRect frame = QtDesktopSpace::windowSystemRect({point.x, point.y, 0, 0});
     return takesPointer(*window_, window_->mapFromGlobal(frame.topLeft()));
+}
+
+// A popup is a plain object of the item that declares it, so it is found among the
+// content's objects rather than its items.
+std::vector<QObject*> QtCaptureOverlayPanel::openPopups() const {
+    std::vector<QObject*> open;
+    if (!root_) {
+        return open;
+    }
+    for (QObject* object : root_->findChildren<QObject*>()) {
+        if (object->inherits("QQuickPopup") && object->property("visible").toBool()) {
+            open.push_back(object);
+        }
+    }
+    return open;
+}
+
+bool QtCaptureOverlayPanel::hasOpenPopup() const { return !openPopups().empty(); }
+
+void QtCaptureOverlayPanel::closePopups() {
+    for (QObject* popup : openPopups()) {
+        QMetaObject::invokeMethod(popup, "close");
+    }
 }
 
 bool QtCaptureOverlayPanel::takesPointer(const QQuickWindow& window, QPointF point) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QPointF>
 #include <QPointer>
@@ -65,6 +66,8 @@ public:
     void setPointerFilter(QObject* filter) override;
     bool accepts(const QObject* target) const override;
     bool isOverTextInput(PanelPoint point) const override;
+    bool hasOpenPopup() const override;
+    void closePopups() override;
     bool performStandardEdit(StandardEditKeys::Action action) override;
 
     QQuickWindow* window() const { return window_.get(); }
@@ -78,9 +81,15 @@ private:
     void releaseWindow();
     // The window, its content and the watches on it go.
     void dropWindow();
+    // Takes the content off the window now and deletes it later.
+    void retireRoot();
     void activate();
-    // Takes a grab of the keyboard when the shown window does not hold the focus.
-    void grabUnlessFocused();
+    // Takes a grab of the keyboard while the session shows on the window.
+    void holdKeyboard();
+    void letGoOfKeyboard();
+    // Asks for the focus back when another program's window took it.
+    void followFocus();
+    std::vector<QObject*> openPopups() const;
 
     std::shared_ptr<PanelWindowSystem> windowSystem_;
     std::shared_ptr<Scheduler> scheduler_;
@@ -94,6 +103,10 @@ private:
     bool clickThrough_ = false;
     // The window holds the keyboard by a grab of its own.
     bool grabbing_ = false;
+    // Lowered under a dialog of the session, which takes the keyboard.
+    bool lowered_ = false;
+    // Another window of the session takes the typing until the keyboard is taken back.
+    bool keyboardLent_ = false;
     // The keyboard is taken as soon as the window is next mapped.
     bool keyboardOnMap_ = false;
     MappingObserver mappingObserver_;

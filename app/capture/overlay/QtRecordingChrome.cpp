@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlComponent>
@@ -121,7 +122,10 @@ QtRecordingChrome::QtRecordingChrome(std::shared_ptr<PanelWindowSystem> windowSy
                                      std::shared_ptr<GlobalHotKeyBackend> hudKeys)
     : windowSystem_(std::move(windowSystem)), sync_(std::move(sync)), hudKeys_(std::move(hudKeys)) {}
 
-QtRecordingChrome::~QtRecordingChrome() = default;
+QtRecordingChrome::~QtRecordingChrome() {
+    // Windows taken down go before the engine of their content.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 QQmlComponent& QtRecordingChrome::component(std::unique_ptr<QQmlComponent>& slot, const char* file) {
     if (!engine_) {
@@ -290,6 +294,13 @@ double QtRecordingChrome::recordSettingsContentHeight(double width) {
         polishTree(*content);
     }
     return content->implicitHeight();
+}
+
+void QtRecordingChrome::takeDown(std::unique_ptr<QWindow> window) {
+    if (window) {
+        window->hide();
+        window.release()->deleteLater();
+    }
 }
 
 void QtRecordingChrome::sync() {

@@ -47,6 +47,7 @@ public:
                                            int value) override;
     std::unique_ptr<QWindow> showRecordSettings(const ScreenshotRect& frame, QWindow* overlay) override;
     double recordSettingsContentHeight(double width) override;
+    void takeDown(std::unique_ptr<QWindow> window) override;
     void sync() override;
 
 private:

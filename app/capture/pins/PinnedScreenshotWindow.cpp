@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include <QBitmap>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -44,6 +45,32 @@ QColor accent(double opacity = 1) {
 }
 
 int devicePixels(double logical, double ratio) { return static_cast<int>(std::lround(logical * ratio)); }
+
+bool hasClearPixel(const QImage& image) {
+    if (!image.hasAlphaChannel()) {
+        return false;
+    }
+    const bool readable =
+        image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage argb = readable ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(row[x]) < 255) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Where the picture drawn over `target` shows: its pixels at least half opaque. Without
+// a compositing manager a clear pixel of the window would show black, so the window is
+// cut to this.
+QRegion pictureShape(const QImage& image, const QRect& target) {
+    const QImage scaled = image.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return QRegion(QBitmap::fromImage(scaled.createAlphaMask())).translated(target.topLeft());
+}
 
 // The board's handle on one window. Releasing it hides the window at once and deletes it
 // from the event loop, so that a window whose own callback released it is still there
@@ -139,7 +166,8 @@ void PinCloseButton::paintEvent(QPaintEvent*) {
 PinnedScreenshotWindow::PinnedScreenshotWindow(PinWindow::Content content, Services services)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       services_(std::move(services)),
-      image_(std::move(content.image)) {
+      image_(std::move(content.image)),
+      hasClearPixels_(hasClearPixel(image_)) {
     const Policy::PinSize base = Policy::displaySize(content.contentSize.width(), content.contentSize.height());
     baseContentSize_ = QSizeF(base.width, base.height);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -360,6 +388,8 @@ void PinnedScreenshotWindow::layoutContent() {
     compositing_ = services_.windowSystem->hasCompositingManager();
     if (compositing_) {
         clearMask();
+    } else if (hasClearPixels_) {
+        setMask(pictureShape(image_, image.toAlignedRect()));
     } else {
         setMask(image.toAlignedRect());
     }

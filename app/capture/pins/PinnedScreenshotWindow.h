@@ -127,6 +127,9 @@ private:
     bool emphasized_ = false;
     bool elevated_ = false;
     bool compositing_ = true;
+    // Some pixel of the picture is clear (rounded corners, a clear background): without a
+    // compositing manager the window is cut to the picture's shape.
+    bool hasClearPixels_ = false;
     std::optional<DragStart> dragStart_;
     PinCloseButton* closeButton_ = nullptr;
     // Resting and elevated, each for the window's size when it was last drawn.

@@ -35,6 +35,9 @@ std::optional<Decision> openElement(const KeyEvent& event, const State& state) {
     if (state.showRecordPopover) {
         return isEscape(event) ? take(Command::closeRecordPopover) : kPass;
     }
+    if (state.hasOpenPopup) {
+        return isEscape(event) ? take(Command::closePopup) : kPass;
+    }
     if (state.isPickingColor) {
         if (isEscape(event) && !event.isFlagsChanged) {
             return take(Command::stopColorPicker);

@@ -8,8 +8,9 @@
 
 // Which key does what during a capture session, decided from the event and a reading of
 // the session alone, so that every precedence can be checked without windows. The
-// innermost open element takes its keys first: the recording popover, the colour picker,
-// the text box, text recognition, a region restore, and only then the session.
+// innermost open element takes its keys first: the recording popover, a popup of the
+// overlay (the colour wheel), the colour picker, the text box, text recognition, a region
+// restore, and only then the session.
 namespace tavrilune::CaptureKeyCommands {
 
 // The window whose key status the capture keys need.
@@ -21,6 +22,7 @@ enum class Command {
     // A modifier changed while a line is drawn: the line snaps again.
     refreshLineDrag,
     closeRecordPopover,
+    closePopup,
     stopColorPicker,
     cyclePickedColorFormat,
     commitTextDraft,
@@ -45,6 +47,8 @@ enum class Command {
 struct State {
     CaptureInteractionState phase = CaptureInteractionState::idle;
     bool showRecordPopover = false;
+    // A popup floats over the overlay's content: the colour wheel.
+    bool hasOpenPopup = false;
     // Whether a scrolling session or the annotating session saved before one exists.
     bool hasScrollingSessionOrBackup = false;
     // A recording's HUD is up: it holds the keyboard while the recording is exported.

@@ -13,7 +13,7 @@ namespace tavrilune {
 // overlay is away: the HUD, the frame ring and the countdown, the record settings panel
 // before a recording starts, and a scrolling capture's stitch preview. Frames are in
 // desktop points. Every window comes back shown; the controller owns it
-// and closes it by dropping it. Main thread only.
+// and closes it by handing it to `takeDown`. Main thread only.
 class RecordingChrome {
 public:
     virtual ~RecordingChrome() = default;
@@ -41,6 +41,10 @@ public:
     virtual std::unique_ptr<QWindow> showRecordSettings(const ScreenshotRect& frame, QWindow* overlay) = 0;
     // How high the record settings content lays out at `width` for the controller's state.
     virtual double recordSettingsContentHeight(double width) = 0;
+    // Takes a window this made off the screen at once and lets it go once the event loop
+    // is back: a control of that very window may be the one ending it (a QML object
+    // deleted under its own running handler takes the program down).
+    virtual void takeDown(std::unique_ptr<QWindow> window) = 0;
     // Returns once the window system has carried out every request made so far, so that
     // a window taken down is off the screen.
     virtual void sync() = 0;

@@ -266,11 +266,7 @@ void ScreenshotCaptureController::tearDownSession() {
     }
     for (std::unique_ptr<QWindow>* slot :
          {&chrome_.recordCountdownPanel, &chrome_.recordFramePanel, &chrome_.recordHUDPanel}) {
-        if (*slot) {
-            (*slot)->hide();
-            (*slot)->close();
-            slot->reset();
-        }
+        takeDown(*slot);
     }
     chrome_.recordCountdownHosting.reset();
     chrome_.recordHUDHostingView.reset();

@@ -370,6 +370,9 @@ public:
     void clearPreScrollSnapshot();
     void hideRecordSettingsPanel();
     void hideScrollPreviewPanel();
+    // Takes a chrome window off the screen; its deletion waits for the event loop, since
+    // one of its own controls may be what ended it.
+    void takeDown(std::unique_ptr<QWindow>& panel);
     void cancelAutoZoomPrerender();
     void refreshOverlayContent();
 

@@ -31,15 +31,19 @@ ScreenshotRect visibleBounds(const ScreenshotRect& screenFrame, const std::vecto
     return mainScreen ? rectOf(mainScreen->visibleFrame) : screenFrame;
 }
 
-void takeDown(std::unique_ptr<QWindow>& panel) {
-    if (panel) {
-        panel->hide();
-        panel->close();
-        panel.reset();
-    }
-}
-
 } // namespace
+
+void ScreenshotCaptureController::takeDown(std::unique_ptr<QWindow>& panel) {
+    if (!panel) {
+        return;
+    }
+    if (deps_.recordingChrome) {
+        deps_.recordingChrome->takeDown(std::move(panel));
+        return;
+    }
+    panel->hide();
+    panel.reset();
+}
 
 void ScreenshotCaptureController::leaveClickThroughScrollingChrome(bool restoreAnnotating) {
     takeDown(chrome_.recordFramePanel);

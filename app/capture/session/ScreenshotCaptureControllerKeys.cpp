@@ -19,6 +19,7 @@ CaptureKeyCommands::State ScreenshotCaptureController::keyState(const QObject* t
     CaptureKeyCommands::State keys;
     keys.phase = phase_;
     keys.showRecordPopover = recording_->popoverShown();
+    keys.hasOpenPopup = panelOpen_ && deps_.panel->hasOpenPopup();
     keys.hasScrollingSessionOrBackup = scrollingSession_ != nullptr || preScrollScreenImage_.has_value();
     keys.hasRecordHUD = chrome_.recordHUDPanel != nullptr;
     keys.hasActiveSavePanel = hasActiveSavePanel();
@@ -87,6 +88,7 @@ void ScreenshotCaptureController::performKeyCommand(Command command) {
         recording_->setPopoverShown(false);
         hideRecordSettingsPanel();
         return;
+    case Command::closePopup: deps_.panel->closePopups(); return;
     case Command::commitTextDraft: (void)document_->commitTextDraft(); return;
     case Command::discardTextDraft: document_->setTextDraft(std::nullopt); return;
     case Command::undo: document_->undo(); return;

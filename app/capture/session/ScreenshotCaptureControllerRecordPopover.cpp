@@ -61,9 +61,7 @@ void ScreenshotCaptureController::hideRecordSettingsPanel() {
     if (!chrome_.recordSettingsPanel) {
         return;
     }
-    chrome_.recordSettingsPanel->hide();
-    chrome_.recordSettingsPanel->close();
-    chrome_.recordSettingsPanel.reset();
+    takeDown(chrome_.recordSettingsPanel);
     // The window manager gives the keyboard of a closed window to a window of its
     // choosing, often the one beneath the frozen screen: the overlay takes it back while
     // it is on the screen.

@@ -311,7 +311,7 @@ void ScreenshotCaptureController::enterClickThroughRecordingChrome(const Screens
 }
 
 void ScreenshotCaptureController::showRecordRegionFrame(const ScreenshotRect& selection) {
-    chrome_.recordFramePanel.reset();
+    takeDown(chrome_.recordFramePanel);
     if (!deps_.recordingChrome) {
         return;
     }
@@ -322,7 +322,7 @@ void ScreenshotCaptureController::showRecordRegionFrame(const ScreenshotRect& se
 }
 
 void ScreenshotCaptureController::showRecordHUDPanel() {
-    chrome_.recordHUDPanel.reset();
+    takeDown(chrome_.recordHUDPanel);
     chrome_.recordHUDHostingView.reset();
     if (!deps_.recordingChrome || !selection_->rect()) {
         return;
@@ -350,9 +350,7 @@ void ScreenshotCaptureController::takeDownCountdownPanel() {
     if (!chrome_.recordCountdownPanel) {
         return;
     }
-    chrome_.recordCountdownPanel->hide();
-    chrome_.recordCountdownPanel->close();
-    chrome_.recordCountdownPanel.reset();
+    takeDown(chrome_.recordCountdownPanel);
     if (deps_.recordingChrome) {
         deps_.recordingChrome->sync();
     }

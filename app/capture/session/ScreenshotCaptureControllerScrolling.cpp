@@ -405,11 +405,7 @@ void ScreenshotCaptureController::enterClickThroughScrollingChrome(const Screens
 }
 
 void ScreenshotCaptureController::showScrollingHUDPanel() {
-    if (chrome_.recordHUDPanel) {
-        chrome_.recordHUDPanel->hide();
-        chrome_.recordHUDPanel->close();
-    }
-    chrome_.recordHUDPanel.reset();
+    takeDown(chrome_.recordHUDPanel);
     chrome_.recordHUDHostingView.reset();
     releaseChromeKeys();
     if (!selection_->rect()) {

@@ -31,7 +31,6 @@ constexpr const char* kPinRefusedText = "贴图数量或内存预算已达上限
 constexpr const char* kSaveFailedPrefix = "保存失败：";
 constexpr const char* kNothingRenderedSaveText = "保存失败：无法生成图片，文件未写入。";
 constexpr const char* kSaveDialogTitle = "将截图保存为 PNG";
-constexpr mode_t kSavedFileMode = 0600;
 
 // The middle of a rectangle whatever the signs of its sides.
 PanelPoint rectCentre(const ScreenshotRect& rect) {
@@ -301,8 +300,7 @@ void ScreenshotExport::answerSaveDialog(std::uint64_t dialog, bool lowered, cons
                 return {};
             }
             try {
-                files->writeAtomically(path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()),
-                                       kSavedFileMode);
+                files->writeUserFile(path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
             } catch (const FileSystemError& error) {
                 return {kSaveFailedPrefix + fileErrorText(error.errorNumber())};
             } catch (const std::exception& error) {

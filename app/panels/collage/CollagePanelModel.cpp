@@ -26,7 +26,6 @@ constexpr std::string_view kClipboardWriteFailed = "无法写入系统剪贴板"
 constexpr std::string_view kExportTitle = "导出拼图";
 constexpr std::string_view kExportedPrefix = "已导出 ";
 constexpr std::string_view kExportFailedPrefix = "导出失败：";
-constexpr mode_t kExportMode = 0600;
 
 void logFailure(std::string_view message) {
     DiagnosticLogger::log(DiagnosticLogLevel::warn, DiagnosticLogCategory::panel, message);
@@ -297,8 +296,7 @@ void CollagePanelModel::exportCollage() {
 QCoro::Task<> CollagePanelModel::writeExport(std::filesystem::path path, PNGBytes png) {
     const QPointer<CollagePanelModel> self(this);
     std::function<void()> job = [files = dependencies_.fileSystem, path, png = std::move(png)] {
-        files->writeAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
-                               kExportMode);
+        files->writeUserFile(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
     };
     auto writing = awaitDetached<void>(dependencies_.runDetached, dependencies_.mainExecutor, std::move(job));
     const PersistenceResult<void> written = co_await writing;

@@ -19,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr mode_t exportedFileMode = 0600;
-
 FeedbackLook lookOf(QRCodeListFeedback feedback) {
     switch (feedback) {
     case QRCodeListFeedback::qrDeleted: return {"qrDeleted", "二维码已删除", "trash.fill", "danger", "撤销"};
@@ -198,7 +196,7 @@ void QRCodeListModel::finishExport(const QRCodeRecord& code, const std::optional
         return;
     }
     try {
-        fileSystem_->writeAtomically(*target, *png, exportedFileMode);
+        fileSystem_->writeUserFile(*target, *png);
     } catch (const FileSystemError& error) {
         logWarning(std::string("qr export failed: ") + error.what());
         showFeedback(QRCodeListFeedback::exportFailed);

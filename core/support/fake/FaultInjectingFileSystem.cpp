@@ -76,6 +76,11 @@ void FaultInjectingFileSystem::writeAtomically(const fs::path& path, std::string
     inner_.writeAtomically(path, data, mode);
 }
 
+void FaultInjectingFileSystem::writeUserFile(const fs::path& path, std::string_view data) {
+    enter("writeUserFile", path);
+    inner_.writeUserFile(path, data);
+}
+
 std::vector<std::string> FaultInjectingFileSystem::listDirectory(const fs::path& path) {
     enter("listDirectory", path);
     return inner_.listDirectory(path);

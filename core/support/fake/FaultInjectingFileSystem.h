@@ -36,6 +36,7 @@ public:
     void remove(const std::filesystem::path& path) override;
     std::string readFile(const std::filesystem::path& path) override;
     void writeAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode) override;
+    void writeUserFile(const std::filesystem::path& path, std::string_view data) override;
     std::vector<std::string> listDirectory(const std::filesystem::path& path) override;
     std::unique_ptr<WritableFile> createExclusive(const std::filesystem::path& path, mode_t mode) override;
     std::unique_ptr<ReadableFile> openForReading(const std::filesystem::path& path) override;

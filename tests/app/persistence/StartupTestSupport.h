@@ -91,6 +91,10 @@ public:
         check("writeAtomically", path);
         inner_.writeAtomically(path, data, mode);
     }
+    void writeUserFile(const std::filesystem::path& path, std::string_view data) override {
+        check("writeUserFile", path);
+        inner_.writeUserFile(path, data);
+    }
     std::vector<std::string> listDirectory(const std::filesystem::path& path) override {
         check("listDirectory", path);
         return inner_.listDirectory(path);

@@ -214,6 +214,10 @@ public:
         inner_.writeAtomically(path, data, mode);
         written_.push_back(path);
     }
+    void writeUserFile(const std::filesystem::path& path, std::string_view data) override {
+        inner_.writeUserFile(path, data);
+        written_.push_back(path);
+    }
     std::vector<std::string> listDirectory(const std::filesystem::path& path) override {
         return inner_.listDirectory(path);
     }

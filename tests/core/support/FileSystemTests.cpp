@@ -17,11 +17,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/UmaskScope.h"
+
 namespace tavrilune {
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
+using testing::UmaskScope;
 
 class FileSystemTest : public ::testing::Test {
 protected:
@@ -65,17 +68,6 @@ protected:
     PosixFileSystem files_;
 };
 
-class UmaskScope {
-public:
-    explicit UmaskScope(mode_t mask) : previous_(::umask(mask)) {}
-    ~UmaskScope() { ::umask(previous_); }
-    UmaskScope(const UmaskScope&) = delete;
-    UmaskScope& operator=(const UmaskScope&) = delete;
-
-private:
-    mode_t previous_;
-};
-
 TEST_F(FileSystemTest, CreatedFilesAndFoldersHaveExactlyTheirModeWhateverTheUmask) {
     for (const mode_t mask : {0000, 0022, 0077, 0277, 0777}) {
         SCOPED_TRACE(mask);
@@ -95,6 +87,25 @@ TEST_F(FileSystemTest, CreatedFilesAndFoldersHaveExactlyTheirModeWhateverTheUmas
         files_.createExclusive(top / "streamed", 0600)->close();
         EXPECT_EQ(modeOf(top / "streamed"), 0600u);
     }
+}
+
+// A file the user saves is the user's: the umask says who else may read it.
+TEST_F(FileSystemTest, AUserFileTakesItsModeFromTheUmaskAndReplacesAtomically) {
+    for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{0022, 0644}, {0077, 0600}, {0002, 0664}}) {
+        SCOPED_TRACE(mask);
+        const UmaskScope scope(mask);
+        const fs::path file = root_ / ("picture" + std::to_string(mask) + ".png");
+        files_.writeAtomically(file, "old", 0600);
+        files_.writeUserFile(file, "new");
+        EXPECT_EQ(files_.readFile(file), "new");
+        EXPECT_EQ(modeOf(file), mode);
+    }
+    FaultInjectingFileSystem faulty(files_);
+    faulty.failCall("writeUserFile", 1, ENOSPC);
+    EXPECT_EQ(errnoOf([&] { faulty.writeUserFile(root_ / "picture18.png", "lost"); }), ENOSPC);
+    EXPECT_EQ(files_.readFile(root_ / "picture18.png"), "new");
+    EXPECT_EQ(errnoOf([&] { files_.writeUserFile(root_ / "missing" / "picture.png", "x"); }), ENOENT);
+    EXPECT_EQ(files_.listDirectory(root_).size(), 3u) << "no temporary file stays";
 }
 
 TEST_F(FileSystemTest, CreateDirectoriesKeepsExistingFoldersAndRefusesAFileInTheWay) {

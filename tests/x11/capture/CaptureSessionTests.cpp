@@ -19,6 +19,7 @@
 #include "app/platform/linux/XcbGlobalHotKeyBackend.h"
 #include "tests/support/ClipboardRecordFixture.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/UmaskScope.h"
 #include "tests/x11/CaptureSessionSupport.h"
 #include "tests/x11/DeliveredEvents.h"
 #include "tests/x11/RootPattern.h"
@@ -172,7 +173,8 @@ TEST(X11CaptureSession, TheRightShiftSnapsALineWhileItIsHeld) {
 
 // The dialog is a window of its own beside the overlay: nothing modal, which the overlay's
 // event routing would take for a reason to drop every event.
-TEST(X11CaptureSession, SavingAsksForAPathInADialogBesideTheOverlayAndWritesAPrivatePNG) {
+TEST(X11CaptureSession, SavingAsksForAPathInADialogBesideTheOverlayAndWritesAPNGAsTheUmaskAllows) {
+    const UmaskScope umask(022);
     TemporaryFolder folder;
     const RootPattern pattern(7);
     ASSERT_TRUE(pattern.paint(folder.path()));
@@ -208,7 +210,7 @@ TEST(X11CaptureSession, SavingAsksForAPathInADialogBesideTheOverlayAndWritesAPri
     EXPECT_TRUE(overlay.flags().testFlag(Qt::WindowStaysOnTopHint));
     struct stat info {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
     EXPECT_TRUE(pattern.shownIn(QImage(QString::fromStdString(target.string())), QRect(100, 100, 300, 200)));
 }
 
@@ -274,21 +276,39 @@ QQuickItem* itemNamed(QQuickItem* item, const QString& name) {
     return nullptr;
 }
 
-TEST(X11CaptureSession, PressesOnTheToolbarAndTheColourWheelStayTheirs) {
+// The middle of a drawn item of the window, in root pixels, once what changed is laid out.
+QPoint middleOfItem(QQuickWindow& window, QQuickItem* within, const char* name) {
+    (void)window.grabWindow();
+    QQuickItem* found = itemNamed(within, QString::fromLatin1(name));
+    EXPECT_TRUE(found) << name;
+    return found ? window.mapToGlobal(found->mapToScene({found->width() / 2, found->height() / 2})).toPoint()
+                 : QPoint();
+}
+
+// The cancel button ends the session from inside its own click handler, which must not
+// delete the button under it; the next session opens as usual.
+TEST(X11CaptureSession, TheToolbarsCancelButtonEndsTheSessionAndTheNextOneOpens) {
+    RealCaptureSession session;
+    for (int capture = 0; capture < 2; ++capture) {
+        SCOPED_TRACE(capture);
+        session.open();
+        RealCaptureSession::drag({100, 100}, {700, 500});
+        ASSERT_TRUE(processEventsUntil([&] { return isAnnotating(session); }));
+        QQuickWindow& window = *session.panel().window();
+        clickAt(middleOfItem(window, window.contentItem(), "button-cancel"));
+        ASSERT_TRUE(processEventsUntil([&] { return session.controller().phase() == CaptureInteractionState::idle; }));
+        EXPECT_FALSE(window.isVisible());
+    }
+}
+
+TEST(X11CaptureSession, PressesOnTheToolbarAndTheColourWheelStayTheirsAndEscapeClosesTheWheelFirst) {
     RealCaptureSession session;
     session.open();
     RealCaptureSession::drag({100, 100}, {1800, 1000});
     ASSERT_TRUE(processEventsUntil([&] { return isAnnotating(session); }));
     ScreenshotCaptureController& controller = session.controller();
     QQuickWindow& window = *session.panel().window();
-    // The middle of a drawn item, in root pixels, once what changed is laid out.
-    const auto middleOf = [&](QQuickItem* within, const char* name) {
-        (void)window.grabWindow();
-        QQuickItem* found = itemNamed(within, QString::fromLatin1(name));
-        EXPECT_TRUE(found) << name;
-        return found ? window.mapToGlobal(found->mapToScene({found->width() / 2, found->height() / 2})).toPoint()
-                     : QPoint();
-    };
+    const auto middleOf = [&](QQuickItem* within, const char* name) { return middleOfItem(window, within, name); };
 
     clickAt(middleOf(window.contentItem(), "tool-arrow"));
     ASSERT_TRUE(
@@ -309,6 +329,49 @@ TEST(X11CaptureSession, PressesOnTheToolbarAndTheColourWheelStayTheirs) {
     EXPECT_TRUE(controller.document()->annotations().empty()) << "no arrow was drawn under the wheel";
     EXPECT_EQ(controller.document()->draftAnnotation(), std::nullopt);
     EXPECT_TRUE(isAnnotating(session));
+
+    // The innermost element takes Escape: the wheel closes, the capture stays.
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(processEventsUntil([&] { return !session.panel().hasOpenPopup(); }));
+    EXPECT_TRUE(isAnnotating(session));
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::idle; }));
+}
+
+// The windows mapped now named exactly `title`, as xdotool finds them.
+QString visibleWindowNamed(const QString& title) {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^" + title + "$"});
+    search.waitForFinished(10000);
+    return QString::fromUtf8(search.readAllStandardOutput()).section('\n', 0, 0).trimmed();
+}
+
+// Another program's window that maps while the overlay is up may take the focus, as a
+// window manager gives it to a new window, but no key reaches it: the overlay keeps the
+// keyboard, so Escape ends the capture and what is typed meanwhile reaches no one else.
+TEST(X11CaptureSession, AWindowMappedDuringACaptureGetsNoKeyAndEscapeEndsTheCapture) {
+    RealCaptureSession session;
+    session.open();
+    const std::unique_ptr<PeerProcess> field = startClipboardPeer({"--field"});
+    QString window;
+    ASSERT_TRUE(processEventsUntil([&] {
+        window = visibleWindowNamed(QStringLiteral("clipboard_peer field"));
+        return !window.isEmpty();
+    }));
+
+    // Keys as the keyboard sends them, apart from the focus change: a command chained
+    // after one naming a window would send them to that window instead.
+    xdotool({"windowfocus", "--sync", window});
+    xdotool({"type", "q"});
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(processEventsUntil([&] { return session.controller().phase() == CaptureInteractionState::idle; }))
+        << "Escape went elsewhere";
+
+    // The field's first text is the first key it ever had.
+    xdotool({"windowfocus", "--sync", window});
+    xdotool({"type", "z"});
+    EXPECT_TRUE(field->waitForLine(QStringLiteral("text:z"))) << field->lines().join('\n').toStdString();
+    EXPECT_FALSE(field->hasLine(QStringLiteral("text:q")));
 }
 
 } // namespace

@@ -87,6 +87,7 @@ public:
         return kept(settings, chrome_->showRecordSettings(frame, overlay));
     }
     double recordSettingsContentHeight(double width) override { return chrome_->recordSettingsContentHeight(width); }
+    void takeDown(std::unique_ptr<QWindow> window) override { chrome_->takeDown(std::move(window)); }
     void sync() override { chrome_->sync(); }
 
 private:

@@ -53,6 +53,7 @@ using testing::commandOutput;
 using ::testing::HasSubstr;
 using testing::isOneColour;
 using testing::processEventsUntil;
+using testing::query;
 using testing::RunningProgram;
 using testing::startCapture;
 using testing::startClipboardPeer;
@@ -63,34 +64,6 @@ using testing::WindowGeometry;
 
 [[maybe_unused]] ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(std::make_unique<testing::ProgramApplicationEnvironment>().release());
-
-// Reads the database without writing it, as another process beside the running program.
-std::vector<std::vector<std::optional<std::string>>> query(const fs::path& database, const std::string& sql) {
-    std::vector<std::vector<std::optional<std::string>>> rows;
-    sqlite3* connection = nullptr;
-    if (sqlite3_open_v2(database.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(connection);
-        return rows;
-    }
-    sqlite3_busy_timeout(connection, 2000);
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            std::vector<std::optional<std::string>> row;
-            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
-                row.push_back(bytes == nullptr
-                                  ? std::nullopt
-                                  : std::optional<std::string>(std::string(
-                                        bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))));
-            }
-            rows.push_back(std::move(row));
-        }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(connection);
-    return rows;
-}
 
 std::optional<AppSettings> storedSettings(const fs::path& database) {
     const auto rows = query(database, "SELECT payload FROM settings WHERE id = 1");

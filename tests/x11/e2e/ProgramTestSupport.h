@@ -1,9 +1,14 @@
 #pragma once
 
+#include <sqlite3.h>
+
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -34,6 +39,35 @@ private:
     char* arguments_[2] = {name_, nullptr};
     std::unique_ptr<QGuiApplication> application_;
 };
+
+// Reads the database without writing it, as another process beside the running program.
+inline std::vector<std::vector<std::optional<std::string>>> query(const std::filesystem::path& database,
+                                                                  const std::string& sql) {
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    sqlite3* connection = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(connection);
+        return rows;
+    }
+    sqlite3_busy_timeout(connection, 2000);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            std::vector<std::optional<std::string>> row;
+            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+                row.push_back(bytes == nullptr
+                                  ? std::nullopt
+                                  : std::optional<std::string>(std::string(
+                                        bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))));
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(connection);
+    return rows;
+}
 
 inline QString commandOutput(const QString& program, const QStringList& arguments) {
     QProcess process;

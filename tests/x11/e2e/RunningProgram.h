@@ -90,9 +90,18 @@ public:
         return lines_;
     }
 
+    // Writes one request line to the program's standard input.
+    void request(const QString& line) {
+        process_.write((line + '\n').toUtf8());
+        process_.waitForBytesWritten(10000);
+    }
+
+    bool isRunning() const { return process_.state() == QProcess::Running; }
     void signal(int number) { ::kill(static_cast<pid_t>(process_.processId()), number); }
     qint64 processId() const { return process_.processId(); }
-    bool waitForExit() { return process_.waitForFinished(10000); }
+    // A guard only: a sanitized program that has run many captures takes seconds to
+    // tear down and check its heap on a busy machine.
+    bool waitForExit() { return process_.waitForFinished(30000); }
     bool exitedNormally() const { return process_.exitStatus() == QProcess::NormalExit; }
     int exitCode() const { return process_.exitCode(); }
     std::string standardError() { return process_.readAllStandardError().toStdString(); }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QMenu>
+#include <QPainter>
 #include <QProcess>
 
 #include <gmock/gmock.h>
@@ -192,6 +193,34 @@ TEST_F(PinnedScreenshotX11Test, APinShowsItsPictureInAClearMarginThatClicksGoThr
         return stackedOrder({idOf(first), idOf(second)}) == std::vector<xcb_window_t>{idOf(second), idOf(first)};
     }));
     EXPECT_EQ(beneath.presses, 1);
+}
+
+// Without a compositing manager a clear pixel of a window shows black: a picture with
+// rounded corners is cut to its shape, so that its corners show what lies beneath.
+TEST_F(PinnedScreenshotX11Test, ARoundedPictureShowsTheDesktopInItsCornersWithoutACompositingManager) {
+    WindowBeneath beneath(QRect(200, 200, 600, 400));
+    ASSERT_TRUE(processEventsUntil([&] { return beneath.isExposed(); }));
+    ASSERT_FALSE(windowSystem->hasCompositingManager());
+    const QColor fill(200, 40, 40);
+    QImage rounded(120, 80, QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    {
+        QPainter painter(&rounded);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(0, 0, 120, 80), 24, 24);
+    }
+
+    pinAt(rounded, QSize(120, 80), QPoint(300, 300));
+    ASSERT_TRUE(processEventsUntil([&] { return rootPixels(QRect(300, 300, 120, 80)).pixelColor(60, 40) == fill; }));
+    const QImage shown = rootPixels(QRect(300, 300, 120, 80));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(119, 0), QPoint(0, 79), QPoint(119, 79), QPoint(4, 4)}) {
+        EXPECT_EQ(shown.pixelColor(corner), QColor(Qt::darkGray)) << corner.x() << ", " << corner.y();
+    }
+    // The picture's edges away from the corners are its own.
+    EXPECT_EQ(shown.pixelColor(60, 0), fill);
+    EXPECT_EQ(shown.pixelColor(0, 40), fill);
 }
 
 TEST_F(PinnedScreenshotX11Test, DraggingMovesThePinByThePointersTravel) {

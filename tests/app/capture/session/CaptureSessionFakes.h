@@ -122,6 +122,12 @@ public:
     // Asked where a test says; none: no text field anywhere.
     std::function<bool(PanelPoint)> textInputAt;
     bool isOverTextInput(PanelPoint point) const override { return textInputAt && textInputAt(point); }
+    bool openPopup = false;
+    bool hasOpenPopup() const override { return openPopup; }
+    void closePopups() override {
+        openPopup = false;
+        calls_->push_back("panel.closePopups");
+    }
     bool performStandardEdit(StandardEditKeys::Action) override { return false; }
     // The object that stands for the window: the session's pointer filter sits on it, as
     // the real panel puts it on its window.

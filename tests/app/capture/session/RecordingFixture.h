@@ -159,6 +159,8 @@ public:
         countdowns.emplace_back(frame, value);
         return window ? std::move(window) : made(countdown, "countdown");
     }
+    // Nothing of the fakes runs a handler: they go at once.
+    void takeDown(std::unique_ptr<QWindow> window) override { window.reset(); }
     void sync() override { calls_->push_back("chrome.sync"); }
     std::unique_ptr<QWindow> showRecordSettings(const ScreenshotRect& frame, QWindow*) override {
         calls_->push_back("chrome.settings");

@@ -12,6 +12,7 @@
 #include "core/clipboard/PasteboardTypes.h"
 #include "core/support/Calendar.h"
 #include "tests/app/capture/session/CaptureSessionFixture.h"
+#include "tests/support/UmaskScope.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -272,7 +273,8 @@ TEST(ScreenshotSave, TheDialogStandsFreeAboveTheLoweredOverlayAndASecondSaveWait
     EXPECT_EQ(s.phase(), CaptureInteractionState::annotating);
 }
 
-TEST(ScreenshotSave, TheFileHoldsTheSessionAsItWasWhenTheDialogOpened) {
+TEST(ScreenshotSave, TheFileHoldsTheSessionAsItWasWhenTheDialogOpenedAndFollowsTheUmask) {
+    const UmaskScope umask(022);
     Saving s;
     s.draw(Kind::rectangle, exportedAt(0.1, 0.1), exportedAt(0.5, 0.5));
     s.calls->clear();
@@ -289,7 +291,7 @@ TEST(ScreenshotSave, TheFileHoldsTheSessionAsItWasWhenTheDialogOpened) {
     EXPECT_EQ(saved.pixelColor(80, 180), QColor(Qt::gray)) << "drawn after the dialog opened";
     struct stat info {};
     ASSERT_EQ(::stat(s.target().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_mode & 0777, 0644u) << "a file of the user's, not of the program";
     EXPECT_EQ(s.phase(), CaptureInteractionState::idle);
     EXPECT_EQ(s.settingsUpdates, 1) << "the style, once saved";
 }
@@ -310,7 +312,7 @@ TEST(ScreenshotSave, FailedWritesSayWhyAndKeepTheSession) {
          {std::pair{EACCES, "保存失败：没有写入权限。"}, std::pair{ENOSPC, "保存失败：磁盘空间不足。"}}) {
         SCOPED_TRACE(text);
         Saving s;
-        s.files->failCall("writeAtomically", 1, errorNumber);
+        s.files->failCall("writeUserFile", 1, errorNumber);
         s.dialog().answer(std::optional(s.target()));
         s.settle();
         EXPECT_EQ(s.phase(), CaptureInteractionState::annotating);

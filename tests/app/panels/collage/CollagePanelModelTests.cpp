@@ -14,6 +14,7 @@
 #include "core/clipboard/PasteboardTypes.h"
 #include "tests/app/panels/collage/CollagePanelTestSupport.h"
 #include "tests/app/panels/collage/CollageTestSupport.h"
+#include "tests/support/UmaskScope.h"
 
 namespace tavrilune {
 namespace {
@@ -92,7 +93,8 @@ TEST_F(CollageModelTest, ModelGoingDuringARenderLeavesNothingBehind) {
     EXPECT_TRUE(state->records().empty());
 }
 
-TEST_F(CollageModelTest, ExportAsksForAFileThenWritesTheRenderThere) {
+TEST_F(CollageModelTest, ExportAsksForAFileThenWritesTheRenderThereAsTheUmaskAllows) {
+    const testing::UmaskScope umask(022);
     model->exportCollage();
     ASSERT_EQ(dialogs->saves.size(), 1u);
     const SaveFileRequest& request = dialogs->saves[0].request;
@@ -111,7 +113,7 @@ TEST_F(CollageModelTest, ExportAsksForAFileThenWritesTheRenderThere) {
     EXPECT_EQ(testing::readPNG(std::vector<std::uint8_t>(written.begin(), written.end())).size(), QSize(2160, 2160));
     struct stat info {};
     ASSERT_EQ(::stat(destination.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
     EXPECT_EQ(status(), "已导出 拼图.png");
     EXPECT_TRUE(pasteboard->writes.empty());
 }
@@ -119,7 +121,7 @@ TEST_F(CollageModelTest, ExportAsksForAFileThenWritesTheRenderThere) {
 TEST_F(CollageModelTest, FailedExportKeepsTheOldFileAndSaysWhy) {
     const std::filesystem::path destination = folder.path() / "old.png";
     testing::writeBytes(destination, "old content");
-    faults->failCall("writeAtomically", 1, ENOSPC);
+    faults->failCall("writeUserFile", 1, ENOSPC);
     model->exportCollage();
     dialogs->saves[0].answer(std::optional(destination));
     finishRender();

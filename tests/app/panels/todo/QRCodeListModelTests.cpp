@@ -12,6 +12,7 @@
 #include "core/clipboard/PasteboardTypes.h"
 #include "tests/app/panels/todo/TodoPanelTestSupport.h"
 #include "tests/support/ListChanges.h"
+#include "tests/support/UmaskScope.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -165,7 +166,8 @@ TEST_F(QRCodeListModelTest, ExportProposesTheIdsFirstGroupOverThePanelsWindow) {
     EXPECT_EQ(dialogStates, (std::vector<bool>{true, false}));
 }
 
-TEST_F(QRCodeListModelTest, ExportWritesAnIdenticalPrivateCopyOrNothingAtAll) {
+TEST_F(QRCodeListModelTest, ExportWritesAnIdenticalCopyAsTheUmaskAllowsOrNothingAtAll) {
+    const UmaskScope umask(027);
     makeCodes(1);
     makeList();
     const std::string png = readBytes(state->qrCodes().front().imagePath);
@@ -178,10 +180,10 @@ TEST_F(QRCodeListModelTest, ExportWritesAnIdenticalPrivateCopyOrNothingAtAll) {
     EXPECT_EQ(readBytes(target), png);
     struct stat info {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
 
     const fs::path refused = folder.path() / "导出" / "refused.png";
-    faults->failCall("writeAtomically", 1, ENOSPC);
+    faults->failCall("writeUserFile", 1, ENOSPC);
     list->exportCode(idOf(0));
     dialogs->saves.back().answer(std::optional<fs::path>(refused));
     EXPECT_EQ(message(), "导出失败，请检查目标位置");
