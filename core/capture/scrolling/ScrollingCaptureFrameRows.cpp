@@ -5,9 +5,27 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "core/capture/scrolling/ScrollingCapturePrecondition.h"
 
 namespace tavrilune {
+
+namespace {
+
+// Maps the whole pages of fresh memory in one call: faulting them in one by one as a copy
+// first touches them costs more than the copy itself, several times a frame.
+void prefault(std::uint8_t* data, std::size_t size) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
+    if (end > first) {
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    }
+}
+
+} // namespace
 
 using ScrollingCapturePrecondition::require;
 
@@ -29,9 +47,10 @@ ScrollingCapturePixelBuffer ScrollingCaptureFrameRows::rows(std::int64_t first, 
     require(count >= 1 && first >= 0 && first <= height_ - count, "row range inside the frame");
     const std::int64_t rowBytes = width_ * 4;
     std::vector<std::uint8_t> rgba;
-    // Reserved, not zeroed: every byte is written once, straight from the frame, and a strip
-    // is fresh memory, whose first touch is what copying it costs most.
+    // Reserved, not zeroed, and mapped ahead: every byte is written once, straight from the
+    // frame, and a strip is fresh memory, whose first touch is what copying it costs most.
     rgba.reserve(static_cast<std::size_t>(scrollingCaptureByteCount(width_, count)));
+    prefault(rgba.data(), rgba.capacity());
     for (std::int64_t y = first; y < first + count; ++y) {
         const std::uint8_t* source = bytes_ + y * stride_;
         rgba.insert(rgba.end(), source, source + rowBytes);
