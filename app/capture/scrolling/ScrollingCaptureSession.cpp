@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "app/state/DetachedAwait.h"
-#include "core/capture/scrolling/ScrollingCaptureFrameAligner.h"
 #include "core/capture/scrolling/ScrollingCaptureFrameBuffer.h"
-#include "core/capture/scrolling/ScrollingCaptureOverlap.h"
 #include "core/capture/scrolling/ScrollingCapturePolicy.h"
 #include "core/recording/ScreenCaptureGeometry.h"
 #include "core/support/CancellationError.h"
@@ -27,24 +25,8 @@ constexpr double kUnknownDisplayScale = 2;
 
 namespace Policy = ScrollingCapturePolicy;
 
-// Column j of the narrow buffer is source column ⌊w × j / sw⌋: full height, at most 96 wide.
-std::optional<ScrollingCapturePixelBuffer> registrationBuffer(const RegionFrame& frame) {
-    const std::int64_t width = frame.width;
-    const std::int64_t height = frame.height;
-    const std::int64_t narrow = std::min(width, Policy::featureDownsampleWidth);
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(narrow * height * 4));
-    for (std::int64_t y = 0; y < height; ++y) {
-        const std::uint8_t* source = frame.bytes->data() + y * frame.stride;
-        std::uint8_t* target = rgba.data() + y * narrow * 4;
-        for (std::int64_t j = 0; j < narrow; ++j, target += 4) {
-            const std::uint8_t* pixel = source + std::min(width * j / narrow, width - 1) * 4;
-            target[0] = pixel[2];
-            target[1] = pixel[1];
-            target[2] = pixel[0];
-            target[3] = pixel[3];
-        }
-    }
-    return ScrollingCapturePixelBuffer(narrow, height, std::move(rgba));
+ScrollingCaptureFrameRows rowsOf(const RegionFrame& frame) {
+    return ScrollingCaptureFrameRows::bgra(frame.bytes->data(), frame.stride, frame.width, frame.height);
 }
 
 struct StripReport {
@@ -273,10 +255,8 @@ void ScrollingCaptureSession::State::acceptFrame(const RegionFrame& frame) {
     if (!frame.isWhole()) {
         return;
     }
-    std::optional<ScrollingCapturePixelBuffer> registration = registrationBuffer(frame);
-    if (!registration) {
-        return;
-    }
+    // Made before the lock is taken: a stop waits for the frame in progress, not this.
+    ScrollingCapturePixelBuffer registration = rowsOf(frame).registration(Policy::featureDownsampleWidth);
     FrameReport report;
     {
         std::lock_guard lock(buffer.mutex);
@@ -285,7 +265,7 @@ void ScrollingCaptureSession::State::acceptFrame(const RegionFrame& frame) {
             return;
         }
         taken.lastSampleTime = now;
-        processLocked(frame, std::move(*registration), report);
+        processLocked(frame, std::move(registration), report);
         report.generation = frame.generation;
         report.stripCount = taken.stripCount;
         report.estimatedHeight = taken.estimatedHeight;
@@ -300,30 +280,19 @@ void ScrollingCaptureSession::State::acceptFrame(const RegionFrame& frame) {
 void ScrollingCaptureSession::State::processLocked(const RegionFrame& frame, ScrollingCapturePixelBuffer registration,
                                                    FrameReport& report) {
     ScrollingCaptureFrameBuffer& taken = buffer.fields;
-    const auto candidate =
-        ScrollingCaptureFrameRows::bgra(frame.bytes->data(), frame.stride, frame.width, frame.height);
-    if (!taken.trustedRegistration) {
-        taken.takeFirst(candidate.all(), std::move(registration));
+    const auto result = taken.take(rowsOf(frame), std::move(registration), *services.registrar);
+    if (!result.alignment) {
         report.strip = StripReport{1, taken.estimatedHeight, taken.previewCanvas};
         return;
     }
-    const ScrollingCapturePixelBuffer& trusted = *taken.trustedRegistration;
-    // The row-feature search is the costly fallback (it holds the buffer's lock for most of
-    // a frame's budget): it runs only when registration reaches no decision.
-    const std::optional<ScrollingCaptureAlignment> registered =
-        ScrollingCaptureFrameAligner::alignment(trusted, registration, *services.registrar);
-    const ScrollingCaptureAlignment alignment =
-        registered ? *registered : ScrollingCaptureOverlap::pairwiseAlignment(trusted, registration);
-    switch (alignment.kind()) {
-    case ScrollingCaptureAlignment::Kind::extendDown: {
-        const auto result = taken.commitDown(candidate, trusted, std::move(registration), alignment.novelRows());
-        if (result.committed) {
+    switch (result.alignment->kind()) {
+    case ScrollingCaptureAlignment::Kind::extendDown:
+        if (result.commit.committed) {
             report.strip = StripReport{taken.stripCount, taken.estimatedHeight, taken.previewWithFooter()};
         }
-        report.gapOpened = taken.setCoverageGap(result.coverageGap);
-        report.limit = result.limitReached;
+        report.gapOpened = taken.setCoverageGap(result.commit.coverageGap);
+        report.limit = result.commit.limitReached;
         return;
-    }
     case ScrollingCaptureAlignment::Kind::extendUp: return;
     case ScrollingCaptureAlignment::Kind::identical:
     case ScrollingCaptureAlignment::Kind::contained: report.gapOpened = taken.setCoverageGap(false); return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/capture/scrolling/ScrollingCaptureDiff.h"
+#include "core/capture/scrolling/ScrollingCaptureFrameAligner.h"
 #include "core/capture/scrolling/ScrollingCaptureOverlap.h"
 #include "core/capture/scrolling/ScrollingCaptureStitcher.h"
 
@@ -38,14 +39,95 @@ ScrollingCaptureFrameBuffer ScrollingCaptureFrameBuffer::armed(std::int64_t capt
     return buffer;
 }
 
+ScrollingCaptureFrameBuffer::FrameResult ScrollingCaptureFrameBuffer::take(const ScrollingCaptureFrameRows& frame,
+                                                                           ScrollingCapturePixelBuffer registration,
+                                                                           TranslationalRegistrar& registrar) {
+    if (!trustedRegistration) {
+        takeFirst(frame.all(), std::move(registration));
+        return {std::nullopt, {true, false, false}};
+    }
+    using namespace ScrollingCapturePolicy;
+    const ScrollingCapturePixelBuffer& trusted = *trustedRegistration;
+    if (!trustedFeatures) {
+        trustedFeatures = ScrollingCaptureRowFeatures::make(trusted, featureBandCount);
+    }
+    auto features = ScrollingCaptureRowFeatures::make(registration, featureBandCount);
+    auto proposed = ScrollingCaptureFrameAligner::alignment(trusted, registration, registrar);
+    if (!proposed && trusted.width() == registration.width() && trusted.height() >= 9 && registration.height() >= 9) {
+        proposed = ScrollingCaptureOverlap::alignFeatures(*trustedFeatures, features, trusted.height(),
+                                                          registration.height(), maxRowFeatureError, minNovelFraction,
+                                                          maxNovelFraction, minPeakMargin, minOverlapFraction);
+    }
+    if (!proposed || trusted.height() != registration.height()) {
+        return {ScrollingCaptureAlignment::unmatched(), {}};
+    }
+    const std::int64_t compared = registration.height() - footerRows(trusted, registration);
+    auto [placed, lookAlikes] = ScrollingCaptureOverlap::confirm(*trustedFeatures, features, compared, *proposed);
+    if (!lookAlikes.empty() && !reachedLimit) {
+        placed = ScrollingCaptureOverlap::settle(lookAlikes, compared, *proposed, trustedRowError(frame, compared));
+    }
+    if (placed.kind() != ScrollingCaptureAlignment::Kind::extendDown) {
+        return {placed, {}};
+    }
+    const CommitResult commit = commitDown(frame, trusted, std::move(registration), placed.novelRows());
+    if (commit.committed) {
+        trustedFeatures = std::move(features);
+    }
+    return {placed, commit};
+}
+
 void ScrollingCaptureFrameBuffer::takeFirst(ScrollingCapturePixelBuffer frame,
                                             ScrollingCapturePixelBuffer registration) {
     previewCanvas = preview(frame);
     trustedRegistration = std::move(registration);
+    trustedFeatures.reset();
     estimatedHeight = frame.height();
     trustedParts.clear();
     trustedParts.push_back(std::move(frame));
     stripCount = 1;
+}
+
+std::function<double(std::int64_t, double)> ScrollingCaptureFrameBuffer::trustedRowError(
+    const ScrollingCaptureFrameRows& frame, std::int64_t comparedRows) const {
+    // The trusted frame's rows above its footer are the last rows taken: the canvas's tail.
+    std::vector<const std::uint8_t*> trustedRows(static_cast<std::size_t>(frame.height() - fixedBottomRows));
+    auto row = trustedRows.rbegin();
+    for (auto part = trustedParts.rbegin(); part != trustedParts.rend() && row != trustedRows.rend(); ++part) {
+        for (std::int64_t y = part->height() - 1; y >= 0 && row != trustedRows.rend(); --y, ++row) {
+            *row = part->row(y);
+        }
+    }
+    return [&frame, comparedRows, trustedRows = std::move(trustedRows)](std::int64_t offset, double ceiling) {
+        // Row 0 of the frame on row `offset` of the trusted one.
+        const std::int64_t first = std::max<std::int64_t>(offset, 0);
+        const std::int64_t end = std::min(offset + comparedRows, comparedRows);
+        if (end <= first) {
+            return kUnmeasurable;
+        }
+        const auto channels = static_cast<double>(3 * frame.width() * (end - first));
+        const double most = ceiling * channels;
+        std::int64_t sum = 0;
+        for (std::int64_t y = first; y < end && static_cast<double>(sum) < most; ++y) {
+            const std::uint8_t* trustedRow = trustedRows[static_cast<std::size_t>(y)];
+            if (trustedRow == nullptr) {
+                return kUnmeasurable;
+            }
+            sum += frame.rowDifference(y - offset, trustedRow);
+        }
+        return static_cast<double>(sum) / channels;
+    };
+}
+
+std::int64_t ScrollingCaptureFrameBuffer::footerRows(const ScrollingCapturePixelBuffer& previousRegistration,
+                                                     const ScrollingCapturePixelBuffer& registration) const {
+    if (didEvaluateFixedFooter) {
+        return fixedBottomRows;
+    }
+    const std::int64_t count = ScrollingCaptureDiff::stationaryBottomRowCount(
+        previousRegistration, registration, kFooterMaximumFraction, kFooterRowError, kFooterMinimumRows);
+    const bool cut =
+        count > 0 && count < registration.height() && !trustedParts.empty() && count < trustedParts.front().height();
+    return cut ? count : 0;
 }
 
 void ScrollingCaptureFrameBuffer::evaluateFooter(const ScrollingCaptureFrameRows& candidate,
@@ -59,10 +141,9 @@ void ScrollingCaptureFrameBuffer::evaluateFooter(const ScrollingCaptureFrameRows
         }
         return;
     }
+    const std::int64_t count = footerRows(previousRegistration, registration);
     didEvaluateFixedFooter = true;
-    const std::int64_t count = ScrollingCaptureDiff::stationaryBottomRowCount(
-        previousRegistration, registration, kFooterMaximumFraction, kFooterRowError, kFooterMinimumRows);
-    if (count <= 0 || count >= candidate.height() || trustedParts.empty() || count >= trustedParts.front().height()) {
+    if (count <= 0 || count >= candidate.height()) {
         return;
     }
     fixedBottomRows = count;
@@ -97,6 +178,7 @@ ScrollingCaptureFrameBuffer::CommitResult ScrollingCaptureFrameBuffer::commitDow
     ScrollingCapturePixelBuffer strip = candidate.rows(usable - novelRows, take);
     ScrollingCapturePixelBuffer stripPreview = preview(strip);
     trustedRegistration = std::move(registration);
+    trustedFeatures.reset();
     trustedParts.push_back(std::move(strip));
     ++stripCount;
     estimatedHeight += take;

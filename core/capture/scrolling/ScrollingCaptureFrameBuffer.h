@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "core/capture/scrolling/ScrollingCaptureAlignment.h"
 #include "core/capture/scrolling/ScrollingCaptureFrameRows.h"
 #include "core/capture/scrolling/ScrollingCapturePixelBuffer.h"
 #include "core/capture/scrolling/ScrollingCapturePolicy.h"
+#include "core/capture/scrolling/ScrollingCaptureRowFeatures.h"
+#include "core/capture/scrolling/TranslationalRegistrar.h"
 
 namespace tavrilune {
 
@@ -24,6 +28,8 @@ struct ScrollingCaptureFrameBuffer {
     double lastSampleTime = -1;
     // The narrow registration buffer of the last trusted frame: the next frame's reference.
     std::optional<ScrollingCapturePixelBuffer> trustedRegistration;
+    // Its row features, kept from the frame's own placement; none until a frame needs them.
+    std::optional<ScrollingCaptureRowFeatures> trustedFeatures;
     std::int64_t stripCount = 0;
     // The first frame's height plus every strip's rows.
     std::int64_t estimatedHeight = 0;
@@ -50,7 +56,24 @@ struct ScrollingCaptureFrameBuffer {
         friend bool operator==(const CommitResult&, const CommitResult&) = default;
     };
 
+    // What taking one frame did.
+    struct FrameResult {
+        // How the frame sits on the last trusted one; none for the first frame, taken whole.
+        std::optional<ScrollingCaptureAlignment> alignment;
+        // What committing an extension downwards did.
+        CommitResult commit;
+
+        friend bool operator==(const FrameResult&, const FrameResult&) = default;
+    };
+
     static ScrollingCaptureFrameBuffer armed(std::int64_t captureWidth, std::int64_t captureHeight);
+
+    // Takes a frame of the capture: the first whole; a later one placed on the last trusted
+    // frame (by registration, by the row-feature search where registration reaches no
+    // decision, and either checked over every row above the footer) and committed when it
+    // continues it downwards. `registration` is the frame's narrow buffer.
+    FrameResult take(const ScrollingCaptureFrameRows& frame, ScrollingCapturePixelBuffer registration,
+                     TranslationalRegistrar& registrar);
 
     // Takes the first frame as the first trusted part.
     void takeFirst(ScrollingCapturePixelBuffer frame, ScrollingCapturePixelBuffer registration);
@@ -66,6 +89,14 @@ struct ScrollingCaptureFrameBuffer {
     std::optional<bool> setCoverageGap(bool open);
 
 private:
+    // The mean colour difference over every pixel of the overlap between the trusted frame's
+    // first comparedRows rows and `frame` placed at an offset, read only until it reaches a
+    // ceiling; the frame must outlive it.
+    std::function<double(std::int64_t, double)> trustedRowError(const ScrollingCaptureFrameRows& frame,
+                                                                std::int64_t comparedRows) const;
+    // The fixed footer's rows: the one found, or before the first commit the one it would cut.
+    std::int64_t footerRows(const ScrollingCapturePixelBuffer& previousRegistration,
+                            const ScrollingCapturePixelBuffer& registration) const;
     void evaluateFooter(const ScrollingCaptureFrameRows& candidate,
                         const ScrollingCapturePixelBuffer& previousRegistration,
                         const ScrollingCapturePixelBuffer& registration);

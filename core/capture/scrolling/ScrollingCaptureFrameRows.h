@@ -24,6 +24,11 @@ public:
     ScrollingCapturePixelBuffer rows(std::int64_t first, std::int64_t count) const;
     ScrollingCapturePixelBuffer bottomRows(std::int64_t count) const { return rows(height_ - count, count); }
     ScrollingCapturePixelBuffer all() const { return rows(0, height_); }
+    // Σ |Δred| + |Δgreen| + |Δblue| between row y and a row of RGBA pixels as wide.
+    std::int64_t rowDifference(std::int64_t y, const std::uint8_t* rgba) const;
+    // The narrow, full-height buffer that registration and the row features compare: at most
+    // `narrowWidth` columns, column j taken from source column ⌊width × j / narrow width⌋.
+    ScrollingCapturePixelBuffer registration(std::int64_t narrowWidth) const;
 
 private:
     ScrollingCaptureFrameRows(const std::uint8_t* bytes, std::int64_t stride, std::int64_t width, std::int64_t height,

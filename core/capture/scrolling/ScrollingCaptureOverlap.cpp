@@ -26,6 +26,19 @@ constexpr std::int64_t kCoarseRows = 128;
 constexpr std::int64_t kFineRows = 512;
 // Beyond this no capture exists, and the search's offset arithmetic stays far from overflow.
 constexpr std::int64_t kMostRows = std::int64_t{1} << 31;
+// The certainty check scores every offset on at most 2 × this many rows first, then the
+// lowest basins on every row.
+constexpr std::int64_t kSurveyRows = 64;
+constexpr std::size_t kSurveyBasins = 16;
+// Where another placement looks alike, the best must beat it by its own error and by this,
+// more than a caret or a cursor changes between two frames of the same place.
+constexpr double kAlikeMargin = 0.25;
+// The same on the full rows' mean colour difference, where a look-alike line differs only
+// in a few glyphs: more than a caret's blink changes over a window of text.
+constexpr double kFullRowMargin = 0.02;
+// Two basins are apart only where the error rises at least this much between them; the
+// slope of one broad basin is no rival.
+constexpr double kBasinRidge = 1;
 
 struct OffsetScore {
     std::int64_t offset = 0;
@@ -144,14 +157,16 @@ std::vector<std::int64_t> refinementCandidates(const std::vector<OffsetScore>& c
     return candidates;
 }
 
+// How far apart two placements must lie to be two, not one broad one.
+std::int64_t peakDistance(std::int64_t rows) { return rows >= 300 ? rows / 100 : 3; }
+
 // Two placements nearly as good and far apart (a list of equal rows) cannot be told apart,
 // unless the better one is close to where nothing moved.
 bool isAmbiguous(const std::vector<OffsetScore>& fine, const SearchLimits& limits, double minPeakMargin) {
     const OffsetScore& best = fine.front();
     const std::int64_t n = limits.nextHeight;
-    const std::int64_t peakDistance = n >= 300 ? n / 100 : 3;
     const auto runnerUp = std::find_if(fine.begin(), fine.end(), [&](const OffsetScore& score) {
-        return std::abs(score.offset - best.offset) >= peakDistance;
+        return std::abs(score.offset - best.offset) >= peakDistance(n);
     });
     if (runnerUp == fine.end() || !std::isfinite(runnerUp->error) || best.error <= kUnambiguousError ||
         runnerUp->error - best.error >= minPeakMargin) {
@@ -159,6 +174,18 @@ bool isAmbiguous(const std::vector<OffsetScore>& fine, const SearchLimits& limit
     }
     const std::int64_t tolerance = n >= 40 ? n / 10 : 4;
     return std::abs(best.offset - limits.stationary()) > tolerance;
+}
+
+// The offset an alignment stands for; none for unmatched.
+std::optional<std::int64_t> offsetOf(const Alignment& alignment, const SearchLimits& limits) {
+    switch (alignment.kind()) {
+    case Alignment::Kind::extendDown: return limits.stationary() + alignment.novelRows();
+    case Alignment::Kind::extendUp: return -alignment.novelRows();
+    case Alignment::Kind::identical:
+    case Alignment::Kind::contained: return limits.stationary();
+    case Alignment::Kind::unmatched: return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 Alignment classify(std::int64_t offset, const SearchLimits& limits) {
@@ -188,7 +215,190 @@ Alignment classify(std::int64_t offset, const SearchLimits& limits) {
     return Alignment::contained();
 }
 
+// The best placement of next over every offset, and the best of the other basins.
+struct Survey {
+    OffsetScore best;
+    std::optional<OffsetScore> rival;
+    // Every basin scored on every row.
+    std::vector<OffsetScore> floors;
+};
+
+std::optional<Survey> survey(const ScrollingCaptureRowFeatures& canvas, const ScrollingCaptureRowFeatures& next,
+                             const SearchLimits& limits, std::optional<std::int64_t> proposed) {
+    if (limits.highest < limits.lowest) {
+        return std::nullopt;
+    }
+    // Every offset, each on a sample of its rows: a coarse grid of offsets would step over
+    // the true one on sharp text and settle on a look-alike a line away.
+    std::vector<double> sampled;
+    sampled.reserve(static_cast<std::size_t>(limits.highest - limits.lowest + 1));
+    for (std::int64_t offset = limits.lowest; offset <= limits.highest; ++offset) {
+        sampled.push_back(scoreOffset(canvas, next, limits, offset, kSurveyRows).value_or(kUnmeasurable));
+    }
+    const auto at = [&](std::int64_t offset) { return sampled[static_cast<std::size_t>(offset - limits.lowest)]; };
+    std::vector<OffsetScore> minima;
+    for (std::int64_t offset = limits.lowest; offset <= limits.highest; ++offset) {
+        const double error = at(offset);
+        if ((offset == limits.lowest || error <= at(offset - 1)) &&
+            (offset == limits.highest || error <= at(offset + 1))) {
+            minima.push_back({offset, error});
+        }
+    }
+    const std::size_t kept = std::min(kSurveyBasins, minima.size());
+    std::partial_sort(minima.begin(), minima.begin() + static_cast<std::ptrdiff_t>(kept), minima.end(),
+                      [](const OffsetScore& a, const OffsetScore& b) { return a.error < b.error; });
+    minima.resize(kept);
+    if (proposed && *proposed >= limits.lowest && *proposed <= limits.highest) {
+        minima.push_back({*proposed, at(*proposed)});
+    }
+    // Every row of the basins' floors decides; the sample only found them.
+    std::vector<OffsetScore> exact;
+    for (const OffsetScore& minimum : minima) {
+        exact.push_back({minimum.offset,
+                         scoreOffset(canvas, next, limits, minimum.offset, limits.nextHeight).value_or(kUnmeasurable)});
+    }
+    const auto best = std::min_element(exact.begin(), exact.end(), [](const OffsetScore& a, const OffsetScore& b) {
+        return a.error < b.error || (a.error == b.error && a.offset < b.offset);
+    });
+    if (best == exact.end()) {
+        return std::nullopt;
+    }
+    Survey result{*best, std::nullopt, exact};
+    for (const OffsetScore& other : exact) {
+        if (std::abs(other.offset - best->offset) < peakDistance(limits.nextHeight)) {
+            continue;
+        }
+        const auto [from, to] = std::minmax(other.offset, best->offset);
+        double ridge = 0;
+        for (std::int64_t offset = from; offset <= to; ++offset) {
+            ridge = std::max(ridge, at(offset));
+        }
+        if (ridge < std::max(at(from), at(to)) + kBasinRidge) {
+            continue;
+        }
+        if (!result.rival || other.error < result.rival->error) {
+            result.rival = other;
+        }
+    }
+    return result;
+}
+
+// Where another placement looks alike, the best must beat it by its own error and by a
+// little more: a difference that so small a share of the rows could make is no proof.
+bool standsClear(double best, double rival) { return rival - best >= std::max(kAlikeMargin, best); }
+
+enum class Verdict { certain, lookAlike, uncertain };
+
+// Whether the best placement stands clear of every other basin.
+Verdict judge(const Survey& survey, const SearchLimits& limits) {
+    const double best = survey.best.error;
+    if (best > ScrollingCapturePolicy::maxRowFeatureError) {
+        return Verdict::uncertain;
+    }
+    if (!survey.rival || !std::isfinite(survey.rival->error)) {
+        return Verdict::certain;
+    }
+    const double rival = survey.rival->error;
+    if (rival <= kUnambiguousError) {
+        return standsClear(best, rival) ? Verdict::certain : Verdict::lookAlike;
+    }
+    if (best <= kUnambiguousError || rival - best >= ScrollingCapturePolicy::minPeakMargin) {
+        return Verdict::certain;
+    }
+    const std::int64_t tolerance = limits.nextHeight >= 40 ? limits.nextHeight / 10 : 4;
+    return std::abs(survey.best.offset - limits.stationary()) <= tolerance ? Verdict::certain : Verdict::uncertain;
+}
+
+// The proposal where it lies in the basin of the placement found, else that placement.
+Alignment chosen(const Alignment& proposed, std::optional<std::int64_t> proposedOffset, std::int64_t offset,
+                 const SearchLimits& limits) {
+    if (proposedOffset && std::abs(*proposedOffset - offset) < peakDistance(limits.nextHeight)) {
+        return proposed;
+    }
+    return classify(offset, limits);
+}
+
+SearchLimits policyLimits(std::int64_t rows) {
+    using namespace ScrollingCapturePolicy;
+    return searchLimits(rows, rows, minNovelFraction, maxNovelFraction, minOverlapFraction);
+}
+
 } // namespace
+
+ScrollingCaptureConfirmation ScrollingCaptureOverlap::confirm(const ScrollingCaptureRowFeatures& canvas,
+                                                              const ScrollingCaptureRowFeatures& next,
+                                                              std::int64_t comparedRows,
+                                                              const ScrollingCaptureAlignment& proposed) {
+    const std::int64_t rows = std::min({comparedRows, canvas.completeRows(), next.completeRows()});
+    if (rows < 1 || rows > kMostRows || canvas.bands != next.bands) {
+        return {Alignment::unmatched(), {}};
+    }
+    const bool commits = proposed.kind() == Alignment::Kind::extendDown;
+    // Nothing is taken on a guess; a frame that would take nothing stays as it was.
+    const Alignment refused = commits ? Alignment::unmatched() : proposed;
+    const SearchLimits limits = policyLimits(rows);
+    const std::optional<std::int64_t> proposedOffset = offsetOf(proposed, limits);
+    // Even a frame that looks as it was is checked: lines alike but for a few glyphs look
+    // the same a few lines on, and what moved by whole lines would never be taken.
+    const std::optional<Survey> found = survey(canvas, next, limits, proposedOffset);
+    if (!found) {
+        return {refused, {}};
+    }
+    switch (judge(*found, limits)) {
+    case Verdict::certain: return {chosen(proposed, proposedOffset, found->best.offset, limits), {}};
+    case Verdict::uncertain: return {refused, {}};
+    case Verdict::lookAlike: break;
+    }
+    // The features cannot tell the look-alike basins apart; the full rows may.
+    ScrollingCaptureConfirmation undecided{refused, {}};
+    for (const OffsetScore& basin : found->floors) {
+        if (basin.error <= kUnambiguousError) {
+            undecided.lookAlikes.push_back(basin.offset);
+        }
+    }
+    if (proposedOffset) {
+        undecided.lookAlikes.push_back(*proposedOffset);
+    }
+    return undecided;
+}
+
+ScrollingCaptureAlignment ScrollingCaptureOverlap::settle(
+    const std::vector<std::int64_t>& lookAlikes, std::int64_t comparedRows, const ScrollingCaptureAlignment& proposed,
+    const std::function<double(std::int64_t, double)>& fullRowError) {
+    const bool commits = proposed.kind() == Alignment::Kind::extendDown;
+    const Alignment refused = commits ? Alignment::unmatched() : proposed;
+    if (lookAlikes.empty() || comparedRows < 1 || comparedRows > kMostRows) {
+        return refused;
+    }
+    const SearchLimits limits = policyLimits(comparedRows);
+    // A rival only needs scoring as far as it shows that it cannot stand level with the
+    // best; the best so far sets how far, and a better one found later only lowers it.
+    const auto ceiling = [](double best) { return best + std::max(kFullRowMargin, best); };
+    OffsetScore best{lookAlikes.front(), fullRowError(lookAlikes.front(), kUnmeasurable)};
+    std::vector<OffsetScore> level;
+    for (const std::int64_t offset : lookAlikes) {
+        if (offset == best.offset) {
+            continue;
+        }
+        const double error = fullRowError(offset, ceiling(best.error));
+        if (error >= ceiling(best.error)) {
+            continue;
+        }
+        level.push_back({offset, error});
+        if (error < best.error) {
+            std::swap(best, level.back());
+        }
+    }
+    for (const OffsetScore& other : level) {
+        if (std::abs(other.offset - best.offset) >= peakDistance(comparedRows) && other.error < ceiling(best.error)) {
+            return refused;
+        }
+    }
+    if (!std::isfinite(best.error) || best.error >= kUnmeasurable) {
+        return refused;
+    }
+    return chosen(proposed, offsetOf(proposed, limits), best.offset, limits);
+}
 
 ScrollingCaptureAlignment ScrollingCaptureOverlap::alignFeatures(const ScrollingCaptureRowFeatures& canvas,
                                                                  const ScrollingCaptureRowFeatures& next,

@@ -1,11 +1,26 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/capture/scrolling/ScrollingCaptureAlignment.h"
 #include "core/capture/scrolling/ScrollingCapturePixelBuffer.h"
 #include "core/capture/scrolling/ScrollingCaptureRowFeatures.h"
+
+namespace tavrilune {
+
+// What `ScrollingCaptureOverlap::confirm` found.
+struct ScrollingCaptureConfirmation {
+    // The placement to take; unmatched for a commit that nothing makes certain.
+    ScrollingCaptureAlignment alignment = ScrollingCaptureAlignment::unmatched();
+    // Where placements look too much alike for the row features to tell apart: their
+    // offsets (row 0 of next on row `offset` of the canvas), for the full rows to decide.
+    std::vector<std::int64_t> lookAlikes;
+};
+
+} // namespace tavrilune
 
 // Places a new frame against a reference (the canvas) from row features alone: the same
 // picture, inside it, extending it down or up by some rows, or nowhere trustworthy. Every
@@ -20,6 +35,28 @@ ScrollingCaptureAlignment alignFeatures(const ScrollingCaptureRowFeatures& canva
                                         const ScrollingCaptureRowFeatures& next, std::int64_t canvasHeight,
                                         std::int64_t nextHeight, double maxFeatureError, double minNovelFraction,
                                         double maxNovelFraction, double minPeakMargin, double minOverlapFraction);
+
+// Checks a placement of next on the canvas (two frames of one height, of which the top
+// comparedRows are compared: a fixed footer is left out) that registration or the search
+// above proposed, against every offset over its whole overlap. Registration picks among
+// look-alike lines by the largest overlap, and the search may step over the true offset, so
+// a proposal can sit a few lines off. The best basin must stand clear of every other: where
+// other offsets look alike it must beat them by its own error and a little more. Answers the
+// proposal when it lies in the best basin, the best placement when it stands clear elsewhere,
+// and unmatched instead of a proposal that would take rows on a guess (a proposal that takes
+// nothing is kept). Where the look-alikes are too close for the features, it names them.
+ScrollingCaptureConfirmation confirm(const ScrollingCaptureRowFeatures& canvas, const ScrollingCaptureRowFeatures& next,
+                                     std::int64_t comparedRows, const ScrollingCaptureAlignment& proposed);
+
+// Decides among look-alike placements that `confirm` named by their error on the full rows,
+// with the same rule: the best must stand clear of every other; otherwise it refuses as
+// `confirm` does. `fullRowError(offset, ceiling)` is the mean colour difference over every
+// pixel of the overlap at that offset, or anything at or above `ceiling` once it is sure to
+// reach it: a look-alike line differs in a few glyphs, so a rival is dismissed after a few
+// rows and only the best is read whole.
+ScrollingCaptureAlignment settle(const std::vector<std::int64_t>& lookAlikes, std::int64_t comparedRows,
+                                 const ScrollingCaptureAlignment& proposed,
+                                 const std::function<double(std::int64_t, double)>& fullRowError);
 
 // unmatched for unequal widths or a buffer below 9 rows; otherwise alignFeatures of their
 // 8-band features.

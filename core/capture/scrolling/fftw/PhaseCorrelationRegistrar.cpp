@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -40,10 +39,12 @@ ComplexArray complexArray(std::size_t count) {
     return ComplexArray(static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * count)));
 }
 
-// The smallest size of at least `minimum` with no prime factor above 7, which FFTW
-// transforms fastest.
+// The smallest even size of at least `minimum` with no prime factor above 7, which FFTW
+// transforms fastest: a real transform of odd length (105 columns for a 96-pixel band) takes
+// twice as long as one of the even length next to it.
 int friendlySize(int minimum) {
-    for (int size = std::max(minimum, 1);; ++size) {
+    const int least = std::max(minimum, 2);
+    for (int size = least + least % 2;; size += 2) {
         int rest = size;
         for (int factor : {2, 3, 5, 7}) {
             while (rest % factor == 0) {
@@ -96,17 +97,19 @@ Window windowFor(std::int64_t width, std::int64_t height) {
 }
 
 // A moving image's luminance and spectrum, kept for later calls: the next frame is
-// registered against the frame just placed, so the same bands come back as references.
+// registered against the frame just placed, so the same bands come back as references. The
+// spectrum is transformed straight into the slot that keeps it and read from there, so
+// keeping costs no copy.
 struct Transformed {
     std::int64_t width = 0;
     std::int64_t height = 0;
-    std::vector<std::uint8_t> pixels;
     std::vector<float> luminance;
-    std::vector<float> spectrum;
+    ComplexArray spectrum;
+    std::size_t spectrumCapacity = 0;
 
-    bool holds(const ScrollingCaptureRows& rows) const {
-        return width == rows.width() && height == rows.rowCount &&
-               std::memcmp(pixels.data(), rows.row(0), pixels.size()) == 0;
+    // A reference with the same luminance has the same spectrum.
+    bool holds(std::int64_t imageWidth, std::int64_t imageHeight, const std::vector<float>& image) const {
+        return width == imageWidth && height == imageHeight && luminance == image;
     }
 };
 
@@ -117,14 +120,13 @@ constexpr std::size_t kTransformsKept = 8;
 // times a frame on the same sizes, and allocating anew each time costs more than the
 // transforms (fresh memory is faulted in page by page).
 struct Scratch {
-    RealArray before;
-    RealArray after;
-    ComplexArray spectrumBefore;
-    ComplexArray spectrumAfter;
+    RealArray padded;
+    RealArray surface;
+    ComplexArray referenceSpectrum;
+    ComplexArray crossPower;
     std::size_t realCapacity = 0;
     std::size_t spectrumCapacity = 0;
-    std::vector<float> luminanceBefore;
-    std::vector<float> luminanceAfter;
+    std::vector<float> referenceLuminance;
     std::int64_t windowWidth = 0;
     std::int64_t windowHeight = 0;
     Window window;
@@ -133,13 +135,13 @@ struct Scratch {
 
     void reserve(std::size_t realSize, std::size_t spectrumSize) {
         if (realSize > realCapacity) {
-            before = realArray(realSize);
-            after = realArray(realSize);
+            padded = realArray(realSize);
+            surface = realArray(realSize);
             realCapacity = realSize;
         }
         if (spectrumSize > spectrumCapacity) {
-            spectrumBefore = complexArray(spectrumSize);
-            spectrumAfter = complexArray(spectrumSize);
+            referenceSpectrum = complexArray(spectrumSize);
+            crossPower = complexArray(spectrumSize);
             spectrumCapacity = spectrumSize;
         }
     }
@@ -153,24 +155,27 @@ struct Scratch {
         return window;
     }
 
-    const Transformed* transformOf(const ScrollingCaptureRows& rows) const {
-        const auto found = std::find_if(kept.begin(), kept.end(), [&](const Transformed& t) { return t.holds(rows); });
+    const Transformed* transformOf(std::int64_t width, std::int64_t height, const std::vector<float>& image) const {
+        const auto found =
+            std::find_if(kept.begin(), kept.end(), [&](const Transformed& t) { return t.holds(width, height, image); });
         return found == kept.end() ? nullptr : &*found;
     }
 
-    // Replaces the oldest kept transform; the storage is reused.
-    void keep(const ScrollingCaptureRows& rows, const std::vector<float>& luminance, const fftwf_complex* spectrum,
-              std::size_t spectrumSize) {
+    // The oldest slot other than `spared`, emptied for a new image; its storage is reused.
+    Transformed& slotFor(const Transformed* spared, std::size_t spectrumSize) {
+        if (&kept[nextKept] == spared) {
+            nextKept = (nextKept + 1) % kTransformsKept;
+        }
         Transformed& slot = kept[nextKept];
         nextKept = (nextKept + 1) % kTransformsKept;
-        slot.width = rows.width();
-        slot.height = rows.rowCount;
-        const std::uint8_t* first = rows.row(0);
-        // The rows of a pixel buffer are packed, so a run of them is one block.
-        slot.pixels.assign(first, first + rows.width() * rows.rowCount * 4);
-        slot.luminance = luminance;
-        const auto* values = reinterpret_cast<const float*>(spectrum);
-        slot.spectrum.assign(values, values + 2 * spectrumSize);
+        // Until its spectrum is written the slot holds nothing a lookup could match.
+        slot.width = 0;
+        slot.height = 0;
+        if (spectrumSize > slot.spectrumCapacity) {
+            slot.spectrum = complexArray(spectrumSize);
+            slot.spectrumCapacity = spectrumSize;
+        }
+        return slot;
     }
 };
 
@@ -311,32 +316,34 @@ std::optional<ScrollingCaptureTranslation> PhaseCorrelationRegistrar::registerIm
     thread_local Scratch scratch;
     scratch.reserve(realSize, spectrumSize);
     const Window& window = scratch.windowOf(width, height);
-    float* paddedBefore = scratch.before.get();
-    float* paddedAfter = scratch.after.get();
-    fftwf_complex* spectrumBefore = scratch.spectrumBefore.get();
-    fftwf_complex* spectrumAfter = scratch.spectrumAfter.get();
-    // Only a textured image is kept, so a flat reference is always measured again.
-    const std::vector<float>* referenceLuminance = &scratch.luminanceBefore;
-    if (const Transformed* known = scratch.transformOf(reference)) {
-        referenceLuminance = &known->luminance;
-        std::memcpy(spectrumBefore, known->spectrum.data(), spectrumSize * sizeof(fftwf_complex));
-    } else {
-        luminance(reference, scratch.luminanceBefore);
-        if (!fillPadded(scratch.luminanceBefore, width, height, window, paddedBefore, columns, rows)) {
+    float* padded = scratch.padded.get();
+
+    // The reference is most often the moving image of an earlier call, whose spectrum is
+    // kept; only a textured image is kept, so a flat reference is always measured again.
+    luminance(reference, scratch.referenceLuminance);
+    const Transformed* known = scratch.transformOf(width, height, scratch.referenceLuminance);
+    const fftwf_complex* spectrumBefore = known ? known->spectrum.get() : scratch.referenceSpectrum.get();
+    if (!known) {
+        if (!fillPadded(scratch.referenceLuminance, width, height, window, padded, columns, rows)) {
             return std::nullopt;
         }
-        fftwf_execute_dft_r2c(plans.forward, paddedBefore, spectrumBefore);
+        fftwf_execute_dft_r2c(plans.forward, padded, scratch.referenceSpectrum.get());
     }
-    const std::vector<float>& before = *referenceLuminance;
-    std::vector<float>& after = scratch.luminanceAfter;
+    const std::vector<float>& before = scratch.referenceLuminance;
+    Transformed& slot = scratch.slotFor(known, spectrumSize);
+    std::vector<float>& after = slot.luminance;
     luminance(moving, after);
-    if (!fillPadded(after, width, height, window, paddedAfter, columns, rows)) {
+    if (!fillPadded(after, width, height, window, padded, columns, rows)) {
         return std::nullopt;
     }
-    fftwf_execute_dft_r2c(plans.forward, paddedAfter, spectrumAfter);
+    fftwf_complex* spectrumAfter = slot.spectrum.get();
+    fftwf_execute_dft_r2c(plans.forward, padded, spectrumAfter);
+    slot.width = width;
+    slot.height = height;
 
     // The normalised cross-power spectrum; its inverse peaks where the reference, shifted
     // back by the movement, lies on the moving image.
+    fftwf_complex* crossPower = scratch.crossPower.get();
     for (std::size_t i = 0; i < spectrumSize; ++i) {
         const float ar = spectrumBefore[i][0];
         const float ai = spectrumBefore[i][1];
@@ -347,11 +354,11 @@ std::optional<ScrollingCaptureTranslation> PhaseCorrelationRegistrar::registerIm
         const float imaginary = ai * br - ar * bi;
         const float magnitude = std::sqrt(real * real + imaginary * imaginary);
         const float scale = magnitude > 1e-12F ? 1.0F / magnitude : 0.0F;
-        spectrumBefore[i][0] = real * scale;
-        spectrumBefore[i][1] = imaginary * scale;
+        crossPower[i][0] = real * scale;
+        crossPower[i][1] = imaginary * scale;
     }
-    float* surface = paddedAfter;
-    fftwf_execute_dft_c2r(plans.inverse, spectrumBefore, surface);
+    float* surface = scratch.surface.get();
+    fftwf_execute_dft_c2r(plans.inverse, crossPower, surface);
 
     std::optional<ScrollingCaptureTranslation> best;
     double bestCorrelation = -2;
@@ -371,8 +378,6 @@ std::optional<ScrollingCaptureTranslation> PhaseCorrelationRegistrar::registerIm
                                                static_cast<float>(std::clamp(*correlation, 0.0, 1.0))};
         }
     }
-    // Last: the slot it takes may be the one the reference's luminance was read from.
-    scratch.keep(moving, after, spectrumAfter, spectrumSize);
     return best;
 }
 

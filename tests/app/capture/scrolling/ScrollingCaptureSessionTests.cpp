@@ -233,6 +233,30 @@ TEST_F(ScrollingCaptureSessionTest, GapOpensOnceAndClosesOnceWhenTheContentOverl
     EXPECT_EQ(events.strips.size(), 3U);
 }
 
+// Registration places the frame exactly, but on lines that look alike the rows are taken
+// only where the full rows show the place is the one: lines that differ in their numbers
+// are, identical lines are not, and that frame opens the gap instead.
+TEST_F(ScrollingCaptureSessionTest, OnLookAlikeLinesOnlyACertainPlaceIsTakenAndAnUncertainOneOpensTheGap) {
+    for (const bool identicalLines : {false, true}) {
+        SCOPED_TRACE(identicalLines);
+        const auto page = scrollingtest::numberedLines(60, kWidth, 24, identicalLines);
+        usePage(page);
+        events = {};
+        ASSERT_EQ(start(300), "started");
+        frameAt(0);
+        frameAt(100);
+        const auto result = stop(true);
+        ASSERT_TRUE(result.has_value());
+        if (identicalLines) {
+            EXPECT_EQ(events.gaps, std::vector<bool>{true});
+            EXPECT_EQ(result->image, page.frame(0, 300));
+        } else {
+            EXPECT_TRUE(events.gaps.empty());
+            EXPECT_EQ(result->image, page.frame(0, 400));
+        }
+    }
+}
+
 TEST_F(ScrollingCaptureSessionTest, FramesCloserThanThePacingAndOfOldStreamsAreDropped) {
     const auto page = textPage(6, kWidth, 3000);
     usePage(page);

@@ -1,8 +1,11 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "core/capture/scrolling/ScrollingCaptureFrameBuffer.h"
 #include "core/capture/scrolling/ScrollingCaptureOverlap.h"
 #include "core/capture/scrolling/ScrollingCaptureStitcher.h"
+#include "core/capture/scrolling/fftw/PhaseCorrelationRegistrar.h"
 #include "tests/core/capture/scrolling/ScrollingTestPages.h"
 
 namespace tavrilune {
@@ -90,6 +93,71 @@ TEST(ScrollingCaptureFrameBufferTests, FooterTestThatFindsNothingIsNotRepeated) 
     EXPECT_EQ(buffer.commitDown(stillFrame, page.frame(100, 600), stillFrame, 100), (Result{true, false, false}));
     EXPECT_EQ(buffer.fixedBottomRows, 0);
     EXPECT_FALSE(buffer.footerPart.has_value());
+}
+
+// A capture of a window scrolled to its end, wheel step after wheel step, each step
+// followed by a frame where nothing moved, as a stream shows it.
+struct Capture {
+    ScrollingCaptureFrameBuffer buffer;
+    std::vector<ScrollingCaptureFrameBuffer::FrameResult> results;
+};
+
+Capture scrollThrough(const scrollingtest::Page& page, std::int64_t windowRows, std::int64_t step) {
+    PhaseCorrelationRegistrar registrar;
+    Capture capture{ScrollingCaptureFrameBuffer::armed(page.width(), windowRows), {}};
+    const auto show = [&](std::int64_t top) {
+        const auto frame = page.frame(top, windowRows);
+        const ScrollingCaptureFrameRows rows(frame);
+        capture.results.push_back(capture.buffer.take(rows, rows.registration(96), registrar));
+    };
+    const std::int64_t end = page.height() - windowRows;
+    for (std::int64_t top = 0;; top = std::min(top + step, end)) {
+        show(top);
+        show(top);
+        if (top == end) {
+            return capture;
+        }
+    }
+}
+
+// The parts and the footer joined, as a capture hands them back.
+ScrollingCapturePixelBuffer stitched(const ScrollingCaptureFrameBuffer& buffer) {
+    auto parts = buffer.trustedParts;
+    if (buffer.footerPart) {
+        parts.push_back(*buffer.footerPart);
+    }
+    return ScrollingCaptureStitcher::assembleTrustedParts(std::move(parts), 16384).image;
+}
+
+// Lines alike but for their numbers, at a pitch of 24 rows, in a window of 500: registration
+// on the narrow buffers prefers a look-alike placement a line or two off, and only the whole
+// overlap tells the true one.
+TEST(ScrollingCaptureFrameBufferTests, WindowOfLinesAlikeButTheirNumbersStitchesEveryLineOnce) {
+    const auto page = scrollingtest::numberedLines(90, 640, 24);
+    for (std::int64_t lines = 1; lines <= 10; ++lines) {
+        SCOPED_TRACE(testing::Message() << "wheel step of " << lines << " lines");
+        const Capture capture = scrollThrough(page, 500, lines * 24);
+        // A last movement below the smallest step (1 % of the window) adds nothing.
+        const auto image = stitched(capture.buffer);
+        EXPECT_GE(image.height(), page.height() - 5);
+        EXPECT_EQ(image, page.frame(0, std::min(image.height(), page.height())));
+        EXPECT_FALSE(capture.buffer.coverageGapActive);
+    }
+}
+
+// Lines that cannot be told apart give no placement to trust: nothing is taken, and a frame
+// that would have taken rows is unmatched, so the capture shows a gap instead.
+TEST(ScrollingCaptureFrameBufferTests, WindowOfIdenticalLinesTakesNothingOnAGuess) {
+    const auto page = scrollingtest::numberedLines(90, 640, 24, true);
+    for (const std::int64_t step : {24, 36, 72, 100, 240}) {
+        SCOPED_TRACE(step);
+        const Capture capture = scrollThrough(page, 500, step);
+        EXPECT_EQ(capture.buffer.stripCount, 1);
+        EXPECT_EQ(stitched(capture.buffer), page.frame(0, 500));
+        for (const auto& result : capture.results) {
+            EXPECT_TRUE(!result.alignment || !result.commit.committed);
+        }
+    }
 }
 
 } // namespace

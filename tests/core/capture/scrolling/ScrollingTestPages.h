@@ -1,8 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
 #include <random>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/capture/scrolling/ScrollingCaptureAlignment.h"
@@ -157,6 +161,88 @@ inline Page textPage(std::uint32_t seed, std::int64_t width, std::int64_t height
         lastLineTop = top;
         lastLineHeight = std::min(lineHeight, height - top);
         y = top + lineHeight;
+    }
+    return page;
+}
+
+// The 5 × 7 glyph of a character of "line 0123456789: the quick brown fox", one string
+// per row, '#' for ink; other characters are blank.
+inline const std::array<std::string_view, 7>& glyph(char c) {
+    struct Glyph {
+        char c;
+        std::array<std::string_view, 7> rows;
+    };
+    static const Glyph kGlyphs[] = {
+        {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
+        {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+        {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
+        {'3', {"#####", "...#.", "..#..", "...#.", "....#", "#...#", ".###."}},
+        {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
+        {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
+        {'6', {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."}},
+        {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
+        {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
+        {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
+        {':', {".....", "..#..", "..#..", ".....", "..#..", "..#..", "....."}},
+        {'b', {"#....", "#....", "#.##.", "##..#", "#...#", "#...#", "####."}},
+        {'c', {".....", ".....", ".###.", "#....", "#....", "#...#", ".###."}},
+        {'e', {".....", ".....", ".###.", "#...#", "#####", "#....", ".###."}},
+        {'f', {"..##.", ".#..#", ".#...", "###..", ".#...", ".#...", ".#..."}},
+        {'h', {"#....", "#....", "#.##.", "##..#", "#...#", "#...#", "#...#"}},
+        {'i', {"..#..", ".....", ".##..", "..#..", "..#..", "..#..", ".###."}},
+        {'k', {"#....", "#....", "#..#.", "#.#..", "##...", "#.#..", "#..#."}},
+        {'l', {".##..", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+        {'n', {".....", ".....", "#.##.", "##..#", "#...#", "#...#", "#...#"}},
+        {'o', {".....", ".....", ".###.", "#...#", "#...#", "#...#", ".###."}},
+        {'q', {".....", ".....", ".####", "#...#", ".####", "....#", "....#"}},
+        {'r', {".....", ".....", "#.##.", "##..#", "#....", "#....", "#...."}},
+        {'t', {".#...", ".#...", "###..", ".#...", ".#...", ".#..#", "..##."}},
+        {'u', {".....", ".....", "#...#", "#...#", "#...#", "#..##", ".##.#"}},
+        {'w', {".....", ".....", "#...#", "#...#", "#.#.#", "#.#.#", ".#.#."}},
+        {'x', {".....", ".....", "#...#", ".#.#.", "..#..", ".#.#.", "#...#"}},
+    };
+    static const std::array<std::string_view, 7> kBlank{".....", ".....", ".....", ".....", ".....", ".....", "....."};
+    for (const Glyph& known : kGlyphs) {
+        if (known.c == c) {
+            return known.rows;
+        }
+    }
+    return kBlank;
+}
+
+// A window of text lines as a small terminal font draws them: "line 0001: the quick brown
+// fox" and on, dark ink on white at a pitch of `pitch` rows, glyphs 5 pixels wide with
+// strokes of one pixel, so that every line looks like its neighbours but for its number, and
+// a narrow view of the window, every few columns, misses most of the number; with
+// `sameNumber` every line reads "line 0007: …" and no two can be told apart.
+inline Page numberedLines(std::int64_t lines, std::int64_t width, std::int64_t pitch, bool sameNumber = false) {
+    constexpr std::int64_t kRowsPerDot = 2;
+    constexpr std::int64_t kAdvance = 7;
+    const Rgb paper{250, 250, 248};
+    const Rgb ink{28, 30, 34};
+    Page page(width, lines * pitch);
+    for (std::int64_t y = 0; y < page.height(); ++y) {
+        for (std::int64_t x = 0; x < width; ++x) {
+            page.set(x, y, paper);
+        }
+    }
+    for (std::int64_t line = 0; line < lines; ++line) {
+        char text[64];
+        std::snprintf(text, sizeof text, "line %04lld: the quick brown fox",
+                      static_cast<long long>(sameNumber ? 7 : line + 1));
+        const std::int64_t top = line * pitch + (pitch - 7 * kRowsPerDot) / 2;
+        for (std::int64_t i = 0; text[i] != '\0'; ++i) {
+            const auto& rows = glyph(text[i]);
+            for (std::int64_t gy = 0; gy < 7 * kRowsPerDot; ++gy) {
+                for (std::int64_t gx = 0; gx < 5; ++gx) {
+                    const std::int64_t x = 8 + i * kAdvance + gx;
+                    if (x < width &&
+                        rows[static_cast<std::size_t>(gy / kRowsPerDot)][static_cast<std::size_t>(gx)] == '#') {
+                        page.set(x, top + gy, ink);
+                    }
+                }
+            }
+        }
     }
     return page;
 }
