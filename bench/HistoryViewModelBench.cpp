@@ -1,7 +1,9 @@
 // The history model on a real store: 100,000 records from the store benchmark's
 // generator in SQLite, a real persistence queue and Qt's event loop (offscreen), record
 // limit 100,000. Each benchmark reports the whole path it names and, as viewModel_ms,
-// the part from the store's publishing to the list model holding the result.
+// the part from the store's publishing to the list model holding the result. The typed
+// query ends where the user's wait ends: the drawer's rail of cards (1920 x 245, the
+// software Qt Quick backend) laid out and drawn with the first screenful of results.
 
 #include <algorithm>
 #include <chrono>
@@ -15,9 +17,14 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <benchmark/benchmark.h>
 
 #include "app/clipboard/ClipboardCoordinator.h"
+#include "app/panels/history/HistoryModule.h"
 #include "app/panels/history/HistoryPanelStoreForwarding.h"
 #include "app/panels/history/HistoryPanelViewModel.h"
 #include "app/platform/fake/FakeLoginItemService.h"
@@ -47,6 +54,8 @@ QGuiApplication& application() {
     static char* argv[] = {name, nullptr};
     static QGuiApplication* app = [] {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("QT_QUICK_BACKEND", "software", 1);
+        ::setenv("QT_SCALE_FACTOR", "1", 1);
         return new QGuiApplication(argc, argv);
     }();
     return *app;
@@ -74,6 +83,29 @@ class NoThemes final : public ThemeApplier {
 public:
     void applyTheme(AppTheme, const std::optional<ThemeSurfaceSolidityMap>&) override {}
 };
+
+// The drawer's strip of cards over the model's list, as the card benchmark lays it out.
+const QByteArray kRail = R"(
+import QtQuick
+import Tavrilune.History
+
+ListView {
+    property var items: null
+    anchors.fill: parent
+    orientation: ListView.Horizontal
+    spacing: 12
+    leftMargin: 20; rightMargin: 20
+    model: items
+    delegate: HistoryCard {
+        objectName: "railCard"
+        y: 22; width: 176; height: 176
+        card: model.card
+        itemCase: model.itemCase
+        groupColors: model.groupColors ?? []
+        checkState: model.checkState
+    }
+}
+)";
 
 // Spins the event loop until `done` holds.
 void runUntil(const std::function<bool()>& done) {
@@ -146,6 +178,7 @@ public:
         });
         forwarding_ = std::make_unique<HistoryPanelStoreForwarding>(*state_, *model_);
         forwarding_->viewAppeared();
+        makeRail();
     }
 
     AppState& state() { return *state_; }
@@ -158,7 +191,37 @@ public:
     }
     double viewModelMilliseconds() const { return viewModelMilliseconds_; }
 
+    // Lays out and draws the rail as the next frame would; the cards it shows.
+    int drawRail() {
+        benchmark::DoNotOptimize(window_.grabWindow());
+        int shown = 0;
+        for (QQuickItem* card : rail_->property("contentItem").value<QQuickItem*>()->childItems()) {
+            const double left = card->x() - rail_->property("contentX").toDouble();
+            shown += card->objectName() == QLatin1String("railCard") && card->isVisible() && left < window_.width() &&
+                             left + card->width() > 0
+                         ? 1
+                         : 0;
+        }
+        return shown;
+    }
+
 private:
+    void makeRail() {
+        HistoryModule::install(engine_);
+        QQmlComponent component(&engine_);
+        component.setData(kRail, QUrl(QStringLiteral("qrc:/bench/Rail.qml")));
+        rail_.reset(qobject_cast<QQuickItem*>(component.create()));
+        if (!rail_) {
+            qFatal("%s", qPrintable(component.errorString()));
+        }
+        rail_->setProperty("items", QVariant::fromValue(static_cast<QObject*>(model_->itemList())));
+        rail_->setParentItem(window_.contentItem());
+        window_.resize(1920, 245);
+        window_.setColor(Qt::white);
+        window_.show();
+        (void)drawRail();
+    }
+
     bench::BenchmarkDatabase database_;
     NoThemes themes_;
     std::shared_ptr<FileSystem> files_;
@@ -168,6 +231,9 @@ private:
     std::unique_ptr<ClipboardCoordinator> clipboard_;
     std::unique_ptr<HistoryPanelViewModel> model_;
     std::unique_ptr<HistoryPanelStoreForwarding> forwarding_;
+    QQmlEngine engine_;
+    QQuickWindow window_;
+    std::unique_ptr<QQuickItem> rail_;
     std::optional<Clocked::time_point> published_;
     double viewModelMilliseconds_ = 0;
 };
@@ -176,6 +242,8 @@ Fixture& fixture(std::size_t count = 100'000) {
     static std::map<std::size_t, std::unique_ptr<Fixture>> shared;
     std::unique_ptr<Fixture>& entry = shared[count];
     if (!entry) {
+        // The rail's engine and window need the application first.
+        application();
         entry = std::make_unique<Fixture>(count);
     }
     return *entry;
@@ -187,12 +255,16 @@ double median(std::vector<double> values) {
 }
 
 // The planted word, whole and without its last letter, in turn: two different searches,
-// as when someone types, so the store's remembered ranking never answers. The time is that to the first screenful of
-// cards; allCards_ms is the median time to all of the first page's 200.
+// as when someone types, so the store's remembered ranking never answers. The time runs
+// from the end of the debounce to the rail laid out and drawn with the first screenful
+// of the new results (cards_shown of them); modelHolds_ms is the median time until the
+// list model holds them, allCards_ms until it holds all of the first page's 200.
 void HistoryViewModelTypedQuery(benchmark::State& state) {
     Fixture& data = fixture(static_cast<std::size_t>(state.range(0)));
     std::vector<double> viewModel;
+    std::vector<double> modelHolds;
     std::vector<double> allCards;
+    int shown = 0;
     bool whole = false;
     for (auto _ : state) {
         whole = !whole;
@@ -203,6 +275,8 @@ void HistoryViewModelTypedQuery(benchmark::State& state) {
         const Clocked::time_point start = Clocked::now();
         data.debounce().advance(HistoryPanelViewModel::searchDebounceSeconds);
         runUntil([&] { return data.state().loadedHistoryQuery().query == text && data.viewModelMilliseconds() > 0; });
+        modelHolds.push_back(millisecondsSince(start));
+        shown = data.drawRail();
         state.SetIterationTime(millisecondsSince(start) / 1000);
         viewModel.push_back(data.viewModelMilliseconds());
         runUntil([&] {
@@ -214,8 +288,10 @@ void HistoryViewModelTypedQuery(benchmark::State& state) {
         quiesce(data.state());
     }
     state.counters["viewModel_ms"] = median(viewModel);
+    state.counters["modelHolds_ms"] = median(modelHolds);
     state.counters["allCards_ms"] = median(allCards);
     state.counters["cards"] = static_cast<double>(data.model().displayedItems().size());
+    state.counters["cards_shown"] = shown;
     data.model().clearSearch(true);
     runUntil([&] { return data.state().loadedHistoryQuery().query.empty(); });
 }

@@ -285,6 +285,7 @@ void SQLiteDatabaseStore::close() {
     // A later open may find another file under the same name.
     cleanupCache_.reset();
     recordCountMemo_.reset();
+    usageMemo_.reset();
     searchKeys_.reset();
     database_.reset();
     fileMappedForSearches_ = false;

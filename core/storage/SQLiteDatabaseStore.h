@@ -378,16 +378,31 @@ private:
     // The budget's view of every record, kept between captures so that a capture does not
     // read the whole history again; dropped whenever the database may differ from it.
     std::optional<SQLiteHistoryBudget::CachedCandidates> cleanupCache_;
-    // The last history filter counted, with the changes made through this connection and
-    // the data version (which counts other connections' commits) at the time.
+    // The rows changed through this connection and the data version, which counts other
+    // connections' commits: two equal moments see the same data.
+    struct DataMoment {
+        std::int64_t totalChanges = 0;
+        std::int64_t dataVersion = 0;
+        friend bool operator==(const DataMoment&, const DataMoment&) = default;
+    };
+    // None inside a transaction, whose changes may still be rolled back.
+    std::optional<DataMoment> currentDataMoment();
+    // The last history filter counted, and when.
     struct RecordCountMemo {
         std::string whereClause;
         std::vector<SQLiteBinding> bindings;
         std::int64_t count = 0;
-        std::int64_t totalChanges = 0;
-        std::int64_t dataVersion = 0;
+        DataMoment moment;
     };
     std::optional<RecordCountMemo> recordCountMemo_;
+    // The last totals read, when, and the images folder's modification time then (the
+    // totals look at which stored image names are links).
+    struct UsageMemo {
+        HistoryUsage usage;
+        DataMoment moment;
+        std::optional<Date> imagesModified;
+    };
+    std::optional<UsageMemo> usageMemo_;
     // Made by the first search that can use it; follows the connection's writes and goes
     // with the connection.
     std::unique_ptr<SearchKeyTable> searchKeys_;

@@ -85,23 +85,22 @@ void SQLiteDatabaseStore::appendKindCondition(HistoryQuery::Kind kind, std::vect
     }
 }
 
+std::optional<SQLiteDatabaseStore::DataMoment> SQLiteDatabaseStore::currentDataMoment() {
+    sqlite3* connection = requireConnection();
+    if (sqlite3_get_autocommit(connection) == 0) {
+        return std::nullopt;
+    }
+    return DataMoment{sqlite3_total_changes64(connection), queryRows("PRAGMA data_version").at(0).int64(0)};
+}
+
 std::int64_t SQLiteDatabaseStore::countRecords(const std::string& whereClause,
                                                const std::vector<SQLiteBinding>& bindings) {
     // Paging through one filter asks for the same count again and again, and counting a
-    // large history costs more than reading a page of it. Inside a transaction a count
-    // could include changes that are later rolled back, so none is kept there.
-    sqlite3* connection = requireConnection();
-    const bool keep = sqlite3_get_autocommit(connection) != 0;
-    std::int64_t totalChanges = 0;
-    std::int64_t dataVersion = 0;
-    if (keep) {
-        totalChanges = sqlite3_total_changes64(connection);
-        dataVersion = queryRows("PRAGMA data_version").at(0).int64(0);
-        const std::optional<RecordCountMemo>& memo = recordCountMemo_;
-        if (memo && memo->whereClause == whereClause && memo->bindings == bindings &&
-            memo->totalChanges == totalChanges && memo->dataVersion == dataVersion) {
-            return memo->count;
-        }
+    // large history costs more than reading a page of it.
+    const std::optional<DataMoment> moment = currentDataMoment();
+    const std::optional<RecordCountMemo>& memo = recordCountMemo_;
+    if (moment && memo && memo->whereClause == whereClause && memo->bindings == bindings && memo->moment == *moment) {
+        return memo->count;
     }
     const std::vector<SQLiteRow> rows =
         queryRows("SELECT COUNT(*) FROM clipboard_records WHERE " + whereClause, bindings);
@@ -109,8 +108,8 @@ std::int64_t SQLiteDatabaseStore::countRecords(const std::string& whereClause,
         throw SQLiteDatabaseError::invalidRow("empty result");
     }
     const std::int64_t count = rows.front().int64(0);
-    if (keep) {
-        recordCountMemo_ = RecordCountMemo{whereClause, bindings, count, totalChanges, dataVersion};
+    if (moment) {
+        recordCountMemo_ = RecordCountMemo{whereClause, bindings, count, *moment};
     }
     return count;
 }
@@ -197,7 +196,22 @@ HistoryPage SQLiteDatabaseStore::fetchHistoryPage(const HistoryQuery& query, con
 }
 
 HistoryUsage SQLiteDatabaseStore::fetchUsage() {
-    requireConnection();
+    // Every page the history panel loads, a search's too, asks for the totals again; they
+    // read every row, which at 100,000 records kept the next search waiting behind them.
+    const std::optional<DataMoment> moment = currentDataMoment();
+    std::optional<Date> imagesModified;
+    if (imageDirectory_) {
+        try {
+            if (const std::optional<FileStatus> images = fileSystem_.status(*imageDirectory_)) {
+                imagesModified = images->modified;
+            }
+        } catch (const FileSystemError&) {
+            // Taken as a missing folder; the totals below cope with it.
+        }
+    }
+    if (moment && usageMemo_ && usageMemo_->moment == *moment && usageMemo_->imagesModified == imagesModified) {
+        return usageMemo_->usage;
+    }
     unmapFileAfterSearches();
     const std::vector<SQLiteRow> totals =
         queryRows("SELECT COUNT(*), COALESCE(SUM(text_bytes), 0), COALESCE(SUM(CASE WHEN kind = 'image' THEN 1 "
@@ -240,6 +254,9 @@ HistoryUsage SQLiteDatabaseStore::fetchUsage() {
     usage.textBytes = totals.front().int64(1);
     usage.imageBytes = imageBytes;
     usage.imageRecordCount = totals.front().int64(2);
+    if (moment) {
+        usageMemo_ = UsageMemo{usage, *moment, imagesModified};
+    }
     return usage;
 }
 

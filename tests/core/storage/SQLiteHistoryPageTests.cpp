@@ -321,6 +321,49 @@ TEST_F(SQLiteHistoryPageTest, UsageCountsASharedImageOnce) {
     EXPECT_EQ(store_->fetchUsage(), (HistoryUsage{7, 11, 210, 6}));
 }
 
+// The totals are kept between reads: each change below must still show in the next.
+TEST_F(SQLiteHistoryPageTest, UsageFollowsChangesFromThisAndOtherConnectionsAndLinksInTheImagesFolder) {
+    const std::string images = (folder() / "Images").string();
+    fs::create_directories(images);
+    testing::writeBytes(images + "/c.png", "c");
+    testing::writeBytes(images + "/d.png", "d");
+    const auto image = [&](std::uint64_t number, std::string path, std::int64_t bytes) {
+        StoredRecord record;
+        record.id = numberedID(number);
+        record.kind = "image";
+        record.imagePath = std::move(path);
+        record.imageBytes = bytes;
+        record.createdAt = static_cast<double>(number);
+        insertRecord(*store_, record);
+    };
+    image(1, "c.png", 40);
+    image(2, "d.png", 25);
+    EXPECT_EQ(store_->fetchUsage(), (HistoryUsage{2, 0, 65, 2}));
+    EXPECT_EQ(store_->fetchUsage(), (HistoryUsage{2, 0, 65, 2}));
+
+    image(3, "e.png", 5);
+    EXPECT_EQ(store_->fetchUsage(), (HistoryUsage{3, 0, 70, 3}));
+    {
+        RawDatabase other(databasePath());
+        other.exec("DELETE FROM clipboard_records WHERE id = '" + numberedID(3) + "'");
+    }
+    EXPECT_EQ(store_->fetchUsage(), (HistoryUsage{2, 0, 65, 2}));
+
+    // Nothing stored changes, but d.png now leads to c.png and counts with it.
+    fs::remove(images + "/d.png");
+    fs::create_symlink(images + "/c.png", images + "/d.png");
+    EXPECT_EQ(store_->fetchUsage(), (HistoryUsage{2, 0, 40, 2}));
+
+    // Totals read inside a transaction that is rolled back are not kept.
+    EXPECT_THROW(store_->transaction([&] {
+        image(4, "f.png", 7);
+        EXPECT_EQ(store_->fetchUsage(), (HistoryUsage{3, 0, 47, 3}));
+        throw std::runtime_error("undo");
+    }),
+                 SQLiteDatabaseError);
+    EXPECT_EQ(store_->fetchUsage(), (HistoryUsage{2, 0, 40, 2}));
+}
+
 TEST_F(SQLiteHistoryPageTest, TodosAndQRCodesComeNewestFirst) {
     store_->execute(
         "INSERT INTO todos VALUES ('00000000-0000-0000-0000-000000000001', 'old', 'd', 1, 'a/b', NULL, 'low', NULL, "
