@@ -105,9 +105,11 @@
 #include "app/state/AppState.h"
 #include "app/state/DetachedAwait.h"
 #include "core/capture/scrolling/ModuleRegistrar.h"
+#include "core/capture/scrolling/module/ScrollingModule.h"
 #include "core/recording/ScreenRecordTemporaryFolder.h"
 #include "core/storage/AppPaths.h"
 #include "core/support/FileErrorText.h"
+#include "core/support/ProgramModule.h"
 #include "core/support/XdgBaseDirectories.h"
 #include "media/module/MediaModuleLoader.h"
 #include "media/module/ModuleAudioCapture.h"
@@ -238,7 +240,14 @@ void addScrollingCapture(ScreenshotCaptureController::Dependencies& dependencies
                                        std::make_shared<SystemClock>(), AppState::threadPoolRunner()};
     dependencies.scrollingFrames = scrolling.source;
     dependencies.makeScrollingSession = [scrolling]() mutable {
-        scrolling.registrar = std::make_shared<ModuleRegistrar>();
+        // Long captures still stitch without the module, by row features alone: the log
+        // names the missing module once per process.
+        scrolling.registrar = std::make_shared<ModuleRegistrar>([](const std::string& reason) {
+            if (firstReportOfMissingModule(scrolling_module::fileName)) {
+                DiagnosticLogger::log(DiagnosticLogLevel::error, DiagnosticLogCategory::screenshot,
+                                      "scrolling module missing, frames placed by row features alone: " + reason);
+            }
+        });
         return std::make_unique<ScrollingCaptureSession>(scrolling);
     };
     dependencies.chromeKeys = std::make_shared<XcbGlobalHotKeyBackend>();
