@@ -1,4 +1,4 @@
-#include "app/platform/linux/pulse/PulseAudioCapture.h"
+#include "media/module/pulse/PulseAudioCapture.h"
 
 #include <pulse/pulseaudio.h>
 
