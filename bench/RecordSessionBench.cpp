@@ -58,12 +58,12 @@ extern "C" {
 #include "app/platform/linux/QtScheduler.h"
 #include "app/platform/linux/XInput2InputMonitor.h"
 #include "app/platform/linux/XShmRegionFrameSource.h"
-#include "app/platform/linux/pulse/PulseAudioCapture.h"
 #include "bench/ScreenBenchSupport.h"
 #include "core/recording/ScreenRecordStageTimes.h"
 #include "core/support/FileSystem.h"
 #include "core/support/Uuid.h"
 #include "media/module/MediaModuleLoader.h"
+#include "media/module/pulse/PulseAudioCapture.h"
 
 namespace tavrilune {
 namespace {

@@ -1,6 +1,8 @@
-# Fails when a file of the panels, the state store or the ports includes a header of the
-# shell or of the capture suite: those folders sit below both, and what they need of
-# them comes through a port in app/platform.
+# Fails when a file of a library folder includes a header of a layer above its own. The
+# layers, lowest first, are the folders below; a file may include headers of its own layer
+# and of those beneath it, and what it needs of a higher one comes through a port that
+# lives low enough. Includes written relative to the including file count as the folder
+# they reach; headers of no layer (Qt, the system) are not looked at.
 #
 #   cmake -DSOURCE_ROOT=<tree> -P CheckLayerIncludes.cmake
 
@@ -8,28 +10,65 @@ if(NOT SOURCE_ROOT)
   message(FATAL_ERROR "SOURCE_ROOT is not set")
 endif()
 
-set(low_folders app/panels app/state app/platform)
-# A quoted or angled include of app/shell/… or app/capture/…, also when written
-# relative to the including file.
-set(upward_include "^[ \t]*#[ \t]*include[ \t]*[<\"](\\.\\./)*(app/)?(shell|capture)/[^\">]*[\">]")
+set(layers
+  core
+  media
+  app/persistence
+  app/platform
+  app/diagnostics
+  app/imaging
+  app/clipboard
+  app/state
+  app/panels
+  app/capture
+  app/shell
+  app/program)
+
+# The position of the layer that holds `path` (relative to the tree), -1 for none.
+function(layer_of path result)
+  set(position -1)
+  set(index 0)
+  foreach(layer IN LISTS layers)
+    if(path MATCHES "^${layer}/")
+      set(position ${index})
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(${result} ${position} PARENT_SCOPE)
+endfunction()
+
+set(include_line "^[ \t]*#[ \t]*include[ \t]*[<\"]([^\">]+)[\">]")
 
 set(found "")
-foreach(folder IN LISTS low_folders)
-  file(GLOB_RECURSE sources LIST_DIRECTORIES false "${SOURCE_ROOT}/${folder}/*.h" "${SOURCE_ROOT}/${folder}/*.cpp"
-    "${SOURCE_ROOT}/${folder}/*.h.in")
+set(index 0)
+foreach(layer IN LISTS layers)
+  file(GLOB_RECURSE sources LIST_DIRECTORIES false "${SOURCE_ROOT}/${layer}/*.h" "${SOURCE_ROOT}/${layer}/*.cpp"
+    "${SOURCE_ROOT}/${layer}/*.h.in")
   foreach(source IN LISTS sources)
     file(STRINGS "${source}" lines REGEX "#[ \t]*include")
     foreach(line IN LISTS lines)
-      if(line MATCHES "${upward_include}")
+      if(NOT line MATCHES "${include_line}")
+        continue()
+      endif()
+      set(included "${CMAKE_MATCH_1}")
+      if(included MATCHES "^\\.\\.?/")
+        get_filename_component(folder "${source}" DIRECTORY)
+        get_filename_component(included "${folder}/${included}" ABSOLUTE)
+        file(RELATIVE_PATH included "${SOURCE_ROOT}" "${included}")
+      endif()
+      layer_of("${included}" target)
+      if(target GREATER index)
         file(RELATIVE_PATH name "${SOURCE_ROOT}" "${source}")
         string(STRIP "${line}" line)
-        string(APPEND found "\n  ${name}: ${line}")
+        list(GET layers ${target} above)
+        string(APPEND found "\n  ${name}: ${line} (${layer} is below ${above})")
       endif()
     endforeach()
   endforeach()
+  math(EXPR index "${index} + 1")
 endforeach()
 
 if(found)
-  message(FATAL_ERROR "upward includes from app/panels, app/state or app/platform:${found}")
+  message(FATAL_ERROR "upward includes:${found}")
 endif()
 message(STATUS "no upward includes")

@@ -240,6 +240,17 @@ ClipboardCoordinator::Step ClipboardCoordinator::capturePDF(Pass& pass) {
     if (!ClipboardPasteboardSnapshot::shouldCapturePDFArtwork(board)) {
         return Step::next;
     }
+    // No copy of a PDF can be taken in this build: say so, and name the module in the log
+    // at the first such copy only.
+    if (const std::optional<std::string> missing = dependencies_.pdfModuleMissing()) {
+        if (isUnchanged(pass)) {
+            if (!std::exchange(loggedMissingPDFModule_, true)) {
+                logSkip(pass, "pdfModuleMissing " + *missing);
+            }
+            pass.sink->showClipboardFeedback(std::string(ClipboardCaptureFeedback::pdfModuleMissing));
+        }
+        return Step::done;
+    }
     std::optional<PasteboardBytes> preview;
     for (std::size_t item = 0, count = board.itemCount(); item < count; ++item) {
         const auto types = board.itemTypes(item);

@@ -11,6 +11,7 @@
 #include "app/clipboard/ClipboardWritePolicy.h"
 #include "app/platform/Scheduler.h"
 #include "app/platform/WindowServer.h"
+#include "core/clipboard/ClipboardPasteboardSnapshot.h"
 #include "core/clipboard/Pasteboard.h"
 #include "core/diagnostics/DiagnosticLog.h"
 #include "core/model/ClipboardHistoryLimits.h"
@@ -32,6 +33,8 @@ inline constexpr std::string_view sourceOverBudget =
     "原始数据超过单张图片上限，未加入历史。当前内容仍可直接 Ctrl+V 粘贴。";
 inline constexpr std::string_view unreadableSource =
     "无法完整读取原始数据，未加入历史。当前内容仍可直接 Ctrl+V 粘贴，请重新复制后再试。";
+// Copying again cannot help: this build has no PDF module.
+inline constexpr std::string_view pdfModuleMissing = "当前构建无法读取 PDF，未加入历史。当前内容仍可直接 Ctrl+V 粘贴。";
 } // namespace ClipboardCaptureFeedback
 
 // Watches the clipboard and decides what becomes a history item, and is the program's
@@ -69,6 +72,8 @@ public:
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<FileSystem> fileSystem;
         PNGEncoding encodePNG = PNGEncoder::encodeRGBA;
+        // The loader's reason when this build has no PDF module.
+        std::function<std::optional<std::string>()> pdfModuleMissing = ClipboardPasteboardSnapshot::pdfModuleMissing;
     };
 
     // `ownBundleIdentifier` is how the window server names this program. Maintenance
@@ -167,6 +172,8 @@ private:
         double at = 0;
     };
     std::optional<OwnWrite> lastOwnWrite_;
+    // The missing PDF module is named in the log at the first PDF copy only.
+    bool loggedMissingPDFModule_ = false;
 
     // Lets callbacks that outlive a call find out whether the coordinator still exists.
     std::shared_ptr<ClipboardCoordinator*> lifetime_;

@@ -34,6 +34,7 @@
 #include "app/capture/overlay/QtCursorControl.h"
 #include "app/capture/overlay/QtRecordingChrome.h"
 #include "app/capture/overlay/QtTextInputProbe.h"
+#include "app/capture/pins/HistoryPinSupport.h"
 #include "app/capture/pins/PinnedScreenshotWindow.h"
 #include "app/capture/pins/ScreenshotPinBoard.h"
 #include "app/capture/recording/ScreenRecordCompositor.h"
@@ -100,14 +101,15 @@
 #include "app/shell/TerminationSignals.h"
 #include "app/shell/UpdateManager.h"
 #include "app/shell/delegate/AppDelegate.h"
-#include "app/shell/delegate/HistoryPinSupport.h"
 #include "app/shell/delegate/WidgetsUpdatePrompter.h"
 #include "app/state/AppState.h"
 #include "app/state/DetachedAwait.h"
 #include "core/capture/scrolling/ModuleRegistrar.h"
+#include "core/capture/scrolling/module/ScrollingModule.h"
 #include "core/recording/ScreenRecordTemporaryFolder.h"
 #include "core/storage/AppPaths.h"
 #include "core/support/FileErrorText.h"
+#include "core/support/ProgramModule.h"
 #include "core/support/XdgBaseDirectories.h"
 #include "media/module/MediaModuleLoader.h"
 #include "media/module/ModuleAudioCapture.h"
@@ -238,7 +240,14 @@ void addScrollingCapture(ScreenshotCaptureController::Dependencies& dependencies
                                        std::make_shared<SystemClock>(), AppState::threadPoolRunner()};
     dependencies.scrollingFrames = scrolling.source;
     dependencies.makeScrollingSession = [scrolling]() mutable {
-        scrolling.registrar = std::make_shared<ModuleRegistrar>();
+        // Long captures still stitch without the module, by row features alone: the log
+        // names the missing module once per process.
+        scrolling.registrar = std::make_shared<ModuleRegistrar>([](const std::string& reason) {
+            if (firstReportOfMissingModule(scrolling_module::fileName)) {
+                DiagnosticLogger::log(DiagnosticLogLevel::error, DiagnosticLogCategory::screenshot,
+                                      "scrolling module missing, frames placed by row features alone: " + reason);
+            }
+        });
         return std::make_unique<ScrollingCaptureSession>(scrolling);
     };
     dependencies.chromeKeys = std::make_shared<XcbGlobalHotKeyBackend>();

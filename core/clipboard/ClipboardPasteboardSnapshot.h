@@ -89,6 +89,9 @@ struct ClipboardPasteboardSnapshot {
     // Page 1 of the PDF as PNG bytes on a transparent background, its longer side
     // `maxPixelEdge` pixels but enlarged at most twice. Any failure gives nothing.
     static std::optional<PasteboardBytes> renderPDFPreview(std::span<const std::uint8_t> pdf, int maxPixelEdge);
+    // The loader's reason when this build has no PDF module, and so no PDF a preview;
+    // nothing when it has one. Loads the module on first use.
+    static std::optional<std::string> pdfModuleMissing();
 
     // The snapshot file of the current pasteboard. A representation equal to `preview`
     // under `previewType` is stored as a reference to it. Throws

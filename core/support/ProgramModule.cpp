@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <set>
 #include <system_error>
 
 namespace tavrilune {
@@ -32,6 +33,13 @@ const void* loadProgramModule(const std::filesystem::path& path, const char* ent
         return nullptr;
     }
     return entry();
+}
+
+bool firstReportOfMissingModule(std::string_view fileName) {
+    static std::mutex mutex;
+    static std::set<std::string, std::less<>> reported;
+    const std::lock_guard lock(mutex);
+    return reported.emplace(fileName).second;
 }
 
 } // namespace tavrilune

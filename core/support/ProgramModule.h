@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace tavrilune {
 
@@ -33,6 +34,10 @@ const Module* loadProgramModuleTable(const std::filesystem::path& path, const ch
     }
     return module;
 }
+
+// True the first time in the process that the module `fileName` is reported missing, false
+// after: a feature asked for again and again names its missing module in the log once.
+bool firstReportOfMissingModule(std::string_view fileName);
 
 // A module loaded by the first call of `get` whose load succeeds, from any thread; a load
 // that throws is tried again by the next call, so that putting the file back needs no

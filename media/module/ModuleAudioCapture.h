@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/platform/AudioCapture.h"
+#include "media/module/AudioCapture.h"
 
 namespace tavrilune {
 

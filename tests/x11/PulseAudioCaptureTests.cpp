@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/capture/recording/ScreenRecordMicrophoneCapture.h"
-#include "app/platform/linux/pulse/PulseAudioCapture.h"
+#include "media/module/pulse/PulseAudioCapture.h"
 #include "tests/x11/ToneSupport.h"
 
 // These run under scripts/pulse-session: default sink "speakers", default source "mic",

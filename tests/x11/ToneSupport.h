@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/platform/AudioCapture.h"
 #include "core/support/Clock.h"
+#include "media/module/AudioCapture.h"
 
 namespace tavrilune::testing {
 

@@ -14,12 +14,12 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "app/capture/pins/HistoryPinSupport.h"
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/panels/design/AppSymbols.h"
 #include "app/panels/design/ChromePainter.h"
 #include "app/panels/design/PanelDesign.h"
 #include "app/panels/design/PanelTheme.h"
-#include "app/shell/delegate/HistoryPinSupport.h"
 #include "core/capture/ScreenshotPinPolicy.h"
 
 namespace tavrilune {

@@ -9,10 +9,10 @@
 #include <QKeyEvent>
 #include <QWindow>
 
+#include "app/capture/pins/HistoryPinSupport.h"
 #include "app/imaging/ImagePreviewCache.h"
 #include "app/panels/framework/PanelEventRouting.h"
 #include "app/panels/framework/PanelWindowInput.h"
-#include "app/shell/delegate/HistoryPinSupport.h"
 #include "core/capture/ScreenshotPinPolicy.h"
 #include "core/support/SaturatingMath.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <mutex>
 
-#include "app/platform/AudioCapture.h"
 #include "core/support/SerialQueue.h"
+#include "media/module/AudioCapture.h"
 
 namespace tavrilune {
 

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <optional>
 
-#include "app/platform/AudioCapture.h"
 #include "app/platform/RegionFrameSource.h"
 #include "core/recording/ScreenRecordClickPulse.h"
+#include "media/module/AudioCapture.h"
 
 namespace tavrilune {
 

@@ -17,7 +17,6 @@
 #include "app/capture/recording/ScreenRecordMicrophoneCapture.h"
 #include "app/capture/recording/ScreenRecordTelemetryRecorder.h"
 #include "app/persistence/PersistenceFailureText.h"
-#include "app/platform/AudioCapture.h"
 #include "app/platform/RegionFrameSource.h"
 #include "app/platform/Scheduler.h"
 #include "app/state/CancellationCheck.h"
@@ -29,6 +28,7 @@
 #include "core/support/FileSystem.h"
 #include "core/support/SerialQueue.h"
 #include "core/support/Uuid.h"
+#include "media/module/AudioCapture.h"
 #include "media/module/MediaModuleLoader.h"
 #include "media/module/ScreenRecordEncoder.h"
 

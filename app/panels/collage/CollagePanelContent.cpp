@@ -71,7 +71,8 @@ QQuickItem* make(QQmlEngine& engine, CollagePanelModel::Dependencies dependencie
     if (root != nullptr) {
         attachToWindow(*root, panel);
     }
-    return root;
+    // A view that cannot be built says so in the window the user opened.
+    return root != nullptr ? root : PanelViewFactory::unavailable(engine);
 }
 
 } // namespace tavrilune::CollagePanelContent

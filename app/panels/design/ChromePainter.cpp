@@ -254,11 +254,9 @@ void paintBorder(QPainter& painter, const QRectF& rect, const BorderStroke& bord
     switch (definition.recipe.border) {
     case ThemeBorderStyle::single: break;
     case ThemeBorderStyle::signalCorners:
-        // Signal lines mark a visible outline: a clear one (a row or tile at rest) has
-        // none, or every row and tile of a list would carry a pair.
-        if (border.color.alpha() > 0) {
-            paintSignalCorners(painter, rect, border.role, border.calibrationColor, toQColor(palette.danger));
-        }
+        // Drawn whatever the main stroke's colour: a row or tile at rest, whose outline
+        // is clear, keeps its pair of lines too.
+        paintSignalCorners(painter, rect, border.role, border.calibrationColor, toQColor(palette.danger));
         break;
     case ThemeBorderStyle::specular: {
         QLinearGradient gradient(rect.topLeft(), rect.bottomRight());

@@ -1,8 +1,8 @@
 import QtQuick
 import Tavrilune.Design
 
-// A row or tile that lights up under the pointer: its fill and its outline show only
-// while it is hovered, and so do the signal lines the blueprint theme puts on outlines.
+// A row or tile that lights up under the pointer. The theme's border decoration shows
+// in both states; only the main stroke and the fill follow the hover.
 Item {
     id: root
 

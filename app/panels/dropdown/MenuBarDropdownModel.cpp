@@ -66,6 +66,14 @@ std::vector<Item> fuzzyFiltered(const std::vector<Item>& items, const std::strin
     return kept;
 }
 
+FeedbackLook feedbackLook(MenuBarDropdownModel::Feedback feedback) {
+    switch (feedback) {
+    case MenuBarDropdownModel::Feedback::qrModuleMissing:
+        return {"qrModuleMissing", "当前构建无法生成二维码。", "exclamationmark.triangle.fill", "danger", ""};
+    }
+    return {};
+}
+
 } // namespace
 
 MenuBarDropdownModel::MenuBarDropdownModel(Dependencies dependencies, MenuBarDropdownCallbacks callbacks,
@@ -85,7 +93,14 @@ MenuBarDropdownModel::MenuBarDropdownModel(Dependencies dependencies, MenuBarDro
       todoRows_(new DropdownRowsModel(this)),
       qrRows_(new DropdownRowsModel(this)),
       pinning_(std::move(dependencies.pinning)),
-      urlOpener_(std::move(dependencies.urlOpener)) {
+      urlOpener_(std::move(dependencies.urlOpener)),
+      createQRCode_(std::move(dependencies.createQRCode)),
+      feedback_(scheduler_, &feedbackLook) {
+    if (!createQRCode_) {
+        createQRCode_ = [state = &appState_](const ClipboardRecord& record, const std::string& content) {
+            return state->createQRCode(record, content);
+        };
+    }
     if (!fetchPage_) {
         fetchPage_ = [state = &appState_](HistoryQuery query, std::stop_token stop,
                                           PersistenceCompletion<HistoryPage> done) {

@@ -19,6 +19,7 @@
 #include "app/panels/dropdown/DropdownKeys.h"
 #include "app/panels/dropdown/DropdownPageModel.h"
 #include "app/panels/dropdown/DropdownRowsModel.h"
+#include "app/panels/framework/FeedbackBanner.h"
 #include "app/panels/history/HistoryMenuEntry.h"
 #include "app/persistence/PersistenceResult.h"
 #include "app/platform/MenuBarDropdown.h"
@@ -88,6 +89,7 @@ class MenuBarDropdownModel : public QObject {
     // The todo tab's rows and the QR tab's tiles, filtered by the search.
     Q_PROPERTY(tavrilune::DropdownRowsModel* todoRows READ todoRows CONSTANT FINAL)
     Q_PROPERTY(tavrilune::DropdownRowsModel* qrRows READ qrRows CONSTANT FINAL)
+    Q_PROPERTY(tavrilune::FeedbackBannerState* banner READ banner CONSTANT FINAL)
 
 public:
     enum class Field { search = 1, quickTodo = 2 };
@@ -110,7 +112,13 @@ public:
         // The record menu's "贴图到屏幕" and "打开链接".
         std::shared_ptr<RecordPinning> pinning;
         std::shared_ptr<UrlOpener> urlOpener;
+        // The record menu's "生成二维码"; the store's own unless given.
+        std::function<QRCodeRecord(const ClipboardRecord&, const std::string&)> createQRCode;
     };
+
+    // What the dropdown's banner says: only what a build without a feature module cannot do.
+    enum class Feedback { qrModuleMissing };
+    static constexpr double feedbackSeconds = 3;
 
     // The folder editor's working copy: a new folder around `recordIDs`, or the folder
     // `folderID`.
@@ -262,7 +270,12 @@ public:
     Q_INVOKABLE void showRecordMenu(int tab, int row);
     // Makes a todo of the record; on success the todo tab shows it.
     void convertToTodo(const ClipboardRecord& record);
+    // On success the QR tab shows the code. A failure says nothing, except a build
+    // without the QR module, which says so in the banner and in the log (once).
     void generateQRCode(const ClipboardRecord& record, const std::string& content);
+    FeedbackBannerState* banner() { return &feedback_; }
+    const std::optional<Feedback>& feedback() const { return feedback_.current(); }
+    Q_INVOKABLE void dismissFeedback() { feedback_.clear(); }
 
     // ---- Todos and QR codes
 
@@ -395,6 +408,8 @@ private:
     std::optional<LoadKey> loadKey_;
     std::stop_source reloadStop_;
     std::uint64_t nextLoadID_ = 0;
+    std::function<QRCodeRecord(const ClipboardRecord&, const std::string&)> createQRCode_;
+    FeedbackBanner<Feedback> feedback_;
 };
 
 } // namespace tavrilune

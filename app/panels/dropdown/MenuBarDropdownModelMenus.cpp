@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app/diagnostics/DiagnosticLogger.h"
 #include "app/panels/dropdown/MenuBarDropdownModel.h"
 #include "app/panels/history/FolderGridState.h"
 #include "app/panels/history/HistoryMenuPresenter.h"
@@ -12,7 +13,10 @@
 #include "app/state/AppState.h"
 #include "core/clipboard/ClipboardStore.h"
 #include "core/history/FuzzySearch.h"
+#include "core/qrcode/QRCodeError.h"
 #include "core/qrcode/QRCodeFactory.h"
+#include "core/qrcode/module/QRCodeModule.h"
+#include "core/support/ProgramModule.h"
 
 namespace tavrilune {
 
@@ -149,7 +153,16 @@ void MenuBarDropdownModel::convertToTodo(const ClipboardRecord& record) {
 
 void MenuBarDropdownModel::generateQRCode(const ClipboardRecord& record, const std::string& content) {
     try {
-        (void)appState_.createQRCode(record, content);
+        (void)createQRCode_(record, content);
+    } catch (const QRCodeError& error) {
+        // No click can succeed in this build: say so, where any other failure says nothing.
+        if (error.errorCase() == QRCodeError::Case::moduleMissing) {
+            if (firstReportOfMissingModule(qrcode_module::fileName)) {
+                DiagnosticLogger::log(DiagnosticLogLevel::error, DiagnosticLogCategory::panel, error.what());
+            }
+            feedback_.show(Feedback::qrModuleMissing, feedbackSeconds);
+        }
+        return;
     } catch (const std::exception&) {
         // The store has undone its changes and published what went wrong with storage.
         return;

@@ -109,6 +109,13 @@ Item {
         DropdownQRGrid { panel: root.panel }
     }
 
+    // What a build without a feature module cannot do, said where it was asked for.
+    FeedbackBannerOverlay {
+        objectName: "dropdownFeedbackBanner"
+        bannerState: root.panel.banner
+        onDismissed: root.panel.dismissFeedback()
+    }
+
     // The delete-all dialog over a dim that swallows clicks; it stays while the dim fades.
     Loader {
         id: deleteLayer

@@ -7,6 +7,8 @@
 #include <QQuickItem>
 
 #include "app/diagnostics/DiagnosticLogger.h"
+#include "app/panels/design/PanelDesign.h"
+#include "app/panels/design/PanelTheme.h"
 
 namespace tavrilune::PanelViewFactory {
 
@@ -34,6 +36,38 @@ QQuickItem* make(QQmlEngine& engine, const QUrl& url, std::unique_ptr<QObject> m
     model.release()->setParent(root);
     for (auto& [name, object] : others) {
         object.release()->setParent(root);
+    }
+    return root;
+}
+
+QQuickItem* unavailable(QQmlEngine& engine) {
+    // Qt Quick alone: the view that failed may have failed for want of the program's own
+    // QML modules.
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import QtQuick
+Rectangle {
+    property alias text: line.text
+    property alias textColor: line.color
+    Text {
+        id: line
+        objectName: "unavailableText"
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, parent.width - 32)
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        font.pixelSize: 14
+    }
+}
+)",
+                      QUrl());
+    const ThemePalette& palette = PanelTheme::current().palette;
+    auto* root = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+        {{QStringLiteral("text"), QString::fromUtf8(unavailableText)},
+         {QStringLiteral("color"), PanelDesign::toQColor(palette.bgElevated)},
+         {QStringLiteral("textColor"), PanelDesign::toQColor(palette.textSecondary)}}));
+    if (root != nullptr) {
+        QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
     }
     return root;
 }

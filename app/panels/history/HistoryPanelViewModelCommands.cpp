@@ -11,6 +11,8 @@
 #include "core/qrcode/QRCodeError.h"
 #include "core/qrcode/QRCodeFactory.h"
 #include "core/qrcode/QRCodeFileStore.h"
+#include "core/qrcode/module/QRCodeModule.h"
+#include "core/support/ProgramModule.h"
 #include "core/support/Text.h"
 #include "core/theme/OptionalDueDate.h"
 
@@ -215,7 +217,8 @@ void HistoryPanelViewModel::generateQRCodeFromSelection() {
     try {
         code = appState_.createQRCode(*record, qrContent_);
     } catch (const QRCodeError& error) {
-        if (error.errorCase() == QRCodeError::Case::moduleMissing) {
+        if (error.errorCase() == QRCodeError::Case::moduleMissing &&
+            firstReportOfMissingModule(qrcode_module::fileName)) {
             DiagnosticLogger::log(DiagnosticLogLevel::error, DiagnosticLogCategory::panel, error.what());
         }
         setQRErrorMessage(std::string(error.errorCase() == QRCodeError::Case::emptyContent    ? qrEmptyContentMessage

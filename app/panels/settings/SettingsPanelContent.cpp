@@ -64,7 +64,8 @@ QQuickItem* make(QQmlEngine& engine, SettingsPanelModel::Dependencies dependenci
     if (root != nullptr) {
         attachToWindow(*root, panel);
     }
-    return root;
+    // A view that cannot be built says so in the window the user opened.
+    return root != nullptr ? root : PanelViewFactory::unavailable(engine);
 }
 
 } // namespace tavrilune::SettingsPanelContent

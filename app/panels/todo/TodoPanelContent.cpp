@@ -84,7 +84,8 @@ QQuickItem* make(QQmlEngine& engine, TodoPanelModel::Dependencies dependencies,
     if (root != nullptr) {
         attachToWindow(*root, panel, codes);
     }
-    return root;
+    // A view that cannot be built says so in the window the user opened.
+    return root != nullptr ? root : PanelViewFactory::unavailable(engine);
 }
 
 } // namespace tavrilune::TodoPanelContent

@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/platform/AudioCapture.h"
+#include "media/module/AudioCapture.h"
 
 namespace tavrilune {
 

@@ -1,10 +1,10 @@
 // The media module: the program's encoders and decoders and the sound server's client,
 // behind the table of media_module::Module.
 
-#include "app/platform/linux/pulse/PulseAudioCapture.h"
 #include "media/ffmpeg/FFmpegPointers.h"
 #include "media/gif/ScreenRecordGIFExport.h"
 #include "media/module/MediaModule.h"
+#include "media/module/pulse/PulseAudioCapture.h"
 #include "media/recording/ScreenRecordAudioMixdown.h"
 
 namespace tavrilune::media_module {

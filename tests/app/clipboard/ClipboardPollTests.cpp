@@ -294,6 +294,28 @@ TEST_F(PollTest, PDFArtworkThatCannotBeUsedIsSkippedWithoutTryingTheText) {
     }
 }
 
+// Without the PDF module no copy of a PDF can be taken: every one says so, without asking
+// for a copy again, and the log names the module at the first only.
+TEST_F(PollTest, APDFCopiedInABuildWithoutThePDFModuleSaysSoAndLogsOnce) {
+    coordinator = std::make_unique<ClipboardCoordinator>(
+        ClipboardCoordinator::Dependencies{board, windows, scheduler, clock, files, PNGEncoder::encodeRGBA,
+                                           [] { return std::optional<std::string>("tavrilune_pdf.so: not found"); }},
+        testing::kOwnBundleIdentifier, [this](DiagnosticLogLevel, std::string_view line) { log.emplace_back(line); });
+    coordinator->configure(sink);
+    const auto pdf = testing::onePagePDF(100, 50);
+    for (const char* caption : {"first", "second"}) {
+        FakePasteboard::Item item = itemOf({{"UTF8_STRING", caption}, {"application/x-example-drawing", "d"}});
+        item.representations.push_back({"application/pdf", pdf});
+        copy({item});
+        tick();
+    }
+    EXPECT_THAT(sink->insertions, IsEmpty());
+    EXPECT_THAT(log, ElementsAre("clipboard capture skipped reason=pdfModuleMissing tavrilune_pdf.so: not found "
+                                 "source=org.example.Editor"));
+    const std::string banner = "当前构建无法读取 PDF，未加入历史。当前内容仍可直接 Ctrl+V 粘贴。";
+    EXPECT_THAT(sink->banners, ElementsAre(banner, banner));
+}
+
 TEST_F(PollTest, ClipboardChangingDuringAPassPublishesNothingAndTheNextTickTakesTheNewContent) {
     sink->limits.maximumTextItemBytes = 4;
     copyText("too long for the budget");

@@ -174,7 +174,8 @@ TEST_P(CollageControlRenderTest, EveryControlDrawsInTheTheme) {
     EXPECT_EQ(written, 13);
 
     // Every swatch shows against the column, by its own colour or by its outline: black
-    // on a dark theme and white on a light one are outlined in a colour that stands out.
+    // on a dark theme and white on a light one are outlined in a colour that stands out;
+    // a swatch that shows by its own colour keeps the border colour.
     ASSERT_EQ(outlines.size(), 4u);
     for (const Outlined& swatch : outlines) {
         SCOPED_TRACE(swatch.name);
@@ -183,6 +184,9 @@ TEST_P(CollageControlRenderTest, EveryControlDrawsInTheTheme) {
             150)
             << "swatch " << swatch.swatch.name().toStdString() << " outlined " << swatch.outline.name().toStdString()
             << " on " << sheet.name().toStdString();
+        if (test::distance(swatch.swatch, sheet) > 300) {
+            EXPECT_EQ(swatch.outline.rgba(), palette(&ThemePalette::border).rgba());
+        }
     }
 
     // The clear swatch shows a checkerboard: neighbouring cells differ.

@@ -159,11 +159,15 @@ TEST_P(ChromeRenderTests, DrawsTheBorderDecorationOfTheTheme) {
         // The alert line ends 8 points before the bottom-right corner, in the danger colour.
         const QColor alert = at(image, panel.bottomRight() + QPointF(-12, -1));
         EXPECT_TRUE(nearerTo(alert, palette(&ThemePalette::danger), base)) << alert.name().toStdString();
-        // A row at rest has no visible outline, and so no signal lines either: every row
-        // and tile of a list would carry them.
+        // A row at rest has a clear outline but keeps both lines: the hazard line in its
+        // calibration colour, the alert line in the danger colour.
         const QColor backdrop = at(image, resting.topLeft() + QPointF(20, 10));
-        EXPECT_TRUE(test::near(at(image, resting.topLeft() + QPointF(12, 1)), backdrop, 6));
-        EXPECT_TRUE(test::near(at(image, resting.bottomRight() + QPointF(-12, -1)), backdrop, 6));
+        const QColor restingHazard = at(image, resting.topLeft() + QPointF(12, 1));
+        EXPECT_TRUE(nearerTo(restingHazard, palette(&ThemePalette::accentSecondary), backdrop))
+            << restingHazard.name().toStdString();
+        const QColor restingAlert = at(image, resting.bottomRight() + QPointF(-12, -1));
+        EXPECT_TRUE(nearerTo(restingAlert, palette(&ThemePalette::danger), backdrop))
+            << restingAlert.name().toStdString();
         break;
     }
     case AppTheme::pixel: {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/diagnostics/DiagnosticLogger.h"
 #include "app/panels/history/FolderGridState.h"
 #include "core/clipboard/PasteboardTypes.h"
+#include "core/qrcode/QRCodeError.h"
 #include "tests/app/panels/dropdown/DropdownTestSupport.h"
 #include "tests/core/qrcode/QRCodeTestSupport.h"
 
@@ -158,6 +160,36 @@ TEST_F(DropdownRecordMenuTest, ToQRCodeMakesACodeThatScansAndShowsTheQRTabUnless
         ++pictures;
     }
     EXPECT_EQ(pictures, 1u) << "a refused code leaves no picture behind";
+    EXPECT_FALSE(panel.feedback()) << "any failure but a missing module says nothing";
+}
+
+// A build without the QR module says so at every click, in the banner over the tab the user
+// is on, and names the module in the log once; no tab changes.
+TEST_F(DropdownRecordMenuTest, AMissingQRModuleSaysSoAtEachClickAndLogsOnce) {
+    const ClipboardRecord text = recordOf(1, ClipboardKind::text, "二维码内容", "二维码内容");
+    useSQLiteBackend({text});
+    createQRCode = [](const ClipboardRecord&, const std::string&) -> QRCodeRecord {
+        throw QRCodeError::moduleMissing("tavrilune_qrencode.so: cannot open shared object file");
+    };
+    MenuBarDropdownModel& panel = makeModel(false);
+    settle();
+    panel.setSelectedTab(Tab::text);
+    const auto logger = std::make_shared<DiagnosticLogger>(support / "log", std::make_shared<ManualClock>(), nullptr);
+    DiagnosticLogger::install(logger);
+    for (int click = 0; click < 2; ++click) {
+        panel.dismissFeedback();
+        choose(panel.recordMenu(text), "生成二维码");
+        EXPECT_EQ(panel.feedback(), MenuBarDropdownModel::Feedback::qrModuleMissing);
+        EXPECT_EQ(panel.banner()->message(), QStringLiteral("当前构建无法生成二维码。"));
+        EXPECT_EQ(panel.selectedTab(), Tab::text);
+    }
+    DiagnosticLogger::install(nullptr);
+    const std::optional<std::string> log =
+        logger->readIfPresent(logger->logDirectory() / DiagnosticLogPolicy::currentFileName);
+    ASSERT_TRUE(log);
+    EXPECT_EQ(QString::fromStdString(*log).count(QStringLiteral("ERROR  panel moduleMissing: tavrilune_qrencode.so")),
+              1)
+        << *log;
 }
 
 TEST_F(DropdownRecordMenuTest, ARefusedFavouriteSaysWhyInTheFavouritesFooter) {

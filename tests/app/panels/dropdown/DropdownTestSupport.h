@@ -122,7 +122,7 @@ protected:
         model = std::make_unique<MenuBarDropdownModel>(
             MenuBarDropdownModel::Dependencies{*state, session, scheduler, clock,
                                                held ? fetches.fetcher() : MenuBarDropdownModel::PageFetcher{},
-                                               &clipboard, files, pinning, urls},
+                                               &clipboard, files, pinning, urls, createQRCode},
             std::move(callbacks));
         if (shown) {
             model->panelVisibilityChanged(true);
@@ -140,6 +140,8 @@ protected:
 
     static std::vector<Uuid> recordIDs(const PagedRecords& page) { return idsOf(page.records); }
 
+    // The record menu's QR maker; the store's own while empty.
+    std::function<QRCodeRecord(const ClipboardRecord&, const std::string&)> createQRCode;
     MenuBarDropdownSession session;
     HeldPageFetches fetches;
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();

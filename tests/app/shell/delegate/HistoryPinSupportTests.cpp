@@ -1,4 +1,4 @@
-#include "app/shell/delegate/HistoryPinSupport.h"
+#include "app/capture/pins/HistoryPinSupport.h"
 
 #include <QDir>
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "DelegateTestSupport.h"
+#include "app/capture/pins/HistoryPinSupport.h"
 #include "app/capture/pins/ScreenshotPinBoard.h"
-#include "app/shell/delegate/HistoryPinSupport.h"
 #include "tests/app/capture/pins/FakePinWindows.h"
 
 namespace tavrilune::testing {

@@ -3,6 +3,7 @@
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -203,7 +204,8 @@ TEST(PhaseCorrelationRegistrarTests, AChainOfFramesAnswersAsEachPairAlone) {
 }
 
 // The registrar the program uses loads the module on its first registration and answers as
-// the module's registrar does; without a module it answers none and never throws.
+// the module's registrar does; without a module it answers none, never throws, and reports
+// the module missing once however many frames follow.
 TEST(ModuleRegistrarTests, RegistersThroughTheModuleOrAnswersNone) {
     const auto page = textPage(6, 96, 900);
     const auto reference = page.frame(200, 400);
@@ -213,11 +215,15 @@ TEST(ModuleRegistrarTests, RegistersThroughTheModuleOrAnswersNone) {
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->y, 37.0);
 
-    ModuleRegistrar missing(std::filesystem::path(TAVRILUNE_TEST_OUTPUT) / "no-such-folder" / "tavrilune_scrolling.so");
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    std::vector<std::string> reasons;
+    ModuleRegistrar missing(std::filesystem::path(TAVRILUNE_TEST_OUTPUT) / "no-such-folder" / "tavrilune_scrolling.so",
+                            [&](const std::string& reason) { reasons.push_back(reason); });
+    for (int frame = 0; frame < 3; ++frame) {
         EXPECT_EQ(missing.registerImages(ScrollingCaptureRows::all(reference), ScrollingCaptureRows::all(moving)),
                   std::nullopt);
     }
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_NE(reasons.front().find("tavrilune_scrolling.so"), std::string::npos) << reasons.front();
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/platform/AudioCapture.h"
 #include "core/support/Clock.h"
+#include "media/module/AudioCapture.h"
 
 namespace tavrilune {
 

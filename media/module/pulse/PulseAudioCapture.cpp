@@ -1,10 +1,9 @@
-#include "app/platform/linux/pulse/PulseAudioCapture.h"
+#include "media/module/pulse/PulseAudioCapture.h"
 
 #include <pulse/pulseaudio.h>
 
-#include <QLoggingCategory>
-
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -13,7 +12,10 @@ namespace tavrilune {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcAudio, "tavrilune.audio")
+// A line on standard error, as the rest of the program's developer messages go.
+void note(const char* what, const char* reason = nullptr) {
+    std::fprintf(stderr, "tavrilune.audio: %s%s%s\n", what, reason ? ": " : "", reason ? reason : "");
+}
 
 // One threaded main loop with a connected context. Every wait is bounded by one deadline,
 // so a server that never answers costs at most that long.
@@ -100,7 +102,7 @@ private:
         pa_context_set_state_callback(
             context_, [](pa_context*, void* self) { static_cast<PulseConnection*>(self)->signal(); }, this);
         if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-            qCInfo(lcAudio) << "no sound server:" << pa_strerror(pa_context_errno(context_));
+            note("no sound server", pa_strerror(pa_context_errno(context_)));
             return false;
         }
         pa_threaded_mainloop_lock(loop_);
@@ -125,7 +127,7 @@ private:
         });
         const bool connected = ready && pa_context_get_state(context_) == PA_CONTEXT_READY;
         if (!connected) {
-            qCInfo(lcAudio) << "sound server did not answer:" << pa_strerror(pa_context_errno(context_));
+            note("sound server did not answer", pa_strerror(pa_context_errno(context_)));
         }
         pa_threaded_mainloop_unlock(loop_);
         return connected;
@@ -330,7 +332,7 @@ std::unique_ptr<AudioStream> PulseAudioCapture::start(AudioSource source,
     pa_threaded_mainloop_lock(loop);
     if (!sourceUsable(*connection, source)) {
         pa_threaded_mainloop_unlock(loop);
-        qCWarning(lcAudio) << "sound source unavailable";
+        note("sound source unavailable");
         return nullptr;
     }
     PulseConnection& raw = *connection;
@@ -338,7 +340,7 @@ std::unique_ptr<AudioStream> PulseAudioCapture::start(AudioSource source,
     auto stream = std::make_unique<PulseRecordStream>(std::move(connection), clock_, std::move(handler), channels);
     const bool connected = stream->connect(source == AudioSource::system ? "@DEFAULT_MONITOR@" : "@DEFAULT_SOURCE@");
     if (!connected) {
-        qCWarning(lcAudio) << "record stream failed:" << pa_strerror(pa_context_errno(raw.context()));
+        note("record stream failed", pa_strerror(pa_context_errno(raw.context())));
     }
     pa_threaded_mainloop_unlock(loop);
     if (!connected) {
