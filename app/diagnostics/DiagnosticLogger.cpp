@@ -14,7 +14,6 @@
 #include "core/model/HotKeyDisplay.h"
 #include "core/support/FileSystem.h"
 #include "core/support/Text.h"
-#include "core/support/XdgBaseDirectories.h"
 
 namespace tavrilune {
 namespace {
@@ -131,7 +130,7 @@ std::shared_ptr<DiagnosticLogger> DiagnosticLogger::shared() {
 }
 
 std::string DiagnosticLogger::pathForLog(const std::filesystem::path& path) {
-    return DiagnosticLogPolicy::pathForLog(path.string(), XdgBaseDirectories::home().string());
+    return DiagnosticLogPolicy::pathForLog(path);
 }
 
 void DiagnosticLogger::log(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {

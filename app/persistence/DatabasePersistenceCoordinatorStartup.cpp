@@ -4,10 +4,10 @@
 
 #include <fmt/format.h>
 
-#include "app/diagnostics/DiagnosticLogger.h"
 #include "app/persistence/DatabasePersistenceCoordinator.h"
 #include "app/persistence/PersistenceFailureText.h"
 #include "app/persistence/PersistenceFiles.h"
+#include "core/diagnostics/DiagnosticLog.h"
 #include "core/storage/SQLiteFailure.h"
 #include "core/storage/SQLiteSalvage.h"
 
@@ -166,7 +166,7 @@ std::optional<PersistenceSnapshot> DatabasePersistenceCoordinator::refuseDatabas
     std::string reason = "reason=notRegularFile type=other";
     if (linkTarget) {
         what = fmt::format("指向 {} 的链接", linkTarget->string());
-        reason = fmt::format("reason=notRegularFile type=symlink target={}", DiagnosticLogger::pathForLog(*linkTarget));
+        reason = fmt::format("reason=notRegularFile type=symlink target={}", DiagnosticLogPolicy::pathForLog(*linkTarget));
     } else if (status && status->isDirectory()) {
         what = "一个文件夹";
         reason = "reason=notRegularFile type=directory";

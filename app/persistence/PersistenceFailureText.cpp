@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "app/diagnostics/DiagnosticLogger.h"
 
+#include "core/diagnostics/DiagnosticLog.h"
 #include "core/storage/JSONDatabaseStore.h"
 #include "core/storage/PersistentDatabaseError.h"
 #include "core/storage/SQLiteDatabaseError.h"
@@ -63,7 +63,7 @@ std::string diagnosticFailureText(const std::exception_ptr& failure) {
         return fmt::format("{}: {}", caseName(error.errorCase()), text);
     } catch (const FileSystemError& error) {
         // The user's home folder stays out of the log, as everywhere else in it.
-        return fmt::format("{} {}: {} (errno {})", error.operation(), DiagnosticLogger::pathForLog(error.path()),
+        return fmt::format("{} {}: {} (errno {})", error.operation(), DiagnosticLogPolicy::pathForLog(error.path()),
                            std::generic_category().message(error.errorNumber()), error.errorNumber());
     } catch (const std::exception& error) {
         return error.what();

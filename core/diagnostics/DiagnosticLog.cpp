@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "core/support/XdgBaseDirectories.h"
+
 namespace tavrilune {
 namespace {
 
@@ -86,6 +88,10 @@ std::string pathForLog(std::string_view path, std::string_view home) {
         return std::string(path);
     }
     return "~" + std::string(rest);
+}
+
+std::string pathForLog(const std::filesystem::path& path) {
+    return pathForLog(path.string(), XdgBaseDirectories::home().string());
 }
 
 std::string exportFileName(Date date) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,8 @@ std::string sanitizeMessage(std::string_view message);
 // `path` as a log line names it: a path inside the home folder `home` starts with "~"
 // instead, so that the user's name stays out of the log. Any other path is unchanged.
 std::string pathForLog(std::string_view path, std::string_view home);
+// The same against the user's home folder.
+std::string pathForLog(const std::filesystem::path& path);
 
 // "Tavrilune-diagnostics-20250102-030405.txt", in UTC.
 std::string exportFileName(Date date);
