@@ -874,7 +874,10 @@ TEST_F(TodoDrawerTest, ACopiedQRCodeScansBackWithoutBecomingARecordAndSavingACop
     EXPECT_EQ(
         testing::readBytes(exported),
         testing::readBytes(home.supportFolder() / "QRCodes" / fs::path(codes.front().front().value_or("")).filename()));
-    EXPECT_EQ(fs::status(exported).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // A file saved where the user chose follows the umask the program took from this test.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(fs::status(exported).permissions() & fs::perms::all), 0666 & ~mask);
     EXPECT_FALSE(visibleWindowNamed("待办").isEmpty());
     endWithSignal(*program);
 }
