@@ -166,7 +166,8 @@ std::optional<PersistenceSnapshot> DatabasePersistenceCoordinator::refuseDatabas
     std::string reason = "reason=notRegularFile type=other";
     if (linkTarget) {
         what = fmt::format("指向 {} 的链接", linkTarget->string());
-        reason = fmt::format("reason=notRegularFile type=symlink target={}", DiagnosticLogPolicy::pathForLog(*linkTarget));
+        reason =
+            fmt::format("reason=notRegularFile type=symlink target={}", DiagnosticLogPolicy::pathForLog(*linkTarget));
     } else if (status && status->isDirectory()) {
         what = "一个文件夹";
         reason = "reason=notRegularFile type=directory";

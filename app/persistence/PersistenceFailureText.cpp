@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-
 #include "core/diagnostics/DiagnosticLog.h"
 #include "core/storage/JSONDatabaseStore.h"
 #include "core/storage/PersistentDatabaseError.h"
