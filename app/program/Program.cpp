@@ -445,8 +445,8 @@ private:
         services.clipboardCoordinator = ports.coordinator;
         services.pasteController = std::make_shared<PasteController>(
             *ports.coordinator,
-            PasteController::Dependencies{ports.windowServer, std::make_shared<X11KeySynthesizer>(ports.clock), ports.scheduler,
-                                          ports.clock},
+            PasteController::Dependencies{ports.windowServer, std::make_shared<X11KeySynthesizer>(ports.clock),
+                                          ports.scheduler, ports.clock},
             kOwnIdentifier);
     }
 
