@@ -191,11 +191,20 @@ void HistoryPanelCommands::click(int index, int modifiers) {
     }
 }
 
-void HistoryPanelCommands::doubleClick(int index) {
+void HistoryPanelCommands::doubleClick(int index, int modifiers) {
     // The first click's selection scrolls the rail towards its card, so the second press
     // can land on a neighbour that moved under the resting pointer: the user double-clicked
     // the card the first press chose.
     const std::optional<HistoryPanelItemID> clicked = std::exchange(clickedItem_, std::nullopt);
+    if (model_->isMultiSelecting()) {
+        // While checking, quick presses check one card each: the second checks the card the
+        // rail brought under the pointer, and leaves the one the first press checked as it is.
+        const std::optional<HistoryPanelItem> under = displayedItemAt(index);
+        if (under && under->id() != clicked) {
+            click(index, modifiers);
+        }
+        return;
+    }
     const std::optional<int> first = clicked ? displayedIndex(*clicked) : std::nullopt;
     const std::optional<HistoryPanelItem> item = displayedItemAt(first.value_or(index));
     if (!item) {

@@ -82,7 +82,7 @@ public:
     // on the item the list holds at that place when it is called, whatever the slot
     // clicked showed before; a double click acts on the item its first click acted on.
     Q_INVOKABLE void click(int index, int modifiers);
-    Q_INVOKABLE void doubleClick(int index);
+    Q_INVOKABLE void doubleClick(int index, int modifiers = 0);
     Q_INVOKABLE void showContextMenu(int index);
     // The folder popover was dismissed.
     Q_INVOKABLE void dismissFolder();

@@ -138,7 +138,7 @@ Item {
                     if (mouse.button === Qt.LeftButton) root.panel.click(slot.index, mouse.modifiers)
                 }
                 onDoubleClicked: (mouse) => {
-                    if (mouse.button === Qt.LeftButton) root.panel.doubleClick(slot.index)
+                    if (mouse.button === Qt.LeftButton) root.panel.doubleClick(slot.index, mouse.modifiers)
                 }
             }
 

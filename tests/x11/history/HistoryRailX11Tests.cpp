@@ -389,7 +389,9 @@ TEST_F(HistoryRailX11Test, ClicksActOnTheRecordsTheClickedCardsShow) {
                                        [&](const RailSlot& slot) { return recordAt(slot.index) == chosen[n]; });
         ASSERT_NE(card, shown.end()) << "card " << n << " of the five went out of view";
         click(centreOnScreen(*card), n == 0 ? QStringList() : QStringList{"ctrl"});
-        ASSERT_TRUE(processUntil([&] { return model().selectedItemID() == HistoryPanelItemID::record(chosen[n]); }));
+        ASSERT_TRUE(processUntil([&] { return model().selectedItemID() == HistoryPanelItemID::record(chosen[n]); }))
+            << "card " << n
+            << " of the five was clicked but not selected; checked: " << model().multiSelection().size();
     }
     ASSERT_TRUE(processUntil([&] { return model().multiSelection().size() == 5; }))
         << model().multiSelection().size() << " checked";

@@ -159,6 +159,12 @@ TEST_F(HistoryPanelControllerTest, ClicksHandTheirModifiersOnAndADoubleClickPast
     panel->doubleClick(place(ID::record(uuid(5))));
     EXPECT_THAT(vm().multiSelection(), ::testing::Contains(uuid(5)));
     EXPECT_TRUE(pasted.empty());
+    // Quick Ctrl-clicks at a resting pointer, the rail bringing the next card under it:
+    // Qt makes a double click of the second, which toggles the card it came on.
+    panel->click(place(ID::record(uuid(5))), Qt::ControlModifier);
+    panel->doubleClick(place(ID::record(uuid(4))), Qt::ControlModifier);
+    EXPECT_THAT(vm().multiSelection(), ::testing::UnorderedElementsAre(uuid(1), uuid(2), uuid(3)));
+    EXPECT_TRUE(pasted.empty());
 
     vm().exitMultiSelect();
     panel->click(place(ID::record(uuid(3))), Qt::NoModifier);
