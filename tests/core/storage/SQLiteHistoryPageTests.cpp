@@ -42,6 +42,17 @@ protected:
         store_->open();
     }
 
+    // An image record numbered `number`, made at that second, of `bytes` at `path`.
+    void image(std::uint64_t number, std::string path, std::int64_t bytes) {
+        StoredRecord record;
+        record.id = numberedID(number);
+        record.kind = "image";
+        record.imagePath = std::move(path);
+        record.imageBytes = bytes;
+        record.createdAt = static_cast<double>(number);
+        insertRecord(*store_, record);
+    }
+
     void insert(std::uint64_t number, double createdAt, std::string kind = "text",
                 std::optional<double> favoritedAt = std::nullopt) {
         StoredRecord record;
@@ -293,15 +304,6 @@ TEST_F(SQLiteHistoryPageTest, SettingsRoundTripAndADamagedPayloadFailsTheLoad) {
 TEST_F(SQLiteHistoryPageTest, UsageCountsASharedImageOnce) {
     const std::string images = (folder() / "Images").string();
     fs::create_directories(images);
-    const auto image = [&](std::uint64_t number, std::string path, std::int64_t bytes) {
-        StoredRecord record;
-        record.id = numberedID(number);
-        record.kind = "image";
-        record.imagePath = std::move(path);
-        record.imageBytes = bytes;
-        record.createdAt = static_cast<double>(number);
-        insertRecord(*store_, record);
-    };
     image(1, "a.png", 100);
     image(2, images + "/a.png", 120); // the same file, stored with its full path
     image(3, "/elsewhere/a.png", 50); // another file of the same name
@@ -327,15 +329,6 @@ TEST_F(SQLiteHistoryPageTest, UsageFollowsChangesFromThisAndOtherConnectionsAndL
     fs::create_directories(images);
     testing::writeBytes(images + "/c.png", "c");
     testing::writeBytes(images + "/d.png", "d");
-    const auto image = [&](std::uint64_t number, std::string path, std::int64_t bytes) {
-        StoredRecord record;
-        record.id = numberedID(number);
-        record.kind = "image";
-        record.imagePath = std::move(path);
-        record.imageBytes = bytes;
-        record.createdAt = static_cast<double>(number);
-        insertRecord(*store_, record);
-    };
     image(1, "c.png", 40);
     image(2, "d.png", 25);
     EXPECT_EQ(store_->fetchUsage(), (HistoryUsage{2, 0, 65, 2}));
