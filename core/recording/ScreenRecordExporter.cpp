@@ -45,7 +45,7 @@ void copyThroughPartialFile(FileSystem& files, UuidSource& uuids, const fs::path
     std::unique_ptr<WritableFile> writer;
     try {
         reader = files.openForReading(from);
-        writer = files.createExclusive(partial, 0600);
+        writer = files.createExclusive(partial, newUserFileMode());
         std::uint64_t total = 1;
         try {
             total = std::max<std::uint64_t>(reader->size().value_or(1), 1);
@@ -126,6 +126,8 @@ void installFinishedFile(FileSystem& files, UuidSource& uuids, const fs::path& f
     if (files.status(to)) {
         files.remove(to);
     }
+    // Written privately, the recording now becomes the user's own file.
+    files.setMode(from, newUserFileMode());
     try {
         files.moveReplacing(from, to);
         if (onProgress) {

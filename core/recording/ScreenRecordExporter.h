@@ -52,12 +52,11 @@ std::optional<std::string> outputFolderProblem(FileSystem& files, UuidSource& uu
 // "<destination>.part-<UUID>": where a file is written before it is moved into place.
 std::filesystem::path partialPath(const std::filesystem::path& destination, UuidSource& uuids);
 
-// Moves `from` to `to`, replacing what is there. A rename reports 1.0 once; when the
-// rename fails (another file system) the file is copied in 1 MiB chunks through
-// "<to>.part-<UUID>" (0600), synced, moved into place and the source removed, with
-// progress after every chunk. Throws FileSystemError, or CancellationError when `stop` is
-// requested before a chunk or the final move; then no ".part-" file stays, the source is
-// untouched and nothing is at `to`.
+// Moves `from` to `to`, replacing what is there, with the mode a new file of the user's
+// gets (newUserFileMode). A rename reports 1.0 once; when the rename fails (another file
+// system) the file is copied in 1 MiB chunks through "<to>.part-<UUID>", synced, moved into place and the source
+// removed, with progress after every chunk. Throws FileSystemError, or CancellationError when `stop` is requested
+// before a chunk or the final move; then no ".part-" file stays, the source is untouched and nothing is at `to`.
 void installFinishedFile(FileSystem& files, UuidSource& uuids, const std::filesystem::path& from,
                          const std::filesystem::path& to, const Progress& onProgress, std::stop_token stop);
 

@@ -335,6 +335,25 @@ std::unique_ptr<OpenFolder> FileSystem::openFolder(const fs::path& path) {
     return std::make_unique<PathFolder>(*this, path);
 }
 
+mode_t newUserFileMode() {
+    constexpr mode_t anyoneMayReadAndWrite = 0666;
+    constexpr mode_t usualMask = 022;
+    // umask(2) can only be read by setting it, which would race with every other thread
+    // creating a file; the kernel reports it here instead.
+    std::string status;
+    try {
+        status = PosixFileSystem().readFile("/proc/self/status");
+    } catch (const FileSystemError&) {
+        // Without /proc, assume the mask nearly every session has.
+    }
+    constexpr std::string_view key = "\nUmask:";
+    mode_t mask = usualMask;
+    if (const size_t at = status.find(key); at != std::string::npos) {
+        mask = static_cast<mode_t>(std::strtoul(status.c_str() + at + key.size(), nullptr, 8)) & 0777;
+    }
+    return anyoneMayReadAndWrite & ~mask;
+}
+
 std::unique_ptr<OpenFolder> openPrivateFolder(FileSystem& files, const fs::path& path) {
     std::unique_ptr<OpenFolder> folder = files.openFolder(path);
     const FileStatus status = folder->status();

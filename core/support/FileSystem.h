@@ -154,6 +154,11 @@ std::unique_ptr<OpenFolder> openPrivateFolder(FileSystem& files, const std::file
 // stayed. Nothing at the path is success.
 bool removeTree(FileSystem& files, const std::filesystem::path& path);
 
+// The mode any program's new file gets: 0666 less the process's umask (0644 under the
+// usual 022). For a file written privately and then handed to the user in a folder of
+// theirs. Reads /proc/self/status, so keep it off the main thread.
+mode_t newUserFileMode();
+
 class PosixFileSystem final : public FileSystem {
 public:
     void createDirectories(const std::filesystem::path& path, mode_t mode) override;

@@ -48,7 +48,7 @@ void writeGIF(FileSystem& files, const ScreenRecordFrameSpoolResult& spool, int 
         width = std::max(width, frame.width);
         height = std::max(height, frame.height);
     }
-    GifWriter gif(files.createExclusive(partial, 0600), static_cast<int>(width), static_cast<int>(height),
+    GifWriter gif(files.createExclusive(partial, newUserFileMode()), static_cast<int>(width), static_cast<int>(height),
                   mapper.palette(), GifWriter::delayCentiseconds(fps));
     const std::size_t count = frames.size();
     const std::size_t stride = count >= 100 ? count / 100 : 1;

@@ -18,6 +18,7 @@
 #include "core/support/fake/FaultInjectingFileSystem.h"
 #include "core/support/fake/SequentialUuidSource.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/UmaskScope.h"
 
 namespace tavrilune {
 namespace {
@@ -55,16 +56,18 @@ protected:
 };
 
 TEST_F(InstallTest, ARenameReportsOnceAndReplacesTheDestination) {
-    put(root_ / "recording.mp4", 1000, 0640);
+    const ::tavrilune::testing::UmaskScope umask(027);
+    put(root_ / "recording.mp4", 1000, 0600);
     put(root_ / "clip.mp4", 10);
     install(root_ / "recording.mp4", root_ / "clip.mp4");
     EXPECT_THAT(progress_, ElementsAre(1.0));
     EXPECT_EQ(entries(), std::vector<std::string>{"clip.mp4"});
     EXPECT_EQ(posix_.status(root_ / "clip.mp4")->size, 1000u);
-    EXPECT_EQ(posix_.status(root_ / "clip.mp4")->mode, 0640u) << "a renamed file keeps its mode";
+    EXPECT_EQ(posix_.status(root_ / "clip.mp4")->mode, 0640u) << "the user's file follows the umask";
 }
 
 TEST_F(InstallTest, WhenTheRenameFailsTheFileIsCopiedInChunksWithProgress) {
+    const ::tavrilune::testing::UmaskScope umask(022);
     const std::size_t size = 5 * kMiB / 2;
     put(root_ / "recording.mp4", size);
     const std::string bytes = posix_.readFile(root_ / "recording.mp4");
@@ -73,7 +76,7 @@ TEST_F(InstallTest, WhenTheRenameFailsTheFileIsCopiedInChunksWithProgress) {
     EXPECT_THAT(progress_, ElementsAre(0.4, 0.8, 1.0));
     EXPECT_EQ(entries(), std::vector<std::string>{"clip.mp4"});
     EXPECT_EQ(posix_.readFile(root_ / "clip.mp4"), bytes);
-    EXPECT_EQ(posix_.status(root_ / "clip.mp4")->mode, 0600u);
+    EXPECT_EQ(posix_.status(root_ / "clip.mp4")->mode, 0644u);
 
     progress_.clear();
     put(root_ / "empty.mp4", 0);

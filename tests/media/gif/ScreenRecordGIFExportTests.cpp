@@ -13,6 +13,7 @@
 #include "core/support/fake/SequentialUuidSource.h"
 #include "media/gif/GifWriter.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/UmaskScope.h"
 
 namespace tavrilune {
 namespace {
@@ -113,11 +114,14 @@ TEST_F(GIFExportTest, WritesEveryFrameWithItsExactColoursLoopingForEver) {
     const auto pattern = [&](int i, int x, int y) { return colors[(x / 2 + y / 2 + i) % 4]; };
     const ScreenRecordFrameSpoolResult frames = spool(3, 6, 5, pattern);
     const fs::path destination = root_ / "clip.gif";
-    posix_.writeAtomically(destination, "an older export", 0644);
-    exportTo(frames, 15, destination);
+    posix_.writeAtomically(destination, "an older export", 0600);
+    {
+        const ::tavrilune::testing::UmaskScope umask(027);
+        exportTo(frames, 15, destination);
+    }
 
     EXPECT_EQ(entries(), (std::vector<std::string>{"Tavrilune-GIF-TEST", "clip.gif"}));
-    EXPECT_EQ(posix_.status(destination)->mode, 0600u);
+    EXPECT_EQ(posix_.status(destination)->mode, 0640u) << "the user's file follows the umask";
     const GifPtr gif = readGif(destination);
     ASSERT_TRUE(gif);
     EXPECT_EQ(gif->SWidth, 6);
