@@ -239,10 +239,11 @@ void addScrollingCapture(ScreenshotCaptureController::Dependencies& dependencies
     ScrollingCaptureServices scrolling{std::make_shared<XShmRegionFrameSource>(), nullptr, executor,
                                        std::make_shared<SystemClock>(), AppState::threadPoolRunner()};
     dependencies.scrollingFrames = scrolling.source;
-    dependencies.makeScrollingSession = [scrolling]() mutable {
-        // Long captures still stitch without the module, by row features alone: the log
-        // names the missing module once per process.
-        scrolling.registrar = std::make_shared<ModuleRegistrar>([](const std::string& reason) {
+    dependencies.makeScrollingSession = [scrolling](std::function<void()> moduleMissing) mutable {
+        // Long captures still stitch without the module, by row features alone: the HUD
+        // says so in each capture, the log names the missing module once per process.
+        scrolling.registrar = std::make_shared<ModuleRegistrar>([moduleMissing](const std::string& reason) {
+            moduleMissing();
             if (firstReportOfMissingModule(scrolling_module::fileName)) {
                 DiagnosticLogger::log(DiagnosticLogLevel::error, DiagnosticLogCategory::screenshot,
                                       "scrolling module missing, frames placed by row features alone: " + reason);

@@ -176,8 +176,11 @@ public:
         std::function<std::size_t(std::size_t count)> randomIndex;
         // The private folder of recording temporaries.
         std::function<std::filesystem::path()> recordingTemporaryFolder;
-        // A new scrolling-capture session; none fails every scrolling capture.
-        std::function<std::unique_ptr<ScrollingCaptureSession>()> makeScrollingSession;
+        // A new scrolling-capture session; none fails every scrolling capture. The session
+        // calls `moduleMissing`, from any thread and at most once, when this build cannot
+        // load what registers its frames, so that they are placed by row features alone.
+        std::function<std::unique_ptr<ScrollingCaptureSession>(std::function<void()> moduleMissing)>
+            makeScrollingSession;
         // The stream those sessions read, whose displays name the one to stream.
         std::shared_ptr<RegionFrameSource> scrollingFrames;
         // Takes Return, keypad Enter and Escape while a scrolling capture has no HUD to
@@ -484,6 +487,7 @@ private:
                                             bool triggeredByLimit);
     static QCoro::Task<> runScrollingFail(QPointer<ScreenshotCaptureController> self, QUuid token, std::string message);
     ScrollingCaptureSession::Callbacks scrollingCallbacks(const QUuid& token);
+    std::function<void()> scrollingModuleMissing(const QUuid& token);
     void failScrollingCapture(std::string message);
     void applyLongImageResult(QImage image, bool truncated);
     void restorePreScrollSession(std::optional<std::string> message);

@@ -32,6 +32,7 @@ constexpr const char* kGapOpenedHint = "检测到内容缺口 — 请向上回�
 constexpr const char* kGapClosedHint = "重叠已恢复，可以继续向下滚动";
 constexpr const char* kNothingNewHint = "还没有捕获到新增内容，请先向下滚动";
 constexpr const char* kGapRemainsHint = "仍有内容缺口 — 请向上回滚到刚才位置，重合后再完成";
+constexpr const char* kModuleMissingHint = "当前版本缺少长截图配准模块，只能按行特征拼接，相似的行可能对不齐";
 constexpr const char* kStitchingText = "正在拼接长图…";
 constexpr const char* kNothingToStitchText = "未捕获到可拼接的画面，请滚动后再试";
 constexpr const char* kNoImageText = "无法生成长图";
@@ -172,7 +173,7 @@ void ScreenshotCaptureController::beginScrollingCapture() {
         if (!self || self->scrollingSessionID_ != token || self->phase_ != CaptureInteractionState::scrollingCapture) {
             return;
         }
-        self->scrollingSession_ = self->deps_.makeScrollingSession();
+        self->scrollingSession_ = self->deps_.makeScrollingSession(self->scrollingModuleMissing(token));
         (void)runScrollingStart(self, ScrollingAttempt{selection, displayID, token});
     });
 }
@@ -235,6 +236,18 @@ ScrollingCaptureSession::Callbacks ScreenshotCaptureController::scrollingCallbac
                 self->failScrollingCapture(error.description());
             }
         },
+    };
+}
+
+std::function<void()> ScreenshotCaptureController::scrollingModuleMissing(const QUuid& token) {
+    return [self = QPointer(this), executor = deps_.mainExecutor, token] {
+        executor->post([self, token] {
+            if (self && self->scrollingSessionID_ == token &&
+                self->phase_ == CaptureInteractionState::scrollingCapture) {
+                self->scrolling_->setStatusHint(kModuleMissingHint);
+                self->refreshScrollPreviewPanel();
+            }
+        });
     };
 }
 

@@ -2,6 +2,8 @@
 // the overlay steps aside, the hints follow the stream, and the stitched image or the
 // earlier screenshot comes back.
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "app/platform/fake/FakeGlobalHotKeyBackend.h"
@@ -27,8 +29,9 @@ struct Scroller : Session {
         deps.recordingChrome = chrome;
         deps.scrollingFrames = source;
         deps.chromeKeys = keys;
-        deps.makeScrollingSession = [this] {
+        deps.makeScrollingSession = [this](std::function<void()> missing) {
             ++sessionsMade;
+            moduleMissing.push_back(std::move(missing));
             auto made = std::make_unique<ScrollingCaptureSession>(
                 ScrollingCaptureServices{source, registrar, executor, clock,
                                          [this](std::function<void()> job) { detached.push_back(std::move(job)); }});
@@ -101,6 +104,8 @@ struct Scroller : Session {
     std::shared_ptr<FakeRecordingChrome> chrome = std::make_shared<FakeRecordingChrome>(calls);
     std::shared_ptr<FakeGlobalHotKeyBackend> keys = std::make_shared<FakeGlobalHotKeyBackend>();
     int sessionsMade = 0;
+    // What each session made was told to call when its registration module is missing.
+    std::vector<std::function<void()>> moduleMissing;
     // Frames are placed on these, one for each session made.
     std::vector<std::shared_ptr<SerialQueue>> sampleQueues;
 };
@@ -245,6 +250,26 @@ TEST(ScrollingCaptureCancel, EscapeWhileStitchingBringsBackTheScreenshotAndDrops
     EXPECT_EQ(*s.controller->screenImage(), before);
     EXPECT_EQ(s.controller->selection()->rect(), kScrolledRegion);
     EXPECT_EQ(s.controller->document()->annotations().size(), 1U);
+}
+
+TEST(ScrollingCaptureBegin, AMissingRegistrationModuleIsSaidInTheHUDOfItsOwnCaptureAndStays) {
+    const std::string missing = "当前版本缺少长截图配准模块，只能按行特征拼接，相似的行可能对不齐";
+    Scroller s;
+    s.begin();
+    ASSERT_EQ(s.moduleMissing.size(), 1U);
+    s.frameAt(0);
+    std::thread([&] { s.moduleMissing[0](); }).join();
+    s.deliver();
+    EXPECT_EQ(s.hint(), missing);
+    s.frameAt(100);
+    EXPECT_EQ(s.controller->scrolling()->stripCount(), 2);
+    EXPECT_EQ(s.hint(), missing) << "a joined strip keeps the notice";
+
+    s.controller->cancelScrollingCapture();
+    s.startScrolling();
+    s.moduleMissing[0]();
+    s.deliver();
+    EXPECT_EQ(s.hint(), "请向下滚动；若速度过快，检测会暂停并提示回滚恢复重叠") << "an ended capture's notice";
 }
 
 TEST(ScrollingCaptureCancel, ReportsOfACancelledCaptureChangeNothingAfterANewBegin) {
