@@ -223,6 +223,7 @@ struct ScreenRecordSession::State : std::enable_shared_from_this<State> {
     std::int64_t autoZoomCaptureFPS = 15;
     ScreenRecordAccent accent = kWhite;
     std::set<EncoderSource> audioSources;
+    ScreenRecordSession::AudioUnavailableHandler onAudioUnavailable;
     std::shared_ptr<ResultSlot> continuation;
     ProgressHandler onProgress;
     std::unique_ptr<ScheduledTask> durationTask;
@@ -292,6 +293,8 @@ struct ScreenRecordSession::State : std::enable_shared_from_this<State> {
     void logFrameTally(std::int64_t written) const;
     void failBecauseTheWriterStopped(const std::string& kept);
     void log(DiagnosticLogLevel level, const std::string& message) const;
+    // Logs that `source` records nothing and tells the session's owner.
+    void audioSourceUnavailable(EncoderSource source) const;
 };
 
 namespace {
@@ -333,6 +336,14 @@ private:
 };
 
 } // namespace
+
+void ScreenRecordSession::State::audioSourceUnavailable(EncoderSource source) const {
+    const bool isSystem = source == EncoderSource::system;
+    log(DiagnosticLogLevel::warn, isSystem ? kSystemAudioUnavailable : kMicrophoneUnavailable);
+    if (onAudioUnavailable) {
+        onAudioUnavailable(isSystem ? AudioSource::system : AudioSource::microphone);
+    }
+}
 
 void ScreenRecordSession::State::log(DiagnosticLogLevel level, const std::string& message) const {
     if (services.log) {
@@ -576,8 +587,7 @@ QCoro::Task<> ScreenRecordSession::State::addSourceIfItAnswers(std::shared_ptr<S
         self->audioSources.insert(source);
         co_return;
     }
-    self->log(DiagnosticLogLevel::warn,
-              source == EncoderSource::system ? kSystemAudioUnavailable : kMicrophoneUnavailable);
+    self->audioSourceUnavailable(source);
 }
 
 QCoro::Task<> ScreenRecordSession::State::prepareDestination(std::shared_ptr<State> self,
@@ -684,10 +694,11 @@ void ScreenRecordSession::State::startAudio(Arrivals& arrivals) {
             [buffer = buffer, kind](const AudioFragment& fragment) {
                 ScreenRecordFramePath::acceptAudio(*buffer, fragment, kind);
             },
-            [executor = services.mainExecutor, log = services.log, arrived = arrivals.expect(), isSystem](bool opened) {
-                executor->post([log, arrived, opened, isSystem] {
-                    if (!opened && log) {
-                        log(DiagnosticLogLevel::warn, isSystem ? kSystemAudioUnavailable : kMicrophoneUnavailable);
+            [executor = services.mainExecutor, weak = weak_from_this(), arrived = arrivals.expect(),
+             source](bool opened) {
+                executor->post([weak, arrived, opened, source] {
+                    if (const auto self = weak.lock(); self && !opened) {
+                        self->audioSourceUnavailable(source);
                     }
                     arrived();
                 });
@@ -1094,6 +1105,12 @@ ScreenRecordSession::ScreenRecordSession() = default;
 ScreenRecordSession::ScreenRecordSession(ScreenRecordServices services)
     : sampleQueue_(std::make_shared<SerialQueue>(kSampleQueueLabel)) {
     state_ = std::make_shared<State>(std::move(services), sampleQueue_);
+}
+
+void ScreenRecordSession::setAudioUnavailableHandler(AudioUnavailableHandler handler) {
+    if (state_) {
+        state_->onAudioUnavailable = std::move(handler);
+    }
 }
 
 ScreenRecordSession::~ScreenRecordSession() {

@@ -23,6 +23,7 @@
 namespace tavrilune {
 
 class AudioCapture;
+enum class AudioSource;
 class Clock;
 class FileSystem;
 class InputEventMonitor;
@@ -116,6 +117,9 @@ public:
 
     // Seconds recorded and seconds left, on the main thread.
     using ProgressHandler = std::function<void(double elapsed, double remaining)>;
+    // A sound source that was asked for and records nothing (no monitor source, no
+    // microphone), on the main thread, once per source and recording.
+    using AudioUnavailableHandler = std::function<void(AudioSource)>;
 
     explicit ScreenRecordSession(ScreenRecordServices services);
     // Cancels what still runs.
@@ -137,6 +141,8 @@ public:
     // a countdown holds its start so, and the first second is as full as the rest.
     virtual void holdStart();
     virtual void releaseStart();
+    // Set before start.
+    virtual void setAudioUnavailableHandler(AudioUnavailableHandler handler);
     // Ends the recording and exports what was recorded; returns at once.
     virtual void stopAndExport();
     // Ends the recording without a result; returns at once.

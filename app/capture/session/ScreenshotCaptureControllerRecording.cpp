@@ -146,6 +146,7 @@ void ScreenshotCaptureController::beginRecordingFromPopover() {
     recording_->setProgress(0, settings.durationSeconds, settings.durationSeconds);
     recording_->setCountdownValue(std::nullopt);
     recording_->setKeyHUDUnavailable(false);
+    recording_->clearAudioUnavailable();
     setStatusMessage(std::nullopt);
     recordingSessionID_ = QUuid::createUuid();
     dragSession_.reset();
@@ -181,6 +182,11 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingPrepare(QPointer<Screensh
         // are warm when the countdown ends, and only its clock is left to start.
         const QUuid id = attempt.sessionID;
         self->recordSession_ = self->deps_.makeRecordSession();
+        self->recordSession_->setAudioUnavailableHandler([self, id](AudioSource source) {
+            if (self && self->recordingSessionID_ == id) {
+                self->recording_->setAudioUnavailable(source);
+            }
+        });
         if (attempt.settings.countdownEnabled) {
             self->recordSession_->holdStart();
         }

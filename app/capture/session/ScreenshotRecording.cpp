@@ -11,6 +11,16 @@ namespace {
 // A recording set to no length still reads as a clock, not a division by nothing.
 constexpr double kShortestHudTotal = 0.1;
 
+std::string unavailableAudioNote(bool system, bool microphone) {
+    if (system && microphone) {
+        return " · 系统声音和麦克风不可用";
+    }
+    if (system) {
+        return " · 系统声音不可用";
+    }
+    return microphone ? " · 麦克风不可用" : "";
+}
+
 } // namespace
 
 std::string ScreenshotRecording::hudStatus() const {
@@ -20,11 +30,27 @@ std::string ScreenshotRecording::hudStatus() const {
     case CaptureInteractionState::recording: {
         const double total = std::max(totalDuration_, kShortestHudTotal);
         const double shown = std::clamp(elapsed_, 0.0, total);
-        return ScreenRecordSettings::formatClock(shown) + " / " + ScreenRecordSettings::formatClock(total);
+        return ScreenRecordSettings::formatClock(shown) + " / " + ScreenRecordSettings::formatClock(total) +
+               unavailableAudioNote(systemAudioUnavailable_, microphoneUnavailable_);
     }
     case CaptureInteractionState::countdown:
         return countdownValue_ ? "准备中 · " + std::to_string(*countdownValue_) : "准备中…";
     default: return "录屏";
+    }
+}
+
+void ScreenshotRecording::setAudioUnavailable(AudioSource source) {
+    bool& flag = source == AudioSource::system ? systemAudioUnavailable_ : microphoneUnavailable_;
+    if (!flag) {
+        flag = true;
+        Q_EMIT hudStatusChanged();
+    }
+}
+
+void ScreenshotRecording::clearAudioUnavailable() {
+    if (systemAudioUnavailable_ || microphoneUnavailable_) {
+        systemAudioUnavailable_ = microphoneUnavailable_ = false;
+        Q_EMIT hudStatusChanged();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "app/platform/ScreenshotCapture.h"
+#include "media/module/AudioCapture.h"
 
 namespace tavrilune {
 
@@ -37,6 +38,10 @@ public:
     // The finished recording wanted its keys shown but no key capture was available.
     bool keyHUDUnavailable() const { return keyHUDUnavailable_; }
     void setKeyHUDUnavailable(bool unavailable) { keyHUDUnavailable_ = unavailable; }
+    // A sound source the recording was asked to take gives nothing: the status line says
+    // so while it records. Cleared for each new recording.
+    void setAudioUnavailable(AudioSource source);
+    void clearAudioUnavailable();
 
     // Each signals only a change.
     void setPopoverShown(bool shown);
@@ -61,6 +66,8 @@ private:
     CaptureInteractionState phase_ = CaptureInteractionState::idle;
     std::optional<std::string> statusMessage_;
     bool keyHUDUnavailable_ = false;
+    bool systemAudioUnavailable_ = false;
+    bool microphoneUnavailable_ = false;
 };
 
 } // namespace tavrilune

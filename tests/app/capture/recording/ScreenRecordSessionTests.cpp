@@ -730,7 +730,7 @@ TEST_F(ScreenRecordSessionTest, ASpoolOrEncoderFileThatCannotBeMadeFailsTheStart
     }
 }
 
-TEST_F(ScreenRecordSessionTest, LogsWhichSoundIsRecordedAndGoesOnWithoutWhatIsMissing) {
+TEST_F(ScreenRecordSessionTest, LogsAndReportsWhichSoundIsRecordedAndGoesOnWithoutWhatIsMissing) {
     struct Case {
         const char* what;
         ScreenRecordFileFormat format;
@@ -738,6 +738,7 @@ TEST_F(ScreenRecordSessionTest, LogsWhichSoundIsRecordedAndGoesOnWithoutWhatIsMi
         bool microphoneAnswers;
         std::vector<std::string> lines;
         std::vector<int> trackChannels;
+        std::vector<AudioSource> reported;
     };
     for (const Case& test : {
              Case{"GIF",
@@ -746,6 +747,7 @@ TEST_F(ScreenRecordSessionTest, LogsWhichSoundIsRecordedAndGoesOnWithoutWhatIsMi
                   true,
                   {"record audio system=false microphone=false",
                    "record frames dropped=6 unread=6 refused=0 unwritten=0"},
+                  {},
                   {}},
              Case{"MP4 without system sound",
                   ScreenRecordFileFormat::mp4,
@@ -753,18 +755,22 @@ TEST_F(ScreenRecordSessionTest, LogsWhichSoundIsRecordedAndGoesOnWithoutWhatIsMi
                   true,
                   {"record system audio unavailable; recording without it", "record audio system=false microphone=true",
                    "record frames dropped=13 unread=13 refused=0 unwritten=0"},
-                  {1}},
+                  {1},
+                  {AudioSource::system}},
              Case{"MP4 without a microphone",
                   ScreenRecordFileFormat::mp4,
                   true,
                   false,
                   {"record microphone unavailable; recording without it", "record audio system=true microphone=false",
                    "record frames dropped=13 unread=13 refused=0 unwritten=0"},
-                  {2}},
+                  {2},
+                  {AudioSource::microphone}},
          }) {
         SCOPED_TRACE(test.what);
         logs.clear();
         session = std::make_unique<ScreenRecordSession>(services());
+        std::vector<AudioSource> reported;
+        session->setAudioUnavailableHandler([&](AudioSource source) { reported.push_back(source); });
         audio->setUsable(AudioSource::system, test.systemAnswers);
         audio->setUsable(AudioSource::microphone, test.microphoneAnswers);
         ScreenRecordSettings settings = settingsFor(test.format);
@@ -784,6 +790,7 @@ TEST_F(ScreenRecordSessionTest, LogsWhichSoundIsRecordedAndGoesOnWithoutWhatIsMi
         finish(*outcome);
         ASSERT_TRUE(outcome->result) << outcome->errorText();
         EXPECT_EQ(logs, test.lines);
+        EXPECT_EQ(reported, test.reported);
         if (test.format == ScreenRecordFileFormat::gif) {
             continue;
         }

@@ -73,6 +73,26 @@ TEST(RecordingStart, WithoutTheCountdownRecordsAtOnceAndTheHUDReadsRecordingUnti
     EXPECT_EQ(s.controller->recording()->hudStatus(), "2s / 5s");
 }
 
+TEST(RecordingStart, TheHUDSaysWhichAskedForSoundRecordsNothingUntilTheNextRecording) {
+    Recorder s;
+    s.record(Recorder::settings());
+    ASSERT_TRUE(s.script->audioUnavailable);
+    s.script->audioUnavailable(AudioSource::system);
+    EXPECT_EQ(s.controller->recording()->hudStatus(), "0s / 5s · 系统声音不可用");
+    s.script->audioUnavailable(AudioSource::microphone);
+    EXPECT_EQ(s.controller->recording()->hudStatus(), "0s / 5s · 系统声音和麦克风不可用");
+
+    const auto stale = s.script->audioUnavailable;
+    s.controller->cancel();
+    s.settle();
+    s.record(Recorder::settings());
+    EXPECT_EQ(s.controller->recording()->hudStatus(), "0s / 5s");
+    stale(AudioSource::microphone);
+    EXPECT_EQ(s.controller->recording()->hudStatus(), "0s / 5s") << "an ended recording's report";
+    s.script->audioUnavailable(AudioSource::microphone);
+    EXPECT_EQ(s.controller->recording()->hudStatus(), "0s / 5s · 麦克风不可用");
+}
+
 TEST(RecordingStart, NothingOutsideAnnotatingOrWithoutASelection) {
     Recorder s;
     s.open();

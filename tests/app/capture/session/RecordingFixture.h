@@ -31,6 +31,8 @@ struct RecordSessionScript {
         ScreenRecordSession::ProgressHandler onProgress;
     };
     std::vector<Start> starts;
+    // What the controller gave the latest session to report a silent sound source.
+    ScreenRecordSession::AudioUnavailableHandler audioUnavailable;
     int stops = 0;
     int cancels = 0;
     // Whether the next start is held, and whether a held start was let go.
@@ -72,6 +74,9 @@ public:
         script_->starts.push_back(
             {selection, screenFrame, displayID, std::move(excludedWindowIDs), settings, accent, std::move(onProgress)});
         return run(script_);
+    }
+    void setAudioUnavailableHandler(AudioUnavailableHandler handler) override {
+        script_->audioUnavailable = std::move(handler);
     }
     void holdStart() override { script_->holding = true; }
     void releaseStart() override {
