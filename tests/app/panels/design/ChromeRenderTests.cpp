@@ -56,6 +56,10 @@ Rectangle {
             objectName: "restingSurface"
             x: 600; y: 204; width: 100; height: 44; hovering: false
         }
+        HoverSurface {
+            objectName: "restingTile"
+            x: 630; y: 270; width: 64; height: 64; cornerRadius: 12; hovering: false
+        }
         Row {
             x: 30; y: 280; spacing: 16
             AppIcon { objectName: "plainIcon"; systemName: "magnifyingglass"; size: "md" }
@@ -142,11 +146,12 @@ TEST_P(ChromeRenderTests, DrawsPanelsAndCardsInTheThemeColours) {
 }
 
 TEST_P(ChromeRenderTests, DrawsTheBorderDecorationOfTheTheme) {
-    QRectF panel, normal, resting;
+    QRectF panel, normal, resting, tile;
     const QImage image = render(kSheet, {780, 440}, [&](QQuickWindow&, QQuickItem& root) {
         panel = test::sceneRect(root, "panel");
         normal = test::sceneRect(root, "cardNormal");
         resting = test::sceneRect(root, "restingSurface");
+        tile = test::sceneRect(root, "restingTile");
     });
     ASSERT_FALSE(image.isNull());
     const QColor base = palette(&ThemePalette::bgBase);
@@ -159,15 +164,18 @@ TEST_P(ChromeRenderTests, DrawsTheBorderDecorationOfTheTheme) {
         // The alert line ends 8 points before the bottom-right corner, in the danger colour.
         const QColor alert = at(image, panel.bottomRight() + QPointF(-12, -1));
         EXPECT_TRUE(nearerTo(alert, palette(&ThemePalette::danger), base)) << alert.name().toStdString();
-        // A row at rest has a clear outline but keeps both lines: the hazard line in its
-        // calibration colour, the alert line in the danger colour.
-        const QColor backdrop = at(image, resting.topLeft() + QPointF(20, 10));
-        const QColor restingHazard = at(image, resting.topLeft() + QPointF(12, 1));
-        EXPECT_TRUE(nearerTo(restingHazard, palette(&ThemePalette::accentSecondary), backdrop))
-            << restingHazard.name().toStdString();
-        const QColor restingAlert = at(image, resting.bottomRight() + QPointF(-12, -1));
-        EXPECT_TRUE(nearerTo(restingAlert, palette(&ThemePalette::danger), backdrop))
-            << restingAlert.name().toStdString();
+        // A row and a tile at rest have a clear outline but keep both lines: the hazard
+        // line in their calibration colour, the alert line in the danger colour.
+        test::keepRender(image, QStringLiteral("chrome-decoration-") + name());
+        for (const QRectF& surface : {resting, tile}) {
+            const QColor backdrop = at(image, surface.topLeft() + QPointF(20, 10));
+            const QColor restingHazard = at(image, surface.topLeft() + QPointF(14, 1));
+            EXPECT_TRUE(nearerTo(restingHazard, palette(&ThemePalette::accentSecondary), backdrop))
+                << restingHazard.name().toStdString() << " on " << surface.width() << " wide";
+            const QColor restingAlert = at(image, surface.bottomRight() + QPointF(-14, -1));
+            EXPECT_TRUE(nearerTo(restingAlert, palette(&ThemePalette::danger), backdrop))
+                << restingAlert.name().toStdString() << " on " << surface.width() << " wide";
+        }
         break;
     }
     case AppTheme::pixel: {
