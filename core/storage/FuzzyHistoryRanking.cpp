@@ -27,6 +27,7 @@ namespace {
 
 constexpr std::int64_t kCancellationInterval = 32;
 constexpr std::size_t kBucketCount = 6;
+constexpr std::size_t kContainingBucket = 1;
 constexpr std::size_t kSourceBucketBase = 3;
 constexpr std::size_t kRecentSourceCount = 32;
 
@@ -514,6 +515,16 @@ void FuzzyHistoryRanking::add(const FuzzyScanRow& row) {
     std::optional<ScanCell> searchText;
     const SearchKeyCharacters::Set characters = row.keyCharacters();
     if (matcher_->admits(characters)) {
+        // A plain key whose head holds the needle contains it and so matches it, and
+        // containing is the best a key longer than the needle can do: the rest of the key
+        // need not be read. A cut inside a character cannot fake the needle's bytes, as
+        // UTF-8 begins no character with the bytes of another.
+        if (const std::optional<std::string_view> head = row.keyHead();
+            head && (characters & SearchKeyCharacters::notPlain) == 0 && needle_.size() < head->size() &&
+            contains(*head, needle_)) {
+            buckets_[kContainingBucket].offer(row);
+            return;
+        }
         searchText = row.searchText();
         if (matcher_->matches(*searchText, characters)) {
             buckets_[static_cast<std::size_t>(textGroup(*searchText))].offer(row);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -57,6 +58,9 @@ public:
     virtual ScanCell id() const = 0;
     virtual ScanCell sortKey() const = 0;
     virtual SearchKeyCharacters::Set keyCharacters() const { return SearchKeyCharacters::unknown; }
+    // The first bytes of a text key that is held only in part (cut anywhere, even inside
+    // a character); none when the row holds its key whole or not at all.
+    virtual std::optional<std::string_view> keyHead() const { return std::nullopt; }
     // Rows with the same source name may share a slot, a small number, for the search to
     // remember its answer by; noSourceSlot when they do not.
     static constexpr std::size_t noSourceSlot = static_cast<std::size_t>(-1);

@@ -32,7 +32,16 @@ enum Flags : std::uint8_t {
     favourite = 2, // favorited_at is not NULL
     irregular = 4, // the cells are in irregular_
     removed = 8,   // the row is gone; dropped before the refresh ends
+    headKept = 16, // the first keptKeyLength bytes of a longer key are in keys_
 };
+
+// The bytes of keys_ that hold an entry's key or its head.
+std::size_t keptBytesOf(std::uint8_t flags, std::uint32_t keyLength) {
+    if ((flags & kept) != 0) {
+        return keyLength;
+    }
+    return (flags & headKept) != 0 ? SearchKeyTable::keptKeyLength : 0;
+}
 
 // Kind codes: the stored kind text exactly as a kind filter compares it; 0 for any other.
 constexpr std::string_view kKinds[] = {"", "text", "link", "image", "file"};
@@ -238,6 +247,12 @@ public:
         return (entry_->flags & favourite) != 0 ? ScanCell::realNumber(entry_->favoritedAt) : ScanCell::null();
     }
     SearchKeyCharacters::Set keyCharacters() const override { return entry_->keyCharacters; }
+    std::optional<std::string_view> keyHead() const override {
+        if (cells_ != nullptr || (entry_->flags & headKept) == 0) {
+            return std::nullopt;
+        }
+        return std::string_view(table_.keys_).substr(entry_->keyOffset, keptKeyLength);
+    }
     std::size_t sourceSlot() const override { return cells_ != nullptr ? noSourceSlot : entry_->source; }
 
 private:
@@ -425,11 +440,13 @@ SearchKeyTable::Entry SearchKeyTable::entryFromRow(const SQLiteStatement& statem
     entry.source = source.type == ScanCell::Type::null ? 0 : sourceIndex(source.bytes);
     entry.keyCharacters = SearchKeyCharacters::of(key.bytes);
     entry.keyLength = static_cast<std::uint32_t>(key.bytes.size());
-    if (key.bytes.size() <= keptKeyLength && keptKeyBytes_ + key.bytes.size() <= keptKeyBudget) {
-        entry.flags |= kept;
+    // A longer key keeps its head, where a search mostly finds what it looks for.
+    const std::string_view keptBytes = key.bytes.substr(0, keptKeyLength);
+    if (keptKeyBytes_ + keptBytes.size() <= keptKeyBudget) {
+        entry.flags |= keptBytes.size() == key.bytes.size() ? kept : headKept;
         entry.keyOffset = static_cast<std::uint32_t>(keys_.size());
-        keys_.append(key.bytes);
-        keptKeyBytes_ += key.bytes.size();
+        keys_.append(keptBytes);
+        keptKeyBytes_ += keptBytes.size();
     }
     return entry;
 }
@@ -446,9 +463,7 @@ std::uint32_t SearchKeyTable::sourceIndex(std::string_view name) {
 }
 
 void SearchKeyTable::forget(const Entry& entry) {
-    if ((entry.flags & kept) != 0) {
-        keptKeyBytes_ -= entry.keyLength;
-    }
+    keptKeyBytes_ -= keptBytesOf(entry.flags, entry.keyLength);
     if ((entry.flags & irregular) != 0) {
         irregular_.erase(entry.rowid);
     }
@@ -458,9 +473,9 @@ void SearchKeyTable::compactKeys() {
     std::string compacted;
     compacted.reserve(keptKeyBytes_ + kKeyHeadroom);
     for (Entry& entry : entries_) {
-        if ((entry.flags & kept) != 0) {
+        if (const std::size_t bytes = keptBytesOf(entry.flags, entry.keyLength); bytes > 0) {
             const auto offset = static_cast<std::uint32_t>(compacted.size());
-            compacted.append(keys_, entry.keyOffset, entry.keyLength);
+            compacted.append(keys_, entry.keyOffset, bytes);
             entry.keyOffset = offset;
         }
     }

@@ -24,8 +24,9 @@ ScanCell scanCellOf(const SQLiteStatement& statement, int column);
 // What a history search reads of every record, held in memory between searches so that
 // a search need not pass over the whole table: each record's id, kind, dates, source
 // name and the character set of its search key, and the key itself when it is short.
-// Longer keys stay in the database and are read one at a time, only when the character
-// set leaves the answer open.
+// Longer keys stay in the database, with their first keptKeyLength bytes kept here, and
+// are read one at a time, only when neither the character set nor that head settles the
+// answer.
 //
 // The table follows the connection's writes through SQLite's update hook, and a refresh
 // reads the rows written since the previous one again. What the hook cannot see (another
@@ -34,10 +35,10 @@ ScanCell scanCellOf(const SQLiteStatement& statement, int column);
 // table holds and the long keys read later are of the same moment.
 class SearchKeyTable {
 public:
-    // Keys of up to this many bytes are kept in memory...
+    // Keys of up to this many bytes are kept in memory, and as much of longer ones...
     static constexpr std::size_t keptKeyLength = 2048;
     // ...while all kept keys together take no more than this.
-    static constexpr std::size_t keptKeyBudget = std::size_t{16} << 20;
+    static constexpr std::size_t keptKeyBudget = std::size_t{48} << 20;
 
     // Starts following the connection's writes. The table must be destroyed before the
     // connection is closed.

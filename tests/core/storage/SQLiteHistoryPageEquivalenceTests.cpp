@@ -234,12 +234,23 @@ protected:
         });
     }
 
-    // Keys too long to be kept in memory, and rows whose cells are not of the classes the
-    // program writes: a lower-case id, a date stored as text, a key stored as a blob.
+    // Keys too long to be kept in memory whole, the needle in their kept head, after it,
+    // or cut by its end inside a character; and rows whose cells are not of the classes
+    // the program writes: a lower-case id, a date stored as text, a key stored as a blob.
     void addLongAndOddRecords() {
         const std::string filler(SearchKeyTable::keptKeyLength, 'z');
-        const std::vector<std::string> longKeys = {"abc" + filler, filler + "abc", filler + "a" + filler + "b",
-                                                   filler + "\xEF\xA4\x80", filler};
+        const std::string cutShort(SearchKeyTable::keptKeyLength - 1, 'z');
+        const std::vector<std::string> longKeys = {"abc" + filler,
+                                                   filler + "abc",
+                                                   filler + "a" + filler + "b",
+                                                   filler + "\xEF\xA4\x80",
+                                                   filler,
+                                                   "报告" + filler,
+                                                   cutShort + "\xC3\xA9"
+                                                              "abc",
+                                                   cutShort.substr(1) + "报告",
+                                                   "a\xCD\xBE" + filler,
+                                                   "xe\xCC\x81" + filler};
         for (std::size_t i = 0; i < longKeys.size(); ++i) {
             StoredRecord record;
             record.id = testing::numberedID(9000 + i);
@@ -333,7 +344,8 @@ TEST_F(SQLiteHistoryPageEquivalenceTest, PagesFollowEveryWriteToTheHistory) {
     for (const HistoryQuery::Kind kind :
          {HistoryQuery::Kind::all, HistoryQuery::Kind::textAndLink, HistoryQuery::Kind::image}) {
         for (const bool favoritesOnly : {false, true}) {
-            for (const std::string text : {"ab", "abc", " Edit ", "报告", "豈", "zzz", "a\xCD\xBE"}) {
+            for (const std::string text :
+                 {"ab", "abc", " Edit ", "报告", "豈", "zzz", "a\xCD\xBE", "\xC3\xA9", "z报", "e"}) {
                 HistoryQuery query;
                 query.query = text;
                 query.kind = kind;
