@@ -64,9 +64,12 @@ std::string asString(const PasteboardBytes& bytes) { return std::string(bytes.be
 // coordinator driven tick by tick.
 class X11ClipboardTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { connect({}); }
+
+    void connect(X11Pasteboard::Timeouts timeouts) {
         x11::application();
-        pasteboard = std::make_shared<X11Pasteboard>([this] { return sink->limits.maximumImageBytes; });
+        coordinator.reset();
+        pasteboard = std::make_shared<X11Pasteboard>([this] { return sink->limits.maximumImageBytes; }, timeouts);
         ASSERT_TRUE(pasteboard->isConnected());
         coordinator = std::make_unique<ClipboardCoordinator>(
             ClipboardCoordinator::Dependencies{pasteboard, windows, scheduler, clock, files}, "local.tavrilune",
@@ -208,7 +211,7 @@ TEST_F(X11ClipboardTest, LargePNGsArriveInIncrements) {
         int height;
         std::size_t atLeast;
     };
-    // 5 MB, and over 10 MiB, which must still complete within one pass's deadline.
+    // 5 MB, and over 10 MiB, which on a busy machine takes longer than one pass may.
     for (const Case& c : {Case{1280, 1024, 5'000'000u}, Case{1700, 1600, 10u << 20}}) {
         const auto png = noisePNG(c.width, c.height);
         ASSERT_GT(png.size(), c.atLeast);
@@ -226,6 +229,25 @@ TEST_F(X11ClipboardTest, LargePNGsArriveInIncrements) {
         EXPECT_GT(pasteboard->incrementalTransferCount(), incrementalBefore);
         sink->completeInsertion();
     }
+}
+
+// The pass's deadline bounds an owner that does not answer, not a transfer that keeps
+// delivering: here the pauses alone outlast the pass, and the picture arrives whole.
+TEST_F(X11ClipboardTest, IncrementalTransferLongerThanThePassArrivesWhole) {
+    X11Pasteboard::Timeouts timeouts;
+    // Silence between pieces stays far inside the owner's allowance however busy the machine.
+    timeouts.inactivitySeconds = 10;
+    connect(timeouts);
+    const auto png = noisePNG(512, 512);
+    const auto pieces = static_cast<int>(png.size() / 65536 + 2);
+    const int pauseMs = static_cast<int>(timeouts.passDeadlineSeconds * 1000) / (pieces - 1) + 10;
+    auto peer = startClipboardPeer(
+        {"--paced-png", QString::fromStdString(writeFile("paced.png", png)), QString::number(pauseMs)});
+    ASSERT_TRUE(tickUntilCaptured());
+    const auto* image = sink->insertions[0].payload.asImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->data == png) << "received " << image->data.size() << " of " << png.size() << " bytes";
+    EXPECT_THAT(log, IsEmpty());
 }
 
 TEST_F(X11ClipboardTest, ImageOverTheBudgetIsReportedAsTooLargeNotCut) {

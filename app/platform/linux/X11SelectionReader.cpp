@@ -206,9 +206,17 @@ X11SelectionReader::Clock::time_point X11SelectionReader::readUntil() {
         generation_.deadline = now + std::chrono::duration_cast<Clock::duration>(
                                          std::chrono::duration<double>(timeouts_.passDeadlineSeconds));
     }
-    const auto inactive =
-        now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeouts_.inactivitySeconds));
-    return std::min(inactive, *generation_.deadline);
+    return std::min(ownerSilentAt(), *generation_.deadline);
+}
+
+X11SelectionReader::Clock::time_point X11SelectionReader::ownerSilentAt() const {
+    return Clock::now() +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeouts_.inactivitySeconds));
+}
+
+bool X11SelectionReader::superseded() {
+    const std::lock_guard lock(mutex_);
+    return newestGeneration_ > generation_.number;
 }
 
 std::optional<PasteboardBytes> X11SelectionReader::convert(xcb_atom_t target, std::size_t cap, Failure& failure) {
@@ -256,7 +264,12 @@ std::optional<PasteboardBytes> X11SelectionReader::convert(xcb_atom_t target, st
             expected = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
         }
         reply.reset();
-        return receiveIncrements(notify.property, cap, expected, failure);
+        // The pieces' time is not counted against the pass: the reads after this one keep
+        // the share they had.
+        const auto started = Clock::now();
+        auto bytes = receiveIncrements(notify.property, cap, expected, failure);
+        *generation_.deadline += Clock::now() - started;
+        return bytes;
     }
     const auto* value = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
     const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
@@ -282,8 +295,8 @@ std::optional<PasteboardBytes> X11SelectionReader::receiveIncrements(xcb_atom_t 
                 const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(candidate);
                 return notify.window == requestor_ && notify.atom == property && notify.state == XCB_PROPERTY_NEW_VALUE;
             },
-            readUntil());
-        if (!event) {
+            ownerSilentAt());
+        if (!event || superseded()) {
             failure = Failure::stalled;
             return std::nullopt;
         }

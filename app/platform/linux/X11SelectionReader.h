@@ -24,7 +24,9 @@ namespace tavrilune {
 struct X11PasteboardTimeouts {
     // How long an owner may stay silent within one transfer.
     double inactivitySeconds = 0.5;
-    // How long all reads of one clipboard content may take together.
+    // How long all reads of one clipboard content may take together. The time an
+    // incremental transfer spends receiving pieces does not count: a large picture from a
+    // busy owner arrives however long it takes, as long as the pieces keep coming.
     double passDeadlineSeconds = 1.5;
 };
 
@@ -35,10 +37,11 @@ struct X11PasteboardTimeouts {
 // and is answered once, through takeResults(); `resultsReady` is called on the reader's
 // thread after each answer. A request for an older generation than the newest asked for
 // is dropped unanswered: its content is gone. Each read gives up after the owner has been
-// silent for the inactivity timeout, all reads of one generation share one deadline, and
-// no read goes on past its cap, so that an item over the budget is reported as too large
-// rather than cut to fit. A transfer given up or cut at its cap keeps nothing of what it
-// read but the capped bytes it answers with.
+// silent for the inactivity timeout, all reads of one generation share one deadline (an
+// incremental transfer under way is bounded by the owner's silence alone, and given up
+// when a newer content is asked for), and no read goes on past its cap, so that an item over the budget is reported as
+// too large rather than cut to fit. A transfer given up or cut at its cap keeps nothing of what it read but the capped
+// bytes it answers with.
 class X11SelectionReader {
 public:
     using Timeouts = X11PasteboardTimeouts;
@@ -107,6 +110,8 @@ private:
     using EventTest = std::function<bool(const xcb_generic_event_t&)>;
     XcbSupport::Pointer<xcb_generic_event_t> waitForEvent(const EventTest& matches, Clock::time_point until);
     Clock::time_point readUntil();
+    Clock::time_point ownerSilentAt() const;
+    bool superseded();
     bool stopping() const { return stopping_.load(); }
 
     Timeouts timeouts_;

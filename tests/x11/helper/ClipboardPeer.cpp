@@ -3,7 +3,8 @@
 // field that reports what is pasted into it, or shows a square that a drag out of
 // carries files, or a square that takes drops, or covers the screen with a window that
 // reports what reaches it, or changes the CLIPBOARD owner RATE times a second for
-// SECONDS. It prints "ready" once it is in place and then runs until it is terminated.
+// SECONDS, or offers a PNG only in pieces with a pause before each. It prints "ready" once
+// it is in place and then runs until it is terminated.
 // A storm prints "storm-done" at its end; like a program that quits once another takes
 // the clipboard, each of its owners answers (with the text "storm <n>") only while it is
 // the newest.
@@ -11,12 +12,15 @@
 //   clipboard_peer [--text TEXT] [--png FILE] [--uri-list TEXT] [--target TYPE=FILE]...
 //   clipboard_peer --never-answer
 //   clipboard_peer --storm RATE SECONDS
+//   clipboard_peer --paced-png FILE PAUSE_MS
 //   clipboard_peer --field [--no-drops]
 //   clipboard_peer --drag-files FILE...
 //   clipboard_peer --drop-target
 //   clipboard_peer --counter
 //
-// With --field every change of the field's text is printed as "text:<text>". With
+// With --paced-png each piece of 64 KiB is sent PAUSE_MS after the reader asked for it, so
+// the transfer takes at least PAUSE_MS times the number of pieces. With --field every change of the field's text is
+// printed as "text:<text>". With
 // --drag-files the square's window id is printed as "window:<id>" before "ready", and
 // the end of each drag as "dragged:<action>". With --counter every press is printed as
 // "press:<x>,<y>" and every wheel turn as "wheel:<x>,<y>", in screen coordinates. With
@@ -26,6 +30,7 @@
 #include <poll.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -176,6 +181,94 @@ QByteArray readFile(const QString& path) {
     }
 }
 
+// Owns CLIPBOARD from a bare window and sends its PNG as an incremental transfer, one
+// piece of 64 KiB PAUSE_MS after each piece was taken.
+[[noreturn]] void pacedPNG(const char* path, int pauseMs) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection) != 0) {
+        fail("no display");
+    }
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        fail("cannot read a file");
+    }
+    std::string png;
+    char buffer[65536];
+    while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, file)) {
+        png.append(buffer, read);
+    }
+    std::fclose(file);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const auto intern = [&](const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return atom;
+    };
+    const xcb_atom_t clipboard = intern("CLIPBOARD");
+    const xcb_atom_t targets = intern("TARGETS");
+    const xcb_atom_t incr = intern("INCR");
+    const xcb_atom_t imagePNG = intern("image/png");
+    xcb_set_selection_owner(connection, window, clipboard, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+    say("ready");
+
+    constexpr std::size_t piece = 65536;
+    struct Transfer {
+        xcb_window_t requestor = XCB_NONE;
+        xcb_atom_t property = XCB_NONE;
+        std::size_t sent = 0;
+        bool ended = true;
+    } transfer;
+    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+        const auto type = event->response_type & ~0x80;
+        if (type == XCB_SELECTION_REQUEST) {
+            const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+            xcb_selection_notify_event_t notify{};
+            notify.response_type = XCB_SELECTION_NOTIFY;
+            notify.time = request->time;
+            notify.requestor = request->requestor;
+            notify.selection = request->selection;
+            notify.target = request->target;
+            notify.property = request->property;
+            if (request->target == targets) {
+                const xcb_atom_t offered[] = {targets, imagePNG};
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
+                                    XCB_ATOM_ATOM, 32, 2, offered);
+            } else if (request->target == imagePNG) {
+                const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                xcb_change_window_attributes(connection, request->requestor, XCB_CW_EVENT_MASK, &mask);
+                const auto size = static_cast<std::uint32_t>(png.size());
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property, incr, 32,
+                                    1, &size);
+                transfer = {request->requestor, request->property, 0, false};
+            } else {
+                notify.property = XCB_NONE;
+            }
+            xcb_send_event(connection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&notify));
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            if (!transfer.ended && notify->window == transfer.requestor && notify->atom == transfer.property &&
+                notify->state == XCB_PROPERTY_DELETE) {
+                ::poll(nullptr, 0, pauseMs);
+                const std::size_t length = std::min(piece, png.size() - transfer.sent);
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, transfer.requestor, transfer.property, imagePNG,
+                                    8, static_cast<std::uint32_t>(length), png.data() + transfer.sent);
+                transfer.sent += length;
+                transfer.ended = length == 0;
+            }
+        }
+        std::free(event);
+        xcb_flush(connection);
+    }
+    std::exit(0);
+}
+
 // A square that starts a real drag of file URLs once the pointer moves with the button held.
 class DragSource final : public QWidget {
 public:
@@ -258,6 +351,9 @@ int main(int argc, char** argv) {
         }
         if (std::string(argv[i]) == "--storm" && i + 2 < argc) {
             storm(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]));
+        }
+        if (std::string(argv[i]) == "--paced-png" && i + 2 < argc) {
+            pacedPNG(argv[i + 1], std::atoi(argv[i + 2]));
         }
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
