@@ -75,25 +75,55 @@ QByteArray readFile(const QString& path) {
     return file.readAll();
 }
 
-// Owns CLIPBOARD from a bare window and lets every request go unanswered.
-[[noreturn]] void neverAnswer() {
+// A connection of its own for the owners below, which answer requests themselves.
+xcb_connection_t* connectBare() {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection) != 0) {
         fail("no display");
     }
+    return connection;
+}
+
+// A window of one pixel that takes no input: enough to own a selection.
+xcb_window_t bareWindow(xcb_connection_t* connection) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     const xcb_window_t window = xcb_generate_id(connection);
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const char name[] = "CLIPBOARD";
-    auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-    xcb_set_selection_owner(connection, window, atom->atom, XCB_CURRENT_TIME);
-    auto* owner = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+    return window;
+}
+
+xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
+    auto* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return atom;
+}
+
+// Tells the requestor its request is answered in `property`, or refused with none.
+void notifyRequestor(xcb_connection_t* connection, const xcb_selection_request_event_t& request, xcb_atom_t property) {
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = property;
+    xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+}
+
+// Owns CLIPBOARD from a bare window and lets every request go unanswered.
+[[noreturn]] void neverAnswer() {
+    xcb_connection_t* connection = connectBare();
+    const xcb_window_t window = bareWindow(connection);
+    const xcb_atom_t clipboard = intern(connection, "CLIPBOARD");
+    xcb_set_selection_owner(connection, window, clipboard, XCB_CURRENT_TIME);
+    auto* owner = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, clipboard), nullptr);
     if (owner == nullptr || owner->owner != window) {
         fail("could not take the clipboard");
     }
     std::free(owner);
-    std::free(atom);
     say("ready");
     while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
         std::free(event);
@@ -103,27 +133,14 @@ QByteArray readFile(const QString& path) {
 
 // Hands CLIPBOARD back and forth between two windows of one bare connection.
 [[noreturn]] void storm(int rate, int seconds) {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection) != 0 || rate <= 0) {
-        fail("no display");
+    if (rate <= 0) {
+        fail("no rate");
     }
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    xcb_window_t windows[2];
-    for (xcb_window_t& window : windows) {
-        window = xcb_generate_id(connection);
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    }
-    const auto intern = [&](const char* name) {
-        auto* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_NONE;
-        std::free(reply);
-        return atom;
-    };
-    const xcb_atom_t clipboard = intern("CLIPBOARD");
-    const xcb_atom_t targets = intern("TARGETS");
-    const xcb_atom_t utf8 = intern("UTF8_STRING");
+    xcb_connection_t* connection = connectBare();
+    const xcb_window_t windows[2] = {bareWindow(connection), bareWindow(connection)};
+    const xcb_atom_t clipboard = intern(connection, "CLIPBOARD");
+    const xcb_atom_t targets = intern(connection, "TARGETS");
+    const xcb_atom_t utf8 = intern(connection, "UTF8_STRING");
     xcb_flush(connection);
     say("ready");
 
@@ -148,13 +165,7 @@ QByteArray readFile(const QString& path) {
             if ((event->response_type & ~0x80) == XCB_SELECTION_REQUEST) {
                 const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
                 if (request->owner == windows[changes % 2]) {
-                    xcb_selection_notify_event_t notify{};
-                    notify.response_type = XCB_SELECTION_NOTIFY;
-                    notify.time = request->time;
-                    notify.requestor = request->requestor;
-                    notify.selection = request->selection;
-                    notify.target = request->target;
-                    notify.property = request->property;
+                    xcb_atom_t answer = request->property;
                     if (request->target == targets) {
                         const xcb_atom_t offered[] = {targets, utf8};
                         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
@@ -164,10 +175,9 @@ QByteArray readFile(const QString& path) {
                         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
                                             utf8, 8, static_cast<std::uint32_t>(text.size()), text.data());
                     } else {
-                        notify.property = XCB_NONE;
+                        answer = XCB_NONE;
                     }
-                    xcb_send_event(connection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
-                                   reinterpret_cast<const char*>(&notify));
+                    notifyRequestor(connection, *request, answer);
                     xcb_flush(connection);
                 }
             }
@@ -184,10 +194,7 @@ QByteArray readFile(const QString& path) {
 // Owns CLIPBOARD from a bare window and sends its PNG as an incremental transfer, one
 // piece of 64 KiB PAUSE_MS after each piece was taken.
 [[noreturn]] void pacedPNG(const char* path, int pauseMs) {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection) != 0) {
-        fail("no display");
-    }
+    xcb_connection_t* connection = connectBare();
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
         fail("cannot read a file");
@@ -198,21 +205,11 @@ QByteArray readFile(const QString& path) {
         png.append(buffer, read);
     }
     std::fclose(file);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const xcb_window_t window = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const auto intern = [&](const char* name) {
-        auto* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_NONE;
-        std::free(reply);
-        return atom;
-    };
-    const xcb_atom_t clipboard = intern("CLIPBOARD");
-    const xcb_atom_t targets = intern("TARGETS");
-    const xcb_atom_t incr = intern("INCR");
-    const xcb_atom_t imagePNG = intern("image/png");
+    const xcb_window_t window = bareWindow(connection);
+    const xcb_atom_t clipboard = intern(connection, "CLIPBOARD");
+    const xcb_atom_t targets = intern(connection, "TARGETS");
+    const xcb_atom_t incr = intern(connection, "INCR");
+    const xcb_atom_t imagePNG = intern(connection, "image/png");
     xcb_set_selection_owner(connection, window, clipboard, XCB_CURRENT_TIME);
     xcb_flush(connection);
     say("ready");
@@ -228,13 +225,7 @@ QByteArray readFile(const QString& path) {
         const auto type = event->response_type & ~0x80;
         if (type == XCB_SELECTION_REQUEST) {
             const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
-            xcb_selection_notify_event_t notify{};
-            notify.response_type = XCB_SELECTION_NOTIFY;
-            notify.time = request->time;
-            notify.requestor = request->requestor;
-            notify.selection = request->selection;
-            notify.target = request->target;
-            notify.property = request->property;
+            xcb_atom_t answer = request->property;
             if (request->target == targets) {
                 const xcb_atom_t offered[] = {targets, imagePNG};
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
@@ -247,10 +238,9 @@ QByteArray readFile(const QString& path) {
                                     1, &size);
                 transfer = {request->requestor, request->property, 0, false};
             } else {
-                notify.property = XCB_NONE;
+                answer = XCB_NONE;
             }
-            xcb_send_event(connection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
-                           reinterpret_cast<const char*>(&notify));
+            notifyRequestor(connection, *request, answer);
         } else if (type == XCB_PROPERTY_NOTIFY) {
             const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
             if (!transfer.ended && notify->window == transfer.requestor && notify->atom == transfer.property &&
