@@ -807,13 +807,12 @@ int runProgram(int argc, char** argv, const ProgramHooks& hooks) {
         QObject::connect(&application, &QGuiApplication::commitDataRequest, &application, [](QSessionManager&) {
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         });
-        // SIGUSR1, where a hook takes it, arrives through the same pipe as SIGTERM: what
-        // it starts just before a request to end is still pending when the program ends.
+        // SIGUSR1, where a hook takes it, makes its change and then asks the program to
+        // end, so that what the change starts is still pending when the program ends.
         AppState& appState = program.appState();
         const auto onSignal = [&appState, &hooks](int signal) {
             if (signal == SIGUSR1) {
                 hooks.onUserSignal(appState);
-                return;
             }
             QCoreApplication::quit();
         };

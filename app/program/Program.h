@@ -17,8 +17,10 @@ struct ProgramHooks {
     std::function<std::shared_ptr<Scheduler>(std::shared_ptr<Scheduler>)> wrapPollScheduler;
     // Called once launching is over.
     std::function<void()> didFinishLaunching;
-    // Called on the main thread for every SIGUSR1; the signal keeps its default action
-    // unless this is set.
+    // Called on the main thread for SIGUSR1, after which the program ends as on SIGTERM:
+    // a change made right before a request to end, in that order. (Two signals sent one
+    // after the other can be taken by two threads and reach the program in either order.)
+    // The signal keeps its default action unless this is set.
     std::function<void(AppState&)> onUserSignal;
     // How long after its last window closed the program gives memory back, and what is
     // told each time it has.

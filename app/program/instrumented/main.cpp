@@ -1,8 +1,9 @@
 // The program as the end-to-end tests and the start-up benchmark run it: the same
 // composition root, and on standard output "launched" once launching is over and
 // "first-poll" once the clipboard poll has run for the first time. SIGUSR1 toggles the
-// monitoring pause, as the pause switch would, so that a test can change a setting of
-// the running program from outside. TAVRILUNE_IDLE_RELEASE_SECONDS shortens the wait
+// monitoring pause, as the pause switch would, and then ends the program as SIGTERM
+// does, so that a test can change a setting of the running program from outside right
+// before it ends. TAVRILUNE_IDLE_RELEASE_SECONDS shortens the wait
 // before memory is given back after the last window closed, and "memory-released" says
 // each time it has been. A line "controls" on standard input is answered, once every
 // event the X server sent before has been handled, with the shown windows and the

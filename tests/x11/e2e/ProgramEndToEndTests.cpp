@@ -391,14 +391,14 @@ TEST_F(ProgramTest, TerminationSignalStoresTheLastSettingsChangeAndClosesStorage
     ASSERT_TRUE(waitForLaunchLines());
     ASSERT_FALSE(storedSettings(home.database()).value_or(AppSettings::defaults()).isMonitoringPaused);
 
-    // The change is saved 0.3 s after it is made; the request to end comes before that.
-    program->signal(SIGUSR1);
-    endWithSignal(*program);
+    // The change is saved 0.3 s after it is made; the request to end comes right after it,
+    // in the same signal.
+    endWithSignal(*program, SIGUSR1);
     // A closed connection leaves no write-ahead log behind.
     EXPECT_FALSE(fs::exists(home.database().string() + "-wal"));
     const std::optional<AppSettings> settings = storedSettings(home.database());
     ASSERT_TRUE(settings.has_value());
-    EXPECT_TRUE(settings->isMonitoringPaused);
+    EXPECT_TRUE(settings->isMonitoringPaused) << ::testing::PrintToString(home.logLines());
 
     const std::size_t linesBefore = home.logLines().size();
     auto again = launch();

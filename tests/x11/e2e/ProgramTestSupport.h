@@ -177,8 +177,8 @@ protected:
         });
     }
 
-    static void endWithSignal(RunningProgram& program) {
-        program.signal(SIGTERM);
+    static void endWithSignal(RunningProgram& program, int signal = SIGTERM) {
+        program.signal(signal);
         ASSERT_TRUE(program.waitForExit());
         EXPECT_TRUE(program.exitedNormally());
         EXPECT_EQ(program.exitCode(), 0) << program.standardError();
