@@ -71,7 +71,8 @@ TEST_F(LiveTextTest, ADragFromTheFirstGlyphToTheMiddleOfTheLastCopiesBothLinesWh
     EXPECT_TRUE(processEventsUntil([] {
         return clipboardText() == QStringLiteral("Quarterly report 2026\n截图文字识别测试");
     })) << "copied: "
-        << clipboardText().toStdString();
+        << clipboardText().toStdString() << "\n"
+        << ::testing::PrintToString(home.logLines());
 
     ASSERT_NO_FATAL_FAILURE(xdotool({"key", "Escape"}));
     endWithSignal(*program);
