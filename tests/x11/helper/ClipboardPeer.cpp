@@ -195,16 +195,7 @@ void notifyRequestor(xcb_connection_t* connection, const xcb_selection_request_e
 // piece of 64 KiB PAUSE_MS after each piece was taken.
 [[noreturn]] void pacedPNG(const char* path, int pauseMs) {
     xcb_connection_t* connection = connectBare();
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        fail("cannot read a file");
-    }
-    std::string png;
-    char buffer[65536];
-    while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, file)) {
-        png.append(buffer, read);
-    }
-    std::fclose(file);
+    const QByteArray png = readFile(QString::fromLocal8Bit(path));
     const xcb_window_t window = bareWindow(connection);
     const xcb_atom_t clipboard = intern(connection, "CLIPBOARD");
     const xcb_atom_t targets = intern(connection, "TARGETS");
@@ -246,7 +237,7 @@ void notifyRequestor(xcb_connection_t* connection, const xcb_selection_request_e
             if (!transfer.ended && notify->window == transfer.requestor && notify->atom == transfer.property &&
                 notify->state == XCB_PROPERTY_DELETE) {
                 ::poll(nullptr, 0, pauseMs);
-                const std::size_t length = std::min(piece, png.size() - transfer.sent);
+                const std::size_t length = std::min(piece, static_cast<std::size_t>(png.size()) - transfer.sent);
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, transfer.requestor, transfer.property, imagePNG,
                                     8, static_cast<std::uint32_t>(length), png.data() + transfer.sent);
                 transfer.sent += length;
