@@ -173,6 +173,12 @@ QImage FileThumbnailCache::cachedThumbnail(const QString& path, int side) const 
     return image != nullptr ? *image : QImage();
 }
 
+void FileThumbnailCache::clear() {
+    const std::lock_guard lock(mutex_);
+    cache_.clear();
+    typeIcons_.clear();
+}
+
 void FileThumbnailCache::thumbnail(const QString& path, bool exists, int side, std::function<void(QImage)> done) {
     if (QImage cached = cachedThumbnail(path, side); !cached.isNull()) {
         executor_->post([done = std::move(done), cached = std::move(cached)]() mutable { done(std::move(cached)); });
@@ -248,12 +254,24 @@ QImage FileThumbnailCache::typeIcon(const QString& path, bool byNameOnly, int pi
     const QMimeDatabase database;
     const QMimeType type =
         database.mimeTypeForFile(path, byNameOnly ? QMimeDatabase::MatchExtension : QMimeDatabase::MatchDefault);
-    for (const QString& name : {type.iconName(), type.genericIconName(), QStringLiteral("application-octet-stream")}) {
-        if (QImage icon = icons_->themedIcon(name, pixelSize); !icon.isNull()) {
-            return icon;
+    const QString key = type.name() + QLatin1Char('#') + QString::number(pixelSize);
+    {
+        const std::lock_guard lock(mutex_);
+        if (const auto found = typeIcons_.find(key); found != typeIcons_.end()) {
+            return found->second;
         }
     }
-    return blankPageIcon(pixelSize);
+    QImage icon;
+    for (const QString& name : {type.iconName(), type.genericIconName(), QStringLiteral("application-octet-stream")}) {
+        if (icon = icons_->themedIcon(name, pixelSize); !icon.isNull()) {
+            break;
+        }
+    }
+    if (icon.isNull()) {
+        icon = blankPageIcon(pixelSize);
+    }
+    const std::lock_guard lock(mutex_);
+    return typeIcons_.try_emplace(key, std::move(icon)).first->second;
 }
 
 } // namespace tavrilune

@@ -20,8 +20,9 @@ namespace tavrilune {
 // Thumbnails of the first file of file records: the desktop's own thumbnail when it is
 // current, else the picture of an image, else page 1 of a PDF, else the icon of the
 // file's type. Made off the main thread at twice the side asked for; the last 200 are
-// kept by path and side, whatever happens to the file afterwards. No external
-// thumbnailer ever runs.
+// kept by path and side, whatever happens to the file afterwards, until the cache is
+// cleared. Files of one type share one picture of its icon. No external thumbnailer
+// ever runs.
 class FileThumbnailCache {
 public:
     using Runner = std::function<void(std::function<void()>)>;
@@ -45,6 +46,8 @@ public:
     static QString key(const QString& path, int side);
 
     QImage cachedThumbnail(const QString& path, int side) const;
+    // Drops every kept thumbnail and type icon; the next one asked for is made anew.
+    void clear();
     // The cached thumbnail, else one made on a worker: `done` runs later through the
     // executor, never inside this call, and always gets an image.
     void thumbnail(const QString& path, bool exists, int side, std::function<void(QImage)> done);
@@ -68,6 +71,8 @@ private:
     Runner runDetached_;
     mutable std::mutex mutex_;
     QCache<QString, QImage> cache_;
+    // By type and pixel size.
+    mutable std::map<QString, QImage> typeIcons_;
 };
 
 } // namespace tavrilune

@@ -674,6 +674,9 @@ private:
             if (ImagePreviewCache* previews = ImagePreviewCache::shared()) {
                 previews->clear();
             }
+            if (FileThumbnailCache* thumbnails = FileThumbnailCache::shared()) {
+                thumbnails->clear();
+            }
             QPixmapCache::clear();
             ChromeShadow::forgetPictures();
         });

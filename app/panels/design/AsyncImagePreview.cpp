@@ -1,7 +1,6 @@
 #include "app/panels/design/AsyncImagePreview.h"
 
 #include <QPainter>
-#include <QQuickWindow>
 #include <algorithm>
 
 #include "app/imaging/ImageDecoding.h"
@@ -123,8 +122,7 @@ void AsyncImagePreview::setClipCorner(qreal corner) {
 }
 
 AsyncImagePreview::Request AsyncImagePreview::currentRequest() const {
-    const bool windowVisible = window_.isNull() || window_->isVisible();
-    return {path_, ImageDecoding::effectivePixelSize(maxPixelSize_), active_ && windowVisible};
+    return {path_, ImageDecoding::effectivePixelSize(maxPixelSize_), active_ && window_.shown()};
 }
 
 // Every change of the request lands here: the old load is stopped and its picture
@@ -197,19 +195,11 @@ void AsyncImagePreview::componentComplete() {
 void AsyncImagePreview::itemChange(ItemChange change, const ItemChangeData& value) {
     ThemedPaintedItem::itemChange(change, value);
     if (change == ItemSceneChange) {
-        watchWindow(value.window);
+        window_.follow(value.window);
+        // Leaving a window releases the picture; entering one asks again.
+        running_.reset();
+        restart();
     }
-}
-
-void AsyncImagePreview::watchWindow(QQuickWindow* window) {
-    disconnect(windowVisibility_);
-    window_ = window;
-    if (window != nullptr) {
-        windowVisibility_ = connect(window, &QWindow::visibleChanged, this, [this] { restart(); });
-    }
-    // Leaving a window releases the picture; entering one asks again.
-    running_.reset();
-    restart();
 }
 
 QPainterPath AsyncImagePreview::clipPath() const {

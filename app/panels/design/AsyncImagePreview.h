@@ -10,6 +10,7 @@
 #include <stop_token>
 
 #include "app/panels/design/ChromeItems.h"
+#include "app/panels/design/WindowVisibility.h"
 
 namespace tavrilune {
 
@@ -103,7 +104,6 @@ private:
     void restart();
     void startDeferredLoad();
     void publish(QImage image, bool isFinal);
-    void watchWindow(QQuickWindow* window);
     QPainterPath clipPath() const;
 
     QString path_;
@@ -119,8 +119,7 @@ private:
     QRectF clipRect_;
     qreal clipCorner_ = -1;
 
-    QPointer<QWindow> window_;
-    QMetaObject::Connection windowVisibility_;
+    WindowVisibility window_{*this, [this] { restart(); }};
     std::optional<Request> running_;
     std::stop_source stop_;
     quint64 generation_ = 0;

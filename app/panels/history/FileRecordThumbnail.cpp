@@ -37,30 +37,43 @@ void FileRecordThumbnail::setCornerRadius(qreal radius) {
     Q_EMIT cornerRadiusChanged();
 }
 
+// A view made from QML is complete before it is put in its window: it asks once it is
+// there.
 void FileRecordThumbnail::componentComplete() {
     QQuickPaintedItem::componentComplete();
-    load();
+    loadSoon_.request();
+}
+
+void FileRecordThumbnail::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        window_.follow(value.window);
+        load();
+    }
 }
 
 // The thumbnail belongs to the record and its files: a new id or new paths start over
-// (a card may learn its paths after its id), the same keep what they have.
+// (a card may learn its paths after its id), the same keep what they have while the
+// window stays shown.
 void FileRecordThumbnail::load() {
-    if (!isComponentComplete() || (recordId_ == loadedRecordId_ && paths_ == loadedPaths_)) {
+    const bool shown = window_.shown();
+    if (!isComponentComplete() || (loaded_ == shown && recordId_ == loadedRecordId_ && paths_ == loadedPaths_)) {
         return;
     }
+    loaded_ = shown;
     loadedRecordId_ = recordId_;
     loadedPaths_ = paths_;
     const quint64 generation = ++generation_;
-    if (!thumbnail_.isNull()) {
-        thumbnail_ = QImage();
-        update();
-        Q_EMIT thumbnailChanged();
-    }
+    setThumbnail({});
     FileThumbnailCache* cache = FileThumbnailCache::shared();
-    if (paths_.isEmpty() || cache == nullptr) {
+    if (!shown || paths_.isEmpty() || cache == nullptr) {
         return;
     }
     const QString first = paths_.front();
+    if (QImage cached = cache->cachedThumbnail(first, thumbnailSide); !cached.isNull()) {
+        setThumbnail(std::move(cached));
+        return;
+    }
     const QPointer<FileRecordThumbnail> self(this);
     cache->fileInfo(first.toStdString(), [self, generation, first](FileRecordSupport::FileItemInfo info) {
         FileThumbnailCache* cache = FileThumbnailCache::shared();
@@ -68,14 +81,20 @@ void FileRecordThumbnail::load() {
             return;
         }
         cache->thumbnail(first, info.exists, thumbnailSide, [self, generation](QImage image) {
-            if (!self || self->generation_ != generation) {
-                return;
+            if (self && self->generation_ == generation) {
+                self->setThumbnail(std::move(image));
             }
-            self->thumbnail_ = std::move(image);
-            self->update();
-            Q_EMIT self->thumbnailChanged();
         });
     });
+}
+
+void FileRecordThumbnail::setThumbnail(QImage thumbnail) {
+    if (thumbnail.isNull() && thumbnail_.isNull()) {
+        return;
+    }
+    thumbnail_ = std::move(thumbnail);
+    update();
+    Q_EMIT thumbnailChanged();
 }
 
 void FileRecordThumbnail::paint(QPainter* painter) {

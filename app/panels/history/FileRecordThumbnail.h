@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/panels/design/WindowVisibility.h"
 #include "app/panels/history/CoalescedCall.h"
 
 namespace tavrilune {
@@ -13,7 +14,9 @@ namespace tavrilune {
 // The thumbnail of a file record's first file, fitted with its aspect kept and clipped
 // to a rounded rectangle; nothing until the thumbnail comes. Once per record id and
 // paths it asks, on the thumbnail cache's workers, whether the first file exists and
-// then for its thumbnail at 192 points.
+// then for its thumbnail at 192 points. Only while its window is shown (an item in no
+// window counts as shown): a hidden window's thumbnails are let go, and come back from
+// the cache on the first frame when it shows again, or are asked for anew.
 class FileRecordThumbnail : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -44,19 +47,24 @@ Q_SIGNALS:
 
 protected:
     void componentComplete() override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     void load();
+    void setThumbnail(QImage thumbnail);
 
     QString recordId_;
     QStringList paths_;
     qreal cornerRadius_ = 6;
+    // What the thumbnail shown or on its way belongs to; nothing while hidden.
+    bool loaded_ = false;
     QString loadedRecordId_;
     QStringList loadedPaths_;
     quint64 generation_ = 0;
     QImage thumbnail_;
     // A new record sets its id and its paths one after the other.
     CoalescedCall loadSoon_{*this, [this] { load(); }};
+    WindowVisibility window_{*this, [this] { load(); }};
 };
 
 } // namespace tavrilune

@@ -1,7 +1,6 @@
 #include "app/panels/history/SourceApplicationIcon.h"
 
 #include <QPainter>
-#include <QQuickWindow>
 
 #include "app/imaging/SourceApplicationIconCache.h"
 
@@ -27,15 +26,10 @@ void SourceApplicationIcon::componentComplete() {
 
 void SourceApplicationIcon::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickPaintedItem::itemChange(change, value);
-    if (change != ItemSceneChange) {
-        return;
+    if (change == ItemSceneChange) {
+        window_.follow(value.window);
+        restart();
     }
-    disconnect(windowVisibility_);
-    window_ = value.window;
-    if (value.window != nullptr) {
-        windowVisibility_ = connect(value.window, &QWindow::visibleChanged, this, [this] { restart(); });
-    }
-    restart();
 }
 
 // Runs whenever the identity or the window's visibility changes: what was loaded is
@@ -49,9 +43,8 @@ void SourceApplicationIcon::restart() {
     stop_ = std::stop_source();
     const quint64 generation = ++generation_;
     setIcon({});
-    const bool visible = window_.isNull() || window_->isVisible();
     SourceApplicationIconCache* cache = SourceApplicationIconCache::shared();
-    if (!visible || identity_.isEmpty() || cache == nullptr) {
+    if (!window_.shown() || identity_.isEmpty() || cache == nullptr) {
         return;
     }
     const std::string identity = identity_.toStdString();

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QImage>
-#include <QPointer>
 #include <QQuickPaintedItem>
 #include <QString>
-#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 #include <stop_token>
+
+#include "app/panels/design/WindowVisibility.h"
 
 namespace tavrilune {
 
@@ -44,8 +44,7 @@ private:
     void setIcon(QImage icon);
 
     QString identity_;
-    QPointer<QWindow> window_;
-    QMetaObject::Connection windowVisibility_;
+    WindowVisibility window_{*this, [this] { restart(); }};
     std::stop_source stop_;
     quint64 generation_ = 0;
     QImage icon_;

@@ -111,6 +111,22 @@ TEST_F(FileThumbnailCacheTests, AskedTwiceTheCachedThumbnailComesBackWhateverThe
     EXPECT_EQ(cache_.cachedThumbnail(at("photo.png"), 192).pixelColor(0, 0), QColor(Qt::darkGreen));
     EXPECT_EQ(thumbnail(at("photo.png"), false).pixelColor(0, 0), QColor(Qt::darkGreen));
     EXPECT_EQ(icons_->lookupCount(), 0);
+
+    // Once cleared, it is made again from what is there now.
+    cache_.clear();
+    EXPECT_TRUE(cache_.cachedThumbnail(at("photo.png"), 192).isNull());
+    EXPECT_EQ(thumbnail(at("photo.png"), false).pixelColor(5, 5), QColor(Qt::gray));
+}
+
+// Two hundred missing PDFs hold one picture of the PDF icon, not two hundred.
+TEST_F(FileThumbnailCacheTests, FilesOfOneTypeShareOnePictureOfItsIcon) {
+    const QImage first = thumbnail(at("a.pdf"), false);
+    const QImage second = thumbnail(at("b.pdf"), false);
+    const QImage other = thumbnail(at("c.qqq"), false);
+    EXPECT_EQ(first.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(first.cacheKey(), second.cacheKey());
+    EXPECT_NE(first.cacheKey(), other.cacheKey());
+    EXPECT_EQ(icons_->lookupCount(), 2) << "one per type";
 }
 
 TEST_F(FileThumbnailCacheTests, UsesTheDesktopsThumbnailOnlyForTheSameVersionOfTheFile) {

@@ -8,6 +8,7 @@
 
 #include "app/imaging/FileThumbnailCache.h"
 #include "app/imaging/SourceApplicationIconCache.h"
+#include "app/panels/history/FileRecordThumbnail.h"
 #include "app/panels/history/HistoryModule.h"
 #include "app/panels/history/SourceApplicationIcon.h"
 #include "app/platform/fake/FakeApplicationIcons.h"
@@ -199,6 +200,7 @@ Rectangle {
 }
 )";
     const QImage frame = test::render(scene, {220, 120}, [&](QQuickWindow&, QQuickItem&) {
+        QCoreApplication::processEvents();
         executor_->drainAfter(1); // whether the first file exists
         executor_->drainAfter(2); // then its thumbnail
     });
@@ -207,6 +209,38 @@ Rectangle {
         << frame.pixelColor(55, 55).name().toStdString();
     EXPECT_EQ(frame.pixelColor(165, 55), QColor(Qt::white));
     EXPECT_EQ(executor_->postedCount(), 2u);
+}
+
+// A hidden panel holds no thumbnails: they come back from the cache on the first frame it
+// shows again, and once the idle release has emptied the cache, are made anew.
+TEST_F(FileRecordPreviewTests, AHiddenWindowLetsItsThumbnailGoAndGetsItBackWhenShown) {
+    const testing::TemporaryFolder folder;
+    std::ofstream(folder.path() / "a.pdf") << "%PDF-";
+    QQuickWindow window;
+    window.resize(96, 96);
+    FileRecordThumbnail thumbnail;
+    thumbnail.setParentItem(window.contentItem());
+    thumbnail.setRecordId(QStringLiteral("one"));
+    thumbnail.setPaths({QString::fromStdString((folder.path() / "a.pdf").string())});
+    window.show();
+    QCoreApplication::processEvents();
+    executor_->drainAfter(1); // whether the file exists
+    executor_->drainAfter(2); // then its thumbnail
+    ASSERT_TRUE(thumbnail.hasThumbnail());
+
+    window.hide();
+    EXPECT_FALSE(thumbnail.hasThumbnail());
+    window.show();
+    EXPECT_TRUE(thumbnail.hasThumbnail()) << "from the cache, without asking the workers";
+    EXPECT_EQ(executor_->postedCount(), 2u);
+
+    window.hide();
+    cache_->clear();
+    window.show();
+    EXPECT_FALSE(thumbnail.hasThumbnail());
+    executor_->drainAfter(3);
+    executor_->drainAfter(4);
+    EXPECT_TRUE(thumbnail.hasThumbnail());
 }
 
 } // namespace
