@@ -329,18 +329,37 @@ TEST_F(X11PasteTest, StrokesWaitASecondForTheFocusToArriveAtTheWindowInFront) {
         }
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, field->window, XCB_CURRENT_TIME);
         XcbSupport::roundTrip(c);
+        // Where the focus is and whether the field can hold it, for a paste that never ends.
+        const auto focusReport = [&] {
+            XcbSupport::Pointer<xcb_get_input_focus_reply_t> now(
+                xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            XcbSupport::Pointer<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+                c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(field->window)), nullptr));
+            XcbSupport::Pointer<xcb_query_keymap_reply_t> keymap(
+                xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+            std::string down;
+            for (int code = 0; keymap && code < 256; ++code) {
+                if ((keymap->keys[code / 8] >> (code % 8)) & 1) {
+                    down += " " + std::to_string(code);
+                }
+            }
+            return "focus=" + (now ? std::to_string(now->focus) : std::string("?")) + " keys down:" + down +
+                   " field=" + std::to_string(field->window) +
+                   " field map state=" + (attributes ? std::to_string(attributes->map_state) : std::string("gone")) +
+                   " traces=" + ::testing::PrintToString(traces);
+        };
         if (!test.arrives) {
             // The paste that gave up typed nothing: the field holds only the next one, made
             // with the window manager running again, as every other paste is.
             manager.reset();
             results.clear();
             paste("typed later", *field);
-            ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); }));
+            ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); })) << focusReport();
             EXPECT_THAT(results, ElementsAre(PasteResult::pasted()));
             EXPECT_TRUE(peer->waitForLine("text:typed later")) << peer->lines().join('\n').toStdString();
             continue;
         }
-        ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); }));
+        ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); })) << focusReport();
         EXPECT_THAT(results, ElementsAre(PasteResult::pasted()));
         EXPECT_TRUE(peer->waitForLine("text:after the focus")) << peer->lines().join('\n').toStdString();
     }
