@@ -218,14 +218,20 @@ TEST_F(FileRecordPreviewTests, AHiddenWindowLetsItsThumbnailGoAndGetsItBackWhenS
     std::ofstream(folder.path() / "a.pdf") << "%PDF-";
     QQuickWindow window;
     window.resize(96, 96);
+    window.setColor(Qt::white);
     FileRecordThumbnail thumbnail;
     thumbnail.setParentItem(window.contentItem());
+    thumbnail.setSize({96, 96});
     thumbnail.setRecordId(QStringLiteral("one"));
     thumbnail.setPaths({QString::fromStdString((folder.path() / "a.pdf").string())});
+    // Whether the file exists, then its thumbnail: the `posted`th post.
+    const auto runLoadUpTo = [&](std::size_t posted) {
+        executor_->drainAfter(posted - 1);
+        executor_->drainAfter(posted);
+    };
     window.show();
     QCoreApplication::processEvents();
-    executor_->drainAfter(1); // whether the file exists
-    executor_->drainAfter(2); // then its thumbnail
+    runLoadUpTo(2);
     ASSERT_TRUE(thumbnail.hasThumbnail());
 
     window.hide();
@@ -238,9 +244,21 @@ TEST_F(FileRecordPreviewTests, AHiddenWindowLetsItsThumbnailGoAndGetsItBackWhenS
     cache_->clear();
     window.show();
     EXPECT_FALSE(thumbnail.hasThumbnail());
-    executor_->drainAfter(3);
-    executor_->drainAfter(4);
+    runLoadUpTo(4);
     EXPECT_TRUE(thumbnail.hasThumbnail());
+    EXPECT_EQ(window.grabWindow().pixelColor(48, 48), QColor(Qt::red)) << "the PDF's icon";
+
+    // Handed another record while hidden, it shows that record's picture, never the
+    // one it held before.
+    window.hide();
+    thumbnail.setRecordId(QStringLiteral("two"));
+    thumbnail.setPaths({QString::fromStdString((folder.path() / "gone.qqq").string())});
+    QCoreApplication::processEvents();
+    window.show();
+    EXPECT_FALSE(thumbnail.hasThumbnail());
+    runLoadUpTo(6);
+    ASSERT_TRUE(thumbnail.hasThumbnail());
+    EXPECT_NE(window.grabWindow().pixelColor(48, 48), QColor(Qt::red)) << "a blank page, not the PDF's icon";
 }
 
 } // namespace
