@@ -6,9 +6,11 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/XInput2InputMonitor.h"
+#include "app/platform/linux/XcbSupport.h"
 #include "core/model/HotKey.h"
 #include "tests/x11/X11Application.h"
 #include "tests/x11/Xdotool.h"
@@ -17,6 +19,7 @@ namespace tavrilune {
 namespace {
 
 constexpr xcb_keycode_t xKeycodeC = 54;
+constexpr xcb_keycode_t xKeycodeControl = 37;
 constexpr std::uint32_t keyCodeC = 8;
 constexpr std::uint32_t keyCodeA = 0;
 
@@ -118,6 +121,33 @@ TEST_F(XInput2InputMonitorTest, ReportsButtonsScrollsAndKeysWithThePointerAndMod
     EXPECT_FALSE(events[6].isModifierOnly);
     EXPECT_TRUE(events[7].isModifierOnly);
     EXPECT_EQ(monitor->pointerLocation(), (Point{300.5, 779.5}));
+}
+
+TEST_F(XInput2InputMonitorTest, GivesAPressTheModifiersHeldAtItThoughTheyAreUpWhenItIsRead) {
+    auto subscription = monitor->watch([this](const InputEvent& event) { events.push_back(event); });
+    // A first press reported shows the server watches for the monitor.
+    xdotool({"key", "shift"});
+    ASSERT_TRUE(processUntil([&] { return !events.empty(); }));
+    // Ctrl+C pressed and let go while this connection holds the server: the monitor
+    // reads the presses only after every key is up again.
+    auto own = XcbSupport::OwnConnection::open();
+    ASSERT_TRUE(own.connection);
+    xcb_connection_t* connection = own.connection.get();
+    xcb_grab_server(connection);
+    for (const auto& [type, keycode] :
+         {std::pair{XCB_KEY_PRESS, xKeycodeControl}, std::pair{XCB_KEY_PRESS, xKeycodeC},
+          std::pair{XCB_KEY_RELEASE, xKeycodeC}, std::pair{XCB_KEY_RELEASE, xKeycodeControl}}) {
+        xcb_test_fake_input(connection, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    xcb_ungrab_server(connection);
+    XcbSupport::Pointer<xcb_get_input_focus_reply_t>(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    ASSERT_TRUE(processUntil([&] { return keyDownsOfC().size() == 1; }));
+
+    EXPECT_EQ(keyDownsOfC()[0].modifierFlags, HotKey::commandFlag);
+    xdotool({"key", "c"});
+    ASSERT_TRUE(processUntil([&] { return keyDownsOfC().size() == 2; }));
+    EXPECT_EQ(keyDownsOfC()[1].modifierFlags, 0u);
 }
 
 TEST_F(XInput2InputMonitorTest, RepeatsAHeldKeyAsTheServerDoesForTheFocusedClient) {
