@@ -71,15 +71,27 @@ protected:
             [this](DiagnosticLogLevel, std::string_view line) { traces.emplace_back(line); });
     }
 
-    // A text field in another client's window, once the window manager has put it in front.
+    // A text field in another client's window, once the window manager has put it in front
+    // and shown it. The manager's active window may still name a closed peer's window whose
+    // number the new peer's window has taken over before the manager has mapped it.
     std::optional<RunningApplication> showField(std::unique_ptr<testing::PeerProcess>& peer) {
         peer = startClipboardPeer({"--field"});
         std::optional<RunningApplication> front;
+        const auto shown = [&] {
+            return front && front->processIdentifier == peer->processId() && isViewable(front->window);
+        };
         processEventsUntil([&] {
             front = windows->frontmostApplication();
-            return front && front->processIdentifier == peer->processId();
+            return shown();
         });
-        return front && front->processIdentifier == peer->processId() ? front : std::nullopt;
+        return shown() ? front : std::nullopt;
+    }
+
+    bool isViewable(std::uint64_t window) const {
+        xcb_connection_t* c = display.connection.get();
+        XcbSupport::Pointer<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window)), nullptr));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 
     // Holds a key as the hot key that asked for a paste is held: the strokes must wait.
@@ -107,6 +119,7 @@ protected:
     std::unique_ptr<PasteController> controller;
     std::vector<PasteResult> results;
     std::vector<std::string> traces;
+    XcbSupport::OwnConnection display = XcbSupport::OwnConnection::open();
 };
 
 TEST_F(X11PasteTest, FrontmostWindowIsKnownByItsDesktopEntryAndClass) {
