@@ -78,7 +78,8 @@ protected:
         peer = startClipboardPeer({"--field"});
         std::optional<RunningApplication> front;
         const auto shown = [&] {
-            return front && front->processIdentifier == peer->processId() && isViewable(front->window);
+            return front && front->processIdentifier == peer->processId() &&
+                   mapState(front->window) == XCB_MAP_STATE_VIEWABLE;
         };
         processEventsUntil([&] {
             front = windows->frontmostApplication();
@@ -87,11 +88,12 @@ protected:
         return shown() ? front : std::nullopt;
     }
 
-    bool isViewable(std::uint64_t window) const {
+    // The window's map state, or none once it is gone.
+    std::optional<std::uint8_t> mapState(xcb_window_t window) const {
         xcb_connection_t* c = display.connection.get();
-        XcbSupport::Pointer<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-            c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window)), nullptr));
-        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        XcbSupport::Pointer<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+        return attributes ? std::optional<std::uint8_t>(attributes->map_state) : std::nullopt;
     }
 
     // Holds a key as the hot key that asked for a paste is held: the strokes must wait.
@@ -346,8 +348,7 @@ TEST_F(X11PasteTest, StrokesWaitASecondForTheFocusToArriveAtTheWindowInFront) {
         const auto focusReport = [&] {
             XcbSupport::Pointer<xcb_get_input_focus_reply_t> now(
                 xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-            XcbSupport::Pointer<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-                c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(field->window)), nullptr));
+            const auto fieldState = mapState(field->window);
             XcbSupport::Pointer<xcb_query_keymap_reply_t> keymap(
                 xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
             std::string down;
@@ -358,7 +359,7 @@ TEST_F(X11PasteTest, StrokesWaitASecondForTheFocusToArriveAtTheWindowInFront) {
             }
             return "focus=" + (now ? std::to_string(now->focus) : std::string("?")) + " keys down:" + down +
                    " field=" + std::to_string(field->window) +
-                   " field map state=" + (attributes ? std::to_string(attributes->map_state) : std::string("gone")) +
+                   " field map state=" + (fieldState ? std::to_string(*fieldState) : std::string("gone")) +
                    " traces=" + ::testing::PrintToString(traces);
         };
         if (!test.arrives) {

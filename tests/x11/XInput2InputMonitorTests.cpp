@@ -140,8 +140,7 @@ TEST_F(XInput2InputMonitorTest, GivesAPressTheModifiersHeldAtItThoughTheyAreUpWh
         xcb_test_fake_input(connection, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     }
     xcb_ungrab_server(connection);
-    XcbSupport::Pointer<xcb_get_input_focus_reply_t>(
-        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    XcbSupport::roundTrip(connection);
     ASSERT_TRUE(processUntil([&] { return keyDownsOfC().size() == 1; }));
 
     EXPECT_EQ(keyDownsOfC()[0].modifierFlags, HotKey::commandFlag);
