@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +34,7 @@
 #include "app/platform/linux/QtScheduler.h"
 #include "app/state/AppState.h"
 #include "bench/BenchmarkDatabase.h"
+#include "bench/SharedFixtures.h"
 #include "core/clipboard/Pasteboard.h"
 #include "core/support/fake/ManualClock.h"
 #include "tests/support/ClipboardRecordFixture.h"
@@ -52,13 +52,12 @@ QGuiApplication& application() {
     static int argc = 1;
     static char name[] = "HistoryViewModelBench";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
+    return bench::shared<QGuiApplication>("application", [] {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("QT_QUICK_BACKEND", "software", 1);
         ::setenv("QT_SCALE_FACTOR", "1", 1);
-        return new QGuiApplication(argc, argv);
-    }();
-    return *app;
+        return std::make_unique<QGuiApplication>(argc, argv);
+    });
 }
 
 // Nothing is copied here: the clipboard only has to exist.
@@ -239,14 +238,10 @@ private:
 };
 
 Fixture& fixture(std::size_t count = 100'000) {
-    static std::map<std::size_t, std::unique_ptr<Fixture>> shared;
-    std::unique_ptr<Fixture>& entry = shared[count];
-    if (!entry) {
-        // The rail's engine and window need the application first.
-        application();
-        entry = std::make_unique<Fixture>(count);
-    }
-    return *entry;
+    // The rail's engine and window need the application first.
+    application();
+    return bench::shared<Fixture>("fixture " + std::to_string(count),
+                                  [count] { return std::make_unique<Fixture>(count); });
 }
 
 double median(std::vector<double> values) {

@@ -59,6 +59,7 @@ extern "C" {
 #include "app/platform/linux/XInput2InputMonitor.h"
 #include "app/platform/linux/XShmRegionFrameSource.h"
 #include "bench/ScreenBenchSupport.h"
+#include "bench/SharedFixtures.h"
 #include "core/recording/ScreenRecordStageTimes.h"
 #include "core/support/FileSystem.h"
 #include "core/support/Uuid.h"
@@ -85,9 +86,10 @@ QGuiApplication& application() {
     static int argumentCount = 1;
     static char name[] = "RecordSessionBench";
     static char* arguments[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    static QGuiApplication* instance = new QGuiApplication(argumentCount, arguments);
-    return *instance;
+    return bench::shared<QGuiApplication>("application", [] {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return std::make_unique<QGuiApplication>(argumentCount, arguments);
+    });
 }
 
 // The real stream, counting the frames it hands to the session.

@@ -19,24 +19,22 @@
 #include <benchmark/benchmark.h>
 
 #include "app/platform/linux/TesseractTextRecognizer.h"
+#include "bench/SharedFixtures.h"
 #include "tests/support/WaitableExecutor.h"
 
 namespace {
 
 using namespace tavrilune;
 
-// Fonts need an application. It stays until the process ends: torn down among the static
-// objects, after the thread pool, it would crash the exit.
+// Fonts need an application.
 void ensureApplication() {
     static int argc = 1;
     static char name[] = "TextRecognitionBench";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication* application = nullptr;
-    if (application) {
-        return;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    application = new QGuiApplication(argc, argv);
+    (void)bench::shared<QGuiApplication>("application", [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
+    });
 }
 
 const QImage& screen() {
