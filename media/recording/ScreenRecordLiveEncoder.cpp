@@ -334,8 +334,8 @@ void ScreenRecordLiveEncoder::startOnQueue(int width, int height, int fps, std::
                                               bitrate,
                                               AVRational{1, kTicksPerSecond},
                                               encoderThreads(width_, height_, fps, processors)};
-        H264TrackWriter::warmUp(video);
         writer->video.emplace(writer->file, video);
+        writer->video->warmUp();
         converter = std::make_shared<Converter>(width_, height_, pendingFrames(width_, height_, fps), processors);
         converter->warmUp();
     } catch (const MediaError&) {
