@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "core/recording/AudioStreamTimeline.h"
+
 namespace tavrilune {
 
 namespace {
@@ -278,18 +280,14 @@ private:
             if (pa_stream_peek(stream_, &data, &length) < 0 || length == 0) {
                 return;
             }
+            const auto frames = static_cast<std::int64_t>(length / pa_frame_size(pa_stream_get_sample_spec(stream_)));
             if (data == nullptr) {
-                pa_stream_drop(stream_); // a hole in the stream
+                // A hole in the stream: the sound after it comes that much later.
+                timeline_.skip(frames);
+                pa_stream_drop(stream_);
                 continue;
             }
-            // The newest readable frame has just arrived, so the fragment's first frame came
-            // in as long ago as everything still unread lasts. The stream's own latency is
-            // no help here: for a monitor it reports the sink's buffer, seconds of sound
-            // that were never between the capture and us.
-            const std::size_t unread = std::max(pa_stream_readable_size(stream_), length);
-            const double unreadSeconds =
-                static_cast<double>(pa_bytes_to_usec(unread, pa_stream_get_sample_spec(stream_))) / PA_USEC_PER_SEC;
-            fragment_.time = clock_->monotonicSeconds() - unreadSeconds;
+            fragment_.time = timeline_.stamp(arrival(length), frames);
             fragment_.channels = channels_;
             fragment_.sampleRate = PulseAudioCapture::sampleRate;
             fragment_.samples.resize(length / sizeof(std::int16_t));
@@ -299,11 +297,24 @@ private:
         }
     }
 
+    // When the first frame of a fragment of `length` bytes was heard, at the latest: the
+    // newest readable frame has just arrived, so that frame came in as long ago as
+    // everything still unread lasts. The stream's own latency is no help here: for a
+    // monitor it reports the sink's buffer, seconds of sound that were never between the
+    // capture and us.
+    double arrival(std::size_t length) const {
+        const std::size_t unread = std::max(pa_stream_readable_size(stream_), length);
+        const double unreadSeconds =
+            static_cast<double>(pa_bytes_to_usec(unread, pa_stream_get_sample_spec(stream_))) / PA_USEC_PER_SEC;
+        return clock_->monotonicSeconds() - unreadSeconds;
+    }
+
     std::unique_ptr<PulseConnection> connection_;
     std::shared_ptr<const Clock> clock_;
     std::function<void(const AudioFragment&)> handler_;
     int channels_;
     pa_stream* stream_ = nullptr;
+    AudioStreamTimeline timeline_{PulseAudioCapture::sampleRate};
     AudioFragment fragment_;
 };
 
