@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/recording/AudioStreamTimeline.h"
 
@@ -264,12 +265,17 @@ public:
         if (pa_stream_connect_record(stream_, device, &attributes, flags) < 0) {
             return false;
         }
-        const bool settled = connection_->waitFor([this] {
+        // Ready is not yet heard: a sink that has rendered far ahead for slower streams
+        // gives a new monitor nothing until it needs to render again, and the sound
+        // played until then never reaches the recording. So the stream counts as open once
+        // sound flows; should the deadline pass first, it is open all the same and its
+        // sound comes later.
+        (void)connection_->waitFor([this] {
             const pa_stream_state_t state = pa_stream_get_state(stream_);
-            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+            return heard_ || !PA_STREAM_IS_GOOD(state);
         });
         connection_->clearDeadline();
-        return settled && pa_stream_get_state(stream_) == PA_STREAM_READY;
+        return pa_stream_get_state(stream_) == PA_STREAM_READY;
     }
 
 private:
@@ -286,6 +292,9 @@ private:
                 timeline_.skip(frames);
                 pa_stream_drop(stream_);
                 continue;
+            }
+            if (!std::exchange(heard_, true)) {
+                connection_->signal();
             }
             fragment_.time = timeline_.stamp(arrival(length), frames);
             fragment_.channels = channels_;
@@ -314,6 +323,8 @@ private:
     std::function<void(const AudioFragment&)> handler_;
     int channels_;
     pa_stream* stream_ = nullptr;
+    // Whether a fragment has come: touched with the loop locked.
+    bool heard_ = false;
     AudioStreamTimeline timeline_{PulseAudioCapture::sampleRate};
     AudioFragment fragment_;
 };
