@@ -24,7 +24,6 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -33,14 +32,9 @@
 #include "app/capture/recording/ScreenRecordInputOverlay.h"
 #include "app/capture/recording/ScreenRecordSession.h"
 #include "app/platform/QtScreens.h"
-#include "app/platform/linux/QtMainExecutor.h"
-#include "app/platform/linux/QtScheduler.h"
-#include "app/platform/linux/XInput2InputMonitor.h"
 #include "app/platform/linux/XShmRegionFrameSource.h"
+#include "bench/RecordingBenchSupport.h"
 #include "bench/ScreenBenchSupport.h"
-#include "core/support/FileSystem.h"
-#include "core/support/Uuid.h"
-#include "media/module/pulse/PulseAudioCapture.h"
 #include "tests/app/capture/recording/SessionOutcome.h"
 #include "tests/media/ToneBreaks.h"
 
@@ -140,23 +134,10 @@ std::optional<std::vector<std::vector<double>>> decodeSound(const fs::path& file
 
 // One recording of the top-left region by the program's session, with both sources.
 std::optional<fs::path> recordWithSession(const fs::path& folder) {
-    auto clock = std::make_shared<SystemClock>();
-    auto executor = std::make_shared<QtMainExecutor>();
-    auto input = std::make_shared<XInput2InputMonitor>(executor, clock, [] { return QtScreens::geometry(); });
-    ScreenRecordServices services;
-    services.source = std::make_shared<XShmRegionFrameSource>();
-    services.audio = std::make_shared<PulseAudioCapture>(clock);
-    services.input = input;
-    services.scheduler = std::make_shared<QtScheduler>();
-    services.clock = clock;
-    services.mainExecutor = executor;
-    services.runDetached = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
-    services.files = std::make_shared<PosixFileSystem>();
-    services.uuids = std::make_shared<RandomUuidSource>();
-    services.temporaryFolder = [folder] { return folder; };
-    services.log = [](DiagnosticLogLevel, std::string_view line) {
-        std::fprintf(stderr, "  log: %.*s\n", static_cast<int>(line.size()), line.data());
-    };
+    const ScreenRecordServices services = bench::realRecordServices(
+        std::make_shared<XShmRegionFrameSource>(), folder, [](DiagnosticLogLevel, std::string_view line) {
+            std::fprintf(stderr, "  log: %.*s\n", static_cast<int>(line.size()), line.data());
+        });
     ScreenRecordSettings settings;
     settings.exportFormat = ScreenRecordFileFormat::mp4;
     settings.quality = ScreenRecordQuality::high;
@@ -169,7 +150,8 @@ std::optional<fs::path> recordWithSession(const fs::path& folder) {
     auto outcome = std::make_shared<testing::SessionOutcome>();
     (void)testing::keepOutcome(
         session.start({screen.minX(), screen.minY(), screen.width(), screen.height()}, screen, 1, {}, settings,
-                      std::make_shared<ScreenRecordInputOverlay>(input, clock, services.uuids), {1, 0, 0}, {}),
+                      std::make_shared<ScreenRecordInputOverlay>(services.input, services.clock, services.uuids),
+                      {1, 0, 0}, {}),
         outcome);
     QEventLoop loop;
     QTimer poll;
