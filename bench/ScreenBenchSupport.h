@@ -73,11 +73,11 @@ inline void pinToTwoCores() {
     sched_setaffinity(0, sizeof cores, &cores);
 }
 
-// Busy loops on the upper half of the cores this process may use, one process each, as
-// other programs load a desktop; they end with the object.
+// Busy loops on the upper half of the cores this process may use (or on all of them), one
+// process each, as other programs load a desktop; they end with the object.
 class CpuHog {
 public:
-    CpuHog() {
+    explicit CpuHog(bool allCores = false) {
         cpu_set_t allowed;
         CPU_ZERO(&allowed);
         if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
@@ -89,7 +89,7 @@ public:
                 cores.push_back(core);
             }
         }
-        for (std::size_t index = cores.size() - cores.size() / 2; index < cores.size(); ++index) {
+        for (std::size_t index = allCores ? 0 : cores.size() - cores.size() / 2; index < cores.size(); ++index) {
             const pid_t child = fork();
             if (child == 0) {
                 cpu_set_t one;
