@@ -31,6 +31,7 @@
 #include "app/platform/fake/FakeSystemAccessibility.h"
 #include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/XcbPanelWindowSystem.h"
+#include "core/storage/SQLiteDatabaseStore.h"
 #include "tests/app/panels/history/HistoryTestSupport.h"
 #include "tests/app/panels/history/RailCardPictures.h"
 #include "tests/x11/X11Application.h"
@@ -126,6 +127,28 @@ protected:
         useSQLiteBackend(records);
         (void)state->refreshHistoryPage(std::nullopt);
         settle();
+        build();
+        showDrawer();
+    }
+
+    // The program started over a database that holds `records`: the store has its first
+    // page, and the drawer is built but not shown.
+    void launch(const std::vector<ClipboardRecord>& records) {
+        {
+            SQLiteDatabaseStore store(support / "database.sqlite3", support / "Images", support / "QRCodes", *files,
+                                      *clock, *uuids);
+            store.open();
+            for (const ClipboardRecord& record : records) {
+                (void)store.upsertRecord(record, ClipboardHistoryLimits::defaults());
+            }
+            store.close();
+        }
+        state->load();
+        settle();
+        build();
+    }
+
+    void build() {
         const auto windowSystem = std::make_shared<XcbPanelWindowSystem>();
         FloatingPanelController::Services services;
         services.accessibility = motion;
@@ -142,7 +165,6 @@ protected:
         panel = content->property("panel").value<HistoryPanelController*>();
         drawer->setContent(content, true);
         fresh = std::make_unique<FreshCard>(engine);
-        showDrawer();
     }
 
     // As the history key shows it: a new presentation, the drawer up with the keyboard.
@@ -429,6 +451,46 @@ TEST_F(HistoryRailX11Test, ClicksActOnTheRecordsTheClickedCardsShow) {
     ASSERT_TRUE(processUntil([&] { return !pasted.empty(); }));
     EXPECT_EQ(pasted.back().id, shown);
     EXPECT_EQ(QString::fromStdString(pasted.back().preview), shownText);
+}
+
+// 230 records stored, 200 texts copied since the program started while the drawer was
+// closed: moving to the end of the rail passes every copy, newest first, then every
+// record stored before, in the store's order.
+TEST_F(HistoryRailX11Test, CopiesSinceLaunchAreFollowedByEveryRecordStoredBefore) {
+    launch(testing::textRecords(230));
+    for (int copy = 1; copy <= 200; ++copy) {
+        clock->advance(1);
+        (void)state->insertClipboardPayload(ClipboardPayload::text(fmt::format("copied {:03}", copy)), std::nullopt,
+                                            std::nullopt, std::stop_token());
+        settle();
+    }
+    showDrawer();
+
+    keys("Right", 199, 10);
+    ASSERT_TRUE(processUntil([&] { return isSelectedAt(199); }));
+    // Beside the oldest copy hangs the newest record stored before the launch.
+    const std::vector<RailSlot> seam = expectEachCardIsItsRecord("199 presses of Right");
+    const auto next = std::find_if(seam.begin(), seam.end(), [](const RailSlot& slot) { return slot.index == 200; });
+    ASSERT_NE(next, seam.end());
+    EXPECT_EQ(itemText(*next->card, "previewText").toStdString(), "text 1");
+    keys("Right", 30, 10);
+    ASSERT_TRUE(processUntil([&] { return isSelectedAt(229); }));
+    expectEachCardIsItsRecord("229 presses of Right");
+
+    std::vector<std::string> expected;
+    for (int copy = 200; copy >= 1; --copy) {
+        expected.push_back(fmt::format("copied {:03}", copy));
+    }
+    for (int stored = 1; stored <= 230; ++stored) {
+        expected.push_back(fmt::format("text {}", stored));
+    }
+    std::vector<std::string> shown;
+    for (const HistoryPanelItem& item : model().displayedItems()) {
+        shown.push_back(item.asRecord()->preview);
+    }
+    ASSERT_GE(shown.size(), 260u);
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 260),
+              std::vector<std::string>(expected.begin(), expected.begin() + 260));
 }
 
 // 200 pictures passed at speed: every card that comes to rest in view shows its own.
