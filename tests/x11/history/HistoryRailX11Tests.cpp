@@ -34,6 +34,7 @@
 #include "core/storage/SQLiteDatabaseStore.h"
 #include "tests/app/panels/history/HistoryTestSupport.h"
 #include "tests/app/panels/history/RailCardPictures.h"
+#include "tests/x11/QuickItems.h"
 #include "tests/x11/X11Application.h"
 #include "tests/x11/Xdotool.h"
 
@@ -224,12 +225,7 @@ protected:
         waitForRest();
         waitForPictures();
         // The frame of what the items now hold reaches the server.
-        QQuickWindow& quick = *qobject_cast<QQuickWindow*>(window());
-        bool swapped = false;
-        const auto connection = QObject::connect(&quick, &QQuickWindow::frameSwapped, [&] { swapped = true; });
-        quick.update();
-        EXPECT_TRUE(processUntil([&] { return swapped; }));
-        QObject::disconnect(connection);
+        EXPECT_TRUE(x11::frameReachesScreen(*qobject_cast<QQuickWindow*>(window())));
 
         const std::vector<RailSlot> slots = testing::visibleSlots(list());
         EXPECT_FALSE(slots.empty());
