@@ -146,5 +146,47 @@ TEST_F(ClotheslineRailX11Test, OnlyTheSelectedCardIsMarkedAfterFastRunsOfArrowKe
     expectOnlyTheSelectionMarked(177, "then 37 presses of Right");
 }
 
+// A record favourited and unfavourited twice while its card hangs in view: the picture
+// the rail keeps of the card shows the star come and go with it.
+TEST_F(ClotheslineRailX11Test, ACardsPictureTakesInItsRecordsStarAsItComesAndGoes) {
+    keys("Right", 3);
+    waitForRest(3);
+    constexpr int target = 5;
+    QQuickItem* slot = nullptr;
+    QMetaObject::invokeMethod(&list(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, slot), Q_ARG(int, target));
+    ASSERT_NE(slot, nullptr);
+    QQuickItem& star = *namedItem(*slot, "favoriteStar");
+    const QColor card = PanelDesign::toQColor(PanelTheme::current().palette.bgElevated);
+    // The pixels of the star's place (where it stood when last shown) that are not the
+    // card's own colour.
+    QRect onStar;
+    const auto inked = [&] {
+        if (star.isVisible()) {
+            onStar = QRectF(star.mapToScene(QPointF(0, 0)), star.size()).toAlignedRect();
+        }
+        const QPoint at = window()->mapToGlobal(onStar.topLeft());
+        const QImage shown =
+            window()->screen()->grabWindow(0, at.x(), at.y(), onStar.width(), onStar.height()).toImage();
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                count += distance(shown.pixelColor(x, y), card) > 60 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    for (const bool starred : {true, false, true, false}) {
+        SCOPED_TRACE(starred ? "favourited" : "no longer a favourite");
+        (void)state->toggleFavorite(*panel->model()->displayedItems().at(target).asRecord());
+        ASSERT_TRUE(processUntil([&] { return star.isVisible() == starred; }));
+        ASSERT_TRUE(x11::frameReachesScreen(*qobject_cast<QQuickWindow*>(window())));
+        if (starred) {
+            EXPECT_GE(inked(), 8);
+        } else {
+            EXPECT_LE(inked(), 1);
+        }
+    }
+}
+
 } // namespace
 } // namespace tavrilune::testing

@@ -31,6 +31,8 @@
 #include "app/platform/fake/FakeSystemAccessibility.h"
 #include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/XcbPanelWindowSystem.h"
+#include "core/history/HistoryDeletion.h"
+#include "core/model/PanelTexts.h"
 #include "core/storage/SQLiteDatabaseStore.h"
 #include "tests/app/panels/history/HistoryTestSupport.h"
 #include "tests/app/panels/history/RailCardPictures.h"
@@ -210,13 +212,12 @@ protected:
         return elapsed.elapsed();
     }
 
-    QImage onScreen(const RailSlot& slot) {
-        const QPoint at = window()->mapToGlobal(slot.inWindow.topLeft());
-        return window()
-            ->screen()
-            ->grabWindow(0, at.x(), at.y(), slot.inWindow.width(), slot.inWindow.height())
-            .toImage();
+    // What the screen shows of a part of the window.
+    QImage onScreen(const QRect& inWindow) {
+        const QPoint at = window()->mapToGlobal(inWindow.topLeft());
+        return window()->screen()->grabWindow(0, at.x(), at.y(), inWindow.width(), inWindow.height()).toImage();
     }
+    QImage onScreen(const RailSlot& slot) { return onScreen(slot.inWindow); }
 
     // Every card in view, read from its items and from the screen, is the record the
     // list holds at its place; answers the cards.
@@ -487,6 +488,52 @@ TEST_F(HistoryRailX11Test, CopiesSinceLaunchAreFollowedByEveryRecordStoredBefore
     ASSERT_GE(shown.size(), 260u);
     EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 260),
               std::vector<std::string>(expected.begin(), expected.begin() + 260));
+}
+
+// Thirty texts copied 0.45 s apart, and a link among them, each card read as the screen
+// shows it: whichever card the rail made when, every card in view tells its age at the
+// moment the clock shows, after the clock moves and after a deletion reloads the list.
+TEST_F(HistoryRailX11Test, EveryCardInViewTellsItsAgeAtTheMomentTheClockShows) {
+    std::vector<ClipboardRecord> records;
+    for (std::uint64_t n = 1; n <= 30; ++n) {
+        const std::string text = n == 25 ? "https://example.com/" : fmt::format("copied {:02}", 31 - n);
+        records.push_back(testing::recordFixture(testing::uuid(n), n == 25 ? ClipboardKind::link : ClipboardKind::text,
+                                                 text, text, n == 25 ? std::optional(text) : std::nullopt, std::nullopt,
+                                                 std::nullopt, std::nullopt, std::nullopt,
+                                                 testing::at(-0.45 * static_cast<double>(n))));
+    }
+    open(records);
+    const auto expectAgesAtNow = [&](const char* after) {
+        for (const RailSlot& slot : expectEachCardIsItsRecord(after)) {
+            const ClipboardRecord* record =
+                model().displayedItems().at(static_cast<std::size_t>(slot.index)).asRecord();
+            EXPECT_EQ(itemText(*slot.card, "age").toStdString(), panelRelativeAge(record->createdAt, clock->now()))
+                << after << ", card " << slot.index;
+        }
+    };
+
+    keys("Right", 29, 10);
+    ASSERT_TRUE(processUntil([&] { return isSelectedAt(29); }));
+    expectAgesAtNow("at the end of the rail");
+
+    clock->advance(300);
+    keys("Left", 8, 10);
+    ASSERT_TRUE(processUntil([&] { return isSelectedAt(21); }));
+    expectAgesAtNow("five minutes later, eight cards back");
+    keys("Right", 8, 10);
+    ASSERT_TRUE(processUntil([&] { return isSelectedAt(29); }));
+    expectAgesAtNow("and at the end again");
+
+    clock->advance(60);
+    (void)state->deleteHistory(HistoryDeletion{HistoryQuery::Kind::link, false, false});
+    ASSERT_TRUE(processUntil([&] {
+        settle();
+        return model().displayedItems().size() == 29;
+    }));
+    expectAgesAtNow("a minute later, the links deleted");
+    keys("Left", 14, 10);
+    ASSERT_TRUE(processUntil([&] { return isSelectedAt(14); }));
+    expectAgesAtNow("and fourteen cards back");
 }
 
 // 200 pictures passed at speed: every card that comes to rest in view shows its own.
