@@ -536,6 +536,43 @@ TEST_F(HistoryRailX11Test, EveryCardInViewTellsItsAgeAtTheMomentTheClockShows) {
     expectAgesAtNow("and fourteen cards back");
 }
 
+// The drawer closed and opened again a minute later, the first frames the screen shows as
+// read back from the server: each is the whole drawer as it then stands, a favourite's
+// star included, never only the parts that changed while it was hidden.
+TEST_F(HistoryRailX11Test, EveryFrameOfTheDrawerShownAgainIsWhole) {
+    open(smallHistory(pictures));
+    expectEachCardIsItsRecord("the drawer opened");
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE(fmt::format("opened again {} times", opening));
+        drawer->hide(false, "test");
+        ASSERT_TRUE(processUntil([&] { return !window()->isVisible(); }));
+        clock->advance(61);
+        QQuickWindow& quick = *qobject_cast<QQuickWindow*>(window());
+        std::vector<QImage> frames;
+        const auto connection = QObject::connect(&quick, &QQuickWindow::frameSwapped, [&] {
+            if (frames.size() < 3) {
+                frames.push_back(onScreen(QRect(QPoint(), window()->size())));
+            }
+        });
+        showDrawer();
+        ASSERT_TRUE(processUntil([&] { return frames.size() == 3; }));
+        QObject::disconnect(connection);
+        const std::vector<RailSlot> slots = expectEachCardIsItsRecord("at rest");
+        const QImage rest = onScreen(QRect(QPoint(), window()->size()));
+        // Record 4, the fourth card, is a favourite.
+        const auto favourite =
+            std::find_if(slots.begin(), slots.end(), [](const RailSlot& slot) { return slot.index == 3; });
+        ASSERT_NE(favourite, slots.end());
+        QQuickItem* star = testing::namedItem(*favourite->card, "favoriteStar");
+        ASSERT_TRUE(star != nullptr && star->isVisible());
+        const QRect onStar = QRectF(star->mapToScene(QPointF(0, 0)), star->size()).toAlignedRect();
+        for (std::size_t frame = 0; frame < frames.size(); ++frame) {
+            EXPECT_LT(testing::insideDifference(frames[frame], rest), 0.02) << "frame " << frame;
+            EXPECT_TRUE(frames[frame].copy(onStar) == rest.copy(onStar)) << "the star in frame " << frame;
+        }
+    }
+}
+
 // 200 pictures passed at speed: every card that comes to rest in view shows its own.
 TEST_F(HistoryRailX11Test, PicturesPassedAtSpeedShowOnceTheRailRests) {
     std::vector<ClipboardRecord> records;
