@@ -154,6 +154,23 @@ public:
     void upsertRecord(ClipboardRecord record, ClipboardHistoryLimits limits,
                       const std::vector<ClipboardRecord>& currentRecords, std::optional<Uuid> addingToGroup,
                       PersistenceCompletion<HistoryCleanupPreview> completion);
+    // What a window shows after a write: the first page of its query, the totals and the
+    // folders, each read with its own outcome.
+    struct WindowReads {
+        PersistenceResult<HistoryPage> page;
+        PersistenceResult<HistoryUsage> usage;
+        PersistenceResult<GroupListing> groups;
+    };
+    struct StoredRecord {
+        HistoryCleanupPreview evicted;
+        WindowReads window;
+    };
+    // upsertRecord, and once it has succeeded, the reads of the window on `firstPage` in
+    // the same job, so that a capture waits for the queue once instead of once per read.
+    // The completion's failure is the write's; the reads carry their own.
+    void upsertRecordAndReadWindow(ClipboardRecord record, ClipboardHistoryLimits limits,
+                                   std::optional<Uuid> addingToGroup, HistoryQuery firstPage,
+                                   PersistenceCompletion<StoredRecord> completion);
     // Without a date the favourite is cleared. invalidRow("记录已被删除") for an unknown id.
     void setFavorite(Uuid id, std::optional<Date> date, PersistenceCompletion<void> completion);
     // The number of records deleted; their unshared image files go too.
@@ -221,6 +238,10 @@ private:
     // isImagePathReferenced on the queue's own thread.
     bool isImagePathReferencedOnQueue(const std::string& path, const std::optional<Uuid>& excluding);
     void saveSettingsOnQueue(const AppSettings& settings);
+    HistoryCleanupPreview upsertRecordOnQueue(const ClipboardRecord& record, const ClipboardHistoryLimits& limits,
+                                              const std::optional<Uuid>& addingToGroup);
+    HistoryUsage usageOnQueue();
+    GroupListing groupsOnQueue();
 
     struct SQLiteBackend {
         std::unique_ptr<SQLiteDatabaseStore> store;

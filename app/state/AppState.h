@@ -416,6 +416,14 @@ private:
     void endRecordInsert();
 
     // ---- History (AppStateHistory.cpp, AppStateWindow.cpp)
+    // Makes `query` (or the active one) the active query without cursor and raises the
+    // generation; the generation of this first page.
+    std::uint64_t startFirstPage(std::optional<HistoryQuery> query);
+    // Publishes a first page of `target` unless a newer one was asked for meanwhile; a
+    // failure is reported. Whether the window now shows it.
+    bool installFirstPage(const HistoryQuery& target, std::uint64_t generation, PersistenceResult<HistoryPage> page);
+    void installUsage(PersistenceResult<HistoryUsage> usage);
+    void installGroups(PersistenceResult<DatabasePersistenceCoordinator::GroupListing> result);
     QCoro::Task<> runBudgetCleanup(ClipboardHistoryLimits limits);
     QCoro::Task<> runHistoryRequest(HistoryQuery query, std::stop_source stop);
     // Appends up to `limit` records of the active query after the window's cursor, unless
@@ -424,6 +432,10 @@ private:
 
     // ---- Ingestion (AppStateIngestion.cpp)
     QCoro::Task<bool> insertRecord(ClipboardRecord record);
+    // Shows what the write's job read back, as a refresh after the write would; false
+    // when a first page was asked for meanwhile and the window must be read again.
+    bool showWindowAfterWrite(const HistoryQuery& target, std::uint64_t generation,
+                              DatabasePersistenceCoordinator::WindowReads window);
     void showGuardedCaptureNotice();
 
     // ---- Favourites and deletion (AppStateFavorites.cpp)

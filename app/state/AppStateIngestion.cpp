@@ -272,28 +272,54 @@ QCoro::Task<bool> AppState::insertRecord(ClipboardRecord record) {
     }
     beginRecordInsert();
     const ClipboardHistoryLimits limits = settings_.historyLimits;
-    PersistenceResult<HistoryCleanupPreview> upserted =
-        co_await awaitPersistence<HistoryCleanupPreview>([&](PersistenceCompletion<HistoryCleanupPreview> done) {
-            databasePersistence_->upsertRecord(record, limits, records_, collectingGroupID_, std::move(done));
+    // The window is read back in the job of the write, for the query it shows now.
+    const std::uint64_t generation = historyQueryGeneration_;
+    HistoryQuery target = activeHistoryQuery_;
+    target.cursor.reset();
+    target.offset = 0;
+    using StoredRecord = DatabasePersistenceCoordinator::StoredRecord;
+    PersistenceResult<StoredRecord> stored =
+        co_await awaitPersistence<StoredRecord>([&](PersistenceCompletion<StoredRecord> done) {
+            databasePersistence_->upsertRecordAndReadWindow(record, limits, collectingGroupID_, target,
+                                                            std::move(done));
         });
     if (!self) {
-        co_return upserted.succeeded();
+        co_return stored.succeeded();
     }
-    if (!upserted.succeeded()) {
-        reportStoreFailure(AppStateTexts::saveFailedPrefix, "record save", upserted.error());
+    if (!stored.succeeded()) {
+        reportStoreFailure(AppStateTexts::saveFailedPrefix, "record save", stored.error());
         endRecordInsert();
         co_return false;
     }
-    co_await refreshHistoryPage(std::nullopt);
-    if (!self) {
-        co_return true;
+    StoredRecord written = std::move(stored).value();
+    if (!showWindowAfterWrite(target, generation, std::move(written.window))) {
+        co_await refreshHistoryPage(std::nullopt);
+        if (!self) {
+            co_return true;
+        }
     }
     raiseHistoryRevision();
-    if (record.imagePath || upserted.value().recordCount > 0) {
+    if (record.imagePath || written.evicted.recordCount > 0) {
         scheduleManagedStorageOrphanCleanup();
     }
     endRecordInsert();
     co_return true;
+}
+
+bool AppState::showWindowAfterWrite(const HistoryQuery& target, std::uint64_t generation,
+                                    DatabasePersistenceCoordinator::WindowReads window) {
+    // Another first page asked for during the write, or another query in force, is the
+    // refresh's to sort out, read after the write like any other.
+    if (historyQueryGeneration_ != generation || activeHistoryQuery_ != target) {
+        return false;
+    }
+    const std::uint64_t current = startFirstPage(target);
+    if (installFirstPage(target, current, std::move(window.page))) {
+        installUsage(std::move(window.usage));
+        installGroups(std::move(window.groups));
+        rebuildManagedImageSizes();
+    }
+    return true;
 }
 
 } // namespace tavrilune

@@ -56,6 +56,35 @@ TEST_F(StateIngestionTest, ACaptureIsStoredAndTheWindowIsReadBackFromStorage) {
     EXPECT_EQ(state->historyRevision(), 2u);
 }
 
+// The window is read back in the job of the write. Panels that ask for another query and
+// then for the loaded one again while it runs leave that query in force without a page of
+// their own: the window must still show it with the capture.
+TEST_F(StateIngestionTest, AQueryChangedBackDuringTheWriteStillShowsTheCapture) {
+    useSQLiteBackend(textRecords(3));
+    (void)state->refreshHistoryPage(std::nullopt);
+    settle();
+    ASSERT_EQ(state->records().size(), 3U);
+
+    auto stored = insert(ClipboardPayload::text("captured meanwhile"));
+    for (auto& job : std::exchange(detached, {})) {
+        job();
+    }
+    // The preparation's answer: the write and its reads are queued.
+    ASSERT_TRUE(executor->runOne());
+    HistoryQuery links = AppState::defaultHistoryQuery();
+    links.kind = HistoryQuery::Kind::link;
+    state->requestHistoryPage(links);
+    state->requestHistoryPage(AppState::defaultHistoryQuery());
+    settle();
+
+    ASSERT_EQ(*stored, true);
+    EXPECT_EQ(state->loadedHistoryQuery(), AppState::defaultHistoryQuery());
+    ASSERT_EQ(state->records().size(), 4U);
+    EXPECT_EQ(state->records().front().text, "captured meanwhile");
+    EXPECT_EQ(state->historyTotalCount(), 4);
+    EXPECT_EQ(state->historyUsage().recordCount, 4);
+}
+
 struct SkippedCapture {
     const char* name;
     ClipboardPayload payload;
