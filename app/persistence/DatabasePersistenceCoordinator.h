@@ -44,6 +44,8 @@
 
 namespace tavrilune {
 
+struct SQLiteSalvageReport;
+
 // The one way the application reaches stored data. Every storage operation is one job
 // on the serial queue "local.tavrilune.persistence", so the stores, which have no locks,
 // are only ever touched from that queue; the coordinator's own state is touched only
@@ -328,6 +330,9 @@ private:
     // cannot be built.
     std::optional<PersistenceSnapshot> salvageQuarantinedDatabase(const std::filesystem::path& quarantined,
                                                                   std::string reason);
+    static std::string salvagedMessage(const SQLiteSalvageReport& report, const std::filesystem::path& kept);
+    // "，另有 N 条无法恢复" when the damaged file held records that could not be carried.
+    static std::string unrecoverableClause(const SQLiteSalvageReport& report);
     // Moves a backup that failed its check to a quarantine name beside the database.
     void setAsideUnusableBackup();
     std::filesystem::path quarantineTarget();
@@ -395,6 +400,8 @@ private:
     std::int64_t jsonRevision_ = 0;
     // Set by a load that ended corrupt: the stored data must stay as it is.
     bool writesRefused_ = false;
+    // Where this launch's start-up set a damaged database aside.
+    std::optional<std::filesystem::path> damagedDatabaseKept_;
     // Last, so that it is destroyed first: its destructor runs the queued jobs, which
     // still need everything above.
     SerialQueue queue_;
