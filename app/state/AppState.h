@@ -399,6 +399,8 @@ private:
 
     // ---- Start-up (AppStateLoad.cpp)
     void publishSnapshot(PersistenceSnapshot snapshot);
+    // "state=corrupt reason=busy": the start-up's state and, when it gave one, its reason.
+    std::string loadStateForLog() const;
     void persistResolvedHotKeyConflictsIfNeeded();
     // False when the counts disagree: writes are then off and the state says why.
     bool checkMigrationAgainstArchive();
@@ -436,7 +438,9 @@ private:
     // when a first page was asked for meanwhile and the window must be read again.
     bool showWindowAfterWrite(const HistoryQuery& target, std::uint64_t generation,
                               DatabasePersistenceCoordinator::WindowReads window);
-    void showGuardedCaptureNotice();
+    // A copy the corruption guard keeps out: one log line naming the start-up state, and
+    // the banner at the first.
+    void refuseCapture();
 
     // ---- Favourites and deletion (AppStateFavorites.cpp)
     void refuseDeletion();
@@ -558,6 +562,8 @@ private:
     std::unique_ptr<ScheduledTask> clipboardFeedbackTask_;
     // The guard's capture notice is shown once per session, not at every copy.
     bool guardedCaptureNoticeShown_ = false;
+    // Why the start-up ended in its state ("reason=busy"), for the log lines of refusals.
+    std::optional<std::string> loadReason_;
     // Stopped when the store goes, so that preparations still running end early.
     std::stop_source ingestionStop_;
 };

@@ -194,7 +194,9 @@ void AppState::insertClipboardPayload(ClipboardPayload payload, std::optional<st
                            services_.mainExecutor, std::move(completion));
 }
 
-void AppState::showGuardedCaptureNotice() {
+void AppState::refuseCapture() {
+    log(DiagnosticLogLevel::warn, DiagnosticLogCategory::persist, "record save refused " + loadStateForLog());
+    // Every later copy meets the same refusal; the banner says it once.
     if (guardedCaptureNoticeShown_) {
         return;
     }
@@ -210,7 +212,7 @@ QCoro::Task<bool> AppState::insertClipboardPayload(ClipboardPayload payload,
     // Storage does not refuse every write the guard protects (a migration whose counts
     // disagree leaves it open), so the capture is dropped here, before any file is made.
     if (!persistenceWritesAllowed_) {
-        showGuardedCaptureNotice();
+        refuseCapture();
         co_return false;
     }
     IngestionInput input{std::move(payload),
@@ -267,7 +269,7 @@ QCoro::Task<bool> AppState::insertClipboardPayload(ClipboardPayload payload,
 QCoro::Task<bool> AppState::insertRecord(ClipboardRecord record) {
     QPointer<AppState> self(this);
     if (!persistenceWritesAllowed_) {
-        showGuardedCaptureNotice();
+        refuseCapture();
         co_return false;
     }
     beginRecordInsert();
