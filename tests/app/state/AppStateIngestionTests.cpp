@@ -1,11 +1,13 @@
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "tests/app/state/AppStateTestSupport.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -81,6 +83,34 @@ TEST_F(StateIngestionTest, AQueryChangedBackDuringTheWriteStillShowsTheCapture) 
     EXPECT_EQ(state->loadedHistoryQuery(), AppState::defaultHistoryQuery());
     ASSERT_EQ(state->records().size(), 4U);
     EXPECT_EQ(state->records().front().text, "captured meanwhile");
+    EXPECT_EQ(state->historyTotalCount(), 4);
+    EXPECT_EQ(state->historyUsage().recordCount, 4);
+}
+
+// The store keeps what it has read between captures; a commit of another program in
+// between must still show in the window a capture reads back, and its cards must act on
+// the rows the database holds.
+TEST_F(StateIngestionTest, TheWindowReadBackAfterACaptureShowsWhatAnotherProgramCommittedMeanwhile) {
+    useSQLiteBackend(textRecords(3));
+    ASSERT_EQ(insertAndSettle(ClipboardPayload::text("first capture")), true);
+    ASSERT_EQ(state->records().size(), 4U);
+
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((support / "database.sqlite3").c_str(), &raw), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> otherProgram(raw, sqlite3_close);
+    const std::string change =
+        fmt::format("UPDATE clipboard_records SET text = 'changed elsewhere', preview = 'changed elsewhere' "
+                    "WHERE id = '{}'; DELETE FROM clipboard_records WHERE id = '{}'",
+                    uuid(2).uuidString(), uuid(3).uuidString());
+    ASSERT_EQ(sqlite3_exec(otherProgram.get(), change.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(insertAndSettle(ClipboardPayload::text("second capture")), true);
+
+    std::vector<std::string> texts;
+    for (const ClipboardRecord& record : state->records()) {
+        texts.push_back(record.text.value_or(""));
+    }
+    EXPECT_THAT(texts, ::testing::ElementsAre("second capture", "first capture", "text 1", "changed elsewhere"));
+    EXPECT_EQ(state->records().back().id, uuid(2));
     EXPECT_EQ(state->historyTotalCount(), 4);
     EXPECT_EQ(state->historyUsage().recordCount, 4);
 }
