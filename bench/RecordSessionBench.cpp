@@ -39,7 +39,6 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -54,16 +53,11 @@ extern "C" {
 #include "app/capture/recording/ScreenRecordSession.h"
 #include "app/platform/IdleMemoryRelease.h"
 #include "app/platform/QtScreens.h"
-#include "app/platform/linux/QtMainExecutor.h"
-#include "app/platform/linux/QtScheduler.h"
-#include "app/platform/linux/XInput2InputMonitor.h"
 #include "app/platform/linux/XShmRegionFrameSource.h"
+#include "bench/RecordingBenchSupport.h"
 #include "bench/ScreenBenchSupport.h"
 #include "core/recording/ScreenRecordStageTimes.h"
-#include "core/support/FileSystem.h"
-#include "core/support/Uuid.h"
 #include "media/module/MediaModuleLoader.h"
-#include "media/module/pulse/PulseAudioCapture.h"
 
 namespace tavrilune {
 namespace {
@@ -150,12 +144,6 @@ double residentMB(const char* field = "VmRSS:") {
         }
     }
     return 0;
-}
-
-double loadAverage() {
-    double load = 0;
-    std::ifstream("/proc/loadavg") >> load;
-    return load;
 }
 
 // How many frames a video holds and how many of them are new pictures: a frame counts as
@@ -299,30 +287,17 @@ struct Recording {
 // One recording of the top-left `width` × `height` pixels by the program's session, with
 // system sound and microphone when asked for.
 Recording recordWithSession(int width, int height, int fps, const fs::path& folder, bool withSound) {
-    auto clock = std::make_shared<SystemClock>();
-    auto executor = std::make_shared<QtMainExecutor>();
-    auto input = std::make_shared<XInput2InputMonitor>(executor, clock, [] { return QtScreens::geometry(); });
     auto source = std::make_shared<CountingSource>();
-    ScreenRecordServices services;
-    services.source = source;
-    services.audio = std::make_shared<PulseAudioCapture>(clock);
-    services.input = input;
-    services.scheduler = std::make_shared<QtScheduler>();
-    services.clock = clock;
-    services.mainExecutor = executor;
-    services.runDetached = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
-    services.files = std::make_shared<PosixFileSystem>();
-    services.uuids = std::make_shared<RandomUuidSource>();
-    services.temporaryFolder = [folder] { return folder; };
     auto loggedDrops = std::make_shared<std::optional<std::int64_t>>();
-    services.log = [loggedDrops](DiagnosticLogLevel, std::string_view line) {
-        std::fprintf(stderr, "  log: %.*s\n", static_cast<int>(line.size()), line.data());
-        constexpr std::string_view dropped = "record frames dropped=";
-        if (line.starts_with(dropped)) {
-            *loggedDrops = std::atoll(std::string(line.substr(dropped.size())).c_str());
-        }
-    };
-    auto overlay = std::make_shared<ScreenRecordInputOverlay>(input, clock, services.uuids);
+    const ScreenRecordServices services =
+        bench::realRecordServices(source, folder, [loggedDrops](DiagnosticLogLevel, std::string_view line) {
+            std::fprintf(stderr, "  log: %.*s\n", static_cast<int>(line.size()), line.data());
+            constexpr std::string_view dropped = "record frames dropped=";
+            if (line.starts_with(dropped)) {
+                *loggedDrops = std::atoll(std::string(line.substr(dropped.size())).c_str());
+            }
+        });
+    auto overlay = std::make_shared<ScreenRecordInputOverlay>(services.input, services.clock, services.uuids);
 
     ScreenRecordSettings settings;
     settings.exportFormat = ScreenRecordFileFormat::mp4;
@@ -418,7 +393,7 @@ void BM_RecordSession(benchmark::State& state) {
         return;
     }
     const fs::path folder = bench::scratchFolder("record-session");
-    const double load = loadAverage();
+    const double load = bench::loadAverage();
     const double residentBefore = residentMB();
     resetStages();
     Recording recording;
@@ -526,7 +501,7 @@ void BM_RecordSideBySideWithFFmpeg(benchmark::State& state) {
                 hog.emplace();
             }
             const std::string machine = loaded ? "hog on " + std::to_string(hog->cores()) + " cores"
-                                               : fmt::format("load {:.1f}", loadAverage());
+                                               : fmt::format("load {:.1f}", bench::loadAverage());
             const Recording ours = recordWithSession(width, height, fps, folder, false);
             const fs::path theirs = folder / "ffmpeg.mp4";
             const std::optional<double> theirSeconds = recordWithFFmpeg(width, height, fps, theirs);

@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -118,6 +120,32 @@ public:
 private:
     std::vector<pid_t> children_;
 };
+
+// The load average of the last minute, as uptime shows it.
+inline double loadAverage() {
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
+// Runs a side-by-side measurement on the machine as it is and then beside a CpuHog, naming
+// each for its table ("load 3.2", "hog on 1 cores"); a measurement that returns false ends
+// the runs.
+template <typename Measure>
+void onQuietAndHoggedMachine(Measure&& measure) {
+    for (const bool hogged : {false, true}) {
+        std::optional<CpuHog> hog;
+        if (hogged) {
+            hog.emplace();
+        }
+        char load[32];
+        std::snprintf(load, sizeof load, "load %.1f", loadAverage());
+        const std::string machine = hogged ? "hog on " + std::to_string(hog->cores()) + " cores" : load;
+        if (!measure(hogged, machine)) {
+            return;
+        }
+    }
+}
 
 // A white page with lines of dark "words" of varying length, tall enough to scroll.
 inline std::vector<std::uint8_t> textPage(int width, int height) {
