@@ -13,11 +13,11 @@
 //
 // BM_RecordSideBySideWithFFmpeg records the same scene for 10 s of 1920 x 1080 at 60 frames
 // a second with the program's session and then with `ffmpeg -f x11grab ... -c:v libx264
-// -preset superfast`, first on the machine as it is and then with a busy loop on each of
-// the upper half of the cores the run may use, and prints a table: frames kept of the 600
-// due, frames in the first second, the longest gap, distinct pictures, CPU seconds, and for
-// the session the drop count it logged beside the frames missing from its file, which
-// must be equal.
+// -preset superfast`, first on the machine as it is, then with a busy loop on each of the
+// upper half of the cores the run may use, then on each of them, and prints a table: frames
+// kept of the 600 due, frames in the first second and its longest gap, the longest gap of
+// all and when it began, distinct pictures, CPU seconds, and for the session the drop count
+// it logged beside the frames missing from its file, which must be equal.
 
 #include <sys/resource.h>
 
@@ -39,7 +39,6 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -54,16 +53,11 @@ extern "C" {
 #include "app/capture/recording/ScreenRecordSession.h"
 #include "app/platform/IdleMemoryRelease.h"
 #include "app/platform/QtScreens.h"
-#include "app/platform/linux/QtMainExecutor.h"
-#include "app/platform/linux/QtScheduler.h"
-#include "app/platform/linux/XInput2InputMonitor.h"
 #include "app/platform/linux/XShmRegionFrameSource.h"
+#include "bench/RecordingBenchSupport.h"
 #include "bench/ScreenBenchSupport.h"
 #include "core/recording/ScreenRecordStageTimes.h"
-#include "core/support/FileSystem.h"
-#include "core/support/Uuid.h"
 #include "media/module/MediaModuleLoader.h"
-#include "media/module/pulse/PulseAudioCapture.h"
 
 namespace tavrilune {
 namespace {
@@ -152,12 +146,6 @@ double residentMB(const char* field = "VmRSS:") {
     return 0;
 }
 
-double loadAverage() {
-    double load = 0;
-    std::ifstream("/proc/loadavg") >> load;
-    return load;
-}
-
 // How many frames a video holds and how many of them are new pictures: a frame counts as
 // new when it differs from the last new one as ffmpeg's mpdecimate filter (with its
 // defaults) judges, by 8 × 8 blocks of every plane.
@@ -166,8 +154,12 @@ struct Pictures {
     std::int64_t distinct = 0;
     // Frames shown in the video's first second.
     std::int64_t firstSecond = 0;
-    // The longest time between two frames, where a viewer sees the picture freeze.
+    // The longest time between two frames, where a viewer sees the picture freeze, and
+    // when it begins.
     double longestGapSeconds = 0;
+    double longestGapAt = 0;
+    // The longest of those that end within the first second.
+    double longestFirstSecondGapSeconds = 0;
 };
 
 bool planeDiffers(const std::uint8_t* current, int currentStride, const std::uint8_t* reference, int referenceStride,
@@ -220,8 +212,13 @@ Pictures countPictures(const fs::path& path) {
             ++pictures.frames;
             if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
                 const double time = double(frame->best_effort_timestamp) * av_q2d(input->streams[stream]->time_base);
-                if (lastTime) {
-                    pictures.longestGapSeconds = std::max(pictures.longestGapSeconds, time - *lastTime);
+                if (lastTime && time - *lastTime > pictures.longestGapSeconds) {
+                    pictures.longestGapSeconds = time - *lastTime;
+                    pictures.longestGapAt = *lastTime - firstTime.value_or(0);
+                }
+                if (lastTime && time - firstTime.value_or(0) < 1) {
+                    pictures.longestFirstSecondGapSeconds =
+                        std::max(pictures.longestFirstSecondGapSeconds, time - *lastTime);
                 }
                 lastTime = time;
                 firstTime = firstTime.value_or(time);
@@ -299,30 +296,17 @@ struct Recording {
 // One recording of the top-left `width` × `height` pixels by the program's session, with
 // system sound and microphone when asked for.
 Recording recordWithSession(int width, int height, int fps, const fs::path& folder, bool withSound) {
-    auto clock = std::make_shared<SystemClock>();
-    auto executor = std::make_shared<QtMainExecutor>();
-    auto input = std::make_shared<XInput2InputMonitor>(executor, clock, [] { return QtScreens::geometry(); });
     auto source = std::make_shared<CountingSource>();
-    ScreenRecordServices services;
-    services.source = source;
-    services.audio = std::make_shared<PulseAudioCapture>(clock);
-    services.input = input;
-    services.scheduler = std::make_shared<QtScheduler>();
-    services.clock = clock;
-    services.mainExecutor = executor;
-    services.runDetached = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
-    services.files = std::make_shared<PosixFileSystem>();
-    services.uuids = std::make_shared<RandomUuidSource>();
-    services.temporaryFolder = [folder] { return folder; };
     auto loggedDrops = std::make_shared<std::optional<std::int64_t>>();
-    services.log = [loggedDrops](DiagnosticLogLevel, std::string_view line) {
-        std::fprintf(stderr, "  log: %.*s\n", static_cast<int>(line.size()), line.data());
-        constexpr std::string_view dropped = "record frames dropped=";
-        if (line.starts_with(dropped)) {
-            *loggedDrops = std::atoll(std::string(line.substr(dropped.size())).c_str());
-        }
-    };
-    auto overlay = std::make_shared<ScreenRecordInputOverlay>(input, clock, services.uuids);
+    const ScreenRecordServices services =
+        bench::realRecordServices(source, folder, [loggedDrops](DiagnosticLogLevel, std::string_view line) {
+            std::fprintf(stderr, "  log: %.*s\n", static_cast<int>(line.size()), line.data());
+            constexpr std::string_view dropped = "record frames dropped=";
+            if (line.starts_with(dropped)) {
+                *loggedDrops = std::atoll(std::string(line.substr(dropped.size())).c_str());
+            }
+        });
+    auto overlay = std::make_shared<ScreenRecordInputOverlay>(services.input, services.clock, services.uuids);
 
     ScreenRecordSettings settings;
     settings.exportFormat = ScreenRecordFileFormat::mp4;
@@ -418,7 +402,7 @@ void BM_RecordSession(benchmark::State& state) {
         return;
     }
     const fs::path folder = bench::scratchFolder("record-session");
-    const double load = loadAverage();
+    const double load = bench::loadAverage();
     const double residentBefore = residentMB();
     resetStages();
     Recording recording;
@@ -491,15 +475,16 @@ struct Row {
 void printRows(const std::vector<Row>& rows, double expected) {
     std::fprintf(stderr,
                  "\n  10 s of 1920 x 1080 at 60 fps (%.0f frames due)\n"
-                 "  %-26s %-16s %7s %7s %6s %8s %8s %7s %7s %6s\n",
-                 expected, "recorder", "machine", "frames", "kept %", "1st s", "gap ms", "distinct", "missing",
-                 "logged", "CPU s");
+                 "  %-26s %-16s %7s %7s %6s %9s %8s %6s %8s %7s %7s %6s\n",
+                 expected, "recorder", "machine", "frames", "kept %", "1st s", "1st s gap", "gap ms", "at s",
+                 "distinct", "missing", "logged", "CPU s");
     for (const Row& row : rows) {
         const std::string logged = row.loggedDrops ? std::to_string(*row.loggedDrops) : "-";
-        std::fprintf(stderr, "  %-26s %-16s %7lld %7.1f %6lld %8.0f %8lld %7lld %7s %6.2f\n", row.recorder.c_str(),
-                     row.machine.c_str(), static_cast<long long>(row.pictures.frames),
+        std::fprintf(stderr, "  %-26s %-16s %7lld %7.1f %6lld %9.0f %8.0f %6.2f %8lld %7lld %7s %6.2f\n",
+                     row.recorder.c_str(), row.machine.c_str(), static_cast<long long>(row.pictures.frames),
                      100.0 * double(row.pictures.frames) / expected, static_cast<long long>(row.pictures.firstSecond),
-                     row.pictures.longestGapSeconds * 1000, static_cast<long long>(row.pictures.distinct),
+                     row.pictures.longestFirstSecondGapSeconds * 1000, row.pictures.longestGapSeconds * 1000,
+                     row.pictures.longestGapAt, static_cast<long long>(row.pictures.distinct),
                      static_cast<long long>(expected) - static_cast<long long>(row.pictures.frames), logged.c_str(),
                      row.cpuSeconds);
     }
@@ -520,13 +505,14 @@ void BM_RecordSideBySideWithFFmpeg(benchmark::State& state) {
     const fs::path folder = bench::scratchFolder("record-side-by-side");
     std::vector<Row> rows;
     for (auto _ : state) {
-        for (const bool loaded : {false, true}) {
+        // The machine as it is, half its cores busy, and every core busy.
+        for (const std::string_view prefix : {"idle_", "loaded_", "hogged_"}) {
             std::optional<bench::CpuHog> hog;
-            if (loaded) {
-                hog.emplace();
+            if (prefix != "idle_") {
+                hog.emplace(prefix == "hogged_");
             }
-            const std::string machine = loaded ? "hog on " + std::to_string(hog->cores()) + " cores"
-                                               : fmt::format("load {:.1f}", loadAverage());
+            const std::string machine = hog ? "hog on " + std::to_string(hog->cores()) + " cores"
+                                            : fmt::format("load {:.1f}", bench::loadAverage());
             const Recording ours = recordWithSession(width, height, fps, folder, false);
             const fs::path theirs = folder / "ffmpeg.mp4";
             const std::optional<double> theirSeconds = recordWithFFmpeg(width, height, fps, theirs);
@@ -538,14 +524,16 @@ void BM_RecordSideBySideWithFFmpeg(benchmark::State& state) {
             rows.push_back(
                 {"Tavrilune session", machine, countPictures(*ours.file), ours.cpuSeconds, ours.loggedDrops});
             rows.push_back({"ffmpeg x11grab superfast", machine, countPictures(theirs), *theirSeconds, std::nullopt});
-            const std::string prefix = loaded ? "loaded_" : "idle_";
             const Pictures& pictures = rows[rows.size() - 2].pictures;
-            state.counters[prefix + "kept_pct"] = 100.0 * double(pictures.frames) / expected;
-            state.counters[prefix + "first_second"] = double(pictures.firstSecond);
-            state.counters[prefix + "longest_gap_ms"] = pictures.longestGapSeconds * 1000;
-            state.counters[prefix + "missing"] = expected - double(pictures.frames);
-            state.counters[prefix + "logged_drops"] = double(ours.loggedDrops.value_or(-1));
-            state.counters[prefix + "ffmpeg_distinct"] = double(rows.back().pictures.distinct);
+            const std::string name(prefix);
+            state.counters[name + "kept_pct"] = 100.0 * double(pictures.frames) / expected;
+            state.counters[name + "first_second"] = double(pictures.firstSecond);
+            state.counters[name + "first_second_gap_ms"] = pictures.longestFirstSecondGapSeconds * 1000;
+            state.counters[name + "longest_gap_ms"] = pictures.longestGapSeconds * 1000;
+            state.counters[name + "missing"] = expected - double(pictures.frames);
+            state.counters[name + "logged_drops"] = double(ours.loggedDrops.value_or(-1));
+            state.counters[name + "distinct"] = double(pictures.distinct);
+            state.counters[name + "ffmpeg_distinct"] = double(rows.back().pictures.distinct);
             fs::remove(*ours.file);
             fs::remove(theirs);
         }

@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -71,11 +73,11 @@ inline void pinToTwoCores() {
     sched_setaffinity(0, sizeof cores, &cores);
 }
 
-// Busy loops on the upper half of the cores this process may use, one process each, as
-// other programs load a desktop; they end with the object.
+// Busy loops on the upper half of the cores this process may use (or on all of them), one
+// process each, as other programs load a desktop; they end with the object.
 class CpuHog {
 public:
-    CpuHog() {
+    explicit CpuHog(bool allCores = false) {
         cpu_set_t allowed;
         CPU_ZERO(&allowed);
         if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
@@ -87,7 +89,7 @@ public:
                 cores.push_back(core);
             }
         }
-        for (std::size_t index = cores.size() - cores.size() / 2; index < cores.size(); ++index) {
+        for (std::size_t index = allCores ? 0 : cores.size() - cores.size() / 2; index < cores.size(); ++index) {
             const pid_t child = fork();
             if (child == 0) {
                 cpu_set_t one;
@@ -118,6 +120,32 @@ public:
 private:
     std::vector<pid_t> children_;
 };
+
+// The load average of the last minute, as uptime shows it.
+inline double loadAverage() {
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
+// Runs a side-by-side measurement on the machine as it is and then beside a CpuHog, naming
+// each for its table ("load 3.2", "hog on 1 cores"); a measurement that returns false ends
+// the runs.
+template <typename Measure>
+void onQuietAndHoggedMachine(Measure&& measure) {
+    for (const bool hogged : {false, true}) {
+        std::optional<CpuHog> hog;
+        if (hogged) {
+            hog.emplace();
+        }
+        char load[32];
+        std::snprintf(load, sizeof load, "load %.1f", loadAverage());
+        const std::string machine = hogged ? "hog on " + std::to_string(hog->cores()) + " cores" : load;
+        if (!measure(hogged, machine)) {
+            return;
+        }
+    }
+}
 
 // A white page with lines of dark "words" of varying length, tall enough to scroll.
 inline std::vector<std::uint8_t> textPage(int width, int height) {

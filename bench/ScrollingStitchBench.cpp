@@ -1,6 +1,6 @@
 // The per-frame image work of a scrolling capture (row features of a narrow registration
-// buffer, the overlap search between two of them) and the final join of a capture at the
-// height limit, on synthetic text-like frames.
+// buffer, the overlap search between two of them, the placement of a frame of a page that
+// repeats) and the final join of a capture at the height limit, on synthetic text-like frames.
 
 #include <sys/resource.h>
 
@@ -11,10 +11,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "core/capture/scrolling/ScrollingCaptureFrameBuffer.h"
 #include "core/capture/scrolling/ScrollingCaptureOverlap.h"
 #include "core/capture/scrolling/ScrollingCapturePolicy.h"
 #include "core/capture/scrolling/ScrollingCaptureRowFeatures.h"
 #include "core/capture/scrolling/ScrollingCaptureStitcher.h"
+#include "core/capture/scrolling/fftw/PhaseCorrelationRegistrar.h"
+#include "tests/core/capture/scrolling/ScrollingTestPages.h"
 
 namespace tavrilune {
 namespace {
@@ -67,6 +70,45 @@ void BM_AlignFeatures_1080Rows8Bands(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AlignFeatures_1080Rows8Bands)->Unit(benchmark::kMicrosecond);
+
+// A 1920 × 1080 view of lines that repeat every 13 lines but for a marker line's number, the
+// second frame `scroll` rows on from the first: every period fits it as well but for the
+// marker's digits, so its place is settled on the full rows, frame and page as the capture
+// keeps them.
+void placeFrameOfRepeatingLines(benchmark::State& state, std::int64_t scroll, ScrollingCaptureAlignment expected) {
+    constexpr std::int64_t kRows = 1080;
+    const auto page = scrollingtest::markedLines(200, 1920, 20, 13);
+    const auto first = page.frame(0, kRows);
+    const auto next = page.frame(scroll, kRows);
+    const ScrollingCaptureFrameRows firstRows(first);
+    const ScrollingCaptureFrameRows nextRows(next);
+    PhaseCorrelationRegistrar registrar;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto buffer = ScrollingCaptureFrameBuffer::armed(1920, kRows);
+        buffer.take(firstRows, firstRows.registration(ScrollingCapturePolicy::featureDownsampleWidth), registrar);
+        state.ResumeTiming();
+        const auto result =
+            buffer.take(nextRows, nextRows.registration(ScrollingCapturePolicy::featureDownsampleWidth), registrar);
+        if (result.alignment != expected) {
+            state.SkipWithError("the frame was placed otherwise");
+            return;
+        }
+    }
+}
+
+// A wheel notch on: the marker falls into place.
+void BM_PlaceFrame_RepeatingLines1920x1080_Notch(benchmark::State& state) {
+    placeFrameOfRepeatingLines(state, 105, ScrollingCaptureAlignment::extendDown(105));
+}
+BENCHMARK(BM_PlaceFrame_RepeatingLines1920x1080_Notch)->Unit(benchmark::kMillisecond);
+
+// Five periods on, past any overlap: a frame that only looks like the last one taken, which
+// no marker places, after every look-alike was tried.
+void BM_PlaceFrame_RepeatingLines1920x1080_FivePeriodsOn(benchmark::State& state) {
+    placeFrameOfRepeatingLines(state, 5 * 13 * 20, ScrollingCaptureAlignment::unmatched());
+}
+BENCHMARK(BM_PlaceFrame_RepeatingLines1920x1080_FivePeriodsOn)->Unit(benchmark::kMillisecond);
 
 std::int64_t peakResidentBytes() {
     rusage usage{};

@@ -4,69 +4,29 @@
 // pool threads, so each benchmark reports the process's CPU seconds as a counter.
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <thread>
 
-#include <QFont>
-#include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
+#include <QProcess>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
 #include "app/platform/linux/TesseractTextRecognizer.h"
+#include "bench/TextRecognitionPage.h"
 #include "tests/support/WaitableExecutor.h"
 
 namespace {
 
 using namespace tavrilune;
 
-// Fonts need an application. It stays until the process ends: torn down among the static
-// objects, after the thread pool, it would crash the exit.
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "TextRecognitionBench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* application = nullptr;
-    if (application) {
-        return;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    application = new QGuiApplication(argc, argv);
-}
-
-const QImage& screen() {
-    static const QImage image = [] {
-        ensureApplication();
-        QImage drawn(1920, 1080, QImage::Format_RGB32);
-        drawn.fill(Qt::white);
-        QPainter painter(&drawn);
-        painter.setPen(Qt::black);
-        const QString samples[] = {
-            QStringLiteral("截图文字识别 OCR 2024 版本更新说明"),
-            QStringLiteral("Hello 世界, the quick brown fox jumps over the lazy dog"),
-            QStringLiteral("剪贴板历史记录支持搜索和收藏 Clipboard history"),
-            QStringLiteral("Settings 设置 快捷键 Ctrl+Shift+V 粘贴纯文本"),
-            QStringLiteral("The recognizer runs on a worker thread 后台线程"),
-        };
-        for (int line = 0; line < 40; ++line) {
-            QFont font(QStringLiteral("Noto Sans CJK SC"));
-            font.setPixelSize(line % 2 == 0 ? 16 : 15);
-            painter.setFont(font);
-            QString text;
-            for (int piece = 0; piece < 3; ++piece) {
-                text += samples[(line + piece) % 5] + QStringLiteral("  ");
-            }
-            painter.drawText(30, 34 + line * 26, text + QString::number(line));
-        }
-        return drawn;
-    }();
-    return image;
-}
+const QImage& screen() { return bench::textScreen(); }
 
 double processCPUSeconds() {
     rusage usage{};
@@ -168,6 +128,62 @@ void BM_RecognizePart800x600(benchmark::State& state) {
     state.counters["lines"] = lines;
 }
 BENCHMARK(BM_RecognizePart800x600)->Iterations(3)->Repetitions(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The first recognition after launch, from the press of the OCR button to the text, each
+// in a process of its own (bench/tools/FirstTextRecognition.cpp): the capture began
+// loading the recognizer range(0) ms before the press, the time the region took to
+// choose; -1 loads nothing ahead.
+void BM_FirstUseOfCrop700x180(benchmark::State& state) {
+    for (auto _ : state) {
+        QProcess first;
+        first.start(QStringLiteral(TAVRILUNE_FIRST_TEXT_RECOGNITION),
+                    {QStringLiteral(TAVRILUNE_TESSERACT_MODULE), QString::number(state.range(0))});
+        const QList<QByteArray> figures =
+            first.waitForFinished(60000) ? first.readAllStandardOutput().trimmed().split(' ') : QList<QByteArray>{};
+        if (first.exitCode() != 0 || figures.size() != 2) {
+            state.SkipWithError("the first recognition failed");
+            break;
+        }
+        state.SetIterationTime(figures[0].toDouble() / 1000);
+        state.counters["lines"] = figures[1].toDouble();
+    }
+}
+// Three timed runs, each a process started anew.
+void processRuns(benchmark::internal::Benchmark* runs) {
+    runs->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_FirstUseOfCrop700x180)->Arg(-1)->Arg(0)->Arg(500)->Arg(1000)->Apply(processRuns);
+
+// The tesseract command line on the same crop saved to a file, from its start to its exit:
+// as a user runs it (0), and held to one thread as the program's engines are (1).
+void BM_CommandLineOnCrop700x180(benchmark::State& state) {
+    char path[] = "/tmp/tavrilune-bench-crop-XXXXXX.png";
+    const int descriptor = ::mkstemps(path, 4);
+    if (descriptor < 0 || !bench::textCrop().save(QString::fromLocal8Bit(path), "PNG")) {
+        state.SkipWithError("cannot write the crop");
+        return;
+    }
+    ::close(descriptor);
+    for (auto _ : state) {
+        QProcess tesseract;
+        if (state.range(0) == 1) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+            tesseract.setProcessEnvironment(environment);
+        }
+        const auto started = std::chrono::steady_clock::now();
+        tesseract.start(QStringLiteral("tesseract"), {QString::fromLocal8Bit(path), QStringLiteral("stdout"),
+                                                      QStringLiteral("-l"), QStringLiteral("chi_sim+eng")});
+        if (!tesseract.waitForFinished(60000) || tesseract.exitCode() != 0) {
+            state.SkipWithError("tesseract failed");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        state.counters["lines"] = static_cast<double>(tesseract.readAllStandardOutput().trimmed().count('\n') + 1);
+    }
+    ::unlink(path);
+}
+BENCHMARK(BM_CommandLineOnCrop700x180)->Arg(0)->Arg(1)->Apply(processRuns);
 
 // The time from a stop, one second into reading the screen, to the answer.
 void BM_CancelScreen1920x1080(benchmark::State& state) {

@@ -44,6 +44,7 @@ public:
     virtual std::string role(const AccessibleElement& element, double timeout) = 0;
     // The element's frame: finite, with a non-negative size.
     virtual std::optional<ScreenshotRect> frame(const AccessibleElement& element, double timeout) = 0;
+    // The element that holds it in the same application; none above the application.
     virtual std::optional<AccessibleElement> parent(const AccessibleElement& element, double timeout) = 0;
     // Up to `count` children from index `start`, in the tree's order; an entry that names
     // no element is empty. None when they cannot be read.

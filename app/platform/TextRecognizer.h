@@ -30,6 +30,16 @@ public:
     // are supported, in that order; a stop request on `stop` ends the work soon after.
     virtual void recognize(QImage image, std::vector<std::string> locales, std::stop_token stop,
                            Completion completion) = 0;
+
+    // Gets whether everything the call loaded is ready (false after a failure or a stop).
+    // Called once, on the main thread, later, never inside `prepare`; may be left empty.
+    using Prepared = std::function<void(bool ready)>;
+
+    // Starts loading, on worker threads, what a recognition with `locales` needs, so that
+    // the next one need not wait for it; what is already loaded or loading is not loaded
+    // again. A stop request on `stop` starts no further loading. What it loads is let go
+    // after a while unused, as what a recognition leaves is.
+    virtual void prepare(std::vector<std::string> locales, std::stop_token stop, Prepared prepared) = 0;
 };
 
 } // namespace tavrilune

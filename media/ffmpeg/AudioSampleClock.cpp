@@ -9,7 +9,7 @@ AudioSampleClock::Placement AudioSampleClock::place(std::int64_t position, std::
     const std::int64_t gap = position - end_;
     if (gap > kFrameSamples) {
         placement.silence = gap;
-    } else if (gap < 0) {
+    } else if (gap < -kFrameSamples) {
         placement.skip = std::min(-gap, count);
     }
     end_ += placement.silence + count - placement.skip;

@@ -6,9 +6,10 @@ namespace tavrilune {
 
 // Keeps a sound track contiguous, as AAC needs, while its buffers arrive stamped with
 // the time they were played. A buffer that starts more than one AAC frame after the
-// track's end is preceded by silence; one that overlaps what the track already holds
-// loses the overlapping samples; a smaller gap is jitter and closes up. So the track
-// never drifts from its stamps by more than one AAC frame.
+// track's end is preceded by silence; one that overlaps what the track holds by more
+// than one AAC frame loses the overlapping samples; a smaller gap or overlap is jitter
+// and closes up, since cutting it would tear the sound. So the track never drifts from
+// its stamps by more than one AAC frame.
 class AudioSampleClock {
 public:
     static constexpr std::int64_t kFrameSamples = 1024;

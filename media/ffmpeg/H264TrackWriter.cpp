@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "media/ffmpeg/MediaError.h"
 
@@ -49,10 +50,57 @@ CodecContextPtr openEncoder(const H264TrackWriter::Settings& settings, bool glob
     // again. Without it a 4K recording at 30 frames a second keeps up on two cores and the
     // zoom renders twice as fast, for some 1.5 dB less at the same bitrate.
     av_dict_set(&options, "coder", "cavlc", 0);
+    // A frame forced to be a key frame starts the stream afresh (after a warm-up).
+    av_dict_set(&options, "forced-idr", "1", 0);
     const int opened = avcodec_open2(context.get(), codec, &options);
     av_dict_free(&options);
     checkMedia(opened, "avcodec_open2");
     return context;
+}
+
+// The bytes of the SEI units at the head of an Annex B packet: where x264 puts its note of
+// its settings, in front of its first picture. Start codes never occur inside a unit.
+std::size_t leadingSEIBytes(const AVPacket& packet) {
+    constexpr int kSEI = 6;
+    const std::uint8_t* data = packet.data;
+    for (int at = 0; at + 3 < packet.size; ++at) {
+        if (data[at] != 0 || data[at + 1] != 0 || data[at + 2] != 1) {
+            continue;
+        }
+        if ((data[at + 3] & 0x1F) != kSEI) {
+            // The unit's start code may have a fourth byte in front.
+            return static_cast<std::size_t>(at > 0 && data[at - 1] == 0 ? at - 1 : at);
+        }
+        at += 3;
+    }
+    return 0;
+}
+
+// Lines of grey text on white, scrolled `scrolled` rows: a screen's picture, so that the
+// rate control a recording takes over from the warm-up is one for a screen.
+void paintScrolledText(AVFrame& frame, int scrolled) {
+    constexpr int kLineHeight = 24;
+    constexpr int kWordPitch = 60;
+    for (int row = 0; row < frame.height; ++row) {
+        std::uint8_t* luma = frame.data[0] + static_cast<std::ptrdiff_t>(row) * frame.linesize[0];
+        const int pageRow = row + scrolled;
+        const bool inLine = pageRow % kLineHeight >= 6 && pageRow % kLineHeight < 18;
+        std::uint32_t seed = 7 + static_cast<std::uint32_t>(pageRow / kLineHeight) * 131;
+        for (int x = 0; x < frame.width; ++x) {
+            if (x % kWordPitch == 0) {
+                seed = seed * 1664525u + 1013904223u;
+            }
+            const bool ink =
+                inLine && x % kWordPitch < 20 + static_cast<int>(seed >> 26) && ((x * 7 + pageRow * 3) & 3) != 0;
+            luma[x] = ink ? 40 : 235;
+        }
+    }
+    for (int plane = 1; plane < 3; ++plane) {
+        for (int row = 0; row < frame.height / 2; ++row) {
+            std::memset(frame.data[plane] + static_cast<std::ptrdiff_t>(row) * frame.linesize[plane], 128,
+                        static_cast<std::size_t>(frame.width / 2));
+        }
+    }
 }
 
 } // namespace
@@ -60,7 +108,8 @@ CodecContextPtr openEncoder(const H264TrackWriter::Settings& settings, bool glob
 H264TrackWriter::H264TrackWriter(Mp4Writer& writer, const Settings& settings)
     : writer_(writer),
       codec_(openEncoder(settings, (writer.context().oformat->flags & AVFMT_GLOBALHEADER) != 0)),
-      packet_(av_packet_alloc()) {
+      packet_(av_packet_alloc()),
+      threads_(settings.threads) {
     if (!packet_) {
         throw MediaError("av_packet_alloc", AVERROR(ENOMEM));
     }
@@ -74,36 +123,20 @@ H264TrackWriter::H264TrackWriter(Mp4Writer& writer, const Settings& settings)
     frameDuration_ = std::max<std::int64_t>(1, std::llround(ticksPerSecond / keyInterval));
 }
 
-void H264TrackWriter::warmUp(const Settings& settings) {
-    CodecContextPtr context = openEncoder(settings, false);
-    FramePtr frame = makeFrame(settings.width, settings.height);
-    PacketPtr packet(av_packet_alloc());
-    if (!packet) {
-        throw MediaError("av_packet_alloc", AVERROR(ENOMEM));
-    }
-    const auto drain = [&] {
-        while (avcodec_receive_packet(context.get(), packet.get()) == 0) {
-            av_packet_unref(packet.get());
-        }
-    };
-    // Enough frames for x264 to make every picture buffer it keeps, each of them moving,
-    // so that no code path is left cold.
-    const int frames = std::max(settings.threads, 1) + 4;
+void H264TrackWriter::warmUp() {
+    FramePtr frame = makeFrame(codec_->width, codec_->height);
+    // Enough frames for x264 to make every picture buffer it keeps and to have written
+    // pictures as large as a screen's, each of them moving, so that no code path is left cold.
+    const int frames = std::max(threads_, 1) + 5;
     for (int index = 0; index < frames; ++index) {
         checkMedia(av_frame_make_writable(frame.get()), "av_frame_make_writable");
-        for (int plane = 0; plane < 3; ++plane) {
-            const int rows = plane == 0 ? settings.height : settings.height / 2;
-            for (int row = 0; row < rows; ++row) {
-                std::memset(frame->data[plane] + static_cast<std::ptrdiff_t>(row) * frame->linesize[plane],
-                            (row + index * 8) & 0xFF, static_cast<std::size_t>(frame->linesize[plane]));
-            }
-        }
-        frame->pts = index;
-        checkMedia(avcodec_send_frame(context.get(), frame.get()), "avcodec_send_frame");
-        drain();
+        paintScrolledText(*frame, index * 4);
+        // Before the stream's own frames, which start at zero.
+        frame->pts = (index - frames) * frameDuration_;
+        ++warmUpPackets_;
+        send(frame.get());
     }
-    checkMedia(avcodec_send_frame(context.get(), nullptr), "avcodec_send_frame");
-    drain();
+    startsAfresh_ = true;
 }
 
 FramePtr H264TrackWriter::makeFrame(int width, int height) {
@@ -140,12 +173,47 @@ AVFrame& H264TrackWriter::nextFrame() {
 }
 
 void H264TrackWriter::encode(const AVFrame& frame) {
-    // Without a duration the last frame would last nothing in the file.
-    encodeInto(writer_, *codec_, &frame, *packet_, stream_->index, frameDuration_, Stage::encode);
+    if (!std::exchange(startsAfresh_, false)) {
+        send(&frame);
+        return;
+    }
+    // The same pixels marked as a key frame: nothing after it refers to the warm-up.
+    FramePtr key(av_frame_clone(&frame));
+    if (!key) {
+        throw MediaError("av_frame_clone", AVERROR(ENOMEM));
+    }
+    key->pict_type = AV_PICTURE_TYPE_I;
+    send(key.get());
 }
 
-void H264TrackWriter::finish() {
-    encodeInto(writer_, *codec_, nullptr, *packet_, stream_->index, frameDuration_, Stage::encode);
+void H264TrackWriter::finish() { send(nullptr); }
+
+void H264TrackWriter::send(const AVFrame* frame) {
+    // Without a duration the last frame would last nothing in the file.
+    encodeInto(writer_, *codec_, frame, *packet_, stream_->index, frameDuration_, Stage::encode,
+               [this](AVPacket& packet) { return keepPacket(packet); });
+}
+
+bool H264TrackWriter::keepPacket(AVPacket& packet) {
+    // x264 gives one packet a frame, in order.
+    if (warmUpPackets_ > 0) {
+        --warmUpPackets_;
+        if (settingsNote_.empty()) {
+            settingsNote_.assign(packet.data, packet.data + leadingSEIBytes(packet));
+        }
+        return false;
+    }
+    if (settingsNote_.empty()) {
+        return true;
+    }
+    const auto noteSize = static_cast<int>(settingsNote_.size());
+    const int size = packet.size;
+    checkMedia(av_packet_make_writable(&packet), "av_packet_make_writable");
+    checkMedia(av_grow_packet(&packet, noteSize), "av_grow_packet");
+    std::memmove(packet.data + noteSize, packet.data, static_cast<std::size_t>(size));
+    std::memcpy(packet.data, settingsNote_.data(), settingsNote_.size());
+    settingsNote_.clear();
+    return true;
 }
 
 void useBT709(SwsContext* scaler, bool fromYUV) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "media/ffmpeg/FFmpegPointers.h"
 #include "media/ffmpeg/Mp4Writer.h"
@@ -36,11 +37,13 @@ public:
     // Rounded toward zero to an even number, at least 2: 4:2:0 needs even sides.
     static int evenSide(std::int64_t side);
 
-    // Encodes a few frames with these settings into nothing, on the calling thread. The
-    // first frames of an encoder cost many times what later ones do, most of it spent
-    // touching fresh memory; an encoder opened afterwards on the same thread reuses what
-    // this one touched, so a live recording does not stall at its start.
-    static void warmUp(const Settings& settings);
+    // Encodes a few pictures of a scrolling page with the track's own encoder and drops
+    // what comes of them, before the first frame. x264 makes its picture buffers as its first frames
+    // need them, and memory never touched before can cost many times its use (a virtual
+    // machine's first touch of a page): those frames would take several frame times each,
+    // and a live recording would lose the frames behind them. The first frame encoded
+    // afterwards starts the stream as a key frame, carrying x264's note of its settings.
+    void warmUp();
 
     // A YUV 4:2:0 frame of `width` × `height` with the track's colour description, for a
     // caller that keeps frames of its own to encode.
@@ -50,19 +53,32 @@ public:
     // A frame of the track's size and format to draw the next picture into; it is made
     // writable here, so the encoder never sees it change under a frame it still holds.
     AVFrame& nextFrame();
-    // Encodes `frame` (a YUV 4:2:0 frame of the track's size with its pts set) and writes
-    // what the encoder gives back. Returns once x264 holds its own copy of the frame.
+    // Encodes `frame` (a YUV 4:2:0 frame of the track's size with its pts set, after a
+    // warm-up not below zero) and writes what the encoder gives back. Returns once x264
+    // holds its own copy of the frame.
     void encode(const AVFrame& frame);
     // Drains the encoder.
     void finish();
 
 private:
+    void send(const AVFrame* frame);
+    // Drops what the warm-up's pictures gave, keeping the note of settings for the first
+    // packet of the stream.
+    bool keepPacket(AVPacket& packet);
+
     Mp4Writer& writer_;
     CodecContextPtr codec_;
     AVStream* stream_ = nullptr;
     FramePtr frame_;
     PacketPtr packet_;
     std::int64_t frameDuration_ = 1;
+    int threads_ = 0;
+    // Set by a warm-up until the stream's first frame has gone in.
+    bool startsAfresh_ = false;
+    // The warm-up's packets still to come out of the encoder.
+    int warmUpPackets_ = 0;
+    // The settings x264 states once, before its first picture, when a warm-up took it.
+    std::vector<std::uint8_t> settingsNote_;
 };
 
 // swscale's default matrix is BT.601, which shifts every colour of a BT.709 stream;

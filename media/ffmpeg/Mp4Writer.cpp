@@ -187,7 +187,8 @@ std::int64_t Mp4Writer::seekCallback(void* opaque, std::int64_t offset, int when
 }
 
 void encodeInto(Mp4Writer& writer, AVCodecContext& encoder, const AVFrame* frame, AVPacket& packet, int streamIndex,
-                std::int64_t fallbackDuration, ScreenRecordStageTimes::Stage stage) {
+                std::int64_t fallbackDuration, ScreenRecordStageTimes::Stage stage,
+                const std::function<bool(AVPacket&)>& keep) {
     {
         const ScreenRecordStageTimes::Scope timing(stage);
         checkMedia(avcodec_send_frame(&encoder, frame), "avcodec_send_frame");
@@ -202,6 +203,10 @@ void encodeInto(Mp4Writer& writer, AVCodecContext& encoder, const AVFrame* frame
             return;
         }
         checkMedia(result, "avcodec_receive_packet");
+        if (keep && !keep(packet)) {
+            av_packet_unref(&packet);
+            continue;
+        }
         packet.stream_index = streamIndex;
         if (packet.duration <= 0) {
             packet.duration = fallbackDuration;

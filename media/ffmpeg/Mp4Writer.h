@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,9 +66,11 @@ private:
 };
 
 // Sends `frame` (null to drain) to `encoder` and writes every packet it gives back to
-// `streamIndex` of `writer`; a packet without a duration gets `fallbackDuration`. The
-// encoder's time counts as `stage`, the writing as the mux stage.
+// `streamIndex` of `writer`; a packet without a duration gets `fallbackDuration`. A packet
+// that `keep` (when given) turns down is dropped unwritten; it may change the packets it
+// keeps. The encoder's time counts as `stage`, the writing as the mux stage.
 void encodeInto(Mp4Writer& writer, AVCodecContext& encoder, const AVFrame* frame, AVPacket& packet, int streamIndex,
-                std::int64_t fallbackDuration, ScreenRecordStageTimes::Stage stage);
+                std::int64_t fallbackDuration, ScreenRecordStageTimes::Stage stage,
+                const std::function<bool(AVPacket&)>& keep = {});
 
 } // namespace tavrilune

@@ -38,7 +38,8 @@ public:
 
     // Whether the source can be recorded now.
     virtual bool prepare(AudioSource source) = 0;
-    // A running stream, or nothing when the source cannot be recorded.
+    // A running stream, returned once its sound flows (or its bounded wait ends), or
+    // nothing when the source cannot be recorded.
     virtual std::unique_ptr<AudioStream> start(AudioSource source,
                                                std::function<void(const AudioFragment&)> handler) = 0;
 };

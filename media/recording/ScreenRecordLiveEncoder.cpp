@@ -47,12 +47,16 @@ std::int64_t audioBitrate(AudioSource source) { return source == AudioSource::sy
 constexpr double kPixelsPerEncoderThread = 128e6;
 
 // x264's threads, each encoding a frame of its own: as many as the recording's pixel rate
-// asks for, but no more than the processors that the grab and the conversion leave. Each
-// costs memory (some 22 MB at 1920 × 1080), so none is added for nothing.
+// asks for, but no more than the processors that the grab and the conversion leave, and
+// two wherever there are two processors. Each costs memory (some 22 MB at 1920 × 1080),
+// but a single thread gets only one thread's share of a machine that is busy elsewhere,
+// and every frame waits while it waits for its turn: with one of two cores busy, one
+// thread kept some 500 of 600 frames at 1920 × 1080 and 60 frames a second, two 530–590.
 int encoderThreads(int width, int height, int fps, int processors) {
     const double pixelsPerSecond = double(width) * height * std::max(fps, 1);
     const int wanted = static_cast<int>(std::ceil(pixelsPerSecond / kPixelsPerEncoderThread));
-    return std::clamp(wanted, 1, std::max(processors - 2, 1));
+    const int minimum = std::min(processors, 2);
+    return std::clamp(wanted, minimum, std::max(processors - 2, minimum));
 }
 
 // Converted frames that may wait for the encoder: a quarter of a second of them, but no
@@ -334,8 +338,8 @@ void ScreenRecordLiveEncoder::startOnQueue(int width, int height, int fps, std::
                                               bitrate,
                                               AVRational{1, kTicksPerSecond},
                                               encoderThreads(width_, height_, fps, processors)};
-        H264TrackWriter::warmUp(video);
         writer->video.emplace(writer->file, video);
+        writer->video->warmUp();
         converter = std::make_shared<Converter>(width_, height_, pendingFrames(width_, height_, fps), processors);
         converter->warmUp();
     } catch (const MediaError&) {

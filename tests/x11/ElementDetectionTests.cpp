@@ -1,10 +1,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QGuiApplication>
 #include <QProcessEnvironment>
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/capture/ScreenshotWindowCandidates.h"
 #include "app/capture/detection/AccessibilityUIElementDetection.h"
 #include "app/capture/detection/ScreenshotUIElementDetector.h"
 #include "app/platform/QtScreens.h"
@@ -23,6 +26,7 @@
 #include "core/capture/ScreenshotUIElementPolicy.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/PrivateSessionBus.h"
+#include "tests/x11/ScreenGrabTestSupport.h"
 #include "tests/x11/X11Application.h"
 
 namespace tavrilune::testing {
@@ -196,6 +200,90 @@ TEST_F(ElementDetectionTest, AnswersWithinTheBudgetAndOneTimeoutWhileTheApplicat
                               << std::chrono::duration_cast<std::chrono::milliseconds>(warm).count() << " ms";
     // The main thread went on handling events meanwhile.
     EXPECT_GT(ticks, 5);
+}
+
+// The frames of an element's descendants, a few levels deep.
+std::vector<ScreenshotRect> descendantFrames(AccessibilityTree& tree, const AccessibleElement& element, int depth = 0) {
+    std::vector<ScreenshotRect> frames;
+    const auto children = depth < 8 ? tree.children(element, 0, 64, 0.5) : std::nullopt;
+    for (const std::optional<AccessibleElement>& child :
+         children.value_or(std::vector<std::optional<AccessibleElement>>{})) {
+        if (!child) {
+            continue;
+        }
+        if (const std::optional<ScreenshotRect> frame = tree.frame(*child, 0.5)) {
+            frames.push_back(*frame);
+        }
+        const std::vector<ScreenshotRect> below = descendantFrames(tree, *child, depth + 1);
+        frames.insert(frames.end(), below.begin(), below.end());
+    }
+    return frames;
+}
+
+// A GTK question dialog over another window, reaching right past x = 1024: the
+// accessibility registry takes the screen for 1024 × 768, and its desktop above every
+// application must never pass for a part of a window it crosses.
+TEST(DialogElementDetection, AHoveredDialogOverAnotherWindowIsOutlinedWholeWhereverThePointerIs) {
+    x11::application();
+    PrivateSessionBus bus;
+    const QString sessionBus = bus.start();
+    ASSERT_FALSE(sessionBus.isEmpty()) << "no private session bus";
+    const auto beneath = startPatternWindow({"--geometry", "600x400+700+200", "--color", "ff0000"});
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", sessionBus);
+    environment.insert("GNOME_ACCESSIBILITY", "1");
+    environment.remove("AT_SPI_BUS_ADDRESS");
+    PeerProcess dialog(QStringLiteral("/usr/bin/python3"), {TAVRILUNE_QUESTION_DIALOG, "--at", "900", "300"},
+                       environment);
+    ASSERT_TRUE(dialog.waitForLine("ready")) << "the dialog did not show";
+    const auto pid = static_cast<std::int32_t>(dialog.processId());
+
+    auto tree = std::make_shared<AtSpiAccessibilityTree>(sessionBus);
+    std::optional<AccessibleElement> application;
+    ASSERT_TRUE(processEventsUntil([&] { return (application = tree->application(pid, 0.5)).has_value(); }, 20000))
+        << "the dialog never appeared on the accessibility bus";
+
+    // The windows as a capture lists them; the dialog in front of the one beneath.
+    const ScreenshotRect screen =
+        screenshotRect(QtScreens::panelScreen(*QGuiApplication::primaryScreen(), QtScreens::geometry()).frame);
+    X11WindowList windows;
+    std::vector<ScreenshotWindowCandidate> candidates;
+    ASSERT_TRUE(processEventsUntil([&] {
+        candidates = collectWindowCandidates(windows.onScreenWindows(), ::getpid(),
+                                             PanelScreenFrame{screen.x, screen.y, screen.width, screen.height});
+        return candidates.size() >= 2 && candidates.front().processID == pid;
+    }));
+    const ScreenshotRect window = candidates.front().rect;
+    ASSERT_LT(window.minX(), 1024) << "the dialog reaches past the registry's screen";
+    ASSERT_GT(window.maxX(), 1024);
+    std::vector<ScreenshotRect> whole = descendantFrames(*tree, *application);
+    whole.push_back(window);
+
+    const ScreenGeometry geometry = QtScreens::geometry();
+    const Point corner = geometry.pointerToDesktop(Point{900, 300});
+    struct Case {
+        const char* where;
+        Point offset;
+    };
+    const Case cases[] = {
+        {"the title bar", {60, 8}},
+        {"beside the icon", {6, 50}},
+        {"the row of buttons, left of them", {12, window.height - 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const Point point{corner.x + c.offset.x, corner.y - c.offset.y};
+        ASSERT_EQ(ScreenshotWindowHitTest::windowUnderPoint(point.x, point.y, {window, candidates[1].rect}), window);
+        SystemClock clock;
+        const std::optional<ScreenshotRect> element =
+            ScreenshotUIElementDetector::detect(*tree, clock, point, pid, screen.maxY(), window, screen);
+        const ScreenshotRect outlined = element.value_or(window);
+        EXPECT_TRUE(outlined.contains(point.x, point.y));
+        EXPECT_NE(std::find(whole.begin(), whole.end(), outlined), whole.end())
+            << "outlined " << outlined.x << "," << outlined.y << " " << outlined.width << "x" << outlined.height
+            << ", which is neither the window nor one of its elements";
+    }
 }
 
 } // namespace

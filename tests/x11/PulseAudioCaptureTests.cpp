@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -5,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,10 @@ public:
         std::lock_guard guard(mutex_);
         fragments_.push_back(fragment);
         changed_.notify_all();
+    }
+    bool any() {
+        std::lock_guard guard(mutex_);
+        return !fragments_.empty();
     }
     // Waits (bounded) for the stream to deliver anything: it runs then.
     bool waitForAny() {
@@ -80,6 +86,35 @@ TEST(PulseAudioCapture, HearsTheSpeakersInStereoAndTheMicrophoneInMonoOnTheMonot
         EXPECT_EQ(tone->first.sampleRate, 48000);
         EXPECT_EQ(tone->first.samples.size() % static_cast<std::size_t>(test.channels), 0u);
         EXPECT_NEAR(tone->second, written, 0.05);
+    }
+}
+
+// A sink renders as far ahead as its slowest player allows, and a monitor that joins hears
+// nothing until the sink renders again: a stream starts only once sound flows, so a
+// recording's clock never runs while its sound is still missing.
+TEST(PulseAudioCapture, StartsOnceSoundFlowsFromASinkThatRenderedAhead) {
+    auto clock = std::make_shared<SystemClock>();
+    PulseAudioCapture audio(clock);
+    std::atomic<int> playing{0};
+    // Half a second in the server: the sinks render that far ahead.
+    std::jthread speakers([&] {
+        testing::playTone(
+            "speakers", *clock, 440, 2, [&] { ++playing; }, 0.5);
+    });
+    std::jthread microphone([&] {
+        testing::playTone(
+            "mic_feed", *clock, 1000, 2, [&] { ++playing; }, 0.5);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (playing < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(playing, 2) << "the tones never played";
+    for (const AudioSource source : {AudioSource::system, AudioSource::microphone}) {
+        Collector collector;
+        const auto stream = audio.start(source, [&](const AudioFragment& fragment) { collector.add(fragment); });
+        ASSERT_TRUE(stream);
+        EXPECT_TRUE(collector.any()) << "started before any sound came from source " << static_cast<int>(source);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "media/module/pulse/PulseAudioCapture.h"
 #include "tests/app/capture/recording/SessionOutcome.h"
 #include "tests/media/MediaTestSupport.h"
+#include "tests/media/ToneBreaks.h"
 #include "tests/x11/ScreenGrabTestSupport.h"
 #include "tests/x11/ToneSupport.h"
 
@@ -189,17 +190,22 @@ TEST(ScreenRecordSessionX11, RecordsAWindowTurningWhiteInSyncWithTheMixedSoundOf
     EXPECT_TRUE(toneOnset(sound, 440)) << "the microphone is not in the recording";
 }
 
-// Sound that is already playing when the recording starts is in it from its first frame:
-// the sound streams are open before the first frame is read.
-TEST(ScreenRecordSessionX11, SoundAlreadyPlayingIsRecordedFromTheFirstFrame) {
+// Sound that is already playing when the recording starts is in it from its first frame
+// (the sound streams are open before the first frame is read), and goes on without a break
+// however unevenly the sound server hands it over.
+TEST(ScreenRecordSessionX11, SoundAlreadyPlayingIsRecordedFromTheFirstFrameWithoutABreak) {
     Recorder recorder;
     const auto awake = testing::wakeSoundServer(*recorder.audio);
     const auto window =
         startPatternWindow({"--geometry", "320x240+200+200", "--color", "202020", "--override-redirect"});
-    // Tones on both sources that begin before the recording and outlast it.
+    // Tones on both sources that begin before the recording and outlast it, with half a
+    // second in the server so that the players' own stalls leave no hole.
     std::atomic<bool> playing{false};
-    std::thread speakers([&] { testing::playTone("speakers", *recorder.clock, 1000, 4, [&] { playing = true; }); });
-    std::thread microphone([&] { testing::playTone("mic_feed", *recorder.clock, 440, 4); });
+    std::thread speakers([&] {
+        testing::playTone(
+            "speakers", *recorder.clock, 1000, 4, [&] { playing = true; }, 0.5);
+    });
+    std::thread microphone([&] { testing::playTone("mic_feed", *recorder.clock, 440, 4, {}, 0.5); });
     ASSERT_TRUE(processEventsUntil([&] { return playing.load(); }));
     const double tonesFrom = recorder.clock->monotonicSeconds();
     ASSERT_TRUE(processEventsUntil([&] { return recorder.clock->monotonicSeconds() > tonesFrom + 0.5; }));
@@ -228,6 +234,15 @@ TEST(ScreenRecordSessionX11, SoundAlreadyPlayingIsRecordedFromTheFirstFrame) {
         const auto onset = toneOnset(sound, frequency);
         ASSERT_TRUE(onset) << "the tone is not in the recording";
         EXPECT_LE(*onset - frames.front().seconds, threeFrames);
+        for (const mediatest::ToneBreak& gap : mediatest::followTone(sound.channels.at(0), frequency).breaks) {
+            EXPECT_LT(gap.missingSeconds, mediatest::kFiveMillisecondHole)
+                << "a break at " << double(sound.start + gap.at) / 48000 << " s";
+        }
+    }
+    // -50 dB: what ffmpeg's silencedetect takes for silence.
+    for (const auto& [at, length] : mediatest::silences(sound.channels, 0.00316, 240)) {
+        ADD_FAILURE() << "the mix falls silent for " << double(length) / 48 << " ms at "
+                      << double(sound.start + at) / 48000 << " s";
     }
 }
 

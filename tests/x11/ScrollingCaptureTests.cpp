@@ -48,6 +48,8 @@ QCoro::Task<> keepStart(QCoro::Task<> task, std::shared_ptr<std::optional<bool>>
     }
 }
 
+class TextViewWindow;
+
 class ScrollingCaptureX11Test : public ::testing::Test {
 protected:
     ScrollingCaptureX11Test() {
@@ -130,6 +132,8 @@ protected:
         return result->value_or(std::nullopt);
     }
 
+    void captureWholeView(TextViewWindow& window, const char* renderName);
+
     XcbSupport::OwnConnection own;
     std::shared_ptr<XShmRegionFrameSource> source = std::make_shared<XShmRegionFrameSource>();
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
@@ -183,13 +187,13 @@ TEST_F(ScrollingCaptureX11Test, ScrollingTheRealWindowGivesThePageOnceAndTheBarO
     EXPECT_EQ(image.copy(0, kPageHeight, 800, barHeight), rootImage(QRect(0, kViewportHeight, 800, barHeight)));
 }
 
-// The text view's lines read "line 0001: the quick brown fox" and on: alike but for their
-// numbers, so that registration alone settles on a look-alike a line or two off.
+// A GTK text view (Python with GObject introspection) of lines that look alike.
 class TextViewWindow {
 public:
-    TextViewWindow()
-        : process_(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TAVRILUNE_TEXT_VIEW_WINDOW), "--lines", "160",
-                                                        "--width", "640", "--height", "480"}) {}
+    explicit TextViewWindow(QStringList options)
+        : process_(QStringLiteral("/usr/bin/python3"),
+                   QStringList{QStringLiteral(TAVRILUNE_TEXT_VIEW_WINDOW), "--width", "640", "--height", "480"} +
+                       options) {}
 
     // The text area on the root and the height of all its lines, once it is on screen.
     bool waitUntilReady() {
@@ -235,12 +239,13 @@ private:
     PeerProcess process_;
 };
 
-TEST_F(ScrollingCaptureX11Test, ScrollingAGtkTextViewOfLookAlikeLinesGivesEveryLineOnce) {
-    TextViewWindow window;
+// Scrolls the view notch by notch from its top to its end while a capture runs, and checks
+// that the capture opened no gap and gives every line once, as the view showed it.
+void ScrollingCaptureX11Test::captureWholeView(TextViewWindow& window, const char* renderName) {
     ASSERT_TRUE(window.waitUntilReady());
     const QRect& area = window.area;
     const int end = window.pageHeight - area.height();
-    ASSERT_GT(end, 3 * area.height());
+    ASSERT_GT(end, area.height());
 
     // What every line looks like on screen, a view at a time.
     QImage page(area.width(), window.pageHeight, QImage::Format_RGBA8888);
@@ -278,9 +283,24 @@ TEST_F(ScrollingCaptureX11Test, ScrollingAGtkTextViewOfLookAlikeLinesGivesEveryL
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(gaps.empty());
 
-    const QImage image = saved(*result, "scrolling-capture-text-view.png");
+    const QImage image = saved(*result, renderName);
     EXPECT_GE(image.height(), window.pageHeight - smallestStep);
     EXPECT_EQ(image, page.copy(0, 0, area.width(), std::min(image.height(), window.pageHeight)));
+}
+
+// "line 0001: the quick brown fox" and on: alike but for their numbers, so that registration
+// alone settles on a look-alike a line or two off.
+TEST_F(ScrollingCaptureX11Test, ScrollingAGtkTextViewOfLookAlikeLinesGivesEveryLineOnce) {
+    TextViewWindow window({"--lines", "160"});
+    captureWholeView(window, "scrolling-capture-text-view.png");
+}
+
+// "alpha beta gamma" on every line but every 13th, a marker line that differs from the others
+// only in its number: every screenful fits a line or a marker's period up or down as well
+// but for the markers, which alone tell where a frame goes.
+TEST_F(ScrollingCaptureX11Test, ScrollingAGtkTextViewThatRepeatsButForItsMarkersGivesEveryLineOnce) {
+    TextViewWindow window({"--lines", "91", "--marker-every", "13"});
+    captureWholeView(window, "scrolling-capture-marked-text-view.png");
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <pulse/error.h>
+#include <pulse/sample.h>
 #include <pulse/simple.h>
+#include <pulse/timeval.h>
 
 #include <chrono>
 #include <cmath>
@@ -22,14 +24,18 @@
 
 namespace tavrilune::testing {
 
-// Plays a sine into a sink of the private sound server through a low-latency stream and
-// returns the monotonic time at which its first loud frame (above 3000) was written.
-// `beforeWrite` runs once the stream is open, just before the sound is written.
+// Plays a sine into a sink of the private sound server and returns the monotonic time at
+// which its first loud frame (above 3000) was written. `beforeWrite` runs once the stream
+// is open, just before the sound is written. The server holds `bufferSeconds` of it: the
+// least, 10 ms, makes the time of the first frame exact; a steady tone that must not break
+// while the test process waits for a core asks for more.
 inline double playTone(const char* sink, const Clock& clock, double frequency = 440, double seconds = 0.2,
-                       const std::function<void()>& beforeWrite = {}) {
+                       const std::function<void()>& beforeWrite = {}, double bufferSeconds = 0.01) {
     const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 1};
-    pa_buffer_attr attributes{static_cast<std::uint32_t>(-1), 960, static_cast<std::uint32_t>(-1),
-                              static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1)};
+    pa_buffer_attr attributes{
+        static_cast<std::uint32_t>(-1),
+        static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(bufferSeconds * PA_USEC_PER_SEC), &format)),
+        static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1)};
     int error = 0;
     pa_simple* player =
         pa_simple_new(nullptr, "tone", PA_STREAM_PLAYBACK, sink, "tone", &format, nullptr, &attributes, &error);

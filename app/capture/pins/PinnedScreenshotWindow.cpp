@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include <QBitmap>
 #include <QEnterEvent>
@@ -64,12 +65,66 @@ bool hasClearPixel(const QImage& image) {
     return false;
 }
 
+constexpr int kHalfOpaque = 128;
+
 // Where the picture drawn over `target` shows: its pixels at least half opaque. Without
 // a compositing manager a clear pixel of the window would show black, so the window is
 // cut to this.
 QRegion pictureShape(const QImage& image, const QRect& target) {
-    const QImage scaled = image.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    return QRegion(QBitmap::fromImage(scaled.createAlphaMask())).translated(target.topLeft());
+    const QImage scaled = image.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                              .convertToFormat(QImage::Format_ARGB32);
+    QImage shape(scaled.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < scaled.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(shape.scanLine(y));
+        for (int x = 0; x < scaled.width(); ++x) {
+            to[x] = qAlpha(from[x]) >= kHalfOpaque ? 0xFF000000 : 0;
+        }
+    }
+    return QRegion(QBitmap::fromImage(shape.createAlphaMask())).translated(target.topLeft());
+}
+
+// The picture with every pixel opaque, for a window cut to its shape: without a
+// compositing manager a partly clear pixel would be drawn over black, a grey rim along
+// the shape. The pixels inside the shape keep their own colour; those outside take an
+// opaque neighbour's, a few pixels deep, so that scaling blends no dark fringe into the
+// edge (their own colour, divided out of a small alpha, is too coarse for that).
+QImage opaquePicture(const QImage& image) {
+    constexpr int kFillDepth = 4;
+    QImage picture = image.convertToFormat(QImage::Format_ARGB32);
+    const int width = picture.width();
+    const int height = picture.height();
+    std::vector<bool> known(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const auto index = [width](int x, int y) { return static_cast<std::size_t>(y) * width + x; };
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            known[index(x, y)] = qAlpha(row[x]) >= kHalfOpaque;
+            row[x] |= 0xFF000000;
+        }
+    }
+    for (int pass = 0; pass < kFillDepth; ++pass) {
+        std::vector<bool> filled = known;
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                if (known[index(x, y)]) {
+                    continue;
+                }
+                for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    if (nx >= 0 && nx < width && ny >= 0 && ny < height && known[index(nx, ny)]) {
+                        row[x] = reinterpret_cast<const QRgb*>(picture.constScanLine(ny))[nx];
+                        filled[index(x, y)] = true;
+                        break;
+                    }
+                }
+            }
+        }
+        known = std::move(filled);
+    }
+    return picture.convertToFormat(QImage::Format_RGB32);
 }
 
 // The board's handle on one window. Releasing it hides the window at once and deletes it
@@ -389,6 +444,9 @@ void PinnedScreenshotWindow::layoutContent() {
     if (compositing_) {
         clearMask();
     } else if (hasClearPixels_) {
+        if (opaqueImage_.isNull()) {
+            opaqueImage_ = opaquePicture(image_);
+        }
         setMask(pictureShape(image_, image.toAlignedRect()));
     } else {
         setMask(image.toAlignedRect());
@@ -406,7 +464,8 @@ void PinnedScreenshotWindow::paintEvent(QPaintEvent*) {
     if (QSizeF(image_.size()) != target.size() * ratio) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
     }
-    painter.drawImage(target, image_);
+    const bool cutToShape = !compositing_ && hasClearPixels_;
+    painter.drawImage(target, cutToShape ? opaqueImage_ : image_);
     if (emphasized_) {
         paintBorder(painter);
     }

@@ -130,6 +130,9 @@ private:
     // Some pixel of the picture is clear (rounded corners, a clear background): without a
     // compositing manager the window is cut to the picture's shape.
     bool hasClearPixels_ = false;
+    // The picture drawn in that case: opaque everywhere, since the cut alone decides
+    // which pixels show. Made on first need.
+    QImage opaqueImage_;
     std::optional<DragStart> dragStart_;
     PinCloseButton* closeButton_ = nullptr;
     // Resting and elevated, each for the window's size when it was last drawn.

@@ -709,7 +709,8 @@ void ScreenRecordSession::State::startAudio(Arrivals& arrivals) {
 void ScreenRecordSession::State::beginRecording(const ScreenRecordCapturePlan& plan) {
     startedAt = services.clock->monotonicSeconds();
     state = ScreenRecordSessionState::recording;
-    telemetryRecorder.start(selection, startedAt);
+    // Armed at once: a frame read from the start on is the recording's first, whatever
+    // the main thread does next.
     {
         std::lock_guard guard(buffer->lock);
         buffer->startedAt = startedAt;
@@ -729,6 +730,7 @@ void ScreenRecordSession::State::beginRecording(const ScreenRecordCapturePlan& p
         buffer->framesRefused = 0;
         buffer->running = true;
     }
+    telemetryRecorder.start(selection, startedAt);
     log(DiagnosticLogLevel::info,
         fmt::format("record audio system={} microphone={}", audioSources.contains(EncoderSource::system),
                     audioSources.contains(EncoderSource::microphone)));

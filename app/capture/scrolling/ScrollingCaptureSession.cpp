@@ -126,10 +126,17 @@ QCoro::Task<> ScrollingCaptureSession::State::start(std::shared_ptr<State> self,
     }
 
     const ScreenshotRect& area = self->selection;
+    // The stream reads as many pixels as it delivers: a side of an odd pixel count gives up its
+    // last row or column. Scaled by one pixel, every row would blur by where it lies in the
+    // frame, so no two frames would show a line alike, and on a page that repeats the blur,
+    // not the content, would place them.
+    const auto read = [scale](double points, std::int64_t pixels) {
+        return std::min(std::max(points, 1.0), static_cast<double>(pixels) / scale);
+    };
     RegionStreamRequest stream;
     stream.displayId = display.id;
     stream.sourceRect = Rect(area.minX() - self->screenFrame.minX(), self->screenFrame.maxY() - area.maxY(),
-                             std::max(area.width, 1.0), std::max(area.height, 1.0));
+                             read(area.width, self->captureWidth), read(area.height, self->captureHeight));
     stream.captureWidth = self->captureWidth;
     stream.captureHeight = self->captureHeight;
     stream.minInterval = kFrameInterval;

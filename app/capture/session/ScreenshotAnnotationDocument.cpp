@@ -9,6 +9,7 @@
 
 #include "app/capture/render/ScreenshotTextLayout.h"
 #include "app/capture/session/CaptureSelectionSpace.h"
+#include "app/capture/session/CaptureSessionHost.h"
 #include "app/platform/QtStrings.h"
 #include "core/capture/ScreenshotArrowGeometry.h"
 #include "core/capture/ScreenshotPenGeometry.h"
@@ -109,8 +110,10 @@ void assignStyle(Document& document, Value& field, Value value) {
 
 } // namespace
 
-ScreenshotAnnotationDocument::ScreenshotAnnotationDocument(Session session, QObject* parent)
-    : QObject(parent), session_(std::move(session)) {}
+ScreenshotAnnotationDocument::ScreenshotAnnotationDocument(CaptureSessionHost& host, QObject* parent)
+    : QObject(parent), host_(host) {}
+
+bool ScreenshotAnnotationDocument::annotating() const { return host_.phase() == CaptureInteractionState::annotating; }
 
 // MARK: The annotations
 
@@ -124,7 +127,7 @@ std::optional<std::size_t> ScreenshotAnnotationDocument::indexOf(const Uuid& id)
 }
 
 std::optional<ScreenshotAnnotation> ScreenshotAnnotationDocument::annotationAt(Point point) const {
-    const std::optional<ScreenshotRect> selection = session_.selection();
+    const std::optional<ScreenshotRect> selection = host_.selectionRect();
     if (!selection) {
         return std::nullopt;
     }
@@ -161,7 +164,7 @@ void ScreenshotAnnotationDocument::setSelectedAnnotationID(std::optional<Uuid> i
 }
 
 void ScreenshotAnnotationDocument::pulseSelection() {
-    annotationSelectionFeedbackID_ = session_.newID();
+    annotationSelectionFeedbackID_ = host_.newID();
     Q_EMIT selectedAnnotationChanged();
 }
 
@@ -184,10 +187,10 @@ void ScreenshotAnnotationDocument::addAnnotation(ScreenshotAnnotation annotation
 
 ScreenshotAnnotation ScreenshotAnnotationDocument::shape(ScreenshotAnnotationKind kind, ScreenshotPoint start,
                                                          ScreenshotPoint end) const {
-    const SelectionSpace space(session_.selection().value_or(ScreenshotRect{}));
+    const SelectionSpace space(host_.selectionRect().value_or(ScreenshotRect{}));
     const double shortSide = space.shortSide();
     ScreenshotAnnotation shape;
-    shape.id = session_.newID();
+    shape.id = host_.newID();
     shape.kind = kind;
     shape.startX = start.x;
     shape.startY = start.y;
@@ -214,9 +217,9 @@ ScreenshotAnnotation ScreenshotAnnotationDocument::shape(ScreenshotAnnotationKin
 }
 
 ScreenshotAnnotation ScreenshotAnnotationDocument::penStroke(const std::vector<ScreenshotPoint>& points) const {
-    const SelectionSpace space(session_.selection().value_or(ScreenshotRect{}));
+    const SelectionSpace space(host_.selectionRect().value_or(ScreenshotRect{}));
     ScreenshotAnnotation stroke;
-    stroke.id = session_.newID();
+    stroke.id = host_.newID();
     stroke.kind = ScreenshotAnnotationKind::pen;
     stroke.lineWidthNormalized = ScreenshotStyle::annotationLineWidth(
         style_.strokeWidthNormalized, std::max(1.0, std::min(space.width, space.height)));
@@ -227,7 +230,7 @@ ScreenshotAnnotation ScreenshotAnnotationDocument::penStroke(const std::vector<S
 }
 
 void ScreenshotAnnotationDocument::finishDraft() {
-    if (draftAnnotation_ && isKeptDraft(*draftAnnotation_, session_.selection())) {
+    if (draftAnnotation_ && isKeptDraft(*draftAnnotation_, host_.selectionRect())) {
         addAnnotation(*draftAnnotation_);
     }
     setDraftAnnotation(std::nullopt);
@@ -254,7 +257,7 @@ void ScreenshotAnnotationDocument::finishMove(const ScreenshotAnnotation& origin
 }
 
 void ScreenshotAnnotationDocument::deleteAnnotation(const Uuid& id) {
-    if (!session_.annotating() || !commitTextDraft()) {
+    if (!annotating() || !commitTextDraft()) {
         return;
     }
     const auto index = indexOf(id);
@@ -269,13 +272,13 @@ void ScreenshotAnnotationDocument::deleteAnnotation(const Uuid& id) {
     if (wasNumbered && style().renumberNumberedTextOnDelete) {
         renumberAfterDeletion();
     }
-    session_.persistAnnotations();
+    host_.persistActiveRegionState();
 }
 
 // A renumbered text is measured again: its label, and so its box, may have changed width.
 void ScreenshotAnnotationDocument::renumberAfterDeletion() {
     Annotations next = ScreenshotAnnotationNumbering::renumber(annotations_);
-    if (const std::optional<ScreenshotRect> selection = session_.selection()) {
+    if (const std::optional<ScreenshotRect> selection = host_.selectionRect()) {
         const double width = selection->width;
         const double height = selection->height;
         for (ScreenshotAnnotation& annotation : next) {
@@ -316,7 +319,7 @@ void ScreenshotAnnotationDocument::redo() { stepHistory(true); }
 
 // Undo and redo are one procedure with the stacks exchanged.
 void ScreenshotAnnotationDocument::stepHistory(bool forward) {
-    if (!commitTextDraft() || !session_.annotating()) {
+    if (!commitTextDraft() || !annotating()) {
         return;
     }
     auto& source = forward ? redoStack_ : undoStack_;
@@ -331,7 +334,7 @@ void ScreenshotAnnotationDocument::stepHistory(bool forward) {
     setAnnotations(std::move(snapshot));
     setDraftAnnotation(std::nullopt);
     setTextDraft(std::nullopt);
-    session_.persistAnnotations();
+    host_.persistActiveRegionState();
 }
 
 void ScreenshotAnnotationDocument::rebaseHistory(const ScreenshotRect& from, const ScreenshotRect& to) {
@@ -355,9 +358,9 @@ void ScreenshotAnnotationDocument::setTextDraft(std::optional<TextDraft> draft) 
 }
 
 void ScreenshotAnnotationDocument::beginTextDraft(Point point) {
-    const ScreenshotPoint anchor = SelectionSpace(session_.selection().value_or(ScreenshotRect{})).normalized(point);
+    const ScreenshotPoint anchor = SelectionSpace(host_.selectionRect().value_or(ScreenshotRect{})).normalized(point);
     TextDraft draft;
-    draft.id = session_.newID();
+    draft.id = host_.newID();
     draft.anchorX = std::clamp(anchor.x, 0.0, 1.0);
     draft.anchorY = std::clamp(anchor.y, 0.0, 1.0);
     draft.color = style_.annotationColor;
@@ -372,7 +375,7 @@ void ScreenshotAnnotationDocument::beginTextEdit(const ScreenshotAnnotation& ann
     setAnnotationTool(ScreenshotAnnotationKind::text);
     setDraftAnnotation(std::nullopt);
     setSelectedAnnotationID(annotation.id);
-    setTextDraft(TextDraft{session_.newID(), annotation.id, annotation.startX, annotation.startY, annotation.text,
+    setTextDraft(TextDraft{host_.newID(), annotation.id, annotation.startX, annotation.startY, annotation.text,
                            annotation.color, annotation.sequenceNumber, annotation.lineWidthNormalized});
 }
 
@@ -389,11 +392,11 @@ bool ScreenshotAnnotationDocument::commitTextDraft() {
     if (!textDraft_) {
         return true;
     }
-    if (session_.composing()) {
+    if (host_.hasMarkedText()) {
         return false;
     }
-    const std::optional<ScreenshotRect> selection = session_.selection();
-    if (!session_.annotating() || !selection) {
+    const std::optional<ScreenshotRect> selection = host_.selectionRect();
+    if (!annotating() || !selection) {
         setTextDraft(std::nullopt);
         return true;
     }
@@ -408,15 +411,15 @@ bool ScreenshotAnnotationDocument::commitTextDraft() {
     const QRectF box =
         textBox(trimmed, draft.sequenceNumber, draft.fontSizeNormalized, draft.anchorX, draft.anchorY, width, height);
     if (box.right() + textRightMargin > width || box.bottom() + textBottomMargin > height) {
-        session_.say(textDoesNotFitText);
+        host_.setStatusMessage(textDoesNotFitText);
         return false;
     }
-    session_.say(std::nullopt);
+    host_.setStatusMessage(std::nullopt);
     setTextDraft(std::nullopt);
 
     if (!draft.annotationID) {
         ScreenshotAnnotation text;
-        text.id = session_.newID();
+        text.id = host_.newID();
         text.kind = ScreenshotAnnotationKind::text;
         placeInBox(text, box, width, height);
         text.lineWidthNormalized = draft.fontSizeNormalized;
@@ -424,7 +427,7 @@ bool ScreenshotAnnotationDocument::commitTextDraft() {
         text.color = draft.color;
         text.sequenceNumber = draft.sequenceNumber;
         addAnnotation(ScreenshotAnnotation::make(std::move(text)));
-        session_.persistAnnotations();
+        host_.persistActiveRegionState();
         return true;
     }
 
@@ -444,7 +447,7 @@ bool ScreenshotAnnotationDocument::commitTextDraft() {
     Annotations next = annotations_;
     next[*index] = std::move(edited);
     setAnnotations(std::move(next));
-    session_.persistAnnotations();
+    host_.persistActiveRegionState();
     return true;
 }
 
@@ -461,7 +464,7 @@ void ScreenshotAnnotationDocument::toggleNumberedText() {
 // The settings' own fields are read fresh: the settings window may change them mid-session.
 ScreenshotStyle ScreenshotAnnotationDocument::style() const {
     ScreenshotStyle fields = style_;
-    const ScreenshotStyle stored = session_.storedStyle();
+    const ScreenshotStyle stored = host_.settingsScreenshotStyle();
     fields.renumberNumberedTextOnDelete = stored.renumberNumberedTextOnDelete;
     fields.rememberLastAnnotationTool = stored.rememberLastAnnotationTool;
     fields.defaultAnnotationTool = stored.defaultAnnotationTool;
@@ -481,7 +484,7 @@ void ScreenshotAnnotationDocument::moveToDisplay(std::optional<std::string> disp
     Q_EMIT styleChanged();
 }
 
-void ScreenshotAnnotationDocument::persistStyle() { session_.persistStyle(); }
+void ScreenshotAnnotationDocument::persistStyle() { host_.persistSessionStyle(); }
 
 void ScreenshotAnnotationDocument::showAndStoreStyle() {
     Q_EMIT styleChanged();
@@ -531,9 +534,9 @@ void ScreenshotAnnotationDocument::updateRectangleCornerRadius(double radius) {
 
 void ScreenshotAnnotationDocument::updateMosaicBlockSize(double size) {
     const double blockSize = ScreenshotStyle::mosaicBlockSizeRange.clamp(size);
-    std::optional<QImage> preview = session_.mosaicPreview(blockSize);
+    std::optional<QImage> preview = host_.makeMosaicPreview(blockSize);
     if (!preview) {
-        session_.say(noMosaicPreviewText);
+        host_.setStatusMessage(noMosaicPreviewText);
         return;
     }
     style_.mosaicBlockSize = blockSize;
@@ -545,7 +548,7 @@ bool ScreenshotAnnotationDocument::ensureMosaicPreview() {
     if (mosaicPreviewImage_) {
         return true;
     }
-    std::optional<QImage> preview = session_.mosaicPreview(style_.mosaicBlockSize);
+    std::optional<QImage> preview = host_.makeMosaicPreview(style_.mosaicBlockSize);
     if (!preview) {
         return false;
     }
@@ -564,9 +567,11 @@ void ScreenshotAnnotationDocument::selectAnnotationTool(ScreenshotAnnotationKind
     if (!commitTextDraft()) {
         return;
     }
-    session_.choosingTool();
+    if (host_.isOCRPresented()) {
+        host_.closeOCR();
+    }
     if (tool == ScreenshotAnnotationKind::mosaic && !ensureMosaicPreview()) {
-        session_.say(noMosaicPreviewText);
+        host_.setStatusMessage(noMosaicPreviewText);
         return;
     }
     setAnnotationTool(tool);
@@ -608,7 +613,7 @@ void ScreenshotAnnotationDocument::updateAnnotationColor(const ScreenshotAnnotat
         setTextDraft(std::move(draft));
         return;
     }
-    if (!session_.annotating()) {
+    if (!annotating()) {
         return;
     }
     const auto index = ScreenshotAnnotationRecolor::targetIndex(annotations_, selectedAnnotationID_, color);
@@ -619,7 +624,7 @@ void ScreenshotAnnotationDocument::updateAnnotationColor(const ScreenshotAnnotat
     Annotations next = annotations_;
     next[*index].color = color;
     setAnnotations(std::move(next));
-    session_.persistAnnotations();
+    host_.persistActiveRegionState();
 }
 
 void ScreenshotAnnotationDocument::updateAnnotationColor(const QString& color) {

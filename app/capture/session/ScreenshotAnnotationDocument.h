@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +17,8 @@
 #include "core/support/Uuid.h"
 
 namespace tavrilune {
+
+class CaptureSessionHost;
 
 // A text annotation being typed: a new one, or one opened again by a double click.
 struct TextDraft {
@@ -40,7 +41,7 @@ struct TextDraft {
 // What is drawn over a capture: the annotations, the shape or text being made, the chosen
 // one, the drawing style and the undo history. Coordinates of annotations are normalised
 // to the selection (y down); points given here are desktop points (y up). Edits that the
-// session's state forbids are refused through `Session`. Main thread only.
+// session's state forbids are refused. Main thread only.
 class ScreenshotAnnotationDocument final : public QObject {
     Q_OBJECT
     // Each annotation as a map of its fields (colour as "#RRGGBB", ids as text).
@@ -74,30 +75,6 @@ class ScreenshotAnnotationDocument final : public QObject {
 public:
     using Annotations = std::vector<ScreenshotAnnotation>;
 
-    // What the document asks of the session it belongs to.
-    struct Session {
-        // Whether the session is annotating: the list, the history and the text are edited
-        // only then.
-        std::function<bool()> annotating;
-        // The selection the annotations are normalised to; none before one is made.
-        std::function<std::optional<ScreenshotRect>()> selection;
-        std::function<Uuid()> newID;
-        // The input method still holds text the user has not typed yet.
-        std::function<bool()> composing;
-        // The status line; none clears it.
-        std::function<void(std::optional<std::string> message)> say;
-        // Stores the style for the next session.
-        std::function<void()> persistStyle;
-        // Stores the annotations with the region they were drawn on.
-        std::function<void()> persistAnnotations;
-        // The session image pixelated in blocks of that size; none when it cannot be made.
-        std::function<std::optional<QImage>(double blockSize)> mosaicPreview;
-        // Called before the user picks a tool.
-        std::function<void()> choosingTool;
-        // The settings' style, for the fields the session does not change.
-        std::function<ScreenshotStyle()> storedStyle;
-    };
-
     static constexpr double hitRangeMinimum = -0.05;
     static constexpr double hitRangeMaximum = 1.05;
     static constexpr double mosaicLineWidth = 0.012;
@@ -114,7 +91,8 @@ public:
     static constexpr const char* noMosaicPreviewText = "无法生成马赛克预览。";
     static constexpr const char* textDoesNotFitText = "文字超出截图范围，请缩小字号或减少内容。";
 
-    explicit ScreenshotAnnotationDocument(Session session, QObject* parent = nullptr);
+    // `host` runs the session the document belongs to and outlives the document.
+    explicit ScreenshotAnnotationDocument(CaptureSessionHost& host, QObject* parent = nullptr);
 
     // The annotations.
     const Annotations& annotations() const { return annotations_; }
@@ -237,6 +215,8 @@ Q_SIGNALS:
     void mosaicPreviewImageChanged();
 
 private:
+    // The list, the history and the text are edited only while the session is annotating.
+    bool annotating() const;
     void recordUndoCheckpoint();
     void pushUndoSnapshot(Annotations snapshot);
     void clearUndoHistory();
@@ -249,7 +229,7 @@ private:
     bool ensureMosaicPreview();
     std::optional<std::size_t> indexOf(const Uuid& id) const;
 
-    Session session_;
+    CaptureSessionHost& host_;
     Annotations annotations_;
     std::vector<Annotations> undoStack_;
     std::vector<Annotations> redoStack_;

@@ -155,6 +155,8 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
     captureSessionID_ = QUuid::createUuid();
     export_->cancelRender();
     invalidateOCRCache();
+    // The recognizer takes a few seconds to load; it does so while the region is chosen.
+    recognition_->prepareRecognizer();
     screenFrame_ = frame;
     sessionScreen_ = screen.screen;
     Q_EMIT screenFrameChanged();
@@ -247,6 +249,7 @@ void ScreenshotCaptureController::tearDownSession() {
         savePanel->reject();
     }
     invalidateOCRCache();
+    recognition_->stopPreparing();
     removeMonitors();
     if (deps_.recordOverlay) {
         deps_.recordOverlay->stop();

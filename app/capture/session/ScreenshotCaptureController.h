@@ -28,6 +28,7 @@
 #include "app/capture/scrolling/ScrollingCaptureSession.h"
 #include "app/capture/session/CaptureKeyCommands.h"
 #include "app/capture/session/CaptureOverlayPanel.h"
+#include "app/capture/session/CaptureSessionHost.h"
 #include "app/capture/session/CursorControl.h"
 #include "app/capture/session/RecordingChrome.h"
 #include "app/capture/session/RecordingTask.h"
@@ -89,9 +90,10 @@ struct HoverTarget {
 // selection (`ScreenshotSelection`) and the outputs (`ScreenshotExport`) are parts of
 // their own that it owns and publishes, as are the text recognition
 // (`ScreenshotRecognition`) and what a recording and a scrolling capture show
-// (`ScreenshotRecording`, `ScreenshotScrolling`). The overlay is a view of it. Main
-// thread only.
-class ScreenshotCaptureController final : public QObject, public ScreenshotCapture {
+// (`ScreenshotRecording`, `ScreenshotScrolling`). The export and the annotation document
+// reach the session through it, as their `CaptureSessionHost`. The overlay is a view of
+// it. Main thread only.
+class ScreenshotCaptureController final : public QObject, public ScreenshotCapture, private CaptureSessionHost {
     Q_OBJECT
     Q_PROPERTY(QString phaseName READ phaseName NOTIFY phaseChanged FINAL)
     Q_PROPERTY(QImage screenPreviewImage READ screenPreviewImage NOTIFY screenPreviewImageChanged FINAL)
@@ -223,7 +225,8 @@ public:
     // The three ways out: copy, pin and save.
     ScreenshotExport* exporter() const { return export_.get(); }
     // The session as an export sees it; nothing without an image or a selection.
-    std::optional<ScreenshotRenderSnapshot> currentRenderSnapshot(std::optional<ScreenshotStyle> style = {}) const;
+    std::optional<ScreenshotRenderSnapshot> currentRenderSnapshot(
+        std::optional<ScreenshotStyle> style = {}) const override;
 
     // Scrolling capture of the selection, from the toolbar's long-capture button: the
     // overlay steps aside while the user scrolls the window under the selection, and the
@@ -265,7 +268,7 @@ public:
     // Text recognition of the selection and translation of its text. A recognition is
     // kept for its selection: reopening over the same selection shows it again.
     Q_INVOKABLE void toggleOCR();
-    Q_INVOKABLE void closeOCR();
+    Q_INVOKABLE void closeOCR() override;
     Q_INVOKABLE void retryOCR();
     Q_INVOKABLE void copyOCRTranscript();
     // Copied as given, blanks included; nothing for blank text.
@@ -386,7 +389,7 @@ public:
 
     std::string pinHotKeyDisplay() const;
     std::string copyHotKeyDisplay() const;
-    ScreenshotStyle currentSessionStyle() const;
+    ScreenshotStyle currentSessionStyle() const override;
     // Where the keys would go, and what they would do, in the session as it stands.
     CaptureKeyCommands::State keyState(const QObject* target) const;
 
@@ -412,7 +415,7 @@ public:
 
     // Gates set by the colour picker and text recognition.
     void setPickingColor(bool picking);
-    void setPhase(CaptureInteractionState phase);
+    void setPhase(CaptureInteractionState phase) override;
     ScreenshotRecording* recording() const { return recording_.get(); }
     ScreenshotScrolling* scrolling() const { return scrolling_.get(); }
     // Set while the session image is a stitched long image: the selection then stays put.
@@ -548,7 +551,7 @@ private:
     void storeRecordSettings(const std::function<void(ScreenRecordSettings&)>& change);
     void resizeRecordSettingsPanel();
     static QCoro::Task<> askForMicrophone(QPointer<ScreenshotCaptureController> self);
-    void tearDownSession();
+    void tearDownSession() override;
     void enterAnnotating();
     // The annotating phase from scratch with these annotations and no history.
     void beginAnnotating(std::vector<ScreenshotAnnotation> annotations);
@@ -562,16 +565,21 @@ private:
     // Ends the gesture and opens a text annotation for typing again.
     void beginTextEdit(const ScreenshotAnnotation& annotation);
     // The session image pixelated for the mosaic tool; none without an image.
-    std::optional<QImage> makeMosaicPreview(double blockSize) const;
+    std::optional<QImage> makeMosaicPreview(double blockSize) const override;
     // Stores the document's style as the next session's.
-    void persistSessionStyle();
-    ScreenshotExport::Session exportSession();
-    ScreenshotAnnotationDocument::Session documentSession();
+    void persistSessionStyle() override;
+    // CaptureSessionHost, for the export and the document.
+    std::optional<ScreenshotRect> selectionRect() const override { return selection_->rect(); }
+    ScreenshotStyle settingsScreenshotStyle() const override;
+    bool commitTextDraft() override;
+    bool hasMarkedText() const override;
+    bool isOCRPresented() const override;
+    bool isOverlayShown() const override { return panelOpen_; }
     // Region memory.
     void rememberSelection(const ScreenshotRect& selection);
     void attachCurrentScreenSnapshot(const std::string& entryID);
     void finishSnapshotWrite(const std::string& entryID, const std::string& fileName, std::optional<std::string> error);
-    void persistActiveRegionState();
+    void persistActiveRegionState() override;
     void applyRecalledImage(const QUuid& restoreID, const ScreenshotRegionMemoryEntry& entry,
                             std::optional<QImage> image);
     bool restorePlainRegion(const ScreenshotRegionMemoryEntry& entry);
@@ -585,7 +593,7 @@ private:
     void performKeyCommand(CaptureKeyCommands::Command command);
     const QWindow* keyboardEventWindow(CaptureKeyCommands::KeyWindow window) const;
     bool keyWindowAccepts(CaptureKeyCommands::KeyWindow window, const QObject* target) const;
-    Uuid newID() const { return deps_.uuids->next(); }
+    Uuid newID() const override { return deps_.uuids->next(); }
     // Colour picker.
     void updatePickedPreview(Point point);
     void clearColorPick();
@@ -602,7 +610,7 @@ private:
     std::shared_ptr<AppState> state() const { return appState_.lock(); }
 
     void setHoverTarget(HoverTarget value);
-    void setStatusMessage(std::optional<std::string> value);
+    void setStatusMessage(std::optional<std::string> value) override;
     void setScreenPreviewImage(QImage image);
     void setDraggingMove(bool dragging);
 
@@ -614,7 +622,7 @@ private:
     QImage screenPreviewImage_;
     std::unique_ptr<ScreenshotSelection> selection_ = std::make_unique<ScreenshotSelection>();
     std::unique_ptr<ScreenshotAnnotationDocument> document_ =
-        std::make_unique<ScreenshotAnnotationDocument>(documentSession());
+        std::make_unique<ScreenshotAnnotationDocument>(static_cast<CaptureSessionHost&>(*this));
     ScreenshotRect annotationToolbarFrame_;
     HoverTarget hoverTarget_;
     bool isDraggingMove_ = false;

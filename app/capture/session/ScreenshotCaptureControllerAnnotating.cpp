@@ -199,7 +199,7 @@ bool ScreenshotCaptureController::handleAnnotatingDoubleClick(Point point) {
     if (const auto& draft = document_->textDraft(); draft && (draft->annotationID || !draft->text.empty())) {
         return false;
     }
-    if ((deps_.textInput && deps_.textInput->hasMarkedText()) || annotationToolbarFrame_.contains(point.x, point.y)) {
+    if (hasMarkedText() || annotationToolbarFrame_.contains(point.x, point.y)) {
         return false;
     }
     if (!selection_->rect() || !selection_->rect()->standardized().contains(point.x, point.y)) {

@@ -198,7 +198,7 @@ ScreenshotCaptureController::ScreenshotCaptureController(Dependencies dependenci
     export_ = std::make_unique<ScreenshotExport>(ScreenshotExport::Dependencies{deps_.outputs, deps_.desktop,
                                                                                 deps_.panel, deps_.runDetached,
                                                                                 deps_.mainExecutor, deps_.log, nullptr},
-                                                 exportSession());
+                                                 static_cast<CaptureSessionHost&>(*this));
     connectChromeStatus();
 }
 

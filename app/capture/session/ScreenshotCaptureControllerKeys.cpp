@@ -23,7 +23,7 @@ CaptureKeyCommands::State ScreenshotCaptureController::keyState(const QObject* t
     keys.hasScrollingSessionOrBackup = scrollingSession_ != nullptr || preScrollScreenImage_.has_value();
     keys.hasRecordHUD = chrome_.recordHUDPanel != nullptr;
     keys.hasActiveSavePanel = hasActiveSavePanel();
-    keys.hasMarkedText = deps_.textInput && deps_.textInput->hasMarkedText();
+    keys.hasMarkedText = hasMarkedText();
     keys.isEditingText = deps_.textInput && deps_.textInput->isEditingText();
     keys.isDrawingLine = dragSession_ && dragSession_->kind == DragSession::Kind::drawingAnnotation &&
                          document_->annotationTool() == ScreenshotAnnotationKind::line;

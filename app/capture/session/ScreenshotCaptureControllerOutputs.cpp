@@ -29,44 +29,16 @@ std::optional<ScreenshotRenderSnapshot> ScreenshotCaptureController::currentRend
     return snapshot;
 }
 
-// The export reaches the session only through these.
-ScreenshotExport::Session ScreenshotCaptureController::exportSession() {
-    return {
-        [this] { return document_->commitTextDraft(); },
-        [this](std::optional<ScreenshotStyle> style) { return currentRenderSnapshot(std::move(style)); },
-        [this] { return selection_->rect(); },
-        [this] { return currentSessionStyle(); },
-        [this] { return phase_; },
-        [this](CaptureInteractionState phase) { setPhase(phase); },
-        [this](std::string message) { setStatusMessage(std::move(message)); },
-        [this] { persistSessionStyle(); },
-        [this] { tearDownSession(); },
-        [this] { return panelOpen_; },
-    };
+ScreenshotStyle ScreenshotCaptureController::settingsScreenshotStyle() const {
+    const auto appState = state();
+    return appState ? appState->settings().screenshotStyle : ScreenshotStyle::defaults();
 }
 
-// The document reaches the session only through these.
-ScreenshotAnnotationDocument::Session ScreenshotCaptureController::documentSession() {
-    return {
-        [this] { return phase_ == CaptureInteractionState::annotating; },
-        [this] { return selection_->rect(); },
-        [this] { return newID(); },
-        [this] { return deps_.textInput && deps_.textInput->hasMarkedText(); },
-        [this](std::optional<std::string> message) { setStatusMessage(std::move(message)); },
-        [this] { persistSessionStyle(); },
-        [this] { persistActiveRegionState(); },
-        [this](double blockSize) { return makeMosaicPreview(blockSize); },
-        [this] {
-            if (recognition_->presented()) {
-                closeOCR();
-            }
-        },
-        [this] {
-            const auto appState = state();
-            return appState ? appState->settings().screenshotStyle : ScreenshotStyle::defaults();
-        },
-    };
-}
+bool ScreenshotCaptureController::commitTextDraft() { return document_->commitTextDraft(); }
+
+bool ScreenshotCaptureController::hasMarkedText() const { return deps_.textInput && deps_.textInput->hasMarkedText(); }
+
+bool ScreenshotCaptureController::isOCRPresented() const { return recognition_->presented(); }
 
 void ScreenshotCaptureController::persistSessionStyle() {
     const auto appState = state();

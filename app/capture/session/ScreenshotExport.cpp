@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "app/capture/session/CaptureOverlayPanel.h"
+#include "app/capture/session/CaptureSessionHost.h"
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/panels/framework/PanelDesktop.h"
 #include "app/platform/FileDialogs.h"
@@ -68,8 +69,8 @@ struct ScreenshotExport::SaveOutcome {
     std::optional<std::string> failure;
 };
 
-ScreenshotExport::ScreenshotExport(Dependencies dependencies, Session session, QObject* parent)
-    : QObject(parent), deps_(std::move(dependencies)), session_(std::move(session)) {
+ScreenshotExport::ScreenshotExport(Dependencies dependencies, CaptureSessionHost& host, QObject* parent)
+    : QObject(parent), deps_(std::move(dependencies)), host_(host) {
     if (!deps_.render) {
         deps_.render = renderScreenshotPNG;
     }
@@ -146,19 +147,19 @@ std::optional<ScreenshotExport::PNGBytes> ScreenshotExport::renderOrNothing(cons
 // Every output first closes the text box and takes the session as it stands; nothing
 // when it stops there (with the message when there is nothing to take).
 std::optional<ScreenshotRenderSnapshot> ScreenshotExport::begin(std::optional<ScreenshotStyle> style) {
-    if (!session_.closeTextDraft()) {
+    if (!host_.commitTextDraft()) {
         return std::nullopt;
     }
-    std::optional<ScreenshotRenderSnapshot> snapshot = session_.snapshot(std::move(style));
+    std::optional<ScreenshotRenderSnapshot> snapshot = host_.currentRenderSnapshot(std::move(style));
     if (!snapshot) {
-        session_.say(exportFailedText);
+        host_.setStatusMessage(exportFailedText);
     }
     return snapshot;
 }
 
 void ScreenshotExport::fail(std::string message) {
-    session_.setPhase(CaptureInteractionState::annotating);
-    session_.say(std::move(message));
+    host_.setPhase(CaptureInteractionState::annotating);
+    host_.setStatusMessage(std::move(message));
 }
 
 void ScreenshotExport::copy() {
@@ -166,8 +167,8 @@ void ScreenshotExport::copy() {
     if (!snapshot) {
         return;
     }
-    session_.setPhase(CaptureInteractionState::exporting);
-    session_.say(renderingImageText);
+    host_.setPhase(CaptureInteractionState::exporting);
+    host_.setStatusMessage(renderingImageText);
     runRender<std::optional<PNGBytes>>(
         [render = deps_.render, snapshot = std::move(*snapshot)](std::stop_token, std::string& swallowed) {
             return renderOrNothing(render, snapshot, swallowed);
@@ -188,23 +189,23 @@ void ScreenshotExport::deliverCopy(std::optional<PNGBytes> png) {
         fail(clipboardRefusedText);
         return;
     }
-    session_.persistStyle();
-    session_.end();
+    host_.persistSessionStyle();
+    host_.tearDownSession();
 }
 
 void ScreenshotExport::pin() {
-    ScreenshotStyle style = session_.style();
+    ScreenshotStyle style = host_.currentSessionStyle();
     style.contentPadding = 0;
     style.shadowEnabled = false;
     std::optional<ScreenshotRenderSnapshot> snapshot = begin(std::move(style));
     if (!snapshot) {
         return;
     }
-    session_.setPhase(CaptureInteractionState::exporting);
-    session_.say(renderingPinText);
+    host_.setPhase(CaptureInteractionState::exporting);
+    host_.setStatusMessage(renderingPinText);
     runRender<PinRender>(
         [render = deps_.render, snapshot = std::move(*snapshot),
-         selection = session_.selection().value_or(ScreenshotRect{})](std::stop_token, std::string& swallowed) {
+         selection = host_.selectionRect().value_or(ScreenshotRect{})](std::stop_token, std::string& swallowed) {
             return PinRender{renderOrNothing(render, snapshot, swallowed), selection};
         },
         &ScreenshotExport::deliverPin);
@@ -225,7 +226,7 @@ void ScreenshotExport::deliverPin(PinRender render) {
         screen = screenHolding(screens, deps_.desktop->pointerLocation());
     }
     // Stored before the board is asked, so that a refused pin keeps the style all the same.
-    session_.persistStyle();
+    host_.persistSessionStyle();
     const bool pinned =
         deps_.outputs.pinBoard &&
         deps_.outputs.pinBoard->pin(image, QSizeF(std::abs(region.width), std::abs(region.height)), anchor, screen);
@@ -233,20 +234,20 @@ void ScreenshotExport::deliverPin(PinRender render) {
         fail(kPinRefusedText);
         return;
     }
-    session_.end();
+    host_.tearDownSession();
 }
 
 // The dialog is one of our own windows above the lowered overlay, never modal: the
 // overlay's event routing would take a modal window for a reason to drop every event.
 void ScreenshotExport::save() {
-    if (session_.phase() != CaptureInteractionState::annotating || saveDialog_ || !deps_.outputs.fileDialogs) {
+    if (host_.phase() != CaptureInteractionState::annotating || saveDialog_ || !deps_.outputs.fileDialogs) {
         return;
     }
     std::optional<ScreenshotRenderSnapshot> snapshot = begin(std::nullopt);
     if (!snapshot) {
         return;
     }
-    const bool lowered = session_.overlayShown();
+    const bool lowered = host_.isOverlayShown();
     if (lowered) {
         deps_.panel->setRaisedLevel(false);
     }
@@ -277,15 +278,15 @@ void ScreenshotExport::answerSaveDialog(std::uint64_t dialog, bool lowered, cons
     }
     saveDialog_.reset();
     dialogLoweredOverlay_ = false;
-    if (lowered && session_.overlayShown()) {
+    if (lowered && host_.isOverlayShown()) {
         deps_.panel->setRaisedLevel(true);
         deps_.panel->restore();
     }
     if (!path) {
         return;
     }
-    session_.setPhase(CaptureInteractionState::exporting);
-    session_.say(renderingImageText);
+    host_.setPhase(CaptureInteractionState::exporting);
+    host_.setStatusMessage(renderingImageText);
     runRender<SaveOutcome>(
         [render = deps_.render, snapshot, path = std::move(*path),
          files = deps_.outputs.fileSystem](std::stop_token stop, std::string& swallowed) -> SaveOutcome {
@@ -317,8 +318,8 @@ void ScreenshotExport::deliverSave(SaveOutcome outcome) {
         fail(std::move(*outcome.failure));
         return;
     }
-    session_.persistStyle();
-    session_.end();
+    host_.persistSessionStyle();
+    host_.tearDownSession();
 }
 
 } // namespace tavrilune

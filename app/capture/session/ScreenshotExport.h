@@ -22,6 +22,7 @@
 namespace tavrilune {
 
 class CaptureOverlayPanel;
+class CaptureSessionHost;
 class ClipboardCoordinator;
 class Clock;
 class DialogHandle;
@@ -79,34 +80,14 @@ public:
         Render render;
     };
 
-    // What the export reads and changes of the session it serves.
-    struct Session {
-        // Closes the text box being typed; false when it cannot close now.
-        std::function<bool()> closeTextDraft;
-        // The session as an export sees it in `style` (the session's own when none);
-        // nothing without an image or a selection.
-        std::function<std::optional<ScreenshotRenderSnapshot>(std::optional<ScreenshotStyle> style)> snapshot;
-        // The selection as the user sees it: a pin's size and place.
-        std::function<std::optional<ScreenshotRect>()> selection;
-        std::function<ScreenshotStyle()> style;
-        std::function<CaptureInteractionState()> phase;
-        std::function<void(CaptureInteractionState)> setPhase;
-        std::function<void(std::string message)> say;
-        // Stores the style for the next session.
-        std::function<void()> persistStyle;
-        // Ends the session once its output is delivered.
-        std::function<void()> end;
-        // Whether the overlay is up.
-        std::function<bool()> overlayShown;
-    };
-
     static constexpr const char* exportFailedText = "导出图片失败。";
     static constexpr const char* renderingImageText = "正在生成图片…";
     static constexpr const char* renderingPinText = "正在生成贴图…";
     // What a copy to the clipboard that the clipboard refused says.
     static constexpr const char* clipboardRefusedText = "无法写入系统剪贴板。";
 
-    ScreenshotExport(Dependencies dependencies, Session session, QObject* parent = nullptr);
+    // `host` runs the session the export serves and outlives the export.
+    ScreenshotExport(Dependencies dependencies, CaptureSessionHost& host, QObject* parent = nullptr);
     ~ScreenshotExport() override;
 
     Q_INVOKABLE void copy();
@@ -143,7 +124,7 @@ private:
     void deliverSave(SaveOutcome outcome);
 
     Dependencies deps_;
-    Session session_;
+    CaptureSessionHost& host_;
     // The one render under way; stopping it drops its answer.
     std::shared_ptr<std::stop_source> renderTask_;
     std::unique_ptr<DialogHandle> saveDialog_;

@@ -28,6 +28,7 @@ ScreenshotRecognition::ScreenshotRecognition(Dependencies dependencies, QObject*
 ScreenshotRecognition::~ScreenshotRecognition() {
     *alive_ = false;
     stop();
+    stopPreparing();
 }
 
 std::vector<std::string> ScreenshotRecognition::preferredLocales() {
@@ -64,6 +65,17 @@ void ScreenshotRecognition::reset() {
     setPresented(false);
     setTranslation(std::nullopt, std::nullopt, ScreenshotTranslationState::idle());
 }
+
+void ScreenshotRecognition::prepareRecognizer() {
+    stopPreparing();
+    if (!deps_.recognizer) {
+        return;
+    }
+    preparation_ = std::stop_source();
+    deps_.recognizer->prepare(preferredLocales(), preparation_.get_token(), {});
+}
+
+void ScreenshotRecognition::stopPreparing() { preparation_.request_stop(); }
 
 void ScreenshotRecognition::recognize(QImage image, const ScreenshotRect& selection) {
     stop();

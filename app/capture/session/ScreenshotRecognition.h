@@ -84,6 +84,11 @@ public:
     void stop();
     // Forgets the recognition and the translation, and hides the panel.
     void reset();
+    // Has the recognizer load what recognising the preferred locales needs, so that the
+    // first recognition need not wait for it.
+    void prepareRecognizer();
+    // Loads nothing more of what prepareRecognizer asked for.
+    void stopPreparing();
 
     const std::optional<ScreenshotTranslationRequest>& translationRequest() const { return translationRequest_; }
     const std::optional<ScreenshotTranslationResult>& translationResult() const { return translationResult_; }
@@ -135,6 +140,7 @@ private:
     std::optional<ScreenshotRect> selection_;
     // The running recognition; stopping it drops its answer.
     std::shared_ptr<std::stop_source> task_;
+    std::stop_source preparation_;
     QUuid requestID_ = QUuid::createUuid();
     std::optional<ScreenshotTranslationRequest> translationRequest_;
     std::optional<ScreenshotTranslationResult> translationResult_;

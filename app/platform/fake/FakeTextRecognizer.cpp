@@ -46,6 +46,13 @@ void FakeTextRecognizer::recognize(QImage image, std::vector<std::string> locale
     waiting_.push_back(std::move(waiting));
 }
 
+void FakeTextRecognizer::prepare(std::vector<std::string> locales, std::stop_token stop, Prepared prepared) {
+    preparations_.push_back({std::move(locales), std::move(stop)});
+    if (prepared) {
+        executor_->post([prepared = std::move(prepared)] { prepared(true); });
+    }
+}
+
 void FakeTextRecognizer::answerNext(ScreenshotOCRResult result) {
     script_.push_back(PersistenceResult<ScreenshotOCRResult>::success(std::move(result)));
 }

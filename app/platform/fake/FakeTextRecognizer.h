@@ -26,6 +26,8 @@ public:
     std::vector<std::string> supportedLanguages() override { return languages; }
     void recognize(QImage image, std::vector<std::string> locales, std::stop_token stop,
                    Completion completion) override;
+    // Records the call and answers ready through the executor.
+    void prepare(std::vector<std::string> locales, std::stop_token stop, Prepared prepared) override;
 
     // What supportedLanguages() answers.
     std::vector<std::string> languages{"en-US", "zh-Hans"};
@@ -44,6 +46,13 @@ public:
     const std::vector<std::vector<std::string>>& recordedLocales() const { return calls_; }
     const std::vector<QImage>& recordedImages() const { return images_; }
 
+    struct Preparation {
+        std::vector<std::string> locales;
+        std::stop_token stop;
+    };
+    // Each prepare call, oldest first.
+    const std::vector<Preparation>& preparations() const { return preparations_; }
+
     // A result for `text`: one line per "\n" piece, words at the spaces, each code point
     // a symbol 10 px wide and 20 px high, words 10 px apart, lines 30 px apart.
     static ScreenshotOCRResult resultFor(const std::string& text);
@@ -60,6 +69,7 @@ private:
     std::deque<std::unique_ptr<Waiting>> waiting_;
     std::vector<std::vector<std::string>> calls_;
     std::vector<QImage> images_;
+    std::vector<Preparation> preparations_;
     std::uint64_t nextID_ = 0;
     // Lets a stop that lands after the fake is gone do nothing.
     std::shared_ptr<FakeTextRecognizer*> self_;

@@ -172,6 +172,8 @@ std::optional<AccessibleExtents> extentsOf(const QVariant& value) {
     return extents;
 }
 
+bool isApplicationRoot(const AccessibleElement& element) { return element.path == kRootPath.toStdString(); }
+
 QDBusMessage extentsCall(const AccessibleElement& element) {
     return methodCall(element, kComponent, QStringLiteral("GetExtents"), {QVariant::fromValue(kScreenCoordinates)});
 }
@@ -468,19 +470,33 @@ std::optional<ScreenshotRect> AtSpiAccessibilityTree::extents(QDBusConnection& b
 }
 
 std::optional<ScreenshotRect> AtSpiAccessibilityTree::frame(const AccessibleElement& element, double timeout) {
+    // An application's root shows nothing of its own; toolkits answer (0, 0, 0, 0) or fail.
+    if (isApplicationRoot(element)) {
+        return std::nullopt;
+    }
     const QDeadlineTimer deadline = deadlineAfter(timeout);
     std::optional<QDBusConnection> connection = bus(deadline);
     return connection ? extents(*connection, element, deadline) : std::nullopt;
 }
 
 std::optional<AccessibleElement> AtSpiAccessibilityTree::parent(const AccessibleElement& element, double timeout) {
+    // An application's tree ends at its root. Above it lies the registry's desktop, whose
+    // frame is the registry's own idea of a screen (1024 × 768): clipped to a window that
+    // reaches past it, it would pass for an element of that window, a cut one.
+    if (isApplicationRoot(element)) {
+        return std::nullopt;
+    }
     const QDeadlineTimer deadline = deadlineAfter(timeout);
     std::optional<QDBusConnection> connection = bus(deadline);
     if (!connection) {
         return std::nullopt;
     }
     const std::optional<QVariant> answer = send(*connection, propertyCall(element, QStringLiteral("Parent")), deadline);
-    return answer ? reference(propertyValue(*answer)) : std::nullopt;
+    std::optional<AccessibleElement> parent = answer ? reference(propertyValue(*answer)) : std::nullopt;
+    if (parent && parent->owner != element.owner) {
+        return std::nullopt;
+    }
+    return parent;
 }
 
 std::optional<std::vector<std::optional<AccessibleElement>>> AtSpiAccessibilityTree::children(

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include <unicode/uchar.h>
@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <fmt/format.h>
 
+#include "app/platform/IdleMemoryRelease.h"
 #include "app/platform/linux/tesseract/TesseractEngine.h"
 #include "core/capture/TextGlyphPlacement.h"
 #include "core/support/CancellationError.h"
@@ -274,13 +275,27 @@ struct TesseractTextRecognizer::Shared {
     std::size_t maxEngines = 4;
     Runner runDetached;
 
+    // The engines of one language string.
+    struct Pool {
+        // Loaded and waiting for work.
+        std::vector<std::unique_ptr<Engine>> idle;
+        // Being loaded ahead of need, and how many callers wait for one of those.
+        std::size_t arriving = 0;
+        std::size_t awaited = 0;
+        // Counts the loads ahead of need that ended, loaded or not.
+        std::uint64_t settled = 0;
+    };
+
+    // Held only for short steps, never across a load: the main thread takes it too.
     std::mutex mutex;
+    std::condition_variable arrivedOrFailed;
+    std::map<std::string, Pool> pools;
+
+    std::mutex moduleMutex;
     const Module* module = nullptr;
-    // Engines waiting for work, by language string.
-    std::map<std::string, std::vector<std::unique_ptr<Engine>>> idle;
 
     const Module& loadedModule() {
-        const std::lock_guard lock(mutex);
+        const std::lock_guard lock(moduleMutex);
         if (module) {
             return *module;
         }
@@ -298,17 +313,8 @@ struct TesseractTextRecognizer::Shared {
         return *module;
     }
 
-    std::unique_ptr<Engine> acquire(const std::string& languages) {
+    std::unique_ptr<Engine> createEngine(const std::string& languages) {
         const Module& engineModule = loadedModule();
-        {
-            const std::lock_guard lock(mutex);
-            auto& waiting = idle[languages];
-            if (!waiting.empty()) {
-                std::unique_ptr<Engine> engine = std::move(waiting.back());
-                waiting.pop_back();
-                return engine;
-            }
-        }
         std::string error;
         std::unique_ptr<Engine> engine = engineModule.createEngine(dataPath.c_str(), languages.c_str(), error);
         if (!engine) {
@@ -317,13 +323,104 @@ struct TesseractTextRecognizer::Shared {
         return engine;
     }
 
+    // How many engines read one page side by side: one a processor this process may use.
+    std::size_t enginesAtOnce() const {
+        return std::min(maxEngines, static_cast<std::size_t>(ParallelPieces::allowedProcessors()));
+    }
+
+    // An idle engine, else one being loaded ahead of need (sooner than a new one), else a
+    // new one.
+    std::unique_ptr<Engine> acquire(const std::string& languages) {
+        {
+            std::unique_lock lock(mutex);
+            Pool& pool = pools[languages];
+            for (;;) {
+                if (!pool.idle.empty()) {
+                    std::unique_ptr<Engine> engine = std::move(pool.idle.back());
+                    pool.idle.pop_back();
+                    return engine;
+                }
+                if (pool.arriving <= pool.awaited) {
+                    break;
+                }
+                // Those loads were queued on the pool before this job, so they are
+                // running already: the wait ends.
+                ++pool.awaited;
+                const std::uint64_t seen = pool.settled;
+                arrivedOrFailed.wait(lock, [&] { return pool.settled != seen; });
+                --pool.awaited;
+            }
+        }
+        return createEngine(languages);
+    }
+
     void giveBack(const std::string& languages, std::unique_ptr<Engine> engine) {
         engine->clear();
         const std::lock_guard lock(mutex);
-        auto& waiting = idle[languages];
+        auto& waiting = pools[languages].idle;
         if (waiting.size() < maxEngines) {
             waiting.push_back(std::move(engine));
         }
+    }
+
+    // Books the engines `languages` still lacks for a recognition on every engine; the
+    // caller then loads that many with `loadAhead`.
+    std::size_t bookLoadsAhead(const std::string& languages) {
+        const std::size_t wanted = enginesAtOnce();
+        const std::lock_guard lock(mutex);
+        Pool& pool = pools[languages];
+        const std::size_t present = pool.idle.size() + pool.arriving;
+        const std::size_t booked = wanted > present ? wanted - present : 0;
+        pool.arriving += booked;
+        return booked;
+    }
+
+    // One booked engine, loaded unless `stop` says not to: nothing once it is loaded,
+    // else why not (empty after a stop).
+    std::optional<std::string> loadAhead(const std::string& languages, const std::stop_token& stop) {
+        std::unique_ptr<Engine> engine;
+        std::optional<std::string> failure = std::string();
+        if (!stop.stop_requested()) {
+            try {
+                engine = createEngine(languages);
+                failure.reset();
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+        }
+        {
+            const std::lock_guard lock(mutex);
+            Pool& pool = pools[languages];
+            --pool.arriving;
+            ++pool.settled;
+            if (engine && pool.idle.size() < maxEngines) {
+                pool.idle.push_back(std::move(engine));
+            }
+        }
+        arrivedOrFailed.notify_all();
+        return failure;
+    }
+
+    // Takes every idle engine out of the pools.
+    std::vector<std::unique_ptr<Engine>> takeIdle() {
+        std::vector<std::unique_ptr<Engine>> taken;
+        const std::lock_guard lock(mutex);
+        for (auto& [languages, pool] : pools) {
+            for (auto& engine : pool.idle) {
+                taken.push_back(std::move(engine));
+            }
+            pool.idle.clear();
+        }
+        return taken;
+    }
+
+    std::size_t idleCount() {
+        const std::lock_guard lock(mutex);
+        std::size_t count = 0;
+        for (const auto& [languages, pool] : pools) {
+            count += pool.idle.size();
+        }
+        return count;
     }
 
     // One engine for the length of a scope; one that failed is not given back.
@@ -371,8 +468,7 @@ TextAnalysis TesseractTextRecognizer::Shared::recognize(const QImage& image, con
     std::vector<std::vector<ReadLine>> read(runs.size());
     std::atomic<std::size_t> nextRun{0};
     std::atomic<bool> stopped{false};
-    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t workers = std::min({maxEngines, runs.size(), processors});
+    const std::size_t workers = std::min(enginesAtOnce(), runs.size());
     const auto worker = [&](std::size_t) {
         if (nextRun.load() >= runs.size()) {
             return;
@@ -536,6 +632,60 @@ void TesseractTextRecognizer::recognize(QImage image, std::vector<std::string> l
     });
 }
 
+void TesseractTextRecognizer::prepare(std::vector<std::string> locales, std::stop_token stop, Prepared prepared) {
+    const std::optional<std::string> languages = engineLanguages(locales, supportedLanguages());
+    const std::size_t booked = languages ? shared_->bookLoadsAhead(*languages) : 0;
+    if (booked == 0) {
+        executor_->post([prepared = std::move(prepared), ready = languages.has_value()] {
+            if (prepared) {
+                prepared(ready);
+            }
+        });
+        return;
+    }
+    log_(DiagnosticLogLevel::info, fmt::format("ocr prepare languages={} engines={}", *languages, booked));
+    // Loading counts as work: the idle release waits until it has ended.
+    ++running_;
+    releaseTask_.reset();
+    struct Progress {
+        std::mutex mutex;
+        std::size_t left = 0;
+        bool ready = true;
+        std::string failure;
+        Prepared prepared;
+    };
+    auto progress = std::make_shared<Progress>();
+    progress->left = booked;
+    progress->prepared = std::move(prepared);
+    for (std::size_t index = 0; index < booked; ++index) {
+        runDetached_([shared = shared_, executor = executor_, alive = std::weak_ptr<char>(lifetime_), this,
+                      languages = *languages, stop, progress] {
+            const std::optional<std::string> failure = shared->loadAhead(languages, stop);
+            {
+                const std::lock_guard lock(progress->mutex);
+                progress->ready = progress->ready && !failure;
+                if (failure && !failure->empty() && progress->failure.empty()) {
+                    progress->failure = *failure;
+                }
+                if (--progress->left > 0) {
+                    return;
+                }
+            }
+            executor->post([alive, this, progress] {
+                if (!alive.expired()) {
+                    if (!progress->failure.empty()) {
+                        log_(DiagnosticLogLevel::warn, "ocr prepare failed=" + progress->failure);
+                    }
+                    finished();
+                }
+                if (progress->prepared) {
+                    progress->prepared(progress->ready);
+                }
+            });
+        });
+    }
+}
+
 void TesseractTextRecognizer::finished() {
     running_ = running_ > 0 ? running_ - 1 : 0;
     if (running_ > 0 || !scheduler_) {
@@ -548,31 +698,20 @@ void TesseractTextRecognizer::releaseIdleEngines() {
     if (running_ > 0) {
         return;
     }
-    auto released = std::make_shared<std::vector<std::unique_ptr<Engine>>>();
-    {
-        const std::lock_guard lock(shared_->mutex);
-        for (auto& [languages, engines] : shared_->idle) {
-            for (auto& engine : engines) {
-                released->push_back(std::move(engine));
-            }
-        }
-        shared_->idle.clear();
-    }
+    auto released = std::make_shared<std::vector<std::unique_ptr<Engine>>>(shared_->takeIdle());
     if (released->empty()) {
         return;
     }
     log_(DiagnosticLogLevel::info, fmt::format("ocr released {} idle engines", released->size()));
-    // Tearing an engine down takes a while; the main thread does not wait for it.
-    runDetached_([released] { released->clear(); });
+    // Tearing an engine down takes a while; the main thread does not wait for it. The
+    // program's idle release trims the heap 30 s after its windows hide, before this: the
+    // engines' pages go back here.
+    runDetached_([released] {
+        released->clear();
+        IdleMemoryRelease::returnFreedPages();
+    });
 }
 
-std::size_t TesseractTextRecognizer::idleEngineCount() const {
-    const std::lock_guard lock(shared_->mutex);
-    std::size_t count = 0;
-    for (const auto& [languages, engines] : shared_->idle) {
-        count += engines.size();
-    }
-    return count;
-}
+std::size_t TesseractTextRecognizer::idleEngineCount() const { return shared_->idleCount(); }
 
 } // namespace tavrilune

@@ -22,7 +22,7 @@ namespace tavrilune {
 // layout, are read in runs of neighbouring lines by up to four engines at once and put
 // back together in layout order, so the outcome does not depend on how many engines
 // took part. Engines stay loaded between recognitions and are let go after a minute
-// without one.
+// without one (or after a minute from being loaded ahead of need).
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     using LogSink = std::function<void(DiagnosticLogLevel, std::string_view message)>;
@@ -65,6 +65,9 @@ public:
     std::vector<std::string> supportedLanguages() override;
     void recognize(QImage image, std::vector<std::string> locales, std::stop_token stop,
                    Completion completion) override;
+    // Loads the module and as many engines as a recognition reads with, side by side; a
+    // recognition that starts meanwhile takes those engines as they arrive.
+    void prepare(std::vector<std::string> locales, std::stop_token stop, Prepared prepared) override;
 
     // Engines loaded and waiting for work.
     std::size_t idleEngineCount() const;

@@ -1,5 +1,6 @@
 #include "app/platform/linux/XShmRegionFrameSource.h"
 
+#include <unistd.h>
 #include <xcb/xfixes.h>
 
 #include <algorithm>
@@ -220,6 +221,17 @@ private:
     std::vector<std::uint32_t> pixels_;
 };
 
+// Reads a byte of every page: the server fills a segment through a mapping of its own,
+// and ours gets each page only when it is first read, which on some machines (a virtual
+// machine's page tables) costs as much as all the rest of a frame's work.
+void touchPages(const std::uint8_t* bytes, std::size_t size) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const volatile std::uint8_t* memory = bytes;
+    for (std::size_t offset = 0; offset < size; offset += page) {
+        (void)memory[offset];
+    }
+}
+
 RootRect rootRectOf(const QRect& rect) {
     return {static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
             static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height())};
@@ -402,7 +414,9 @@ void XShmRegionFrameSource::Stream::warmUp(ShmImageReader& reader, CursorPainter
             slot->segment = reader.makeSegment(segmentBytes, failure);
             inPlace = slot->segment != nullptr;
         }
-        if (!inPlace || !readIntoSegment(reader, cursor, *slot->segment)) {
+        if (inPlace && readIntoSegment(reader, cursor, *slot->segment)) {
+            touchPages(slot->segment->bytes(), slot->segment->capacity());
+        } else {
             slot->plain.resize(frameBytes);
             (void)readInto(reader, cursor, slot->plain.data());
         }

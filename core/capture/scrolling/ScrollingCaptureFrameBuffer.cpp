@@ -4,6 +4,7 @@
 
 #include "core/capture/scrolling/ScrollingCaptureDiff.h"
 #include "core/capture/scrolling/ScrollingCaptureFrameAligner.h"
+#include "core/capture/scrolling/ScrollingCaptureFullRows.h"
 #include "core/capture/scrolling/ScrollingCaptureOverlap.h"
 #include "core/capture/scrolling/ScrollingCaptureStitcher.h"
 
@@ -64,7 +65,8 @@ ScrollingCaptureFrameBuffer::FrameResult ScrollingCaptureFrameBuffer::take(const
     const std::int64_t compared = registration.height() - footerRows(trusted, registration);
     auto [placed, lookAlikes] = ScrollingCaptureOverlap::confirm(*trustedFeatures, features, compared, *proposed);
     if (!lookAlikes.empty() && !reachedLimit) {
-        placed = ScrollingCaptureOverlap::settle(lookAlikes, compared, *proposed, trustedRowError(frame, compared));
+        const ScrollingCaptureFullRows rows(trustedRows(frame.height()), frame, compared);
+        placed = ScrollingCaptureOverlap::settle(lookAlikes, compared, *proposed, rows);
     }
     if (placed.kind() != ScrollingCaptureAlignment::Kind::extendDown) {
         return {placed, {}};
@@ -87,35 +89,17 @@ void ScrollingCaptureFrameBuffer::takeFirst(ScrollingCapturePixelBuffer frame,
     stripCount = 1;
 }
 
-std::function<double(std::int64_t, double)> ScrollingCaptureFrameBuffer::trustedRowError(
-    const ScrollingCaptureFrameRows& frame, std::int64_t comparedRows) const {
+std::vector<const std::uint8_t*> ScrollingCaptureFrameBuffer::trustedRows(std::int64_t frameRows) const {
     // The trusted frame's rows above its footer are the last rows taken: the canvas's tail.
-    std::vector<const std::uint8_t*> trustedRows(static_cast<std::size_t>(frame.height() - fixedBottomRows));
-    auto row = trustedRows.rbegin();
-    for (auto part = trustedParts.rbegin(); part != trustedParts.rend() && row != trustedRows.rend(); ++part) {
-        for (std::int64_t y = part->height() - 1; y >= 0 && row != trustedRows.rend(); --y, ++row) {
+    std::vector<const std::uint8_t*> rows(
+        static_cast<std::size_t>(std::max<std::int64_t>(frameRows - fixedBottomRows, 0)));
+    auto row = rows.rbegin();
+    for (auto part = trustedParts.rbegin(); part != trustedParts.rend() && row != rows.rend(); ++part) {
+        for (std::int64_t y = part->height() - 1; y >= 0 && row != rows.rend(); --y, ++row) {
             *row = part->row(y);
         }
     }
-    return [&frame, comparedRows, trustedRows = std::move(trustedRows)](std::int64_t offset, double ceiling) {
-        // Row 0 of the frame on row `offset` of the trusted one.
-        const std::int64_t first = std::max<std::int64_t>(offset, 0);
-        const std::int64_t end = std::min(offset + comparedRows, comparedRows);
-        if (end <= first) {
-            return kUnmeasurable;
-        }
-        const auto channels = static_cast<double>(3 * frame.width() * (end - first));
-        const double most = ceiling * channels;
-        std::int64_t sum = 0;
-        for (std::int64_t y = first; y < end && static_cast<double>(sum) < most; ++y) {
-            const std::uint8_t* trustedRow = trustedRows[static_cast<std::size_t>(y)];
-            if (trustedRow == nullptr) {
-                return kUnmeasurable;
-            }
-            sum += frame.rowDifference(y - offset, trustedRow);
-        }
-        return static_cast<double>(sum) / channels;
-    };
+    return rows;
 }
 
 std::int64_t ScrollingCaptureFrameBuffer::footerRows(const ScrollingCapturePixelBuffer& previousRegistration,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -89,11 +88,9 @@ struct ScrollingCaptureFrameBuffer {
     std::optional<bool> setCoverageGap(bool open);
 
 private:
-    // The mean colour difference over every pixel of the overlap between the trusted frame's
-    // first comparedRows rows and `frame` placed at an offset, read only until it reaches a
-    // ceiling; the frame must outlive it.
-    std::function<double(std::int64_t, double)> trustedRowError(const ScrollingCaptureFrameRows& frame,
-                                                                std::int64_t comparedRows) const;
+    // The trusted frame's rows above its footer, top to bottom, where the parts still hold
+    // them (null above the first part).
+    std::vector<const std::uint8_t*> trustedRows(std::int64_t frameRows) const;
     // The fixed footer's rows: the one found, or before the first commit the one it would cut.
     std::int64_t footerRows(const ScrollingCapturePixelBuffer& previousRegistration,
                             const ScrollingCapturePixelBuffer& registration) const;

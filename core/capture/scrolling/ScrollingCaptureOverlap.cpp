@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/capture/scrolling/ScrollingCaptureDiff.h"
+#include "core/capture/scrolling/ScrollingCaptureFullRows.h"
 #include "core/capture/scrolling/ScrollingCapturePolicy.h"
 
 namespace tavrilune {
@@ -17,7 +18,8 @@ using Alignment = ScrollingCaptureAlignment;
 // A match of the whole frame this close is the same picture; of the canvas's bottom rows,
 // a frame that did not move.
 constexpr double kContainedError = 4.2;
-// A best error at or below this is trusted without comparing it with the runner-up.
+// Placements that fit at or below this may be look-alikes: a rival this good is judged on the
+// full rows, and even a best this good needs its margin over the floor of another basin.
 constexpr double kUnambiguousError = 6.3;
 // Larger row errors count no more than this, so a few changed rows cannot sink a match.
 constexpr double kRowErrorCap = 30;
@@ -30,15 +32,18 @@ constexpr std::int64_t kMostRows = std::int64_t{1} << 31;
 // lowest basins on every row.
 constexpr std::int64_t kSurveyRows = 64;
 constexpr std::size_t kSurveyBasins = 16;
-// Where another placement looks alike, the best must beat it by its own error and by this,
-// more than a caret or a cursor changes between two frames of the same place.
-constexpr double kAlikeMargin = 0.25;
-// The same on the full rows' mean colour difference, where a look-alike line differs only
-// in a few glyphs: more than a caret's blink changes over a window of text.
+// On the full rows' mean colour difference, where a look-alike line differs only in a few
+// glyphs, placements within the best's own error and this of it fit as well: more than a
+// caret's blink changes over a window of text.
 constexpr double kFullRowMargin = 0.02;
 // Two basins are apart only where the error rises at least this much between them; the
 // slope of one broad basin is no rival.
 constexpr double kBasinRidge = 1;
+// A placement among look-alikes stands only where this many of its rows show something that
+// occurs once (a glyph's height of a marker line, more than a stray pixel or two); counting
+// stops well past that.
+constexpr std::int64_t kFewestAnchorRows = 4;
+constexpr std::int64_t kEnoughAnchorRows = 64;
 
 struct OffsetScore {
     std::int64_t offset = 0;
@@ -160,16 +165,39 @@ std::vector<std::int64_t> refinementCandidates(const std::vector<OffsetScore>& c
 // How far apart two placements must lie to be two, not one broad one.
 std::int64_t peakDistance(std::int64_t rows) { return rows >= 300 ? rows / 100 : 3; }
 
+// Whether a fine score is no higher than those of both neighbouring offsets, which were
+// scored too (`byOffset` holds the scores by ascending offset): the floor of a basin.
+bool isFloor(const std::vector<OffsetScore>& byOffset, const OffsetScore& score) {
+    const auto at = [&](std::int64_t offset) -> std::optional<double> {
+        const auto found = std::lower_bound(byOffset.begin(), byOffset.end(), offset,
+                                            [](const OffsetScore& s, std::int64_t o) { return s.offset < o; });
+        if (found == byOffset.end() || found->offset != offset) {
+            return std::nullopt;
+        }
+        return found->error;
+    };
+    const auto before = at(score.offset - 1);
+    const auto after = at(score.offset + 1);
+    return before && after && *before >= score.error && *after >= score.error;
+}
+
 // Two placements nearly as good and far apart (a list of equal rows) cannot be told apart,
-// unless the better one is close to where nothing moved.
+// unless the better one is close to where nothing moved. Even a good best match needs its
+// margin over another basin as good: on a page that repeats every few lines every period
+// fits as well, and taking the first would drop the lines between.
 bool isAmbiguous(const std::vector<OffsetScore>& fine, const SearchLimits& limits, double minPeakMargin) {
     const OffsetScore& best = fine.front();
     const std::int64_t n = limits.nextHeight;
+    std::vector<OffsetScore> byOffset = fine;
+    std::sort(byOffset.begin(), byOffset.end(),
+              [](const OffsetScore& a, const OffsetScore& b) { return a.offset < b.offset; });
+    // Below the trusted error only another basin's floor is a rival, not the slope of the
+    // best one's.
     const auto runnerUp = std::find_if(fine.begin(), fine.end(), [&](const OffsetScore& score) {
-        return std::abs(score.offset - best.offset) >= peakDistance(n);
+        return std::abs(score.offset - best.offset) >= peakDistance(n) &&
+               (best.error > kUnambiguousError || isFloor(byOffset, score));
     });
-    if (runnerUp == fine.end() || !std::isfinite(runnerUp->error) || best.error <= kUnambiguousError ||
-        runnerUp->error - best.error >= minPeakMargin) {
+    if (runnerUp == fine.end() || !std::isfinite(runnerUp->error) || runnerUp->error - best.error >= minPeakMargin) {
         return false;
     }
     const std::int64_t tolerance = n >= 40 ? n / 10 : 4;
@@ -283,14 +311,13 @@ std::optional<Survey> survey(const ScrollingCaptureRowFeatures& canvas, const Sc
     return result;
 }
 
-// Where another placement looks alike, the best must beat it by its own error and by a
-// little more: a difference that so small a share of the rows could make is no proof.
-bool standsClear(double best, double rival) { return rival - best >= std::max(kAlikeMargin, best); }
-
 enum class Verdict { certain, lookAlike, uncertain };
 
-// Whether the best placement stands clear of every other basin.
-Verdict judge(const Survey& survey, const SearchLimits& limits) {
+// Whether the best placement stands clear of every other basin. A rival that fits this well
+// may differ only in a few glyphs the narrow features barely see (lines that differ in their
+// numbers, a marker line among repeated ones), so only the full rows can tell them apart; so
+// can they where the best does not beat its rival by its own error and the peak margin.
+Verdict judge(const Survey& survey) {
     const double best = survey.best.error;
     if (best > ScrollingCapturePolicy::maxRowFeatureError) {
         return Verdict::uncertain;
@@ -299,14 +326,11 @@ Verdict judge(const Survey& survey, const SearchLimits& limits) {
         return Verdict::certain;
     }
     const double rival = survey.rival->error;
-    if (rival <= kUnambiguousError) {
-        return standsClear(best, rival) ? Verdict::certain : Verdict::lookAlike;
-    }
-    if (best <= kUnambiguousError || rival - best >= ScrollingCapturePolicy::minPeakMargin) {
-        return Verdict::certain;
-    }
-    const std::int64_t tolerance = limits.nextHeight >= 40 ? limits.nextHeight / 10 : 4;
-    return std::abs(survey.best.offset - limits.stationary()) <= tolerance ? Verdict::certain : Verdict::uncertain;
+    // Beating it by its own error too: a difference that so small a share of the rows could
+    // make is no proof.
+    const bool clear =
+        rival > kUnambiguousError && rival - best >= std::max(ScrollingCapturePolicy::minPeakMargin, best);
+    return clear ? Verdict::certain : Verdict::lookAlike;
 }
 
 // The proposal where it lies in the basin of the placement found, else that placement.
@@ -323,6 +347,65 @@ SearchLimits policyLimits(std::int64_t rows) {
     return searchLimits(rows, rows, minNovelFraction, maxNovelFraction, minOverlapFraction);
 }
 
+// The placements (distinct, ascending) that fit the full rows as well as the best one does:
+// within its own mean difference and a little more. A rival only needs comparing as far as
+// it shows that it cannot stand level with the best; the best so far sets how far, and a
+// better one found later only lowers it.
+std::vector<ScrollingCaptureFit> levelFits(const std::vector<std::int64_t>& offsets,
+                                           const ScrollingCaptureFullRows& rows) {
+    const auto ceiling = [](double best) { return best + std::max(kFullRowMargin, best); };
+    std::vector<ScrollingCaptureFit> fits;
+    double best = kUnmeasurable;
+    for (const std::int64_t offset : offsets) {
+        ScrollingCaptureFit fit = rows.fit(offset, fits.empty() ? kUnmeasurable : ceiling(best));
+        if (!fits.empty() && fit.error >= ceiling(best)) {
+            continue;
+        }
+        best = std::min(best, fit.error);
+        fits.push_back(std::move(fit));
+    }
+    std::erase_if(fits, [&](const ScrollingCaptureFit& fit) { return fit.error >= ceiling(best); });
+    if (best >= kUnmeasurable) {
+        fits.clear();
+    }
+    return fits;
+}
+
+// Where two placements both look right, the page looks like itself that far down: the
+// distances between look-alikes are its periods, the shortest first (a line that repeats
+// most often repeats a line away).
+std::vector<std::int64_t> periodsBetween(const std::vector<std::int64_t>& offsets, std::int64_t apart,
+                                         std::int64_t rows) {
+    std::vector<std::int64_t> periods;
+    for (const std::int64_t a : offsets) {
+        for (const std::int64_t b : offsets) {
+            if (b - a >= apart && b - a < rows) {
+                periods.push_back(b - a);
+            }
+        }
+    }
+    std::sort(periods.begin(), periods.end());
+    periods.erase(std::unique(periods.begin(), periods.end()), periods.end());
+    return periods;
+}
+
+// The fit whose rows that occur once fall into place: it needs a few such rows and twice as
+// many as any fit far from it.
+std::optional<std::int64_t> anchoredOffset(const std::vector<ScrollingCaptureFit>& fits,
+                                           const std::vector<std::int64_t>& anchorRows, std::int64_t apart) {
+    const auto most = std::max_element(anchorRows.begin(), anchorRows.end());
+    if (most == anchorRows.end() || *most < kFewestAnchorRows) {
+        return std::nullopt;
+    }
+    const std::int64_t offset = fits[static_cast<std::size_t>(most - anchorRows.begin())].offset;
+    for (std::size_t i = 0; i < fits.size(); ++i) {
+        if (std::abs(fits[i].offset - offset) >= apart && 2 * anchorRows[i] >= *most) {
+            return std::nullopt;
+        }
+    }
+    return offset;
+}
+
 } // namespace
 
 ScrollingCaptureConfirmation ScrollingCaptureOverlap::confirm(const ScrollingCaptureRowFeatures& canvas,
@@ -333,26 +416,26 @@ ScrollingCaptureConfirmation ScrollingCaptureOverlap::confirm(const ScrollingCap
     if (rows < 1 || rows > kMostRows || canvas.bands != next.bands) {
         return {Alignment::unmatched(), {}};
     }
-    const bool commits = proposed.kind() == Alignment::Kind::extendDown;
-    // Nothing is taken on a guess; a frame that would take nothing stays as it was.
-    const Alignment refused = commits ? Alignment::unmatched() : proposed;
     const SearchLimits limits = policyLimits(rows);
     const std::optional<std::int64_t> proposedOffset = offsetOf(proposed, limits);
     // Even a frame that looks as it was is checked: lines alike but for a few glyphs look
-    // the same a few lines on, and what moved by whole lines would never be taken.
+    // the same a few lines on, and a frame that only looks like the last one taken must not
+    // close a gap.
     const std::optional<Survey> found = survey(canvas, next, limits, proposedOffset);
     if (!found) {
-        return {refused, {}};
+        return {Alignment::unmatched(), {}};
     }
-    switch (judge(*found, limits)) {
+    switch (judge(*found)) {
     case Verdict::certain: return {chosen(proposed, proposedOffset, found->best.offset, limits), {}};
-    case Verdict::uncertain: return {refused, {}};
+    case Verdict::uncertain: return {Alignment::unmatched(), {}};
     case Verdict::lookAlike: break;
     }
-    // The features cannot tell the look-alike basins apart; the full rows may.
-    ScrollingCaptureConfirmation undecided{refused, {}};
+    // The features cannot tell the look-alike basins apart; the full rows may. Every basin
+    // that fits at all is named: where the page repeats, the distances between them are its
+    // periods.
+    ScrollingCaptureConfirmation undecided{Alignment::unmatched(), {}};
     for (const OffsetScore& basin : found->floors) {
-        if (basin.error <= kUnambiguousError) {
+        if (basin.error <= ScrollingCapturePolicy::maxRowFeatureError) {
             undecided.lookAlikes.push_back(basin.offset);
         }
     }
@@ -362,42 +445,29 @@ ScrollingCaptureConfirmation ScrollingCaptureOverlap::confirm(const ScrollingCap
     return undecided;
 }
 
-ScrollingCaptureAlignment ScrollingCaptureOverlap::settle(
-    const std::vector<std::int64_t>& lookAlikes, std::int64_t comparedRows, const ScrollingCaptureAlignment& proposed,
-    const std::function<double(std::int64_t, double)>& fullRowError) {
-    const bool commits = proposed.kind() == Alignment::Kind::extendDown;
-    const Alignment refused = commits ? Alignment::unmatched() : proposed;
+ScrollingCaptureAlignment ScrollingCaptureOverlap::settle(const std::vector<std::int64_t>& lookAlikes,
+                                                          std::int64_t comparedRows,
+                                                          const ScrollingCaptureAlignment& proposed,
+                                                          const ScrollingCaptureFullRows& rows) {
     if (lookAlikes.empty() || comparedRows < 1 || comparedRows > kMostRows) {
-        return refused;
+        return Alignment::unmatched();
+    }
+    std::vector<std::int64_t> offsets = lookAlikes;
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    const std::int64_t apart = peakDistance(comparedRows);
+    // Of the placements that fit, the one where the rows that occur once fall into place: on a
+    // page that repeats every few lines, one that fits only because its overlap holds none of
+    // them would drop the lines between, and where none holds any nothing tells where the
+    // frame goes.
+    const std::vector<ScrollingCaptureFit> fits = levelFits(offsets, rows);
+    const std::vector<std::int64_t> periods = periodsBetween(offsets, apart, comparedRows);
+    const auto offset = anchoredOffset(fits, rows.anchorRows(fits, periods, kEnoughAnchorRows), apart);
+    if (!offset) {
+        return Alignment::unmatched();
     }
     const SearchLimits limits = policyLimits(comparedRows);
-    // A rival only needs scoring as far as it shows that it cannot stand level with the
-    // best; the best so far sets how far, and a better one found later only lowers it.
-    const auto ceiling = [](double best) { return best + std::max(kFullRowMargin, best); };
-    OffsetScore best{lookAlikes.front(), fullRowError(lookAlikes.front(), kUnmeasurable)};
-    std::vector<OffsetScore> level;
-    for (const std::int64_t offset : lookAlikes) {
-        if (offset == best.offset) {
-            continue;
-        }
-        const double error = fullRowError(offset, ceiling(best.error));
-        if (error >= ceiling(best.error)) {
-            continue;
-        }
-        level.push_back({offset, error});
-        if (error < best.error) {
-            std::swap(best, level.back());
-        }
-    }
-    for (const OffsetScore& other : level) {
-        if (std::abs(other.offset - best.offset) >= peakDistance(comparedRows) && other.error < ceiling(best.error)) {
-            return refused;
-        }
-    }
-    if (!std::isfinite(best.error) || best.error >= kUnmeasurable) {
-        return refused;
-    }
-    return chosen(proposed, offsetOf(proposed, limits), best.offset, limits);
+    return chosen(proposed, offsetOf(proposed, limits), *offset, limits);
 }
 
 ScrollingCaptureAlignment ScrollingCaptureOverlap::alignFeatures(const ScrollingCaptureRowFeatures& canvas,

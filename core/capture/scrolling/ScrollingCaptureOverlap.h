@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -11,9 +10,11 @@
 
 namespace tavrilune {
 
+class ScrollingCaptureFullRows;
+
 // What `ScrollingCaptureOverlap::confirm` found.
 struct ScrollingCaptureConfirmation {
-    // The placement to take; unmatched for a commit that nothing makes certain.
+    // The placement to take; unmatched for a frame that nothing places.
     ScrollingCaptureAlignment alignment = ScrollingCaptureAlignment::unmatched();
     // Where placements look too much alike for the row features to tell apart: their
     // offsets (row 0 of next on row `offset` of the canvas), for the full rows to decide.
@@ -40,23 +41,23 @@ ScrollingCaptureAlignment alignFeatures(const ScrollingCaptureRowFeatures& canva
 // comparedRows are compared: a fixed footer is left out) that registration or the search
 // above proposed, against every offset over its whole overlap. Registration picks among
 // look-alike lines by the largest overlap, and the search may step over the true offset, so
-// a proposal can sit a few lines off. The best basin must stand clear of every other: where
-// other offsets look alike it must beat them by its own error and a little more. Answers the
-// proposal when it lies in the best basin, the best placement when it stands clear elsewhere,
-// and unmatched instead of a proposal that would take rows on a guess (a proposal that takes
-// nothing is kept). Where the look-alikes are too close for the features, it names them.
+// a proposal can sit a few lines off. The best basin must stand clear of every other by its
+// own error and the peak margin. Answers the proposal when it lies in the best basin, the
+// best placement when it stands clear elsewhere, and unmatched where nothing fits: a frame
+// is placed only where its content says, whatever it would take. Where other basins fit so
+// well that they may differ only in a few glyphs, it names them all, for the full rows.
 ScrollingCaptureConfirmation confirm(const ScrollingCaptureRowFeatures& canvas, const ScrollingCaptureRowFeatures& next,
                                      std::int64_t comparedRows, const ScrollingCaptureAlignment& proposed);
 
-// Decides among look-alike placements that `confirm` named by their error on the full rows,
-// with the same rule: the best must stand clear of every other; otherwise it refuses as
-// `confirm` does. `fullRowError(offset, ceiling)` is the mean colour difference over every
-// pixel of the overlap at that offset, or anything at or above `ceiling` once it is sure to
-// reach it: a look-alike line differs in a few glyphs, so a rival is dismissed after a few
-// rows and only the best is read whole.
+// Decides among the look-alike placements that `confirm` named by the full rows. Of those
+// that fit as well as the best (their mean colour difference within the best's own and a
+// little more), the one stands whose rows that occur once fall into place: rows that neither
+// frame shows again at the distances between the look-alikes, such as those through the
+// digits of a marker line on a page that repeats every few lines. It needs a few such rows, and
+// twice as many as any other placement far from it; otherwise it answers unmatched, as a
+// page that repeats with nothing unique in the overlap gives no place to trust.
 ScrollingCaptureAlignment settle(const std::vector<std::int64_t>& lookAlikes, std::int64_t comparedRows,
-                                 const ScrollingCaptureAlignment& proposed,
-                                 const std::function<double(std::int64_t, double)>& fullRowError);
+                                 const ScrollingCaptureAlignment& proposed, const ScrollingCaptureFullRows& rows);
 
 // unmatched for unequal widths or a buffer below 9 rows; otherwise alignFeatures of their
 // 8-band features.

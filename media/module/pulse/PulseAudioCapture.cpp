@@ -7,6 +7,9 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "core/recording/AudioStreamTimeline.h"
 
 namespace tavrilune {
 
@@ -262,12 +265,17 @@ public:
         if (pa_stream_connect_record(stream_, device, &attributes, flags) < 0) {
             return false;
         }
-        const bool settled = connection_->waitFor([this] {
+        // Ready is not yet heard: a sink that has rendered far ahead for slower streams
+        // gives a new monitor nothing until it needs to render again, and the sound
+        // played until then never reaches the recording. So the stream counts as open once
+        // sound flows; should the deadline pass first, it is open all the same and its
+        // sound comes later.
+        (void)connection_->waitFor([this] {
             const pa_stream_state_t state = pa_stream_get_state(stream_);
-            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+            return heard_ || !PA_STREAM_IS_GOOD(state);
         });
         connection_->clearDeadline();
-        return settled && pa_stream_get_state(stream_) == PA_STREAM_READY;
+        return pa_stream_get_state(stream_) == PA_STREAM_READY;
     }
 
 private:
@@ -278,18 +286,17 @@ private:
             if (pa_stream_peek(stream_, &data, &length) < 0 || length == 0) {
                 return;
             }
+            const auto frames = static_cast<std::int64_t>(length / pa_frame_size(pa_stream_get_sample_spec(stream_)));
             if (data == nullptr) {
-                pa_stream_drop(stream_); // a hole in the stream
+                // A hole in the stream: the sound after it comes that much later.
+                timeline_.skip(frames);
+                pa_stream_drop(stream_);
                 continue;
             }
-            // The newest readable frame has just arrived, so the fragment's first frame came
-            // in as long ago as everything still unread lasts. The stream's own latency is
-            // no help here: for a monitor it reports the sink's buffer, seconds of sound
-            // that were never between the capture and us.
-            const std::size_t unread = std::max(pa_stream_readable_size(stream_), length);
-            const double unreadSeconds =
-                static_cast<double>(pa_bytes_to_usec(unread, pa_stream_get_sample_spec(stream_))) / PA_USEC_PER_SEC;
-            fragment_.time = clock_->monotonicSeconds() - unreadSeconds;
+            if (!std::exchange(heard_, true)) {
+                connection_->signal();
+            }
+            fragment_.time = timeline_.stamp(arrival(length), frames);
             fragment_.channels = channels_;
             fragment_.sampleRate = PulseAudioCapture::sampleRate;
             fragment_.samples.resize(length / sizeof(std::int16_t));
@@ -299,11 +306,26 @@ private:
         }
     }
 
+    // When the first frame of a fragment of `length` bytes was heard, at the latest: the
+    // newest readable frame has just arrived, so that frame came in as long ago as
+    // everything still unread lasts. The stream's own latency is no help here: for a
+    // monitor it reports the sink's buffer, seconds of sound that were never between the
+    // capture and us.
+    double arrival(std::size_t length) const {
+        const std::size_t unread = std::max(pa_stream_readable_size(stream_), length);
+        const double unreadSeconds =
+            static_cast<double>(pa_bytes_to_usec(unread, pa_stream_get_sample_spec(stream_))) / PA_USEC_PER_SEC;
+        return clock_->monotonicSeconds() - unreadSeconds;
+    }
+
     std::unique_ptr<PulseConnection> connection_;
     std::shared_ptr<const Clock> clock_;
     std::function<void(const AudioFragment&)> handler_;
     int channels_;
     pa_stream* stream_ = nullptr;
+    // Whether a fragment has come: touched with the loop locked.
+    bool heard_ = false;
+    AudioStreamTimeline timeline_{PulseAudioCapture::sampleRate};
     AudioFragment fragment_;
 };
 

@@ -9,7 +9,8 @@ namespace tavrilune {
 
 // Records through the PulseAudio client library (PipeWire's pulse server works too), one
 // threaded main loop per stream: the system sound from the default sink's monitor, the
-// microphone from the default source.
+// microphone from the default source. Fragments are stamped by their place in the stream
+// (AudioStreamTimeline), not by when they happen to arrive.
 class PulseAudioCapture final : public AudioCapture {
 public:
     static constexpr int sampleRate = 48000;

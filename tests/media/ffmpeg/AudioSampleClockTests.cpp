@@ -5,7 +5,7 @@
 namespace tavrilune {
 namespace {
 
-TEST(AudioSampleClockTest, FillsGapsAboveOneFrameDropsOverlapsAndClosesJitter) {
+TEST(AudioSampleClockTest, FillsGapsAndDropsOverlapsAboveOneFrameAndClosesJitter) {
     const struct {
         const char* name;
         std::int64_t position, count, silence, skip, end;
@@ -13,8 +13,9 @@ TEST(AudioSampleClockTest, FillsGapsAboveOneFrameDropsOverlapsAndClosesJitter) {
         {"first buffer late by less than a frame", 1000, 480, 0, 0, 480},
         {"jitter of exactly one frame closes up", 480 + 1024, 480, 0, 0, 960},
         {"a longer gap becomes silence", 960 + 1025, 480, 1025, 0, 2465},
-        {"an overlap loses its first samples", 2400, 480, 0, 65, 2880},
-        {"a buffer wholly inside what is queued is dropped", 100, 480, 0, 480, 2880},
+        {"an overlap of exactly one frame closes up", 2465 - 1024, 480, 0, 0, 2945},
+        {"a longer overlap loses its first samples", 2945 - 1025, 1100, 0, 1025, 3020},
+        {"a buffer wholly inside what is queued is dropped", 100, 480, 0, 480, 3020},
     };
     AudioSampleClock clock;
     for (const auto& step : steps) {

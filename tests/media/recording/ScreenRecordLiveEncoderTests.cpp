@@ -116,6 +116,7 @@ TEST_F(LiveEncoderTest, WritesHighProfileH264AndOneAACTrackPerSource) {
     EXPECT_EQ(video.range, AVCOL_RANGE_MPEG);
     EXPECT_NEAR(video.averageFrameRate, fps, fps * 0.02);
     ASSERT_EQ(video.packets.size(), 25u);
+    EXPECT_TRUE(video.packets[0].key) << "the warm-up's pictures are not in the stream, nor referred to";
     int sinceKey = 0;
     for (const ProbedPacket& packet : video.packets) {
         sinceKey = packet.key ? 0 : sinceKey + 1;

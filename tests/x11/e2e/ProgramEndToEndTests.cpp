@@ -1416,7 +1416,7 @@ TEST_F(CaptureFeatureTest, TheTextRecognitionEngineThePDFLibraryAndTheSoundServe
     // The sound server's loop thread.
     EXPECT_THAT(threadNames(program->processId()), ::testing::Not(::testing::Contains("threaded-ml")));
 
-    // The text-recognition screenshot loads the engine for its first selection.
+    // A capture loads the engine as it opens, ready for the first selection's text.
     ASSERT_TRUE(startCapture(700, 600, QStringLiteral("alt+o")));
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "400", "300", "mousedown", "1", "mousemove", "550", "400",
                                             "mousemove", "701", "501", "mouseup", "1"}),

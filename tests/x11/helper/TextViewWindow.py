@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # text_view_window: a GTK text view for the scrolling-capture tests. It shows numbered lines,
-# "line 0001: the quick brown fox" and on, alike but for their numbers, in a scrolled text
-# view without scroll bars or animations, placed at the root's top-left corner without the
+# "line 0001: the quick brown fox" and on, alike but for their numbers (or with --marker-every
+# N "alpha beta gamma" on every line but every Nth, "== marker 1 == ====…" and on), in a
+# scrolled text view without scroll bars or animations, placed at the root's top-left corner without the
 # window manager, and prints "ready <x> <y> <width> <height> <page height>" once it is on
 # screen: the text area's place on the root and how tall all the lines are. Commands, one
 # a line:
@@ -10,7 +11,7 @@
 #   where       prints "at ROWS", where the view is scrolled to
 #   quit
 #
-#   TextViewWindow.py --lines COUNT --width PIXELS --height PIXELS
+#   TextViewWindow.py --lines COUNT --width PIXELS --height PIXELS [--marker-every N]
 
 import argparse
 import sys
@@ -26,6 +27,7 @@ def main():
     parser.add_argument("--lines", type=int, default=120)
     parser.add_argument("--width", type=int, default=640)
     parser.add_argument("--height", type=int, default=480)
+    parser.add_argument("--marker-every", type=int, default=0)
     options = parser.parse_args()
 
     # A wheel notch then moves the view at once, as it does where animations are off.
@@ -40,7 +42,12 @@ def main():
     view = Gtk.TextView()
     view.set_editable(False)
     view.set_cursor_visible(False)
-    text = "\n".join(f"line {n:04d}: the quick brown fox" for n in range(1, options.lines + 1))
+    period = options.marker_every
+    if period > 0:
+        text = "\n".join(f"== marker {n // period} == " + "=" * 30 if n % period == 0 else "alpha beta gamma"
+                         for n in range(1, options.lines + 1))
+    else:
+        text = "\n".join(f"line {n:04d}: the quick brown fox" for n in range(1, options.lines + 1))
     view.get_buffer().set_text(text)
     scrolled.add(view)
     window.add(scrolled)

@@ -1,6 +1,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,23 @@ QImage rootPixels(const QRect& rect) {
         RootRect{static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
                  static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height())});
     return read.image.value_or(QImage()).convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels of `shown` that are neither `picture` nor `beneath`, give or take a step of
+// rounding in each channel.
+int mixedPixels(const QImage& shown, QColor picture, QColor beneath) {
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
+               std::abs(a.blue() - b.blue()) <= 1;
+    };
+    int mixed = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor colour = shown.pixelColor(x, y);
+            mixed += near(colour, picture) || near(colour, beneath) ? 0 : 1;
+        }
+    }
+    return mixed;
 }
 
 bool samePixels(const QImage& a, const QImage& b) {
@@ -212,7 +230,7 @@ TEST_F(PinnedScreenshotX11Test, ARoundedPictureShowsTheDesktopInItsCornersWithou
         painter.drawRoundedRect(QRectF(0, 0, 120, 80), 24, 24);
     }
 
-    pinAt(rounded, QSize(120, 80), QPoint(300, 300));
+    PinnedScreenshotWindow& pin = pinAt(rounded, QSize(120, 80), QPoint(300, 300));
     ASSERT_TRUE(processEventsUntil([&] { return rootPixels(QRect(300, 300, 120, 80)).pixelColor(60, 40) == fill; }));
     const QImage shown = rootPixels(QRect(300, 300, 120, 80));
     for (const QPoint corner : {QPoint(0, 0), QPoint(119, 0), QPoint(0, 79), QPoint(119, 79), QPoint(4, 4)}) {
@@ -221,6 +239,22 @@ TEST_F(PinnedScreenshotX11Test, ARoundedPictureShowsTheDesktopInItsCornersWithou
     // The picture's edges away from the corners are its own.
     EXPECT_EQ(shown.pixelColor(60, 0), fill);
     EXPECT_EQ(shown.pixelColor(0, 40), fill);
+    // The rim too: each pixel is the picture's or the desktop's, none a partly clear one
+    // drawn over black.
+    EXPECT_EQ(mixedPixels(shown, fill, QColor(Qt::darkGray)), 0);
+
+    // So it stays when the picture is scaled.
+    clickPicture(pin);
+    xdotool({"click", "--repeat", "3", "--delay", "40", "5"});
+    ASSERT_TRUE(processEventsUntil([&] { return serverGeometry(idOf(pin)).width() > 140; }));
+    // The hover border aside.
+    xdotool(at({1900, 20}));
+    ASSERT_TRUE(processEventsUntil([&] { return !pin.isEmphasized(); }));
+    const QRect picture = serverGeometry(idOf(pin)).adjusted(10, 10, -10, -10);
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return rootPixels(picture).pixelColor(picture.width() / 2, picture.height() / 2) == fill; }));
+    EXPECT_EQ(mixedPixels(rootPixels(picture), fill, QColor(Qt::darkGray)), 0)
+        << picture.width() << "x" << picture.height();
 }
 
 TEST_F(PinnedScreenshotX11Test, DraggingMovesThePinByThePointersTravel) {

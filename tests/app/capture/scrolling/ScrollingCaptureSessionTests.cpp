@@ -352,13 +352,17 @@ TEST_F(ScrollingCaptureSessionTest, StartsAStreamOfEvenPixelSizeOrFails) {
         ASSERT_EQ(start(300, c.width), "started");
         EXPECT_EQ(source->lastRequest()->captureWidth, c.pixels);
     }
-    // Points from the display's top-left: the selection's top edge is 1080 − 400 below it.
-    EXPECT_EQ(source->lastRequest()->sourceRect, Rect(93, 680, 7, 300));
+    // Points from the display's top-left: the selection's top edge is 1080 − 400 below it. The
+    // stream reads the 6 pixels it delivers, not 7 scaled to 6.
+    EXPECT_EQ(source->lastRequest()->sourceRect, Rect(93, 680, 6, 300));
+    ASSERT_EQ(start(301, 5), "started");
+    EXPECT_EQ(source->lastRequest()->sourceRect, Rect(100, 679, 4, 300));
     EXPECT_EQ(source->lastRequest()->queue, nullptr);
 
     source->displayList = {{1, {0, 0, 1920, 1080}, 1.5}};
     ASSERT_EQ(start(300, 5), "started");
     EXPECT_EQ(source->lastRequest()->captureHeight, 450);
+    EXPECT_EQ(source->lastRequest()->sourceRect, Rect(100, 680, 5, 300));
     // A display the source does not list is streamed from its first display at scale 2.
     auto other = std::make_shared<std::optional<std::string>>();
     (void)keepStart(session->start({0, 0, 5, 10}, Rect(0, 0, 1920, 1080), 7, recording()), other);

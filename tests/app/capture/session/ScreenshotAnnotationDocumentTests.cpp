@@ -8,13 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include "app/capture/session/CaptureSessionHost.h"
 #include "core/support/fake/SequentialUuidSource.h"
 
 namespace tavrilune::testing {
 namespace {
 
-// A document over a selection (400 × 200 unless changed), with what it asks of its session recorded.
-struct DocumentBench {
+// A document over a selection (400 × 200 unless changed), with what it asks of its session
+// recorded. The session's text recognition is always open, so every tool choice closes it.
+struct DocumentBench final : CaptureSessionHost {
     bool annotating = true;
     bool composing = false;
     ScreenshotRect selection{0, 0, 400, 200};
@@ -25,18 +27,29 @@ struct DocumentBench {
     int regionStores = 0;
     int toolChoices = 0;
     std::shared_ptr<SequentialUuidSource> uuids = std::make_shared<SequentialUuidSource>();
-    ScreenshotAnnotationDocument document{{
-        [this] { return annotating; },
-        [this] { return std::optional(selection); },
-        [this] { return uuids->next(); },
-        [this] { return composing; },
-        [this](std::optional<std::string> message) { said.push_back(std::move(message)); },
-        [this] { ++styleStores; },
-        [this] { ++regionStores; },
-        [this](double) { return mosaic; },
-        [this] { ++toolChoices; },
-        [this] { return stored; },
-    }};
+    ScreenshotAnnotationDocument document{*this};
+
+    CaptureInteractionState phase() const override {
+        return annotating ? CaptureInteractionState::annotating : CaptureInteractionState::selecting;
+    }
+    void setPhase(CaptureInteractionState) override {}
+    std::optional<ScreenshotRect> selectionRect() const override { return selection; }
+    void setStatusMessage(std::optional<std::string> message) override { said.push_back(std::move(message)); }
+    std::optional<ScreenshotRenderSnapshot> currentRenderSnapshot(std::optional<ScreenshotStyle>) const override {
+        return std::nullopt;
+    }
+    ScreenshotStyle currentSessionStyle() const override { return document.style(); }
+    ScreenshotStyle settingsScreenshotStyle() const override { return stored; }
+    void persistSessionStyle() override { ++styleStores; }
+    void persistActiveRegionState() override { ++regionStores; }
+    bool commitTextDraft() override { return document.commitTextDraft(); }
+    bool hasMarkedText() const override { return composing; }
+    bool isOCRPresented() const override { return true; }
+    void closeOCR() override { ++toolChoices; }
+    Uuid newID() const override { return uuids->next(); }
+    std::optional<QImage> makeMosaicPreview(double) const override { return mosaic; }
+    void tearDownSession() override {}
+    bool isOverlayShown() const override { return true; }
 
     Uuid addRectangle() {
         document.addAnnotation(document.shape(ScreenshotAnnotationKind::rectangle, {0.1, 0.1}, {0.3, 0.3}));

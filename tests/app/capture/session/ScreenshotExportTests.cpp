@@ -11,6 +11,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include "app/capture/session/CaptureSessionHost.h"
 #include "app/platform/fake/FakeFileDialogs.h"
 #include "core/support/fake/ManualExecutor.h"
 #include "tests/app/capture/session/CaptureSessionFakes.h"
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 // An export over a session of its own making: a 400 × 300 grey screen with a 40 × 30
 // selection, annotating with the overlay up. Renders wait in `detached`, their answers in
 // `executor`.
-struct Exporter {
+struct Exporter final : CaptureSessionHost {
     CallLog calls = std::make_shared<std::vector<std::string>>();
     std::shared_ptr<FakePanel> panel = std::make_shared<FakePanel>(calls);
     std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
@@ -34,7 +35,7 @@ struct Exporter {
     std::vector<std::function<void()>> detached;
     std::vector<std::pair<DiagnosticLogLevel, std::string>> lines;
 
-    CaptureInteractionState phase = CaptureInteractionState::annotating;
+    CaptureInteractionState currentPhase = CaptureInteractionState::annotating;
     std::vector<std::string> said;
     int persisted = 0;
     int ended = 0;
@@ -52,25 +53,31 @@ struct Exporter {
             executor,
             [this](DiagnosticLogLevel level, std::string_view line) { lines.emplace_back(level, std::string(line)); },
             std::move(render)};
-        ScreenshotExport::Session session{
-            [] { return true; },
-            [this](std::optional<ScreenshotStyle> style) {
-                QImage screen(400, 300, QImage::Format_RGB32);
-                screen.fill(Qt::gray);
-                return std::optional(ScreenshotRenderSnapshot{
-                    screen, {0, 0, 400, 300}, selection, {}, style.value_or(ScreenshotStyle::defaults())});
-            },
-            [this] { return std::optional(selection); },
-            [] { return ScreenshotStyle::defaults(); },
-            [this] { return phase; },
-            [this](CaptureInteractionState next) { phase = next; },
-            [this](std::string message) { said.push_back(std::move(message)); },
-            [this] { ++persisted; },
-            [this] { ++ended; },
-            [this] { return overlayShown; },
-        };
-        exporter = std::make_unique<ScreenshotExport>(std::move(deps), std::move(session));
+        exporter = std::make_unique<ScreenshotExport>(std::move(deps), *this);
     }
+
+    CaptureInteractionState phase() const override { return currentPhase; }
+    void setPhase(CaptureInteractionState next) override { currentPhase = next; }
+    std::optional<ScreenshotRect> selectionRect() const override { return selection; }
+    void setStatusMessage(std::optional<std::string> message) override { said.push_back(message.value_or("")); }
+    std::optional<ScreenshotRenderSnapshot> currentRenderSnapshot(std::optional<ScreenshotStyle> style) const override {
+        QImage screen(400, 300, QImage::Format_RGB32);
+        screen.fill(Qt::gray);
+        return ScreenshotRenderSnapshot{
+            screen, {0, 0, 400, 300}, selection, {}, style.value_or(ScreenshotStyle::defaults())};
+    }
+    ScreenshotStyle currentSessionStyle() const override { return ScreenshotStyle::defaults(); }
+    ScreenshotStyle settingsScreenshotStyle() const override { return ScreenshotStyle::defaults(); }
+    void persistSessionStyle() override { ++persisted; }
+    void persistActiveRegionState() override {}
+    bool commitTextDraft() override { return true; }
+    bool hasMarkedText() const override { return false; }
+    bool isOCRPresented() const override { return false; }
+    void closeOCR() override {}
+    Uuid newID() const override { return Uuid(); }
+    std::optional<QImage> makeMosaicPreview(double) const override { return std::nullopt; }
+    void tearDownSession() override { ++ended; }
+    bool isOverlayShown() const override { return overlayShown; }
 
     void settle() {
         for (auto& job : std::exchange(detached, {})) {
@@ -103,9 +110,9 @@ TEST(ScreenshotExport, ARenderThatThrowsIsLoggedOnceAndTheSessionReturnsToAnnota
             throw std::bad_alloc();
         });
         c.start(e);
-        EXPECT_EQ(e.phase, CaptureInteractionState::exporting);
+        EXPECT_EQ(e.currentPhase, CaptureInteractionState::exporting);
         e.settle();
-        EXPECT_EQ(e.phase, CaptureInteractionState::annotating);
+        EXPECT_EQ(e.currentPhase, CaptureInteractionState::annotating);
         ASSERT_FALSE(e.said.empty());
         EXPECT_EQ(e.said.back(), c.message);
         ASSERT_EQ(e.lines.size(), 1u);
@@ -122,10 +129,10 @@ TEST(ScreenshotExport, TheSessionsEndDropsTheRenderUnderWayAndTheOpenDialog) {
     e.exporter->copy();
     e.exporter->endSession();
     e.settle();
-    EXPECT_EQ(e.phase, CaptureInteractionState::exporting) << "the dropped answer changes nothing";
+    EXPECT_EQ(e.currentPhase, CaptureInteractionState::exporting) << "the dropped answer changes nothing";
     EXPECT_EQ(e.ended, 0);
 
-    e.phase = CaptureInteractionState::annotating;
+    e.currentPhase = CaptureInteractionState::annotating;
     e.exporter->save();
     ASSERT_TRUE(e.exporter->hasSaveDialog());
     EXPECT_TRUE(e.exporter->lowersOverlay());

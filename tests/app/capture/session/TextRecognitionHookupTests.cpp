@@ -83,6 +83,25 @@ TEST(TextRecognitionHookup, ACaptureStartedForTextOpensRecognitionOnceARegionIsC
     EXPECT_EQ(s.recognizer->callCount(), 1U);
 }
 
+TEST(TextRecognitionHookup, OpeningACaptureStartsLoadingTheRecognizerAndClosingItStopsThat) {
+    Session s;
+    s.controller->start(false);
+    EXPECT_TRUE(s.recognizer->preparations().empty()) << "nothing before the screen is frozen";
+    s.grabber->answer(halves());
+    ASSERT_EQ(s.recognizer->preparations().size(), 1U);
+    const FakeTextRecognizer::Preparation first = s.recognizer->preparations().front();
+    ASSERT_GE(first.locales.size(), 2U);
+    EXPECT_EQ(first.locales[0], "en-US");
+    EXPECT_EQ(first.locales[1], "zh-Hans");
+    EXPECT_FALSE(first.stop.stop_requested());
+
+    s.controller->selectWindow(kRecognisedRegion);
+    EXPECT_FALSE(first.stop.stop_requested()) << "choosing a region keeps it loading";
+    s.controller->cancel();
+    EXPECT_TRUE(first.stop.stop_requested());
+    EXPECT_EQ(s.recognizer->callCount(), 0U);
+}
+
 TEST(TextRecognitionHookup, AMovedSelectionIsRecognisedAnewOnItsOwnPixels) {
     Recognising s;
     s.c().toggleOCR();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,89 @@ TEST(ScrollingCaptureFrameBufferTests, WindowOfIdenticalLinesTakesNothingOnAGues
             EXPECT_TRUE(!result.alignment || !result.commit.committed);
         }
     }
+}
+
+// Where a GTK view's content lies, frame after frame at 30 frames a second, while a wheel
+// turns one notch every `pace` seconds: a notch scrolls pow(view rows, 2/3) rows, eased out
+// over 200 ms, and the view stops at the page's end. A view that stands still shows one
+// frame, not one every 33 ms.
+std::vector<std::int64_t> wheelPositions(std::int64_t viewRows, std::int64_t end, double pace, int notches) {
+    const double notch = std::pow(static_cast<double>(viewRows), 2.0 / 3.0);
+    std::vector<std::int64_t> positions;
+    for (int frame = 0; frame <= static_cast<int>((notches + 1) * pace * 30); ++frame) {
+        const double now = frame / 30.0;
+        double value = 0;
+        for (int turned = 0; turned < notches && (turned + 0.5) * pace <= now; ++turned) {
+            const double target = std::min(value + notch, static_cast<double>(end));
+            const double eased = std::min(1.0, (now - (turned + 0.5) * pace) / 0.2);
+            value += (target - value) * (1 - std::pow(1 - eased, 3));
+        }
+        if (positions.empty() || positions.back() != static_cast<std::int64_t>(value)) {
+            positions.push_back(static_cast<std::int64_t>(value));
+        }
+    }
+    return positions;
+}
+
+Capture captureAt(const scrollingtest::Page& page, std::int64_t windowRows, const std::vector<std::int64_t>& tops) {
+    PhaseCorrelationRegistrar registrar;
+    Capture capture{ScrollingCaptureFrameBuffer::armed(page.width(), windowRows), {}};
+    for (const std::int64_t top : tops) {
+        const auto frame = page.frame(top, windowRows);
+        const ScrollingCaptureFrameRows rows(frame);
+        capture.results.push_back(capture.buffer.take(rows, rows.registration(96), registrar));
+    }
+    return capture;
+}
+
+bool isUnmatched(const ScrollingCaptureFrameBuffer::FrameResult& result) {
+    return result.alignment == ScrollingCaptureAlignment::unmatched();
+}
+
+// 91 lines of "alpha beta gamma" with a marker line every 6th or 13th, in a view of 480 rows
+// (24 lines) turned a notch (61 rows) at a time to the end: every frame overlaps the one
+// before by far more than the minimum and the overlap holds a marker, so at either pace
+// every frame is placed and the page comes back whole, each line once, with no gap (but for
+// a last movement below the smallest step, 1 % of the view, as eased scrolling ends).
+TEST(ScrollingCaptureFrameBufferTests, PageRepeatingButForItsMarkersIsTakenWholeAtAWheelsPace) {
+    for (const std::int64_t period : {6, 13}) {
+        const auto page = scrollingtest::markedLines(91, 480, 20, period);
+        for (const double pace : {0.5, 0.8}) {
+            SCOPED_TRACE(testing::Message() << "a marker every " << period << " lines, a notch every " << pace << " s");
+            const Capture capture = captureAt(page, 480, wheelPositions(480, page.height() - 480, pace, 30));
+            const auto image = stitched(capture.buffer);
+            EXPECT_GE(image.height(), page.height() - 5);
+            EXPECT_EQ(image, page.frame(0, std::min(image.height(), page.height())));
+            EXPECT_TRUE(std::none_of(capture.results.begin(), capture.results.end(), isUnmatched));
+        }
+    }
+}
+
+// A marker every 13 lines (260 rows). Where the overlap with the last frame taken holds no
+// marker, the lines that repeat every line fit a line up or down as well: the gap opens. A
+// later screenful that differs from the last one taken only in its marker's digits fits it
+// nowhere and leaves the gap open. A frame whose overlap holds the marker closes it, and
+// scrolling on takes the rest.
+TEST(ScrollingCaptureFrameBufferTests, PageRepeatingButForItsMarkersOpensTheGapWhereNoMarkerDecides) {
+    const auto page = scrollingtest::markedLines(91, 480, 20, 13);
+    PhaseCorrelationRegistrar registrar;
+    auto buffer = ScrollingCaptureFrameBuffer::armed(page.width(), 480);
+    const auto show = [&](std::int64_t top) {
+        const auto frame = page.frame(top, 480);
+        const ScrollingCaptureFrameRows rows(frame);
+        return buffer.take(rows, rows.registration(96), registrar);
+    };
+    show(0);
+    // Rows 300 to 479 of the first frame overlap: lines alike, the marker at rows 243 to 256 above them.
+    EXPECT_TRUE(isUnmatched(show(300)));
+    EXPECT_TRUE(isUnmatched(show(520)));
+    EXPECT_EQ(buffer.stripCount, 1);
+    EXPECT_EQ(show(200).alignment, ScrollingCaptureAlignment::extendDown(200));
+    for (std::int64_t top = 277; top < page.height() - 480; top += 77) {
+        EXPECT_EQ(show(top).alignment, ScrollingCaptureAlignment::extendDown(77)) << top;
+    }
+    show(page.height() - 480);
+    EXPECT_EQ(stitched(buffer), page.frame(0, page.height()));
 }
 
 } // namespace

@@ -146,10 +146,10 @@ TEST(ScrollingCaptureOverlap, RefusesAnAmbiguousPeriodicMatchFarFromTheStationar
     }
 }
 
-TEST(ScrollingCaptureOverlap, ExactlyRepeatingRowsResolveToTheLowestOffsetEveryTime) {
-    // Error 0 at every whole period is trusted without a margin; equal errors keep
-    // ascending offsets, so the placement furthest up wins: 800 rows above, clipped to
-    // the 840 most new rows of a 1000-row frame.
+TEST(ScrollingCaptureOverlap, ExactlyRepeatingRowsFitEveryPeriodAndAreUnmatched) {
+    // Error 0 at every whole period: however good, the best placement has no margin over the
+    // next period's, so nothing tells how far the frame moved. Only a frame that did not move
+    // at all is the same picture.
     const Page page = periodicPage(2500);
     Page exact(96, 2500);
     for (std::int64_t y = 0; y < 2500; ++y) {
@@ -157,9 +157,12 @@ TEST(ScrollingCaptureOverlap, ExactlyRepeatingRowsResolveToTheLowestOffsetEveryT
             exact.set(x, y, page.at(x, y % 50));
         }
     }
-    const Alignment first = Overlap::pairwiseAlignment(exact.frame(500, 1000), exact.frame(530, 1000));
-    EXPECT_EQ(first, Alignment::extendUp(820));
-    EXPECT_EQ(Overlap::pairwiseAlignment(exact.frame(500, 1000), exact.frame(530, 1000)), first);
+    for (const std::int64_t scroll : {30, 130, -170}) {
+        SCOPED_TRACE(scroll);
+        EXPECT_EQ(Overlap::pairwiseAlignment(exact.frame(500, 1000), exact.frame(500 + scroll, 1000)),
+                  Alignment::unmatched());
+    }
+    EXPECT_EQ(Overlap::pairwiseAlignment(exact.frame(500, 1000), exact.frame(500, 1000)), Alignment::identical());
 }
 
 TEST(ScrollingCaptureOverlap, DownsamplesByNearestPixelsToTheTargetWidth) {

@@ -165,8 +165,8 @@ inline Page textPage(std::uint32_t seed, std::int64_t width, std::int64_t height
     return page;
 }
 
-// The 5 × 7 glyph of a character of "line 0123456789: the quick brown fox", one string
-// per row, '#' for ink; other characters are blank.
+// The 5 × 7 glyph of a character of "line 0123456789: the quick brown fox", "alpha beta
+// gamma" or "== marker ==", one string per row, '#' for ink; other characters are blank.
 inline const std::array<std::string_view, 7>& glyph(char c) {
     struct Glyph {
         char c;
@@ -184,16 +184,21 @@ inline const std::array<std::string_view, 7>& glyph(char c) {
         {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
         {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
         {':', {".....", "..#..", "..#..", ".....", "..#..", "..#..", "....."}},
+        {'=', {".....", ".....", "#####", ".....", "#####", ".....", "....."}},
+        {'a', {".....", ".....", ".###.", "....#", ".####", "#...#", ".####"}},
         {'b', {"#....", "#....", "#.##.", "##..#", "#...#", "#...#", "####."}},
         {'c', {".....", ".....", ".###.", "#....", "#....", "#...#", ".###."}},
         {'e', {".....", ".....", ".###.", "#...#", "#####", "#....", ".###."}},
+        {'g', {".....", ".....", ".####", "#...#", ".####", "....#", ".###."}},
         {'f', {"..##.", ".#..#", ".#...", "###..", ".#...", ".#...", ".#..."}},
         {'h', {"#....", "#....", "#.##.", "##..#", "#...#", "#...#", "#...#"}},
         {'i', {"..#..", ".....", ".##..", "..#..", "..#..", "..#..", ".###."}},
         {'k', {"#....", "#....", "#..#.", "#.#..", "##...", "#.#..", "#..#."}},
         {'l', {".##..", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+        {'m', {".....", ".....", "##.#.", "#.#.#", "#.#.#", "#...#", "#...#"}},
         {'n', {".....", ".....", "#.##.", "##..#", "#...#", "#...#", "#...#"}},
         {'o', {".....", ".....", ".###.", "#...#", "#...#", "#...#", ".###."}},
+        {'p', {".....", ".....", "####.", "#...#", "####.", "#....", "#...."}},
         {'q', {".....", ".....", ".####", "#...#", ".####", "....#", "....#"}},
         {'r', {".....", ".....", "#.##.", "##..#", "#....", "#....", "#...."}},
         {'t', {".#...", ".#...", "###..", ".#...", ".#...", ".#..#", "..##."}},
@@ -210,32 +215,27 @@ inline const std::array<std::string_view, 7>& glyph(char c) {
     return kBlank;
 }
 
-// A window of text lines as a small terminal font draws them: "line 0001: the quick brown
-// fox" and on, dark ink on white at a pitch of `pitch` rows, glyphs 5 pixels wide with
-// strokes of one pixel, so that every line looks like its neighbours but for its number, and
-// a narrow view of the window, every few columns, misses most of the number; with
-// `sameNumber` every line reads "line 0007: …" and no two can be told apart.
-inline Page numberedLines(std::int64_t lines, std::int64_t width, std::int64_t pitch, bool sameNumber = false) {
+// Lines of text as a small terminal font draws them: dark ink on white at a pitch of `pitch`
+// rows, glyphs 5 pixels wide with strokes of one pixel and two rows a dot.
+inline Page textLines(const std::vector<std::string>& lines, std::int64_t width, std::int64_t pitch) {
     constexpr std::int64_t kRowsPerDot = 2;
     constexpr std::int64_t kAdvance = 7;
     const Rgb paper{250, 250, 248};
     const Rgb ink{28, 30, 34};
-    Page page(width, lines * pitch);
+    Page page(width, static_cast<std::int64_t>(lines.size()) * pitch);
     for (std::int64_t y = 0; y < page.height(); ++y) {
         for (std::int64_t x = 0; x < width; ++x) {
             page.set(x, y, paper);
         }
     }
-    for (std::int64_t line = 0; line < lines; ++line) {
-        char text[64];
-        std::snprintf(text, sizeof text, "line %04lld: the quick brown fox",
-                      static_cast<long long>(sameNumber ? 7 : line + 1));
-        const std::int64_t top = line * pitch + (pitch - 7 * kRowsPerDot) / 2;
-        for (std::int64_t i = 0; text[i] != '\0'; ++i) {
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        const std::int64_t top = static_cast<std::int64_t>(line) * pitch + (pitch - 7 * kRowsPerDot) / 2;
+        const std::string& text = lines[line];
+        for (std::size_t i = 0; i < text.size(); ++i) {
             const auto& rows = glyph(text[i]);
             for (std::int64_t gy = 0; gy < 7 * kRowsPerDot; ++gy) {
                 for (std::int64_t gx = 0; gx < 5; ++gx) {
-                    const std::int64_t x = 8 + i * kAdvance + gx;
+                    const std::int64_t x = 8 + static_cast<std::int64_t>(i) * kAdvance + gx;
                     if (x < width &&
                         rows[static_cast<std::size_t>(gy / kRowsPerDot)][static_cast<std::size_t>(gx)] == '#') {
                         page.set(x, top + gy, ink);
@@ -245,6 +245,32 @@ inline Page numberedLines(std::int64_t lines, std::int64_t width, std::int64_t p
         }
     }
     return page;
+}
+
+// "line 0001: the quick brown fox" and on, so that every line looks like its neighbours but
+// for its number, and a narrow view of the window, every few columns, misses most of the
+// number; with `sameNumber` every line reads "line 0007: …" and no two can be told apart.
+inline Page numberedLines(std::int64_t lines, std::int64_t width, std::int64_t pitch, bool sameNumber = false) {
+    std::vector<std::string> text;
+    for (std::int64_t line = 0; line < lines; ++line) {
+        char words[64];
+        std::snprintf(words, sizeof words, "line %04lld: the quick brown fox",
+                      static_cast<long long>(sameNumber ? 7 : line + 1));
+        text.emplace_back(words);
+    }
+    return textLines(text, width, pitch);
+}
+
+// "alpha beta gamma" on every line but every `period`-th, which reads "== marker N == ====…"
+// with N counting the markers: a page that repeats every `period` lines but for the markers'
+// digits, so only the marker lines tell one screenful from another.
+inline Page markedLines(std::int64_t lines, std::int64_t width, std::int64_t pitch, std::int64_t period) {
+    std::vector<std::string> text;
+    for (std::int64_t line = 1; line <= lines; ++line) {
+        text.push_back(line % period == 0 ? "== marker " + std::to_string(line / period) + " == =========="
+                                          : "alpha beta gamma");
+    }
+    return textLines(text, width, pitch);
 }
 
 } // namespace scrollingtest

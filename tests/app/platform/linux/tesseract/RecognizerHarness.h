@@ -88,6 +88,15 @@ struct RecognizerHarness {
         return std::move(*outcome);
     }
 
+    // Loads ahead of need and waits for the answer: whether everything is ready.
+    bool prepare(std::stop_token stop = {}) {
+        std::optional<bool> ready;
+        recognizer->prepare({"en-US", "zh-Hans"}, std::move(stop), [&](bool answer) { ready = answer; });
+        executor->drainAfter(++answers);
+        EXPECT_TRUE(ready.has_value());
+        return ready.value_or(false);
+    }
+
     std::shared_ptr<WaitableExecutor> executor = std::make_shared<WaitableExecutor>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>(clock);

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "core/support/CancellationError.h"
+#include "core/support/ParallelPieces.h"
 #include "core/support/Text.h"
 #include "tests/app/platform/linux/tesseract/RecognizerHarness.h"
 #include "tests/support/OffscreenWidgets.h"
@@ -367,6 +370,55 @@ TEST(TesseractTextRecognizer, LetsIdleEnginesGoAfterAMinuteWithoutWork) {
 
     // They come back for the next recognition.
     EXPECT_THAT(harness.read(fixture()).value().transcript, ::testing::HasSubstr("Hello"));
+}
+
+TEST(TesseractTextRecognizer, LoadsEnginesAheadOfNeedOnceAndLetsThemGoAfterAMinute) {
+    Harness harness;
+    const std::size_t engines = std::min<std::size_t>(4, ParallelPieces::allowedProcessors());
+    EXPECT_TRUE(harness.prepare());
+    EXPECT_EQ(harness.recognizer->idleEngineCount(), engines);
+    EXPECT_TRUE(harness.prepare()) << "what is loaded is ready";
+    EXPECT_EQ(std::count_if(harness.logged.begin(), harness.logged.end(),
+                            [](const std::string& line) { return line.starts_with("ocr prepare "); }),
+              1)
+        << "the second call loaded nothing";
+
+    harness.scheduler->advance(TesseractTextRecognizer::idleReleaseSeconds - 1);
+    EXPECT_EQ(harness.recognizer->idleEngineCount(), engines);
+    harness.scheduler->advance(1);
+    EXPECT_EQ(harness.recognizer->idleEngineCount(), 0u);
+}
+
+TEST(TesseractTextRecognizer, ARecognitionStartedWhileEnginesLoadTakesThemAsTheyArrive) {
+    Harness harness;
+    std::optional<bool> ready;
+    std::optional<PersistenceResult<ScreenshotOCRResult>> outcome;
+    harness.recognizer->prepare({"en-US", "zh-Hans"}, {}, [&](bool answer) { ready = answer; });
+    harness.recognizer->recognize(page(16), {"en-US", "zh-Hans"}, {},
+                                  [&](PersistenceResult<ScreenshotOCRResult> result) { outcome.emplace(result); });
+    harness.executor->drainAfter(2);
+    EXPECT_EQ(ready, true);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_THAT(outcome->value().transcript, ::testing::HasSubstr("Clipboard history"));
+    EXPECT_LE(harness.recognizer->idleEngineCount(), 4u);
+
+    // Until the last of both has ended, nothing is let go.
+    harness.scheduler->advance(TesseractTextRecognizer::idleReleaseSeconds);
+    EXPECT_EQ(harness.recognizer->idleEngineCount(), 0u);
+}
+
+TEST(TesseractTextRecognizer, APreparationLoadsNothingAfterAStopOrWithoutLanguageData) {
+    Harness stopped;
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_FALSE(stopped.prepare(stop.get_token()));
+    EXPECT_EQ(stopped.recognizer->idleEngineCount(), 0u);
+    EXPECT_THAT(stopped.read(fixture()).value().transcript, ::testing::HasSubstr("Hello"));
+
+    const testing::TemporaryFolder empty;
+    Harness unsupported(empty.path());
+    EXPECT_FALSE(unsupported.prepare());
+    EXPECT_EQ(unsupported.recognizer->idleEngineCount(), 0u);
 }
 
 // Runs in a process of its own, so that no other test has loaded the engine yet; leaves
