@@ -199,11 +199,11 @@ void DiagnosticLogger::flush() {
     queue_.sync([] {});
 }
 
-void DiagnosticLogger::revealInFinder() {
+void DiagnosticLogger::revealInFinder(FileReveal::Completion completion) {
     const auto folder = logDirectory();
     createFolderQuietly(folder);
     if (fileReveal_) {
-        fileReveal_->reveal(folder);
+        fileReveal_->reveal(folder, std::move(completion));
     }
 }
 

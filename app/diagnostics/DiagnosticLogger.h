@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/diagnostics/DiagnosticStateValues.h"
+#include "app/platform/FileReveal.h"
 #include "core/diagnostics/DiagnosticExport.h"
 #include "core/diagnostics/DiagnosticLog.h"
 #include "core/support/Clock.h"
@@ -15,7 +16,6 @@
 
 namespace tavrilune {
 
-class FileReveal;
 class FileSystem;
 class PlatformInfo;
 
@@ -47,8 +47,9 @@ public:
     // when both are gone (a missing file counts as gone); otherwise the errno of the
     // removal that failed, the current log's when both failed.
     std::optional<int> clear();
-    // Creates the log folder and shows it in the file browser.
-    void revealInFinder();
+    // Creates the log folder and shows it in the file browser; `completion` says whether
+    // a file browser showed it.
+    void revealInFinder(FileReveal::Completion completion);
     // Waits until every line queued so far has been written.
     void flush();
 

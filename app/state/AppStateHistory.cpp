@@ -73,12 +73,18 @@ bool AppState::installFirstPage(const HistoryQuery& target, std::uint64_t genera
     if (historyQueryGeneration_ != generation || activeHistoryQuery_ != target) {
         return false;
     }
+    // The whole window is in place before anyone hears of it: a view that asks for the
+    // next page while it redraws the new records continues this window, not the last.
     HistoryPage loaded = std::move(page).value();
-    publish(records_, std::move(loaded.records), &AppState::recordsChanged);
-    publish(historyTotalCount_, loaded.totalCount, &AppState::historyTotalCountChanged);
-    publish(historyHasMore_, loaded.hasMore, &AppState::historyHasMoreChanged);
+    records_ = std::move(loaded.records);
+    historyTotalCount_ = loaded.totalCount;
+    historyHasMore_ = loaded.hasMore;
     historyNextCursor_ = loaded.nextCursor;
-    publish(loadedHistoryQuery_, target, &AppState::loadedHistoryQueryChanged);
+    loadedHistoryQuery_ = target;
+    Q_EMIT recordsChanged();
+    Q_EMIT historyTotalCountChanged();
+    Q_EMIT historyHasMoreChanged();
+    Q_EMIT loadedHistoryQueryChanged();
     return true;
 }
 

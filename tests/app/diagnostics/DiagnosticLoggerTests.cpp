@@ -208,7 +208,7 @@ TEST_F(DiagnosticLoggerTest, ReadsOnlyValidUtf8AndRevealsTheFolder) {
     EXPECT_EQ(logger->readIfPresent(support / "bad.txt"), std::nullopt);
     EXPECT_EQ(logger->readIfPresent(support / "missing.txt"), std::nullopt);
 
-    logger->revealInFinder();
+    logger->revealInFinder({});
     ASSERT_EQ(reveal->revealed.size(), 1u);
     EXPECT_EQ(reveal->revealed.front(), support / "Logs");
     EXPECT_TRUE(fs::is_directory(support / "Logs"));
