@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -45,24 +46,27 @@ std::int64_t fileSize(const std::filesystem::path& file) {
     return static_cast<std::int64_t>(info.st_size);
 }
 
-void appendBytes(const std::filesystem::path& file, std::string_view bytes) {
+// 0 once every byte is in the file, else the errno of the failure.
+int appendBytes(const std::filesystem::path& file, std::string_view bytes) {
     // One open that appends or creates, so a file that exists but cannot be opened is
     // never replaced by the new line alone. The log names what the user copied and
     // pasted where: only its owner may read it.
     const int descriptor = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor < 0) {
-        return;
+        return errno;
     }
     // Only this queue appends, so the end found now is where the line begins.
     struct stat before {};
     const bool measured = ::fstat(descriptor, &before) == 0;
     std::size_t written = 0;
+    int error = 0;
     while (written < bytes.size()) {
         const ssize_t result = ::write(descriptor, bytes.data() + written, bytes.size() - written);
         if (result < 0 && errno == EINTR) {
             continue;
         }
         if (result <= 0) {
+            error = result < 0 ? errno : ENOSPC;
             break;
         }
         written += static_cast<std::size_t>(result);
@@ -74,6 +78,7 @@ void appendBytes(const std::filesystem::path& file, std::string_view bytes) {
         }
     }
     ::close(descriptor);
+    return error;
 }
 
 // The whole file, or nothing when it is missing, unreadable or not valid UTF-8.
@@ -149,6 +154,25 @@ std::filesystem::path DiagnosticLogger::logDirectory() const {
 }
 
 void DiagnosticLogger::appendLine(const std::string& line) {
+    waitingLines_.push_back(line);
+    while (!waitingLines_.empty()) {
+        const int error = appendToCurrentFile(waitingLines_.front());
+        if (error == ENOSPC || error == EDQUOT) {
+            // A full disk would lose the very lines that say what it refused: they wait,
+            // in order, for the next line that finds room, and the session's own log
+            // has each of them at once.
+            std::fprintf(stderr, "%s\n", line.c_str());
+            while (waitingLines_.size() > kWaitingLineLimit) {
+                waitingLines_.pop_front();
+            }
+            return;
+        }
+        // Any other failure loses the line, as it always has.
+        waitingLines_.pop_front();
+    }
+}
+
+int DiagnosticLogger::appendToCurrentFile(const std::string& line) {
     const auto folder = logDirectory();
     createFolderQuietly(folder);
     const std::string bytes = line + '\n';
@@ -158,11 +182,12 @@ void DiagnosticLogger::appendLine(const std::string& line) {
         ::unlink(rotated.c_str());
         ::rename(current.c_str(), rotated.c_str());
     }
-    appendBytes(current, bytes);
+    return appendBytes(current, bytes);
 }
 
 std::optional<int> DiagnosticLogger::clear() {
     return queue_.sync([this]() -> std::optional<int> {
+        waitingLines_.clear();
         const auto folder = logDirectory();
         const std::optional<int> current = removeIfPresent(folder / DiagnosticLogPolicy::currentFileName);
         const std::optional<int> rotated = removeIfPresent(folder / DiagnosticLogPolicy::rotatedFileName);
@@ -174,11 +199,11 @@ void DiagnosticLogger::flush() {
     queue_.sync([] {});
 }
 
-void DiagnosticLogger::revealInFinder() {
+void DiagnosticLogger::revealInFinder(FileReveal::Completion completion) {
     const auto folder = logDirectory();
     createFolderQuietly(folder);
     if (fileReveal_) {
-        fileReveal_->reveal(folder);
+        fileReveal_->reveal(folder, std::move(completion));
     }
 }
 

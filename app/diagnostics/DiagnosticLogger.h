@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <string_view>
 
 #include "app/diagnostics/DiagnosticStateValues.h"
+#include "app/platform/FileReveal.h"
 #include "core/diagnostics/DiagnosticExport.h"
 #include "core/diagnostics/DiagnosticLog.h"
 #include "core/support/Clock.h"
@@ -14,13 +16,14 @@
 
 namespace tavrilune {
 
-class FileReveal;
 class FileSystem;
 class PlatformInfo;
 
 // The one diagnostic log: lines are formatted on the caller's thread with the time of
 // the call, then appended, rotated and deleted only on the serial queue
 // "local.tavrilune.diagnostic-log". Logging never blocks on file I/O and never fails.
+// Lines a full disk has no room for wait, in order, until a later line finds room, and
+// go to standard error meanwhile.
 // Destroying the log writes every line queued before.
 class DiagnosticLogger {
 public:
@@ -44,8 +47,9 @@ public:
     // when both are gone (a missing file counts as gone); otherwise the errno of the
     // removal that failed, the current log's when both failed.
     std::optional<int> clear();
-    // Creates the log folder and shows it in the file browser.
-    void revealInFinder();
+    // Creates the log folder and shows it in the file browser; `completion` says whether
+    // a file browser showed it.
+    void revealInFinder(FileReveal::Completion completion);
     // Waits until every line queued so far has been written.
     void flush();
 
@@ -74,12 +78,19 @@ public:
                      FileSystem& fileSystem);
 
 private:
+    // Lines kept while the disk has no room for them, at most this many.
+    static constexpr std::size_t kWaitingLineLimit = 1000;
+
     void appendLine(const std::string& line);
+    // 0 once the line is in the current file (rotated first when due), else the errno.
+    int appendToCurrentFile(const std::string& line);
 
     std::filesystem::path supportFolder_;
     std::shared_ptr<const Clock> clock_;
     std::shared_ptr<FileReveal> fileReveal_;
     Date sessionLaunchedAt_;
+    // Only touched on the queue.
+    std::deque<std::string> waitingLines_;
     SerialQueue queue_{"local.tavrilune.diagnostic-log"};
 };
 

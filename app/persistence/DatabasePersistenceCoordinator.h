@@ -44,6 +44,8 @@
 
 namespace tavrilune {
 
+struct SQLiteSalvageReport;
+
 // The one way the application reaches stored data. Every storage operation is one job
 // on the serial queue "local.tavrilune.persistence", so the stores, which have no locks,
 // are only ever touched from that queue; the coordinator's own state is touched only
@@ -154,6 +156,23 @@ public:
     void upsertRecord(ClipboardRecord record, ClipboardHistoryLimits limits,
                       const std::vector<ClipboardRecord>& currentRecords, std::optional<Uuid> addingToGroup,
                       PersistenceCompletion<HistoryCleanupPreview> completion);
+    // What a window shows after a write: the first page of its query, the totals and the
+    // folders, each read with its own outcome.
+    struct WindowReads {
+        PersistenceResult<HistoryPage> page;
+        PersistenceResult<HistoryUsage> usage;
+        PersistenceResult<GroupListing> groups;
+    };
+    struct StoredRecord {
+        HistoryCleanupPreview evicted;
+        WindowReads window;
+    };
+    // upsertRecord, and once it has succeeded, the reads of the window on `firstPage` in
+    // the same job, so that a capture waits for the queue once instead of once per read.
+    // The completion's failure is the write's; the reads carry their own.
+    void upsertRecordAndReadWindow(ClipboardRecord record, ClipboardHistoryLimits limits,
+                                   std::optional<Uuid> addingToGroup, HistoryQuery firstPage,
+                                   PersistenceCompletion<StoredRecord> completion);
     // Without a date the favourite is cleared. invalidRow("记录已被删除") for an unknown id.
     void setFavorite(Uuid id, std::optional<Date> date, PersistenceCompletion<void> completion);
     // The number of records deleted; their unshared image files go too.
@@ -221,6 +240,10 @@ private:
     // isImagePathReferenced on the queue's own thread.
     bool isImagePathReferencedOnQueue(const std::string& path, const std::optional<Uuid>& excluding);
     void saveSettingsOnQueue(const AppSettings& settings);
+    HistoryCleanupPreview upsertRecordOnQueue(const ClipboardRecord& record, const ClipboardHistoryLimits& limits,
+                                              const std::optional<Uuid>& addingToGroup);
+    HistoryUsage usageOnQueue();
+    GroupListing groupsOnQueue();
 
     struct SQLiteBackend {
         std::unique_ptr<SQLiteDatabaseStore> store;
@@ -312,6 +335,9 @@ private:
     // cannot be built.
     std::optional<PersistenceSnapshot> salvageQuarantinedDatabase(const std::filesystem::path& quarantined,
                                                                   std::string reason);
+    static std::string salvagedMessage(const SQLiteSalvageReport& report, const std::filesystem::path& kept);
+    // "，另有 N 条无法恢复" when the damaged file held records that could not be carried.
+    static std::string unrecoverableClause(const SQLiteSalvageReport& report);
     // Moves a backup that failed its check to a quarantine name beside the database.
     void setAsideUnusableBackup();
     std::filesystem::path quarantineTarget();
@@ -381,6 +407,8 @@ private:
     bool writesRefused_ = false;
     // A piece of the search keys waits on the queue; touched on the queue only.
     bool searchKeyPieceQueued_ = false;
+    // Where this launch's start-up set a damaged database aside.
+    std::optional<std::filesystem::path> damagedDatabaseKept_;
     // Last, so that it is destroyed first: its destructor runs the queued jobs, which
     // still need everything above.
     SerialQueue queue_;

@@ -38,22 +38,22 @@ void replaceOrAppend(std::vector<Stored>& list, Stored item) {
 // Folders
 
 void DatabasePersistenceCoordinator::fetchGroups(PersistenceCompletion<GroupListing> completion) {
-    onQueue<GroupListing>(
-        [this] {
-            return onBackend(
-                [&](SQLiteDatabaseStore& store) {
-                    GroupListing listing;
-                    listing.groups = store.fetchGroups();
-                    const fs::path images = folders().images;
-                    for (ClipboardGroupSummary& summary : listing.groups) {
-                        resolveImagePaths(summary.previewRecords, images);
-                    }
-                    listing.membership = store.fetchGroupMembershipIndex();
-                    return listing;
-                },
-                [] { return GroupListing{}; });
+    onQueue<GroupListing>([this] { return groupsOnQueue(); }, std::move(completion));
+}
+
+DatabasePersistenceCoordinator::GroupListing DatabasePersistenceCoordinator::groupsOnQueue() {
+    return onBackend(
+        [&](SQLiteDatabaseStore& store) {
+            GroupListing listing;
+            listing.groups = store.fetchGroups();
+            const fs::path images = folders().images;
+            for (ClipboardGroupSummary& summary : listing.groups) {
+                resolveImagePaths(summary.previewRecords, images);
+            }
+            listing.membership = store.fetchGroupMembershipIndex();
+            return listing;
         },
-        std::move(completion));
+        [] { return GroupListing{}; });
 }
 
 void DatabasePersistenceCoordinator::fetchGroupMembers(Uuid groupID, std::int64_t limit,

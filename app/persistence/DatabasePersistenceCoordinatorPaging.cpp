@@ -140,16 +140,16 @@ void DatabasePersistenceCoordinator::releaseCachedPages(PersistenceCompletion<vo
 }
 
 void DatabasePersistenceCoordinator::fetchUsage(PersistenceCompletion<HistoryUsage> completion) {
-    onQueue<HistoryUsage>(
-        [this] {
-            return onBackend([](SQLiteDatabaseStore& store) { return store.fetchUsage(); },
-                             [this] {
-                                 return readJSONDocument([this](const PersistentDatabase& document) {
-                                     return historyUsage(jsonRecords(document), services_.fileSystem);
-                                 });
-                             });
-        },
-        std::move(completion));
+    onQueue<HistoryUsage>([this] { return usageOnQueue(); }, std::move(completion));
+}
+
+HistoryUsage DatabasePersistenceCoordinator::usageOnQueue() {
+    return onBackend([](SQLiteDatabaseStore& store) { return store.fetchUsage(); },
+                     [this] {
+                         return readJSONDocument([this](const PersistentDatabase& document) {
+                             return historyUsage(jsonRecords(document), services_.fileSystem);
+                         });
+                     });
 }
 
 } // namespace tavrilune

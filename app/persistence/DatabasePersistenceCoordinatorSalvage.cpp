@@ -11,14 +11,17 @@ namespace tavrilune {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string salvagedMessage(std::int64_t records, const fs::path& kept) {
-    return fmt::format("数据库已损坏且没有可用的备份，已从中找回 {} 条记录；损坏的文件保留在 {}。", records,
-                       kept.string());
+std::string DatabasePersistenceCoordinator::unrecoverableClause(const SQLiteSalvageReport& report) {
+    if (report.unrecoverableRecords <= 0) {
+        return {};
+    }
+    return fmt::format("，另有 {} 条无法恢复", report.unrecoverableRecords);
 }
 
-} // namespace
+std::string DatabasePersistenceCoordinator::salvagedMessage(const SQLiteSalvageReport& report, const fs::path& kept) {
+    return fmt::format("数据库已损坏且没有可用的备份，已从中找回 {} 条记录{}；损坏的文件保留在 {}。", report.records,
+                       unrecoverableClause(report), kept.string());
+}
 
 std::optional<PersistenceSnapshot> DatabasePersistenceCoordinator::salvageQuarantinedDatabase(
     const fs::path& quarantined, std::string reason) {
@@ -57,17 +60,18 @@ std::optional<PersistenceSnapshot> DatabasePersistenceCoordinator::salvageQuaran
         return std::nullopt;
     }
     log(DiagnosticLogLevel::warn,
-        fmt::format("damaged database salvaged records={} folders={} todos={} qrCodes={} settings={} kept={}",
-                    report.records, report.groups, report.todos, report.qrCodes, report.settings ? "true" : "false",
-                    quarantined.filename().string()));
+        fmt::format("damaged database salvaged records={} unrecoverable={} folders={} todos={} qrCodes={} "
+                    "settings={} kept={}",
+                    report.records, report.unrecoverableRecords, report.groups, report.todos, report.qrCodes,
+                    report.settings ? "true" : "false", quarantined.filename().string()));
 
     // From here the new database is the live one: a failure to open it is the start-up
     // fallback's to handle, and the next launch opens it again.
     std::unique_ptr<SQLiteDatabaseStore> store = makeSQLiteStore(sqliteURL_);
     store->open();
     store->integrityCheck();
-    return adoptVerifiedSQLite(std::move(store), PersistenceLoadState::loaded(),
-                               salvagedMessage(report.records, quarantined), std::move(reason));
+    return adoptVerifiedSQLite(std::move(store), PersistenceLoadState::loaded(), salvagedMessage(report, quarantined),
+                               std::move(reason));
 }
 
 } // namespace tavrilune

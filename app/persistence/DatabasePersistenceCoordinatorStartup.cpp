@@ -81,6 +81,7 @@ PersistenceSnapshot DatabasePersistenceCoordinator::load() {
 }
 
 PersistenceSnapshot DatabasePersistenceCoordinator::loadJob() {
+    damagedDatabaseKept_.reset();
     removeLeftoverScratchFiles();
     const bool sqliteExisted = fileExists(sqliteURL_) || fileExists(sqliteBackupURL());
     try {
@@ -129,6 +130,7 @@ PersistenceSnapshot DatabasePersistenceCoordinator::openExistingSQLite() {
     }
     if (!restore.restored) {
         if (const std::optional<fs::path> quarantined = quarantineSQLiteArtifacts()) {
+            damagedDatabaseKept_ = quarantined;
             if (std::optional<PersistenceSnapshot> salvaged =
                     salvageQuarantinedDatabase(*quarantined, failureReason(failure))) {
                 return std::move(*salvaged);
@@ -205,13 +207,14 @@ PersistenceSnapshot DatabasePersistenceCoordinator::reopenRecoveredSQLite(const 
     // the damaged file wherever it still reads.
     try {
         const SQLiteSalvageReport merged = SQLiteSalvage::copyReadableRows(*damaged, *store);
-        message += fmt::format("备份中有 {} 条记录，另从损坏的文件中找回 {} 条；损坏的文件保留在 {}。", restored,
-                               merged.records, damaged->string());
+        message += fmt::format("备份中有 {} 条记录，另从损坏的文件中找回 {} 条{}；损坏的文件保留在 {}。", restored,
+                               merged.records, unrecoverableClause(merged), damaged->string());
         log(DiagnosticLogLevel::warn,
-            fmt::format("backup restored records={} damaged database merged records={} updated={} folders={} "
-                        "memberships={} todos={} qrCodes={} settings={} kept={}",
-                        restored, merged.records, merged.updatedRows, merged.groups, merged.memberships, merged.todos,
-                        merged.qrCodes, merged.settings ? "true" : "false", damaged->filename().string()));
+            fmt::format("backup restored records={} damaged database merged records={} unrecoverable={} updated={} "
+                        "folders={} memberships={} todos={} qrCodes={} settings={} kept={}",
+                        restored, merged.records, merged.unrecoverableRecords, merged.updatedRows, merged.groups,
+                        merged.memberships, merged.todos, merged.qrCodes, merged.settings ? "true" : "false",
+                        damaged->filename().string()));
     } catch (...) {
         message += fmt::format("备份中有 {} 条记录；损坏的文件保留在 {}，其后写入的内容未能从中取回。", restored,
                                damaged->string());
@@ -313,13 +316,20 @@ PersistenceSnapshot DatabasePersistenceCoordinator::openJSONOrMigrate() {
 PersistenceSnapshot DatabasePersistenceCoordinator::fallBackToJSON(const std::exception_ptr& failure,
                                                                    bool sqliteExisted) {
     const std::string description = describeFailure(failure);
+    // Where the damaged database now is, said before the error that put it there.
+    std::string kept;
+    std::string reason = failureReason(failure);
+    if (damagedDatabaseKept_) {
+        kept = fmt::format("损坏的文件保留在 {}。", damagedDatabaseKept_->string());
+        reason += " kept=" + damagedDatabaseKept_->filename().string();
+    }
     PersistenceLoadResult result = jsonStore_.loadRecoveringFromBackup();
     if (!result.database) {
         backend_ = std::monostate{};
         PersistenceSnapshot snapshot;
         snapshot.loadState = PersistenceLoadState::corrupt(description);
-        snapshot.backendMessage = description;
-        snapshot.loadReason = failureReason(failure);
+        snapshot.backendMessage = kept + description;
+        snapshot.loadReason = std::move(reason);
         return snapshot;
     }
     backend_ = JSONBackend{};
@@ -332,10 +342,10 @@ PersistenceSnapshot DatabasePersistenceCoordinator::fallBackToJSON(const std::ex
     PersistenceLoadState state =
         sqliteIsAuthority ? PersistenceLoadState::corrupt(std::string(kArchiveFallbackState)) : result.state;
     // The user reads what the program now does before the error that made it.
-    std::string message = sqliteIsAuthority ? std::string(kArchiveFallbackState) + description : description;
+    std::string message = (sqliteIsAuthority ? std::string(kArchiveFallbackState) : std::string()) + kept + description;
     PersistenceSnapshot snapshot =
         jsonSnapshot(*result.database, std::move(state), std::move(message), folders(), services_.fileSystem);
-    snapshot.loadReason = failureReason(failure);
+    snapshot.loadReason = std::move(reason);
     return snapshot;
 }
 
@@ -410,6 +420,8 @@ DatabasePersistenceCoordinator::BackupRestore DatabasePersistenceCoordinator::re
             services_.fileSystem.moveNoReplace(source, withSuffix(damaged, suffix));
             if (suffix.empty()) {
                 setAside = damaged;
+                // Said wherever the start-up ends, should the restore go no further.
+                damagedDatabaseKept_ = damaged;
             }
         } catch (const FileSystemError&) {
             // Checked below.

@@ -84,30 +84,52 @@ void DatabasePersistenceCoordinator::upsertRecord(ClipboardRecord record, Clipbo
                                                   const std::vector<ClipboardRecord>& /*currentRecords*/,
                                                   std::optional<Uuid> addingToGroup,
                                                   PersistenceCompletion<HistoryCleanupPreview> completion) {
-    onQueue<HistoryCleanupPreview>(
-        [this, record = std::move(record), limits, addingToGroup] {
-            return onWritableBackend(
-                [&](SQLiteDatabaseStore& store) {
-                    ClipboardRecord stored = record;
-                    if (stored.imagePath) {
-                        stored.imagePath = ManagedPaths::normalizeManagedPath(services_.fileSystem, *stored.imagePath,
-                                                                              folders().images);
-                    }
-                    return store.upsertRecord(stored, limits, addingToGroup);
-                },
-                [&] {
-                    PersistentDatabase document = workingJSONDocument();
-                    std::vector<ClipboardRecord> records = jsonRecords(document);
-                    const ClipboardHistoryBudget::UpsertResult upserted =
-                        ClipboardHistoryBudget::upsert(record, records, limits);
-                    storeJSONRecords(document, records);
-                    commitJSONDocument(std::move(document));
-                    ManagedPaths::removeEvictedManagedImages(services_.fileSystem, folders().images,
-                                                             upserted.evictedRecords, records);
-                    return jsonEvictionPreview(upserted.evictedRecords.size());
-                });
+    onQueue<HistoryCleanupPreview>([this, record = std::move(record), limits,
+                                    addingToGroup] { return upsertRecordOnQueue(record, limits, addingToGroup); },
+                                   std::move(completion));
+}
+
+void DatabasePersistenceCoordinator::upsertRecordAndReadWindow(ClipboardRecord record, ClipboardHistoryLimits limits,
+                                                               std::optional<Uuid> addingToGroup,
+                                                               HistoryQuery firstPage,
+                                                               PersistenceCompletion<StoredRecord> completion) {
+    onQueue<StoredRecord>(
+        [this, record = std::move(record), limits, addingToGroup, firstPage = std::move(firstPage)] {
+            HistoryCleanupPreview evicted = upsertRecordOnQueue(record, limits, addingToGroup);
+            const PersistenceCancellationToken never;
+            auto page = [&] { return historyPageJob(firstPage, never); };
+            auto usage = [&] { return usageOnQueue(); };
+            auto groups = [&] { return groupsOnQueue(); };
+            return StoredRecord{std::move(evicted), WindowReads{PersistenceResult<HistoryPage>::capture(page),
+                                                                PersistenceResult<HistoryUsage>::capture(usage),
+                                                                PersistenceResult<GroupListing>::capture(groups)}};
         },
         std::move(completion));
+}
+
+HistoryCleanupPreview DatabasePersistenceCoordinator::upsertRecordOnQueue(const ClipboardRecord& record,
+                                                                          const ClipboardHistoryLimits& limits,
+                                                                          const std::optional<Uuid>& addingToGroup) {
+    return onWritableBackend(
+        [&](SQLiteDatabaseStore& store) {
+            ClipboardRecord stored = record;
+            if (stored.imagePath) {
+                stored.imagePath =
+                    ManagedPaths::normalizeManagedPath(services_.fileSystem, *stored.imagePath, folders().images);
+            }
+            return store.upsertRecord(stored, limits, addingToGroup);
+        },
+        [&] {
+            PersistentDatabase document = workingJSONDocument();
+            std::vector<ClipboardRecord> records = jsonRecords(document);
+            const ClipboardHistoryBudget::UpsertResult upserted =
+                ClipboardHistoryBudget::upsert(record, records, limits);
+            storeJSONRecords(document, records);
+            commitJSONDocument(std::move(document));
+            ManagedPaths::removeEvictedManagedImages(services_.fileSystem, folders().images, upserted.evictedRecords,
+                                                     records);
+            return jsonEvictionPreview(upserted.evictedRecords.size());
+        });
 }
 
 void DatabasePersistenceCoordinator::setFavorite(Uuid id, std::optional<Date> date,

@@ -400,6 +400,8 @@ private:
 
     // ---- Start-up (AppStateLoad.cpp)
     void publishSnapshot(PersistenceSnapshot snapshot);
+    // "state=corrupt reason=busy": the start-up's state and, when it gave one, its reason.
+    std::string loadStateForLog() const;
     void persistResolvedHotKeyConflictsIfNeeded();
     // False when the counts disagree: writes are then off and the state says why.
     bool checkMigrationAgainstArchive();
@@ -417,6 +419,14 @@ private:
     void endRecordInsert();
 
     // ---- History (AppStateHistory.cpp, AppStateWindow.cpp)
+    // Makes `query` (or the active one) the active query without cursor and raises the
+    // generation; the generation of this first page.
+    std::uint64_t startFirstPage(std::optional<HistoryQuery> query);
+    // Publishes a first page of `target` unless a newer one was asked for meanwhile; a
+    // failure is reported. Whether the window now shows it.
+    bool installFirstPage(const HistoryQuery& target, std::uint64_t generation, PersistenceResult<HistoryPage> page);
+    void installUsage(PersistenceResult<HistoryUsage> usage);
+    void installGroups(PersistenceResult<DatabasePersistenceCoordinator::GroupListing> result);
     QCoro::Task<> runBudgetCleanup(ClipboardHistoryLimits limits);
     QCoro::Task<> runHistoryRequest(HistoryQuery query, std::stop_source stop);
     // Appends up to `limit` records of the active query after the window's cursor, unless
@@ -425,7 +435,13 @@ private:
 
     // ---- Ingestion (AppStateIngestion.cpp)
     QCoro::Task<bool> insertRecord(ClipboardRecord record);
-    void showGuardedCaptureNotice();
+    // Shows what the write's job read back, as a refresh after the write would; false
+    // when a first page was asked for meanwhile and the window must be read again.
+    bool showWindowAfterWrite(const HistoryQuery& target, std::uint64_t generation,
+                              DatabasePersistenceCoordinator::WindowReads window);
+    // A copy the corruption guard keeps out: one log line naming the start-up state, and
+    // the banner at the first.
+    void refuseCapture();
 
     // ---- Favourites and deletion (AppStateFavorites.cpp)
     void refuseDeletion();
@@ -550,6 +566,8 @@ private:
     std::unique_ptr<ScheduledTask> clipboardFeedbackTask_;
     // The guard's capture notice is shown once per session, not at every copy.
     bool guardedCaptureNoticeShown_ = false;
+    // Why the start-up ended in its state ("reason=busy"), for the log lines of refusals.
+    std::optional<std::string> loadReason_;
     // Stopped when the store goes, so that preparations still running end early.
     std::stop_source ingestionStop_;
 };

@@ -13,13 +13,18 @@
 
 namespace tavrilune {
 
-QCoro::Task<> AppState::refreshHistoryPage(std::optional<HistoryQuery> query, std::stop_token cancellation) {
-    QPointer<AppState> self(this);
+std::uint64_t AppState::startFirstPage(std::optional<HistoryQuery> query) {
     HistoryQuery target = query.value_or(activeHistoryQuery_);
     target.cursor.reset();
     target.offset = 0;
     activeHistoryQuery_ = target;
-    const std::uint64_t generation = ++historyQueryGeneration_;
+    return ++historyQueryGeneration_;
+}
+
+QCoro::Task<> AppState::refreshHistoryPage(std::optional<HistoryQuery> query, std::stop_token cancellation) {
+    QPointer<AppState> self(this);
+    const std::uint64_t generation = startFirstPage(std::move(query));
+    const HistoryQuery target = activeHistoryQuery_;
 
     // A search costs the same however few records it is asked for, so the first screen's
     // cards can be shown before the rest of the page has been read.
@@ -32,26 +37,9 @@ QCoro::Task<> AppState::refreshHistoryPage(std::optional<HistoryQuery> query, st
         co_await awaitPersistence<HistoryPage>([&](PersistenceCompletion<HistoryPage> done) {
             databasePersistence_->fetchHistoryPage(firstPart, cancellation, std::move(done));
         });
-    if (!self) {
+    if (!self || !installFirstPage(target, generation, std::move(page))) {
         co_return;
     }
-    if (!page.succeeded()) {
-        if (!isCancellation(page.error())) {
-            reportReadFailure(AppStateTexts::historyReadFailedPrefix, page.error());
-        }
-        co_return;
-    }
-    // A page whose request was cancelled, or whose query is no longer the one paging
-    // works on, would mix two searches in the window.
-    if (historyQueryGeneration_ != generation || activeHistoryQuery_ != target) {
-        co_return;
-    }
-    HistoryPage loaded = std::move(page).value();
-    publish(records_, std::move(loaded.records), &AppState::recordsChanged);
-    publish(historyTotalCount_, loaded.totalCount, &AppState::historyTotalCountChanged);
-    publish(historyHasMore_, loaded.hasMore, &AppState::historyHasMoreChanged);
-    historyNextCursor_ = loaded.nextCursor;
-    publish(loadedHistoryQuery_, target, &AppState::loadedHistoryQueryChanged);
     if (inParts && historyHasMore_) {
         co_await appendHistoryPage(target.limit - static_cast<std::int64_t>(records_.size()), cancellation);
         if (!self) {
@@ -64,9 +52,7 @@ QCoro::Task<> AppState::refreshHistoryPage(std::optional<HistoryQuery> query, st
     if (!self) {
         co_return;
     }
-    if (usage.succeeded()) {
-        publish(historyUsage_, std::move(usage).value(), &AppState::historyUsageChanged);
-    }
+    installUsage(std::move(usage));
     co_await refreshGroups();
     if (!self) {
         co_return;
@@ -74,19 +60,56 @@ QCoro::Task<> AppState::refreshHistoryPage(std::optional<HistoryQuery> query, st
     rebuildManagedImageSizes();
 }
 
+bool AppState::installFirstPage(const HistoryQuery& target, std::uint64_t generation,
+                                PersistenceResult<HistoryPage> page) {
+    if (!page.succeeded()) {
+        if (!isCancellation(page.error())) {
+            reportReadFailure(AppStateTexts::historyReadFailedPrefix, page.error());
+        }
+        return false;
+    }
+    // A page whose request was cancelled, or whose query is no longer the one paging
+    // works on, would mix two searches in the window.
+    if (historyQueryGeneration_ != generation || activeHistoryQuery_ != target) {
+        return false;
+    }
+    // The whole window is in place before anyone hears of it: a view that asks for the
+    // next page while it redraws the new records continues this window, not the last.
+    HistoryPage loaded = std::move(page).value();
+    records_ = std::move(loaded.records);
+    historyTotalCount_ = loaded.totalCount;
+    historyHasMore_ = loaded.hasMore;
+    historyNextCursor_ = loaded.nextCursor;
+    loadedHistoryQuery_ = target;
+    Q_EMIT recordsChanged();
+    Q_EMIT historyTotalCountChanged();
+    Q_EMIT historyHasMoreChanged();
+    Q_EMIT loadedHistoryQueryChanged();
+    return true;
+}
+
+void AppState::installUsage(PersistenceResult<HistoryUsage> usage) {
+    if (usage.succeeded()) {
+        publish(historyUsage_, std::move(usage).value(), &AppState::historyUsageChanged);
+    }
+}
+
 QCoro::Task<> AppState::refreshGroups() {
     QPointer<AppState> self(this);
     using Listing = DatabasePersistenceCoordinator::GroupListing;
     PersistenceResult<Listing> result = co_await awaitPersistence<Listing>(
         [&](PersistenceCompletion<Listing> done) { databasePersistence_->fetchGroups(std::move(done)); });
-    if (!self) {
-        co_return;
+    if (self) {
+        installGroups(std::move(result));
     }
+}
+
+void AppState::installGroups(PersistenceResult<DatabasePersistenceCoordinator::GroupListing> result) {
     if (!result.succeeded()) {
         reportReadFailure(AppStateTexts::groupsReadFailedPrefix, result.error());
-        co_return;
+        return;
     }
-    Listing listing = std::move(result).value();
+    DatabasePersistenceCoordinator::GroupListing listing = std::move(result).value();
     // Equal values are not assigned again, so the folder views are not woken for nothing.
     if (listing.groups != groups_) {
         publish(groups_, std::move(listing.groups), &AppState::groupsChanged);

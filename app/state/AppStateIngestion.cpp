@@ -194,7 +194,9 @@ void AppState::insertClipboardPayload(ClipboardPayload payload, std::optional<st
                            services_.mainExecutor, std::move(completion));
 }
 
-void AppState::showGuardedCaptureNotice() {
+void AppState::refuseCapture() {
+    log(DiagnosticLogLevel::warn, DiagnosticLogCategory::persist, "record save refused " + loadStateForLog());
+    // Every later copy meets the same refusal; the banner says it once.
     if (guardedCaptureNoticeShown_) {
         return;
     }
@@ -210,7 +212,7 @@ QCoro::Task<bool> AppState::insertClipboardPayload(ClipboardPayload payload,
     // Storage does not refuse every write the guard protects (a migration whose counts
     // disagree leaves it open), so the capture is dropped here, before any file is made.
     if (!persistenceWritesAllowed_) {
-        showGuardedCaptureNotice();
+        refuseCapture();
         co_return false;
     }
     IngestionInput input{std::move(payload),
@@ -267,33 +269,59 @@ QCoro::Task<bool> AppState::insertClipboardPayload(ClipboardPayload payload,
 QCoro::Task<bool> AppState::insertRecord(ClipboardRecord record) {
     QPointer<AppState> self(this);
     if (!persistenceWritesAllowed_) {
-        showGuardedCaptureNotice();
+        refuseCapture();
         co_return false;
     }
     beginRecordInsert();
     const ClipboardHistoryLimits limits = settings_.historyLimits;
-    PersistenceResult<HistoryCleanupPreview> upserted =
-        co_await awaitPersistence<HistoryCleanupPreview>([&](PersistenceCompletion<HistoryCleanupPreview> done) {
-            databasePersistence_->upsertRecord(record, limits, records_, collectingGroupID_, std::move(done));
+    // The window is read back in the job of the write, for the query it shows now.
+    const std::uint64_t generation = historyQueryGeneration_;
+    HistoryQuery target = activeHistoryQuery_;
+    target.cursor.reset();
+    target.offset = 0;
+    using StoredRecord = DatabasePersistenceCoordinator::StoredRecord;
+    PersistenceResult<StoredRecord> stored =
+        co_await awaitPersistence<StoredRecord>([&](PersistenceCompletion<StoredRecord> done) {
+            databasePersistence_->upsertRecordAndReadWindow(record, limits, collectingGroupID_, target,
+                                                            std::move(done));
         });
     if (!self) {
-        co_return upserted.succeeded();
+        co_return stored.succeeded();
     }
-    if (!upserted.succeeded()) {
-        reportStoreFailure(AppStateTexts::saveFailedPrefix, "record save", upserted.error());
+    if (!stored.succeeded()) {
+        reportStoreFailure(AppStateTexts::saveFailedPrefix, "record save", stored.error());
         endRecordInsert();
         co_return false;
     }
-    co_await refreshHistoryPage(std::nullopt);
-    if (!self) {
-        co_return true;
+    StoredRecord written = std::move(stored).value();
+    if (!showWindowAfterWrite(target, generation, std::move(written.window))) {
+        co_await refreshHistoryPage(std::nullopt);
+        if (!self) {
+            co_return true;
+        }
     }
     raiseHistoryRevision();
-    if (record.imagePath || upserted.value().recordCount > 0) {
+    if (record.imagePath || written.evicted.recordCount > 0) {
         scheduleManagedStorageOrphanCleanup();
     }
     endRecordInsert();
     co_return true;
+}
+
+bool AppState::showWindowAfterWrite(const HistoryQuery& target, std::uint64_t generation,
+                                    DatabasePersistenceCoordinator::WindowReads window) {
+    // Another first page asked for during the write, or another query in force, is the
+    // refresh's to sort out, read after the write like any other.
+    if (historyQueryGeneration_ != generation || activeHistoryQuery_ != target) {
+        return false;
+    }
+    const std::uint64_t current = startFirstPage(target);
+    if (installFirstPage(target, current, std::move(window.page))) {
+        installUsage(std::move(window.usage));
+        installGroups(std::move(window.groups));
+        rebuildManagedImageSizes();
+    }
+    return true;
 }
 
 } // namespace tavrilune

@@ -77,6 +77,7 @@ void AppState::publishSnapshot(PersistenceSnapshot snapshot) {
         reason = "reason=migrationCountMismatch";
     }
 
+    loadReason_ = reason;
     std::string line = fmt::format("load state={} writesAllowed={}", label(persistenceLoadState_.kind()),
                                    persistenceWritesAllowed_ ? "true" : "false");
     if (reason) {
@@ -98,6 +99,15 @@ void AppState::publishSnapshot(PersistenceSnapshot snapshot) {
     scheduleManagedStorageMaintenance(!usingSQLite);
     scheduleHistoryMaintenance();
     (void)refreshGroups();
+}
+
+std::string AppState::loadStateForLog() const {
+    std::string state = fmt::format("state={}", label(persistenceLoadState_.kind()));
+    if (loadReason_) {
+        // The reason's name only: its error text is in the start-up's line already.
+        state += " " + loadReason_->substr(0, loadReason_->find(' '));
+    }
+    return state;
 }
 
 void AppState::prepareHistorySearch() {

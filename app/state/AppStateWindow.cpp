@@ -86,7 +86,10 @@ QCoro::Task<> AppState::appendHistoryPage(std::int64_t limit, std::stop_token ca
         }
         co_return;
     }
-    if (historyQueryGeneration_ != generation || activeHistoryQuery_ != base) {
+    // The page continues the window only where the window still ends as it did when the
+    // page was asked for: a first page installed meanwhile, or another page appended,
+    // ends it elsewhere.
+    if (historyQueryGeneration_ != generation || activeHistoryQuery_ != base || historyNextCursor_ != query.cursor) {
         co_return;
     }
 

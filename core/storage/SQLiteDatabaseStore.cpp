@@ -283,7 +283,7 @@ void SQLiteDatabaseStore::createSchema() {
 
 void SQLiteDatabaseStore::close() {
     // A later open may find another file under the same name.
-    cleanupCache_.reset();
+    historyCache_.reset();
     recordCountMemo_.reset();
     usageMemo_.reset();
     searchKeys_.reset();
@@ -476,7 +476,7 @@ void SQLiteDatabaseStore::integrityCheck() {
         verdict = statement.row().text(0);
     }
     // The check read every page; the next statements need few of them.
-    releaseCachedPages();
+    releaseSQLitePages();
     if (verdict != "ok") {
         throw SQLiteDatabaseError::migrationVerificationFailed(verdict);
     }
@@ -513,7 +513,7 @@ void SQLiteDatabaseStore::makeBackup() {
         fileSystem_.createExclusive(temporary, kFileMode)->close();
         copyDatabase(source, temporary);
         // The copy read every page; the next statements need few of them.
-        releaseCachedPages();
+        releaseSQLitePages();
         fileSystem_.setMode(temporary, kFileMode);
         if (fileSystem_.status(backup)) {
             fileSystem_.moveNoReplace(backup, setAside);
@@ -546,6 +546,13 @@ void SQLiteDatabaseStore::makeBackup() {
 }
 
 void SQLiteDatabaseStore::releaseCachedPages() {
+    if (historyCache_) {
+        historyCache_->records.clear();
+    }
+    releaseSQLitePages();
+}
+
+void SQLiteDatabaseStore::releaseSQLitePages() {
     if (database_) {
         ::sqlite3_db_release_memory(database_.get());
     }

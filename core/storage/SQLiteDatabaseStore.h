@@ -25,6 +25,7 @@
 #include "core/settings/AppSettings.h"
 #include "core/storage/SQLiteDatabaseError.h"
 #include "core/storage/SQLiteHistoryBudget.h"
+#include "core/storage/SQLiteHistoryCache.h"
 #include "core/storage/SQLiteLoadResult.h"
 #include "core/storage/SQLiteMigrationReport.h"
 #include "core/storage/SQLiteRecordRows.h"
@@ -167,7 +168,8 @@ public:
     void makeBackup();
     // Adopts a usable backup younger than a day, else makes a new one.
     void ensureBackupIfNeeded();
-    // Hands back the pages SQLite keeps cached that no statement is using.
+    // Hands back the pages SQLite keeps cached that no statement is using, and the
+    // records kept from earlier reads.
     void releaseCachedPages();
     // The failure of the latest backup the rule attempted after a committed write;
     // cleared by the next successful backup.
@@ -311,6 +313,7 @@ private:
     void unmapFileAfterSearches();
 
     sqlite3* requireConnection() const;
+    void releaseSQLitePages();
     void prepareFolder();
     void openConnection();
     std::int64_t readUserVersion();
@@ -356,18 +359,25 @@ private:
     // Inside the caller's transaction: favourites the records and adds them to the folder.
     void insertMembership(const std::vector<Uuid>& recordIDs, const Uuid& groupID, Date date);
     SQLiteHistoryBudget::CleanupCandidates readCleanupCandidates();
-    // Inside a transaction: plans with `cache` (read afresh when empty), deletes the
-    // evicted rows, records the change and leaves `cache` describing the rows that stay.
-    SQLiteHistoryBudget::CleanupPlan enforceBudgetsInTransaction(
-        const ClipboardHistoryLimits& limits, std::optional<SQLiteHistoryBudget::CachedCandidates>& cache);
-    // Inside a transaction: the kept candidate set when the database is as it left it.
-    std::optional<SQLiteHistoryBudget::CachedCandidates> takeCleanupCache();
-    // Re-reads one record into `cache`, or drops it from there when the row is gone.
-    void refreshCleanupCandidate(std::optional<SQLiteHistoryBudget::CachedCandidates>& cache, const std::string& id);
-    void stampCleanupCache(std::optional<SQLiteHistoryBudget::CachedCandidates>& cache);
+    // Inside a transaction: plans with the cache's candidates (read afresh when there are
+    // none), deletes the evicted rows, records the change and leaves the cache describing
+    // the rows that stay.
+    SQLiteHistoryBudget::CleanupPlan enforceBudgetsInTransaction(const ClipboardHistoryLimits& limits,
+                                                                 std::optional<SQLiteHistoryCache>& cache);
+    // The kept history when the database is as it was at its stamp; none otherwise.
+    std::optional<SQLiteHistoryCache> takeHistoryCache();
+    // Brings one record up to date in `cache`, or drops it from there when the row is gone.
+    void refreshCachedRecord(std::optional<SQLiteHistoryCache>& cache, const std::string& id);
+    void stampHistoryCache(std::optional<SQLiteHistoryCache>& cache);
+    // The kept history for a read outside any transaction, made empty when it no longer
+    // matches; none inside a transaction, whose changes may still be rolled back.
+    SQLiteHistoryCache* historyCacheForReading();
     // The write envelope for writes that change no record but those whose ids `body`
-    // returns, so that the budget's cached view survives them.
-    void performWriteKeepingCleanupCache(const std::function<std::vector<std::string>()>& body);
+    // returns, so that the kept history survives them.
+    void performWriteKeepingHistoryCache(const std::function<std::vector<std::string>()>& body);
+    // The records of the rows with these id texts, in this order; a row that is gone is
+    // left out. Kept records are not read again.
+    std::vector<ClipboardRecord> recordsWithIDs(const std::vector<std::string>& storedIDs);
     // After a commit; never throws. `knownUnreferenced` skips the check that no row
     // stores the path, for paths a plan over every row has already cleared.
     void removeManagedImageFiles(const std::vector<std::string>& paths, bool knownUnreferenced = false);
@@ -385,9 +395,9 @@ private:
     std::exception_ptr lastBackupError_;
     std::chrono::milliseconds busyTimeout_{5000};
     const ImageInfoReader& imageInfoReader_;
-    // The budget's view of every record, kept between captures so that a capture does not
-    // read the whole history again; dropped whenever the database may differ from it.
-    std::optional<SQLiteHistoryBudget::CachedCandidates> cleanupCache_;
+    // Kept between captures so that a capture reads neither the whole history nor the
+    // texts it shows again; dropped whenever the database may differ from it.
+    std::optional<SQLiteHistoryCache> historyCache_;
     // The rows changed through this connection and the data version, which counts other
     // connections' commits: two equal moments see the same data.
     struct DataMoment {

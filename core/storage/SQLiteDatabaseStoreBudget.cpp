@@ -17,7 +17,6 @@
 namespace tavrilune {
 
 namespace fs = std::filesystem;
-using SQLiteHistoryBudget::CachedCandidates;
 using SQLiteHistoryBudget::CleanupCandidate;
 using SQLiteHistoryBudget::CleanupCandidates;
 using SQLiteHistoryBudget::CleanupPlan;
@@ -26,7 +25,7 @@ namespace {
 
 constexpr std::string_view kCandidateColumns =
     "SELECT id, text_bytes, image_bytes, image_path, created_at, favorited_at, EXISTS (SELECT 1 FROM "
-    "clipboard_group_members m WHERE m.record_id = clipboard_records.id) FROM clipboard_records";
+    "clipboard_group_members m WHERE m.record_id = clipboard_records.id), kind = 'image' FROM clipboard_records";
 
 struct CandidateRow {
     CleanupCandidate candidate;
@@ -38,7 +37,8 @@ struct CandidateRow {
 CandidateRow candidateFromRow(const SQLiteRow& row, const StoredPathNormalizer& normalize) {
     CandidateRow result;
     result.candidate.id = row.text(0);
-    result.candidate.textBytes = std::max<std::int64_t>(row.int64(1), 0);
+    result.candidate.storedTextBytes = row.int64(1);
+    result.candidate.textBytes = std::max<std::int64_t>(result.candidate.storedTextBytes, 0);
     result.candidate.imageBytes = std::max<std::int64_t>(row.int64(2), 0);
     if (!row.isAbsent(3)) {
         const std::string stored = row.text(3);
@@ -48,6 +48,7 @@ CandidateRow candidateFromRow(const SQLiteRow& row, const StoredPathNormalizer& 
     result.candidate.createdAt = row.date(4).secondsSince1970;
     result.candidate.isFavorite = !row.isAbsent(5);
     result.candidate.isGrouped = row.int64(6) != 0;
+    result.candidate.isImage = row.int64(7) != 0;
     result.hasNumericDate = row.cells.size() > 4 && (std::holds_alternative<double>(row.cells[4]) ||
                                                      std::holds_alternative<std::int64_t>(row.cells[4]));
     return result;
@@ -80,9 +81,9 @@ CleanupCandidates SQLiteDatabaseStore::readCleanupCandidates() {
     return candidates;
 }
 
-std::optional<CachedCandidates> SQLiteDatabaseStore::takeCleanupCache() {
-    std::optional<CachedCandidates> cache = std::move(cleanupCache_);
-    cleanupCache_.reset();
+std::optional<SQLiteHistoryCache> SQLiteDatabaseStore::takeHistoryCache() {
+    std::optional<SQLiteHistoryCache> cache = std::move(historyCache_);
+    historyCache_.reset();
     if (!cache) {
         return std::nullopt;
     }
@@ -97,68 +98,90 @@ std::optional<CachedCandidates> SQLiteDatabaseStore::takeCleanupCache() {
     return cache;
 }
 
-void SQLiteDatabaseStore::refreshCleanupCandidate(std::optional<CachedCandidates>& cache, const std::string& id) {
+void SQLiteDatabaseStore::refreshCachedRecord(std::optional<SQLiteHistoryCache>& cache, const std::string& id) {
     if (!cache) {
+        return;
+    }
+    cache->records.forget(id);
+    if (!cache->candidates) {
         return;
     }
     const StoredPathNormalizer normalize(fileSystem_, imageDirectory_);
     const std::vector<SQLiteRow> rows =
         queryRows(std::string(kCandidateColumns) + " WHERE id = ?", {SQLiteBinding::text(id)});
     if (rows.empty()) {
-        cache->candidates.erase(id);
+        cache->candidates->erase(id);
         return;
     }
     CandidateRow read = candidateFromRow(rows.front(), normalize);
     if (!read.hasNumericDate) {
-        cache.reset();
+        cache->candidates.reset();
         return;
     }
-    cache->candidates.replace(std::move(read.candidate), read.imagePath);
+    cache->candidates->replace(std::move(read.candidate), read.imagePath);
 }
 
-void SQLiteDatabaseStore::stampCleanupCache(std::optional<CachedCandidates>& cache) {
+void SQLiteDatabaseStore::stampHistoryCache(std::optional<SQLiteHistoryCache>& cache) {
     if (!cache) {
         return;
     }
     const std::optional<std::int64_t> changeCount = metadataInt("change_count");
     const std::optional<std::int64_t> version = dataVersion(*this);
     // A counter that can no longer rise cannot tell one state from the next.
-    if (!cache->candidates.isInKeyOrder() || !changeCount || *changeCount < 0 ||
-        *changeCount == std::numeric_limits<std::int64_t>::max() || !version) {
+    if (!changeCount || *changeCount < 0 || *changeCount == std::numeric_limits<std::int64_t>::max() || !version) {
         cache.reset();
         return;
+    }
+    if (cache->candidates && !cache->candidates->isInKeyOrder()) {
+        cache->candidates.reset();
     }
     cache->changeCount = *changeCount;
     cache->totalChanges = sqlite3_total_changes64(requireConnection());
     cache->dataVersion = *version;
 }
 
-void SQLiteDatabaseStore::performWriteKeepingCleanupCache(const std::function<std::vector<std::string>()>& body) {
-    std::optional<CachedCandidates> cache;
+SQLiteHistoryCache* SQLiteDatabaseStore::historyCacheForReading() {
+    if (sqlite3_get_autocommit(requireConnection()) == 0) {
+        return nullptr;
+    }
+    std::optional<SQLiteHistoryCache> cache = takeHistoryCache();
+    if (!cache) {
+        cache.emplace();
+        stampHistoryCache(cache);
+    }
+    historyCache_ = std::move(cache);
+    return historyCache_ ? &*historyCache_ : nullptr;
+}
+
+void SQLiteDatabaseStore::performWriteKeepingHistoryCache(const std::function<std::vector<std::string>()>& body) {
+    std::optional<SQLiteHistoryCache> cache;
     performWrite([&] {
-        cache = takeCleanupCache();
+        cache = takeHistoryCache();
         for (const std::string& id : body()) {
-            refreshCleanupCandidate(cache, id);
+            refreshCachedRecord(cache, id);
         }
-        stampCleanupCache(cache);
+        stampHistoryCache(cache);
     });
-    cleanupCache_ = std::move(cache);
+    historyCache_ = std::move(cache);
 }
 
 CleanupPlan SQLiteDatabaseStore::enforceBudgetsInTransaction(const ClipboardHistoryLimits& limits,
-                                                             std::optional<CachedCandidates>& cache) {
+                                                             std::optional<SQLiteHistoryCache>& cache) {
     if (!cache) {
         cache.emplace();
+    }
+    if (!cache->candidates) {
         cache->candidates = readCleanupCandidates();
     }
-    CleanupPlan plan = SQLiteHistoryBudget::plan(cache->candidates, limits, clock_.now());
+    CleanupPlan plan = SQLiteHistoryBudget::plan(*cache->candidates, limits, clock_.now());
     for (const std::string& id : plan.ids) {
         execute("DELETE FROM clipboard_records WHERE id = ?", {SQLiteBinding::text(id)});
+        cache->records.forget(id);
     }
     if (!plan.ids.empty()) {
         recordChange();
     }
-    cache->candidates.remove(plan.positions);
+    cache->candidates->remove(plan.positions);
     return plan;
 }
 
@@ -179,14 +202,14 @@ HistoryCleanupPreview SQLiteDatabaseStore::enforceBudgets(const ClipboardHistory
     requireConnection();
     unmapFileAfterSearches();
     const ClipboardHistoryLimits validLimits = limits.validated();
-    std::optional<CachedCandidates> cache;
+    std::optional<SQLiteHistoryCache> cache;
     const CleanupPlan plan = transaction([&] {
-        cache = takeCleanupCache();
+        cache = takeHistoryCache();
         CleanupPlan evicted = enforceBudgetsInTransaction(validLimits, cache);
-        stampCleanupCache(cache);
+        stampHistoryCache(cache);
         return evicted;
     });
-    cleanupCache_ = std::move(cache);
+    historyCache_ = std::move(cache);
     removeManagedImageFiles(plan.imagePaths, plan.imagePathsUnreferenced);
     applyBackupRuleAfterCommit();
     return plan.preview;
@@ -198,9 +221,9 @@ HistoryCleanupPreview SQLiteDatabaseStore::applyHistoryLimits(const AppSettings&
     unmapFileAfterSearches();
     const ClipboardHistoryLimits validLimits = settings.historyLimits.validated();
     const std::string payload = PersistentSettings(settings).encode();
-    std::optional<CachedCandidates> cache;
+    std::optional<SQLiteHistoryCache> cache;
     const CleanupPlan plan = transaction([&] {
-        cache = takeCleanupCache();
+        cache = takeHistoryCache();
         // Checked under the write lock, so nothing can change between check and delete.
         if (expectedRevision && *expectedRevision != currentChangeCount()) {
             throw HistoryCleanupError::stalePreview();
@@ -211,10 +234,10 @@ HistoryCleanupPreview SQLiteDatabaseStore::applyHistoryLimits(const AppSettings&
                  SQLiteBinding::doubleValue(clock_.now().secondsSince1970)});
         CleanupPlan evicted = enforceBudgetsInTransaction(validLimits, cache);
         recordChange();
-        stampCleanupCache(cache);
+        stampHistoryCache(cache);
         return evicted;
     });
-    cleanupCache_ = std::move(cache);
+    historyCache_ = std::move(cache);
     removeManagedImageFiles(plan.imagePaths, plan.imagePathsUnreferenced);
     HistoryCleanupPreview preview = plan.preview;
     preview.revision = currentChangeCount();

@@ -54,18 +54,12 @@ std::vector<ClipboardGroupSummary> SQLiteDatabaseStore::fetchGroups() {
 }
 
 std::vector<ClipboardRecord> SQLiteDatabaseStore::fetchGroupMembers(const Uuid& groupID, std::int64_t limit) {
-    std::vector<RecordRow> rows = fetchRecordRows(
-        "SELECT r.id, r.kind, r.preview, r.text, r.url_string, r.image_path, r.source_name, r.source_bundle, "
-        "r.content_hash, r.created_at, r.last_used_at, r.text_bytes, r.image_bytes, r.search_text, r.favorited_at "
-        "FROM clipboard_group_members m JOIN clipboard_records r ON r.id = m.record_id WHERE m.group_id = ? ORDER BY "
-        "m.added_at DESC, r.id DESC LIMIT ?",
-        {SQLiteBinding::text(groupID.uuidString()), SQLiteBinding::int64(std::max<std::int64_t>(limit, 1))});
-    std::vector<ClipboardRecord> records;
-    records.reserve(rows.size());
-    for (RecordRow& row : rows) {
-        records.push_back(std::move(row.record));
-    }
-    return records;
+    const std::vector<std::string> ids =
+        queryRows("SELECT r.id FROM clipboard_group_members m JOIN clipboard_records r ON r.id = m.record_id WHERE "
+                  "m.group_id = ? ORDER BY m.added_at DESC, r.id DESC LIMIT ?",
+                  {SQLiteBinding::text(groupID.uuidString()), SQLiteBinding::int64(std::max<std::int64_t>(limit, 1))},
+                  [](const SQLiteRow& row) { return row.text(0); });
+    return recordsWithIDs(ids);
 }
 
 std::unordered_map<Uuid, std::vector<Uuid>> SQLiteDatabaseStore::fetchGroupMembershipIndex() {
@@ -104,7 +98,7 @@ void SQLiteDatabaseStore::insertMembership(const std::vector<Uuid>& recordIDs, c
 }
 
 void SQLiteDatabaseStore::createGroup(const ClipboardGroup& group, const std::vector<Uuid>& recordIDs) {
-    performWriteKeepingCleanupCache([&] {
+    performWriteKeepingHistoryCache([&] {
         execute("INSERT INTO clipboard_groups(id, name, color_index, created_at, updated_at) VALUES(?,?,?,?,?)",
                 {SQLiteBinding::text(group.id.uuidString()), SQLiteBinding::text(group.name),
                  SQLiteBinding::int64(storedColorIndex(group.colorIndex)),
@@ -119,7 +113,7 @@ void SQLiteDatabaseStore::createGroup(const ClipboardGroup& group, const std::ve
 void SQLiteDatabaseStore::updateGroup(const Uuid& id, const std::optional<std::string>& name,
                                       std::optional<std::int64_t> colorIndex, Date date) {
     const std::string group = id.uuidString();
-    performWriteKeepingCleanupCache([&] {
+    performWriteKeepingHistoryCache([&] {
         if (name) {
             const std::string trimmedName = Text::trimmed(*name);
             if (!trimmedName.empty()) {
@@ -139,7 +133,7 @@ void SQLiteDatabaseStore::updateGroup(const Uuid& id, const std::optional<std::s
 }
 
 void SQLiteDatabaseStore::deleteGroup(const Uuid& id) {
-    performWriteKeepingCleanupCache([&] {
+    performWriteKeepingHistoryCache([&] {
         // The members may belong to no folder afterwards.
         std::vector<std::string> members =
             queryRows("SELECT record_id FROM clipboard_group_members WHERE group_id = ?",
@@ -157,7 +151,7 @@ void SQLiteDatabaseStore::setGroupMembership(const std::vector<Uuid>& recordIDs,
         return;
     }
     const std::string group = groupID.uuidString();
-    performWriteKeepingCleanupCache([&] {
+    performWriteKeepingHistoryCache([&] {
         const std::vector<SQLiteRow> rows =
             queryRows("SELECT COUNT(*) FROM clipboard_groups WHERE id = ?", {SQLiteBinding::text(group)});
         if (rows.empty()) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include <sqlite3.h>
 
@@ -17,6 +18,28 @@ namespace tavrilune {
 namespace {
 
 constexpr std::int64_t kRecentRecordsLimit = 600;
+// Ids per fetch statement, well below SQLite's parameter limit.
+constexpr std::size_t kFetchBatch = 500;
+
+// The totals as fetchUsage reads them from the rows: records that share an image file
+// count it once, at the largest size any of them stores.
+HistoryUsage usageOf(const SQLiteHistoryBudget::CleanupCandidates& candidates) {
+    HistoryUsage usage;
+    std::vector<std::int64_t> imageSizes(candidates.imagePathCount(), -1);
+    for (const SQLiteHistoryBudget::CleanupCandidate& row : candidates.rows()) {
+        usage.recordCount = SaturatingMath::add(usage.recordCount, std::int64_t{1});
+        usage.textBytes = SaturatingMath::add(usage.textBytes, row.storedTextBytes);
+        usage.imageRecordCount += row.isImage ? 1 : 0;
+        if (row.imagePath >= 0) {
+            std::int64_t& largest = imageSizes[static_cast<std::size_t>(row.imagePath)];
+            largest = std::max(largest, row.imageBytes);
+        }
+    }
+    for (const std::int64_t size : imageSizes) {
+        usage.imageBytes = SaturatingMath::add(usage.imageBytes, std::max<std::int64_t>(size, 0));
+    }
+    return usage;
+}
 
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
     std::string result;
@@ -172,19 +195,16 @@ HistoryPage SQLiteDatabaseStore::fetchHistoryPage(const HistoryQuery& query, con
     bindings.push_back(SQLiteBinding::int64(SaturatingMath::add(limit, 1)));
     bindings.push_back(SQLiteBinding::int64(offset));
 
-    std::vector<RecordRow> rows = fetchRecordRows(
-        std::string("SELECT ") + std::string(SQLiteRecordRows::recordColumns) + " FROM clipboard_records WHERE " +
-            joined(conditions, " AND ") + " ORDER BY " + column + " DESC, id DESC LIMIT ? OFFSET ?",
-        bindings);
-
-    page.hasMore = static_cast<std::int64_t>(rows.size()) > limit;
+    // The ids come from the index the order follows; only records not kept from an
+    // earlier read are read from their rows.
+    std::vector<std::string> ids = queryRows("SELECT id FROM clipboard_records WHERE " + joined(conditions, " AND ") +
+                                                 " ORDER BY " + column + " DESC, id DESC LIMIT ? OFFSET ?",
+                                             bindings, [](const SQLiteRow& row) { return row.text(0); });
+    page.hasMore = static_cast<std::int64_t>(ids.size()) > limit;
     if (page.hasMore) {
-        rows.pop_back();
+        ids.pop_back();
     }
-    page.records.reserve(rows.size());
-    for (RecordRow& row : rows) {
-        page.records.push_back(std::move(row.record));
-    }
+    page.records = recordsWithIDs(ids);
     if (page.hasMore && !page.records.empty()) {
         const ClipboardRecord& last = page.records.back();
         const std::int64_t base = query.cursor ? std::max<std::int64_t>(query.cursor->matchedOffset, 0) : offset;
@@ -196,6 +216,11 @@ HistoryPage SQLiteDatabaseStore::fetchHistoryPage(const HistoryQuery& query, con
 }
 
 HistoryUsage SQLiteDatabaseStore::fetchUsage() {
+    // Read from their rows, the totals walk past every stored text; the budget's view of
+    // the records, kept up to date by the writes, holds the same numbers.
+    if (const SQLiteHistoryCache* cache = historyCacheForReading(); cache && cache->candidates) {
+        return usageOf(*cache->candidates);
+    }
     // Every page the history panel loads, a search's too, asks for the totals again; they
     // read every row, which at 100,000 records kept the next search waiting behind them.
     const std::optional<DataMoment> moment = currentDataMoment();
@@ -265,6 +290,47 @@ std::vector<ClipboardRecord> SQLiteDatabaseStore::fetchRecentRecords(HistoryQuer
     query.kind = kind;
     query.limit = std::clamp<std::int64_t>(limit, 1, kRecentRecordsLimit);
     return fetchHistoryPage(query).records;
+}
+
+std::vector<ClipboardRecord> SQLiteDatabaseStore::recordsWithIDs(const std::vector<std::string>& storedIDs) {
+    SQLiteHistoryCache* cache = historyCacheForReading();
+    std::unordered_map<std::string, ClipboardRecord> found;
+    std::vector<std::string> missing;
+    for (const std::string& id : storedIDs) {
+        if (std::optional<ClipboardRecord> kept = cache ? cache->records.use(id) : std::nullopt) {
+            found.insert_or_assign(id, std::move(*kept));
+        } else {
+            missing.push_back(id);
+        }
+    }
+    for (std::size_t first = 0; first < missing.size(); first += kFetchBatch) {
+        const std::size_t count = std::min(kFetchBatch, missing.size() - first);
+        std::string placeholders;
+        std::vector<SQLiteBinding> bindings;
+        for (std::size_t i = 0; i < count; ++i) {
+            placeholders += i == 0 ? "?" : ",?";
+            bindings.push_back(SQLiteBinding::text(missing[first + i]));
+        }
+        // The id once more at the end, as the row stores it: the record's own id is parsed.
+        forEachRow(std::string("SELECT ") + std::string(SQLiteRecordRows::pageColumns) +
+                       ", id FROM clipboard_records WHERE id IN (" + placeholders + ")",
+                   bindings, [&](const SQLiteRow& row) {
+                       ClipboardRecord record = SQLiteRecordRows::recordRow(row).record;
+                       const std::string storedID = row.text(15);
+                       if (cache) {
+                           cache->records.keep(storedID, record);
+                       }
+                       found.insert_or_assign(storedID, std::move(record));
+                   });
+    }
+    std::vector<ClipboardRecord> records;
+    records.reserve(storedIDs.size());
+    for (const std::string& id : storedIDs) {
+        if (const auto record = found.find(id); record != found.end()) {
+            records.push_back(record->second);
+        }
+    }
+    return records;
 }
 
 std::vector<RecordRow> SQLiteDatabaseStore::fetchRecordRows(std::string_view sql,

@@ -21,8 +21,6 @@ namespace {
 // How often SQLite asks whether to go on, in virtual-machine steps: a few microseconds,
 // so that a step that filters many rows away still notices a cancellation at once.
 constexpr int kProgressInterval = 1000;
-// Ids per fetch statement, well below SQLite's parameter limit.
-constexpr std::size_t kFetchBatch = 500;
 
 // Lets SQLite ask the cancellation test while it is inside a step, and turns the
 // interrupt this causes into the cancellation it stands for.
@@ -283,27 +281,13 @@ HistoryPage SQLiteDatabaseStore::fetchFuzzyHistoryPage(const HistoryQuery& query
         ranked.pageIDs.pop_back();
     }
 
-    std::unordered_map<std::string, ClipboardRecord> found;
-    for (std::size_t first = 0; first < ranked.pageIDs.size(); first += kFetchBatch) {
-        const std::size_t count = std::min(kFetchBatch, ranked.pageIDs.size() - first);
-        std::string placeholders;
-        std::vector<SQLiteBinding> ids;
-        for (std::size_t i = 0; i < count; ++i) {
-            placeholders += i == 0 ? "?" : ",?";
-            ids.push_back(SQLiteBinding::text(ranked.pageIDs[first + i]));
-        }
-        for (RecordRow& row : fetchRecordRows(std::string("SELECT ") + std::string(SQLiteRecordRows::recordColumns) +
-                                                  " FROM clipboard_records WHERE id IN (" + placeholders + ")",
-                                              ids)) {
-            found.insert_or_assign(row.record.id.uuidString(), std::move(row.record));
-        }
-    }
-    // A record deleted since the scan is left out.
-    for (const std::string& id : ranked.pageIDs) {
-        if (const auto record = found.find(id); record != found.end()) {
-            page.records.push_back(record->second);
-        }
-    }
+    // A search page takes only rows whose id is written the canonical way; a record
+    // deleted since the scan is left out.
+    std::erase_if(ranked.pageIDs, [](const std::string& id) {
+        const std::optional<Uuid> parsed = Uuid::fromString(id);
+        return !parsed || parsed->uuidString() != id;
+    });
+    page.records = recordsWithIDs(ranked.pageIDs);
 
     if (page.hasMore && !page.records.empty()) {
         const ClipboardRecord& last = page.records.back();

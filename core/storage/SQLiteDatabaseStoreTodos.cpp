@@ -18,7 +18,7 @@ std::optional<std::string> uuidText(const std::optional<Uuid>& id) {
 } // namespace
 
 void SQLiteDatabaseStore::saveTodo(const TodoItem& todo) {
-    performWriteKeepingCleanupCache([&] {
+    performWriteKeepingHistoryCache([&] {
         execute("INSERT INTO todos(id,title,detail,is_completed,category_path,external_link,priority,due_date,"
                 "source_record_id,created_at) VALUES(?,?,?,?,?,?,?,?,?,?) ON CONFLICT(id) DO UPDATE SET "
                 "title=excluded.title,detail=excluded.detail,is_completed=excluded.is_completed,"
@@ -43,7 +43,7 @@ void SQLiteDatabaseStore::saveTodo(const TodoItem& todo) {
 }
 
 void SQLiteDatabaseStore::deleteTodo(const Uuid& id) {
-    performWriteKeepingCleanupCache([&] {
+    performWriteKeepingHistoryCache([&] {
         execute("DELETE FROM todos WHERE id = ?", {SQLiteBinding::text(id.uuidString())});
         recordChange();
         return std::vector<std::string>();
@@ -51,7 +51,7 @@ void SQLiteDatabaseStore::deleteTodo(const Uuid& id) {
 }
 
 void SQLiteDatabaseStore::saveQRCode(const QRCodeRecord& code) {
-    performWriteKeepingCleanupCache([&] {
+    performWriteKeepingHistoryCache([&] {
         execute("INSERT INTO qr_codes(id,content,image_path,source_record_id,created_at) VALUES(?,?,?,?,?) ON "
                 "CONFLICT(id) DO UPDATE SET content=excluded.content,image_path=excluded.image_path,"
                 "source_record_id=excluded.source_record_id,created_at=excluded.created_at",
@@ -68,7 +68,7 @@ void SQLiteDatabaseStore::saveQRCode(const QRCodeRecord& code) {
 }
 
 void SQLiteDatabaseStore::deleteQRCode(const Uuid& id) {
-    performWriteKeepingCleanupCache([&] {
+    performWriteKeepingHistoryCache([&] {
         execute("DELETE FROM qr_codes WHERE id = ?", {SQLiteBinding::text(id.uuidString())});
         recordChange();
         return std::vector<std::string>();

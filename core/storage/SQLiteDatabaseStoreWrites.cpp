@@ -141,22 +141,22 @@ HistoryCleanupPreview SQLiteDatabaseStore::upsertRecord(const ClipboardRecord& r
     const ClipboardRecord merged = mergedRecord(record, fetchRecordByHash(record.contentHash));
     validateIncomingRecord(merged, validLimits);
 
-    // The budget's cached view lives in this local while the transaction runs, so that
-    // a rollback drops it together with the rows it would otherwise still describe.
-    std::optional<SQLiteHistoryBudget::CachedCandidates> cache;
+    // The kept history lives in this local while the transaction runs, so that a
+    // rollback drops it together with the rows it would otherwise still describe.
+    std::optional<SQLiteHistoryCache> cache;
     const SQLiteHistoryBudget::CleanupPlan plan = transaction([&] {
-        cache = takeCleanupCache();
+        cache = takeHistoryCache();
         insertOrReplaceRecord(merged);
         if (addingToGroup) {
             insertMembership({merged.id}, *addingToGroup, merged.createdAt);
         }
         recordChange();
-        refreshCleanupCandidate(cache, merged.id.uuidString());
+        refreshCachedRecord(cache, merged.id.uuidString());
         SQLiteHistoryBudget::CleanupPlan evicted = enforceBudgetsInTransaction(validLimits, cache);
-        stampCleanupCache(cache);
+        stampHistoryCache(cache);
         return evicted;
     });
-    cleanupCache_ = std::move(cache);
+    historyCache_ = std::move(cache);
 
     removeManagedImageFiles(plan.imagePaths, plan.imagePathsUnreferenced);
     HistoryCleanupPreview preview = plan.preview;
@@ -236,7 +236,7 @@ void SQLiteDatabaseStore::insertOrReplaceRecord(const ClipboardRecord& record) {
 // Single records
 
 void SQLiteDatabaseStore::updateLastUsed(const Uuid& id, Date date) {
-    performWriteKeepingCleanupCache([&] {
+    performWriteKeepingHistoryCache([&] {
         execute("UPDATE clipboard_records SET created_at = ?, last_used_at = ? WHERE id = ?",
                 {SQLiteBinding::doubleValue(date.secondsSince1970), SQLiteBinding::doubleValue(date.secondsSince1970),
                  SQLiteBinding::text(id.uuidString())});
@@ -246,7 +246,7 @@ void SQLiteDatabaseStore::updateLastUsed(const Uuid& id, Date date) {
 }
 
 void SQLiteDatabaseStore::setFavorite(const Uuid& id, std::optional<Date> date) {
-    performWriteKeepingCleanupCache([&] {
+    performWriteKeepingHistoryCache([&] {
         execute(
             "UPDATE clipboard_records SET favorited_at = ? WHERE id = ?",
             {SQLiteBinding::optionalDouble(SQLiteRecordRows::secondsOf(date)), SQLiteBinding::text(id.uuidString())});
@@ -263,7 +263,7 @@ void SQLiteDatabaseStore::setFavorite(const Uuid& id, std::optional<Date> date) 
 }
 
 void SQLiteDatabaseStore::deleteRecord(const Uuid& id) {
-    performWriteKeepingCleanupCache([&] {
+    performWriteKeepingHistoryCache([&] {
         execute("DELETE FROM clipboard_records WHERE id = ?", {SQLiteBinding::text(id.uuidString())});
         recordChange();
         return std::vector<std::string>{id.uuidString()};

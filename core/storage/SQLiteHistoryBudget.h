@@ -41,6 +41,10 @@ struct CleanupCandidate {
     // record with a present text even when it frees 0 bytes. The store's rows leave it
     // false, and its text step passes over every row without text bytes.
     bool hasText = false;
+    // What the history's totals count of the row besides: its text bytes as stored, and
+    // whether it is an image record.
+    std::int64_t storedTextBytes = 0;
+    bool isImage = false;
 
     bool isProtected() const { return isFavorite || isGrouped; }
 };
@@ -103,16 +107,5 @@ struct CleanupPlan {
 // image disk bytes (records sharing a file go together, and a file counts once). Bytes
 // freed count only files that no remaining row, protected or not, still uses.
 CleanupPlan plan(const CleanupCandidates& candidates, const ClipboardHistoryLimits& limits, Date now);
-
-// A candidate set kept between writes, valid while the database still is as it was
-// when it was stamped.
-struct CachedCandidates {
-    CleanupCandidates candidates;
-    // The change counter, the rows this connection has changed in all, and the data
-    // version that moves with every commit of another connection.
-    std::int64_t changeCount = 0;
-    std::int64_t totalChanges = 0;
-    std::int64_t dataVersion = 0;
-};
 
 } // namespace tavrilune::SQLiteHistoryBudget

@@ -153,8 +153,8 @@ SQLiteMigrationReport SQLiteDatabaseStore::performMigration(const PersistentData
     const std::string sourceDigest =
         migrationDigest(migrated.records, migrated.todos, migrated.qrCodes, migrated.settings);
 
-    // The budget's cached view of the records would outlive the rows it describes.
-    cleanupCache_.reset();
+    // The kept history would outlive the rows it describes.
+    historyCache_.reset();
     transaction([&] {
         for (const std::string_view table : {"clipboard_records", "todos", "qr_codes", "settings"}) {
             execute(fmt::format("DELETE FROM {}", table));

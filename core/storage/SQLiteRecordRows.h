@@ -26,7 +26,13 @@ inline constexpr std::string_view recordColumns =
     "id, kind, preview, text, url_string, image_path, source_name, source_bundle, content_hash, created_at, "
     "last_used_at, text_bytes, image_bytes, search_text, favorited_at";
 
-// A row of recordColumns. An id that is not a UUID is invalidRow("record"); a kind this
+// recordColumns with an empty search key in its place: pages do not show the key, and a
+// page of long texts would otherwise copy each of them twice.
+inline constexpr std::string_view pageColumns =
+    "id, kind, preview, text, url_string, image_path, source_name, source_bundle, content_hash, created_at, "
+    "last_used_at, text_bytes, image_bytes, '', favorited_at";
+
+// A row of recordColumns or pageColumns. An id that is not a UUID is invalidRow("record"); a kind this
 // version does not know reads as text, so that one odd row does not make every page
 // that contains it unreadable.
 RecordRow recordRow(const SQLiteRow& row);

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -40,9 +42,16 @@ constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
 // back, or one odd row would make every page that holds it unreadable.
 using RowCheck = std::function<bool(const SQLiteRow&)>;
 
-// Once a row the target lacked by its key is added: removes a row the target holds under
-// another key that the new one stands for, and says whether there was one.
-using Displacement = std::function<bool(SQLiteDatabaseStore&, const SQLiteRow&)>;
+// Once a row the target lacked by its key is added: removes the rows the target holds
+// under other keys that the new one stands for, and gives their keys.
+using Displacement = std::function<std::vector<std::string>(SQLiteDatabaseStore&, const SQLiteRow&)>;
+
+// The records on their way: every id the damaged file is known to hold, and those that
+// went into the target as records it did not hold.
+struct RecordLedger {
+    std::set<std::string> named;
+    std::set<std::string> added;
+};
 
 struct TableCopy {
     std::string_view table;
@@ -54,6 +63,7 @@ struct TableCopy {
     std::int64_t* added;
     std::int64_t* updated;
     Displacement displace = {};
+    RecordLedger* ledger = nullptr;
 };
 
 bool hasUuid(const SQLiteRow& row) { return Uuid::fromString(row.text(0)).has_value(); }
@@ -231,16 +241,78 @@ bool hasDecodableSettings(const SQLiteRow& row) {
 
 // The store merges records by content: a record the target holds under another id with
 // the same content is the earlier state of the one the damaged file holds.
-bool displaceEarlierRecordOfSameContent(SQLiteDatabaseStore& target, const SQLiteRow& row) {
+std::vector<std::string> displaceEarlierRecordOfSameContent(SQLiteDatabaseStore& target, const SQLiteRow& row) {
     constexpr int contentHashColumn = 8;
     const std::vector<SQLiteBinding> bindings = {SQLiteBinding::text(row.text(contentHashColumn)),
                                                  SQLiteBinding::text(row.text(0))};
-    if (target.queryRows("SELECT 1 FROM clipboard_records WHERE content_hash = ? AND id <> ? LIMIT 1", bindings)
-            .empty()) {
+    std::vector<std::string> earlier =
+        target.queryRows("SELECT id FROM clipboard_records WHERE content_hash = ? AND id <> ?", bindings,
+                         [](const SQLiteRow& found) { return found.text(0); });
+    if (!earlier.empty()) {
+        target.execute("DELETE FROM clipboard_records WHERE content_hash = ? AND id <> ?", bindings);
+    }
+    return earlier;
+}
+
+bool isNumber(const SQLiteRow::Cell& cell) {
+    if (const auto* real = std::get_if<double>(&cell)) {
+        return std::isfinite(*real);
+    }
+    return std::holds_alternative<std::int64_t>(cell);
+}
+
+// Whether the cells of a record row (in recordColumns order) agree with each other as the
+// store writes them: dates are numbers and the text has the size the row gives it. Cells
+// read past a damaged page, or a text that was not UTF-8 and reads with stand-ins, do not.
+bool isWholeRecord(const SQLiteRow& row) {
+    constexpr int textColumn = 3;
+    constexpr int createdColumn = 9;
+    constexpr int lastUsedColumn = 10;
+    constexpr int textBytesColumn = 11;
+    constexpr int favoritedColumn = 14;
+    if (row.cells.size() <= favoritedColumn || !isNumber(row.cells[createdColumn])) {
         return false;
     }
-    target.execute("DELETE FROM clipboard_records WHERE content_hash = ? AND id <> ?", bindings);
-    return true;
+    for (const int column : {lastUsedColumn, favoritedColumn}) {
+        if (!row.isAbsent(column) && !isNumber(row.cells[column])) {
+            return false;
+        }
+    }
+    const SQLiteRow::Cell& text = row.cells[textColumn];
+    std::int64_t textBytes = 0;
+    if (const auto* characters = std::get_if<std::string>(&text)) {
+        textBytes = static_cast<std::int64_t>(characters->size());
+    } else if (!std::holds_alternative<SQLiteRow::Null>(text)) {
+        return false;
+    }
+    const auto* stored = std::get_if<std::int64_t>(&row.cells[textBytesColumn]);
+    return stored != nullptr && *stored == textBytes;
+}
+
+// Every id one index of the damaged file still gives, read from both ends so that a bad
+// page in the middle hides only its own entries.
+void collectIndexedIDs(sqlite3* connection, std::string_view index, std::string_view order, std::string_view reverse,
+                       std::set<std::string>& ids) {
+    for (const std::string_view direction : {order, reverse}) {
+        try {
+            SQLiteStatement scan(connection, fmt::format("SELECT id FROM clipboard_records INDEXED BY {} ORDER BY {}",
+                                                         index, direction));
+            while (scan.step()) {
+                ids.insert(scan.row().text(0));
+            }
+        } catch (const SQLiteDatabaseError&) {
+            // The entries before the bad page are in; the other direction reads those after it.
+        }
+    }
+}
+
+std::set<std::string> indexedRecordIDs(sqlite3* connection) {
+    std::set<std::string> ids;
+    collectIndexedIDs(connection, "clipboard_created_idx", "created_at DESC, id DESC", "created_at ASC, id ASC", ids);
+    collectIndexedIDs(connection, "clipboard_kind_created_idx", "kind, created_at DESC, id DESC",
+                      "kind DESC, created_at ASC, id ASC", ids);
+    collectIndexedIDs(connection, "sqlite_autoindex_clipboard_records_1", "id ASC", "id DESC", ids);
+    return ids;
 }
 
 // The names of a column list such as "id, name".
@@ -294,9 +366,31 @@ std::vector<SQLiteBinding> bindingsOf(const std::vector<SQLiteRow::Cell>& cells)
     return bindings;
 }
 
+// Whether a row that displaced `displaced` stands for a record the target did not hold:
+// it did when all it displaced were records this salvage had just added.
+bool addsARecord(const std::vector<std::string>& displaced, RecordLedger* ledger) {
+    if (displaced.empty()) {
+        return true;
+    }
+    if (ledger == nullptr) {
+        return false;
+    }
+    const bool allJustAdded = std::all_of(displaced.begin(), displaced.end(),
+                                          [&](const std::string& id) { return ledger->added.contains(id); });
+    if (allJustAdded) {
+        for (const std::string& id : displaced) {
+            ledger->added.erase(id);
+        }
+    }
+    return allJustAdded;
+}
+
 // One row of the damaged file into the target, unless the target holds it already.
 void carryRow(SQLiteDatabaseStore& target, const TableCopy& copy, const std::string& select, const std::string& upsert,
               const SQLiteRow& row) {
+    if (copy.ledger != nullptr) {
+        copy.ledger->named.insert(row.text(0));
+    }
     if (copy.check && !copy.check(row)) {
         return;
     }
@@ -309,8 +403,13 @@ void carryRow(SQLiteDatabaseStore& target, const TableCopy& copy, const std::str
     }
     try {
         target.execute(upsert, bindings);
-        const bool displaced = held.empty() && copy.displace && copy.displace(target, row);
-        ++*(held.empty() && !displaced ? copy.added : copy.updated);
+        const bool isNew =
+            held.empty() &&
+            addsARecord(copy.displace ? copy.displace(target, row) : std::vector<std::string>(), copy.ledger);
+        if (isNew && copy.ledger != nullptr) {
+            copy.ledger->added.insert(row.text(0));
+        }
+        ++*(isNew ? copy.added : copy.updated);
     } catch (const SQLiteDatabaseError& error) {
         // A constraint the row breaks leaves it out; anything else means the target
         // itself cannot be written.
@@ -344,13 +443,19 @@ SQLiteSalvageReport copyReadableRows(const fs::path& damaged, SQLiteDatabaseStor
     }
     std::int64_t settingsRows = 0;
     std::int64_t metadataRows = 0;
+    // Counted again from what the target holds at the end.
+    std::int64_t recordRows = 0;
+    RecordLedger ledger;
     // Folders and records before their members: a member whose folder or record is gone
     // fails its foreign key and stays behind.
     const std::array<TableCopy, 7> tables = {{
         {"metadata", "key, value", 1, {}, &metadataRows, &metadataRows},
         {"settings", "id, payload, updated_at", 1, hasDecodableSettings, &settingsRows, &settingsRows},
-        {"clipboard_records", SQLiteRecordRows::recordColumns, 1, readsAs(SQLiteRecordRows::recordRow), &report.records,
-         &report.updatedRows, displaceEarlierRecordOfSameContent},
+        {"clipboard_records", SQLiteRecordRows::recordColumns, 1,
+         [readable = readsAs(SQLiteRecordRows::recordRow)](const SQLiteRow& row) {
+             return isWholeRecord(row) && readable(row);
+         },
+         &recordRows, &report.updatedRows, displaceEarlierRecordOfSameContent, &ledger},
         {"clipboard_groups", "id, name, color_index, created_at, updated_at", 1, hasUuid, &report.groups,
          &report.updatedRows},
         {"clipboard_group_members", "group_id, record_id, added_at", 2, {}, &report.memberships, &report.updatedRows},
@@ -372,6 +477,17 @@ SQLiteSalvageReport copyReadableRows(const fs::path& damaged, SQLiteDatabaseStor
             DamagedTable(connection.get(), copy).forEachReadableRow([&](const SQLiteRow& row) {
                 carryRow(target, copy, select, upsert, row);
             });
+        }
+        const std::set<std::string> indexed = indexedRecordIDs(connection.get());
+        ledger.named.insert(indexed.begin(), indexed.end());
+        std::set<std::string> present;
+        target.forEachRow("SELECT id FROM clipboard_records", {},
+                          [&](const SQLiteRow& row) { present.insert(row.text(0)); });
+        for (const std::string& id : ledger.added) {
+            report.records += present.contains(id) ? 1 : 0;
+        }
+        for (const std::string& id : ledger.named) {
+            report.unrecoverableRecords += present.contains(id) ? 0 : 1;
         }
     });
     report.settings = settingsRows > 0;

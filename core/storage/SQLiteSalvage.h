@@ -8,9 +8,13 @@ namespace tavrilune {
 class SQLiteDatabaseStore;
 
 // What a salvage carried over: the rows it added, table by table, and, merging into a
-// database that held some of them already, how many rows it brought up to date.
+// database that held some of them already, how many rows it brought up to date. Records
+// count as carried only when the target holds them at the end.
 struct SQLiteSalvageReport {
     std::int64_t records = 0;
+    // Records the damaged file holds (read from their rows, or named by an index whose
+    // rows could not be read) that the target does not hold at the end.
+    std::int64_t unrecoverableRecords = 0;
     std::int64_t groups = 0;
     std::int64_t memberships = 0;
     std::int64_t todos = 0;
@@ -36,7 +40,9 @@ bool hasReadableSchema(const std::filesystem::path& damaged);
 // a damaged page it resumes at the nearest row after it that reads again, so one bad
 // page costs only the rows stored on it. A row is copied whole or not at all: one the
 // store could not read back (an id that is no UUID, a member of a folder or record that
-// did not survive, settings that do not decode) is left out.
+// did not survive, settings that do not decode) is left out, and so is a record whose
+// cells do not agree with each other (dates that are no numbers, a text of another size
+// than its row says), as the parts of a row read from a damaged page leave it.
 //
 // The damaged file is the later state of the database a target restored from its backup
 // holds, so each row it still reads wins: a row the target lacks is added, one it holds

@@ -24,12 +24,15 @@ inline QtMessageHandler& previousMessageHandler() {
 // arguments of the wrong types, a property that is not there), an assignment of the wrong
 // type, a binding loop. An object deleted while one of its signal handlers runs (a button
 // whose click handler ends the view it is in) is reported fatally, where the handler's
-// place may be unknown.
+// place may be unknown. The engine's own classes name themselves ("QQmlContext: ...",
+// "QQmlComponent: ...", "QML Connections: ..."), without a file when one of Qt's views
+// calls them for the scene.
 inline bool isQmlProblem(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtDebugMsg || type == QtInfoMsg) {
         return false;
     }
-    if (message.contains(QStringLiteral("destroyed while one of its QML signal handlers is in progress"))) {
+    if (message.contains(QStringLiteral("destroyed while one of its QML signal handlers is in progress")) ||
+        message.startsWith(QStringLiteral("QQml")) || message.startsWith(QStringLiteral("QML "))) {
         return true;
     }
     const char* file = context.file;

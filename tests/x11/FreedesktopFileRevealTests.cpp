@@ -1,8 +1,11 @@
 #include "app/platform/linux/FreedesktopFileReveal.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QCoreApplication>
@@ -12,6 +15,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/x11/FakeFileManager.h"
 #include "tests/x11/PrivateSessionBus.h"
 #include "tests/x11/X11Application.h"
@@ -22,6 +27,8 @@ namespace {
 using testing::FakeFileManager;
 using testing::PrivateSessionBus;
 using testing::processEventsUntil;
+using testing::ScopedEnvironment;
+using testing::TemporaryFolder;
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -36,7 +43,15 @@ protected:
         ASSERT_TRUE(fileManagerBus->isConnected());
         ASSERT_TRUE(client->isConnected());
         reveal = std::make_unique<FreedesktopFileReveal>(
-            *client, [this](const std::filesystem::path& folder) { openedFolders.push_back(folder); });
+            *client, [this](const std::filesystem::path& folder, FileReveal::Completion done) {
+                openedFolders.push_back(folder);
+                openerAnswers.push_back(std::move(done));
+            });
+    }
+
+    // Asks to show `item`; the answer lands in `answers`.
+    void show(const std::filesystem::path& item) {
+        reveal->reveal(item, [this](const std::optional<std::string>& failure) { answers.push_back(failure); });
     }
 
     void TearDown() override {
@@ -54,6 +69,8 @@ protected:
     std::unique_ptr<QDBusConnection> client;
     std::unique_ptr<FreedesktopFileReveal> reveal;
     std::vector<std::filesystem::path> openedFolders;
+    std::vector<FileReveal::Completion> openerAnswers;
+    std::vector<std::optional<std::string>> answers;
 };
 
 TEST_F(FreedesktopFileRevealTest, AsksTheFileManagerWithoutWaitingForItsAnswer) {
@@ -61,7 +78,7 @@ TEST_F(FreedesktopFileRevealTest, AsksTheFileManagerWithoutWaitingForItsAnswer) 
     ASSERT_TRUE(fileManagerBus->registerService("org.freedesktop.FileManager1"));
 
     // The file manager has not answered when reveal returns: the answer is awaited later.
-    reveal->reveal("/tmp/日志 文件夹/app.log");
+    show("/tmp/日志 文件夹/app.log");
     ASSERT_TRUE(processEventsUntil([this] { return !fileManager.shown.empty(); }));
     const QString encoded = "file:///tmp/%E6%97%A5%E5%BF%97%20%E6%96%87%E4%BB%B6%E5%A4%B9/app.log";
     EXPECT_THAT(fileManager.shown, ElementsAre(QStringList{encoded}));
@@ -76,14 +93,63 @@ TEST_F(FreedesktopFileRevealTest, AsksTheFileManagerWithoutWaitingForItsAnswer) 
                                                 "GetId"));
     QCoreApplication::processEvents();
     EXPECT_THAT(openedFolders, IsEmpty()) << "an answered call opens nothing else";
+    EXPECT_THAT(answers, ElementsAre(std::nullopt));
 }
 
-TEST_F(FreedesktopFileRevealTest, OpensTheFolderWhenNoFileManagerAnswers) {
-    reveal->reveal("/tmp/Logs/app.log");
+TEST_F(FreedesktopFileRevealTest, OpensTheFolderWhenNoFileManagerAnswersAndPassesOnWhetherThatWorked) {
+    show("/tmp/Logs/app.log");
+    show("/tmp/Logs/app.log.1");
     EXPECT_THAT(openedFolders, IsEmpty()) << "decided on the event loop, not in the call";
-    ASSERT_TRUE(processEventsUntil([this] { return !openedFolders.empty(); }));
-    EXPECT_THAT(openedFolders, ElementsAre(std::filesystem::path("/tmp/Logs")));
+    ASSERT_TRUE(processEventsUntil([this] { return openedFolders.size() == 2; }));
+    EXPECT_THAT(openedFolders, ElementsAre(std::filesystem::path("/tmp/Logs"), std::filesystem::path("/tmp/Logs")));
+    openerAnswers[0](std::nullopt);
+    openerAnswers[1](std::string("xdg-open exit=3"));
+    EXPECT_THAT(answers, ElementsAre(std::nullopt, std::optional<std::string>("xdg-open exit=3")));
 }
+
+struct OpenerCase {
+    const char* name;
+    // The body of the xdg-open on the path; none: there is none.
+    std::optional<std::string> script;
+    std::optional<std::string> failure;
+};
+
+// The desktop's own opener, xdg-open, in place of a file manager on the bus: its status
+// tells whether the folder was opened.
+class XdgOpenTest : public ::testing::TestWithParam<OpenerCase> {};
+
+TEST_P(XdgOpenTest, TheFolderOpensWhenXdgOpenSucceeds) {
+    x11::application();
+    const OpenerCase& c = GetParam();
+    const TemporaryFolder bin;
+    const std::filesystem::path argumentsFile = bin.path() / "arguments";
+    if (c.script) {
+        std::ofstream(bin.path() / "xdg-open") << "#!/bin/sh\necho \"$@\" > '" << argumentsFile.string() << "'\n"
+                                               << *c.script << "\n";
+        std::filesystem::permissions(bin.path() / "xdg-open", std::filesystem::perms::owner_all);
+    }
+    // Only the folder: the system's own xdg-open stays out of reach.
+    const ScopedEnvironment path("PATH", bin.path().string());
+    // A bus without a file manager on it.
+    FreedesktopFileReveal reveal{QDBusConnection(QStringLiteral("no-bus"))};
+    std::vector<std::optional<std::string>> answers;
+    reveal.reveal(bin.path() / "app.log",
+                  [&answers](const std::optional<std::string>& failure) { answers.push_back(failure); });
+    ASSERT_TRUE(processEventsUntil([&] { return !answers.empty(); }));
+    EXPECT_THAT(answers, ElementsAre(c.failure));
+    if (c.script) {
+        std::ifstream arguments(argumentsFile);
+        std::string line;
+        std::getline(arguments, line);
+        EXPECT_EQ(line, bin.path().string());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, XdgOpenTest,
+                         ::testing::Values(OpenerCase{"Opened", "exit 0", std::nullopt},
+                                           OpenerCase{"NoMethod", "exit 3", "xdg-open exit=3"},
+                                           OpenerCase{"Missing", std::nullopt, "xdg-open did not start"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tavrilune

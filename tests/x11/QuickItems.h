@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
+
+#include "tests/x11/X11Application.h"
 
 namespace tavrilune::x11 {
 
@@ -16,6 +19,17 @@ inline QQuickItem* itemNamed(QQuickItem& root, const QString& name) {
         }
     }
     return nullptr;
+}
+
+// Draws a frame of what the window's items hold now and waits until it reaches the
+// server; false when none came.
+inline bool frameReachesScreen(QQuickWindow& window) {
+    bool swapped = false;
+    const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+    window.update();
+    const bool came = processUntil([&] { return swapped; });
+    QObject::disconnect(connection);
+    return came;
 }
 
 } // namespace tavrilune::x11

@@ -436,7 +436,8 @@ protected:
         auto* field = item(name);
         ASSERT_NE(field, nullptr) << name;
         ASSERT_TRUE(QMetaObject::invokeMethod(item("detailScroll"), "reveal",
-                                              Q_ARG(QVariant, QVariant::fromValue<QObject*>(field))));
+                                              Q_ARG(QVariant, QVariant::fromValue<QObject*>(field)),
+                                              Q_ARG(QVariant, QVariant())));
         const QPointF middle = field->mapToGlobal(QPointF(field->width() / 2, field->height() / 2));
         xdotool({"mousemove", "--sync", QString::number(qRound(middle.x())), QString::number(qRound(middle.y())),
                  "click", "1"});
@@ -461,6 +462,13 @@ protected:
 
     AppState& state() { return *state_; }
     AppDelegate& delegate() { return *delegate_; }
+
+    // The whole of `shown` lies within what the page shows of itself.
+    bool isWhollyShown(QQuickItem& shown) {
+        QQuickItem* page = item("detailScroll");
+        const QRectF at = shown.mapRectToItem(page, QRectF(0, 0, shown.width(), shown.height()));
+        return at.top() >= 0 && at.bottom() <= page->height();
+    }
 
 private:
     TemporaryFolder folder_;
@@ -504,20 +512,56 @@ TEST_F(SettingsShortcutX11Test, AKeyOurOwnGrabHoldsStillReachesTheFieldThatRecor
     // grab go, so the key reaches the field, and history gives it up.
     delegate().showSettingsPanelAction();
     startRecording("recorder-todo");
+    QQuickItem* page = item("detailScroll");
+    const double scrolled = page->property("contentY").toDouble();
     xdotool({"key", "ctrl+shift+h"});
     ASSERT_TRUE(processUntil([this] { return state().settings().todoHotKey == kControlShiftH; }));
     EXPECT_EQ(state().settings().historyHotKey, HotKey::unset());
     EXPECT_EQ(state().hotKeyMessage(), "已与「历史」冲突，已清空该项并应用当前快捷键。");
     EXPECT_EQ(historyPresses(), pressesBefore + 2);
-    // The message stays below the quick actions, and the page scrolls it into view.
-    QQuickItem* message = item("hotKeyMessage");
-    QQuickItem* page = item("detailScroll");
-    ASSERT_NE(message, nullptr);
-    ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(processUntil([&] {
-        const QRectF shown = message->mapRectToItem(page, QRectF(0, 0, message->width(), message->height()));
-        return message->isVisible() && shown.top() >= 0 && shown.bottom() <= page->height();
-    }));
+    // The message below the quick actions is further from the field just set than the
+    // page is tall: the page stays where it is, the field in view.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(isWhollyShown(*item("recorder-todo")));
+    EXPECT_EQ(page->property("contentY").toDouble(), scrolled);
+}
+
+// On a window tall enough for a quick action's field and the message together, the page
+// scrolls only as far as shows both, then not again.
+TEST_F(SettingsShortcutX11Test, SettingAKeyShowsItsFieldAndTheMessageTogether) {
+    delegate().applicationDidFinishLaunching();
+    delegate().showSettingsPanelAction();
+    ASSERT_TRUE(processUntil([this] { return settingsRootShown(); }));
+    QQuickWindow& window = *item("detailScroll")->window();
+    window.resize(window.width(), 1050);
+    panel().selectSection(SettingsSection::shortcuts);
+    panel().addQuickActionRule();
+    QQuickItem& page = *item("detailScroll");
+    ASSERT_TRUE(processUntil([&] { return item("ruleRecorder") != nullptr && page.height() > 900; }));
+
+    QQuickItem& field = *item("ruleRecorder");
+    const auto ruleKey = [this] {
+        const auto& rules = state().settings().quickActions;
+        return rules.empty() ? HotKey::unset() : rules.front().hotKey;
+    };
+    std::optional<double> scrolled;
+    for (const char* key : {"F7", "F8"}) {
+        SCOPED_TRACE(key);
+        startRecording("ruleRecorder");
+        ASSERT_TRUE(isWhollyShown(field));
+        const HotKey before = ruleKey();
+        xdotool({"key", key});
+        ASSERT_TRUE(processUntil([&] { return ruleKey() != before; }));
+        QQuickItem& message = *item("hotKeyMessage");
+        EXPECT_TRUE(processUntil([&] { return message.isVisible() && isWhollyShown(message); }));
+        EXPECT_TRUE(isWhollyShown(field));
+        EXPECT_EQ(state().hotKeyMessage(), "快捷键已应用。");
+        if (scrolled) {
+            EXPECT_EQ(page.property("contentY").toDouble(), *scrolled) << "both were in view already";
+        }
+        scrolled = page.property("contentY").toDouble();
+        waitForGlobalKeys();
+    }
 }
 
 } // namespace

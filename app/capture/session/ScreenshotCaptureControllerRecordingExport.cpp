@@ -296,7 +296,14 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingExport(QPointer<Screensho
         self->leaveClickThroughRecordingChrome(false);
         self->tearDownSession();
         if (self->deps_.fileReveal) {
-            self->deps_.fileReveal->reveal(job.destination);
+            // The recording's windows are gone by now: the log is where a desktop without a
+            // file browser hears of it.
+            self->deps_.fileReveal->reveal(
+                job.destination, [log = self->deps_.log](const std::optional<std::string>& failure) {
+                    if (failure && log) {
+                        log(DiagnosticLogLevel::warn, "record reveal failed reason=" + *failure);
+                    }
+                });
         }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();

@@ -69,7 +69,10 @@ Item {
     // The card is painted once into a picture of its own, which the rail then only moves
     // and tilts: the software renderer would otherwise lay out and rasterise every text,
     // shadow and border again, at a new angle, on every frame of a scroll or a swing. The
-    // margin holds the shadows and the peg, which reach outside the card.
+    // margin holds the shadows and the peg, which reach outside the card. A marked card
+    // is drawn live, and a card whose mark goes paints a new picture: in a run of arrow
+    // keys the software renderer's picture missed marks that came and went, and kept one
+    // on a card the selection had left.
     Item {
         id: picture
         objectName: "cardPicture"
@@ -77,7 +80,7 @@ Item {
         y: -root.pictureMargin
         width: root.width + 2 * root.pictureMargin
         height: root.height + 2 * root.pictureMargin
-        layer.enabled: root.keepsPicture
+        layer.enabled: root.keepsPicture && !root.isMarked
         layer.smooth: true
 
         Item {

@@ -55,6 +55,7 @@ Item {
     }
 
     function cameIntoView() {
+        model.cardShown()
         if (isNearEnd) actions.loadMore()
         tilt.playIntroIfNeeded()
     }

@@ -1,5 +1,8 @@
-pragma ComponentBehavior: Bound
-
+// The month grid sets its "pressed" property on the context of each day it makes; bound
+// to this file (ComponentBehavior: Bound), a day's context is the file's own, where the
+// engine refuses it with a warning for every day. The days reach the page's ids unbound,
+// so the lint allows the access.
+// qmllint disable unqualified
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T

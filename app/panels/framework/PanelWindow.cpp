@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
+#include <QSGRectangleNode>
 #include <QScreen>
 #include <QSurfaceFormat>
 #include <QVariantAnimation>
@@ -36,6 +37,35 @@ PanelContentState interpolate(const PanelContentState& from, const PanelContentS
 
 } // namespace
 
+// A clear item over the whole window whose only use is to make the next frame repaint all
+// of it.
+class PanelWindow::WholeFrame final : public QQuickItem {
+public:
+    explicit WholeFrame(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents); }
+
+    void repaintAll() {
+        pending_ = true;
+        update();
+    }
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* /*data*/) override {
+        auto* node = static_cast<QSGRectangleNode*>(old);
+        if (node == nullptr) {
+            node = window()->createRectangleNode();
+            node->setColor(Qt::transparent);
+        }
+        node->setRect(boundingRect());
+        if (std::exchange(pending_, false)) {
+            node->markDirty(QSGNode::DirtyMaterial);
+        }
+        return node;
+    }
+
+private:
+    bool pending_ = false;
+};
+
 PanelWindow::PanelWindow(Kind kind, const QString& title, QSize size, std::shared_ptr<PanelWindowSystem> windowSystem)
     : kind_(kind), windowSystem_(std::move(windowSystem)) {
     if (kind_ == Kind::drawer) {
@@ -50,7 +80,8 @@ PanelWindow::PanelWindow(Kind kind, const QString& title, QSize size, std::share
     setTitle(title);
     resize(size);
 
-    host_ = new QQuickItem(contentItem()); // owned by the root item
+    wholeFrame_ = new WholeFrame(contentItem()); // owned by the root item
+    host_ = new QQuickItem(contentItem());        // owned by the root item
     connect(this, &QWindow::widthChanged, this, &PanelWindow::layoutContent);
     connect(this, &QWindow::heightChanged, this, &PanelWindow::layoutContent);
     connect(this, &QWindow::activeChanged, this, [this] {
@@ -105,8 +136,14 @@ void PanelWindow::center() {
 
 void PanelWindow::orderFrontAndActivate() {
     applyBackground();
-    if (kind_ == Kind::drawer && !QQuickWindow::isVisible()) {
-        windowSystem_->prepareDrawer(winId());
+    if (!QQuickWindow::isVisible()) {
+        // Qt still takes a window hidden before for exposed and draws its first frame
+        // before the server has shown it, flushing only what changed meanwhile: the rest
+        // of a window shown again stayed black until the next frame.
+        wholeFrame_->repaintAll();
+        if (kind_ == Kind::drawer) {
+            windowSystem_->prepareDrawer(winId());
+        }
     }
     show();
     raise();
@@ -168,6 +205,7 @@ void PanelWindow::showContentState(const PanelContentState& state) {
 }
 
 void PanelWindow::layoutContent() {
+    wholeFrame_->setSize(QSizeF(width(), height()));
     host_->setSize(QSizeF(width(), height()));
     if (content_) {
         content_->setSize(host_->size());

@@ -70,9 +70,12 @@ private:
     std::optional<std::vector<PanelWindowSystem::PixelRect>> devicePixels(
         const std::optional<std::vector<QRectF>>& region) const;
 
+    class WholeFrame;
+
     Kind kind_;
     std::shared_ptr<PanelWindowSystem> windowSystem_;
-    QQuickItem* host_ = nullptr; // owned by the root item
+    WholeFrame* wholeFrame_ = nullptr; // owned by the root item
+    QQuickItem* host_ = nullptr;       // owned by the root item
     QPointer<QQuickItem> content_;
     PanelContentState state_;
     std::unique_ptr<QVariantAnimation> animation_;

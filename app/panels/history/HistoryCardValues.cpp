@@ -65,8 +65,7 @@ QStringList inspectedFilePaths(const ClipboardRecord& record) {
 HistoryCardValues::HistoryCardValues(std::shared_ptr<const Clock> clock, Calendar calendar)
     : clock_(std::move(clock)), calendar_(std::move(calendar)) {}
 
-QVariantMap HistoryCardValues::card(const HistoryPanelItem& item) const {
-    const Date now = clock_->now();
+QVariantMap HistoryCardValues::card(const HistoryPanelItem& item, Date now) const {
     if (const ClipboardRecord* record = item.asRecord()) {
         return recordCard(item, *record, now);
     }

@@ -15,7 +15,7 @@ namespace tavrilune {
 
 // The value a history card binds to: everything its views draw, worked out here so that
 // QML decides nothing and never sees a record's full text. Ages and a todo's due status
-// are of the moment the value is made. Main thread only.
+// read as at the moment the value is made for. Main thread only.
 //
 // Records and folder members: id, kind, kindTitle, preview, linkHost (empty without
 // one), imagePath, filePaths (the first 50), fileName, createdAt, ageText, isFavorite,
@@ -35,7 +35,7 @@ class HistoryCardValues {
 public:
     HistoryCardValues(std::shared_ptr<const Clock> clock, Calendar calendar);
 
-    QVariantMap card(const HistoryPanelItem& item) const;
+    QVariantMap card(const HistoryPanelItem& item, Date at) const;
     // What of the card depends on the moment it is made (its age, a todo's due status),
     // as it reads at `at`.
     QString timedText(const HistoryPanelItem& item, Date at) const;

@@ -80,14 +80,20 @@ void HistoryItemListModel::setCardTime(std::shared_ptr<const Clock> clock, Calen
     timedAt_ = values_.now();
 }
 
-// Ages and due states only ever move on, so a text that reads the same at the last
-// refresh and now read the same for every card made in between.
 void HistoryItemListModel::refreshTimedTexts() {
     const Date now = values_.now();
     const Date before = std::exchange(timedAt_, now);
     refreshRows(
         [&](const HistoryPanelItem& item) { return values_.timedText(item, before) != values_.timedText(item, now); },
         cardRole);
+}
+
+void HistoryItemListModel::refreshStaleTimedTexts() {
+    // A second is far below what an age shows, and every card drawn during a fast scroll
+    // would otherwise read the whole list's ages twice.
+    if (values_.now().secondsSince1970 - timedAt_.secondsSince1970 >= 1) {
+        refreshTimedTexts();
+    }
 }
 
 int HistoryItemListModel::rowCount(const QModelIndex& parent) const {
@@ -102,7 +108,7 @@ QVariant HistoryItemListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case keyRole: return itemKey(item.id());
     case itemCaseRole: return QString::fromLatin1(caseName(item.id()));
-    case cardRole: return values_.card(item);
+    case cardRole: return values_.card(item, timedAt_);
     case checkStateRole: return checkState(item);
     case groupColorsRole: return groupColors(item);
     default: return {};
@@ -133,6 +139,7 @@ void HistoryItemListModel::refreshRows(const std::function<bool(const HistoryPan
 }
 
 void HistoryItemListModel::apply(std::vector<HistoryPanelItems::RebuiltItem> rebuilt) {
+    refreshStaleTimedTexts();
     removeVanishedRows(rebuilt);
     const std::vector<bool> placed = placeRows(rebuilt);
     dropExtraRows(rebuilt.size());

@@ -40,9 +40,13 @@ public:
 
     // Announces a change of `role` on exactly the rows `affected` picks.
     void refreshRows(const std::function<bool(const HistoryPanelItem&)>& affected, Role role);
-    // Announces a new card for the rows whose age or due status reads otherwise now
-    // than at the last refresh (or since the list was made).
+    // Every card reads its age and due status as at one moment, so that cards drawn at
+    // different times never disagree. This moves the moment to now and announces a new
+    // card for the rows that read otherwise now.
     void refreshTimedTexts();
+    // The same, unless the moment is less than a second old: for every card drawn anew
+    // (come into view, or new in the list), which then reads like the cards beside it.
+    void refreshStaleTimedTexts();
 
     explicit HistoryItemListModel(QObject* parent = nullptr);
 
@@ -67,7 +71,7 @@ private:
 
     std::vector<HistoryPanelItem> items_;
     HistoryCardValues values_;
-    // Every card handed out since was made at this moment or later.
+    // The moment every card reads as at.
     Date timedAt_;
 };
 

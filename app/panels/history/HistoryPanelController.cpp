@@ -17,6 +17,7 @@ bool HistoryPanelController::handleKey(const KeyEvent& event, HistoryKeyMap::Foc
 // ---- From the view
 
 void HistoryPanelController::cardEnteredView(const QString& key) {
+    model()->cardShown();
     const auto& items = model()->displayedItems();
     if (!items.empty() && itemIDForKey(key) == items.back().id()) {
         model()->loadMore();

@@ -31,7 +31,8 @@ public:
 
     // ---- From the view
 
-    // The card `key` came into the rail's viewport: the last one asks for more history.
+    // The card `key` came into the rail's viewport: the cards read their ages anew, and
+    // the last one asks for more history.
     Q_INVOKABLE void cardEnteredView(const QString& key);
     Q_INVOKABLE void showMoreMenu();
 };

@@ -361,6 +361,8 @@ std::string HistoryPanelViewModel::itemCountText() const {
 
 void HistoryPanelViewModel::loadMore() { (void)appState_.loadMoreHistoryPage(); }
 
+void HistoryPanelViewModel::cardShown() { items_->refreshStaleTimedTexts(); }
+
 // ---- Selection
 
 void HistoryPanelViewModel::selectFirstRecord() {

@@ -342,6 +342,9 @@ public:
     QString qrErrorMessageQ() const;
     // Serves the rail's last card: asks the store for the next page.
     Q_INVOKABLE void loadMore();
+    // A card came into view: the ages and due states of the cards shown read as at now,
+    // unless they were brought up to date less than a second ago.
+    Q_INVOKABLE void cardShown();
     QVariantList filterChips() const;
     int multiSelectionCount() const { return static_cast<int>(multiSelection_.size()); }
     bool hasSelectedRecord() const { return selectedRecord().has_value(); }

@@ -57,15 +57,27 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             Controls.ScrollBar.vertical: Controls.ScrollBar {}
 
-            // Scrolls as little as it takes to show the whole of `item`, an item of the page.
-            function reveal(item) {
+            // Scrolls as little as it takes to show the whole of `item`, an item of the page,
+            // unless that would take `kept`, wholly in view now, out of it: with both in
+            // view nothing moves, and where they are too far apart to be seen together the
+            // page stays where it is, since moving would show neither better.
+            function reveal(item, kept) {
                 pane.forceLayout()
                 const top = item.mapToItem(pane, 0, 0).y
                 const bottom = Math.min(top + item.height, contentHeight)
-                if (bottom > contentY + height)
-                    contentY = bottom - height
-                if (top < contentY)
-                    contentY = top
+                let y = contentY
+                if (bottom > y + height)
+                    y = bottom - height
+                if (top < y)
+                    y = top
+                if (kept) {
+                    const keptTop = kept.mapToItem(pane, 0, 0).y
+                    const keptBottom = keptTop + kept.height
+                    const keptShown = keptTop >= contentY && keptBottom <= contentY + height
+                    if (keptShown && (keptTop < y || keptBottom > y + height))
+                        return
+                }
+                contentY = y
             }
 
             Column {
@@ -205,7 +217,7 @@ Item {
         id: shortcutsPage
         ShortcutSettingsPage {
             panel: root.panel
-            onMessageShown: message => detail.reveal(message)
+            onMessageShown: (message, field) => detail.reveal(message, field)
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "app/panels/settings/SettingsSection.h"
+#include "app/platform/FileReveal.h"
 #include "app/platform/MailComposer.h"
 #include "core/diagnostics/DiagnosticLog.h"
 #include "core/model/ClipboardHistoryLimits.h"
@@ -37,7 +39,6 @@ class Clock;
 class DiagnosticLogger;
 class DialogHandle;
 class FileDialogs;
-class FileReveal;
 class FileSystem;
 class MailComposer;
 class MainExecutor;
@@ -602,7 +603,12 @@ private:
     void openFeedbackMail(const DiagnosticExportSnapshot& snapshot,
                           const std::optional<std::filesystem::path>& exported,
                           const std::optional<MailComposer::Handler>& handler);
-    void revealFile(const std::filesystem::path& file);
+    // Shows `item` in the file browser; when none could, and no other outcome was shown
+    // meanwhile, `failureText` becomes the diagnostics message.
+    void revealItem(const std::filesystem::path& item, std::string failureText);
+    // A reveal's completion that logs why `item` could not be shown and then, unless
+    // another outcome was shown since it was made, says `failureText` in the danger colour.
+    FileReveal::Completion reportingRevealFailure(std::filesystem::path item, std::string failureText);
     // Writes one field of the first draft rule with `ruleID` and applies the rules.
     template <typename T>
     void setQuickActionField(const Uuid& ruleID, T QuickActionBinding::*field, T value);
@@ -664,6 +670,8 @@ private:
     bool isClearingHistory_ = false;
     std::optional<std::string> diagnosticsMessage_;
     bool diagnosticsSucceeded_ = false;
+    // Counts the diagnostics outcomes shown, so that a late answer replaces none newer.
+    std::uint64_t diagnosticsOutcomes_ = 0;
     bool isApplyingHotKeyAssignment_ = false;
     bool microphoneDenied_ = false;
 };

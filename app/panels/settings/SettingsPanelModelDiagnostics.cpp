@@ -53,6 +53,7 @@ std::optional<fs::path> writeFeedbackCopy(DiagnosticLogger& diagnostics, FileSys
 } // namespace
 
 void SettingsPanelModel::showDiagnosticsOutcome(std::string message, bool succeeded) {
+    ++diagnosticsOutcomes_;
     setDiagnosticsMessage(std::move(message));
     setDiagnosticsSucceeded(succeeded);
 }
@@ -107,9 +108,13 @@ QCoro::Task<> SettingsPanelModel::writeDiagnosticsExport(std::filesystem::path f
 // MARK: The log folder
 
 void SettingsPanelModel::revealLogFolder() {
-    if (dependencies_.diagnostics) {
-        dependencies_.diagnostics->revealInFinder();
+    if (!dependencies_.diagnostics) {
+        return;
     }
+    // Showing the folder says nothing; only that no file browser could show it is news.
+    const fs::path folder = dependencies_.diagnostics->logDirectory();
+    dependencies_.diagnostics->revealInFinder(
+        reportingRevealFailure(folder, "没有文件管理器能打开日志文件夹：" + folder.string()));
 }
 
 void SettingsPanelModel::clearLogs() {
@@ -182,25 +187,41 @@ void SettingsPanelModel::openFeedbackMail(const DiagnosticExportSnapshot& snapsh
     if (handler &&
         mail.openMailLink(FeedbackMailPolicy::mailtoURL(subject, FeedbackMailPolicy::body(snapshot, false)))) {
         if (exported) {
-            revealFile(*exported);
             showDiagnosticsOutcome("已打开邮件应用，请把文件管理器中选中的日志拖进邮件。", true);
+            revealItem(*exported, "已打开邮件应用；没有文件管理器能显示日志，请把它附加到邮件：" + exported->string());
         } else {
             showDiagnosticsOutcome("已打开邮件应用；日志生成失败，可稍后用“导出日志”补发。", false);
         }
         log(DiagnosticLogLevel::info, DiagnosticLogCategory::settings, "feedback compose via mailto");
         return;
     }
-    showDiagnosticsOutcome("未找到可用的邮件应用，请手动发送到 " + recipient + "。", false);
+    const std::string noMailClient = "未找到可用的邮件应用，请手动发送到 " + recipient + "。";
+    showDiagnosticsOutcome(noMailClient, false);
     log(DiagnosticLogLevel::warn, DiagnosticLogCategory::settings, "feedback no mail client");
     if (exported) {
-        revealFile(*exported);
+        revealItem(*exported, noMailClient + "日志文件在：" + exported->string());
     }
 }
 
-void SettingsPanelModel::revealFile(const std::filesystem::path& file) {
+void SettingsPanelModel::revealItem(const std::filesystem::path& item, std::string failureText) {
     if (dependencies_.fileReveal) {
-        dependencies_.fileReveal->reveal(file);
+        dependencies_.fileReveal->reveal(item, reportingRevealFailure(item, std::move(failureText)));
     }
+}
+
+FileReveal::Completion SettingsPanelModel::reportingRevealFailure(std::filesystem::path item, std::string failureText) {
+    const QPointer<SettingsPanelModel> self(this);
+    return [self, outcome = diagnosticsOutcomes_, item = std::move(item),
+            failureText = std::move(failureText)](const std::optional<std::string>& failure) {
+        if (!self || !failure) {
+            return;
+        }
+        self->log(DiagnosticLogLevel::warn, DiagnosticLogCategory::settings,
+                  "reveal failed path=" + DiagnosticLogger::pathForLog(item) + " reason=" + *failure);
+        if (self->diagnosticsOutcomes_ == outcome) {
+            self->showDiagnosticsOutcome(failureText, false);
+        }
+    };
 }
 
 } // namespace tavrilune

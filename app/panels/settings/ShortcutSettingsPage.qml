@@ -13,8 +13,9 @@ Column {
     required property SettingsPanelModel panel
 
     // The outcome of a change has come up under the quick actions, likely below what the
-    // page shows of itself: whoever scrolls the page brings `message` into view.
-    signal messageShown(Item message)
+    // page shows of itself: whoever scrolls the page brings `message` into view, keeping
+    // `field`, the field or button the change came from, where the user sees it.
+    signal messageShown(Item message, Item field)
 
     spacing: 20
 
@@ -32,7 +33,17 @@ Column {
             return
         outcome.forceLayout()
         root.forceLayout()
-        root.messageShown(hotKeyMessage)
+        root.messageShown(hotKeyMessage, root.focusedField())
+    }
+
+    // The item of this page that has the keyboard (a field keeps it once it has recorded),
+    // or null.
+    function focusedField() {
+        for (let item = root.Window.activeFocusItem; item; item = item.parent) {
+            if (item === root)
+                return root.Window.activeFocusItem
+        }
+        return null
     }
 
     // One hot key: its title, an optional detail and its shortcut field.

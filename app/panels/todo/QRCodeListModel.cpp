@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include <QPointer>
+
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/diagnostics/DiagnosticLogger.h"
 #include "app/persistence/PersistenceFailureText.h"
@@ -30,6 +32,9 @@ FeedbackLook lookOf(QRCodeListFeedback feedback) {
         return {"fileMissing", "二维码图片文件不存在", "exclamationmark.triangle.fill", "danger", ""};
     case QRCodeListFeedback::copyFailed:
         return {"copyFailed", "二维码图片复制失败，请重试", "exclamationmark.triangle.fill", "danger", ""};
+    case QRCodeListFeedback::revealFailed:
+        return {"revealFailed", "没有文件管理器能显示二维码图片，可用“另存为 PNG”保存一份",
+                "exclamationmark.triangle.fill", "danger", ""};
     case QRCodeListFeedback::persistenceFailed: break;
     }
     return {"persistenceFailed", "数据库保存失败，操作已回滚", "exclamationmark.triangle.fill", "danger", ""};
@@ -223,7 +228,14 @@ void QRCodeListModel::reveal(const QString& id) {
         showFeedback(QRCodeListFeedback::fileMissing);
         return;
     }
-    fileReveal_->reveal(found->imagePath);
+    const QPointer<QRCodeListModel> self(this);
+    fileReveal_->reveal(found->imagePath, [self, image = found->imagePath](const std::optional<std::string>& failure) {
+        if (!self || !failure) {
+            return;
+        }
+        logWarning("qr reveal failed path=" + DiagnosticLogger::pathForLog(image) + " reason=" + *failure);
+        self->showFeedback(QRCodeListFeedback::revealFailed);
+    });
 }
 
 void QRCodeListModel::deleteCode(const QString& id) {

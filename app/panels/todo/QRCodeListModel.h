@@ -32,7 +32,8 @@ enum class QRCodeListFeedback {
     exportFailed,
     fileMissing,
     persistenceFailed,
-    copyFailed
+    copyFailed,
+    revealFailed
 };
 
 // The todo panel's QR code tab: one row per card (the 50 newest codes of the store, in

@@ -1,5 +1,7 @@
 #include "app/platform/linux/FreedesktopFileReveal.h"
 
+#include <memory>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -8,6 +10,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 namespace tavrilune {
@@ -20,20 +23,56 @@ std::filesystem::path folderOf(const std::filesystem::path& item) {
     return std::filesystem::is_directory(item, ignored) ? item : item.parent_path();
 }
 
+// A completion that passes on only the first answer it is given.
+FileReveal::Completion answeredOnce(FileReveal::Completion completion) {
+    auto pending = std::make_shared<FileReveal::Completion>(std::move(completion));
+    return [pending](const std::optional<std::string>& failure) {
+        if (FileReveal::Completion done = std::exchange(*pending, {})) {
+            done(failure);
+        }
+    };
+}
+
+void openWithXdgOpen(const std::filesystem::path& folder, FileReveal::Completion done) {
+    const FileReveal::Completion answer = answeredOnce(std::move(done));
+    auto* process = new QProcess(QCoreApplication::instance()); // deletes itself once it has ended
+    // What xdg-open says goes to the log through the answer, not to standard error.
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process, [process, answer](int code, QProcess::ExitStatus status) {
+        if (status == QProcess::NormalExit && code == 0) {
+            answer(std::nullopt);
+        } else {
+            answer(status == QProcess::NormalExit ? "xdg-open exit=" + std::to_string(code) : "xdg-open crashed");
+        }
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            answer("xdg-open did not start");
+            process->deleteLater();
+        }
+    });
+    QTimer::singleShot(FreedesktopFileReveal::openerGraceMilliseconds, process, [answer] { answer(std::nullopt); });
+    process->start(QStringLiteral("xdg-open"), {QString::fromStdString(folder.string())});
+}
+
 } // namespace
 
 FreedesktopFileReveal::FreedesktopFileReveal(QDBusConnection connection, FolderOpener openFolder)
     : connection_(std::move(connection)), openFolder_(std::move(openFolder)) {
     if (!openFolder_) {
-        openFolder_ = [](const std::filesystem::path& folder) {
-            QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(folder.string())});
-        };
+        openFolder_ = openWithXdgOpen;
     }
 }
 
-void FreedesktopFileReveal::reveal(const std::filesystem::path& item) {
+void FreedesktopFileReveal::reveal(const std::filesystem::path& item, Completion completion) {
     if (!connection_.isConnected()) {
-        openFolder_(folderOf(item));
+        // Decided on the event loop, as every other answer is.
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [item, completion = std::move(completion), openFolder = openFolder_] {
+                               openFolder(folderOf(item), completion);
+                           });
         return;
     }
     auto message = QDBusMessage::createMethodCall(
@@ -45,13 +84,16 @@ void FreedesktopFileReveal::reveal(const std::filesystem::path& item) {
     // an answer in time the folder opens instead.
     auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(message, callTimeoutMilliseconds),
                                                 QCoreApplication::instance());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [item, openFolder = openFolder_](QDBusPendingCallWatcher* call) {
-                         if (call->isError()) {
-                             openFolder(folderOf(item));
-                         }
-                         call->deleteLater();
-                     });
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, watcher,
+        [item, completion = std::move(completion), openFolder = openFolder_](QDBusPendingCallWatcher* call) {
+            if (call->isError()) {
+                openFolder(folderOf(item), completion);
+            } else if (completion) {
+                completion(std::nullopt);
+            }
+            call->deleteLater();
+        });
 }
 
 } // namespace tavrilune

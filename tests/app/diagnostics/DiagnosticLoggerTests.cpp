@@ -99,20 +99,31 @@ TEST_F(DiagnosticLoggerTest, OversizedFirstLineLandsInAnEmptyFile) {
     EXPECT_FALSE(fs::exists(rotated()));
 }
 
-TEST_F(DiagnosticLoggerTest, ALineTheFullDiskTakesOnlyPartOfLeavesNothingOfIt) {
+TEST_F(DiagnosticLoggerTest, LinesAFullDiskRefusesWaitInOrderForRoomAndGoToStandardErrorMeanwhile) {
     testing::SmallDisk disk(support, 64 * 1024);
     if (!disk.mounted()) {
         GTEST_SKIP() << "no right to mount a tmpfs here (errno " << disk.error() << ")";
     }
-    logger->write(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, "first");
+    // A last block the first line fills exactly leaves no room at all once the disk is full.
+    logger->write(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, messageForLineOf(4096));
     logger->flush();
     disk.fill();
 
-    // Longer than what is left of the file's last block.
+    ::testing::internal::CaptureStderr();
+    // Longer than a block, and a line short enough for the room a partial write leaves.
     logger->write(DiagnosticLogLevel::error, DiagnosticLogCategory::persist, std::string(6000, 'x'));
-    logger->write(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, "short");
+    logger->write(DiagnosticLogLevel::error, DiagnosticLogCategory::persist, "record save failed error=full");
     logger->flush();
-    EXPECT_EQ(read(current()), "2023-11-14T22:13:20Z INFO  launch first\n2023-11-14T22:13:20Z INFO  launch short\n");
+    const std::string longLine = "2023-11-14T22:13:20Z ERROR  persist " + std::string(6000, 'x') + "\n";
+    const std::string failedLine = "2023-11-14T22:13:20Z ERROR  persist record save failed error=full\n";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), longLine + failedLine);
+    const std::string first = "2023-11-14T22:13:20Z INFO  launch " + messageForLineOf(4096) + "\n";
+    EXPECT_TRUE(read(current()) == first) << "a refused line was written in part or out of order";
+
+    disk.drain();
+    logger->write(DiagnosticLogLevel::info, DiagnosticLogCategory::launch, "room again");
+    logger->flush();
+    EXPECT_TRUE(read(current()) == first + longLine + failedLine + "2023-11-14T22:13:20Z INFO  launch room again\n");
 }
 
 TEST_F(DiagnosticLoggerTest, AppLogThatCannotBeOpenedIsLeftAsItIs) {
@@ -197,7 +208,7 @@ TEST_F(DiagnosticLoggerTest, ReadsOnlyValidUtf8AndRevealsTheFolder) {
     EXPECT_EQ(logger->readIfPresent(support / "bad.txt"), std::nullopt);
     EXPECT_EQ(logger->readIfPresent(support / "missing.txt"), std::nullopt);
 
-    logger->revealInFinder();
+    logger->revealInFinder({});
     ASSERT_EQ(reveal->revealed.size(), 1u);
     EXPECT_EQ(reveal->revealed.front(), support / "Logs");
     EXPECT_TRUE(fs::is_directory(support / "Logs"));

@@ -97,11 +97,13 @@ TEST_P(OnePageOverwritten, KeepsEveryReadableRecordThroughTwoLaunchesAndSaysSoOn
     const fs::path kept = keptDamagedFile(t);
     ASSERT_FALSE(kept.empty());
     EXPECT_TRUE(readBytes(kept) == damaged) << "the damaged file was changed";
+    const std::string lost = lostRecords > 0 ? fmt::format("，另有 {} 条无法恢复", lostRecords) : "";
     EXPECT_EQ(first.backendMessage,
-              fmt::format("数据库已损坏且没有可用的备份，已从中找回 {} 条记录；损坏的文件保留在 {}。", readable,
+              fmt::format("数据库已损坏且没有可用的备份，已从中找回 {} 条记录{}；损坏的文件保留在 {}。", readable, lost,
                           kept.string()));
-    EXPECT_THAT(t.logLines(), ::testing::Contains(::testing::StartsWith(
-                                  fmt::format("persist damaged database salvaged records={} ", readable))));
+    EXPECT_THAT(t.logLines(),
+                ::testing::Contains(::testing::StartsWith(fmt::format(
+                    "persist damaged database salvaged records={} unrecoverable={} ", readable, lostRecords))));
 
     const PersistenceSnapshot second = t.makeCoordinator().load();
     EXPECT_EQ(second.loadState, PersistenceLoadState::loaded());
@@ -221,6 +223,8 @@ TEST_P(BackupOlderThanTheDamage, KeepsTheBackupAndEveryLaterRowTheDamagedFileSti
     ASSERT_EQ(expectedRecords.size(),
               static_cast<std::size_t>(kRecordCount + (GetParam().laterRecordsReadable ? 5 : 0)));
     const std::int64_t more = static_cast<std::int64_t>(expectedRecords.size()) - kRecordCount;
+    // The later records the damaged file names but no longer reads.
+    const std::int64_t lost = 5 - more;
 
     const PersistenceSnapshot first = t.makeCoordinator().load();
     EXPECT_EQ(first.loadState, PersistenceLoadState::recoveredFromBackup());
@@ -231,14 +235,15 @@ TEST_P(BackupOlderThanTheDamage, KeepsTheBackupAndEveryLaterRowTheDamagedFileSti
     const fs::path kept = keptDamagedFile(t);
     ASSERT_FALSE(kept.empty());
     EXPECT_TRUE(readBytes(kept) == damaged) << "the damaged file was changed";
-    EXPECT_EQ(
-        first.backendMessage,
-        fmt::format("SQLite 主库异常，已从备份恢复。备份中有 {} 条记录，另从损坏的文件中找回 {} 条；损坏的文件保留在 "
-                    "{}。",
-                    kRecordCount, more, kept.string()));
-    EXPECT_THAT(t.logLines(),
-                ::testing::Contains(::testing::StartsWith(fmt::format(
-                    "persist backup restored records={} damaged database merged records={} ", kRecordCount, more))));
+    EXPECT_EQ(first.backendMessage,
+              fmt::format("SQLite 主库异常，已从备份恢复。备份中有 {} 条记录，另从损坏的文件中找回 {} 条{}；损坏的文件"
+                          "保留在 {}。",
+                          kRecordCount, more, lost > 0 ? fmt::format("，另有 {} 条无法恢复", lost) : "",
+                          kept.string()));
+    EXPECT_THAT(t.logLines(), ::testing::Contains(::testing::StartsWith(
+                                  fmt::format("persist backup restored records={} damaged database merged records={} "
+                                              "unrecoverable={} ",
+                                              kRecordCount, more, lost))));
 
     const Rows merged = rowsOf(t.file("database.sqlite3"));
     EXPECT_THAT(merged.records, ElementsAreArray(expectedRecords));
@@ -281,6 +286,80 @@ INSTANTIATE_TEST_SUITE_P(
         LaterDamage{"TruncatedToHalf",
                     [](const fs::path& database) { fs::resize_file(database, fs::file_size(database) / 2); }, false}),
     [](const ::testing::TestParamInfo<LaterDamage>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------
+// Records of long texts, one of which cannot be read
+
+// 4,007 characters, most of them Chinese: a record that fills a page of its own.
+std::string longChineseText(int n) {
+    static constexpr const char* kCharacters[] = {"你", "好", "会", "议", "报", "告", "预", "算"};
+    std::string text = fmt::format("{:03} ", n);
+    for (int count = 4; count < 4007; ++count) {
+        text += kCharacters[(count * 7 + n) % 8];
+    }
+    return text;
+}
+
+// Forty such records, the backup made before the five newest, and the one page that
+// holds the start of record 38 overwritten.
+void writeLongTextsWithOneUnreadable(StartupFiles& t, bool keepBackup) {
+    {
+        SQLiteDatabaseStore store(t.file("database.sqlite3"), t.images, t.qrCodes, t.posix, t.clock, t.uuids);
+        store.open();
+        for (int n = 1; n <= 40; ++n) {
+            if (n == 36) {
+                store.makeBackup();
+            }
+            ClipboardRecord record = textRecord(static_cast<std::uint64_t>(n));
+            record.text = longChineseText(n);
+            record.preview = record.text->substr(0, 60);
+            (void)store.upsertRecord(record, ClipboardHistoryLimits::defaults());
+        }
+        store.close();
+    }
+    if (!keepBackup) {
+        fs::remove(t.file("database.sqlite3.bak"));
+    }
+    std::string bytes = readBytes(t.file("database.sqlite3"));
+    const std::string id = uuid(38).uuidString();
+    for (std::size_t page = 1; page < bytes.size() / kPageSize; ++page) {
+        const std::string_view content(bytes.data() + page * kPageSize, kPageSize);
+        // A leaf of a table, holding the record's cell.
+        if (content.front() == '\x0D' && content.find(id) != std::string_view::npos) {
+            bytes.replace(page * kPageSize, kPageSize, std::string(kPageSize, '\x5A'));
+            writeBytes(t.file("database.sqlite3"), bytes);
+            return;
+        }
+    }
+    FAIL() << "no page holds record 38";
+}
+
+TEST(LongTextRecords, RecoveryCountsWhatCameBackAndWhatDidNot) {
+    for (const bool withBackup : {true, false}) {
+        SCOPED_TRACE(withBackup ? "with a backup of 35 records" : "without a backup");
+        StartupFiles t;
+        writeLongTextsWithOneUnreadable(t, withBackup);
+
+        const PersistenceSnapshot snapshot = t.makeCoordinator().load();
+        t.coordinator->forceClose();
+        const fs::path kept = keptDamagedFile(t);
+        ASSERT_FALSE(kept.empty());
+        RawConnection raw(t.file("database.sqlite3"));
+        EXPECT_EQ(raw.column("SELECT count(*) FROM clipboard_records"), std::vector<std::string>{"39"});
+        EXPECT_EQ(
+            raw.column(fmt::format("SELECT count(*) FROM clipboard_records WHERE id = '{}'", uuid(38).uuidString())),
+            std::vector<std::string>{"0"});
+        const std::string message =
+            withBackup
+                ? "SQLite 主库异常，已从备份恢复。备份中有 35 条记录，另从损坏的文件中找回 4 条，另有 1 条无法恢复"
+                : "数据库已损坏且没有可用的备份，已从中找回 39 条记录，另有 1 条无法恢复";
+        EXPECT_EQ(snapshot.backendMessage, fmt::format("{}；损坏的文件保留在 {}。", message, kept.string()));
+        const std::string logged =
+            withBackup ? "persist backup restored records=35 damaged database merged records=4 unrecoverable=1 "
+                       : "persist damaged database salvaged records=39 unrecoverable=1 ";
+        EXPECT_THAT(t.logLines(), ::testing::Contains(::testing::StartsWith(logged)));
+    }
+}
 
 } // namespace
 } // namespace tavrilune::testing

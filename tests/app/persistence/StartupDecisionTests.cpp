@@ -21,8 +21,6 @@ constexpr std::string_view kUuidPattern = "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[
 constexpr std::string_view kRecovered = "SQLite 主库异常，已从备份恢复。";
 constexpr std::string_view kArchiveFallback = "SQLite 数据库不可恢复，已只读加载 JSON 迁移档案。";
 constexpr std::string_view kNotADatabase = "SQLite 操作失败：file is not a database";
-// What the user reads after such a file: what now happens, then why.
-const std::string kNotADatabaseFallback = std::string(kArchiveFallback) + std::string(kNotADatabase);
 
 struct StartupCase {
     std::string name;
@@ -92,7 +90,9 @@ std::vector<StartupCase> startupCases() {
          },
          Kind::corrupt,
          Eq(std::string(kArchiveFallback)),
-         Optional(Eq(kNotADatabaseFallback)),
+         // What now happens, where the damaged file is, then why.
+         Optional(::testing::MatchesRegex(
+             fmt::format("{}损坏的文件保留在 /.*/{}。{}", kArchiveFallback, quarantined(), kNotADatabase))),
          Backend::json,
          true,
          0,
@@ -421,7 +421,10 @@ TEST(StartupFaults, ALogThatCannotBeMovedAsideKeepsTheBackupOut) {
 
     const PersistenceSnapshot snapshot = t.makeCoordinator().load();
     EXPECT_EQ(snapshot.loadState, PersistenceLoadState::corrupt(std::string(kArchiveFallback)));
-    EXPECT_EQ(snapshot.backendMessage, kNotADatabaseFallback);
+    EXPECT_THAT(snapshot.backendMessage.value_or(""),
+                ::testing::MatchesRegex(
+                    fmt::format("{}损坏的文件保留在 /.*/{}。{}", kArchiveFallback, setAside(), kNotADatabase)));
+    EXPECT_THAT(snapshot.loadReason.value_or(""), ::testing::MatchesRegex(".* kept=" + setAside()));
     EXPECT_TRUE(t.writesRefused());
     t.coordinator->forceClose();
 

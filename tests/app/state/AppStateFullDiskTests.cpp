@@ -123,5 +123,34 @@ TEST_F(FullDiskTest, ACopyOfAStoredImageNeedsNoRoomForItsFileAndMovesItsCardToTh
     EXPECT_EQ(state->records().front().kind, ClipboardKind::image);
 }
 
+// Not a byte left: the picture needs no room, but the database's write does, and the
+// copy fails the way a refused save does.
+TEST_F(FullDiskTest, ACopyOfAStoredImageOnADiskWithNoByteLeftSaysTheSaveFailedAndLogsIt) {
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no right to mount a tmpfs here (errno " << disk.error() << ")";
+    }
+    state->load();
+    settle();
+    const ClipboardPayload picture =
+        ClipboardPayload::image(bytesOf(onePixelPNG() + std::string(700 * 1024, 'a')), "png");
+    ASSERT_EQ(insertAndSettle(picture), true);
+    clock->advance(1);
+    ASSERT_EQ(insertAndSettle(ClipboardPayload::text("copied since")), true);
+    const std::vector<std::string> files = namesIn(support / "Images");
+
+    disk.fill();
+    clock->advance(1);
+    EXPECT_EQ(insertAndSettle(picture), false);
+
+    EXPECT_EQ(state->persistenceMessage(), "保存失败：SQLite 操作失败：database or disk is full");
+    EXPECT_THAT(failuresOf("record save"),
+                ::testing::ElementsAre("record save failed error=sqlFailed: database or disk is full (sqlite 13)"));
+    EXPECT_EQ(state->clipboardFeedback(), std::nullopt);
+    ASSERT_EQ(state->records().size(), 2U);
+    EXPECT_EQ(state->records().front().kind, ClipboardKind::text);
+    // The picture the stored record names stays.
+    EXPECT_EQ(namesIn(support / "Images"), files);
+}
+
 } // namespace
 } // namespace tavrilune::testing

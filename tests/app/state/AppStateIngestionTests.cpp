@@ -1,11 +1,13 @@
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "tests/app/state/AppStateTestSupport.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -54,6 +56,63 @@ TEST_F(StateIngestionTest, ACaptureIsStoredAndTheWindowIsReadBackFromStorage) {
     EXPECT_EQ(state->records().size(), 1u);
     EXPECT_EQ(state->historyTotalCount(), 1);
     EXPECT_EQ(state->historyRevision(), 2u);
+}
+
+// The window is read back in the job of the write. Panels that ask for another query and
+// then for the loaded one again while it runs leave that query in force without a page of
+// their own: the window must still show it with the capture.
+TEST_F(StateIngestionTest, AQueryChangedBackDuringTheWriteStillShowsTheCapture) {
+    useSQLiteBackend(textRecords(3));
+    (void)state->refreshHistoryPage(std::nullopt);
+    settle();
+    ASSERT_EQ(state->records().size(), 3U);
+
+    auto stored = insert(ClipboardPayload::text("captured meanwhile"));
+    for (auto& job : std::exchange(detached, {})) {
+        job();
+    }
+    // The preparation's answer: the write and its reads are queued.
+    ASSERT_TRUE(executor->runOne());
+    HistoryQuery links = AppState::defaultHistoryQuery();
+    links.kind = HistoryQuery::Kind::link;
+    state->requestHistoryPage(links);
+    state->requestHistoryPage(AppState::defaultHistoryQuery());
+    settle();
+
+    ASSERT_EQ(*stored, true);
+    EXPECT_EQ(state->loadedHistoryQuery(), AppState::defaultHistoryQuery());
+    ASSERT_EQ(state->records().size(), 4U);
+    EXPECT_EQ(state->records().front().text, "captured meanwhile");
+    EXPECT_EQ(state->historyTotalCount(), 4);
+    EXPECT_EQ(state->historyUsage().recordCount, 4);
+}
+
+// The store keeps what it has read between captures; a commit of another program in
+// between must still show in the window a capture reads back, and its cards must act on
+// the rows the database holds.
+TEST_F(StateIngestionTest, TheWindowReadBackAfterACaptureShowsWhatAnotherProgramCommittedMeanwhile) {
+    useSQLiteBackend(textRecords(3));
+    ASSERT_EQ(insertAndSettle(ClipboardPayload::text("first capture")), true);
+    ASSERT_EQ(state->records().size(), 4U);
+
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((support / "database.sqlite3").c_str(), &raw), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> otherProgram(raw, sqlite3_close);
+    const std::string change =
+        fmt::format("UPDATE clipboard_records SET text = 'changed elsewhere', preview = 'changed elsewhere' "
+                    "WHERE id = '{}'; DELETE FROM clipboard_records WHERE id = '{}'",
+                    uuid(2).uuidString(), uuid(3).uuidString());
+    ASSERT_EQ(sqlite3_exec(otherProgram.get(), change.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(insertAndSettle(ClipboardPayload::text("second capture")), true);
+
+    std::vector<std::string> texts;
+    for (const ClipboardRecord& record : state->records()) {
+        texts.push_back(record.text.value_or(""));
+    }
+    EXPECT_THAT(texts, ::testing::ElementsAre("second capture", "first capture", "text 1", "changed elsewhere"));
+    EXPECT_EQ(state->records().back().id, uuid(2));
+    EXPECT_EQ(state->historyTotalCount(), 4);
+    EXPECT_EQ(state->historyUsage().recordCount, 4);
 }
 
 struct SkippedCapture {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -250,6 +251,26 @@ struct LogLine {
 // control: time moves only with the scheduler, completions arrive when the executor is
 // drained and background jobs run when settle() runs them.
 class AppStateFixture : public ::testing::Test {
+public:
+    // The live database, for the starting situations of a table of cases.
+    std::filesystem::path database() const { return support / "database.sqlite3"; }
+
+    // A sound database holding one record, closed again.
+    void writeDatabase() {
+        SQLiteDatabaseStore store(database(), support / "Images", support / "QRCodes", *files, *clock, *uuids);
+        store.open();
+        (void)store.upsertRecord(textRecord(1, -1), ClipboardHistoryLimits::defaults());
+        store.close();
+    }
+
+    void setUserVersion(int version) {
+        sqlite3* connection = nullptr;
+        sqlite3_open(database().c_str(), &connection);
+        sqlite3_exec(connection, ("PRAGMA user_version = " + std::to_string(version)).c_str(), nullptr, nullptr,
+                     nullptr);
+        sqlite3_close(connection);
+    }
+
 protected:
     AppStateFixture() {
         std::filesystem::create_directories(support);
@@ -278,6 +299,16 @@ protected:
             },
             sqliteBusyTimeout};
         state = std::make_unique<AppState>(loginItemService, std::move(services));
+    }
+
+    // A new store that starts over the files as they are now, meeting a lock at once
+    // instead of after five seconds.
+    void relaunchOverTheFiles() {
+        state.reset();
+        sqliteBusyTimeout = std::chrono::milliseconds(0);
+        makeState();
+        state->load();
+        settle();
     }
 
     // Runs queued persistence jobs, delivers their completions and runs background jobs,

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QObject>
@@ -44,6 +45,37 @@ TEST_F(StateWindowTest, AWindowOf590TakesTenRecordsOfTheNextPageAndThenWantsNoMo
     (void)state->loadMoreHistoryPage();
     settle();
     EXPECT_EQ(state->records().size(), 600u);
+}
+
+// A view that asks for the next page while it redraws a new first page (its last card
+// came into view) gets the page after that first page, not after the window it replaced.
+TEST_F(StateWindowTest, APageAskedForWhileANewFirstPageIsPublishedContinuesThatPage) {
+    useSQLiteBackend(textRecords(20));
+    HistoryQuery five = state->loadedHistoryQuery();
+    five.limit = 5;
+    (void)state->refreshHistoryPage(five);
+    settle();
+    ASSERT_EQ(idsOf(state->records()), idsFrom(1, 5));
+
+    bool asked = false;
+    const QMetaObject::Connection redraw = QObject::connect(state.get(), &AppState::recordsChanged, [&] {
+        if (!std::exchange(asked, true)) {
+            (void)state->loadMoreHistoryPage();
+        }
+    });
+    clock->advance(1);
+    (void)state->insertClipboardPayload(ClipboardPayload::text("copied"), std::nullopt, std::nullopt,
+                                        std::stop_token());
+    settle();
+    QObject::disconnect(redraw);
+
+    ASSERT_TRUE(asked);
+    std::vector<std::string> previews;
+    for (const ClipboardRecord& record : state->records()) {
+        previews.push_back(record.preview);
+    }
+    EXPECT_THAT(previews, ElementsAre("copied", "text 1", "text 2", "text 3", "text 4", "text 5", "text 6", "text 7",
+                                      "text 8", "text 9"));
 }
 
 struct PrivateWindowCase {

@@ -39,8 +39,17 @@ protected:
 };
 
 TEST_F(SQLiteSalvageTest, RowsTheStoreCouldNotReadBackStayBehind) {
+    // Besides an id that is no UUID, records whose cells disagree as those read past a
+    // damaged page do: a date that is no number, a text of another size than its row
+    // gives, a text that is not UTF-8.
     writeSource("INSERT INTO clipboard_records(id, kind, preview, content_hash, created_at) "
                 "VALUES ('not a uuid', 'text', 'odd', 'h', 3);"
+                "INSERT INTO clipboard_records(id, kind, preview, text, content_hash, created_at, text_bytes) "
+                "VALUES ('00000000-0000-0000-0000-000000000007', 'text', 'odd', 'abc', 'h7', x'5A5A', 3);"
+                "INSERT INTO clipboard_records(id, kind, preview, text, content_hash, created_at, text_bytes) "
+                "VALUES ('00000000-0000-0000-0000-000000000008', 'text', 'odd', 'abc', 'h8', 8, 6510615555426900570);"
+                "INSERT INTO clipboard_records(id, kind, preview, text, content_hash, created_at, text_bytes) "
+                "VALUES ('00000000-0000-0000-0000-000000000009', 'text', 'odd', CAST(x'61FF62' AS TEXT), 'h9', 9, 3);"
                 "INSERT INTO clipboard_group_members VALUES ('00000000-0000-0000-0000-0000000000AA', "
                 "'00000000-0000-0000-0000-000000000001', 0);"
                 "UPDATE settings SET payload = x'7b7b7b';"
@@ -51,7 +60,7 @@ TEST_F(SQLiteSalvageTest, RowsTheStoreCouldNotReadBackStayBehind) {
     target->open();
     const SQLiteSalvageReport report = SQLiteSalvage::copyReadableRows(damagedPath(), *target);
 
-    EXPECT_EQ(report, (SQLiteSalvageReport{.records = 2}));
+    EXPECT_EQ(report, (SQLiteSalvageReport{.records = 2, .unrecoverableRecords = 4}));
     EXPECT_EQ(target->fetchUsage().recordCount, 2);
     // The member of a folder that is not there, and settings that do not decode.
     EXPECT_EQ(target->queryRows("SELECT count(*) FROM clipboard_group_members").at(0).int64(0), 0);

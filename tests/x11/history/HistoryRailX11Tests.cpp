@@ -31,8 +31,12 @@
 #include "app/platform/fake/FakeSystemAccessibility.h"
 #include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/XcbPanelWindowSystem.h"
+#include "core/history/HistoryDeletion.h"
+#include "core/model/PanelTexts.h"
+#include "core/storage/SQLiteDatabaseStore.h"
 #include "tests/app/panels/history/HistoryTestSupport.h"
 #include "tests/app/panels/history/RailCardPictures.h"
+#include "tests/x11/QuickItems.h"
 #include "tests/x11/X11Application.h"
 #include "tests/x11/Xdotool.h"
 
@@ -126,6 +130,28 @@ protected:
         useSQLiteBackend(records);
         (void)state->refreshHistoryPage(std::nullopt);
         settle();
+        build();
+        showDrawer();
+    }
+
+    // The program started over a database that holds `records`: the store has its first
+    // page, and the drawer is built but not shown.
+    void launch(const std::vector<ClipboardRecord>& records) {
+        {
+            SQLiteDatabaseStore store(support / "database.sqlite3", support / "Images", support / "QRCodes", *files,
+                                      *clock, *uuids);
+            store.open();
+            for (const ClipboardRecord& record : records) {
+                (void)store.upsertRecord(record, ClipboardHistoryLimits::defaults());
+            }
+            store.close();
+        }
+        state->load();
+        settle();
+        build();
+    }
+
+    void build() {
         const auto windowSystem = std::make_shared<XcbPanelWindowSystem>();
         FloatingPanelController::Services services;
         services.accessibility = motion;
@@ -142,7 +168,6 @@ protected:
         panel = content->property("panel").value<HistoryPanelController*>();
         drawer->setContent(content, true);
         fresh = std::make_unique<FreshCard>(engine);
-        showDrawer();
     }
 
     // As the history key shows it: a new presentation, the drawer up with the keyboard.
@@ -187,13 +212,12 @@ protected:
         return elapsed.elapsed();
     }
 
-    QImage onScreen(const RailSlot& slot) {
-        const QPoint at = window()->mapToGlobal(slot.inWindow.topLeft());
-        return window()
-            ->screen()
-            ->grabWindow(0, at.x(), at.y(), slot.inWindow.width(), slot.inWindow.height())
-            .toImage();
+    // What the screen shows of a part of the window.
+    QImage onScreen(const QRect& inWindow) {
+        const QPoint at = window()->mapToGlobal(inWindow.topLeft());
+        return window()->screen()->grabWindow(0, at.x(), at.y(), inWindow.width(), inWindow.height()).toImage();
     }
+    QImage onScreen(const RailSlot& slot) { return onScreen(slot.inWindow); }
 
     // Every card in view, read from its items and from the screen, is the record the
     // list holds at its place; answers the cards.
@@ -202,12 +226,7 @@ protected:
         waitForRest();
         waitForPictures();
         // The frame of what the items now hold reaches the server.
-        QQuickWindow& quick = *qobject_cast<QQuickWindow*>(window());
-        bool swapped = false;
-        const auto connection = QObject::connect(&quick, &QQuickWindow::frameSwapped, [&] { swapped = true; });
-        quick.update();
-        EXPECT_TRUE(processUntil([&] { return swapped; }));
-        QObject::disconnect(connection);
+        EXPECT_TRUE(x11::frameReachesScreen(*qobject_cast<QQuickWindow*>(window())));
 
         const std::vector<RailSlot> slots = testing::visibleSlots(list());
         EXPECT_FALSE(slots.empty());
@@ -429,6 +448,129 @@ TEST_F(HistoryRailX11Test, ClicksActOnTheRecordsTheClickedCardsShow) {
     ASSERT_TRUE(processUntil([&] { return !pasted.empty(); }));
     EXPECT_EQ(pasted.back().id, shown);
     EXPECT_EQ(QString::fromStdString(pasted.back().preview), shownText);
+}
+
+// 230 records stored, 200 texts copied since the program started while the drawer was
+// closed: moving to the end of the rail passes every copy, newest first, then every
+// record stored before, in the store's order.
+TEST_F(HistoryRailX11Test, CopiesSinceLaunchAreFollowedByEveryRecordStoredBefore) {
+    launch(testing::textRecords(230));
+    for (int copy = 1; copy <= 200; ++copy) {
+        clock->advance(1);
+        (void)state->insertClipboardPayload(ClipboardPayload::text(fmt::format("copied {:03}", copy)), std::nullopt,
+                                            std::nullopt, std::stop_token());
+        settle();
+    }
+    showDrawer();
+
+    keys("Right", 199, 10);
+    ASSERT_TRUE(processUntil([&] { return isSelectedAt(199); }));
+    // Beside the oldest copy hangs the newest record stored before the launch.
+    const std::vector<RailSlot> seam = expectEachCardIsItsRecord("199 presses of Right");
+    const auto next = std::find_if(seam.begin(), seam.end(), [](const RailSlot& slot) { return slot.index == 200; });
+    ASSERT_NE(next, seam.end());
+    EXPECT_EQ(itemText(*next->card, "previewText").toStdString(), "text 1");
+    keys("Right", 30, 10);
+    ASSERT_TRUE(processUntil([&] { return isSelectedAt(229); }));
+    expectEachCardIsItsRecord("229 presses of Right");
+
+    std::vector<std::string> expected;
+    for (int copy = 200; copy >= 1; --copy) {
+        expected.push_back(fmt::format("copied {:03}", copy));
+    }
+    for (int stored = 1; stored <= 230; ++stored) {
+        expected.push_back(fmt::format("text {}", stored));
+    }
+    std::vector<std::string> shown;
+    for (const HistoryPanelItem& item : model().displayedItems()) {
+        shown.push_back(item.asRecord()->preview);
+    }
+    ASSERT_GE(shown.size(), 260u);
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 260),
+              std::vector<std::string>(expected.begin(), expected.begin() + 260));
+}
+
+// Thirty texts copied 0.45 s apart, and a link among them, each card read as the screen
+// shows it: whichever card the rail made when, every card in view tells its age at the
+// moment the clock shows, after the clock moves and after a deletion reloads the list.
+TEST_F(HistoryRailX11Test, EveryCardInViewTellsItsAgeAtTheMomentTheClockShows) {
+    std::vector<ClipboardRecord> records;
+    for (std::uint64_t n = 1; n <= 30; ++n) {
+        const std::string text = n == 25 ? "https://example.com/" : fmt::format("copied {:02}", 31 - n);
+        records.push_back(testing::recordFixture(testing::uuid(n), n == 25 ? ClipboardKind::link : ClipboardKind::text,
+                                                 text, text, n == 25 ? std::optional(text) : std::nullopt, std::nullopt,
+                                                 std::nullopt, std::nullopt, std::nullopt,
+                                                 testing::at(-0.45 * static_cast<double>(n))));
+    }
+    open(records);
+    const auto expectAgesAtNow = [&](const char* after) {
+        for (const RailSlot& slot : expectEachCardIsItsRecord(after)) {
+            const ClipboardRecord* record =
+                model().displayedItems().at(static_cast<std::size_t>(slot.index)).asRecord();
+            EXPECT_EQ(itemText(*slot.card, "age").toStdString(), panelRelativeAge(record->createdAt, clock->now()))
+                << after << ", card " << slot.index;
+        }
+    };
+
+    keys("Right", 29, 10);
+    ASSERT_TRUE(processUntil([&] { return isSelectedAt(29); }));
+    expectAgesAtNow("at the end of the rail");
+
+    clock->advance(300);
+    keys("Left", 8, 10);
+    ASSERT_TRUE(processUntil([&] { return isSelectedAt(21); }));
+    expectAgesAtNow("five minutes later, eight cards back");
+    keys("Right", 8, 10);
+    ASSERT_TRUE(processUntil([&] { return isSelectedAt(29); }));
+    expectAgesAtNow("and at the end again");
+
+    clock->advance(60);
+    (void)state->deleteHistory(HistoryDeletion{HistoryQuery::Kind::link, false, false});
+    ASSERT_TRUE(processUntil([&] {
+        settle();
+        return model().displayedItems().size() == 29;
+    }));
+    expectAgesAtNow("a minute later, the links deleted");
+    keys("Left", 14, 10);
+    ASSERT_TRUE(processUntil([&] { return isSelectedAt(14); }));
+    expectAgesAtNow("and fourteen cards back");
+}
+
+// The drawer closed and opened again a minute later, the first frames the screen shows as
+// read back from the server: each is the whole drawer as it then stands, a favourite's
+// star included, never only the parts that changed while it was hidden.
+TEST_F(HistoryRailX11Test, EveryFrameOfTheDrawerShownAgainIsWhole) {
+    open(smallHistory(pictures));
+    expectEachCardIsItsRecord("the drawer opened");
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE(fmt::format("opened again {} times", opening));
+        drawer->hide(false, "test");
+        ASSERT_TRUE(processUntil([&] { return !window()->isVisible(); }));
+        clock->advance(61);
+        QQuickWindow& quick = *qobject_cast<QQuickWindow*>(window());
+        std::vector<QImage> frames;
+        const auto connection = QObject::connect(&quick, &QQuickWindow::frameSwapped, [&] {
+            if (frames.size() < 3) {
+                frames.push_back(onScreen(QRect(QPoint(), window()->size())));
+            }
+        });
+        showDrawer();
+        ASSERT_TRUE(processUntil([&] { return frames.size() == 3; }));
+        QObject::disconnect(connection);
+        const std::vector<RailSlot> slots = expectEachCardIsItsRecord("at rest");
+        const QImage rest = onScreen(QRect(QPoint(), window()->size()));
+        // Record 4, the fourth card, is a favourite.
+        const auto favourite =
+            std::find_if(slots.begin(), slots.end(), [](const RailSlot& slot) { return slot.index == 3; });
+        ASSERT_NE(favourite, slots.end());
+        QQuickItem* star = testing::namedItem(*favourite->card, "favoriteStar");
+        ASSERT_TRUE(star != nullptr && star->isVisible());
+        const QRect onStar = QRectF(star->mapToScene(QPointF(0, 0)), star->size()).toAlignedRect();
+        for (std::size_t frame = 0; frame < frames.size(); ++frame) {
+            EXPECT_LT(testing::insideDifference(frames[frame], rest), 0.02) << "frame " << frame;
+            EXPECT_TRUE(frames[frame].copy(onStar) == rest.copy(onStar)) << "the star in frame " << frame;
+        }
+    }
 }
 
 // 200 pictures passed at speed: every card that comes to rest in view shows its own.

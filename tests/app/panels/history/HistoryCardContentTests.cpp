@@ -255,12 +255,12 @@ TEST(HistoryCardValuesTests, CountsATextOncePerRecordAndContent) {
     const HistoryCardValues values(clock, Calendar("Asia/Shanghai"));
     ClipboardRecord text = testing::recordFixture(cardUuid(8), ClipboardKind::text, "短", "短", std::nullopt,
                                                   std::nullopt, std::nullopt, std::nullopt, "hash-1");
-    EXPECT_EQ(values.card(HistoryPanelItem::record(text)).value("countText"), "1 个字符");
+    EXPECT_EQ(values.card(HistoryPanelItem::record(text), clock->now()).value("countText"), "1 个字符");
     // Same record and content hash: the count is not taken again.
     text.text = "一段更长的文字";
-    EXPECT_EQ(values.card(HistoryPanelItem::record(text)).value("countText"), "1 个字符");
+    EXPECT_EQ(values.card(HistoryPanelItem::record(text), clock->now()).value("countText"), "1 个字符");
     text.contentHash = "hash-2";
-    EXPECT_EQ(values.card(HistoryPanelItem::record(text)).value("countText"), "7 个字符");
+    EXPECT_EQ(values.card(HistoryPanelItem::record(text), clock->now()).value("countText"), "7 个字符");
 }
 
 } // namespace

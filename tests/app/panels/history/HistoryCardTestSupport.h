@@ -105,7 +105,7 @@ protected:
         return path.string();
     }
 
-    QVariantMap card(const HistoryPanelItem& item) const { return values.card(item); }
+    QVariantMap card(const HistoryPanelItem& item) const { return values.card(item, clock->now()); }
 
     ClipboardRecord record(int n, ClipboardKind kind, std::string preview, std::optional<std::string> text = {},
                            std::optional<std::string> url = {}, std::optional<std::string> image = {}) const {

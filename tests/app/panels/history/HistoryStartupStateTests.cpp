@@ -11,6 +11,7 @@
 
 #include "app/panels/history/HistoryFilterPresentation.h"
 #include "tests/app/panels/history/HistoryTestSupport.h"
+#include "tests/support/OtherProgramsLock.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -19,51 +20,15 @@ namespace fs = std::filesystem;
 using ::testing::Contains;
 using ::testing::StartsWith;
 
-// Another program's connection holding the database's lock until it goes.
-class OtherProgramsLock {
-public:
-    explicit OtherProgramsLock(const fs::path& database) {
-        sqlite3_open(database.c_str(), &connection_);
-        sqlite3_exec(connection_, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
-    }
-    ~OtherProgramsLock() { sqlite3_close(connection_); }
-    OtherProgramsLock(const OtherProgramsLock&) = delete;
-    OtherProgramsLock& operator=(const OtherProgramsLock&) = delete;
-
-private:
-    sqlite3* connection_ = nullptr;
-};
-
 class StartupStateFixture : public HistoryModelFixture {
 public:
     // What the table's arrangements use.
     FaultInjectingFileSystem& faultInjection() { return *faults; }
-    fs::path database() const { return support / "database.sqlite3"; }
-
-    void writeDatabase() {
-        SQLiteDatabaseStore store(database(), support / "Images", support / "QRCodes", *files, *clock, *uuids);
-        store.open();
-        (void)store.upsertRecord(textRecord(1, -1), ClipboardHistoryLimits::defaults());
-        store.close();
-    }
-
-    void setUserVersion(int version) {
-        sqlite3* connection = nullptr;
-        sqlite3_open(database().c_str(), &connection);
-        sqlite3_exec(connection, ("PRAGMA user_version = " + std::to_string(version)).c_str(), nullptr, nullptr,
-                     nullptr);
-        sqlite3_close(connection);
-    }
 
 protected:
     // Launches over the files as they are and opens the drawer on the empty history.
     void launch() {
-        state.reset();
-        // A lock is met at once instead of after five seconds.
-        sqliteBusyTimeout = std::chrono::milliseconds(0);
-        makeState();
-        state->load();
-        settle();
+        relaunchOverTheFiles();
         model = std::make_unique<HistoryPanelViewModel>(*state, modelServices(), HistoryPanelViewModel::Callbacks{});
         forwarding = std::make_unique<HistoryPanelStoreForwarding>(*state, *model);
         forwarding->viewAppeared();

@@ -103,11 +103,29 @@ TEST_F(DiagnosticsSettingsTest, ALogThatCannotBeRemovedIsReportedNotHidden) {
                 ElementsAre(LogLine{DiagnosticLogLevel::error, DiagnosticLogCategory::settings, "logs clear failed"}));
 }
 
-TEST_F(DiagnosticsSettingsTest, RevealShowsTheLogFolder) {
+TEST_F(DiagnosticsSettingsTest, RevealSaysNothingOnceTheFolderIsShownAndNamesItWhenNoFileManagerCould) {
     SettingsPanelModel& panel = makeModel();
     panel.revealLogFolder();
     EXPECT_THAT(reveal->revealed, ElementsAre(logs()));
+    reveal->answer();
     EXPECT_EQ(panel.diagnosticsMessage(), std::nullopt);
+    EXPECT_THAT(logLines, IsEmpty());
+
+    panel.revealLogFolder();
+    EXPECT_EQ(panel.diagnosticsMessage(), std::nullopt) << "decided by the answer, not at the click";
+    reveal->answer("xdg-open exit=3");
+    EXPECT_EQ(panel.diagnosticsMessage(), "没有文件管理器能打开日志文件夹：" + logs().string());
+    EXPECT_FALSE(panel.diagnosticsSucceeded());
+    EXPECT_THAT(logLines, ElementsAre(settingsLine(DiagnosticLogLevel::warn,
+                                                   "reveal failed path=" + DiagnosticLogger::pathForLog(logs()) +
+                                                       " reason=xdg-open exit=3")));
+
+    // An answer that comes after the next outcome leaves that outcome standing.
+    panel.revealLogFolder();
+    panel.clearLogs();
+    reveal->answer("xdg-open exit=3");
+    EXPECT_EQ(panel.diagnosticsMessage(), "日志已清空。");
+    EXPECT_TRUE(panel.diagnosticsSucceeded());
 }
 
 TEST_F(DiagnosticsSettingsTest, FeedbackKeepsOnlyTheNewestExportInAPrivateFolder) {
@@ -151,6 +169,8 @@ struct MailCase {
     std::string message;
     bool succeeded;
     std::vector<LogLine> lines;
+    // The message once no file manager could show the export, the file's path following.
+    std::string messageWithoutFileManager;
 };
 
 class FeedbackMailTest : public DiagnosticsSettingsTest, public ::testing::WithParamInterface<MailCase> {};
@@ -194,6 +214,11 @@ TEST_P(FeedbackMailTest, TakesTheBestWayTheMailProgramOffers) {
     EXPECT_EQ(panel.diagnosticsMessage(), c.message);
     EXPECT_EQ(panel.diagnosticsSucceeded(), c.succeeded);
     EXPECT_EQ(logLines, c.lines);
+    if (c.revealed) {
+        reveal->answer("xdg-open exit=3");
+        EXPECT_EQ(panel.diagnosticsMessage(), c.messageWithoutFileManager + exported.string());
+        EXPECT_FALSE(panel.diagnosticsSucceeded());
+    }
 }
 
 using Handler = MailComposer::Handler;
@@ -218,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
                                true,
                                "已打开邮件应用，请把文件管理器中选中的日志拖进邮件。",
                                true,
-                               {settingsLine(DiagnosticLogLevel::info, "feedback compose via mailto")}},
+                               {settingsLine(DiagnosticLogLevel::info, "feedback compose via mailto")},
+                               "已打开邮件应用；没有文件管理器能显示日志，请把它附加到邮件："},
                       MailCase{"DraftRefusedFallsBackToTheLink",
                                Handler{"thunderbird.desktop", true},
                                false,
@@ -228,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                                true,
                                "已打开邮件应用，请把文件管理器中选中的日志拖进邮件。",
                                true,
-                               {settingsLine(DiagnosticLogLevel::info, "feedback compose via mailto")}},
+                               {settingsLine(DiagnosticLogLevel::info, "feedback compose via mailto")},
+                               "已打开邮件应用；没有文件管理器能显示日志，请把它附加到邮件："},
                       MailCase{"NoExport",
                                Handler{"thunderbird.desktop", true},
                                true,
@@ -249,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
                                true,
                                "未找到可用的邮件应用，请手动发送到 feedback@tavrilune.example。",
                                false,
-                               {settingsLine(DiagnosticLogLevel::warn, "feedback no mail client")}}),
+                               {settingsLine(DiagnosticLogLevel::warn, "feedback no mail client")},
+                               "未找到可用的邮件应用，请手动发送到 feedback@tavrilune.example。日志文件在："}),
     [](const ::testing::TestParamInfo<MailCase>& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -126,12 +126,18 @@ TEST_F(QRCodeListModelTest, AMissingPictureIsReportedByEveryFileCommandWithoutDi
     EXPECT_TRUE(dialogStates.empty());
 }
 
-TEST_F(QRCodeListModelTest, RevealShowsThePictureInTheFileManagerWithoutABanner) {
+TEST_F(QRCodeListModelTest, RevealShowsThePictureInTheFileManagerAndSaysSoOnlyWhenNoneCould) {
     makeCodes(1);
     makeList();
     list->reveal(idOf(0));
     EXPECT_EQ(reveals->revealed, std::vector<fs::path>{state->qrCodes().front().imagePath});
+    reveals->answer();
     EXPECT_FALSE(list->feedback());
+
+    list->reveal(idOf(0));
+    reveals->answer("xdg-open exit=3");
+    EXPECT_EQ(list->feedback(), QRCodeListFeedback::revealFailed);
+    EXPECT_EQ(message(), "没有文件管理器能显示二维码图片，可用“另存为 PNG”保存一份");
 }
 
 TEST_F(QRCodeListModelTest, ExportProposesTheIdsFirstGroupOverThePanelsWindow) {
