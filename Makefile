@@ -1,6 +1,7 @@
 # Entry points: `make test`, `make bench`, `make fuzz` and `make run`. Each installs what is
 # missing first.
-# `make format` puts every C++ file of the tree in the format of .clang-format.
+# `make format` puts every C++ file of the tree in the format of .clang-format; the test
+# code_format (scripts/check-format) fails on any file it would change.
 JOBS ?= $(shell nproc)
 # Leaks that libraries outside the project keep until exit are not reported; ours are.
 SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0

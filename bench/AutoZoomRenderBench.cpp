@@ -24,6 +24,7 @@
 
 #include "app/capture/recording/ScreenRecordCompositor.h"
 #include "bench/ScreenBenchSupport.h"
+#include "bench/SharedFixtures.h"
 #include "core/recording/ScreenRecordSettings.h"
 #include "core/support/FileSystem.h"
 #include "media/recording/ScreenRecordAutoZoomRenderer.h"
@@ -44,10 +45,10 @@ void ensureApplication() {
     static int argumentCount = 1;
     static char name[] = "AutoZoomRenderBench";
     static char* arguments[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> instance = [] {
+    (void)bench::shared<QGuiApplication>("application", [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return std::make_unique<QGuiApplication>(argumentCount, arguments);
-    }();
+    });
 }
 
 // A recording of `seconds` at the live encoder's rate for its quality and size.

@@ -25,6 +25,7 @@
 #include "app/platform/linux/QtScheduler.h"
 #include "app/platform/linux/X11Pasteboard.h"
 #include "app/state/AppState.h"
+#include "bench/SharedFixtures.h"
 #include "core/support/Clock.h"
 #include "tests/app/capture/session/CaptureSessionFakes.h"
 
@@ -42,11 +43,10 @@ QGuiApplication& application() {
     static int argumentCount = 1;
     static char name[] = "CaptureCopyBench";
     static char* arguments[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> instance = [] {
+    return bench::shared<QGuiApplication>("application", [] {
         qputenv("QT_QPA_PLATFORM", "xcb");
         return std::make_unique<QGuiApplication>(argumentCount, arguments);
-    }();
-    return *instance;
+    });
 }
 
 // A photograph-like screen: smooth gradients, as hard on the PNG encoder as real pixels.

@@ -27,6 +27,7 @@
 #include "app/panels/framework/FloatingPanelController.h"
 #include "app/platform/linux/XcbPanelWindowSystem.h"
 #include "bench/HistoryBenchSupport.h"
+#include "bench/SharedFixtures.h"
 #include "core/model/HistoryLayout.h"
 
 namespace tavrilune {
@@ -42,14 +43,13 @@ class Strip final : public HistoryBenchDrawer {
 public:
     static Strip& shared() {
         application();
-        static Strip strip;
-        return strip;
+        return bench::shared<Strip>("strip", [] { return std::make_unique<Strip>(); });
     }
 
     QQuickItem& rail() { return *root_->findChild<QQuickItem*>(QStringLiteral("railList")); }
     int shapeChanges() const { return shapeChanges_; }
 
-private:
+    // Made through shared() only, so that the runs share one.
     Strip() : HistoryBenchDrawer("tavrilune-clothesline-bench") {
         ClotheslineHitRegions::registerQmlTypes();
         FloatingPanelController::Services services;
@@ -75,6 +75,7 @@ private:
         hide();
     }
 
+private:
     ClotheslineHitRegionStore regions_;
     QQuickItem* root_ = nullptr;
     int shapeChanges_ = 0;

@@ -33,6 +33,7 @@
 #include "app/platform/linux/QtScheduler.h"
 #include "app/state/AppState.h"
 #include "bench/BenchmarkDatabase.h"
+#include "bench/SharedFixtures.h"
 #include "core/support/fake/ManualClock.h"
 #include "tests/support/ClipboardRecordFixture.h"
 
@@ -48,14 +49,13 @@ QGuiApplication& application() {
     static int argc = 1;
     static char name[] = "DropdownBench";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
+    return bench::shared<QGuiApplication>("application", [] {
         ::setenv("QT_QUICK_BACKEND", "software", 1);
         if (std::getenv("DISPLAY") == nullptr) {
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         }
-        return new QGuiApplication(argc, argv);
-    }();
-    return *app;
+        return std::make_unique<QGuiApplication>(argc, argv);
+    });
 }
 
 class NoThemes final : public ThemeApplier {

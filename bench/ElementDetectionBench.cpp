@@ -25,6 +25,7 @@
 #include "app/platform/QtScreens.h"
 #include "app/platform/linux/AtSpiAccessibilityTree.h"
 #include "app/platform/linux/X11WindowList.h"
+#include "bench/SharedFixtures.h"
 
 namespace {
 
@@ -147,8 +148,7 @@ private:
 };
 
 Scene& scene() {
-    static Scene scene;
-    return scene;
+    return bench::shared<Scene>("scene", [] { return std::make_unique<Scene>(); });
 }
 
 Point centreOf(const ScreenshotRect& rect) { return Point{rect.midX(), rect.midY()}; }

@@ -41,6 +41,7 @@
 #include "app/platform/linux/XcbPanelWindowSystem.h"
 #include "app/state/AppState.h"
 #include "bench/RecordGenerator.h"
+#include "bench/SharedFixtures.h"
 #include "core/clipboard/fake/FakePasteboard.h"
 #include "core/storage/SQLiteDatabaseStore.h"
 #include "tests/support/ClipboardRecordFixture.h"
@@ -58,13 +59,12 @@ inline QApplication& application() {
     static int argc = 1;
     static char name[] = "HistoryBench";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
+    return shared<QApplication>("application", [] {
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::setenv("QT_SCALE_FACTOR", "1", 1);
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
+        return std::make_unique<QApplication>(argc, argv);
+    });
 }
 
 // Runs the event loop until `done` holds.

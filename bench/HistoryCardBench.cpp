@@ -29,6 +29,7 @@
 #include "app/platform/fake/FakeApplicationIcons.h"
 #include "app/platform/linux/QtMainExecutor.h"
 #include "bench/RecordGenerator.h"
+#include "bench/SharedFixtures.h"
 #include "core/support/fake/ManualClock.h"
 #include "tests/support/ClipboardRecordFixture.h"
 
@@ -43,13 +44,12 @@ QApplication& application() {
     static int argc = 1;
     static char name[] = "HistoryCardBench";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
+    return bench::shared<QApplication>("application", [] {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("QT_QUICK_BACKEND", "software", 1);
         ::setenv("QT_SCALE_FACTOR", "1", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
+        return std::make_unique<QApplication>(argc, argv);
+    });
 }
 
 QString picturePath(int n) { return QStringLiteral("/bench/picture-%1.png").arg(n); }
@@ -180,8 +180,7 @@ public:
     static Rail& shared() {
         // The engine and the window need the application first.
         application();
-        static Rail rail;
-        return rail;
+        return bench::shared<Rail>("rail", [] { return std::make_unique<Rail>(); });
     }
 
     // Creates the rail and draws its first frame.
@@ -199,7 +198,7 @@ public:
     QQuickItem& root() { return *root_; }
     void draw() { benchmark::DoNotOptimize(window_.grabWindow()); }
 
-private:
+    // Made through shared() only, so that the runs share one.
     Rail() {
         ImagePreviewCache::installShared(previews_);
         FileThumbnailCache::installShared(thumbnails_);
@@ -225,6 +224,7 @@ private:
         window_.show();
     }
 
+private:
     std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
     std::shared_ptr<QtMainExecutor> executor_ = std::make_shared<QtMainExecutor>();
     std::shared_ptr<ImagePreviewCache> previews_ = std::make_shared<ImagePreviewCache>(executor_, &picture);

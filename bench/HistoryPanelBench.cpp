@@ -24,6 +24,7 @@
 
 #include "app/panels/framework/FloatingPanelController.h"
 #include "bench/HistoryBenchSupport.h"
+#include "bench/SharedFixtures.h"
 
 namespace tavrilune {
 namespace {
@@ -37,8 +38,7 @@ class Drawer final : public HistoryBenchDrawer {
 public:
     static Drawer& shared() {
         application();
-        static Drawer drawer;
-        return drawer;
+        return bench::shared<Drawer>("drawer", [] { return std::make_unique<Drawer>(); });
     }
 
     QQuickItem& rail() { return *root_->findChild<QQuickItem*>(QStringLiteral("railList")); }
@@ -52,9 +52,10 @@ public:
         return count;
     }
 
-private:
+    // Made through shared() only, so that the runs share one.
     Drawer() : HistoryBenchDrawer("tavrilune-history-bench") { makeDrawer(); }
 
+private:
     void makeDrawer() {
         root_ = makeCardPanel();
         firstShowMilliseconds_ = 1000 * show();

@@ -30,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/HistoryBenchSupport.h"
+#include "bench/SharedFixtures.h"
 
 namespace tavrilune {
 namespace {
@@ -132,7 +133,7 @@ Showing holdRight(Drawer& drawer, int& mostCards) {
 
 void HistorySelectionMoves(benchmark::State& state) {
     application();
-    static Drawer drawer;
+    Drawer& drawer = bench::shared<Drawer>("drawer", [] { return std::make_unique<Drawer>(); });
     std::vector<Showing> showings;
     int mostCards = 0;
     mainThreadDecodes = 0;

@@ -1,15 +1,15 @@
 // The history model on a real store: 100,000 records from the store benchmark's
 // generator in SQLite, a real persistence queue and Qt's event loop (offscreen), record
-// limit 100,000. Each benchmark reports the whole path it names and, as viewModel_ms,
-// the part from the store's publishing to the list model holding the result. The typed
-// query ends where the user's wait ends: the drawer's rail of cards (1920 x 245, the
-// software Qt Quick backend) laid out and drawn with the first screenful of results.
+// limit 100,000. Nothing has read the search keys before the first search is typed. Each
+// benchmark reports the whole path it names and, as viewModel_ms, the part from the
+// store's publishing to the list model holding the result. The typed query ends where
+// the user's wait ends: the drawer's rail of cards (1920 x 245, the software Qt Quick
+// backend) laid out and drawn with the first screenful of results.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +21,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include "app/clipboard/ClipboardCoordinator.h"
@@ -35,6 +36,7 @@
 #include "app/platform/linux/QtScheduler.h"
 #include "app/state/AppState.h"
 #include "bench/BenchmarkDatabase.h"
+#include "bench/SharedFixtures.h"
 #include "core/clipboard/Pasteboard.h"
 #include "core/support/fake/ManualClock.h"
 #include "tests/support/ClipboardRecordFixture.h"
@@ -52,13 +54,12 @@ QGuiApplication& application() {
     static int argc = 1;
     static char name[] = "HistoryViewModelBench";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
+    return bench::shared<QGuiApplication>("application", [] {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("QT_QUICK_BACKEND", "software", 1);
         ::setenv("QT_SCALE_FACTOR", "1", 1);
-        return new QGuiApplication(argc, argv);
-    }();
-    return *app;
+        return std::make_unique<QGuiApplication>(argc, argv);
+    });
 }
 
 // Nothing is copied here: the clipboard only has to exist.
@@ -114,10 +115,10 @@ void runUntil(const std::function<bool()>& done) {
     }
 }
 
-// Lets the store finish what a step left queued (totals, folders, image sizes), so that
-// the next step is not measured waiting behind it.
+// Lets the store finish what a step left queued (totals, folders, image sizes, the
+// settings saved after a change), so that the next step is not measured waiting behind it.
 void quiesce(AppState& state) {
-    runUntil([&] { return !state.pendingHistoryQuery(); });
+    runUntil([&] { return !state.pendingHistoryQuery() && !state.hasPendingSettingsSave(); });
     for (int round = 0; round < 3; ++round) {
         (void)state.databasePersistence().isUsingSQLite();
         QCoreApplication::processEvents();
@@ -143,9 +144,6 @@ public:
         files_ = services.fileSystem;
         state_ = std::make_unique<AppState>(std::make_shared<FakeLoginItemService>(), std::move(services));
         state_->databasePersistence().adoptSQLiteStore(database_.takeStore());
-        // As the first keystroke of a search does, so that the searches timed find the
-        // keys read.
-        state_->prepareHistorySearch();
         // The generated records are years old and fill more than the default text budget:
         // nothing but the record limit may evict.
         state_->updateSettings([](AppSettings& settings) {
@@ -179,6 +177,7 @@ public:
         forwarding_ = std::make_unique<HistoryPanelStoreForwarding>(*state_, *model_);
         forwarding_->viewAppeared();
         makeRail();
+        quiesce(*state_);
     }
 
     AppState& state() { return *state_; }
@@ -190,6 +189,8 @@ public:
         viewModelMilliseconds_ = 0;
     }
     double viewModelMilliseconds() const { return viewModelMilliseconds_; }
+    // The first search's time, once it has been timed.
+    std::optional<double> firstSearchMilliseconds;
 
     // Lays out and draws the rail as the next frame would; the cards it shows.
     int drawRail() {
@@ -239,14 +240,10 @@ private:
 };
 
 Fixture& fixture(std::size_t count = 100'000) {
-    static std::map<std::size_t, std::unique_ptr<Fixture>> shared;
-    std::unique_ptr<Fixture>& entry = shared[count];
-    if (!entry) {
-        // The rail's engine and window need the application first.
-        application();
-        entry = std::make_unique<Fixture>(count);
-    }
-    return *entry;
+    // The rail's engine and window need the application first.
+    application();
+    return bench::shared<Fixture>("fixture " + std::to_string(count),
+                                  [count] { return std::make_unique<Fixture>(count); });
 }
 
 double median(std::vector<double> values) {
@@ -254,11 +251,21 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// Runs the event loop for `seconds` of real time, idle between events as the program is
+// while someone types.
+void wait(double seconds) {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // The planted word, whole and without its last letter, in turn: two different searches,
 // as when someone types, so the store's remembered ranking never answers. The time runs
 // from the end of the debounce to the rail laid out and drawn with the first screenful
 // of the new results (cards_shown of them); modelHolds_ms is the median time until the
 // list model holds them, allCards_ms until it holds all of the first page's 200.
+// firstSearch_ms is the first search of the history: its keystroke has the store start
+// reading the search keys, and the debounce's 0.22 s pass for real before it applies.
 void HistoryViewModelTypedQuery(benchmark::State& state) {
     Fixture& data = fixture(static_cast<std::size_t>(state.range(0)));
     std::vector<double> viewModel;
@@ -271,6 +278,10 @@ void HistoryViewModelTypedQuery(benchmark::State& state) {
         const std::string_view word = bench::kSearchWord;
         const std::string text(whole ? word : word.substr(0, word.size() - 1));
         data.model().setSearchText(text);
+        const bool first = !data.firstSearchMilliseconds;
+        if (first) {
+            wait(HistoryPanelViewModel::searchDebounceSeconds);
+        }
         data.startMeasuring();
         const Clocked::time_point start = Clocked::now();
         data.debounce().advance(HistoryPanelViewModel::searchDebounceSeconds);
@@ -278,6 +289,9 @@ void HistoryViewModelTypedQuery(benchmark::State& state) {
         modelHolds.push_back(millisecondsSince(start));
         shown = data.drawRail();
         state.SetIterationTime(millisecondsSince(start) / 1000);
+        if (first) {
+            data.firstSearchMilliseconds = millisecondsSince(start);
+        }
         viewModel.push_back(data.viewModelMilliseconds());
         runUntil([&] {
             return data.model().displayedItems().size() >=
@@ -292,6 +306,7 @@ void HistoryViewModelTypedQuery(benchmark::State& state) {
     state.counters["allCards_ms"] = median(allCards);
     state.counters["cards"] = static_cast<double>(data.model().displayedItems().size());
     state.counters["cards_shown"] = shown;
+    state.counters["firstSearch_ms"] = data.firstSearchMilliseconds.value_or(0);
     data.model().clearSearch(true);
     runUntil([&] { return data.state().loadedHistoryQuery().query.empty(); });
 }

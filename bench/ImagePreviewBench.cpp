@@ -22,6 +22,7 @@
 
 #include "app/imaging/ImageDecoding.h"
 #include "app/imaging/ImagePreviewCache.h"
+#include "bench/SharedFixtures.h"
 
 namespace {
 
@@ -33,11 +34,10 @@ QGuiApplication& application() {
     static int argumentCount = 1;
     static char name[] = "ImagePreviewBench";
     static char* arguments[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> instance = [] {
+    return bench::shared<QGuiApplication>("application", [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return std::make_unique<QGuiApplication>(argumentCount, arguments);
-    }();
-    return *instance;
+    });
 }
 
 // A photograph-like picture: smooth gradients under fine noise, which JPEG keeps.

@@ -24,6 +24,7 @@
 
 #include "app/capture/overlay/AnnotationLayerStack.h"
 #include "app/capture/overlay/CaptureOverlayContent.h"
+#include "bench/SharedFixtures.h"
 #include "tests/app/capture/session/CaptureSessionFixture.h"
 
 namespace {
@@ -35,14 +36,11 @@ void ensureApplication() {
     static int argumentCount = 1;
     static char name[] = "OverlayRenderBench";
     static char* arguments[] = {name, nullptr};
-    // Never destroyed: after main returns, Qt's own globals that its pointing devices
-    // need are already gone.
-    static QGuiApplication* instance = [] {
+    (void)bench::shared<QGuiApplication>("application", [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        return new QGuiApplication(argumentCount, arguments);
-    }();
-    (void)instance;
+        return std::make_unique<QGuiApplication>(argumentCount, arguments);
+    });
 }
 
 double threadSeconds() {

@@ -25,6 +25,7 @@
 #include "app/platform/fake/ManualScheduler.h"
 #include "app/platform/linux/X11Pasteboard.h"
 #include "app/platform/linux/XcbSupport.h"
+#include "bench/SharedFixtures.h"
 #include "core/support/fake/ManualClock.h"
 
 namespace {
@@ -35,11 +36,10 @@ QGuiApplication& application() {
     static int argumentCount = 1;
     static char name[] = "PasteboardBench";
     static char* arguments[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> instance = [] {
+    return bench::shared<QGuiApplication>("application", [] {
         qputenv("QT_QPA_PLATFORM", "xcb");
         return std::make_unique<QGuiApplication>(argumentCount, arguments);
-    }();
-    return *instance;
+    });
 }
 
 // A store that is never reached while the clipboard stays unchanged.

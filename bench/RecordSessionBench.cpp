@@ -56,6 +56,7 @@ extern "C" {
 #include "app/platform/linux/XShmRegionFrameSource.h"
 #include "bench/RecordingBenchSupport.h"
 #include "bench/ScreenBenchSupport.h"
+#include "bench/SharedFixtures.h"
 #include "core/recording/ScreenRecordStageTimes.h"
 #include "media/module/MediaModuleLoader.h"
 
@@ -79,9 +80,10 @@ QGuiApplication& application() {
     static int argumentCount = 1;
     static char name[] = "RecordSessionBench";
     static char* arguments[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    static QGuiApplication* instance = new QGuiApplication(argumentCount, arguments);
-    return *instance;
+    return bench::shared<QGuiApplication>("application", [] {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return std::make_unique<QGuiApplication>(argumentCount, arguments);
+    });
 }
 
 // The real stream, counting the frames it hands to the session.

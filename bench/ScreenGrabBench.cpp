@@ -25,6 +25,7 @@
 #include "app/platform/linux/X11ScreenGrabber.h"
 #include "app/platform/linux/X11WindowList.h"
 #include "app/platform/linux/XcbSupport.h"
+#include "bench/SharedFixtures.h"
 
 extern char** environ;
 
@@ -201,10 +202,10 @@ void BM_WindowList(benchmark::State& state) {
     static int argumentCount = 1;
     static char name[] = "ScreenGrabBench";
     static char* arguments[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> application = [] {
+    (void)bench::shared<QGuiApplication>("application", [] {
         qputenv("QT_QPA_PLATFORM", "xcb");
         return std::make_unique<QGuiApplication>(argumentCount, arguments);
-    }();
+    });
     X11WindowList list;
     // The window manager takes the windows in on its own time.
     for (int attempt = 0; attempt < 200; ++attempt) {

@@ -11,6 +11,7 @@
 
 #include "app/capture/render/ScreenshotRenderer.h"
 #include "app/capture/render/ScreenshotTextLayout.h"
+#include "bench/SharedFixtures.h"
 
 namespace {
 
@@ -21,10 +22,10 @@ void ensureApplication() {
     static int argumentCount = 1;
     static char name[] = "ScreenshotRenderBench";
     static char* arguments[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> instance = [] {
+    (void)bench::shared<QGuiApplication>("application", [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return std::make_unique<QGuiApplication>(argumentCount, arguments);
-    }();
+    });
 }
 
 const QString kText = QStringLiteral("这里的按钮在窗口缩小时会被遮住，请把它移到工具栏的右侧 and keep the label short");

@@ -105,9 +105,9 @@ void StoreUsage(benchmark::State& state) {
 }
 BENCHMARK(StoreUsage)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-// Searches as the program does: the search keys were read once it had loaded. The store
-// keeps the ranking of its latest search, so the texts alternate, as they do when someone
-// types, and every search ranks anew.
+// Searches as the program does once the search keys are read. The store keeps the
+// ranking of its latest search, so the texts alternate, as they do when someone types,
+// and every search ranks anew.
 void searchRepeatedly(benchmark::State& state, BenchmarkDatabase& data, const HistoryQuery& query,
                       const std::string& otherText) {
     data.store().prepareSearchKeys();
@@ -132,6 +132,25 @@ void StoreFuzzyPage(benchmark::State& state) {
 }
 BENCHMARK(StoreFuzzyPage)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
+// The same searches with no search key in memory, each a pass over every record's key in
+// the database: what a search costs before the keys are read.
+void StoreFuzzyScanPage(benchmark::State& state) {
+    BenchmarkDatabase& data = database(static_cast<std::size_t>(state.range(0)));
+    data.store().close();
+    data.store().open();
+    HistoryQuery query = searchQuery();
+    const std::string other = query.query.substr(0, query.query.size() - 1);
+    bool useOther = false;
+    for (auto _ : state) {
+        useOther = !useOther;
+        query.query = useOther ? other : std::string(kSearchWord);
+        const HistoryPage page = data.store().fetchHistoryPage(query);
+        benchmark::DoNotOptimize(page.records.data());
+    }
+    state.counters["keyTable_MB"] = static_cast<double>(data.store().searchKeyMemoryBytes()) / (1 << 20);
+}
+BENCHMARK(StoreFuzzyScanPage)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 // The dropdown's text tab searching for two common letters: most records match, so
 // nearly every key is read and tested, the long ones among them from the database.
 void StoreFuzzyCommonLettersPage(benchmark::State& state) {
@@ -143,9 +162,10 @@ void StoreFuzzyCommonLettersPage(benchmark::State& state) {
 }
 BENCHMARK(StoreFuzzyCommonLettersPage)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-// Reading the search keys of every record, as the program does once after it has loaded
-// (and again only when something it cannot follow changed the database). The file is
-// opened anew each time, so its pages are read afresh, though from the system's cache.
+// Reading the search keys of every record, piece by piece, as the program does from the
+// first keystroke of a search on (and again only when something it cannot follow changed
+// the database). The file is opened anew each time, so its pages are read afresh, though
+// from the system's cache.
 void StoreSearchKeysRead(benchmark::State& state) {
     BenchmarkDatabase& data = database(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
@@ -160,8 +180,8 @@ void StoreSearchKeysRead(benchmark::State& state) {
 BENCHMARK(StoreSearchKeysRead)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // The time from the moment a search is cancelled to the moment it returns. The search
-// is the first after opening, which reads the search keys of every record: the only
-// long stretch a search still has.
+// is the first after opening, before any search key is read, so it scans every record:
+// the longest stretch a search has.
 void StoreFuzzyCancellation(benchmark::State& state) {
     BenchmarkDatabase& data = database(static_cast<std::size_t>(state.range(0)));
     const HistoryQuery query = searchQuery();

@@ -188,9 +188,9 @@ public:
     void fetchHistoryPage(HistoryQuery query, std::stop_token cancellation,
                           PersistenceCompletion<HistoryPage> completion);
     void fetchUsage(PersistenceCompletion<HistoryUsage> completion);
-    // Has the store read what searches keep in memory now, while the queue has nothing
-    // else to do, so that the first search does not wait for it. A failure is left for
-    // that search to meet.
+    // Has the store read what searches keep in memory, one piece per job, each queued
+    // behind whatever came meanwhile: a search waits for one piece at most and scans the
+    // rows not read yet itself. A failure is left for the next search to meet.
     void prepareHistorySearch();
     // Has the store hand back the database pages it keeps cached; `completion` hears
     // once they are gone.
@@ -287,6 +287,11 @@ private:
         -> std::invoke_result_t<SQLiteBranch&, SQLiteDatabaseStore&>;
 
     ManagedPaths::ManagedFolders folders() const;
+
+    // ---- Search keys, on the queue (DatabasePersistenceCoordinatorPaging.cpp)
+
+    void queueSearchKeyPiece();
+    void readSearchKeyPiece();
 
     // ---- Start-up (DatabasePersistenceCoordinatorStartup.cpp)
 
@@ -400,6 +405,8 @@ private:
     std::int64_t jsonRevision_ = 0;
     // Set by a load that ended corrupt: the stored data must stay as it is.
     bool writesRefused_ = false;
+    // A piece of the search keys waits on the queue; touched on the queue only.
+    bool searchKeyPieceQueued_ = false;
     // Where this launch's start-up set a damaged database aside.
     std::optional<std::filesystem::path> damagedDatabaseKept_;
     // Last, so that it is destroyed first: its destructor runs the queued jobs, which

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "app/persistence/DatabasePersistenceCoordinator.h"
 #include "core/history/FuzzySearch.h"
@@ -87,6 +88,10 @@ HistoryPage DatabasePersistenceCoordinator::historyPageJob(const HistoryQuery& q
     return onBackend(
         [&](SQLiteDatabaseStore& store) {
             HistoryPage page = store.fetchHistoryPage(query, [&token] { return token.isSet(); });
+            // A search scans what the kept keys lack; the rest of them is read behind it.
+            if (store.searchKeysPending()) {
+                queueSearchKeyPiece();
+            }
             const std::filesystem::path images = folders().images;
             for (ClipboardRecord& record : page.records) {
                 if (record.imagePath) {
@@ -102,16 +107,31 @@ HistoryPage DatabasePersistenceCoordinator::historyPageJob(const HistoryQuery& q
 }
 
 void DatabasePersistenceCoordinator::prepareHistorySearch() {
-    onQueue<bool>(
-        [this] {
-            return onBackend(
-                [](SQLiteDatabaseStore& store) {
-                    store.prepareSearchKeys();
-                    return true;
-                },
-                [] { return false; });
-        },
-        {});
+    queue_.async([this] {
+        if (!searchKeyPieceQueued_) {
+            readSearchKeyPiece();
+        }
+    });
+}
+
+void DatabasePersistenceCoordinator::queueSearchKeyPiece() {
+    if (!std::exchange(searchKeyPieceQueued_, true)) {
+        queue_.async([this] { readSearchKeyPiece(); });
+    }
+}
+
+void DatabasePersistenceCoordinator::readSearchKeyPiece() {
+    searchKeyPieceQueued_ = false;
+    bool more = false;
+    try {
+        more = onBackend([](SQLiteDatabaseStore& store) { return store.readSearchKeyPiece(); }, [] { return false; });
+    } catch (...) {
+        // Left for the next search to meet, which scans what the keys lack.
+    }
+    // Behind whatever was queued meanwhile, so that a search waits for one piece at most.
+    if (more) {
+        queueSearchKeyPiece();
+    }
 }
 
 void DatabasePersistenceCoordinator::releaseCachedPages(PersistenceCompletion<void> completion) {

@@ -206,7 +206,8 @@ public:
     const std::optional<HistoryCursor>& historyNextCursor() const { return historyNextCursor_; }
     const std::optional<HistoryQuery>& pendingHistoryQuery() const { return pendingHistoryQuery_; }
     // Bytes of each image in the window with its ".pasteboard" companion, by standardized
-    // path; refilled whenever the window is replaced or extended.
+    // path; refilled whenever the window is replaced or extended, once every file of the
+    // new window has been measured.
     const ManagedImageSizes& managedImageSizes() const { return managedImageSizes_; }
 
     // ---- Start-up and settings
@@ -468,7 +469,7 @@ private:
     // The canonical path of `path` when it lies inside `directory` (itself not a
     // symbolic link), else none.
     std::optional<std::filesystem::path> managedURL(const std::string& path, const std::filesystem::path& directory);
-    std::int64_t managedImageSize(const std::filesystem::path& url);
+    // Refills managedImageSizes with the window's images, measured off the main thread.
     void rebuildManagedImageSizes();
     // Removes one file inside a managed folder (an image with its companion); refuses
     // anything outside and reports problems in persistenceMessage.
@@ -553,6 +554,9 @@ private:
     // The running first-page request; stopping it cancels its fetch.
     std::optional<std::stop_source> historyQueryTask_;
     ManagedImageSizes managedImageSizes_;
+    // Which rebuild of the sizes is the newest, and the images removed since it began.
+    std::uint64_t managedImageSizesGeneration_ = 0;
+    std::set<std::string> managedImagesRemovedWhileMeasuring_;
     std::set<Uuid> pendingFavoriteIDs_;
     std::optional<PendingTodoDeletion> pendingTodoDeletion_;
     std::optional<PendingQRCodeDeletion> pendingQRCodeDeletion_;

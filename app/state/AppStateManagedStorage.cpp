@@ -1,6 +1,9 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include <QPointer>
 
 #include "app/persistence/ManagedPaths.h"
 #include "app/persistence/ManagedStorageMaintenance.h"
@@ -55,6 +58,36 @@ std::optional<fs::path> containedPath(FileSystem& fileSystem, const std::string&
     }
 }
 
+// The bytes of each distinct image of `paths` that lies inside the images folder, with its
+// ".pasteboard" companion; files that are gone are left out.
+AppState::ManagedImageSizes measureManagedImages(FileSystem& fileSystem, const fs::path& images,
+                                                 const std::vector<std::string>& paths) {
+    AppState::ManagedImageSizes sizes;
+    const std::optional<std::string> prefix = managedFolderPrefix(fileSystem, images);
+    if (!prefix) {
+        return sizes;
+    }
+    for (const std::string& path : paths) {
+        const std::optional<fs::path> url = containedPath(fileSystem, *prefix, path);
+        if (!url) {
+            continue;
+        }
+        try {
+            if (!fileSystem.status(*url)) {
+                continue;
+            }
+        } catch (const FileSystemError&) {
+            continue;
+        }
+        // A file named twice (through a link, say) is measured once.
+        const std::string key = url->lexically_normal().string();
+        if (!sizes.contains(key)) {
+            sizes.emplace(key, ClipboardImageStorage::size(fileSystem, *url));
+        }
+    }
+    return sizes;
+}
+
 std::set<std::string> referencedImages(const std::vector<ClipboardRecord>& records) {
     std::set<std::string> paths;
     for (const ClipboardRecord& record : records) {
@@ -106,41 +139,33 @@ std::optional<fs::path> AppState::managedURL(const std::string& path, const fs::
     return containedPath(*services_.fileSystem, *prefix, path);
 }
 
-std::int64_t AppState::managedImageSize(const fs::path& url) {
-    const std::string key = url.lexically_normal().string();
-    if (const auto cached = managedImageSizes_.find(key); cached != managedImageSizes_.end()) {
-        return cached->second;
-    }
-    const std::int64_t size = ClipboardImageStorage::size(*services_.fileSystem, url);
-    managedImageSizes_.emplace(key, size);
-    return size;
-}
-
 void AppState::rebuildManagedImageSizes() {
-    managedImageSizes_.clear();
-    FileSystem& fileSystem = *services_.fileSystem;
-    const std::optional<std::string> prefix = managedFolderPrefix(fileSystem, imagesDirectory());
-    if (!prefix) {
-        return;
-    }
+    std::vector<std::string> paths;
     std::set<std::string> seen;
     for (const ClipboardRecord& record : records_) {
-        if (!record.imagePath || !seen.insert(*record.imagePath).second) {
-            continue;
+        if (record.imagePath && seen.insert(*record.imagePath).second) {
+            paths.push_back(*record.imagePath);
         }
-        const std::optional<fs::path> url = containedPath(fileSystem, *prefix, *record.imagePath);
-        if (!url) {
-            continue;
-        }
-        try {
-            if (!fileSystem.status(*url)) {
-                continue;
-            }
-        } catch (const FileSystemError&) {
-            continue;
-        }
-        (void)managedImageSize(*url);
     }
+    // The files are looked at off the main thread; the sizes replace the cache whole once
+    // they are all known, unless a later window has asked for its own meanwhile.
+    const std::uint64_t generation = ++managedImageSizesGeneration_;
+    managedImagesRemovedWhileMeasuring_.clear();
+    services_.runDetached(
+        [background = backgroundServices(), self = QPointer<AppState>(this), generation, paths = std::move(paths)] {
+            const fs::path images = ManagedPaths::ManagedFolders::in(background.supportDirectory()).images;
+            ManagedImageSizes sizes = measureManagedImages(*background.fileSystem, images, paths);
+            background.mainExecutor->post([self, generation, sizes = std::move(sizes)]() mutable {
+                if (!self || self->managedImageSizesGeneration_ != generation) {
+                    return;
+                }
+                // A file removed while it was measured is no longer there to describe.
+                for (const std::string& removed : self->managedImagesRemovedWhileMeasuring_) {
+                    sizes.erase(removed);
+                }
+                self->managedImageSizes_ = std::move(sizes);
+            });
+        });
 }
 
 void AppState::removeManagedFile(const std::string& path, const fs::path& directory) {
@@ -169,7 +194,9 @@ void AppState::removeManagedFile(const std::string& path, const fs::path& direct
         return;
     }
     if (isImages) {
-        managedImageSizes_.erase(url->lexically_normal().string());
+        const std::string key = url->lexically_normal().string();
+        managedImageSizes_.erase(key);
+        managedImagesRemovedWhileMeasuring_.insert(key);
     }
 }
 

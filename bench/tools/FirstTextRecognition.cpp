@@ -17,6 +17,7 @@
 #include <QThreadPool>
 
 #include "app/platform/linux/TesseractTextRecognizer.h"
+#include "bench/SharedFixtures.h"
 #include "bench/TextRecognitionPage.h"
 #include "tests/support/WaitableExecutor.h"
 
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const long delay = std::atol(argv[2]);
+    // The application the page was drawn with goes last, before main returns.
+    const struct ReleaseShared {
+        ~ReleaseShared() { bench::releaseShared(); }
+    } releaseShared;
     const QImage crop = bench::textCrop();
 
     auto executor = std::make_shared<testing::WaitableExecutor>();

@@ -192,9 +192,17 @@ public:
     // cancelled page throws CancellationError.
     HistoryPage fetchHistoryPage(const HistoryQuery& query, const std::function<bool()>& isCancelled = {});
     HistoryUsage fetchUsage();
-    // Reads the search keys that searches keep in memory, or brings them up to date, ahead
-    // of the first search. Does nothing inside a transaction.
+    // The search keys that searches keep in memory are read in pieces of this many rows:
+    // a few milliseconds each, so that a search queued behind one hardly waits.
+    static constexpr std::size_t searchKeyPieceRows = 4096;
+    // Reads the next `rows` rows of the search keys into memory (brought up to date
+    // first); true while rows are left to read. Does nothing inside a transaction.
+    bool readSearchKeyPiece(std::size_t rows = searchKeyPieceRows);
+    // Reads every search key not read yet.
     void prepareSearchKeys();
+    // Whether searches have begun keeping keys in memory and not every row is read yet
+    // (or it is to be read anew): readSearchKeyPiece has work to do.
+    bool searchKeysPending() const;
     // What the search keys kept in memory between searches take (0 before they are read),
     // for the memory budget.
     std::size_t searchKeyMemoryBytes() const;
@@ -330,12 +338,14 @@ private:
     // transaction that only reads.
     SearchKeyTable& currentSearchKeys();
     // The ranked slice of a search from the search keys kept in memory.
-    FuzzyHistoryRanking::Result rankFromSearchKeys(const HistoryQuery& query, const std::string& needle,
-                                                   std::int64_t startOffset, std::int64_t limit,
-                                                   const std::function<bool()>& isCancelled);
-    // Ranks them from one pass over the table.
+    FuzzyHistoryRanking::Result rankFromSearchKeys(const HistoryQuery& query, const std::string& whereClause,
+                                                   const std::vector<SQLiteBinding>& bindings,
+                                                   const std::string& needle, std::int64_t startOffset,
+                                                   std::int64_t limit, const std::function<bool()>& isCancelled);
+    // Ranks them from one pass over the table, or over its rows after `afterRowid`.
     void rankByScanning(const HistoryQuery& query, const std::string& whereClause,
-                        const std::vector<SQLiteBinding>& bindings, FuzzyHistoryRanking& ranking);
+                        const std::vector<SQLiteBinding>& bindings, FuzzyHistoryRanking& ranking,
+                        std::optional<std::int64_t> afterRowid = std::nullopt);
     // COUNT(*) of the filter, remembered until the database changes.
     std::int64_t countRecords(const std::string& whereClause, const std::vector<SQLiteBinding>& bindings);
 

@@ -155,25 +155,37 @@ SearchKeyTable& SQLiteDatabaseStore::currentSearchKeys() {
     return *searchKeys_;
 }
 
-void SQLiteDatabaseStore::prepareSearchKeys() {
+bool SQLiteDatabaseStore::readSearchKeyPiece(std::size_t rows) {
     if (!searchKeysUsable()) {
-        return;
+        return false;
     }
-    {
-        const ConnectionLock lock(requireConnection());
-        ReadTransaction transaction(*this);
-        currentSearchKeys();
-        transaction.commit();
-    }
-    mapFileForSearches();
+    const ConnectionLock lock(requireConnection());
+    ReadTransaction transaction(*this);
+    const bool more = currentSearchKeys().readMore(rows);
+    transaction.commit();
+    return more;
 }
 
-FuzzyHistoryRanking::Result SQLiteDatabaseStore::rankFromSearchKeys(const HistoryQuery& query,
-                                                                    const std::string& needle, std::int64_t startOffset,
-                                                                    std::int64_t limit,
-                                                                    const std::function<bool()>& isCancelled) {
+void SQLiteDatabaseStore::prepareSearchKeys() {
+    while (readSearchKeyPiece()) {
+    }
+}
+
+bool SQLiteDatabaseStore::searchKeysPending() const { return searchKeys_ && !searchKeys_->isComplete(); }
+
+FuzzyHistoryRanking::Result SQLiteDatabaseStore::rankFromSearchKeys(
+    const HistoryQuery& query, const std::string& whereClause, const std::vector<SQLiteBinding>& bindings,
+    const std::string& needle, std::int64_t startOffset, std::int64_t limit, const std::function<bool()>& isCancelled) {
     ReadTransaction transaction(*this);
     SearchKeyTable& keys = currentSearchKeys();
+    // The rows not read into memory yet are scanned first: they are the newest, which
+    // lets the ranking turn older rows away by their dates sooner.
+    const auto rankEveryRow = [&](FuzzyHistoryRanking& ranking) {
+        if (!keys.isComplete()) {
+            rankByScanning(query, whereClause, bindings, ranking, keys.readThrough());
+        }
+        keys.rank(query, ranking);
+    };
     FuzzyHistoryRanking::Result ranked;
     // A search's pages (the first screenful, the rest of the first page, the pages the
     // lists scroll to) ask for the same ranked list again and again: its head is kept
@@ -184,7 +196,7 @@ FuzzyHistoryRanking::Result SQLiteDatabaseStore::rankFromSearchKeys(const Histor
         const FuzzyHistoryRanking::Result* head = keys.rememberedRanking(key);
         if (head == nullptr) {
             FuzzyHistoryRanking ranking(needle, 0, remembered - 1, isCancelled);
-            keys.rank(query, ranking);
+            rankEveryRow(ranking);
             head = &keys.rememberRanking(key, ranking.finish());
         }
         ranked.totalCount = head->totalCount;
@@ -194,7 +206,7 @@ FuzzyHistoryRanking::Result SQLiteDatabaseStore::rankFromSearchKeys(const Histor
         }
     } else {
         FuzzyHistoryRanking ranking(needle, startOffset, limit, isCancelled);
-        keys.rank(query, ranking);
+        rankEveryRow(ranking);
         ranked = ranking.finish();
     }
     // The records are fetched after the snapshot ends, as they would be after a scan.
@@ -207,13 +219,18 @@ FuzzyHistoryRanking::Result SQLiteDatabaseStore::rankFromSearchKeys(const Histor
 }
 
 void SQLiteDatabaseStore::rankByScanning(const HistoryQuery& query, const std::string& whereClause,
-                                         const std::vector<SQLiteBinding>& bindings, FuzzyHistoryRanking& ranking) {
-    mapFileForSearches();
+                                         const std::vector<SQLiteBinding>& bindings, FuzzyHistoryRanking& ranking,
+                                         std::optional<std::int64_t> afterRowid) {
     const std::string column = query.favoritesOnly ? "favorited_at" : "created_at";
-    const std::string sql = "SELECT id, search_text, source_name, " + column + " FROM clipboard_records " +
-                            std::string(candidateIndex(query)) + " WHERE " + whereClause;
+    std::string sql = "SELECT id, search_text, source_name, " + column + " FROM clipboard_records " +
+                      std::string(candidateIndex(query)) + " WHERE (" + whereClause + ")";
+    std::vector<SQLiteBinding> allBindings = bindings;
+    if (afterRowid) {
+        sql += " AND rowid > ?";
+        allBindings.push_back(SQLiteBinding::int64(*afterRowid));
+    }
     SQLiteStatement statement(requireConnection(), sql);
-    statement.bind(bindings);
+    statement.bind(allBindings);
     const StatementScanRow row(statement);
     while (statement.step()) {
         ranking.add(row);
@@ -240,8 +257,9 @@ HistoryPage SQLiteDatabaseStore::fetchFuzzyHistoryPage(const HistoryQuery& query
         try {
             // The kept keys know nothing of folders.
             if (!query.excludingFolderMembers && searchKeysUsable()) {
-                ranked = rankFromSearchKeys(query, needle, startOffset, limit, isCancelled);
+                ranked = rankFromSearchKeys(query, whereClause, bindings, needle, startOffset, limit, isCancelled);
             } else {
+                mapFileForSearches();
                 FuzzyHistoryRanking ranking(needle, startOffset, limit, isCancelled);
                 rankByScanning(query, whereClause, bindings, ranking);
                 ranked = ranking.finish();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -19,13 +20,20 @@ constexpr std::string_view kColumns = "rowid, id, kind, search_text, source_name
 enum Column { rowidColumn, idColumn, kindColumn, keyColumn, sourceColumn, createdColumn, favoritedColumn };
 
 // The pages of the table in order: following an index would jump around for each row.
-const std::string kEveryRow = "SELECT " + std::string(kColumns) + " FROM clipboard_records NOT INDEXED";
+const std::string kFirstRows =
+    "SELECT " + std::string(kColumns) + " FROM clipboard_records NOT INDEXED ORDER BY rowid LIMIT ?";
+const std::string kRowsAfter =
+    "SELECT " + std::string(kColumns) + " FROM clipboard_records NOT INDEXED WHERE rowid > ? ORDER BY rowid LIMIT ?";
 const std::string kOneRow = "SELECT " + std::string(kColumns) + " FROM clipboard_records WHERE rowid = ?";
 
 // Rows the hook may note before a refresh reads everything instead.
 constexpr std::size_t kWrittenRowsLimit = 1 << 16;
 // Room kept for the keys of written rows, beyond those the table holds.
 constexpr std::size_t kKeyHeadroom = std::size_t{1} << 20;
+// The bytes of kept keys a record is expected to need, for the room made before they
+// are read: about what the benchmark's history of ordinary texts needs. A guess over the
+// mark costs address space only; one under it, a doubling.
+constexpr std::size_t kExpectedKeyBytes = 256;
 
 enum Flags : std::uint8_t {
     kept = 1,      // the key is in keys_
@@ -318,9 +326,13 @@ void SearchKeyTable::refresh() {
     hookedChanges_ = 0;
     totalChanges_ = totalChanges;
     dataVersion_ = version;
+    // Rows past those read are read or scanned later as they are then.
+    if (!complete_) {
+        std::erase_if(written, [this](std::int64_t rowid) { return !readThrough_ || rowid > *readThrough_; });
+    }
     if (!current || written.size() > entries_.size() / 4 + 256) {
         remembered_.reset();
-        rebuild();
+        reset();
     } else if (!written.empty()) {
         remembered_.reset();
         reread(std::move(written));
@@ -337,29 +349,49 @@ const FuzzyHistoryRanking::Result& SearchKeyTable::rememberRanking(std::string k
     return *remembered_;
 }
 
-void SearchKeyTable::rebuild() {
-    built_ = false;
+void SearchKeyTable::reset() {
     entries_ = {};
     keys_ = {};
     keptKeyBytes_ = 0;
     irregular_.clear();
     sources_.assign(1, std::string());
     sourceIndexes_.clear();
-
-    SQLiteStatement statement(connection_, kEveryRow);
-    while (statement.step()) {
-        entries_.push_back(entryFromRow(statement));
-    }
-    // A plain pass reads the rows by rowid, the order the table is kept in.
-    if (!std::is_sorted(entries_.begin(), entries_.end(),
-                        [](const Entry& a, const Entry& b) { return a.rowid < b.rowid; })) {
-        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.rowid < b.rowid; });
-    }
-    entries_.shrink_to_fit();
-    // Copied into room for the keys of later writes: growing the string in place would
-    // double it.
-    compactKeys();
+    readThrough_.reset();
+    complete_ = false;
     built_ = true;
+}
+
+bool SearchKeyTable::readMore(std::size_t rows) {
+    if (complete_) {
+        return false;
+    }
+    // Marked stale while it changes, so that a failure halfway reads everything anew.
+    built_ = false;
+    if (!readThrough_) {
+        reserveForRows();
+    }
+    SQLiteStatement statement(connection_, readThrough_ ? kRowsAfter : kFirstRows);
+    std::vector<SQLiteBinding> bindings;
+    if (readThrough_) {
+        bindings.push_back(SQLiteBinding::int64(*readThrough_));
+    }
+    bindings.push_back(SQLiteBinding::int64(
+        static_cast<std::int64_t>(std::min<std::size_t>(rows, std::numeric_limits<std::int64_t>::max()))));
+    statement.bind(bindings);
+    std::size_t read = 0;
+    while (statement.step()) {
+        // Rows come in rowid order, after every row the table holds.
+        entries_.push_back(entryFromRow(statement));
+        readThrough_ = entries_.back().rowid;
+        ++read;
+    }
+    complete_ = read < rows;
+    // Keys longer than the guess made room for have doubled keys_ on the way.
+    if (complete_) {
+        compactKeysWhenLoose();
+    }
+    built_ = true;
+    return !complete_;
 }
 
 void SearchKeyTable::reread(std::vector<std::int64_t> rowids) {
@@ -402,10 +434,18 @@ void SearchKeyTable::reread(std::vector<std::int64_t> rowids) {
     }
     // Replaced keys stay behind in keys_, and an append past its capacity doubles it:
     // either would let a history that is written to for long hold far more than its keys.
-    if (keys_.capacity() > keptKeyBytes_ + keptKeyBytes_ / 4 + kKeyHeadroom) {
-        compactKeys();
-    }
+    compactKeysWhenLoose();
     built_ = true;
+}
+
+void SearchKeyTable::reserveForRows() {
+    SQLiteStatement count(connection_, "SELECT count(*) FROM clipboard_records");
+    const auto rows = count.step() ? static_cast<std::size_t>(std::max<std::int64_t>(count.columnInt64(0), 0)) : 0;
+    // Room for them all at once, kept afterwards for later writes: growing by doubling
+    // would copy what the pieces have read over and over, a good part of the read, and
+    // trimming it at the end would copy it all once more.
+    entries_.reserve(rows + rows / 8 + 64);
+    keys_.reserve(std::min(keptKeyBudget, rows * kExpectedKeyBytes));
 }
 
 SearchKeyTable::Entry SearchKeyTable::entryFromRow(const SQLiteStatement& statement) {
@@ -466,6 +506,12 @@ void SearchKeyTable::forget(const Entry& entry) {
     keptKeyBytes_ -= keptBytesOf(entry.flags, entry.keyLength);
     if ((entry.flags & irregular) != 0) {
         irregular_.erase(entry.rowid);
+    }
+}
+
+void SearchKeyTable::compactKeysWhenLoose() {
+    if (keys_.capacity() > keptKeyBytes_ + keptKeyBytes_ / 4 + kKeyHeadroom) {
+        compactKeys();
     }
 }
 

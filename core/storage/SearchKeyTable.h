@@ -28,11 +28,16 @@ ScanCell scanCellOf(const SQLiteStatement& statement, int column);
 // are read one at a time, only when neither the character set nor that head settles the
 // answer.
 //
+// The rows are read in pieces in rowid order (readMore), so that no single step keeps a
+// search waiting for the whole table; until the last piece is in, the rows after
+// readThrough() are for the search to scan itself.
+//
 // The table follows the connection's writes through SQLite's update hook, and a refresh
 // reads the rows written since the previous one again. What the hook cannot see (another
-// connection's commits, a table emptied in one go) makes the refresh read everything
-// anew. Refreshing and ranking belong inside one read transaction, so that the rows the
-// table holds and the long keys read later are of the same moment.
+// connection's commits, a table emptied in one go) makes the refresh drop everything, to
+// be read in pieces anew. Refreshing, reading and ranking belong inside one read
+// transaction, so that the rows the table holds and the long keys read later are of the
+// same moment.
 class SearchKeyTable {
 public:
     // Keys of up to this many bytes are kept in memory, and as much of longer ones...
@@ -51,9 +56,18 @@ public:
     // bytes relies on.
     static bool suits(sqlite3* connection);
 
-    // Brings the table in step with the database. SQLite's failures are thrown; a refresh
-    // that fails half way leaves the table to be read whole next time.
+    // Brings the rows read so far in step with the database, or drops them all when the
+    // database changed in ways the hook cannot follow. SQLite's failures are thrown; a
+    // refresh that fails half way leaves the table to be read anew.
     void refresh();
+    // Reads up to `rows` rows past those read so far, after a refresh; false once every
+    // row is in the table.
+    bool readMore(std::size_t rows);
+    // Whether every row of the table is read; until then a search also scans the rows
+    // whose rowid is above readThrough().
+    bool isComplete() const { return complete_; }
+    // Every row up to this rowid is in the table; none when no row is.
+    std::optional<std::int64_t> readThrough() const { return readThrough_; }
 
     // Hands every record that the query's kind and favourites filters select to the
     // ranking, in no particular order. The folder-member filter is not known here.
@@ -92,17 +106,25 @@ private:
     struct OwnedCells;
 
     static void updateHook(void* context, int operation, const char* database, const char* table, long long rowid);
-    void rebuild();
+    // Drops every row, to be read anew.
+    void reset();
+    // Makes room for every row before the first piece.
+    void reserveForRows();
     void reread(std::vector<std::int64_t> rowids);
     // The entry for the statement's current row, its key kept while the budget allows.
     Entry entryFromRow(const SQLiteStatement& statement);
     std::uint32_t sourceIndex(std::string_view name);
     void forget(const Entry& entry);
     void compactKeys();
+    // Compacts keys_ once it holds more room than its keys and the headroom call for.
+    void compactKeysWhenLoose();
     std::int64_t dataVersion();
 
     sqlite3* connection_;
+    // The rows read are in step with the database.
     bool built_ = false;
+    bool complete_ = false;
+    std::optional<std::int64_t> readThrough_;
     std::vector<Entry> entries_; // by rowid
     std::string keys_;
     std::size_t keptKeyBytes_ = 0;

@@ -81,7 +81,7 @@ PanelWindow::PanelWindow(Kind kind, const QString& title, QSize size, std::share
     resize(size);
 
     wholeFrame_ = new WholeFrame(contentItem()); // owned by the root item
-    host_ = new QQuickItem(contentItem());        // owned by the root item
+    host_ = new QQuickItem(contentItem());       // owned by the root item
     connect(this, &QWindow::widthChanged, this, &PanelWindow::layoutContent);
     connect(this, &QWindow::heightChanged, this, &PanelWindow::layoutContent);
     connect(this, &QWindow::activeChanged, this, [this] {

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
@@ -17,8 +20,11 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QThreadPool>
 #include <QTreeView>
 #include <QXmlStreamReader>
 
@@ -71,41 +77,55 @@ QString chineseTypeName(const QString& type) {
     return name;
 }
 
-// Names a file's type and picks its icon from its name alone. Qt's own provider reads a
-// file's first bytes whenever the name leaves the type open, and the dialog asks it on the
-// main thread for a path typed into the name field: a file whose reader waits (a pipe, a
-// device, /proc/kmsg) would stop the whole program there. Folders, pipes and devices are
-// told apart by their metadata, which never waits. Types are named in Chinese: Qt's
-// translations leave its own names of folders and links out.
-class NameOnlyIconProvider final : public QFileIconProvider {
+// Names folders, links and the like, and gives files the plain file icon and no type,
+// all from their metadata, which never waits. Qt's own provider reads a file's first
+// bytes whenever the name leaves the type open, on the main thread, where Qt's file model
+// asks its provider about every file it lists: a file whose reader waits (a pipe, a
+// device, /proc/kmsg) would stop the whole program there. ChineseFilesModel names the
+// files. Qt's translations leave its own names of folders and links out.
+class MetadataIconProvider final : public QFileIconProvider {
 public:
     using QFileIconProvider::icon;
 
     QIcon icon(const QFileInfo& info) const override {
-        if (!info.isFile()) {
-            return QFileIconProvider::icon(info);
-        }
-        const QMimeType type = typeByName(info);
-        for (const QString& name : {type.iconName(), type.genericIconName()}) {
-            QIcon themed = QIcon::fromTheme(name);
-            if (!themed.isNull()) {
-                return themed;
-            }
-        }
-        return QFileIconProvider::icon(QAbstractFileIconProvider::File);
+        return info.isFile() ? QFileIconProvider::icon(QAbstractFileIconProvider::File) : QFileIconProvider::icon(info);
     }
 
-    // Asked on the threads that gather a folder and on the main thread.
     QString type(const QFileInfo& info) const override {
         if (info.isDir()) {
             return QStringLiteral("文件夹");
         }
-        if (!info.isFile()) {
-            return info.isSymLink() ? QStringLiteral("链接") : QStringLiteral("未知");
+        if (info.isFile()) {
+            return {};
         }
-        const QMimeType type = typeByName(info);
+        return info.isSymLink() ? QStringLiteral("链接") : QStringLiteral("未知");
+    }
+};
+
+// What a file's name says of its type in the shared MIME database: the type's Chinese name
+// and its icons. The database lives in files, so it is asked off the main thread only.
+struct FileTypeDescription {
+    QString name;
+    QStringList iconNames;
+};
+
+class FileTypeNames {
+public:
+    // Shared by every dialog's lookups; it lives until the process ends.
+    static FileTypeNames& shared() {
+        static auto* names = new FileTypeNames;
+        return *names;
+    }
+
+    FileTypeDescription describe(const QString& fileName) {
+        const QMimeType type = database_.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+        return {nameOf(type), {type.iconName(), type.genericIconName()}};
+    }
+
+private:
+    QString nameOf(const QMimeType& type) {
         const std::lock_guard lock(mutex_);
-        auto [named, added] = typeNames_.try_emplace(type.name());
+        auto [named, added] = names_.try_emplace(type.name());
         if (added) {
             named->second = chineseTypeName(type.name());
             if (named->second.isEmpty()) {
@@ -115,30 +135,126 @@ public:
         return named->second;
     }
 
-private:
-    QMimeType typeByName(const QFileInfo& info) const {
-        return database_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
-    }
-
     QMimeDatabase database_;
-    mutable std::mutex mutex_;
-    mutable std::map<QString, QString> typeNames_;
+    std::mutex mutex_;
+    std::map<QString, QString> names_;
 };
 
-// The detail view's dates in Chinese: Qt's model writes them in the process's locale.
-class ChineseDatesModel final : public QIdentityProxyModel {
+// The detail view's dates in Chinese, where Qt's model writes them in the process's
+// locale, and each file's type and icon, looked up on Qt's thread pool by the file's name.
+// A file shows no type and the plain file icon until its lookup answers; its row is then
+// drawn again.
+class ChineseFilesModel final : public QIdentityProxyModel {
 public:
-    using QIdentityProxyModel::QIdentityProxyModel;
+    explicit ChineseFilesModel(QObject* parent) : QIdentityProxyModel(parent), self_(this) {}
+
+    static constexpr int typeColumn = 2;
+    static constexpr int dateColumn = 3;
 
     QVariant data(const QModelIndex& index, int role) const override {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (role != Qt::DisplayRole || index.column() != dateColumn || files == nullptr) {
+        if (files == nullptr) {
             return QIdentityProxyModel::data(index, role);
         }
-        return simplifiedChinese().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        const QModelIndex source = mapToSource(index);
+        if (role == Qt::DisplayRole && index.column() == dateColumn) {
+            return simplifiedChinese().toString(files->lastModified(source), QLocale::ShortFormat);
+        }
+        const bool typeCell = role == Qt::DisplayRole && index.column() == typeColumn;
+        const bool iconCell = role == Qt::DecorationRole && index.column() == 0;
+        // The provider names everything but files itself.
+        if ((!typeCell && !iconCell) || !files->type(source).isEmpty()) {
+            return QIdentityProxyModel::data(index, role);
+        }
+        const QString name = source.data(QFileSystemModel::FileNameRole).toString();
+        const auto described = described_.find(name);
+        if (described == described_.end()) {
+            lookUp(name, index.siblingAtColumn(0));
+            return typeCell ? QVariant(QString()) : QIdentityProxyModel::data(index, role);
+        }
+        if (typeCell) {
+            return described->second.name;
+        }
+        const QIcon themed = iconFor(described->second);
+        return themed.isNull() ? QIdentityProxyModel::data(index, role) : QVariant(themed);
     }
 
-    static constexpr int dateColumn = 3;
+private:
+    // Names asked for in one turn of the event loop go to the pool as one job.
+    void lookUp(const QString& name, const QModelIndex& row) const {
+        std::vector<QPersistentModelIndex>& rows = waiting_[name];
+        if (std::find(rows.begin(), rows.end(), row) == rows.end()) {
+            rows.emplace_back(row);
+        }
+        if (!asked_.insert(name).second) {
+            return;
+        }
+        batch_.push_back(name);
+        if (batch_.size() == 1) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self = self_] {
+                    if (self) {
+                        self->sendBatch();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    }
+
+    void sendBatch() {
+        QThreadPool::globalInstance()->start([names = std::exchange(batch_, {}), self = self_] {
+            std::vector<std::pair<QString, FileTypeDescription>> described;
+            for (const QString& name : names) {
+                described.emplace_back(name, FileTypeNames::shared().describe(name));
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, described = std::move(described)]() mutable {
+                    if (self) {
+                        self->take(std::move(described));
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    void take(std::vector<std::pair<QString, FileTypeDescription>> described) {
+        for (auto& [name, description] : described) {
+            described_.insert_or_assign(name, std::move(description));
+            const auto waiting = waiting_.find(name);
+            if (waiting == waiting_.end()) {
+                continue;
+            }
+            for (const QPersistentModelIndex& row : waiting->second) {
+                if (row.isValid()) {
+                    Q_EMIT dataChanged(row, row.sibling(row.row(), typeColumn), {Qt::DisplayRole, Qt::DecorationRole});
+                }
+            }
+            waiting_.erase(waiting);
+        }
+    }
+
+    QIcon iconFor(const FileTypeDescription& description) const {
+        const auto [cached, added] = icons_.try_emplace(description.iconNames.join(QLatin1Char(' ')));
+        if (added) {
+            for (const QString& iconName : description.iconNames) {
+                cached->second = QIcon::fromTheme(iconName);
+                if (!cached->second.isNull()) {
+                    break;
+                }
+            }
+        }
+        return cached->second;
+    }
+
+    // This model as the answers of the lookups that data() starts reach it.
+    const QPointer<ChineseFilesModel> self_;
+    mutable std::map<QString, FileTypeDescription> described_;
+    mutable std::map<QString, std::vector<QPersistentModelIndex>> waiting_;
+    mutable std::set<QString> asked_;
+    mutable QStringList batch_;
+    mutable std::map<QString, QIcon> icons_;
 };
 
 // Qt sizes the detail view's columns for English samples, and keeps the widths the user
@@ -156,8 +272,8 @@ void widenColumns(QFileDialog& dialog) {
     const std::pair<int, QString> samples[] = {
         {0, QStringLiteral("tavrilune-20001228-235959.mp4")},
         {1, QStringLiteral("1023.99 KiB")},
-        {2, QStringLiteral("MPEG-4 视频文件")},
-        {ChineseDatesModel::dateColumn, simplifiedChinese().toString(longDate, QLocale::ShortFormat)},
+        {ChineseFilesModel::typeColumn, QStringLiteral("MPEG-4 视频文件")},
+        {ChineseFilesModel::dateColumn, simplifiedChinese().toString(longDate, QLocale::ShortFormat)},
     };
     QHeaderView* header = view->header();
     for (const auto& [column, sample] : samples) {
@@ -173,16 +289,16 @@ void widenColumns(QFileDialog& dialog) {
 
 // Shared by every dialog and by the threads their models gather on. It lives until the
 // process ends: its cached icons must not outlast the application at exit.
-QAbstractFileIconProvider& nameOnlyIconProvider() {
-    static auto* provider = new NameOnlyIconProvider;
+QAbstractFileIconProvider& metadataIconProvider() {
+    static auto* provider = new MetadataIconProvider;
     return *provider;
 }
 
 // Qt's dialog, with the labels a Chinese interface needs.
 void prepare(QFileDialog& dialog, const std::string& title, const QString& acceptTitle) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setIconProvider(&nameOnlyIconProvider());
-    dialog.setProxyModel(new ChineseDatesModel(&dialog));
+    dialog.setIconProvider(&metadataIconProvider());
+    dialog.setProxyModel(new ChineseFilesModel(&dialog));
     widenColumns(dialog);
     dialog.setLocale(simplifiedChinese());
     dialog.setWindowTitle(qString(title));

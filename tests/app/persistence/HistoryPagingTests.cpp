@@ -150,5 +150,31 @@ TEST_F(HistoryPagingTest, SQLitePagesComeBackWithAbsoluteImagePaths) {
     EXPECT_EQ(usage.imageRecordCount, 1);
 }
 
+// The search keys are read one piece per job, each queued behind whatever came meanwhile:
+// a job asked for while they are read waits for one piece, not for all of them, and a
+// search meanwhile scans the rows the pieces have not reached.
+TEST_F(HistoryPagingTest, SearchKeysAreReadInPiecesThatOtherJobsOvertake) {
+    SQLiteDatabaseStore* store = adoptSQLite();
+    const auto rows = static_cast<std::int64_t>(2 * SQLiteDatabaseStore::searchKeyPieceRows + 10);
+    store->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                   "INSERT INTO clipboard_records (id, kind, preview, content_hash, created_at, search_text) "
+                   "SELECT printf('00000000-0000-0000-0000-%012X', i), 'text', 'note ' || i, 'hash-' || i, i, "
+                   "'note' || i FROM n",
+                   {SQLiteBinding::int64(rows)});
+    const auto pending = [&] {
+        return DatabasePersistenceCoordinatorTestAccess::searchKeysPending(*coordinator, *store);
+    };
+
+    coordinator->prepareHistorySearch();
+    EXPECT_TRUE(pending()) << "the job waited for every piece";
+    const HistoryPage last = page(HistoryQuery{.query = "note" + std::to_string(rows), .limit = 5});
+    EXPECT_EQ(ids(last), std::vector<Uuid>{uuid(static_cast<std::uint64_t>(rows))});
+    int jobs = 0;
+    while (pending() && jobs < 10) {
+        ++jobs;
+    }
+    EXPECT_FALSE(pending()) << "the pieces stopped before the last row";
+}
+
 } // namespace
 } // namespace tavrilune::testing

@@ -48,6 +48,10 @@ public:
     static bool writesRefused(DatabasePersistenceCoordinator& coordinator) {
         return coordinator.queue_.sync([&] { return coordinator.writesRefused_; });
     }
+    // Asked in a job of its own, after those queued before it.
+    static bool searchKeysPending(DatabasePersistenceCoordinator& coordinator, const SQLiteDatabaseStore& store) {
+        return coordinator.queue_.sync([&] { return store.searchKeysPending(); });
+    }
 };
 
 } // namespace tavrilune

@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +78,54 @@ TEST_F(StateManagedStorageTest, RemovalRefusesPathsOutsideAndIgnoresFilesAlready
     EXPECT_FALSE(fs::exists(support / "Images" / "a.png"));
     EXPECT_FALSE(fs::exists(support / "Images" / "a.png.pasteboard"));
     EXPECT_FALSE(state->persistenceMessage());
+}
+
+// A window of image records, as a load publishes it.
+PersistenceSnapshot windowOfImages(const std::vector<fs::path>& files) {
+    PersistenceSnapshot snapshot;
+    std::uint64_t n = 0;
+    for (const fs::path& file : files) {
+        ++n;
+        snapshot.records.push_back(testing::recordFixture(uuid(n), ClipboardKind::image, "图片", std::nullopt,
+                                                          std::nullopt, file.string(), std::nullopt, std::nullopt,
+                                                          std::nullopt, at(-static_cast<double>(n))));
+    }
+    return snapshot;
+}
+
+// The window's image files are measured on a background thread, and the sizes replace
+// the cache only once every file of the newest window is measured: a window replaced
+// meanwhile, or an image removed while it was measured, leaves nothing behind.
+TEST_F(StateManagedStorageTest, ImageSizesAreMeasuredOffTheMainThreadForTheNewestWindow) {
+    useJSONBackend();
+    const fs::path images = support / "Images";
+    const fs::path a = images / "a.png";
+    const fs::path b = images / "b.png";
+    const fs::path c = images / "c.png";
+    writeBytes(a, "12345");
+    writeBytes(a.string() + ".pasteboard", "678");
+    writeBytes(b, "1234567890");
+    writeBytes(c, "xy");
+
+    AppStateTestAccess::publishSnapshot(*state, windowOfImages({a, b, a, images / "gone.png"}));
+    EXPECT_TRUE(state->managedImageSizes().empty()) << "nothing was measured on the main thread";
+    settle();
+    const AppState::ManagedImageSizes first{{a.string(), 8}, {b.string(), 10}};
+    EXPECT_EQ(state->managedImageSizes(), first);
+
+    AppStateTestAccess::publishSnapshot(*state, windowOfImages({b}));
+    AppStateTestAccess::publishSnapshot(*state, windowOfImages({c, a}));
+    EXPECT_EQ(state->managedImageSizes(), first) << "the sizes stay whole while the next are measured";
+    // The newest window's files are measured first, then the older window's.
+    std::vector<std::function<void()>> jobs = std::move(detached);
+    detached.clear();
+    std::reverse(jobs.begin(), jobs.end());
+    for (const std::function<void()>& job : jobs) {
+        job();
+    }
+    AppStateTestAccess::removeManagedFile(*state, a.string(), images);
+    settle();
+    EXPECT_EQ(state->managedImageSizes(), (AppState::ManagedImageSizes{{c.string(), 2}}));
 }
 
 } // namespace

@@ -367,18 +367,20 @@ TEST_F(SQLiteBackupTest, PassesOverTheWholeFileAfterASearchLeaveNoneOfItResident
         {"backup", [](SQLiteDatabaseStore& store) { store.makeBackup(); }},
         {"integrity check", [](SQLiteDatabaseStore& store) { store.integrityCheck(); }},
     };
+    HistoryQuery search;
+    search.query = "a";
     for (const auto& [name, pass] : passes) {
         SCOPED_TRACE(name);
         auto store = makeStore();
         store->open();
-        store->prepareSearchKeys(); // maps the file for the searches to come
+        (void)store->fetchHistoryPage(search); // maps the file for the searches to come
         const sqlite3_int64 heldBefore = sqlite3_memory_used();
         pass(*store);
         // 4 MB of pages went through the pass: neither the map nor SQLite's page cache
         // keeps them.
         EXPECT_LT(residentKilobytesOfMapped(databasePath()), 256);
         EXPECT_LT(sqlite3_memory_used() - heldBefore, 256 * 1024);
-        EXPECT_NO_THROW(store->prepareSearchKeys());
+        EXPECT_NO_THROW((void)store->fetchHistoryPage(search));
     }
 }
 

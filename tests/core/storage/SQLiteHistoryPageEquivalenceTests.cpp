@@ -309,6 +309,8 @@ std::string describe(const HistoryQuery& query) {
 }
 
 TEST_F(SQLiteHistoryPageEquivalenceTest, EveryPageMatchesThePlainStatements) {
+    // Half the rows in memory: searches rank those and scan the rest.
+    ASSERT_TRUE(store_->readSearchKeyPiece(150));
     ReferencePages reference(*store_);
     const std::vector<std::string> texts = {"",     "ab", "abc", "e",       " Edit ", "报告",
                                             "100%", ";",  "豈",  "nothing", "A b",    "\xC3\xA9"};
@@ -335,9 +337,25 @@ TEST_F(SQLiteHistoryPageEquivalenceTest, EveryPageMatchesThePlainStatements) {
     EXPECT_GT(pagesCompared, 1000);
 }
 
+// How much of the search keys is in memory when the pages are compared: a piece more
+// before each comparison, or every row. (Without any, a search scans as the folder
+// filter's pages do.)
+enum class KeyReading { inPieces, whole };
+
+class SQLiteHistoryPageWritesTest : public SQLiteHistoryPageEquivalenceTest,
+                                    public ::testing::WithParamInterface<KeyReading> {
+protected:
+    void readKeys() {
+        switch (GetParam()) {
+        case KeyReading::inPieces: (void)store_->readSearchKeyPiece(64); return;
+        case KeyReading::whole: store_->prepareSearchKeys(); return;
+        }
+    }
+};
+
 // The search keys are kept in memory between searches; whatever writes the history, the
 // pages must stay exactly those of the plain statements.
-TEST_F(SQLiteHistoryPageEquivalenceTest, PagesFollowEveryWriteToTheHistory) {
+TEST_P(SQLiteHistoryPageWritesTest, PagesFollowEveryWriteToTheHistory) {
     addLongAndOddRecords();
     ReferencePages reference(*store_);
     std::vector<HistoryQuery> queries;
@@ -359,6 +377,7 @@ TEST_F(SQLiteHistoryPageEquivalenceTest, PagesFollowEveryWriteToTheHistory) {
     // write is asked for.
     const auto compareEveryPage = [&](const std::string& after) {
         SCOPED_TRACE("after " + after);
+        readKeys();
         compareThisAndLaterPages(reference, *store_, queries.back());
         for (const HistoryQuery& query : queries) {
             ASSERT_FALSE(HasFailure());
@@ -432,6 +451,15 @@ TEST_F(SQLiteHistoryPageEquivalenceTest, PagesFollowEveryWriteToTheHistory) {
     insertRecord(*store_, alone);
     compareEveryPage("the table emptied at once");
 }
+
+INSTANTIATE_TEST_SUITE_P(KeysInMemory, SQLiteHistoryPageWritesTest,
+                         ::testing::Values(KeyReading::inPieces, KeyReading::whole), [](const auto& info) {
+                             switch (info.param) {
+                             case KeyReading::inPieces: return "InPieces";
+                             case KeyReading::whole: return "Whole";
+                             }
+                             return "";
+                         });
 
 } // namespace
 } // namespace tavrilune

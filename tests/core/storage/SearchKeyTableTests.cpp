@@ -36,6 +36,7 @@ TEST_F(SearchKeyTableTest, MemoryStaysNearAFreshReadThroughManyWrites) {
             insertRecord(*store, record);
         }
     });
+    store->prepareSearchKeys();
     HistoryQuery search;
     search.query = "7k";
     search.limit = 20;

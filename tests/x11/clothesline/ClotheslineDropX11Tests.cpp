@@ -197,9 +197,9 @@ protected:
             steps.push_back({"mouseup", "1"});
         }
         PointerScript script(std::move(steps), *panel->dragState());
-        ASSERT_TRUE(processUntil(
-            [&] { return script.isDone() && !panel->dragState()->isDragging() && vm().feedback(); }))
-            << "the drag never ended";
+        ASSERT_TRUE(processUntil([&] {
+            return script.isDone() && !panel->dragState()->isDragging() && vm().feedback();
+        })) << "the drag never ended";
         settle();
     }
 
@@ -343,8 +343,8 @@ protected:
         services.windowServer = server;
         services.pasteController = std::make_shared<PasteController>(
             *coordinator,
-            PasteController::Dependencies{server, std::make_shared<X11KeySynthesizer>(std::make_shared<SystemClock>()), realScheduler,
-                                          std::make_shared<SystemClock>()},
+            PasteController::Dependencies{server, std::make_shared<X11KeySynthesizer>(std::make_shared<SystemClock>()),
+                                          realScheduler, std::make_shared<SystemClock>()},
             "local.tavrilune", [](DiagnosticLogLevel, std::string_view) {});
         services.ownProcess = static_cast<std::int32_t>(QCoreApplication::applicationPid());
     }

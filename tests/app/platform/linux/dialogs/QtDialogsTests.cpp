@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTreeView>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -96,6 +99,24 @@ protected:
         return SaveFileRequest{
             "导出二维码",     "",      "Tavrilune-QRCode-1A2B3C4D.png", FileTypeFilter{"PNG 图片", {"png"}}, "png",
             std::move(start), modality};
+    }
+
+    // An open-files dialog on the test folder in the detail view, as the user sees it.
+    struct DetailView {
+        std::unique_ptr<DialogHandle> handle;
+        QFileDialog* dialog = nullptr;
+        QTreeView* view = nullptr;
+    };
+    DetailView openInDetailView(FileTypeFilter filter) {
+        DetailView shown;
+        shown.handle = dialogs.openFiles(OpenFilesRequest{"选择文件", std::move(filter), false, &parent}, [](auto) {});
+        shown.dialog = shownDialog<QFileDialog>();
+        if (shown.dialog != nullptr) {
+            shown.dialog->setDirectory(QString::fromStdString(folder.path().string()));
+            shown.dialog->setViewMode(QFileDialog::Detail);
+            shown.view = shown.dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        }
+        return shown;
     }
 
     // Types `name` into the open save dialog and presses its save button.
@@ -264,9 +285,10 @@ TEST_F(QtFileDialogsTest, DialogsNeverReadTheFilesTheyList) {
         // dialog goes with its model.
         auto* model = dialog->findChild<QFileSystemModel*>();
         ASSERT_NE(model, nullptr);
+        const QAbstractItemModel& shown = *dialog->findChild<QTreeView*>(QStringLiteral("treeView"))->model();
         EXPECT_TRUE(turnUntil([&] {
             const QModelIndex listed = model->index(QString::fromStdString(picture.string()), 2);
-            return listed.isValid() && !model->data(listed).toString().isEmpty();
+            return listed.isValid() && !shown.data(dialog->proxyModel()->mapFromSource(listed)).toString().isEmpty();
         }));
         dialog->reject();
         settle();
@@ -306,14 +328,10 @@ TEST_F(QtFileDialogsTest, TypesAndDatesSpeakChineseInColumnsWideEnoughToRead) {
     fs::create_directory(folder.path() / "相册");
     touch(folder.path() / "clip.mp4");
     touch(folder.path() / "shot.png");
-    const auto handle =
-        dialogs.openFiles(OpenFilesRequest{"选择文件", {"视频和图片", {"mp4", "png"}}, false, &parent}, [](auto) {});
-    auto* dialog = shownDialog<QFileDialog>();
-    ASSERT_NE(dialog, nullptr);
-    dialog->setDirectory(QString::fromStdString(folder.path().string()));
-    dialog->setViewMode(QFileDialog::Detail);
-    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
-    ASSERT_NE(view, nullptr);
+    const DetailView opened = openInDetailView({"视频和图片", {"mp4", "png"}});
+    ASSERT_NE(opened.view, nullptr);
+    QFileDialog* dialog = opened.dialog;
+    QTreeView* view = opened.view;
     const QAbstractItemModel& shown = *view->model();
     // The row of a name, once the folder has been gathered with its types.
     const auto row = [&](const QString& name) {
@@ -346,6 +364,58 @@ TEST_F(QtFileDialogsTest, TypesAndDatesSpeakChineseInColumnsWideEnoughToRead) {
     }
     // Every column shows without scrolling sideways.
     EXPECT_LE(view->header()->length(), view->viewport()->width());
+    dialog->reject();
+    settle();
+}
+
+// Qt's file model asks about every file it lists on the main thread, but the shared MIME
+// database that names a file's type lives in files: the types are looked up on Qt's thread
+// pool. While the pool is busy a listed file shows no type; once the pool gets to it, the
+// file shows its type.
+TEST_F(QtFileDialogsTest, TypesAreLookedUpOffTheMainThreadAndShownOnceKnown) {
+    touch(folder.path() / "notes.txt");
+    // Qt's pool with its one thread waiting until the test lets it go.
+    struct BusyPool {
+        QThreadPool& pool = *QThreadPool::globalInstance();
+        const int threads = pool.maxThreadCount();
+        std::promise<void> release;
+        bool released = false;
+        BusyPool() {
+            pool.setMaxThreadCount(1);
+            pool.start([busy = release.get_future().share()] { busy.wait(); });
+        }
+        void letGo() {
+            if (!std::exchange(released, true)) {
+                release.set_value();
+            }
+        }
+        ~BusyPool() {
+            letGo();
+            pool.waitForDone();
+            pool.setMaxThreadCount(threads);
+        }
+    } busy;
+    const DetailView opened = openInDetailView({"文本", {"txt"}});
+    ASSERT_NE(opened.view, nullptr);
+    QFileDialog* dialog = opened.dialog;
+    QTreeView* view = opened.view;
+    const auto typeShown = [&]() -> std::optional<QString> {
+        const QAbstractItemModel& shown = *view->model();
+        for (int row = 0; row < shown.rowCount(view->rootIndex()); ++row) {
+            if (shown.index(row, 0, view->rootIndex()).data().toString() == QStringLiteral("notes.txt")) {
+                return shown.index(row, 2, view->rootIndex()).data().toString();
+            }
+        }
+        return std::nullopt;
+    };
+    EXPECT_TRUE(turnUntil([&] { return typeShown().has_value(); }));
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(typeShown().value_or(QStringLiteral("not listed")).toStdString(), "");
+    busy.letGo();
+    EXPECT_TRUE(turnUntil([&] { return typeShown() == QStringLiteral("纯文本文档"); }))
+        << typeShown().value_or(QStringLiteral("not listed")).toStdString();
     dialog->reject();
     settle();
 }
