@@ -211,10 +211,6 @@ FuzzyHistoryRanking::Result SQLiteDatabaseStore::rankFromSearchKeys(
     }
     // The records are fetched after the snapshot ends, as they would be after a scan.
     transaction.commit();
-    // Reading every record through a fresh mapping costs a page fault for each page of the
-    // file, more than reading them; the long keys later searches read are few and
-    // scattered, and cheaper mapped.
-    mapFileForSearches();
     return ranked;
 }
 
@@ -248,6 +244,7 @@ HistoryPage SQLiteDatabaseStore::fetchFuzzyHistoryPage(const HistoryQuery& query
     const std::int64_t limit = std::max<std::int64_t>(query.limit, 0);
 
     FuzzyHistoryRanking::Result ranked;
+    bool rankedFromKeys = false;
     {
         sqlite3* connection = requireConnection();
         CancellationProgressHandler progress(connection, isCancelled);
@@ -257,6 +254,7 @@ HistoryPage SQLiteDatabaseStore::fetchFuzzyHistoryPage(const HistoryQuery& query
         try {
             // The kept keys know nothing of folders.
             if (!query.excludingFolderMembers && searchKeysUsable()) {
+                rankedFromKeys = true;
                 ranked = rankFromSearchKeys(query, whereClause, bindings, needle, startOffset, limit, isCancelled);
             } else {
                 mapFileForSearches();
@@ -288,6 +286,13 @@ HistoryPage SQLiteDatabaseStore::fetchFuzzyHistoryPage(const HistoryQuery& query
         return !parsed || parsed->uuidString() != id;
     });
     page.records = recordsWithIDs(ranked.pageIDs);
+    // Reading through a fresh mapping costs a page fault for each page touched, more than
+    // reading the page, and the first records of a search are few and scattered: the file
+    // is mapped once they are read. The long keys later searches read are as scattered,
+    // and cheaper mapped.
+    if (rankedFromKeys) {
+        mapFileForSearches();
+    }
 
     if (page.hasMore && !page.records.empty()) {
         const ClipboardRecord& last = page.records.back();
