@@ -51,12 +51,10 @@ extern "C" {
 
 #include "app/capture/recording/ScreenRecordInputOverlay.h"
 #include "app/capture/recording/ScreenRecordSession.h"
-#include "app/platform/IdleMemoryRelease.h"
 #include "app/platform/QtScreens.h"
 #include "app/platform/linux/XShmRegionFrameSource.h"
 #include "bench/RecordingBenchSupport.h"
 #include "bench/ScreenBenchSupport.h"
-#include "bench/SharedFixtures.h"
 #include "core/recording/ScreenRecordStageTimes.h"
 #include "media/module/MediaModuleLoader.h"
 
@@ -68,23 +66,6 @@ namespace Timing = ScreenRecordStageTimes;
 using Result = ScreenRecordSession::Result;
 
 constexpr double kSeconds = 10;
-
-// The program's own heap set-up comes first, so that what a recording leaves behind is
-// measured as the program would keep it.
-QGuiApplication& application() {
-    static const bool heapConfigured = [] {
-        IdleMemoryRelease::configureHeap();
-        return true;
-    }();
-    (void)heapConfigured;
-    static int argumentCount = 1;
-    static char name[] = "RecordSessionBench";
-    static char* arguments[] = {name, nullptr};
-    return bench::shared<QGuiApplication>("application", [] {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        return std::make_unique<QGuiApplication>(argumentCount, arguments);
-    });
-}
 
 // The real stream, counting the frames it hands to the session.
 class CountingSource final : public RegionFrameSource {
@@ -393,7 +374,7 @@ void BM_RecordSession(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const int fps = static_cast<int>(state.range(2));
-    application();
+    bench::recordingApplication();
     if (!screenHolds(width, height)) {
         state.SkipWithError("the screen is smaller than the region; run under x11-session --screen 3840x2160x24");
         return;
@@ -498,7 +479,7 @@ void BM_RecordSideBySideWithFFmpeg(benchmark::State& state) {
     constexpr int height = 1080;
     constexpr int fps = 60;
     constexpr double expected = kSeconds * fps;
-    application();
+    bench::recordingApplication();
     ScrollingScene scene(width, height);
     if (!scene.started()) {
         state.SkipWithError("pattern_window did not start");

@@ -50,15 +50,6 @@ constexpr double kMicrophoneTone = 1000;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-QGuiApplication& application() {
-    static int argumentCount = 1;
-    static char name[] = "RecordSoundBench";
-    static char* arguments[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    static QGuiApplication* instance = new QGuiApplication(argumentCount, arguments);
-    return *instance;
-}
-
 // A program running beside the recording until the object goes.
 class Peer {
 public:
@@ -261,7 +252,7 @@ bool recordSideBySide(const fs::path& folder, const std::string& machine, std::v
 }
 
 void BM_RecordSoundSideBySideWithParec(benchmark::State& state) {
-    application();
+    bench::recordingApplication();
     QProcess scene;
     scene.start(TAVRILUNE_PATTERN_WINDOW, {"--geometry", QString("%1x%2+0+0").arg(kWidth).arg(kHeight), "--random", "5",
                                            "--scroll", "16:4", "--override-redirect"});

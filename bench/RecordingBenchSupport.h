@@ -8,18 +8,39 @@
 #include <string_view>
 #include <utility>
 
+#include <QGuiApplication>
 #include <QThreadPool>
 
 #include "app/capture/recording/ScreenRecordSession.h"
+#include "app/platform/IdleMemoryRelease.h"
 #include "app/platform/QtScreens.h"
 #include "app/platform/linux/QtMainExecutor.h"
 #include "app/platform/linux/QtScheduler.h"
 #include "app/platform/linux/XInput2InputMonitor.h"
+#include "bench/SharedFixtures.h"
 #include "core/support/FileSystem.h"
 #include "core/support/Uuid.h"
 #include "media/module/pulse/PulseAudioCapture.h"
 
 namespace tavrilune::bench {
+
+// The application of a benchmark that records the display it runs under. The program's
+// own heap set-up comes first, so that what a recording leaves behind is measured as the
+// program would keep it.
+inline QGuiApplication& recordingApplication() {
+    static const bool heapConfigured = [] {
+        IdleMemoryRelease::configureHeap();
+        return true;
+    }();
+    (void)heapConfigured;
+    static int argumentCount = 1;
+    static char name[] = "TavriluneRecordingBench";
+    static char* arguments[] = {name, nullptr};
+    return shared<QGuiApplication>("application", [] {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return std::make_unique<QGuiApplication>(argumentCount, arguments);
+    });
+}
 
 // The session's services as the program wires them, on the display and sound server this
 // process runs under: `source` reads the screen, `folder` takes the temporary files.
