@@ -25,9 +25,10 @@ build-release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
-# Some benchmarks need a display: all run in a private X server.
+# Some benchmarks need a display or a sound server: all run in a private X server with a
+# private PulseAudio.
 bench: build-release
-	scripts/x11-session scripts/run-benchmarks build/release/bench
+	scripts/x11-session scripts/pulse-session scripts/run-benchmarks build/release/bench
 
 # Every fuzz target (or those named in FUZZ_TARGETS) under libFuzzer for FUZZ_SECONDS each,
 # keeping the fewest inputs that reach new code in fuzz/corpus/<target>/.
