@@ -312,7 +312,7 @@ void HistoryCardCountText1MiB(benchmark::State& state) {
     int content = 0;
     for (auto _ : state) {
         record.contentHash = std::to_string(++content);
-        benchmark::DoNotOptimize(values.card(HistoryPanelItem::record(record)));
+        benchmark::DoNotOptimize(values.card(HistoryPanelItem::record(record), values.now()));
     }
 }
 BENCHMARK(HistoryCardCountText1MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
