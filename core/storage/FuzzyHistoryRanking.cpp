@@ -222,6 +222,23 @@ Set of(std::string_view bytes) {
     Set result = 0;
     int32_t offset = 0;
     while (offset < length) {
+        // Runs of ASCII, which most keys are, eight bytes at a time into two sets that do
+        // not wait on each other.
+        constexpr std::uint64_t highBits = 0x8080808080808080u;
+        Set even = 0;
+        Set odd = 0;
+        std::uint64_t word = 0;
+        while (length - offset >= 8 && (std::memcpy(&word, data + offset, 8), (word & highBits) == 0)) {
+            even |= ascii.bits[data[offset]] | ascii.bits[data[offset + 2]] | ascii.bits[data[offset + 4]] |
+                    ascii.bits[data[offset + 6]];
+            odd |= ascii.bits[data[offset + 1]] | ascii.bits[data[offset + 3]] | ascii.bits[data[offset + 5]] |
+                   ascii.bits[data[offset + 7]];
+            offset += 8;
+        }
+        result |= even | odd;
+        if (offset >= length) {
+            break;
+        }
         const uint8_t lead = data[offset];
         if (lead < 0x80) {
             result |= ascii.bits[lead];

@@ -82,36 +82,50 @@ unsigned selectedKinds(HistoryQuery::Kind kind) {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::size_t kUuidTextLength = 36;
 
-bool isDashPosition(std::size_t position) {
+constexpr bool isDashPosition(std::size_t position) {
     return position == 8 || position == 13 || position == 18 || position == 23;
 }
+
+// Where the hexadecimal digits of an id stand, in order, and the value of each byte as
+// such a digit (16 and above for none).
+constexpr std::array<std::uint8_t, 32> kDigitPositions = [] {
+    std::array<std::uint8_t, 32> positions{};
+    std::size_t digit = 0;
+    for (std::uint8_t position = 0; position < kUuidTextLength; ++position) {
+        if (!isDashPosition(position)) {
+            positions[digit++] = position;
+        }
+    }
+    return positions;
+}();
+constexpr std::array<std::uint8_t, 256> kDigitValues = [] {
+    std::array<std::uint8_t, 256> values{};
+    values.fill(0xFF);
+    for (std::uint8_t value = 0; value < 16; ++value) {
+        values[static_cast<std::uint8_t>(kHexDigits[value])] = value;
+    }
+    return values;
+}();
 
 // The bytes of an id stored as the program writes it: upper-case hexadecimal with four
 // dashes. Such texts sort as their bytes do.
 std::optional<std::array<std::uint8_t, 16>> canonicalUuid(std::string_view text) {
-    if (text.size() != kUuidTextLength) {
+    if (text.size() != kUuidTextLength || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') {
         return std::nullopt;
     }
+    const auto digit = [&](std::size_t index) {
+        return kDigitValues[static_cast<std::uint8_t>(text[kDigitPositions[index]])];
+    };
     std::array<std::uint8_t, 16> bytes{};
-    std::size_t nibble = 0;
-    for (std::size_t position = 0; position < kUuidTextLength; ++position) {
-        const char c = text[position];
-        if (isDashPosition(position)) {
-            if (c != '-') {
-                return std::nullopt;
-            }
-            continue;
-        }
-        int value = 0;
-        if (c >= '0' && c <= '9') {
-            value = c - '0';
-        } else if (c >= 'A' && c <= 'F') {
-            value = c - 'A' + 10;
-        } else {
-            return std::nullopt;
-        }
-        bytes[nibble / 2] = static_cast<std::uint8_t>(bytes[nibble / 2] | (value << (nibble % 2 == 0 ? 4 : 0)));
-        ++nibble;
+    std::uint8_t invalid = 0;
+    for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
+        const std::uint8_t high = digit(2 * byte);
+        const std::uint8_t low = digit(2 * byte + 1);
+        invalid |= static_cast<std::uint8_t>(high | low);
+        bytes[byte] = static_cast<std::uint8_t>(high << 4 | (low & 0x0F));
+    }
+    if ((invalid & 0xF0) != 0) {
+        return std::nullopt;
     }
     return bytes;
 }

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unicode/utf8.h>
 
 #include "core/history/FuzzySearch.h"
 #include "core/support/CancellationError.h"
@@ -53,6 +54,36 @@ PlainRow row(std::string id, std::string key, double date, std::optional<std::st
     result.date = date;
     result.source = std::move(source);
     return result;
+}
+
+// The set of a whole text is the union of its characters' sets, wherever a character
+// stands: runs of ASCII of every length around other characters, malformed bytes, and a
+// text's end inside a character.
+TEST(FuzzyHistoryRankingTest, KeyCharactersOfATextAreThoseOfItsCharacters) {
+    const auto characterByCharacter = [](const std::string& text) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+        const auto length = static_cast<int32_t>(text.size());
+        SearchKeyCharacters::Set set = 0;
+        int32_t offset = 0;
+        while (offset < length) {
+            UChar32 c;
+            U8_NEXT(bytes, offset, length, c);
+            const UChar32 read = c < 0 ? 0xFFFD : c;
+            set |= SearchKeyCharacters::of(read) |
+                   (c >= 0 && FuzzySearch::standsAlone(c) ? 0 : SearchKeyCharacters::notPlain);
+        }
+        return set;
+    };
+    const std::string ascii = "the quick brown fox, 0123456789 JUMPS\t~";
+    const std::vector<std::string> others = {"", "é", "e\xCC\x81", "报告", "\xFF", "\xE6\x8A", "\r\n"};
+    for (std::size_t before = 0; before <= 17; ++before) {
+        for (const std::string& other : others) {
+            for (const std::size_t after : {0, 1, 7, 8, 9, 23}) {
+                const std::string text = ascii.substr(0, before) + other + ascii.substr(ascii.size() - after);
+                EXPECT_EQ(SearchKeyCharacters::of(text), characterByCharacter(text)) << ::testing::PrintToString(text);
+            }
+        }
+    }
 }
 
 TEST(FuzzyHistoryRankingTest, CancellationSeenAtRowFortyStopsTheScanAtRowSixtyFour) {

@@ -236,7 +236,7 @@ protected:
 
     // Keys too long to be kept in memory whole, the needle in their kept head, after it,
     // or cut by its end inside a character; and rows whose cells are not of the classes
-    // the program writes: a lower-case id, a date stored as text, a key stored as a blob.
+    // the program writes: lower-case ids, a date stored as text, a key stored as a blob.
     void addLongAndOddRecords() {
         const std::string filler(SearchKeyTable::keptKeyLength, 'z');
         const std::string cutShort(SearchKeyTable::keptKeyLength - 1, 'z');
@@ -263,6 +263,8 @@ protected:
         odd.id = "00000000-0000-0000-0000-00000000abcd";
         odd.searchText = "abc";
         odd.createdAt = 1020;
+        insertRecord(*store_, odd);
+        odd.id = "00000000-0000-0000-0000-0000000FaBcD";
         insertRecord(*store_, odd);
         odd.id = testing::numberedID(9100);
         insertRecord(*store_, odd);
