@@ -124,11 +124,16 @@ void DatabasePersistenceCoordinator::readSearchKeyPiece() {
     searchKeyPieceQueued_ = false;
     bool more = false;
     try {
-        more = onBackend([](SQLiteDatabaseStore& store) { return store.readSearchKeyPiece(); }, [] { return false; });
+        more = onBackend(
+            [this](SQLiteDatabaseStore& store) {
+                return store.readSearchKeyPiece(SQLiteDatabaseStore::searchKeyPieceRows,
+                                                [this] { return queue_.hasWaitingJobs(); });
+            },
+            [] { return false; });
     } catch (...) {
         // Left for the next search to meet, which scans what the keys lack.
     }
-    // Behind whatever was queued meanwhile, so that a search waits for one piece at most.
+    // Behind whatever was queued meanwhile, which made the piece end early.
     if (more) {
         queueSearchKeyPiece();
     }

@@ -192,12 +192,14 @@ public:
     // cancelled page throws CancellationError.
     HistoryPage fetchHistoryPage(const HistoryQuery& query, const std::function<bool()>& isCancelled = {});
     HistoryUsage fetchUsage();
-    // The search keys that searches keep in memory are read in pieces of this many rows:
-    // a few milliseconds each, so that a search queued behind one hardly waits.
+    // The search keys that searches keep in memory are read in pieces of this many rows,
+    // a few milliseconds each...
     static constexpr std::size_t searchKeyPieceRows = 4096;
-    // Reads the next `rows` rows of the search keys into memory (brought up to date
-    // first); true while rows are left to read. Does nothing inside a transaction.
-    bool readSearchKeyPiece(std::size_t rows = searchKeyPieceRows);
+    // ...and fewer when `yield` says that other work waits, so that a search queued
+    // behind a piece hardly waits. Reads the next rows of the search keys into memory
+    // (brought up to date first); true while rows are left to read. Does nothing inside
+    // a transaction.
+    bool readSearchKeyPiece(std::size_t rows = searchKeyPieceRows, const std::function<bool()>& yield = {});
     // Reads every search key not read yet.
     void prepareSearchKeys();
     // Whether searches have begun keeping keys in memory and not every row is read yet

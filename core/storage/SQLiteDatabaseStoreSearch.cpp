@@ -155,13 +155,13 @@ SearchKeyTable& SQLiteDatabaseStore::currentSearchKeys() {
     return *searchKeys_;
 }
 
-bool SQLiteDatabaseStore::readSearchKeyPiece(std::size_t rows) {
+bool SQLiteDatabaseStore::readSearchKeyPiece(std::size_t rows, const std::function<bool()>& yield) {
     if (!searchKeysUsable()) {
         return false;
     }
     const ConnectionLock lock(requireConnection());
     ReadTransaction transaction(*this);
-    const bool more = currentSearchKeys().readMore(rows);
+    const bool more = currentSearchKeys().readMore(rows, yield);
     transaction.commit();
     return more;
 }

@@ -26,6 +26,8 @@ const std::string kRowsAfter =
     "SELECT " + std::string(kColumns) + " FROM clipboard_records NOT INDEXED WHERE rowid > ? ORDER BY rowid LIMIT ?";
 const std::string kOneRow = "SELECT " + std::string(kColumns) + " FROM clipboard_records WHERE rowid = ?";
 
+// How often a piece being read asks whether to stop early: well under a millisecond.
+constexpr std::size_t kRowsBetweenYields = 256;
 // Rows the hook may note before a refresh reads everything instead.
 constexpr std::size_t kWrittenRowsLimit = 1 << 16;
 // Room kept for the keys of written rows, beyond those the table holds.
@@ -375,7 +377,7 @@ void SearchKeyTable::reset() {
     built_ = true;
 }
 
-bool SearchKeyTable::readMore(std::size_t rows) {
+bool SearchKeyTable::readMore(std::size_t rows, const std::function<bool()>& yield) {
     if (complete_) {
         return false;
     }
@@ -393,13 +395,18 @@ bool SearchKeyTable::readMore(std::size_t rows) {
         static_cast<std::int64_t>(std::min<std::size_t>(rows, std::numeric_limits<std::int64_t>::max()))));
     statement.bind(bindings);
     std::size_t read = 0;
+    bool yielded = false;
     while (statement.step()) {
         // Rows come in rowid order, after every row the table holds.
         entries_.push_back(entryFromRow(statement));
         readThrough_ = entries_.back().rowid;
         ++read;
+        if (read % kRowsBetweenYields == 0 && yield && yield()) {
+            yielded = true;
+            break;
+        }
     }
-    complete_ = read < rows;
+    complete_ = !yielded && read < rows;
     // Keys longer than the guess made room for have doubled keys_ on the way.
     if (complete_) {
         compactKeysWhenLoose();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,9 +61,10 @@ public:
     // database changed in ways the hook cannot follow. SQLite's failures are thrown; a
     // refresh that fails half way leaves the table to be read anew.
     void refresh();
-    // Reads up to `rows` rows past those read so far, after a refresh; false once every
+    // Reads up to `rows` rows past those read so far, after a refresh, and fewer when
+    // `yield` (asked every few hundred rows) says that something waits; false once every
     // row is in the table.
-    bool readMore(std::size_t rows);
+    bool readMore(std::size_t rows, const std::function<bool()>& yield = {});
     // Whether every row of the table is read; until then a search also scans the rows
     // whose rowid is above readThrough().
     bool isComplete() const { return complete_; }

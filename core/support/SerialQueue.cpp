@@ -40,6 +40,7 @@ void SerialQueue::async(std::function<void()> job) {
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
+        waiting_.store(jobs_.size(), std::memory_order_relaxed);
     }
     wake_.notify_one();
 }
@@ -69,6 +70,7 @@ void SerialQueue::run() {
             }
             job = std::move(jobs_.front());
             jobs_.pop_front();
+            waiting_.store(jobs_.size(), std::memory_order_relaxed);
         }
         // An exception out of a fire-and-forget job has nobody to go to; the queue
         // reports it and carries on with the next job rather than end the process.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <future>
@@ -39,6 +41,9 @@ public:
 
     // True on this queue's worker thread.
     bool isCurrent() const;
+    // Whether a job is queued and not yet begun: a long job may end early and leave the
+    // rest of its work for later.
+    bool hasWaitingJobs() const { return waiting_.load(std::memory_order_relaxed) > 0; }
 
 private:
     void assertNotOnQueue() const;
@@ -48,6 +53,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
+    std::atomic<std::size_t> waiting_{0};
     bool stopping_ = false;
     std::thread worker_;
 };

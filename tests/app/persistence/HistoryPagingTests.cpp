@@ -150,8 +150,9 @@ TEST_F(HistoryPagingTest, SQLitePagesComeBackWithAbsoluteImagePaths) {
     EXPECT_EQ(usage.imageRecordCount, 1);
 }
 
-// The search keys are read one piece per job, each queued behind whatever came meanwhile:
-// a job asked for while they are read waits for one piece, not for all of them, and a
+// The search keys are read one piece per job, each queued behind whatever came meanwhile
+// and ended early for a job that waits, though never before a few hundred rows: a job
+// asked for while they are read waits for part of one piece, not for all of them, and a
 // search meanwhile scans the rows the pieces have not reached.
 TEST_F(HistoryPagingTest, SearchKeysAreReadInPiecesThatOtherJobsOvertake) {
     SQLiteDatabaseStore* store = adoptSQLite();
@@ -169,8 +170,10 @@ TEST_F(HistoryPagingTest, SearchKeysAreReadInPiecesThatOtherJobsOvertake) {
     EXPECT_TRUE(pending()) << "the job waited for every piece";
     const HistoryPage last = page(HistoryQuery{.query = "note" + std::to_string(rows), .limit = 5});
     EXPECT_EQ(ids(last), std::vector<Uuid>{uuid(static_cast<std::uint64_t>(rows))});
-    int jobs = 0;
-    while (pending() && jobs < 10) {
+    // A job asked for here may end the piece before it early, but each piece reads a few
+    // hundred rows first.
+    std::int64_t jobs = 0;
+    while (pending() && jobs < rows / 256 + 2) {
         ++jobs;
     }
     EXPECT_FALSE(pending()) << "the pieces stopped before the last row";

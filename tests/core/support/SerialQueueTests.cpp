@@ -82,6 +82,24 @@ TEST(SerialQueueTest, DestructorRunsEveryQueuedJob) {
     EXPECT_EQ(ran.load(), 1001);
 }
 
+// A long job learns that another waits behind it, and only then.
+TEST(SerialQueueTest, ARunningJobSeesJobsWaitingBehindIt) {
+    SerialQueue queue("test.waiting");
+    std::promise<bool> started;
+    std::promise<void> queued;
+    std::promise<bool> seen;
+    queue.async([&, behind = queued.get_future().share()] {
+        started.set_value(queue.hasWaitingJobs());
+        behind.wait();
+        seen.set_value(queue.hasWaitingJobs());
+    });
+    EXPECT_FALSE(started.get_future().get());
+    queue.async([] {});
+    queued.set_value();
+    EXPECT_TRUE(seen.get_future().get());
+    EXPECT_FALSE(queue.sync([&] { return queue.hasWaitingJobs(); }));
+}
+
 TEST(SerialQueueTest, KnowsItsOwnWorkerAndNamesIt) {
     SerialQueue queue("a队列队列队列");
     EXPECT_FALSE(queue.isCurrent());
