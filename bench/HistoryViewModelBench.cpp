@@ -85,7 +85,8 @@ public:
     void applyTheme(AppTheme, const std::optional<ThemeSurfaceSolidityMap>&) override {}
 };
 
-// The drawer's strip of cards over the model's list, as the card benchmark lays it out.
+// The drawer's strip of cards over the model's list, as the card benchmark lays it out,
+// holding its cards as the drawer does: slots reused, two cards made ahead of each edge.
 const QByteArray kRail = R"(
 import QtQuick
 import Tavrilune.History
@@ -96,6 +97,8 @@ ListView {
     orientation: ListView.Horizontal
     spacing: 12
     leftMargin: 20; rightMargin: 20
+    cacheBuffer: 2 * (176 + 12)
+    reuseItems: true
     model: items
     delegate: HistoryCard {
         objectName: "railCard"
