@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeDatabase>
@@ -319,7 +320,8 @@ std::optional<std::filesystem::path> firstChosen(QDialog& shown, bool accepted) 
 }
 
 // Asks before replacing a file, as the dialog itself would, but through open(): the
-// dialog's own question runs a nested event loop.
+// dialog's own question runs a nested event loop. A name with a wildcard is a pattern
+// for the list, as file dialogs have always taken it, never the name of a file.
 class SaveFileDialog final : public QFileDialog {
 public:
     SaveFileDialog() {
@@ -329,6 +331,12 @@ public:
     }
 
     void accept() override {
+        auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = nameEdit != nullptr ? nameEdit->text().trimmed() : QString();
+        if (typed.contains(u'*') || typed.contains(u'?')) {
+            setNameFilter(typed);
+            return;
+        }
         const QStringList files = selectedFiles();
         const QFileInfo chosen(files.value(0));
         if (replacing_ || files.size() != 1 || !chosen.exists() || chosen.isDir()) {

@@ -470,6 +470,26 @@ TEST_F(QtFileDialogsTest, ReplacingAFileIsAnsweredOnlyOnceTheUserAgrees) {
     EXPECT_EQ(answers.front(), folder.path() / "old.png");
 }
 
+TEST_F(QtFileDialogsTest, AWildcardNameFiltersTheListAndSavesNothing) {
+    std::vector<std::optional<fs::path>> answers;
+    const auto handle = dialogs.save(saveRequest(DialogModality::windowModal(parent), folder.path()),
+                                     [&](std::optional<fs::path> path) { answers.push_back(std::move(path)); });
+    QFileDialog* dialog = shownDialog<QFileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    for (const QString& pattern : {QStringLiteral("*"), QStringLiteral("图?.png")}) {
+        chooseName(*dialog, pattern);
+        settle();
+        EXPECT_TRUE(answers.empty()) << pattern.toStdString();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->nameFilters(), QStringList{pattern});
+    }
+    chooseName(*dialog, QStringLiteral("拼图"));
+    settle();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers.front(), folder.path() / "拼图.png");
+    EXPECT_FALSE(fs::exists(folder.path() / "*.png"));
+}
+
 TEST_F(QtFileDialogsTest, ARejectedHandleClosesTheDialogWithoutAnAnswer) {
     int answers = 0;
     const auto handle = dialogs.save(saveRequest(DialogModality::freeStanding(), folder.path()),
