@@ -385,12 +385,14 @@ Item {
         width: calendar.implicitWidth
         height: calendar.implicitHeight
 
-        // Below the button, or above it where the screen ends first.
+        // Below the button, or above it where the screen ends first; moved left as far
+        // as the screen's right edge asks.
         function openBelow(button) {
             const below = button.mapToGlobal(0, button.height + 4)
             const above = button.mapToGlobal(0, -4 - height)
             const screenBottom = Screen.virtualY + Screen.desktopAvailableHeight
-            x = below.x
+            const screenRight = Screen.virtualX + Screen.width
+            x = Math.max(Screen.virtualX, Math.min(below.x, screenRight - width))
             y = below.y + height <= screenBottom ? below.y : above.y
             show()
             requestActivate()

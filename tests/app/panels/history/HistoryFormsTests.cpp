@@ -6,6 +6,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include "tests/app/panels/history/FolderPopoverTestSupport.h"
@@ -143,6 +144,17 @@ TEST_F(InspectorTest, TickingTheDueDateTakesTheStartOfTodayAndItsCalendarOpensAs
     const QRectF monthRect = month->mapRectToScene(QRectF(0, 0, month->width(), month->height()));
     EXPECT_GT(calendar->height(), 200);
     EXPECT_LE(monthRect.bottom(), calendar->height());
+    calendar->close();
+
+    // With the button at the screen's right edge, the page opens within the screen.
+    const QRect screen = inspector->window()->screen()->geometry();
+    const QPointF buttonOnScreen = button->mapToGlobal(QPointF(0, 0));
+    inspector->window()->setX(inspector->window()->x() + screen.right() - 20 - static_cast<int>(buttonOnScreen.x()));
+    QCoreApplication::processEvents();
+    click(*button);
+    ASSERT_TRUE(calendar->isVisible());
+    EXPECT_LE(calendar->x() + calendar->width(), screen.x() + screen.width());
+    EXPECT_GE(calendar->x(), screen.x());
     calendar->close();
 }
 
