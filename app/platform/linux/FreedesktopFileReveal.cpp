@@ -10,6 +10,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QProcess>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -21,6 +22,20 @@ namespace {
 std::filesystem::path folderOf(const std::filesystem::path& item) {
     std::error_code ignored;
     return std::filesystem::is_directory(item, ignored) ? item : item.parent_path();
+}
+
+// Opens the folder of `item`, found off the main thread: telling a folder from a file
+// asks the file system, which a slow or absent disk may keep waiting.
+void openFolderOf(const std::filesystem::path& item, const FreedesktopFileReveal::FolderOpener& openFolder,
+                  FileReveal::Completion completion) {
+    QThreadPool::globalInstance()->start([item, openFolder, completion = std::move(completion)] {
+        std::filesystem::path folder = folderOf(item);
+        if (QCoreApplication* application = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                application, [folder = std::move(folder), openFolder, completion] { openFolder(folder, completion); },
+                Qt::QueuedConnection);
+        }
+    });
 }
 
 // A completion that passes on only the first answer it is given.
@@ -68,11 +83,7 @@ FreedesktopFileReveal::FreedesktopFileReveal(QDBusConnection connection, FolderO
 
 void FreedesktopFileReveal::reveal(const std::filesystem::path& item, Completion completion) {
     if (!connection_.isConnected()) {
-        // Decided on the event loop, as every other answer is.
-        QTimer::singleShot(0, QCoreApplication::instance(),
-                           [item, completion = std::move(completion), openFolder = openFolder_] {
-                               openFolder(folderOf(item), completion);
-                           });
+        openFolderOf(item, openFolder_, std::move(completion));
         return;
     }
     auto message = QDBusMessage::createMethodCall(
@@ -88,7 +99,7 @@ void FreedesktopFileReveal::reveal(const std::filesystem::path& item, Completion
         watcher, &QDBusPendingCallWatcher::finished, watcher,
         [item, completion = std::move(completion), openFolder = openFolder_](QDBusPendingCallWatcher* call) {
             if (call->isError()) {
-                openFolder(folderOf(item), completion);
+                openFolderOf(item, openFolder, completion);
             } else if (completion) {
                 completion(std::nullopt);
             }
