@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "core/storage/SQLiteDatabaseError.h"
 #include "core/storage/SQLiteStatement.h"
@@ -143,6 +145,28 @@ void writeUuid(const std::array<std::uint8_t, 16>& bytes, char* out) {
         out[position] = kHexDigits[nibble % 2 == 0 ? byte >> 4 : byte & 0x0F];
         ++nibble;
     }
+}
+
+// Asks for the memory of a large buffer not touched yet to come in huge pages: its first
+// touch then costs a fault per 2 MiB instead of one per 4 KiB, which on virtual machines
+// can cost more than reading the rows that fill it.
+void adviseHugePages(const void* data, std::size_t bytes) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / page * page;
+    if (end > start) {
+        // Only advice: memory that stays in small pages works the same.
+        (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+}
+
+// Makes `keys` hold `bytes` exactly, its keys copied once: reserve would double it.
+void reserveExactly(std::string& keys, std::size_t bytes) {
+    std::string grown;
+    grown.reserve(bytes);
+    adviseHugePages(grown.data(), grown.capacity());
+    grown.append(keys);
+    keys = std::move(grown);
 }
 
 [[noreturn]] void failWith(sqlite3* connection, int resultCode) {
@@ -407,9 +431,11 @@ bool SearchKeyTable::readMore(std::size_t rows, const std::function<bool()>& yie
         }
     }
     complete_ = !yielded && read < rows;
-    // Keys longer than the guess made room for have doubled keys_ on the way.
+    // Keys longer than the room made for them have doubled keys_ on the way.
     if (complete_) {
         compactKeysWhenLoose();
+    } else {
+        reserveForKeysRead();
     }
     built_ = true;
     return !complete_;
@@ -465,8 +491,25 @@ void SearchKeyTable::reserveForRows() {
     // Room for them all at once, kept afterwards for later writes: growing by doubling
     // would copy what the pieces have read over and over, a good part of the read, and
     // trimming it at the end would copy it all once more.
+    expectedRows_ = rows;
     entries_.reserve(rows + rows / 8 + 64);
-    keys_.reserve(std::min(keptKeyBudget, rows * kExpectedKeyBytes));
+    adviseHugePages(entries_.data(), entries_.capacity() * sizeof(Entry));
+    reserveExactly(keys_, std::min(keptKeyBudget, rows * kExpectedKeyBytes));
+}
+
+void SearchKeyTable::reserveForKeysRead() {
+    if (entries_.empty()) {
+        return;
+    }
+    // What the rows read so far kept per row, for every row counted before the first piece,
+    // with an eighth to spare: one early copy of a few pieces' keys where a guess under the
+    // mark would double the room late, copying most of the keys, and have the end of the
+    // read trim it, copying them all again.
+    const std::size_t projected = keptKeyBytes_ / entries_.size() * std::max(expectedRows_, entries_.size());
+    const std::size_t wanted = std::min(keptKeyBudget, projected + projected / 8) + kKeyHeadroom;
+    if (wanted > keys_.capacity() + keys_.capacity() / 8) {
+        reserveExactly(keys_, wanted);
+    }
 }
 
 SearchKeyTable::Entry SearchKeyTable::entryFromRow(const SQLiteStatement& statement) {
@@ -539,6 +582,7 @@ void SearchKeyTable::compactKeysWhenLoose() {
 void SearchKeyTable::compactKeys() {
     std::string compacted;
     compacted.reserve(keptKeyBytes_ + kKeyHeadroom);
+    adviseHugePages(compacted.data(), compacted.capacity());
     for (Entry& entry : entries_) {
         if (const std::size_t bytes = keptBytesOf(entry.flags, entry.keyLength); bytes > 0) {
             const auto offset = static_cast<std::uint32_t>(compacted.size());

@@ -110,8 +110,10 @@ private:
     static void updateHook(void* context, int operation, const char* database, const char* table, long long rowid);
     // Drops every row, to be read anew.
     void reset();
-    // Makes room for every row before the first piece.
+    // Makes room for every row before the first piece...
     void reserveForRows();
+    // ...and for their keys as the rows read so far tell.
+    void reserveForKeysRead();
     void reread(std::vector<std::int64_t> rowids);
     // The entry for the statement's current row, its key kept while the budget allows.
     Entry entryFromRow(const SQLiteStatement& statement);
@@ -127,6 +129,8 @@ private:
     bool built_ = false;
     bool complete_ = false;
     std::optional<std::int64_t> readThrough_;
+    // The rows counted before the first piece.
+    std::size_t expectedRows_ = 0;
     std::vector<Entry> entries_; // by rowid
     std::string keys_;
     std::size_t keptKeyBytes_ = 0;
