@@ -195,16 +195,24 @@ public:
     // The first search's time, once it has been timed.
     std::optional<double> firstSearchMilliseconds;
 
-    // Lays out and draws the rail as the next frame would; the cards it shows.
+    // Lays out and draws the rail as the next frame would; the cards it shows. Slots kept
+    // for reuse are hidden from drawing but stay visible items, so the cards are counted
+    // by the list's indices.
     int drawRail() {
         benchmark::DoNotOptimize(window_.grabWindow());
+        const double contentX = rail_->property("contentX").toDouble();
         int shown = 0;
-        for (QQuickItem* card : rail_->property("contentItem").value<QQuickItem*>()->childItems()) {
-            const double left = card->x() - rail_->property("contentX").toDouble();
-            shown += card->objectName() == QLatin1String("railCard") && card->isVisible() && left < window_.width() &&
-                             left + card->width() > 0
-                         ? 1
-                         : 0;
+        for (int index = 0; index < rail_->property("count").toInt(); ++index) {
+            QQuickItem* card = nullptr;
+            QMetaObject::invokeMethod(rail_.get(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, card), Q_ARG(int, index));
+            if (card == nullptr) {
+                continue;
+            }
+            const double left = card->x() - contentX;
+            if (left >= window_.width()) {
+                break;
+            }
+            shown += left + card->width() > 0 ? 1 : 0;
         }
         return shown;
     }
