@@ -321,7 +321,8 @@ std::optional<std::filesystem::path> firstChosen(QDialog& shown, bool accepted) 
 
 // Asks before replacing a file, as the dialog itself would, but through open(): the
 // dialog's own question runs a nested event loop. A name with a wildcard is a pattern
-// for the list, as file dialogs have always taken it, never the name of a file.
+// for the list, as file dialogs have always taken it, never the name of a file; it is
+// offered first among the types, the caller's own types kept behind it.
 class SaveFileDialog final : public QFileDialog {
 public:
     SaveFileDialog() {
@@ -334,7 +335,10 @@ public:
         auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         const QString typed = nameEdit != nullptr ? nameEdit->text().trimmed() : QString();
         if (typed.contains(u'*') || typed.contains(u'?')) {
-            setNameFilter(typed);
+            if (ownFilters_.isEmpty()) {
+                ownFilters_ = nameFilters();
+            }
+            setNameFilters(QStringList{typed} + ownFilters_);
             return;
         }
         const QStringList files = selectedFiles();
@@ -364,6 +368,8 @@ public:
 
 private:
     bool replacing_ = false;
+    // The types the caller set, before any pattern was typed.
+    QStringList ownFilters_;
 };
 
 } // namespace

@@ -476,12 +476,15 @@ TEST_F(QtFileDialogsTest, AWildcardNameFiltersTheListAndSavesNothing) {
                                      [&](std::optional<fs::path> path) { answers.push_back(std::move(path)); });
     QFileDialog* dialog = shownDialog<QFileDialog>();
     ASSERT_NE(dialog, nullptr);
+    const QStringList ownTypes = dialog->nameFilters();
     for (const QString& pattern : {QStringLiteral("*"), QStringLiteral("图?.png")}) {
         chooseName(*dialog, pattern);
         settle();
         EXPECT_TRUE(answers.empty()) << pattern.toStdString();
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(dialog->nameFilters(), QStringList{pattern});
+        // The pattern lists the files; the request's own types stay to pick again.
+        EXPECT_EQ(dialog->nameFilters(), QStringList{pattern} + ownTypes);
+        EXPECT_EQ(dialog->selectedNameFilter(), pattern);
     }
     chooseName(*dialog, QStringLiteral("拼图"));
     settle();
