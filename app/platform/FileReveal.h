@@ -16,7 +16,8 @@ public:
 
     virtual ~FileReveal() = default;
     // Returns at once; `completion` (which may be empty) comes later on the main thread,
-    // never within the call.
+    // never within the call, and may come long after: whatever shows the item may take
+    // its time to say that it could not.
     virtual void reveal(const std::filesystem::path& item, Completion completion) = 0;
 };
 

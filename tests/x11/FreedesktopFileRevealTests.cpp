@@ -1,12 +1,16 @@
 #include "app/platform/linux/FreedesktopFileReveal.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -150,6 +154,41 @@ INSTANTIATE_TEST_SUITE_P(Statuses, XdgOpenTest,
                                            OpenerCase{"NoMethod", "exit 3", "xdg-open exit=3"},
                                            OpenerCase{"Missing", std::nullopt, "xdg-open did not start"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An opener that runs on, as one does that runs the file manager itself, answers with its
+// own status whenever it ends: one that gives up late has still shown nothing. Each
+// request has its own opener and its own answer.
+TEST(XdgOpenLateTest, EachOpenerAnswersWithItsOwnStatusHoweverLongItRuns) {
+    x11::application();
+    const TemporaryFolder bin;
+    // Each opener says it runs, then waits for the status its folder's pipe gives it.
+    std::ofstream(bin.path() / "xdg-open") << "#!/bin/sh\necho \"$1\" >> '" << (bin.path() / "started").string()
+                                           << "'\nread code < \"$1/status\"\nexit $code\n";
+    std::filesystem::permissions(bin.path() / "xdg-open", std::filesystem::perms::owner_all);
+    for (const char* folder : {"first", "second"}) {
+        std::filesystem::create_directory(bin.path() / folder);
+        ASSERT_EQ(::mkfifo((bin.path() / folder / "status").c_str(), 0600), 0);
+    }
+    const ScopedEnvironment path("PATH", bin.path().string());
+    FreedesktopFileReveal reveal{QDBusConnection(QStringLiteral("no-bus"))};
+    std::vector<std::optional<std::string>> answers;
+    for (const char* folder : {"first", "second"}) {
+        reveal.reveal(bin.path() / folder / "app.log",
+                      [&answers](const std::optional<std::string>& failure) { answers.push_back(failure); });
+    }
+    const auto startedCount = [&] {
+        std::ifstream started(bin.path() / "started");
+        return std::count(std::istreambuf_iterator<char>(started), std::istreambuf_iterator<char>(), '\n');
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return startedCount() == 2 || !answers.empty(); }));
+    ASSERT_THAT(answers, IsEmpty()) << "nothing is said while the openers run";
+
+    std::ofstream(bin.path() / "second" / "status") << "3\n";
+    ASSERT_TRUE(processEventsUntil([&] { return !answers.empty(); }));
+    std::ofstream(bin.path() / "first" / "status") << "0\n";
+    ASSERT_TRUE(processEventsUntil([&] { return answers.size() == 2; }));
+    EXPECT_THAT(answers, ElementsAre(std::optional<std::string>("xdg-open exit=3"), std::nullopt));
+}
 
 } // namespace
 } // namespace tavrilune

@@ -1,6 +1,5 @@
 #include "app/platform/linux/FreedesktopFileReveal.h"
 
-#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -11,7 +10,6 @@
 #include <QProcess>
 #include <QStringList>
 #include <QThreadPool>
-#include <QTimer>
 #include <QUrl>
 
 namespace tavrilune {
@@ -38,18 +36,15 @@ void openFolderOf(const std::filesystem::path& item, const FreedesktopFileReveal
     });
 }
 
-// A completion that passes on only the first answer it is given.
-FileReveal::Completion answeredOnce(FileReveal::Completion completion) {
-    auto pending = std::make_shared<FileReveal::Completion>(std::move(completion));
-    return [pending](const std::optional<std::string>& failure) {
-        if (FileReveal::Completion done = std::exchange(*pending, {})) {
+// xdg-open's status is the answer, however long it runs: on a desktop it knows it hands
+// the folder over and ends at once, elsewhere it may run the file manager itself and end
+// only when that is closed, and an opener that gives up late has still shown nothing.
+void openWithXdgOpen(const std::filesystem::path& folder, FileReveal::Completion done) {
+    const auto answer = [done = std::move(done)](const std::optional<std::string>& failure) {
+        if (done) {
             done(failure);
         }
     };
-}
-
-void openWithXdgOpen(const std::filesystem::path& folder, FileReveal::Completion done) {
-    const FileReveal::Completion answer = answeredOnce(std::move(done));
     auto* process = new QProcess(QCoreApplication::instance()); // deletes itself once it has ended
     // What xdg-open says goes to the log through the answer, not to standard error.
     process->setStandardOutputFile(QProcess::nullDevice());
@@ -62,13 +57,13 @@ void openWithXdgOpen(const std::filesystem::path& folder, FileReveal::Completion
         }
         process->deleteLater();
     });
+    // A program that could not be started never finishes.
     QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
             answer("xdg-open did not start");
             process->deleteLater();
         }
     });
-    QTimer::singleShot(FreedesktopFileReveal::openerGraceMilliseconds, process, [answer] { answer(std::nullopt); });
     process->start(QStringLiteral("xdg-open"), {QString::fromStdString(folder.string())});
 }
 

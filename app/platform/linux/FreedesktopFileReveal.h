@@ -10,17 +10,14 @@ namespace tavrilune {
 
 // Asks the session's file manager over D-Bus (org.freedesktop.FileManager1.ShowItems);
 // when none answers, opens the item's folder with the desktop's default handler. Returns
-// at once: the answers are awaited on the event loop.
+// at once: the answers are awaited on the event loop, the folder opener's for as long as
+// it runs, so that a failure it reports late is still the answer.
 class FreedesktopFileReveal final : public FileReveal {
 public:
     // Opens the folder and says, as a reveal's completion does, whether it was shown.
     using FolderOpener = std::function<void(const std::filesystem::path& folder, Completion done)>;
 
     static constexpr int callTimeoutMilliseconds = 2000;
-    // How long xdg-open may run before the folder counts as shown: on a desktop it knows,
-    // it hands the folder over and ends at once, with a status that says whether that
-    // worked; elsewhere it runs the file manager itself and ends when that is closed.
-    static constexpr int openerGraceMilliseconds = 5000;
 
     // `openFolder` defaults to xdg-open.
     explicit FreedesktopFileReveal(QDBusConnection connection = QDBusConnection::sessionBus(),

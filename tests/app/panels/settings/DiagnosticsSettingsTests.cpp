@@ -14,10 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using ::testing::AllOf;
 using ::testing::Contains;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::SizeIs;
 using ::testing::StartsWith;
 
 constexpr const char* kExportName = "Tavrilune-diagnostics-20231114-221320.txt";
@@ -126,6 +129,18 @@ TEST_F(DiagnosticsSettingsTest, RevealSaysNothingOnceTheFolderIsShownAndNamesItW
     reveal->answer("xdg-open exit=3");
     EXPECT_EQ(panel.diagnosticsMessage(), "日志已清空。");
     EXPECT_TRUE(panel.diagnosticsSucceeded());
+
+    // Clicks made while an opener is still at work each get their own answer.
+    logLines.clear();
+    for (int click = 0; click < 5; ++click) {
+        panel.revealLogFolder();
+    }
+    reveal->answer("xdg-open exit=3");
+    EXPECT_EQ(panel.diagnosticsMessage(), "没有文件管理器能打开日志文件夹：" + logs().string());
+    EXPECT_THAT(logLines,
+                AllOf(SizeIs(5), Each(settingsLine(DiagnosticLogLevel::warn,
+                                                   "reveal failed path=" + DiagnosticLogger::pathForLog(logs()) +
+                                                       " reason=xdg-open exit=3"))));
 }
 
 TEST_F(DiagnosticsSettingsTest, FeedbackKeepsOnlyTheNewestExportInAPrivateFolder) {
