@@ -30,9 +30,12 @@ Item {
     readonly property bool isEmphasised: isSelected || checkState === true
     readonly property string chrome: Theme.buttonChrome
     readonly property color panelTint: card.tintRole ? Theme[card.tintRole] : (card.tintColor ?? Theme.accent)
+    // The border's colours come from the card value alone, as does the accent rail's: a
+    // slot the rail hands on to another item takes that item's values one at a time, and
+    // the case of one item with the card of another faded a colour the card did not have.
     readonly property color borderColor: isEmphasised ? Theme.accent
-                                       : itemCase === "group" ? Theme.opacity(card.folderColor, isHovering ? 0.8 : 0.5)
-                                       : isColorCard ? Theme.opacity(card.inkColor, isHovering ? 0.55 : 0.28)
+                                       : card.folderColor !== undefined ? Theme.opacity(card.folderColor, isHovering ? 0.8 : 0.5)
+                                       : card.isColor === true ? Theme.opacity(card.inkColor, isHovering ? 0.55 : 0.28)
                                        : isHovering ? Theme.opacity(Theme.accent, 0.4) : Theme.border
     readonly property color surfaceColor: !isEmphasised ? Theme.bgElevated
                                         : chrome === "pixel" ? Theme.bgHighlight : Theme.opacity(Theme.accent, 0.14)
@@ -90,8 +93,8 @@ Item {
         objectName: "accentRail"
         height: root.height
         isSelected: root.isEmphasised
-        tint: root.isColorCard ? Theme.opacity(root.card.inkColor, 0.75)
-                               : Theme.opacity(root.panelTint, root.isHovering ? 1 : 0.64)
+        tint: root.card.isColor === true ? Theme.opacity(root.card.inkColor, 0.75)
+                                         : Theme.opacity(root.panelTint, root.isHovering ? 1 : 0.64)
     }
 
     HistoryItemCardContent {

@@ -426,6 +426,57 @@ TEST_F(HistoryRailTest, AReusedOrMovedSlotShowsItsNewRecordFromTheFirstFrame) {
     eachCardIsItsRecord("a capture");
 }
 
+// The favourites list puts folders before records. A scroll to the selection hands slots
+// on between the two; each card draws the case, colours and content of its own item.
+TEST_F(HistoryRailTest, ASlotHandedOnBetweenFoldersAndRecordsDrawsItsOwnItem) {
+    // Colour records among plain ones, a slot going from one to the other.
+    std::vector<ClipboardRecord> records = textRecords(40);
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        records[index].favoritedAt = records[index].createdAt;
+        if (index % 3 == 0) {
+            records[index].text = records[index].preview = "#3478F6";
+        }
+    }
+    showPanel(records, {1300, 245});
+    for (std::uint64_t folder = 0; folder < 6; ++folder) {
+        ASSERT_TRUE(createFolder("收藏夹 " + std::to_string(folder), {uuid(30 + folder)}));
+    }
+    shownModel().setSelectedFilter(HistoryFilter::favorites);
+    settle();
+    const auto& items = shownModel().displayedItems();
+    ASSERT_EQ(heldCard(shownModel(), 3).itemCase, "group");
+
+    // The cards in view, each against the item the list holds at its place.
+    const auto eachCardIsItsItem = [&](const char* after) {
+        SCOPED_TRACE(after);
+        (void)grab();
+        int folders = 0;
+        for (const RailSlot& shown : visibleSlots(*list())) {
+            const HeldCard held = heldCard(shownModel(), shown.index);
+            EXPECT_EQ(shown.card->property("itemCase").toString(), held.itemCase) << "card " << shown.index;
+            if (held.itemCase == QLatin1String("group") && !held.isSelected) {
+                ++folders;
+                EXPECT_EQ(shown.card->property("borderColor").value<QColor>().rgb(),
+                          held.card.value("folderColor").value<QColor>().rgb())
+                    << "card " << shown.index;
+            }
+        }
+        return folders;
+    };
+    shownModel().setSelectedItemID(items[30].id());
+    EXPECT_EQ(eachCardIsItsItem("a jump to a record far on"), 0);
+    // Jumped back: the records' slots go to folders.
+    shownModel().setSelectedItemID(items[3].id());
+    EXPECT_GT(eachCardIsItsItem("a jump back to the fourth card"), 0);
+    // The selection's short scroll hands a folder's slot to a record.
+    setReduceMotion(false);
+    for (std::size_t next = 4; next <= 12; ++next) {
+        shownModel().setSelectedItemID(items[next].id());
+        QMetaObject::invokeMethod(scroll(), "complete");
+    }
+    (void)eachCardIsItsItem("short scrolls on");
+}
+
 TEST_F(HistoryRailTest, ANewResultListGoesBackToItsFirstCardInTheStandardPanelAnimation) {
     setReduceMotion(false);
     showPanel(mixedRecords(), {900, 245});
