@@ -152,6 +152,7 @@ TEST_P(XdgOpenTest, TheFolderOpensWhenXdgOpenSucceeds) {
 INSTANTIATE_TEST_SUITE_P(Statuses, XdgOpenTest,
                          ::testing::Values(OpenerCase{"Opened", "exit 0", std::nullopt},
                                            OpenerCase{"NoMethod", "exit 3", "xdg-open exit=3"},
+                                           OpenerCase{"Killed", "kill -KILL $$", "xdg-open crashed"},
                                            OpenerCase{"Missing", std::nullopt, "xdg-open did not start"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
