@@ -320,6 +320,14 @@ struct TesseractTextRecognizer::Shared {
         return *module;
     }
 
+    // Engines in use keep what they share.
+    void freeSharedData() {
+        const std::lock_guard lock(moduleMutex);
+        if (module) {
+            module->freeSharedData();
+        }
+    }
+
     std::unique_ptr<Engine> createEngine(const std::string& languages) {
         const Module& engineModule = loadedModule();
         std::string error;
@@ -407,6 +415,7 @@ struct TesseractTextRecognizer::Shared {
         arrivedOrFailed.notify_all();
         if (engine) {
             engine.reset();
+            freeSharedData();
             IdleMemoryRelease::returnFreedPages();
         }
         return failure;
@@ -425,6 +434,11 @@ struct TesseractTextRecognizer::Shared {
             pool.idle.clear();
         }
         return taken;
+    }
+
+    std::size_t idleIn(const std::string& languages) {
+        const std::lock_guard lock(mutex);
+        return pools[languages].idle.size();
     }
 
     std::size_t idleCount() {
@@ -481,7 +495,12 @@ TextAnalysis TesseractTextRecognizer::Shared::recognize(const QImage& image, con
     std::vector<std::vector<ReadLine>> read(runs.size());
     std::atomic<std::size_t> nextRun{0};
     std::atomic<bool> stopped{false};
-    const std::size_t workers = std::min(enginesAtOnce(), runs.size());
+    std::size_t workers = std::min(enginesAtOnce(), runs.size());
+    if (layout.size() <= kMaximumRunLength) {
+        // So few lines are read before another engine has loaded, and the load would slow
+        // this reading and hold its memory for nothing: only engines already loaded help.
+        workers = std::min(workers, std::max<std::size_t>(1, idleIn(languages)));
+    }
     const auto worker = [&](std::size_t) {
         if (nextRun.load() >= runs.size()) {
             return;
@@ -723,10 +742,11 @@ void TesseractTextRecognizer::letGoOf(std::vector<std::unique_ptr<Engine>> engin
     auto released = std::make_shared<std::vector<std::unique_ptr<Engine>>>(std::move(engines));
     log_(DiagnosticLogLevel::info, fmt::format("ocr released {} idle engines", released->size()));
     // Tearing an engine down takes a while; the main thread does not wait for it. The
-    // program's own idle release may have trimmed the heap before: the engines' pages go
-    // back here.
-    runDetached_([released] {
+    // dictionaries the engines shared outlive them unless freed. The program's own idle
+    // release may have trimmed the heap before: the engines' pages go back here.
+    runDetached_([released, shared = shared_] {
         released->clear();
+        shared->freeSharedData();
         IdleMemoryRelease::returnFreedPages();
     });
 }

@@ -382,6 +382,8 @@ TEST(TesseractTextRecognizer, LoadsOneEngineAheadOfNeedOnceAndTheOthersARecognit
               1)
         << "the second call loaded nothing";
 
+    EXPECT_THAT(harness.read(fixture()).value().transcript, ::testing::HasSubstr("Hello"));
+    EXPECT_EQ(harness.recognizer->idleEngineCount(), 1u) << "a few lines load no engine beside the first";
     EXPECT_THAT(harness.read(page(16)).value().transcript, ::testing::HasSubstr("Clipboard history"));
     const std::size_t engines = std::min<std::size_t>(4, ParallelPieces::allowedProcessors());
     EXPECT_EQ(harness.recognizer->idleEngineCount(), engines) << "one an allowed processor, up to four";
