@@ -35,11 +35,16 @@ public:
     // Called once, on the main thread, later, never inside `prepare`; may be left empty.
     using Prepared = std::function<void(bool ready)>;
 
-    // Starts loading, on worker threads, what a recognition with `locales` needs, so that
-    // the next one need not wait for it; what is already loaded or loading is not loaded
-    // again. A stop request on `stop` starts no further loading. What it loads is let go
-    // after a while unused, as what a recognition leaves is.
+    // Starts loading, on worker threads, what a recognition with `locales` needs to begin,
+    // so that the next one need not wait for it; what is already loaded or loading is not
+    // loaded again. A stop request on `stop` starts no further loading. What it loads is
+    // let go after a while unused, as what a recognition leaves is, or by `releaseIdle`.
     virtual void prepare(std::vector<std::string> locales, std::stop_token stop, Prepared prepared) = 0;
+
+    // Lets go now of what is loaded and not at work, and of what a preparation is still
+    // loading as soon as it arrives unless a recognition waits for it, and gives the
+    // memory back.
+    virtual void releaseIdle() = 0;
 };
 
 } // namespace tavrilune

@@ -151,6 +151,12 @@ void QtCaptureOverlayPanel::ensureWindow() {
     window_->setPersistentGraphics(false);
     (void)window_->winId();
     QObject::connect(window_.get(), &QWindow::activeChanged, window_.get(), [this] { followFocus(); });
+    // Emitted inside the frame's drawing: what waited for it runs once that is over.
+    QObject::connect(window_.get(), &QQuickWindow::frameSwapped, window_.get(), [this] {
+        if (afterFrame_) {
+            afterFrameTask_ = scheduler_->schedule(0, [shown = std::exchange(afterFrame_, nullptr)] { shown(); });
+        }
+    });
     mappingWatch_ = std::make_unique<MappingWatch>(*this);
     window_->installEventFilter(mappingWatch_.get());
     hotKeyWatch_ = std::make_unique<HotKeyWatch>(*this);
@@ -287,6 +293,8 @@ void QtCaptureOverlayPanel::followFocus() {
 void QtCaptureOverlayPanel::close() {
     letGoOfKeyboard();
     keyboardLent_ = false;
+    afterFrame_ = nullptr;
+    afterFrameTask_.reset();
     if (!window_) {
         return;
     }
@@ -294,6 +302,11 @@ void QtCaptureOverlayPanel::close() {
     retireRoot();
     window_->hide();
     window_->releaseResources();
+}
+
+void QtCaptureOverlayPanel::afterNextFrame(std::function<void()> shown) {
+    afterFrameTask_.reset();
+    afterFrame_ = std::move(shown);
 }
 
 void QtCaptureOverlayPanel::setClickThrough(bool clickThrough) {

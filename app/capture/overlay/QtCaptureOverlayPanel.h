@@ -56,6 +56,7 @@ public:
     void open(const PanelScreen& screen) override;
     void refreshContent() override;
     void close() override;
+    void afterNextFrame(std::function<void()> shown) override;
     void setClickThrough(bool clickThrough) override;
     bool ignoresMouseEvents() const override;
     void restore() override;
@@ -100,6 +101,9 @@ private:
     std::unique_ptr<QQuickItem> root_;
     std::unique_ptr<ScheduledTask> keyboardCheck_;
     std::unique_ptr<ScheduledTask> windowRelease_;
+    // Called after the window's next frame, from the event loop.
+    std::function<void()> afterFrame_;
+    std::unique_ptr<ScheduledTask> afterFrameTask_;
     bool clickThrough_ = false;
     // The window holds the keyboard by a grab of its own.
     bool grabbing_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "app/panels/framework/StandardEditKeys.h"
@@ -27,6 +28,10 @@ public:
     virtual void refreshContent() = 0;
     // Hides the window at once; its content is deleted once the event loop is back.
     virtual void close() = 0;
+    // Calls `shown` once the window has next put a frame on the screen, in place of what an
+    // earlier call asked for; closing first drops it. Work that can wait for the session to
+    // show waits for it, so as not to hold up that frame.
+    virtual void afterNextFrame(std::function<void()> shown) = 0;
 
     // Click-through: the window is unmapped, so that screen reads see the live screen.
     virtual void setClickThrough(bool clickThrough) = 0;

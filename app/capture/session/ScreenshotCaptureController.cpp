@@ -155,8 +155,6 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
     captureSessionID_ = QUuid::createUuid();
     export_->cancelRender();
     invalidateOCRCache();
-    // The recognizer takes a few seconds to load; it does so while the region is chosen.
-    recognition_->prepareRecognizer();
     screenFrame_ = frame;
     sessionScreen_ = screen.screen;
     Q_EMIT screenFrameChanged();
@@ -200,6 +198,13 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
     clearPreScrollSnapshot();
 
     panelOpen_ = true;
+    // The recognizer takes a while to load: it does so while the region is chosen, once
+    // the overlay is on the screen, which it would otherwise hold up.
+    deps_.panel->afterNextFrame([self = QPointer(this), session = captureSessionID_] {
+        if (self && self->captureSessionID_ == session) {
+            self->recognition_->prepareRecognizer();
+        }
+    });
     hostOverlay();
     removeMonitors();
     installMonitors();

@@ -67,15 +67,21 @@ void ScreenshotRecognition::reset() {
 }
 
 void ScreenshotRecognition::prepareRecognizer() {
-    stopPreparing();
+    preparation_.request_stop();
     if (!deps_.recognizer) {
         return;
     }
     preparation_ = std::stop_source();
+    recognizedSincePreparing_ = false;
     deps_.recognizer->prepare(preferredLocales(), preparation_.get_token(), {});
 }
 
-void ScreenshotRecognition::stopPreparing() { preparation_.request_stop(); }
+void ScreenshotRecognition::stopPreparing() {
+    preparation_.request_stop();
+    if (deps_.recognizer && !std::exchange(recognizedSincePreparing_, true)) {
+        deps_.recognizer->releaseIdle();
+    }
+}
 
 void ScreenshotRecognition::recognize(QImage image, const ScreenshotRect& selection) {
     stop();
@@ -96,6 +102,7 @@ void ScreenshotRecognition::recognize(QImage image, const ScreenshotRect& select
     }
     auto task = std::make_shared<std::stop_source>();
     task_ = task;
+    recognizedSincePreparing_ = true;
     deps_.recognizer->recognize(
         std::move(image), preferredLocales(), task->get_token(),
         [this, alive = alive_, task, requestID, selection](PersistenceResult<ScreenshotOCRResult> outcome) {

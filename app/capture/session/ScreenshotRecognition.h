@@ -87,7 +87,9 @@ public:
     // Has the recognizer load what recognising the preferred locales needs, so that the
     // first recognition need not wait for it.
     void prepareRecognizer();
-    // Loads nothing more of what prepareRecognizer asked for.
+    // Loads nothing more of what prepareRecognizer asked for; when nothing was recognised
+    // since, has the recognizer let go of what it holds, which a session that read no
+    // text leaves nothing of.
     void stopPreparing();
 
     const std::optional<ScreenshotTranslationRequest>& translationRequest() const { return translationRequest_; }
@@ -141,6 +143,8 @@ private:
     // The running recognition; stopping it drops its answer.
     std::shared_ptr<std::stop_source> task_;
     std::stop_source preparation_;
+    // A recognition was asked for since the recognizer was last prepared.
+    bool recognizedSincePreparing_ = false;
     QUuid requestID_ = QUuid::createUuid();
     std::optional<ScreenshotTranslationRequest> translationRequest_;
     std::optional<ScreenshotTranslationResult> translationResult_;

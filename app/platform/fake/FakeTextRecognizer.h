@@ -28,6 +28,8 @@ public:
                    Completion completion) override;
     // Records the call and answers ready through the executor.
     void prepare(std::vector<std::string> locales, std::stop_token stop, Prepared prepared) override;
+    // Counts the call.
+    void releaseIdle() override { ++releases_; }
 
     // What supportedLanguages() answers.
     std::vector<std::string> languages{"en-US", "zh-Hans"};
@@ -52,6 +54,8 @@ public:
     };
     // Each prepare call, oldest first.
     const std::vector<Preparation>& preparations() const { return preparations_; }
+    // How many times releaseIdle was called.
+    int releases() const { return releases_; }
 
     // A result for `text`: one line per "\n" piece, words at the spaces, each code point
     // a symbol 10 px wide and 20 px high, words 10 px apart, lines 30 px apart.
@@ -70,6 +74,7 @@ private:
     std::vector<std::vector<std::string>> calls_;
     std::vector<QImage> images_;
     std::vector<Preparation> preparations_;
+    int releases_ = 0;
     std::uint64_t nextID_ = 0;
     // Lets a stop that lands after the fake is gone do nothing.
     std::shared_ptr<FakeTextRecognizer*> self_;

@@ -63,6 +63,10 @@ constexpr int kAreaPadding = 3;
 // engine to judge the lines' size from their neighbours.
 constexpr std::size_t kRunsPerPage = 12;
 constexpr std::size_t kMaximumRunLength = 8;
+// Engines loaded ahead of need: the one a recognition starts on. Its helpers load as it
+// needs them; more loading at once would hold up the capture that is opening and the
+// first engine itself, and take their memory from a capture that may never read text.
+constexpr std::size_t kEnginesAhead = 1;
 
 // How sure the engine must be of what it read, from 0 to 100. Measured on the pictures
 // under tests/fixtures/ocr: the average over a real line's words is 69 or more, over a
@@ -290,6 +294,9 @@ struct TesseractTextRecognizer::Shared {
     std::mutex mutex;
     std::condition_variable arrivedOrFailed;
     std::map<std::string, Pool> pools;
+    // Set by a release: an engine loaded ahead that arrives later, with no recognition
+    // waiting for it, goes at once. The next preparation wants it again.
+    bool dropArrivals = false;
 
     std::mutex moduleMutex;
     const Module* module = nullptr;
@@ -311,6 +318,14 @@ struct TesseractTextRecognizer::Shared {
         }
         module = loaded;
         return *module;
+    }
+
+    // Engines in use keep what they share.
+    void freeSharedData() {
+        const std::lock_guard lock(moduleMutex);
+        if (module) {
+            module->freeSharedData();
+        }
     }
 
     std::unique_ptr<Engine> createEngine(const std::string& languages) {
@@ -363,14 +378,14 @@ struct TesseractTextRecognizer::Shared {
         }
     }
 
-    // Books the engines `languages` still lacks for a recognition on every engine; the
-    // caller then loads that many with `loadAhead`.
+    // Books the engine `languages` lacks for a recognition to start on; the caller then
+    // loads what was booked with `loadAhead`.
     std::size_t bookLoadsAhead(const std::string& languages) {
-        const std::size_t wanted = enginesAtOnce();
         const std::lock_guard lock(mutex);
+        dropArrivals = false;
         Pool& pool = pools[languages];
         const std::size_t present = pool.idle.size() + pool.arriving;
-        const std::size_t booked = wanted > present ? wanted - present : 0;
+        const std::size_t booked = present < kEnginesAhead ? kEnginesAhead - present : 0;
         pool.arriving += booked;
         return booked;
     }
@@ -393,18 +408,25 @@ struct TesseractTextRecognizer::Shared {
             Pool& pool = pools[languages];
             --pool.arriving;
             ++pool.settled;
-            if (engine && pool.idle.size() < maxEngines) {
+            if (engine && (pool.awaited > 0 || !dropArrivals) && pool.idle.size() < maxEngines) {
                 pool.idle.push_back(std::move(engine));
             }
         }
         arrivedOrFailed.notify_all();
+        if (engine) {
+            engine.reset();
+            freeSharedData();
+            IdleMemoryRelease::returnFreedPages();
+        }
         return failure;
     }
 
-    // Takes every idle engine out of the pools.
-    std::vector<std::unique_ptr<Engine>> takeIdle() {
+    // Takes every idle engine out of the pools; with `dropLaterArrivals`, those loaded
+    // ahead that arrive later go as well.
+    std::vector<std::unique_ptr<Engine>> takeIdle(bool dropLaterArrivals) {
         std::vector<std::unique_ptr<Engine>> taken;
         const std::lock_guard lock(mutex);
+        dropArrivals = dropArrivals || dropLaterArrivals;
         for (auto& [languages, pool] : pools) {
             for (auto& engine : pool.idle) {
                 taken.push_back(std::move(engine));
@@ -412,6 +434,11 @@ struct TesseractTextRecognizer::Shared {
             pool.idle.clear();
         }
         return taken;
+    }
+
+    std::size_t idleIn(const std::string& languages) {
+        const std::lock_guard lock(mutex);
+        return pools[languages].idle.size();
     }
 
     std::size_t idleCount() {
@@ -468,7 +495,12 @@ TextAnalysis TesseractTextRecognizer::Shared::recognize(const QImage& image, con
     std::vector<std::vector<ReadLine>> read(runs.size());
     std::atomic<std::size_t> nextRun{0};
     std::atomic<bool> stopped{false};
-    const std::size_t workers = std::min(enginesAtOnce(), runs.size());
+    std::size_t workers = std::min(enginesAtOnce(), runs.size());
+    if (layout.size() <= kMaximumRunLength) {
+        // So few lines are read before another engine has loaded, and the load would slow
+        // this reading and hold its memory for nothing: only engines already loaded help.
+        workers = std::min(workers, std::max<std::size_t>(1, idleIn(languages)));
+    }
     const auto worker = [&](std::size_t) {
         if (nextRun.load() >= runs.size()) {
             return;
@@ -694,20 +726,27 @@ void TesseractTextRecognizer::finished() {
     releaseTask_ = scheduler_->schedule(idleReleaseSeconds, [this] { releaseIdleEngines(); });
 }
 
+void TesseractTextRecognizer::releaseIdle() { letGoOf(shared_->takeIdle(true)); }
+
 void TesseractTextRecognizer::releaseIdleEngines() {
     if (running_ > 0) {
         return;
     }
-    auto released = std::make_shared<std::vector<std::unique_ptr<Engine>>>(shared_->takeIdle());
-    if (released->empty()) {
+    letGoOf(shared_->takeIdle(false));
+}
+
+void TesseractTextRecognizer::letGoOf(std::vector<std::unique_ptr<Engine>> engines) {
+    if (engines.empty()) {
         return;
     }
+    auto released = std::make_shared<std::vector<std::unique_ptr<Engine>>>(std::move(engines));
     log_(DiagnosticLogLevel::info, fmt::format("ocr released {} idle engines", released->size()));
     // Tearing an engine down takes a while; the main thread does not wait for it. The
-    // program's idle release trims the heap 30 s after its windows hide, before this: the
-    // engines' pages go back here.
-    runDetached_([released] {
+    // dictionaries the engines shared outlive them unless freed. The program's own idle
+    // release may have trimmed the heap before: the engines' pages go back here.
+    runDetached_([released, shared = shared_] {
         released->clear();
+        shared->freeSharedData();
         IdleMemoryRelease::returnFreedPages();
     });
 }

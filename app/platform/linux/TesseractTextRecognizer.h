@@ -22,7 +22,7 @@ namespace tavrilune {
 // layout, are read in runs of neighbouring lines by up to four engines at once and put
 // back together in layout order, so the outcome does not depend on how many engines
 // took part. Engines stay loaded between recognitions and are let go after a minute
-// without one (or after a minute from being loaded ahead of need).
+// without one (or after a minute from being loaded ahead of need), or when asked.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     using LogSink = std::function<void(DiagnosticLogLevel, std::string_view message)>;
@@ -65,9 +65,11 @@ public:
     std::vector<std::string> supportedLanguages() override;
     void recognize(QImage image, std::vector<std::string> locales, std::stop_token stop,
                    Completion completion) override;
-    // Loads the module and as many engines as a recognition reads with, side by side; a
-    // recognition that starts meanwhile takes those engines as they arrive.
+    // Loads the module and the engine a recognition starts on; a recognition that starts
+    // meanwhile waits for that engine rather than loading another, and loads those it
+    // reads with beside it as it needs them.
     void prepare(std::vector<std::string> locales, std::stop_token stop, Prepared prepared) override;
+    void releaseIdle() override;
 
     // Engines loaded and waiting for work.
     std::size_t idleEngineCount() const;
@@ -77,6 +79,8 @@ public:
 private:
     void finished();
     void releaseIdleEngines();
+    // Tears the engines down on a worker thread and gives their memory back.
+    void letGoOf(std::vector<std::unique_ptr<tesseract_module::Engine>> engines);
 
     std::shared_ptr<Shared> shared_;
     std::shared_ptr<MainExecutor> executor_;

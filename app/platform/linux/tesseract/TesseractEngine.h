@@ -58,9 +58,12 @@ struct Module {
     // An engine reading `languages` ("eng+chi_sim") from the data folder, or nothing with
     // the reason in `error`.
     std::unique_ptr<Engine> (*createEngine)(const char* dataPath, const char* languages, std::string& error) = nullptr;
+    // Frees the language dictionaries the engines share, kept past their last engine
+    // until this is called; those of engines still alive stay.
+    void (*freeSharedData)() = nullptr;
 };
 
-inline constexpr int interfaceVersion = 2;
+inline constexpr int interfaceVersion = 3;
 inline constexpr const char* entryPoint = "tavrilune_tesseract_module";
 
 } // namespace tavrilune::tesseract_module

@@ -182,7 +182,9 @@ std::unique_ptr<Engine> createEngine(const char* dataPath, const char* languages
     return engine;
 }
 
-const Module kModule{interfaceVersion, &createEngine};
+void freeSharedData() { tesseract::TessBaseAPI::ClearPersistentCache(); }
+
+const Module kModule{interfaceVersion, &createEngine, &freeSharedData};
 
 } // namespace
 

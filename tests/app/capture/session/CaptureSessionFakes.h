@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QPointer>
@@ -101,7 +102,15 @@ public:
     void refreshContent() override { calls_->push_back("panel.refresh"); }
     void close() override {
         isOpen = false;
+        afterFrame_ = nullptr;
         calls_->push_back("panel.close");
+    }
+    void afterNextFrame(std::function<void()> shown) override { afterFrame_ = std::move(shown); }
+    // The window has put a frame on the screen.
+    void showFrame() {
+        if (afterFrame_) {
+            std::exchange(afterFrame_, nullptr)();
+        }
     }
     void setClickThrough(bool clickThrough) override { clickThrough_ = clickThrough; }
     bool ignoresMouseEvents() const override { return clickThrough_; }
@@ -153,6 +162,7 @@ private:
     bool clickThrough_ = false;
     QPointer<QObject> pointerWindow_;
     QPointer<QObject> pointerFilter_;
+    std::function<void()> afterFrame_;
 };
 
 // The overlay's focused text field.

@@ -83,11 +83,13 @@ TEST(TextRecognitionHookup, ACaptureStartedForTextOpensRecognitionOnceARegionIsC
     EXPECT_EQ(s.recognizer->callCount(), 1U);
 }
 
-TEST(TextRecognitionHookup, OpeningACaptureStartsLoadingTheRecognizerAndClosingItStopsThat) {
+TEST(TextRecognitionHookup, ACaptureOnTheScreenStartsLoadingTheRecognizerAndClosingItStopsThat) {
     Session s;
     s.controller->start(false);
     EXPECT_TRUE(s.recognizer->preparations().empty()) << "nothing before the screen is frozen";
     s.grabber->answer(halves());
+    EXPECT_TRUE(s.recognizer->preparations().empty()) << "nothing before the overlay's first frame";
+    s.panel->showFrame();
     ASSERT_EQ(s.recognizer->preparations().size(), 1U);
     const FakeTextRecognizer::Preparation first = s.recognizer->preparations().front();
     ASSERT_GE(first.locales.size(), 2U);
@@ -97,9 +99,28 @@ TEST(TextRecognitionHookup, OpeningACaptureStartsLoadingTheRecognizerAndClosingI
 
     s.controller->selectWindow(kRecognisedRegion);
     EXPECT_FALSE(first.stop.stop_requested()) << "choosing a region keeps it loading";
+    EXPECT_EQ(s.recognizer->releases(), 0);
     s.controller->cancel();
     EXPECT_TRUE(first.stop.stop_requested());
     EXPECT_EQ(s.recognizer->callCount(), 0U);
+    EXPECT_EQ(s.recognizer->releases(), 1) << "a capture that read no text leaves nothing of the recognizer";
+}
+
+TEST(TextRecognitionHookup, ACaptureThatReadTextLeavesTheRecognizerLoadedAndTheNextOneThatReadsNoneLetsItGo) {
+    Recognising s;
+    s.panel->showFrame();
+    s.c().toggleOCR();
+    s.recognise("Hello");
+    s.c().cancel();
+    EXPECT_EQ(s.recognizer->releases(), 0) << "kept for the next reading a while";
+
+    s.controller->start(false);
+    s.grabber->answer(halves());
+    s.panel->showFrame();
+    ASSERT_EQ(s.recognizer->preparations().size(), 2U);
+    s.controller->selectWindow(kRecognisedRegion);
+    s.controller->cancel();
+    EXPECT_EQ(s.recognizer->releases(), 1);
 }
 
 TEST(TextRecognitionHookup, AMovedSelectionIsRecognisedAnewOnItsOwnPixels) {

@@ -20,9 +20,13 @@
 namespace tavrilune::testing {
 
 // Runs every job on a thread of its own and joins them all, jobs started by jobs too.
+// While held, jobs wait to start until `resume`.
 class ThreadRunner {
 public:
-    ~ThreadRunner() { joinAll(); }
+    ~ThreadRunner() {
+        resume();
+        joinAll();
+    }
 
     TesseractTextRecognizer::Runner runner(std::function<void()> onSubmit = {}) {
         return [this, onSubmit = std::move(onSubmit)](std::function<void()> job) {
@@ -30,8 +34,26 @@ public:
                 onSubmit();
             }
             const std::lock_guard lock(mutex_);
-            threads_.emplace_back(std::move(job));
+            if (held_) {
+                waiting_.push_back(std::move(job));
+            } else {
+                threads_.emplace_back(std::move(job));
+            }
         };
+    }
+
+    void hold() {
+        const std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+
+    void resume() {
+        const std::lock_guard lock(mutex_);
+        held_ = false;
+        for (std::function<void()>& job : waiting_) {
+            threads_.emplace_back(std::move(job));
+        }
+        waiting_.clear();
     }
 
     void joinAll() {
@@ -53,6 +75,8 @@ public:
 private:
     std::mutex mutex_;
     std::vector<std::thread> threads_;
+    bool held_ = false;
+    std::vector<std::function<void()>> waiting_;
 };
 
 // The real recognizer with its engine module, jobs on threads of their own and answers
@@ -71,6 +95,7 @@ struct RecognizerHarness {
         recognizer = std::make_unique<TesseractTextRecognizer>(std::move(dependencies));
     }
     ~RecognizerHarness() {
+        threads.resume();
         threads.joinAll();
         executor->runQueued();
     }

@@ -372,21 +372,56 @@ TEST(TesseractTextRecognizer, LetsIdleEnginesGoAfterAMinuteWithoutWork) {
     EXPECT_THAT(harness.read(fixture()).value().transcript, ::testing::HasSubstr("Hello"));
 }
 
-TEST(TesseractTextRecognizer, LoadsEnginesAheadOfNeedOnceAndLetsThemGoAfterAMinute) {
+TEST(TesseractTextRecognizer, LoadsOneEngineAheadOfNeedOnceAndTheOthersARecognitionReadsWithAsItNeedsThem) {
     Harness harness;
-    const std::size_t engines = std::min<std::size_t>(4, ParallelPieces::allowedProcessors());
     EXPECT_TRUE(harness.prepare());
-    EXPECT_EQ(harness.recognizer->idleEngineCount(), engines);
+    EXPECT_EQ(harness.recognizer->idleEngineCount(), 1u) << "the one a recognition starts on";
     EXPECT_TRUE(harness.prepare()) << "what is loaded is ready";
     EXPECT_EQ(std::count_if(harness.logged.begin(), harness.logged.end(),
                             [](const std::string& line) { return line.starts_with("ocr prepare "); }),
               1)
         << "the second call loaded nothing";
 
+    EXPECT_THAT(harness.read(fixture()).value().transcript, ::testing::HasSubstr("Hello"));
+    EXPECT_EQ(harness.recognizer->idleEngineCount(), 1u) << "a few lines load no engine beside the first";
+    EXPECT_THAT(harness.read(page(16)).value().transcript, ::testing::HasSubstr("Clipboard history"));
+    const std::size_t engines = std::min<std::size_t>(4, ParallelPieces::allowedProcessors());
+    EXPECT_EQ(harness.recognizer->idleEngineCount(), engines) << "one an allowed processor, up to four";
+
     harness.scheduler->advance(TesseractTextRecognizer::idleReleaseSeconds - 1);
     EXPECT_EQ(harness.recognizer->idleEngineCount(), engines);
     harness.scheduler->advance(1);
     EXPECT_EQ(harness.recognizer->idleEngineCount(), 0u);
+}
+
+TEST(TesseractTextRecognizer, AReleaseLetsGoAtOnceOfWhatIsLoadedAndOfAnEngineArrivingLater) {
+    Harness harness;
+    EXPECT_TRUE(harness.prepare());
+    harness.recognizer->releaseIdle();
+    EXPECT_EQ(harness.recognizer->idleEngineCount(), 0u);
+    EXPECT_THAT(harness.logged, ::testing::Contains("ocr released 1 idle engines"));
+
+    // Still loading when released: it goes as it arrives.
+    harness.threads.hold();
+    std::optional<bool> ready;
+    harness.recognizer->prepare({"en-US", "zh-Hans"}, {}, [&](bool answer) { ready = answer; });
+    harness.recognizer->releaseIdle();
+    harness.threads.resume();
+    harness.executor->drainAfter(++harness.answers);
+    EXPECT_EQ(ready, true);
+    EXPECT_EQ(harness.recognizer->idleEngineCount(), 0u);
+
+    // A capture opening again before it arrives wants it after all.
+    harness.threads.hold();
+    harness.recognizer->prepare({"en-US", "zh-Hans"}, {}, {});
+    harness.recognizer->releaseIdle();
+    EXPECT_TRUE(harness.prepare()) << "loading already";
+    harness.threads.resume();
+    harness.executor->drainAfter(++harness.answers);
+    EXPECT_EQ(harness.recognizer->idleEngineCount(), 1u);
+
+    // Nothing is let go that a recognition has at work, and it reads as before.
+    EXPECT_THAT(harness.read(fixture()).value().transcript, ::testing::HasSubstr("Hello"));
 }
 
 TEST(TesseractTextRecognizer, ARecognitionStartedWhileEnginesLoadTakesThemAsTheyArrive) {
