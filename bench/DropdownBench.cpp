@@ -2,8 +2,12 @@
 // offscreen; the frame benchmarks draw a 320 × 440 window with the software renderer
 // on the X server of scripts/x11-session and stop at its first presented frame.
 //
-//   DropdownSearchReload/N: N records (20 % favourites, 10 % images); from the applied
-//     search changing to "ab" until the image tab, the third, holds its first page.
+//   DropdownSearchReload/N: N records (20 % favourites, 10 % images), their search keys
+//     read; from the applied search changing to "ab" until the image tab, the third,
+//     holds its first page.
+//   DropdownFirstSearch/N: the same records, their keys not read, the dropdown shown with
+//     its first pages; "ab" typed, the search pause passing for real while the keystroke
+//     has the keys read, then as above from the applied search to the image tab's page.
 //   DropdownOpenFirstFrame: 600 text rows loaded; from show() to the first frame.
 //   DropdownFavouritesFirstFrame/600: 600 text favourites of 1 to 8 lines under 4
 //     folders; from the records being applied to the first frame.
@@ -22,6 +26,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include "app/panels/dropdown/MenuBarDropdownContent.h"
@@ -72,11 +77,26 @@ void runUntil(const std::function<bool()>& done) {
     }
 }
 
+// Runs the event loop for `seconds` of real time, idle between events as the program is
+// while someone types.
+void wait(double seconds) {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // A store on a generated history with Qt's event loop delivering its completions.
 class Store {
 public:
-    Store(std::size_t count, bench::RecordMix mix) : database_(count, mix) {
+    enum class Keys { read, unread };
+
+    Store(std::size_t count, bench::RecordMix mix, Keys keys = Keys::read) : database_(count, mix) {
         application();
+        // As a search typed earlier would have left them, so that the searches timed find
+        // every key in memory.
+        if (keys == Keys::read) {
+            database_.store().prepareSearchKeys();
+        }
         AppState::Services services{[folder = database_.folder()] { return folder; },
                                     std::make_shared<PosixFileSystem>(),
                                     std::make_shared<SystemClock>(),
@@ -88,9 +108,6 @@ public:
                                     [](DiagnosticLogLevel, DiagnosticLogCategory, std::string_view) {}};
         state_ = std::make_unique<AppState>(std::make_shared<FakeLoginItemService>(), std::move(services));
         state_->databasePersistence().adoptSQLiteStore(database_.takeStore());
-        // As the first keystroke of a search does, so that the searches timed find the
-        // keys read.
-        state_->prepareHistorySearch();
     }
 
     AppState& state() { return *state_; }
@@ -161,8 +178,10 @@ public:
     MenuBarDropdownModel& model() { return model_; }
     void search(const std::string& text) {
         model_.setSearchText(text);
-        debounce_->advance(MenuBarDropdownModel::searchDebounceSeconds);
+        applySearch();
     }
+    // Ends the search pause at once.
+    void applySearch() { debounce_->advance(MenuBarDropdownModel::searchDebounceSeconds); }
     bool imagesLoaded(std::uint64_t after) const {
         const PagedRecords& images = model_.page(PagedTab::images);
         return images.loadID > after && !images.isLoading;
@@ -193,6 +212,28 @@ void DropdownSearchReload(benchmark::State& benchmarkState) {
     }
 }
 BENCHMARK(DropdownSearchReload)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One search per store, the first: a fresh store for each.
+void DropdownFirstSearch(benchmark::State& benchmarkState) {
+    Store store(static_cast<std::size_t>(benchmarkState.range(0)), {10, 0.2}, Store::Keys::unread);
+    DropdownModel dropdown(store.state());
+    runUntil([&] { return dropdown.imagesLoaded(0); });
+    for (auto _ : benchmarkState) {
+        const std::uint64_t before = dropdown.model().page(PagedTab::images).loadID;
+        dropdown.model().setSearchText("ab");
+        wait(MenuBarDropdownModel::searchDebounceSeconds);
+        const auto start = Clocked::now();
+        dropdown.applySearch();
+        runUntil([&] { return dropdown.imagesLoaded(before); });
+        benchmarkState.SetIterationTime(secondsSince(start));
+    }
+}
+BENCHMARK(DropdownFirstSearch)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void DropdownOpenFirstFrame(benchmark::State& benchmarkState) {
     Store store(1'000, {0, 0});
