@@ -2,16 +2,20 @@
 // photos and a background photo at the sizes their slots need, drawing, and encoding
 // the PNG, on the thread pool as the program runs it. Reports the peak growth of
 // resident memory during a render and the PNG's size against libpng's defaults.
+// Also the first fill of the panel: nine 4320 × 3240 photos, their column thumbnails
+// and their slot previews asked of a cold preview cache, until every slot's arrived.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QGuiApplication>
@@ -32,9 +36,7 @@ namespace {
 using namespace tavrilune;
 
 // Smooth colour gradients under per-pixel noise, as a camera's photo compresses.
-QImage photo(int seed) {
-    constexpr int width = 4032;
-    constexpr int height = 3024;
+QImage photo(int seed, int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     std::uint32_t noise = 2654435761u * static_cast<std::uint32_t>(seed + 1);
     for (int y = 0; y < height; ++y) {
@@ -52,24 +54,28 @@ QImage photo(int seed) {
     return image;
 }
 
-// Ten distinct JPEG photos at quality 90, made once per run: nine for the slots and one
-// for the background.
+// Distinct JPEG photos at quality 90, made once per run: for a render nine for the slots
+// and one for the background.
 class Photos {
 public:
     static const Photos& shared() {
-        static const Photos photos;
+        static const Photos photos(4032, 3024, 10);
+        return photos;
+    }
+    static const Photos& large() {
+        static const Photos photos(4320, 3240, 9);
         return photos;
     }
 
     std::vector<std::string> paths;
 
 private:
-    Photos() {
-        for (int i = 0; i < 10; ++i) {
+    Photos(int width, int height, int count) {
+        for (int i = 0; i < count; ++i) {
             const QString path = folder_.filePath(QStringLiteral("photo%1.jpg").arg(i));
             QImageWriter writer(path, "jpeg");
             writer.setQuality(90);
-            if (!writer.write(photo(i))) {
+            if (!writer.write(photo(i, width, height))) {
                 qFatal("cannot write %s", qPrintable(path));
             }
             paths.push_back(path.toStdString());
@@ -169,10 +175,43 @@ void renderJob(benchmark::State& state, const std::string& templateID, int poolT
     }
 }
 
+// The panel asks for every listed picture's 240-pixel thumbnail as its column shows, then
+// for the 768-pixel previews of the slots an auto-fill gave them; timed until the last
+// slot preview has come back, through the cache's own pool and gate.
+void firstFill(benchmark::State& state) {
+    bench::ensureOffscreenApplication();
+    const std::vector<std::string>& paths = Photos::large().paths;
+    for (auto _ : state) {
+        auto executor = std::make_shared<ManualExecutor>();
+        ImagePreviewCache cache(executor);
+        int thumbnails = 0;
+        int slots = 0;
+        for (const std::string& path : paths) {
+            cache.loadPreview(QString::fromStdString(path), 240, {},
+                              [&](const QImage& image) { thumbnails += image.isNull() ? 0 : 1; });
+        }
+        for (const std::string& path : paths) {
+            cache.loadPreview(QString::fromStdString(path), 768, {},
+                              [&](const QImage& image) { slots += image.width() == 768 ? 1 : 0; });
+        }
+        int delivered = 0;
+        while (delivered < 2 * static_cast<int>(paths.size())) {
+            const int ran = executor->drain();
+            delivered += ran;
+            if (ran == 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
+        if (slots != static_cast<int>(paths.size()) || thumbnails != static_cast<int>(paths.size())) {
+            state.SkipWithError("a preview did not arrive at its size");
+            break;
+        }
+    }
+}
+
 void registerAll() {
-    const auto add = [](const char* name, const char* templateID, int poolThreads) {
-        benchmark::RegisterBenchmark(
-            name, [templateID, poolThreads](benchmark::State& state) { renderJob(state, templateID, poolThreads); })
+    const auto add = [](const char* name, std::function<void(benchmark::State&)> run) {
+        benchmark::RegisterBenchmark(name, std::move(run))
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->MeasureProcessCPUTime()
@@ -180,11 +219,15 @@ void registerAll() {
             ->Repetitions(3)
             ->ReportAggregatesOnly(true);
     };
+    const auto render = [](const char* templateID, int poolThreads) {
+        return [templateID, poolThreads](benchmark::State& state) { renderJob(state, templateID, poolThreads); };
+    };
     // 4320 × 3240, the first export size past 4096 pixels.
-    add("CollageRender/grid9_4x3_x3", "4x3-9", 0);
-    add("CollageRender/grid9_4x3_x3/pool2", "4x3-9", 2);
+    add("CollageRender/grid9_4x3_x3", render("4x3-9", 0));
+    add("CollageRender/grid9_4x3_x3/pool2", render("4x3-9", 2));
     // 5760 × 3240.
-    add("CollageRender/grid9_16x9_x3", "16x9-9", 0);
+    add("CollageRender/grid9_16x9_x3", render("16x9-9", 0));
+    add("CollageFirstFill/nine_4320x3240_jpeg", firstFill);
 }
 
 const bool registered = (registerAll(), true);

@@ -56,10 +56,14 @@ QImage ImagePreviewCache::preview(const QString& path, int maxPixelSize) {
     if (image.isNull()) {
         return {};
     }
+    insert(path, maxPixelSize, image);
+    return image;
+}
+
+void ImagePreviewCache::insert(const QString& path, int maxPixelSize, const QImage& image) {
     const qsizetype cost = std::max<qsizetype>(1, qsizetype(image.width()) * image.height() * 4);
     const std::lock_guard lock(cacheMutex_);
     cache_.insert(key(path, maxPixelSize), new QImage(image), cost);
-    return image;
 }
 
 QImage ImagePreviewCache::transientPreview(const QString& path, int maxPixelSize) const {
@@ -97,12 +101,50 @@ bool ImagePreviewCache::finishesWithoutDecode(Request& request) {
         deliver(request, std::move(cached));
         return true;
     }
-    runDetached_([this, request = std::move(request)]() mutable {
-        QImage image = preview(request.path, request.maxPixelSize);
-        deliver(request, std::move(image));
+    // Reading the file is nearly all of a decode's cost whatever the size, so the waiters
+    // for the same file, as a panel's thumbnail and its slot preview are, come along and
+    // take their sizes from one decode at the largest.
+    std::vector<Request> joined = takeWaitersFor(request.path);
+    int decodeSize = ImageDecoding::effectivePixelSize(request.maxPixelSize);
+    for (const Request& other : joined) {
+        decodeSize = std::max(decodeSize, ImageDecoding::effectivePixelSize(other.maxPixelSize));
+    }
+    runDetached_([this, decodeSize, request = std::move(request), joined = std::move(joined)]() mutable {
+        deliver(request, preview(request.path, request.maxPixelSize, decodeSize));
+        for (Request& other : joined) {
+            deliver(other, preview(other.path, other.maxPixelSize, decodeSize));
+        }
         releaseSlot();
     });
     return false;
+}
+
+std::vector<ImagePreviewCache::Request> ImagePreviewCache::takeWaitersFor(const QString& path) {
+    std::vector<Request> taken;
+    const std::lock_guard lock(gateMutex_);
+    for (auto waiter = waiters_.begin(); waiter != waiters_.end();) {
+        if (waiter->path == path && !waiter->stop.stop_requested()) {
+            taken.push_back(std::move(*waiter));
+            waiter = waiters_.erase(waiter);
+        } else {
+            ++waiter;
+        }
+    }
+    return taken;
+}
+
+QImage ImagePreviewCache::preview(const QString& path, int maxPixelSize, int decodeSize) {
+    if (decodeSize <= ImageDecoding::effectivePixelSize(maxPixelSize)) {
+        return preview(path, maxPixelSize);
+    }
+    if (QImage cached = cachedPreview(path, maxPixelSize); !cached.isNull()) {
+        return cached;
+    }
+    QImage image = downsample(preview(path, decodeSize), maxPixelSize);
+    if (!image.isNull()) {
+        insert(path, maxPixelSize, image);
+    }
+    return image;
 }
 
 // A freed slot passes straight to the oldest waiter, so a new request cannot overtake

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 #include "core/support/ImageInfoReader.h"
 #include "core/support/MainExecutor.h"
@@ -52,7 +53,9 @@ public:
     // A gated load: `done` runs later through the executor, never inside this call.
     // A load stopped before its slot comes back with nothing and takes no slot; one
     // stopped while waiting hands its slot on undecoded; one stopped while decoding
-    // still decodes and caches, and its caller gets nothing.
+    // still decodes and caches, and its caller gets nothing. When a file's decode starts,
+    // the loads of the same file still waiting join it: the file is decoded once, at the
+    // largest size they ask, and each gets its own size of that picture.
     void loadPreview(const QString& path, int maxPixelSize, std::stop_token stop, Completion done);
     // Drops every cached picture; a view that draws one again decodes it anew.
     void clear();
@@ -74,6 +77,11 @@ private:
     };
 
     bool finishesWithoutDecode(Request& request);
+    std::vector<Request> takeWaitersFor(const QString& path);
+    // The picture at `maxPixelSize`, made from one decode at `decodeSize` when that is
+    // larger; both are cached.
+    QImage preview(const QString& path, int maxPixelSize, int decodeSize);
+    void insert(const QString& path, int maxPixelSize, const QImage& image);
     void releaseSlot();
     void deliver(Request& request, QImage image);
 

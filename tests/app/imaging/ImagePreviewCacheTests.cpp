@@ -17,17 +17,19 @@
 namespace tavrilune {
 namespace {
 
-// Decodes nothing until the test releases the path, and remembers which decodes began.
+// Decodes nothing until the test releases the path, and remembers which decodes began
+// and at what size. A picture is red, as wide as asked and three quarters as high.
 class BlockingDecoder {
 public:
-    QImage decode(const QString& path, int) {
+    QImage decode(const QString& path, int size) {
         std::unique_lock lock(mutex_);
         started_.push_back(path);
+        sizes_.push_back(size);
         ++running_;
         changed_.notify_all();
         changed_.wait(lock, [&] { return released_.contains(path); });
         --running_;
-        QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+        QImage image(size, size * 3 / 4, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::red);
         return image;
     }
@@ -44,6 +46,10 @@ public:
         const std::lock_guard lock(mutex_);
         return started_;
     }
+    std::vector<int> sizes() {
+        const std::lock_guard lock(mutex_);
+        return sizes_;
+    }
     int running() {
         const std::lock_guard lock(mutex_);
         return running_;
@@ -53,6 +59,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<QString> started_;
+    std::vector<int> sizes_;
     std::set<QString> released_;
     int running_ = 0;
 };
@@ -72,8 +79,10 @@ protected:
         threads_.emplace_back(std::move(job));
     }
 
-    void load(const QString& path, std::stop_token stop = {}) {
-        cache_.loadPreview(path, 64, std::move(stop), [this, path](QImage image) { results_[path] = image; });
+    void load(const QString& path, std::stop_token stop = {}, int size = 64) {
+        cache_.loadPreview(path, size, std::move(stop), [this, path, size](QImage image) {
+            results_[size == 64 ? path : path + QLatin1Char('@') + QString::number(size)] = image;
+        });
     }
 
     std::shared_ptr<testing::WaitableExecutor> executor_ = std::make_shared<testing::WaitableExecutor>();
@@ -168,6 +177,33 @@ TEST_F(ImagePreviewCacheGateTests, ALoadThatWaitedFindsThePictureAnotherLoadCach
     }
     executor_->drainAfter(4);
     EXPECT_EQ(decoder_.started().size(), 3u);
+}
+
+TEST_F(ImagePreviewCacheGateTests, AFileWaitingAtTwoSizesIsDecodedOnceAtTheLarger) {
+    for (const char* path : {"a", "b", "c"}) {
+        load(path);
+    }
+    decoder_.waitForStarted(3);
+    // A column's thumbnail asked first, then the slot's larger preview of the same file;
+    // a stopped request at an even larger size changes nothing.
+    std::stop_source stopped;
+    load("p", {}, 240);
+    load("p", stopped.get_token(), 1024);
+    stopped.request_stop();
+    load("p", {}, 768);
+    for (const char* path : {"a", "b", "c", "p"}) {
+        decoder_.release(path);
+    }
+    executor_->drainAfter(6);
+
+    const std::vector<QString> started = decoder_.started();
+    EXPECT_EQ(std::count(started.begin(), started.end(), "p"), 1);
+    EXPECT_EQ(decoder_.sizes().back(), 768);
+    EXPECT_EQ(results_["p@768"].size(), QSize(768, 576));
+    EXPECT_EQ(results_["p@240"].size(), QSize(240, 180));
+    EXPECT_EQ(results_["p@240"].pixelColor(120, 90), QColor(Qt::red));
+    EXPECT_TRUE(results_["p@1024"].isNull());
+    EXPECT_EQ(cache_.cachedPreview("p", 240).size(), QSize(240, 180));
 }
 
 TEST(ImagePreviewCacheTests, SizesBelow32ShareOneEntry) {
