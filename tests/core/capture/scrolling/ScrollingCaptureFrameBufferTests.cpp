@@ -4,6 +4,8 @@
 #include <numeric>
 #include <string>
 
+#include <QImage>
+#include <QSize>
 #include <gtest/gtest.h>
 
 #include "core/capture/scrolling/ScrollingCaptureFrameBuffer.h"
@@ -324,6 +326,7 @@ TEST(ScrollingCaptureFrameBufferTests, OrdinaryTextPagesAreTakenWholeAtAReadingP
     };
     const Case cases[] = {
         {"numbered lines, 9 pt", numberedText(91), {"DejaVu Sans", 12, 458}, 528, 0.8},
+        {"numbered lines in a text view, 10 pt", numberedText(91), {"DejaVu Sans", 13, 458, 21}, 528, 0.8},
         {"numbered lines, 10 pt, short view", numberedText(91), {"DejaVu Sans", 13, 458}, 300, 0.3},
         {"numbered lines, 16 pt", numberedText(40), {"DejaVu Sans", 21, 458}, 528, 1.0},
         {"a marker every 6th line", markedText(91, 6), {"DejaVu Sans", 13, 458}, 528, 0.8},
@@ -399,6 +402,31 @@ TEST(ScrollingCaptureFrameBufferTests, InsideABlockOfIdenticalLinesTheGapOpensAn
     }
     EXPECT_FALSE(capture.buffer().coverageGapActive);
     EXPECT_EQ(capture.stitchedRows(), taken0);
+}
+
+// Frames of a desktop's text view (lines "line 01 alpha beta" … at 10 pt, 21 rows apart, the
+// view's border in the top row and the left column) read off the screen while a wheel
+// turned it a notch at a time: each notch moved the content 66 rows, and each frame is
+// placed there, where nothing but a line's digits tells it from a line up or down.
+TEST(ScrollingCaptureFrameBufferTests, FramesOfATextViewOfNumberedLinesArePlacedWhereTheyScrolled) {
+    scrollingtest::ensureFonts();
+    PhaseCorrelationRegistrar registrar;
+    auto buffer = ScrollingCaptureFrameBuffer::armed(458, 528);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const QImage image =
+            QImage(QStringLiteral(TAVRILUNE_TEST_FIXTURES "/scrolling/numbered-text-view-%1.png").arg(i))
+                .convertToFormat(QImage::Format_RGBA8888);
+        ASSERT_EQ(image.size(), QSize(458, 528));
+        const auto frame = std::make_shared<const ScrollingCapturePixelBuffer>(
+            458, 528, std::vector<std::uint8_t>(image.constBits(), image.constBits() + image.sizeInBytes()));
+        const auto result = buffer.take(frame, ScrollingCaptureFrameRows(*frame).registration(96), registrar);
+        if (i > 0) {
+            EXPECT_EQ(result.alignment, ScrollingCaptureAlignment::extendDown(66));
+            EXPECT_TRUE(result.commit.committed);
+        }
+    }
+    EXPECT_EQ(buffer.estimatedHeight, 528 + 5 * 66);
 }
 
 } // namespace
