@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -78,18 +79,18 @@ BENCHMARK(BM_AlignFeatures_1080Rows8Bands)->Unit(benchmark::kMicrosecond);
 void placeFrameOfRepeatingLines(benchmark::State& state, std::int64_t scroll, ScrollingCaptureAlignment expected) {
     constexpr std::int64_t kRows = 1080;
     const auto page = scrollingtest::markedLines(200, 1920, 20, 13);
-    const auto first = page.frame(0, kRows);
-    const auto next = page.frame(scroll, kRows);
-    const ScrollingCaptureFrameRows firstRows(first);
-    const ScrollingCaptureFrameRows nextRows(next);
+    const auto first = std::make_shared<const ScrollingCapturePixelBuffer>(page.frame(0, kRows));
+    const auto next = std::make_shared<const ScrollingCapturePixelBuffer>(page.frame(scroll, kRows));
+    const ScrollingCaptureFrameRows firstRows(*first);
+    const ScrollingCaptureFrameRows nextRows(*next);
     PhaseCorrelationRegistrar registrar;
     for (auto _ : state) {
         state.PauseTiming();
         auto buffer = ScrollingCaptureFrameBuffer::armed(1920, kRows);
-        buffer.take(firstRows, firstRows.registration(ScrollingCapturePolicy::featureDownsampleWidth), registrar);
+        buffer.take(first, firstRows.registration(ScrollingCapturePolicy::featureDownsampleWidth), registrar);
         state.ResumeTiming();
         const auto result =
-            buffer.take(nextRows, nextRows.registration(ScrollingCapturePolicy::featureDownsampleWidth), registrar);
+            buffer.take(next, nextRows.registration(ScrollingCapturePolicy::featureDownsampleWidth), registrar);
         if (result.alignment != expected) {
             state.SkipWithError("the frame was placed otherwise");
             return;

@@ -203,6 +203,8 @@ CaptureSnapshot ScrollingCaptureSession::State::snapshotAndStop(bool exportImage
     snapshot.stripCount = taken.stripCount;
     snapshot.truncated = taken.truncated;
     taken.running = false;
+    // The stream's frame held as the trusted one would keep the stream.
+    taken.releaseTrustedFrame();
     return snapshot;
 }
 
@@ -287,16 +289,17 @@ void ScrollingCaptureSession::State::acceptFrame(const RegionFrame& frame) {
 void ScrollingCaptureSession::State::processLocked(const RegionFrame& frame, ScrollingCapturePixelBuffer registration,
                                                    FrameReport& report) {
     ScrollingCaptureFrameBuffer& taken = buffer.fields;
-    const auto result = taken.take(rowsOf(frame), std::move(registration), *services.registrar);
+    const auto result = taken.take(rowsOf(frame), frame.bytes, std::move(registration), *services.registrar);
     if (!result.alignment) {
         report.strip = StripReport{1, taken.estimatedHeight, taken.previewCanvas};
         return;
     }
+    // A frame that shows the rows last taken finished takes them again, wherever it lies.
+    if (result.commit.committed) {
+        report.strip = StripReport{taken.stripCount, taken.estimatedHeight, taken.previewWithFooter()};
+    }
     switch (result.alignment->kind()) {
     case ScrollingCaptureAlignment::Kind::extendDown:
-        if (result.commit.committed) {
-            report.strip = StripReport{taken.stripCount, taken.estimatedHeight, taken.previewWithFooter()};
-        }
         report.gapOpened = taken.setCoverageGap(result.commit.coverageGap);
         report.limit = result.commit.limitReached;
         return;

@@ -40,11 +40,20 @@ ScrollingCaptureFrameBuffer ScrollingCaptureFrameBuffer::armed(std::int64_t capt
     return buffer;
 }
 
+ScrollingCaptureFrameBuffer::FrameResult ScrollingCaptureFrameBuffer::take(
+    std::shared_ptr<const ScrollingCapturePixelBuffer> frame, ScrollingCapturePixelBuffer registration,
+    TranslationalRegistrar& registrar) {
+    const ScrollingCaptureFrameRows rows(*frame);
+    return take(rows, std::move(frame), std::move(registration), registrar);
+}
+
 ScrollingCaptureFrameBuffer::FrameResult ScrollingCaptureFrameBuffer::take(const ScrollingCaptureFrameRows& frame,
+                                                                           std::shared_ptr<const void> owner,
                                                                            ScrollingCapturePixelBuffer registration,
                                                                            TranslationalRegistrar& registrar) {
     if (!trustedRegistration) {
         takeFirst(frame.all(), std::move(registration));
+        trust(frame, std::move(owner));
         return {std::nullopt, {true, false, false}};
     }
     using namespace ScrollingCapturePolicy;
@@ -62,20 +71,90 @@ ScrollingCaptureFrameBuffer::FrameResult ScrollingCaptureFrameBuffer::take(const
     if (!proposed || trusted.height() != registration.height()) {
         return {ScrollingCaptureAlignment::unmatched(), {}};
     }
-    const std::int64_t compared = registration.height() - footerRows(trusted, registration);
-    auto [placed, lookAlikes] = ScrollingCaptureOverlap::confirm(*trustedFeatures, features, compared, *proposed);
-    if (!lookAlikes.empty() && !reachedLimit) {
-        const ScrollingCaptureFullRows rows(trustedRows(frame.height()), frame, compared);
-        placed = ScrollingCaptureOverlap::settle(lookAlikes, compared, *proposed, rows);
+    const std::int64_t footer = footerRows(trusted, registration);
+    const std::int64_t compared = registration.height() - footer;
+    auto [placed, candidates] = ScrollingCaptureOverlap::confirm(*trustedFeatures, features, compared, *proposed);
+    // Until the first commit has judged the footer, one may lie at the bottom that changed.
+    const std::int64_t footerLimit = didEvaluateFixedFooter || footer > 0
+                                         ? 0
+                                         : ScrollingCapturePolicy::floorOfShare(kFooterMaximumFraction, compared);
+    std::int64_t changedFooter = 0;
+    std::int64_t staleRows = 0;
+    if (!candidates.empty() && !reachedLimit && trustedFrame) {
+        const ScrollingCaptureFullRows rows(*trustedFrame, frame, compared, footerLimit,
+                                            didEvaluateFixedFooter ? lastStripRows : 0);
+        if (const auto settled = ScrollingCaptureOverlap::settle(candidates, *proposed, rows, coverageGapActive)) {
+            placed = settled->alignment;
+            changedFooter = settled->footerRows;
+            staleRows = settled->staleRows;
+        }
+    }
+    // The rows last taken were read unfinished: they are taken again from this frame, with
+    // what it shows below them.
+    if (staleRows > 0) {
+        const std::int64_t extra =
+            placed.kind() == ScrollingCaptureAlignment::Kind::extendDown ? placed.novelRows() : 0;
+        if (retakeLastStrip(frame, std::move(owner), registration, extra)) {
+            trustedFeatures = std::move(features);
+            return {placed, {true, false, false}};
+        }
     }
     if (placed.kind() != ScrollingCaptureAlignment::Kind::extendDown) {
         return {placed, {}};
     }
-    const CommitResult commit = commitDown(frame, trusted, std::move(registration), placed.novelRows());
+    const CommitResult commit =
+        commitDown(frame, trusted, std::move(registration), placed.novelRows(), std::move(owner), changedFooter);
     if (commit.committed) {
         trustedFeatures = std::move(features);
     }
     return {placed, commit};
+}
+
+void ScrollingCaptureFrameBuffer::trust(const ScrollingCaptureFrameRows& frame, std::shared_ptr<const void> owner) {
+    if (owner) {
+        trustedFrameOwner = std::move(owner);
+        trustedFrame = frame;
+        return;
+    }
+    auto copy = std::make_shared<const ScrollingCapturePixelBuffer>(frame.all());
+    trustedFrame = ScrollingCaptureFrameRows(*copy);
+    trustedFrameOwner = std::move(copy);
+}
+
+bool ScrollingCaptureFrameBuffer::retakeLastStrip(const ScrollingCaptureFrameRows& frame,
+                                                  std::shared_ptr<const void> owner,
+                                                  ScrollingCapturePixelBuffer registration, std::int64_t extraRows) {
+    const std::int64_t usable = frame.height() - fixedBottomRows;
+    const std::int64_t rows = lastStripRows + extraRows;
+    if (lastStripRows < 1 || trustedParts.size() < 2 || rows > usable || reachedLimit ||
+        estimatedHeight + extraRows >= maxHeight) {
+        return false;
+    }
+    trustedParts.pop_back();
+    if (previewCanvas && previewCanvas->height() > lastStripPreviewRows) {
+        previewCanvas =
+            ScrollingCaptureStitcher::extractTopRows(*previewCanvas, previewCanvas->height() - lastStripPreviewRows);
+    } else {
+        previewCanvas.reset();
+    }
+    ScrollingCapturePixelBuffer strip = frame.rows(usable - rows, rows);
+    ScrollingCapturePixelBuffer stripPreview = preview(strip);
+    lastStripRows = rows;
+    lastStripPreviewRows = stripPreview.height();
+    trustedParts.push_back(std::move(strip));
+    estimatedHeight += extraRows;
+    previewCanvas = previewCanvas && previewCanvas->width() == stripPreview.width()
+                        ? appended(std::move(*previewCanvas), stripPreview)
+                        : std::move(stripPreview);
+    trustedRegistration = std::move(registration);
+    trustedFeatures.reset();
+    trust(frame, std::move(owner));
+    return true;
+}
+
+void ScrollingCaptureFrameBuffer::releaseTrustedFrame() {
+    trustedFrame.reset();
+    trustedFrameOwner.reset();
 }
 
 void ScrollingCaptureFrameBuffer::takeFirst(ScrollingCapturePixelBuffer frame,
@@ -87,19 +166,6 @@ void ScrollingCaptureFrameBuffer::takeFirst(ScrollingCapturePixelBuffer frame,
     trustedParts.clear();
     trustedParts.push_back(std::move(frame));
     stripCount = 1;
-}
-
-std::vector<const std::uint8_t*> ScrollingCaptureFrameBuffer::trustedRows(std::int64_t frameRows) const {
-    // The trusted frame's rows above its footer are the last rows taken: the canvas's tail.
-    std::vector<const std::uint8_t*> rows(
-        static_cast<std::size_t>(std::max<std::int64_t>(frameRows - fixedBottomRows, 0)));
-    auto row = rows.rbegin();
-    for (auto part = trustedParts.rbegin(); part != trustedParts.rend() && row != rows.rend(); ++part) {
-        for (std::int64_t y = part->height() - 1; y >= 0 && row != rows.rend(); --y, ++row) {
-            *row = part->row(y);
-        }
-    }
-    return rows;
 }
 
 std::int64_t ScrollingCaptureFrameBuffer::footerRows(const ScrollingCapturePixelBuffer& previousRegistration,
@@ -116,7 +182,8 @@ std::int64_t ScrollingCaptureFrameBuffer::footerRows(const ScrollingCapturePixel
 
 void ScrollingCaptureFrameBuffer::evaluateFooter(const ScrollingCaptureFrameRows& candidate,
                                                  const ScrollingCapturePixelBuffer& previousRegistration,
-                                                 const ScrollingCapturePixelBuffer& registration) {
+                                                 const ScrollingCapturePixelBuffer& registration,
+                                                 std::int64_t changedFooterRows) {
     if (didEvaluateFixedFooter) {
         // The footer always shows the latest frame's.
         if (fixedBottomRows > 0) {
@@ -125,7 +192,7 @@ void ScrollingCaptureFrameBuffer::evaluateFooter(const ScrollingCaptureFrameRows
         }
         return;
     }
-    const std::int64_t count = footerRows(previousRegistration, registration);
+    const std::int64_t count = std::max(footerRows(previousRegistration, registration), changedFooterRows);
     didEvaluateFixedFooter = true;
     if (count <= 0 || count >= candidate.height()) {
         return;
@@ -141,14 +208,15 @@ void ScrollingCaptureFrameBuffer::evaluateFooter(const ScrollingCaptureFrameRows
 
 ScrollingCaptureFrameBuffer::CommitResult ScrollingCaptureFrameBuffer::commitDown(
     const ScrollingCaptureFrameRows& candidate, const ScrollingCapturePixelBuffer& previousRegistration,
-    ScrollingCapturePixelBuffer registration, std::int64_t novelRows) {
+    ScrollingCapturePixelBuffer registration, std::int64_t novelRows, std::shared_ptr<const void> owner,
+    std::int64_t changedFooterRows) {
     const std::int64_t remaining = maxHeight - estimatedHeight;
     if (remaining <= 0) {
         reachedLimit = true;
         truncated = true;
         return {false, true, false};
     }
-    evaluateFooter(candidate, previousRegistration, registration);
+    evaluateFooter(candidate, previousRegistration, registration, changedFooterRows);
     const std::int64_t usable = candidate.height() - fixedBottomRows;
     if (usable < novelRows) {
         return {false, false, true};
@@ -161,8 +229,11 @@ ScrollingCaptureFrameBuffer::CommitResult ScrollingCaptureFrameBuffer::commitDow
     const std::int64_t take = std::min(remaining, novelRows);
     ScrollingCapturePixelBuffer strip = candidate.rows(usable - novelRows, take);
     ScrollingCapturePixelBuffer stripPreview = preview(strip);
+    lastStripRows = take;
+    lastStripPreviewRows = stripPreview.height();
     trustedRegistration = std::move(registration);
     trustedFeatures.reset();
+    trust(candidate, std::move(owner));
     trustedParts.push_back(std::move(strip));
     ++stripCount;
     estimatedHeight += take;

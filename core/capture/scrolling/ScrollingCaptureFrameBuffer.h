@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct ScrollingCaptureFrameBuffer {
     std::optional<ScrollingCapturePixelBuffer> trustedRegistration;
     // Its row features, kept from the frame's own placement; none until a frame needs them.
     std::optional<ScrollingCaptureRowFeatures> trustedFeatures;
+    // The last trusted frame whole, as the screen showed it, and what keeps its bytes alive:
+    // the next frame's rows are compared with its rows, not with the parts taken, which hold
+    // a row that does not scroll (a view's border) only where it was taken.
+    std::shared_ptr<const void> trustedFrameOwner;
+    std::optional<ScrollingCaptureFrameRows> trustedFrame;
     std::int64_t stripCount = 0;
     // The first frame's height plus every strip's rows.
     std::int64_t estimatedHeight = 0;
@@ -39,6 +45,10 @@ struct ScrollingCaptureFrameBuffer {
     std::int64_t fixedBottomRows = 0;
     std::optional<ScrollingCapturePixelBuffer> footerPart;
     std::optional<ScrollingCapturePixelBuffer> previewCanvas;
+    // The rows the last strip took, and its rows in the preview: a later frame may show them
+    // finished where the trusted frame was read before its program had drawn them all.
+    std::int64_t lastStripRows = 0;
+    std::int64_t lastStripPreviewRows = 0;
     std::optional<ScrollingCapturePixelBuffer> previewFooter;
     bool reachedLimit = false;
     // Content was lost to a limit.
@@ -70,33 +80,49 @@ struct ScrollingCaptureFrameBuffer {
     // Takes a frame of the capture: the first whole; a later one placed on the last trusted
     // frame (by registration, by the row-feature search where registration reaches no
     // decision, and either checked over every row above the footer) and committed when it
-    // continues it downwards. `registration` is the frame's narrow buffer.
-    FrameResult take(const ScrollingCaptureFrameRows& frame, ScrollingCapturePixelBuffer registration,
+    // continues it downwards. `owner` keeps the bytes that `frame` reads alive: the buffer
+    // holds it while the frame is the trusted one. `registration` is the frame's narrow
+    // buffer.
+    FrameResult take(const ScrollingCaptureFrameRows& frame, std::shared_ptr<const void> owner,
+                     ScrollingCapturePixelBuffer registration, TranslationalRegistrar& registrar);
+    // The same for a frame held whole.
+    FrameResult take(std::shared_ptr<const ScrollingCapturePixelBuffer> frame, ScrollingCapturePixelBuffer registration,
                      TranslationalRegistrar& registrar);
 
-    // Takes the first frame as the first trusted part.
+    // Takes the first frame as the first trusted part (`take` keeps it whole as well).
     void takeFirst(ScrollingCapturePixelBuffer frame, ScrollingCapturePixelBuffer registration);
     // Appends the candidate's novelRows new bottom rows above the footer (at the row limit
-    // only the first of them), judging the footer at the first commit. The previous
-    // registration may be the trusted one itself: it is read before it is replaced.
+    // only the first of them), judging the footer at the first commit, and makes the
+    // candidate the trusted frame (kept alive by `owner`, or a copy without one). The
+    // previous registration may be the trusted one itself: it is read before it is replaced.
+    // A footer that changed between the frames, found where the full rows placed the frame,
+    // counts at the first commit as one that stayed (changedFooterRows; 0 for none).
     CommitResult commitDown(const ScrollingCaptureFrameRows& candidate,
                             const ScrollingCapturePixelBuffer& previousRegistration,
-                            ScrollingCapturePixelBuffer registration, std::int64_t novelRows);
+                            ScrollingCapturePixelBuffer registration, std::int64_t novelRows,
+                            std::shared_ptr<const void> owner = nullptr, std::int64_t changedFooterRows = 0);
+    // Lets go of the trusted frame's bytes (a stream's frame held past its end keeps the
+    // stream): a stopped capture places no more frames.
+    void releaseTrustedFrame();
     // The canvas preview with the footer's below it.
     std::optional<ScrollingCapturePixelBuffer> previewWithFooter() const;
     // Sets the gap state; the change, or none when it stayed.
     std::optional<bool> setCoverageGap(bool open);
 
 private:
-    // The trusted frame's rows above its footer, top to bottom, where the parts still hold
-    // them (null above the first part).
-    std::vector<const std::uint8_t*> trustedRows(std::int64_t frameRows) const;
+    // Makes the frame the trusted one, kept alive by `owner`, or by a copy without one.
+    void trust(const ScrollingCaptureFrameRows& frame, std::shared_ptr<const void> owner);
+    // Takes the last strip again from a frame that shows its rows finished, with the
+    // extraRows rows that the frame shows below them, and makes it the trusted frame. False
+    // where that cannot be done (no strip yet, too few rows, a limit in the way).
+    bool retakeLastStrip(const ScrollingCaptureFrameRows& frame, std::shared_ptr<const void> owner,
+                         ScrollingCapturePixelBuffer registration, std::int64_t extraRows);
     // The fixed footer's rows: the one found, or before the first commit the one it would cut.
     std::int64_t footerRows(const ScrollingCapturePixelBuffer& previousRegistration,
                             const ScrollingCapturePixelBuffer& registration) const;
     void evaluateFooter(const ScrollingCaptureFrameRows& candidate,
                         const ScrollingCapturePixelBuffer& previousRegistration,
-                        const ScrollingCapturePixelBuffer& registration);
+                        const ScrollingCapturePixelBuffer& registration, std::int64_t changedFooterRows);
 };
 
 } // namespace tavrilune

@@ -28,37 +28,41 @@ void prefault(std::uint8_t* data, std::size_t size) {
     }
 }
 
-// Σ |Δred| + |Δgreen| + |Δblue| over `count` pixels of two rows, the first of which has red
-// and blue swapped when `swapped`. Placing a frame among look-alikes compares whole frames
-// several times over, so four pixels go at a time where the processor can.
+// Whether any of `count` pixels of two rows differs in a colour channel by more than
+// `tolerance`; the first row has red and blue swapped when `swapped`. Placing a frame compares
+// the whole overlap at several offsets, so sixteen bytes go at a time where the processor can.
 template <bool swapped>
-std::int64_t difference(const std::uint8_t* row, const std::uint8_t* rgba, std::int64_t count) {
-    std::int64_t sum = 0;
+bool differsBeyond(const std::uint8_t* row, const std::uint8_t* rgba, std::int64_t count, std::uint8_t tolerance) {
     std::int64_t x = 0;
 #if defined(__SSE2__)
     const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
-    __m128i sums = _mm_setzero_si128();
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(tolerance));
+    __m128i beyond = _mm_setzero_si128();
     for (; x + 4 <= count; x += 4) {
         __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x * 4));
         if constexpr (swapped) {
             pixels = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(pixels, 16), _mm_set1_epi32(0xFF)),
                                                _mm_and_si128(pixels, _mm_set1_epi32(0xFF00))),
                                   _mm_and_si128(_mm_slli_epi32(pixels, 16), _mm_set1_epi32(0xFF0000)));
-        } else {
-            pixels = _mm_and_si128(pixels, colours);
         }
-        const __m128i others = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + x * 4)), colours);
-        sums = _mm_add_epi64(sums, _mm_sad_epu8(pixels, others));
+        const __m128i others = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + x * 4));
+        const __m128i apart = _mm_or_si128(_mm_subs_epu8(pixels, others), _mm_subs_epu8(others, pixels));
+        beyond = _mm_or_si128(beyond, _mm_and_si128(_mm_subs_epu8(apart, limit), colours));
     }
-    sum = _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(beyond, _mm_setzero_si128())) != 0xFFFF) {
+        return true;
+    }
 #endif
     constexpr int red = swapped ? 2 : 0;
     for (; x < count; ++x) {
         const std::uint8_t* a = row + x * 4;
         const std::uint8_t* b = rgba + x * 4;
-        sum += std::abs(a[red] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2 - red] - b[2]);
+        if (std::abs(a[red] - b[0]) > tolerance || std::abs(a[1] - b[1]) > tolerance ||
+            std::abs(a[2 - red] - b[2]) > tolerance) {
+            return true;
+        }
     }
-    return sum;
+    return false;
 }
 
 } // namespace
@@ -101,33 +105,18 @@ ScrollingCapturePixelBuffer ScrollingCaptureFrameRows::rows(std::int64_t first, 
     return ScrollingCapturePixelBuffer(width_, count, std::move(rgba));
 }
 
-std::int64_t ScrollingCaptureFrameRows::rowDifference(std::int64_t y, const std::uint8_t* rgba, std::int64_t first,
-                                                      std::int64_t count) const {
-    require(y >= 0 && y < height_, "row inside the frame");
-    require(first >= 0 && count >= 0 && first <= width_ - count, "columns inside the frame");
+bool ScrollingCaptureFrameRows::differs(std::int64_t y, const ScrollingCaptureFrameRows& other, std::int64_t otherY,
+                                        std::int64_t first, std::int64_t count, std::uint8_t tolerance) const {
+    require(y >= 0 && y < height_ && otherY >= 0 && otherY < other.height_, "rows inside the frames");
+    require(first >= 0 && count >= 0 && first <= width_ - count && first <= other.width_ - count,
+            "columns inside the frames");
     const std::uint8_t* row = bytes_ + y * stride_ + first * 4;
-    return swapRedAndBlue_ ? difference<true>(row, rgba + first * 4, count)
-                           : difference<false>(row, rgba + first * 4, count);
-}
-
-std::int64_t ScrollingCaptureFrameRows::rowDifference(std::int64_t y, std::int64_t otherY, std::int64_t first,
-                                                      std::int64_t count) const {
-    require(y >= 0 && y < height_ && otherY >= 0 && otherY < height_, "rows inside the frame");
-    require(first >= 0 && count >= 0 && first <= width_ - count, "columns inside the frame");
-    // Both rows keep the frame's byte order, so the colour channels line up as they are.
-    return difference<false>(bytes_ + y * stride_ + first * 4, bytes_ + otherY * stride_ + first * 4, count);
-}
-
-std::int64_t ScrollingCaptureFrameRows::variation(std::int64_t y, std::int64_t first, std::int64_t count) const {
-    require(y >= 0 && y < height_, "row inside the frame");
-    require(first >= 0 && count >= 1 && first <= width_ - count, "columns inside the frame");
-    const std::uint8_t* pixels = bytes_ + y * stride_ + first * 4;
-    return difference<false>(pixels + 4, pixels, count - 1);
-}
-
-std::int64_t scrollingCaptureRgbaDifference(const std::uint8_t* a, const std::uint8_t* b, std::int64_t first,
-                                            std::int64_t count) {
-    return difference<false>(a + first * 4, b + first * 4, count);
+    const std::uint8_t* otherRow = other.bytes_ + otherY * other.stride_ + first * 4;
+    if (swapRedAndBlue_ == other.swapRedAndBlue_) {
+        return differsBeyond<false>(row, otherRow, count, tolerance);
+    }
+    return swapRedAndBlue_ ? differsBeyond<true>(row, otherRow, count, tolerance)
+                           : differsBeyond<true>(otherRow, row, count, tolerance);
 }
 
 ScrollingCapturePixelBuffer ScrollingCaptureFrameRows::registration(std::int64_t narrowWidth) const {

@@ -24,17 +24,11 @@ public:
     ScrollingCapturePixelBuffer rows(std::int64_t first, std::int64_t count) const;
     ScrollingCapturePixelBuffer bottomRows(std::int64_t count) const { return rows(height_ - count, count); }
     ScrollingCapturePixelBuffer all() const { return rows(0, height_); }
-    // Σ |Δred| + |Δgreen| + |Δblue| between row y and a row of RGBA pixels as wide.
-    std::int64_t rowDifference(std::int64_t y, const std::uint8_t* rgba) const {
-        return rowDifference(y, rgba, 0, width_);
-    }
-    // The same over `count` columns from `first`, the RGBA row read at those columns too.
-    std::int64_t rowDifference(std::int64_t y, const std::uint8_t* rgba, std::int64_t first, std::int64_t count) const;
-    // The same between rows y and otherY of this frame.
-    std::int64_t rowDifference(std::int64_t y, std::int64_t otherY, std::int64_t first, std::int64_t count) const;
-    // Σ |Δred| + |Δgreen| + |Δblue| from pixel to pixel over the `count` pixels from column
-    // `first` of row y: 0 for a run of one colour.
-    std::int64_t variation(std::int64_t y, std::int64_t first, std::int64_t count) const;
+    // Whether any pixel of the `count` columns from `first` of row y differs from the same
+    // columns of row otherY of `other` (as wide; this frame itself, or another) in a colour
+    // channel by more than `tolerance`.
+    bool differs(std::int64_t y, const ScrollingCaptureFrameRows& other, std::int64_t otherY, std::int64_t first,
+                 std::int64_t count, std::uint8_t tolerance) const;
     // The narrow, full-height buffer that registration and the row features compare: at most
     // `narrowWidth` columns, column j taken from source column ⌊width × j / narrow width⌋.
     ScrollingCapturePixelBuffer registration(std::int64_t narrowWidth) const;
@@ -49,9 +43,5 @@ private:
     std::int64_t height_;
     bool swapRedAndBlue_;
 };
-
-// Σ |Δred| + |Δgreen| + |Δblue| over `count` columns from `first` of two rows of RGBA pixels.
-std::int64_t scrollingCaptureRgbaDifference(const std::uint8_t* a, const std::uint8_t* b, std::int64_t first,
-                                            std::int64_t count);
 
 } // namespace tavrilune

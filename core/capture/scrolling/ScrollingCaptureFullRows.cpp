@@ -1,154 +1,265 @@
 #include "core/capture/scrolling/ScrollingCaptureFullRows.h"
 
 #include <algorithm>
-#include <map>
-#include <utility>
-
-#include "core/capture/scrolling/ScrollingCaptureDiff.h"
+#include <cstdlib>
 
 namespace tavrilune {
 
 namespace {
 
-// Columns compared as one stretch: narrow enough that a changed digit stands out of it, wide
-// enough to hold a glyph's strokes.
+// Columns compared as one stretch: narrow enough that a scroll bar sets little of a row
+// aside, wide enough that a row has few of them to go through.
 constexpr std::int64_t kStretchColumns = 16;
-// Stretches whose pixels differ by at most this much a channel on average show the same
-// thing: a stroke edge smoothed a little still does, a changed glyph does not.
-constexpr std::int64_t kStretchTolerance = 8;
+// A pixel differs where a colour channel differs by more than this: a changed glyph's strokes
+// differ by far more, a colour rounded a little otherwise does not.
+constexpr std::uint8_t kChannelTolerance = 24;
+// Rows closer than this may look the same within one glyph (its stems); a line that repeats
+// does so at least a line's height away.
+constexpr std::int64_t kNearestRepeat = 8;
 
-std::int64_t tolerance(std::int64_t columns) { return kStretchTolerance * 3 * columns; }
+} // namespace
 
-// Whether `test(first column, column count)` holds for any of the marked stretches.
-template <typename Test>
-bool anyStretch(const std::vector<bool>& stretches, std::int64_t width, const Test& test) {
-    for (std::size_t k = 0; k < stretches.size(); ++k) {
-        const std::int64_t first = static_cast<std::int64_t>(k) * kStretchColumns;
-        if (stretches[k] && test(first, std::min(kStretchColumns, width - first))) {
+ScrollingCaptureFullRows::ScrollingCaptureFullRows(const ScrollingCaptureFrameRows& trusted,
+                                                   const ScrollingCaptureFrameRows& next, std::int64_t comparedRows,
+                                                   std::int64_t footerLimit, std::int64_t recentRows)
+    : trusted_(trusted),
+      next_(next),
+      comparedRows_(trusted.width() == next.width()
+                        ? std::clamp<std::int64_t>(comparedRows, 0, std::min(next.height(), trusted.height()))
+                        : 0),
+      footerLimit_(std::clamp<std::int64_t>(footerLimit, 0, comparedRows_)),
+      recentRows_(std::clamp<std::int64_t>(recentRows, 0, comparedRows_)),
+      stretches_(static_cast<std::size_t>((next.width() + kStretchColumns - 1) / kStretchColumns)),
+      stationary_(static_cast<std::size_t>(comparedRows_), false) {
+    for (std::int64_t row = 0; row < comparedRows_; ++row) {
+        bool same = true;
+        for (std::size_t stretch = 0; stretch < stretches_ && same; ++stretch) {
+            same = !differs(row, row, stretch);
+        }
+        stationary_[static_cast<std::size_t>(row)] = same;
+    }
+}
+
+bool ScrollingCaptureFullRows::spoiled(std::int64_t row, std::int64_t offset) const {
+    // A row that shows on screen in both frames what it showed did not scroll with the
+    // content (a view's border, a fixed header); where nothing moved, nothing is spoiled.
+    return offset != 0 &&
+           (stationary_[static_cast<std::size_t>(row)] || stationary_[static_cast<std::size_t>(row + offset)]);
+}
+
+std::pair<std::int64_t, std::int64_t> ScrollingCaptureFullRows::overlap(std::int64_t offset) const {
+    const std::int64_t first = std::clamp<std::int64_t>(-offset, 0, comparedRows_);
+    const std::int64_t end = std::clamp<std::int64_t>(comparedRows_ - offset, first, comparedRows_);
+    return {first, end};
+}
+
+bool ScrollingCaptureFullRows::differs(std::int64_t row, std::int64_t trustedRow, std::size_t stretch) const {
+    const std::int64_t first = static_cast<std::int64_t>(stretch) * kStretchColumns;
+    return next_.differs(row, trusted_, trustedRow, first, std::min(kStretchColumns, next_.width() - first),
+                         kChannelTolerance);
+}
+
+std::int64_t ScrollingCaptureFullRows::differingCells(std::int64_t offset, std::int64_t most) const {
+    const auto [first, end] = overlap(offset);
+    std::int64_t cells = 0;
+    for (std::int64_t row = first; row < end && cells <= most; ++row) {
+        std::int64_t differing = 0;
+        for (std::size_t stretch = 0; stretch < stretches_; ++stretch) {
+            differing += differs(row, row + offset, stretch) ? 1 : 0;
+        }
+        // A row that differs because it did not scroll tells nothing, which costs as much as
+        // half a row that differs: frames where nothing moved would otherwise fit anywhere.
+        if (differing > 0 && spoiled(row, offset)) {
+            differing = static_cast<std::int64_t>((stretches_ + 1) / 2);
+        }
+        cells += differing;
+    }
+    return cells;
+}
+
+std::int64_t ScrollingCaptureFullRows::rowsChangedOnScreen(std::size_t stretch) const {
+    std::int64_t rows = 0;
+    for (std::int64_t row = 0; row < comparedRows_; ++row) {
+        rows += differs(row, row, stretch) ? 1 : 0;
+    }
+    return rows;
+}
+
+ScrollingCaptureVerified ScrollingCaptureFullRows::verify(std::int64_t offset) const {
+    const auto [first, end] = overlap(offset);
+    ScrollingCaptureVerified verified{offset,
+                                      std::vector<bool>(static_cast<std::size_t>(comparedRows_), false),
+                                      std::vector<bool>(stretches_, false),
+                                      false,
+                                      false,
+                                      0,
+                                      0};
+    if (end - first < 1 || stretches_ < 1) {
+        return verified;
+    }
+    std::vector<std::pair<std::int64_t, std::vector<bool>>> differing;
+    std::int64_t asideRows = 0;
+    for (std::int64_t row = first; row < end; ++row) {
+        std::vector<bool> cells(stretches_, false);
+        bool any = false;
+        for (std::size_t stretch = 0; stretch < stretches_; ++stretch) {
+            cells[stretch] = differs(row, row + offset, stretch);
+            any = any || cells[stretch];
+        }
+        if (!any) {
+            continue;
+        }
+        if (spoiled(row, offset)) {
+            verified.asideRows[static_cast<std::size_t>(row)] = true;
+            verified.asideRows[static_cast<std::size_t>(row + offset)] = true;
+            ++asideRows;
+            continue;
+        }
+        differing.emplace_back(row, std::move(cells));
+    }
+    // Where the content moved up or stayed, the trusted frame's bottom rows meet the end of the
+    // overlap, and may differ there as a band: a footer not yet found that changed (a pager's
+    // prompt), or the rows last taken, where the trusted frame was read before its program had
+    // drawn them all.
+    const std::int64_t tailLimit = footerLimit_ > 0 ? (offset > 0 ? footerLimit_ : 0) : recentRows_;
+    const auto band = std::find_if(differing.begin(), differing.end(), [&](const auto& entry) {
+        return offset >= 0 && entry.first >= end - tailLimit &&
+               !verified.asideRows[static_cast<std::size_t>(entry.first)];
+    });
+    if (band != differing.end()) {
+        std::int64_t top = band->first;
+        // Rows above a footer's band that stayed on screen are the footer's, and so may be rows
+        // that show nothing of their own (each like a row next to it, in both frames), a prompt
+        // line's top blank until it shows a message: they are as well left to it.
+        const auto plain = [&](const ScrollingCaptureFrameRows& frame, std::int64_t row) {
+            const auto like = [&](std::int64_t other) {
+                for (std::size_t stretch = 0; stretch < stretches_; ++stretch) {
+                    const std::int64_t column = static_cast<std::int64_t>(stretch) * kStretchColumns;
+                    if (frame.differs(row, frame, other, column, std::min(kStretchColumns, frame.width() - column),
+                                      kChannelTolerance)) {
+                        return false;
+                    }
+                }
+                return true;
+            };
+            return (row > 0 && like(row - 1)) || like(row + 1);
+        };
+        while (footerLimit_ > 0 && top - 1 >= std::max(first, end - tailLimit) &&
+               (verified.asideRows[static_cast<std::size_t>(top - 1)] ||
+                (plain(next_, top - 1) && plain(trusted_, top - 1 + offset)))) {
+            --top;
+        }
+        (footerLimit_ > 0 ? verified.footerRows : verified.staleRows) = end - top;
+        for (std::int64_t row = top; row < end; ++row) {
+            verified.asideRows[static_cast<std::size_t>(row)] = true;
+            verified.asideRows[static_cast<std::size_t>(row + offset)] = true;
+        }
+    }
+    // Rows of the overlap that differ, stretch by stretch.
+    std::vector<std::int64_t> differingRows(stretches_, 0);
+    for (const auto& [row, cells] : differing) {
+        if (verified.asideRows[static_cast<std::size_t>(row)]) {
+            continue;
+        }
+        for (std::size_t stretch = 0; stretch < stretches_; ++stretch) {
+            differingRows[stretch] += cells[stretch] ? 1 : 0;
+        }
+    }
+    // A stretch that changed on screen on fewer rows than it differs at this placement stayed
+    // where it was while the content scrolled past: a scroll bar, whose thumb moves a little.
+    // A glyph that differs scrolls with the content; so does a caret, and what they change
+    // no placement explains.
+    std::size_t unexplained = 0;
+    for (std::size_t stretch = 0; stretch < stretches_; ++stretch) {
+        if (differingRows[stretch] == 0) {
+            continue;
+        }
+        if (offset != 0 && rowsChangedOnScreen(stretch) < differingRows[stretch]) {
+            verified.asideStretches[stretch] = true;
+        } else {
+            ++unexplained;
+        }
+    }
+    const std::int64_t rows = end - first;
+    const auto aside =
+        static_cast<std::size_t>(std::count(verified.asideStretches.begin(), verified.asideStretches.end(), true));
+    verified.repeats = 4 * asideRows <= rows && 2 * (unexplained + aside) <= stretches_;
+    verified.exact = verified.repeats && unexplained == 0;
+    return verified;
+}
+
+std::int64_t ScrollingCaptureFullRows::contradictingRows(std::int64_t offset, const ScrollingCaptureVerified& best,
+                                                         std::int64_t enough) const {
+    const auto [first, end] = overlap(offset);
+    std::int64_t rows = 0;
+    for (std::int64_t row = first; row < end && rows < enough; ++row) {
+        const std::int64_t trustedRow = row + offset;
+        if (best.asideRows[static_cast<std::size_t>(row)] || best.asideRows[static_cast<std::size_t>(trustedRow)]) {
+            continue;
+        }
+        rows += differOutsideAside(next_, row, trusted_, trustedRow, best) ? 1 : 0;
+    }
+    return rows;
+}
+
+std::int64_t ScrollingCaptureFullRows::edgeRows(std::int64_t offset, std::int64_t enough) const {
+    const auto [first, end] = overlap(offset);
+    std::int64_t rows = 0;
+    for (std::int64_t row = std::max<std::int64_t>(first, 1); row < end && rows < enough; ++row) {
+        for (std::size_t stretch = 0; stretch < stretches_; ++stretch) {
+            const std::int64_t column = static_cast<std::int64_t>(stretch) * kStretchColumns;
+            if (next_.differs(row, next_, row - 1, column, std::min(kStretchColumns, next_.width() - column),
+                              kChannelTolerance)) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+bool ScrollingCaptureFullRows::differOutsideAside(const ScrollingCaptureFrameRows& frame, std::int64_t row,
+                                                  const ScrollingCaptureFrameRows& otherFrame, std::int64_t otherRow,
+                                                  const ScrollingCaptureVerified& best) const {
+    for (std::size_t stretch = 0; stretch < stretches_; ++stretch) {
+        if (best.asideStretches[stretch]) {
+            continue;
+        }
+        const std::int64_t first = static_cast<std::int64_t>(stretch) * kStretchColumns;
+        if (frame.differs(row, otherFrame, otherRow, first, std::min(kStretchColumns, frame.width() - first),
+                          kChannelTolerance)) {
             return true;
         }
     }
     return false;
 }
 
-} // namespace
-
-ScrollingCaptureFullRows::ScrollingCaptureFullRows(std::vector<const std::uint8_t*> trusted,
-                                                   const ScrollingCaptureFrameRows& next, std::int64_t comparedRows)
-    : trusted_(std::move(trusted)),
-      next_(next),
-      comparedRows_(std::clamp<std::int64_t>(
-          comparedRows, 0, std::min<std::int64_t>(next.height(), static_cast<std::int64_t>(trusted_.size())))) {}
-
-ScrollingCaptureFit ScrollingCaptureFullRows::fit(std::int64_t offset, double ceiling) const {
-    const std::int64_t first = std::max<std::int64_t>(offset, 0);
-    const std::int64_t end = std::min(offset + comparedRows_, comparedRows_);
-    if (end <= first) {
-        return {offset, kUnmeasurable, {}};
+bool ScrollingCaptureFullRows::occursOnce(std::int64_t row, const ScrollingCaptureVerified& best) const {
+    const auto aside = [&](std::int64_t screenRow) { return best.asideRows[static_cast<std::size_t>(screenRow)]; };
+    if (row < 0 || row >= comparedRows_ || aside(row)) {
+        return false;
     }
-    const std::int64_t width = next_.width();
-    std::vector<bool> alike(static_cast<std::size_t>((width + kStretchColumns - 1) / kStretchColumns), true);
-    const auto channels = static_cast<double>(3 * width * (end - first));
-    const double most = ceiling * channels;
-    std::int64_t sum = 0;
-    for (std::int64_t y = first; y < end; ++y) {
-        if (static_cast<double>(sum) >= most) {
-            return {offset, static_cast<double>(sum) / channels, {}};
-        }
-        const std::uint8_t* trustedRow = trusted_[static_cast<std::size_t>(y)];
-        if (trustedRow == nullptr) {
-            return {offset, kUnmeasurable, {}};
-        }
-        for (std::size_t k = 0; k < alike.size(); ++k) {
-            const std::int64_t column = static_cast<std::int64_t>(k) * kStretchColumns;
-            const std::int64_t count = std::min(kStretchColumns, width - column);
-            const std::int64_t stretch = next_.rowDifference(y - offset, trustedRow, column, count);
-            sum += stretch;
-            if (stretch > tolerance(count)) {
-                alike[k] = false;
+    // The new frame's own rows, nearest first: a repeat is most often a line away.
+    for (std::int64_t distance = kNearestRepeat; distance < comparedRows_; ++distance) {
+        for (const std::int64_t other : {row - distance, row + distance}) {
+            if (other >= 0 && other < comparedRows_ && !aside(other) &&
+                !differOutsideAside(next_, row, next_, other, best)) {
+                return false;
             }
         }
     }
-    return {offset, static_cast<double>(sum) / channels, std::move(alike)};
-}
-
-std::vector<std::int64_t> ScrollingCaptureFullRows::anchorRows(const std::vector<ScrollingCaptureFit>& fits,
-                                                               const std::vector<std::int64_t>& periods,
-                                                               std::int64_t enough) const {
-    // Most rows of a page that repeats repeat within the new frame itself; that is found once
-    // for all the fits that count the same stretches.
-    std::map<std::vector<bool>, std::vector<Repeats>> inNext;
-    std::vector<std::int64_t> counts;
-    for (const ScrollingCaptureFit& fit : fits) {
-        const std::vector<bool>& stretches = fit.alikeStretches;
-        std::vector<Repeats>& known = inNext[stretches];
-        known.resize(static_cast<std::size_t>(comparedRows_), Repeats::unknown);
-        std::int64_t rows = 0;
-        const std::int64_t first = std::max<std::int64_t>(-fit.offset, 0);
-        const std::int64_t end = std::min(comparedRows_, comparedRows_ - fit.offset);
-        for (std::int64_t row = first; !stretches.empty() && row < end && rows < enough; ++row) {
-            Repeats& repeats = known[static_cast<std::size_t>(row)];
-            if (repeats == Repeats::unknown) {
-                repeats = repeatsInNext(row, periods, stretches);
-            }
-            if (repeats == Repeats::blank || repeats == Repeats::inNext) {
-                continue;
-            }
-            // Nothing to compare with is no proof that it occurs once.
-            bool compared = repeats == Repeats::notInNext;
-            if (!repeatsInTrusted(row + fit.offset, periods, stretches, compared) && compared) {
-                ++rows;
-            }
+    // The trusted rows the new frame does not show, where the overlap puts them.
+    const auto [first, end] = overlap(best.offset);
+    for (std::int64_t trustedRow = 0; trustedRow < comparedRows_; ++trustedRow) {
+        const std::int64_t shown = trustedRow - best.offset;
+        if ((shown >= first && shown < end) || aside(trustedRow) || std::abs(shown - row) < kNearestRepeat) {
+            continue;
         }
-        counts.push_back(rows);
-    }
-    return counts;
-}
-
-ScrollingCaptureFullRows::Repeats ScrollingCaptureFullRows::repeatsInNext(std::int64_t row,
-                                                                          const std::vector<std::int64_t>& periods,
-                                                                          const std::vector<bool>& stretches) const {
-    const std::int64_t width = next_.width();
-    if (!anyStretch(stretches, width, [&](std::int64_t first, std::int64_t count) {
-            return next_.variation(row, first, count) > tolerance(count);
-        })) {
-        return Repeats::blank;
-    }
-    bool compared = false;
-    for (const std::int64_t period : periods) {
-        for (const std::int64_t other : {row + period, row - period}) {
-            if (other < 0 || other >= comparedRows_) {
-                continue;
-            }
-            compared = true;
-            if (!anyStretch(stretches, width, [&](std::int64_t first, std::int64_t count) {
-                    return next_.rowDifference(row, other, first, count) > tolerance(count);
-                })) {
-                return Repeats::inNext;
-            }
+        if (!differOutsideAside(next_, row, trusted_, trustedRow, best)) {
+            return false;
         }
     }
-    return compared ? Repeats::notInNext : Repeats::notInNextNorCompared;
-}
-
-bool ScrollingCaptureFullRows::repeatsInTrusted(std::int64_t trustedRow, const std::vector<std::int64_t>& periods,
-                                                const std::vector<bool>& stretches, bool& compared) const {
-    const std::uint8_t* row = trusted_[static_cast<std::size_t>(trustedRow)];
-    for (const std::int64_t period : periods) {
-        for (const std::int64_t other : {trustedRow + period, trustedRow - period}) {
-            if (other < 0 || other >= comparedRows_ || trusted_[static_cast<std::size_t>(other)] == nullptr) {
-                continue;
-            }
-            compared = true;
-            const std::uint8_t* otherRow = trusted_[static_cast<std::size_t>(other)];
-            if (!anyStretch(stretches, next_.width(), [&](std::int64_t first, std::int64_t count) {
-                    return scrollingCaptureRgbaDifference(row, otherRow, first, count) > tolerance(count);
-                })) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return true;
 }
 
 } // namespace tavrilune

@@ -1,60 +1,109 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/capture/scrolling/ScrollingCaptureFrameRows.h"
 
 namespace tavrilune {
 
-// How a new frame fits the trusted frame at one offset (row 0 of the frame on trusted row
-// `offset`), by its full rows.
-struct ScrollingCaptureFit {
+// A placement of a new frame on the trusted frame (row 0 of the frame on trusted row
+// `offset`) checked pixel by pixel. Where the content scrolled, a screen shows the rows it
+// had shown before exactly; what differs at the true placement is what does not scroll with
+// the content: a view's border or a fixed header (rows that show the same on screen in both
+// frames) and a scroll bar's thumb (a stretch of columns that stays on screen, its thumb
+// moving a little). Those are set aside; whatever else differs, the placement cannot explain.
+struct ScrollingCaptureVerified {
     std::int64_t offset = 0;
-    // The mean colour difference over every pixel of the overlap; once it was sure to reach
-    // the ceiling asked for, anything at or above it. 255 where nothing overlaps.
-    double error = 255;
-    // For each stretch of columns, whether every row of the overlap shows it alike in both
-    // frames; empty when the comparison stopped early.
-    std::vector<bool> alikeStretches;
+    // For each row on screen, whether it was set aside: a row that did not scroll, and the
+    // row it was compared with.
+    std::vector<bool> asideRows;
+    // For each stretch of columns, whether it was set aside.
+    std::vector<bool> asideStretches;
+    // Whether the frames repeat the trusted rows at this placement over most of the region:
+    // half the stretches or more hold nothing the placement cannot explain, and few rows did
+    // not scroll. Frames that are no exact copies (a moving picture over much of the region,
+    // a scaled view) repeat nowhere, and the full rows cannot judge them.
+    bool repeats = false;
+    // Whether the placement explains every pixel of the overlap that differs.
+    bool exact = false;
+    // The trusted frame's bottom rows that differ from the rows the placement puts there as a
+    // band, where a footer not yet found may lie: a footer that changed (a pager's prompt).
+    std::int64_t footerRows = 0;
+    // The same among the rows last taken: the trusted frame was read before its program had
+    // drawn them all (it had moved the rest up), and the new frame shows them finished.
+    std::int64_t staleRows = 0;
 };
 
-// The full rows of the last trusted frame and of a new frame, which decide where the narrow
-// row features cannot: between placements that look alike but for a few glyphs. A view: the
-// rows must outlive it.
+// The full rows of the last trusted frame, as the screen showed them, and of a new frame,
+// which decide where the narrow row features cannot: between placements that look alike but
+// for a few glyphs. A view: both frames must outlive it.
 class ScrollingCaptureFullRows {
 public:
-    // `trusted` holds the trusted frame's RGBA rows top to bottom, as wide as `next` (null for
-    // a row no longer kept); the first comparedRows rows of both frames are compared, so a
-    // fixed footer is left out.
-    ScrollingCaptureFullRows(std::vector<const std::uint8_t*> trusted, const ScrollingCaptureFrameRows& next,
-                             std::int64_t comparedRows);
+    // The first comparedRows rows of both frames (equally wide) are compared, so a fixed
+    // footer is left out. Where no footer was found yet, one of up to footerLimit rows may
+    // still show at the bottom, changed between the frames; otherwise the trusted frame's
+    // bottom recentRows rows, those last taken, may show otherwise than the new frame.
+    ScrollingCaptureFullRows(const ScrollingCaptureFrameRows& trusted, const ScrollingCaptureFrameRows& next,
+                             std::int64_t comparedRows, std::int64_t footerLimit = 0, std::int64_t recentRows = 0);
 
-    // Compares the overlap at `offset` row by row, until the mean difference is sure to
-    // reach `ceiling`.
-    ScrollingCaptureFit fit(std::int64_t offset, double ceiling) const;
+    std::int64_t comparedRows() const { return comparedRows_; }
 
-    // For each fit, how many rows of its overlap show something that occurs once: a row, not
-    // of one colour, that neither frame shows again at any of `periods` rows away (the
-    // distances between placements that look alike, where a page repeats itself). Only the
-    // stretches of columns the fit found alike on every row count: a scroll bar's thumb or a
-    // caret moves with the view, not with the content. A fit that stopped early has none;
-    // counting stops at `enough`.
-    std::vector<std::int64_t> anchorRows(const std::vector<ScrollingCaptureFit>& fits,
-                                         const std::vector<std::int64_t>& periods, std::int64_t enough) const;
+    // The rows of the new frame that the overlap at `offset` covers: [first, end).
+    std::pair<std::int64_t, std::int64_t> overlap(std::int64_t offset) const;
+
+    // How many cells (a row's stretch of columns) of the overlap at `offset` differ, a row
+    // that differs because it did not scroll counting as half a row; counting stops once
+    // past `most`.
+    std::int64_t differingCells(std::int64_t offset, std::int64_t most) const;
+
+    // The placement at `offset` checked over its whole overlap.
+    ScrollingCaptureVerified verify(std::int64_t offset) const;
+
+    // How many rows of the overlap at `offset` differ from the trusted rows they would meet,
+    // leaving out what `best` set aside (counting stops at `enough`): a placement contradicted
+    // by the content itself, not by what does not scroll. Lines that differ from their
+    // neighbours only in a few glyphs still contradict a placement a line off, in those
+    // glyphs' rows.
+    std::int64_t contradictingRows(std::int64_t offset, const ScrollingCaptureVerified& best,
+                                   std::int64_t enough) const;
+
+    // How many rows of the new frame in the overlap at `offset` differ from the row above them
+    // (counting stops at `enough`): the rows that can tell a placement, where a blank or a band
+    // of one colour fits anywhere.
+    std::int64_t edgeRows(std::int64_t offset, std::int64_t enough) const;
+
+    // Whether row `row` of the new frame shows something that occurs once where `best` puts
+    // the frames: no other row of the new frame, nor a row of the trusted frame that the new
+    // one does not show, looks the same a few rows away or more (a glyph's own stems repeat
+    // row after row). A line that repeats, or a blank, does not; the row through a line's
+    // number does.
+    bool occursOnce(std::int64_t row, const ScrollingCaptureVerified& best) const;
 
 private:
-    // What one row of next shows along the periods, the same whichever fit asks.
-    enum class Repeats : std::uint8_t { unknown, blank, inNext, notInNext, notInNextNorCompared };
+    // Whether row `row` of the new frame and row `trustedRow` of the trusted one differ in a
+    // stretch.
+    bool differs(std::int64_t row, std::int64_t trustedRow, std::size_t stretch) const;
+    // Whether two rows differ in a stretch that `best` did not set aside, each of the new
+    // frame or of the trusted one.
+    bool differOutsideAside(const ScrollingCaptureFrameRows& frame, std::int64_t row,
+                            const ScrollingCaptureFrameRows& otherFrame, std::int64_t otherRow,
+                            const ScrollingCaptureVerified& best) const;
+    // Whether a pair of rows compared at `offset` is spoiled by a row that stayed on screen.
+    bool spoiled(std::int64_t row, std::int64_t offset) const;
+    // On how many screen rows the new frame shows in a stretch something else than the
+    // trusted frame showed there.
+    std::int64_t rowsChangedOnScreen(std::size_t stretch) const;
 
-    Repeats repeatsInNext(std::int64_t row, const std::vector<std::int64_t>& periods,
-                          const std::vector<bool>& stretches) const;
-    bool repeatsInTrusted(std::int64_t trustedRow, const std::vector<std::int64_t>& periods,
-                          const std::vector<bool>& stretches, bool& compared) const;
-
-    std::vector<const std::uint8_t*> trusted_;
+    const ScrollingCaptureFrameRows& trusted_;
     const ScrollingCaptureFrameRows& next_;
     std::int64_t comparedRows_;
+    std::int64_t footerLimit_;
+    std::int64_t recentRows_;
+    std::size_t stretches_;
+    // For each screen row, whether the new frame shows there what the trusted frame showed.
+    std::vector<bool> stationary_;
 };
 
 } // namespace tavrilune

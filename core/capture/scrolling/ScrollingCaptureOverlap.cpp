@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "core/capture/scrolling/ScrollingCaptureDiff.h"
@@ -32,18 +33,21 @@ constexpr std::int64_t kMostRows = std::int64_t{1} << 31;
 // lowest basins on every row.
 constexpr std::int64_t kSurveyRows = 64;
 constexpr std::size_t kSurveyBasins = 16;
-// On the full rows' mean colour difference, where a look-alike line differs only in a few
-// glyphs, placements within the best's own error and this of it fit as well: more than a
-// caret's blink changes over a window of text.
-constexpr double kFullRowMargin = 0.02;
+// Every placement that fits the narrow features this well, up to this many of the best, is
+// a candidate for the full rows: on a page whose lines differ only in a few glyphs, each
+// line's offset fits as well as the true one.
+constexpr std::size_t kMostCandidates = 64;
+// A placement is told apart from the best only where this many rows contradict it (a glyph's
+// height of a changed digit, more than a stray pixel or two); counting stops there.
+constexpr std::int64_t kContradictingRows = 3;
+// Where every row of an overlap repeats, another placement is looked for down to an overlap
+// of this many rows: a line's height at a small font.
+constexpr std::int64_t kShortestRepeatOverlap = 12;
+// The placements that differ least are tried in turn, at most this many.
+constexpr std::size_t kTriedPlacements = 4;
 // Two basins are apart only where the error rises at least this much between them; the
 // slope of one broad basin is no rival.
 constexpr double kBasinRidge = 1;
-// A placement among look-alikes stands only where this many of its rows show something that
-// occurs once (a glyph's height of a marker line, more than a stray pixel or two); counting
-// stops well past that.
-constexpr std::int64_t kFewestAnchorRows = 4;
-constexpr std::int64_t kEnoughAnchorRows = 64;
 
 struct OffsetScore {
     std::int64_t offset = 0;
@@ -249,6 +253,8 @@ struct Survey {
     std::optional<OffsetScore> rival;
     // Every basin scored on every row.
     std::vector<OffsetScore> floors;
+    // Every basin that fits at all, the best fitting first, by the sample that found them.
+    std::vector<std::int64_t> candidates;
 };
 
 std::optional<Survey> survey(const ScrollingCaptureRowFeatures& canvas, const ScrollingCaptureRowFeatures& next,
@@ -272,10 +278,15 @@ std::optional<Survey> survey(const ScrollingCaptureRowFeatures& canvas, const Sc
             minima.push_back({offset, error});
         }
     }
-    const std::size_t kept = std::min(kSurveyBasins, minima.size());
-    std::partial_sort(minima.begin(), minima.begin() + static_cast<std::ptrdiff_t>(kept), minima.end(),
-                      [](const OffsetScore& a, const OffsetScore& b) { return a.error < b.error; });
-    minima.resize(kept);
+    std::stable_sort(minima.begin(), minima.end(),
+                     [](const OffsetScore& a, const OffsetScore& b) { return a.error < b.error; });
+    std::vector<std::int64_t> candidates;
+    for (const OffsetScore& minimum : minima) {
+        if (minimum.error <= ScrollingCapturePolicy::maxRowFeatureError && candidates.size() < kMostCandidates) {
+            candidates.push_back(minimum.offset);
+        }
+    }
+    minima.resize(std::min(kSurveyBasins, minima.size()));
     if (proposed && *proposed >= limits.lowest && *proposed <= limits.highest) {
         minima.push_back({*proposed, at(*proposed)});
     }
@@ -291,7 +302,7 @@ std::optional<Survey> survey(const ScrollingCaptureRowFeatures& canvas, const Sc
     if (best == exact.end()) {
         return std::nullopt;
     }
-    Survey result{*best, std::nullopt, exact};
+    Survey result{*best, std::nullopt, exact, std::move(candidates)};
     for (const OffsetScore& other : exact) {
         if (std::abs(other.offset - best->offset) < peakDistance(limits.nextHeight)) {
             continue;
@@ -347,63 +358,59 @@ SearchLimits policyLimits(std::int64_t rows) {
     return searchLimits(rows, rows, minNovelFraction, maxNovelFraction, minOverlapFraction);
 }
 
-// The placements (distinct, ascending) that fit the full rows as well as the best one does:
-// within its own mean difference and a little more. A rival only needs comparing as far as
-// it shows that it cannot stand level with the best; the best so far sets how far, and a
-// better one found later only lowers it.
-std::vector<ScrollingCaptureFit> levelFits(const std::vector<std::int64_t>& offsets,
-                                           const ScrollingCaptureFullRows& rows) {
-    const auto ceiling = [](double best) { return best + std::max(kFullRowMargin, best); };
-    std::vector<ScrollingCaptureFit> fits;
-    double best = kUnmeasurable;
-    for (const std::int64_t offset : offsets) {
-        ScrollingCaptureFit fit = rows.fit(offset, fits.empty() ? kUnmeasurable : ceiling(best));
-        if (!fits.empty() && fit.error >= ceiling(best)) {
-            continue;
+// How many rows in [first, end) of the new frame occur once (see
+// ScrollingCaptureFullRows::occursOnce), up to kContradictingRows; `known` remembers each
+// row's answer: 0 unknown, 1 once, 2 not.
+std::int64_t rowsOccurringOnce(std::int64_t first, std::int64_t end, const ScrollingCaptureVerified& verified,
+                               const ScrollingCaptureFullRows& rows, std::vector<std::uint8_t>& known) {
+    std::int64_t count = 0;
+    for (std::int64_t row = std::max<std::int64_t>(first, 0); row < end && count < kContradictingRows; ++row) {
+        std::uint8_t& answer = known[static_cast<std::size_t>(row)];
+        if (answer == 0) {
+            answer = rows.occursOnce(row, verified) ? 1 : 2;
         }
-        best = std::min(best, fit.error);
-        fits.push_back(std::move(fit));
+        count += answer == 1 ? 1 : 0;
     }
-    std::erase_if(fits, [&](const ScrollingCaptureFit& fit) { return fit.error >= ceiling(best); });
-    if (best >= kUnmeasurable) {
-        fits.clear();
-    }
-    return fits;
+    return count;
 }
 
-// Where two placements both look right, the page looks like itself that far down: the
-// distances between look-alikes are its periods, the shortest first (a line that repeats
-// most often repeats a line away).
-std::vector<std::int64_t> periodsBetween(const std::vector<std::int64_t>& offsets, std::int64_t apart,
-                                         std::int64_t rows) {
-    std::vector<std::int64_t> periods;
-    for (const std::int64_t a : offsets) {
-        for (const std::int64_t b : offsets) {
-            if (b - a >= apart && b - a < rows) {
-                periods.push_back(b - a);
+// Whether the placement verified stands against every other. Where its overlap holds rows
+// that occur once, every other placement named must be contradicted by the content, or,
+// where it fits as well because its overlap is shorter and repeats, be left behind by rows
+// that occur once in what only this overlap holds: the number of the marker line a
+// repeating page carries, which another placement would have the page show twice. Where
+// every row of the overlap repeats (a line copied below itself, a block of one line), the
+// features' candidates may have missed an offset a repeat away, so every offset searched
+// must be contradicted, but for one whose overlap shows nothing that could tell (blanks, a
+// band of one colour). After a gap the frame may lie further from the one last taken than
+// the search reaches: then so must every offset whose overlap is a line's height or more.
+bool stands(const ScrollingCaptureVerified& verified, const std::vector<std::int64_t>& offsets,
+            const ScrollingCaptureFullRows& rows, bool afterGap) {
+    std::vector<std::uint8_t> known(static_cast<std::size_t>(rows.comparedRows()), 0);
+    const auto [first, end] = rows.overlap(verified.offset);
+    if (rowsOccurringOnce(first, end, verified, rows, known) < kContradictingRows) {
+        const SearchLimits limits = policyLimits(rows.comparedRows());
+        const std::int64_t reach = rows.comparedRows() - kShortestRepeatOverlap;
+        for (std::int64_t offset = afterGap ? -reach : limits.lowest; offset <= (afterGap ? reach : limits.highest);
+             ++offset) {
+            if (offset != verified.offset &&
+                rows.contradictingRows(offset, verified, kContradictingRows) < kContradictingRows &&
+                rows.edgeRows(offset, kContradictingRows) >= kContradictingRows) {
+                return false;
             }
         }
+        return true;
     }
-    std::sort(periods.begin(), periods.end());
-    periods.erase(std::unique(periods.begin(), periods.end()), periods.end());
-    return periods;
-}
-
-// The fit whose rows that occur once fall into place: it needs a few such rows and twice as
-// many as any fit far from it.
-std::optional<std::int64_t> anchoredOffset(const std::vector<ScrollingCaptureFit>& fits,
-                                           const std::vector<std::int64_t>& anchorRows, std::int64_t apart) {
-    const auto most = std::max_element(anchorRows.begin(), anchorRows.end());
-    if (most == anchorRows.end() || *most < kFewestAnchorRows) {
-        return std::nullopt;
-    }
-    const std::int64_t offset = fits[static_cast<std::size_t>(most - anchorRows.begin())].offset;
-    for (std::size_t i = 0; i < fits.size(); ++i) {
-        if (std::abs(fits[i].offset - offset) >= apart && 2 * anchorRows[i] >= *most) {
-            return std::nullopt;
+    return std::all_of(offsets.begin(), offsets.end(), [&](std::int64_t offset) {
+        if (offset == verified.offset ||
+            rows.contradictingRows(offset, verified, kContradictingRows) >= kContradictingRows) {
+            return true;
         }
-    }
-    return offset;
+        const auto [otherFirst, otherEnd] = rows.overlap(offset);
+        const std::int64_t onlyHere = rowsOccurringOnce(first, std::min(end, otherFirst), verified, rows, known) +
+                                      rowsOccurringOnce(std::max(first, otherEnd), end, verified, rows, known);
+        return onlyHere >= kContradictingRows;
+    });
 }
 
 } // namespace
@@ -426,48 +433,80 @@ ScrollingCaptureConfirmation ScrollingCaptureOverlap::confirm(const ScrollingCap
         return {Alignment::unmatched(), {}};
     }
     switch (judge(*found)) {
-    case Verdict::certain: return {chosen(proposed, proposedOffset, found->best.offset, limits), {}};
+    case Verdict::certain: {
+        // The full rows still place it exactly, and check that it stands.
+        ScrollingCaptureConfirmation certain{chosen(proposed, proposedOffset, found->best.offset, limits),
+                                             {found->best.offset}};
+        if (proposedOffset) {
+            certain.candidates.push_back(*proposedOffset);
+        }
+        return certain;
+    }
     case Verdict::uncertain: return {Alignment::unmatched(), {}};
     case Verdict::lookAlike: break;
     }
     // The features cannot tell the look-alike basins apart; the full rows may. Every basin
-    // that fits at all is named: where the page repeats, the distances between them are its
-    // periods.
-    ScrollingCaptureConfirmation undecided{Alignment::unmatched(), {}};
-    for (const OffsetScore& basin : found->floors) {
-        if (basin.error <= ScrollingCapturePolicy::maxRowFeatureError) {
-            undecided.lookAlikes.push_back(basin.offset);
-        }
-    }
+    // that fits at all is named, the best first.
+    ScrollingCaptureConfirmation undecided{Alignment::unmatched(), {found->best.offset}};
+    undecided.candidates.insert(undecided.candidates.end(), found->candidates.begin(), found->candidates.end());
     if (proposedOffset) {
-        undecided.lookAlikes.push_back(*proposedOffset);
+        undecided.candidates.push_back(*proposedOffset);
     }
     return undecided;
 }
 
-ScrollingCaptureAlignment ScrollingCaptureOverlap::settle(const std::vector<std::int64_t>& lookAlikes,
-                                                          std::int64_t comparedRows,
-                                                          const ScrollingCaptureAlignment& proposed,
-                                                          const ScrollingCaptureFullRows& rows) {
-    if (lookAlikes.empty() || comparedRows < 1 || comparedRows > kMostRows) {
-        return Alignment::unmatched();
+std::optional<ScrollingCaptureSettlement> ScrollingCaptureOverlap::settle(const std::vector<std::int64_t>& candidates,
+                                                                          const ScrollingCaptureAlignment& proposed,
+                                                                          const ScrollingCaptureFullRows& rows,
+                                                                          bool afterGap) {
+    const std::int64_t comparedRows = rows.comparedRows();
+    if (candidates.empty() || comparedRows < 1 || comparedRows > kMostRows) {
+        return std::nullopt;
     }
-    std::vector<std::int64_t> offsets = lookAlikes;
-    std::sort(offsets.begin(), offsets.end());
-    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-    const std::int64_t apart = peakDistance(comparedRows);
-    // Of the placements that fit, the one where the rows that occur once fall into place: on a
-    // page that repeats every few lines, one that fits only because its overlap holds none of
-    // them would drop the lines between, and where none holds any nothing tells where the
-    // frame goes.
-    const std::vector<ScrollingCaptureFit> fits = levelFits(offsets, rows);
-    const std::vector<std::int64_t> periods = periodsBetween(offsets, apart, comparedRows);
-    const auto offset = anchoredOffset(fits, rows.anchorRows(fits, periods, kEnoughAnchorRows), apart);
-    if (!offset) {
-        return Alignment::unmatched();
+    std::vector<std::int64_t> offsets;
+    for (const std::int64_t offset : candidates) {
+        if (std::find(offsets.begin(), offsets.end(), offset) == offsets.end()) {
+            offsets.push_back(offset);
+        }
     }
-    const SearchLimits limits = policyLimits(comparedRows);
-    return chosen(proposed, offsetOf(proposed, limits), *offset, limits);
+    // The placements whose overlaps differ least, pixel by pixel, are tried first, of those
+    // alike the one with the longest overlap; a rival only needs counting until it differs
+    // more than those kept.
+    const auto overlapRows = [&](std::int64_t offset) {
+        const auto [first, end] = rows.overlap(offset);
+        return end - first;
+    };
+    const auto before = [&](const std::pair<std::int64_t, std::int64_t>& a,
+                            const std::pair<std::int64_t, std::int64_t>& b) {
+        return a.first < b.first || (a.first == b.first && overlapRows(a.second) > overlapRows(b.second));
+    };
+    std::vector<std::pair<std::int64_t, std::int64_t>> fewest;
+    for (const std::int64_t offset : offsets) {
+        const std::int64_t most =
+            fewest.size() < kTriedPlacements ? std::numeric_limits<std::int64_t>::max() - 1 : fewest.back().first;
+        const std::int64_t cells = rows.differingCells(offset, most);
+        if (cells <= most) {
+            fewest.emplace_back(cells, offset);
+            std::stable_sort(fewest.begin(), fewest.end(), before);
+            fewest.resize(std::min(fewest.size(), kTriedPlacements));
+        }
+    }
+    bool repeatsExactly = false;
+    for (const auto& [cells, offset] : fewest) {
+        const ScrollingCaptureVerified verified = rows.verify(offset);
+        repeatsExactly = repeatsExactly || verified.repeats;
+        if (verified.exact && stands(verified, offsets, rows, afterGap)) {
+            const SearchLimits limits = policyLimits(comparedRows);
+            const Alignment placed = offsetOf(proposed, limits) == offset ? proposed : classify(offset, limits);
+            return ScrollingCaptureSettlement{placed, verified.footerRows, verified.staleRows};
+        }
+    }
+    // Frames that show what they showed exactly but fit nowhere for certain give no place to
+    // trust; frames that never repeat exactly are the features' to judge.
+    if (repeatsExactly) {
+        return ScrollingCaptureSettlement{};
+    }
+    return std::nullopt;
 }
 
 ScrollingCaptureAlignment ScrollingCaptureOverlap::alignFeatures(const ScrollingCaptureRowFeatures& canvas,

@@ -12,13 +12,24 @@ namespace tavrilune {
 
 class ScrollingCaptureFullRows;
 
+// Where the full rows placed a frame.
+struct ScrollingCaptureSettlement {
+    ScrollingCaptureAlignment alignment = ScrollingCaptureAlignment::unmatched();
+    // The bottom rows of a footer not yet found that changed between the frames; 0 for none.
+    std::int64_t footerRows = 0;
+    // The rows last taken that the trusted frame showed before they were drawn; 0 for none.
+    std::int64_t staleRows = 0;
+};
+
 // What `ScrollingCaptureOverlap::confirm` found.
 struct ScrollingCaptureConfirmation {
-    // The placement to take; unmatched for a frame that nothing places.
+    // The placement the row features find; unmatched for a frame that nothing places, or
+    // that they cannot place among look-alikes.
     ScrollingCaptureAlignment alignment = ScrollingCaptureAlignment::unmatched();
-    // Where placements look too much alike for the row features to tell apart: their
-    // offsets (row 0 of next on row `offset` of the canvas), for the full rows to decide.
-    std::vector<std::int64_t> lookAlikes;
+    // The placements for the full rows to decide among, the best first (row 0 of next on row
+    // `offset` of the canvas): the best and the proposal, and where placements look too much
+    // alike for the features to tell apart, every one that fits; empty where nothing fits.
+    std::vector<std::int64_t> candidates;
 };
 
 } // namespace tavrilune
@@ -42,22 +53,26 @@ ScrollingCaptureAlignment alignFeatures(const ScrollingCaptureRowFeatures& canva
 // above proposed, against every offset over its whole overlap. Registration picks among
 // look-alike lines by the largest overlap, and the search may step over the true offset, so
 // a proposal can sit a few lines off. The best basin must stand clear of every other by its
-// own error and the peak margin. Answers the proposal when it lies in the best basin, the
-// best placement when it stands clear elsewhere, and unmatched where nothing fits: a frame
-// is placed only where its content says, whatever it would take. Where other basins fit so
-// well that they may differ only in a few glyphs, it names them all, for the full rows.
+// own error and the peak margin; then it answers the proposal when it lies in the best
+// basin, else the best placement. Where other basins fit so well that they may differ only
+// in a few glyphs, it answers unmatched and names them all; where nothing fits, unmatched
+// alone. The full rows have the last word (`settle`).
 ScrollingCaptureConfirmation confirm(const ScrollingCaptureRowFeatures& canvas, const ScrollingCaptureRowFeatures& next,
                                      std::int64_t comparedRows, const ScrollingCaptureAlignment& proposed);
 
-// Decides among the look-alike placements that `confirm` named by the full rows. Of those
-// that fit as well as the best (their mean colour difference within the best's own and a
-// little more), the one stands whose rows that occur once fall into place: rows that neither
-// frame shows again at the distances between the look-alikes, such as those through the
-// digits of a marker line on a page that repeats every few lines. It needs a few such rows, and
-// twice as many as any other placement far from it; otherwise it answers unmatched, as a
-// page that repeats with nothing unique in the overlap gives no place to trust.
-ScrollingCaptureAlignment settle(const std::vector<std::int64_t>& lookAlikes, std::int64_t comparedRows,
-                                 const ScrollingCaptureAlignment& proposed, const ScrollingCaptureFullRows& rows);
+// Decides among the placements that `confirm` named by the full rows. A screen shows rows
+// that scrolled exactly as it showed them, so the placement whose overlap differs least,
+// pixel by pixel, stands once what does not scroll is set aside (a view's border, a scroll
+// bar's thumb), where the content contradicts every other placement: lines that differ
+// only in a few glyphs do, in those glyphs' rows. Where another placement fits as well
+// (lines all alike, a page that repeats with nothing unique in the overlap), it answers
+// unmatched. None where no placement repeats the trusted rows exactly: frames that are not
+// exact copies (a moving picture over much of the region) are left to the features. The
+// proposal stands for its offset where the full rows place the frame there. After a gap
+// (`afterGap`) the frame may lie further from the trusted one than the search reaches.
+std::optional<ScrollingCaptureSettlement> settle(const std::vector<std::int64_t>& candidates,
+                                                 const ScrollingCaptureAlignment& proposed,
+                                                 const ScrollingCaptureFullRows& rows, bool afterGap = false);
 
 // unmatched for unequal widths or a buffer below 9 rows; otherwise alignFeatures of their
 // 8-band features.

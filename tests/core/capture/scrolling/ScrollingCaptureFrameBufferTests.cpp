@@ -1,6 +1,11 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <numeric>
+#include <string>
 
+#include <QImage>
+#include <QSize>
 #include <gtest/gtest.h>
 
 #include "core/capture/scrolling/ScrollingCaptureFrameBuffer.h"
@@ -8,6 +13,7 @@
 #include "core/capture/scrolling/ScrollingCaptureStitcher.h"
 #include "core/capture/scrolling/fftw/PhaseCorrelationRegistrar.h"
 #include "tests/core/capture/scrolling/ScrollingTestPages.h"
+#include "tests/core/capture/scrolling/ScrollingTextPages.h"
 
 namespace tavrilune {
 namespace {
@@ -107,9 +113,9 @@ Capture scrollThrough(const scrollingtest::Page& page, std::int64_t windowRows, 
     PhaseCorrelationRegistrar registrar;
     Capture capture{ScrollingCaptureFrameBuffer::armed(page.width(), windowRows), {}};
     const auto show = [&](std::int64_t top) {
-        const auto frame = page.frame(top, windowRows);
-        const ScrollingCaptureFrameRows rows(frame);
-        capture.results.push_back(capture.buffer.take(rows, rows.registration(96), registrar));
+        const auto frame = std::make_shared<const ScrollingCapturePixelBuffer>(page.frame(top, windowRows));
+        capture.results.push_back(
+            capture.buffer.take(frame, ScrollingCaptureFrameRows(*frame).registration(96), registrar));
     };
     const std::int64_t end = page.height() - windowRows;
     for (std::int64_t top = 0;; top = std::min(top + step, end)) {
@@ -187,9 +193,9 @@ Capture captureAt(const scrollingtest::Page& page, std::int64_t windowRows, cons
     PhaseCorrelationRegistrar registrar;
     Capture capture{ScrollingCaptureFrameBuffer::armed(page.width(), windowRows), {}};
     for (const std::int64_t top : tops) {
-        const auto frame = page.frame(top, windowRows);
-        const ScrollingCaptureFrameRows rows(frame);
-        capture.results.push_back(capture.buffer.take(rows, rows.registration(96), registrar));
+        const auto frame = std::make_shared<const ScrollingCapturePixelBuffer>(page.frame(top, windowRows));
+        capture.results.push_back(
+            capture.buffer.take(frame, ScrollingCaptureFrameRows(*frame).registration(96), registrar));
     }
     return capture;
 }
@@ -227,9 +233,8 @@ TEST(ScrollingCaptureFrameBufferTests, PageRepeatingButForItsMarkersOpensTheGapW
     PhaseCorrelationRegistrar registrar;
     auto buffer = ScrollingCaptureFrameBuffer::armed(page.width(), 480);
     const auto show = [&](std::int64_t top) {
-        const auto frame = page.frame(top, 480);
-        const ScrollingCaptureFrameRows rows(frame);
-        return buffer.take(rows, rows.registration(96), registrar);
+        const auto frame = std::make_shared<const ScrollingCapturePixelBuffer>(page.frame(top, 480));
+        return buffer.take(frame, ScrollingCaptureFrameRows(*frame).registration(96), registrar);
     };
     show(0);
     // Rows 300 to 479 of the first frame overlap: lines alike, the marker at rows 243 to 256 above them.
@@ -242,6 +247,186 @@ TEST(ScrollingCaptureFrameBufferTests, PageRepeatingButForItsMarkersOpensTheGapW
     }
     show(page.height() - 480);
     EXPECT_EQ(stitched(buffer), page.frame(0, page.height()));
+}
+
+// A capture that knows where each frame lies on the page, and checks every decision against
+// it: a strip continues the last frame taken exactly, and only a frame that shares rows with
+// that frame may say that nothing new is there (which closes a gap).
+class TrackedCapture {
+public:
+    TrackedCapture(const scrollingtest::Page& page, std::int64_t viewRows)
+        : page_(page), viewRows_(viewRows), buffer_(ScrollingCaptureFrameBuffer::armed(page.width(), viewRows)) {}
+
+    ScrollingCaptureFrameBuffer::FrameResult show(std::int64_t top) {
+        const auto frame = std::make_shared<const ScrollingCapturePixelBuffer>(page_.frame(top, viewRows_));
+        const auto result = buffer_.take(frame, ScrollingCaptureFrameRows(*frame).registration(96), registrar_);
+        if (!result.alignment) {
+            trustedTop_ = top;
+            return result;
+        }
+        // The gap follows the outcome as the session sets it.
+        switch (result.alignment->kind()) {
+        case ScrollingCaptureAlignment::Kind::extendDown:
+            EXPECT_EQ(result.alignment->novelRows(), top - trustedTop_) << "frame at " << top;
+            buffer_.setCoverageGap(result.commit.coverageGap);
+            break;
+        case ScrollingCaptureAlignment::Kind::identical:
+        case ScrollingCaptureAlignment::Kind::contained:
+            EXPECT_LT(std::abs(top - trustedTop_), viewRows_) << "frame at " << top << " shares no row";
+            buffer_.setCoverageGap(false);
+            break;
+        case ScrollingCaptureAlignment::Kind::extendUp: break;
+        case ScrollingCaptureAlignment::Kind::unmatched:
+            ++unmatched_;
+            buffer_.setCoverageGap(true);
+            break;
+        }
+        if (result.commit.committed) {
+            trustedTop_ = top;
+        }
+        return result;
+    }
+
+    const ScrollingCaptureFrameBuffer& buffer() const { return buffer_; }
+    std::int64_t trustedTop() const { return trustedTop_; }
+    int unmatched() const { return unmatched_; }
+
+    // The page rows the stitched picture holds, top to bottom.
+    std::vector<std::int64_t> stitchedRows() const { return scrollingtest::pageRows(stitched(buffer_)); }
+
+private:
+    const scrollingtest::Page& page_;
+    std::int64_t viewRows_;
+    ScrollingCaptureFrameBuffer buffer_;
+    PhaseCorrelationRegistrar registrar_;
+    std::int64_t trustedTop_ = 0;
+    int unmatched_ = 0;
+};
+
+std::vector<std::int64_t> firstRows(std::int64_t count) {
+    std::vector<std::int64_t> rows(static_cast<std::size_t>(count));
+    std::iota(rows.begin(), rows.end(), 0);
+    return rows;
+}
+
+// Pages drawn with a real font at a desktop's sizes (12, 13 and 15 pixels are 9, 10 and 11
+// points; 21 is 16), turned a wheel notch at a time at a reading pace to the end: every
+// frame is placed, each strip where it belongs, and the picture is the page from its top,
+// every line once (but for a last movement below the smallest step, 1 % of the view, as
+// eased scrolling ends). Lines alike but for a digit, a marker every few lines, prose and a
+// pager's listing all come out whole, in a tall view and a short one.
+TEST(ScrollingCaptureFrameBufferTests, OrdinaryTextPagesAreTakenWholeAtAReadingPace) {
+    using namespace scrollingtest;
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        TextStyle style;
+        std::int64_t viewRows;
+        double pace;
+    };
+    const Case cases[] = {
+        {"numbered lines, 9 pt", numberedText(91), {"DejaVu Sans", 12, 458}, 528, 0.8},
+        {"numbered lines in a text view, 10 pt", numberedText(91), {"DejaVu Sans", 13, 458, 21}, 528, 0.8},
+        {"numbered lines, 10 pt, short view", numberedText(91), {"DejaVu Sans", 13, 458}, 300, 0.3},
+        {"numbered lines, 16 pt", numberedText(40), {"DejaVu Sans", 21, 458}, 528, 1.0},
+        {"a marker every 6th line", markedText(91, 6), {"DejaVu Sans", 13, 458}, 528, 0.8},
+        {"a marker every 13th line, 11 pt", markedText(91, 13), {"DejaVu Sans", 15, 458}, 300, 0.5},
+        {"prose", proseText(90), {"DejaVu Sans", 12, 458}, 528, 0.8},
+        {"a pager's listing", terminalText(120), {"DejaVu Sans Mono", 13, 470}, 640, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Page page = renderedText(c.lines, c.style);
+        const std::int64_t end = page.height() - c.viewRows;
+        const double notch = std::pow(static_cast<double>(c.viewRows), 2.0 / 3.0);
+        TrackedCapture capture(page, c.viewRows);
+        for (const std::int64_t top :
+             wheelPositions(c.viewRows, end, c.pace, static_cast<int>(std::ceil(end / notch)) + 2)) {
+            capture.show(top);
+        }
+        const auto rows = capture.stitchedRows();
+        EXPECT_GE(static_cast<std::int64_t>(rows.size()), page.height() - c.viewRows / 100 - 1);
+        EXPECT_EQ(rows, firstRows(static_cast<std::int64_t>(rows.size())));
+        EXPECT_EQ(capture.unmatched(), 0);
+        EXPECT_FALSE(capture.buffer().coverageGapActive);
+    }
+}
+
+// A pager turned further than a screenful between two frames: nothing that follows shares a
+// row with the frame taken, so each such frame keeps the gap open and none says the overlap
+// is back; turning back until the view overlaps what was taken closes it, and the capture
+// goes on from there, every line once.
+TEST(ScrollingCaptureFrameBufferTests, FramesBeyondWhatWasTakenKeepTheGapOpenUntilTheViewIsBack) {
+    using namespace scrollingtest;
+    const Page page = renderedText(terminalText(250), {"DejaVu Sans Mono", 13, 470});
+    constexpr std::int64_t kView = 640;
+    TrackedCapture capture(page, kView);
+    capture.show(0);
+    for (std::int64_t top = kView + 30; top < page.height() - kView; top += 215) {
+        EXPECT_EQ(capture.show(top).alignment, ScrollingCaptureAlignment::unmatched()) << top;
+        EXPECT_TRUE(capture.buffer().coverageGapActive);
+    }
+    EXPECT_EQ(capture.buffer().stripCount, 1);
+    capture.show(400);
+    EXPECT_FALSE(capture.buffer().coverageGapActive);
+    for (std::int64_t top = 600; top < page.height() - kView; top += 150) {
+        capture.show(top);
+    }
+    capture.show(page.height() - kView);
+    EXPECT_EQ(capture.stitchedRows(), firstRows(page.height()));
+}
+
+// A block of identical lines taller than the view: where the overlap holds nothing but the
+// block, nothing tells how far the view moved, and the gap opens rather than taking rows on
+// a guess; frames further down, all block or past it, keep it open. Turning back until the
+// view shows the numbered lines of the frame last taken again closes it, and what was taken
+// is the page from its top, every line once.
+TEST(ScrollingCaptureFrameBufferTests, InsideABlockOfIdenticalLinesTheGapOpensAndTurningBackClosesIt) {
+    using namespace scrollingtest;
+    const Page page = renderedText(blockText(100, 21, 60), {"DejaVu Sans", 13, 458});
+    constexpr std::int64_t kView = 300;
+    const std::int64_t end = page.height() - kView;
+    TrackedCapture capture(page, kView);
+    const auto down = wheelPositions(kView, end, 0.8, 40);
+    for (const std::int64_t top : down) {
+        capture.show(top);
+    }
+    EXPECT_TRUE(capture.buffer().coverageGapActive);
+    EXPECT_GT(capture.unmatched(), 0);
+    const std::int64_t taken = capture.trustedTop();
+    const auto taken0 = capture.stitchedRows();
+    EXPECT_EQ(taken0, firstRows(static_cast<std::int64_t>(taken0.size())));
+    // Back up a notch at a time, as far as the frame last taken.
+    for (auto top = down.rbegin(); top != down.rend() && *top >= taken; ++top) {
+        capture.show(*top);
+    }
+    EXPECT_FALSE(capture.buffer().coverageGapActive);
+    EXPECT_EQ(capture.stitchedRows(), taken0);
+}
+
+// Frames of a desktop's text view (lines "line 01 alpha beta" … at 10 pt, 21 rows apart, the
+// view's border in the top row and the left column) read off the screen while a wheel
+// turned it a notch at a time: each notch moved the content 66 rows, and each frame is
+// placed there, where nothing but a line's digits tells it from a line up or down.
+TEST(ScrollingCaptureFrameBufferTests, FramesOfATextViewOfNumberedLinesArePlacedWhereTheyScrolled) {
+    scrollingtest::ensureFonts();
+    PhaseCorrelationRegistrar registrar;
+    auto buffer = ScrollingCaptureFrameBuffer::armed(458, 528);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const QImage image =
+            QImage(QStringLiteral(TAVRILUNE_TEST_FIXTURES "/scrolling/numbered-text-view-%1.png").arg(i))
+                .convertToFormat(QImage::Format_RGBA8888);
+        ASSERT_EQ(image.size(), QSize(458, 528));
+        const auto frame = std::make_shared<const ScrollingCapturePixelBuffer>(
+            458, 528, std::vector<std::uint8_t>(image.constBits(), image.constBits() + image.sizeInBytes()));
+        const auto result = buffer.take(frame, ScrollingCaptureFrameRows(*frame).registration(96), registrar);
+        if (i > 0) {
+            EXPECT_EQ(result.alignment, ScrollingCaptureAlignment::extendDown(66));
+            EXPECT_TRUE(result.commit.committed);
+        }
+    }
+    EXPECT_EQ(buffer.estimatedHeight, 528 + 5 * 66);
 }
 
 } // namespace
