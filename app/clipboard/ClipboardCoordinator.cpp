@@ -94,9 +94,16 @@ void ClipboardCoordinator::stop() {
     cancelIngestion();
 }
 
+void ClipboardCoordinator::finishCaptures() {
+    firstPass_.reset();
+    timer_.reset();
+    poll();
+}
+
 // MARK: - Poll
 
 void ClipboardCoordinator::poll() {
+    awaitingRead_ = false;
     auto sink = appState_.lock();
     if (!sink) {
         return;
@@ -138,6 +145,7 @@ void ClipboardCoordinator::poll() {
     } catch (const PasteboardReadPending&) {
         // The same change is looked at again, from the start, once the data is in.
         lastChangeCount_ = previousCount;
+        awaitingRead_ = true;
     }
 }
 

@@ -93,6 +93,13 @@ public:
     // Stops polling and drops any running or waiting ingestion; an insertion already
     // in the store completes there.
     void stop();
+    // At termination, before stop(): stops polling but lets what was copied before reach
+    // the store. A last pass takes a change no tick has seen yet, a pass waiting for the
+    // owner's data goes on once the data is in, and the running insertion and the
+    // waiting capture are inserted; hasCapturesUnderway() says when all that is over.
+    void finishCaptures();
+    // Whether a pass waits for another program's data or an insertion runs.
+    bool hasCapturesUnderway() const { return awaitingRead_ || ingestionTask_ != nullptr; }
     // One pass; the timer's tick. Never suspends: a pass that meets a read still on its
     // way (PasteboardReadPending) ends, leaves the change unseen and runs again from its
     // start when the pasteboard says the answer is in.
@@ -162,6 +169,8 @@ private:
     std::uint64_t ingestionID_ = 0;
     std::optional<PendingIngestion> pendingIngestion_;
     std::int64_t lastChangeCount_ = 0;
+    // The last pass met a read still on its way and runs again once it is in.
+    bool awaitingRead_ = false;
     Date nextMaintenanceAt_;
 
     // The content hash of the last write under ignore or ingestOnce and when it was

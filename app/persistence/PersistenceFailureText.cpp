@@ -57,6 +57,9 @@ std::string diagnosticFailureText(const std::exception_ptr& failure) {
     } catch (const SQLiteDatabaseError& error) {
         const std::string text = error.message().empty() ? error.description() : error.message();
         if (const std::optional<int> code = error.resultCode()) {
+            if (const std::optional<int> system = error.systemErrorNumber()) {
+                return fmt::format("{}: {} (sqlite {}, errno {})", caseName(error.errorCase()), text, *code, *system);
+            }
             return fmt::format("{}: {} (sqlite {})", caseName(error.errorCase()), text, *code);
         }
         return fmt::format("{}: {}", caseName(error.errorCase()), text);

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QIcon>
 #include <QPixmapCache>
 #include <QQmlEngine>
@@ -653,6 +654,13 @@ private:
         services.downloadsFolder = downloadsFolder;
         services.recordingTemporaryFolder = ScreenRecordTemporaryFolder::defaultPath;
         services.quit = [] { QCoreApplication::quit(); };
+        // The event loop has ended; what is still under way answers through posted
+        // events, timers and the clipboard reader, each of which ends on its own.
+        services.runUntil = [](const std::function<bool()>& finished) {
+            while (!finished()) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+            }
+        };
     }
 
     // The desktop's animation wish can take a second to read where no settings service

@@ -199,6 +199,10 @@ public:
     // For work off the main thread: it keeps the store and its file system alive.
     std::shared_ptr<ScreenshotSnapshotStore> sharedScreenshotSnapshotStore() const { return screenshotSnapshotStore_; }
     bool persistenceWritesAllowed() const { return persistenceWritesAllowed_; }
+    // Whether storage itself takes no write since the start-up (it loaded corrupt), so
+    // that every copy is refused. A migration whose counts disagree turns the guard on
+    // but leaves storage open, and copies are still stored.
+    bool refusesCaptures() const { return refusesCaptures_; }
     // Whether a settings change is not on disk yet: a debounced save is still to come,
     // or one waits for a running record insert. The shell saves at once at quit.
     bool hasPendingSettingsSave() const { return settingsSaveTask_ != nullptr || needsSettingsSaveAfterRecordInsert_; }
@@ -439,9 +443,13 @@ private:
     // when a first page was asked for meanwhile and the window must be read again.
     bool showWindowAfterWrite(const HistoryQuery& target, std::uint64_t generation,
                               DatabasePersistenceCoordinator::WindowReads window);
-    // A copy the corruption guard keeps out: one log line naming the start-up state, and
-    // the banner at the first.
+    // A copy storage would refuse, kept out before anything is made: "保存失败：" with
+    // the start-up's sentence, a log line naming the start-up's state, and the banner
+    // with the same sentence at the first.
     void refuseCapture();
+    // A copy the store could not make a record of: its banner, if it has one, and a line
+    // with the reason.
+    void reportUnpreparedCapture(const std::exception_ptr& failure, const std::optional<std::string>& source);
 
     // ---- Favourites and deletion (AppStateFavorites.cpp)
     void refuseDeletion();
@@ -539,6 +547,7 @@ private:
     std::shared_ptr<DatabasePersistenceCoordinator> databasePersistence_;
     std::shared_ptr<ScreenshotSnapshotStore> screenshotSnapshotStore_;
     bool persistenceWritesAllowed_ = true;
+    bool refusesCaptures_ = false;
     bool historySearchPrepared_ = false;
     std::unique_ptr<ScheduledTask> settingsSaveTask_;
     Uuid settingsSaveID_;

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <fmt/format.h>
+
 #include "app/persistence/ManagedStorageMaintenance.h"
 #include "app/persistence/PersistenceFailureText.h"
 #include "app/state/AppState.h"
@@ -162,6 +164,33 @@ std::optional<std::string_view> feedbackFor(const std::exception_ptr& failure) {
     }
 }
 
+// Why a capture the store could not make a record of was not kept, for the log; none for
+// a cancelled one and for content with nothing to keep, which end silently, and for a
+// failed image write, which has a line of its own.
+std::optional<std::string> skipReason(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ClipboardRecordFactoryError& error) {
+        switch (error.errorCase()) {
+        case ClipboardRecordFactoryError::Case::emptyText:
+        case ClipboardRecordFactoryError::Case::emptyImage: return std::nullopt;
+        default: return std::string(error.what());
+        }
+    } catch (const ClipboardIngestError& error) {
+        return std::string(error.what());
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// "保存失败：" follows the start-up's sentence, which may lack its full stop.
+std::string asSentence(std::string text) {
+    if (!text.empty() && !text.ends_with("。")) {
+        text += "。";
+    }
+    return text;
+}
+
 QCoro::Task<> deliverIngestion(QCoro::Task<bool> ingestion, std::shared_ptr<MainExecutor> executor,
                                std::function<void(bool)> completion) {
     const bool stored = co_await ingestion;
@@ -195,13 +224,30 @@ void AppState::insertClipboardPayload(ClipboardPayload payload, std::optional<st
 }
 
 void AppState::refuseCapture() {
+    // The start-up's sentence is why storage takes nothing; it is the reason the failure
+    // gives.
+    const std::string reason = asSentence(persistenceLoadState_.message());
+    setPersistenceMessage(std::string(AppStateTexts::saveFailedPrefix) + reason);
     log(DiagnosticLogLevel::warn, DiagnosticLogCategory::persist, "record save refused " + loadStateForLog());
     // Every later copy meets the same refusal; the banner says it once.
     if (guardedCaptureNoticeShown_) {
         return;
     }
     guardedCaptureNoticeShown_ = true;
-    showClipboardFeedback(std::string(AppStateTexts::captureRefused));
+    showClipboardFeedback(reason + std::string(AppStateTexts::captureNotWritten));
+}
+
+void AppState::reportUnpreparedCapture(const std::exception_ptr& failure, const std::optional<std::string>& source) {
+    if (isImageWriteFailure(failure)) {
+        log(DiagnosticLogLevel::error, DiagnosticLogCategory::persist,
+            "image save failed error=" + diagnosticFailureText(failure));
+    } else if (const std::optional<std::string> reason = skipReason(failure)) {
+        log(DiagnosticLogLevel::warn, DiagnosticLogCategory::paste,
+            fmt::format("clipboard capture skipped reason={} source={}", *reason, source.value_or("-")));
+    }
+    if (const std::optional<std::string_view> feedback = feedbackFor(failure)) {
+        showClipboardFeedback(std::string(*feedback));
+    }
 }
 
 QCoro::Task<bool> AppState::insertClipboardPayload(ClipboardPayload payload,
@@ -209,12 +255,14 @@ QCoro::Task<bool> AppState::insertClipboardPayload(ClipboardPayload payload,
                                                    std::optional<std::string> sourceApplicationBundleIdentifier,
                                                    std::stop_token cancellation) {
     QPointer<AppState> self(this);
-    // Storage does not refuse every write the guard protects (a migration whose counts
-    // disagree leaves it open), so the capture is dropped here, before any file is made.
-    if (!persistenceWritesAllowed_) {
+    // Storage would refuse the record; nothing is made for it. Ingestion does not consult
+    // the corruption guard itself: after a migration whose counts disagree, storage is
+    // open and copies are stored.
+    if (refusesCaptures_) {
         refuseCapture();
         co_return false;
     }
+    const std::optional<std::string> source = sourceApplicationBundleIdentifier;
     IngestionInput input{std::move(payload),
                          settings_.historyLimits,
                          std::move(sourceApplicationName),
@@ -235,13 +283,7 @@ QCoro::Task<bool> AppState::insertClipboardPayload(ClipboardPayload payload,
         co_return false;
     }
     if (!prepared.succeeded()) {
-        if (isImageWriteFailure(prepared.error())) {
-            log(DiagnosticLogLevel::error, DiagnosticLogCategory::persist,
-                "image save failed error=" + diagnosticFailureText(prepared.error()));
-        }
-        if (const std::optional<std::string_view> feedback = feedbackFor(prepared.error())) {
-            showClipboardFeedback(std::string(*feedback));
-        }
+        reportUnpreparedCapture(prepared.error(), source);
         co_return false;
     }
 
@@ -268,7 +310,7 @@ QCoro::Task<bool> AppState::insertClipboardPayload(ClipboardPayload payload,
 
 QCoro::Task<bool> AppState::insertRecord(ClipboardRecord record) {
     QPointer<AppState> self(this);
-    if (!persistenceWritesAllowed_) {
+    if (refusesCaptures_) {
         refuseCapture();
         co_return false;
     }

@@ -43,6 +43,7 @@ void AppState::publishSnapshot(PersistenceSnapshot snapshot) {
     const PersistenceLoadState::Kind loadKind = snapshot.loadState.kind();
     publish(persistenceLoadState_, std::move(snapshot.loadState), &AppState::persistenceLoadStateChanged);
     persistenceWritesAllowed_ = loadKind != PersistenceLoadState::Kind::corrupt;
+    refusesCaptures_ = !persistenceWritesAllowed_;
 
     const std::size_t snapshotCount = snapshot.records.size();
     std::optional<HistoryCursor> cursor;

@@ -8,7 +8,6 @@ namespace tavrilune::AppStateTexts {
 // Refusals of the corruption guard, one per kind of operation.
 inline constexpr std::string_view saveRefused = "数据库处于损坏保护状态，本次修改未写入磁盘。";
 inline constexpr std::string_view settingsRefused = "数据库处于损坏保护状态，本次设置未写入磁盘。";
-inline constexpr std::string_view captureRefused = "数据库处于损坏保护状态，本次记录未写入磁盘。";
 inline constexpr std::string_view favoriteRefused = "数据库处于损坏保护状态，本次收藏未写入磁盘。";
 inline constexpr std::string_view deletionRefused = "数据库处于损坏保护状态，本次删除未写入磁盘。";
 inline constexpr std::string_view todoRefused = "数据库处于损坏保护状态，本次待办修改未写入磁盘。";
@@ -48,6 +47,8 @@ inline constexpr std::string_view captureImageTooLarge = "图片超过当前单�
 inline constexpr std::string_view captureImageOverBudget = "图片超过剪贴板历史的大小或像素预算，已跳过。";
 inline constexpr std::string_view captureInvalidImage = "无法识别剪贴板图片，已跳过。";
 inline constexpr std::string_view captureNotSaved = "无法保存剪贴板内容，请检查磁盘空间和文件权限。";
+// Follows the start-up's sentence in the banner of a copy that storage refuses.
+inline constexpr std::string_view captureNotWritten = "本次记录未写入磁盘。";
 
 inline constexpr std::string_view hotKeysApplied = "快捷键已应用。";
 inline constexpr std::string_view hotKeyRegistrationFailed = "快捷键注册失败，可能被其他应用占用，请换一个组合。";

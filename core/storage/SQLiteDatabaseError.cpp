@@ -37,8 +37,11 @@ SQLiteDatabaseError SQLiteDatabaseError::openFailed(std::string message, std::op
     return {Case::openFailed, std::move(message), 0, resultCode};
 }
 
-SQLiteDatabaseError SQLiteDatabaseError::sqlFailed(std::string message, std::optional<int> resultCode) {
-    return {Case::sqlFailed, std::move(message), 0, resultCode};
+SQLiteDatabaseError SQLiteDatabaseError::sqlFailed(std::string message, std::optional<int> resultCode,
+                                                   std::optional<int> systemErrorNumber) {
+    SQLiteDatabaseError error{Case::sqlFailed, std::move(message), 0, resultCode};
+    error.systemErrorNumber_ = systemErrorNumber;
+    return error;
 }
 
 SQLiteDatabaseError SQLiteDatabaseError::invalidRow(std::string message) {

@@ -23,7 +23,9 @@ public:
     };
 
     static SQLiteDatabaseError openFailed(std::string message, std::optional<int> resultCode = std::nullopt);
-    static SQLiteDatabaseError sqlFailed(std::string message, std::optional<int> resultCode = std::nullopt);
+    // `systemErrorNumber` is the errno SQLite met behind an I/O error, when it gave one.
+    static SQLiteDatabaseError sqlFailed(std::string message, std::optional<int> resultCode = std::nullopt,
+                                         std::optional<int> systemErrorNumber = std::nullopt);
     static SQLiteDatabaseError invalidRow(std::string message);
     static SQLiteDatabaseError recordRejected(std::string message);
     static SQLiteDatabaseError migrationVerificationFailed(std::string message);
@@ -40,6 +42,8 @@ public:
     std::int64_t version() const { return version_; }
     // SQLite's extended result code, when SQLite reported the failure.
     std::optional<int> resultCode() const { return resultCode_; }
+    // The operating system's error behind an I/O error (ENOSPC for a full disk).
+    std::optional<int> systemErrorNumber() const { return systemErrorNumber_; }
     // Whether SQLite found the file damaged or not a database at all.
     bool isCorruption() const;
 
@@ -57,6 +61,7 @@ private:
     std::string message_;
     std::int64_t version_;
     std::optional<int> resultCode_;
+    std::optional<int> systemErrorNumber_;
 };
 
 } // namespace tavrilune

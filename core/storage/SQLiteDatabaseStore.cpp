@@ -328,6 +328,14 @@ std::optional<std::vector<std::uint8_t>> SQLiteDatabaseStore::querySingleBlob(st
 // ---------------------------------------------------------------------------------------
 // Transactions
 
+void SQLiteDatabaseStore::requireFileInPlace() const {
+    int moved = 0;
+    if (sqlite3_file_control(requireConnection(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0) {
+        throw SQLiteDatabaseError::sqlFailed("the database file was deleted or moved while open",
+                                             SQLITE_READONLY_DBMOVED);
+    }
+}
+
 void SQLiteDatabaseStore::commit() {
     execute("COMMIT");
     try {

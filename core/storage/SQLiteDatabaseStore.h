@@ -120,7 +120,9 @@ public:
 
     // Runs `body` inside BEGIN IMMEDIATE ... COMMIT and returns its result. On a failure
     // of the body or the commit the transaction is rolled back; HistoryCleanupError and
-    // SQLiteDatabaseError pass unchanged, any other error becomes transactionFailed.
+    // SQLiteDatabaseError pass unchanged, any other error becomes transactionFailed. A
+    // database file deleted or moved since it was opened is not written at all
+    // (sqlFailed with SQLITE_READONLY_DBMOVED).
     template <typename Body>
     auto transaction(Body&& body) -> std::invoke_result_t<Body&>;
 
@@ -320,6 +322,9 @@ private:
     void openConnection();
     std::int64_t readUserVersion();
     void createSchema();
+    // Refuses to write once the file at the database's path is no longer the one open
+    // (deleted, moved or replaced): SQLite would go on writing into a file nobody finds.
+    void requireFileInPlace() const;
     void commit();
     [[noreturn]] void abortTransaction(std::exception_ptr failure);
     bool isBackupDue() const;
@@ -443,6 +448,7 @@ auto SQLiteDatabaseStore::queryRows(std::string_view sql, const std::vector<SQLi
 
 template <typename Body>
 auto SQLiteDatabaseStore::transaction(Body&& body) -> std::invoke_result_t<Body&> {
+    requireFileInPlace();
     execute("BEGIN IMMEDIATE");
     try {
         if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {

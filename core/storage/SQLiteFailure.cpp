@@ -30,6 +30,12 @@ SQLiteFailureKind classify(const SQLiteDatabaseError& error) {
     case SQLITE_READONLY:
     case SQLITE_AUTH: return SQLiteFailureKind::permissionDenied;
     case SQLITE_FULL: return SQLiteFailureKind::diskFull;
+    case SQLITE_IOERR: {
+        // SQLite reports a full disk met while sizing its shared memory or writing a page
+        // as an I/O error; the errno behind it says which it was.
+        const std::optional<int> system = error.systemErrorNumber();
+        return system == ENOSPC || system == EDQUOT ? SQLiteFailureKind::diskFull : SQLiteFailureKind::other;
+    }
     default: return SQLiteFailureKind::other;
     }
 }

@@ -245,7 +245,12 @@ SQLiteStatement::SQLiteStatement(sqlite3* connection, std::string_view sql) : co
 SQLiteStatement::~SQLiteStatement() { sqlite3_finalize(statement_); }
 
 void SQLiteStatement::fail(int resultCode) const {
-    throw SQLiteDatabaseError::sqlFailed(connectionMessage(connection_), resultCode);
+    // An I/O error says no more than that; the errno behind it tells a full disk.
+    std::optional<int> systemError;
+    if ((resultCode & 0xFF) == SQLITE_IOERR && sqlite3_system_errno(connection_) != 0) {
+        systemError = sqlite3_system_errno(connection_);
+    }
+    throw SQLiteDatabaseError::sqlFailed(connectionMessage(connection_), resultCode, systemError);
 }
 
 void SQLiteStatement::reset() {

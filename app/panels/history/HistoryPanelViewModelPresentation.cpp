@@ -50,7 +50,7 @@ QString HistoryPanelViewModel::windowLimitNote() const {
 
 QVariantMap HistoryPanelViewModel::emptyStateValue() const {
     const std::string_view refusal =
-        appState_.persistenceWritesAllowed() ? std::string_view() : appState_.persistenceLoadState().message();
+        appState_.refusesCaptures() ? appState_.persistenceLoadState().message() : std::string_view();
     const HistoryEmptyState state = emptyState(selectedFilter_, !searchText_.empty(), refusal);
     return QVariantMap{
         {"symbol", qString(state.symbol)}, {"title", qString(state.title)}, {"detail", qString(state.detail)}};

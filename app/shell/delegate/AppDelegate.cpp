@@ -201,6 +201,13 @@ void AppDelegate::applicationWillTerminate() {
         return;
     }
     hasTerminated_ = true;
+    // What was copied before the request to end is stored before storage closes: a
+    // logout right after a copy must not lose it. Only then are polling and ingestion
+    // stopped for good.
+    clipboardCoordinator_->finishCaptures();
+    if (services_.runUntil) {
+        services_.runUntil([this] { return !clipboardCoordinator_->hasCapturesUnderway(); });
+    }
     clipboardCoordinator_->stop();
     // A change made while a record insert ran counts as pending too; the save is one job
     // on the persistence queue, so it lands after the insert's queued write.

@@ -90,6 +90,10 @@ public:
         std::function<void()> beep;
         // Ends the application the way its Quit does.
         std::function<void()> quit;
+        // Runs the main thread's queued work and timers until `finished` holds; at
+        // termination, so that captures under way reach storage before it closes. None:
+        // termination waits for nothing.
+        std::function<void(const std::function<bool()>& finished)> runUntil;
         LogSink log;
     };
 

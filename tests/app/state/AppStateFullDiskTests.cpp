@@ -91,6 +91,45 @@ TEST_F(FullDiskTest, EachSaveTheFullDiskRefusesIsLoggedAndLosesNothingStoredBefo
     EXPECT_EQ(state->persistenceMessage(), std::nullopt);
 }
 
+// Started on a disk with no byte left: SQLite cannot even size its shared memory, which it
+// calls an I/O error. The start-up names the full disk, leaves the database as it is, and
+// each copy fails for that reason in settings, in the banner of copies and in the log.
+TEST_F(FullDiskTest, AStartOnAFullDiskSaysSoAndEachCopyFailsForThatReason) {
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no right to mount a tmpfs here (errno " << disk.error() << ")";
+    }
+    state->load();
+    settle();
+    ASSERT_EQ(insertAndSettle(ClipboardPayload::text("stored before the disk filled up")), true);
+    state.reset();
+    disk.fill();
+    makeState();
+    state->load();
+    settle();
+
+    const std::string sentence = "磁盘空间不足，无法打开 SQLite 数据库，数据库文件未作改动，已停止读写。";
+    EXPECT_EQ(state->persistenceLoadState(), PersistenceLoadState::corrupt(sentence));
+    EXPECT_EQ(insertAndSettle(ClipboardPayload::text("refused by the full disk")), false);
+    EXPECT_EQ(state->persistenceMessage(), "保存失败：" + sentence);
+    ASSERT_TRUE(state->clipboardFeedback());
+    EXPECT_EQ(state->clipboardFeedback()->message, sentence + "本次记录未写入磁盘。");
+    std::vector<std::string> lines;
+    for (const LogLine& line : logLines) {
+        lines.push_back(line.message);
+    }
+    EXPECT_THAT(lines,
+                ::testing::Contains(StartsWith("load state=corrupt writesAllowed=false reason=diskFull error=")));
+    EXPECT_THAT(lines, ::testing::Contains("record save refused state=corrupt reason=diskFull"));
+
+    state.reset();
+    disk.drain();
+    makeState();
+    state->load();
+    settle();
+    ASSERT_EQ(state->records().size(), 1U);
+    EXPECT_EQ(state->records().front().text, std::optional<std::string>("stored before the disk filled up"));
+}
+
 TEST_F(FullDiskTest, ACopyOfAStoredImageNeedsNoRoomForItsFileAndMovesItsCardToTheFront) {
     if (!disk.mounted()) {
         GTEST_SKIP() << "no right to mount a tmpfs here (errno " << disk.error() << ")";

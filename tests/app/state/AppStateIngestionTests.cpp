@@ -119,13 +119,21 @@ struct SkippedCapture {
     const char* name;
     ClipboardPayload payload;
     std::optional<std::string> banner;
+    // The reason of the line that says why the copy was not kept; none for content with
+    // nothing to keep.
+    std::optional<std::string> reason;
 };
 
 class StateSkippedCaptureTest : public StateIngestionTest, public ::testing::WithParamInterface<SkippedCapture> {};
 
-TEST_P(StateSkippedCaptureTest, ShowsItsBannerOrNoneAndStoresNothing) {
+TEST_P(StateSkippedCaptureTest, ShowsItsBannerOrNoneLogsWhyAndStoresNothing) {
     EXPECT_EQ(insertAndSettle(GetParam().payload), false);
     EXPECT_EQ(banner(), GetParam().banner);
+    std::vector<std::string> lines;
+    if (GetParam().reason) {
+        lines.push_back("clipboard capture skipped reason=" + *GetParam().reason + " source=-");
+    }
+    EXPECT_EQ(messagesOf(DiagnosticLogCategory::paste), lines);
     EXPECT_TRUE(state->records().empty());
     EXPECT_TRUE(namesIn(images()).empty());
     EXPECT_FALSE(fs::exists(support / "database.json"));
@@ -134,17 +142,18 @@ TEST_P(StateSkippedCaptureTest, ShowsItsBannerOrNoneAndStoresNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StateSkippedCaptureTest,
     ::testing::Values(
-        SkippedCapture{"BlankText", ClipboardPayload::text(" \n "), std::nullopt},
+        SkippedCapture{"BlankText", ClipboardPayload::text(" \n "), std::nullopt, std::nullopt},
         SkippedCapture{"TextOverBudget",
                        ClipboardPayload::text(std::string(ClipboardHistoryLimits::defaultTextItemBytes + 1, 'x')),
-                       "文本超过当前单条文本预算，已跳过。"},
-        SkippedCapture{"NoFiles", ClipboardPayload::files({}), "无法保存剪贴板内容，请检查磁盘空间和文件权限。"},
+                       "文本超过当前单条文本预算，已跳过。", "textTooLarge(maximumBytes: 1048576)"},
+        SkippedCapture{"NoFiles", ClipboardPayload::files({}), "无法保存剪贴板内容，请检查磁盘空间和文件权限。",
+                       "emptyFiles"},
         SkippedCapture{"UnreadableImage", ClipboardPayload::image(bytesOf("not an image"), "png"),
-                       "无法识别剪贴板图片，已跳过。"},
+                       "无法识别剪贴板图片，已跳过。", "invalidImage"},
         SkippedCapture{
             "ImageOverTheStoresBudget",
             ClipboardPayload::image(std::vector<std::uint8_t>(ClipboardHistoryLimits::defaultImageBytes + 1), "png"),
-            "图片超过剪贴板历史的大小或像素预算，已跳过。"}),
+            "图片超过剪贴板历史的大小或像素预算，已跳过。", "imageBudgetExceeded"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StateIngestionTest, AnImageOfExactlyTheBudgetIsStoredWithItsSnapshotBesideIt) {
@@ -229,18 +238,16 @@ TEST_F(StateIngestionTest, ACopyOfAStoredImageOnAFullDiskWritesNothingAndMovesIt
     EXPECT_EQ(readBytes(images() / (files.front() + ".pasteboard")), "snapshot");
 }
 
-TEST_F(StateIngestionTest, UnderTheCorruptionGuardACaptureIsDroppedWithTheNoticeShownOnce) {
+// Ingestion does not ask the corruption guard: with storage open, as a migration whose
+// counts disagree leaves it, a capture is stored with its file.
+TEST_F(StateIngestionTest, TheCorruptionGuardAloneDoesNotKeepACaptureOut) {
     AppStateTestAccess::blockWrites(*state);
-    EXPECT_EQ(insertAndSettle(ClipboardPayload::image(bytesOf(onePixelPNG()), "png")), false);
-    ASSERT_TRUE(state->clipboardFeedback());
-    EXPECT_EQ(banner(), "数据库处于损坏保护状态，本次记录未写入磁盘。");
-    state->dismissClipboardFeedback(state->clipboardFeedback()->id);
-
-    EXPECT_EQ(insertAndSettle(ClipboardPayload::text("second")), false);
-    EXPECT_FALSE(state->clipboardFeedback());
-    EXPECT_FALSE(fs::exists(support / "database.json"));
-    EXPECT_FALSE(fs::exists(images()));
-    EXPECT_TRUE(state->records().empty());
+    EXPECT_EQ(insertAndSettle(ClipboardPayload::image(bytesOf(onePixelPNG()), "png")), true);
+    EXPECT_EQ(insertAndSettle(ClipboardPayload::text("second")), true);
+    EXPECT_EQ(banner(), std::nullopt);
+    ASSERT_EQ(state->records().size(), 2U);
+    EXPECT_EQ(namesIn(images()).size(), 1U);
+    EXPECT_TRUE(fs::exists(support / "database.json"));
 }
 
 TEST_F(StateIngestionTest, TheSinkAnswersOnALaterTurn) {

@@ -1,5 +1,6 @@
-// A start-up that leaves the history protected refuses every copy. Each refusal leaves a
-// log line naming the start-up's state, the banner says it once, and nothing is written.
+// A start-up that leaves storage taking no writes refuses every copy. Each refusal says
+// "保存失败：" with the start-up's sentence and leaves a log line naming the start-up's
+// state, the banner says the same sentence once, and nothing is written.
 
 #include <sqlite3.h>
 
@@ -51,6 +52,8 @@ struct RefusingStart {
     std::string name;
     std::function<void(RefusedCaptureFixture&)> arrange;
     std::string state;
+    // The start-up's sentence: the reason the refusal gives.
+    std::string sentence;
 };
 
 void PrintTo(const RefusingStart& start, std::ostream* out) { *out << start.name; }
@@ -65,10 +68,13 @@ TEST_P(RefusedCaptureTest, EachRefusedCopyIsLoggedWithTheStartUpStateAndTheBanne
 
     EXPECT_EQ(copy("first refused"), false);
     ASSERT_TRUE(state->clipboardFeedback());
-    EXPECT_EQ(state->clipboardFeedback()->message, "数据库处于损坏保护状态，本次记录未写入磁盘。");
+    EXPECT_EQ(state->clipboardFeedback()->message, GetParam().sentence + "本次记录未写入磁盘。");
+    EXPECT_EQ(state->persistenceMessage(), "保存失败：" + GetParam().sentence);
     state->dismissClipboardFeedback(state->clipboardFeedback()->id);
+    AppStateTestAccess::clearPersistenceMessage(*state);
     EXPECT_EQ(copy("second refused"), false);
     EXPECT_FALSE(state->clipboardFeedback());
+    EXPECT_EQ(state->persistenceMessage(), "保存失败：" + GetParam().sentence);
 
     const std::string line = "record save refused " + GetParam().state;
     EXPECT_THAT(refusals(), ElementsAre(line, line));
@@ -87,29 +93,31 @@ INSTANTIATE_TEST_SUITE_P(
                           t.writeDatabase();
                           t.setUserVersion(99);
                       },
-                      "state=corrupt reason=newerSchema"},
+                      "state=corrupt reason=newerSchema",
+                      "SQLite 数据库由更新版本的 Tavrilune 写入，数据库文件未作改动，已停止读写。"},
         RefusingStart{"LockedByAnotherProgram",
                       [](RefusedCaptureFixture& t) {
                           t.writeDatabase();
                           t.lock = std::make_unique<OtherProgramsLock>(t.database());
                       },
-                      "state=corrupt reason=busy"},
+                      "state=corrupt reason=busy", "SQLite 数据库正被其他进程占用，数据库文件未作改动，已停止读写。"},
         RefusingStart{"FolderAtTheDatabasePath", [](RefusedCaptureFixture& t) { fs::create_directories(t.database()); },
-                      "state=corrupt reason=notRegularFile"},
+                      "state=corrupt reason=notRegularFile", "SQLite 数据库路径不是普通文件，未作改动，已停止读写。"},
         RefusingStart{"NotADatabase",
                       [](RefusedCaptureFixture& t) { writeBytes(t.database(), std::string(8192, '\x5A')); },
-                      "state=corrupt reason=damaged"},
+                      "state=corrupt reason=damaged", "SQLite 数据库不可恢复，已只读加载 JSON 迁移档案。"},
         RefusingStart{"ReadOnlyArchiveOnly",
                       [](RefusedCaptureFixture& t) {
                           writeBytes(t.support / "database.json", PersistentDatabase{}.encode());
                           fs::permissions(t.support / "database.json", fs::perms::owner_read);
                       },
-                      "state=corrupt reason=jsonArchiveOnly"}),
+                      "state=corrupt reason=jsonArchiveOnly", "SQLite 数据库不可恢复，JSON 迁移档案已只读加载。"}),
     [](const ::testing::TestParamInfo<RefusingStart>& info) { return info.param.name; });
 
 // A migration whose counts disagree with its archive leaves the database open for
-// writing: only the state store's guard keeps the copy out.
-TEST_F(RefusedCaptureFixture, ACopyAfterAMigrationThatDoesNotAddUpIsRefusedAndLogged) {
+// writing, and ingestion does not ask the guard: copies are stored, while the guard
+// still keeps every other change out.
+TEST_F(RefusedCaptureFixture, ACopyAfterAMigrationThatDoesNotAddUpIsStored) {
     useSQLiteBackend(textRecords(2));
     writeBytes(support / "database.json", documentWith(textRecords(3)).encode());
     fs::permissions(support / "database.json", fs::perms::owner_read);
@@ -121,9 +129,69 @@ TEST_F(RefusedCaptureFixture, ACopyAfterAMigrationThatDoesNotAddUpIsRefusedAndLo
     settle();
     ASSERT_FALSE(state->persistenceWritesAllowed());
 
-    EXPECT_EQ(copy("refused"), false);
-    EXPECT_THAT(refusals(), ElementsAre("record save refused state=corrupt reason=migrationCountMismatch"));
-    EXPECT_EQ(state->records(), textRecords(2));
+    EXPECT_EQ(copy("copied after the migration"), true);
+    EXPECT_THAT(refusals(), ::testing::IsEmpty());
+    EXPECT_EQ(state->clipboardFeedback(), std::nullopt);
+    EXPECT_EQ(state->persistenceMessage(), "迁移校验失败：SQLite 与原 JSON 数量不一致，已停止写入。");
+    ASSERT_EQ(state->records().size(), 3U);
+    EXPECT_EQ(state->records().front().text, std::optional<std::string>("copied after the migration"));
+    EXPECT_FALSE(state->persistenceWritesAllowed());
+    EXPECT_FALSE(state->save());
+}
+
+// Another program holding only the write lock while the program starts (what the sqlite3
+// shell's BEGIN EXCLUSIVE does to a database in WAL mode): the history is read and shown,
+// each change that meets the lock fails in its own words and is logged, and once the lock
+// goes copies are stored again.
+TEST_F(RefusedCaptureFixture, AWriteLockHeldAtStartUpFailsEachChangeInItsOwnWordsUntilItGoes) {
+    writeDatabase();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(database().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "BEGIN EXCLUSIVE; SELECT count(*) FROM clipboard_records;", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    relaunchOverTheFiles();
+    ASSERT_TRUE(state->persistenceWritesAllowed());
+    EXPECT_EQ(state->records().size(), 1U);
+
+    state->cleanupExpiredRecords();
+    settle();
+    EXPECT_EQ(state->persistenceMessage(), "历史预算清理失败：SQLite 操作失败：database is locked");
+    EXPECT_EQ(copy("copied while locked"), false);
+    EXPECT_EQ(state->persistenceMessage(), "保存失败：SQLite 操作失败：database is locked");
+    EXPECT_THAT(messagesOf(DiagnosticLogCategory::persist),
+                ::testing::IsSupersetOf({"history cleanup failed error=sqlFailed: database is locked (sqlite 5)",
+                                         "record save failed error=sqlFailed: database is locked (sqlite 5)"}));
+
+    sqlite3_close(other);
+    EXPECT_EQ(copy("copied once the lock went"), true);
+    ASSERT_EQ(state->records().size(), 2U);
+    EXPECT_EQ(state->records().front().text, std::optional<std::string>("copied once the lock went"));
+}
+
+// The data folder deleted while the program runs: what the drawer shows stays what is
+// stored, and every later copy fails in the banner of settings and in the log.
+TEST_F(RefusedCaptureFixture, ACopyAfterTheDataFolderWasDeletedFailsAndLeavesNoFile) {
+    writeDatabase();
+    relaunchOverTheFiles();
+    ASSERT_EQ(copy("stored before"), true);
+    const std::vector<ClipboardRecord> shown = state->records();
+
+    fs::remove_all(support);
+    EXPECT_EQ(copy("copied after the folder went"), false);
+    const auto picture = started(state->insertClipboardPayload(ClipboardPayload::image(bytesOf(onePixelPNG()), "png"),
+                                                               std::nullopt, std::nullopt, std::stop_token()));
+    settle();
+    EXPECT_EQ(*picture, false);
+
+    EXPECT_EQ(state->records(), shown);
+    EXPECT_EQ(state->persistenceMessage(),
+              "保存失败：SQLite 操作失败：the database file was deleted or moved while open");
+    const std::string line = "record save failed error=sqlFailed: the database file was deleted or moved while open "
+                             "(sqlite 1032)";
+    EXPECT_THAT(refusals(), ElementsAre(line, line));
+    // The picture's file, written before storage refused its record, went again.
+    EXPECT_THAT(namesIn(support / "Images"), ::testing::IsEmpty());
 }
 
 // A data file that is no database, with no backup: set aside, and the sentence of the

@@ -55,6 +55,36 @@ TEST_F(SQLiteRecordWriteTest, RecopyingAFavoriteInAFolderKeepsItsIdentityAndMove
     EXPECT_EQ(changeCount(), before + 1);
 }
 
+// The database file deleted or moved away while open: SQLite would write on into a file
+// nobody finds again, so nothing is written and the write says why.
+TEST_F(SQLiteRecordWriteTest, AWriteAfterTheFileWasDeletedOrMovedIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> takeAway;
+    };
+    const std::vector<Case> cases = {
+        {"deleted with its folder", [](const fs::path& database) { fs::remove_all(database.parent_path()); }},
+        {"moved", [](const fs::path& database) { fs::rename(database, database.string() + ".moved"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store_->close();
+        fs::remove_all(folder());
+        fs::create_directories(imagesFolder());
+        store_ = makeRecordStore();
+        store_->open();
+        upsert(textRecord(1, "before"));
+
+        c.takeAway(databasePath());
+        const std::optional<SQLiteDatabaseError> error = errorOf<SQLiteDatabaseError>(
+            [&] { store_->upsertRecord(textRecord(2, "after"), ClipboardHistoryLimits::defaults()); });
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->resultCode(), std::optional<int>(1032)); // SQLITE_READONLY_DBMOVED
+        EXPECT_EQ(error->description(), "SQLite 操作失败：the database file was deleted or moved while open");
+        EXPECT_TRUE(errorOf<SQLiteDatabaseError>([&] { store_->saveSettings(AppSettings::defaults()); }).has_value());
+    }
+}
+
 TEST_F(SQLiteRecordWriteTest, DuplicateMergeTakesStoredStateWhereTheCaptureHasNone) {
     writeImage("a.png", 10);
     ClipboardRecord stored = imageRecord(1, "a.png", 100);

@@ -415,6 +415,22 @@ TEST_F(ProgramTest, TerminationSignalStoresTheLastSettingsChangeAndClosesStorage
     endWithSignal(*again);
 }
 
+// A logout right after a copy: the request to end comes as soon as the other program
+// holds the clipboard, before any tick of the poll has read the 800 KB it offers.
+TEST_F(ProgramTest, ACopyMadeRightBeforeTheRequestToEndIsStored) {
+    auto program = launch();
+    ASSERT_TRUE(waitForLaunchLines());
+    const std::string text = "copied right before the end " + std::string(800 * 1024, 'x');
+    const fs::path file = folder.path() / "copied.txt";
+    { std::ofstream(file, std::ios::binary) << text; }
+    auto owner = startClipboardPeer({"--target", QString::fromStdString("text/plain=" + file.string())});
+
+    endWithSignal(*program);
+    const auto rows = query(home.database(), "SELECT text FROM clipboard_records");
+    ASSERT_EQ(rows.size(), 1U) << ::testing::PrintToString(home.logLines());
+    EXPECT_TRUE(rows.front().front() == text);
+}
+
 // Whether the process holds a POSIX lock on the file, as /proc/locks lists them:
 // "1: POSIX  ADVISORY  READ 1234 00:2a:5678 128 128".
 bool holdsPosixLock(qint64 pid, const fs::path& file) {

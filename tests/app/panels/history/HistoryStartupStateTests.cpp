@@ -109,14 +109,16 @@ TEST_P(HistoryStartupStateTest, SettingsAndTheEmptyDrawerSayWhatHappenedAndTheLo
     EXPECT_EQ(drawerHint(), expected.sentence);
     EXPECT_THAT(messagesOf(DiagnosticLogCategory::persist), Contains(StartsWith(expected.logLine)));
 
-    // A copy is refused in its own words, in the banner of copies.
+    // A copy is refused for the start-up's reason, in the banner of copies and as the
+    // failed save in settings; the empty drawer still says why.
     const auto stored = started(state->insertClipboardPayload(ClipboardPayload::text("refused"), std::nullopt,
                                                               std::nullopt, std::stop_token()));
     settle();
     EXPECT_EQ(*stored, false);
     ASSERT_TRUE(state->clipboardFeedback());
-    EXPECT_EQ(state->clipboardFeedback()->message, "数据库处于损坏保护状态，本次记录未写入磁盘。");
-    EXPECT_THAT(state->persistenceMessage().value_or(""), StartsWith(expected.sentence));
+    EXPECT_EQ(state->clipboardFeedback()->message, expected.sentence + "本次记录未写入磁盘。");
+    EXPECT_EQ(state->persistenceMessage(), "保存失败：" + expected.sentence);
+    EXPECT_EQ(drawerHint(), expected.sentence);
 
     forwarding.reset();
     model.reset();
@@ -127,6 +129,24 @@ TEST_P(HistoryStartupStateTest, SettingsAndTheEmptyDrawerSayWhatHappenedAndTheLo
 
 INSTANTIATE_TEST_SUITE_P(States, HistoryStartupStateTest, ::testing::ValuesIn(startupStates()),
                          [](const ::testing::TestParamInfo<StartupState>& info) { return info.param.name; });
+
+// A migration whose counts disagree keeps every other change out, but copies are still
+// stored: the empty drawer promises them as usual.
+TEST_F(StartupStateFixture, AfterAMigrationThatDoesNotAddUpTheEmptyDrawerStillAwaitsCopies) {
+    useSQLiteBackend();
+    writeBytes(support / "database.json", documentWith(textRecords(1)).encode());
+    fs::permissions(support / "database.json", fs::perms::owner_read);
+    PersistenceSnapshot snapshot;
+    snapshot.backendMessage = "历史数据已安全迁移到 SQLite，原 JSON 已保留为只读备份。";
+    AppStateTestAccess::publishSnapshot(*state, snapshot);
+    model = std::make_unique<HistoryPanelViewModel>(*state, modelServices(), HistoryPanelViewModel::Callbacks{});
+    forwarding = std::make_unique<HistoryPanelStoreForwarding>(*state, *model);
+    forwarding->viewAppeared();
+    settle();
+    ASSERT_FALSE(state->persistenceWritesAllowed());
+
+    EXPECT_EQ(drawerHint(), "复制新的内容后会显示在这里。");
+}
 
 TEST(HistoryEmptyStateTests, OnlyTheListsThatPromiseNewCopiesSayWhyNoneWillCome) {
     const std::string refusal = "SQLite 数据库正被其他进程占用，数据库文件未作改动，已停止读写。";

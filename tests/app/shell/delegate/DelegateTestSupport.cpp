@@ -108,6 +108,19 @@ void DelegateTest::makeDelegate(std::shared_ptr<Updater> updater) {
     services.downloadsFolder = [this] { return downloads; };
     services.beep = [this] { ++beeps; };
     services.quit = [this] { ++quits; };
+    services.runUntil = [this](const std::function<bool()>& finished) {
+        for (int turn = 0; !finished(); ++turn) {
+            if (turn == 100) {
+                ADD_FAILURE() << "the termination waits for something that never comes";
+                return;
+            }
+            if (whileQuitting) {
+                whileQuitting();
+            }
+            scheduler->runReady();
+            settle();
+        }
+    };
     services.log = [this](DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) {
         log.push_back(DelegateLogLine{level, category, std::string(message)});
     };

@@ -169,6 +169,8 @@ protected:
     std::vector<std::function<void()>> detached;
     int beeps = 0;
     int quits = 0;
+    // Runs in each turn of the termination's wait, as answers coming in would.
+    std::function<void()> whileQuitting;
 
 private:
     std::map<std::string, test::FakePanelWindow*> windows_;

@@ -219,6 +219,72 @@ TEST_F(DelegateTest, QuitWritesAPendingSettingsChangeBeforeStorageCloses) {
     }
 }
 
+// A logout right after a copy: what was copied before the request to end is stored
+// before storage closes, wherever on its way it was.
+TEST_F(DelegateTest, QuitStoresWhatWasCopiedBeforeIt) {
+    const auto offer = [this](const std::string& text) {
+        FakePasteboard::Item item;
+        item.representations.push_back({"public.utf8-plain-text", FakePasteboard::bytes(text)});
+        board->setItems({item});
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> copy;
+        std::vector<std::string> stored;
+    };
+    const std::vector<Case> cases = {
+        {"a copy no tick has seen yet", [&] { offer("not polled yet"); }, {"not polled yet"}},
+        {"a copy whose data is still on its way",
+         [&] {
+             offer("still arriving");
+             auto arrived = std::make_shared<bool>(false);
+             board->onRead = [arrived] {
+                 if (!*arrived) {
+                     throw PasteboardReadPending{};
+                 }
+             };
+             coordinator->poll();
+             ASSERT_TRUE(coordinator->hasCapturesUnderway());
+             whileQuitting = [this, arrived] {
+                 *arrived = true;
+                 board->finishReads();
+             };
+         },
+         {"still arriving"}},
+        {"a capture being prepared and the one waiting behind it",
+         [&] {
+             offer("being prepared");
+             coordinator->poll();
+             scheduler->runReady();
+             ASSERT_EQ(detached.size(), 1u);
+             offer("waiting");
+             coordinator->poll();
+         },
+         {"waiting", "being prepared"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shutDown();
+        std::filesystem::remove_all(support);
+        std::filesystem::create_directories(support);
+        launch();
+        whileQuitting = nullptr;
+
+        c.copy();
+        delegate->applicationWillTerminate();
+        board->onRead = nullptr;
+        whileQuitting = nullptr;
+
+        shutDown();
+        launch();
+        std::vector<std::string> texts;
+        for (const ClipboardRecord& record : state->records()) {
+            texts.push_back(record.text.value_or(""));
+        }
+        EXPECT_EQ(texts, c.stored);
+    }
+}
+
 TEST_F(DelegateTest, QuitStopsTheClipboardPollAndTheDailyMaintenance) {
     launch();
     delegate->applicationWillTerminate();
