@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,85 @@ bool ScrollingCaptureFrameRows::differs(std::int64_t y, const ScrollingCaptureFr
     }
     return swapRedAndBlue_ ? differsBeyond<true>(row, otherRow, count, tolerance)
                            : differsBeyond<true>(otherRow, row, count, tolerance);
+}
+
+bool ScrollingCaptureFrameRows::sameRow(std::int64_t y, const ScrollingCaptureFrameRows& other,
+                                        std::int64_t otherY) const {
+    require(y >= 0 && y < height_ && otherY >= 0 && otherY < other.height_, "rows inside the frames");
+    if (width_ != other.width_ || swapRedAndBlue_ != other.swapRedAndBlue_) {
+        return false;
+    }
+    const std::uint8_t* row = bytes_ + y * stride_;
+    const std::uint8_t* otherRow = other.bytes_ + otherY * other.stride_;
+    std::int64_t x = 0;
+#if defined(__SSE2__)
+    const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
+    // Rows that differ mostly do so early: the answer is looked at every few pixels.
+    for (; x + 16 <= width_; x += 16) {
+        __m128i apart = _mm_setzero_si128();
+        for (std::int64_t part = 0; part < 64; part += 16) {
+            apart = _mm_or_si128(
+                apart, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x * 4 + part)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(otherRow + x * 4 + part))));
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(apart, colours), _mm_setzero_si128())) != 0xFFFF) {
+            return false;
+        }
+    }
+#endif
+    for (; x < width_; ++x) {
+        if (std::memcmp(row + x * 4, otherRow + x * 4, 3) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::uint64_t ScrollingCaptureFrameRows::rowKey(std::int64_t y) const {
+    require(y >= 0 && y < height_, "row inside the frame");
+    const std::uint8_t* row = bytes_ + y * stride_;
+    std::int64_t x = 0;
+    // Running sums and sums of them, lane by lane: every row of a frame is keyed once, so
+    // this must cost about as little as reading it.
+    std::uint32_t sums[4] = {};
+    std::uint32_t weighted[4] = {};
+#if defined(__SSE2__)
+    const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
+    const auto pixels = [&](std::int64_t at) {
+        return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at * 4)), colours);
+    };
+    // Two chains of sums, over alternate runs of four pixels, so that neither waits on the
+    // other; the second is folded in turned, so that it weighs otherwise.
+    __m128i sum = _mm_setzero_si128();
+    __m128i weight = _mm_setzero_si128();
+    __m128i sum2 = _mm_setzero_si128();
+    __m128i weight2 = _mm_setzero_si128();
+    for (; x + 8 <= width_; x += 8) {
+        sum = _mm_add_epi32(sum, pixels(x));
+        sum2 = _mm_add_epi32(sum2, pixels(x + 4));
+        weight = _mm_add_epi32(weight, sum);
+        weight2 = _mm_add_epi32(weight2, sum2);
+    }
+    for (; x + 4 <= width_; x += 4) {
+        sum = _mm_add_epi32(sum, pixels(x));
+        weight = _mm_add_epi32(weight, sum);
+    }
+    sum = _mm_xor_si128(sum, _mm_shuffle_epi32(sum2, 0x1B));
+    weight = _mm_xor_si128(weight, _mm_shuffle_epi32(weight2, 0x1B));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), sum);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(weighted), weight);
+#endif
+    std::uint64_t key = static_cast<std::uint64_t>(swapRedAndBlue_);
+    for (int lane = 0; lane < 4; ++lane) {
+        key = key * 0x100000001B3ULL ^ sums[lane];
+        key = key * 0x100000001B3ULL ^ weighted[lane];
+    }
+    for (; x < width_; ++x) {
+        for (int channel = 0; channel < 3; ++channel) {
+            key = key * 0x100000001B3ULL ^ row[x * 4 + channel];
+        }
+    }
+    return key;
 }
 
 ScrollingCapturePixelBuffer ScrollingCaptureFrameRows::registration(std::int64_t narrowWidth) const {

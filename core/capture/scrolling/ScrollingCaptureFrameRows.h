@@ -29,6 +29,12 @@ public:
     // channel by more than `tolerance`.
     bool differs(std::int64_t y, const ScrollingCaptureFrameRows& other, std::int64_t otherY, std::int64_t first,
                  std::int64_t count, std::uint8_t tolerance) const;
+    // Whether row y shows the same colours as row otherY of `other` (as wide, in the same colour
+    // order; alpha aside): then no columns of the two differ, whatever the tolerance.
+    bool sameRow(std::int64_t y, const ScrollingCaptureFrameRows& other, std::int64_t otherY) const;
+    // A quick key of row y's colours: rows that sameRow finds the same have the same key; rows
+    // of equal keys may still differ.
+    std::uint64_t rowKey(std::int64_t y) const;
     // The narrow, full-height buffer that registration and the row features compare: at most
     // `narrowWidth` columns, column j taken from source column ⌊width × j / narrow width⌋.
     ScrollingCapturePixelBuffer registration(std::int64_t narrowWidth) const;

@@ -1,6 +1,7 @@
 #include "core/capture/scrolling/ScrollingCaptureFullRows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 namespace tavrilune {
@@ -30,10 +31,34 @@ ScrollingCaptureFullRows::ScrollingCaptureFullRows(const ScrollingCaptureFrameRo
       footerLimit_(std::clamp<std::int64_t>(footerLimit, 0, comparedRows_)),
       recentRows_(std::clamp<std::int64_t>(recentRows, 0, comparedRows_)),
       stretches_(static_cast<std::size_t>((next.width() + kStretchColumns - 1) / kStretchColumns)),
-      stationary_(static_cast<std::size_t>(comparedRows_), false) {
+      stationary_(static_cast<std::size_t>(comparedRows_), false),
+      words_((stretches_ + 63) / 64),
+      apart_(words_, 0) {
+    // Rows are grouped by a quick key of their colours, then told apart pixel by pixel.
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byKey;
+    std::vector<std::pair<const ScrollingCaptureFrameRows*, std::int64_t>> firsts;
+    const auto idOf = [&](const ScrollingCaptureFrameRows& frame, std::int64_t row) {
+        std::vector<std::uint32_t>& alike = byKey[frame.rowKey(row)];
+        for (const std::uint32_t known : alike) {
+            if (frame.sameRow(row, *firsts[known].first, firsts[known].second)) {
+                return known;
+            }
+        }
+        const auto fresh = static_cast<std::uint32_t>(firsts.size());
+        firsts.emplace_back(&frame, row);
+        alike.push_back(fresh);
+        return fresh;
+    };
+    for (std::int64_t row = 0; row < comparedRows_; ++row) {
+        nextIds_.push_back(idOf(next_, row));
+    }
+    for (std::int64_t row = 0; row < comparedRows_; ++row) {
+        trustedIds_.push_back(idOf(trusted_, row));
+    }
     for (std::int64_t row = 0; row < comparedRows_; ++row) {
         bool same = true;
-        for (std::size_t stretch = 0; stretch < stretches_ && same; ++stretch) {
+        const std::size_t from = id(next_, row) == id(trusted_, row) ? stretches_ : 0;
+        for (std::size_t stretch = from; stretch < stretches_ && same; ++stretch) {
             same = !differs(row, row, stretch);
         }
         stationary_[static_cast<std::size_t>(row)] = same;
@@ -53,6 +78,47 @@ std::pair<std::int64_t, std::int64_t> ScrollingCaptureFullRows::overlap(std::int
     return {first, end};
 }
 
+std::uint32_t ScrollingCaptureFullRows::id(const ScrollingCaptureFrameRows& frame, std::int64_t row) const {
+    return (&frame == &next_ ? nextIds_ : trustedIds_)[static_cast<std::size_t>(row)];
+}
+
+const std::uint64_t* ScrollingCaptureFullRows::stretchesApart(const ScrollingCaptureFrameRows& frame, std::int64_t row,
+                                                              const ScrollingCaptureFrameRows& otherFrame,
+                                                              std::int64_t otherRow, bool compute) const {
+    const std::uint32_t first = id(frame, row);
+    const std::uint32_t second = id(otherFrame, otherRow);
+    if (first == second) {
+        // Rows of the same colours differ nowhere; the first bits kept are all clear.
+        return apart_.data();
+    }
+    const std::uint64_t key = (std::uint64_t{first} << 32) | second;
+    if (!compute) {
+        const auto found = pairs_.find(key);
+        return found == pairs_.end() ? nullptr : apart_.data() + found->second;
+    }
+    const auto [entry, added] = pairs_.try_emplace(key, apart_.size());
+    if (added) {
+        apart_.resize(apart_.size() + words_, 0);
+        std::uint64_t* bits = apart_.data() + entry->second;
+        for (std::size_t stretch = 0; stretch < stretches_; ++stretch) {
+            const std::int64_t column = static_cast<std::int64_t>(stretch) * kStretchColumns;
+            if (frame.differs(row, otherFrame, otherRow, column, std::min(kStretchColumns, frame.width() - column),
+                              kChannelTolerance)) {
+                bits[stretch / 64] |= std::uint64_t{1} << (stretch % 64);
+            }
+        }
+    }
+    return apart_.data() + entry->second;
+}
+
+std::int64_t ScrollingCaptureFullRows::stretchCount(const std::uint64_t* bits) const {
+    std::int64_t count = 0;
+    for (std::size_t word = 0; word < words_; ++word) {
+        count += std::popcount(bits[word]);
+    }
+    return count;
+}
+
 bool ScrollingCaptureFullRows::differs(std::int64_t row, std::int64_t trustedRow, std::size_t stretch) const {
     const std::int64_t first = static_cast<std::int64_t>(stretch) * kStretchColumns;
     return next_.differs(row, trusted_, trustedRow, first, std::min(kStretchColumns, next_.width() - first),
@@ -63,10 +129,7 @@ std::int64_t ScrollingCaptureFullRows::differingCells(std::int64_t offset, std::
     const auto [first, end] = overlap(offset);
     std::int64_t cells = 0;
     for (std::int64_t row = first; row < end && cells <= most; ++row) {
-        std::int64_t differing = 0;
-        for (std::size_t stretch = 0; stretch < stretches_; ++stretch) {
-            differing += differs(row, row + offset, stretch) ? 1 : 0;
-        }
+        std::int64_t differing = stretchCount(stretchesApart(next_, row, trusted_, row + offset));
         // A row that differs because it did not scroll tells nothing, which costs as much as
         // half a row that differs: frames where nothing moved would otherwise fit anywhere.
         if (differing > 0 && spoiled(row, offset)) {
@@ -80,7 +143,10 @@ std::int64_t ScrollingCaptureFullRows::differingCells(std::int64_t offset, std::
 std::int64_t ScrollingCaptureFullRows::rowsChangedOnScreen(std::size_t stretch) const {
     std::int64_t rows = 0;
     for (std::int64_t row = 0; row < comparedRows_; ++row) {
-        rows += differs(row, row, stretch) ? 1 : 0;
+        if (!stationary_[static_cast<std::size_t>(row)]) {
+            const std::uint64_t* bits = stretchesApart(next_, row, trusted_, row);
+            rows += (bits[stretch / 64] >> (stretch % 64)) & 1U;
+        }
     }
     return rows;
 }
@@ -100,14 +166,13 @@ ScrollingCaptureVerified ScrollingCaptureFullRows::verify(std::int64_t offset) c
     std::vector<std::pair<std::int64_t, std::vector<bool>>> differing;
     std::int64_t asideRows = 0;
     for (std::int64_t row = first; row < end; ++row) {
-        std::vector<bool> cells(stretches_, false);
-        bool any = false;
-        for (std::size_t stretch = 0; stretch < stretches_; ++stretch) {
-            cells[stretch] = differs(row, row + offset, stretch);
-            any = any || cells[stretch];
-        }
-        if (!any) {
+        const std::uint64_t* bits = stretchesApart(next_, row, trusted_, row + offset);
+        if (stretchCount(bits) == 0) {
             continue;
+        }
+        std::vector<bool> cells(stretches_, false);
+        for (std::size_t stretch = 0; stretch < stretches_; ++stretch) {
+            cells[stretch] = ((bits[stretch / 64] >> (stretch % 64)) & 1U) != 0;
         }
         if (spoiled(row, offset)) {
             verified.asideRows[static_cast<std::size_t>(row)] = true;
@@ -133,6 +198,9 @@ ScrollingCaptureVerified ScrollingCaptureFullRows::verify(std::int64_t offset) c
         // line's top blank until it shows a message: they are as well left to it.
         const auto plain = [&](const ScrollingCaptureFrameRows& frame, std::int64_t row) {
             const auto like = [&](std::int64_t other) {
+                if (frame.sameRow(row, frame, other)) {
+                    return true;
+                }
                 for (std::size_t stretch = 0; stretch < stretches_; ++stretch) {
                     const std::int64_t column = static_cast<std::int64_t>(stretch) * kStretchColumns;
                     if (frame.differs(row, frame, other, column, std::min(kStretchColumns, frame.width() - column),
@@ -197,7 +265,8 @@ std::int64_t ScrollingCaptureFullRows::contradictingRows(std::int64_t offset, co
         if (best.asideRows[static_cast<std::size_t>(row)] || best.asideRows[static_cast<std::size_t>(trustedRow)]) {
             continue;
         }
-        rows += differOutsideAside(next_, row, trusted_, trustedRow, best) ? 1 : 0;
+        // A repeating page meets the same pairs of rows at every placement, so they are kept.
+        rows += apartOutsideAside(stretchesApart(next_, row, trusted_, trustedRow), best) ? 1 : 0;
     }
     return rows;
 }
@@ -206,6 +275,9 @@ std::int64_t ScrollingCaptureFullRows::edgeRows(std::int64_t offset, std::int64_
     const auto [first, end] = overlap(offset);
     std::int64_t rows = 0;
     for (std::int64_t row = std::max<std::int64_t>(first, 1); row < end && rows < enough; ++row) {
+        if (id(next_, row) == id(next_, row - 1)) {
+            continue;
+        }
         for (std::size_t stretch = 0; stretch < stretches_; ++stretch) {
             const std::int64_t column = static_cast<std::int64_t>(stretch) * kStretchColumns;
             if (next_.differs(row, next_, row - 1, column, std::min(kStretchColumns, next_.width() - column),
@@ -218,9 +290,25 @@ std::int64_t ScrollingCaptureFullRows::edgeRows(std::int64_t offset, std::int64_
     return rows;
 }
 
+bool ScrollingCaptureFullRows::apartOutsideAside(const std::uint64_t* bits,
+                                                 const ScrollingCaptureVerified& best) const {
+    for (std::size_t word = 0; word < words_; ++word) {
+        for (std::uint64_t left = bits[word]; left != 0; left &= left - 1) {
+            if (!best.asideStretches[word * 64 + static_cast<std::size_t>(std::countr_zero(left))]) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool ScrollingCaptureFullRows::differOutsideAside(const ScrollingCaptureFrameRows& frame, std::int64_t row,
                                                   const ScrollingCaptureFrameRows& otherFrame, std::int64_t otherRow,
                                                   const ScrollingCaptureVerified& best) const {
+    // A pair compared already is looked up; others are compared until a stretch differs.
+    if (const std::uint64_t* bits = stretchesApart(frame, row, otherFrame, otherRow, false)) {
+        return apartOutsideAside(bits, best);
+    }
     for (std::size_t stretch = 0; stretch < stretches_; ++stretch) {
         if (best.asideStretches[stretch]) {
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,16 @@ private:
     // Whether row `row` of the new frame and row `trustedRow` of the trusted one differ in a
     // stretch.
     bool differs(std::int64_t row, std::int64_t trustedRow, std::size_t stretch) const;
+    // The id of a compared row of the new frame or of the trusted one.
+    std::uint32_t id(const ScrollingCaptureFrameRows& frame, std::int64_t row) const;
+    // The stretches in which two compared rows differ, a bit each; none for rows of one id.
+    // `compute` = false answers null for a pair not compared yet.
+    const std::uint64_t* stretchesApart(const ScrollingCaptureFrameRows& frame, std::int64_t row,
+                                        const ScrollingCaptureFrameRows& otherFrame, std::int64_t otherRow,
+                                        bool compute = true) const;
+    std::int64_t stretchCount(const std::uint64_t* bits) const;
+    // Whether any of the stretches marked in `bits` was not set aside by `best`.
+    bool apartOutsideAside(const std::uint64_t* bits, const ScrollingCaptureVerified& best) const;
     // Whether two rows differ in a stretch that `best` did not set aside, each of the new
     // frame or of the trusted one.
     bool differOutsideAside(const ScrollingCaptureFrameRows& frame, std::int64_t row,
@@ -104,6 +115,15 @@ private:
     std::size_t stretches_;
     // For each screen row, whether the new frame shows there what the trusted frame showed.
     std::vector<bool> stationary_;
+    // For each compared row of either frame, an id shared by every compared row of the same
+    // colours: a page that repeats itself compares the same pairs of rows at every placement
+    // tried, and each pair of ids is compared once.
+    std::vector<std::uint32_t> nextIds_;
+    std::vector<std::uint32_t> trustedIds_;
+    std::size_t words_;
+    // Where each pair of ids compared keeps its differing stretches in `apart_`.
+    mutable std::unordered_map<std::uint64_t, std::size_t> pairs_;
+    mutable std::vector<std::uint64_t> apart_;
 };
 
 } // namespace tavrilune

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numeric>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QSize>
@@ -82,6 +84,40 @@ TEST(ScrollingCaptureFrameBufferTests, StripAndFooterAreTakenFromCapturedBgraRow
     ASSERT_EQ(buffer.trustedParts.size(), 2U);
     EXPECT_EQ(buffer.trustedParts[1], ScrollingCaptureStitcher::extractTopRows(next, 840));
     EXPECT_EQ(buffer.footerPart, ScrollingCaptureStitcher::extractBottomRows(next, 60));
+}
+
+// Placing a frame compares each pair of rows of the same colours once: rows are the same only
+// where every colour byte is, alpha aside, in the same colour order, up to the last pixel.
+TEST(ScrollingCaptureFrameBufferTests, RowsAreTheSameOnlyWhereEveryColourIs) {
+    struct Case {
+        const char* what;
+        std::int64_t pixel;
+        int channel;
+        bool same;
+    };
+    // 37 pixels: more than two blocks of sixteen and a tail.
+    constexpr std::int64_t kWidth = 37;
+    for (const Case& c : {Case{"nothing changed", 0, -1, true}, Case{"only alpha", 20, 3, true},
+                          Case{"the first pixel's red", 0, 0, false}, Case{"a pixel of the second block", 17, 1, false},
+                          Case{"the last pixel's blue", kWidth - 1, 2, false}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth * 4 * 2));
+        for (std::size_t i = 0; i < rgba.size() / 2; ++i) {
+            rgba[i] = rgba[i + rgba.size() / 2] = static_cast<std::uint8_t>(i * 7);
+        }
+        if (c.channel >= 0) {
+            rgba[static_cast<std::size_t>(kWidth * 4 + c.pixel * 4 + c.channel)] ^= 1;
+        }
+        const ScrollingCapturePixelBuffer buffer(kWidth, 2, std::move(rgba));
+        const ScrollingCaptureFrameRows rows(buffer);
+        EXPECT_EQ(rows.sameRow(0, rows, 1), c.same);
+        if (c.same) {
+            EXPECT_EQ(rows.rowKey(0), rows.rowKey(1));
+        }
+        // The same bytes read blue first show other colours.
+        const auto swapped = ScrollingCaptureFrameRows::bgra(buffer.rgba().data(), kWidth * 4, kWidth, 2);
+        EXPECT_FALSE(rows.sameRow(0, swapped, 0));
+    }
 }
 
 TEST(ScrollingCaptureFrameBufferTests, FooterTestThatFindsNothingIsNotRepeated) {
