@@ -38,7 +38,7 @@ double processCPUSeconds() {
 struct Reader {
     explicit Reader(std::size_t engines) {
         TesseractTextRecognizer::Dependencies dependencies;
-        dependencies.modulePath = TAVRILUNE_TESSERACT_MODULE;
+        dependencies.enginePath = TAVRILUNE_TESSERACT_ENGINE;
         dependencies.mainExecutor = executor;
         dependencies.runDetached = [](std::function<void()> job) {
             QThreadPool::globalInstance()->start(std::move(job));
@@ -137,7 +137,7 @@ void BM_FirstUseOfCrop700x180(benchmark::State& state) {
     for (auto _ : state) {
         QProcess first;
         first.start(QStringLiteral(TAVRILUNE_FIRST_TEXT_RECOGNITION),
-                    {QStringLiteral(TAVRILUNE_TESSERACT_MODULE), QString::number(state.range(0))});
+                    {QStringLiteral(TAVRILUNE_TESSERACT_ENGINE), QString::number(state.range(0))});
         const QList<QByteArray> figures =
             first.waitForFinished(60000) ? first.readAllStandardOutput().trimmed().split(' ') : QList<QByteArray>{};
         if (first.exitCode() != 0 || figures.size() != 2) {

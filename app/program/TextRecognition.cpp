@@ -14,8 +14,8 @@ namespace tavrilune {
 std::shared_ptr<TextRecognizer> makeTextRecognizer(std::shared_ptr<MainExecutor> executor,
                                                    std::shared_ptr<Scheduler> scheduler) {
     TesseractTextRecognizer::Dependencies dependencies;
-    dependencies.modulePath = QDir(QCoreApplication::applicationDirPath())
-                                  .filePath(QStringLiteral(TAVRILUNE_TESSERACT_MODULE_NAME))
+    dependencies.enginePath = QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QStringLiteral(TAVRILUNE_TESSERACT_ENGINE_NAME))
                                   .toStdString();
     dependencies.mainExecutor = std::move(executor);
     dependencies.scheduler = std::move(scheduler);

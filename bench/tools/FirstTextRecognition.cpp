@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
 
     auto executor = std::make_shared<testing::WaitableExecutor>();
     TesseractTextRecognizer::Dependencies dependencies;
-    dependencies.modulePath = argv[1];
+    dependencies.enginePath = argv[1];
     dependencies.mainExecutor = executor;
     dependencies.runDetached = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
     dependencies.log = [](DiagnosticLogLevel, std::string_view) {};

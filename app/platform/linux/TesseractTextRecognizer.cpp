@@ -17,22 +17,19 @@
 #include <QPainter>
 #include <fmt/format.h>
 
-#include "app/platform/IdleMemoryRelease.h"
 #include "app/platform/linux/tesseract/TesseractEngine.h"
 #include "core/capture/TextGlyphPlacement.h"
 #include "core/support/CancellationError.h"
 #include "core/support/ParallelPieces.h"
-#include "core/support/ProgramModule.h"
 #include "core/support/Text.h"
 
 namespace tavrilune {
 
 namespace fs = std::filesystem;
-using tesseract_module::Engine;
-using tesseract_module::LayoutLine;
-using tesseract_module::Module;
-using tesseract_module::PageImage;
-using tesseract_module::ReadLine;
+using tesseract_engine::Engine;
+using tesseract_engine::LayoutLine;
+using tesseract_engine::PageImage;
+using tesseract_engine::ReadLine;
 
 namespace {
 
@@ -274,7 +271,7 @@ void placeOnImage(std::vector<TextLine>& lines, const Page& page, int width, int
 
 // What the recognizer shares with its jobs on the worker threads.
 struct TesseractTextRecognizer::Shared {
-    fs::path modulePath;
+    fs::path enginePath;
     fs::path dataPath;
     std::size_t maxEngines = 4;
     Runner runDetached;
@@ -298,44 +295,8 @@ struct TesseractTextRecognizer::Shared {
     // waiting for it, goes at once. The next preparation wants it again.
     bool dropArrivals = false;
 
-    std::mutex moduleMutex;
-    const Module* module = nullptr;
-
-    const Module& loadedModule() {
-        const std::lock_guard lock(moduleMutex);
-        if (module) {
-            return *module;
-        }
-        // Never unloaded: the engine's thread runtime cannot be unloaded safely.
-        std::string error;
-        const auto* loaded =
-            static_cast<const Module*>(loadProgramModule(modulePath, tesseract_module::entryPoint, error));
-        if (!loaded) {
-            throw std::runtime_error(fmt::format("无法载入文字识别组件（{}）。", error));
-        }
-        if (loaded->interfaceVersion != tesseract_module::interfaceVersion) {
-            throw std::runtime_error("文字识别组件与程序版本不符。");
-        }
-        module = loaded;
-        return *module;
-    }
-
-    // Engines in use keep what they share.
-    void freeSharedData() {
-        const std::lock_guard lock(moduleMutex);
-        if (module) {
-            module->freeSharedData();
-        }
-    }
-
-    std::unique_ptr<Engine> createEngine(const std::string& languages) {
-        const Module& engineModule = loadedModule();
-        std::string error;
-        std::unique_ptr<Engine> engine = engineModule.createEngine(dataPath.c_str(), languages.c_str(), error);
-        if (!engine) {
-            throw std::runtime_error(fmt::format("文字识别引擎无法载入语言数据（{}）。", languages));
-        }
-        return engine;
+    std::unique_ptr<Engine> createEngine(const std::string& languages) const {
+        return tesseract_engine::startEngine(enginePath, dataPath, languages);
     }
 
     // How many engines read one page side by side: one a processor this process may use.
@@ -370,7 +331,11 @@ struct TesseractTextRecognizer::Shared {
     }
 
     void giveBack(const std::string& languages, std::unique_ptr<Engine> engine) {
-        engine->clear();
+        try {
+            engine->clear();
+        } catch (const std::exception&) {
+            return; // an engine that failed is not kept
+        }
         const std::lock_guard lock(mutex);
         auto& waiting = pools[languages].idle;
         if (waiting.size() < maxEngines) {
@@ -413,11 +378,6 @@ struct TesseractTextRecognizer::Shared {
             }
         }
         arrivedOrFailed.notify_all();
-        if (engine) {
-            engine.reset();
-            freeSharedData();
-            IdleMemoryRelease::returnFreedPages();
-        }
         return failure;
     }
 
@@ -534,7 +494,7 @@ TextAnalysis TesseractTextRecognizer::Shared::recognize(const QImage& image, con
     return TextAnalysis(image.width(), image.height(), std::move(lines));
 }
 
-std::optional<TextLine> TesseractTextRecognizer::keptText(const tesseract_module::ReadLine& read) {
+std::optional<TextLine> TesseractTextRecognizer::keptText(const tesseract_engine::ReadLine& read) {
     const std::vector<TextWord>& words = read.line.words;
     if (words.empty() || read.wordConfidences.size() != words.size()) {
         return std::nullopt;
@@ -606,7 +566,7 @@ TesseractTextRecognizer::TesseractTextRecognizer(Dependencies dependencies)
       scheduler_(std::move(dependencies.scheduler)),
       runDetached_(dependencies.runDetached),
       log_(std::move(dependencies.log)) {
-    shared_->modulePath = std::move(dependencies.modulePath);
+    shared_->enginePath = std::move(dependencies.enginePath);
     shared_->dataPath = std::move(dependencies.dataPath);
     shared_->maxEngines = std::max<std::size_t>(dependencies.maxEngines, 1);
     shared_->runDetached = std::move(dependencies.runDetached);
@@ -741,14 +701,8 @@ void TesseractTextRecognizer::letGoOf(std::vector<std::unique_ptr<Engine>> engin
     }
     auto released = std::make_shared<std::vector<std::unique_ptr<Engine>>>(std::move(engines));
     log_(DiagnosticLogLevel::info, fmt::format("ocr released {} idle engines", released->size()));
-    // Tearing an engine down takes a while; the main thread does not wait for it. The
-    // dictionaries the engines shared outlive them unless freed. The program's own idle
-    // release may have trimmed the heap before: the engines' pages go back here.
-    runDetached_([released, shared = shared_] {
-        released->clear();
-        shared->freeSharedData();
-        IdleMemoryRelease::returnFreedPages();
-    });
+    // Ending an engine's process waits for it to go; the main thread does not wait.
+    runDetached_([released] { released->clear(); });
 }
 
 std::size_t TesseractTextRecognizer::idleEngineCount() const { return shared_->idleCount(); }

@@ -17,8 +17,8 @@
 
 namespace tavrilune {
 
-// Text recognition with tesseract, in English and Simplified Chinese. The engine lives in
-// a module loaded on the first recognition. A page's text lines, found by one engine's
+// Text recognition with tesseract, in English and Simplified Chinese. Each engine is a
+// process of the engine program, started when first needed. A page's text lines, found by one engine's
 // layout, are read in runs of neighbouring lines by up to four engines at once and put
 // back together in layout order, so the outcome does not depend on how many engines
 // took part. Engines stay loaded between recognitions and are let go after a minute
@@ -30,8 +30,8 @@ public:
     using Runner = std::function<void(std::function<void()>)>;
 
     struct Dependencies {
-        // The engine module (see app/platform/linux/tesseract).
-        std::filesystem::path modulePath;
+        // The engine program (see app/platform/linux/tesseract).
+        std::filesystem::path enginePath;
         std::filesystem::path dataPath = defaultDataPath;
         std::shared_ptr<MainExecutor> mainExecutor;
         // Lets idle engines go.
@@ -55,7 +55,7 @@ public:
     // says the line is an icon or a texture, or when it holds no letter, digit or CJK
     // character (a rule or a speck read as "|", "—" or "]"); otherwise the line without
     // the words of marks alone that the engine is unsure of (an icon read as "@").
-    static std::optional<TextLine> keptText(const tesseract_module::ReadLine& read);
+    static std::optional<TextLine> keptText(const tesseract_engine::ReadLine& read);
 
     explicit TesseractTextRecognizer(Dependencies dependencies);
     ~TesseractTextRecognizer() override;
@@ -65,7 +65,7 @@ public:
     std::vector<std::string> supportedLanguages() override;
     void recognize(QImage image, std::vector<std::string> locales, std::stop_token stop,
                    Completion completion) override;
-    // Loads the module and the engine a recognition starts on; a recognition that starts
+    // Starts the engine a recognition starts on; a recognition that starts
     // meanwhile waits for that engine rather than loading another, and loads those it
     // reads with beside it as it needs them.
     void prepare(std::vector<std::string> locales, std::stop_token stop, Prepared prepared) override;
@@ -80,7 +80,7 @@ private:
     void finished();
     void releaseIdleEngines();
     // Tears the engines down on a worker thread and gives their memory back.
-    void letGoOf(std::vector<std::unique_ptr<tesseract_module::Engine>> engines);
+    void letGoOf(std::vector<std::unique_ptr<tesseract_engine::Engine>> engines);
 
     std::shared_ptr<Shared> shared_;
     std::shared_ptr<MainExecutor> executor_;

@@ -38,6 +38,7 @@
 #include "tests/core/qrcode/QRCodeTestSupport.h"
 #include "tests/core/storage/StorageTestSupport.h"
 #include "tests/media/MediaTestSupport.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/x11/ClipboardPeer.h"
 #include "tests/x11/RootPattern.h"
 #include "tests/x11/Xdotool.h"
@@ -1426,21 +1427,28 @@ TEST_F(CaptureFeatureTest, TheTextRecognitionEngineThePDFLibraryAndTheSoundServe
     })) << "the tray's placement was never logged";
     // Modules of features that launching does not need, and the libraries behind them.
     const std::string launchMaps = memoryMaps(program->processId());
-    for (const char* module : {"tavrilune_tesseract", "tavrilune_pdf", "libpoppler"}) {
+    for (const char* module : {"libtesseract", "tavrilune_pdf", "libpoppler"}) {
         EXPECT_THAT(launchMaps, ::testing::Not(HasSubstr(module)));
     }
+    const auto engines = [&] { return testing::childProcesses(program->processId(), "tavrilune_tess"); };
+    EXPECT_THAT(engines(), ::testing::IsEmpty());
     // The sound server's loop thread.
     EXPECT_THAT(threadNames(program->processId()), ::testing::Not(::testing::Contains("threaded-ml")));
 
-    // A capture loads the engine as it opens, ready for the first selection's text.
+    // A capture starts the engine as it opens, ready for the first selection's text;
+    // closed without reading text, it leaves nothing of the engine behind.
+    ASSERT_TRUE(startCapture());
+    EXPECT_TRUE(processEventsUntil([&] { return engines().size() == 1; })) << "the engine never started";
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+    EXPECT_TRUE(processEventsUntil([&] { return engines().empty(); })) << "the engine outlived the capture";
+
     ASSERT_TRUE(startCapture(700, 600, QStringLiteral("alt+o")));
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "400", "300", "mousedown", "1", "mousemove", "550", "400",
                                             "mousemove", "701", "501", "mouseup", "1"}),
               0);
-    EXPECT_TRUE(processEventsUntil([&] {
-        return memoryMaps(program->processId()).find("tavrilune_tesseract") != std::string::npos;
-    })) << "the engine never loaded";
+    EXPECT_TRUE(processEventsUntil([&] { return !engines().empty(); })) << "the engine never started";
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+    EXPECT_THAT(memoryMaps(program->processId()), ::testing::Not(HasSubstr("libtesseract")));
     endWithSignal(*program);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -9,10 +10,10 @@
 
 #include "core/capture/TextAnalysis.h"
 
-// What the text recognizer and the module that holds the engine share. The module is
-// loaded at run time by path, so this header is the whole of the contract: plain values
-// and one interface, nothing with state of its own outside the module.
-namespace tavrilune::tesseract_module {
+// The text recognizer's view of the tesseract engine, which runs in a program of its own
+// (tesseract/TesseractEngineProgram.cpp): nothing of the engine library is ever loaded into
+// the recognizer's process.
+namespace tavrilune::tesseract_engine {
 
 // Straight RGBA, 4 bytes a pixel, rows top to bottom.
 struct PageImage {
@@ -52,18 +53,12 @@ public:
     virtual void clear() = 0;
 };
 
-struct Module {
-    // Changes whenever this header changes in a way a loaded module would misread.
-    int interfaceVersion = 0;
-    // An engine reading `languages` ("eng+chi_sim") from the data folder, or nothing with
-    // the reason in `error`.
-    std::unique_ptr<Engine> (*createEngine)(const char* dataPath, const char* languages, std::string& error) = nullptr;
-    // Frees the language dictionaries the engines share, kept past their last engine
-    // until this is called; those of engines still alive stay.
-    void (*freeSharedData)() = nullptr;
-};
+// Starts the engine program at `program` (built beside this one) on `languages`
+// ("chi_sim+eng") from the data folder `dataPath`, and returns its engine once it has
+// loaded them. Each engine is a process of its own: letting the engine go ends it, and
+// everything the engine library loaded or allocated goes with it. Throws
+// std::runtime_error, in words the user can read, when it cannot start or load them.
+std::unique_ptr<Engine> startEngine(const std::filesystem::path& program, const std::filesystem::path& dataPath,
+                                    const std::string& languages);
 
-inline constexpr int interfaceVersion = 3;
-inline constexpr const char* entryPoint = "tavrilune_tesseract_module";
-
-} // namespace tavrilune::tesseract_module
+} // namespace tavrilune::tesseract_engine

@@ -79,13 +79,13 @@ private:
     std::vector<std::function<void()>> waiting_;
 };
 
-// The real recognizer with its engine module, jobs on threads of their own and answers
+// The real recognizer with its engine program, jobs on threads of their own and answers
 // through an executor the test drains.
 struct RecognizerHarness {
     explicit RecognizerHarness(std::filesystem::path dataPath = TesseractTextRecognizer::defaultDataPath,
                                std::size_t maxEngines = 4, std::function<void()> onSubmit = {}) {
         TesseractTextRecognizer::Dependencies dependencies;
-        dependencies.modulePath = TAVRILUNE_TESSERACT_MODULE;
+        dependencies.enginePath = TAVRILUNE_TESSERACT_ENGINE;
         dependencies.dataPath = std::move(dataPath);
         dependencies.mainExecutor = executor;
         dependencies.scheduler = scheduler;

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "core/support/ParallelPieces.h"
 #include "core/support/Text.h"
 #include "tests/app/platform/linux/tesseract/RecognizerHarness.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/OffscreenWidgets.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -193,8 +196,8 @@ TEST(TesseractTextRecognizer, APointerOnAGlyphFindsThatGlyphAndAPressBesideALine
 }
 
 // A line the engine read: words of one symbol per code point, with their confidences.
-tesseract_module::ReadLine readLine(const std::vector<std::pair<std::string, float>>& words) {
-    tesseract_module::ReadLine read;
+tesseract_engine::ReadLine readLine(const std::vector<std::pair<std::string, float>>& words) {
+    tesseract_engine::ReadLine read;
     int x = 0;
     for (const auto& [text, confidence] : words) {
         TextWord word{{x, 0, 10, 20}, {}, read.line.words.empty() ? 0 : 1};
@@ -456,31 +459,52 @@ TEST(TesseractTextRecognizer, APreparationLoadsNothingAfterAStopOrWithoutLanguag
     EXPECT_EQ(unsupported.recognizer->idleEngineCount(), 0u);
 }
 
-// Runs in a process of its own, so that no other test has loaded the engine yet; leaves
-// by _exit, since the Qt application outlives the code that checks.
-void loadsTheEngineOnlyForTheFirstRecognition() {
-    if (mappedLibraries().find("libtesseract") != std::string::npos) {
-        _exit(2);
-    }
-    {
-        Harness harness;
-        harness.recognizer->supportedLanguages();
-        if (mappedLibraries().find("libtesseract") != std::string::npos) {
-            _exit(3);
-        }
-        if (harness.read(fixture()).value().transcript.empty()) {
-            _exit(4);
-        }
-    }
-    if (mappedLibraries().find("libtesseract") == std::string::npos) {
-        _exit(5);
-    }
-    _exit(0);
+// This process's engine processes, ended or not.
+std::vector<pid_t> engineProcesses() { return testing::childProcesses(::getpid(), "tavrilune_tess"); }
+
+TEST(TesseractTextRecognizer, EachEngineIsAProcessOfItsOwnThatEndsWhenItIsLetGo) {
+    Harness harness;
+    harness.recognizer->supportedLanguages();
+    EXPECT_THAT(engineProcesses(), ::testing::IsEmpty()) << "nothing starts before it is needed";
+
+    EXPECT_TRUE(harness.prepare());
+    EXPECT_EQ(engineProcesses().size(), 1u);
+    EXPECT_THAT(harness.read(page(16)).value().transcript, ::testing::HasSubstr("Clipboard history"));
+    EXPECT_EQ(engineProcesses().size(), harness.recognizer->idleEngineCount());
+
+    harness.recognizer->releaseIdle();
+    harness.threads.joinAll();
+    EXPECT_THAT(engineProcesses(), ::testing::IsEmpty());
+    // Nothing of the engine library was ever loaded here.
+    EXPECT_THAT(mappedLibraries(), ::testing::Not(::testing::HasSubstr("libtesseract")));
 }
 
-TEST(TesseractTextRecognizerDeathTest, LoadsTheEngineOnFirstUse) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(loadsTheEngineOnlyForTheFirstRecognition(), ::testing::ExitedWithCode(0), "");
+TEST(TesseractTextRecognizer, AnEngineWhoseProcessDiesFailsTheRecognitionAndANewOneReadsTheNext) {
+    Harness harness(TesseractTextRecognizer::defaultDataPath, 1);
+    ASSERT_TRUE(harness.prepare());
+    const std::vector<pid_t> engines = engineProcesses();
+    ASSERT_EQ(engines.size(), 1u);
+    ::kill(engines.front(), SIGKILL);
+
+    const PersistenceResult<ScreenshotOCRResult> failed = harness.read(fixture());
+    EXPECT_THAT([&] { failed.value(); },
+                ::testing::ThrowsMessage<std::runtime_error>(::testing::StrEq("文字识别引擎意外退出。")));
+    EXPECT_EQ(harness.recognizer->idleEngineCount(), 0u) << "the dead engine is not kept";
+    EXPECT_THAT(harness.read(fixture()).value().transcript, ::testing::HasSubstr("Hello"));
+}
+
+TEST(TesseractTextRecognizer, AMissingEngineProgramFailsInTheUsersWords) {
+    Harness harness;
+    TesseractTextRecognizer::Dependencies dependencies;
+    dependencies.enginePath = "/nonexistent/tavrilune_tesseract";
+    dependencies.mainExecutor = harness.executor;
+    dependencies.runDetached = harness.threads.runner({});
+    dependencies.log = [](DiagnosticLogLevel, std::string_view) {};
+    harness.recognizer = std::make_unique<TesseractTextRecognizer>(std::move(dependencies));
+
+    const PersistenceResult<ScreenshotOCRResult> failed = harness.read(fixture());
+    EXPECT_THAT([&] { failed.value(); }, ::testing::ThrowsMessage<std::runtime_error>(::testing::StartsWith(
+                                             "无法载入文字识别组件（/nonexistent/tavrilune_tesseract")));
 }
 
 } // namespace

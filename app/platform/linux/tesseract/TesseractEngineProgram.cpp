@@ -1,8 +1,19 @@
-// The one piece of the program that links the tesseract engine. It is built as a module
-// and loaded on the first recognition, so that neither the engine nor its models cost
-// anything at start-up.
+// The engine program: the one piece of Tavrilune that links the tesseract engine. The
+// recognizer starts one for each engine it needs, with the language data folder and the
+// languages as arguments and a socket on descriptor 3, and ends it by closing the socket
+// (or by a kill). The library cannot be unloaded from a process once loaded; kept in a
+// process of its own, the engine, its models and its allocations cost the program nothing
+// before the first capture and nothing once it is let go.
+//
+// It answers "ready" or why not once the languages have loaded, then every request of
+// TesseractEngineChannel.h in turn.
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -16,8 +27,9 @@
 #include <tesseract/resultiterator.h>
 
 #include "app/platform/linux/tesseract/TesseractEngine.h"
+#include "app/platform/linux/tesseract/TesseractEngineChannel.h"
 
-namespace tavrilune::tesseract_module {
+namespace tavrilune::tesseract_engine {
 
 namespace {
 
@@ -29,14 +41,16 @@ using OwnedText = std::unique_ptr<char, TextDeleter>;
 constexpr int kScreenResolution = 96;
 
 // One thread per engine: the recognizer runs several engines side by side, and each
-// spreading its work over every core would make them fight over the cores. The limit
-// is one of the calling thread's settings (the OpenMP runtime reads the environment's
-// limit only when it loads, which Qt's core library makes happen before `main`), so
-// every call into the engine sets it first.
+// spreading its work over every core would make them fight over the cores.
 void runOnThisThreadOnly() { omp_set_max_active_levels(0); }
 
-bool cancelRequested(void* stopToken, int /*words*/) {
-    return static_cast<const std::stop_token*>(stopToken)->stop_requested();
+// The number of the last request a stop signal named.
+volatile std::sig_atomic_t stoppedRequest = 0;
+
+void noteStop(int /*signal*/, siginfo_t* info, void* /*context*/) { stoppedRequest = info->si_value.sival_int; }
+
+bool cancelRequested(void* request, int /*words*/) {
+    return stoppedRequest == *static_cast<const std::sig_atomic_t*>(request);
 }
 
 TextPixelBox boxAt(const tesseract::ResultIterator& iterator, tesseract::PageIteratorLevel level) {
@@ -91,7 +105,7 @@ bool holdsText(tesseract::PolyBlockType type) {
     }
 }
 
-class TesseractEngine final : public Engine {
+class TesseractEngine {
 public:
     bool init(const char* dataPath, const char* languages) {
         if (api_.Init(dataPath, languages, tesseract::OEM_LSTM_ONLY) != 0) {
@@ -104,18 +118,19 @@ public:
         return true;
     }
 
-    ~TesseractEngine() override { api_.End(); }
+    ~TesseractEngine() { api_.End(); }
+    TesseractEngine() = default;
+    TesseractEngine(const TesseractEngine&) = delete;
+    TesseractEngine& operator=(const TesseractEngine&) = delete;
 
-    void setPage(const PageImage& page) override {
-        runOnThisThreadOnly();
+    void setPage(const PageImage& page) {
         api_.SetImage(page.rgba, page.width, page.height, 4, page.bytesPerLine);
         // Screens show about 96 pixels an inch. Left to guess from the glyphs, the layout
         // takes large text for a fine print and splits its lines into columns.
         api_.SetSourceResolution(kScreenResolution);
     }
 
-    std::vector<LayoutLine> layoutLines() override {
-        runOnThisThreadOnly();
+    std::vector<LayoutLine> layoutLines() {
         api_.SetPageSegMode(tesseract::PSM_AUTO);
         const std::unique_ptr<tesseract::PageIterator> iterator(api_.AnalyseLayout());
         std::vector<LayoutLine> lines;
@@ -143,15 +158,15 @@ public:
         return lines;
     }
 
-    std::optional<std::vector<ReadLine>> recognize(const TextPixelBox& area, const std::stop_token& stop) override {
-        runOnThisThreadOnly();
+    // Nothing when a stop signal named `request` meanwhile.
+    std::optional<std::vector<ReadLine>> recognize(const TextPixelBox& area, std::sig_atomic_t request) {
         api_.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
         api_.SetRectangle(area.x, area.y, area.width, area.height);
         tesseract::ETEXT_DESC monitor;
         monitor.cancel = &cancelRequested;
-        monitor.cancel_this = const_cast<std::stop_token*>(&stop);
+        monitor.cancel_this = &request;
         const int status = api_.Recognize(&monitor);
-        if (stop.stop_requested()) {
+        if (stoppedRequest == request) {
             // Reading the results now would recognise the page again, unmonitored.
             api_.Clear();
             return std::nullopt;
@@ -166,31 +181,96 @@ public:
         return readLines(*iterator);
     }
 
-    void clear() override { api_.Clear(); }
+    void clear() { api_.Clear(); }
 
 private:
     tesseract::TessBaseAPI api_;
 };
 
-std::unique_ptr<Engine> createEngine(const char* dataPath, const char* languages, std::string& error) {
-    runOnThisThreadOnly();
-    auto engine = std::make_unique<TesseractEngine>();
-    if (!engine->init(dataPath, languages)) {
-        error = std::string("tesseract could not load ") + languages + " from " + dataPath;
-        return nullptr;
+// Answers the requests on `socket` until it closes; false when it closed mid-answer.
+bool serve(TesseractEngine& engine, int socket) {
+    using channel::Answer;
+    using channel::Request;
+    channel::Reader request;
+    while (request.receive(socket)) {
+        channel::Writer answer;
+        const auto kind = static_cast<Request>(request.number());
+        const auto number = static_cast<std::sig_atomic_t>(request.number());
+        try {
+            switch (kind) {
+            case Request::setPage: {
+                const int width = request.integer();
+                const int height = request.integer();
+                const std::span<const std::uint8_t> pixels = request.rest();
+                if (request.spoiled() || width <= 0 || height <= 0 ||
+                    pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+                    throw std::runtime_error("文字识别引擎收到了损坏的图片。");
+                }
+                engine.setPage({pixels.data(), width, height, width * 4});
+                answer.number(static_cast<std::uint32_t>(Answer::done));
+                break;
+            }
+            case Request::layoutLines: {
+                const std::vector<LayoutLine> lines = engine.layoutLines();
+                answer.number(static_cast<std::uint32_t>(Answer::done));
+                answer.layoutLines(lines);
+                break;
+            }
+            case Request::recognize: {
+                const TextPixelBox area = request.box();
+                const std::optional<std::vector<ReadLine>> lines = engine.recognize(area, number);
+                answer.number(static_cast<std::uint32_t>(lines ? Answer::done : Answer::stopped));
+                if (lines) {
+                    answer.readLines(*lines);
+                }
+                break;
+            }
+            case Request::clear:
+                engine.clear();
+                answer.number(static_cast<std::uint32_t>(Answer::done));
+                break;
+            default: throw std::runtime_error("文字识别引擎收到了未知的请求。");
+            }
+        } catch (const std::exception& error) {
+            answer = channel::Writer();
+            answer.number(static_cast<std::uint32_t>(Answer::failed));
+            answer.text(error.what());
+        }
+        if (!answer.send(socket)) {
+            return false;
+        }
     }
-    return engine;
+    return true;
 }
-
-void freeSharedData() { tesseract::TessBaseAPI::ClearPersistentCache(); }
-
-const Module kModule{interfaceVersion, &createEngine, &freeSharedData};
 
 } // namespace
 
-} // namespace tavrilune::tesseract_module
+} // namespace tavrilune::tesseract_engine
 
-extern "C" __attribute__((visibility("default"))) const tavrilune::tesseract_module::Module*
-tavrilune_tesseract_module() {
-    return &tavrilune::tesseract_module::kModule;
+int main(int argc, char** argv) {
+    using namespace tavrilune::tesseract_engine;
+    if (argc != 3) {
+        return 2;
+    }
+    struct sigaction stop {};
+    stop.sa_sigaction = &noteStop;
+    stop.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&stop.sa_mask);
+    sigaction(channel::kStopSignal, &stop, nullptr);
+    runOnThisThreadOnly();
+
+    const int socket = channel::kProgramSocket;
+    TesseractEngine engine;
+    channel::Writer ready;
+    if (!engine.init(argv[1], argv[2])) {
+        ready.number(static_cast<std::uint32_t>(channel::Answer::failed));
+        ready.text(std::string("tesseract could not load ") + argv[2] + " from " + argv[1]);
+        ready.send(socket);
+        return 1;
+    }
+    ready.number(static_cast<std::uint32_t>(channel::Answer::done));
+    if (!ready.send(socket)) {
+        return 1;
+    }
+    return serve(engine, socket) ? 0 : 1;
 }

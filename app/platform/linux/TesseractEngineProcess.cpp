@@ -1,0 +1,195 @@
+// The recognizer's end of an engine program (tesseract/TesseractEngineProgram.cpp): one
+// process an engine, spoken to over a socket.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "app/platform/linux/tesseract/TesseractEngine.h"
+#include "app/platform/linux/tesseract/TesseractEngineChannel.h"
+
+extern char** environ;
+
+namespace tavrilune::tesseract_engine {
+
+namespace {
+
+using channel::Answer;
+using channel::Request;
+
+class EngineProcess final : public Engine {
+public:
+    EngineProcess(pid_t process, int socket) : process_(process), socket_(socket) {}
+
+    // The engine has nothing to keep: it is killed rather than asked to tidy up.
+    ~EngineProcess() override {
+        ::kill(process_, SIGKILL);
+        ::close(socket_);
+        while (::waitpid(process_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+
+    EngineProcess(const EngineProcess&) = delete;
+    EngineProcess& operator=(const EngineProcess&) = delete;
+
+    void setPage(const PageImage& page) override {
+        channel::Writer request = begin(Request::setPage);
+        request.integer(page.width);
+        request.integer(page.height);
+        const auto rowBytes = static_cast<std::size_t>(page.width) * 4;
+        if (static_cast<std::size_t>(page.bytesPerLine) == rowBytes) {
+            send(request, {page.rgba, rowBytes * static_cast<std::size_t>(page.height)});
+        } else {
+            std::vector<std::uint8_t> rows(rowBytes * static_cast<std::size_t>(page.height));
+            for (int y = 0; y < page.height; ++y) {
+                std::memcpy(rows.data() + rowBytes * static_cast<std::size_t>(y),
+                            page.rgba + static_cast<std::ptrdiff_t>(y) * page.bytesPerLine, rowBytes);
+            }
+            send(request, rows);
+        }
+        answer();
+    }
+
+    std::vector<LayoutLine> layoutLines() override {
+        send(begin(Request::layoutLines));
+        channel::Reader& reader = answer();
+        std::vector<LayoutLine> lines = reader.layoutLines();
+        checked(reader);
+        return lines;
+    }
+
+    std::optional<std::vector<ReadLine>> recognize(const TextPixelBox& area, const std::stop_token& stop) override {
+        channel::Writer request = begin(Request::recognize);
+        request.box(area);
+        const int number = lastRequest_;
+        send(request);
+        // A stop names this request; the engine checks for it as it reads.
+        const std::stop_callback stopping(stop, [this, number] {
+            sigval value{};
+            value.sival_int = number;
+            ::sigqueue(process_, channel::kStopSignal, value);
+        });
+        channel::Reader& reader = answer(true);
+        if (stopped_) {
+            return std::nullopt;
+        }
+        std::vector<ReadLine> lines = reader.readLines();
+        checked(reader);
+        return lines;
+    }
+
+    void clear() override {
+        send(begin(Request::clear));
+        answer();
+    }
+
+private:
+    channel::Writer begin(Request kind) {
+        channel::Writer request;
+        request.number(static_cast<std::uint32_t>(kind));
+        // Numbers start at 1: a stop signal's 0 would name no request.
+        request.number(static_cast<std::uint32_t>(++lastRequest_));
+        return request;
+    }
+
+    void send(channel::Writer request, std::span<const std::uint8_t> tail = {}) {
+        if (!request.send(socket_, tail)) {
+            throw std::runtime_error("文字识别引擎意外退出。");
+        }
+    }
+
+    // The answer to the request just sent, its fields next to read; throws the engine's
+    // reason when it failed, and, unless `mayStop`, when it stopped.
+    channel::Reader& answer(bool mayStop = false) {
+        if (!reader_.receive(socket_)) {
+            throw std::runtime_error("文字识别引擎意外退出。");
+        }
+        const auto kind = static_cast<Answer>(reader_.number());
+        stopped_ = kind == Answer::stopped;
+        if (kind == Answer::failed) {
+            throw std::runtime_error(reader_.text());
+        }
+        if (reader_.spoiled() || (stopped_ && !mayStop) || (kind != Answer::done && !stopped_)) {
+            throw std::runtime_error("文字识别引擎的回答无法读取。");
+        }
+        return reader_;
+    }
+
+    static void checked(const channel::Reader& reader) {
+        if (reader.spoiled()) {
+            throw std::runtime_error("文字识别引擎的回答无法读取。");
+        }
+    }
+
+    pid_t process_;
+    int socket_;
+    int lastRequest_ = 0;
+    bool stopped_ = false;
+    channel::Reader reader_;
+};
+
+// Starts the program with its end of a new socket as descriptor 3; the process and this
+// end. Throws when it cannot start.
+std::pair<pid_t, int> startProgram(const std::filesystem::path& program, const std::filesystem::path& dataPath,
+                                   const std::string& languages) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        throw std::system_error(errno, std::generic_category(), "socketpair");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawn_file_actions_adddup2(&actions, ends[1], channel::kProgramSocket);
+    // The signals a program expects, whatever the starting thread blocks.
+    sigset_t none;
+    sigset_t defaults;
+    ::sigemptyset(&none);
+    ::sigemptyset(&defaults);
+    ::sigaddset(&defaults, SIGPIPE);
+    ::sigaddset(&defaults, channel::kStopSignal);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::string path = program.string();
+    std::string data = dataPath.string();
+    std::string wanted = languages;
+    char* arguments[] = {path.data(), data.data(), wanted.data(), nullptr};
+    pid_t process = 0;
+    const int started = ::posix_spawn(&process, path.c_str(), &actions, &attributes, arguments, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+    ::close(ends[1]);
+    if (started != 0) {
+        ::close(ends[0]);
+        throw std::runtime_error(fmt::format("无法载入文字识别组件（{}: {}）。", path, std::strerror(started)));
+    }
+    return {process, ends[0]};
+}
+
+} // namespace
+
+std::unique_ptr<Engine> startEngine(const std::filesystem::path& program, const std::filesystem::path& dataPath,
+                                    const std::string& languages) {
+    const auto [process, socket] = startProgram(program, dataPath, languages);
+    auto engine = std::make_unique<EngineProcess>(process, socket);
+    channel::Reader ready;
+    if (!ready.receive(socket)) {
+        throw std::runtime_error(fmt::format("无法载入文字识别组件（{} 未能启动）。", program.string()));
+    }
+    if (static_cast<Answer>(ready.number()) != Answer::done) {
+        throw std::runtime_error(fmt::format("文字识别引擎无法载入语言数据（{}）。", languages));
+    }
+    return engine;
+}
+
+} // namespace tavrilune::tesseract_engine
