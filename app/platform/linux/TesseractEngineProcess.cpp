@@ -1,6 +1,7 @@
 // The recognizer's end of an engine program (tesseract/TesseractEngineProgram.cpp): one
 // process an engine, spoken to over a socket.
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -90,6 +91,12 @@ public:
     void clear() override {
         send(begin(Request::clear));
         answer();
+    }
+
+    // An idle engine says nothing: anything to read is the end of its socket.
+    bool running() const override {
+        pollfd watched{socket_, POLLIN | POLLRDHUP, 0};
+        return ::poll(&watched, 1, 0) == 0;
     }
 
 private:

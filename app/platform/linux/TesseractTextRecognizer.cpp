@@ -306,15 +306,20 @@ struct TesseractTextRecognizer::Shared {
 
     // An idle engine, else one being loaded ahead of need (sooner than a new one), else a
     // new one.
+    // An idle engine that has ended since (its process was killed) is let go on the way.
     std::unique_ptr<Engine> acquire(const std::string& languages) {
+        std::vector<std::unique_ptr<Engine>> ended;
         {
             std::unique_lock lock(mutex);
             Pool& pool = pools[languages];
             for (;;) {
-                if (!pool.idle.empty()) {
+                while (!pool.idle.empty()) {
                     std::unique_ptr<Engine> engine = std::move(pool.idle.back());
                     pool.idle.pop_back();
-                    return engine;
+                    if (engine->running()) {
+                        return engine;
+                    }
+                    ended.push_back(std::move(engine));
                 }
                 if (pool.arriving <= pool.awaited) {
                     break;

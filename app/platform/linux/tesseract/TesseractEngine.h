@@ -51,6 +51,8 @@ public:
     virtual std::optional<std::vector<ReadLine>> recognize(const TextPixelBox& area, const std::stop_token& stop) = 0;
     // Lets go of the page.
     virtual void clear() = 0;
+    // False once the engine has ended on its own, without being asked to.
+    virtual bool running() const = 0;
 };
 
 // Starts the engine program at `program` (built beside this one) on `languages`

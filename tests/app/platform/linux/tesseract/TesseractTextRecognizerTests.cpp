@@ -1,5 +1,7 @@
 #include "app/platform/linux/TesseractTextRecognizer.h"
 
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -479,18 +481,23 @@ TEST(TesseractTextRecognizer, EachEngineIsAProcessOfItsOwnThatEndsWhenItIsLetGo)
     EXPECT_THAT(mappedLibraries(), ::testing::Not(::testing::HasSubstr("libtesseract")));
 }
 
-TEST(TesseractTextRecognizer, AnEngineWhoseProcessDiesFailsTheRecognitionAndANewOneReadsTheNext) {
+TEST(TesseractTextRecognizer, AnEngineWhoseProcessWasKilledWhileIdleIsReplacedForTheNextRecognition) {
     Harness harness(TesseractTextRecognizer::defaultDataPath, 1);
     ASSERT_TRUE(harness.prepare());
     const std::vector<pid_t> engines = engineProcesses();
     ASSERT_EQ(engines.size(), 1u);
+    // Killed and ended (a kill returns before the process has gone).
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, engines.front(), 0));
+    ASSERT_GE(process, 0);
     ::kill(engines.front(), SIGKILL);
+    pollfd ended{process, POLLIN, 0};
+    ASSERT_EQ(::poll(&ended, 1, -1), 1);
+    ::close(process);
 
-    const PersistenceResult<ScreenshotOCRResult> failed = harness.read(fixture());
-    EXPECT_THAT([&] { failed.value(); },
-                ::testing::ThrowsMessage<std::runtime_error>(::testing::StrEq("文字识别引擎意外退出。")));
-    EXPECT_EQ(harness.recognizer->idleEngineCount(), 0u) << "the dead engine is not kept";
     EXPECT_THAT(harness.read(fixture()).value().transcript, ::testing::HasSubstr("Hello"));
+    const std::vector<pid_t> now = engineProcesses();
+    ASSERT_EQ(now.size(), 1u) << "the killed one was waited for";
+    EXPECT_NE(now.front(), engines.front());
 }
 
 TEST(TesseractTextRecognizer, AMissingEngineProgramFailsInTheUsersWords) {
