@@ -157,6 +157,8 @@ std::pair<pid_t, int> startProgram(const std::filesystem::path& program, const s
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawnattr_init(&attributes);
     ::posix_spawn_file_actions_adddup2(&actions, ends[1], channel::kProgramSocket);
+    // Not every descriptor of the program's libraries closes on exec.
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, channel::kProgramSocket + 1);
     // The signals a program expects, whatever the starting thread blocks.
     sigset_t none;
     sigset_t defaults;
