@@ -38,6 +38,7 @@
 #include "tests/app/panels/history/RailCardPictures.h"
 #include "tests/x11/QuickItems.h"
 #include "tests/x11/X11Application.h"
+#include "tests/x11/X11Windows.h"
 #include "tests/x11/Xdotool.h"
 
 namespace tavrilune {
@@ -213,6 +214,16 @@ protected:
     }
 
     // What the screen shows of a part of the window.
+    // Whether the server shows the window, where the window thinks it is.
+    bool isOnScreen() {
+        const xcb_window_t id = static_cast<xcb_window_t>(window()->winId());
+        xcb_connection_t* c = x11::connection();
+        const XcbSupport::Pointer<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+               x11::serverGeometry(id) == QRect(window()->mapToGlobal(QPoint()), window()->size());
+    }
+
     QImage onScreen(const QRect& inWindow) {
         const QPoint at = window()->mapToGlobal(inWindow.topLeft());
         return window()->screen()->grabWindow(0, at.x(), at.y(), inWindow.width(), inWindow.height()).toImage();
@@ -549,8 +560,11 @@ TEST_F(HistoryRailX11Test, EveryFrameOfTheDrawerShownAgainIsWhole) {
         clock->advance(61);
         QQuickWindow& quick = *qobject_cast<QQuickWindow*>(window());
         std::vector<QImage> frames;
+        // A frame swapped before the window manager has the window viewable where it goes
+        // is shown nowhere (on a busy machine it lags behind): the screen there still
+        // shows what lies beneath.
         const auto connection = QObject::connect(&quick, &QQuickWindow::frameSwapped, [&] {
-            if (frames.size() < 3) {
+            if (frames.size() < 3 && isOnScreen()) {
                 frames.push_back(onScreen(QRect(QPoint(), window()->size())));
             }
         });
