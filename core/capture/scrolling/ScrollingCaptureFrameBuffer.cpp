@@ -80,8 +80,13 @@ ScrollingCaptureFrameBuffer::FrameResult ScrollingCaptureFrameBuffer::take(const
                                          : ScrollingCapturePolicy::floorOfShare(kFooterMaximumFraction, compared);
     std::int64_t changedFooter = 0;
     std::int64_t staleRows = 0;
+    std::optional<ScrollingCaptureRowGroups> groups;
     if (!candidates.empty() && !reachedLimit && trustedFrame) {
-        const ScrollingCaptureFullRows rows(*trustedFrame, frame, compared, footerLimit,
+        if (!trustedGroups) {
+            trustedGroups.emplace(*trustedFrame);
+        }
+        groups.emplace(frame, *trustedFrame, *trustedGroups);
+        const ScrollingCaptureFullRows rows(*trustedFrame, *trustedGroups, frame, *groups, compared, footerLimit,
                                             didEvaluateFixedFooter ? lastStripRows : 0);
         if (const auto settled = ScrollingCaptureOverlap::settle(candidates, *proposed, rows, coverageGapActive)) {
             placed = settled->alignment;
@@ -96,6 +101,7 @@ ScrollingCaptureFrameBuffer::FrameResult ScrollingCaptureFrameBuffer::take(const
             placed.kind() == ScrollingCaptureAlignment::Kind::extendDown ? placed.novelRows() : 0;
         if (retakeLastStrip(frame, std::move(owner), registration, extra)) {
             trustedFeatures = std::move(features);
+            trustedGroups = std::move(groups);
             return {placed, {true, false, false}};
         }
     }
@@ -106,11 +112,14 @@ ScrollingCaptureFrameBuffer::FrameResult ScrollingCaptureFrameBuffer::take(const
         commitDown(frame, trusted, std::move(registration), placed.novelRows(), std::move(owner), changedFooter);
     if (commit.committed) {
         trustedFeatures = std::move(features);
+        trustedGroups = std::move(groups);
     }
     return {placed, commit};
 }
 
 void ScrollingCaptureFrameBuffer::trust(const ScrollingCaptureFrameRows& frame, std::shared_ptr<const void> owner) {
+    // The groups were the last trusted frame's.
+    trustedGroups.reset();
     if (owner) {
         trustedFrameOwner = std::move(owner);
         trustedFrame = frame;
@@ -154,6 +163,7 @@ bool ScrollingCaptureFrameBuffer::retakeLastStrip(const ScrollingCaptureFrameRow
 
 void ScrollingCaptureFrameBuffer::releaseTrustedFrame() {
     trustedFrame.reset();
+    trustedGroups.reset();
     trustedFrameOwner.reset();
 }
 

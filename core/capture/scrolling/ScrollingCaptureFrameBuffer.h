@@ -7,6 +7,7 @@
 
 #include "core/capture/scrolling/ScrollingCaptureAlignment.h"
 #include "core/capture/scrolling/ScrollingCaptureFrameRows.h"
+#include "core/capture/scrolling/ScrollingCaptureFullRows.h"
 #include "core/capture/scrolling/ScrollingCapturePixelBuffer.h"
 #include "core/capture/scrolling/ScrollingCapturePolicy.h"
 #include "core/capture/scrolling/ScrollingCaptureRowFeatures.h"
@@ -35,6 +36,8 @@ struct ScrollingCaptureFrameBuffer {
     // a row that does not scroll (a view's border) only where it was taken.
     std::shared_ptr<const void> trustedFrameOwner;
     std::optional<ScrollingCaptureFrameRows> trustedFrame;
+    // Its rows' groups, kept from the frame's own placement; none until a frame needs them.
+    std::optional<ScrollingCaptureRowGroups> trustedGroups;
     std::int64_t stripCount = 0;
     // The first frame's height plus every strip's rows.
     std::int64_t estimatedHeight = 0;

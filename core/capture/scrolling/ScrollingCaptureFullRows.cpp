@@ -4,7 +4,11 @@
 #include <bit>
 #include <cstdlib>
 
+#include "core/capture/scrolling/ScrollingCapturePrecondition.h"
+
 namespace tavrilune {
+
+using ScrollingCapturePrecondition::require;
 
 namespace {
 
@@ -17,12 +21,100 @@ constexpr std::uint8_t kChannelTolerance = 24;
 // Rows closer than this may look the same within one glyph (its stems); a line that repeats
 // does so at least a line's height away.
 constexpr std::int64_t kNearestRepeat = 8;
+// No group.
+constexpr std::uint32_t kNone = ~std::uint32_t{0};
 
 } // namespace
 
+ScrollingCaptureRowGroups::ScrollingCaptureRowGroups(const ScrollingCaptureFrameRows& frame)
+    : groups_(static_cast<std::size_t>(frame.height()), 0) {
+    std::vector<std::pair<std::uint64_t, std::int64_t>> keyed;
+    keyed.reserve(groups_.size());
+    for (std::int64_t row = 0; row < frame.height(); ++row) {
+        keyed.emplace_back(frame.rowKey(row), row);
+    }
+    groupAmongThemselves(frame, std::move(keyed));
+}
+
+ScrollingCaptureRowGroups::ScrollingCaptureRowGroups(const ScrollingCaptureFrameRows& frame,
+                                                     const ScrollingCaptureFrameRows& known,
+                                                     const ScrollingCaptureRowGroups& knownGroups)
+    : groups_(static_cast<std::size_t>(frame.height()), 0), matchedWith_(&knownGroups) {
+    require(knownGroups.rows() == known.height(), "row groups of the frame known");
+    // Each row is looked for among the known groups while it is still cached from its key;
+    // the rows of one known group make one group here.
+    std::vector<std::uint32_t> groupOfKnown(knownGroups.groupCount(), kNone);
+    std::vector<std::pair<std::uint64_t, std::int64_t>> unknown;
+    for (std::int64_t row = 0; row < frame.height(); ++row) {
+        const std::uint64_t key = frame.rowKey(row);
+        if (const auto found = knownGroups.find(known, key, frame, row)) {
+            std::uint32_t& group = groupOfKnown[*found];
+            if (group == kNone) {
+                group = add(row, key, *found);
+            }
+            groups_[static_cast<std::size_t>(row)] = group;
+        } else {
+            unknown.emplace_back(key, row);
+        }
+    }
+    // A row that shows what no known row shows shows what no row grouped above does.
+    groupAmongThemselves(frame, std::move(unknown));
+}
+
+void ScrollingCaptureRowGroups::groupAmongThemselves(const ScrollingCaptureFrameRows& frame,
+                                                     std::vector<std::pair<std::uint64_t, std::int64_t>> keyed) {
+    // Rows are sorted by a quick key of their colours, then rows of one key told apart pixel
+    // by pixel: most keys belong to one row, or to rows that are all alike.
+    std::sort(keyed.begin(), keyed.end());
+    for (auto run = keyed.begin(); run != keyed.end();) {
+        const std::uint64_t key = run->first;
+        const auto firstGroup = static_cast<std::uint32_t>(firsts_.size());
+        for (; run != keyed.end() && run->first == key; ++run) {
+            const std::int64_t row = run->second;
+            std::uint32_t group = firstGroup;
+            while (group < firsts_.size() && !frame.sameRow(row, frame, firsts_[group])) {
+                ++group;
+            }
+            groups_[static_cast<std::size_t>(row)] = group < firsts_.size() ? group : add(row, key, kNone);
+        }
+    }
+    std::sort(byKey_.begin(), byKey_.end());
+}
+
+std::uint32_t ScrollingCaptureRowGroups::add(std::int64_t row, std::uint64_t key, std::uint32_t known) {
+    const auto group = static_cast<std::uint32_t>(firsts_.size());
+    firsts_.push_back(row);
+    known_.push_back(known);
+    byKey_.emplace_back(key, group);
+    return group;
+}
+
+std::optional<std::uint32_t> ScrollingCaptureRowGroups::knownGroup(std::uint32_t group) const {
+    const std::uint32_t known = known_[group];
+    return known == kNone ? std::nullopt : std::optional(known);
+}
+
+std::optional<std::uint32_t> ScrollingCaptureRowGroups::find(const ScrollingCaptureFrameRows& frame, std::uint64_t key,
+                                                             const ScrollingCaptureFrameRows& other,
+                                                             std::int64_t row) const {
+    const auto before = [](const std::pair<std::uint64_t, std::uint32_t>& entry, std::uint64_t wanted) {
+        return entry.first < wanted;
+    };
+    for (auto entry = std::lower_bound(byKey_.begin(), byKey_.end(), key, before);
+         entry != byKey_.end() && entry->first == key; ++entry) {
+        if (other.sameRow(row, frame, firsts_[entry->second])) {
+            return entry->second;
+        }
+    }
+    return std::nullopt;
+}
+
 ScrollingCaptureFullRows::ScrollingCaptureFullRows(const ScrollingCaptureFrameRows& trusted,
-                                                   const ScrollingCaptureFrameRows& next, std::int64_t comparedRows,
-                                                   std::int64_t footerLimit, std::int64_t recentRows)
+                                                   const ScrollingCaptureRowGroups& trustedGroups,
+                                                   const ScrollingCaptureFrameRows& next,
+                                                   const ScrollingCaptureRowGroups& nextGroups,
+                                                   std::int64_t comparedRows, std::int64_t footerLimit,
+                                                   std::int64_t recentRows)
     : trusted_(trusted),
       next_(next),
       comparedRows_(trusted.width() == next.width()
@@ -34,26 +126,15 @@ ScrollingCaptureFullRows::ScrollingCaptureFullRows(const ScrollingCaptureFrameRo
       stationary_(static_cast<std::size_t>(comparedRows_), false),
       words_((stretches_ + 63) / 64),
       apart_(words_, 0) {
-    // Rows are grouped by a quick key of their colours, then told apart pixel by pixel.
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byKey;
-    std::vector<std::pair<const ScrollingCaptureFrameRows*, std::int64_t>> firsts;
-    const auto idOf = [&](const ScrollingCaptureFrameRows& frame, std::int64_t row) {
-        std::vector<std::uint32_t>& alike = byKey[frame.rowKey(row)];
-        for (const std::uint32_t known : alike) {
-            if (frame.sameRow(row, *firsts[known].first, firsts[known].second)) {
-                return known;
-            }
-        }
-        const auto fresh = static_cast<std::uint32_t>(firsts.size());
-        firsts.emplace_back(&frame, row);
-        alike.push_back(fresh);
-        return fresh;
-    };
+    require(trustedGroups.rows() == trusted.height() && nextGroups.rows() == next.height() &&
+                nextGroups.matchedWith(trustedGroups),
+            "row groups of the frames compared, the new one's made against the trusted one's");
+    // The trusted frame's groups are the ids; a group of the new frame that shows none of
+    // them takes an id past them.
     for (std::int64_t row = 0; row < comparedRows_; ++row) {
-        nextIds_.push_back(idOf(next_, row));
-    }
-    for (std::int64_t row = 0; row < comparedRows_; ++row) {
-        trustedIds_.push_back(idOf(trusted_, row));
+        const std::uint32_t group = nextGroups.group(row);
+        nextIds_.push_back(nextGroups.knownGroup(group).value_or(trustedGroups.groupCount() + group));
+        trustedIds_.push_back(trustedGroups.group(row));
     }
     for (std::int64_t row = 0; row < comparedRows_; ++row) {
         bool same = true;

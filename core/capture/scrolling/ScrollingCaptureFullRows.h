@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -37,6 +38,46 @@ struct ScrollingCaptureVerified {
     std::int64_t staleRows = 0;
 };
 
+// The rows of a frame grouped by their colours (alpha aside): the rows of a group show the
+// same colours, rows of two groups do not. A frame is grouped once, when it comes, against
+// the groups of the trusted frame, and its groups are kept while it is the trusted one: each
+// frame's rows are read once to learn which of them the trusted frame shows.
+class ScrollingCaptureRowGroups {
+public:
+    explicit ScrollingCaptureRowGroups(const ScrollingCaptureFrameRows& frame);
+    // Each group also names the group of `known` (grouped by `knownGroups`) whose rows show
+    // the same colours, where one does.
+    ScrollingCaptureRowGroups(const ScrollingCaptureFrameRows& frame, const ScrollingCaptureFrameRows& known,
+                              const ScrollingCaptureRowGroups& knownGroups);
+
+    std::int64_t rows() const { return static_cast<std::int64_t>(groups_.size()); }
+    std::uint32_t groupCount() const { return static_cast<std::uint32_t>(firsts_.size()); }
+    std::uint32_t group(std::int64_t row) const { return groups_[static_cast<std::size_t>(row)]; }
+    // Whether the groups were made against `groups`.
+    bool matchedWith(const ScrollingCaptureRowGroups& groups) const { return matchedWith_ == &groups; }
+    // The known frame's group of the same colours as `group`; none where none shows them.
+    std::optional<std::uint32_t> knownGroup(std::uint32_t group) const;
+
+private:
+    // The group whose rows show the colours of row `row` of `other`, whose key is `key`.
+    std::optional<std::uint32_t> find(const ScrollingCaptureFrameRows& frame, std::uint64_t key,
+                                      const ScrollingCaptureFrameRows& other, std::int64_t row) const;
+    // Groups the rows not grouped yet, keyed in `keyed`, among themselves.
+    void groupAmongThemselves(const ScrollingCaptureFrameRows& frame,
+                              std::vector<std::pair<std::uint64_t, std::int64_t>> keyed);
+    std::uint32_t add(std::int64_t row, std::uint64_t key, std::uint32_t known);
+
+    // For each row, its group.
+    std::vector<std::uint32_t> groups_;
+    // For each group, its first row and the known frame's group (or `kNone`).
+    std::vector<std::int64_t> firsts_;
+    std::vector<std::uint32_t> known_;
+    // (key of its rows' colours, group) for every group, in the order of the keys.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> byKey_;
+    // Only compared, never read through.
+    const ScrollingCaptureRowGroups* matchedWith_ = nullptr;
+};
+
 // The full rows of the last trusted frame, as the screen showed them, and of a new frame,
 // which decide where the narrow row features cannot: between placements that look alike but
 // for a few glyphs. A view: both frames must outlive it.
@@ -45,8 +86,10 @@ public:
     // The first comparedRows rows of both frames (equally wide) are compared, so a fixed
     // footer is left out. Where no footer was found yet, one of up to footerLimit rows may
     // still show at the bottom, changed between the frames; otherwise the trusted frame's
-    // bottom recentRows rows, those last taken, may show otherwise than the new frame.
-    ScrollingCaptureFullRows(const ScrollingCaptureFrameRows& trusted, const ScrollingCaptureFrameRows& next,
+    // bottom recentRows rows, those last taken, may show otherwise than the new frame. Each
+    // frame comes with its rows' groups.
+    ScrollingCaptureFullRows(const ScrollingCaptureFrameRows& trusted, const ScrollingCaptureRowGroups& trustedGroups,
+                             const ScrollingCaptureFrameRows& next, const ScrollingCaptureRowGroups& nextGroups,
                              std::int64_t comparedRows, std::int64_t footerLimit = 0, std::int64_t recentRows = 0);
 
     std::int64_t comparedRows() const { return comparedRows_; }
@@ -116,8 +159,9 @@ private:
     // For each screen row, whether the new frame shows there what the trusted frame showed.
     std::vector<bool> stationary_;
     // For each compared row of either frame, an id shared by every compared row of the same
-    // colours: a page that repeats itself compares the same pairs of rows at every placement
-    // tried, and each pair of ids is compared once.
+    // colours (the trusted frame's group, or past its groups one of the new frame's own): a
+    // page that repeats itself compares the same pairs of rows at every placement tried, and
+    // each pair of ids is compared once.
     std::vector<std::uint32_t> nextIds_;
     std::vector<std::uint32_t> trustedIds_;
     std::size_t words_;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -463,6 +464,54 @@ TEST(ScrollingCaptureFrameBufferTests, FramesOfATextViewOfNumberedLinesArePlaced
         }
     }
     EXPECT_EQ(buffer.estimatedHeight, 528 + 5 * 66);
+}
+
+// Whether the row groups kept with the trusted frame group its rows as its colours do.
+bool groupsOfTheTrustedFrame(const ScrollingCaptureFrameBuffer& buffer) {
+    const ScrollingCaptureRowGroups& kept = *buffer.trustedGroups;
+    const ScrollingCaptureRowGroups fresh(*buffer.trustedFrame);
+    std::map<std::uint32_t, std::uint32_t> keptOfFresh;
+    std::map<std::uint32_t, std::uint32_t> freshOfKept;
+    for (std::int64_t row = 0; row < kept.rows(); ++row) {
+        if (keptOfFresh.emplace(fresh.group(row), kept.group(row)).first->second != kept.group(row) ||
+            freshOfKept.emplace(kept.group(row), fresh.group(row)).first->second != fresh.group(row)) {
+            return false;
+        }
+    }
+    return kept.rows() == buffer.trustedFrame->height();
+}
+
+// The rows of the trusted frame are grouped once and kept with it: a frame made the trusted
+// one by a commit of any kind (by a placement, or committed straight and held as a copy)
+// brings its own groups, and the frame after it is placed on its rows.
+TEST(ScrollingCaptureFrameBufferTests, FrameAfterACommitIsPlacedOnTheRowsJustCommitted) {
+    scrollingtest::ensureFonts();
+    PhaseCorrelationRegistrar registrar;
+    std::vector<std::shared_ptr<const ScrollingCapturePixelBuffer>> frames;
+    for (int i = 0; i < 4; ++i) {
+        const QImage image =
+            QImage(QStringLiteral(TAVRILUNE_TEST_FIXTURES "/scrolling/numbered-text-view-%1.png").arg(i))
+                .convertToFormat(QImage::Format_RGBA8888);
+        ASSERT_EQ(image.size(), QSize(458, 528));
+        frames.push_back(std::make_shared<const ScrollingCapturePixelBuffer>(
+            458, 528, std::vector<std::uint8_t>(image.constBits(), image.constBits() + image.sizeInBytes())));
+    }
+    const auto registration = [](const auto& frame) { return ScrollingCaptureFrameRows(*frame).registration(96); };
+    auto buffer = ScrollingCaptureFrameBuffer::armed(458, 528);
+    buffer.take(frames[0], registration(frames[0]), registrar);
+    ASSERT_TRUE(buffer.take(frames[1], registration(frames[1]), registrar).commit.committed);
+    // Kept from the frame's placement, not grouped again.
+    ASSERT_TRUE(buffer.trustedGroups.has_value());
+    EXPECT_TRUE(groupsOfTheTrustedFrame(buffer));
+    EXPECT_EQ(buffer.commitDown(*frames[2], registration(frames[1]), registration(frames[2]), 66),
+              (Result{true, false, false}));
+    EXPECT_TRUE(!buffer.trustedGroups || groupsOfTheTrustedFrame(buffer));
+    const auto result = buffer.take(frames[3], registration(frames[3]), registrar);
+    EXPECT_EQ(result.alignment, ScrollingCaptureAlignment::extendDown(66));
+    EXPECT_TRUE(result.commit.committed);
+    ASSERT_TRUE(buffer.trustedGroups.has_value());
+    EXPECT_TRUE(groupsOfTheTrustedFrame(buffer));
+    EXPECT_EQ(buffer.estimatedHeight, 528 + 3 * 66);
 }
 
 } // namespace
