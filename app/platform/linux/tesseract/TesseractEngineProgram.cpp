@@ -9,10 +9,8 @@
 // TesseractEngineChannel.h in turn.
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <csignal>
 #include <memory>
 #include <optional>
