@@ -78,8 +78,8 @@ QString chineseTypeName(const QString& type) {
     return name;
 }
 
-// Names folders, links and the like, and gives files the plain file icon and no type,
-// all from their metadata, which never waits. Qt's own provider reads a file's first
+// Names folders, links and the like, and gives files the plain file icon and a stand-in
+// type, all from their metadata, which never waits. Qt's own provider reads a file's first
 // bytes whenever the name leaves the type open, on the main thread, where Qt's file model
 // asks its provider about every file it lists: a file whose reader waits (a pipe, a
 // device, /proc/kmsg) would stop the whole program there. ChineseFilesModel names the
@@ -87,6 +87,15 @@ QString chineseTypeName(const QString& type) {
 class MetadataIconProvider final : public QFileIconProvider {
 public:
     using QFileIconProvider::icon;
+
+    // Never shown: the type of a file until ChineseFilesModel names it. Qt's model lists a
+    // file it reads only when what it learns differs from the file system's bare details,
+    // the type among them, so an empty type would leave the file out until the folder
+    // happened to be sorted again.
+    static const QString& fileType() {
+        static const QString type = QStringLiteral("文件");
+        return type;
+    }
 
     QIcon icon(const QFileInfo& info) const override {
         return info.isFile() ? QFileIconProvider::icon(QAbstractFileIconProvider::File) : QFileIconProvider::icon(info);
@@ -97,7 +106,7 @@ public:
             return QStringLiteral("文件夹");
         }
         if (info.isFile()) {
-            return {};
+            return fileType();
         }
         return info.isSymLink() ? QStringLiteral("链接") : QStringLiteral("未知");
     }
@@ -141,13 +150,27 @@ private:
     std::map<QString, QString> names_;
 };
 
+// Where the types are looked up unless the dialogs are told otherwise: threads of their
+// own. Qt's raster painting on the main thread hands parts of a fill to Qt's shared pool
+// and waits for them, so lookups there, which read the MIME database's files, would hold
+// the painting up. The pool lives until the process ends, as the lookups' names do.
+void lookUpOnOwnThreads(std::function<void()> job) {
+    static auto* pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setMaxThreadCount(2);
+        return threads;
+    }();
+    pool->start(std::move(job));
+}
+
 // The detail view's dates in Chinese, where Qt's model writes them in the process's
-// locale, and each file's type and icon, looked up on Qt's thread pool by the file's name.
+// locale, and each file's type and icon, looked up off the main thread by the file's name.
 // A file shows no type and the plain file icon until its lookup answers; its row is then
 // drawn again.
 class ChineseFilesModel final : public QIdentityProxyModel {
 public:
-    explicit ChineseFilesModel(QObject* parent) : QIdentityProxyModel(parent), self_(this) {}
+    ChineseFilesModel(QObject* parent, QtFileDialogs::Runner lookUp)
+        : QIdentityProxyModel(parent), self_(this), lookUp_(std::move(lookUp)) {}
 
     static constexpr int typeColumn = 2;
     static constexpr int dateColumn = 3;
@@ -164,7 +187,7 @@ public:
         const bool typeCell = role == Qt::DisplayRole && index.column() == typeColumn;
         const bool iconCell = role == Qt::DecorationRole && index.column() == 0;
         // The provider names everything but files itself.
-        if ((!typeCell && !iconCell) || !files->type(source).isEmpty()) {
+        if ((!typeCell && !iconCell) || files->type(source) != MetadataIconProvider::fileType()) {
             return QIdentityProxyModel::data(index, role);
         }
         const QString name = source.data(QFileSystemModel::FileNameRole).toString();
@@ -204,7 +227,7 @@ private:
     }
 
     void sendBatch() {
-        QThreadPool::globalInstance()->start([names = std::exchange(batch_, {}), self = self_] {
+        lookUp_([names = std::exchange(batch_, {}), self = self_] {
             std::vector<std::pair<QString, FileTypeDescription>> described;
             for (const QString& name : names) {
                 described.emplace_back(name, FileTypeNames::shared().describe(name));
@@ -251,6 +274,7 @@ private:
 
     // This model as the answers of the lookups that data() starts reach it.
     const QPointer<ChineseFilesModel> self_;
+    const QtFileDialogs::Runner lookUp_;
     mutable std::map<QString, FileTypeDescription> described_;
     mutable std::map<QString, std::vector<QPersistentModelIndex>> waiting_;
     mutable std::set<QString> asked_;
@@ -296,10 +320,11 @@ QAbstractFileIconProvider& metadataIconProvider() {
 }
 
 // Qt's dialog, with the labels a Chinese interface needs.
-void prepare(QFileDialog& dialog, const std::string& title, const QString& acceptTitle) {
+void prepare(QFileDialog& dialog, const std::string& title, const QString& acceptTitle,
+             const QtFileDialogs::Runner& lookUpTypes) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&metadataIconProvider());
-    dialog.setProxyModel(new ChineseFilesModel(&dialog));
+    dialog.setProxyModel(new ChineseFilesModel(&dialog, lookUpTypes));
     widenColumns(dialog);
     dialog.setLocale(simplifiedChinese());
     dialog.setWindowTitle(qString(title));
@@ -374,8 +399,9 @@ private:
 
 } // namespace
 
-QtFileDialogs::QtFileDialogs(std::function<std::filesystem::path()> downloadsFolder)
-    : downloadsFolder_(std::move(downloadsFolder)) {}
+QtFileDialogs::QtFileDialogs(std::function<std::filesystem::path()> downloadsFolder, Runner lookUpTypes)
+    : downloadsFolder_(std::move(downloadsFolder)),
+      lookUpTypes_(lookUpTypes ? std::move(lookUpTypes) : Runner(&lookUpOnOwnThreads)) {}
 
 std::filesystem::path QtFileDialogs::startFolder(const std::optional<std::filesystem::path>& requested) const {
     std::filesystem::path folder = requested          ? *requested
@@ -392,7 +418,7 @@ std::filesystem::path QtFileDialogs::startFolder(const std::optional<std::filesy
 
 std::unique_ptr<DialogHandle> QtFileDialogs::save(SaveFileRequest request, PathCompletion completion) {
     auto* dialog = new SaveFileDialog;
-    prepare(*dialog, request.title, QStringLiteral("保存"));
+    prepare(*dialog, request.title, QStringLiteral("保存"), lookUpTypes_);
     dialog->setNameFilter(nameFilter(request.filter));
     dialog->setDefaultSuffix(qString(request.defaultSuffix));
     dialog->setDirectory(QString::fromStdString(startFolder(request.startFolder).string()));
@@ -405,7 +431,7 @@ std::unique_ptr<DialogHandle> QtFileDialogs::save(SaveFileRequest request, PathC
 
 std::unique_ptr<DialogHandle> QtFileDialogs::openFiles(OpenFilesRequest request, PathsCompletion completion) {
     auto* dialog = new QFileDialog;
-    prepare(*dialog, request.title, QStringLiteral("打开"));
+    prepare(*dialog, request.title, QStringLiteral("打开"), lookUpTypes_);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(request.allowsMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setNameFilter(nameFilter(request.filter));
@@ -424,7 +450,7 @@ std::unique_ptr<DialogHandle> QtFileDialogs::openFiles(OpenFilesRequest request,
 
 std::unique_ptr<DialogHandle> QtFileDialogs::chooseFolder(ChooseFolderRequest request, PathCompletion completion) {
     auto* dialog = new QFileDialog;
-    prepare(*dialog, request.title, qString(request.prompt));
+    prepare(*dialog, request.title, qString(request.prompt), lookUpTypes_);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);

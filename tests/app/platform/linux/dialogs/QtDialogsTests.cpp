@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,7 +26,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QTreeView>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -107,9 +105,10 @@ protected:
         QFileDialog* dialog = nullptr;
         QTreeView* view = nullptr;
     };
-    DetailView openInDetailView(FileTypeFilter filter) {
+    DetailView openInDetailView(FileTypeFilter filter) { return openInDetailView(std::move(filter), dialogs); }
+    DetailView openInDetailView(FileTypeFilter filter, QtFileDialogs& opener) {
         DetailView shown;
-        shown.handle = dialogs.openFiles(OpenFilesRequest{"选择文件", std::move(filter), false, &parent}, [](auto) {});
+        shown.handle = opener.openFiles(OpenFilesRequest{"选择文件", std::move(filter), false, &parent}, [](auto) {});
         shown.dialog = shownDialog<QFileDialog>();
         if (shown.dialog != nullptr) {
             shown.dialog->setDirectory(QString::fromStdString(folder.path().string()));
@@ -369,33 +368,32 @@ TEST_F(QtFileDialogsTest, TypesAndDatesSpeakChineseInColumnsWideEnoughToRead) {
 }
 
 // Qt's file model asks about every file it lists on the main thread, but the shared MIME
-// database that names a file's type lives in files: the types are looked up on Qt's thread
-// pool. While the pool is busy a listed file shows no type; once the pool gets to it, the
-// file shows its type.
+// database that names a file's type lives in files: the types are looked up off the main
+// thread. Until a lookup answers, a listed file shows no type; once it answers, the file
+// shows its type.
 TEST_F(QtFileDialogsTest, TypesAreLookedUpOffTheMainThreadAndShownOnceKnown) {
     touch(folder.path() / "notes.txt");
-    // Qt's pool with its one thread waiting until the test lets it go.
-    struct BusyPool {
-        QThreadPool& pool = *QThreadPool::globalInstance();
-        const int threads = pool.maxThreadCount();
-        std::promise<void> release;
+    // The lookups wait until the test lets them go, then run on a thread of their own.
+    struct HeldLookups {
         bool released = false;
-        BusyPool() {
-            pool.setMaxThreadCount(1);
-            pool.start([busy = release.get_future().share()] { busy.wait(); });
-        }
-        void letGo() {
-            if (!std::exchange(released, true)) {
-                release.set_value();
+        std::vector<std::function<void()>> held;
+        void run(std::function<void()> job) {
+            if (released) {
+                std::thread(std::move(job)).join();
+            } else {
+                held.push_back(std::move(job));
             }
         }
-        ~BusyPool() {
-            letGo();
-            pool.waitForDone();
-            pool.setMaxThreadCount(threads);
+        void letGo() {
+            released = true;
+            for (std::function<void()>& job : std::exchange(held, {})) {
+                run(std::move(job));
+            }
         }
-    } busy;
-    const DetailView opened = openInDetailView({"文本", {"txt"}});
+    } lookups;
+    QtFileDialogs heldDialogs([this] { return downloads.path(); },
+                              [&lookups](std::function<void()> job) { lookups.run(std::move(job)); });
+    const DetailView opened = openInDetailView({"文本", {"txt"}}, heldDialogs);
     ASSERT_NE(opened.view, nullptr);
     QFileDialog* dialog = opened.dialog;
     QTreeView* view = opened.view;
@@ -408,15 +406,52 @@ TEST_F(QtFileDialogsTest, TypesAreLookedUpOffTheMainThreadAndShownOnceKnown) {
         }
         return std::nullopt;
     };
-    EXPECT_TRUE(turnUntil([&] { return typeShown().has_value(); }));
+    EXPECT_TRUE(turnUntil([&] { return typeShown().has_value() && !lookups.held.empty(); }));
     for (int turn = 0; turn < 20; ++turn) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     EXPECT_EQ(typeShown().value_or(QStringLiteral("not listed")).toStdString(), "");
-    busy.letGo();
+    lookups.letGo();
     EXPECT_TRUE(turnUntil([&] { return typeShown() == QStringLiteral("纯文本文档"); }))
         << typeShown().value_or(QStringLiteral("not listed")).toStdString();
     dialog->reject();
+    settle();
+}
+
+// Qt's model shows a file only once it learns more of it than the file system's bare
+// details; the dialog names files' types later, so a folder of files alone would show
+// them only whenever something else made the model sort that folder again. Every file
+// shows as soon as its folder has been read, and so does a file saved into the folder
+// while the dialog shows it.
+TEST_F(QtFileDialogsTest, FilesAreListedAsSoonAsTheirFolderIsRead) {
+    touch(folder.path() / "notes.txt");
+    const DetailView opened = openInDetailView({"文本", {"txt"}});
+    ASSERT_NE(opened.view, nullptr);
+    auto* model = opened.dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    // The names listed in the folder each time the model has read it.
+    const QString shownFolder = QString::fromStdString(folder.path().string());
+    std::vector<std::string> listedWhenRead;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, opened.dialog, [&](const QString& path) {
+        if (path != shownFolder) {
+            return;
+        }
+        const QModelIndex parent = model->index(path);
+        QStringList listed;
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            listed << model->index(row, 0, parent).data().toString();
+        }
+        listed.sort();
+        listedWhenRead.push_back(listed.join(QLatin1Char(' ')).toStdString());
+    });
+    ASSERT_TRUE(turnUntil([&] { return !listedWhenRead.empty(); }));
+    EXPECT_EQ(listedWhenRead.front(), "notes.txt");
+
+    const std::size_t readBefore = listedWhenRead.size();
+    touch(folder.path() / "todo.txt");
+    ASSERT_TRUE(turnUntil([&] { return listedWhenRead.size() > readBefore; }));
+    EXPECT_EQ(listedWhenRead.back(), "notes.txt todo.txt");
+    opened.dialog->reject();
     settle();
 }
 
