@@ -36,6 +36,7 @@
 #include <fmt/format.h>
 
 #include "bench/StartupHome.h"
+#include "tests/support/ChildProcesses.h"
 
 namespace tavrilune {
 namespace {
@@ -340,7 +341,15 @@ void useHistoryPanel() {
     settle(1);
 }
 
-double residentMegabytes(pid_t process) { return statusKilobytes(process, "VmRSS:").value_or(0) / 1024; }
+// The program's resident memory and that of the processes it has started and not yet let
+// go (text-recognition engines): what it holds, wherever that runs.
+double residentMegabytes(pid_t process) {
+    double kilobytes = statusKilobytes(process, "VmRSS:").value_or(0);
+    for (const pid_t helper : testing::descendantProcesses(process, "")) {
+        kilobytes += statusKilobytes(helper, "VmRSS:").value_or(0);
+    }
+    return kilobytes / 1024;
+}
 
 // Launches the program in `home` once an iteration, with the idle release a few seconds
 // after the last window hides (longer than each pause between a benchmark's steps, so

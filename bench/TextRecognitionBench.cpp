@@ -1,15 +1,19 @@
 // Reading the text of a dense 1920 × 1080 screen (40 lines of mixed Chinese and English
 // at 15 and 16 px) and of an 800 × 600 part of it with the tesseract recognizer as the
-// program runs it: engines on the thread pool, the module loaded once. The work runs on
-// pool threads, so each benchmark reports the process's CPU seconds as a counter.
+// program runs it: engine processes driven from the thread pool. The work runs in those
+// processes, so each benchmark reports the processor seconds of this process and of its
+// engines as a counter.
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include <QImage>
@@ -20,6 +24,7 @@
 
 #include "app/platform/linux/TesseractTextRecognizer.h"
 #include "bench/TextRecognitionPage.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/WaitableExecutor.h"
 
 namespace {
@@ -28,11 +33,46 @@ using namespace tavrilune;
 
 const QImage& screen() { return bench::textScreen(); }
 
-double processCPUSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+double seconds(const rusage& usage) {
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A running process's processor seconds and those of the children it has waited for.
+double runningProcessSeconds(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return 0;
+    }
+    // After the name: state and 10 more fields, then utime, stime, cutime and cstime.
+    std::istringstream fields(line.substr(nameEnd + 1));
+    std::string skipped;
+    for (int field = 0; field < 11; ++field) {
+        fields >> skipped;
+    }
+    double ticks = 0;
+    for (int field = 0; field < 4; ++field) {
+        double value = 0;
+        fields >> value;
+        ticks += value;
+    }
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// This process's processor seconds, its engines' (running or waited for) and their copies'.
+double processCPUSeconds() {
+    rusage self{};
+    rusage waited{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &waited);
+    double total = seconds(self) + seconds(waited);
+    for (const pid_t process : testing::descendantProcesses(::getpid(), "")) {
+        total += runningProcessSeconds(process);
+    }
+    return total;
 }
 
 struct Reader {
@@ -103,7 +143,7 @@ BENCHMARK(BM_RecognizeScreen1920x1080)->Arg(1)->Iterations(1)->UseRealTime()->Un
 
 // A fresh recognizer: its four engines load their languages first.
 void BM_RecognizeScreen1920x1080FirstCall(benchmark::State& state) {
-    Reader(1).read(QImage(64, 64, QImage::Format_RGB32)); // the module itself, loaded once per process
+    Reader(1).read(QImage(64, 64, QImage::Format_RGB32)); // the engine program's files, read once
     const double cpu = processCPUSeconds();
     int lines = 0;
     for (auto _ : state) {

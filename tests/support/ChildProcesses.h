@@ -11,11 +11,15 @@
 
 namespace tavrilune::testing {
 
-// The processes whose parent is `parent` and whose name starts with `namePrefix` (the
-// kernel keeps 15 bytes of a name), ended or not: one that ended and was not yet waited
-// for counts.
-inline std::vector<pid_t> childProcesses(pid_t parent, std::string_view namePrefix) {
-    std::vector<pid_t> children;
+// Every process of the system: its id, its parent's and its name.
+struct ProcessEntry {
+    pid_t process = 0;
+    pid_t parent = 0;
+    std::string name;
+};
+
+inline std::vector<ProcessEntry> allProcesses() {
+    std::vector<ProcessEntry> processes;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::ifstream stat(entry.path() / "stat");
         std::string line;
@@ -30,14 +34,46 @@ inline std::vector<pid_t> childProcesses(pid_t parent, std::string_view namePref
         }
         std::istringstream rest(line.substr(nameEnd + 1));
         char state = 0;
-        pid_t parentOfIt = 0;
-        rest >> state >> parentOfIt;
-        const std::string_view name = std::string_view(line).substr(nameStart + 1, nameEnd - nameStart - 1);
-        if (parentOfIt == parent && name.starts_with(namePrefix)) {
-            children.push_back(std::stoi(line.substr(0, nameStart)));
+        pid_t parent = 0;
+        rest >> state >> parent;
+        processes.push_back(
+            {std::stoi(line.substr(0, nameStart)), parent, line.substr(nameStart + 1, nameEnd - nameStart - 1)});
+    }
+    return processes;
+}
+
+// The processes whose parent is `parent` and whose name starts with `namePrefix` (the
+// kernel keeps 15 bytes of a name), ended or not: one that ended and was not yet waited
+// for counts.
+inline std::vector<pid_t> childProcesses(pid_t parent, std::string_view namePrefix) {
+    std::vector<pid_t> children;
+    for (const ProcessEntry& entry : allProcesses()) {
+        if (entry.parent == parent && entry.name.starts_with(namePrefix)) {
+            children.push_back(entry.process);
         }
     }
     return children;
+}
+
+// The same among the children of `ancestor`, their children and so on.
+inline std::vector<pid_t> descendantProcesses(pid_t ancestor, std::string_view namePrefix) {
+    const std::vector<ProcessEntry> processes = allProcesses();
+    std::vector<pid_t> found;
+    std::vector<pid_t> parents{ancestor};
+    while (!parents.empty()) {
+        const pid_t parent = parents.back();
+        parents.pop_back();
+        for (const ProcessEntry& entry : processes) {
+            if (entry.parent != parent) {
+                continue;
+            }
+            parents.push_back(entry.process);
+            if (entry.name.starts_with(namePrefix)) {
+                found.push_back(entry.process);
+            }
+        }
+    }
+    return found;
 }
 
 } // namespace tavrilune::testing

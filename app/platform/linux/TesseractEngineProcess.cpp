@@ -5,11 +5,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
@@ -27,16 +29,63 @@ namespace {
 using channel::Answer;
 using channel::Request;
 
+// How long an engine whose socket has closed may take to end before it is killed: an idle
+// one ends at once, a busy one once the stop sent before reaches it.
+constexpr int kEndingMilliseconds = 1000;
+
+// One process of the engine program, known by a pidfd. It ends when the last of those that
+// need it lets go: its engine, and the engines copied from it (it waits for its copies to
+// end, and is waited for only after them).
+class Lifeline {
+public:
+    // `child` is the process when it is this process's child, to be waited for; a copy is
+    // its engine's child and holds that engine's lifeline as `parent`.
+    Lifeline(int process, pid_t child, std::shared_ptr<Lifeline> parent)
+        : process_(process), child_(child), parent_(std::move(parent)) {}
+
+    // Its engine's socket has closed by now.
+    ~Lifeline() {
+        pollfd ended{process_, POLLIN, 0};
+        if (::poll(&ended, 1, kEndingMilliseconds) != 1) {
+            signal(SIGKILL, 0);
+        }
+        if (child_ > 0) {
+            while (::waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+        ::close(process_);
+    }
+
+    Lifeline(const Lifeline&) = delete;
+    Lifeline& operator=(const Lifeline&) = delete;
+
+    // Sends `number` with `value` as a queued signal's value.
+    void signal(int number, int value) const {
+        siginfo_t info{};
+        info.si_signo = number;
+        info.si_code = SI_QUEUE;
+        info.si_pid = ::getpid();
+        info.si_uid = ::getuid();
+        info.si_value.sival_int = value;
+        ::syscall(SYS_pidfd_send_signal, process_, number, &info, 0);
+    }
+
+private:
+    int process_;
+    pid_t child_;
+    std::shared_ptr<Lifeline> parent_;
+};
+
 class EngineProcess final : public Engine {
 public:
-    EngineProcess(pid_t process, int socket) : process_(process), socket_(socket) {}
+    EngineProcess(std::shared_ptr<Lifeline> lifeline, int socket) : lifeline_(std::move(lifeline)), socket_(socket) {}
 
-    // The engine has nothing to keep: it is killed rather than asked to tidy up.
+    // The engine has nothing to keep: a busy one is stopped, and the closed socket ends it.
     ~EngineProcess() override {
-        ::kill(process_, SIGKILL);
-        ::close(socket_);
-        while (::waitpid(process_, nullptr, 0) < 0 && errno == EINTR) {
+        if (lastRequest_ > 0) {
+            lifeline_->signal(channel::kStopSignal, lastRequest_);
         }
+        ::close(socket_);
     }
 
     EngineProcess(const EngineProcess&) = delete;
@@ -74,11 +123,7 @@ public:
         const int number = lastRequest_;
         send(request);
         // A stop names this request; the engine checks for it as it reads.
-        const std::stop_callback stopping(stop, [this, number] {
-            sigval value{};
-            value.sival_int = number;
-            ::sigqueue(process_, channel::kStopSignal, value);
-        });
+        const std::stop_callback stopping(stop, [this, number] { lifeline_->signal(channel::kStopSignal, number); });
         channel::Reader& reader = answer(true);
         if (stopped_) {
             return std::nullopt;
@@ -91,6 +136,19 @@ public:
     void clear() override {
         send(begin(Request::clear));
         answer();
+    }
+
+    std::unique_ptr<Engine> copy() override {
+        send(begin(Request::copy));
+        const std::vector<int> descriptors = answer().takeDescriptors();
+        if (descriptors.size() != 2) {
+            for (const int descriptor : descriptors) {
+                ::close(descriptor);
+            }
+            throw std::runtime_error("文字识别引擎的回答无法读取。");
+        }
+        return std::make_unique<EngineProcess>(std::make_shared<Lifeline>(descriptors[1], 0, lifeline_),
+                                               descriptors[0]);
     }
 
     // An idle engine says nothing: anything to read is the end of its socket.
@@ -137,7 +195,7 @@ private:
         }
     }
 
-    pid_t process_;
+    std::shared_ptr<Lifeline> lifeline_;
     int socket_;
     int lastRequest_ = 0;
     bool stopped_ = false;
@@ -190,7 +248,17 @@ std::pair<pid_t, int> startProgram(const std::filesystem::path& program, const s
 std::unique_ptr<Engine> startEngine(const std::filesystem::path& program, const std::filesystem::path& dataPath,
                                     const std::string& languages) {
     const auto [process, socket] = startProgram(program, dataPath, languages);
-    auto engine = std::make_unique<EngineProcess>(process, socket);
+    const int known = static_cast<int>(::syscall(SYS_pidfd_open, process, 0));
+    if (known < 0) {
+        const int error = errno;
+        ::kill(process, SIGKILL);
+        ::close(socket);
+        while (::waitpid(process, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        throw std::runtime_error(
+            fmt::format("无法载入文字识别组件（{}: {}）。", program.string(), std::strerror(error)));
+    }
+    auto engine = std::make_unique<EngineProcess>(std::make_shared<Lifeline>(known, process, nullptr), socket);
     channel::Reader ready;
     if (!ready.receive(socket)) {
         throw std::runtime_error(fmt::format("无法载入文字识别组件（{} 未能启动）。", program.string()));

@@ -401,6 +401,29 @@ struct TesseractTextRecognizer::Shared {
         return taken;
     }
 
+    // Copies `engine`, in hand, until `wanted` engines of `languages`, it included, are
+    // there or on their way: a copy starts in a few milliseconds where a load takes half a
+    // second, and shares the loaded languages' memory. Loads make up for a copy that fails.
+    void copyUpTo(Engine& engine, const std::string& languages, std::size_t wanted) {
+        for (;;) {
+            {
+                const std::lock_guard lock(mutex);
+                const Pool& pool = pools[languages];
+                if (1 + pool.idle.size() + pool.arriving >= wanted) {
+                    return;
+                }
+            }
+            std::unique_ptr<Engine> copied;
+            try {
+                copied = engine.copy();
+            } catch (const std::exception&) {
+                return;
+            }
+            const std::lock_guard lock(mutex);
+            pools[languages].idle.push_back(std::move(copied));
+        }
+    }
+
     std::size_t idleIn(const std::string& languages) {
         const std::lock_guard lock(mutex);
         return pools[languages].idle.size();
@@ -446,13 +469,22 @@ TextAnalysis TesseractTextRecognizer::Shared::recognize(const QImage& image, con
     }
     const Page page = preparedPage(image);
 
-    std::vector<LayoutLine> layout;
+    std::vector<LineRun> runs;
+    std::size_t workers = 0;
     {
         Lease engine(*this, languages);
         engine->setPage(page.view());
-        layout = engine->layoutLines();
+        const std::vector<LayoutLine> layout = engine->layoutLines();
+        runs = lineRuns(layout, page.image.width(), page.image.height());
+        workers = std::min(enginesAtOnce(), runs.size());
+        if (layout.size() <= kMaximumRunLength) {
+            // So few lines are read in less time than another engine takes to start, and it
+            // would hold its memory for nothing: only engines already loaded help.
+            workers = std::min(workers, 1 + idleIn(languages));
+        } else if (!stop.stop_requested()) {
+            copyUpTo(*engine, languages, workers);
+        }
     }
-    const std::vector<LineRun> runs = lineRuns(layout, page.image.width(), page.image.height());
     if (stop.stop_requested()) {
         throw CancellationError();
     }
@@ -460,12 +492,6 @@ TextAnalysis TesseractTextRecognizer::Shared::recognize(const QImage& image, con
     std::vector<std::vector<ReadLine>> read(runs.size());
     std::atomic<std::size_t> nextRun{0};
     std::atomic<bool> stopped{false};
-    std::size_t workers = std::min(enginesAtOnce(), runs.size());
-    if (layout.size() <= kMaximumRunLength) {
-        // So few lines are read before another engine has loaded, and the load would slow
-        // this reading and hold its memory for nothing: only engines already loaded help.
-        workers = std::min(workers, std::max<std::size_t>(1, idleIn(languages)));
-    }
     const auto worker = [&](std::size_t) {
         if (nextRun.load() >= runs.size()) {
             return;

@@ -1430,7 +1430,7 @@ TEST_F(CaptureFeatureTest, TheTextRecognitionEngineThePDFLibraryAndTheSoundServe
     for (const char* module : {"libtesseract", "tavrilune_pdf", "libpoppler"}) {
         EXPECT_THAT(launchMaps, ::testing::Not(HasSubstr(module)));
     }
-    const auto engines = [&] { return testing::childProcesses(program->processId(), "tavrilune_tess"); };
+    const auto engines = [&] { return testing::descendantProcesses(program->processId(), "tavrilune_tess"); };
     EXPECT_THAT(engines(), ::testing::IsEmpty());
     // The sound server's loop thread.
     EXPECT_THAT(threadNames(program->processId()), ::testing::Not(::testing::Contains("threaded-ml")));

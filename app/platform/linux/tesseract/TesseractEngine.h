@@ -53,12 +53,15 @@ public:
     virtual void clear() = 0;
     // False once the engine has ended on its own, without being asked to.
     virtual bool running() const = 0;
+    // Another engine, started from this one as it is, languages loaded: it loads nothing.
+    // Throws std::runtime_error when it cannot.
+    virtual std::unique_ptr<Engine> copy() = 0;
 };
 
 // Starts the engine program at `program` (built beside this one) on `languages`
 // ("chi_sim+eng") from the data folder `dataPath`, and returns its engine once it has
-// loaded them. Each engine is a process of its own: letting the engine go ends it, and
-// everything the engine library loaded or allocated goes with it. Throws
+// loaded them. Each engine is a process of its own: letting the engine go ends it (once its
+// copies have ended too), and everything the engine library loaded or allocated goes with it. Throws
 // std::runtime_error, in words the user can read, when it cannot start or load them.
 std::unique_ptr<Engine> startEngine(const std::filesystem::path& program, const std::filesystem::path& dataPath,
                                     const std::string& languages);

@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/platform/linux/tesseract/TesseractEngine.h"
@@ -21,11 +23,13 @@ namespace tavrilune::tesseract_engine::channel {
 
 // The engine program's end of the socket.
 inline constexpr int kProgramSocket = 3;
+// The most descriptors one message carries.
+inline constexpr std::size_t kMostDescriptors = 2;
 // The signal that stops a recognition; its value is the number of the request it stops.
 // A stop that arrives after its request was answered finds another number and does nothing.
 inline constexpr int kStopSignal = SIGUSR1;
 
-enum class Request : std::uint32_t { setPage = 1, layoutLines, recognize, clear };
+enum class Request : std::uint32_t { setPage = 1, layoutLines, recognize, clear, copy };
 enum class Answer : std::uint32_t { done = 0, stopped, failed };
 
 class Writer {
@@ -72,17 +76,48 @@ public:
     }
 
     // Sends the message, followed by `tail` as part of it (a page's pixels, sent without
-    // a copy); false when the other end has gone.
-    bool send(int socket, std::span<const std::uint8_t> tail = {}) {
+    // a copy), and with duplicates of `descriptors` for the other end; false when the other
+    // end has gone.
+    bool send(int socket, std::span<const std::uint8_t> tail = {}, std::span<const int> descriptors = {}) {
         const auto length = static_cast<std::uint32_t>(bytes_.size() - sizeof(std::uint32_t) + tail.size());
         std::memcpy(bytes_.data(), &length, sizeof length);
-        return sendAll(socket, bytes_) && sendAll(socket, tail);
+        std::span<const std::uint8_t> head = bytes_;
+        if (!descriptors.empty()) {
+            const ssize_t sent = sendWith(socket, head, descriptors);
+            if (sent <= 0) {
+                return false;
+            }
+            head = head.subspan(static_cast<std::size_t>(sent));
+        }
+        return sendAll(socket, head) && sendAll(socket, tail);
     }
 
 private:
     void append(const void* data, std::size_t size) {
         const auto* begin = static_cast<const std::uint8_t*>(data);
         bytes_.insert(bytes_.end(), begin, begin + size);
+    }
+
+    // Sends a first part of `data` with `descriptors` (at most kMostDescriptors).
+    static ssize_t sendWith(int socket, std::span<const std::uint8_t> data, std::span<const int> descriptors) {
+        iovec part{const_cast<std::uint8_t*>(data.data()), data.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMostDescriptors)] = {};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = CMSG_SPACE(sizeof(int) * descriptors.size());
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int) * descriptors.size());
+        std::memcpy(CMSG_DATA(header), descriptors.data(), sizeof(int) * descriptors.size());
+        for (;;) {
+            const ssize_t sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+            if (sent >= 0 || errno != EINTR) {
+                return sent;
+            }
+        }
     }
 
     static bool sendAll(int socket, std::span<const std::uint8_t> data) {
@@ -107,8 +142,14 @@ private:
 // marks it spoiled and yields zeros from then on.
 class Reader {
 public:
+    Reader() = default;
+    ~Reader() { closeDescriptors(); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
     // False when the other end has gone or sent less than a message.
     bool receive(int socket) {
+        closeDescriptors();
         std::uint32_t length = 0;
         if (!receiveAll(socket, &length, sizeof length)) {
             return false;
@@ -118,6 +159,9 @@ public:
         spoiled_ = false;
         return receiveAll(socket, bytes_.data(), length);
     }
+
+    // The descriptors that came with the message, now the caller's to close.
+    std::vector<int> takeDescriptors() { return std::exchange(descriptors_, {}); }
 
     bool spoiled() const { return spoiled_; }
     std::span<const std::uint8_t> rest() const { return std::span(bytes_).subspan(offset_); }
@@ -192,13 +236,21 @@ private:
         return value;
     }
 
-    static bool receiveAll(int socket, void* data, std::size_t size) {
+    bool receiveAll(int socket, void* data, std::size_t size) {
         auto* at = static_cast<std::uint8_t*>(data);
         while (size > 0) {
-            const ssize_t received = ::recv(socket, at, size, 0);
+            iovec part{at, size};
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMostDescriptors)];
+            msghdr message{};
+            message.msg_iov = &part;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            const ssize_t received = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
             if (received < 0 && errno == EINTR) {
                 continue;
             }
+            keepDescriptors(message);
             if (received <= 0) {
                 return false;
             }
@@ -208,7 +260,29 @@ private:
         return true;
     }
 
+    void keepDescriptors(msghdr& message) {
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) {
+                continue;
+            }
+            const std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (std::size_t index = 0; index < count; ++index) {
+                int descriptor = -1;
+                std::memcpy(&descriptor, CMSG_DATA(header) + index * sizeof(int), sizeof descriptor);
+                descriptors_.push_back(descriptor);
+            }
+        }
+    }
+
+    void closeDescriptors() {
+        for (const int descriptor : descriptors_) {
+            ::close(descriptor);
+        }
+        descriptors_.clear();
+    }
+
     std::vector<std::uint8_t> bytes_;
+    std::vector<int> descriptors_;
     std::size_t offset_ = 0;
     bool spoiled_ = false;
 };

@@ -6,14 +6,24 @@
 // before the first capture and nothing once it is let go.
 //
 // It answers "ready" or why not once the languages have loaded, then every request of
-// TesseractEngineChannel.h in turn.
+// TesseractEngineChannel.h in turn. Asked for a copy, it forks: the copy starts with the
+// languages loaded and answers on a socket of its own. An engine outlives its copies: once
+// its socket has closed it waits for them to end, so that its own parent, waiting for it,
+// accounts for them.
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -46,6 +56,22 @@ void runOnThisThreadOnly() { omp_set_max_active_levels(0); }
 volatile std::sig_atomic_t stoppedRequest = 0;
 
 void noteStop(int /*signal*/, siginfo_t* info, void* /*context*/) { stoppedRequest = info->si_value.sival_int; }
+
+// Copies that end are waited for at once.
+void waitForEndedCopies(int /*signal*/) {
+    const int saved = errno;
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    errno = saved;
+}
+
+void waitForEveryCopy() {
+    for (;;) {
+        if (::waitpid(-1, nullptr, 0) < 0 && errno != EINTR) {
+            return;
+        }
+    }
+}
 
 bool cancelRequested(void* request, int /*words*/) {
     return stoppedRequest == *static_cast<const std::sig_atomic_t*>(request);
@@ -185,6 +211,39 @@ private:
     tesseract::TessBaseAPI api_;
 };
 
+// A copy's end of its socket and a pidfd of it, both for the recognizer.
+struct Copy {
+    int socket = -1;
+    int process = -1;
+};
+
+// Forks this engine into a copy that goes on serving on kProgramSocket, now a socket of its
+// own: nothing in the copy, the copy for the recognizer here.
+std::optional<Copy> forkCopy() {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        throw std::runtime_error("文字识别引擎无法复制自己。");
+    }
+    const pid_t copy = ::fork();
+    if (copy == 0) {
+        ::dup2(ends[1], channel::kProgramSocket);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        stoppedRequest = 0;
+        return std::nullopt;
+    }
+    ::close(ends[1]);
+    const int process = copy > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, copy, 0)) : -1;
+    if (process < 0) {
+        if (copy > 0) {
+            ::kill(copy, SIGKILL);
+        }
+        ::close(ends[0]);
+        throw std::runtime_error("文字识别引擎无法复制自己。");
+    }
+    return Copy{ends[0], process};
+}
+
 // Answers the requests on `socket` until it closes; false when it closed mid-answer.
 bool serve(TesseractEngine& engine, int socket) {
     using channel::Answer;
@@ -192,6 +251,7 @@ bool serve(TesseractEngine& engine, int socket) {
     channel::Reader request;
     while (request.receive(socket)) {
         channel::Writer answer;
+        std::optional<Copy> copy;
         const auto kind = static_cast<Request>(request.number());
         const auto number = static_cast<std::sig_atomic_t>(request.number());
         try {
@@ -227,6 +287,13 @@ bool serve(TesseractEngine& engine, int socket) {
                 engine.clear();
                 answer.number(static_cast<std::uint32_t>(Answer::done));
                 break;
+            case Request::copy:
+                copy = forkCopy();
+                if (!copy) {
+                    continue; // this is the copy: its recognizer speaks first
+                }
+                answer.number(static_cast<std::uint32_t>(Answer::done));
+                break;
             default: throw std::runtime_error("文字识别引擎收到了未知的请求。");
             }
         } catch (const std::exception& error) {
@@ -234,7 +301,13 @@ bool serve(TesseractEngine& engine, int socket) {
             answer.number(static_cast<std::uint32_t>(Answer::failed));
             answer.text(error.what());
         }
-        if (!answer.send(socket)) {
+        const int descriptors[] = {copy ? copy->socket : -1, copy ? copy->process : -1};
+        const bool sent = answer.send(socket, {}, copy ? std::span<const int>(descriptors) : std::span<const int>());
+        if (copy) {
+            ::close(copy->socket);
+            ::close(copy->process);
+        }
+        if (!sent) {
             return false;
         }
     }
@@ -255,6 +328,11 @@ int main(int argc, char** argv) {
     stop.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&stop.sa_mask);
     sigaction(channel::kStopSignal, &stop, nullptr);
+    struct sigaction ended {};
+    ended.sa_handler = &waitForEndedCopies;
+    ended.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigemptyset(&ended.sa_mask);
+    sigaction(SIGCHLD, &ended, nullptr);
     runOnThisThreadOnly();
 
     const int socket = channel::kProgramSocket;
@@ -270,5 +348,9 @@ int main(int argc, char** argv) {
     if (!ready.send(socket)) {
         return 1;
     }
-    return serve(engine, socket) ? 0 : 1;
+    const bool served = serve(engine, socket);
+    waitForEveryCopy();
+    // What the engine holds goes with the process; freeing it piece by piece would only
+    // delay the end.
+    std::_Exit(served ? 0 : 1);
 }

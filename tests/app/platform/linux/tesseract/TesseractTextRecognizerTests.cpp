@@ -461,8 +461,8 @@ TEST(TesseractTextRecognizer, APreparationLoadsNothingAfterAStopOrWithoutLanguag
     EXPECT_EQ(unsupported.recognizer->idleEngineCount(), 0u);
 }
 
-// This process's engine processes, ended or not.
-std::vector<pid_t> engineProcesses() { return testing::childProcesses(::getpid(), "tavrilune_tess"); }
+// This process's engine processes and the copies made of them, ended or not.
+std::vector<pid_t> engineProcesses() { return testing::descendantProcesses(::getpid(), "tavrilune_tess"); }
 
 TEST(TesseractTextRecognizer, EachEngineIsAProcessOfItsOwnThatEndsWhenItIsLetGo) {
     Harness harness;
@@ -472,11 +472,17 @@ TEST(TesseractTextRecognizer, EachEngineIsAProcessOfItsOwnThatEndsWhenItIsLetGo)
     EXPECT_TRUE(harness.prepare());
     EXPECT_EQ(engineProcesses().size(), 1u);
     EXPECT_THAT(harness.read(page(16)).value().transcript, ::testing::HasSubstr("Clipboard history"));
-    EXPECT_EQ(engineProcesses().size(), harness.recognizer->idleEngineCount());
+    const std::vector<pid_t> engines = engineProcesses();
+    EXPECT_EQ(engines.size(), harness.recognizer->idleEngineCount());
+    EXPECT_EQ(testing::childProcesses(::getpid(), "tavrilune_tess").size(), 1u)
+        << "the engines the page needed beside the first were copied from it, not loaded";
 
     harness.recognizer->releaseIdle();
     harness.threads.joinAll();
     EXPECT_THAT(engineProcesses(), ::testing::IsEmpty());
+    for (const pid_t engine : engines) {
+        EXPECT_NE(::kill(engine, 0), 0) << "engine " << engine << " was left behind, ended or not";
+    }
     // Nothing of the engine library was ever loaded here.
     EXPECT_THAT(mappedLibraries(), ::testing::Not(::testing::HasSubstr("libtesseract")));
 }
