@@ -1,12 +1,15 @@
 # Project-wide target helpers: warnings as errors on our own code, sanitizers where asked.
 
-# GCC 12 reports maybe-uninitialized falsely inside std::variant and std::optional when
-# optimising with sanitizers; it stays a warning rather than an error.
-set(TAVRILUNE_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-error=maybe-uninitialized)
-# A unity build compiles several sources as one: a type of a source's anonymous namespace
-# then looks to GCC as if it came from a header.
-if(CMAKE_UNITY_BUILD)
-  list(APPEND TAVRILUNE_WARNINGS -Wno-subobject-linkage)
+set(TAVRILUNE_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 reports maybe-uninitialized falsely inside std::variant and std::optional when
+  # optimising with sanitizers; it stays a warning rather than an error.
+  list(APPEND TAVRILUNE_WARNINGS -Wno-error=maybe-uninitialized)
+  # A unity build compiles several sources as one: a type of a source's anonymous namespace
+  # then looks to GCC as if it came from a header.
+  if(CMAKE_UNITY_BUILD)
+    list(APPEND TAVRILUNE_WARNINGS -Wno-subobject-linkage)
+  endif()
 endif()
 set(TAVRILUNE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 if(TAVRILUNE_FUZZ)

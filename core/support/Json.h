@@ -13,7 +13,7 @@
 // is strict, so that stored bytes are stable and a wrong type is an error, not a guess.
 namespace tavrilune {
 
-class Uuid;
+struct Uuid;
 
 using JsonValue = nlohmann::json;
 // An object that keeps its keys in the order they were inserted, for the few forms whose

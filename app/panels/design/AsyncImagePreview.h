@@ -73,7 +73,7 @@ public:
     void setCornerRadius(qreal radius);
     QString clipRole() const { return clipRole_; }
     void setClipRole(const QString& role);
-    QRectF clipRect() const { return clipRect_; }
+    QRectF clipRect() const override { return clipRect_; }
     void setClipRect(const QRectF& rect);
     qreal clipCorner() const { return clipCorner_; }
     void setClipCorner(qreal corner);

@@ -15,7 +15,7 @@ Item {
 
     readonly property real padding: 16
     readonly property real spacing: 12
-    readonly property int columns: list.columnCount(width)
+    readonly property int columns: list.gridColumnCount(width)
     readonly property real columnWidth: list.columnWidth(width)
     readonly property real gridWidth: columns * columnWidth + (columns - 1) * spacing
     // On whole points, so that the pictures fall on whole pixels.

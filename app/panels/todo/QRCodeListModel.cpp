@@ -132,7 +132,7 @@ std::optional<QRCodeRecord> QRCodeListModel::code(const QString& id) const {
     return found->code;
 }
 
-int QRCodeListModel::columnCount(double width) const { return QRCodeGridPresentation::columnCount(width); }
+int QRCodeListModel::gridColumnCount(double width) const { return QRCodeGridPresentation::columnCount(width); }
 
 double QRCodeListModel::columnWidth(double width) const { return QRCodeGridPresentation::columnWidth(width); }
 

@@ -100,7 +100,7 @@ public:
     void showFeedback(QRCodeListFeedback kind);
 
     // The grid for a list `width` wide.
-    Q_INVOKABLE int columnCount(double width) const;
+    Q_INVOKABLE int gridColumnCount(double width) const;
     Q_INVOKABLE double columnWidth(double width) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -46,7 +46,7 @@ std::string setAside(std::string_view suffix = "") {
 }
 
 std::vector<StartupCase> startupCases() {
-    const fs::perms readWrite = fs::perms::owner_read | fs::perms::owner_write;
+    constexpr fs::perms readWrite = fs::perms::owner_read | fs::perms::owner_write;
     return {
         {"Nothing",
          [](StartupFiles&) {},
@@ -98,7 +98,7 @@ std::vector<StartupCase> startupCases() {
          0,
          {{R"(database\.sqlite3\.bak)", 0600}, {quarantined(), 0600}}},
         {"DatabaseFailingIntegrityCheckWithoutBackup",
-         [readWrite](StartupFiles& t) {
+         [](StartupFiles& t) {
              t.writeDamagedDatabase(t.file("database.sqlite3"));
              t.writeJSON(2, readWrite);
              t.remember("database.json");
@@ -139,7 +139,7 @@ std::vector<StartupCase> startupCases() {
          0,
          {{R"(database\.sqlite3)", 0600}, {R"(database\.sqlite3\.bak)", 0600}, {quarantined(".bak"), 0600}}},
         {"JSONOnly",
-         [readWrite](StartupFiles& t) { t.writeJSON(2, readWrite); },
+         [](StartupFiles& t) { t.writeJSON(2, readWrite); },
          Kind::loaded,
          Eq(""),
          Optional(Eq(std::string(kMigrated))),
@@ -151,7 +151,7 @@ std::vector<StartupCase> startupCases() {
           {R"(database\.json)", 0400},
           {R"(database\.json\.bak)", 0400}}},
         {"JSONBesideSQLite",
-         [readWrite](StartupFiles& t) {
+         [](StartupFiles& t) {
              t.writeDatabase(t.file("database.sqlite3"), 3);
              t.writeJSON(2, readWrite);
              t.remember("database.json");

@@ -226,8 +226,8 @@ TEST(ScreenshotRegionMemory, ReadingPrefersEntriesAndFallsBackToRegions) {
 
 TEST(ScreenshotRegionMemory, ADefectInsideFailsTheWholeMemory) {
     const char* broken[] = {
-        R"({"entries":[{"id":"a","selection":{"x":0,"y":0,"width":10,"height":10},)"
-        R"("snapshot":{"imageFileName":"a.png","screenFrame":{"x":0,"y":0,"width":10,"height":10}}}]})",
+        (R"({"entries":[{"id":"a","selection":{"x":0,"y":0,"width":10,"height":10},)"
+         R"("snapshot":{"imageFileName":"a.png","screenFrame":{"x":0,"y":0,"width":10,"height":10}}}]})"),
         R"({"entries":[{"selection":{"x":0,"y":0,"width":10,"height":10}}]})",
         R"({"entries":[{"id":5,"selection":{"x":0,"y":0,"width":10,"height":10}}]})",
         R"({"entries":[{"id":"a","selection":{"x":0,"y":0,"width":10}}]})",

@@ -15,12 +15,12 @@ namespace tavrilune {
 namespace {
 
 using Error = HistoryBudgetInputError::Case;
-using Outcome = std::variant<std::int64_t, Error>;
+using BudgetOutcome = std::variant<std::int64_t, Error>;
 
 using testing::kInt64Max;
 constexpr HistoryBudgetInputParser::Range kEverything{0, kInt64Max};
 
-Outcome parse(const std::string& text, HistoryBudgetInputParser::Range range, const std::string& separator) {
+BudgetOutcome parse(const std::string& text, HistoryBudgetInputParser::Range range, const std::string& separator) {
     try {
         return HistoryBudgetInputParser::parseUnsignedInteger(text, range, separator);
     } catch (const HistoryBudgetInputError& error) {
@@ -28,7 +28,7 @@ Outcome parse(const std::string& text, HistoryBudgetInputParser::Range range, co
     }
 }
 
-std::string describeOutcome(const Outcome& outcome) {
+std::string describeOutcome(const BudgetOutcome& outcome) {
     if (const auto* value = std::get_if<std::int64_t>(&outcome)) {
         return std::to_string(*value);
     }
@@ -37,13 +37,13 @@ std::string describeOutcome(const Outcome& outcome) {
 
 struct Case {
     std::string text;
-    Outcome expected;
+    BudgetOutcome expected;
 };
 
 void expectAll(const std::vector<Case>& cases, HistoryBudgetInputParser::Range range, const std::string& separator) {
     for (const Case& c : cases) {
         SCOPED_TRACE("input \"" + c.text + "\" separator \"" + separator + "\"");
-        const Outcome outcome = parse(c.text, range, separator);
+        const BudgetOutcome outcome = parse(c.text, range, separator);
         EXPECT_EQ(outcome, c.expected) << "got " << describeOutcome(outcome);
     }
 }
