@@ -29,16 +29,13 @@
 #include <utility>
 #include <vector>
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include "app/platform/linux/tesseract/TesseractEngine.h"
 #include "app/platform/linux/tesseract/TesseractEngineChannel.h"
-
-// The one call of libgomp, the OpenMP runtime the engine library was built with, declared
-// here: its header comes with GCC alone, and the test build compiles with clang.
-extern "C" void omp_set_max_active_levels(int levels);
 
 namespace tavrilune::tesseract_engine {
 
