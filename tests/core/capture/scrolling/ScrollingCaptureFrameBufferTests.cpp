@@ -389,6 +389,50 @@ TEST(ScrollingCaptureFrameBufferTests, OrdinaryTextPagesAreTakenWholeAtAReadingP
     }
 }
 
+// Strips fill the room of a part one after another, and a strip taken again (its frame was
+// read before the pager had drawn its last lines, which the next frame shows) is written where
+// it was: whether a part holds one strip, a few or all of them, the picture holds every line
+// once, and nothing of the rows first taken for the strip.
+TEST(ScrollingCaptureFrameBufferTests, StripsShareTheirPartsAndAStripTakenAgainLeavesNothingOfItsFirstRows) {
+    using namespace scrollingtest;
+    const Page page = renderedText(terminalText(120), {"DejaVu Sans Mono", 13, 470});
+    constexpr std::int64_t kView = 640;
+    constexpr std::int64_t kStep = 120;
+    const Rgb background = page.at(page.width() - 1, 0);
+    struct Case {
+        std::int64_t partRows;
+        bool onePart;
+    };
+    for (const Case c : {Case{1, false}, Case{3 * kStep, false}, Case{page.height(), true}}) {
+        SCOPED_TRACE(c.partRows);
+        PhaseCorrelationRegistrar registrar;
+        auto buffer = ScrollingCaptureFrameBuffer::armed(page.width(), kView);
+        buffer.partBytes = c.partRows * page.width() * 4;
+        std::int64_t stale = 0;
+        for (std::int64_t top = 0; top < page.height() - kView; top += kStep) {
+            // Every third frame lacks its last 12 rows: the background, the rows' marks past the page.
+            auto rgba = page.frame(top, kView).releaseRgba();
+            if (top % (3 * kStep) == kStep) {
+                for (auto pixel = rgba.end() - 12 * page.width() * 4; pixel != rgba.end(); pixel += 4) {
+                    pixel[0] = background.r;
+                    pixel[1] = background.g;
+                    pixel[2] = background.b;
+                    pixel[3] = 0xFF;
+                }
+                ++stale;
+            }
+            const auto frame = std::make_shared<const ScrollingCapturePixelBuffer>(page.width(), kView, rgba);
+            const auto result = buffer.take(frame, ScrollingCaptureFrameRows(*frame).registration(96), registrar);
+            EXPECT_TRUE(!result.alignment || result.alignment == ScrollingCaptureAlignment::extendDown(kStep)) << top;
+        }
+        ASSERT_GT(stale, 2);
+        const auto rows = pageRows(stitched(buffer));
+        EXPECT_EQ(rows, firstRows(static_cast<std::int64_t>(rows.size())));
+        EXPECT_GE(static_cast<std::int64_t>(rows.size()), page.height() - kView - kStep);
+        EXPECT_EQ(buffer.trustedParts.size() == 2, c.onePart);
+    }
+}
+
 // A pager turned further than a screenful between two frames: nothing that follows shares a
 // row with the frame taken, so each such frame keeps the gap open and none says the overlap
 // is back; turning back until the view overlaps what was taken closes it, and the capture
