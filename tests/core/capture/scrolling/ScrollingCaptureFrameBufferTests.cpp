@@ -121,6 +121,44 @@ TEST(ScrollingCaptureFrameBufferTests, RowsAreTheSameOnlyWhereEveryColourIs) {
     }
 }
 
+// Rows of one key that show other colours fall into groups of their own, in a frame grouped
+// alone and in one grouped against a known frame: a red of 1 sixteen pixels apart sums as a
+// red of 2 between them.
+TEST(ScrollingCaptureFrameBufferTests, RowsOfOneKeyButOtherColoursAreGroupedApart) {
+    constexpr std::int64_t kWidth = 32;
+    const auto rowsOf = [](const std::vector<int>& kinds) {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth * 4) * kinds.size(), 0);
+        for (std::size_t y = 0; y < kinds.size(); ++y) {
+            std::uint8_t* row = rgba.data() + y * kWidth * 4;
+            if (kinds[y] == 0) {
+                row[0] = row[16 * 4] = 1;
+            } else {
+                row[8 * 4] = 2;
+            }
+        }
+        return ScrollingCapturePixelBuffer(kWidth, static_cast<std::int64_t>(kinds.size()), std::move(rgba));
+    };
+    const auto known = rowsOf({0, 1, 0});
+    const ScrollingCaptureFrameRows knownRows(known);
+    ASSERT_EQ(knownRows.rowKey(0), knownRows.rowKey(1));
+    const ScrollingCaptureRowGroups knownGroups(knownRows);
+    EXPECT_EQ(knownGroups.groupCount(), 2U);
+    EXPECT_EQ(knownGroups.group(0), knownGroups.group(2));
+    EXPECT_NE(knownGroups.group(0), knownGroups.group(1));
+
+    const auto next = rowsOf({1, 0, 1});
+    const ScrollingCaptureFrameRows nextRows(next);
+    const ScrollingCaptureRowGroups nextGroups(nextRows, knownRows, knownGroups);
+    EXPECT_EQ(nextGroups.knownGroup(nextGroups.group(0)), knownGroups.group(1));
+    EXPECT_EQ(nextGroups.knownGroup(nextGroups.group(1)), knownGroups.group(0));
+    EXPECT_EQ(nextGroups.group(0), nextGroups.group(2));
+    // Of the known rows, only those of the same colours.
+    const auto other = rowsOf({1, 1});
+    const ScrollingCaptureRowGroups otherGroups(ScrollingCaptureFrameRows(other), knownRows, knownGroups);
+    EXPECT_EQ(otherGroups.groupCount(), 1U);
+    EXPECT_EQ(otherGroups.knownGroup(otherGroups.group(0)), knownGroups.group(1));
+}
+
 TEST(ScrollingCaptureFrameBufferTests, FooterTestThatFindsNothingIsNotRepeated) {
     const auto page = textPage(23, 96, 3000);
     auto buffer = ScrollingCaptureFrameBuffer::armed(96, 600);
