@@ -18,6 +18,9 @@ namespace tavrilune {
 
 namespace {
 
+// Blocks this large are reserved in huge pages where the kernel gives them.
+constexpr std::size_t kHugePageBlock = std::size_t{8} << 20;
+
 // Maps the whole pages of fresh memory in one call: faulting them in one by one as a copy
 // first touches them costs more than the copy itself, several times a frame.
 void prefault(std::uint8_t* data, std::size_t size) {
@@ -99,8 +102,8 @@ void ScrollingCaptureFrameRows::appendRows(std::vector<std::uint8_t>& rgba, std:
     const std::int64_t rowBytes = width_ * 4;
     const std::size_t added = static_cast<std::size_t>(count * rowBytes);
     // Room not yet written is most often fresh memory, whose first touch is what copying
-    // the rows costs most.
-    if (rgba.capacity() - rgba.size() >= added) {
+    // the rows costs most; a block in huge pages takes one fault for each of them anyway.
+    if (rgba.capacity() - rgba.size() >= added && rgba.capacity() < kHugePageBlock) {
         prefault(rgba.data() + rgba.size(), added);
     }
     for (std::int64_t y = first; y < first + count; ++y) {
