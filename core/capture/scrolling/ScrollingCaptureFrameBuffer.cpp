@@ -20,6 +20,10 @@ ScrollingCapturePixelBuffer preview(const ScrollingCapturePixelBuffer& buffer) {
     return ScrollingCaptureOverlap::downsample(buffer, ScrollingCapturePolicy::featureDownsampleWidth);
 }
 
+ScrollingCapturePixelBuffer preview(const ScrollingCaptureRows& rows) {
+    return ScrollingCaptureOverlap::downsample(rows, ScrollingCapturePolicy::featureDownsampleWidth);
+}
+
 // The canvas grows by the strip's rows in place: copying the whole canvas for every strip
 // would make a long capture quadratic.
 ScrollingCapturePixelBuffer appended(ScrollingCapturePixelBuffer canvas, const ScrollingCapturePixelBuffer& rows) {
@@ -135,22 +139,20 @@ bool ScrollingCaptureFrameBuffer::retakeLastStrip(const ScrollingCaptureFrameRow
                                                   ScrollingCapturePixelBuffer registration, std::int64_t extraRows) {
     const std::int64_t usable = frame.height() - fixedBottomRows;
     const std::int64_t rows = lastStripRows + extraRows;
-    if (lastStripRows < 1 || trustedParts.size() < 2 || rows > usable || reachedLimit ||
+    if (lastStripRows < 1 || stripCount < 2 || rows > usable || reachedLimit ||
         estimatedHeight + extraRows >= maxHeight) {
         return false;
     }
-    trustedParts.pop_back();
+    dropLastStrip();
     if (previewCanvas && previewCanvas->height() > lastStripPreviewRows) {
         previewCanvas =
             ScrollingCaptureStitcher::extractTopRows(*previewCanvas, previewCanvas->height() - lastStripPreviewRows);
     } else {
         previewCanvas.reset();
     }
-    ScrollingCapturePixelBuffer strip = frame.rows(usable - rows, rows);
-    ScrollingCapturePixelBuffer stripPreview = preview(strip);
+    ScrollingCapturePixelBuffer stripPreview = preview(appendStrip(frame, usable - rows, rows));
     lastStripRows = rows;
     lastStripPreviewRows = stripPreview.height();
-    trustedParts.push_back(std::move(strip));
     estimatedHeight += extraRows;
     previewCanvas = previewCanvas && previewCanvas->width() == stripPreview.width()
                         ? appended(std::move(*previewCanvas), stripPreview)
@@ -159,6 +161,38 @@ bool ScrollingCaptureFrameBuffer::retakeLastStrip(const ScrollingCaptureFrameRow
     trustedFeatures.reset();
     trust(frame, std::move(owner));
     return true;
+}
+
+ScrollingCaptureRows ScrollingCaptureFrameBuffer::appendStrip(const ScrollingCaptureFrameRows& frame,
+                                                              std::int64_t first, std::int64_t count) {
+    const std::int64_t rowBytes = frame.width() * 4;
+    std::vector<std::uint8_t> bytes;
+    if (trustedParts.size() > 1 && trustedParts.back().width() == frame.width() &&
+        trustedParts.back().rgba().capacity() - trustedParts.back().rgba().size() >=
+            static_cast<std::size_t>(count * rowBytes)) {
+        bytes = std::move(trustedParts.back()).releaseRgba();
+        trustedParts.pop_back();
+    } else {
+        scrollingCaptureReserve(bytes, std::max(count * rowBytes, partBytes));
+    }
+    const auto top = static_cast<std::int64_t>(bytes.size()) / rowBytes;
+    frame.appendRows(bytes, first, count);
+    trustedParts.emplace_back(frame.width(), top + count, std::move(bytes));
+    return {&trustedParts.back(), top, count};
+}
+
+void ScrollingCaptureFrameBuffer::dropLastStrip() {
+    ScrollingCapturePixelBuffer& part = trustedParts.back();
+    if (part.height() <= lastStripRows) {
+        trustedParts.pop_back();
+        return;
+    }
+    const std::int64_t width = part.width();
+    const std::int64_t height = part.height() - lastStripRows;
+    // Shrinking keeps the room: the strip taken again goes where this one was.
+    std::vector<std::uint8_t> bytes = std::move(part).releaseRgba();
+    bytes.resize(static_cast<std::size_t>(scrollingCaptureByteCount(width, height)));
+    part = ScrollingCapturePixelBuffer(width, height, std::move(bytes));
 }
 
 void ScrollingCaptureFrameBuffer::releaseTrustedFrame() {
@@ -237,14 +271,12 @@ ScrollingCaptureFrameBuffer::CommitResult ScrollingCaptureFrameBuffer::commitDow
     // At the row limit the strip keeps the rows that continue the trusted content, the first
     // of the new ones, as the stitcher keeps the top rows when it truncates.
     const std::int64_t take = std::min(remaining, novelRows);
-    ScrollingCapturePixelBuffer strip = candidate.rows(usable - novelRows, take);
-    ScrollingCapturePixelBuffer stripPreview = preview(strip);
+    ScrollingCapturePixelBuffer stripPreview = preview(appendStrip(candidate, usable - novelRows, take));
     lastStripRows = take;
     lastStripPreviewRows = stripPreview.height();
     trustedRegistration = std::move(registration);
     trustedFeatures.reset();
     trust(candidate, std::move(owner));
-    trustedParts.push_back(std::move(strip));
     ++stripCount;
     estimatedHeight += take;
     if (previewCanvas && previewCanvas->width() == stripPreview.width()) {

@@ -43,7 +43,13 @@ struct ScrollingCaptureFrameBuffer {
     std::int64_t estimatedHeight = 0;
     std::int64_t maxStrips = ScrollingCapturePolicy::maxStrips;
     std::int64_t maxHeight = ScrollingCapturePolicy::maxOutputHeight;
+    // The first frame, then the strips one after another, as many in a part as its room
+    // takes: a strip copied into fresh memory costs more than the copy where the memory is
+    // touched in small pages, so a part is reserved once, in huge pages where the kernel gives
+    // them, and the strips fill it.
     std::vector<ScrollingCapturePixelBuffer> trustedParts;
+    // The room of a part of strips, in bytes.
+    std::int64_t partBytes = std::int64_t{32} << 20;
     bool didEvaluateFixedFooter = false;
     std::int64_t fixedBottomRows = 0;
     std::optional<ScrollingCapturePixelBuffer> footerPart;
@@ -115,6 +121,11 @@ struct ScrollingCaptureFrameBuffer {
 private:
     // Makes the frame the trusted one, kept alive by `owner`, or by a copy without one.
     void trust(const ScrollingCaptureFrameRows& frame, std::shared_ptr<const void> owner);
+    // Appends rows first … first + count − 1 of the frame as a strip to the last part, or to a
+    // new part where it lacks the room; the strip's rows, read in place.
+    ScrollingCaptureRows appendStrip(const ScrollingCaptureFrameRows& frame, std::int64_t first, std::int64_t count);
+    // Takes the last strip's rows off the parts, keeping the room they took.
+    void dropLastStrip();
     // Takes the last strip again from a frame that shows its rows finished, with the
     // extraRows rows that the frame shows below them, and makes it the trusted frame. False
     // where that cannot be done (no strip yet, too few rows, a limit in the way).

@@ -18,6 +18,9 @@ namespace tavrilune {
 
 namespace {
 
+// Blocks this large are reserved in huge pages where the kernel gives them.
+constexpr std::size_t kHugePageBlock = std::size_t{8} << 20;
+
 // Maps the whole pages of fresh memory in one call: faulting them in one by one as a copy
 // first touches them costs more than the copy itself, several times a frame.
 void prefault(std::uint8_t* data, std::size_t size) {
@@ -85,13 +88,24 @@ ScrollingCaptureFrameRows ScrollingCaptureFrameRows::bgra(const std::uint8_t* by
 }
 
 ScrollingCapturePixelBuffer ScrollingCaptureFrameRows::rows(std::int64_t first, std::int64_t count) const {
-    require(count >= 1 && first >= 0 && first <= height_ - count, "row range inside the frame");
-    const std::int64_t rowBytes = width_ * 4;
+    require(count >= 1, "row range inside the frame");
     std::vector<std::uint8_t> rgba;
-    // Reserved, not zeroed, and mapped ahead: every byte is written once, straight from the
-    // frame, and a strip is fresh memory, whose first touch is what copying it costs most.
+    // Reserved, not zeroed: every byte is written once, straight from the frame.
     rgba.reserve(static_cast<std::size_t>(scrollingCaptureByteCount(width_, count)));
-    prefault(rgba.data(), rgba.capacity());
+    appendRows(rgba, first, count);
+    return ScrollingCapturePixelBuffer(width_, count, std::move(rgba));
+}
+
+void ScrollingCaptureFrameRows::appendRows(std::vector<std::uint8_t>& rgba, std::int64_t first,
+                                           std::int64_t count) const {
+    require(count >= 0 && first >= 0 && first <= height_ - count, "row range inside the frame");
+    const std::int64_t rowBytes = width_ * 4;
+    const std::size_t added = static_cast<std::size_t>(count * rowBytes);
+    // Room not yet written is most often fresh memory, whose first touch is what copying
+    // the rows costs most; a block in huge pages takes one fault for each of them anyway.
+    if (rgba.capacity() - rgba.size() >= added && rgba.capacity() < kHugePageBlock) {
+        prefault(rgba.data() + rgba.size(), added);
+    }
     for (std::int64_t y = first; y < first + count; ++y) {
         const std::uint8_t* source = bytes_ + y * stride_;
         rgba.insert(rgba.end(), source, source + rowBytes);
@@ -103,7 +117,6 @@ ScrollingCapturePixelBuffer ScrollingCaptureFrameRows::rows(std::int64_t first, 
             std::swap(row[x], row[x + 2]);
         }
     }
-    return ScrollingCapturePixelBuffer(width_, count, std::move(rgba));
 }
 
 bool ScrollingCaptureFrameRows::differs(std::int64_t y, const ScrollingCaptureFrameRows& other, std::int64_t otherY,

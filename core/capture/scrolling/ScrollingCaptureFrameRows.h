@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/capture/scrolling/ScrollingCapturePixelBuffer.h"
 
@@ -22,6 +23,8 @@ public:
 
     // Rows first ... first + count − 1 as RGBA; a range outside the frame aborts.
     ScrollingCapturePixelBuffer rows(std::int64_t first, std::int64_t count) const;
+    // The same rows (none for a count of 0) appended to `rgba`, rows as wide as this frame's.
+    void appendRows(std::vector<std::uint8_t>& rgba, std::int64_t first, std::int64_t count) const;
     ScrollingCapturePixelBuffer bottomRows(std::int64_t count) const { return rows(height_ - count, count); }
     ScrollingCapturePixelBuffer all() const { return rows(0, height_); }
     // Whether any pixel of the `count` columns from `first` of row y differs from the same

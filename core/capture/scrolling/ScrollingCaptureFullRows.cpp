@@ -28,12 +28,12 @@ constexpr std::uint32_t kNone = ~std::uint32_t{0};
 
 ScrollingCaptureRowGroups::ScrollingCaptureRowGroups(const ScrollingCaptureFrameRows& frame)
     : groups_(static_cast<std::size_t>(frame.height()), 0) {
-    std::vector<std::pair<std::uint64_t, std::int64_t>> keyed;
-    keyed.reserve(groups_.size());
+    OwnGroups own;
+    own.latest.reserve(groups_.size());
     for (std::int64_t row = 0; row < frame.height(); ++row) {
-        keyed.emplace_back(frame.rowKey(row), row);
+        groups_[static_cast<std::size_t>(row)] = groupAmongOwn(frame, row, frame.rowKey(row), own);
     }
-    groupAmongThemselves(frame, std::move(keyed));
+    std::sort(byKey_.begin(), byKey_.end());
 }
 
 ScrollingCaptureRowGroups::ScrollingCaptureRowGroups(const ScrollingCaptureFrameRows& frame,
@@ -44,7 +44,7 @@ ScrollingCaptureRowGroups::ScrollingCaptureRowGroups(const ScrollingCaptureFrame
     // Each row is looked for among the known groups while it is still cached from its key;
     // the rows of one known group make one group here.
     std::vector<std::uint32_t> groupOfKnown(knownGroups.groupCount(), kNone);
-    std::vector<std::pair<std::uint64_t, std::int64_t>> unknown;
+    OwnGroups own;
     for (std::int64_t row = 0; row < frame.height(); ++row) {
         const std::uint64_t key = frame.rowKey(row);
         if (const auto found = knownGroups.find(known, key, frame, row)) {
@@ -54,31 +54,28 @@ ScrollingCaptureRowGroups::ScrollingCaptureRowGroups(const ScrollingCaptureFrame
             }
             groups_[static_cast<std::size_t>(row)] = group;
         } else {
-            unknown.emplace_back(key, row);
-        }
-    }
-    // A row that shows what no known row shows shows what no row grouped above does.
-    groupAmongThemselves(frame, std::move(unknown));
-}
-
-void ScrollingCaptureRowGroups::groupAmongThemselves(const ScrollingCaptureFrameRows& frame,
-                                                     std::vector<std::pair<std::uint64_t, std::int64_t>> keyed) {
-    // Rows are sorted by a quick key of their colours, then rows of one key told apart pixel
-    // by pixel: most keys belong to one row, or to rows that are all alike.
-    std::sort(keyed.begin(), keyed.end());
-    for (auto run = keyed.begin(); run != keyed.end();) {
-        const std::uint64_t key = run->first;
-        const auto firstGroup = static_cast<std::uint32_t>(firsts_.size());
-        for (; run != keyed.end() && run->first == key; ++run) {
-            const std::int64_t row = run->second;
-            std::uint32_t group = firstGroup;
-            while (group < firsts_.size() && !frame.sameRow(row, frame, firsts_[group])) {
-                ++group;
-            }
-            groups_[static_cast<std::size_t>(row)] = group < firsts_.size() ? group : add(row, key, kNone);
+            // A row that shows what no known row shows shows what no row of a known group does.
+            groups_[static_cast<std::size_t>(row)] = groupAmongOwn(frame, row, key, own);
         }
     }
     std::sort(byKey_.begin(), byKey_.end());
+}
+
+std::uint32_t ScrollingCaptureRowGroups::groupAmongOwn(const ScrollingCaptureFrameRows& frame, std::int64_t row,
+                                                       std::uint64_t key, OwnGroups& own) {
+    // Rows of one key are told apart pixel by pixel: most keys belong to one row, or to rows
+    // that are all alike.
+    const auto [latest, added] = own.latest.try_emplace(key, kNone);
+    for (std::uint32_t group = latest->second; group != kNone; group = own.previous[group]) {
+        if (frame.sameRow(row, frame, firsts_[group])) {
+            return group;
+        }
+    }
+    const std::uint32_t group = add(row, key, kNone);
+    own.previous.resize(firsts_.size(), kNone);
+    own.previous[group] = latest->second;
+    latest->second = group;
+    return group;
 }
 
 std::uint32_t ScrollingCaptureRowGroups::add(std::int64_t row, std::uint64_t key, std::uint32_t known) {

@@ -62,9 +62,16 @@ private:
     // The group whose rows show the colours of row `row` of `other`, whose key is `key`.
     std::optional<std::uint32_t> find(const ScrollingCaptureFrameRows& frame, std::uint64_t key,
                                       const ScrollingCaptureFrameRows& other, std::int64_t row) const;
-    // Groups the rows not grouped yet, keyed in `keyed`, among themselves.
-    void groupAmongThemselves(const ScrollingCaptureFrameRows& frame,
-                              std::vector<std::pair<std::uint64_t, std::int64_t>> keyed);
+    // The groups of the frame's own rows (none of a known group's) made so far: for each key
+    // its latest group, and for each group the one before it of the same key.
+    struct OwnGroups {
+        std::unordered_map<std::uint64_t, std::uint32_t> latest;
+        std::vector<std::uint32_t> previous;
+    };
+    // The group of row `row`, whose key is `key`, among the frame's own groups, a new one where
+    // none shows its colours: grouped right after it was keyed, while it is still cached.
+    std::uint32_t groupAmongOwn(const ScrollingCaptureFrameRows& frame, std::int64_t row, std::uint64_t key,
+                                OwnGroups& own);
     std::uint32_t add(std::int64_t row, std::uint64_t key, std::uint32_t known);
 
     // For each row, its group.

@@ -574,20 +574,25 @@ std::optional<std::int64_t> ScrollingCaptureOverlap::bestDownwardScrollDelta(
 
 ScrollingCapturePixelBuffer ScrollingCaptureOverlap::downsample(const ScrollingCapturePixelBuffer& buffer,
                                                                 std::int64_t targetWidth) {
-    const std::int64_t width = buffer.width();
-    const std::int64_t height = buffer.height();
-    const std::int64_t target = std::max<std::int64_t>(8, targetWidth);
-    if (width <= target) {
+    if (buffer.width() <= std::max<std::int64_t>(8, targetWidth)) {
         return buffer;
     }
+    return downsample(ScrollingCaptureRows::all(buffer), targetWidth);
+}
+
+ScrollingCapturePixelBuffer ScrollingCaptureOverlap::downsample(const ScrollingCaptureRows& rows,
+                                                                std::int64_t targetWidth) {
+    const std::int64_t width = rows.width();
+    const std::int64_t height = rows.rowCount;
+    const std::int64_t target = std::min(width, std::max<std::int64_t>(8, targetWidth));
     // height / (width / target) with a single rounding, so an exact half stays a half.
     const double scaledHeight = static_cast<double>(height) * static_cast<double>(target) / static_cast<double>(width);
-    const std::int64_t newHeight = std::max<std::int64_t>(1, std::lround(scaledHeight));
+    const std::int64_t newHeight = width <= target ? height : std::max<std::int64_t>(1, std::lround(scaledHeight));
     std::vector<std::uint8_t> rgba;
     rgba.reserve(static_cast<std::size_t>(scrollingCaptureByteCount(target, newHeight)));
     for (std::int64_t i = 0; i < newHeight; ++i) {
         const auto sourceRow = static_cast<std::int64_t>(static_cast<__int128>(height) * i / newHeight);
-        const std::uint8_t* row = buffer.row(std::min(height - 1, sourceRow));
+        const std::uint8_t* row = rows.row(std::min(height - 1, sourceRow));
         for (std::int64_t j = 0; j < target; ++j) {
             // ⌊j × width / target⌋ exactly; a double scale can land a hair below a whole column.
             const auto column =

@@ -7,6 +7,7 @@
 #include "core/capture/scrolling/ScrollingCaptureAlignment.h"
 #include "core/capture/scrolling/ScrollingCapturePixelBuffer.h"
 #include "core/capture/scrolling/ScrollingCaptureRowFeatures.h"
+#include "core/capture/scrolling/TranslationalRegistrar.h"
 
 namespace tavrilune {
 
@@ -91,5 +92,7 @@ std::optional<std::int64_t> bestDownwardScrollDelta(const ScrollingCapturePixelB
 // Nearest-pixel scaling to targetWidth (at least 8), keeping the aspect ratio; a buffer no
 // wider than that comes back unchanged.
 ScrollingCapturePixelBuffer downsample(const ScrollingCapturePixelBuffer& buffer, std::int64_t targetWidth);
+// The same for a run of a buffer's rows, read in place.
+ScrollingCapturePixelBuffer downsample(const ScrollingCaptureRows& rows, std::int64_t targetWidth);
 
 } // namespace tavrilune::ScrollingCaptureOverlap

@@ -1,6 +1,9 @@
 #include "core/capture/scrolling/ScrollingCapturePixelBuffer.h"
 
+#include <cstdint>
 #include <utility>
+
+#include <sys/mman.h>
 
 #include "core/capture/scrolling/ScrollingCapturePrecondition.h"
 
@@ -15,6 +18,20 @@ std::int64_t scrollingCaptureByteCount(std::int64_t width, std::int64_t height) 
     const bool overflow = __builtin_mul_overflow(width, height, &pixels) || __builtin_mul_overflow(pixels, 4, &bytes);
     require(!overflow, "pixel buffer byte count fits 64 bits");
     return bytes;
+}
+
+void scrollingCaptureReserve(std::vector<std::uint8_t>& bytes, std::int64_t count) {
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    bytes.reserve(static_cast<std::size_t>(count));
+    if (count < static_cast<std::int64_t>(4 * kHugePage)) {
+        return;
+    }
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (begin + static_cast<std::uintptr_t>(count)) & ~(kHugePage - 1);
+    if (last > first) {
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
 }
 
 ScrollingCapturePixelBuffer::ScrollingCapturePixelBuffer(std::int64_t width, std::int64_t height,

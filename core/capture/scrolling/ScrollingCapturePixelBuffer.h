@@ -44,4 +44,9 @@ private:
 // width × height × 4, aborting when it leaves 64 bits or either size is below 1.
 std::int64_t scrollingCaptureByteCount(std::int64_t width, std::int64_t height);
 
+// Reserves room for `count` bytes at once. A long image is a hundred megabytes or more, and
+// faulting it in 4 KiB pages costs more than copying the rows, so large blocks ask the kernel
+// for huge pages (only a hint: the aligned interior of the block, ignored where unsupported).
+void scrollingCaptureReserve(std::vector<std::uint8_t>& bytes, std::int64_t count);
+
 } // namespace tavrilune

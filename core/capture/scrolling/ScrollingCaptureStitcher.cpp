@@ -1,7 +1,5 @@
 #include "core/capture/scrolling/ScrollingCaptureStitcher.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -23,24 +21,6 @@ using Buffer = ScrollingCapturePixelBuffer;
 
 // Alignment needs this many rows on both sides.
 constexpr std::int64_t kFewestAlignableRows = 9;
-
-// Reserves room for a whole output at once. A long image is a hundred megabytes or more, and
-// faulting it in 4 KiB pages costs more than copying the rows, so large outputs ask the
-// kernel for huge pages (only a hint: the aligned interior of the block, ignored where
-// unsupported).
-void reserveOutput(std::vector<std::uint8_t>& bytes, std::int64_t count) {
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    bytes.reserve(static_cast<std::size_t>(count));
-    if (count < static_cast<std::int64_t>(4 * kHugePage)) {
-        return;
-    }
-    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (begin + static_cast<std::uintptr_t>(count)) & ~(kHugePage - 1);
-    if (last > first) {
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
-}
 
 Buffer copyRows(const Buffer& buffer, std::int64_t first, std::int64_t count) {
     require(count >= 1 && first >= 0 && first <= buffer.height() - count, "row range inside the buffer");
@@ -261,7 +241,7 @@ Buffer ScrollingCaptureStitcher::concatenateVertical(const Buffer& top, const Bu
     require(top.width() == bottom.width(), "stacked buffers have one width");
     const std::int64_t height = SaturatingMath::add(top.height(), bottom.height());
     std::vector<std::uint8_t> bytes;
-    reserveOutput(bytes, scrollingCaptureByteCount(top.width(), height));
+    scrollingCaptureReserve(bytes, scrollingCaptureByteCount(top.width(), height));
     appendRows(bytes, top, 0, top.height());
     appendRows(bytes, bottom, 0, bottom.height());
     return Buffer(top.width(), height, std::move(bytes));
@@ -278,7 +258,7 @@ ScrollingCaptureStitchResult ScrollingCaptureStitcher::assembleTrustedParts(std:
     const std::int64_t width = parts.front().width();
     const std::int64_t outputHeight = std::min(maxOutputHeight, total);
     std::vector<std::uint8_t> bytes;
-    reserveOutput(bytes, scrollingCaptureByteCount(width, outputHeight));
+    scrollingCaptureReserve(bytes, scrollingCaptureByteCount(width, outputHeight));
     std::int64_t remaining = outputHeight;
     std::int64_t used = 0;
     for (Buffer& part : parts) {

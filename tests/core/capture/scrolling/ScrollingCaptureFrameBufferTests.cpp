@@ -121,6 +121,44 @@ TEST(ScrollingCaptureFrameBufferTests, RowsAreTheSameOnlyWhereEveryColourIs) {
     }
 }
 
+// Rows of one key that show other colours fall into groups of their own, in a frame grouped
+// alone and in one grouped against a known frame: a red of 1 sixteen pixels apart sums as a
+// red of 2 between them.
+TEST(ScrollingCaptureFrameBufferTests, RowsOfOneKeyButOtherColoursAreGroupedApart) {
+    constexpr std::int64_t kWidth = 32;
+    const auto rowsOf = [](const std::vector<int>& kinds) {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth * 4) * kinds.size(), 0);
+        for (std::size_t y = 0; y < kinds.size(); ++y) {
+            std::uint8_t* row = rgba.data() + y * kWidth * 4;
+            if (kinds[y] == 0) {
+                row[0] = row[16 * 4] = 1;
+            } else {
+                row[8 * 4] = 2;
+            }
+        }
+        return ScrollingCapturePixelBuffer(kWidth, static_cast<std::int64_t>(kinds.size()), std::move(rgba));
+    };
+    const auto known = rowsOf({0, 1, 0});
+    const ScrollingCaptureFrameRows knownRows(known);
+    ASSERT_EQ(knownRows.rowKey(0), knownRows.rowKey(1));
+    const ScrollingCaptureRowGroups knownGroups(knownRows);
+    EXPECT_EQ(knownGroups.groupCount(), 2U);
+    EXPECT_EQ(knownGroups.group(0), knownGroups.group(2));
+    EXPECT_NE(knownGroups.group(0), knownGroups.group(1));
+
+    const auto next = rowsOf({1, 0, 1});
+    const ScrollingCaptureFrameRows nextRows(next);
+    const ScrollingCaptureRowGroups nextGroups(nextRows, knownRows, knownGroups);
+    EXPECT_EQ(nextGroups.knownGroup(nextGroups.group(0)), knownGroups.group(1));
+    EXPECT_EQ(nextGroups.knownGroup(nextGroups.group(1)), knownGroups.group(0));
+    EXPECT_EQ(nextGroups.group(0), nextGroups.group(2));
+    // Of the known rows, only those of the same colours.
+    const auto other = rowsOf({1, 1});
+    const ScrollingCaptureRowGroups otherGroups(ScrollingCaptureFrameRows(other), knownRows, knownGroups);
+    EXPECT_EQ(otherGroups.groupCount(), 1U);
+    EXPECT_EQ(otherGroups.knownGroup(otherGroups.group(0)), knownGroups.group(1));
+}
+
 TEST(ScrollingCaptureFrameBufferTests, FooterTestThatFindsNothingIsNotRepeated) {
     const auto page = textPage(23, 96, 3000);
     auto buffer = ScrollingCaptureFrameBuffer::armed(96, 600);
@@ -386,6 +424,50 @@ TEST(ScrollingCaptureFrameBufferTests, OrdinaryTextPagesAreTakenWholeAtAReadingP
         EXPECT_EQ(rows, firstRows(static_cast<std::int64_t>(rows.size())));
         EXPECT_EQ(capture.unmatched(), 0);
         EXPECT_FALSE(capture.buffer().coverageGapActive);
+    }
+}
+
+// Strips fill the room of a part one after another, and a strip taken again (its frame was
+// read before the pager had drawn its last lines, which the next frame shows) is written where
+// it was: whether a part holds one strip, a few or all of them, the picture holds every line
+// once, and nothing of the rows first taken for the strip.
+TEST(ScrollingCaptureFrameBufferTests, StripsShareTheirPartsAndAStripTakenAgainLeavesNothingOfItsFirstRows) {
+    using namespace scrollingtest;
+    const Page page = renderedText(terminalText(120), {"DejaVu Sans Mono", 13, 470});
+    constexpr std::int64_t kView = 640;
+    constexpr std::int64_t kStep = 120;
+    const Rgb background = page.at(page.width() - 1, 0);
+    struct Case {
+        std::int64_t partRows;
+        bool onePart;
+    };
+    for (const Case c : {Case{1, false}, Case{3 * kStep, false}, Case{page.height(), true}}) {
+        SCOPED_TRACE(c.partRows);
+        PhaseCorrelationRegistrar registrar;
+        auto buffer = ScrollingCaptureFrameBuffer::armed(page.width(), kView);
+        buffer.partBytes = c.partRows * page.width() * 4;
+        std::int64_t stale = 0;
+        for (std::int64_t top = 0; top < page.height() - kView; top += kStep) {
+            // Every third frame lacks its last 12 rows: the background, the rows' marks past the page.
+            auto rgba = page.frame(top, kView).releaseRgba();
+            if (top % (3 * kStep) == kStep) {
+                for (auto pixel = rgba.end() - 12 * page.width() * 4; pixel != rgba.end(); pixel += 4) {
+                    pixel[0] = background.r;
+                    pixel[1] = background.g;
+                    pixel[2] = background.b;
+                    pixel[3] = 0xFF;
+                }
+                ++stale;
+            }
+            const auto frame = std::make_shared<const ScrollingCapturePixelBuffer>(page.width(), kView, rgba);
+            const auto result = buffer.take(frame, ScrollingCaptureFrameRows(*frame).registration(96), registrar);
+            EXPECT_TRUE(!result.alignment || result.alignment == ScrollingCaptureAlignment::extendDown(kStep)) << top;
+        }
+        ASSERT_GT(stale, 2);
+        const auto rows = pageRows(stitched(buffer));
+        EXPECT_EQ(rows, firstRows(static_cast<std::int64_t>(rows.size())));
+        EXPECT_GE(static_cast<std::int64_t>(rows.size()), page.height() - kView - kStep);
+        EXPECT_EQ(buffer.trustedParts.size() == 2, c.onePart);
     }
 }
 
