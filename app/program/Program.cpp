@@ -27,7 +27,6 @@
 #include <QSGRendererInterface>
 #include <QSessionManager>
 #include <QStandardPaths>
-#include <QThreadPool>
 #include <QWindow>
 
 #include "app/capture/detection/AccessibilityUIElementDetection.h"
@@ -63,6 +62,7 @@
 #include "app/panels/history/HistoryPanelContent.h"
 #include "app/panels/settings/SettingsPanelContent.h"
 #include "app/panels/todo/TodoPanelContent.h"
+#include "app/platform/BackgroundThreads.h"
 #include "app/platform/FileUserDefaults.h"
 #include "app/platform/IdleMemoryRelease.h"
 #include "app/platform/NoTranslationBackend.h"
@@ -402,12 +402,12 @@ public:
     AppDelegate& delegate() { return *delegate_; }
     AppState& appState() { return *appState_; }
 
-    // Work under way when the event loop ended (storage jobs, preparations on the thread
-    // pool) still answers through the main executor. Delivers those answers until nothing
+    // Work under way when the event loop ended (storage jobs, preparations on the background
+    // threads) still answers through the main executor. Delivers those answers until nothing
     // more comes, so that every task waiting for one finishes instead of staying suspended.
     void deliverLateAnswers() {
         for (std::uint64_t delivered = 0;;) {
-            QThreadPool::globalInstance()->waitForDone();
+            waitForBackgroundWork();
             (void)appState_->databasePersistence().isUsingSQLite(); // after every job queued before it
             const std::uint64_t posted = executor_->postedCount();
             if (posted == delivered) {

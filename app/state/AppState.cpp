@@ -3,12 +3,12 @@
 #include <utility>
 
 #include <QPointer>
-#include <QThreadPool>
 
 #include <fmt/format.h>
 
 #include "app/diagnostics/DiagnosticLogger.h"
 #include "app/persistence/PersistenceFailureText.h"
+#include "app/platform/BackgroundThreads.h"
 #include "app/state/AppStateTexts.h"
 
 namespace tavrilune {
@@ -41,7 +41,7 @@ AppState::LogSink AppState::diagnosticLog() {
 }
 
 AppState::DetachedRunner AppState::threadPoolRunner() {
-    return [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+    return [](std::function<void()> job) { runInBackground(std::move(job)); };
 }
 
 HistoryQuery AppState::defaultHistoryQuery() {

@@ -130,7 +130,7 @@ public:
 
     // The program's diagnostic log.
     static LogSink diagnosticLog();
-    // Qt's global thread pool.
+    // The program's background threads (runInBackground).
     static DetachedRunner threadPoolRunner();
 
     // The default query: everything, newest first, 200 per page.

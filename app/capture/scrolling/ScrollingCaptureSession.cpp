@@ -195,9 +195,12 @@ CaptureSnapshot ScrollingCaptureSession::State::snapshotAndStop(bool exportImage
     ScrollingCaptureFrameBuffer& taken = buffer.fields;
     CaptureSnapshot snapshot;
     if (exportImage) {
-        snapshot.parts = taken.trustedParts;
+        // Handed over, not copied: the capture ends here, and a long one holds a hundred
+        // megabytes or more that the main thread would copy under the frame path's lock.
+        snapshot.parts = std::exchange(taken.trustedParts, {});
         if (taken.footerPart) {
-            snapshot.parts.push_back(*taken.footerPart);
+            snapshot.parts.push_back(std::move(*taken.footerPart));
+            taken.footerPart.reset();
         }
     }
     snapshot.stripCount = taken.stripCount;

@@ -16,8 +16,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QSocketNotifier>
 #include <QStringList>
-#include <QThreadPool>
 #include <QUrl>
+
+#include "app/platform/BackgroundThreads.h"
 
 namespace tavrilune {
 
@@ -33,7 +34,7 @@ std::filesystem::path folderOf(const std::filesystem::path& item) {
 // asks the file system, which a slow or absent disk may keep waiting.
 void openFolderOf(const std::filesystem::path& item, const FreedesktopFileReveal::FolderOpener& openFolder,
                   FileReveal::Completion completion) {
-    QThreadPool::globalInstance()->start([item, openFolder, completion = std::move(completion)] {
+    runInBackground([item, openFolder, completion = std::move(completion)] {
         std::filesystem::path folder = folderOf(item);
         if (QCoreApplication* application = QCoreApplication::instance()) {
             QMetaObject::invokeMethod(
@@ -129,7 +130,7 @@ StartedOpener startXdgOpen(const std::filesystem::path& folder) {
 // only when that is closed, and an opener that gives up late has still shown nothing.
 // It starts off the main thread, as starting a program reads it from disk.
 void openWithXdgOpen(const std::filesystem::path& folder, FileReveal::Completion done) {
-    QThreadPool::globalInstance()->start([folder, done = std::move(done)] {
+    runInBackground([folder, done = std::move(done)] {
         const StartedOpener opener = startXdgOpen(folder);
         QCoreApplication* application = QCoreApplication::instance();
         if (!application) {
