@@ -12,6 +12,7 @@
 // accounts for them.
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -383,6 +384,10 @@ int main(int argc, char** argv) {
         ready.send(socket);
         return 1;
     }
+    // The languages have loaded into huge pages (the recognizer asks the allocator for
+    // them); what comes next, a page's buffers and a copy's own memory, goes into small
+    // pages, which hold no more than is written into them.
+    ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     ready.number(static_cast<std::uint32_t>(channel::Answer::done));
     if (!ready.send(socket)) {
         return 1;
