@@ -12,6 +12,7 @@
 // accounts for them.
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -49,7 +50,9 @@ using OwnedText = std::unique_ptr<char, TextDeleter>;
 constexpr int kScreenResolution = 96;
 
 // One thread per engine: the recognizer runs several engines side by side, and each
-// spreading its work over every core would make them fight over the cores.
+// spreading its work over every core would make them fight over the cores. The engine's
+// parallel constructs do not reach the runtime (see GOMP_parallel below); this holds any
+// that would to one thread as well.
 void runOnThisThreadOnly() { omp_set_max_active_levels(0); }
 
 // The number of the last request a stop signal named.
@@ -318,6 +321,43 @@ bool serve(TesseractEngine& engine, int socket) {
 
 } // namespace tavrilune::tesseract_engine
 
+// The engine's parallel loops and sections, run on this thread. The OpenMP runtime, held
+// to one thread, still makes a team of one for each and ends it at a barrier that wakes
+// its (absent) waiters with a system call: the engine's network runs such a construct for
+// every step of every line, and the runtime and those calls took a tenth of the engine's
+// processor time. Run here, a loop does its whole range (the runtime counts one thread
+// outside a team) and the sections come one after another in order, as in a team of one.
+// The program exports these definitions, so the engine library's calls bind to them ahead
+// of the runtime's.
+namespace {
+
+// The sections of the construct running on this thread: the next one's number (from 1)
+// and their count.
+struct Sections {
+    unsigned next = 0;
+    unsigned count = 0;
+};
+thread_local Sections runningSections;
+
+} // namespace
+
+extern "C" void GOMP_parallel(void (*body)(void*), void* data, unsigned /*threads*/, unsigned /*flags*/) { body(data); }
+
+extern "C" void GOMP_parallel_sections(void (*body)(void*), void* data, unsigned /*threads*/, unsigned count,
+                                       unsigned /*flags*/) {
+    const Sections outer = runningSections;
+    runningSections = {1, count};
+    body(data);
+    runningSections = outer;
+}
+
+// The next section to run, 0 once all have run.
+extern "C" unsigned GOMP_sections_next() {
+    return runningSections.next <= runningSections.count ? runningSections.next++ : 0;
+}
+
+extern "C" void GOMP_sections_end_nowait() {}
+
 int main(int argc, char** argv) {
     using namespace tavrilune::tesseract_engine;
     if (argc != 3) {
@@ -344,6 +384,10 @@ int main(int argc, char** argv) {
         ready.send(socket);
         return 1;
     }
+    // The languages have loaded into huge pages (the recognizer asks the allocator for
+    // them); what comes next, a page's buffers and a copy's own memory, goes into small
+    // pages, which hold no more than is written into them.
+    ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     ready.number(static_cast<std::uint32_t>(channel::Answer::done));
     if (!ready.send(socket)) {
         return 1;
