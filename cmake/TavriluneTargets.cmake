@@ -15,7 +15,7 @@ set(TAVRILUNE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover
 if(TAVRILUNE_FUZZ)
   # Every library reports its coverage to the fuzzer; only the fuzz targets link its main.
   list(PREPEND TAVRILUNE_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
-  # GCC's warnings gate the code; clang's differ, so here they are reported only.
+  # The test build's clang and the release build's GCC gate the code; here they are reported only.
   set(TAVRILUNE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 endif()
 
