@@ -15,7 +15,7 @@ set(TAVRILUNE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover
 if(TAVRILUNE_FUZZ)
   # Every library reports its coverage to the fuzzer; only the fuzz targets link its main.
   list(PREPEND TAVRILUNE_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
-  # GCC's warnings gate the code; clang's differ, so here they are reported only.
+  # The test build's clang and the release build's GCC gate the code; here they are reported only.
   set(TAVRILUNE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 endif()
 
@@ -81,6 +81,60 @@ set(TAVRILUNE_SESSION_x11-multihead "${PROJECT_SOURCE_DIR}/scripts/x11-session" 
   --monitors LEFT:1920x1080+0+0,RIGHT:1280x1024+1920+0)
 set(TAVRILUNE_SESSION_x11-noshm "${PROJECT_SOURCE_DIR}/scripts/x11-session" --no-shm)
 
+# The compile options of the tests' own code.
+function(tavrilune_test_code target)
+  tavrilune_defaults(${target})
+  tavrilune_sanitize(${target})
+  # The tests' own code is not optimised: GoogleTest's and gmock's templates make optimising
+  # it cost as much time as the rest of the build, while the code under test, in the
+  # libraries, keeps the build type's optimisation and the sanitizers either way.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  # Nor does the tests' own code check the dynamic type behind each of its member calls
+  # and casts (UBSan's vptr check, on every call GoogleTest's and gmock's templates make):
+  # unoptimised, those checks are a sixth of a test source's compile time. The libraries
+  # keep it, and every other check of both sanitizers stays on the tests' code too.
+  if(TAVRILUNE_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+  endif()
+  # A precompiled header serves only code compiled alike, and Qt's programs are
+  # position-independent, so every test program is.
+  if(TAVRILUNE_TEST_PCH)
+    target_compile_options(${target} PRIVATE -fPIC)
+  endif()
+endfunction()
+
+# The headers nearly every test source parses (the standard library's, GoogleTest's,
+# JSON's and Qt's), precompiled once and reused by every test program. Clang reads a
+# precompiled header lazily, and a test batch compiles in a third less time with it; GCC
+# loads the whole of it, which costs about what the parsing it saves did.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND TAVRILUNE_BUILD_TESTS)
+  set(TAVRILUNE_TEST_PCH ON)
+endif()
+
+function(tavrilune_test_headers)
+  if(NOT TAVRILUNE_TEST_PCH)
+    return()
+  endif()
+  set(source "${CMAKE_CURRENT_BINARY_DIR}/tavrilune_test_headers.cpp")
+  file(CONFIGURE OUTPUT "${source}" CONTENT "// Only the precompiled headers are built here.\n")
+  add_library(tavrilune_test_headers OBJECT "${source}")
+  tavrilune_test_code(tavrilune_test_headers)
+  target_link_libraries(tavrilune_test_headers PRIVATE GTest::gmock Qt6::Quick Qt6::Widgets fmt::fmt
+    nlohmann_json::nlohmann_json)
+  # Qt's headers tag every object file with the Qt version it needs, a reference to QtCore
+  # that the test programs without Qt would then fail to link.
+  target_compile_definitions(tavrilune_test_headers PRIVATE QT_NO_VERSION_TAGGING)
+  # Without the headers' times in it, the same header of the same checkout is the same file
+  # on every build, and ccache finds the batches compiled with it.
+  target_compile_options(tavrilune_test_headers PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  target_precompile_headers(tavrilune_test_headers PRIVATE
+    <algorithm> <chrono> <cmath> <cstdint> <filesystem> <fstream> <functional> <map> <memory>
+    <optional> <set> <string> <vector>
+    <gmock/gmock.h> <gtest/gtest.h> <nlohmann/json.hpp> <fmt/format.h>
+    <QCoreApplication> <QGuiApplication> <QImage> <QProcess> <QQmlEngine> <QQuickItem>
+    <QQuickWindow> <QString>)
+endfunction()
+
 function(tavrilune_test_program name folder)
   cmake_parse_arguments(PARSE_ARGV 2 test "SERIAL" "LABEL;SHARDS;TIMEOUT;COST" "")
   set(ARGN ${test_UNPARSED_ARGUMENTS})
@@ -90,25 +144,16 @@ function(tavrilune_test_program name folder)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
-  tavrilune_defaults(${name})
-  tavrilune_sanitize(${name})
-  # The tests' own code is not optimised: GoogleTest's and gmock's templates make optimising
-  # it cost as much time as the rest of the build, while the code under test, in the
-  # libraries, keeps the build type's optimisation and the sanitizers either way.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
-  # Nor does the tests' own code check the dynamic type behind each of its member calls
-  # and casts (UBSan's vptr check, on every call GoogleTest's and gmock's templates make):
-  # unoptimised, those checks are a sixth of a test source's compile time. The libraries
-  # keep it, and every other check of both sanitizers stays on the tests' code too.
-  if(TAVRILUNE_SANITIZE)
-    target_compile_options(${name} PRIVATE -fno-sanitize=vptr)
-  endif()
+  tavrilune_test_code(${name})
   # Unoptimised, a test source costs little beyond parsing its headers, so the batches of
   # a test program hold twice as many sources as a library's.
   if(CMAKE_UNITY_BUILD)
     set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
   endif()
   target_link_libraries(${name} PRIVATE ${ARGN} core_support_fake GTest::gmock GTest::gtest_main)
+  if(TAVRILUNE_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM tavrilune_test_headers)
+  endif()
   target_compile_definitions(${name} PRIVATE
     TAVRILUNE_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     TAVRILUNE_TEST_OUTPUT="${PROJECT_BINARY_DIR}/test-output")

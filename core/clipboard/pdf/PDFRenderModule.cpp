@@ -148,6 +148,7 @@ const Module kModule{interfaceVersion, &renderFirstPage};
 } // namespace
 } // namespace tavrilune::pdf_module
 
-extern "C" __attribute__((visibility("default"))) const tavrilune::pdf_module::Module* tavrilune_pdf_module() {
+// Of the type the loader calls every module's entry point through.
+extern "C" __attribute__((visibility("default"))) const void* tavrilune_pdf_module() {
     return &tavrilune::pdf_module::kModule;
 }

@@ -318,8 +318,9 @@ TEST(ScrollingCaptureFail, ACancelDuringTheFailingStopKeepsTheRestoredSession) {
 }
 
 TEST(ScrollingCaptureFail, AFinishDuringTheFailingStopIsRefusedAndTheSessionComesBackOnce) {
-    FailingScroller s;
+    // Outlives the session, whose document still signals while it is taken down.
     int restores = 0;
+    FailingScroller s;
     QObject::connect(s.controller->document(), &ScreenshotAnnotationDocument::annotationsChanged, [&] { ++restores; });
     s.controller->finishScrollingCapture(false);
     EXPECT_EQ(s.controller->phase(), Phase::scrollingCapture);
