@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -91,6 +92,10 @@ void placeFrameOfRepeatingLines(benchmark::State& state, std::int64_t scroll, Sc
         state.ResumeTiming();
         const auto result =
             buffer.take(next, nextRows.registration(ScrollingCapturePolicy::featureDownsampleWidth), registrar);
+        // What the capture kept goes back once as it ends, never while a frame is placed.
+        state.PauseTiming();
+        buffer = {};
+        state.ResumeTiming();
         if (result.alignment != expected) {
             state.SkipWithError("the frame was placed otherwise");
             return;
@@ -110,6 +115,41 @@ void BM_PlaceFrame_RepeatingLines1920x1080_FivePeriodsOn(benchmark::State& state
     placeFrameOfRepeatingLines(state, 5 * 13 * 20, ScrollingCaptureAlignment::unmatched());
 }
 BENCHMARK(BM_PlaceFrame_RepeatingLines1920x1080_FivePeriodsOn)->Unit(benchmark::kMillisecond);
+
+// The start of a capture, which the user waits on: the first frame of a page of numbered
+// lines taken whole, then four frames a wheel notch on each, placed and their strips kept.
+// What the capture kept goes back once as it ends, outside the figure: release_ms.
+void BM_StartCapture_NumberedLines1920x1080_FiveFrames(benchmark::State& state) {
+    constexpr std::int64_t kRows = 1080;
+    constexpr std::int64_t kNotch = 105;
+    const auto page = scrollingtest::numberedLines(80, 1920, 20);
+    std::vector<std::shared_ptr<const ScrollingCapturePixelBuffer>> frames;
+    for (std::int64_t top = 0; top <= 4 * kNotch; top += kNotch) {
+        frames.push_back(std::make_shared<const ScrollingCapturePixelBuffer>(page.frame(top, kRows)));
+    }
+    PhaseCorrelationRegistrar registrar;
+    double releaseMilliseconds = 0;
+    for (auto _ : state) {
+        auto buffer = ScrollingCaptureFrameBuffer::armed(1920, kRows);
+        for (const auto& frame : frames) {
+            const auto result = buffer.take(
+                frame, ScrollingCaptureFrameRows(*frame).registration(ScrollingCapturePolicy::featureDownsampleWidth),
+                registrar);
+            if (frame != frames.front() && result.alignment != ScrollingCaptureAlignment::extendDown(kNotch)) {
+                state.SkipWithError("a frame was placed otherwise");
+                return;
+            }
+        }
+        state.PauseTiming();
+        const auto began = std::chrono::steady_clock::now();
+        buffer = {};
+        releaseMilliseconds +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+        state.ResumeTiming();
+    }
+    state.counters["release_ms"] = releaseMilliseconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_StartCapture_NumberedLines1920x1080_FiveFrames)->Unit(benchmark::kMillisecond);
 
 std::int64_t peakResidentBytes() {
     rusage usage{};

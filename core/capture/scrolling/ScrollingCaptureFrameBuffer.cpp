@@ -34,6 +34,14 @@ ScrollingCapturePixelBuffer appended(ScrollingCapturePixelBuffer canvas, const S
     return ScrollingCapturePixelBuffer(width, height, std::move(bytes));
 }
 
+// Shrinks the part to its top `rows` rows in place, keeping its room for the strips.
+void keepTopRows(ScrollingCapturePixelBuffer& part, std::int64_t rows) {
+    const std::int64_t width = part.width();
+    std::vector<std::uint8_t> bytes = std::move(part).releaseRgba();
+    bytes.resize(static_cast<std::size_t>(scrollingCaptureByteCount(width, rows)));
+    part = ScrollingCapturePixelBuffer(width, rows, std::move(bytes));
+}
+
 } // namespace
 
 ScrollingCaptureFrameBuffer ScrollingCaptureFrameBuffer::armed(std::int64_t captureWidth, std::int64_t captureHeight) {
@@ -56,7 +64,7 @@ ScrollingCaptureFrameBuffer::FrameResult ScrollingCaptureFrameBuffer::take(const
                                                                            ScrollingCapturePixelBuffer registration,
                                                                            TranslationalRegistrar& registrar) {
     if (!trustedRegistration) {
-        takeFirst(frame.all(), std::move(registration));
+        takeFirst(frame, std::move(registration));
         trust(frame, std::move(owner));
         return {std::nullopt, {true, false, false}};
     }
@@ -167,7 +175,7 @@ ScrollingCaptureRows ScrollingCaptureFrameBuffer::appendStrip(const ScrollingCap
                                                               std::int64_t first, std::int64_t count) {
     const std::int64_t rowBytes = frame.width() * 4;
     std::vector<std::uint8_t> bytes;
-    if (trustedParts.size() > 1 && trustedParts.back().width() == frame.width() &&
+    if (!trustedParts.empty() && trustedParts.back().width() == frame.width() &&
         trustedParts.back().rgba().capacity() - trustedParts.back().rgba().size() >=
             static_cast<std::size_t>(count * rowBytes)) {
         bytes = std::move(trustedParts.back()).releaseRgba();
@@ -187,12 +195,8 @@ void ScrollingCaptureFrameBuffer::dropLastStrip() {
         trustedParts.pop_back();
         return;
     }
-    const std::int64_t width = part.width();
-    const std::int64_t height = part.height() - lastStripRows;
-    // Shrinking keeps the room: the strip taken again goes where this one was.
-    std::vector<std::uint8_t> bytes = std::move(part).releaseRgba();
-    bytes.resize(static_cast<std::size_t>(scrollingCaptureByteCount(width, height)));
-    part = ScrollingCapturePixelBuffer(width, height, std::move(bytes));
+    // The strip taken again goes where this one was.
+    keepTopRows(part, part.height() - lastStripRows);
 }
 
 void ScrollingCaptureFrameBuffer::releaseTrustedFrame() {
@@ -201,14 +205,19 @@ void ScrollingCaptureFrameBuffer::releaseTrustedFrame() {
     trustedFrameOwner.reset();
 }
 
-void ScrollingCaptureFrameBuffer::takeFirst(ScrollingCapturePixelBuffer frame,
+void ScrollingCaptureFrameBuffer::takeFirst(const ScrollingCaptureFrameRows& frame,
                                             ScrollingCapturePixelBuffer registration) {
-    previewCanvas = preview(frame);
+    trustedParts.clear();
+    // The strips follow the first frame in its part: the first of them, which the user waits
+    // on as the capture starts, then land in memory the frame began to map, not in a new part.
+    std::vector<std::uint8_t> bytes;
+    scrollingCaptureReserve(bytes, std::max(scrollingCaptureByteCount(frame.width(), frame.height()), partBytes));
+    frame.appendRows(bytes, 0, frame.height());
+    trustedParts.emplace_back(frame.width(), frame.height(), std::move(bytes));
+    previewCanvas = preview(trustedParts.front());
     trustedRegistration = std::move(registration);
     trustedFeatures.reset();
     estimatedHeight = frame.height();
-    trustedParts.clear();
-    trustedParts.push_back(std::move(frame));
     stripCount = 1;
 }
 
@@ -243,7 +252,8 @@ void ScrollingCaptureFrameBuffer::evaluateFooter(const ScrollingCaptureFrameRows
     }
     fixedBottomRows = count;
     ScrollingCapturePixelBuffer& first = trustedParts.front();
-    first = ScrollingCaptureStitcher::extractTopRows(first, first.height() - count);
+    // The part holds the first frame alone yet; the strips go where its footer was.
+    keepTopRows(first, first.height() - count);
     footerPart = candidate.bottomRows(count);
     // The canvas held only the first frame, footer included; it is rebuilt this once.
     previewCanvas = preview(first);

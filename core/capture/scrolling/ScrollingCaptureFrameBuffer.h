@@ -46,9 +46,9 @@ struct ScrollingCaptureFrameBuffer {
     // The first frame, then the strips one after another, as many in a part as its room
     // takes: a strip copied into fresh memory costs more than the copy where the memory is
     // touched in small pages, so a part is reserved once, in huge pages where the kernel gives
-    // them, and the strips fill it.
+    // them, and the strips fill it. The first part is the first frame's, the strips after it.
     std::vector<ScrollingCapturePixelBuffer> trustedParts;
-    // The room of a part of strips, in bytes.
+    // The room of a part, in bytes; the first frame's part is as large as the frame at least.
     std::int64_t partBytes = std::int64_t{32} << 20;
     bool didEvaluateFixedFooter = false;
     std::int64_t fixedBottomRows = 0;
@@ -98,8 +98,9 @@ struct ScrollingCaptureFrameBuffer {
     FrameResult take(std::shared_ptr<const ScrollingCapturePixelBuffer> frame, ScrollingCapturePixelBuffer registration,
                      TranslationalRegistrar& registrar);
 
-    // Takes the first frame as the first trusted part (`take` keeps it whole as well).
-    void takeFirst(ScrollingCapturePixelBuffer frame, ScrollingCapturePixelBuffer registration);
+    // Takes the first frame as the first trusted part, with room for the strips that follow
+    // (`take` keeps it whole as well).
+    void takeFirst(const ScrollingCaptureFrameRows& frame, ScrollingCapturePixelBuffer registration);
     // Appends the candidate's novelRows new bottom rows above the footer (at the row limit
     // only the first of them), judging the footer at the first commit, and makes the
     // candidate the trusted frame (kept alive by `owner`, or a copy without one). The

@@ -9,28 +9,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "core/capture/scrolling/ScrollingCapturePrecondition.h"
 
 namespace tavrilune {
 
 namespace {
-
-// Blocks this large are reserved in huge pages where the kernel gives them.
-constexpr std::size_t kHugePageBlock = std::size_t{8} << 20;
-
-// Maps the whole pages of fresh memory in one call: faulting them in one by one as a copy
-// first touches them costs more than the copy itself, several times a frame.
-void prefault(std::uint8_t* data, std::size_t size) {
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto first = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
-    if (end > first) {
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-    }
-}
 
 // Whether any of `count` pixels of two rows differs in a colour channel by more than
 // `tolerance`; the first row has red and blue swapped when `swapped`. Placing a frame compares
@@ -91,7 +75,7 @@ ScrollingCapturePixelBuffer ScrollingCaptureFrameRows::rows(std::int64_t first, 
     require(count >= 1, "row range inside the frame");
     std::vector<std::uint8_t> rgba;
     // Reserved, not zeroed: every byte is written once, straight from the frame.
-    rgba.reserve(static_cast<std::size_t>(scrollingCaptureByteCount(width_, count)));
+    scrollingCaptureReserve(rgba, scrollingCaptureByteCount(width_, count));
     appendRows(rgba, first, count);
     return ScrollingCapturePixelBuffer(width_, count, std::move(rgba));
 }
@@ -102,9 +86,9 @@ void ScrollingCaptureFrameRows::appendRows(std::vector<std::uint8_t>& rgba, std:
     const std::int64_t rowBytes = width_ * 4;
     const std::size_t added = static_cast<std::size_t>(count * rowBytes);
     // Room not yet written is most often fresh memory, whose first touch is what copying
-    // the rows costs most; a block in huge pages takes one fault for each of them anyway.
-    if (rgba.capacity() - rgba.size() >= added && rgba.capacity() < kHugePageBlock) {
-        prefault(rgba.data() + rgba.size(), added);
+    // the rows costs most.
+    if (rgba.capacity() - rgba.size() >= added) {
+        scrollingCapturePrefault(rgba, added);
     }
     for (std::int64_t y = first; y < first + count; ++y) {
         const std::uint8_t* source = bytes_ + y * stride_;

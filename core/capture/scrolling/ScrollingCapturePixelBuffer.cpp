@@ -1,9 +1,11 @@
 #include "core/capture/scrolling/ScrollingCapturePixelBuffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "core/capture/scrolling/ScrollingCapturePrecondition.h"
 
@@ -20,18 +22,90 @@ std::int64_t scrollingCaptureByteCount(std::int64_t width, std::int64_t height) 
     return bytes;
 }
 
+namespace {
+
+#ifndef MADV_COLLAPSE
+// Linux's number for it, which older C library headers do not name.
+#define MADV_COLLAPSE 25
+#endif
+
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+// What the C library's allocator keeps beside a block that it maps on its own, at most.
+constexpr std::uintptr_t kAllocatorBookkeeping = 4 * sizeof(std::size_t);
+
+std::uintptr_t roundDown(std::uintptr_t value, std::uintptr_t unit) { return value & ~(unit - 1); }
+
+std::uintptr_t roundUp(std::uintptr_t value, std::uintptr_t unit) { return roundDown(value + unit - 1, unit); }
+
+std::uintptr_t smallPage() {
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+// The huge pages of a block of `count` bytes from `begin` that scrollingCaptureReserve asks
+// for: those the block fills, but for what of its first and last small pages the allocator
+// keeps; none for a block below four huge pages.
+std::pair<std::uintptr_t, std::uintptr_t> hugePages(const std::uint8_t* begin, std::size_t count) {
+    if (count < 4 * kHugePage) {
+        return {0, 0};
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(begin);
+    std::uintptr_t first = roundDown(address, kHugePage);
+    if (first < roundDown(address, smallPage())) {
+        first += kHugePage;
+    }
+    const std::uintptr_t end = address + count;
+    std::uintptr_t last = roundUp(end, kHugePage);
+    if (last > roundUp(end, smallPage())) {
+        last -= kHugePage;
+    }
+    return last > first ? std::pair{first, last} : std::pair<std::uintptr_t, std::uintptr_t>{0, 0};
+}
+
+// Maps the whole small pages of [begin, end) in one call.
+void populate(std::uintptr_t begin, std::uintptr_t end) {
+    const std::uintptr_t first = roundUp(begin, smallPage());
+    const std::uintptr_t last = roundDown(end, smallPage());
+    if (last > first) {
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    }
+}
+
+} // namespace
+
 void scrollingCaptureReserve(std::vector<std::uint8_t>& bytes, std::int64_t count) {
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    bytes.reserve(static_cast<std::size_t>(count));
-    if (count < static_cast<std::int64_t>(4 * kHugePage)) {
+    auto room = static_cast<std::uintptr_t>(count);
+    // A block that fills whole huge pages together with the allocator's bookkeeping is mapped
+    // on its own, from a huge page boundary where the kernel aligns such mappings: then it
+    // lies in huge pages from its first byte, none of which the copy faults in 4 KiB at a time.
+    if (room >= 4 * kHugePage) {
+        room = roundUp(room + kAllocatorBookkeeping, kHugePage) - kAllocatorBookkeeping;
+    }
+    bytes.reserve(room);
+    const auto [first, last] = hugePages(bytes.data(), bytes.capacity());
+    if (last <= first) {
         return;
     }
-    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (begin + static_cast<std::uintptr_t>(count)) & ~(kHugePage - 1);
-    if (last > first) {
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    // The allocator's bookkeeping, written already, keeps the first huge page in small pages,
+    // which the copy would fault in one at a time: it is made one huge page now, or where the
+    // kernel cannot, mapped ahead in one call.
+    const auto address = reinterpret_cast<std::uintptr_t>(bytes.data());
+    if (first < address && madvise(reinterpret_cast<void*>(first), kHugePage, MADV_COLLAPSE) != 0) {
+        populate(address, first + kHugePage);
     }
+}
+
+void scrollingCapturePrefault(const std::vector<std::uint8_t>& bytes, std::size_t count) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.size());
+    const std::uintptr_t end = begin + count;
+    const auto [first, last] = hugePages(bytes.data(), bytes.capacity());
+    if (last <= first) {
+        populate(begin, end);
+        return;
+    }
+    populate(begin, std::min(end, first));
+    populate(std::max(begin, last), end);
 }
 
 ScrollingCapturePixelBuffer::ScrollingCapturePixelBuffer(std::int64_t width, std::int64_t height,

@@ -46,7 +46,14 @@ std::int64_t scrollingCaptureByteCount(std::int64_t width, std::int64_t height);
 
 // Reserves room for `count` bytes at once. A long image is a hundred megabytes or more, and
 // faulting it in 4 KiB pages costs more than copying the rows, so large blocks ask the kernel
-// for huge pages (only a hint: the aligned interior of the block, ignored where unsupported).
+// for huge pages (only a hint, ignored where unsupported), their room rounded up to whole huge
+// pages so that they lie in huge pages from their first byte.
 void scrollingCaptureReserve(std::vector<std::uint8_t>& bytes, std::int64_t count);
+
+// Maps ahead, in one call, what of the `count` bytes of room past bytes.size() lies in small
+// pages: a small block's, and the ends of a large block outside its huge pages. The copy that
+// first touched them would fault them in one at a time, which costs more than the copy; a
+// huge page faults in once as it is written. The room must be reserved.
+void scrollingCapturePrefault(const std::vector<std::uint8_t>& bytes, std::size_t count);
 
 } // namespace tavrilune

@@ -50,11 +50,14 @@ TEST(ScrollingCaptureFrameBufferTests, NewRowsAboveTheFooterAreTakenAndOneMoreOp
         buffer.takeFirst(first, narrow(first));
         EXPECT_EQ(buffer.commitDown(next, narrow(first), narrow(next), novelRows), expected);
         EXPECT_EQ(buffer.fixedBottomRows, 60);
-        ASSERT_EQ(buffer.trustedParts.front().height(), 840);
+        // The strip follows the first frame, its footer cut, in the first frame's part.
+        ASSERT_EQ(buffer.trustedParts.size(), 1U);
+        const auto& part = buffer.trustedParts.front();
+        ASSERT_EQ(part.height(), expected.committed ? 1680 : 840);
+        EXPECT_EQ(pageRow(part, 839), 839);
         if (expected.committed) {
-            ASSERT_EQ(buffer.trustedParts.size(), 2U);
-            EXPECT_EQ(pageRow(buffer.trustedParts[1], 0), 840);
-            EXPECT_EQ(pageRow(buffer.trustedParts[1], 839), 1679);
+            EXPECT_EQ(pageRow(part, 840), 840);
+            EXPECT_EQ(pageRow(part, 1679), 1679);
         }
     }
 }
@@ -82,8 +85,10 @@ TEST(ScrollingCaptureFrameBufferTests, StripAndFooterAreTakenFromCapturedBgraRow
     buffer.takeFirst(first, narrow(first));
     const auto candidate = ScrollingCaptureFrameRows::bgra(bgra.data(), kStride, 96, 900);
     EXPECT_EQ(buffer.commitDown(candidate, narrow(first), narrow(next), 840), (Result{true, false, false}));
-    ASSERT_EQ(buffer.trustedParts.size(), 2U);
-    EXPECT_EQ(buffer.trustedParts[1], ScrollingCaptureStitcher::extractTopRows(next, 840));
+    ASSERT_EQ(buffer.trustedParts.size(), 1U);
+    ASSERT_EQ(buffer.trustedParts.front().height(), 1680);
+    EXPECT_EQ(ScrollingCaptureStitcher::extractBottomRows(buffer.trustedParts.front(), 840),
+              ScrollingCaptureStitcher::extractTopRows(next, 840));
     EXPECT_EQ(buffer.footerPart, ScrollingCaptureStitcher::extractBottomRows(next, 60));
 }
 
@@ -427,10 +432,11 @@ TEST(ScrollingCaptureFrameBufferTests, OrdinaryTextPagesAreTakenWholeAtAReadingP
     }
 }
 
-// Strips fill the room of a part one after another, and a strip taken again (its frame was
-// read before the pager had drawn its last lines, which the next frame shows) is written where
-// it was: whether a part holds one strip, a few or all of them, the picture holds every line
-// once, and nothing of the rows first taken for the strip.
+// Strips fill the room of a part one after another, the first part's after the first frame,
+// and a strip taken again (its frame was read before the pager had drawn its last lines, which
+// the next frame shows) is written where it was: whether a part holds one strip, a few or all
+// of them, and whether the first frame's part holds strips or none, the picture holds every
+// line once, and nothing of the rows first taken for the strip.
 TEST(ScrollingCaptureFrameBufferTests, StripsShareTheirPartsAndAStripTakenAgainLeavesNothingOfItsFirstRows) {
     using namespace scrollingtest;
     const Page page = renderedText(terminalText(120), {"DejaVu Sans Mono", 13, 470});
@@ -441,7 +447,8 @@ TEST(ScrollingCaptureFrameBufferTests, StripsShareTheirPartsAndAStripTakenAgainL
         std::int64_t partRows;
         bool onePart;
     };
-    for (const Case c : {Case{1, false}, Case{3 * kStep, false}, Case{page.height(), true}}) {
+    for (const Case c :
+         {Case{1, false}, Case{3 * kStep, false}, Case{kView + 2 * kStep, false}, Case{page.height(), true}}) {
         SCOPED_TRACE(c.partRows);
         PhaseCorrelationRegistrar registrar;
         auto buffer = ScrollingCaptureFrameBuffer::armed(page.width(), kView);
@@ -467,7 +474,7 @@ TEST(ScrollingCaptureFrameBufferTests, StripsShareTheirPartsAndAStripTakenAgainL
         const auto rows = pageRows(stitched(buffer));
         EXPECT_EQ(rows, firstRows(static_cast<std::int64_t>(rows.size())));
         EXPECT_GE(static_cast<std::int64_t>(rows.size()), page.height() - kView - kStep);
-        EXPECT_EQ(buffer.trustedParts.size() == 2, c.onePart);
+        EXPECT_EQ(buffer.trustedParts.size() == 1, c.onePart);
     }
 }
 
