@@ -804,6 +804,31 @@ TEST_F(ScreenRecordSessionTest, LogsAndReportsWhichSoundIsRecordedAndGoesOnWitho
     }
 }
 
+TEST_F(ScreenRecordSessionTest, ASoundSourceLostMidWayIsReportedOnceAndTheRecordingGoesOn) {
+    audio->setUsable(AudioSource::system, true);
+    ScreenRecordSettings settings = settingsFor(ScreenRecordFileFormat::mp4);
+    settings.recordSystemAudio = true;
+    std::vector<AudioSource> reported;
+    session->setAudioUnavailableHandler([&](AudioSource source) { reported.push_back(source); });
+    const auto outcome = start(settings);
+    ASSERT_TRUE(audio->waitUntilRunning(AudioSource::system));
+    frameAfter(0);
+    audio->play(AudioSource::system, clock->monotonicSeconds(), 4800);
+    logs.clear();
+    audio->lose(AudioSource::system);
+    settle();
+    EXPECT_EQ(reported, std::vector<AudioSource>{AudioSource::system});
+    EXPECT_EQ(logs, std::vector<std::string>{"record system audio lost; recording goes on without it"});
+    frameAfter(0.5);
+    session->stopAndExport();
+    finish(*outcome);
+    ASSERT_TRUE(outcome->result) << outcome->errorText();
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                            [](const std::string& line) { return line.find("lost") != std::string::npos; }),
+              1);
+}
+
 TEST_F(ScreenRecordSessionTest, WarnsWhenChromeWindowsAreNotOnScreen) {
     source->windowList = {11, 12, 40};
     for (const auto& [excluded, warning] : std::vector<std::pair<std::vector<std::uint32_t>, std::vector<std::string>>>{
