@@ -709,6 +709,14 @@ void ScreenRecordSession::State::startAudio(Arrivals& arrivals) {
                     }
                     arrived();
                 });
+            },
+            [executor = services.mainExecutor, weak = weak_from_this(), id = sessionID, source] {
+                executor->post([weak, id, source] {
+                    const auto self = weak.lock();
+                    if (self && self->sessionID == id && !self->finished) {
+                        self->audioSourceUnavailable(source, true);
+                    }
+                });
             });
     }
 }
@@ -967,7 +975,15 @@ QCoro::Task<> ScreenRecordSession::State::exportMP4(std::shared_ptr<State> self,
     }
     self->logFrameTally(output.framesWritten);
     if (self->writerStoppedMessage) {
-        self->failBecauseTheWriterStopped(output.url.string());
+        // What was recorded is kept as a finished recording is: its sound mixed when the
+        // disk has room for the mix, else with its tracks apart and the mixdown's line.
+        auto mixing = mergedAudioTracks(self, output.url);
+        const fs::path kept = co_await mixing;
+        if (self->finished) {
+            self->removeLater(kept);
+            co_return;
+        }
+        self->failBecauseTheWriterStopped(kept.string());
         co_return;
     }
     if (self->streamFailedMessage && output.duration < minimum) {

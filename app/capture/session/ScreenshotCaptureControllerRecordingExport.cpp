@@ -206,7 +206,13 @@ QCoro::Task<> ScreenshotCaptureController::reportKeptFile(QPointer<ScreenshotCap
         appState ? appState->settings().screenRecordSettings : ScreenRecordSettings{},
         self->deps_.moviesFolder ? self->deps_.moviesFolder() : fs::path());
     std::function<fs::path()> keep = [files, kept, folder] {
-        return ScreenRecordTemporaryFolder::keepOutside(*files, kept, folder);
+        const fs::path where = ScreenRecordTemporaryFolder::keepOutside(*files, kept, folder);
+        // Out of the private folder a kept recording is the user's own file, like every
+        // recording saved.
+        if (const std::optional<FileStatus> status = files->status(where); status && status->isRegular()) {
+            files->setMode(where, newUserFileMode());
+        }
+        return where;
     };
     auto keeping = awaitDetached<fs::path>(self->deps_.runDetached, self->deps_.mainExecutor, std::move(keep));
     const PersistenceResult<fs::path> moved = co_await keeping;

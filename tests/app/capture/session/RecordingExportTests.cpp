@@ -168,6 +168,8 @@ TEST(RecordingExport, AFailedInstallKeepsTheRecordingInTheRecordingsFolderAndNam
     EXPECT_EQ(s.controller->statusMessage(), "导出失败：磁盘空间不足。临时文件保留在 " + kept.string());
     EXPECT_EQ(s.posix->readFile(kept), "movie");
     EXPECT_FALSE(fs::exists(movie));
+    // Written privately, kept like any saved recording: as the umask says.
+    EXPECT_EQ(s.posix->status(kept)->mode, newUserFileMode());
     EXPECT_TRUE(s.reveal->revealed.empty());
 }
 
