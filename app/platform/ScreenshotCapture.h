@@ -1,8 +1,10 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/model/ClipboardRecord.h"
@@ -17,6 +19,14 @@ enum class CaptureInteractionState { idle, selecting, annotating, scrollingCaptu
 std::string_view rawValue(CaptureInteractionState state);
 template <>
 std::optional<CaptureInteractionState> fromRawValue<CaptureInteractionState>(std::string_view raw);
+
+// What became of a recording that the end of the program found under way.
+struct RecordingKeptAtQuit {
+    // Where the recording was saved; none when it could not be.
+    std::optional<std::filesystem::path> file;
+    // Otherwise the user's sentence of what happened to it, with where it was kept if it was.
+    std::string failure;
+};
 
 // What the shell needs of the screenshot capture controller: its phase for the busy
 // guards, starting a capture and handing a quick-paste record to a text annotation
@@ -40,6 +50,15 @@ public:
     // False when no text annotation is being edited; otherwise inserts the record's text
     // (or its link) there.
     virtual bool insertQuickPasteIntoTextDraft(const ClipboardRecord& record) = 0;
+
+    // At the end of the program: a recording under way is stopped and saved into the
+    // recordings folder under a name no other file has, without a dialog; one waiting in its
+    // save dialog is saved the same way, and a running export runs to its end. `done` then
+    // runs once. False, and `done` never runs, when there is no recording to keep.
+    virtual bool keepRecordingAtQuit(std::function<void(RecordingKeptAtQuit)> done) {
+        (void)done;
+        return false;
+    }
 };
 
 } // namespace tavrilune

@@ -456,8 +456,9 @@ private:
         // One instance for every reader: each keeps the file's values in memory and
         // rewrites the whole file on a change.
         ports.userDefaults = std::make_shared<FileUserDefaults>(FileUserDefaults::standardFile(), ports.files);
+        services.notifier = std::make_shared<FreedesktopNotifier>();
         services.updateManager = std::make_shared<UpdateManager>(UpdateManager::Dependencies{
-            std::make_shared<NoUpdater>(), std::make_shared<FreedesktopNotifier>(), ports.userDefaults,
+            std::make_shared<NoUpdater>(), services.notifier, ports.userDefaults,
             std::make_shared<WidgetsUpdatePrompter>(), ports.scheduler, ports.platform->build()});
     }
 

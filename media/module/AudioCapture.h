@@ -39,9 +39,10 @@ public:
     // Whether the source can be recorded now.
     virtual bool prepare(AudioSource source) = 0;
     // A running stream, returned once its sound flows (or its bounded wait ends), or
-    // nothing when the source cannot be recorded.
-    virtual std::unique_ptr<AudioStream> start(AudioSource source,
-                                               std::function<void(const AudioFragment&)> handler) = 0;
+    // nothing when the source cannot be recorded. `onLost` runs once, on the sound thread,
+    // should the stream end by itself (the sound server gone); no fragment follows it.
+    virtual std::unique_ptr<AudioStream> start(AudioSource source, std::function<void(const AudioFragment&)> handler,
+                                               std::function<void()> onLost) = 0;
 };
 
 } // namespace tavrilune

@@ -22,9 +22,10 @@ bool ModuleAudioCapture::prepare(AudioSource source) {
 }
 
 std::unique_ptr<AudioStream> ModuleAudioCapture::start(AudioSource source,
-                                                       std::function<void(const AudioFragment&)> handler) {
+                                                       std::function<void(const AudioFragment&)> handler,
+                                                       std::function<void()> onLost) {
     AudioCapture* const inner = capture();
-    return inner ? inner->start(source, std::move(handler)) : nullptr;
+    return inner ? inner->start(source, std::move(handler), std::move(onLost)) : nullptr;
 }
 
 } // namespace tavrilune

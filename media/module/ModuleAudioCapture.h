@@ -16,7 +16,8 @@ public:
     explicit ModuleAudioCapture(std::shared_ptr<const Clock> clock) : clock_(std::move(clock)) {}
 
     bool prepare(AudioSource source) override;
-    std::unique_ptr<AudioStream> start(AudioSource source, std::function<void(const AudioFragment&)> handler) override;
+    std::unique_ptr<AudioStream> start(AudioSource source, std::function<void(const AudioFragment&)> handler,
+                                       std::function<void()> onLost) override;
 
 private:
     // Nothing when the module cannot be loaded; then it is looked for again next time.

@@ -112,7 +112,8 @@ TEST(PulseAudioCapture, StartsOnceSoundFlowsFromASinkThatRenderedAhead) {
     ASSERT_EQ(playing, 2) << "the tones never played";
     for (const AudioSource source : {AudioSource::system, AudioSource::microphone}) {
         Collector collector;
-        const auto stream = audio.start(source, [&](const AudioFragment& fragment) { collector.add(fragment); });
+        const auto stream = audio.start(
+            source, [&](const AudioFragment& fragment) { collector.add(fragment); }, nullptr);
         ASSERT_TRUE(stream);
         EXPECT_TRUE(collector.any()) << "started before any sound came from source " << static_cast<int>(source);
     }
@@ -134,7 +135,8 @@ TEST(PulseAudioCapture, RefusesAMonitorAsMicrophoneAndAnAbsentServer) {
     const double before = clock->monotonicSeconds();
     EXPECT_FALSE(audio->prepare(AudioSource::system));
     EXPECT_FALSE(audio->prepare(AudioSource::microphone));
-    EXPECT_FALSE(audio->start(AudioSource::system, [](const AudioFragment&) {}));
+    EXPECT_FALSE(audio->start(
+        AudioSource::system, [](const AudioFragment&) {}, nullptr));
     EXPECT_LT(clock->monotonicSeconds() - before, 3 * PulseAudioCapture::connectTimeoutSeconds);
     setenv("PULSE_SERVER", server.c_str(), 1);
 }

@@ -1,5 +1,7 @@
 #include "app/capture/recording/ScreenRecordAudioSourceCapture.h"
 
+#include <utility>
+
 namespace tavrilune {
 
 ScreenRecordAudioSourceCapture::ScreenRecordAudioSourceCapture(std::shared_ptr<AudioCapture> audio, AudioSource source,
@@ -14,14 +16,17 @@ ScreenRecordAudioSourceCapture::~ScreenRecordAudioSourceCapture() {
 
 bool ScreenRecordAudioSourceCapture::prepare() { return audio_->prepare(source_); }
 
-void ScreenRecordAudioSourceCapture::start(Handler handler, std::function<void(bool opened)> onOpened) {
+void ScreenRecordAudioSourceCapture::start(Handler handler, std::function<void(bool opened)> onOpened,
+                                           std::function<void()> onLost) {
     {
         std::lock_guard guard(lock_);
         handler_ = std::move(handler);
+        onLost_ = std::move(onLost);
     }
     queue_.async([this, onOpened = std::move(onOpened)] {
         if (!stream_) {
-            stream_ = audio_->start(source_, [this](const AudioFragment& fragment) { deliver(fragment); });
+            stream_ = audio_->start(
+                source_, [this](const AudioFragment& fragment) { deliver(fragment); }, [this] { lost(); });
         }
         if (onOpened) {
             onOpened(stream_ != nullptr);
@@ -33,8 +38,20 @@ void ScreenRecordAudioSourceCapture::stop() {
     {
         std::lock_guard guard(lock_);
         handler_ = nullptr;
+        onLost_ = nullptr;
     }
     queue_.async([this] { stream_.reset(); });
+}
+
+void ScreenRecordAudioSourceCapture::lost() {
+    std::function<void()> onLost;
+    {
+        std::lock_guard guard(lock_);
+        onLost = std::exchange(onLost_, nullptr);
+    }
+    if (onLost) {
+        onLost();
+    }
 }
 
 void ScreenRecordAudioSourceCapture::deliver(const AudioFragment& fragment) {

@@ -25,18 +25,22 @@ public:
     // await it off the main thread. Never asks anyone.
     bool prepare();
     // Installs the handler and opens the source on the queue; `onOpened` then runs there,
-    // told whether the source could be opened.
-    void start(Handler handler, std::function<void(bool opened)> onOpened = nullptr);
+    // told whether the source could be opened. `onLost` runs once, on the sound thread,
+    // when the open source ends by itself before stop().
+    void start(Handler handler, std::function<void(bool opened)> onOpened = nullptr,
+               std::function<void()> onLost = nullptr);
     // Fragments arriving once this returns are dropped; the stream ends on the queue.
     void stop();
 
 private:
     void deliver(const AudioFragment& fragment);
+    void lost();
 
     std::shared_ptr<AudioCapture> audio_;
     AudioSource source_;
     std::mutex lock_;
     Handler handler_;
+    std::function<void()> onLost_;
     // Touched only on the queue.
     std::unique_ptr<AudioStream> stream_;
     SerialQueue queue_;

@@ -47,6 +47,8 @@ constexpr const char* kStillStopping = "上一段录屏仍在结束，请稍后�
 constexpr const char* kStillRunning = "上一段录屏仍未结束，请稍后重试。";
 constexpr const char* kSystemAudioUnavailable = "record system audio unavailable; recording without it";
 constexpr const char* kMicrophoneUnavailable = "record microphone unavailable; recording without it";
+constexpr const char* kSystemAudioLost = "record system audio lost; recording goes on without it";
+constexpr const char* kMicrophoneLost = "record microphone lost; recording goes on without it";
 // Frames of the stream alive at once: one on the sample queue and two in the encoder's gate.
 constexpr int kFramePool = 3;
 // The scale of a display the stream does not list.
@@ -293,8 +295,9 @@ struct ScreenRecordSession::State : std::enable_shared_from_this<State> {
     void logFrameTally(std::int64_t written) const;
     void failBecauseTheWriterStopped(const std::string& kept);
     void log(DiagnosticLogLevel level, const std::string& message) const;
-    // Logs that `source` records nothing and tells the session's owner.
-    void audioSourceUnavailable(EncoderSource source) const;
+    // Logs that `source` records nothing, or from now on nothing more when it was `lost`
+    // mid-way, and tells the session's owner.
+    void audioSourceUnavailable(EncoderSource source, bool lost = false) const;
 };
 
 namespace {
@@ -337,9 +340,13 @@ private:
 
 } // namespace
 
-void ScreenRecordSession::State::audioSourceUnavailable(EncoderSource source) const {
+void ScreenRecordSession::State::audioSourceUnavailable(EncoderSource source, bool lost) const {
     const bool isSystem = source == EncoderSource::system;
-    log(DiagnosticLogLevel::warn, isSystem ? kSystemAudioUnavailable : kMicrophoneUnavailable);
+    if (lost) {
+        log(DiagnosticLogLevel::warn, isSystem ? kSystemAudioLost : kMicrophoneLost);
+    } else {
+        log(DiagnosticLogLevel::warn, isSystem ? kSystemAudioUnavailable : kMicrophoneUnavailable);
+    }
     if (onAudioUnavailable) {
         onAudioUnavailable(isSystem ? AudioSource::system : AudioSource::microphone);
     }
@@ -702,6 +709,14 @@ void ScreenRecordSession::State::startAudio(Arrivals& arrivals) {
                     }
                     arrived();
                 });
+            },
+            [executor = services.mainExecutor, weak = weak_from_this(), id = sessionID, source] {
+                executor->post([weak, id, source] {
+                    const auto self = weak.lock();
+                    if (self && self->sessionID == id && !self->finished) {
+                        self->audioSourceUnavailable(source, true);
+                    }
+                });
             });
     }
 }
@@ -960,7 +975,15 @@ QCoro::Task<> ScreenRecordSession::State::exportMP4(std::shared_ptr<State> self,
     }
     self->logFrameTally(output.framesWritten);
     if (self->writerStoppedMessage) {
-        self->failBecauseTheWriterStopped(output.url.string());
+        // What was recorded is kept as a finished recording is: its sound mixed when the
+        // disk has room for the mix, else with its tracks apart and the mixdown's line.
+        auto mixing = mergedAudioTracks(self, output.url);
+        const fs::path kept = co_await mixing;
+        if (self->finished) {
+            self->removeLater(kept);
+            co_return;
+        }
+        self->failBecauseTheWriterStopped(kept.string());
         co_return;
     }
     if (self->streamFailedMessage && output.duration < minimum) {

@@ -242,6 +242,7 @@ void ScreenshotCaptureController::cancel() {
     pendingRecordingResult_.reset();
     leaveClickThroughRecordingChrome(false);
     tearDownSession();
+    answerQuitKeeping(std::nullopt);
 }
 
 void ScreenshotCaptureController::tearDownSession() {

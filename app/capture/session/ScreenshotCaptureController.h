@@ -219,6 +219,7 @@ public:
     // a restart reads the screen.
     static constexpr double restartSettleSeconds = 0.25;
     bool insertQuickPasteIntoTextDraft(const ClipboardRecord& record) override;
+    bool keepRecordingAtQuit(std::function<void(RecordingKeptAtQuit)> done) override;
 
     Q_INVOKABLE void cancel();
 
@@ -547,6 +548,9 @@ private:
                                                       std::filesystem::path url, QUuid sessionID,
                                                       std::shared_ptr<RecordingTask> task);
     void logAutoZoomPlan(const std::optional<ScreenRecordTelemetry>& telemetry, const ScreenRecordSettings& settings);
+    // Tells the end of the program what became of the recording it waits for: saved at
+    // `file`, or else what the status line now says.
+    void answerQuitKeeping(std::optional<std::filesystem::path> file);
     // The popover.
     void storeRecordSettings(const std::function<void(ScreenRecordSettings&)>& change);
     void resizeRecordSettingsPanel();
@@ -709,6 +713,8 @@ private:
     std::unique_ptr<DialogHandle> recordingSavePanel_;
     // Tells the open recording save dialog's answer from a rejected one's.
     std::uint64_t savePanelGeneration_ = 0;
+    // Set while the end of the program waits for the recording: it is saved without asking.
+    std::function<void(RecordingKeptAtQuit)> quitKeeping_;
     std::map<std::string, QImage> pendingSnapshotImages_;
     std::optional<DragSession> dragSession_;
     std::unique_ptr<EventMonitor> monitor_;

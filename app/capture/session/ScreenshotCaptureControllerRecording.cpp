@@ -233,6 +233,11 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingPrepare(QPointer<Screensh
             self->discardRecordingResult(result);
             co_return;
         }
+        if (self->quitKeeping_) {
+            // The zoom's render could outlast the end of the session: at quit the
+            // recording is kept as it was taken.
+            result.autoZoom.reset();
+        }
         if (attempt.settings.showKeyHUD && self->deps_.recordOverlay &&
             !self->deps_.recordOverlay->keyCaptureAvailable()) {
             self->recording_->setKeyHUDUnavailable(true);
@@ -261,6 +266,7 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingPrepare(QPointer<Screensh
                 self->setPhase(CaptureInteractionState::annotating);
                 self->setStatusMessage(kCancelledText);
             }
+            self->answerQuitKeeping(std::nullopt);
         } else {
             self->setPhase(CaptureInteractionState::annotating);
             if (const std::optional<ScreenRecordSession::SessionError> kept = keptFileError(error)) {
@@ -270,6 +276,7 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingPrepare(QPointer<Screensh
                                      });
             } else {
                 self->setStatusMessage(std::string(kFailedPrefix) + describeFailure(error));
+                self->answerQuitKeeping(std::nullopt);
             }
             self->recordSession_.reset();
         }
@@ -303,6 +310,7 @@ void ScreenshotCaptureController::cancelRecording(bool) {
     leaveClickThroughRecordingChrome(false);
     setPhase(CaptureInteractionState::idle);
     tearDownSession();
+    answerQuitKeeping(std::nullopt);
 }
 
 // The overlay is unmapped, never made clear: without a compositing manager a clear

@@ -34,6 +34,7 @@ constexpr const char* kSavingGIFPrefix = "正在保存 GIF… ";
 constexpr const char* kExportCancelledText = "已取消导出";
 constexpr const char* kExportFailedPrefix = "导出失败：";
 constexpr const char* kKeptFilesText = "。临时文件保留在 ";
+constexpr const char* kNotKeptText = "录屏未能保存。";
 constexpr mode_t kOutputFolderMode = 0700;
 
 void removeAllQuietly(const fs::path& path) {
@@ -74,8 +75,46 @@ struct ScreenshotCaptureController::RecordingExport {
     std::int64_t framesPerSecond = 15;
 };
 
+bool ScreenshotCaptureController::keepRecordingAtQuit(std::function<void(RecordingKeptAtQuit)> done) {
+    if (phase_ == CaptureInteractionState::recording && recordSession_) {
+        quitKeeping_ = std::move(done);
+        recordSession_->stopAndExport();
+        return true;
+    }
+    const bool asking = recordingSavePanel_ && pendingRecordingResult_;
+    if (phase_ != CaptureInteractionState::exporting || !(asking || recordPrepareTask_ || recordExportTask_)) {
+        return false;
+    }
+    quitKeeping_ = std::move(done);
+    if (asking) {
+        // Nobody will answer the dialog now: the recording goes where it would have gone
+        // without one.
+        ++savePanelGeneration_;
+        std::exchange(recordingSavePanel_, nullptr)->reject();
+        ScreenRecordSettings settings = recordDraft_;
+        settings.exportFormat =
+            pendingRecordingResult_->gifSpool ? ScreenRecordFileFormat::gif : ScreenRecordFileFormat::mp4;
+        finishRecordingExport(settings, recordingSessionID_);
+    }
+    // Otherwise the stop or the export under way answers when it ends.
+    return true;
+}
+
+void ScreenshotCaptureController::answerQuitKeeping(std::optional<fs::path> file) {
+    if (!quitKeeping_) {
+        return;
+    }
+    RecordingKeptAtQuit outcome;
+    outcome.file = std::move(file);
+    if (!outcome.file) {
+        outcome.failure = statusMessage_.value_or(kNotKeptText);
+    }
+    std::exchange(quitKeeping_, nullptr)(std::move(outcome));
+}
+
 void ScreenshotCaptureController::finishRecordingExport(const ScreenRecordSettings& settings, const QUuid& sessionID) {
-    if (settings.askOutputPathEveryTime || !deps_.outputs.fileSystem) {
+    const bool asks = settings.askOutputPathEveryTime && !quitKeeping_;
+    if (asks || !deps_.outputs.fileSystem) {
         exportRecordedFrames(settings.exportFormat, std::nullopt, sessionID);
         return;
     }
@@ -84,6 +123,18 @@ void ScreenshotCaptureController::finishRecordingExport(const ScreenRecordSettin
     try {
         deps_.outputs.fileSystem->createDirectories(folder, kOutputFolderMode);
     } catch (const std::exception&) {
+        if (quitKeeping_ && recordingSessionID_ == sessionID && pendingRecordingResult_) {
+            // No dialog can ask any more: the temporary file stays, and the message says where.
+            const ScreenRecordSession::Result& result = *pendingRecordingResult_;
+            const fs::path kept =
+                result.mp4TempURL ? *result.mp4TempURL : (result.gifSpool ? result.gifSpool->directory : fs::path());
+            leaveClickThroughRecordingChrome(true);
+            setPhase(CaptureInteractionState::annotating);
+            setStatusMessage(kExportFailedPrefix + clauseOf(std::current_exception()) + kKeptFilesText + kept.string());
+            pendingRecordingResult_.reset();
+            answerQuitKeeping(std::nullopt);
+            return;
+        }
         // The save dialog asks instead; the folder's trouble needs no message of its own.
         exportRecordedFrames(settings.exportFormat, std::nullopt, sessionID);
         return;
@@ -105,6 +156,7 @@ void ScreenshotCaptureController::exportRecordedFrames(ScreenRecordFileFormat fo
         leaveClickThroughRecordingChrome(true);
         setPhase(CaptureInteractionState::annotating);
         setStatusMessage(message);
+        answerQuitKeeping(std::nullopt);
     };
     if (recordingSessionID_ != sessionID || !pendingRecordingResult_) {
         backToAnnotating(kNothingToExportText);
@@ -199,6 +251,7 @@ QCoro::Task<> ScreenshotCaptureController::reportKeptFile(QPointer<ScreenshotCap
     const std::shared_ptr<FileSystem> files = self->deps_.outputs.fileSystem;
     if (kept.empty() || !files || !self->deps_.runDetached) {
         self->setStatusMessage(describe(kept));
+        self->answerQuitKeeping(std::nullopt);
         co_return;
     }
     const std::shared_ptr<AppState> appState = self->state();
@@ -206,7 +259,13 @@ QCoro::Task<> ScreenshotCaptureController::reportKeptFile(QPointer<ScreenshotCap
         appState ? appState->settings().screenRecordSettings : ScreenRecordSettings{},
         self->deps_.moviesFolder ? self->deps_.moviesFolder() : fs::path());
     std::function<fs::path()> keep = [files, kept, folder] {
-        return ScreenRecordTemporaryFolder::keepOutside(*files, kept, folder);
+        const fs::path where = ScreenRecordTemporaryFolder::keepOutside(*files, kept, folder);
+        // Out of the private folder a kept recording is the user's own file, like every
+        // recording saved.
+        if (const std::optional<FileStatus> status = files->status(where); status && status->isRegular()) {
+            files->setMode(where, newUserFileMode());
+        }
+        return where;
     };
     auto keeping = awaitDetached<fs::path>(self->deps_.runDetached, self->deps_.mainExecutor, std::move(keep));
     const PersistenceResult<fs::path> moved = co_await keeping;
@@ -221,6 +280,7 @@ QCoro::Task<> ScreenshotCaptureController::reportKeptFile(QPointer<ScreenshotCap
                                                       diagnosticFailureText(moved.error()));
     }
     self->setStatusMessage(describe(where));
+    self->answerQuitKeeping(std::nullopt);
 }
 
 std::function<void(double)> ScreenshotCaptureController::recordingProgressReporter(std::string prefix,
@@ -295,7 +355,10 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingExport(QPointer<Screensho
         self->recordSession_.reset();
         self->leaveClickThroughRecordingChrome(false);
         self->tearDownSession();
-        if (self->deps_.fileReveal) {
+        if (self->quitKeeping_) {
+            // A file browser opening as the program ends would outlive what asked for it.
+            self->answerQuitKeeping(job.destination);
+        } else if (self->deps_.fileReveal) {
             // The recording's windows are gone by now: the log is where a desktop without a
             // file browser hears of it.
             self->deps_.fileReveal->reveal(
@@ -326,6 +389,7 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingExport(QPointer<Screensho
             self->setPhase(CaptureInteractionState::annotating);
             if (isCancellation(error)) {
                 self->setStatusMessage(kExportCancelledText);
+                self->answerQuitKeeping(std::nullopt);
             } else {
                 const fs::path kept = result.mp4TempURL ? *result.mp4TempURL
                                                         : (result.gifSpool ? result.gifSpool->directory : fs::path());

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "media/module/AudioCapture.h"
 
@@ -19,13 +20,15 @@ public:
         return state_->usable[source];
     }
 
-    std::unique_ptr<AudioStream> start(AudioSource source, std::function<void(const AudioFragment&)> handler) override {
+    std::unique_ptr<AudioStream> start(AudioSource source, std::function<void(const AudioFragment&)> handler,
+                                       std::function<void()> onLost) override {
         std::lock_guard guard(state_->mutex);
         if (!state_->usable[source]) {
             return nullptr;
         }
         ++state_->starts;
         state_->handlers[source] = std::move(handler);
+        state_->lost[source] = std::move(onLost);
         state_->changed.notify_all();
         return std::make_unique<Stream>(state_, source);
     }
@@ -45,6 +48,20 @@ public:
         const int channels = source == AudioSource::system ? 2 : 1;
         AudioFragment fragment{std::vector<std::int16_t>(count * channels, value), channels, 48000, time};
         handler->second(fragment);
+    }
+
+    // The sound server goes away: the running stream of the source ends by itself.
+    void lose(AudioSource source) {
+        std::function<void()> onLost;
+        {
+            std::lock_guard guard(state_->mutex);
+            state_->handlers.erase(source);
+            onLost = std::exchange(state_->lost[source], nullptr);
+            state_->changed.notify_all();
+        }
+        if (onLost) {
+            onLost();
+        }
     }
 
     bool isRunning(AudioSource source) const {
@@ -74,6 +91,7 @@ private:
         mutable std::condition_variable changed;
         std::map<AudioSource, bool> usable;
         std::map<AudioSource, std::function<void(const AudioFragment&)>> handlers;
+        std::map<AudioSource, std::function<void()>> lost;
         int starts = 0;
     };
     struct Stream final : AudioStream {
@@ -81,6 +99,7 @@ private:
         ~Stream() override {
             std::lock_guard guard(state->mutex);
             state->handlers.erase(source);
+            state->lost.erase(source);
             state->changed.notify_all();
         }
         std::shared_ptr<State> state;

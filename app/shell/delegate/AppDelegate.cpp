@@ -11,6 +11,7 @@
 #include "app/clipboard/ExternalApplicationTracker.h"
 #include "app/diagnostics/DiagnosticLogger.h"
 #include "app/platform/GlobalHotKeyBackend.h"
+#include "app/platform/Notifier.h"
 #include "app/shell/HotKeyManager.h"
 #include "app/shell/ShortcutRecordingState.h"
 #include "app/shell/UpdateManager.h"
@@ -201,12 +202,22 @@ void AppDelegate::applicationWillTerminate() {
         return;
     }
     hasTerminated_ = true;
+    // A recording under way is finished and saved, never ended with the process; it is
+    // ready before storage closes, since where it goes is a setting.
+    auto kept = std::make_shared<std::optional<RecordingKeptAtQuit>>();
+    const bool keeping =
+        screenshotController_->keepRecordingAtQuit([kept](RecordingKeptAtQuit outcome) { *kept = std::move(outcome); });
     // What was copied before the request to end is stored before storage closes: a
     // logout right after a copy must not lose it. Only then are polling and ingestion
     // stopped for good.
     clipboardCoordinator_->finishCaptures();
     if (services_.runUntil) {
-        services_.runUntil([this] { return !clipboardCoordinator_->hasCapturesUnderway(); });
+        services_.runUntil([this, keeping, kept] {
+            return !clipboardCoordinator_->hasCapturesUnderway() && (!keeping || kept->has_value());
+        });
+    }
+    if (kept->has_value()) {
+        tellRecordingKeptAtQuit(**kept);
     }
     clipboardCoordinator_->stop();
     // A change made while a record insert ran counts as pending too; the save is one job
@@ -216,6 +227,29 @@ void AppDelegate::applicationWillTerminate() {
     }
     appState_->cancelHistoryMaintenance();
     appState_->databasePersistence().forceClose();
+}
+
+// The notice is waited for like the recording: the program ends right after it.
+void AppDelegate::tellRecordingKeptAtQuit(const RecordingKeptAtQuit& outcome) {
+    std::string body;
+    if (outcome.file) {
+        body = "退出前的录屏已保存到 " + outcome.file->string();
+        log(DiagnosticLogLevel::info, DiagnosticLogCategory::screenshot,
+            "record saved at quit path=" + outcome.file->string());
+    } else {
+        body = "退出前的录屏未能保存：" + outcome.failure;
+        log(DiagnosticLogLevel::warn, DiagnosticLogCategory::screenshot,
+            "record not saved at quit reason=" + outcome.failure);
+    }
+    if (!services_.notifier) {
+        return;
+    }
+    auto answered = std::make_shared<bool>(false);
+    services_.notifier->post({std::string(recordingKeptNotificationID), "Tavrilune 录屏", body},
+                             [answered](const std::optional<std::string>&) { *answered = true; });
+    if (services_.runUntil) {
+        services_.runUntil([answered] { return *answered; });
+    }
 }
 
 // MARK: Busy predicates

@@ -29,6 +29,7 @@ class ClipboardCoordinator;
 class DiagnosticLogger;
 class ExternalApplicationTracker;
 class GlobalHotKeyBackend;
+class Notifier;
 class HotKeyManager;
 class PanelDesktop;
 class PlatformInfo;
@@ -95,6 +96,8 @@ public:
         // termination waits for nothing.
         std::function<void(const std::function<bool()>& finished)> runUntil;
         LogSink log;
+        // Says at quit what became of a recording under way; none says nothing.
+        std::shared_ptr<Notifier> notifier;
     };
 
     static constexpr std::string_view captureBusyNotice = "录制或导出中，请先结束当前任务。";
@@ -114,6 +117,8 @@ public:
     void applicationDidFinishLaunching();
     // Runs once; later calls do nothing.
     void applicationWillTerminate();
+    // The notice of a recording that the end of the program saved or kept.
+    static constexpr std::string_view recordingKeptNotificationID = "recording-kept-at-quit";
 
     // True while a capture is under way, a panel or the dropdown is open, or a
     // screenshot is pinned: a downloaded update then waits.
@@ -166,6 +171,7 @@ public:
 
 private:
     void log(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) const;
+    void tellRecordingKeptAtQuit(const RecordingKeptAtQuit& outcome);
     void logDiagnosticsSnapshot();
     void sweepRecordingTemporaryFolder();
     void createHotKeyManager();

@@ -224,10 +224,11 @@ bool sourceUsable(PulseConnection& connection, AudioSource source) {
 class PulseRecordStream final : public AudioStream {
 public:
     PulseRecordStream(std::unique_ptr<PulseConnection> connection, std::shared_ptr<const Clock> clock,
-                      std::function<void(const AudioFragment&)> handler, int channels)
+                      std::function<void(const AudioFragment&)> handler, std::function<void()> onLost, int channels)
         : connection_(std::move(connection)),
           clock_(std::move(clock)),
           handler_(std::move(handler)),
+          onLost_(std::move(onLost)),
           channels_(channels) {}
 
     ~PulseRecordStream() override {
@@ -256,8 +257,7 @@ public:
         attributes.fragsize = static_cast<std::uint32_t>(
             pa_usec_to_bytes(static_cast<pa_usec_t>(PulseAudioCapture::fragmentSeconds * PA_USEC_PER_SEC), &format));
         pa_stream_set_state_callback(
-            stream_, [](pa_stream*, void* self) { static_cast<PulseRecordStream*>(self)->connection_->signal(); },
-            this);
+            stream_, [](pa_stream*, void* self) { static_cast<PulseRecordStream*>(self)->stateChanged(); }, this);
         pa_stream_set_read_callback(
             stream_, [](pa_stream*, std::size_t, void* self) { static_cast<PulseRecordStream*>(self)->read(); }, this);
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
@@ -275,10 +275,24 @@ public:
             return heard_ || !PA_STREAM_IS_GOOD(state);
         });
         connection_->clearDeadline();
-        return pa_stream_get_state(stream_) == PA_STREAM_READY;
+        open_ = pa_stream_get_state(stream_) == PA_STREAM_READY;
+        return open_;
     }
 
 private:
+    // With the loop locked. A server that goes away ends the stream as it fails the
+    // context; the recording then goes on without this sound.
+    void stateChanged() {
+        connection_->signal();
+        if (open_ && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) {
+            open_ = false;
+            note("record stream ended", pa_strerror(pa_context_errno(connection_->context())));
+            if (onLost_) {
+                onLost_();
+            }
+        }
+    }
+
     void read() {
         while (pa_stream_readable_size(stream_) > 0) {
             const void* data = nullptr;
@@ -321,8 +335,11 @@ private:
     std::unique_ptr<PulseConnection> connection_;
     std::shared_ptr<const Clock> clock_;
     std::function<void(const AudioFragment&)> handler_;
+    std::function<void()> onLost_;
     int channels_;
     pa_stream* stream_ = nullptr;
+    // Connected and not yet ended: touched with the loop locked.
+    bool open_ = false;
     // Whether a fragment has come: touched with the loop locked.
     bool heard_ = false;
     AudioStreamTimeline timeline_{PulseAudioCapture::sampleRate};
@@ -345,7 +362,8 @@ bool PulseAudioCapture::prepare(AudioSource source) {
 }
 
 std::unique_ptr<AudioStream> PulseAudioCapture::start(AudioSource source,
-                                                      std::function<void(const AudioFragment&)> handler) {
+                                                      std::function<void(const AudioFragment&)> handler,
+                                                      std::function<void()> onLost) {
     auto connection = PulseConnection::open(connectTimeoutSeconds);
     if (!connection) {
         return nullptr;
@@ -359,7 +377,8 @@ std::unique_ptr<AudioStream> PulseAudioCapture::start(AudioSource source,
     }
     PulseConnection& raw = *connection;
     const int channels = source == AudioSource::system ? 2 : 1;
-    auto stream = std::make_unique<PulseRecordStream>(std::move(connection), clock_, std::move(handler), channels);
+    auto stream = std::make_unique<PulseRecordStream>(std::move(connection), clock_, std::move(handler),
+                                                      std::move(onLost), channels);
     const bool connected = stream->connect(source == AudioSource::system ? "@DEFAULT_MONITOR@" : "@DEFAULT_SOURCE@");
     if (!connected) {
         note("record stream failed", pa_strerror(pa_context_errno(raw.context())));

@@ -20,7 +20,8 @@ public:
     explicit PulseAudioCapture(std::shared_ptr<const Clock> clock);
 
     bool prepare(AudioSource source) override;
-    std::unique_ptr<AudioStream> start(AudioSource source, std::function<void(const AudioFragment&)> handler) override;
+    std::unique_ptr<AudioStream> start(AudioSource source, std::function<void(const AudioFragment&)> handler,
+                                       std::function<void()> onLost) override;
 
 private:
     std::shared_ptr<const Clock> clock_;

@@ -144,6 +144,39 @@ protected:
         settle();
     }
 
+    // The temporary file or folder that the failed outcome, of case `expected`, keeps.
+    static std::string keptBy(const Outcome& outcome, SessionError::Case expected) {
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const SessionError& error) {
+            EXPECT_EQ(error.errorCase(), expected);
+            return error.recoveryPath();
+        } catch (...) {
+            ADD_FAILURE() << outcome.errorText();
+        }
+        return {};
+    }
+
+    static int soundTracksOf(const fs::path& file) {
+        int tracks = 0;
+        for (const auto& stream : mediatest::probe(file)) {
+            tracks += stream.type == AVMEDIA_TYPE_AUDIO ? 1 : 0;
+        }
+        return tracks;
+    }
+
+    // A page of noise kPageHeight rows high, so that every frame costs the disk what it can.
+    static constexpr std::int64_t kPageHeight = 4000;
+    void showNoise() {
+        std::vector<std::uint8_t> noise(static_cast<std::size_t>(200 * kPageHeight * 4));
+        std::uint32_t seed = 7;
+        for (std::size_t i = 0; i < noise.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            noise[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(seed >> 24);
+        }
+        source->setPage(200, kPageHeight, noise);
+    }
+
     std::vector<fs::path> recordings() const {
         std::vector<fs::path> found;
         if (!fs::exists(temporaryFolder())) {
@@ -528,15 +561,7 @@ TEST_F(ScreenRecordSessionTest, AStreamThatDiedKeepsTheRecordingOnlyWhenEnoughWa
             continue;
         }
         ASSERT_FALSE(outcome->result);
-        std::string kept;
-        try {
-            std::rethrow_exception(outcome->error);
-        } catch (const SessionError& error) {
-            EXPECT_EQ(error.errorCase(), SessionError::Case::streamEndedEarly);
-            kept = error.recoveryPath();
-        } catch (...) {
-            ADD_FAILURE() << outcome->errorText();
-        }
+        const std::string kept = keptBy(*outcome, SessionError::Case::streamEndedEarly);
         EXPECT_EQ(outcome->errorText(), std::string("录屏流提前中断：") + kReadsFailing + "。临时文件已保留在 " + kept);
         EXPECT_EQ(session->state(), ScreenRecordSessionState::failed);
         EXPECT_EQ(fs::path(kept).parent_path(), temporaryFolder());
@@ -547,15 +572,7 @@ TEST_F(ScreenRecordSessionTest, AStreamThatDiedKeepsTheRecordingOnlyWhenEnoughWa
 // The temporary folder on a small disk that fills up: the recording ends at once, and
 // what was written before stays, a whole MP4 or the GIF's frames, named in the error.
 TEST_F(ScreenRecordSessionTest, AFullTemporaryFolderEndsTheRecordingAndKeepsWhatWasWritten) {
-    // Noise, so that every frame costs the disk what it can.
-    constexpr std::int64_t kPageHeight = 4000;
-    std::vector<std::uint8_t> noise(static_cast<std::size_t>(200 * kPageHeight * 4));
-    std::uint32_t seed = 7;
-    for (std::size_t i = 0; i < noise.size(); ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        noise[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(seed >> 24);
-    }
-    source->setPage(200, kPageHeight, noise);
+    showNoise();
     for (const auto& [format, diskBytes] :
          {std::pair{ScreenRecordFileFormat::mp4, 2048 * 1024}, std::pair{ScreenRecordFileFormat::gif, 1024 * 1024}}) {
         SCOPED_TRACE(std::string(rawValue(format)));
@@ -578,16 +595,8 @@ TEST_F(ScreenRecordSessionTest, AFullTemporaryFolderEndsTheRecordingAndKeepsWhat
         // Before its end: the writer's stop ended it.
         EXPECT_LT(frames, kDueFrames);
         finish(*outcome);
-        std::string kept;
-        try {
-            std::rethrow_exception(outcome->error);
-        } catch (const SessionError& error) {
-            EXPECT_EQ(error.errorCase(), SessionError::Case::writerStopped);
-            kept = error.recoveryPath();
-            EXPECT_EQ(error.description(), "磁盘空间不足，录屏已提前停止。已录下的部分保留在 " + kept);
-        } catch (...) {
-            ADD_FAILURE() << outcome->errorText();
-        }
+        const std::string kept = keptBy(*outcome, SessionError::Case::writerStopped);
+        EXPECT_EQ(outcome->errorText(), "磁盘空间不足，录屏已提前停止。已录下的部分保留在 " + kept);
         EXPECT_EQ(session->state(), ScreenRecordSessionState::failed);
         EXPECT_EQ(fs::path(kept).parent_path(), temporaryFolder());
         const auto stopped = std::find_if(logs.begin(), logs.end(), [](const std::string& line) {
@@ -603,6 +612,72 @@ TEST_F(ScreenRecordSessionTest, AFullTemporaryFolderEndsTheRecordingAndKeepsWhat
         const auto decoded = mediatest::decodeVideo(kept);
         ASSERT_GE(decoded.size(), 2u);
         EXPECT_LE(decoded.back().seconds, frames / 30.0);
+        session.reset();
+        settle();
+    }
+}
+
+// What a full temporary disk ended keeps its sound as a finished recording does: mixed when
+// the disk has room for the mix by then, else in its two tracks with the mixdown's line.
+TEST_F(ScreenRecordSessionTest, ARecordingEndedByAFullDiskHasItsSoundMixedWhereThereIsRoom) {
+    showNoise();
+    audio->setUsable(AudioSource::system, true);
+    audio->setUsable(AudioSource::microphone, true);
+    for (const bool room : {true, false}) {
+        SCOPED_TRACE(room ? "room for the mix" : "no room");
+        logs.clear();
+        fs::create_directories(temporaryFolder());
+        testing::SmallDisk disk(temporaryFolder(), 4096 * 1024);
+        ASSERT_TRUE(disk.mounted()) << std::strerror(disk.error());
+        disk.fill(1536 * 1024);
+        session = std::make_unique<ScreenRecordSession>(services());
+        ScreenRecordSettings settings = settingsFor(ScreenRecordFileFormat::mp4, 120);
+        settings.recordSystemAudio = true;
+        settings.recordMicrophone = true;
+        const auto outcome = start(settings);
+        ASSERT_TRUE(audio->waitUntilRunning(AudioSource::system));
+        ASSERT_TRUE(audio->waitUntilRunning(AudioSource::microphone));
+        // The stop waits here, so that room can be made before the mix.
+        holdDetached = true;
+        for (int frame = 0; session->state() == ScreenRecordSessionState::recording && frame < 3600; ++frame) {
+            scheduler->advance(1.0 / 30);
+            for (const AudioSource kind : {AudioSource::system, AudioSource::microphone}) {
+                audio->play(kind, clock->monotonicSeconds(), 1600);
+            }
+            source->push(frame * 13 % (kPageHeight - 100));
+            session->sampleQueue()->sync([] {});
+            settle();
+        }
+        ASSERT_NE(session->state(), ScreenRecordSessionState::recording);
+        // The stream is let go and the file ended, giving back what its writer kept aside;
+        // then, before the mix, the disk is emptied of the filler or filled again.
+        while (detached.empty() && executor->waitForPost()) {
+            executor->runQueued();
+        }
+        for (bool mixQueued = false; !mixQueued;) {
+            ASSERT_FALSE(detached.empty());
+            auto job = std::move(detached.front());
+            detached.pop_front();
+            job();
+            while (detached.empty() && executor->waitForPost()) {
+                executor->runQueued();
+            }
+            mixQueued = session->state() == ScreenRecordSessionState::exporting && !detached.empty();
+        }
+        if (room) {
+            disk.drain();
+        } else {
+            disk.fill();
+        }
+        holdDetached = false;
+        finish(*outcome);
+        const std::string kept = keptBy(*outcome, SessionError::Case::writerStopped);
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(soundTracksOf(kept), room ? 1 : 2);
+        EXPECT_EQ(
+            std::count_if(logs.begin(), logs.end(),
+                          [](const std::string& line) { return line.starts_with("record audio mixdown failed="); }),
+            room ? 0 : 1);
         session.reset();
         settle();
     }
@@ -804,6 +879,31 @@ TEST_F(ScreenRecordSessionTest, LogsAndReportsWhichSoundIsRecordedAndGoesOnWitho
     }
 }
 
+TEST_F(ScreenRecordSessionTest, ASoundSourceLostMidWayIsReportedOnceAndTheRecordingGoesOn) {
+    audio->setUsable(AudioSource::system, true);
+    ScreenRecordSettings settings = settingsFor(ScreenRecordFileFormat::mp4);
+    settings.recordSystemAudio = true;
+    std::vector<AudioSource> reported;
+    session->setAudioUnavailableHandler([&](AudioSource source) { reported.push_back(source); });
+    const auto outcome = start(settings);
+    ASSERT_TRUE(audio->waitUntilRunning(AudioSource::system));
+    frameAfter(0);
+    audio->play(AudioSource::system, clock->monotonicSeconds(), 4800);
+    logs.clear();
+    audio->lose(AudioSource::system);
+    settle();
+    EXPECT_EQ(reported, std::vector<AudioSource>{AudioSource::system});
+    EXPECT_EQ(logs, std::vector<std::string>{"record system audio lost; recording goes on without it"});
+    frameAfter(0.5);
+    session->stopAndExport();
+    finish(*outcome);
+    ASSERT_TRUE(outcome->result) << outcome->errorText();
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                            [](const std::string& line) { return line.find("lost") != std::string::npos; }),
+              1);
+}
+
 TEST_F(ScreenRecordSessionTest, WarnsWhenChromeWindowsAreNotOnScreen) {
     source->windowList = {11, 12, 40};
     for (const auto& [excluded, warning] : std::vector<std::pair<std::vector<std::uint32_t>, std::vector<std::string>>>{
@@ -843,11 +943,7 @@ TEST_F(ScreenRecordSessionTest, AFailedMixdownLeavesTheRecordingWithItsTwoTracks
     ASSERT_EQ(logs.size(), 3u);
     EXPECT_TRUE(logs[1].starts_with("record frames dropped=")) << logs[1];
     EXPECT_TRUE(logs[2].starts_with("record audio mixdown failed=")) << logs[2];
-    int soundTracks = 0;
-    for (const auto& stream : mediatest::probe(*outcome->result->mp4TempURL)) {
-        soundTracks += stream.type == AVMEDIA_TYPE_AUDIO ? 1 : 0;
-    }
-    EXPECT_EQ(soundTracks, 2);
+    EXPECT_EQ(soundTracksOf(*outcome->result->mp4TempURL), 2);
 }
 
 } // namespace

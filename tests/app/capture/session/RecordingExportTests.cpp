@@ -168,6 +168,8 @@ TEST(RecordingExport, AFailedInstallKeepsTheRecordingInTheRecordingsFolderAndNam
     EXPECT_EQ(s.controller->statusMessage(), "导出失败：磁盘空间不足。临时文件保留在 " + kept.string());
     EXPECT_EQ(s.posix->readFile(kept), "movie");
     EXPECT_FALSE(fs::exists(movie));
+    // Written privately, kept like any saved recording: as the umask says.
+    EXPECT_EQ(s.posix->status(kept)->mode, newUserFileMode());
     EXPECT_TRUE(s.reveal->revealed.empty());
 }
 
@@ -229,6 +231,67 @@ TEST(RecordingExport, ACancelDuringTheExportDeletesTheFilesAndALateFinishItsDest
     late.settle();
     EXPECT_TRUE(sortedNamesIn(late.home.path() / "Videos" / "Tavrilune").empty());
     EXPECT_TRUE(late.reveal->revealed.empty());
+}
+
+TEST(RecordingExport, TheEndOfTheProgramSavesTheRecordingIntoTheRecordingsFolderWithoutAsking) {
+    struct Case {
+        const char* name;
+        bool asks;
+        // Whether the recording has already ended when the program does.
+        bool ended;
+    };
+    for (const Case& c :
+         {Case{"while recording, asking every time", true, false}, Case{"while its save dialog is open", true, true},
+          Case{"while its export runs", false, true}}) {
+        SCOPED_TRACE(c.name);
+        Recorder s;
+        s.record(Recorder::settings(false, c.asks));
+        const fs::path movie = s.temporaryMP4();
+        if (c.ended) {
+            s.script->finish({movie, std::nullopt, std::nullopt, std::nullopt});
+        }
+        std::optional<RecordingKeptAtQuit> kept;
+        ASSERT_TRUE(s.controller->keepRecordingAtQuit([&](RecordingKeptAtQuit outcome) { kept = outcome; }));
+        if (!c.ended) {
+            EXPECT_EQ(s.script->stops, 1);
+            s.script->finish({movie, std::nullopt, std::nullopt, std::nullopt});
+        }
+        s.settle();
+        ASSERT_TRUE(kept.has_value());
+        ASSERT_TRUE(kept->file.has_value()) << kept->failure;
+        EXPECT_EQ(kept->file->parent_path(), s.home.path() / "Videos" / "Tavrilune");
+        EXPECT_EQ(s.posix->readFile(*kept->file), "movie");
+        EXPECT_FALSE(fs::exists(movie));
+        EXPECT_EQ(s.dialogs->saves.size(), c.asks && c.ended ? 1u : 0u);
+        for (const auto& save : s.dialogs->saves) {
+            EXPECT_TRUE(save.wasRejected);
+        }
+        EXPECT_TRUE(s.reveal->revealed.empty());
+        EXPECT_EQ(s.controller->phase(), Phase::idle);
+    }
+}
+
+TEST(RecordingExport, TheEndOfTheProgramNamesWhereARecordingItCouldNotSaveIsKept) {
+    Recorder s;
+    s.record(Recorder::settings());
+    const fs::path movie = s.temporaryMP4();
+    s.files->failCall("moveReplacing", 1, EXDEV);
+    s.files->failCall("createExclusive", 1, ENOSPC);
+    std::optional<RecordingKeptAtQuit> kept;
+    ASSERT_TRUE(s.controller->keepRecordingAtQuit([&](RecordingKeptAtQuit outcome) { kept = outcome; }));
+    s.script->finish({movie, std::nullopt, std::nullopt, std::nullopt});
+    s.settle();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_FALSE(kept->file.has_value());
+    const fs::path keptAt = s.home.path() / "Videos" / "Tavrilune" / movie.filename();
+    EXPECT_EQ(kept->failure, "导出失败：磁盘空间不足。临时文件保留在 " + keptAt.string());
+    EXPECT_EQ(s.posix->readFile(keptAt), "movie");
+}
+
+TEST(RecordingExport, NothingIsKeptAtTheEndOfTheProgramWithoutARecording) {
+    Recorder s;
+    s.annotate({100, 100, 400, 300});
+    EXPECT_FALSE(s.controller->keepRecordingAtQuit([](RecordingKeptAtQuit) { ADD_FAILURE(); }));
 }
 
 } // namespace

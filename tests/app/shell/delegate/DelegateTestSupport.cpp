@@ -108,6 +108,7 @@ void DelegateTest::makeDelegate(std::shared_ptr<Updater> updater) {
     services.downloadsFolder = [this] { return downloads; };
     services.beep = [this] { ++beeps; };
     services.quit = [this] { ++quits; };
+    services.notifier = notifier;
     services.runUntil = [this](const std::function<bool()>& finished) {
         for (int turn = 0; !finished(); ++turn) {
             if (turn == 100) {

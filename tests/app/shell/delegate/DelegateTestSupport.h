@@ -151,6 +151,7 @@ protected:
     std::shared_ptr<FakeWindowList> windowList = std::make_shared<FakeWindowList>();
     std::shared_ptr<FakeUserDefaults> defaults = std::make_shared<FakeUserDefaults>();
     std::shared_ptr<FakeUpdatePrompter> prompter = std::make_shared<FakeUpdatePrompter>();
+    std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
     test::RecordingThemeApplier themes;
     test::ManualTimers timers;
     // Called whenever the delegate builds the history panel's content.

@@ -20,6 +20,9 @@ public:
     // Whether a text annotation is being edited and takes quick pastes.
     bool editingText = false;
     std::vector<ClipboardRecord> quickPastes;
+    // Whether a recording is under way for the quit to keep, and how the test answers it.
+    bool recordingUnderway = false;
+    std::function<void(RecordingKeptAtQuit)> keepDone;
 
     CaptureInteractionState phase() const override { return currentPhase; }
     bool hasActiveSavePanel() const override { return savePanelOpen; }
@@ -33,6 +36,13 @@ public:
             return false;
         }
         quickPastes.push_back(record);
+        return true;
+    }
+    bool keepRecordingAtQuit(std::function<void(RecordingKeptAtQuit)> done) override {
+        if (!recordingUnderway) {
+            return false;
+        }
+        keepDone = std::move(done);
         return true;
     }
 };

@@ -298,5 +298,64 @@ TEST_F(DelegateTest, QuitStopsTheClipboardPollAndTheDailyMaintenance) {
     EXPECT_TRUE(state->records().empty());
 }
 
+TEST_F(DelegateTest, QuitWaitsForARecordingUnderWayAndSaysWhatBecameOfIt) {
+    struct Case {
+        const char* name;
+        bool underway;
+        RecordingKeptAtQuit outcome;
+        std::string body;
+        DiagnosticLogLevel level;
+        std::string line;
+    };
+    const std::string saved = "/home/user/Videos/Tavrilune/tavrilune-20231114-221320.mp4";
+    const std::string failure = "导出失败：磁盘空间不足。临时文件保留在 /home/user/.cache/Tavrilune/tmp/a.mp4";
+    const std::vector<Case> cases = {
+        {"saved",
+         true,
+         {saved, ""},
+         "退出前的录屏已保存到 " + saved,
+         DiagnosticLogLevel::info,
+         "record saved at quit path=" + saved},
+        {"kept aside",
+         true,
+         {std::nullopt, failure},
+         "退出前的录屏未能保存：" + failure,
+         DiagnosticLogLevel::warn,
+         "record not saved at quit reason=" + failure},
+        {"nothing under way", false, {}, "", DiagnosticLogLevel::info, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shutDown();
+        launch();
+        notifier->posted.clear();
+        log.clear();
+        capture->recordingUnderway = c.underway;
+        // The recording ends a few turns into the wait, as its export would.
+        int turns = 0;
+        whileQuitting = [&] {
+            if (++turns == 3 && capture->keepDone) {
+                std::exchange(capture->keepDone, nullptr)(c.outcome);
+            }
+        };
+        delegate->applicationWillTerminate();
+        whileQuitting = nullptr;
+        capture->recordingUnderway = false;
+        if (!c.underway) {
+            EXPECT_TRUE(notifier->posted.empty());
+            continue;
+        }
+        EXPECT_EQ(turns, 3);
+        ASSERT_EQ(notifier->posted.size(), 1u);
+        EXPECT_EQ(notifier->posted[0].identifier, AppDelegate::recordingKeptNotificationID);
+        EXPECT_EQ(notifier->posted[0].body, c.body);
+        const auto line =
+            std::find_if(log.begin(), log.end(), [&](const DelegateLogLine& l) { return l.message == c.line; });
+        ASSERT_NE(line, log.end());
+        EXPECT_EQ(line->level, c.level);
+        EXPECT_EQ(line->category, DiagnosticLogCategory::screenshot);
+    }
+}
+
 } // namespace
 } // namespace tavrilune::testing
