@@ -21,44 +21,30 @@ ClipboardHistoryLimits limitsFromArguments(const AppSettings::Arguments& argumen
     return limits;
 }
 
-bool sameHotKeys(const AppSettings& a, const AppSettings& b) {
-    return a.historyHotKey == b.historyHotKey && a.favoriteHotKey == b.favoriteHotKey && a.todoHotKey == b.todoHotKey &&
-           a.collageHotKey == b.collageHotKey && a.screenshotHotKey == b.screenshotHotKey &&
-           a.ocrScreenshotHotKey == b.ocrScreenshotHotKey && a.pinHotKey == b.pinHotKey &&
-           a.copyHotKey == b.copyHotKey && a.previousScreenshotRegionHotKey == b.previousScreenshotRegionHotKey &&
-           a.nextScreenshotRegionHotKey == b.nextScreenshotRegionHotKey && a.quickActions == b.quickActions;
+bool* flagOf(AppSettingsChange& change, SettingChange group) {
+    switch (group) {
+    case SettingChange::none: return nullptr;
+    case SettingChange::hotKeys: return &change.hotKeysChanged;
+    case SettingChange::autoHide: return &change.autoHideChanged;
+    case SettingChange::theme: return &change.themeChanged;
+    case SettingChange::historyPanelStyle: return &change.historyPanelStyleChanged;
+    case SettingChange::panelPlacement: return &change.panelPlacementChanged;
+    }
+    return nullptr;
 }
 
 } // namespace
 
 AppSettings::AppSettings(Arguments arguments)
-    : historyLimits(limitsFromArguments(arguments)),
-      isMonitoringPaused(arguments.isMonitoringPaused),
-      autoHidePanels(arguments.autoHidePanels),
-      historyHotKey(arguments.historyHotKey),
-      quickActions(std::move(arguments.quickActions)),
-      favoriteHotKey(arguments.favoriteHotKey),
-      todoHotKey(arguments.todoHotKey),
-      collageHotKey(arguments.collageHotKey),
-      screenshotHotKey(arguments.screenshotHotKey),
-      ocrScreenshotHotKey(arguments.ocrScreenshotHotKey),
-      pinHotKey(arguments.pinHotKey),
-      copyHotKey(arguments.copyHotKey),
-      previousScreenshotRegionHotKey(arguments.previousScreenshotRegionHotKey),
-      nextScreenshotRegionHotKey(arguments.nextScreenshotRegionHotKey),
-      recentScreenshotRegions(std::move(arguments.recentScreenshotRegions)),
-      rememberScreenshotScreen(arguments.rememberScreenshotScreen),
-      pickedColorFormat(arguments.pickedColorFormat),
-      favoriteCollageTemplateIDs(std::move(arguments.favoriteCollageTemplateIDs)),
-      collageStyle(std::move(arguments.collageStyle)),
-      collageExportScale(arguments.collageExportScale),
-      lastCollageTemplateID(std::move(arguments.lastCollageTemplateID)),
-      screenshotStyle(std::move(arguments.screenshotStyle)),
-      screenRecordSettings(std::move(arguments.screenRecordSettings)),
-      theme(arguments.appearance ? themeForLegacyAppearance(*arguments.appearance) : arguments.theme),
-      historyPanelStyle(arguments.historyPanelStyle),
-      historyPanelPlacement(arguments.historyPanelPlacement),
-      todoPanelPlacement(arguments.todoPanelPlacement) {}
+    : historyLimits(limitsFromArguments(arguments))
+#define TAVRILUNE_SETTINGS_TAKE(Type, name, fallback, reading, change, panel) , name(std::move(arguments.name))
+          TAVRILUNE_APP_SETTINGS(TAVRILUNE_SETTINGS_TAKE)
+#undef TAVRILUNE_SETTINGS_TAKE
+{
+    if (arguments.appearance) {
+        theme = themeForLegacyAppearance(*arguments.appearance);
+    }
+}
 
 AppSettings AppSettings::defaults() { return AppSettings(Arguments{}); }
 
@@ -82,13 +68,18 @@ AppSettingsChange::AppSettingsChange(bool hotKeysChanged, bool autoHideChanged, 
       themeChanged(themeChanged),
       historyPanelStyleChanged(historyPanelStyleChanged) {}
 
-AppSettingsChange::AppSettingsChange(const AppSettings& previous, const AppSettings& next)
-    : hotKeysChanged(!sameHotKeys(previous, next)),
-      autoHideChanged(previous.autoHidePanels != next.autoHidePanels),
-      // Only the solidity the current theme shows matters to what is drawn.
-      themeChanged(previous.theme != next.theme || previous.surfaceSolidity() != next.surfaceSolidity()),
-      historyPanelStyleChanged(previous.historyPanelStyle != next.historyPanelStyle),
-      panelPlacementChanged(previous.historyPanelPlacement != next.historyPanelPlacement ||
-                            previous.todoPanelPlacement != next.todoPanelPlacement) {}
+AppSettingsChange::AppSettingsChange(const AppSettings& previous, const AppSettings& next) {
+    // Each row's difference sets its group's flag; rows of no group are not compared.
+#define TAVRILUNE_SETTINGS_NOTE(Type, name, fallback, reading, change, panel)                                          \
+    if (bool* flag = flagOf(*this, SettingChange::change); flag != nullptr && previous.name != next.name) {            \
+        *flag = true;                                                                                                  \
+    }
+    TAVRILUNE_APP_SETTINGS(TAVRILUNE_SETTINGS_NOTE)
+#undef TAVRILUNE_SETTINGS_NOTE
+    // Only the solidity the current theme shows matters to what is drawn.
+    if (previous.surfaceSolidity() != next.surfaceSolidity()) {
+        themeChanged = true;
+    }
+}
 
 } // namespace tavrilune

@@ -17,6 +17,7 @@
 #include "core/model/PanelPlacement.h"
 #include "core/model/QuickAction.h"
 #include "core/recording/ScreenRecordSettings.h"
+#include "core/settings/AppSettingsTable.h"
 
 namespace tavrilune {
 
@@ -28,66 +29,20 @@ struct AppSettings {
     // so `Arguments{}` with a few designated members changed reads like the call it is.
     struct Arguments {
         std::int64_t retentionDays = ClipboardHistoryLimits::defaultRetentionDays;
-        bool isMonitoringPaused = false;
-        bool autoHidePanels = true;
         std::int64_t maxImageBytes = ClipboardHistoryLimits::defaultImageBytes;
         // When given, wins over retentionDays and maxImageBytes.
         std::optional<ClipboardHistoryLimits> historyLimits;
-        HotKey historyHotKey = HotKey::historyDefault();
-        std::vector<QuickActionBinding> quickActions = QuickActionBinding::defaults();
-        HotKey favoriteHotKey = HotKey::favoriteDefault();
-        HotKey todoHotKey = HotKey::todoDefault();
-        HotKey collageHotKey = HotKey::collageDefault();
-        HotKey screenshotHotKey = HotKey::screenshotDefault();
-        HotKey ocrScreenshotHotKey = HotKey::ocrScreenshotDefault();
-        HotKey pinHotKey = HotKey::pinDefault();
-        HotKey copyHotKey = HotKey::copyDefault();
-        HotKey previousScreenshotRegionHotKey = HotKey::previousScreenshotRegionDefault();
-        HotKey nextScreenshotRegionHotKey = HotKey::nextScreenshotRegionDefault();
-        ScreenshotRegionMemory recentScreenshotRegions = ScreenshotRegionMemory::empty();
-        bool rememberScreenshotScreen = false;
-        PickedColorFormat pickedColorFormat = PickedColorFormat::hex;
-        std::vector<std::string> favoriteCollageTemplateIDs;
-        CollageStyle collageStyle = CollageStyle::defaults();
-        CollageExportScale collageExportScale = CollageExportScale::x2;
-        std::string lastCollageTemplateID = CollageTemplateCatalog::defaultTemplate().id;
-        ScreenshotStyle screenshotStyle = ScreenshotStyle::defaults();
-        ScreenRecordSettings screenRecordSettings = ScreenRecordSettings::defaults();
-        AppTheme theme = AppTheme::ink;
-        HistoryPanelStyle historyPanelStyle = HistoryPanelStyle::cards;
-        HistoryPanelPlacement historyPanelPlacement = HistoryPanelPlacement::bottom;
-        TodoPanelPlacement todoPanelPlacement = TodoPanelPlacement::right;
+#define TAVRILUNE_SETTINGS_ARGUMENT(Type, name, fallback, reading, change, panel) Type name = fallback;
+        TAVRILUNE_APP_SETTINGS(TAVRILUNE_SETTINGS_ARGUMENT)
+#undef TAVRILUNE_SETTINGS_ARGUMENT
         // When given, decides the theme whatever `theme` says.
         std::optional<AppAppearance> appearance;
     };
 
     ClipboardHistoryLimits historyLimits;
-    bool isMonitoringPaused;
-    bool autoHidePanels;
-    HotKey historyHotKey;
-    std::vector<QuickActionBinding> quickActions;
-    HotKey favoriteHotKey;
-    HotKey todoHotKey;
-    HotKey collageHotKey;
-    HotKey screenshotHotKey;
-    HotKey ocrScreenshotHotKey;
-    HotKey pinHotKey;
-    HotKey copyHotKey;
-    HotKey previousScreenshotRegionHotKey;
-    HotKey nextScreenshotRegionHotKey;
-    ScreenshotRegionMemory recentScreenshotRegions;
-    bool rememberScreenshotScreen;
-    PickedColorFormat pickedColorFormat;
-    std::vector<std::string> favoriteCollageTemplateIDs;
-    CollageStyle collageStyle;
-    CollageExportScale collageExportScale;
-    std::string lastCollageTemplateID;
-    ScreenshotStyle screenshotStyle;
-    ScreenRecordSettings screenRecordSettings;
-    AppTheme theme;
-    HistoryPanelStyle historyPanelStyle;
-    HistoryPanelPlacement historyPanelPlacement;
-    TodoPanelPlacement todoPanelPlacement;
+#define TAVRILUNE_SETTINGS_FIELD(Type, name, fallback, reading, change, panel) Type name;
+    TAVRILUNE_APP_SETTINGS(TAVRILUNE_SETTINGS_FIELD)
+#undef TAVRILUNE_SETTINGS_FIELD
     // A theme without an entry counts as 0, the theme's own translucency. Always empty
     // after construction; only the stored form and setSurfaceSolidity fill it.
     std::map<AppTheme, double> themeSurfaceSolidity;

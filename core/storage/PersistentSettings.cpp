@@ -1,6 +1,7 @@
 #include "core/storage/PersistentSettings.h"
 
 #include <set>
+#include <type_traits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -65,14 +66,30 @@ public:
         return found ? Json::readString(*found, key) : std::move(fallback);
     }
 
-    std::vector<std::string> strings(std::string_view key) const {
+    std::vector<std::string> strings(std::string_view key, std::vector<std::string> fallback) const {
+        const JsonValue* found = find(key);
+        if (!found) {
+            return fallback;
+        }
         std::vector<std::string> values;
-        if (const JsonValue* found = find(key)) {
-            for (const JsonValue& element : requireArray(*found, key)) {
-                values.push_back(Json::readString(element, key));
-            }
+        for (const JsonValue& element : requireArray(*found, key)) {
+            values.push_back(Json::readString(element, key));
         }
         return values;
+    }
+
+    // A strict key: a damaged value fails the read.
+    template <typename T>
+    T strict(std::string_view key, T fallback) const {
+        if constexpr (std::is_same_v<T, bool>) {
+            return flag(key, fallback);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            return string(key, std::move(fallback));
+        } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+            return strings(key, std::move(fallback));
+        } else {
+            return value(key, std::move(fallback));
+        }
     }
 
     template <typename T>
@@ -150,8 +167,40 @@ void rejectDuplicateIDs(const std::vector<QuickActionBinding>& bindings) {
     }
 }
 
+// The first-launch value of every row.
+const AppSettings::Arguments& settingDefaults() {
+    static const AppSettings::Arguments defaults;
+    return defaults;
+}
+
+// The stored theme, read where the table puts it: a theme that cannot be read falls back
+// to the one the old-format appearance stands for.
+void readOwn(const Reader& reader, PersistentSettings& form, AppTheme PersistentSettings::* /*theme*/) {
+    // The appearance is strict although only a fallback: an unknown one is damage.
+    std::optional<AppAppearance> legacyAppearance;
+    if (const JsonValue* found = reader.find("appearance")) {
+        legacyAppearance = fromJson<AppAppearance>(*found);
+    }
+    form.theme = reader.tolerantRaw<AppTheme>("theme").value_or(
+        legacyAppearance ? themeForLegacyAppearance(*legacyAppearance) : settingDefaults().theme);
+}
+
+template <SettingReading reading, typename T>
+void readRow(const Reader& reader, PersistentSettings& form, std::string_view key, T PersistentSettings::*member,
+             const T& fallback) {
+    if constexpr (reading == SettingReading::strict) {
+        form.*member = reader.strict(key, fallback);
+    } else if constexpr (reading == SettingReading::tolerant) {
+        form.*member = reader.tolerantRaw<T>(key).value_or(fallback);
+    } else if constexpr (reading == SettingReading::own) {
+        readOwn(reader, form, member);
+    }
+    // Early rows were read by the opening steps.
+}
+
 PersistentSettings read(const JsonValue& value) {
     const Reader reader(value);
+    const AppSettings::Arguments& defaults = settingDefaults();
     PersistentSettings form;
 
     form.schemaVersion = reader.integer("schemaVersion", PersistentSettings::currentSchemaVersion);
@@ -159,64 +208,58 @@ PersistentSettings read(const JsonValue& value) {
         throw PersistentDatabaseError::unsupportedSchemaVersion(form.schemaVersion);
     }
 
-    const std::int64_t legacyRetentionDays =
-        reader.integer("retentionDays", ClipboardHistoryLimits::defaultRetentionDays);
-    form.isMonitoringPaused = reader.flag("isMonitoringPaused", false);
-    form.autoHidePanels = reader.flag("autoHidePanels", true);
-    const std::int64_t legacyImageBytes = reader.integer("maxImageBytes", ClipboardHistoryLimits::defaultImageBytes);
+    // The opening steps read the early rows among the old-format keys older versions wrote
+    // beside them, in the order they always were, so that the first damaged key is still
+    // the one reported.
+#define TAVRILUNE_READ_EARLY(name) form.name = reader.strict(#name, defaults.name)
+    const std::int64_t legacyRetentionDays = reader.integer("retentionDays", defaults.retentionDays);
+    TAVRILUNE_READ_EARLY(isMonitoringPaused);
+    TAVRILUNE_READ_EARLY(autoHidePanels);
+    const std::int64_t legacyImageBytes = reader.integer("maxImageBytes", defaults.maxImageBytes);
     // Settings from before the budget existed kept only the two loose numbers.
     const ClipboardHistoryLimits fallback = ClipboardHistoryLimits::legacy(legacyRetentionDays, legacyImageBytes);
     form.historyLimits = chosenLimits(reader, fallback);
     form.retentionDays = form.historyLimits.retentionDays;
     form.maxImageBytes = form.historyLimits.maximumImageBytes;
 
-    form.historyHotKey = reader.value("historyHotKey", HotKey::historyDefault());
+    TAVRILUNE_READ_EARLY(historyHotKey);
     form.historyItemHotKeys = HotKey::normalizedHistoryItemHotKeys(
         reader.list<HotKey>("historyItemHotKeys").value_or(HotKey::historyItemDefaults()));
-    form.favoriteHotKey = reader.value("favoriteHotKey", HotKey::favoriteDefault());
+    TAVRILUNE_READ_EARLY(favoriteHotKey);
     form.favoriteItemHotKeys = HotKey::normalizedFavoriteItemHotKeys(
         reader.list<HotKey>("favoriteItemHotKeys").value_or(HotKey::favoriteItemDefaults()));
+#undef TAVRILUNE_READ_EARLY
     std::optional<std::vector<QuickActionBinding>> quickActions = reader.list<QuickActionBinding>("quickActions");
     form.quickActions = quickActions ? std::move(*quickActions)
                                      : QuickActionBinding::migrating(form.historyItemHotKeys, form.favoriteItemHotKeys);
     rejectDuplicateIDs(form.quickActions);
 
-    form.todoHotKey = reader.value("todoHotKey", HotKey::todoDefault());
-    form.collageHotKey = reader.value("collageHotKey", HotKey::collageDefault());
-    form.screenshotHotKey = reader.value("screenshotHotKey", HotKey::screenshotDefault());
-    form.ocrScreenshotHotKey = reader.value("ocrScreenshotHotKey", HotKey::ocrScreenshotDefault());
-    form.pinHotKey = reader.value("pinHotKey", HotKey::pinDefault());
-    form.copyHotKey = reader.value("copyHotKey", HotKey::copyDefault());
-    form.previousScreenshotRegionHotKey =
-        reader.value("previousScreenshotRegionHotKey", HotKey::previousScreenshotRegionDefault());
-    form.nextScreenshotRegionHotKey = reader.value("nextScreenshotRegionHotKey", HotKey::nextScreenshotRegionDefault());
+#define TAVRILUNE_READ_ROW(Type, name, fallback, reading, change, panel)                                               \
+    readRow<SettingReading::reading>(reader, form, #name, &PersistentSettings::name, defaults.name);
+    TAVRILUNE_APP_SETTINGS(TAVRILUNE_READ_ROW)
+#undef TAVRILUNE_READ_ROW
 
-    form.recentScreenshotRegions = reader.value("recentScreenshotRegions", ScreenshotRegionMemory::empty());
-    form.rememberScreenshotScreen = reader.flag("rememberScreenshotScreen", false);
-    form.pickedColorFormat = reader.value("pickedColorFormat", PickedColorFormat::hex);
-    form.favoriteCollageTemplateIDs = reader.strings("favoriteCollageTemplateIDs");
-    form.collageStyle = reader.value("collageStyle", CollageStyle::defaults());
-    form.collageExportScale = reader.value("collageExportScale", CollageExportScale::x2);
-    form.lastCollageTemplateID = reader.string("lastCollageTemplateID", CollageTemplateCatalog::defaultTemplate().id);
-    form.screenshotStyle = reader.value("screenshotStyle", ScreenshotStyle::defaults());
-    form.screenRecordSettings = reader.value("screenRecordSettings", ScreenRecordSettings::defaults());
-
-    // The appearance is strict although only a fallback: an unknown one is damage.
-    std::optional<AppAppearance> legacyAppearance;
-    if (const JsonValue* found = reader.find("appearance")) {
-        legacyAppearance = fromJson<AppAppearance>(*found);
-    }
-    form.theme = reader.tolerantRaw<AppTheme>("theme").value_or(
-        legacyAppearance ? themeForLegacyAppearance(*legacyAppearance) : AppTheme::ink);
-    form.historyPanelStyle =
-        reader.tolerantRaw<HistoryPanelStyle>("historyPanelStyle").value_or(HistoryPanelStyle::cards);
-    form.historyPanelPlacement =
-        reader.tolerantRaw<HistoryPanelPlacement>("historyPanelPlacement").value_or(HistoryPanelPlacement::bottom);
-    form.todoPanelPlacement =
-        reader.tolerantRaw<TodoPanelPlacement>("todoPanelPlacement").value_or(TodoPanelPlacement::right);
     form.themeSurfaceSolidity = reader.tolerantSolidity();
     form.appearance = appearance(form.theme);
     return form;
+}
+
+// A row's value as written: as it is, never derived again or clamped.
+template <typename T>
+JsonValue storedJson(const T& value) {
+    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string>) {
+        return value;
+    } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+        JsonValue array = JsonValue::array();
+        for (const std::string& element : value) {
+            array.push_back(element);
+        }
+        return array;
+    } else if constexpr (requires { value.begin(); }) {
+        return arrayJson(value);
+    } else {
+        return toJson(value);
+    }
 }
 
 } // namespace
@@ -227,35 +270,13 @@ PersistentSettings::PersistentSettings(const AppSettings& settings)
     : schemaVersion(currentSchemaVersion),
       historyLimits(settings.historyLimits),
       retentionDays(settings.historyLimits.retentionDays),
-      isMonitoringPaused(settings.isMonitoringPaused),
-      autoHidePanels(settings.autoHidePanels),
       maxImageBytes(settings.historyLimits.maximumImageBytes),
-      historyHotKey(settings.historyHotKey),
-      quickActions(settings.quickActions),
       historyItemHotKeys(pasteHotKeys(QuickActionSource::all, settings.quickActions)),
-      favoriteHotKey(settings.favoriteHotKey),
-      favoriteItemHotKeys(pasteHotKeys(QuickActionSource::favorites, settings.quickActions)),
-      todoHotKey(settings.todoHotKey),
-      collageHotKey(settings.collageHotKey),
-      screenshotHotKey(settings.screenshotHotKey),
-      ocrScreenshotHotKey(settings.ocrScreenshotHotKey),
-      pinHotKey(settings.pinHotKey),
-      copyHotKey(settings.copyHotKey),
-      previousScreenshotRegionHotKey(settings.previousScreenshotRegionHotKey),
-      nextScreenshotRegionHotKey(settings.nextScreenshotRegionHotKey),
-      recentScreenshotRegions(settings.recentScreenshotRegions),
-      rememberScreenshotScreen(settings.rememberScreenshotScreen),
-      pickedColorFormat(settings.pickedColorFormat),
-      favoriteCollageTemplateIDs(settings.favoriteCollageTemplateIDs),
-      collageStyle(settings.collageStyle),
-      collageExportScale(settings.collageExportScale),
-      lastCollageTemplateID(settings.lastCollageTemplateID),
-      screenshotStyle(settings.screenshotStyle),
-      screenRecordSettings(settings.screenRecordSettings),
-      theme(settings.theme),
-      historyPanelStyle(settings.historyPanelStyle),
-      historyPanelPlacement(settings.historyPanelPlacement),
-      todoPanelPlacement(settings.todoPanelPlacement),
+      favoriteItemHotKeys(pasteHotKeys(QuickActionSource::favorites, settings.quickActions))
+#define TAVRILUNE_STORE_ROW(Type, name, fallback, reading, change, panel) , name(settings.name)
+          TAVRILUNE_APP_SETTINGS(TAVRILUNE_STORE_ROW)
+#undef TAVRILUNE_STORE_ROW
+      ,
       appearance(tavrilune::appearance(settings.theme)) {
     for (const auto& [entryTheme, solidity] : settings.themeSurfaceSolidity) {
         themeSurfaceSolidity.emplace(rawValue(entryTheme), ThemeSurfaceOpacity::clamped(solidity));
@@ -265,34 +286,11 @@ PersistentSettings::PersistentSettings(const AppSettings& settings)
 AppSettings PersistentSettings::domainSettings() const {
     AppSettings::Arguments arguments;
     arguments.retentionDays = retentionDays;
-    arguments.isMonitoringPaused = isMonitoringPaused;
-    arguments.autoHidePanels = autoHidePanels;
     arguments.maxImageBytes = maxImageBytes;
     arguments.historyLimits = historyLimits;
-    arguments.historyHotKey = historyHotKey;
-    arguments.quickActions = quickActions;
-    arguments.favoriteHotKey = favoriteHotKey;
-    arguments.todoHotKey = todoHotKey;
-    arguments.collageHotKey = collageHotKey;
-    arguments.screenshotHotKey = screenshotHotKey;
-    arguments.ocrScreenshotHotKey = ocrScreenshotHotKey;
-    arguments.pinHotKey = pinHotKey;
-    arguments.copyHotKey = copyHotKey;
-    arguments.previousScreenshotRegionHotKey = previousScreenshotRegionHotKey;
-    arguments.nextScreenshotRegionHotKey = nextScreenshotRegionHotKey;
-    arguments.recentScreenshotRegions = recentScreenshotRegions;
-    arguments.rememberScreenshotScreen = rememberScreenshotScreen;
-    arguments.pickedColorFormat = pickedColorFormat;
-    arguments.favoriteCollageTemplateIDs = favoriteCollageTemplateIDs;
-    arguments.collageStyle = collageStyle;
-    arguments.collageExportScale = collageExportScale;
-    arguments.lastCollageTemplateID = lastCollageTemplateID;
-    arguments.screenshotStyle = screenshotStyle;
-    arguments.screenRecordSettings = screenRecordSettings;
-    arguments.theme = theme;
-    arguments.historyPanelStyle = historyPanelStyle;
-    arguments.historyPanelPlacement = historyPanelPlacement;
-    arguments.todoPanelPlacement = todoPanelPlacement;
+#define TAVRILUNE_DOMAIN_ROW(Type, name, fallback, reading, change, panel) arguments.name = name;
+    TAVRILUNE_APP_SETTINGS(TAVRILUNE_DOMAIN_ROW)
+#undef TAVRILUNE_DOMAIN_ROW
     arguments.appearance = std::nullopt;
     AppSettings settings(std::move(arguments));
 
@@ -317,44 +315,16 @@ JsonValue toJson(const PersistentSettings& settings) {
         solidity[key] = value;
     }
 
-    JsonValue templateIDs = JsonValue::array();
-    for (const std::string& id : settings.favoriteCollageTemplateIDs) {
-        templateIDs.push_back(id);
-    }
-
     JsonValue object = JsonValue::object();
     object["schemaVersion"] = settings.schemaVersion;
     object["historyLimits"] = toJson(settings.historyLimits);
     object["retentionDays"] = settings.retentionDays;
-    object["isMonitoringPaused"] = settings.isMonitoringPaused;
-    object["autoHidePanels"] = settings.autoHidePanels;
     object["maxImageBytes"] = settings.maxImageBytes;
-    object["historyHotKey"] = toJson(settings.historyHotKey);
-    object["quickActions"] = arrayJson(settings.quickActions);
     object["historyItemHotKeys"] = arrayJson(settings.historyItemHotKeys);
-    object["favoriteHotKey"] = toJson(settings.favoriteHotKey);
     object["favoriteItemHotKeys"] = arrayJson(settings.favoriteItemHotKeys);
-    object["todoHotKey"] = toJson(settings.todoHotKey);
-    object["collageHotKey"] = toJson(settings.collageHotKey);
-    object["screenshotHotKey"] = toJson(settings.screenshotHotKey);
-    object["ocrScreenshotHotKey"] = toJson(settings.ocrScreenshotHotKey);
-    object["pinHotKey"] = toJson(settings.pinHotKey);
-    object["copyHotKey"] = toJson(settings.copyHotKey);
-    object["previousScreenshotRegionHotKey"] = toJson(settings.previousScreenshotRegionHotKey);
-    object["nextScreenshotRegionHotKey"] = toJson(settings.nextScreenshotRegionHotKey);
-    object["recentScreenshotRegions"] = toJson(settings.recentScreenshotRegions);
-    object["rememberScreenshotScreen"] = settings.rememberScreenshotScreen;
-    object["pickedColorFormat"] = toJson(settings.pickedColorFormat);
-    object["favoriteCollageTemplateIDs"] = std::move(templateIDs);
-    object["collageStyle"] = toJson(settings.collageStyle);
-    object["collageExportScale"] = toJson(settings.collageExportScale);
-    object["lastCollageTemplateID"] = settings.lastCollageTemplateID;
-    object["screenshotStyle"] = toJson(settings.screenshotStyle);
-    object["screenRecordSettings"] = toJson(settings.screenRecordSettings);
-    object["theme"] = toJson(settings.theme);
-    object["historyPanelStyle"] = toJson(settings.historyPanelStyle);
-    object["historyPanelPlacement"] = toJson(settings.historyPanelPlacement);
-    object["todoPanelPlacement"] = toJson(settings.todoPanelPlacement);
+#define TAVRILUNE_WRITE_ROW(Type, name, fallback, reading, change, panel) object[#name] = storedJson(settings.name);
+    TAVRILUNE_APP_SETTINGS(TAVRILUNE_WRITE_ROW)
+#undef TAVRILUNE_WRITE_ROW
     object["themeSurfaceSolidity"] = std::move(solidity);
     object["appearance"] = toJson(settings.appearance);
     return object;

@@ -24,35 +24,12 @@ struct PersistentSettings {
     std::int64_t schemaVersion = currentSchemaVersion;
     ClipboardHistoryLimits historyLimits;
     std::int64_t retentionDays = 0;
-    bool isMonitoringPaused = false;
-    bool autoHidePanels = true;
     std::int64_t maxImageBytes = 0;
-    HotKey historyHotKey;
-    std::vector<QuickActionBinding> quickActions;
     std::vector<HotKey> historyItemHotKeys;
-    HotKey favoriteHotKey;
     std::vector<HotKey> favoriteItemHotKeys;
-    HotKey todoHotKey;
-    HotKey collageHotKey;
-    HotKey screenshotHotKey;
-    HotKey ocrScreenshotHotKey;
-    HotKey pinHotKey;
-    HotKey copyHotKey;
-    HotKey previousScreenshotRegionHotKey;
-    HotKey nextScreenshotRegionHotKey;
-    ScreenshotRegionMemory recentScreenshotRegions;
-    bool rememberScreenshotScreen = false;
-    PickedColorFormat pickedColorFormat = PickedColorFormat::hex;
-    std::vector<std::string> favoriteCollageTemplateIDs;
-    CollageStyle collageStyle;
-    CollageExportScale collageExportScale = CollageExportScale::x2;
-    std::string lastCollageTemplateID;
-    ScreenshotStyle screenshotStyle;
-    ScreenRecordSettings screenRecordSettings;
-    AppTheme theme = AppTheme::ink;
-    HistoryPanelStyle historyPanelStyle = HistoryPanelStyle::cards;
-    HistoryPanelPlacement historyPanelPlacement = HistoryPanelPlacement::bottom;
-    TodoPanelPlacement todoPanelPlacement = TodoPanelPlacement::right;
+#define TAVRILUNE_STORED_SETTING(Type, name, fallback, reading, change, panel) Type name = fallback;
+    TAVRILUNE_APP_SETTINGS(TAVRILUNE_STORED_SETTING)
+#undef TAVRILUNE_STORED_SETTING
     // Keyed by theme raw value. A map read from disk is kept as read, unknown keys and
     // out-of-range values included, so that writing it back loses nothing.
     std::map<std::string, double> themeSurfaceSolidity;

@@ -80,6 +80,24 @@ void SettingsPanelModel::updateSettings(const std::function<void(AppSettings&)>&
     appState_.updateSettings(change);
 }
 
+void SettingsPanelModel::writeFlag(bool AppSettings::*field, bool value) {
+    updateSettings([field, value](AppSettings& settings) { settings.*field = value; });
+}
+
+// The readers of the table's rows the pages show as they are stored.
+#define TAVRILUNE_SETTINGS_PANEL_DEFINE_flag(name)                                                                     \
+    bool SettingsPanelModel::name() const { return settings().name; }
+#define TAVRILUNE_SETTINGS_PANEL_DEFINE_choice(name)                                                                   \
+    QString SettingsPanelModel::name() const { return qString(rawValue(settings().name)); }
+#define TAVRILUNE_SETTINGS_PANEL_DEFINE_none(name)
+#define TAVRILUNE_SETTINGS_PANEL_DEFINE(Type, name, fallback, reading, change, panel)                                  \
+    TAVRILUNE_SETTINGS_PANEL_DEFINE_##panel(name)
+TAVRILUNE_APP_SETTINGS(TAVRILUNE_SETTINGS_PANEL_DEFINE)
+#undef TAVRILUNE_SETTINGS_PANEL_DEFINE
+#undef TAVRILUNE_SETTINGS_PANEL_DEFINE_none
+#undef TAVRILUNE_SETTINGS_PANEL_DEFINE_choice
+#undef TAVRILUNE_SETTINGS_PANEL_DEFINE_flag
+
 // MARK: Window handlers
 
 void SettingsPanelModel::viewDidAppear() {

@@ -26,7 +26,21 @@
 #include "core/model/HistoryQuery.h"
 #include "core/model/HotKey.h"
 #include "core/model/QuickAction.h"
+#include "core/settings/AppSettingsTable.h"
 #include "core/settings/HotKeyAssignment.h"
+
+// What a row of the settings table adds to the settings window's model, by its panel
+// column. moc expands these, so the properties are as literal to it as hand-written ones.
+#define TAVRILUNE_SETTINGS_PANEL_PROPERTY_flag(name) Q_PROPERTY(bool name READ name NOTIFY settingsChanged FINAL)
+#define TAVRILUNE_SETTINGS_PANEL_PROPERTY_choice(name) Q_PROPERTY(QString name READ name NOTIFY settingsChanged FINAL)
+#define TAVRILUNE_SETTINGS_PANEL_PROPERTY_none(name)
+#define TAVRILUNE_SETTINGS_PANEL_PROPERTY(Type, name, fallback, reading, change, panel)                                \
+    TAVRILUNE_SETTINGS_PANEL_PROPERTY_##panel(name)
+#define TAVRILUNE_SETTINGS_PANEL_READER_flag(name) bool name() const;
+#define TAVRILUNE_SETTINGS_PANEL_READER_choice(name) QString name() const;
+#define TAVRILUNE_SETTINGS_PANEL_READER_none(name)
+#define TAVRILUNE_SETTINGS_PANEL_READER(Type, name, fallback, reading, change, panel)                                  \
+    TAVRILUNE_SETTINGS_PANEL_READER_##panel(name)
 
 namespace tavrilune {
 
@@ -72,21 +86,21 @@ class SettingsPanelModel : public QObject {
     Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted NOTIFY permissionsChanged FINAL)
     Q_PROPERTY(bool screenCaptureGranted READ screenCaptureGranted NOTIFY permissionsChanged FINAL)
 
+    // ---- The settings the pages show as they are stored: a property per row of the
+    // settings table whose panel column says so, read from the store and announced by
+    // settingsChanged. Raw values stand for choices.
+    TAVRILUNE_APP_SETTINGS(TAVRILUNE_SETTINGS_PANEL_PROPERTY)
+
     // ---- General
-    Q_PROPERTY(bool isMonitoringPaused READ isMonitoringPaused NOTIFY settingsChanged FINAL)
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged FINAL)
     Q_PROPERTY(QString launchAtLoginDetail READ launchAtLoginDetail NOTIFY launchAtLoginChanged FINAL)
-    Q_PROPERTY(bool autoHidePanels READ autoHidePanels NOTIFY settingsChanged FINAL)
     // Option lists are {value, title, systemImage}.
     Q_PROPERTY(QVariantList historyPanelStyleOptions READ historyPanelStyleOptions CONSTANT FINAL)
-    Q_PROPERTY(QString historyPanelStyle READ historyPanelStyle NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QString historyPanelStyleDetail READ historyPanelStyleDetail NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QVariantList historyPanelPlacementOptions READ historyPanelPlacementOptions CONSTANT FINAL)
-    Q_PROPERTY(QString historyPanelPlacement READ historyPanelPlacement NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QString historyPanelPlacementDetail READ historyPanelPlacementDetail NOTIFY settingsChanged FINAL)
     Q_PROPERTY(bool historyPanelPlacementEnabled READ historyPanelPlacementEnabled NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QVariantList todoPanelPlacementOptions READ todoPanelPlacementOptions CONSTANT FINAL)
-    Q_PROPERTY(QString todoPanelPlacement READ todoPanelPlacement NOTIFY settingsChanged FINAL)
     Q_PROPERTY(bool hasUpdateChannel READ hasUpdateChannel NOTIFY updatesChanged FINAL)
     Q_PROPERTY(QString updateStatusDetail READ updateStatusDetail NOTIFY updatesChanged FINAL)
     Q_PROPERTY(QString updateButtonTitle READ updateButtonTitle NOTIFY updatesChanged FINAL)
@@ -98,7 +112,6 @@ class SettingsPanelModel : public QObject {
     Q_PROPERTY(bool automaticInstallAvailable READ automaticInstallAvailable NOTIFY updatesChanged FINAL)
 
     // ---- Appearance
-    Q_PROPERTY(QString theme READ theme NOTIFY settingsChanged FINAL)
     Q_PROPERTY(double surfaceSolidity READ surfaceSolidity NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QString surfaceSolidityDetail READ surfaceSolidityDetail NOTIFY settingsChanged FINAL)
 
@@ -111,7 +124,6 @@ class SettingsPanelModel : public QObject {
     Q_PROPERTY(QVariantList annotationToolOptions READ annotationToolOptions CONSTANT FINAL)
     Q_PROPERTY(QString defaultAnnotationTool READ defaultAnnotationTool NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QString defaultAnnotationToolTitle READ defaultAnnotationToolTitle NOTIFY settingsChanged FINAL)
-    Q_PROPERTY(bool rememberScreenshotScreen READ rememberScreenshotScreen NOTIFY settingsChanged FINAL)
     Q_PROPERTY(bool renumberNumberedTextOnDelete READ renumberNumberedTextOnDelete NOTIFY settingsChanged FINAL)
 
     // ---- Recording
@@ -472,25 +484,21 @@ public:
     Q_INVOKABLE void sendFeedback();
 
     // Property readers.
+    TAVRILUNE_APP_SETTINGS(TAVRILUNE_SETTINGS_PANEL_READER)
     QVariantList sections() const;
     QString selectedSectionName() const;
     QString versionLabel() const { return versionLabel_; }
     QString contactHandle() const;
     QString persistenceMessage() const;
 
-    bool isMonitoringPaused() const;
     bool launchAtLogin() const;
     QString launchAtLoginDetail() const;
-    bool autoHidePanels() const;
     QVariantList historyPanelStyleOptions() const;
-    QString historyPanelStyle() const;
     QString historyPanelStyleDetail() const;
     QVariantList historyPanelPlacementOptions() const;
-    QString historyPanelPlacement() const;
     QString historyPanelPlacementDetail() const;
     bool historyPanelPlacementEnabled() const;
     QVariantList todoPanelPlacementOptions() const;
-    QString todoPanelPlacement() const;
     bool hasUpdateChannel() const;
     QString updateStatusDetail() const;
     QString updateButtonTitle() const;
@@ -500,7 +508,6 @@ public:
     bool automaticallyInstalls() const;
     bool automaticInstallAvailable() const;
 
-    QString theme() const;
     double surfaceSolidity() const;
     QString surfaceSolidityDetail() const;
 
@@ -511,7 +518,6 @@ public:
     QVariantList annotationToolOptions() const;
     QString defaultAnnotationTool() const;
     QString defaultAnnotationToolTitle() const;
-    bool rememberScreenshotScreen() const;
     bool renumberNumberedTextOnDelete() const;
 
     int recordDuration() const;
@@ -581,6 +587,10 @@ private:
     void updateSettings(const std::function<void(AppSettings&)>& change);
     void updateScreenshotStyle(const std::function<void(ScreenshotStyle&)>& change);
     void updateRecording(const std::function<void(ScreenRecordSettings&)>& change);
+    // A choice page value is a raw value; one that names no case is ignored.
+    template <typename Choice>
+    void writeChoice(Choice AppSettings::*field, const QString& value);
+    void writeFlag(bool AppSettings::*field, bool value);
     void loadDraftsFromSettings();
     QCoro::Task<> requestMicrophone();
     QCoro::Task<> previewAndApplyHistoryDraft();

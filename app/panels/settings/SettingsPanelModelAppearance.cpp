@@ -13,15 +13,7 @@ double quantizedSolidity(double solidity) { return std::round(solidity * 20) / 2
 
 } // namespace
 
-QString SettingsPanelModel::theme() const { return qString(rawValue(settings().theme)); }
-
-void SettingsPanelModel::setTheme(const QString& theme) {
-    const auto parsed = fromRawValue<AppTheme>(theme.toStdString());
-    if (!parsed) {
-        return;
-    }
-    updateSettings([theme = *parsed](AppSettings& settings) { settings.theme = theme; });
-}
+void SettingsPanelModel::setTheme(const QString& theme) { writeChoice(&AppSettings::theme, theme); }
 
 double SettingsPanelModel::surfaceSolidity() const { return settings().surfaceSolidity(); }
 

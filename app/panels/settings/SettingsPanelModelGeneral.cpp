@@ -29,11 +29,7 @@ std::string_view styleDetail(HistoryPanelStyle style) {
 
 // MARK: Basics
 
-bool SettingsPanelModel::isMonitoringPaused() const { return settings().isMonitoringPaused; }
-
-void SettingsPanelModel::setMonitoringPaused(bool paused) {
-    updateSettings([paused](AppSettings& settings) { settings.isMonitoringPaused = paused; });
-}
+void SettingsPanelModel::setMonitoringPaused(bool paused) { writeFlag(&AppSettings::isMonitoringPaused, paused); }
 
 bool SettingsPanelModel::launchAtLogin() const { return isSwitchOn(appState_.launchAtLoginStatus()); }
 
@@ -49,11 +45,7 @@ QString SettingsPanelModel::launchAtLoginDetail() const {
 
 void SettingsPanelModel::setLaunchAtLoginEnabled(bool enabled) { appState_.setLaunchAtLoginEnabled(enabled); }
 
-bool SettingsPanelModel::autoHidePanels() const { return settings().autoHidePanels; }
-
-void SettingsPanelModel::setAutoHidePanels(bool autoHide) {
-    updateSettings([autoHide](AppSettings& settings) { settings.autoHidePanels = autoHide; });
-}
+void SettingsPanelModel::setAutoHidePanels(bool autoHide) { writeFlag(&AppSettings::autoHidePanels, autoHide); }
 
 // MARK: Panel layout
 
@@ -61,27 +53,17 @@ QVariantList SettingsPanelModel::historyPanelStyleOptions() const {
     return {option("cards", "标准卡片栏"), option("clothesline", "晾衣架"), option("cursor", "跟随光标")};
 }
 
-QString SettingsPanelModel::historyPanelStyle() const { return qString(rawValue(settings().historyPanelStyle)); }
-
 QString SettingsPanelModel::historyPanelStyleDetail() const {
     return qString(styleDetail(settings().historyPanelStyle));
 }
 
 void SettingsPanelModel::setHistoryPanelStyle(const QString& style) {
-    const auto parsed = fromRawValue<HistoryPanelStyle>(style.toStdString());
-    if (!parsed) {
-        return;
-    }
-    updateSettings([style = *parsed](AppSettings& settings) { settings.historyPanelStyle = style; });
+    writeChoice(&AppSettings::historyPanelStyle, style);
 }
 
 QVariantList SettingsPanelModel::historyPanelPlacementOptions() const {
     return {option("bottom", "底部", "rectangle.bottomthird.inset.filled"),
             option("top", "顶部", "rectangle.topthird.inset.filled")};
-}
-
-QString SettingsPanelModel::historyPanelPlacement() const {
-    return qString(rawValue(settings().historyPanelPlacement));
 }
 
 QString SettingsPanelModel::historyPanelPlacementDetail() const {
@@ -94,11 +76,7 @@ bool SettingsPanelModel::historyPanelPlacementEnabled() const {
 }
 
 void SettingsPanelModel::setHistoryPanelPlacement(const QString& placement) {
-    const auto parsed = fromRawValue<HistoryPanelPlacement>(placement.toStdString());
-    if (!parsed) {
-        return;
-    }
-    updateSettings([placement = *parsed](AppSettings& settings) { settings.historyPanelPlacement = placement; });
+    writeChoice(&AppSettings::historyPanelPlacement, placement);
 }
 
 QVariantList SettingsPanelModel::todoPanelPlacementOptions() const {
@@ -107,14 +85,8 @@ QVariantList SettingsPanelModel::todoPanelPlacementOptions() const {
             option("right", "右侧", "rectangle.rightthird.inset.filled")};
 }
 
-QString SettingsPanelModel::todoPanelPlacement() const { return qString(rawValue(settings().todoPanelPlacement)); }
-
 void SettingsPanelModel::setTodoPanelPlacement(const QString& placement) {
-    const auto parsed = fromRawValue<TodoPanelPlacement>(placement.toStdString());
-    if (!parsed) {
-        return;
-    }
-    updateSettings([placement = *parsed](AppSettings& settings) { settings.todoPanelPlacement = placement; });
+    writeChoice(&AppSettings::todoPanelPlacement, placement);
 }
 
 // MARK: Updates

@@ -69,8 +69,6 @@ void SettingsPanelModel::setDefaultAnnotationTool(const QString& tool) {
     updateScreenshotStyle([tool = *parsed](ScreenshotStyle& style) { style.defaultAnnotationTool = tool; });
 }
 
-bool SettingsPanelModel::rememberScreenshotScreen() const { return settings().rememberScreenshotScreen; }
-
 void SettingsPanelModel::setRememberScreenshotScreen(bool remember) { appState_.setRememberScreenshotScreen(remember); }
 
 bool SettingsPanelModel::renumberNumberedTextOnDelete() const {

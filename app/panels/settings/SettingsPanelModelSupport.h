@@ -5,7 +5,9 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "app/panels/settings/SettingsPanelModel.h"
 #include "app/platform/QtStrings.h"
+#include "core/settings/AppSettings.h"
 
 // Small conversions the settings model's files share.
 namespace tavrilune::SettingsPanelSupport {
@@ -21,3 +23,16 @@ inline QVariantMap option(std::string_view value, std::string_view title, std::s
 }
 
 } // namespace tavrilune::SettingsPanelSupport
+
+namespace tavrilune {
+
+template <typename Choice>
+void SettingsPanelModel::writeChoice(Choice AppSettings::*field, const QString& value) {
+    const std::optional<Choice> parsed = fromRawValue<Choice>(value.toStdString());
+    if (!parsed) {
+        return;
+    }
+    updateSettings([field, choice = *parsed](AppSettings& settings) { settings.*field = choice; });
+}
+
+} // namespace tavrilune

@@ -347,6 +347,38 @@ TEST(PersistentSettingsTests, DamagedStrictKeysFailTheRead) {
     }
 }
 
+std::string decodingError(const std::string& payload) {
+    try {
+        decode(payload);
+    } catch (const JsonDecodingError& error) {
+        return error.what();
+    }
+    return "read succeeded";
+}
+
+TEST(PersistentSettingsTests, TheFirstDamagedKeyInReadingOrderIsTheOneReported) {
+    // Each pair: two damaged keys, the first read first; the old-format keys sit among
+    // the first settings, and the appearance just before the theme.
+    const std::vector<std::pair<std::string, std::string>> pairs{
+        {R"("retentionDays":"30")", R"("isMonitoringPaused":1)"},
+        {R"("autoHidePanels":1)", R"("maxImageBytes":"big")"},
+        {R"("maxImageBytes":"big")", R"("historyHotKey":"F5")"},
+        {R"("historyHotKey":"F5")", R"("historyItemHotKeys":{})"},
+        {R"("historyItemHotKeys":{})", R"("favoriteHotKey":7)"},
+        {R"("favoriteHotKey":7)", R"("favoriteItemHotKeys":{})"},
+        {R"("favoriteItemHotKeys":{})", R"("quickActions":{})"},
+        {R"("quickActions":{})", R"("todoHotKey":"F5")"},
+        {R"("screenRecordSettings":{"showsCursor":"yes"})", R"("appearance":"sepia")"},
+        {R"("pickedColorFormat":"cmyk")", R"("favoriteCollageTemplateIDs":[1])"},
+    };
+    for (const auto& [first, second] : pairs) {
+        SCOPED_TRACE(first + " before " + second);
+        const std::string firstError = decodingError("{" + first + "}");
+        ASSERT_NE(firstError, decodingError("{" + second + "}"));
+        EXPECT_EQ(decodingError("{" + second + "," + first + "}"), firstError);
+    }
+}
+
 TEST(PersistentSettingsTests, NewerSchemaStopsBeforeAnyOtherKeyIsRead) {
     try {
         decode(R"({"schemaVersion":2,"retentionDays":"soon","quickActions":{}})");
