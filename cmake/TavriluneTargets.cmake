@@ -18,6 +18,23 @@ if(TAVRILUNE_FUZZ)
   # The test build's clang and the release build's GCC gate the code; here they are reported only.
   set(TAVRILUNE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 endif()
+# What the libraries outside the project keep until exit is not reported as a leak; ours
+# is. Every sanitized program carries scripts/lsan-suppressions.txt within itself, so a test
+# program run by `make test`, by ctest alone or by hand, and each program it starts, ignore
+# the same leaks without an environment set for them.
+if(TAVRILUNE_SANITIZE)
+  set(suppressions_file "${PROJECT_SOURCE_DIR}/scripts/lsan-suppressions.txt")
+  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${suppressions_file}")
+  file(STRINGS "${suppressions_file}" suppressions REGEX "^[^#]")
+  list(JOIN suppressions "\\n" suppressions)
+  set(leak_suppressions "${PROJECT_BINARY_DIR}/generated/LeakSuppressions.cpp")
+  file(CONFIGURE OUTPUT "${leak_suppressions}" CONTENT [[
+// Generated from scripts/lsan-suppressions.txt.
+extern "C" const char* __lsan_default_suppressions() { return "@suppressions@\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+]] @ONLY)
+  add_library(tavrilune_leak_suppressions OBJECT "${leak_suppressions}")
+endif()
 
 function(tavrilune_defaults target)
   target_compile_options(${target} PRIVATE ${TAVRILUNE_WARNINGS})
@@ -27,6 +44,10 @@ function(tavrilune_sanitize target)
   if(TAVRILUNE_SANITIZE)
     target_compile_options(${target} PRIVATE ${TAVRILUNE_SANITIZER_FLAGS})
     target_link_options(${target} PUBLIC ${TAVRILUNE_SANITIZER_FLAGS})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:tavrilune_leak_suppressions>)
+    endif()
   endif()
 endfunction()
 
