@@ -1,6 +1,12 @@
-# Project-wide target helpers: warnings as errors on our own code, sanitizers where asked.
+# Project-wide target helpers: warnings on our own code (errors where asked), sanitizers
+# where asked.
 
-set(TAVRILUNE_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+# Only the test preset turns warnings into errors: there they gate what lands, while a
+# user's build with another compiler or version only reports what that one finds.
+set(TAVRILUNE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+if(TAVRILUNE_WERROR)
+  list(INSERT TAVRILUNE_WARNINGS 2 -Werror)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 reports maybe-uninitialized falsely inside std::variant and std::optional when
   # optimising with sanitizers; it stays a warning rather than an error.
@@ -15,8 +21,6 @@ set(TAVRILUNE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover
 if(TAVRILUNE_FUZZ)
   # Every library reports its coverage to the fuzzer; only the fuzz targets link its main.
   list(PREPEND TAVRILUNE_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
-  # The test build's clang and the release build's GCC gate the code; here they are reported only.
-  set(TAVRILUNE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 endif()
 # What the libraries outside the project keep until exit is not reported as a leak; ours
 # is. Every sanitized program carries scripts/lsan-suppressions.txt within itself, so a test
