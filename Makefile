@@ -3,8 +3,6 @@
 # `make format` puts every C++ file of the tree in the format of .clang-format; the test
 # code_format (scripts/check-format) fails on any file it would change.
 JOBS ?= $(shell nproc)
-# Leaks that libraries outside the project keep until exit are not reported; ours are.
-SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 
 .PHONY: deps test build-test bench build-release fuzz run format clean
 
@@ -19,7 +17,7 @@ build-test: deps
 # display start their own private X server of the shape their label asks for (see
 # cmake/TavriluneTargets.cmake), so they run beside the others.
 test: build-test
-	$(SANITIZER_ENV) ctest --preset test -j $(JOBS)
+	ctest --preset test -j $(JOBS)
 
 build-release: deps
 	cmake --preset release
@@ -37,7 +35,7 @@ FUZZ_TARGETS ?=
 fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS) --target fuzz_targets
-	$(SANITIZER_ENV) scripts/run-fuzzers build/fuzz/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+	scripts/run-fuzzers build/fuzz/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # The optimised program on this desktop's X display.
 run: deps

@@ -76,9 +76,9 @@ double processCPUSeconds() {
 }
 
 struct Reader {
-    explicit Reader(std::size_t engines) {
+    explicit Reader(std::size_t engines, const char* enginePath = TAVRILUNE_TESSERACT_ENGINE) {
         TesseractTextRecognizer::Dependencies dependencies;
-        dependencies.enginePath = TAVRILUNE_TESSERACT_ENGINE;
+        dependencies.enginePath = enginePath;
         dependencies.mainExecutor = executor;
         dependencies.runDetached = [](std::function<void()> job) {
             QThreadPool::globalInstance()->start(std::move(job));
@@ -121,8 +121,8 @@ void reportCPU(benchmark::State& state, double cpuBefore) {
 }
 
 // Engines already loaded, as from the second recognition on.
-void BM_RecognizeScreen1920x1080(benchmark::State& state) {
-    Reader reader(static_cast<std::size_t>(state.range(0)));
+void recognizeScreen(benchmark::State& state, const char* enginePath) {
+    Reader reader(static_cast<std::size_t>(state.range(0)), enginePath);
     reader.read(screen());
     const double cpu = processCPUSeconds();
     int lines = 0;
@@ -133,6 +133,18 @@ void BM_RecognizeScreen1920x1080(benchmark::State& state) {
     state.counters["engines"] = static_cast<double>(state.range(0));
     state.counters["lines"] = lines;
 }
+void BM_RecognizeScreen1920x1080(benchmark::State& state) { recognizeScreen(state, TAVRILUNE_TESSERACT_ENGINE); }
+// The same with engines that leave the library's parallel constructs to the OpenMP
+// runtime, held to one thread: what the engine's own running of them saves.
+void BM_RecognizeScreen1920x1080ThroughOpenMPRuntime(benchmark::State& state) {
+    recognizeScreen(state, TAVRILUNE_TESSERACT_OPENMP_ENGINE);
+}
+BENCHMARK(BM_RecognizeScreen1920x1080ThroughOpenMPRuntime)
+    ->Arg(4)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecognizeScreen1920x1080)
     ->Arg(4)
     ->Iterations(3)

@@ -1,6 +1,12 @@
-# Project-wide target helpers: warnings as errors on our own code, sanitizers where asked.
+# Project-wide target helpers: warnings on our own code (errors where asked), sanitizers
+# where asked.
 
-set(TAVRILUNE_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+# Only the test preset turns warnings into errors: there they gate what lands, while a
+# user's build with another compiler or version only reports what that one finds.
+set(TAVRILUNE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+if(TAVRILUNE_WERROR)
+  list(INSERT TAVRILUNE_WARNINGS 2 -Werror)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 reports maybe-uninitialized falsely inside std::variant and std::optional when
   # optimising with sanitizers; it stays a warning rather than an error.
@@ -15,8 +21,23 @@ set(TAVRILUNE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover
 if(TAVRILUNE_FUZZ)
   # Every library reports its coverage to the fuzzer; only the fuzz targets link its main.
   list(PREPEND TAVRILUNE_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
-  # The test build's clang and the release build's GCC gate the code; here they are reported only.
-  set(TAVRILUNE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+endif()
+# What the libraries outside the project keep until exit is not reported as a leak; ours
+# is. Every sanitized program carries scripts/lsan-suppressions.txt within itself, so a test
+# program run by `make test`, by ctest alone or by hand, and each program it starts, ignore
+# the same leaks without an environment set for them.
+if(TAVRILUNE_SANITIZE)
+  set(suppressions_file "${PROJECT_SOURCE_DIR}/scripts/lsan-suppressions.txt")
+  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${suppressions_file}")
+  file(STRINGS "${suppressions_file}" suppressions REGEX "^[^#]")
+  list(JOIN suppressions "\\n" suppressions)
+  set(leak_suppressions "${PROJECT_BINARY_DIR}/generated/LeakSuppressions.cpp")
+  file(CONFIGURE OUTPUT "${leak_suppressions}" CONTENT [[
+// Generated from scripts/lsan-suppressions.txt.
+extern "C" const char* __lsan_default_suppressions() { return "@suppressions@\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+]] @ONLY)
+  add_library(tavrilune_leak_suppressions OBJECT "${leak_suppressions}")
 endif()
 
 function(tavrilune_defaults target)
@@ -27,6 +48,10 @@ function(tavrilune_sanitize target)
   if(TAVRILUNE_SANITIZE)
     target_compile_options(${target} PRIVATE ${TAVRILUNE_SANITIZER_FLAGS})
     target_link_options(${target} PUBLIC ${TAVRILUNE_SANITIZER_FLAGS})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:tavrilune_leak_suppressions>)
+    endif()
   endif()
 endfunction()
 

@@ -45,7 +45,3 @@ QGuiApplication& application() {
 }
 
 } // namespace tavrilune::x11
-
-// The xcb platform opens a D-Bus connection whose library keeps one buffer for the life
-// of the process; that is not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }

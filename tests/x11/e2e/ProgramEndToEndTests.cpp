@@ -569,21 +569,17 @@ TEST_F(ProgramTest, ScreenshotHotKeyFreezesTheScreenUnderThePointerAndEscapeClos
                                std::to_string(screen.height())));
 
     // What lies beneath changes; the overlay keeps showing the screen as it was, dimmed
-    // to half while nothing is chosen. Until its first paint lands, a freshly mapped
-    // window still shows the old pixels (or black), so wait past both.
+    // to half while nothing is chosen. Until its first frame lands, a freshly mapped
+    // window still shows the old pixels (or black), and a loaded machine may take a
+    // while to draw it: the test waits for the dimmed picture, never for the new screen.
     ASSERT_EQ(QProcess::execute("xsetroot", {"-solid", "#cc2222"}), 0);
+    const QColor half(before.red() / 2, before.green() / 2, before.blue() / 2);
     QImage frozen;
-    processEventsUntil([&] {
+    EXPECT_TRUE(processEventsUntil([&] {
         frozen = rootImage();
-        const QColor pixel = frozen.pixelColor(500, 500);
-        return pixel != QColor(Qt::black) && pixel != before;
-    });
-    const QColor shown = frozen.pixelColor(500, 500);
-    for (const auto& [channel, expected] :
-         {std::pair{shown.red(), before.red()}, std::pair{shown.green(), before.green()},
-          std::pair{shown.blue(), before.blue()}}) {
-        EXPECT_NEAR(channel, expected / 2.0, 1.5) << shown.name().toStdString();
-    }
+        return colourDistance(frozen.pixelColor(500, 500), half) <= 4;
+    })) << "the overlay shows "
+        << frozen.pixelColor(500, 500).name().toStdString();
     const QDir renders(QFileInfo(QStringLiteral(TAVRILUNE_TEST_OUTPUT)).dir().filePath(QStringLiteral("test-renders")));
     QDir().mkpath(renders.path());
     EXPECT_TRUE(frozen.save(renders.filePath(QStringLiteral("capture-overlay-frozen.png"))));

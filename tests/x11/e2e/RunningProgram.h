@@ -28,16 +28,14 @@ struct ProgramHome {
     std::filesystem::path database() const { return supportFolder() / "database.sqlite3"; }
     std::filesystem::path log() const { return supportFolder() / "Logs" / "app.log"; }
 
-    // The environment of the test with the home folders replaced, the first poll
-    // reported on standard output, and the sanitizer told which third-party leaks to
-    // ignore when the test build runs the program.
+    // The environment of the test with the home folders replaced and the first poll
+    // reported on standard output.
     QProcessEnvironment environment() const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", QString::fromStdString(home.string()));
         environment.insert("XDG_DATA_HOME", QString::fromStdString(dataHome().string()));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / ".config").string()));
         environment.insert("XDG_CACHE_HOME", QString::fromStdString((home / ".cache").string()));
-        environment.insert("LSAN_OPTIONS", "suppressions=" TAVRILUNE_LSAN_SUPPRESSIONS ":print_suppressions=0");
         return environment;
     }
 

@@ -30,7 +30,6 @@
 #include <utility>
 #include <vector>
 
-#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
@@ -52,7 +51,9 @@ constexpr int kScreenResolution = 96;
 // One thread per engine: the recognizer runs several engines side by side, and each
 // spreading its work over every core would make them fight over the cores. The engine's
 // parallel constructs do not reach the runtime (see GOMP_parallel below); this holds any
-// that would to one thread as well.
+// that would to one thread as well. Declared here rather than through omp.h, whose
+// declarations of the thread queries defined below differ between GCC's and LLVM's.
+extern "C" void omp_set_max_active_levels(int levels);
 void runOnThisThreadOnly() { omp_set_max_active_levels(0); }
 
 // The number of the last request a stop signal named.
@@ -325,10 +326,13 @@ bool serve(TesseractEngine& engine, int socket) {
 // to one thread, still makes a team of one for each and ends it at a barrier that wakes
 // its (absent) waiters with a system call: the engine's network runs such a construct for
 // every step of every line, and the runtime and those calls took a tenth of the engine's
-// processor time. Run here, a loop does its whole range (the runtime counts one thread
-// outside a team) and the sections come one after another in order, as in a team of one.
-// The program exports these definitions, so the engine library's calls bind to them ahead
-// of the runtime's.
+// processor time. Run here, a loop does its whole range and the sections come one after
+// another in order, as in a team of one, whose one thread is number 0. The program exports
+// these definitions, so the engine library's calls bind to them ahead of the runtime's;
+// they are every OpenMP entry point the library imports, and a test holds the library in
+// use to that. TAVRILUNE_ENGINE_OPENMP_RUNTIME builds the engine without them, for the
+// tests and the benchmark to compare.
+#ifndef TAVRILUNE_ENGINE_OPENMP_RUNTIME
 namespace {
 
 // The sections of the construct running on this thread: the next one's number (from 1)
@@ -357,6 +361,11 @@ extern "C" unsigned GOMP_sections_next() {
 }
 
 extern "C" void GOMP_sections_end_nowait() {}
+
+extern "C" int omp_get_num_threads() { return 1; }
+
+extern "C" int omp_get_thread_num() { return 0; }
+#endif
 
 int main(int argc, char** argv) {
     using namespace tavrilune::tesseract_engine;

@@ -129,8 +129,12 @@ TEST(RecognitionAccuracy, TheMeasureCountsEditsAndFindsLinesTheTextDoesNotHold) 
 constexpr const char* kFixtures[] = {"dense-english", "dense-chinese", "mixed-lines", "photo-and-icons",
                                      "dark-theme",    "small-ui-12px", "one-line"};
 
-TEST(RecognitionAccuracy, ReadsEachFixtureAtLeastAsWellAsTheCommandLineAndMakesNoLinesUp) {
+// The engine runs the library's parallel constructs itself; the same engine leaving them
+// to the OpenMP runtime reads each fixture to the same lines, words, symbols and boxes.
+TEST(RecognitionAccuracy, ReadsEachFixtureAtLeastAsWellAsTheCommandLineAndAsTheOpenMPRuntimeAndMakesNoLinesUp) {
     testing::RecognizerHarness harness;
+    testing::RecognizerHarness throughRuntime(TesseractTextRecognizer::defaultDataPath, 4, {},
+                                              TAVRILUNE_TESSERACT_OPENMP_ENGINE);
     std::ostringstream table;
     table << std::fixed << std::setprecision(1);
     for (const std::string name : kFixtures) {
@@ -141,7 +145,11 @@ TEST(RecognitionAccuracy, ReadsEachFixtureAtLeastAsWellAsTheCommandLineAndMakesN
         const std::string commandLine = readText(kFolder / (name + ".cli.txt"));
         ASSERT_FALSE(expected.empty());
 
-        const std::string read = harness.read(image).value().transcript;
+        const ScreenshotOCRResult result = harness.read(image).value();
+        const std::string& read = result.transcript;
+        const ScreenshotOCRResult runtimeResult = throughRuntime.read(image).value();
+        EXPECT_EQ(read, runtimeResult.transcript);
+        EXPECT_TRUE(result.analysis->lines() == runtimeResult.analysis->lines());
         const double rate = characterErrorRate(expected, read);
         const double commandLineRate = characterErrorRate(expected, commandLine);
         table << name << ": program " << rate << " %, command line " << commandLineRate << " %\n";

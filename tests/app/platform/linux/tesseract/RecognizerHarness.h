@@ -83,9 +83,10 @@ private:
 // through an executor the test drains.
 struct RecognizerHarness {
     explicit RecognizerHarness(std::filesystem::path dataPath = TesseractTextRecognizer::defaultDataPath,
-                               std::size_t maxEngines = 4, std::function<void()> onSubmit = {}) {
+                               std::size_t maxEngines = 4, std::function<void()> onSubmit = {},
+                               std::filesystem::path enginePath = TAVRILUNE_TESSERACT_ENGINE) {
         TesseractTextRecognizer::Dependencies dependencies;
-        dependencies.enginePath = TAVRILUNE_TESSERACT_ENGINE;
+        dependencies.enginePath = std::move(enginePath);
         dependencies.dataPath = std::move(dataPath);
         dependencies.mainExecutor = executor;
         dependencies.scheduler = scheduler;
