@@ -382,6 +382,10 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingExport(QPointer<Screensho
         const bool current = self->recordingSessionID_ == job.sessionID;
         if (isCancellation(error)) {
             self->discardRecordingResult(result);
+        } else if (self->deps_.log) {
+            // Whether the destination was chosen in the dialog or named by itself, the status
+            // line goes with the session: the log keeps why the file was not written.
+            self->deps_.log(DiagnosticLogLevel::error, "record export failed=" + diagnosticFailureText(error));
         }
         if (current) {
             self->pendingRecordingResult_.reset();

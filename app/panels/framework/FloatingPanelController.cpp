@@ -1,5 +1,6 @@
 #include "app/panels/framework/FloatingPanelController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -70,12 +71,20 @@ FloatingPanelController::FloatingPanelController(std::unique_ptr<FloatingPanelWi
     // The window belongs to this controller, so its callbacks cannot outlive it.
     window_->setOnResignKey([this] { windowDidResignKey(); });
     window_->setOnClose([this] { windowWillClose(); });
+    if (QWindow* qtWindow = window_->qtWindow();
+        qtWindow && services_.windowSystem && services_.desktop && services_.clock) {
+        popupFocus_ = std::make_unique<PanelPopupFocus>(
+            *qtWindow, PanelPopupFocus::Services{services_.windowSystem, services_.desktop, services_.clock},
+            PanelPopupFocus::Hooks{[this] { return window_->isShown() && !isAnimatingHide_; },
+                                   [this](PanelPoint point) { return takesPressAt(point); }});
+    }
     if (!isDrawer()) {
         window_->center();
     }
 }
 
 FloatingPanelController::~FloatingPanelController() {
+    popupFocus_.reset();
     forgetClickThrough();
     showProbe_.reset();
     outsideClicks_.reset();
@@ -395,6 +404,20 @@ void FloatingPanelController::hideIfClickIsOutside(PanelPoint point) {
         return;
     }
     hide(true, "outsideClick");
+}
+
+bool FloatingPanelController::takesPressAt(PanelPoint point) const {
+    const PanelScreenFrame frame = window_->frame();
+    if (!window_->isShown() || !frame.contains(point)) {
+        return false;
+    }
+    if (!appliedInputRegion_ || !*appliedInputRegion_) {
+        return true;
+    }
+    // The desktop's y grows upward, the window's downward from its top edge.
+    const QPointF inWindow(point.x - frame.x, frame.maxY() - point.y);
+    const std::vector<QRectF>& region = **appliedInputRegion_;
+    return std::any_of(region.begin(), region.end(), [&](const QRectF& rect) { return rect.contains(inWindow); });
 }
 
 void FloatingPanelController::windowDidResignKey() {

@@ -17,6 +17,7 @@
 #include "app/panels/framework/ClotheslineHitRegion.h"
 #include "app/panels/framework/FloatingPanelWindow.h"
 #include "app/panels/framework/PanelDesktop.h"
+#include "app/panels/framework/PanelPopupFocus.h"
 #include "app/panels/framework/PanelShowProbe.h"
 #include "app/panels/framework/PanelTimer.h"
 #include "app/panels/framework/PanelVisibilityState.h"
@@ -37,8 +38,9 @@ class ThemeApplier;
 // presentation) is a strip along one edge of a screen that slides in from beyond that
 // edge, or fades where sliding is not wanted, and hides by itself on a click elsewhere
 // or when another window takes the keyboard, unless pinned or told to wait.
-// Click-through content takes the pointer only over the hit regions it publishes.
-// Every show, hide and close renews a transition id; an animation that finishes under
+// Click-through content takes the pointer only over the hit regions it publishes. When
+// a popup of the panel that held the keyboard goes while the panel stays, the panel
+// takes the keyboard back. Every show, hide and close renews a transition id; an animation that finishes under
 // an older id does nothing. Main thread only.
 class FloatingPanelController final : public QObject {
     Q_OBJECT
@@ -149,6 +151,9 @@ private:
     void installOutsideClickMonitorsIfNeeded();
     void removeOutsideClickMonitors();
     void hideIfClickIsOutside(PanelPoint point);
+    // Whether a press there reaches the window rather than what its input shape lets
+    // it through to.
+    bool takesPressAt(PanelPoint point) const;
     void windowDidResignKey();
     void windowWillClose();
 
@@ -180,6 +185,7 @@ private:
     std::string hideReason_ = "-";
     std::unique_ptr<PanelShowProbe> showProbe_;
     std::unique_ptr<PanelWindowSystem::Subscription> outsideClicks_;
+    std::unique_ptr<PanelPopupFocus> popupFocus_;
 
     QPointer<QQuickItem> clickThroughRoot_;
     QPointer<ClotheslineHitRegionStore> regionStore_;

@@ -254,8 +254,9 @@ void FolderPopoverWindow::dismiss() {
     if (!isVisible()) {
         return;
     }
-    // The window manager gives the keyboard back to the panel it was opened from; asking
-    // for it here would race with a paste that activates the target window next.
+    // The panel asks for the keyboard back itself once this step is over (a paste goes
+    // on to hide it and hands the keyboard to its target); asking here would race with
+    // that paste.
     hide();
 }
 

@@ -173,6 +173,39 @@ TEST(RecordingExport, AFailedInstallKeepsTheRecordingInTheRecordingsFolderAndNam
     EXPECT_TRUE(s.reveal->revealed.empty());
 }
 
+std::vector<std::string> exportFailureLines(const Recorder& s) {
+    std::vector<std::string> found;
+    for (const auto& [level, line] : s.lines) {
+        if (line.starts_with("record export failed=")) {
+            EXPECT_EQ(level, DiagnosticLogLevel::error) << line;
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+TEST(RecordingExport, AFailedExportLeavesOneLogLineWhereverItsDestinationCameFrom) {
+    for (const bool ask : {false, true}) {
+        SCOPED_TRACE(ask ? "save dialog" : "automatic name");
+        Recorder s;
+        s.record(Recorder::settings(false, ask));
+        s.files->failCall("moveReplacing", 1, EXDEV);
+        s.files->failCall("createExclusive", 1, ENOSPC);
+        s.script->finish({s.temporaryMP4(), std::nullopt, std::nullopt, std::nullopt});
+        if (ask) {
+            ASSERT_EQ(s.dialogs->saves.size(), 1u);
+            fs::create_directories(s.home.path() / "chosen");
+            s.dialogs->saves[0].answer(s.home.path() / "chosen" / "clip.mp4");
+        }
+        s.settle();
+        ASSERT_TRUE(s.controller->statusMessage());
+        EXPECT_THAT(*s.controller->statusMessage(), ::testing::StartsWith("导出失败：磁盘空间不足。"));
+        const std::vector<std::string> lines = exportFailureLines(s);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_THAT(lines[0], ::testing::HasSubstr(std::to_string(ENOSPC)));
+    }
+}
+
 TEST(RecordingExport, AGIFThatCannotBeWrittenSaysWhyAndWhereItsFramesAreKept) {
     Recorder s;
     ScreenRecordSettings settings = Recorder::settings();
@@ -214,6 +247,7 @@ TEST(RecordingExport, ACancelDuringTheExportDeletesTheFilesAndALateFinishItsDest
     s.controller->cancel();
     s.settle();
     EXPECT_FALSE(fs::exists(movie));
+    EXPECT_TRUE(exportFailureLines(s).empty());
     EXPECT_FALSE(fs::exists(s.home.path() / "Videos" / "Tavrilune") &&
                  !sortedNamesIn(s.home.path() / "Videos" / "Tavrilune").empty());
     EXPECT_EQ(s.controller->phase(), Phase::idle);
