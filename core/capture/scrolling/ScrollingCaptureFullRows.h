@@ -144,6 +144,9 @@ private:
                                         const ScrollingCaptureFrameRows& otherFrame, std::int64_t otherRow,
                                         bool compute = true) const;
     std::int64_t stretchCount(const std::uint64_t* bits) const;
+    // Whether the stretches marked in `bits` hold the last one, a scroll bar's or an overlay
+    // indicator's, which never counts against a placement.
+    bool edgeAside(const std::uint64_t* bits) const;
     // Whether any of the stretches marked in `bits` was not set aside by `best`.
     bool apartOutsideAside(const std::uint64_t* bits, const ScrollingCaptureVerified& best) const;
     // Whether two rows differ in a stretch that `best` did not set aside, each of the new
