@@ -164,23 +164,40 @@ INSTANTIATE_TEST_SUITE_P(ScrollingCaptureRecordedPagesTests, RecordedPages,
                          testing::Values(Recording{"tk10-pad-still"}, Recording{"tk10-nopad-still"},
                                          Recording{"tk10-pad-caret", 0, 20}, Recording{"tk9-pad-anim", 0, 40},
                                          Recording{"tk11-pad-prose"}, Recording{"tk14-nopad-still", 30 * 50 + 552},
-                                         Recording{"gtk-view"}, Recording{"gtk-buttons"}, Recording{"xterm-less"}),
+                                         Recording{"gtk-view"}, Recording{"gtk-buttons"}, Recording{"xterm-less"},
+                                         Recording{"ff-numbered", 1965}),
                          [](const testing::TestParamInfo<Recording>& info) {
                              std::string name = info.param.name;
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
 
-// Pages that repeat (a block of identical lines, a table whose rows repeat every ten) take
-// no row on a guess: whatever was taken is the page from its top, row for row, and where no
-// row tells how far the view moved the gap is open.
-TEST(ScrollingCaptureRecordedPagesTests, RepeatingPagesTakeNothingOnAGuess) {
-    for (const char* name : {"tk16-block", "tk10-table"}) {
-        SCOPED_TRACE(name);
-        const Replay run = replay(framesOf(name));
+// Pages that repeat take no row on a guess. A table whose rows repeat every ten: no frame
+// after the first tells how far the view moved, so the gap opens and stays open, and no
+// frame says the view is back. A block of identical lines turned into, to the page's end and
+// back: the gap opens in the block and closes on the way back once the view meets the frame
+// last taken; whatever was taken is the page from its top, row for row.
+TEST(ScrollingCaptureRecordedPagesTests, RepeatingPagesTakeNothingOnAGuessAndTheGapClosesOnTheWayBack) {
+    {
+        const Replay run = replay(framesOf("tk10-table"));
         SCOPED_TRACE(describe(run));
-        const auto page = rgbaOf(QImage(folderOf(name) + QStringLiteral("/page.png")));
-        EXPECT_EQ(rowsUnlikeThePage(contentOf(run.buffer), page), 0);
+        EXPECT_EQ(run.buffer.stripCount, 1);
+        EXPECT_TRUE(run.buffer.coverageGapActive);
+        EXPECT_TRUE(run.closedAt.empty());
+    }
+    const Replay run = replay(framesOf("tk16-block-back"));
+    SCOPED_TRACE(describe(run));
+    const auto page = rgbaOf(QImage(folderOf("tk16-block-back") + QStringLiteral("/page.png")));
+    EXPECT_EQ(rowsUnlikeThePage(contentOf(run.buffer), page), 0);
+    const auto opened = std::find(run.gapAfter.begin(), run.gapAfter.end(), true);
+    ASSERT_NE(opened, run.gapAfter.end());
+    ASSERT_FALSE(run.closedAt.empty());
+    EXPECT_GT(run.closedAt.front(), static_cast<std::size_t>(opened - run.gapAfter.begin()));
+    // Every frame on the way back that meets the frame last taken keeps it closed.
+    for (std::size_t i = run.closedAt.front(); i < run.results.size(); ++i) {
+        if (run.results[i].alignment->kind() != ScrollingCaptureAlignment::Kind::unmatched) {
+            EXPECT_FALSE(run.gapAfter[i]) << i;
+        }
     }
 }
 
