@@ -301,16 +301,9 @@ void ScrollingCaptureSession::State::processLocked(const RegionFrame& frame, Scr
     if (result.commit.committed) {
         report.strip = StripReport{taken.stripCount, taken.estimatedHeight, taken.previewWithFooter()};
     }
-    switch (result.alignment->kind()) {
-    case ScrollingCaptureAlignment::Kind::extendDown:
-        report.gapOpened = taken.setCoverageGap(result.commit.coverageGap);
-        report.limit = result.commit.limitReached;
-        return;
-    case ScrollingCaptureAlignment::Kind::extendUp: return;
-    case ScrollingCaptureAlignment::Kind::identical:
-    case ScrollingCaptureAlignment::Kind::contained: report.gapOpened = taken.setCoverageGap(false); return;
-    case ScrollingCaptureAlignment::Kind::unmatched: report.gapOpened = taken.setCoverageGap(true); return;
-    }
+    report.gapOpened = taken.followGap(result);
+    report.limit =
+        result.alignment->kind() == ScrollingCaptureAlignment::Kind::extendDown && result.commit.limitReached;
 }
 
 void ScrollingCaptureSession::State::publish(FrameReport report) {

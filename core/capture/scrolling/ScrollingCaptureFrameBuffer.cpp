@@ -317,4 +317,19 @@ std::optional<bool> ScrollingCaptureFrameBuffer::setCoverageGap(bool open) {
     return open;
 }
 
+std::optional<bool> ScrollingCaptureFrameBuffer::followGap(const FrameResult& result) {
+    if (!result.alignment) {
+        return std::nullopt;
+    }
+    switch (result.alignment->kind()) {
+    case ScrollingCaptureAlignment::Kind::extendDown: return setCoverageGap(result.commit.coverageGap);
+    // Above the trusted frame lies only what was taken: the view is back over it.
+    case ScrollingCaptureAlignment::Kind::extendUp:
+    case ScrollingCaptureAlignment::Kind::identical:
+    case ScrollingCaptureAlignment::Kind::contained: return setCoverageGap(false);
+    case ScrollingCaptureAlignment::Kind::unmatched: return setCoverageGap(true);
+    }
+    return std::nullopt;
+}
+
 } // namespace tavrilune

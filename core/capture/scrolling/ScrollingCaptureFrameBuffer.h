@@ -118,6 +118,10 @@ struct ScrollingCaptureFrameBuffer {
     std::optional<ScrollingCapturePixelBuffer> previewWithFooter() const;
     // Sets the gap state; the change, or none when it stayed.
     std::optional<bool> setCoverageGap(bool open);
+    // Sets the gap state as a frame's placement says: a frame placed nowhere opens it, one
+    // that shares rows with the trusted frame closes it, one that took rows past what the
+    // frame shows opens it. The change, or none when it stayed.
+    std::optional<bool> followGap(const FrameResult& result);
 
 private:
     // Makes the frame the trusted one, kept alive by `owner`, or by a copy without one.

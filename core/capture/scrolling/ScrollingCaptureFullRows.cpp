@@ -23,6 +23,12 @@ constexpr std::uint8_t kChannelTolerance = 24;
 constexpr std::int64_t kNearestRepeat = 8;
 // No group.
 constexpr std::uint32_t kNone = ~std::uint32_t{0};
+// Rows that differ at a placement count as changed in place while they are at most this
+// share of the overlap, and at most this many (two lines under the pointer at a large size).
+constexpr std::int64_t kChangedShare = 6;
+constexpr std::int64_t kMostChangedRows = 48;
+// Narrower regions have no scroll bar of their own to set aside.
+constexpr std::size_t kLeastStretchesForAnEdge = 4;
 
 } // namespace
 
@@ -207,7 +213,8 @@ std::int64_t ScrollingCaptureFullRows::differingCells(std::int64_t offset, std::
     const auto [first, end] = overlap(offset);
     std::int64_t cells = 0;
     for (std::int64_t row = first; row < end && cells <= most; ++row) {
-        std::int64_t differing = stretchCount(stretchesApart(next_, row, trusted_, row + offset));
+        const std::uint64_t* bits = stretchesApart(next_, row, trusted_, row + offset);
+        std::int64_t differing = stretchCount(bits) - (edgeAside(bits) ? 1 : 0);
         // A row that differs because it did not scroll tells nothing, which costs as much as
         // half a row that differs: frames where nothing moved would otherwise fit anywhere.
         if (differing > 0 && spoiled(row, offset)) {
@@ -216,6 +223,11 @@ std::int64_t ScrollingCaptureFullRows::differingCells(std::int64_t offset, std::
         cells += differing;
     }
     return cells;
+}
+
+bool ScrollingCaptureFullRows::edgeAside(const std::uint64_t* bits) const {
+    const std::size_t last = stretches_ - 1;
+    return stretches_ > kLeastStretchesForAnEdge && ((bits[last / 64] >> (last % 64)) & 1U) != 0;
 }
 
 std::int64_t ScrollingCaptureFullRows::rowsChangedOnScreen(std::size_t stretch) const {
@@ -245,12 +257,17 @@ ScrollingCaptureVerified ScrollingCaptureFullRows::verify(std::int64_t offset) c
     std::int64_t asideRows = 0;
     for (std::int64_t row = first; row < end; ++row) {
         const std::uint64_t* bits = stretchesApart(next_, row, trusted_, row + offset);
-        if (stretchCount(bits) == 0) {
+        // The last stretch holds a view's scroll bar or an overlay indicator, which shows while
+        // the view scrolls and fades after: whatever it differs in, it did not scroll.
+        if (edgeAside(bits)) {
+            verified.asideStretches[stretches_ - 1] = true;
+        }
+        if (stretchCount(bits) == (edgeAside(bits) ? 1 : 0)) {
             continue;
         }
         std::vector<bool> cells(stretches_, false);
         for (std::size_t stretch = 0; stretch < stretches_; ++stretch) {
-            cells[stretch] = ((bits[stretch / 64] >> (stretch % 64)) & 1U) != 0;
+            cells[stretch] = ((bits[stretch / 64] >> (stretch % 64)) & 1U) != 0 && !verified.asideStretches[stretch];
         }
         if (spoiled(row, offset)) {
             verified.asideRows[static_cast<std::size_t>(row)] = true;
@@ -313,22 +330,62 @@ ScrollingCaptureVerified ScrollingCaptureFullRows::verify(std::int64_t offset) c
     }
     // A stretch that changed on screen on fewer rows than it differs at this placement stayed
     // where it was while the content scrolled past: a scroll bar, whose thumb moves a little.
-    // A glyph that differs scrolls with the content; so does a caret, and what they change
-    // no placement explains.
-    std::size_t unexplained = 0;
     for (std::size_t stretch = 0; stretch < stretches_; ++stretch) {
-        if (differingRows[stretch] == 0) {
-            continue;
-        }
-        if (offset != 0 && rowsChangedOnScreen(stretch) < differingRows[stretch]) {
+        if (differingRows[stretch] > 0 && offset != 0 && rowsChangedOnScreen(stretch) < differingRows[stretch]) {
             verified.asideStretches[stretch] = true;
-        } else {
-            ++unexplained;
         }
     }
+    // What else differs changed in place where it is only a handful of rows of a long
+    // overlap (a caret, a spinner, a clock, a line under the pointer): those rows are set
+    // aside, and only what differs beyond them counts against the placement.
     const std::int64_t rows = end - first;
+    std::vector<std::int64_t> changed;
+    std::vector<std::int64_t> unexplainedRows(stretches_, 0);
+    for (const auto& [row, cells] : differing) {
+        if (verified.asideRows[static_cast<std::size_t>(row)]) {
+            continue;
+        }
+        bool unexplainedHere = false;
+        for (std::size_t stretch = 0; stretch < stretches_; ++stretch) {
+            if (cells[stretch] && !verified.asideStretches[stretch]) {
+                unexplainedHere = true;
+                ++unexplainedRows[stretch];
+            }
+        }
+        if (unexplainedHere) {
+            changed.push_back(row);
+        }
+    }
+    const bool inPlace = !changed.empty() &&
+                         static_cast<std::int64_t>(changed.size()) <= std::min(rows / kChangedShare, kMostChangedRows);
+    if (inPlace) {
+        for (const std::int64_t row : changed) {
+            verified.asideRows[static_cast<std::size_t>(row)] = true;
+            verified.asideRows[static_cast<std::size_t>(row + offset)] = true;
+        }
+    }
+    const auto unexplained =
+        inPlace ? std::size_t{0}
+                : static_cast<std::size_t>(std::count_if(unexplainedRows.begin(), unexplainedRows.end(),
+                                                         [](std::int64_t count) { return count > 0; }));
     const auto aside =
         static_cast<std::size_t>(std::count(verified.asideStretches.begin(), verified.asideStretches.end(), true));
+    // Rows that did not scroll at the bottom of the view (its padding, a margin above a
+    // footer) are no content: the strips are cut above them, as above a footer. They stayed
+    // where the trusted frame's rows there, placed on the new frame, show content that scrolled.
+    if (footerLimit_ > 0 && offset > 0) {
+        std::int64_t still = 0;
+        bool stayed = false;
+        for (std::int64_t row = comparedRows_ - 1; row >= 0 && stationary_[static_cast<std::size_t>(row)]; --row) {
+            ++still;
+            const std::int64_t shown = row - offset;
+            stayed = stayed ||
+                     (shown >= first && shown < end && stretchCount(stretchesApart(next_, shown, trusted_, row)) > 0);
+        }
+        if (stayed && still <= footerLimit_) {
+            verified.footerRows = std::max(verified.footerRows, still);
+        }
+    }
     verified.repeats = 4 * asideRows <= rows && 2 * (unexplained + aside) <= stretches_;
     verified.exact = verified.repeats && unexplained == 0;
     return verified;

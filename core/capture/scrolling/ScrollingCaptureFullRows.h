@@ -14,12 +14,15 @@ namespace tavrilune {
 // `offset`) checked pixel by pixel. Where the content scrolled, a screen shows the rows it
 // had shown before exactly; what differs at the true placement is what does not scroll with
 // the content: a view's border or a fixed header (rows that show the same on screen in both
-// frames) and a scroll bar's thumb (a stretch of columns that stays on screen, its thumb
-// moving a little). Those are set aside; whatever else differs, the placement cannot explain.
+// frames), a scroll bar's thumb (a stretch of columns that stays on screen, its thumb
+// moving a little), the region's last stretch (a scroll bar, or an overlay indicator that
+// shows while the view scrolls and fades after), and what changed in place where it is a
+// handful of rows of the overlap (a caret, a spinner, an animated block). Those are set
+// aside; whatever else differs, the placement cannot explain.
 struct ScrollingCaptureVerified {
     std::int64_t offset = 0;
-    // For each row on screen, whether it was set aside: a row that did not scroll, and the
-    // row it was compared with.
+    // For each row on screen, whether it was set aside: a row that did not scroll or that
+    // changed in place, and the row it was compared with.
     std::vector<bool> asideRows;
     // For each stretch of columns, whether it was set aside.
     std::vector<bool> asideStretches;
@@ -28,10 +31,13 @@ struct ScrollingCaptureVerified {
     // not scroll. Frames that are no exact copies (a moving picture over much of the region,
     // a scaled view) repeat nowhere, and the full rows cannot judge them.
     bool repeats = false;
-    // Whether the placement explains every pixel of the overlap that differs.
+    // Whether the placement explains every pixel of the overlap that differs outside what was
+    // set aside.
     bool exact = false;
     // The trusted frame's bottom rows that differ from the rows the placement puts there as a
-    // band, where a footer not yet found may lie: a footer that changed (a pager's prompt).
+    // band, where a footer not yet found may lie: a footer that changed (a pager's prompt);
+    // or the bottom rows that stayed on screen while the content scrolled behind them (a
+    // view's padding).
     std::int64_t footerRows = 0;
     // The same among the rows last taken: the trusted frame was read before its program had
     // drawn them all (it had moved the rest up), and the new frame shows them finished.
@@ -144,6 +150,9 @@ private:
                                         const ScrollingCaptureFrameRows& otherFrame, std::int64_t otherRow,
                                         bool compute = true) const;
     std::int64_t stretchCount(const std::uint64_t* bits) const;
+    // Whether the stretches marked in `bits` hold the last one, a scroll bar's or an overlay
+    // indicator's, which never counts against a placement.
+    bool edgeAside(const std::uint64_t* bits) const;
     // Whether any of the stretches marked in `bits` was not set aside by `best`.
     bool apartOutsideAside(const std::uint64_t* bits, const ScrollingCaptureVerified& best) const;
     // Whether two rows differ in a stretch that `best` did not set aside, each of the new

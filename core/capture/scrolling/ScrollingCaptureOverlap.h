@@ -64,7 +64,8 @@ ScrollingCaptureConfirmation confirm(const ScrollingCaptureRowFeatures& canvas, 
 // Decides among the placements that `confirm` named by the full rows. A screen shows rows
 // that scrolled exactly as it showed them, so the placement whose overlap differs least,
 // pixel by pixel, stands once what does not scroll is set aside (a view's border, a scroll
-// bar's thumb), where the content contradicts every other placement: lines that differ
+// bar or an overlay indicator) and a handful of rows that changed in place (a caret, an
+// animated block), where the content contradicts every other placement: lines that differ
 // only in a few glyphs do, in those glyphs' rows. Where another placement fits as well
 // (lines all alike, a page that repeats with nothing unique in the overlap), it answers
 // unmatched. None where no placement repeats the trusted rows exactly: frames that are not

@@ -345,21 +345,19 @@ public:
             return result;
         }
         // The gap follows the outcome as the session sets it.
+        buffer_.followGap(result);
         switch (result.alignment->kind()) {
         case ScrollingCaptureAlignment::Kind::extendDown:
             EXPECT_EQ(result.alignment->novelRows(), top - trustedTop_) << "frame at " << top;
-            buffer_.setCoverageGap(result.commit.coverageGap);
+            break;
+        case ScrollingCaptureAlignment::Kind::extendUp:
+            EXPECT_EQ(result.alignment->novelRows(), trustedTop_ - top) << "frame at " << top;
             break;
         case ScrollingCaptureAlignment::Kind::identical:
         case ScrollingCaptureAlignment::Kind::contained:
             EXPECT_LT(std::abs(top - trustedTop_), viewRows_) << "frame at " << top << " shares no row";
-            buffer_.setCoverageGap(false);
             break;
-        case ScrollingCaptureAlignment::Kind::extendUp: break;
-        case ScrollingCaptureAlignment::Kind::unmatched:
-            ++unmatched_;
-            buffer_.setCoverageGap(true);
-            break;
+        case ScrollingCaptureAlignment::Kind::unmatched: ++unmatched_; break;
         }
         if (result.commit.committed) {
             trustedTop_ = top;
@@ -527,6 +525,29 @@ TEST(ScrollingCaptureFrameBufferTests, InsideABlockOfIdenticalLinesTheGapOpensAn
         capture.show(*top);
     }
     EXPECT_FALSE(capture.buffer().coverageGapActive);
+    EXPECT_EQ(capture.stitchedRows(), taken0);
+}
+
+// Once the view has reached the page's end it turns back from other places than it passed on
+// the way down: a frame that meets the frame last taken anywhere, above it as well, closes
+// the gap, though none lands where a frame of the way down did.
+TEST(ScrollingCaptureFrameBufferTests, GapOpenedInABlockClosesOnTheWayBackFromThePageEnd) {
+    using namespace scrollingtest;
+    const Page page = renderedText(blockText(100, 21, 60), {"DejaVu Sans", 13, 458});
+    constexpr std::int64_t kView = 300;
+    const std::int64_t end = page.height() - kView;
+    TrackedCapture capture(page, kView);
+    for (const std::int64_t top : wheelPositions(kView, end, 0.8, 60)) {
+        capture.show(top);
+    }
+    ASSERT_TRUE(capture.buffer().coverageGapActive);
+    const std::int64_t taken = capture.trustedTop();
+    const auto taken0 = capture.stitchedRows();
+    for (std::int64_t top = end; top > 0 && capture.buffer().coverageGapActive; top -= 50) {
+        capture.show(top);
+    }
+    EXPECT_FALSE(capture.buffer().coverageGapActive);
+    EXPECT_EQ(capture.trustedTop(), taken);
     EXPECT_EQ(capture.stitchedRows(), taken0);
 }
 
