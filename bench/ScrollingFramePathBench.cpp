@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <sys/prctl.h>
 
 #include "app/capture/scrolling/ScrollingCaptureSession.h"
 #include "app/platform/fake/FakeRegionFrameSource.h"
@@ -73,7 +74,7 @@ public:
     bool refusing = false;
 };
 
-void BM_FramePath_1920x1080(benchmark::State& state) {
+void framePath(benchmark::State& state) {
     auto source = std::make_shared<FakeRegionFrameSource>();
     source->displayList = {{1, {0, 0, 1920, 1080}, 1}};
     source->setPage(kWidth, kPageHeight, textPage(7));
@@ -143,7 +144,18 @@ void BM_FramePath_1920x1080(benchmark::State& state) {
         }
     }
 }
+
+void BM_FramePath_1920x1080(benchmark::State& state) { framePath(state); }
 BENCHMARK(BM_FramePath_1920x1080)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The same where the kernel gives no huge page, as on a machine whose memory is fragmented
+// after long use: the strips' parts then lie in small pages.
+void BM_FramePathWithoutHugePages_1920x1080(benchmark::State& state) {
+    prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+    framePath(state);
+    prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+}
+BENCHMARK(BM_FramePathWithoutHugePages_1920x1080)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 } // namespace
 } // namespace tavrilune
