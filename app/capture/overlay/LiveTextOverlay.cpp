@@ -11,6 +11,7 @@
 #include "app/panels/design/PanelDesign.h"
 #include "app/panels/design/PanelTheme.h"
 #include "app/panels/design/PanelThemeController.h"
+#include "app/panels/design/ThemedMenu.h"
 #include "app/platform/QtKeyTranslator.h"
 
 namespace tavrilune {
@@ -141,7 +142,7 @@ void LiveTextOverlay::keyPressEvent(QKeyEvent* event) {
 }
 
 std::unique_ptr<QMenu> LiveTextOverlay::contextMenu() {
-    auto menu = std::make_unique<QMenu>();
+    std::unique_ptr<QMenu> menu = ThemedMenu::create();
     const QString trimmed = selectedText().trimmed();
     QPointer<ScreenshotCaptureController> controller = controller_.get();
     const bool available = controller && controller->recognition()->translationAvailable();

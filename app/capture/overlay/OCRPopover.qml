@@ -266,9 +266,9 @@ Item {
                 HoverHandler {
                     id: translateHover
                 }
-                Controls.ToolTip.text: translate.tip
-                Controls.ToolTip.visible: translateHover.hovered && translate.dimmed
-                Controls.ToolTip.delay: 600
+                AppToolTip.text: translate.tip
+                AppToolTip.visible: translateHover.hovered && translate.dimmed
+                AppToolTip.delay: 600
 
                 ScreenshotToolbarButton {
                     id: translate

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Tavrilune.Design
 import Tavrilune.Capture
@@ -73,9 +72,9 @@ Rectangle {
                 color: ScreenshotToolbarChrome.secondaryLabel
             }
             onClicked: tip.model.dismissAutoZoomTip()
-            Controls.ToolTip.text: "不再提示"
-            Controls.ToolTip.visible: hovered
-            Controls.ToolTip.delay: 600
+            AppToolTip.text: "不再提示"
+            AppToolTip.visible: hovered
+            AppToolTip.delay: 600
         }
     }
 }

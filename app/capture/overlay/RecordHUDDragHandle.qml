@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 import Tavrilune.Capture
 
@@ -28,7 +27,7 @@ Item {
         id: hover
     }
 
-    Controls.ToolTip.text: "拖动面板"
-    Controls.ToolTip.visible: hover.hovered
-    Controls.ToolTip.delay: 600
+    AppToolTip.text: "拖动面板"
+    AppToolTip.visible: hover.hovered
+    AppToolTip.delay: 600
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Tavrilune.Design
 import Tavrilune.Capture
@@ -117,9 +116,9 @@ Item {
 
                 Accessible.role: Accessible.Button
                 Accessible.name: text
-                Controls.ToolTip.text: "提前结束并导出（空格）"
-                Controls.ToolTip.visible: hovered
-                Controls.ToolTip.delay: 600
+                AppToolTip.text: "提前结束并导出（空格）"
+                AppToolTip.visible: hovered
+                AppToolTip.delay: 600
             }
 
             T.AbstractButton {
@@ -139,9 +138,9 @@ Item {
 
                 Accessible.role: Accessible.Button
                 Accessible.name: "取消"
-                Controls.ToolTip.text: "取消（Esc）"
-                Controls.ToolTip.visible: hovered
-                Controls.ToolTip.delay: 600
+                AppToolTip.text: "取消（Esc）"
+                AppToolTip.visible: hovered
+                AppToolTip.delay: 600
             }
         }
 

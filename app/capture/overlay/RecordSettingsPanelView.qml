@@ -3,7 +3,6 @@
 // which their anchors read. The lint allows the access.
 // qmllint disable unqualified
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import Tavrilune.Design
 import Tavrilune.Capture
@@ -168,9 +167,9 @@ Item {
             spacing: 14
             enabled: root.model.audioRowEnabled
             opacity: root.model.audioRowOpacity
-            Controls.ToolTip.text: root.model.audioTooltip
-            Controls.ToolTip.visible: audioHover.hovered
-            Controls.ToolTip.delay: 600
+            AppToolTip.text: root.model.audioTooltip
+            AppToolTip.visible: audioHover.hovered
+            AppToolTip.delay: 600
             HoverHandler { id: audioHover }
             Toggle { text: "系统声音"; checked: root.model.recordSystemAudio; onToggled: root.model.setRecordSystemAudio(checked) }
             Toggle {

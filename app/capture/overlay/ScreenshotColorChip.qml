@@ -3,7 +3,6 @@
 // which their anchors read. The lint allows the access.
 // qmllint disable unqualified
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 import Tavrilune.Capture
 
@@ -31,9 +30,9 @@ ScreenshotOptionChip {
             hoverEnabled: true
             Accessible.name: modelData.title
             Accessible.selected: chosen
-            Controls.ToolTip.text: modelData.title
-            Controls.ToolTip.visible: hovered
-            Controls.ToolTip.delay: 600
+            AppToolTip.text: modelData.title
+            AppToolTip.visible: hovered
+            AppToolTip.delay: 600
             onClicked: chip.controller.document.updateAnnotationColor(modelData.value)
 
             contentItem: Rectangle {

@@ -15,9 +15,9 @@ ScreenshotPlainButtonStyle {
     objectName: "colorWheelButton"
     hoverEnabled: true
     Accessible.name: "色盘"
-    Controls.ToolTip.text: "色盘：自由选择颜色"
-    Controls.ToolTip.visible: hovered && !popup.visible
-    Controls.ToolTip.delay: 600
+    AppToolTip.text: "色盘：自由选择颜色"
+    AppToolTip.visible: hovered && !popup.visible
+    AppToolTip.delay: 600
     onClicked: popup.visible ? popup.close() : popup.open()
 
     contentItem: Item {

@@ -3,7 +3,6 @@
 // which their anchors read. The lint allows the access.
 // qmllint disable unqualified
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 import Tavrilune.Capture
 
@@ -31,9 +30,9 @@ ScreenshotOptionChip {
             hoverEnabled: true
             Accessible.name: modelData.name
             Accessible.selected: chosen
-            Controls.ToolTip.text: modelData.name
-            Controls.ToolTip.visible: hovered
-            Controls.ToolTip.delay: 600
+            AppToolTip.text: modelData.name
+            AppToolTip.visible: hovered
+            AppToolTip.delay: 600
             onClicked: {
                 chip.controller.document.lineStyle = modelData.style
                 chip.controller.document.persistStyle()

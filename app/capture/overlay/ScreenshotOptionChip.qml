@@ -1,6 +1,6 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Capture
+import Tavrilune.Design
 
 // An option chip: its content in a row on the chip surface, 6 points in from the sides
 // and 3 from the top and bottom. `tip` is its tooltip.
@@ -19,9 +19,9 @@ ScreenshotChipSurface {
     HoverHandler {
         id: hover
     }
-    Controls.ToolTip.text: tip
-    Controls.ToolTip.visible: hover.hovered && tip !== ""
-    Controls.ToolTip.delay: 600
+    AppToolTip.text: tip
+    AppToolTip.visible: hover.hovered && tip !== ""
+    AppToolTip.delay: 600
 
     Row {
         id: row

@@ -1,6 +1,6 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Capture
+import Tavrilune.Design
 
 // A square icon button of the toolbar. `tip` is its tooltip and `title` its accessible
 // name; a dimmed button is disabled and drawn at 0.45.
@@ -42,7 +42,7 @@ ScreenshotToolButtonStyle {
     }
 
     Accessible.name: title
-    Controls.ToolTip.text: tip
-    Controls.ToolTip.visible: hovered && !tipDismissed && tip !== ""
-    Controls.ToolTip.delay: 600
+    AppToolTip.text: tip
+    AppToolTip.visible: hovered && !tipDismissed && tip !== ""
+    AppToolTip.delay: 600
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Tavrilune.Design
 import Tavrilune.Capture
@@ -93,9 +92,9 @@ Item {
 
                 Accessible.role: Accessible.Button
                 Accessible.name: text
-                Controls.ToolTip.text: "完成拼接（回车）"
-                Controls.ToolTip.visible: hovered
-                Controls.ToolTip.delay: 600
+                AppToolTip.text: "完成拼接（回车）"
+                AppToolTip.visible: hovered
+                AppToolTip.delay: 600
             }
 
             T.AbstractButton {
@@ -114,9 +113,9 @@ Item {
 
                 Accessible.role: Accessible.Button
                 Accessible.name: "取消"
-                Controls.ToolTip.text: "取消（Esc）"
-                Controls.ToolTip.visible: hovered
-                Controls.ToolTip.delay: 600
+                AppToolTip.text: "取消（Esc）"
+                AppToolTip.visible: hovered
+                AppToolTip.delay: 600
             }
         }
 

@@ -21,6 +21,7 @@
 #include "app/panels/design/ChromePainter.h"
 #include "app/panels/design/PanelDesign.h"
 #include "app/panels/design/PanelTheme.h"
+#include "app/panels/design/ThemedMenu.h"
 #include "core/capture/ScreenshotPinPolicy.h"
 
 namespace tavrilune {
@@ -66,6 +67,8 @@ bool hasClearPixel(const QImage& image) {
 }
 
 constexpr int kHalfOpaque = 128;
+// How far in from the picture's edge the hover border reaches.
+constexpr int kBorderBand = 2;
 
 // Where the picture drawn over `target` shows: its pixels at least half opaque. Without
 // a compositing manager a clear pixel of the window would show black, so the window is
@@ -316,6 +319,7 @@ void PinnedScreenshotWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 void PinnedScreenshotWindow::beginDrag(QPointF globalPointer) {
     dragStart_ = DragStart{globalPointer, pos()};
     emphasized_ = true;
+    applyShape();
     closeButton_->hideAtOnce();
     setCursor(Qt::ClosedHandCursor);
     update();
@@ -344,7 +348,7 @@ void PinnedScreenshotWindow::endDrag(QPointF localPointer) {
 
 void PinnedScreenshotWindow::showContextMenu(QPoint globalPointer) {
     runCallback(onActivated_);
-    auto* menu = new QMenu(this);
+    QMenu* menu = ThemedMenu::create(this).release();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("关闭图钉"), this, &PinnedScreenshotWindow::closeClicked);
     menu->addAction(QStringLiteral("复制图片"), this, &PinnedScreenshotWindow::copyImage);
@@ -397,6 +401,7 @@ void PinnedScreenshotWindow::setHovering(bool hovering) {
     hovering_ = hovering;
     emphasized_ = hovering;
     elevated_ = hovering;
+    applyShape();
     setCursor(hovering ? Qt::OpenHandCursor : Qt::ArrowCursor);
     if (hovering) {
         closeButton_->fadeIn();
@@ -441,17 +446,36 @@ void PinnedScreenshotWindow::layoutContent() {
                      {devicePixels(image.x(), ratio), devicePixels(image.y(), ratio),
                       devicePixels(image.width(), ratio), devicePixels(image.height(), ratio)}});
     compositing_ = services_.windowSystem->hasCompositingManager();
+    applyShape();
+    update();
+}
+
+// Without a compositing manager the window shows only what its shape keeps: the
+// picture, and while the border shows the border's band too, so that a picture with
+// clear edges or corners does not cut pieces out of it.
+void PinnedScreenshotWindow::applyShape() {
     if (compositing_) {
         clearMask();
-    } else if (hasClearPixels_) {
-        if (opaqueImage_.isNull()) {
-            opaqueImage_ = opaquePicture(image_);
-        }
-        setMask(pictureShape(image_, image.toAlignedRect()));
-    } else {
-        setMask(image.toAlignedRect());
+        return;
     }
-    update();
+    const QRect image = imageRect().toAlignedRect();
+    if (!hasClearPixels_) {
+        setMask(image);
+        return;
+    }
+    if (opaqueImage_.isNull()) {
+        opaqueImage_ = opaquePicture(image_);
+    }
+    if (shapeTarget_ != image) {
+        pictureShape_ = pictureShape(image_, image);
+        shapeTarget_ = image;
+    }
+    if (!emphasized_) {
+        setMask(pictureShape_);
+        return;
+    }
+    const int band = kBorderBand;
+    setMask(pictureShape_.united(QRegion(image).subtracted(QRegion(image.adjusted(band, band, -band, -band)))));
 }
 
 void PinnedScreenshotWindow::paintEvent(QPaintEvent*) {
@@ -494,13 +518,19 @@ void PinnedScreenshotWindow::paintShadow(QPainter& painter) {
     painter.drawImage(QPointF(0, 0), tinted);
 }
 
+// The border's band runs out to the picture's square edge: the corners outside its
+// rounding are filled, or the picture (and without a compositing manager the window's
+// cut) would show through there and break the border at each corner.
 void PinnedScreenshotWindow::paintBorder(QPainter& painter) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
     const QRectF bounds = imageRect();
-    painter.setPen(QPen(accent(), 2));
-    painter.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), 3, 3);
+    QPainterPath band;
+    band.addRect(bounds);
+    QPainterPath inside;
+    inside.addRoundedRect(bounds.adjusted(kBorderBand, kBorderBand, -kBorderBand, -kBorderBand), 2, 2);
+    painter.fillPath(band.subtracted(inside), accent());
+    painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(accent(0.28), 3));
     painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     painter.restore();

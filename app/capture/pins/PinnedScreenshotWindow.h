@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QRegion>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -114,6 +115,7 @@ private:
     // Sized for the zoom around `center` (desktop space), then kept 40 points on screen.
     void applyZoomLayout(PanelPoint center);
     void layoutContent();
+    void applyShape();
     std::optional<PanelScreen> currentScreen(PanelPoint center) const;
     void paintShadow(QPainter& painter);
     void paintBorder(QPainter& painter) const;
@@ -133,6 +135,9 @@ private:
     // The picture drawn in that case: opaque everywhere, since the cut alone decides
     // which pixels show. Made on first need.
     QImage opaqueImage_;
+    // The picture's shape at `shapeTarget_`, made again only when the zoom changes it.
+    QRegion pictureShape_;
+    QRect shapeTarget_;
     std::optional<DragStart> dragStart_;
     PinCloseButton* closeButton_ = nullptr;
     // Resting and elevated, each for the window's size when it was last drawn.

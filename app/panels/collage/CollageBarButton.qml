@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 import Tavrilune.Collage
 
@@ -21,9 +20,9 @@ CollagePressButton {
     implicitHeight: Math.max(24, implicitContentHeight)
 
     Accessible.name: titled ? text : help
-    Controls.ToolTip.text: help
-    Controls.ToolTip.visible: hovered && help !== ""
-    Controls.ToolTip.delay: 600
+    AppToolTip.text: help
+    AppToolTip.visible: hovered && help !== ""
+    AppToolTip.delay: 600
 
     contentItem: Item {
         implicitWidth: label.implicitWidth

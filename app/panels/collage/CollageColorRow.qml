@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Tavrilune.Design
 import Tavrilune.Collage
@@ -42,9 +41,9 @@ Item {
             color: Theme.textMuted
             elide: Text.ElideRight
 
-            Controls.ToolTip.text: root.help
-            Controls.ToolTip.visible: titleHover.hovered && root.help !== ""
-            Controls.ToolTip.delay: 600
+            AppToolTip.text: root.help
+            AppToolTip.visible: titleHover.hovered && root.help !== ""
+            AppToolTip.delay: 600
 
             HoverHandler {
                 id: titleHover
@@ -70,9 +69,9 @@ Item {
                     focusPolicy: Qt.NoFocus
                     Accessible.name: root.title + modelData.name
                     Accessible.selected: selected
-                    Controls.ToolTip.text: modelData.name
-                    Controls.ToolTip.visible: hovered
-                    Controls.ToolTip.delay: 600
+                    AppToolTip.text: modelData.name
+                    AppToolTip.visible: hovered
+                    AppToolTip.delay: 600
                     onClicked: root.picked(modelData.name)
 
                     Rectangle {
@@ -134,9 +133,9 @@ Item {
         focusPolicy: Qt.NoFocus
         hoverEnabled: true
         Accessible.name: "自定义" + root.title + "颜色"
-        Controls.ToolTip.text: "自定义" + root.title + "颜色"
-        Controls.ToolTip.visible: hovered
-        Controls.ToolTip.delay: 600
+        AppToolTip.text: "自定义" + root.title + "颜色"
+        AppToolTip.visible: hovered
+        AppToolTip.delay: 600
         onClicked: root.customRequested()
 
         background: Item {

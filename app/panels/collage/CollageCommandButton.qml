@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 import Tavrilune.Collage
 
@@ -26,9 +25,9 @@ CollagePressButton {
     restingOpacity: enabled ? 1 : 0.45
 
     Accessible.name: text
-    Controls.ToolTip.text: help
-    Controls.ToolTip.visible: hovered && help !== ""
-    Controls.ToolTip.delay: 600
+    AppToolTip.text: help
+    AppToolTip.visible: hovered && help !== ""
+    AppToolTip.delay: 600
 
     contentItem: Item {
         implicitWidth: label.implicitWidth

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 import Tavrilune.Collage
 
@@ -44,9 +43,9 @@ Item {
             selection: root.panel.aspectSelection
             onActivated: (value) => root.panel.aspectSelection = value
 
-            Controls.ToolTip.text: "画布比例（切换时保留当前版式）"
-            Controls.ToolTip.visible: aspectHover.hovered
-            Controls.ToolTip.delay: 600
+            AppToolTip.text: "画布比例（切换时保留当前版式）"
+            AppToolTip.visible: aspectHover.hovered
+            AppToolTip.delay: 600
 
             HoverHandler {
                 id: aspectHover
@@ -87,9 +86,9 @@ Item {
                 font: ControlStyle.systemFont(10, "medium", "monospaced")
                 color: Theme.textDim
 
-                Controls.ToolTip.text: "导出像素尺寸"
-                Controls.ToolTip.visible: sizeHover.hovered
-                Controls.ToolTip.delay: 600
+                AppToolTip.text: "导出像素尺寸"
+                AppToolTip.visible: sizeHover.hovered
+                AppToolTip.delay: 600
 
                 HoverHandler {
                     id: sizeHover

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 import Tavrilune.Collage
 
@@ -20,9 +19,9 @@ CollagePressButton {
 
     Accessible.name: preset ? preset.title : ""
     Accessible.selected: isSelected
-    Controls.ToolTip.text: preset ? "套用「" + preset.title + "」风格" : ""
-    Controls.ToolTip.visible: hovered
-    Controls.ToolTip.delay: 600
+    AppToolTip.text: preset ? "套用「" + preset.title + "」风格" : ""
+    AppToolTip.visible: hovered
+    AppToolTip.delay: 600
 
     contentItem: Column {
         spacing: 5

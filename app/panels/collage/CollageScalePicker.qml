@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Tavrilune.Design
 import Tavrilune.Collage
@@ -17,9 +16,9 @@ Item {
     implicitWidth: segments.implicitWidth + 4
     implicitHeight: segments.implicitHeight + 4
 
-    Controls.ToolTip.text: "导出倍率"
-    Controls.ToolTip.visible: hover.hovered
-    Controls.ToolTip.delay: 600
+    AppToolTip.text: "导出倍率"
+    AppToolTip.visible: hover.hovered
+    AppToolTip.delay: 600
 
     HoverHandler {
         id: hover

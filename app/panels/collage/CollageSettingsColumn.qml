@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 import Tavrilune.Collage
 
@@ -76,9 +75,9 @@ Column {
                 color: Theme.accent
             }
             Accessible.name: "重置"
-            Controls.ToolTip.text: "恢复无缝样式（保留背景图）"
-            Controls.ToolTip.visible: hovered
-            Controls.ToolTip.delay: 600
+            AppToolTip.text: "恢复无缝样式（保留背景图）"
+            AppToolTip.visible: hovered
+            AppToolTip.delay: 600
         }
 
         Flow {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 import Tavrilune.Collage
 
@@ -26,9 +25,9 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.name: help
-    Controls.ToolTip.text: help
-    Controls.ToolTip.visible: hover.hovered
-    Controls.ToolTip.delay: 600
+    AppToolTip.text: help
+    AppToolTip.visible: hover.hovered
+    AppToolTip.delay: 600
 
     HoverHandler {
         id: hover

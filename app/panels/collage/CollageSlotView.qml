@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 import Tavrilune.Collage
 
@@ -44,9 +43,9 @@ Item {
         Qt.callLater(() => root.helpShowable = true)
     }
 
-    Controls.ToolTip.text: help
-    Controls.ToolTip.visible: isHovering && !pan.active && helpShowable
-    Controls.ToolTip.delay: 800
+    AppToolTip.text: help
+    AppToolTip.visible: isHovering && !pan.active && helpShowable
+    AppToolTip.delay: 800
 
     AsyncImagePreview {
         id: loader

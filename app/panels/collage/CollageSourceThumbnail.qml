@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 import Tavrilune.Collage
 
@@ -33,9 +32,9 @@ Item {
     Drag.supportedActions: Qt.CopyAction
     Drag.mimeData: ({"text/plain": root.recordID})
 
-    Controls.ToolTip.text: inSlot ? "已在格子 " + slotNumber + "；点击再填入一次" : "点击填入下一个空格，或拖到指定格子"
-    Controls.ToolTip.visible: isHovering && !drag.active
-    Controls.ToolTip.delay: 600
+    AppToolTip.text: inSlot ? "已在格子 " + slotNumber + "；点击再填入一次" : "点击填入下一个空格，或拖到指定格子"
+    AppToolTip.visible: isHovering && !drag.active
+    AppToolTip.delay: 600
 
     HoverHandler {
         id: hover

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Tavrilune.Design
 import Tavrilune.Collage
@@ -32,9 +31,9 @@ CollagePressButton {
 
     Accessible.name: templateTitle
     Accessible.selected: isSelected
-    Controls.ToolTip.text: templateTitle
-    Controls.ToolTip.visible: hovered && !star.hovered
-    Controls.ToolTip.delay: 600
+    AppToolTip.text: templateTitle
+    AppToolTip.visible: hovered && !star.hovered
+    AppToolTip.delay: 600
 
     MenuChipMenus {
         id: menus
@@ -109,9 +108,9 @@ CollagePressButton {
         hoverEnabled: true
         focusPolicy: Qt.NoFocus
         Accessible.name: control.favoriteText
-        Controls.ToolTip.text: control.favoriteText
-        Controls.ToolTip.visible: hovered
-        Controls.ToolTip.delay: 600
+        AppToolTip.text: control.favoriteText
+        AppToolTip.visible: hovered
+        AppToolTip.delay: 600
         onClicked: control.toggleFavorite()
 
         contentItem: SymbolImage {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Tavrilune.Design
 import Tavrilune.Collage
@@ -28,9 +27,9 @@ CollageFloatingSurface {
             focusPolicy: Qt.NoFocus
             hoverEnabled: true
             Accessible.name: label.text
-            Controls.ToolTip.text: "预览缩放，点击还原（Ctrl+0）。Ctrl/Alt + 滚轮缩放，按住空格拖动平移；不影响导出"
-            Controls.ToolTip.visible: hovered
-            Controls.ToolTip.delay: 600
+            AppToolTip.text: "预览缩放，点击还原（Ctrl+0）。Ctrl/Alt + 滚轮缩放，按住空格拖动平移；不影响导出"
+            AppToolTip.visible: hovered
+            AppToolTip.delay: 600
             onClicked: root.panel.resetViewport()
 
             contentItem: Text {

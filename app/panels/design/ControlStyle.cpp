@@ -1,6 +1,9 @@
 #include "app/panels/design/ControlStyle.h"
 
+#include <algorithm>
+
 #include <QColor>
+#include <QFontMetricsF>
 
 #include "app/panels/design/PanelDesign.h"
 #include "app/panels/design/PanelTheme.h"
@@ -132,21 +135,28 @@ QString ControlStyle::menuChipAccessibleName(const QString& label, const QString
         SettingsControlStyles::menuChipAccessibilityLabel(label.toStdString(), title.toStdString()));
 }
 
-QString ControlStyle::keepingPhrases(const QString& text) const {
-    static const QString clauseEnds = QStringLiteral("，。；、！？,;!?");
-    // U+2060 WORD JOINER: no line break on either side of it, and nothing drawn. Qt
-    // breaks at an ordinary space whatever stands beside it, so a space inside a clause
-    // becomes a no-break space; one after a clause's end stays where a line may break.
+namespace {
+
+const QString& clauseEnds() {
+    static const QString ends = QStringLiteral("，。；、！？,;!?");
+    return ends;
+}
+
+// One clause held together: U+2060 WORD JOINER forbids a line break on either side of
+// it and draws nothing. Qt breaks at an ordinary space whatever stands beside it, so a
+// space inside a clause becomes a no-break space; one after a clause's end stays where
+// a line may break.
+QString joinedClause(const QString& clause) {
     constexpr char16_t kJoiner = u'\u2060';
     constexpr char16_t kNoBreakSpace = u'\u00a0';
     QString joined;
-    joined.reserve(text.size() * 2);
-    for (qsizetype index = 0; index < text.size(); ++index) {
-        const QChar character = text.at(index);
-        const bool breakable = clauseEnds.contains(character) ||
-                               (character == QLatin1Char(' ') && index > 0 && clauseEnds.contains(text.at(index - 1)));
+    joined.reserve(clause.size() * 2);
+    for (qsizetype index = 0; index < clause.size(); ++index) {
+        const QChar character = clause.at(index);
+        const bool breakable = clauseEnds().contains(character) || (character == QLatin1Char(' ') && index > 0 &&
+                                                                    clauseEnds().contains(clause.at(index - 1)));
         joined.append(character == QLatin1Char(' ') && !breakable ? QChar(kNoBreakSpace) : character);
-        const bool last = index + 1 == text.size();
+        const bool last = index + 1 == clause.size();
         // A pair of UTF-16 halves stays whole.
         if (last || breakable || character.isHighSurrogate()) {
             continue;
@@ -154,6 +164,33 @@ QString ControlStyle::keepingPhrases(const QString& text) const {
         joined.append(QChar(kJoiner));
     }
     return joined;
+}
+
+} // namespace
+
+QString ControlStyle::keepingPhrases(const QString& text) const { return keepingPhrases(text, QFont(), 0); }
+
+QString ControlStyle::keepingPhrases(const QString& text, const QFont& font, double width) const {
+    const QFontMetricsF metrics(font);
+    QString result;
+    result.reserve(text.size() * 2);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        // A clause runs to its closing punctuation and the space after it.
+        qsizetype end = start;
+        while (end < text.size() && !clauseEnds().contains(text.at(end))) {
+            ++end;
+        }
+        end = std::min(end + 1, text.size());
+        if (end < text.size() && text.at(end) == QLatin1Char(' ')) {
+            ++end;
+        }
+        const QString clause = text.mid(start, end - start);
+        const bool overflows = width > 0 && metrics.horizontalAdvance(clause) > width;
+        result += overflows ? clause : joinedClause(clause);
+        start = end;
+    }
+    return result;
 }
 
 } // namespace tavrilune

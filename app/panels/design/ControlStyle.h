@@ -73,6 +73,10 @@ public:
     // between any two characters and Qt at any space, which cuts phrases in half beside
     // a wide control. A clause longer than its line still breaks where it must.
     Q_INVOKABLE QString keepingPhrases(const QString& text) const;
+    // The same for lines `width` wide in `font`: a clause wider than that is left to the
+    // text's own line rules, which keep closing punctuation (。，）」 …) off the start of a
+    // line, where a clause held together would break at any character once it overflows.
+    Q_INVOKABLE QString keepingPhrases(const QString& text, const QFont& font, double width) const;
 
 Q_SIGNALS:
     void changed();

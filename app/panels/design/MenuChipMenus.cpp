@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include "app/panels/design/ThemedMenu.h"
+
 namespace tavrilune {
 
 namespace {
@@ -31,7 +33,7 @@ MenuChipMenus::MenuChipMenus(QObject* parent) : QObject(parent) {}
 MenuChipMenus::~MenuChipMenus() = default;
 
 std::unique_ptr<QMenu> MenuChipMenus::buildMenu(std::vector<MenuChipOption> options) {
-    auto menu = std::make_unique<QMenu>();
+    std::unique_ptr<QMenu> menu = ThemedMenu::create();
     for (MenuChipOption& option : options) {
         QAction* action = menu->addAction(option.title);
         action->setObjectName(option.id);

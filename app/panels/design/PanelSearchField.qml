@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Tavrilune.Design
 
@@ -113,9 +112,9 @@ Item {
         focusPolicy: Qt.NoFocus
         hoverEnabled: true
         Accessible.name: "清空搜索"
-        Controls.ToolTip.text: "清空搜索"
-        Controls.ToolTip.visible: hovered
-        Controls.ToolTip.delay: 600
+        AppToolTip.text: "清空搜索"
+        AppToolTip.visible: hovered
+        AppToolTip.delay: 600
         onClicked: {
             input.clear()
             root.edited("")

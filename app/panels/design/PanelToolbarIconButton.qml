@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 
 // An icon-only toolbar button. Its help text is both tooltip and accessible name. A
@@ -29,8 +28,8 @@ IconButton {
         }
     }
 
-    Controls.ToolTip.text: helpText
-    Controls.ToolTip.visible: hovered && helpText !== ""
-    Controls.ToolTip.delay: 600
+    AppToolTip.text: helpText
+    AppToolTip.visible: hovered && helpText !== ""
+    AppToolTip.delay: 600
     Accessible.name: helpText
 }

@@ -42,7 +42,7 @@ Item {
             width: parent.width
             visible: root.detail !== ""
             // Lines break between clauses, not inside a phrase.
-            text: ControlStyle.keepingPhrases(root.detail)
+            text: ControlStyle.keepingPhrases(root.detail, font, width)
             font: ControlStyle.kitFootnoteFont
             color: Theme.textMuted
             wrapMode: Text.Wrap

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Tavrilune.Design
 
@@ -26,9 +25,9 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: isSelected ? preview.name + "，当前主题" : preview.name
     Accessible.selected: isSelected
-    Controls.ToolTip.text: isSelected ? "当前主题" : "切换到" + preview.name
-    Controls.ToolTip.visible: hovered
-    Controls.ToolTip.delay: 600
+    AppToolTip.text: isSelected ? "当前主题" : "切换到" + preview.name
+    AppToolTip.visible: hovered
+    AppToolTip.delay: 600
 
     // A pixel card lifts; every other card grows a little.
     scale: hovered && !pixelCard ? 1.012 : 1

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 
 // The row of tab buttons with the delete-all and settings buttons at its end. The trash
@@ -53,8 +52,8 @@ Item {
             enabled: root.historyTab
             Accessible.ignored: !root.historyTab
             Accessible.name: "删除全部" + root.panel.tabTitles[root.panel.selectedTab]
-            Controls.ToolTip.visible: hovered
-            Controls.ToolTip.text: Accessible.name
+            AppToolTip.visible: hovered
+            AppToolTip.text: Accessible.name
             onClicked: root.panel.requestDeleteConfirmation()
         }
 
@@ -65,8 +64,8 @@ Item {
             systemName: "gearshape"
             iconColor: Theme.textMuted
             Accessible.name: "设置"
-            Controls.ToolTip.visible: hovered
-            Controls.ToolTip.text: "设置"
+            AppToolTip.visible: hovered
+            AppToolTip.text: "设置"
             onClicked: root.openSettings()
         }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 
 // The search row: the magnifier, the field and, while it holds text, the clear button,
@@ -112,8 +111,8 @@ Item {
                 id: clearHover
             }
 
-            Controls.ToolTip.visible: clearHover.hovered
-            Controls.ToolTip.text: "清除搜索"
+            AppToolTip.visible: clearHover.hovered
+            AppToolTip.text: "清除搜索"
         }
     }
 }

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 
 // The colours of the folders that hold a record: the first three as 6-point dots, each
@@ -35,6 +34,6 @@ Row {
         id: hover
     }
 
-    Controls.ToolTip.visible: hover.hovered && root.visible
-    Controls.ToolTip.text: "在收藏夹里"
+    AppToolTip.visible: hover.hovered && root.visible
+    AppToolTip.text: "在收藏夹里"
 }

@@ -88,9 +88,9 @@ Item {
                 focusPolicy: Qt.NoFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.help
-                Controls.ToolTip.text: modelData.help
-                Controls.ToolTip.visible: hovered
-                Controls.ToolTip.delay: 600
+                AppToolTip.text: modelData.help
+                AppToolTip.visible: hovered
+                AppToolTip.delay: 600
                 onClicked: index === 0 ? root.popover.toggleCollecting()
                          : index === 1 ? root.popover.edit() : root.popover.close()
 

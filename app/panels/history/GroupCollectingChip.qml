@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Tavrilune.Design
 
@@ -64,9 +63,9 @@ Item {
         focusPolicy: Qt.NoFocus
         hoverEnabled: true
         Accessible.name: "停止收集"
-        Controls.ToolTip.text: "停止收集"
-        Controls.ToolTip.visible: hovered
-        Controls.ToolTip.delay: 600
+        AppToolTip.text: "停止收集"
+        AppToolTip.visible: hovered
+        AppToolTip.delay: 600
         onClicked: root.stop()
 
         contentItem: SymbolImage {

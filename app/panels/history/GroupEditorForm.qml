@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tavrilune.Design
@@ -129,9 +128,9 @@ Item {
                     Accessible.name: modelData.name + "色"
                     Accessible.selectable: true
                     Accessible.selected: isSelected
-                    Controls.ToolTip.text: modelData.name + "色"
-                    Controls.ToolTip.visible: hovered
-                    Controls.ToolTip.delay: 600
+                    AppToolTip.text: modelData.name + "色"
+                    AppToolTip.visible: hovered
+                    AppToolTip.delay: 600
                     onClicked: root.colorIndexEdited(index)
 
                     Rectangle {
@@ -160,9 +159,9 @@ Item {
             objectName: "collectCheckBox"
             checked: root.collects
             text: "收集之后复制的内容"
-            Controls.ToolTip.text: "打开后，接下来复制的内容会自动加入这个收藏夹，直到停止收集或退出 Tavrilune"
-            Controls.ToolTip.visible: hovered
-            Controls.ToolTip.delay: 600
+            AppToolTip.text: "打开后，接下来复制的内容会自动加入这个收藏夹，直到停止收集或退出 Tavrilune"
+            AppToolTip.visible: hovered
+            AppToolTip.delay: 600
             onToggled: root.collectsEdited(checked)
         }
     }

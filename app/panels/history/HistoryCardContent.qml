@@ -3,7 +3,6 @@
 // qmllint disable unqualified
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 import Tavrilune.History
 
@@ -91,9 +90,9 @@ Item {
             color: root.isColor ? root.card.mutedInkColor : Theme.warning
 
             HoverHandler { id: starHover }
-            Controls.ToolTip.text: "已收藏"
-            Controls.ToolTip.visible: starHover.hovered
-            Controls.ToolTip.delay: 600
+            AppToolTip.text: "已收藏"
+            AppToolTip.visible: starHover.hovered
+            AppToolTip.delay: 600
         }
 
         Rectangle {

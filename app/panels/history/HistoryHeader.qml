@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import Tavrilune.Design
 import Tavrilune.History
@@ -101,9 +100,9 @@ Item {
             isProminent: true
             text: "拼图"
             symbol: "rectangle.grid.2x2"
-            Controls.ToolTip.text: "打开拼图窗口"
-            Controls.ToolTip.visible: hovered
-            Controls.ToolTip.delay: 600
+            AppToolTip.text: "打开拼图窗口"
+            AppToolTip.visible: hovered
+            AppToolTip.delay: 600
             onClicked: root.panel.openCollage()
         }
 

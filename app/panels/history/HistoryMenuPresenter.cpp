@@ -3,27 +3,20 @@
 #include <QCursor>
 #include <QIcon>
 #include <QMenu>
-#include <QPixmap>
 
 #include "app/panels/design/AppSymbols.h"
-#include "app/panels/design/PanelDesign.h"
-#include "app/panels/design/PanelTheme.h"
+#include "app/panels/design/ThemedMenu.h"
 
 namespace tavrilune::HistoryMenuPresenter {
 
 namespace {
 
-constexpr double kIconPoints = 16;
-
 // An ampersand in a folder name is text, not a keyboard mnemonic.
 QString menuTitle(const std::string& title) { return QString::fromStdString(title).replace('&', QStringLiteral("&&")); }
 
 QIcon icon(const std::string& symbol, const QMenu& menu, bool danger) {
-    QImage image = AppSymbols::image(symbol, kIconPoints, menu.devicePixelRatioF());
-    if (danger) {
-        image = AppSymbols::tinted(image, PanelDesign::toQColor(PanelTheme::current().palette.danger));
-    }
-    return QIcon(QPixmap::fromImage(image));
+    return ThemedMenu::icon(AppSymbols::image(symbol, ThemedMenu::kIconPoints, menu.devicePixelRatioF()),
+                            menu.palette(), danger ? ThemedMenu::IconRole::danger : ThemedMenu::IconRole::text);
 }
 
 void addEntries(QMenu& menu, const std::vector<HistoryMenuEntry>& entries, Style style) {
@@ -35,6 +28,7 @@ void addEntries(QMenu& menu, const std::vector<HistoryMenuEntry>& entries, Style
         }
         if (const auto* submenu = std::get_if<HistoryMenuEntry::Submenu>(&entry.kind)) {
             QMenu* child = menu.addMenu(menuTitle(entry.title));
+            child->setStyle(&ThemedMenu::style());
             if (entry.symbol) {
                 child->setIcon(icon(*entry.symbol, menu, false));
             }
@@ -69,7 +63,7 @@ void addEntries(QMenu& menu, const std::vector<HistoryMenuEntry>& entries, Style
 } // namespace
 
 std::unique_ptr<QMenu> build(const std::vector<HistoryMenuEntry>& entries, Style style) {
-    auto menu = std::make_unique<QMenu>();
+    std::unique_ptr<QMenu> menu = ThemedMenu::create();
     addEntries(*menu, entries, style);
     return menu;
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import Tavrilune.Design
 import Tavrilune.History
@@ -81,9 +80,9 @@ RowLayout {
         objectName: "doneButton"
         text: "完成"
         isProminent: true
-        Controls.ToolTip.text: "退出多选（Esc）"
-        Controls.ToolTip.visible: hovered
-        Controls.ToolTip.delay: 600
+        AppToolTip.text: "退出多选（Esc）"
+        AppToolTip.visible: hovered
+        AppToolTip.delay: 600
         onClicked: root.model.exitMultiSelect()
     }
 }

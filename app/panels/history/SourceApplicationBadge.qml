@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 import Tavrilune.History
 
@@ -50,7 +49,7 @@ Row {
 
     HoverHandler { id: hover }
 
-    Controls.ToolTip.text: badge.sourceName !== "" ? badge.sourceName : "未记录来源应用"
-    Controls.ToolTip.visible: hover.hovered
-    Controls.ToolTip.delay: 600
+    AppToolTip.text: badge.sourceName !== "" ? badge.sourceName : "未记录来源应用"
+    AppToolTip.visible: hover.hovered
+    AppToolTip.delay: 600
 }

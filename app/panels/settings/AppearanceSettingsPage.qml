@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 import Tavrilune.Settings
 
@@ -26,6 +25,9 @@ Column {
         SettingsRow {
             id: solidityRow
             title: "不透明度"
+            AppToolTip.text: "卡片和工具条透出桌面看不清时，往右调实。只影响「" + Theme.name + "」。"
+            AppToolTip.visible: rowHover.hovered
+            AppToolTip.delay: 600
 
             Row {
                 spacing: Units.spacingM
@@ -48,27 +50,15 @@ Column {
                     enabled: root.panel.surfaceSolidity !== 0
                     onClicked: root.panel.resetSurfaceSolidity()
                     Accessible.name: "恢复主题原样"
-                    Controls.ToolTip.text: "恢复主题原样"
-                    Controls.ToolTip.visible: hovered
-                    Controls.ToolTip.delay: 600
+                    AppToolTip.text: "恢复主题原样"
+                    AppToolTip.visible: hovered
+                    AppToolTip.delay: 600
                 }
             }
         }
 
         HoverHandler {
             id: rowHover
-        }
-
-        Controls.ToolTip {
-            parent: solidityRow
-            objectName: "solidityTip"
-            text: "卡片和工具条透出桌面看不清时，往右调实。只影响「" + Theme.name + "」。"
-            // Not while the page leaves the window: a popup has nowhere to open then.
-            visible: rowHover.hovered && solidityRow.Window.window !== null
-            delay: 600
-            // A page that goes loses its bindings before the tip goes, while the delay
-            // may still be running: stop it, or the tip opens with no window.
-            Component.onDestruction: close()
         }
     }
 }

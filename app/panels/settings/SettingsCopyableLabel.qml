@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 import Tavrilune.Settings
 
@@ -23,9 +22,9 @@ Item {
     Accessible.description: "点击复制"
     Accessible.onPressAction: copyState.copy()
 
-    Controls.ToolTip.text: "点击复制"
-    Controls.ToolTip.visible: hovering
-    Controls.ToolTip.delay: 600
+    AppToolTip.text: "点击复制"
+    AppToolTip.visible: hovering
+    AppToolTip.delay: 600
 
     SettingsCopyableLabelState {
         id: copyState

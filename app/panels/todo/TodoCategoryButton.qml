@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tavrilune.Design
@@ -27,9 +26,9 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.selected: isSelected
-    Controls.ToolTip.text: title
-    Controls.ToolTip.visible: hovered
-    Controls.ToolTip.delay: 600
+    AppToolTip.text: title
+    AppToolTip.visible: hovered
+    AppToolTip.delay: 600
 
     background: Item {
         ChromeShape {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import Tavrilune.Design
 import Tavrilune.Todo
@@ -40,9 +39,9 @@ Item {
             text: root.panel.compactHeaderSubtitle
             systemImage: root.onTodoTab ? "checklist" : "qrcode"
             Accessible.description: root.panel.headerSubtitle
-            Controls.ToolTip.text: root.panel.headerSubtitle
-            Controls.ToolTip.visible: chipHover.hovered
-            Controls.ToolTip.delay: 600
+            AppToolTip.text: root.panel.headerSubtitle
+            AppToolTip.visible: chipHover.hovered
+            AppToolTip.delay: 600
 
             HoverHandler { id: chipHover }
         }

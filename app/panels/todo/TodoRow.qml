@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tavrilune.Design
@@ -128,9 +127,9 @@ CardSurface {
                 implicitHeight: Units.fieldHeight
                 focusPolicy: Qt.NoFocus
                 Accessible.name: row.isCompleted ? "标记为未完成" : "标记为完成"
-                Controls.ToolTip.text: Accessible.name
-                Controls.ToolTip.visible: hovered
-                Controls.ToolTip.delay: 600
+                AppToolTip.text: Accessible.name
+                AppToolTip.visible: hovered
+                AppToolTip.delay: 600
                 hoverEnabled: true
                 onClicked: row.toggleRequested()
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 import Tavrilune.Design
 
 // An action button of a todo row: a bare 12-point icon whose help text is its tooltip
@@ -10,7 +9,7 @@ IconButton {
     iconPointSize: 12
     focusPolicy: Qt.NoFocus
     Accessible.name: helpText
-    Controls.ToolTip.text: helpText
-    Controls.ToolTip.visible: hovered
-    Controls.ToolTip.delay: 600
+    AppToolTip.text: helpText
+    AppToolTip.visible: hovered
+    AppToolTip.delay: 600
 }

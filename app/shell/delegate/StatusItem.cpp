@@ -17,6 +17,7 @@
 #include <QScreen>
 
 #include "app/panels/design/AppSymbols.h"
+#include "app/panels/design/ThemedMenu.h"
 #include "app/panels/framework/PanelDesktop.h"
 
 namespace tavrilune {
@@ -135,7 +136,7 @@ std::string line(const StatusItemPlacementFacts& facts) {
 } // namespace StatusItemPlacement
 
 StatusItem::StatusItem(const QIcon& icon, const QString& toolTip, bool updatesEnabled, Actions actions)
-    : actions_(std::move(actions)), menu_(std::make_unique<QMenu>()) {
+    : actions_(std::move(actions)), menu_(ThemedMenu::create()) {
     settings_ = menu_->addAction(QStringLiteral("设置"));
     settings_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     checkForUpdates_ = menu_->addAction(QStringLiteral("检查更新…"));

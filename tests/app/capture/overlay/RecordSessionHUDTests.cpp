@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 
 #include "app/capture/overlay/QtRecordingChrome.h"
 #include "app/capture/overlay/RecordChromePainting.h"
 #include "app/capture/overlay/RecordSessionHUDViewModel.h"
+#include "app/panels/design/AppToolTip.h"
+#include "app/panels/design/PanelTheme.h"
+#include "app/panels/design/WidgetPalette.h"
 #include "app/platform/fake/FakePanelWindowSystem.h"
 #include "tests/app/capture/session/RecordingFixture.h"
 #include "tests/app/panels/design/ControlTestSupport.h"
@@ -106,6 +112,62 @@ TEST_P(RecordHUDRenders, ShowsEachPhaseOfARecording) {
     EXPECT_EQ(status_, QStringLiteral("正在保存视频… 42%"));
     EXPECT_TRUE(stop_.isEmpty());
     exporting.settle();
+}
+
+// The HUD's window is far smaller than its tips: each shows whole in a window of its
+// own, on the screen and off its button, and goes with a press and with the HUD.
+TEST_P(RecordHUDRenders, TheButtonsTipsShowWholeOutsideTheHUDAndGoWithAPress) {
+    Recorder recording;
+    recording.record(Recorder::settings());
+    recording.script->starts[0].onProgress(1, 99);
+    QtRecordingChrome chrome(windows_, {}, nullptr);
+    chrome.setController(recording.controller.get());
+    std::unique_ptr<QWindow> panel = chrome.showRecordHUD({100, 100, 400, 76});
+    auto* window = dynamic_cast<QQuickWindow*>(panel.get());
+    ASSERT_NE(window, nullptr);
+    QQuickItem& root = *window->contentItem()->childItems().front();
+    ToolTipWindow& tip = ToolTipWindow::shared();
+    const QPalette colours = WidgetPalette::of(PanelTheme::current());
+
+    struct Case {
+        const char* button;
+        QString text;
+    };
+    for (const Case& c :
+         {Case{"stop", QStringLiteral("提前结束并导出（空格）")}, Case{"cancel", QStringLiteral("取消（Esc）")}}) {
+        SCOPED_TRACE(c.button);
+        QQuickItem* button = test::item(root, c.button);
+        ASSERT_TRUE(button && button->isVisible());
+        QObject* attached = test::toolTipOf(*button);
+        ASSERT_TRUE(attached);
+        const QRectF local = test::rectOf(*button);
+        // The offscreen HUD delivers no hover: the button asks for its tip as its hover would.
+        attached->setProperty("visible", true);
+        ASSERT_TRUE(attached->property("shown").toBool());
+        EXPECT_EQ(tip.text(), c.text);
+        const QRect frame = tip.geometry();
+        const QRect control(window->mapToGlobal(local.topLeft().toPoint()), local.size().toSize());
+        EXPECT_TRUE(window->screen()->availableGeometry().contains(frame));
+        EXPECT_FALSE(frame.intersects(control));
+        EXPECT_GE(frame.width(), QFontMetrics(QGuiApplication::font()).horizontalAdvance(c.text) + 15)
+            << "the whole text, wider than the HUD's buttons leave room for";
+        const QImage picture = tip.picture();
+        keep(picture, QStringLiteral("record-hud-tip-") + QString::fromLatin1(c.button));
+        EXPECT_TRUE(near(at(picture, {3, 2}), colours.color(QPalette::ToolTipBase), 3));
+
+        // Pressed and released off the button, so that nothing is chosen.
+        test::sendMouse(*window, QEvent::MouseButtonPress, local.center(), Qt::LeftButton, Qt::LeftButton);
+        EXPECT_FALSE(attached->property("shown").toBool());
+        EXPECT_FALSE(tip.isVisible());
+        test::sendMouse(*window, QEvent::MouseButtonRelease, {4, 4}, Qt::LeftButton, Qt::NoButton);
+        attached->setProperty("visible", false);
+    }
+
+    QObject* cancel = test::toolTipOf(*test::item(root, "cancel"));
+    cancel->setProperty("visible", true);
+    ASSERT_TRUE(cancel->property("shown").toBool());
+    panel.reset();
+    EXPECT_FALSE(tip.isVisible()) << "the HUD took its tip along";
 }
 
 INSTANTIATE_TEST_SUITE_P(LightAndDark, RecordHUDRenders, ::testing::Values(AppTheme::paper, AppTheme::ink),

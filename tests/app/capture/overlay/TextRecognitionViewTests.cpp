@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/capture/overlay/LiveTextOverlay.h"
+#include "app/panels/design/ThemedMenu.h"
 #include "core/clipboard/PasteboardTypes.h"
 #include "tests/app/capture/overlay/OverlayTestSupport.h"
 
@@ -94,6 +95,13 @@ TEST(LiveText, ADragSelectsInReadingOrderAndTheCopyKeysHandItOverAsItIs) {
     EXPECT_TRUE(actions[0]->isEnabled());
     EXPECT_EQ(actions[1]->text(), QStringLiteral("英译中不可用：当前构建未提供离线翻译"));
     EXPECT_FALSE(actions[1]->isEnabled());
+    // The program's menu: the record menu's item height and padding.
+    EXPECT_EQ(menu->style(), &ThemedMenu::style());
+    menu->ensurePolished();
+    menu->resize(menu->sizeHint());
+    for (QAction* action : actions) {
+        EXPECT_EQ(menu->actionGeometry(action).height(), ThemedMenu::kItemHeight);
+    }
     scene.session.pasteboard->clearContents();
     actions[0]->trigger();
     EXPECT_EQ(scene.copied(), "Hi") << "the menu hands over the trimmed text";

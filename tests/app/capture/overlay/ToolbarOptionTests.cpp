@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/panels/design/AppToolTip.h"
 #include "app/panels/design/PanelThemeController.h"
 #include "app/platform/fake/FakeSystemAccessibility.h"
 #include "core/capture/ScreenshotColorWheel.h"
@@ -201,10 +202,8 @@ TEST(ToolbarOptions, TheShownSwatchesTakeThePointerAndNameTheirOwnColours) {
         for (QQuickItem* faded : test::items(*hidden, name.c_str())) {
             EXPECT_FALSE(faded->property("hovered").toBool()) << "a faded swatch took the pointer";
         }
-        QObject* shared = tip->property("toolTip").value<QObject*>();
-        ASSERT_TRUE(shared);
-        EXPECT_TRUE(shared->property("visible").toBool());
-        EXPECT_EQ(shared->property("text").toString(), swatch->property("title").toString());
+        EXPECT_TRUE(tip->property("shown").toBool());
+        EXPECT_EQ(ToolTipWindow::shared().text(), swatch->property("title").toString());
     }
 }
 

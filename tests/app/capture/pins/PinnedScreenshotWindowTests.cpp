@@ -1,9 +1,12 @@
 #include "app/capture/pins/PinnedScreenshotWindow.h"
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include <QApplication>
 #include <QEnterEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -12,6 +15,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/panels/design/PanelDesign.h"
+#include "app/panels/design/PanelTheme.h"
+#include "app/panels/design/ThemedMenu.h"
 #include "app/platform/fake/FakePanelWindowSystem.h"
 #include "tests/app/panels/framework/PanelTestSupport.h"
 #include "tests/support/TestRenders.h"
@@ -41,12 +47,28 @@ QImage onWhite(QWidget& window) {
     return page;
 }
 
+// Stripes with a clear rim two pixels wide all round, as a picture with rounded or
+// shadowed edges has.
+QImage clearRimmed(QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter(&image).drawImage(QPoint(2, 2), stripes(size - QSize(4, 4)));
+    return image;
+}
+
+int distance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
 class PinnedScreenshotWindowTest : public ::testing::Test {
 protected:
-    std::unique_ptr<PinnedScreenshotWindow> make(QSizeF contentSize) {
-        auto window = std::make_unique<PinnedScreenshotWindow>(
-            PinWindow::Content{stripes(contentSize.toSize()), contentSize, PanelPoint{200, 200}},
-            PinnedScreenshotWindow::Services{desktop, windowSystem, nullptr});
+    std::unique_ptr<PinnedScreenshotWindow> make(QSizeF contentSize) { return make(stripes(contentSize.toSize())); }
+
+    std::unique_ptr<PinnedScreenshotWindow> make(const QImage& picture) {
+        const QSizeF contentSize = picture.size();
+        auto window =
+            std::make_unique<PinnedScreenshotWindow>(PinWindow::Content{picture, contentSize, PanelPoint{200, 200}},
+                                                     PinnedScreenshotWindow::Services{desktop, windowSystem, nullptr});
         window->setOnActivated([this] { ++activations; });
         return window;
     }
@@ -128,6 +150,71 @@ TEST_F(PinnedScreenshotWindowTest, TheBorderAndCloseButtonFollowThePointerButNot
     fade->setCurrentTime(fade->duration());
     EXPECT_EQ(window->closeButton().alpha(), 1.0);
     testing::keepRender(onWhite(*window), QStringLiteral("pin-hovering"));
+}
+
+// The border runs unbroken round all four corners, and without a compositing manager
+// the window's shape keeps every one of its pixels, a picture with a clear rim too.
+TEST_F(PinnedScreenshotWindowTest, TheHoverBorderIsWholeAtEveryCornerWithAndWithoutACompositor) {
+    const QColor accent = PanelDesign::toQColor(PanelTheme::current().palette.accent);
+    struct Case {
+        const char* name;
+        bool compositing;
+        QImage picture;
+    };
+    const Case cases[] = {
+        {"compositor", true, stripes({160, 100})},
+        {"no compositor", false, stripes({160, 100})},
+        {"no compositor clear rim", false, clearRimmed({160, 100})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windowSystem->compositing = c.compositing;
+        const auto window = make(c.picture);
+        send(*window, QEvent::Enter, {60, 50});
+        ASSERT_TRUE(window->isEmphasized());
+        QImage shown = onWhite(*window);
+        if (!c.compositing) {
+            // Only the shape reaches the screen; what lies outside it is the desktop's.
+            QPainter painter(&shown);
+            painter.setClipRegion(QRegion(shown.rect()).subtracted(window->mask()));
+            painter.fillRect(shown.rect(), Qt::white);
+        }
+        testing::keepRender(shown, QStringLiteral("pin-border-") + QString::fromLatin1(c.name).replace(' ', '-'));
+        const QRect image = window->imageRect().toRect();
+        const QPoint corners[] = {image.topLeft(), image.topRight(), image.bottomLeft(), image.bottomRight()};
+        for (const QPoint& corner : corners) {
+            const int dx = corner.x() == image.left() ? 1 : -1;
+            const int dy = corner.y() == image.top() ? 1 : -1;
+            // The corner pixel, its neighbour on the diagonal and one along each edge.
+            for (const QPoint& step : {QPoint(0, 0), QPoint(dx, dy), QPoint(dx, 0), QPoint(0, dy)}) {
+                const QPoint pixel = corner + step;
+                SCOPED_TRACE(::testing::Message() << pixel.x() << "," << pixel.y());
+                EXPECT_LT(distance(shown.pixelColor(pixel), accent), 40)
+                    << shown.pixelColor(pixel).name().toStdString();
+            }
+        }
+        send(*window, QEvent::Leave, {});
+        if (!c.compositing && c.picture.pixelColor(0, 0).alpha() == 0) {
+            EXPECT_FALSE(window->mask().contains(image.topLeft())) << "at rest the clear rim is cut away again";
+        }
+    }
+}
+
+// The pin's menu is the program's menu: the record menu's item height and padding.
+TEST_F(PinnedScreenshotWindowTest, TheMenuHasTheProgramsMenuItems) {
+    const auto window = make(QSizeF(160, 100));
+    send(*window, QEvent::MouseButtonPress, {60, 50}, Qt::RightButton);
+    auto* menu = window->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->style(), &ThemedMenu::style());
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("关闭图钉"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("复制图片"));
+    for (QAction* action : menu->actions()) {
+        EXPECT_EQ(menu->actionGeometry(action).height(), ThemedMenu::kItemHeight);
+    }
+    testing::keepRender(menu->grab().toImage(), QStringLiteral("pin-menu"));
+    menu->close();
 }
 
 } // namespace

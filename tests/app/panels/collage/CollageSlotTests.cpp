@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/panels/collage/CollageSlotCell.h"
+#include "app/panels/design/AppToolTip.h"
 #include "app/panels/design/PanelDesign.h"
 #include "app/panels/design/PanelTheme.h"
 #include "tests/app/panels/collage/CollagePanelTestSupport.h"
@@ -203,22 +204,11 @@ TEST_F(CollageSlotViewTest, PointerGesturesPanAndZoomTheImageAndWithSpaceMoveThe
     EXPECT_NEAR(panel->slotPlacements().at(2).offsetX, panned.offsetX, 1e-9);
 }
 
-// Qt's one shared tooltip, as the slot's attached tooltip has it.
-QObject* sharedToolTip(QQuickItem& owner) {
-    const QMetaType type = QMetaType::fromName("QQuickToolTip*");
-    if (!type.isValid() || type.metaObject() == nullptr) {
-        ADD_FAILURE() << "no tooltip type";
-        return nullptr;
-    }
-    QObject* attached = qmlAttachedPropertiesObject(&owner, qmlAttachedPropertiesFunction(&owner, type.metaObject()));
-    return attached != nullptr ? attached->property("toolTip").value<QObject*>() : nullptr;
-}
-
 TEST_F(CollageSlotViewTest, TheTooltipOfARemovedImageGivesWayToTheEmptySlots) {
     panel->assign(CollageSlotImage{std::nullopt, testing::writePNG(folder.path() / "a.png", Qt::blue)}, 0);
     settleView();
     hover(0);
-    QObject* tip = sharedToolTip(*slot(0));
+    QObject* tip = test::toolTipOf(*slot(0));
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(tip->property("text").toString(), QStringLiteral("拖动调整位置，捏合或滚轮缩放"));
 
@@ -226,6 +216,9 @@ TEST_F(CollageSlotViewTest, TheTooltipOfARemovedImageGivesWayToTheEmptySlots) {
     panel->removeImage(0);
     settleView();
     EXPECT_EQ(tip->property("text").toString(), QStringLiteral("点击左侧图片填入，或从文件管理器拖入图片"));
+    if (tip->property("shown").toBool()) {
+        EXPECT_EQ(ToolTipWindow::shared().text(), QStringLiteral("点击左侧图片填入，或从文件管理器拖入图片"));
+    }
 }
 
 TEST_F(CollageSlotViewTest, PlaceholderGrowsWithItsSlot) {

@@ -173,6 +173,32 @@ TEST(ControlStyleTests, DetailsBreakBetweenClausesAndALongClauseStillFits) {
     EXPECT_EQ(style.keepingPhrases(QString()), QString());
 }
 
+// A clause too long for its line breaks inside, but never so that closing punctuation
+// starts a line, at any width from a third of the text to all of it.
+TEST(ControlStyleTests, AnOverflowingClauseNeverStartsALineWithClosingPunctuation) {
+    const ControlStyle style;
+    const QFont font = style.kitFont(11);
+    const QString closing = QStringLiteral("。，、；：！？）」");
+    for (const QString& text : {QStringLiteral("识别文字（当前构建未提供离线翻译）。"),
+                                QStringLiteral("远：最多放大 1.5 倍；近：最多放大 2.2 倍。")}) {
+        SCOPED_TRACE(text.toStdString());
+        const double whole = QFontMetricsF(font).horizontalAdvance(text);
+        for (double width = whole / 3; width < whole + 2; width += 0.5) {
+            const QStringList lines = linesOf(style.keepingPhrases(text, font, width), width);
+            for (qsizetype index = 1; index < lines.size(); ++index) {
+                ASSERT_FALSE(!lines[index].isEmpty() && closing.contains(lines[index].front()))
+                    << width << ": " << lines.join(QLatin1Char('|')).toStdString();
+            }
+            ASSERT_EQ(lines.join(QString()).remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')));
+        }
+    }
+    const QString zoom = QStringLiteral("远：最多放大 1.5 倍；近：最多放大 2.2 倍。");
+    const double whole = QFontMetricsF(font).horizontalAdvance(zoom);
+    EXPECT_EQ(linesOf(style.keepingPhrases(zoom, font, whole * 0.7), whole * 0.7),
+              (QStringList{QStringLiteral("远：最多放大 1.5 倍；"), QStringLiteral("近：最多放大 2.2 倍。")}))
+        << "clauses that fit are still held together";
+}
+
 TEST(MenuChipMenusTests, ChoosingAnUncheckedItemSelectsItAndTheCheckedOneCallsNothing) {
     std::vector<QString> chosen;
     std::vector<MenuChipOption> options;

@@ -77,7 +77,7 @@ QQuickItem* item(QQuickItem& root, const char* objectName) {
 
 QObject* toolTipOf(QQuickItem& item) {
     for (QObject* child : item.children()) {
-        if (child->inherits("QQuickToolTipAttached")) {
+        if (child->inherits("tavrilune::AppToolTipAttached")) {
             child->setProperty("delay", 0);
             return child;
         }

@@ -2,14 +2,23 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 #include "app/diagnostics/DiagnosticLogger.h"
+#include "app/panels/design/PanelTheme.h"
+#include "app/panels/design/ThemedMenu.h"
+#include "app/panels/design/WidgetPalette.h"
 #include "app/panels/history/FolderGridState.h"
+#include "app/panels/history/HistoryMenuPresenter.h"
 #include "core/clipboard/PasteboardTypes.h"
 #include "core/qrcode/QRCodeError.h"
+#include "tests/app/panels/design/ControlTestSupport.h"
+#include "tests/app/panels/design/DesignTestSupport.h"
 #include "tests/app/panels/dropdown/DropdownTestSupport.h"
 #include "tests/core/qrcode/QRCodeTestSupport.h"
+#include "tests/support/TestRenders.h"
 
 namespace tavrilune::testing {
 namespace {
@@ -109,6 +118,100 @@ TEST_F(DropdownRecordMenuTest, TheMenuFollowsFavouriteFoldersKindAndLink) {
     EXPECT_TRUE(panel.folderGrid().isAnchor(FolderGridState::Anchor(uuid(4))));
     choose(panel.recordMenu(link), "打开链接");
     EXPECT_EQ(urls->opened, std::vector<std::string>{"https://example.com/a"});
+}
+
+// The colour of an icon's most opaque pixel.
+QColor inkOf(const QIcon& icon, QIcon::Mode mode) {
+    const QImage image = icon.pixmap(QSize(16, 16), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    QRgb best = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > qAlpha(best)) {
+                best = image.pixel(x, y);
+            }
+        }
+    }
+    return QColor(qRed(best), qGreen(best), qBlue(best));
+}
+
+// Every action with an icon, submenus' included.
+void collectIconActions(const QMenu& menu, std::vector<QAction*>& found) {
+    for (QAction* action : menu.actions()) {
+        if (!action->icon().isNull()) {
+            found.push_back(action);
+        }
+        if (action->menu() != nullptr) {
+            collectIconActions(*action->menu(), found);
+        }
+    }
+}
+
+// On a dark theme a black glyph vanishes into the menu: each icon takes its entry's text
+// colour (删除 the danger colour), and the highlighted text colour under the pointer.
+TEST_F(DropdownRecordMenuTest, EveryIconIsDrawnInItsEntrysTextColourOnEveryTheme) {
+    const ClipboardRecord link =
+        recordOf(3, ClipboardKind::link, "https://example.com", "https://example.com", "https://example.com/a", true);
+    useSQLiteBackend({link});
+    const ClipboardGroup work = folder("工作", {uuid(3)});
+    const ClipboardGroup life = folder("生活", {uuid(3)});
+    MenuBarDropdownModel& panel = makeModel(false);
+    settle();
+    AppStateTestAccess::setGroupMembership(*state, {{uuid(3), {life.id, work.id}}});
+    const QPalette before = QApplication::palette();
+
+    for (const AppTheme theme :
+         {AppTheme::ink, AppTheme::paper, AppTheme::blueprint, AppTheme::glass, AppTheme::pixel, AppTheme::brutalism}) {
+        const std::string name(rawValue(theme));
+        SCOPED_TRACE(name);
+        const test::ThemeUnderTest themed(theme);
+        QApplication::setPalette(WidgetPalette::of(PanelTheme::current()));
+        const std::unique_ptr<QMenu> menu =
+            HistoryMenuPresenter::build(panel.recordMenu(link), HistoryMenuPresenter::Style::view);
+        const QPalette colours = menu->palette();
+        std::vector<QAction*> icons;
+        collectIconActions(*menu, icons);
+        EXPECT_GE(icons.size(), 10u) << "every entry and folder of the record's menu";
+        for (QAction* action : icons) {
+            SCOPED_TRACE(action->text().toStdString());
+            const bool danger = action->text() == QStringLiteral("删除");
+            const QColor text = colours.color(danger ? QPalette::BrightText : QPalette::Text);
+            EXPECT_LT(test::distance(inkOf(action->icon(), QIcon::Normal), text), 12);
+            EXPECT_LT(test::distance(inkOf(action->icon(), QIcon::Active), colours.color(QPalette::HighlightedText)),
+                      12);
+        }
+        if (theme != AppTheme::ink && theme != AppTheme::paper && theme != AppTheme::glass) {
+            continue;
+        }
+        // As drawn: in each entry's icon column, the pixel that stands out most from the
+        // menu is the entry's text colour.
+        menu->ensurePolished();
+        menu->resize(menu->sizeHint());
+        const QImage shown = menu->grab().toImage();
+        testing::keepRender(shown, QStringLiteral("record-menu-%1").arg(QString::fromStdString(name)));
+        const double ratio = shown.devicePixelRatio();
+        for (QAction* action : menu->actions()) {
+            if (action->icon().isNull()) {
+                continue;
+            }
+            SCOPED_TRACE(action->text().toStdString());
+            const QRect item = menu->actionGeometry(action);
+            EXPECT_EQ(item.height(), ThemedMenu::kItemHeight);
+            const QColor ground = shown.pixelColor(QPointF(item.right() - 2, item.center().y()).toPoint() * ratio);
+            QColor standout = ground;
+            for (int y = item.top(); y <= item.bottom(); ++y) {
+                for (int x = item.left(); x < item.left() + ThemedMenu::kItemPadding + 28; ++x) {
+                    const QColor pixel = shown.pixelColor(QPoint(x, y) * ratio);
+                    if (test::distance(pixel, ground) > test::distance(standout, ground)) {
+                        standout = pixel;
+                    }
+                }
+            }
+            const bool danger = action->text() == QStringLiteral("删除");
+            EXPECT_LT(test::distance(standout, colours.color(danger ? QPalette::BrightText : QPalette::Text)), 60)
+                << standout.name().toStdString();
+        }
+    }
+    QApplication::setPalette(before);
 }
 
 TEST_F(DropdownRecordMenuTest, ToTodoStoresTheLinkAndShowsTheTodoTabUnlessRefused) {

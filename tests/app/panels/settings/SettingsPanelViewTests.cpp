@@ -1,5 +1,6 @@
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QAction>
 #include <QKeyEvent>
@@ -8,6 +9,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTextLayout>
+#include <QTextOption>
 #include <gtest/gtest.h>
 
 #include "app/panels/design/MenuChipMenus.h"
@@ -268,6 +271,65 @@ void drag(QQuickWindow& window, QPointF from, QPointF to) {
     send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+// Every wrapping text below `item` that shows.
+void collectWrappingTexts(QQuickItem& item, std::vector<QQuickItem*>& found) {
+    for (QQuickItem* child : item.childItems()) {
+        if (!child->isVisible()) {
+            continue;
+        }
+        // Text.NoWrap is 0.
+        if (child->inherits("QQuickText") && child->property("wrapMode").toInt() != 0 && child->width() > 0) {
+            found.push_back(child);
+        }
+        collectWrappingTexts(*child, found);
+    }
+}
+
+// The lines a Text item breaks its text into, as it lays them out.
+QStringList linesOf(QQuickItem& text) {
+    const QString content = text.property("text").toString();
+    QTextLayout layout(content, text.property("font").value<QFont>());
+    QTextOption option;
+    option.setWrapMode(static_cast<QTextOption::WrapMode>(text.property("wrapMode").toInt()));
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(text.width());
+        lines << content.mid(line.textStart(), line.textLength()).remove(QChar(0x2060));
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// At the window's narrowest, no line of any page starts with closing punctuation.
+TEST_F(SettingsPanelViewTest, NoLineStartsWithClosingPunctuationAtTheNarrowestWindow) {
+    const QString closing = QStringLiteral("。，、；：！？）」");
+    std::size_t checked = 0;
+    for (const SettingsSection section :
+         {SettingsSection::general, SettingsSection::appearance, SettingsSection::screenshot, SettingsSection::history,
+          SettingsSection::recording, SettingsSection::shortcuts, SettingsSection::permissions,
+          SettingsSection::diagnostics}) {
+        render({SettingsPanelContent::minimumWidth, 1800},
+               [&](SettingsPanelModel& panel, QQuickWindow& window, QQuickItem& root) {
+                   panel.selectSection(section);
+                   (void)window.grabWindow();
+                   std::vector<QQuickItem*> texts;
+                   collectWrappingTexts(root, texts);
+                   checked += texts.size();
+                   for (QQuickItem* text : texts) {
+                       const QStringList lines = linesOf(*text);
+                       for (qsizetype index = 1; index < lines.size(); ++index) {
+                           const QString line = lines[index].trimmed();
+                           EXPECT_FALSE(!line.isEmpty() && closing.contains(line.front()))
+                               << lines.join(QLatin1Char('|')).toStdString() << " at " << text->width();
+                       }
+                   }
+               });
+    }
+    EXPECT_GT(checked, 40u) << "every page's texts";
 }
 
 TEST_F(SettingsPanelViewTest, RefusedWritesLeaveEachControlShowingTheStoredValue) {
