@@ -303,9 +303,6 @@ private:
     // try it.
     std::optional<PersistenceSnapshot> refuseDatabaseFileSQLiteCannotUse();
     PersistenceSnapshot restoreFromLoneBackup();
-    // Opens the backup copied to the live name and carries into it what the damaged
-    // database set aside at `damaged` still holds of later writes. `reason` is for the log.
-    PersistenceSnapshot reopenRecoveredSQLite(const std::optional<std::filesystem::path>& damaged, std::string reason);
     // Reads the first page of an open, verified store and makes it the backend.
     PersistenceSnapshot adoptVerifiedSQLite(std::unique_ptr<SQLiteDatabaseStore> store, PersistenceLoadState state,
                                             std::optional<std::string> message, std::optional<std::string> reason);
@@ -319,27 +316,41 @@ private:
     // the database; a previous backup set aside with none in its place is put back.
     // Runs before any store is made, so no connection can be open on those files.
     void removeLeftoverScratchFiles();
-    // What restoring the backup did: whether it now stands at the live name, and where the
-    // damaged database it replaced was set aside.
-    struct BackupRestore {
-        bool restored = false;
-        std::optional<std::filesystem::path> damaged;
-    };
-    BackupRestore recoverSQLiteFromBackup();
     bool isUsableBackup(const std::filesystem::path& backup);
-    // Where the damaged database went; none when it could not be moved.
-    std::optional<std::filesystem::path> quarantineSQLiteArtifacts();
-    // A new database at the live name holding every row still readable in the damaged
-    // file set aside at `quarantined`, opened as the backend; none (and nothing changed
-    // at the live name) when the file holds no readable schema or the new database
-    // cannot be built.
-    std::optional<PersistenceSnapshot> salvageQuarantinedDatabase(const std::filesystem::path& quarantined,
-                                                                  std::string reason);
+
+    // ---- Restoring a damaged database (DatabasePersistenceCoordinatorSalvage.cpp)
+
+    static constexpr std::string_view recoveredFromBackupMessage = "SQLite 主库异常，已从备份恢复。";
+
+    // The restore's journal: the damaged file's name once it is to be set aside, and what
+    // to tell the user once the new database stands at the live name.
+    struct RestoreJournal {
+        std::string kept;
+        std::optional<PersistenceLoadState> state;
+        std::optional<std::string> message;
+    };
+    // Sets the damaged database aside and puts a new one at the live name: the backup's
+    // copy when it is usable, else an empty database, with every row the damaged file
+    // still reads carried into it. `failure` is what SQLite found wrong, `reason` its log
+    // fields.
+    PersistenceSnapshot restoreDamagedDatabase(const std::exception_ptr& failure, std::string reason);
+    // Picks up a restore an earlier launch did not finish, as its journal says.
+    PersistenceSnapshot resumeRestore(const RestoreJournal& journal);
+    // From the damaged file set aside at `kept` on: builds the new database beside the
+    // live name, then moves it there. Throws when it cannot, leaving the journal for the
+    // next launch.
+    PersistenceSnapshot rebuildFromDamaged(const std::filesystem::path& kept, std::optional<bool> backupUsable,
+                                           std::string reason);
+    std::filesystem::path restoreJournalURL() const;
+    std::optional<RestoreJournal> readRestoreJournal();
+    void writeRestoreJournal(const RestoreJournal& journal);
     static std::string salvagedMessage(const SQLiteSalvageReport& report, const std::filesystem::path& kept);
     // "，另有 N 条无法恢复" when the damaged file held records that could not be carried.
     static std::string unrecoverableClause(const SQLiteSalvageReport& report);
     // Moves a backup that failed its check to a quarantine name beside the database.
     void setAsideUnusableBackup();
+    // Puts a copy of the verified backup at the live name, by way of a name beside it.
+    void installBackupCopy();
     std::filesystem::path quarantineTarget();
     bool jsonMigrationArchiveExists();
     std::unique_ptr<SQLiteDatabaseStore> makeSQLiteStore(const std::filesystem::path& databaseURL);

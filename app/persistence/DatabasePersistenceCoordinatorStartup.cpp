@@ -21,8 +21,9 @@ namespace {
 
 constexpr mode_t kAnyWriteBit = 0222;
 
-constexpr std::string_view kRecoveredMessage = "SQLite 主库异常，已从备份恢复。";
 constexpr std::string_view kArchiveFallbackState = "SQLite 数据库不可恢复，已只读加载 JSON 迁移档案。";
+// The same fallback when there is no JSON file at all to load.
+constexpr std::string_view kNoArchiveFallbackState = "SQLite 数据库不可恢复，本次运行不保存新内容。";
 constexpr std::string_view kJSONUnrecoverableMessage = "JSON 数据库不可恢复，已禁止自动写入。";
 constexpr std::string_view kArchiveOnlyState = "SQLite 数据库不可恢复，JSON 迁移档案已只读加载。";
 constexpr std::string_view kArchiveOnlyMessage =
@@ -84,11 +85,24 @@ PersistenceSnapshot DatabasePersistenceCoordinator::loadJob() {
     damagedDatabaseKept_.reset();
     removeLeftoverScratchFiles();
     const bool sqliteExisted = fileExists(sqliteURL_) || fileExists(sqliteBackupURL());
+    PersistenceSnapshot snapshot;
     try {
-        return openBackendAndLoad();
+        const std::optional<RestoreJournal> journal = readRestoreJournal();
+        snapshot = journal ? resumeRestore(*journal) : openBackendAndLoad();
     } catch (...) {
-        return fallBackToJSON(std::current_exception(), sqliteExisted);
+        // A restore that could not finish keeps its journal: the next launch goes on
+        // from where this one stopped.
+        snapshot = fallBackToJSON(std::current_exception(), sqliteExisted);
+        snapshot.keptDamagedFile = damagedDatabaseKept_;
+        return snapshot;
     }
+    // Only once the restored database is open and the snapshot says what the restore did
+    // may its journal go.
+    if (std::holds_alternative<SQLiteBackend>(backend_)) {
+        removeQuietly(restoreJournalURL());
+    }
+    snapshot.keptDamagedFile = damagedDatabaseKept_;
+    return snapshot;
 }
 
 PersistenceSnapshot DatabasePersistenceCoordinator::openBackendAndLoad() {
@@ -122,23 +136,7 @@ PersistenceSnapshot DatabasePersistenceCoordinator::openExistingSQLite() {
     if (classifySQLiteFailure(failure) != SQLiteFailureKind::damaged) {
         return keepFilesAfterOpenFailure(failure);
     }
-    BackupRestore restore;
-    try {
-        restore = recoverSQLiteFromBackup();
-    } catch (...) {
-        restore = BackupRestore{};
-    }
-    if (!restore.restored) {
-        if (const std::optional<fs::path> quarantined = quarantineSQLiteArtifacts()) {
-            damagedDatabaseKept_ = quarantined;
-            if (std::optional<PersistenceSnapshot> salvaged =
-                    salvageQuarantinedDatabase(*quarantined, failureReason(failure))) {
-                return std::move(*salvaged);
-            }
-        }
-        std::rethrow_exception(failure);
-    }
-    return reopenRecoveredSQLite(restore.damaged, failureReason(failure));
+    return restoreDamagedDatabase(failure, failureReason(failure));
 }
 
 std::optional<PersistenceSnapshot> DatabasePersistenceCoordinator::refuseDatabaseFileSQLiteCannotUse() {
@@ -181,49 +179,21 @@ std::optional<PersistenceSnapshot> DatabasePersistenceCoordinator::refuseDatabas
 PersistenceSnapshot DatabasePersistenceCoordinator::restoreFromLoneBackup() {
     // The backup may hold the only copy of the history: it is restored like the backup of
     // a damaged database and never taken for a leftover.
-    if (!recoverSQLiteFromBackup().restored) {
+    if (!isUsableBackup(sqliteBackupURL())) {
         // A backup that fails its check restores nothing. Left where it is, it would send
         // every later launch into write protection; set aside, it is kept for inspection
         // while this launch starts as one without a database.
         setAsideUnusableBackup();
         return openJSONOrMigrate();
     }
-    return reopenRecoveredSQLite(std::nullopt, "reason=databaseMissing");
-}
-
-PersistenceSnapshot DatabasePersistenceCoordinator::reopenRecoveredSQLite(const std::optional<fs::path>& damaged,
-                                                                          std::string reason) {
+    installBackupCopy();
     std::unique_ptr<SQLiteDatabaseStore> store = makeSQLiteStore(sqliteURL_);
     store->open();
     store->integrityCheck();
     const std::int64_t restored = store->queryRows("SELECT count(*) FROM clipboard_records").at(0).int64(0);
-    std::string message(kRecoveredMessage);
-    if (!damaged) {
-        message += fmt::format("备份中有 {} 条记录。", restored);
-        return adoptVerifiedSQLite(std::move(store), PersistenceLoadState::recoveredFromBackup(), std::move(message),
-                                   std::move(reason));
-    }
-    // The backup is older than the damaged file: what was written since is taken from
-    // the damaged file wherever it still reads.
-    try {
-        const SQLiteSalvageReport merged = SQLiteSalvage::copyReadableRows(*damaged, *store);
-        message += fmt::format("备份中有 {} 条记录，另从损坏的文件中找回 {} 条{}；损坏的文件保留在 {}。", restored,
-                               merged.records, unrecoverableClause(merged), damaged->string());
-        log(DiagnosticLogLevel::warn,
-            fmt::format("backup restored records={} damaged database merged records={} unrecoverable={} updated={} "
-                        "folders={} memberships={} todos={} qrCodes={} settings={} kept={}",
-                        restored, merged.records, merged.unrecoverableRecords, merged.updatedRows, merged.groups,
-                        merged.memberships, merged.todos, merged.qrCodes, merged.settings ? "true" : "false",
-                        damaged->filename().string()));
-    } catch (...) {
-        message += fmt::format("备份中有 {} 条记录；损坏的文件保留在 {}，其后写入的内容未能从中取回。", restored,
-                               damaged->string());
-        log(DiagnosticLogLevel::error,
-            fmt::format("backup restored records={} damaged database merge failed error={} kept={}", restored,
-                        diagnosticFailureText(std::current_exception()), damaged->filename().string()));
-    }
-    return adoptVerifiedSQLite(std::move(store), PersistenceLoadState::recoveredFromBackup(), std::move(message),
-                               std::move(reason));
+    return adoptVerifiedSQLite(std::move(store), PersistenceLoadState::recoveredFromBackup(),
+                               fmt::format("{}备份中有 {} 条记录。", recoveredFromBackupMessage, restored),
+                               "reason=databaseMissing");
 }
 
 PersistenceSnapshot DatabasePersistenceCoordinator::adoptVerifiedSQLite(std::unique_ptr<SQLiteDatabaseStore> store,
@@ -338,11 +308,16 @@ PersistenceSnapshot DatabasePersistenceCoordinator::fallBackToJSON(const std::ex
     // A database installed by a migration that could not then be opened is the
     // authority as much as one found at launch: writable JSON beside it would be
     // dropped by the next launch.
-    const bool sqliteIsAuthority = sqliteExisted || fileExists(sqliteURL_) || jsonMigrationArchiveExists();
+    // So is a damaged database set aside whose restore has yet to finish.
+    const bool sqliteIsAuthority =
+        sqliteExisted || damagedDatabaseKept_ || fileExists(sqliteURL_) || jsonMigrationArchiveExists();
+    // Only a JSON file that is there is named as what was loaded.
+    const std::string_view fallback =
+        result.state.kind() == PersistenceLoadState::Kind::missing ? kNoArchiveFallbackState : kArchiveFallbackState;
     PersistenceLoadState state =
-        sqliteIsAuthority ? PersistenceLoadState::corrupt(std::string(kArchiveFallbackState)) : result.state;
+        sqliteIsAuthority ? PersistenceLoadState::corrupt(std::string(fallback)) : result.state;
     // The user reads what the program now does before the error that made it.
-    std::string message = (sqliteIsAuthority ? std::string(kArchiveFallbackState) : std::string()) + kept + description;
+    std::string message = (sqliteIsAuthority ? std::string(fallback) : std::string()) + kept + description;
     PersistenceSnapshot snapshot =
         jsonSnapshot(*result.database, std::move(state), std::move(message), folders(), services_.fileSystem);
     snapshot.loadReason = std::move(reason);
@@ -391,7 +366,8 @@ void DatabasePersistenceCoordinator::removeLeftoverScratchFiles() {
         removeLeftover(entry);
     }
     for (const std::string& entry : entries) {
-        for (const std::string_view scratch : {".bak.tmp-", ".backup-check-", ".migrating-", ".salvaging-"}) {
+        for (const std::string_view scratch :
+             {".bak.tmp-", ".backup-check-", ".migrating-", ".salvaging-", ".restoring.tmp-"}) {
             if (entry.starts_with(name + std::string(scratch))) {
                 removeLeftover(entry);
                 break;
@@ -403,40 +379,17 @@ void DatabasePersistenceCoordinator::removeLeftoverScratchFiles() {
 // ---------------------------------------------------------------------------------------
 // Recovery and quarantine
 
-DatabasePersistenceCoordinator::BackupRestore DatabasePersistenceCoordinator::recoverSQLiteFromBackup() {
-    const fs::path backup = sqliteBackupURL();
-    if (!fileExists(backup) || !isUsableBackup(backup)) {
-        return {};
+void DatabasePersistenceCoordinator::installBackupCopy() {
+    // Copied beside the live name and moved there whole: a copy cut short by a kill is a
+    // leftover, never a database.
+    const fs::path temporary = withSuffix(sqliteURL_, ".salvaging-" + services_.uuidSource.next().uuidString());
+    try {
+        services_.fileSystem.copyFile(sqliteBackupURL(), temporary, kPrivateFileMode);
+        services_.fileSystem.moveNoReplace(temporary, sqliteURL_);
+    } catch (...) {
+        removeQuietly(temporary);
+        throw;
     }
-    const fs::path damaged =
-        sqliteURL_.parent_path() / fmt::format("{}.{}.corrupt.sqlite3", sqliteURL_.stem().string(), millisecondsNow());
-    std::optional<fs::path> setAside;
-    for (const std::string_view suffix : {"", "-wal", "-shm"}) {
-        const fs::path source = withSuffix(sqliteURL_, suffix);
-        if (!fileExists(source)) {
-            continue;
-        }
-        try {
-            services_.fileSystem.moveNoReplace(source, withSuffix(damaged, suffix));
-            if (suffix.empty()) {
-                setAside = damaged;
-                // Said wherever the start-up ends, should the restore go no further.
-                damagedDatabaseKept_ = damaged;
-            }
-        } catch (const FileSystemError&) {
-            // Checked below.
-        }
-    }
-    // SQLite would replay a log left beside the database onto the restored copy, and a
-    // damaged file left in place would be opened again: either way the backup is of no
-    // use now.
-    for (const std::string_view suffix : {"", "-wal", "-shm"}) {
-        if (fileExists(withSuffix(sqliteURL_, suffix))) {
-            return {};
-        }
-    }
-    services_.fileSystem.copyFile(backup, sqliteURL_, kPrivateFileMode);
-    return BackupRestore{true, std::move(setAside)};
 }
 
 bool DatabasePersistenceCoordinator::isUsableBackup(const fs::path& backup) {
@@ -472,26 +425,6 @@ void DatabasePersistenceCoordinator::setAsideUnusableBackup() {
     } catch (const FileSystemError&) {
         // The first backup of the new database takes its place instead.
     }
-}
-
-std::optional<fs::path> DatabasePersistenceCoordinator::quarantineSQLiteArtifacts() {
-    const fs::path target = quarantineTarget();
-    std::optional<fs::path> moved;
-    for (const std::string_view suffix : {"", "-wal", "-shm"}) {
-        const fs::path source = withSuffix(sqliteURL_, suffix);
-        if (!fileExists(source)) {
-            continue;
-        }
-        try {
-            services_.fileSystem.moveNoReplace(source, withSuffix(target, suffix));
-            if (suffix.empty()) {
-                moved = target;
-            }
-        } catch (const FileSystemError&) {
-            // Left in place; the next launch meets it again.
-        }
-    }
-    return moved;
 }
 
 bool DatabasePersistenceCoordinator::jsonMigrationArchiveExists() {

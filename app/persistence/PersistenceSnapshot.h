@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ struct PersistenceSnapshot {
     // Why the load ended as it did, as "key=value" fields for the diagnostic log ("reason=
     // newerSchema error=…"); none when the database simply opened.
     std::optional<std::string> loadReason;
+    // Where the start-up set a damaged database aside. The message names it, and stays
+    // the user's to read for the whole run.
+    std::optional<std::filesystem::path> keptDamagedFile;
 };
 
 // The query of every SQLite snapshot: the newest 200 records of the whole history.

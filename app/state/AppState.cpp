@@ -93,6 +93,12 @@ void AppState::raiseHistoryPresentationID() {
 }
 
 void AppState::setPersistenceMessage(std::optional<std::string> message) {
+    operationPersistenceMessage_ = message;
+    // Where the damaged database was kept is said for the whole run, never replaced by
+    // what a later operation says.
+    if (lastingPersistenceNotice_ && message != lastingPersistenceNotice_) {
+        message = message ? *lastingPersistenceNotice_ + "\n" + *message : *lastingPersistenceNotice_;
+    }
     publish(persistenceMessage_, std::move(message), &AppState::persistenceMessageChanged);
 }
 

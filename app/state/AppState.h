@@ -535,7 +535,11 @@ private:
     std::optional<std::optional<bool>> queuedLoginItemRequest_;
     std::optional<std::string> hotKeyMessage_;
     PersistenceLoadState persistenceLoadState_ = PersistenceLoadState::missing();
+    // What the settings window shows: the start-up's word on a damaged database set aside,
+    // which stays for the whole run, then what the last operation said.
     std::optional<std::string> persistenceMessage_;
+    std::optional<std::string> lastingPersistenceNotice_;
+    std::optional<std::string> operationPersistenceMessage_;
     std::optional<ClipboardIngestionFeedback> clipboardFeedback_;
     std::int64_t historyPresentationID_ = 0;
     HistoryUsage historyUsage_;

@@ -40,7 +40,7 @@ QCoro::Task<bool> AppState::applyHistoryLimits(ClipboardHistoryLimits limits,
     }
 
     // The message of a budget refused before goes with the budget that now took its place.
-    if (persistenceMessage_ && persistenceMessage_->starts_with(AppStateTexts::budgetFailedPrefix)) {
+    if (operationPersistenceMessage_ && operationPersistenceMessage_->starts_with(AppStateTexts::budgetFailedPrefix)) {
         setPersistenceMessage(std::nullopt);
     }
     // Other settings may have changed while storage worked: the new limits go onto the

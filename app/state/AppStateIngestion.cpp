@@ -18,6 +18,7 @@
 #include "app/state/PersistenceAwait.h"
 #include "core/clipboard/ClipboardRecordFactory.h"
 #include "core/storage/ClipboardImageStorage.h"
+#include "core/support/ImageInfoReader.h"
 
 namespace tavrilune {
 
@@ -46,6 +47,9 @@ struct PreparedClipboardIngestion {
     // The image file this ingestion created; none when it wrote none or the file was
     // there before.
     std::optional<std::string> newlyWrittenImagePath;
+    // The size of a picture whose header reads but whose data stops before its end: it
+    // is kept, but no preview of it will ever draw.
+    std::optional<std::size_t> cutShortBytes;
 };
 
 // Hands out the one identifier drawn on the main thread, so that the background job
@@ -103,7 +107,11 @@ PreparedClipboardIngestion prepare(const IngestionInput& input, FileSystem& file
     }
     DrawnUuidSource ids(input.recordID);
     PreparedClipboardIngestion prepared{ClipboardRecordFactory::record(input.payload, input.now, input.limits, ids),
-                                        std::nullopt};
+                                        std::nullopt, std::nullopt};
+    if (image && HeaderImageInfoReader::isCutShort(
+                     std::string_view(reinterpret_cast<const char*>(image->data.data()), image->data.size()))) {
+        prepared.cutShortBytes = image->data.size();
+    }
     prepared.record.sourceApplicationName = input.sourceApplicationName;
     prepared.record.sourceApplicationBundleIdentifier = input.sourceApplicationBundleIdentifier;
     try {
@@ -291,6 +299,11 @@ QCoro::Task<bool> AppState::insertClipboardPayload(ClipboardPayload payload,
     const bool stored = co_await insertRecord(ingestion.record);
     if (!self) {
         co_return stored;
+    }
+    if (stored && ingestion.cutShortBytes) {
+        log(DiagnosticLogLevel::warn, DiagnosticLogCategory::paste,
+            fmt::format("clipboard image cut short kept bytes={} file={} source={}", *ingestion.cutShortBytes,
+                        fs::path(ingestion.record.imagePath.value_or("-")).filename().string(), source.value_or("-")));
     }
     if (!stored && ingestion.newlyWrittenImagePath) {
         // A file written for a record that never reached storage must not stay behind,

@@ -70,6 +70,7 @@ void AppState::publishSnapshot(PersistenceSnapshot snapshot) {
     persistResolvedHotKeyConflictsIfNeeded();
 
     const std::optional<std::string> message = snapshot.backendMessage;
+    lastingPersistenceNotice_ = snapshot.keptDamagedFile ? message : std::nullopt;
     setPersistenceMessage(message);
     std::optional<std::string> reason = std::move(snapshot.loadReason);
     const bool migrated = message && message->find(AppStateTexts::migratedMarker) != std::string::npos;

@@ -196,7 +196,69 @@ std::optional<ImagePixelSize> tiffSize(const ByteReader& data, bool bigEndian) {
     return sizeOf(*width, *height);
 }
 
+bool pngIsCutShort(const ByteReader& data) {
+    size_t offset = 8;
+    while (data.has(offset, 12)) {
+        const size_t next = offset + 12 + data.be32(offset);
+        if (next > data.size()) {
+            return true;
+        }
+        if (data.slice(offset + 4, 4) == "IEND") {
+            return false;
+        }
+        offset = next;
+    }
+    return true;
+}
+
+// The segments before the first scan carry their lengths; inside the scan a 0xFF byte
+// is always followed by 0x00 or a restart marker, so the next end-of-image marker is the
+// image's own.
+bool jpegIsCutShort(const ByteReader& data) {
+    size_t offset = 2;
+    while (data.has(offset, 2)) {
+        if (data.u8(offset) != 0xFF) {
+            return false;
+        }
+        const std::uint8_t marker = data.u8(offset + 1);
+        if (marker == 0xFF) {
+            ++offset;
+            continue;
+        }
+        if (marker == 0xD9) {
+            return false;
+        }
+        if (marker == 0xDA) {
+            const std::string_view rest = data.slice(offset, data.size() - offset);
+            return rest.find("\xFF\xD9") == std::string_view::npos;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            offset += 2;
+            continue;
+        }
+        if (!data.has(offset + 2, 2)) {
+            return true;
+        }
+        offset += 2 + data.be16(offset + 2);
+    }
+    return true;
+}
+
 } // namespace
+
+bool HeaderImageInfoReader::isCutShort(std::string_view bytes) {
+    const ByteReader data(bytes);
+    if (data.startsWith("\x89PNG\r\n\x1a\n")) {
+        return pngIsCutShort(data);
+    }
+    if (data.startsWith("GIF87a") || data.startsWith("GIF89a")) {
+        return bytes.back() != ';';
+    }
+    if (data.startsWith("\xFF\xD8")) {
+        return jpegIsCutShort(data);
+    }
+    return false;
+}
 
 std::optional<ImagePixelSize> HeaderImageInfoReader::pixelSize(std::string_view bytes) {
     const ByteReader data(bytes);

@@ -26,6 +26,11 @@ public:
     std::optional<ImagePixelSize> pixelSize(const std::filesystem::path& file) const override;
     // The same for bytes in memory (the start of a file is enough).
     static std::optional<ImagePixelSize> pixelSize(std::string_view bytes);
+    // Whether the bytes stop before the image their header starts is complete: a PNG
+    // whose chunks run past the end or never reach IEND, a JPEG without the end-of-image
+    // marker after its scan, a GIF without its trailer. Such a picture's size reads while
+    // the picture does not. Other formats are taken as whole.
+    static bool isCutShort(std::string_view bytes);
     // The CRC-32 a PNG chunk carries over its type and data.
     static std::uint32_t pngChunkChecksum(std::string_view typeAndData);
 };

@@ -1,3 +1,7 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -164,6 +168,8 @@ struct Rows {
     std::vector<std::string> records;
     std::vector<std::string> memberships;
     std::vector<std::string> todos;
+
+    friend bool operator==(const Rows&, const Rows&) = default;
 };
 
 Rows rowsOf(const fs::path& database) {
@@ -188,6 +194,21 @@ Rows readableOnTheirOwn(const std::string& damaged, StartupFiles& t) {
 }
 
 std::string idOf(const std::string& row) { return row.substr(0, row.find('|')); }
+
+// The 4 KB of the page with the oldest records, which the backup holds as well.
+void overwriteOldestRecordPage(const fs::path& database) {
+    std::int64_t page = 0;
+    {
+        RawConnection raw(database);
+        page = std::stoll(raw.column("SELECT pageno FROM dbstat WHERE name = 'clipboard_records' "
+                                     "AND pagetype = 'leaf' ORDER BY pageno LIMIT 1")
+                              .at(0));
+    }
+    std::fstream file(database, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp((page - 1) * kPageSize);
+    const std::string garbage(kPageSize, '\x5A');
+    file.write(garbage.data(), kPageSize);
+}
 
 struct LaterDamage {
     std::string name;
@@ -262,30 +283,16 @@ TEST_P(BackupOlderThanTheDamage, KeepsTheBackupAndEveryLaterRowTheDamagedFileSti
     t.coordinator->forceClose();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Damages, BackupOlderThanTheDamage,
-    ::testing::Values(
-        // The page with the oldest records, which the backup holds as well.
-        LaterDamage{"OnePageOfOlderRecords",
-                    [](const fs::path& database) {
-                        std::int64_t page = 0;
-                        {
-                            RawConnection raw(database);
-                            page = std::stoll(raw.column("SELECT pageno FROM dbstat WHERE name = 'clipboard_records' "
-                                                         "AND pagetype = 'leaf' ORDER BY pageno LIMIT 1")
-                                                  .at(0));
-                        }
-                        std::fstream file(database, std::ios::binary | std::ios::in | std::ios::out);
-                        file.seekp((page - 1) * kPageSize);
-                        const std::string garbage(kPageSize, '\x5A');
-                        file.write(garbage.data(), kPageSize);
-                    },
-                    true},
-        // The later records' page is the file's last, gone with the cut; the later todo
-        // is on a page that stays.
-        LaterDamage{"TruncatedToHalf",
-                    [](const fs::path& database) { fs::resize_file(database, fs::file_size(database) / 2); }, false}),
-    [](const ::testing::TestParamInfo<LaterDamage>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Damages, BackupOlderThanTheDamage,
+                         ::testing::Values(LaterDamage{"OnePageOfOlderRecords", overwriteOldestRecordPage, true},
+                                           // The later records' page is the file's last, gone with the cut; the later
+                                           // todo is on a page that stays.
+                                           LaterDamage{"TruncatedToHalf",
+                                                       [](const fs::path& database) {
+                                                           fs::resize_file(database, fs::file_size(database) / 2);
+                                                       },
+                                                       false}),
+                         [](const ::testing::TestParamInfo<LaterDamage>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------------------
 // Records of long texts, one of which cannot be read
@@ -360,6 +367,143 @@ TEST(LongTextRecords, RecoveryCountsWhatCameBackAndWhatDidNot) {
         EXPECT_THAT(t.logLines(), ::testing::Contains(::testing::StartsWith(logged)));
     }
 }
+
+// ---------------------------------------------------------------------------------------
+// A restore killed part-way
+
+struct DamagedStart {
+    std::string name;
+    std::function<void(StartupFiles&)> arrange;
+};
+
+void PrintTo(const DamagedStart& start, std::ostream* out) { *out << start.name; }
+
+// The launch as the user sees it, with the support folder's path taken out of the message.
+struct Outcome {
+    PersistenceLoadState state;
+    std::string message;
+    Rows rows;
+    std::vector<std::string> files;
+    std::string kept;
+
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+void PrintTo(const Outcome& outcome, std::ostream* out) {
+    *out << "state " << static_cast<int>(outcome.state.kind()) << ", message " << outcome.message << ", "
+         << outcome.rows.records.size() << " records, files " << fmt::format("{}", fmt::join(outcome.files, " "));
+}
+
+Outcome launch(StartupFiles& t) {
+    const PersistenceSnapshot snapshot = t.makeCoordinator().load();
+    t.coordinator->forceClose();
+    Outcome outcome{snapshot.loadState,
+                    snapshot.backendMessage.value_or(""),
+                    rowsOf(t.file("database.sqlite3")),
+                    {},
+                    readBytes(keptDamagedFile(t))};
+    const std::string support = t.support.string();
+    for (std::size_t at = outcome.message.find(support); at != std::string::npos;
+         at = outcome.message.find(support, at)) {
+        outcome.message.replace(at, support.size(), "<support>");
+    }
+    for (const auto& [name, mode] : filesIn(t.support)) {
+        outcome.files.push_back(name);
+    }
+    return outcome;
+}
+
+// Starts a launch in a child process that is killed just before its `step`th change of a
+// file (counting from 0). Returns the change it was killed before, or none when the
+// launch ended before that step.
+std::optional<std::string> launchKilledBefore(StartupFiles& t, int step) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        throw std::runtime_error("pipe");
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        int changes = 0;
+        t.faults.beforeEveryChange([&](const std::string& operation, const fs::path& path) {
+            if (changes++ == step) {
+                const std::string said = operation + " " + path.filename().string();
+                (void)!::write(pipeEnds[1], said.data(), said.size());
+                ::kill(::getpid(), SIGKILL);
+            }
+        });
+        (void)t.makeCoordinator().load();
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t count = 0; (count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+        return said;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the launch failed on its own";
+    return std::nullopt;
+}
+
+class KilledRestore : public ::testing::TestWithParam<DamagedStart> {};
+
+// Whatever instant the kill comes at, the next launch ends where an uninterrupted one
+// would have: the same records, the damaged file kept unchanged, the same files beside
+// them and the same words on how many came back.
+TEST_P(KilledRestore, TheNextLaunchKeepsEveryRecordAndSaysHowManyCameBack) {
+    // Every launch starts from the same bytes, with the same names drawn.
+    StartupFiles arranged;
+    GetParam().arrange(arranged);
+    const std::map<std::string, mode_t> files = filesIn(arranged.support);
+    const auto arrange = [&](StartupFiles& t) {
+        for (const auto& [name, mode] : files) {
+            writeBytes(t.file(name), readBytes(arranged.file(name)));
+        }
+    };
+    StartupFiles reference;
+    arrange(reference);
+    const Outcome expected = launch(reference);
+    ASSERT_NE(expected.message, "");
+    ASSERT_EQ(expected.kept, readBytes(arranged.file("database.sqlite3")));
+
+    int step = 0;
+    for (; step < 100; ++step) {
+        StartupFiles t;
+        arrange(t);
+        const std::optional<std::string> killedBefore = launchKilledBefore(t, step);
+        if (!killedBefore) {
+            break;
+        }
+        SCOPED_TRACE(fmt::format("killed before change {}: {}", step, *killedBefore));
+        // The files include no journal: the launch after opens the database plainly.
+        EXPECT_EQ(launch(t), expected);
+    }
+    // The restore moves, copies and writes files; every gap between them was tried.
+    EXPECT_GE(step, 5);
+    EXPECT_LT(step, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, KilledRestore,
+    ::testing::Values(DamagedStart{"BackupOlderThanTheDamage",
+                                   [](StartupFiles& t) {
+                                       writeHistoryNewerThanItsBackup(t);
+                                       overwriteOldestRecordPage(t.file("database.sqlite3"));
+                                   }},
+                      DamagedStart{"NoBackup",
+                                   [](StartupFiles& t) {
+                                       writeHistoryNewerThanItsBackup(t);
+                                       fs::remove(t.file("database.sqlite3.bak"));
+                                       overwriteOldestRecordPage(t.file("database.sqlite3"));
+                                   }},
+                      DamagedStart{"NotADatabase", [](StartupFiles& t) { t.writeJunk(t.file("database.sqlite3")); }}),
+    [](const ::testing::TestParamInfo<DamagedStart>& info) { return info.param.name; });
 
 } // namespace
 } // namespace tavrilune::testing

@@ -19,8 +19,8 @@ constexpr std::string_view kMilliseconds = "1700000000000";
 constexpr std::string_view kUuidPattern = "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}";
 
 constexpr std::string_view kRecovered = "SQLite 主库异常，已从备份恢复。";
-constexpr std::string_view kArchiveFallback = "SQLite 数据库不可恢复，已只读加载 JSON 迁移档案。";
-constexpr std::string_view kNotADatabase = "SQLite 操作失败：file is not a database";
+constexpr std::string_view kNoArchiveFallback = "SQLite 数据库不可恢复，本次运行不保存新内容。";
+constexpr std::string_view kUnreadableReplaced = "数据库文件无法读取且没有可用的备份，已新建数据库；损坏的文件保留在 ";
 
 struct StartupCase {
     std::string name;
@@ -82,21 +82,22 @@ std::vector<StartupCase> startupCases() {
          false,
          2,
          {{R"(database\.sqlite3)", 0600}, {R"(database\.sqlite3\.bak)", 0600}, {setAside(), 0600}}},
+        // Neither file reads: both are kept aside together and a new database takes writes.
         {"DamagedDatabaseAndBackup",
          [](StartupFiles& t) {
              t.writeJunk(t.file("database.sqlite3.bak"));
-             t.remember("database.sqlite3.bak");
              t.writeJunk(t.file("database.sqlite3"));
          },
-         Kind::corrupt,
-         Eq(std::string(kArchiveFallback)),
-         // What now happens, where the damaged file is, then why.
-         Optional(::testing::MatchesRegex(
-             fmt::format("{}损坏的文件保留在 /.*/{}。{}", kArchiveFallback, quarantined(), kNotADatabase))),
-         Backend::json,
-         true,
+         Kind::loaded,
+         Eq(""),
+         Optional(::testing::MatchesRegex(fmt::format("{}/.*/{}。", kUnreadableReplaced, quarantined()))),
+         Backend::sqlite,
+         false,
          0,
-         {{R"(database\.sqlite3\.bak)", 0600}, {quarantined(), 0600}}},
+         {{R"(database\.sqlite3)", 0600},
+          {R"(database\.sqlite3\.bak)", 0600},
+          {quarantined(), 0600},
+          {quarantined(".bak"), 0600}}},
         {"DatabaseFailingIntegrityCheckWithoutBackup",
          [](StartupFiles& t) {
              t.writeDamagedDatabase(t.file("database.sqlite3"));
@@ -307,7 +308,7 @@ TEST(StartupFaults, UnreadableSettingsLeaveTheRecordsReadableButNothingWritable)
 // runs: it stays byte for byte where it was, or moves whole to its quarantine name. What
 // can still be read of a quarantined one whose schema reads goes into a new database.
 TEST(StartupFaults, AnUnusableDatabaseIsKeptByteForByte) {
-    enum class Outcome { keptInPlace, quarantined, salvaged };
+    enum class Outcome { keptInPlace, replaced, salvaged };
     struct Case {
         std::string name;
         // The bytes of "database.sqlite3", from a sound database of 200 records.
@@ -325,7 +326,7 @@ TEST(StartupFaults, AnUnusableDatabaseIsKeptByteForByte) {
              }
              return bytes;
          },
-         Outcome::quarantined},
+         Outcome::replaced},
         {"ValidHeaderAndGarbagePages",
          [](const std::string& sound) {
              // The schema still reads; half of the pages after it are garbage.
@@ -362,10 +363,14 @@ TEST(StartupFaults, AnUnusableDatabaseIsKeptByteForByte) {
             EXPECT_EQ(compareFiles(files, {{R"(database\.sqlite3)", 0600}}), "");
             EXPECT_TRUE(readBytes(t.file("database.sqlite3")) == bytes) << "the newer database changed";
             continue;
-        case Outcome::quarantined:
-            EXPECT_EQ(snapshot.loadState.message(), kArchiveFallback);
-            EXPECT_TRUE(writesRefused);
-            EXPECT_EQ(compareFiles(files, {{quarantined(), 0600}}), "");
+        case Outcome::replaced:
+            EXPECT_EQ(snapshot.loadState.kind(), Kind::loaded);
+            EXPECT_FALSE(writesRefused);
+            EXPECT_EQ(snapshot.usage.recordCount, 0);
+            EXPECT_EQ(compareFiles(
+                          files,
+                          {{quarantined(), 0600}, {R"(database\.sqlite3)", 0600}, {R"(database\.sqlite3\.bak)", 0600}}),
+                      "");
             break;
         case Outcome::salvaged:
             EXPECT_EQ(snapshot.loadState.kind(), Kind::loaded);
@@ -386,30 +391,10 @@ TEST(StartupFaults, AnUnusableDatabaseIsKeptByteForByte) {
     }
 }
 
-TEST(StartupFaults, ADamagedDatabaseAndBackupProtectOneLaunchAndKeepBothFilesAside) {
-    StartupFiles t;
-    t.writeJunk(t.file("database.sqlite3.bak"));
-    const std::string junkBackup = readBytes(t.file("database.sqlite3.bak"));
-    t.writeJunk(t.file("database.sqlite3"));
-
-    EXPECT_EQ(t.makeCoordinator().load().loadState, PersistenceLoadState::corrupt(std::string(kArchiveFallback)));
-    EXPECT_TRUE(t.writesRefused());
-    t.coordinator->forceClose();
-
-    // The next launch finds no database: the backup that failed its check is set aside
-    // and a new database takes writes again.
-    EXPECT_EQ(t.makeCoordinator().load().loadState.kind(), Kind::loaded);
-    EXPECT_FALSE(t.writesRefused());
-    EXPECT_EQ(t.backend(), Backend::sqlite);
-    t.coordinator->forceClose();
-    const std::map<std::string, mode_t> files = filesIn(t.support);
-    const auto backupAside = std::find_if(
-        files.begin(), files.end(), [](const auto& file) { return file.first.ends_with(".corrupt.sqlite3.bak"); });
-    ASSERT_NE(backupAside, files.end());
-    EXPECT_EQ(readBytes(t.file(backupAside->first)), junkBackup);
-}
-
-TEST(StartupFaults, ALogThatCannotBeMovedAsideKeepsTheBackupOut) {
+// A log at the live name that will not move aside keeps the backup's copy out: SQLite
+// would replay it onto the copy. The launch takes no writes and says where the damaged
+// file is; the restore stays pending, and the next launch that can move the log finishes it.
+TEST(StartupFaults, ALogThatCannotBeMovedAsideKeepsTheBackupOutUntilTheNextLaunch) {
     StartupFiles t;
     t.writeDatabase(t.file("database.sqlite3.bak"), 2);
     t.remember("database.sqlite3.bak");
@@ -420,21 +405,36 @@ TEST(StartupFaults, ALogThatCannotBeMovedAsideKeepsTheBackupOut) {
     t.faults.failOn("moveNoReplace", "database.sqlite3-wal", EBUSY);
 
     const PersistenceSnapshot snapshot = t.makeCoordinator().load();
-    EXPECT_EQ(snapshot.loadState, PersistenceLoadState::corrupt(std::string(kArchiveFallback)));
+    EXPECT_EQ(snapshot.loadState, PersistenceLoadState::corrupt(std::string(kNoArchiveFallback)));
     EXPECT_THAT(snapshot.backendMessage.value_or(""),
                 ::testing::MatchesRegex(
-                    fmt::format("{}损坏的文件保留在 /.*/{}。{}", kArchiveFallback, setAside(), kNotADatabase)));
+                    fmt::format("{}损坏的文件保留在 /.*/{}。moveNoReplace .*", kNoArchiveFallback, setAside())));
     EXPECT_THAT(snapshot.loadReason.value_or(""), ::testing::MatchesRegex(".* kept=" + setAside()));
     EXPECT_TRUE(t.writesRefused());
     t.coordinator->forceClose();
-
-    // The damaged file went aside, the log it would have lent the copy stayed, and no
-    // copy of the backup was put beside that log.
-    EXPECT_EQ(
-        compareFiles(filesIn(t.support),
-                     {{R"(database\.sqlite3\.bak)", 0600}, {R"(database\.sqlite3-wal)", 0600}, {setAside(), 0600}}),
-        "");
+    EXPECT_EQ(compareFiles(filesIn(t.support), {{R"(database\.sqlite3\.bak)", 0600},
+                                                {R"(database\.sqlite3-wal)", 0600},
+                                                {R"(database\.sqlite3\.restoring)", 0600},
+                                                {setAside(), 0600}}),
+              "");
     EXPECT_EQ(readBytes(t.file("database.sqlite3.bak")), t.remembered["database.sqlite3.bak"]);
+
+    t.faults.clear();
+    t.clock.advance(60);
+    const PersistenceSnapshot next = t.makeCoordinator().load();
+    EXPECT_EQ(next.loadState, PersistenceLoadState::recoveredFromBackup());
+    EXPECT_THAT(
+        next.backendMessage.value_or(""),
+        ::testing::MatchesRegex(fmt::format("{}备份中有 2 条记录，另从损坏的文件中找回 0 条；损坏的文件保留在 /.*/{}。",
+                                            kRecovered, setAside())));
+    EXPECT_FALSE(t.writesRefused());
+    t.coordinator->forceClose();
+    EXPECT_EQ(compareFiles(filesIn(t.support), {{R"(database\.sqlite3)", 0600},
+                                                {R"(database\.sqlite3\.bak)", 0600},
+                                                {setAside(), 0600},
+                                                {setAside("-wal"), 0600},
+                                                {setAside("-shm"), 0600}}),
+              "");
 }
 
 TEST(StartupFaults, AProtectedArchiveIsNeverRewritten) {
@@ -528,9 +528,9 @@ TEST(StartupFaults, ADatabaseInstalledButNotOpenedKeepsTheJSONReadOnly) {
 
     const PersistenceSnapshot snapshot = t.makeCoordinator().load();
     // The next launch opens that database, so this one must not write a JSON history
-    // it would never read.
-    EXPECT_EQ(snapshot.loadState, PersistenceLoadState::corrupt(std::string(kArchiveFallback)));
-    EXPECT_THAT(snapshot.backendMessage, Optional(StartsWith(std::string(kArchiveFallback) + "setMode ")));
+    // it would never read. There is no JSON file, and the sentence names none.
+    EXPECT_EQ(snapshot.loadState, PersistenceLoadState::corrupt(std::string(kNoArchiveFallback)));
+    EXPECT_THAT(snapshot.backendMessage, Optional(StartsWith(std::string(kNoArchiveFallback) + "setMode ")));
     EXPECT_EQ(t.backend(), Backend::json);
     EXPECT_TRUE(t.writesRefused());
     t.coordinator->forceClose();

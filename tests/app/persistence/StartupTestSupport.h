@@ -47,6 +47,7 @@ public:
         std::lock_guard lock(mutex_);
         faults_.clear();
         actions_.clear();
+        beforeChange_ = nullptr;
     }
 
     // Runs `action` just before every call of the operation on such a path.
@@ -55,12 +56,19 @@ public:
         actions_[{operation, fileName}] = std::move(action);
     }
 
+    // Runs `action` just before every operation that changes a file or folder, with the
+    // operation's name and path.
+    void beforeEveryChange(std::function<void(const std::string&, const std::filesystem::path&)> action) {
+        std::lock_guard lock(mutex_);
+        beforeChange_ = std::move(action);
+    }
+
     void createDirectories(const std::filesystem::path& path, mode_t mode) override {
-        check("createDirectories", path);
+        change("createDirectories", path);
         inner_.createDirectories(path, mode);
     }
     void setMode(const std::filesystem::path& path, mode_t mode) override {
-        check("setMode", path);
+        change("setMode", path);
         inner_.setMode(path, mode);
     }
     std::optional<FileStatus> status(const std::filesystem::path& path) override {
@@ -68,19 +76,19 @@ public:
         return inner_.status(path);
     }
     void copyFile(const std::filesystem::path& from, const std::filesystem::path& to, mode_t mode) override {
-        check("copyFile", from);
+        change("copyFile", from);
         inner_.copyFile(from, to, mode);
     }
     void moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) override {
-        check("moveNoReplace", from);
+        change("moveNoReplace", from);
         inner_.moveNoReplace(from, to);
     }
     void moveReplacing(const std::filesystem::path& from, const std::filesystem::path& to) override {
-        check("moveReplacing", from);
+        change("moveReplacing", from);
         inner_.moveReplacing(from, to);
     }
     void remove(const std::filesystem::path& path) override {
-        check("remove", path);
+        change("remove", path);
         inner_.remove(path);
     }
     std::string readFile(const std::filesystem::path& path) override {
@@ -88,11 +96,11 @@ public:
         return inner_.readFile(path);
     }
     void writeAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode) override {
-        check("writeAtomically", path);
+        change("writeAtomically", path);
         inner_.writeAtomically(path, data, mode);
     }
     void writeUserFile(const std::filesystem::path& path, std::string_view data) override {
-        check("writeUserFile", path);
+        change("writeUserFile", path);
         inner_.writeUserFile(path, data);
     }
     std::vector<std::string> listDirectory(const std::filesystem::path& path) override {
@@ -100,7 +108,7 @@ public:
         return inner_.listDirectory(path);
     }
     std::unique_ptr<WritableFile> createExclusive(const std::filesystem::path& path, mode_t mode) override {
-        check("createExclusive", path);
+        change("createExclusive", path);
         return inner_.createExclusive(path, mode);
     }
     std::unique_ptr<ReadableFile> openForReading(const std::filesystem::path& path) override {
@@ -113,6 +121,18 @@ public:
     }
 
 private:
+    void change(const std::string& operation, const std::filesystem::path& path) {
+        std::function<void(const std::string&, const std::filesystem::path&)> action;
+        {
+            std::lock_guard lock(mutex_);
+            action = beforeChange_;
+        }
+        if (action) {
+            action(operation, path);
+        }
+        check(operation, path);
+    }
+
     void check(const std::string& operation, const std::filesystem::path& path) {
         std::function<void()> action;
         {
@@ -145,6 +165,7 @@ private:
     };
     std::map<std::pair<std::string, std::string>, Fault> faults_;
     std::map<std::pair<std::string, std::string>, std::function<void()>> actions_;
+    std::function<void(const std::string&, const std::filesystem::path&)> beforeChange_;
 };
 
 // A plain SQLite connection beside the program's own, for building odd files and for

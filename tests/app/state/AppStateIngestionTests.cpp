@@ -156,6 +156,23 @@ INSTANTIATE_TEST_SUITE_P(
             "图片超过剪贴板历史的大小或像素预算，已跳过。", "imageBudgetExceeded"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A picture whose data stops part-way still reads its size: it is kept (its card says
+// the picture cannot be shown), and the copy leaves one warning line. A whole one, with
+// or without bytes after its end, leaves none.
+TEST_F(StateIngestionTest, APictureCutShortIsKeptAndLeavesOneWarningLine) {
+    const std::string png = onePixelPNG();
+    ASSERT_EQ(insertAndSettle(ClipboardPayload::image(bytesOf(png + "after"), "png")), true);
+    EXPECT_THAT(messagesOf(DiagnosticLogCategory::paste), ::testing::IsEmpty());
+
+    const std::string cut = png.substr(0, png.size() - 14);
+    ASSERT_EQ(insertAndSettle(ClipboardPayload::image(bytesOf(cut), "png")), true);
+    ASSERT_EQ(state->records().size(), 2u);
+    EXPECT_THAT(messagesOf(DiagnosticLogCategory::paste),
+                ::testing::ElementsAre(::testing::MatchesRegex(fmt::format(
+                    R"(clipboard image cut short kept bytes={} file=[0-9a-f]{{64}}\.png source=-)", cut.size()))));
+    EXPECT_EQ(banner(), std::nullopt);
+}
+
 TEST_F(StateIngestionTest, AnImageOfExactlyTheBudgetIsStoredWithItsSnapshotBesideIt) {
     std::string png = onePixelPNG();
     png.resize(static_cast<std::size_t>(ClipboardHistoryLimits::defaultImageBytes) - 10, '\0');

@@ -103,9 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
                       "state=corrupt reason=busy", "SQLite 数据库正被其他进程占用，数据库文件未作改动，已停止读写。"},
         RefusingStart{"FolderAtTheDatabasePath", [](RefusedCaptureFixture& t) { fs::create_directories(t.database()); },
                       "state=corrupt reason=notRegularFile", "SQLite 数据库路径不是普通文件，未作改动，已停止读写。"},
-        RefusingStart{"NotADatabase",
-                      [](RefusedCaptureFixture& t) { writeBytes(t.database(), std::string(8192, '\x5A')); },
-                      "state=corrupt reason=damaged", "SQLite 数据库不可恢复，已只读加载 JSON 迁移档案。"},
         RefusingStart{"ReadOnlyArchiveOnly",
                       [](RefusedCaptureFixture& t) {
                           writeBytes(t.support / "database.json", PersistentDatabase{}.encode());
@@ -194,9 +191,10 @@ TEST_F(RefusedCaptureFixture, ACopyAfterTheDataFolderWasDeletedFailsAndLeavesNoF
     EXPECT_THAT(namesIn(support / "Images"), ::testing::IsEmpty());
 }
 
-// A data file that is no database, with no backup: set aside, and the sentence of the
-// fallback says where, before the error.
-TEST_F(RefusedCaptureFixture, ADataFileThatIsNoDatabaseIsKeptAsideAndTheMessageSaysWhere) {
+// A data file that is no database, with no backup: set aside, and a new database takes
+// the copies. Where the file is kept stays in the settings window for the whole run, with
+// what a failed save says after it.
+TEST_F(RefusedCaptureFixture, ADataFileThatIsNoDatabaseIsKeptAsideAndCopiesGoIntoANewDatabase) {
     writeBytes(database(), std::string(8192, '\x5A'));
     relaunchOverTheFiles();
 
@@ -208,14 +206,27 @@ TEST_F(RefusedCaptureFixture, ADataFileThatIsNoDatabaseIsKeptAsideAndTheMessageS
     }
     ASSERT_FALSE(kept.empty());
     EXPECT_TRUE(readBytes(kept) == std::string(8192, '\x5A'));
-    EXPECT_EQ(state->persistenceLoadState(),
-              PersistenceLoadState::corrupt("SQLite 数据库不可恢复，已只读加载 JSON 迁移档案。"));
-    EXPECT_EQ(state->persistenceMessage(), "SQLite 数据库不可恢复，已只读加载 JSON 迁移档案。损坏的文件保留在 " + kept +
-                                               "。SQLite 操作失败：file is not a database");
-    EXPECT_THAT(
-        messagesOf(DiagnosticLogCategory::persist),
-        ::testing::Contains(MatchesRegex("load state=corrupt writesAllowed=false reason=damaged error=.* kept=" +
-                                         fs::path(kept).filename().string())));
+    ASSERT_TRUE(state->persistenceWritesAllowed());
+    const std::string notice = "数据库文件无法读取且没有可用的备份，已新建数据库；损坏的文件保留在 " + kept + "。";
+    EXPECT_EQ(state->persistenceMessage(), notice);
+    EXPECT_THAT(messagesOf(DiagnosticLogCategory::persist),
+                ::testing::Contains(MatchesRegex("load state=loaded writesAllowed=true reason=damaged error=.* kept=" +
+                                                 fs::path(kept).filename().string())));
+
+    EXPECT_EQ(copy("kept in the new database"), true);
+    EXPECT_EQ(state->clipboardFeedback(), std::nullopt);
+    EXPECT_THAT(refusals(), ::testing::IsEmpty());
+    ASSERT_EQ(state->records().size(), 1U);
+    EXPECT_EQ(state->persistenceMessage(), notice);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(database().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(copy("copied while locked"), false);
+    EXPECT_EQ(state->persistenceMessage(), notice + "\n保存失败：SQLite 操作失败：database is locked");
+    sqlite3_close(other);
+    EXPECT_EQ(copy("copied once the lock went"), true);
+    EXPECT_EQ(state->records().size(), 2U);
 }
 
 } // namespace

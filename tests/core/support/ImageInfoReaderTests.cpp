@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/support/PNGEncoder.h"
+
 namespace tavrilune {
 namespace {
 
@@ -113,6 +115,43 @@ TEST(ImageInfoReaderTest, EveryTruncatedHeaderGivesNoValue) {
         for (size_t length = 0; length < header.data.size(); ++length) {
             EXPECT_FALSE(sizeOf(header.data.substr(0, length))) << header.name << " cut at " << length;
         }
+    }
+}
+
+// Whole pictures and the same cut at points a copy stopped part-way leaves them.
+TEST(ImageInfoReaderTest, TellsAPictureCutShortFromAWholeOne) {
+    std::vector<std::uint8_t> pixels(48 * 32 * 4);
+    std::mt19937 noise(7);
+    for (std::uint8_t& value : pixels) {
+        value = static_cast<std::uint8_t>(noise());
+    }
+    const std::vector<std::uint8_t> encoded = PNGEncoder::encodeRGBA(pixels, 48, 32).value();
+    const std::string png(encoded.begin(), encoded.end());
+    // The frame and the scan of kJpeg, the scan's data with a stuffed 0xFF, then its end.
+    const std::string jpeg = kJpeg + bytes({0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 0x3F, 0}) +
+                             bytes({0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56, 0x78}) + bytes({0xFF, 0xD9});
+    const std::string gif = kGif + bytes({0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0}) + ";";
+    const struct {
+        const char* name;
+        std::string data;
+        bool cutShort;
+    } cases[] = {
+        {"png", png, false},
+        {"png with bytes after its end", png + "trailing", false},
+        {"png cut in its data", png.substr(0, png.size() * 3 / 5), true},
+        {"png without its last byte", png.substr(0, png.size() - 1), true},
+        {"png header alone", kPng, true},
+        {"jpeg", jpeg, false},
+        {"jpeg with bytes after its end", jpeg + "trailing", false},
+        {"jpeg cut in its scan", jpeg.substr(0, jpeg.size() - 3), true},
+        {"jpeg cut before its scan", kJpeg, true},
+        {"gif", gif, false},
+        {"gif without its trailer", gif.substr(0, gif.size() - 1), true},
+        {"bmp, not looked into", kBmpInfo.substr(0, 20), false},
+        {"no picture", "plain words", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HeaderImageInfoReader::isCutShort(c.data), c.cutShort) << c.name;
     }
 }
 

@@ -81,10 +81,6 @@ std::vector<StartupState> startupStates() {
          },
          "没有读写 SQLite 数据库的权限，数据库文件未作改动，已停止读写。",
          "load state=corrupt writesAllowed=false reason=permissionDenied error=openForReading ", isDatabaseFile},
-        {"Damaged", [](StartupStateFixture& t) { writeBytes(t.database(), std::string(8192, 'Z')); },
-         "SQLite 数据库不可恢复，已只读加载 JSON 迁移档案。",
-         "load state=corrupt writesAllowed=false reason=damaged error=sqlFailed: file is not a database",
-         [](const fs::path& path) { return !fs::exists(fs::symlink_status(path)); }},
         {"LockedByAnotherProgram",
          [](StartupStateFixture& t) {
              t.writeDatabase();
