@@ -76,7 +76,8 @@ TEST(PulseAudioCapture, HearsTheSpeakersInStereoAndTheMicrophoneInMonoOnTheMonot
         SCOPED_TRACE(test.sink);
         ASSERT_TRUE(audio.prepare(test.source));
         Collector collector;
-        auto stream = audio.start(test.source, [&](const AudioFragment& fragment) { collector.add(fragment); });
+        auto stream = audio.start(
+            test.source, [&](const AudioFragment& fragment) { collector.add(fragment); }, nullptr);
         ASSERT_TRUE(stream);
         ASSERT_TRUE(collector.waitForAny());
         const double written = testing::playTone(test.sink, *clock);

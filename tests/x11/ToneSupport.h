@@ -77,11 +77,14 @@ inline double playTone(const char* sink, const Clock& clock, double frequency = 
     std::vector<std::unique_ptr<AudioStream>> streams;
     for (const AudioSource source : {AudioSource::system, AudioSource::microphone}) {
         auto first = std::make_shared<bool>(true);
-        streams.push_back(audio.start(source, [flow, first](const AudioFragment&) {
-            std::lock_guard guard(flow->mutex);
-            flow->flowing += std::exchange(*first, false) ? 1 : 0;
-            flow->arrived.notify_all();
-        }));
+        streams.push_back(audio.start(
+            source,
+            [flow, first](const AudioFragment&) {
+                std::lock_guard guard(flow->mutex);
+                flow->flowing += std::exchange(*first, false) ? 1 : 0;
+                flow->arrived.notify_all();
+            },
+            nullptr));
         EXPECT_TRUE(streams.back()) << "no sound server";
     }
     std::unique_lock guard(flow->mutex);
