@@ -28,6 +28,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/panels/design/ThemedMenu.h"
 #include "core/qrcode/QRCodeFileStore.h"
 #include "core/settings/AppSettings.h"
 #include "core/storage/PersistentSettings.h"
@@ -1994,10 +1995,12 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
     EXPECT_TRUE(waitUntilShown(QStringLiteral("Tavrilune")));
     clickAt(iconX, iconY);
     EXPECT_TRUE(waitUntilHidden(QStringLiteral("Tavrilune")));
-    // The menu's items, one below the other under the icon: "设置", "检查更新…" (which
-    // does nothing in a build without an update channel) and "退出".
-    const QPoint settingsItem(icon->x - 97, icon->y + 21);
-    const QPoint quitItem(icon->x - 97, icon->y + 68);
+    // The menu's items, one below the other under the click: "设置", "检查更新…" (which
+    // does nothing in a build without an update channel) and, past a separator line,
+    // "退出"; each item is a themed menu's height, inside the menu's 4-point margin.
+    const int firstItemCentre = iconY + 4 + ThemedMenu::kItemHeight / 2;
+    const QPoint settingsItem(icon->x - 97, firstItemCentre);
+    const QPoint quitItem(icon->x - 97, firstItemCentre + 2 * ThemedMenu::kItemHeight + 1);
     ASSERT_TRUE(openMenu(QPoint(iconX, iconY), settingsItem)) << "the tray icon opened no menu";
     clickAt(settingsItem.x(), settingsItem.y());
     EXPECT_TRUE(waitUntilShown(QStringLiteral("设置"))) << "the menu's 设置 opened nothing";
