@@ -69,6 +69,7 @@ private:
 // After a press or a hidden window it waits for the pointer to leave and come back.
 class AppToolTipAttached : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged FINAL)
     Q_PROPERTY(bool visible READ isVisible WRITE setVisible NOTIFY visibleChanged FINAL)
     Q_PROPERTY(int delay READ delay WRITE setDelay NOTIFY delayChanged FINAL)
@@ -120,7 +121,7 @@ class AppToolTip : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("AppToolTip is only attached to a control.")
-    QML_ATTACHED(AppToolTipAttached)
+    QML_ATTACHED(tavrilune::AppToolTipAttached)
 
 public:
     static AppToolTipAttached* qmlAttachedProperties(QObject* object) { return new AppToolTipAttached(object); }
