@@ -1903,7 +1903,8 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
         typed += record;
         ASSERT_TRUE(pressGlobalKey("ctrl", QString::number(position)));
         EXPECT_TRUE(field->waitForLine("text:" + typed)) << field->lines().join('\n').toStdString();
-        ASSERT_TRUE(fieldInFront());
+        ASSERT_TRUE(fieldInFront()) << "in front: "
+                                    << commandOutput("xdotool", {"getactivewindow", "getwindowname"}).toStdString();
     }
 
     // The panels' keys; in the history panel the favourite key stars the selected card.

@@ -28,10 +28,22 @@ struct ProgramHome {
     std::filesystem::path database() const { return supportFolder() / "database.sqlite3"; }
     std::filesystem::path log() const { return supportFolder() / "Logs" / "app.log"; }
 
+    // Where the program's requests to the desktop's opener (a folder to show, a link) are
+    // written, one per line, in place of starting whatever the machine has for them.
+    std::filesystem::path openedByDesktop() const { return home / "opened-by-desktop"; }
+
     // The environment of the test with the home folders replaced and the first poll
-    // reported on standard output.
+    // reported on standard output. The desktop's opener is a stand-in: a browser the
+    // machine happens to have would otherwise come up seconds later over a later test's
+    // windows and take the keyboard.
     QProcessEnvironment environment() const {
+        const std::filesystem::path bin = home / "bin";
+        std::filesystem::create_directories(bin);
+        std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$*\" >> '" << openedByDesktop().string() << "'\n";
+        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PATH", QString::fromStdString(bin.string()) + ':' + environment.value("PATH"));
+        environment.remove("BROWSER");
         environment.insert("HOME", QString::fromStdString(home.string()));
         environment.insert("XDG_DATA_HOME", QString::fromStdString(dataHome().string()));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / ".config").string()));
