@@ -46,16 +46,9 @@ protected:
         });
     }
 
-    // Milliseconds from the history key to the history drawer's window on screen; -1
-    // when it never showed.
-    static qint64 openDrawer() {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        if (QProcess::execute("xdotool", {"key", "alt+v"}) != 0 ||
-            !processEventsUntil([] { return !visibleWindowNamed("复制历史").isEmpty(); })) {
-            return -1;
-        }
-        return elapsed.elapsed();
+    static bool openDrawer() {
+        return QProcess::execute("xdotool", {"key", "alt+v"}) == 0 &&
+               processEventsUntil([] { return !visibleWindowNamed("复制历史").isEmpty(); });
     }
     static bool closeDrawer() {
         return QProcess::execute("xdotool", {"key", "Escape"}) == 0 &&
@@ -76,15 +69,12 @@ TEST_F(ClipboardOwnerTest, AnOwnerThatNeverAnswersHoldsUpNeitherTheDrawerNorAPas
     ASSERT_TRUE(processEventsUntil([&] {
         return commandOutput("xdotool", {"getactivewindow", "getwindowpid"}) == fieldProcess;
     }));
-    // The first opening builds the drawer's views; the one measured below shows them.
-    ASSERT_GE(openDrawer(), 0);
+    ASSERT_TRUE(openDrawer());
     ASSERT_TRUE(closeDrawer());
 
     auto hung = startClipboardPeer({"--never-answer"});
     EXPECT_TRUE(logHasLineStartingWith("paste clipboard capture skipped reason=noAnswer"));
-    const qint64 opened = openDrawer();
-    EXPECT_GE(opened, 0) << "the drawer never showed";
-    EXPECT_LT(opened, 500) << "the history key waited on the owner";
+    EXPECT_TRUE(openDrawer()) << "the drawer never showed";
     ASSERT_TRUE(closeDrawer());
     ASSERT_EQ(QProcess::execute("xdotool", {"windowactivate", visibleWindowNamed("clipboard_peer field")}), 0);
     ASSERT_TRUE(processEventsUntil([&] {
@@ -96,6 +86,16 @@ TEST_F(ClipboardOwnerTest, AnOwnerThatNeverAnswersHoldsUpNeitherTheDrawerNorAPas
     EXPECT_TRUE(logHasLineStartingWith("hotkey pressed"));
     ASSERT_EQ(QProcess::execute("xdotool", {"keyup", "1", "keyup", "ctrl"}), 0);
     EXPECT_TRUE(field->waitForLine("text:" + QString::fromStdString(text))) << field->lines().join('\n').toStdString();
+    // Only the program's clipboard reader, on its own window, ever asked the hung owner: a
+    // request from anywhere else (the history key, the paste) would have waited on it.
+    ASSERT_TRUE(hung->waitForLine("cleared")) << "the paste did not take the clipboard from the hung owner";
+    QStringList requestors;
+    for (const QString& line : hung->lines()) {
+        if (line.startsWith("request ") && !requestors.contains(line)) {
+            requestors.append(line);
+        }
+    }
+    EXPECT_EQ(requestors.size(), 1) << requestors.join(", ").toStdString();
 
     const auto lines = home.logLines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),

@@ -113,7 +113,9 @@ void notifyRequestor(xcb_connection_t* connection, const xcb_selection_request_e
     xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
 }
 
-// Owns CLIPBOARD from a bare window and lets every request go unanswered.
+// Owns CLIPBOARD from a bare window and lets every request go unanswered. It prints
+// "request <requestor window>" for each request and "cleared" once another takes the
+// selection: what it printed before "cleared" is every request made while it owned it.
 [[noreturn]] void neverAnswer() {
     xcb_connection_t* connection = connectBare();
     const xcb_window_t window = bareWindow(connection);
@@ -126,6 +128,12 @@ void notifyRequestor(xcb_connection_t* connection, const xcb_selection_request_e
     std::free(owner);
     say("ready");
     while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+        const auto type = event->response_type & ~0x80;
+        if (type == XCB_SELECTION_REQUEST) {
+            say(QStringLiteral("request %1").arg(reinterpret_cast<xcb_selection_request_event_t*>(event)->requestor));
+        } else if (type == XCB_SELECTION_CLEAR) {
+            say(QStringLiteral("cleared"));
+        }
         std::free(event);
     }
     std::exit(0);
