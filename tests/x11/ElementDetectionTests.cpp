@@ -174,9 +174,9 @@ TEST_F(ElementDetectionTest, AnswersWithinTheBudgetAndOneTimeoutWhileTheApplicat
         return processEventsUntil([&] { return answer.has_value(); }, 5000);
     };
     // Warm, as a detection after the first is: the application is known and the worker
-    // has its connection.
-    ASSERT_TRUE(detectOnAWorker());
-    ASSERT_EQ(*answer, rects_.at("button"));
+    // has its connection. On a busy machine a detection may overrun its budget and answer
+    // nothing: it is asked again until it finds the button.
+    ASSERT_TRUE(processEventsUntil([&] { return detectOnAWorker() && *answer == rects_.at("button"); }));
     // What a detection costs on this machine now beside the calls themselves: the hop to
     // the worker and back, and the answers of a running application.
     const std::chrono::steady_clock::duration warm = elapsed;

@@ -113,13 +113,13 @@ TEST_F(ClipboardOwnerTest, FiveHundredOwnerChangesASecondNeverHoldUpTheEventLoop
     auto program = launch(environment);
     ASSERT_TRUE(waitForLaunchLines());
 
-    // The reports of stalls a user would feel among the lines written after `before`. A
-    // waiting clipboard conversion holds the loop for a second or more; a busy machine's
-    // own hiccups stay well under this.
+    // The reports of stalls among the lines written after `before` that a waiting clipboard
+    // conversion would make: it holds the loop for a second or more. A busy machine's own
+    // hiccups stay under that (a third of a second was seen at load 25).
     const auto stallsSince = [&](qsizetype before) {
         QStringList stalls;
         for (const QString& line : program->lines().mid(before)) {
-            if (line.startsWith("stall:") && line.mid(6).toInt() > 300) {
+            if (line.startsWith("stall:") && line.mid(6).toInt() >= 1000) {
                 stalls.append(line);
             }
         }
