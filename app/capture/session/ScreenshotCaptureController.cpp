@@ -199,10 +199,17 @@ void ScreenshotCaptureController::beginCapture(bool autoOpenOCR, const QUuid& st
 
     panelOpen_ = true;
     // The recognizer takes a while to load: it does so while the region is chosen, once
-    // the overlay is on the screen, which it would otherwise hold up.
+    // the overlay is on the screen, which it would otherwise hold up. A recording started
+    // before that frame (on a busy machine) reads no text.
     deps_.panel->afterNextFrame([self = QPointer(this), session = captureSessionID_] {
-        if (self && self->captureSessionID_ == session) {
-            self->recognition_->prepareRecognizer();
+        if (!self || self->captureSessionID_ != session) {
+            return;
+        }
+        switch (self->phase_) {
+        case CaptureInteractionState::countdown:
+        case CaptureInteractionState::recording:
+        case CaptureInteractionState::exporting: return;
+        default: self->recognition_->prepareRecognizer();
         }
     });
     hostOverlay();

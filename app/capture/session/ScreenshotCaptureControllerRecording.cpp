@@ -8,6 +8,7 @@
 
 #include "app/capture/session/CaptureFrames.h"
 #include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/capture/session/ScreenshotRecognition.h"
 #include "app/panels/design/PanelTheme.h"
 #include "app/persistence/PersistenceFailureText.h"
 #include "app/state/AppState.h"
@@ -134,6 +135,9 @@ void ScreenshotCaptureController::beginRecordingFromPopover() {
     }
     recording_->setPopoverShown(false);
     hideRecordSettingsPanel();
+    // A recording reads no text: an engine still loading would take a processor from its
+    // first frames.
+    recognition_->stopPreparing();
     ScreenRecordSettings settings = recordDraft_;
     settings.durationSeconds = ScreenRecordSettings::clampDuration(settings.durationSeconds);
     setRecordDraft(settings);

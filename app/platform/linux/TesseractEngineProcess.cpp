@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -282,7 +283,7 @@ std::pair<pid_t, int> startProgram(const std::filesystem::path& program, const s
 } // namespace
 
 std::unique_ptr<Engine> startEngine(const std::filesystem::path& program, const std::filesystem::path& dataPath,
-                                    const std::string& languages) {
+                                    const std::string& languages, const std::stop_token& stop) {
     const auto [process, socket] = startProgram(program, dataPath, languages);
     const int known = static_cast<int>(::syscall(SYS_pidfd_open, process, 0));
     if (known < 0) {
@@ -295,8 +296,14 @@ std::unique_ptr<Engine> startEngine(const std::filesystem::path& program, const 
             fmt::format("无法载入文字识别组件（{}: {}）。", program.string(), std::strerror(error)));
     }
     auto engine = std::make_unique<EngineProcess>(std::make_shared<Lifeline>(known, process, nullptr), socket);
+    // A load no longer wanted takes a processor for seconds on a busy machine (a recording
+    // may be starting): it ends with its process, which the engine's lifeline then reaps.
+    const std::stop_callback endLoad(stop, [known] { ::syscall(SYS_pidfd_send_signal, known, SIGKILL, nullptr, 0); });
     channel::Reader ready;
     if (!ready.receive(socket)) {
+        if (stop.stop_requested()) {
+            throw std::runtime_error("文字识别组件的载入已停止。");
+        }
         throw std::runtime_error(fmt::format("无法载入文字识别组件（{} 未能启动）。", program.string()));
     }
     if (static_cast<Answer>(ready.number()) != Answer::done) {

@@ -295,8 +295,8 @@ struct TesseractTextRecognizer::Shared {
     // waiting for it, goes at once. The next preparation wants it again.
     bool dropArrivals = false;
 
-    std::unique_ptr<Engine> createEngine(const std::string& languages) const {
-        return tesseract_engine::startEngine(enginePath, dataPath, languages);
+    std::unique_ptr<Engine> createEngine(const std::string& languages, const std::stop_token& stop = {}) const {
+        return tesseract_engine::startEngine(enginePath, dataPath, languages, stop);
     }
 
     // How many engines read one page side by side: one a processor this process may use.
@@ -367,10 +367,10 @@ struct TesseractTextRecognizer::Shared {
         std::optional<std::string> failure = std::string();
         if (!stop.stop_requested()) {
             try {
-                engine = createEngine(languages);
+                engine = createEngine(languages, stop);
                 failure.reset();
             } catch (const std::exception& error) {
-                failure = error.what();
+                failure = stop.stop_requested() ? std::string() : std::string(error.what());
             }
         }
         {

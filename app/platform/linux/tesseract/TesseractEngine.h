@@ -62,8 +62,9 @@ public:
 // ("chi_sim+eng") from the data folder `dataPath`, and returns its engine once it has
 // loaded them. Each engine is a process of its own: letting the engine go ends it (once its
 // copies have ended too), and everything the engine library loaded or allocated goes with it. Throws
-// std::runtime_error, in words the user can read, when it cannot start or load them.
+// std::runtime_error, in words the user can read, when it cannot start or load them, or
+// when `stop` is requested before it has: the load then ends at once, with its process.
 std::unique_ptr<Engine> startEngine(const std::filesystem::path& program, const std::filesystem::path& dataPath,
-                                    const std::string& languages);
+                                    const std::string& languages, const std::stop_token& stop = {});
 
 } // namespace tavrilune::tesseract_engine

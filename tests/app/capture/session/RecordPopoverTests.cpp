@@ -132,14 +132,29 @@ TEST(RecordPopover, TheMicrophoneIsAskedForOnceAndAnAnswerAfterTheCloseStillCoun
     EXPECT_TRUE(store.settings().screenRecordSettings.recordMicrophone);
 }
 
-TEST(RecordPopover, TheStartClosesItAndRecordsFromTheDraft) {
+TEST(RecordPopover, TheStartClosesItRecordsFromTheDraftAndLetsTheTextEngineGo) {
     Recorder s;
     s.annotate({100, 100, 400, 300});
+    s.panel->showFrame();
+    ASSERT_EQ(s.recognizer->preparations().size(), 1U);
+    const std::stop_token loading = s.recognizer->preparations().front().stop;
     s.controller->openRecordPopover();
+    EXPECT_FALSE(loading.stop_requested());
+    const int releasedBefore = s.recognizer->releases();
     s.controller->beginRecordingFromPopover();
     EXPECT_FALSE(s.controller->recording()->popoverShown());
     EXPECT_TRUE(s.chrome->settings.isNull());
     EXPECT_EQ(s.controller->phase(), Phase::countdown);
+    EXPECT_TRUE(loading.stop_requested()) << "the engine's load goes on beside the recording";
+    EXPECT_EQ(s.recognizer->releases(), releasedBefore + 1);
+
+    // On a busy machine the overlay's first frame may come after the recording started.
+    Recorder late;
+    late.annotate({100, 100, 400, 300});
+    late.controller->openRecordPopover();
+    late.controller->beginRecordingFromPopover();
+    late.panel->showFrame();
+    EXPECT_TRUE(late.recognizer->preparations().empty());
 }
 
 } // namespace

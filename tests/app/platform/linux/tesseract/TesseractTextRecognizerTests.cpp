@@ -24,6 +24,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/platform/linux/tesseract/TesseractEngine.h"
 #include "core/support/CancellationError.h"
 #include "core/support/ParallelPieces.h"
 #include "core/support/Text.h"
@@ -485,6 +486,19 @@ TEST(TesseractTextRecognizer, EachEngineIsAProcessOfItsOwnThatEndsWhenItIsLetGo)
     }
     // Nothing of the engine library was ever loaded here.
     EXPECT_THAT(mappedLibraries(), ::testing::Not(::testing::HasSubstr("libtesseract")));
+}
+
+TEST(TesseractTextRecognizer, AStopWhileAnEngineLoadsEndsItsProcessAtOnce) {
+    // The stop lands the moment the process has started, in the middle of its load.
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THAT(
+        [&] {
+            tesseract_engine::startEngine(TAVRILUNE_TESSERACT_ENGINE, TesseractTextRecognizer::defaultDataPath,
+                                          "chi_sim+eng", stop.get_token());
+        },
+        ::testing::ThrowsMessage<std::runtime_error>(::testing::HasSubstr("载入已停止")));
+    EXPECT_THAT(engineProcesses(), ::testing::IsEmpty());
 }
 
 TEST(TesseractTextRecognizer, AnEngineWhoseProcessWasKilledWhileIdleIsReplacedForTheNextRecognition) {
