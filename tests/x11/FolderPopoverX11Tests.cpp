@@ -1,35 +1,24 @@
-#include <memory>
-#include <string>
-#include <vector>
-
 #include <QApplication>
 #include <QMenu>
-#include <QProcess>
-#include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QScreen>
 #include <gtest/gtest.h>
 
-#include "app/panels/framework/FloatingPanelController.h"
-#include "app/panels/framework/PanelDesktop.h"
 #include "app/panels/history/FolderGridPopoverModel.h"
 #include "app/panels/history/FolderPopoverWindow.h"
-#include "app/panels/history/HistoryPanelContent.h"
-#include "app/panels/history/HistoryPanelController.h"
-#include "app/platform/linux/XcbPanelWindowSystem.h"
-#include "tests/app/panels/history/HistoryTestSupport.h"
 #include "tests/support/TestRenders.h"
 #include "tests/x11/DeliveredEvents.h"
-#include "tests/x11/StillMotion.h"
+#include "tests/x11/QuickItems.h"
 #include "tests/x11/X11Application.h"
 #include "tests/x11/X11Windows.h"
 #include "tests/x11/Xdotool.h"
+#include "tests/x11/history/HistoryDrawerSupport.h"
 
 namespace tavrilune {
 namespace {
 
+using x11::globalRect;
 using x11::processUntil;
 
 using testing::clickAt;
@@ -37,75 +26,20 @@ using testing::xdotool;
 
 void pressKey(const char* key) { xdotool({"key", QString::fromLatin1(key)}); }
 
-QQuickItem* findItem(QQuickItem& root, const QString& name, const QString& key = {}) {
-    for (QQuickItem* child : root.childItems()) {
-        if (child->objectName() == name && (key.isEmpty() || child->property("key").toString() == key)) {
-            return child;
-        }
-        if (QQuickItem* found = findItem(*child, name, key)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-QRect globalRect(QQuickItem& item) { return QRectF(item.mapToGlobal(QPointF(0, 0)), item.size()).toRect(); }
-
-// The card panel in a real drawer along the bottom of the private X server's screen, over
-// a real store holding a folder of 16 records, with pastes recorded.
-class FolderPopoverX11Test : public testing::HistoryModelFixture {
+// A folder of 16 records in the drawer, shown on the favourites list.
+class FolderPopoverX11Test : public testing::HistoryDrawerX11Fixture {
 protected:
-    static void SetUpTestSuite() {
-        x11::application();
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    }
-
     void SetUp() override {
-        std::vector<ClipboardRecord> records = testing::textRecords(16);
-        useSQLiteBackend(records);
-        (void)state->refreshHistoryPage(std::nullopt);
-        settle();
-        std::vector<Uuid> ids = testing::idsOf(records);
-        folder = *createFolder("设计稿", ids);
-
-        const auto windowSystem = std::make_shared<XcbPanelWindowSystem>();
-        const auto desktop = std::make_shared<QtPanelDesktop>();
-        FloatingPanelController::Services services;
-        services.accessibility = testing::stillMotion();
-        services.windowSystem = windowSystem;
-        services.log = [](const std::string&) {};
-        drawer = FloatingPanelController::create("历史", QSize(1280, 245), PanelPresentation::historyDefault(),
-                                                 PanelBackgroundStyle::clear, services);
-        HistoryPanelController::Dependencies dependencies{
-            *state, modelServices(), {}, {}, {windowSystem, desktop, clock}};
-        HistoryPanelController::Callbacks callbacks;
-        callbacks.onPaste = [this](const ClipboardRecord& record) { pasted.push_back(record); };
-        callbacks.onAutoHideSuspensionChange = [this](bool suspended) {
-            if (drawer) {
-                drawer->setExplicitAutoHideSuspended(suspended);
-            }
-        };
-        content = HistoryPanelContent::make(engine, std::move(dependencies), callbacks);
-        ASSERT_NE(content, nullptr);
-        panel = content->property("panel").value<HistoryPanelController*>();
-        drawer->setContent(content, true);
-        drawer->setRequestedAutoHideEnabled(true);
+        buildDrawer(16);
         drawer->show(std::nullopt, false);
         ASSERT_TRUE(processUntil([&] { return drawer->window().qtWindow()->isExposed(); }));
         panel->model()->setSelectedFilter(HistoryFilter::favorites);
         ASSERT_TRUE(processUntil([&] {
             settle();
-            return findItem(*content, "railCard", folderKey()) != nullptr;
+            return folderCardShown();
         }));
     }
 
-    void TearDown() override {
-        drawer.reset();
-        QCoreApplication::processEvents();
-    }
-
-    QString folderKey() const { return QStringLiteral("group:") + QString::fromStdString(folder.id.uuidString()); }
-    QRect folderCard() { return globalRect(*findItem(*findItem(*content, "railCard", folderKey()), "historyCard")); }
     FolderPopoverWindow* popover() { return panel->folderPopover(); }
     bool popoverShown() { return popover() && popover()->isVisible() && popover()->isExposed(); }
 
@@ -120,12 +54,6 @@ protected:
         // Presses from here on are no longer the one that opened it.
         clock->advance(1);
     }
-
-    ClipboardGroup folder;
-    QQmlEngine engine;
-    std::unique_ptr<FloatingPanelController> drawer;
-    QQuickItem* content = nullptr;
-    HistoryPanelController* panel = nullptr;
 };
 
 TEST_F(FolderPopoverX11Test, OpensAboveTheCardAsItsOwnWindowAndTheKeysMoveAndPaste) {
@@ -142,7 +70,7 @@ TEST_F(FolderPopoverX11Test, OpensAboveTheCardAsItsOwnWindowAndTheKeysMoveAndPas
     for (int row = 0; row < 3; ++row) {
         pressKey("Down");
     }
-    QQuickItem* grid = findItem(*popover()->frameItem(), "memberGrid");
+    QQuickItem* grid = x11::itemNamed(*popover()->frameItem(), QStringLiteral("memberGrid"));
     ASSERT_TRUE(processUntil([&] { return QQmlProperty::read(grid, "contentY").toDouble() > 0; }))
         << "the fourth row scrolled into view";
     const Uuid sixteenth = panel->model()->folderGrid().members().at(15).id;
@@ -180,7 +108,7 @@ TEST_F(FolderPopoverX11Test, AnOutsideClickClosesItAndStillLandsAndTheSameCardDo
 
 TEST_F(FolderPopoverX11Test, ATilesMenuOpensAtThePointerAndRemovingAMemberKeepsThePopover) {
     openFromCard();
-    QQuickItem* tile = findItem(*popover()->frameItem(), "tileSurface");
+    QQuickItem* tile = x11::itemNamed(*popover()->frameItem(), QStringLiteral("tileSurface"));
     ASSERT_NE(tile, nullptr);
     const QPoint at = globalRect(*tile).center();
     clickAt(at, 3);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <optional>
+#include <utility>
+
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRect>
 #include <QString>
 
 #include "tests/x11/X11Application.h"
@@ -19,6 +23,26 @@ inline QQuickItem* itemNamed(QQuickItem& root, const QString& name) {
         }
     }
     return nullptr;
+}
+
+// Where the item is on the screen.
+inline QRect globalRect(const QQuickItem& item) {
+    return QRectF(item.mapToGlobal(QPointF(0, 0)), item.size()).toRect();
+}
+
+// Where the named item at or below `root` stands once it shows and has stopped moving;
+// none when it never does.
+inline std::optional<QRect> restingRect(QQuickItem& root, const QString& name) {
+    std::optional<QRect> last;
+    const bool rests = processUntil([&] {
+        const QQuickItem* item = itemNamed(root, name);
+        if (item == nullptr || !item->isVisible()) {
+            return false;
+        }
+        const QRect now = globalRect(*item);
+        return std::exchange(last, now) == now;
+    });
+    return rests ? last : std::nullopt;
 }
 
 // Draws a frame of what the window's items hold now and waits until it reaches the

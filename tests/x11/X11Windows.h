@@ -39,6 +39,14 @@ inline QRect serverGeometry(xcb_window_t window) {
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 }
 
+// The window the X server sends key presses to.
+inline xcb_window_t keyboardWindow() {
+    auto* c = connection();
+    const XcbSupport::Pointer<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return focus ? focus->focus : XCB_NONE;
+}
+
 // The rectangles of one of the window's shapes as the server keeps them, in bands of its
 // own making; none when the window has no such shape.
 inline std::vector<QRect> shapeRectangles(xcb_window_t window, xcb_shape_kind_t kind) {

@@ -17,6 +17,7 @@
 #include "app/capture/session/CaptureSessionHost.h"
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/panels/framework/PanelDesktop.h"
+#include "app/persistence/PersistenceFailureText.h"
 #include "app/platform/FileDialogs.h"
 #include "app/platform/PinBoard.h"
 #include "core/support/Calendar.h"
@@ -67,6 +68,8 @@ struct ScreenshotExport::SaveOutcome {
     // Empty when the file was written, and when the save was stopped before writing (its
     // answer is dropped).
     std::optional<std::string> failure;
+    // Why the file could not be written, for the log; empty when nothing was written to.
+    std::string writeFailure;
 };
 
 ScreenshotExport::ScreenshotExport(Dependencies dependencies, CaptureSessionHost& host, QObject* parent)
@@ -303,7 +306,8 @@ void ScreenshotExport::answerSaveDialog(std::uint64_t dialog, bool lowered, cons
             try {
                 files->writeUserFile(path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
             } catch (const FileSystemError& error) {
-                return {kSaveFailedPrefix + fileErrorText(error.errorNumber())};
+                return {kSaveFailedPrefix + fileErrorText(error.errorNumber()),
+                        diagnosticFailureText(std::current_exception())};
             } catch (const std::exception& error) {
                 swallowed = error.what();
                 return {kSaveFailedPrefix + fileErrorText(EIO)};
@@ -314,6 +318,10 @@ void ScreenshotExport::answerSaveDialog(std::uint64_t dialog, bool lowered, cons
 }
 
 void ScreenshotExport::deliverSave(SaveOutcome outcome) {
+    // The status line goes with the session; the log keeps why the chosen file was not written.
+    if (!outcome.writeFailure.empty() && deps_.log) {
+        deps_.log(DiagnosticLogLevel::warn, "save failed=" + outcome.writeFailure);
+    }
     if (outcome.failure) {
         fail(std::move(*outcome.failure));
         return;

@@ -19,6 +19,8 @@ T.Button {
     readonly property bool sunk: down && pixelChrome
 
     font: Theme.labelFont
+    // A click leaves the keyboard where it was; Tab still reaches the button.
+    focusPolicy: Qt.TabFocus
     leftPadding: 12
     rightPadding: 12
     implicitWidth: implicitContentWidth + leftPadding + rightPadding

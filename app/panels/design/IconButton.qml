@@ -14,6 +14,9 @@ T.Button {
     readonly property bool pixelChrome: Theme.buttonChrome === "pixel"
 
     hoverEnabled: true
+    // A click leaves the keyboard where it was, normally in the panel's search field;
+    // Tab still reaches the button where the window lets it through.
+    focusPolicy: Qt.TabFocus
     padding: 0
     implicitWidth: Theme.toolbarIconSize
     implicitHeight: Theme.toolbarIconSize

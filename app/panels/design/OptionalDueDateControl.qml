@@ -55,6 +55,8 @@ Column {
                 id: dayButton
                 objectName: "dueDateButton"
                 hoverEnabled: true
+                // The month page gives the keyboard back to the field that had it.
+                focusPolicy: Qt.TabFocus
                 leftPadding: 8
                 rightPadding: 8
                 implicitWidth: implicitContentWidth + leftPadding + rightPadding

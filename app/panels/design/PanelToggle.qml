@@ -13,6 +13,8 @@ T.Switch {
     readonly property bool brutal: Theme.buttonChrome === "brutal"
 
     hoverEnabled: true
+    // A click leaves the keyboard where it was; Tab still reaches the switch.
+    focusPolicy: Qt.TabFocus
     padding: 0
     spacing: Units.spacingM
     // The label takes the room before the switch.

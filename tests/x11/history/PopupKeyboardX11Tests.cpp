@@ -4,107 +4,56 @@
 
 #include <xcb/xcb.h>
 
-#include <functional>
-#include <memory>
 #include <string>
-#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <gtest/gtest.h>
 
-#include "app/panels/framework/FloatingPanelController.h"
-#include "app/panels/framework/PanelDesktop.h"
 #include "app/panels/history/FolderGridPopoverModel.h"
 #include "app/panels/history/FolderPopoverWindow.h"
-#include "app/panels/history/HistoryPanelContent.h"
-#include "app/panels/history/HistoryPanelController.h"
-#include "app/platform/linux/XcbPanelWindowSystem.h"
-#include "app/platform/linux/XcbSupport.h"
-#include "tests/app/panels/history/HistoryTestSupport.h"
 #include "tests/x11/QuickItems.h"
 #include "tests/x11/ScreenGrabTestSupport.h"
-#include "tests/x11/StillMotion.h"
 #include "tests/x11/X11Application.h"
 #include "tests/x11/X11Windows.h"
 #include "tests/x11/Xdotool.h"
+#include "tests/x11/history/HistoryDrawerSupport.h"
 
 namespace tavrilune {
 namespace {
 
 using testing::clickAt;
 using testing::xdotool;
+using x11::globalRect;
 using x11::itemNamed;
+using x11::keyboardWindow;
 using x11::processUntil;
 
-QRect globalRect(const QQuickItem& item) { return QRectF(item.mapToGlobal(QPointF(0, 0)), item.size()).toRect(); }
+// The popups the drawer opens over itself, and how each opens and closes.
+enum class Popup {
+    folderByEscape,
+    folderByClickInTheDrawer,
+    // Opened with the mouse after clicks on a toolbar button and a tab.
+    folderClickedOpenByEscape,
+    monthPageByEscape,
+    monthPageByADay,
+    deleteDialogByEscape
+};
 
-// The window the X server sends key presses to.
-xcb_window_t keyboardWindow() {
-    xcb_connection_t* c = x11::connection();
-    const XcbSupport::Pointer<xcb_get_input_focus_reply_t> focus(
-        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    return focus ? focus->focus : XCB_NONE;
-}
-
-// The card panel in a drawer over a real store holding a folder, shown the way the
-// history key shows it, above another program's window that reports every key it gets.
-// The popups the drawer opens over itself, and how each closes.
-enum class Popup { folderByEscape, folderByClickInTheDrawer, monthPageByEscape, monthPageByADay, deleteDialogByEscape };
-
-class PopupKeyboardX11Test : public testing::HistoryModelFixture, public ::testing::WithParamInterface<Popup> {
+// The drawer shown the way the history key shows it, above another program's window
+// that reports every key it gets.
+class PopupKeyboardX11Test : public testing::HistoryDrawerX11Fixture, public ::testing::WithParamInterface<Popup> {
 protected:
-    static void SetUpTestSuite() {
-        x11::application();
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    }
-
     void SetUp() override {
         other =
             testing::startPatternWindow({"--geometry", "1920x1080+0+0", "--color", "406080", "--title", "其他程序"});
-        std::vector<ClipboardRecord> records = testing::textRecords(8);
-        useSQLiteBackend(records);
-        (void)state->refreshHistoryPage(std::nullopt);
-        settle();
-        folder = *createFolder("设计稿", testing::idsOf(records));
-
-        const auto windowSystem = std::make_shared<XcbPanelWindowSystem>();
-        FloatingPanelController::Services services;
-        services.accessibility = testing::stillMotion();
-        services.windowSystem = windowSystem;
-        services.log = [](const std::string&) {};
-        drawer = FloatingPanelController::create("复制历史", QSize(1280, 245), PanelPresentation::historyDefault(),
-                                                 PanelBackgroundStyle::clear, services);
-        HistoryPanelController::Dependencies dependencies{
-            *state, modelServices(), {}, {}, {windowSystem, std::make_shared<QtPanelDesktop>(), clock}};
-        HistoryPanelController::Callbacks callbacks;
-        callbacks.onPaste = [this](const ClipboardRecord& record) { pasted.push_back(record); };
-        callbacks.onClose = [this] { drawer->hide(false, "close"); };
-        callbacks.onAutoHideSuspensionChange = [this](bool suspended) {
-            // The content goes after the drawer and lets go of its suspension then.
-            if (drawer) {
-                drawer->setExplicitAutoHideSuspended(suspended);
-            }
-        };
-        content = HistoryPanelContent::make(engine, std::move(dependencies), callbacks);
-        ASSERT_NE(content, nullptr);
-        panel = content->property("panel").value<HistoryPanelController*>();
-        drawer->setContent(content, true);
-        drawer->setRequestedAutoHideEnabled(true);
+        buildDrawer(8);
     }
 
-    void TearDown() override {
-        drawer.reset();
-        QCoreApplication::processEvents();
-    }
-
-    QQuickWindow& window() { return *qobject_cast<QQuickWindow*>(drawer->window().qtWindow()); }
     xcb_window_t drawerWindow() { return static_cast<xcb_window_t>(window().winId()); }
-    HistoryPanelViewModel& model() { return *panel->model(); }
 
     // As the history key shows it over the program in use: a new presentation, the drawer up with the keyboard
     // in its search field.
@@ -125,16 +74,9 @@ protected:
 
     // A click on the item once it stands still: the form slides in.
     void click(const char* name) {
-        QRect last;
-        ASSERT_TRUE(processUntil([&] {
-            const QQuickItem* item = itemNamed(*content, QString::fromLatin1(name));
-            if (item == nullptr || !item->isVisible()) {
-                return false;
-            }
-            const QRect now = globalRect(*item);
-            return std::exchange(last, now) == now;
-        })) << name;
-        clickAt(last.center());
+        const std::optional<QRect> rect = x11::restingRect(*content, QString::fromLatin1(name));
+        ASSERT_TRUE(rect) << name;
+        clickAt(rect->center());
     }
 
     // The favourites list with the folder's card selected; Return opens its popover.
@@ -147,6 +89,10 @@ protected:
         }));
         holder = window().activeFocusItem();
         press("Return");
+        waitForPopover();
+    }
+
+    void waitForPopover() {
         ASSERT_TRUE(processUntil([&] {
             settle();
             FolderPopoverWindow* popover = panel->folderPopover();
@@ -155,6 +101,21 @@ protected:
         })) << "the popover never took the keyboard";
         // Presses from here on are no longer the one that opened it.
         clock->advance(1);
+    }
+
+    // As a user reaches it with the mouse: a toolbar button that opens nothing, the
+    // favourites tab, the folder's card.
+    void openFolderByMouse() {
+        click("newestButton");
+        click("filter-1");
+        ASSERT_TRUE(processUntil([&] {
+            settle();
+            return model().selectedFilter() == HistoryFilter::favorites && folderCardShown();
+        }));
+        holder = window().activeFocusItem();
+        clock->advance(1);
+        clickAt(folderCard().center());
+        waitForPopover();
     }
 
     // Ctrl+N's todo form with a due date; a click on the day opens the month page.
@@ -206,11 +167,6 @@ protected:
     // What had the keyboard in the drawer as the popup opened.
     QPointer<QQuickItem> holder;
     testing::PatternWindowProcess other;
-    ClipboardGroup folder;
-    QQmlEngine engine;
-    std::unique_ptr<FloatingPanelController> drawer;
-    QQuickItem* content = nullptr;
-    HistoryPanelController* panel = nullptr;
 };
 
 TEST_P(PopupKeyboardX11Test, WhateverClosesThePopupTheKeyboardReturnsToWhatHadItAndEscapeThenClosesTheDrawer) {
@@ -224,6 +180,10 @@ TEST_P(PopupKeyboardX11Test, WhateverClosesThePopupTheKeyboardReturnsToWhatHadIt
         openFolderByKeyboard();
         // The rail beside the only card is empty.
         clickAt(globalRect(*itemNamed(*content, QStringLiteral("contentRow"))).center());
+        break;
+    case Popup::folderClickedOpenByEscape:
+        openFolderByMouse();
+        press("Escape");
         break;
     case Popup::monthPageByEscape:
         openMonthPage();
@@ -275,8 +235,8 @@ TEST_P(PopupKeyboardX11Test, WhateverClosesThePopupTheKeyboardReturnsToWhatHadIt
 
 INSTANTIATE_TEST_SUITE_P(EveryPopupOfTheDrawer, PopupKeyboardX11Test,
                          ::testing::Values(Popup::folderByEscape, Popup::folderByClickInTheDrawer,
-                                           Popup::monthPageByEscape, Popup::monthPageByADay,
-                                           Popup::deleteDialogByEscape));
+                                           Popup::folderClickedOpenByEscape, Popup::monthPageByEscape,
+                                           Popup::monthPageByADay, Popup::deleteDialogByEscape));
 
 } // namespace
 } // namespace tavrilune

@@ -1,7 +1,12 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QColor>
 #include <QImage>
@@ -307,7 +312,7 @@ TEST(ScreenshotSave, ADismissedDialogRaisesTheOverlayAgainAndWritesNothing) {
     EXPECT_EQ(s.dialogs->saves.size(), 2u) << "a new save may start";
 }
 
-TEST(ScreenshotSave, FailedWritesSayWhyAndKeepTheSession) {
+TEST(ScreenshotSave, FailedWritesSayWhyKeepTheSessionAndLeaveOneLogLine) {
     for (const auto& [errorNumber, text] :
          {std::pair{EACCES, "保存失败：没有写入权限。"}, std::pair{ENOSPC, "保存失败：磁盘空间不足。"}}) {
         SCOPED_TRACE(text);
@@ -319,6 +324,13 @@ TEST(ScreenshotSave, FailedWritesSayWhyAndKeepTheSession) {
         EXPECT_EQ(s.status(), text);
         EXPECT_FALSE(fs::exists(s.target()));
         EXPECT_EQ(s.settingsUpdates, 0);
+        std::vector<std::pair<DiagnosticLogLevel, std::string>> failures;
+        std::copy_if(s.lines.begin(), s.lines.end(), std::back_inserter(failures),
+                     [](const auto& line) { return line.second.starts_with("save failed="); });
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].first, DiagnosticLogLevel::warn);
+        EXPECT_NE(failures[0].second.find(fmt::format("(errno {})", errorNumber)), std::string::npos)
+            << failures[0].second;
     }
 }
 
