@@ -16,6 +16,7 @@
 #include "app/shell/ShortcutRecordingState.h"
 #include "app/shell/UpdateManager.h"
 #include "app/state/AppStateDiagnostics.h"
+#include "core/diagnostics/DiagnosticLog.h"
 #include "core/recording/ScreenRecordTemporaryFolder.h"
 
 namespace tavrilune {
@@ -235,7 +236,7 @@ void AppDelegate::tellRecordingKeptAtQuit(const RecordingKeptAtQuit& outcome) {
     if (outcome.file) {
         body = "退出前的录屏已保存到 " + outcome.file->string();
         log(DiagnosticLogLevel::info, DiagnosticLogCategory::screenshot,
-            "record saved at quit path=" + outcome.file->string());
+            "record saved at quit path=" + DiagnosticLogPolicy::pathForLog(*outcome.file));
     } else {
         body = "退出前的录屏未能保存：" + outcome.failure;
         log(DiagnosticLogLevel::warn, DiagnosticLogCategory::screenshot,
