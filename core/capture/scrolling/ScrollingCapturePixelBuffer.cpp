@@ -137,7 +137,8 @@ std::vector<std::uint8_t> scrollingCaptureTakeRoom(std::int64_t count) {
         while (room != kept.rooms.end() && room + 1 != kept.rooms.end() && (room + 1)->capacity() == room->capacity()) {
             ++room;
         }
-        if (room != kept.rooms.end()) {
+        // A room more than twice as large would hold memory that the part was not asked for.
+        if (room != kept.rooms.end() && room->capacity() / 2 <= static_cast<std::size_t>(count)) {
             std::vector<std::uint8_t> bytes = std::move(*room);
             kept.rooms.erase(room);
             return bytes;

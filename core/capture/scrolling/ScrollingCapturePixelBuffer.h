@@ -57,7 +57,7 @@ void scrollingCaptureReserve(std::vector<std::uint8_t>& bytes, std::int64_t coun
 void scrollingCapturePrefault(const std::vector<std::uint8_t>& bytes, std::size_t count);
 
 // Room for at least `count` bytes of a long capture's rows: the room of a part that an earlier
-// capture gave back where one is as large, else fresh room as scrollingCaptureReserve makes
+// capture gave back where one is as large (and not twice as large), else fresh room as scrollingCaptureReserve makes
 // it. Memory a capture has written costs only the copy, fresh memory also its first touch,
 // which on some virtual machines is several times the copy. The room is empty: nothing an
 // earlier capture wrote into it can be read.
