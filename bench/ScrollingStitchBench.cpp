@@ -142,6 +142,8 @@ void BM_StartCapture_NumberedLines1920x1080_FiveFrames(benchmark::State& state) 
         }
         state.PauseTiming();
         const auto began = std::chrono::steady_clock::now();
+        // As a capture ends: its parts' room goes to the next one.
+        buffer.giveParts();
         buffer = {};
         releaseMilliseconds +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();

@@ -202,6 +202,8 @@ CaptureSnapshot ScrollingCaptureSession::State::snapshotAndStop(bool exportImage
             snapshot.parts.push_back(std::move(*taken.footerPart));
             taken.footerPart.reset();
         }
+    } else {
+        taken.giveParts();
     }
     snapshot.stripCount = taken.stripCount;
     snapshot.truncated = taken.truncated;

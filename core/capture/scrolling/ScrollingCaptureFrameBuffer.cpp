@@ -181,7 +181,7 @@ ScrollingCaptureRows ScrollingCaptureFrameBuffer::appendStrip(const ScrollingCap
         bytes = std::move(trustedParts.back()).releaseRgba();
         trustedParts.pop_back();
     } else {
-        scrollingCaptureReserve(bytes, std::max(count * rowBytes, partBytes));
+        bytes = scrollingCaptureTakeRoom(std::max(count * rowBytes, partBytes));
     }
     const auto top = static_cast<std::int64_t>(bytes.size()) / rowBytes;
     frame.appendRows(bytes, first, count);
@@ -192,6 +192,7 @@ ScrollingCaptureRows ScrollingCaptureFrameBuffer::appendStrip(const ScrollingCap
 void ScrollingCaptureFrameBuffer::dropLastStrip() {
     ScrollingCapturePixelBuffer& part = trustedParts.back();
     if (part.height() <= lastStripRows) {
+        scrollingCaptureGiveRoom(std::move(part).releaseRgba());
         trustedParts.pop_back();
         return;
     }
@@ -205,13 +206,20 @@ void ScrollingCaptureFrameBuffer::releaseTrustedFrame() {
     trustedFrameOwner.reset();
 }
 
+void ScrollingCaptureFrameBuffer::giveParts() {
+    for (ScrollingCapturePixelBuffer& part : trustedParts) {
+        scrollingCaptureGiveRoom(std::move(part).releaseRgba());
+    }
+    trustedParts.clear();
+}
+
 void ScrollingCaptureFrameBuffer::takeFirst(const ScrollingCaptureFrameRows& frame,
                                             ScrollingCapturePixelBuffer registration) {
-    trustedParts.clear();
+    giveParts();
     // The strips follow the first frame in its part: the first of them, which the user waits
     // on as the capture starts, then land in memory the frame began to map, not in a new part.
-    std::vector<std::uint8_t> bytes;
-    scrollingCaptureReserve(bytes, std::max(scrollingCaptureByteCount(frame.width(), frame.height()), partBytes));
+    std::vector<std::uint8_t> bytes =
+        scrollingCaptureTakeRoom(std::max(scrollingCaptureByteCount(frame.width(), frame.height()), partBytes));
     frame.appendRows(bytes, 0, frame.height());
     trustedParts.emplace_back(frame.width(), frame.height(), std::move(bytes));
     previewCanvas = preview(trustedParts.front());

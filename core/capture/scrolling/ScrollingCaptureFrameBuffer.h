@@ -44,9 +44,10 @@ struct ScrollingCaptureFrameBuffer {
     std::int64_t maxStrips = ScrollingCapturePolicy::maxStrips;
     std::int64_t maxHeight = ScrollingCapturePolicy::maxOutputHeight;
     // The first frame, then the strips one after another, as many in a part as its room
-    // takes: a strip copied into fresh memory costs more than the copy where the memory is
-    // touched in small pages, so a part is reserved once, in huge pages where the kernel gives
-    // them, and the strips fill it. The first part is the first frame's, the strips after it.
+    // takes: a strip copied into fresh memory costs more than the copy, so a part's room is
+    // taken once, from what an earlier capture gave back or else fresh in huge pages where
+    // the kernel gives them, and the strips fill it. The first part is the first frame's, the
+    // strips after it.
     std::vector<ScrollingCapturePixelBuffer> trustedParts;
     // The room of a part, in bytes; the first frame's part is as large as the frame at least.
     std::int64_t partBytes = std::int64_t{32} << 20;
@@ -114,6 +115,9 @@ struct ScrollingCaptureFrameBuffer {
     // Lets go of the trusted frame's bytes (a stream's frame held past its end keeps the
     // stream): a stopped capture places no more frames.
     void releaseTrustedFrame();
+    // Gives the parts' room to the next capture (see scrollingCaptureGiveRoom): a capture
+    // that ends without its picture holds them no longer.
+    void giveParts();
     // The canvas preview with the footer's below it.
     std::optional<ScrollingCapturePixelBuffer> previewWithFooter() const;
     // Sets the gap state; the change, or none when it stayed.

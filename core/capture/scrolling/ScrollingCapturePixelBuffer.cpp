@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 
 #include <sys/mman.h>
@@ -106,6 +107,71 @@ void scrollingCapturePrefault(const std::vector<std::uint8_t>& bytes, std::size_
     }
     populate(begin, std::min(end, first));
     populate(std::max(begin, last), end);
+}
+
+namespace {
+
+constexpr std::size_t kKeptRooms = 2;
+
+struct KeptRooms {
+    std::mutex mutex;
+    // Smallest first.
+    std::vector<std::vector<std::uint8_t>> rooms;
+};
+
+KeptRooms& keptRooms() {
+    static KeptRooms kept;
+    return kept;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> scrollingCaptureTakeRoom(std::int64_t count) {
+    KeptRooms& kept = keptRooms();
+    {
+        std::lock_guard lock(kept.mutex);
+        // The smallest room that holds the bytes, of those alike the last given.
+        auto room = std::find_if(kept.rooms.begin(), kept.rooms.end(), [count](const auto& bytes) {
+            return bytes.capacity() >= static_cast<std::size_t>(count);
+        });
+        while (room != kept.rooms.end() && room + 1 != kept.rooms.end() && (room + 1)->capacity() == room->capacity()) {
+            ++room;
+        }
+        // A room more than twice as large would hold memory that the part was not asked for.
+        if (room != kept.rooms.end() && room->capacity() / 2 <= static_cast<std::size_t>(count)) {
+            std::vector<std::uint8_t> bytes = std::move(*room);
+            kept.rooms.erase(room);
+            return bytes;
+        }
+    }
+    std::vector<std::uint8_t> bytes;
+    scrollingCaptureReserve(bytes, count);
+    return bytes;
+}
+
+void scrollingCaptureGiveRoom(std::vector<std::uint8_t> bytes) {
+    bytes.clear();
+    if (bytes.capacity() == 0) {
+        return;
+    }
+    // What it held is dead: the kernel may take its pages back where memory runs short, and
+    // until then they are written again without a fault.
+    const auto address = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t first = roundUp(address, smallPage());
+    const std::uintptr_t last = roundDown(address + bytes.capacity(), smallPage());
+    if (last > first) {
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_FREE);
+    }
+    KeptRooms& kept = keptRooms();
+    std::lock_guard lock(kept.mutex);
+    const auto place = std::find_if(kept.rooms.begin(), kept.rooms.end(),
+                                    [&](const auto& room) { return room.capacity() > bytes.capacity(); });
+    kept.rooms.insert(place, std::move(bytes));
+    if (kept.rooms.size() > kKeptRooms) {
+        // Freed outside the lock: unmapping a part takes a while.
+        bytes = std::move(kept.rooms.front());
+        kept.rooms.erase(kept.rooms.begin());
+    }
 }
 
 ScrollingCapturePixelBuffer::ScrollingCapturePixelBuffer(std::int64_t width, std::int64_t height,

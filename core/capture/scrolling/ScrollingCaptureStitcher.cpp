@@ -269,8 +269,9 @@ ScrollingCaptureStitchResult ScrollingCaptureStitcher::assembleTrustedParts(std:
         appendRows(bytes, part, 0, rows);
         remaining -= rows;
         ++used;
-        // Each part is freed once copied, so memory does not hold the whole input to the end.
-        std::vector<std::uint8_t> released = std::move(part).releaseRgba();
+        // Each part goes once copied, so memory does not hold the whole input to the end; the
+        // next capture writes its strips into the room.
+        scrollingCaptureGiveRoom(std::move(part).releaseRgba());
     }
     return ScrollingCaptureStitchResult{.image = Buffer(width, outputHeight, std::move(bytes)),
                                         .truncated = maxOutputHeight < total,

@@ -5,6 +5,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -230,6 +231,30 @@ TEST(ScrollingCaptureFrameBufferTests, WindowOfLinesAlikeButTheirNumbersStitches
         EXPECT_EQ(image, page.frame(0, std::min(image.height(), page.height())));
         EXPECT_FALSE(capture.buffer.coverageGapActive);
     }
+}
+
+// A capture writes its strips into the room of the parts an earlier capture gave back with
+// its picture, and the new picture holds the new page's rows and nothing of the earlier
+// page's, which lie in the room further down than the new page reaches.
+TEST(ScrollingCaptureFrameBufferTests, CaptureInTheRoomOfAnEarlierOneHoldsOnlyItsOwnPage) {
+    const auto earlier = scrollingtest::numberedLines(90, 640, 24);
+    Capture first = scrollThrough(earlier, 500, 72);
+    std::vector<const std::uint8_t*> rooms;
+    for (const auto& part : first.buffer.trustedParts) {
+        rooms.push_back(part.rgba().data());
+    }
+    const auto earlierImage =
+        ScrollingCaptureStitcher::assembleTrustedParts(std::exchange(first.buffer.trustedParts, {}), 16384).image;
+    ASSERT_EQ(earlierImage, earlier.frame(0, earlierImage.height()));
+
+    const auto later = scrollingtest::textPage(5, 640, 1300);
+    Capture second = scrollThrough(later, 500, 100);
+    ASSERT_FALSE(second.buffer.trustedParts.empty());
+    EXPECT_NE(std::find(rooms.begin(), rooms.end(), second.buffer.trustedParts.front().rgba().data()), rooms.end());
+    const auto image =
+        ScrollingCaptureStitcher::assembleTrustedParts(std::exchange(second.buffer.trustedParts, {}), 16384).image;
+    EXPECT_GE(image.height(), later.height() - 5);
+    EXPECT_EQ(image, later.frame(0, std::min(image.height(), later.height())));
 }
 
 // Lines that cannot be told apart give no placement to trust: nothing is taken, and a frame
