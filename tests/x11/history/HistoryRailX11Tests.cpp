@@ -228,7 +228,6 @@ protected:
         const QPoint at = window()->mapToGlobal(inWindow.topLeft());
         return window()->screen()->grabWindow(0, at.x(), at.y(), inWindow.width(), inWindow.height()).toImage();
     }
-    QImage onScreen(const RailSlot& slot) { return onScreen(slot.inWindow); }
 
     // Every card in view, read from its items and from the screen, is the record the
     // list holds at its place; answers the cards.
@@ -245,8 +244,10 @@ protected:
         if (QQuickItem* banner = testing::namedItem(*content, "feedbackBanner"); banner && banner->isVisible()) {
             feedbackBanner = QRectF(banner->mapToScene(QPointF(0, 0)), banner->size()).toAlignedRect();
         }
-        // Drawing the fresh card turns the event loop: the list is read before.
+        // Drawing the fresh card turns the event loop: the list and the screen are read
+        // before, so that what is compared is one moment's.
         const std::vector<HistoryPanelItem> items = model().displayedItems();
+        const QImage shown = onScreen(QRect(QPoint(), window()->size()));
         for (const RailSlot& slot : slots) {
             SCOPED_TRACE(fmt::format("card {}", slot.index));
             const ClipboardRecord* record = items.at(static_cast<std::size_t>(slot.index)).asRecord();
@@ -267,8 +268,10 @@ protected:
                 continue;
             }
             const HeldCard held = testing::heldCard(model(), slot.index);
-            EXPECT_LT(testing::insideDifference(onScreen(slot), fresh->draw(held)), 0.01)
-                << "the screen shows another card than " << record->preview;
+            const QImage card = shown.copy(slot.inWindow);
+            EXPECT_LT(testing::insideDifference(card, fresh->draw(held)), 0.01)
+                << "the screen shows another card than " << record->preview << " (" << card.width() << "x"
+                << card.height() << " at " << slot.inWindow.x() << "," << slot.inWindow.y() << ")";
         }
         return slots;
     }
