@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -44,6 +45,29 @@ std::uint64_t distance(std::int64_t value, std::int64_t rate) {
     const auto u = static_cast<std::uint64_t>(value);
     const auto r = static_cast<std::uint64_t>(rate);
     return value >= rate ? u - r : r - u;
+}
+
+// A field as its stored form writes it: an enumeration as its raw value.
+template <typename T>
+JsonValue fieldJson(const T& value) {
+    if constexpr (std::is_enum_v<T>) {
+        return Json::rawValueJson(value);
+    } else {
+        return value;
+    }
+}
+
+// A missing or null key leaves the field at its default; a wrong type or an unknown
+// raw value fails the read, naming the key.
+template <typename T>
+void readField(const JsonValue& object, std::string_view key, T& field) {
+    if constexpr (std::is_enum_v<T>) {
+        if (const JsonValue* member = Json::member(object, key)) {
+            field = Json::readRawValue<T>(*member, key);
+        }
+    } else {
+        Json::readIfPresent(object, key, field);
+    }
 }
 
 } // namespace
@@ -135,29 +159,15 @@ std::string_view displayName(ScreenRecordAutoZoomSensitivity sensitivity) {
 
 // ScreenRecordSettings
 
-ScreenRecordSettings::ScreenRecordSettings(double durationSeconds, std::int64_t framesPerSecond, bool showsCursor,
-                                           bool showClickEffects, bool showKeyHUD, ScreenRecordFileFormat exportFormat,
-                                           std::string outputDirectoryPath, bool askOutputPathEveryTime,
-                                           bool countdownEnabled, ScreenRecordQuality quality, bool autoZoomEnabled,
-                                           ScreenRecordAutoZoomIntensity autoZoomIntensity,
-                                           ScreenRecordAutoZoomSensitivity autoZoomSensitivity,
-                                           bool autoZoomTipDismissed, bool recordSystemAudio, bool recordMicrophone)
-    : durationSeconds(clampDuration(durationSeconds)),
-      framesPerSecond(clampFPS(framesPerSecond)),
-      showsCursor(showsCursor),
-      showClickEffects(showClickEffects),
-      showKeyHUD(showKeyHUD),
-      exportFormat(exportFormat),
-      outputDirectoryPath(std::move(outputDirectoryPath)),
-      askOutputPathEveryTime(askOutputPathEveryTime),
-      countdownEnabled(countdownEnabled),
-      quality(quality),
-      autoZoomEnabled(autoZoomEnabled),
-      autoZoomIntensity(autoZoomIntensity),
-      autoZoomSensitivity(autoZoomSensitivity),
-      autoZoomTipDismissed(autoZoomTipDismissed),
-      recordSystemAudio(recordSystemAudio),
-      recordMicrophone(recordMicrophone) {}
+#define TAVRILUNE_RECORD_SETTINGS_TAKE(Type, name, fallback, written, popover, panel) , name(std::move(name))
+ScreenRecordSettings::ScreenRecordSettings(
+    TAVRILUNE_SETTING_LIST(TAVRILUNE_SCREEN_RECORD_SETTINGS(TAVRILUNE_RECORD_SETTINGS_PARAMETER)))
+    : TAVRILUNE_SETTING_LIST(TAVRILUNE_SCREEN_RECORD_SETTINGS(TAVRILUNE_RECORD_SETTINGS_TAKE)) {
+    // The arguments bear the fields' names, so the fields are reached through `this`.
+    this->durationSeconds = clampDuration(this->durationSeconds);
+    this->framesPerSecond = clampFPS(this->framesPerSecond);
+}
+#undef TAVRILUNE_RECORD_SETTINGS_TAKE
 
 const ScreenRecordSettings& ScreenRecordSettings::defaults() {
     static const ScreenRecordSettings value;
@@ -239,53 +249,21 @@ ScreenRecordAutoZoomSensitivity fromJson<ScreenRecordAutoZoomSensitivity>(const 
 }
 
 JsonValue toJson(const ScreenRecordSettings& settings) {
-    return JsonValue{
-        {"durationSeconds", settings.durationSeconds},
-        {"framesPerSecond", settings.framesPerSecond},
-        {"showsCursor", settings.showsCursor},
-        {"showClickEffects", settings.showClickEffects},
-        {"showKeyHUD", settings.showKeyHUD},
-        {"exportFormat", toJson(settings.exportFormat)},
-        {"outputDirectoryPath", settings.outputDirectoryPath},
-        {"askOutputPathEveryTime", settings.askOutputPathEveryTime},
-        {"countdownEnabled", settings.countdownEnabled},
-        {"quality", toJson(settings.quality)},
-        {"autoZoomEnabled", settings.autoZoomEnabled},
-        {"autoZoomIntensity", toJson(settings.autoZoomIntensity)},
-        {"autoZoomSensitivity", toJson(settings.autoZoomSensitivity)},
-        {"autoZoomTipDismissed", settings.autoZoomTipDismissed},
-        {"recordSystemAudio", settings.recordSystemAudio},
-        {"recordMicrophone", settings.recordMicrophone},
-    };
+    JsonValue object = JsonValue::object();
+#define TAVRILUNE_RECORD_SETTINGS_WRITE(Type, name, fallback, written, popover, panel)                                 \
+    object[#name] = fieldJson(settings.name);
+    TAVRILUNE_SCREEN_RECORD_SETTINGS(TAVRILUNE_RECORD_SETTINGS_WRITE)
+#undef TAVRILUNE_RECORD_SETTINGS_WRITE
+    return object;
 }
 
 template <>
 ScreenRecordSettings fromJson<ScreenRecordSettings>(const JsonValue& value) {
     ScreenRecordSettings settings;
-    Json::readIfPresent(value, "durationSeconds", settings.durationSeconds);
-    Json::readIfPresent(value, "framesPerSecond", settings.framesPerSecond);
-    Json::readIfPresent(value, "showsCursor", settings.showsCursor);
-    Json::readIfPresent(value, "showClickEffects", settings.showClickEffects);
-    Json::readIfPresent(value, "showKeyHUD", settings.showKeyHUD);
-    if (const JsonValue* member = Json::member(value, "exportFormat")) {
-        settings.exportFormat = fromJson<ScreenRecordFileFormat>(*member);
-    }
-    Json::readIfPresent(value, "outputDirectoryPath", settings.outputDirectoryPath);
-    Json::readIfPresent(value, "askOutputPathEveryTime", settings.askOutputPathEveryTime);
-    Json::readIfPresent(value, "countdownEnabled", settings.countdownEnabled);
-    if (const JsonValue* member = Json::member(value, "quality")) {
-        settings.quality = fromJson<ScreenRecordQuality>(*member);
-    }
-    Json::readIfPresent(value, "autoZoomEnabled", settings.autoZoomEnabled);
-    if (const JsonValue* member = Json::member(value, "autoZoomIntensity")) {
-        settings.autoZoomIntensity = fromJson<ScreenRecordAutoZoomIntensity>(*member);
-    }
-    if (const JsonValue* member = Json::member(value, "autoZoomSensitivity")) {
-        settings.autoZoomSensitivity = fromJson<ScreenRecordAutoZoomSensitivity>(*member);
-    }
-    Json::readIfPresent(value, "autoZoomTipDismissed", settings.autoZoomTipDismissed);
-    Json::readIfPresent(value, "recordSystemAudio", settings.recordSystemAudio);
-    Json::readIfPresent(value, "recordMicrophone", settings.recordMicrophone);
+#define TAVRILUNE_RECORD_SETTINGS_READ(Type, name, fallback, written, popover, panel)                                  \
+    readField(value, #name, settings.name);
+    TAVRILUNE_SCREEN_RECORD_SETTINGS(TAVRILUNE_RECORD_SETTINGS_READ)
+#undef TAVRILUNE_RECORD_SETTINGS_READ
 
     settings.durationSeconds = ScreenRecordSettings::clampDuration(settings.durationSeconds);
     settings.framesPerSecond = ScreenRecordSettings::clampFPS(settings.framesPerSecond);

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
+#include "core/settings/ScreenRecordSettingsTable.h"
 #include "core/support/Json.h"
 #include "core/support/RawValue.h"
 
@@ -86,32 +88,16 @@ struct ScreenRecordSettings {
     static constexpr std::int64_t gifMaxFPS = 15;
     static constexpr std::int64_t countdownSeconds = 3;
 
-    double durationSeconds = 5.0;
-    std::int64_t framesPerSecond = 15;
-    bool showsCursor = true;
-    bool showClickEffects = true;
-    bool showKeyHUD = true;
-    ScreenRecordFileFormat exportFormat = ScreenRecordFileFormat::mp4;
-    std::string outputDirectoryPath;
-    bool askOutputPathEveryTime = true;
-    bool countdownEnabled = true;
-    ScreenRecordQuality quality = ScreenRecordQuality::high;
-    bool autoZoomEnabled = false;
-    ScreenRecordAutoZoomIntensity autoZoomIntensity = ScreenRecordAutoZoomIntensity::standard;
-    ScreenRecordAutoZoomSensitivity autoZoomSensitivity = ScreenRecordAutoZoomSensitivity::standard;
-    bool autoZoomTipDismissed = false;
-    bool recordSystemAudio = false;
-    bool recordMicrophone = false;
+#define TAVRILUNE_RECORD_SETTINGS_FIELD(Type, name, fallback, written, popover, panel) Type name = fallback;
+    TAVRILUNE_SCREEN_RECORD_SETTINGS(TAVRILUNE_RECORD_SETTINGS_FIELD)
+#undef TAVRILUNE_RECORD_SETTINGS_FIELD
 
     // The factory value.
     ScreenRecordSettings() = default;
 
-    ScreenRecordSettings(double durationSeconds, std::int64_t framesPerSecond, bool showsCursor, bool showClickEffects,
-                         bool showKeyHUD, ScreenRecordFileFormat exportFormat, std::string outputDirectoryPath,
-                         bool askOutputPathEveryTime, bool countdownEnabled, ScreenRecordQuality quality,
-                         bool autoZoomEnabled, ScreenRecordAutoZoomIntensity autoZoomIntensity,
-                         ScreenRecordAutoZoomSensitivity autoZoomSensitivity, bool autoZoomTipDismissed,
-                         bool recordSystemAudio, bool recordMicrophone);
+    // Every field, in order. The source's definition expands the same parameters.
+#define TAVRILUNE_RECORD_SETTINGS_PARAMETER(Type, name, fallback, written, popover, panel) , Type name
+    ScreenRecordSettings(TAVRILUNE_SETTING_LIST(TAVRILUNE_SCREEN_RECORD_SETTINGS(TAVRILUNE_RECORD_SETTINGS_PARAMETER)));
 
     static const ScreenRecordSettings& defaults();
 
@@ -132,6 +118,22 @@ struct ScreenRecordSettings {
 
     friend bool operator==(const ScreenRecordSettings&, const ScreenRecordSettings&) = default;
 };
+
+// When an edit of `field` in the record popover's draft reaches the stored settings.
+template <auto field>
+constexpr RecordDraftWrite recordDraftWrite() {
+    std::optional<RecordDraftWrite> written;
+#define TAVRILUNE_RECORD_SETTINGS_WRITTEN(Type, name, fallback, when, popover, panel)                                  \
+    if constexpr (std::is_same_v<decltype(field), Type ScreenRecordSettings::*>) {                                     \
+        if (field == &ScreenRecordSettings::name) {                                                                    \
+            written = RecordDraftWrite::when;                                                                          \
+        }                                                                                                              \
+    }
+    TAVRILUNE_SCREEN_RECORD_SETTINGS(TAVRILUNE_RECORD_SETTINGS_WRITTEN)
+#undef TAVRILUNE_RECORD_SETTINGS_WRITTEN
+    // Only a field of the table has an answer; anything else fails to compile.
+    return written.value();
+}
 
 JsonValue toJson(ScreenRecordFileFormat format);
 template <>

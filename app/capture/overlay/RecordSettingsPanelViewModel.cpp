@@ -1,8 +1,12 @@
 #include "app/capture/overlay/RecordSettingsPanelViewModel.h"
 
 #include <cmath>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 #include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/platform/QtStrings.h"
 #include "core/recording/RecordDurationSecondsFieldLogic.h"
 
 namespace tavrilune {
@@ -22,14 +26,38 @@ const ScreenRecordSettings& RecordSettingsPanelViewModel::draft() const {
     return controller_ ? controller_->recordDraft() : ScreenRecordSettings::defaults();
 }
 
-void RecordSettingsPanelViewModel::edit(const std::function<void(ScreenRecordSettings&)>& change) {
-    if (!controller_) {
-        return;
+template <auto field, typename Value>
+void RecordSettingsPanelViewModel::edit(Value value) {
+    if (controller_) {
+        controller_->setRecordDraftField<field>(std::move(value));
     }
-    ScreenRecordSettings changed = controller_->recordDraft();
-    change(changed);
-    controller_->setRecordDraft(std::move(changed));
 }
+
+// The readers and setters of the rows the popover shows as the draft holds them.
+#define TAVRILUNE_RECORD_POPOVER_DEFINE_flag(property, setter, field)                                                  \
+    bool RecordSettingsPanelViewModel::property() const { return draft().*field; }                                     \
+    void RecordSettingsPanelViewModel::setter(bool value) { edit<field>(value); }
+#define TAVRILUNE_RECORD_POPOVER_DEFINE_choice(property, setter, field)                                                \
+    QString RecordSettingsPanelViewModel::property() const { return qString(rawValue(draft().*field)); }               \
+    void RecordSettingsPanelViewModel::setter(const QString& raw) {                                                    \
+        using Choice = std::remove_cvref_t<decltype(draft().*field)>;                                                  \
+        if (const std::optional<Choice> value = fromRawValue<Choice>(raw.toStdString())) {                             \
+            edit<field>(*value);                                                                                       \
+        }                                                                                                              \
+    }
+#define TAVRILUNE_RECORD_POPOVER_DEFINE_readFlag(property, field)                                                      \
+    bool RecordSettingsPanelViewModel::property() const { return draft().*field; }
+#define TAVRILUNE_RECORD_POPOVER_DEFINE_own(field)
+#define TAVRILUNE_RECORD_POPOVER_DEFINE_none(field)
+#define TAVRILUNE_RECORD_POPOVER_DEFINE(Type, name, fallback, written, popover, panel)                                 \
+    TAVRILUNE_SETTING_COLUMN(TAVRILUNE_RECORD_POPOVER_DEFINE_, popover, &ScreenRecordSettings::name)
+TAVRILUNE_SCREEN_RECORD_SETTINGS(TAVRILUNE_RECORD_POPOVER_DEFINE)
+#undef TAVRILUNE_RECORD_POPOVER_DEFINE
+#undef TAVRILUNE_RECORD_POPOVER_DEFINE_none
+#undef TAVRILUNE_RECORD_POPOVER_DEFINE_own
+#undef TAVRILUNE_RECORD_POPOVER_DEFINE_readFlag
+#undef TAVRILUNE_RECORD_POPOVER_DEFINE_choice
+#undef TAVRILUNE_RECORD_POPOVER_DEFINE_flag
 
 bool RecordSettingsPanelViewModel::presetSelected(std::int64_t seconds, double duration) {
     return static_cast<double>(seconds) == std::round(duration);
@@ -57,14 +85,6 @@ QVariantList RecordSettingsPanelViewModel::frameRates() const {
         list.append(static_cast<int>(rate));
     }
     return list;
-}
-
-QString RecordSettingsPanelViewModel::intensity() const {
-    return QString::fromUtf8(rawValue(draft().autoZoomIntensity).data());
-}
-
-QString RecordSettingsPanelViewModel::sensitivity() const {
-    return QString::fromUtf8(rawValue(draft().autoZoomSensitivity).data());
 }
 
 bool RecordSettingsPanelViewModel::showsAutoZoomTip() const { return controller_ && controller_->showsAutoZoomTip(); }
@@ -111,39 +131,15 @@ void RecordSettingsPanelViewModel::setDuration(double seconds) {
 }
 
 void RecordSettingsPanelViewModel::setFramesPerSecond(int fps) {
-    edit([fps](ScreenRecordSettings& s) { s.framesPerSecond = ScreenRecordSettings::clampFPS(fps); });
+    edit<&ScreenRecordSettings::framesPerSecond>(ScreenRecordSettings::clampFPS(fps));
 }
 
 void RecordSettingsPanelViewModel::setMP4(bool mp4) {
-    edit([mp4](ScreenRecordSettings& s) {
-        s.exportFormat = mp4 ? ScreenRecordFileFormat::mp4 : ScreenRecordFileFormat::gif;
-    });
+    edit<&ScreenRecordSettings::exportFormat>(mp4 ? ScreenRecordFileFormat::mp4 : ScreenRecordFileFormat::gif);
 }
 
 void RecordSettingsPanelViewModel::setHighQuality(bool high) {
-    edit([high](ScreenRecordSettings& s) { s.quality = high ? ScreenRecordQuality::high : ScreenRecordQuality::low; });
-}
-
-void RecordSettingsPanelViewModel::setShowsCursor(bool on) {
-    edit([on](ScreenRecordSettings& s) { s.showsCursor = on; });
-}
-
-void RecordSettingsPanelViewModel::setShowClickEffects(bool on) {
-    edit([on](ScreenRecordSettings& s) { s.showClickEffects = on; });
-}
-
-void RecordSettingsPanelViewModel::setShowKeyHUD(bool on) {
-    edit([on](ScreenRecordSettings& s) { s.showKeyHUD = on; });
-}
-
-void RecordSettingsPanelViewModel::setCountdownEnabled(bool on) {
-    edit([on](ScreenRecordSettings& s) { s.countdownEnabled = on; });
-}
-
-void RecordSettingsPanelViewModel::setRecordSystemAudio(bool on) {
-    if (controller_) {
-        controller_->setRecordSystemAudio(on);
-    }
+    edit<&ScreenRecordSettings::quality>(high ? ScreenRecordQuality::high : ScreenRecordQuality::low);
 }
 
 void RecordSettingsPanelViewModel::setRecordMicrophone(bool on) {
@@ -155,18 +151,6 @@ void RecordSettingsPanelViewModel::setRecordMicrophone(bool on) {
 void RecordSettingsPanelViewModel::setAutoZoomEnabled(bool on) {
     if (controller_) {
         controller_->setAutoZoomEnabled(on);
-    }
-}
-
-void RecordSettingsPanelViewModel::setIntensity(const QString& raw) {
-    if (const auto value = fromRawValue<ScreenRecordAutoZoomIntensity>(raw.toStdString()); value && controller_) {
-        controller_->setAutoZoomIntensity(*value);
-    }
-}
-
-void RecordSettingsPanelViewModel::setSensitivity(const QString& raw) {
-    if (const auto value = fromRawValue<ScreenRecordAutoZoomSensitivity>(raw.toStdString()); value && controller_) {
-        controller_->setAutoZoomSensitivity(*value);
     }
 }
 

@@ -9,6 +9,13 @@
 #include "core/recording/ScreenRecordSettings.h"
 #include "core/recording/ScreenRecordStorageEstimate.h"
 
+// What a row of the recording settings table adds to the popover's model, by its popover
+// column.
+#define TAVRILUNE_RECORD_POPOVER_PROPERTY(Type, name, fallback, written, popover, panel)                               \
+    TAVRILUNE_SETTING_PROPERTY(popover, changed)
+#define TAVRILUNE_RECORD_POPOVER_ACCESSORS(Type, name, fallback, written, popover, panel)                              \
+    TAVRILUNE_SETTING_ACCESSORS(popover)
+
 namespace tavrilune {
 
 class ScreenshotCaptureController;
@@ -25,15 +32,8 @@ class RecordSettingsPanelViewModel final : public QObject {
     Q_PROPERTY(QVariantList frameRates READ frameRates CONSTANT FINAL)
     Q_PROPERTY(bool isMP4 READ isMP4 NOTIFY changed FINAL)
     Q_PROPERTY(bool highQuality READ highQuality NOTIFY changed FINAL)
-    Q_PROPERTY(bool showsCursor READ showsCursor NOTIFY changed FINAL)
-    Q_PROPERTY(bool showClickEffects READ showClickEffects NOTIFY changed FINAL)
-    Q_PROPERTY(bool showKeyHUD READ showKeyHUD NOTIFY changed FINAL)
-    Q_PROPERTY(bool countdownEnabled READ countdownEnabled NOTIFY changed FINAL)
-    Q_PROPERTY(bool recordSystemAudio READ recordSystemAudio NOTIFY changed FINAL)
-    Q_PROPERTY(bool recordMicrophone READ recordMicrophone NOTIFY changed FINAL)
-    Q_PROPERTY(bool autoZoomEnabled READ autoZoomEnabled NOTIFY changed FINAL)
-    Q_PROPERTY(QString intensity READ intensity NOTIFY changed FINAL)
-    Q_PROPERTY(QString sensitivity READ sensitivity NOTIFY changed FINAL)
+    // A property per row of the recording settings table whose popover column says so.
+    TAVRILUNE_SCREEN_RECORD_SETTINGS(TAVRILUNE_RECORD_POPOVER_PROPERTY)
     Q_PROPERTY(bool showsAutoZoomTip READ showsAutoZoomTip NOTIFY changed FINAL)
     Q_PROPERTY(bool audioRowEnabled READ isMP4 NOTIFY changed FINAL)
     Q_PROPERTY(double audioRowOpacity READ audioRowOpacity NOTIFY changed FINAL)
@@ -62,15 +62,7 @@ public:
     QVariantList frameRates() const;
     bool isMP4() const { return draft().exportFormat == ScreenRecordFileFormat::mp4; }
     bool highQuality() const { return draft().quality == ScreenRecordQuality::high; }
-    bool showsCursor() const { return draft().showsCursor; }
-    bool showClickEffects() const { return draft().showClickEffects; }
-    bool showKeyHUD() const { return draft().showKeyHUD; }
-    bool countdownEnabled() const { return draft().countdownEnabled; }
-    bool recordSystemAudio() const { return draft().recordSystemAudio; }
-    bool recordMicrophone() const { return draft().recordMicrophone; }
-    bool autoZoomEnabled() const { return draft().autoZoomEnabled; }
-    QString intensity() const;
-    QString sensitivity() const;
+    TAVRILUNE_SCREEN_RECORD_SETTINGS(TAVRILUNE_RECORD_POPOVER_ACCESSORS)
     bool showsAutoZoomTip() const;
     double audioRowOpacity() const { return isMP4() ? 1 : dimmedOpacity; }
     QString audioTooltip() const;
@@ -83,20 +75,14 @@ public:
     QString estimateCaption() const;
     bool estimateIsLarge() const { return storageEstimate().isLarge(); }
 
-    // Edits of the draft; the sound and zoom choices are also stored at once.
+    // Edits of the draft; the sound and zoom choices are also stored at once, as the
+    // recording settings table says of each.
     Q_INVOKABLE void setDuration(double seconds);
     Q_INVOKABLE void setFramesPerSecond(int fps);
     Q_INVOKABLE void setMP4(bool mp4);
     Q_INVOKABLE void setHighQuality(bool high);
-    Q_INVOKABLE void setShowsCursor(bool on);
-    Q_INVOKABLE void setShowClickEffects(bool on);
-    Q_INVOKABLE void setShowKeyHUD(bool on);
-    Q_INVOKABLE void setCountdownEnabled(bool on);
-    Q_INVOKABLE void setRecordSystemAudio(bool on);
     Q_INVOKABLE void setRecordMicrophone(bool on);
     Q_INVOKABLE void setAutoZoomEnabled(bool on);
-    Q_INVOKABLE void setIntensity(const QString& raw);
-    Q_INVOKABLE void setSensitivity(const QString& raw);
     Q_INVOKABLE void dismissAutoZoomTip();
     Q_INVOKABLE void enableAutoZoomFromTip();
     Q_INVOKABLE void cancel();
@@ -114,7 +100,9 @@ Q_SIGNALS:
 
 private:
     const ScreenRecordSettings& draft() const;
-    void edit(const std::function<void(ScreenRecordSettings&)>& change);
+    // Sets one field of the draft through the controller, which knows when it is stored.
+    template <auto field, typename Value>
+    void edit(Value value);
 
     QPointer<ScreenshotCaptureController> controller_;
 };

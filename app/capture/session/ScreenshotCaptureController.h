@@ -332,9 +332,10 @@ public:
     void dismissAutoZoomTip();
     void enableAutoZoomFromTip();
     void setRecordMicrophone(bool on);
-    void setRecordSystemAudio(bool on);
-    void setAutoZoomIntensity(ScreenRecordAutoZoomIntensity intensity);
-    void setAutoZoomSensitivity(ScreenRecordAutoZoomSensitivity sensitivity);
+    // Sets one field of the draft; the recording settings table says whether the stored
+    // settings take it at once too.
+    template <auto field, typename Value>
+    void setRecordDraftField(Value value);
     // The popover's duration: clamped into 1 … 1800 seconds, never rounded.
     void setRecordDuration(double seconds);
     // The backing scale of the screen the capture covers; 2 without screens.
@@ -727,5 +728,15 @@ private:
     // Keeps the answers of work that outlives the controller from touching it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+template <auto field, typename Value>
+void ScreenshotCaptureController::setRecordDraftField(Value value) {
+    ScreenRecordSettings draft = recordDraft_;
+    draft.*field = value;
+    setRecordDraft(std::move(draft));
+    if constexpr (recordDraftWrite<field>() == RecordDraftWrite::atOnce) {
+        storeRecordSettings([value](ScreenRecordSettings& stored) { stored.*field = value; });
+    }
+}
 
 } // namespace tavrilune

@@ -95,16 +95,11 @@ void ScreenshotCaptureController::storeRecordSettings(const std::function<void(S
 }
 
 void ScreenshotCaptureController::setRecordDuration(double seconds) {
-    ScreenRecordSettings draft = recordDraft_;
-    draft.durationSeconds = ScreenRecordSettings::clampDuration(seconds);
-    setRecordDraft(std::move(draft));
+    setRecordDraftField<&ScreenRecordSettings::durationSeconds>(ScreenRecordSettings::clampDuration(seconds));
 }
 
 void ScreenshotCaptureController::setAutoZoomEnabled(bool enabled) {
-    ScreenRecordSettings draft = recordDraft_;
-    draft.autoZoomEnabled = enabled;
-    setRecordDraft(std::move(draft));
-    storeRecordSettings([enabled](ScreenRecordSettings& stored) { stored.autoZoomEnabled = enabled; });
+    setRecordDraftField<&ScreenRecordSettings::autoZoomEnabled>(enabled);
     if (enabled) {
         dismissAutoZoomTip();
     }
@@ -112,10 +107,7 @@ void ScreenshotCaptureController::setAutoZoomEnabled(bool enabled) {
 }
 
 void ScreenshotCaptureController::dismissAutoZoomTip() {
-    ScreenRecordSettings draft = recordDraft_;
-    draft.autoZoomTipDismissed = true;
-    setRecordDraft(std::move(draft));
-    storeRecordSettings([](ScreenRecordSettings& stored) { stored.autoZoomTipDismissed = true; });
+    setRecordDraftField<&ScreenRecordSettings::autoZoomTipDismissed>(true);
     resizeRecordSettingsPanel();
 }
 
@@ -132,36 +124,9 @@ void ScreenshotCaptureController::enableAutoZoomFromTip() {
     resizeRecordSettingsPanel();
 }
 
-void ScreenshotCaptureController::setRecordSystemAudio(bool on) {
-    ScreenRecordSettings draft = recordDraft_;
-    draft.recordSystemAudio = on;
-    setRecordDraft(std::move(draft));
-    storeRecordSettings([on](ScreenRecordSettings& stored) { stored.recordSystemAudio = on; });
-}
-
-void ScreenshotCaptureController::setAutoZoomIntensity(ScreenRecordAutoZoomIntensity intensity) {
-    ScreenRecordSettings draft = recordDraft_;
-    draft.autoZoomIntensity = intensity;
-    setRecordDraft(std::move(draft));
-    storeRecordSettings([intensity](ScreenRecordSettings& stored) { stored.autoZoomIntensity = intensity; });
-}
-
-void ScreenshotCaptureController::setAutoZoomSensitivity(ScreenRecordAutoZoomSensitivity sensitivity) {
-    ScreenRecordSettings draft = recordDraft_;
-    draft.autoZoomSensitivity = sensitivity;
-    setRecordDraft(std::move(draft));
-    storeRecordSettings([sensitivity](ScreenRecordSettings& stored) { stored.autoZoomSensitivity = sensitivity; });
-}
-
 void ScreenshotCaptureController::setRecordMicrophone(bool on) {
-    const auto apply = [this](bool value) {
-        ScreenRecordSettings draft = recordDraft_;
-        draft.recordMicrophone = value;
-        setRecordDraft(std::move(draft));
-        storeRecordSettings([value](ScreenRecordSettings& stored) { stored.recordMicrophone = value; });
-    };
     if (!on) {
-        apply(false);
+        setRecordDraftField<&ScreenRecordSettings::recordMicrophone>(false);
         return;
     }
     if (!kOffersMicrophone) {
@@ -169,7 +134,7 @@ void ScreenshotCaptureController::setRecordMicrophone(bool on) {
         return;
     }
     if (microphoneAuthorized_) {
-        apply(true);
+        setRecordDraftField<&ScreenRecordSettings::recordMicrophone>(true);
         return;
     }
     // No system dialog asks on Linux, so the panels keep their levels while the sound
@@ -190,10 +155,7 @@ QCoro::Task<> ScreenshotCaptureController::askForMicrophone(QPointer<ScreenshotC
     if (self->chrome_.recordSettingsPanel) {
         self->chrome_.recordSettingsPanel->raise();
     }
-    ScreenRecordSettings draft = self->recordDraft_;
-    draft.recordMicrophone = granted;
-    self->setRecordDraft(std::move(draft));
-    self->storeRecordSettings([granted](ScreenRecordSettings& stored) { stored.recordMicrophone = granted; });
+    self->setRecordDraftField<&ScreenRecordSettings::recordMicrophone>(granted);
     if (!granted) {
         self->setStatusMessage(kNoMicrophoneText);
     }

@@ -15,6 +15,7 @@
 namespace tavrilune {
 
 using SettingsPanelSupport::boolText;
+using SettingsPanelSupport::settingIn;
 
 SettingsPanelModel::SettingsPanelModel(Dependencies dependencies, QObject* parent)
     : QObject(parent),
@@ -80,21 +81,28 @@ void SettingsPanelModel::updateSettings(const std::function<void(AppSettings&)>&
     appState_.updateSettings(change);
 }
 
-void SettingsPanelModel::writeFlag(bool AppSettings::*field, bool value) {
-    updateSettings([field, value](AppSettings& settings) { settings.*field = value; });
-}
-
-// The readers of the table's rows the pages show as they are stored.
-#define TAVRILUNE_SETTINGS_PANEL_DEFINE_flag(name)                                                                     \
-    bool SettingsPanelModel::name() const { return settings().name; }
-#define TAVRILUNE_SETTINGS_PANEL_DEFINE_choice(name)                                                                   \
-    QString SettingsPanelModel::name() const { return qString(rawValue(settings().name)); }
-#define TAVRILUNE_SETTINGS_PANEL_DEFINE_none(name)
-#define TAVRILUNE_SETTINGS_PANEL_DEFINE(Type, name, fallback, reading, change, panel)                                  \
-    TAVRILUNE_SETTINGS_PANEL_DEFINE_##panel(name)
-TAVRILUNE_APP_SETTINGS(TAVRILUNE_SETTINGS_PANEL_DEFINE)
-#undef TAVRILUNE_SETTINGS_PANEL_DEFINE
+// The readers and setters of the rows the pages show as they are stored.
+#define TAVRILUNE_SETTINGS_PANEL_DEFINE_flag(property, setter, field)                                                  \
+    bool SettingsPanelModel::property() const { return settingIn(settings(), field); }                                 \
+    void SettingsPanelModel::setter(bool value) { writeSetting(field, value); }
+#define TAVRILUNE_SETTINGS_PANEL_DEFINE_choice(property, setter, field)                                                \
+    QString SettingsPanelModel::property() const { return qString(rawValue(settingIn(settings(), field))); }           \
+    void SettingsPanelModel::setter(const QString& value) { writeChoice(field, value); }
+#define TAVRILUNE_SETTINGS_PANEL_DEFINE_readFlag(property, field)                                                      \
+    bool SettingsPanelModel::property() const { return settingIn(settings(), field); }
+#define TAVRILUNE_SETTINGS_PANEL_DEFINE_own(field)
+#define TAVRILUNE_SETTINGS_PANEL_DEFINE_none(field)
+#define TAVRILUNE_SETTINGS_PANEL_DEFINE_SETTING(Type, name, fallback, reading, change, panel)                          \
+    TAVRILUNE_SETTING_COLUMN(TAVRILUNE_SETTINGS_PANEL_DEFINE_, panel, &AppSettings::name)
+#define TAVRILUNE_SETTINGS_PANEL_DEFINE_RECORDING(Type, name, fallback, written, popover, panel)                       \
+    TAVRILUNE_SETTING_COLUMN(TAVRILUNE_SETTINGS_PANEL_DEFINE_, panel, &ScreenRecordSettings::name)
+TAVRILUNE_APP_SETTINGS(TAVRILUNE_SETTINGS_PANEL_DEFINE_SETTING)
+TAVRILUNE_SCREEN_RECORD_SETTINGS(TAVRILUNE_SETTINGS_PANEL_DEFINE_RECORDING)
+#undef TAVRILUNE_SETTINGS_PANEL_DEFINE_RECORDING
+#undef TAVRILUNE_SETTINGS_PANEL_DEFINE_SETTING
 #undef TAVRILUNE_SETTINGS_PANEL_DEFINE_none
+#undef TAVRILUNE_SETTINGS_PANEL_DEFINE_own
+#undef TAVRILUNE_SETTINGS_PANEL_DEFINE_readFlag
 #undef TAVRILUNE_SETTINGS_PANEL_DEFINE_choice
 #undef TAVRILUNE_SETTINGS_PANEL_DEFINE_flag
 

@@ -28,19 +28,13 @@
 #include "core/model/QuickAction.h"
 #include "core/settings/AppSettingsTable.h"
 #include "core/settings/HotKeyAssignment.h"
+#include "core/settings/ScreenRecordSettingsTable.h"
 
-// What a row of the settings table adds to the settings window's model, by its panel
-// column. moc expands these, so the properties are as literal to it as hand-written ones.
-#define TAVRILUNE_SETTINGS_PANEL_PROPERTY_flag(name) Q_PROPERTY(bool name READ name NOTIFY settingsChanged FINAL)
-#define TAVRILUNE_SETTINGS_PANEL_PROPERTY_choice(name) Q_PROPERTY(QString name READ name NOTIFY settingsChanged FINAL)
-#define TAVRILUNE_SETTINGS_PANEL_PROPERTY_none(name)
+// What a row of a settings table adds to the settings window's model, by its panel column.
 #define TAVRILUNE_SETTINGS_PANEL_PROPERTY(Type, name, fallback, reading, change, panel)                                \
-    TAVRILUNE_SETTINGS_PANEL_PROPERTY_##panel(name)
-#define TAVRILUNE_SETTINGS_PANEL_READER_flag(name) bool name() const;
-#define TAVRILUNE_SETTINGS_PANEL_READER_choice(name) QString name() const;
-#define TAVRILUNE_SETTINGS_PANEL_READER_none(name)
-#define TAVRILUNE_SETTINGS_PANEL_READER(Type, name, fallback, reading, change, panel)                                  \
-    TAVRILUNE_SETTINGS_PANEL_READER_##panel(name)
+    TAVRILUNE_SETTING_PROPERTY(panel, settingsChanged)
+#define TAVRILUNE_SETTINGS_PANEL_ACCESSORS(Type, name, fallback, reading, change, panel)                               \
+    TAVRILUNE_SETTING_ACCESSORS(panel)
 
 namespace tavrilune {
 
@@ -87,9 +81,10 @@ class SettingsPanelModel : public QObject {
     Q_PROPERTY(bool screenCaptureGranted READ screenCaptureGranted NOTIFY permissionsChanged FINAL)
 
     // ---- The settings the pages show as they are stored: a property per row of the
-    // settings table whose panel column says so, read from the store and announced by
+    // settings tables whose panel column says so, read from the store and announced by
     // settingsChanged. Raw values stand for choices.
     TAVRILUNE_APP_SETTINGS(TAVRILUNE_SETTINGS_PANEL_PROPERTY)
+    TAVRILUNE_SCREEN_RECORD_SETTINGS(TAVRILUNE_SETTINGS_PANEL_PROPERTY)
 
     // ---- General
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged FINAL)
@@ -133,26 +128,14 @@ class SettingsPanelModel : public QObject {
     Q_PROPERTY(int recordFPS READ recordFPS NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QString recordFPSTitle READ recordFPSTitle NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QVariantList recordFormatOptions READ recordFormatOptions CONSTANT FINAL)
-    Q_PROPERTY(QString recordFormat READ recordFormat NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QVariantList recordQualityOptions READ recordQualityOptions CONSTANT FINAL)
-    Q_PROPERTY(QString recordQuality READ recordQuality NOTIFY settingsChanged FINAL)
     Q_PROPERTY(bool hasCustomRecordOutputDirectory READ hasCustomRecordOutputDirectory NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QString recordPathDetail READ recordPathDetail NOTIFY settingsChanged FINAL)
-    Q_PROPERTY(bool recordAskPath READ recordAskPath NOTIFY settingsChanged FINAL)
-    Q_PROPERTY(bool recordCountdown READ recordCountdown NOTIFY settingsChanged FINAL)
-    Q_PROPERTY(bool recordShowsCursor READ recordShowsCursor NOTIFY settingsChanged FINAL)
-    Q_PROPERTY(bool recordClickEffects READ recordClickEffects NOTIFY settingsChanged FINAL)
-    Q_PROPERTY(bool recordKeyHUD READ recordKeyHUD NOTIFY settingsChanged FINAL)
-    Q_PROPERTY(bool recordSystemAudio READ recordSystemAudio NOTIFY settingsChanged FINAL)
-    Q_PROPERTY(bool recordMicrophone READ recordMicrophone NOTIFY settingsChanged FINAL)
     Q_PROPERTY(bool microphoneSupported READ microphoneSupported CONSTANT FINAL)
     Q_PROPERTY(bool microphoneDenied READ microphoneDenied NOTIFY microphoneDeniedChanged FINAL)
     Q_PROPERTY(QString microphoneDetail READ microphoneDetail NOTIFY microphoneDeniedChanged FINAL)
-    Q_PROPERTY(bool recordAutoZoom READ recordAutoZoom NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QVariantList recordAutoZoomIntensityOptions READ recordAutoZoomIntensityOptions CONSTANT FINAL)
-    Q_PROPERTY(QString recordAutoZoomIntensity READ recordAutoZoomIntensity NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QVariantList recordAutoZoomSensitivityOptions READ recordAutoZoomSensitivityOptions CONSTANT FINAL)
-    Q_PROPERTY(QString recordAutoZoomSensitivity READ recordAutoZoomSensitivity NOTIFY settingsChanged FINAL)
 
     // ---- History and storage
     Q_PROPERTY(QString historyDraftError READ historyDraftErrorText NOTIFY historyEditorChanged FINAL)
@@ -373,18 +356,12 @@ public:
     void setDialogParent(QWindow* window) { dialogParent_ = window; }
 
     // ---- General
-    Q_INVOKABLE void setMonitoringPaused(bool paused);
     Q_INVOKABLE void setLaunchAtLoginEnabled(bool enabled);
-    Q_INVOKABLE void setAutoHidePanels(bool autoHide);
-    Q_INVOKABLE void setHistoryPanelStyle(const QString& style);
-    Q_INVOKABLE void setHistoryPanelPlacement(const QString& placement);
-    Q_INVOKABLE void setTodoPanelPlacement(const QString& placement);
     Q_INVOKABLE void checkForUpdates();
     Q_INVOKABLE void setAutomaticallyChecks(bool enabled);
     Q_INVOKABLE void setAutomaticallyInstalls(bool enabled);
 
     // ---- Appearance
-    Q_INVOKABLE void setTheme(const QString& theme);
     // Stores the slider's value in steps of 0.05, and only when the step changed.
     Q_INVOKABLE void setSurfaceSolidity(double solidity);
     Q_INVOKABLE void resetSurfaceSolidity();
@@ -401,23 +378,13 @@ public:
     // ---- Recording
     Q_INVOKABLE void setRecordDuration(int seconds);
     Q_INVOKABLE void setRecordFPS(int framesPerSecond);
-    Q_INVOKABLE void setRecordFormat(const QString& format);
-    Q_INVOKABLE void setRecordQuality(const QString& quality);
     // Asks for a folder, starting in the stored one; a cancel changes nothing.
     Q_INVOKABLE void chooseRecordOutputDirectory();
     Q_INVOKABLE void resetRecordOutputDirectory();
-    Q_INVOKABLE void setRecordAskPath(bool ask);
-    Q_INVOKABLE void setRecordCountdown(bool enabled);
-    Q_INVOKABLE void setRecordShowsCursor(bool shows);
-    Q_INVOKABLE void setRecordClickEffects(bool shows);
-    Q_INVOKABLE void setRecordKeyHUD(bool shows);
-    Q_INVOKABLE void setRecordSystemAudio(bool records);
     // Off is stored at once; on asks for the microphone first and stores the answer.
     Q_INVOKABLE void setRecordMicrophone(bool records);
     // On also marks the automatic-zoom tip as seen.
     Q_INVOKABLE void setRecordAutoZoom(bool enabled);
-    Q_INVOKABLE void setRecordAutoZoomIntensity(const QString& intensity);
-    Q_INVOKABLE void setRecordAutoZoomSensitivity(const QString& sensitivity);
 
     // ---- Shortcuts
     // The eleven drafts as one set, and the reverse.
@@ -483,8 +450,11 @@ public:
     // ignored.
     Q_INVOKABLE void sendFeedback();
 
+    // The readers and setters of the settings the tables give the pages.
+    TAVRILUNE_APP_SETTINGS(TAVRILUNE_SETTINGS_PANEL_ACCESSORS)
+    TAVRILUNE_SCREEN_RECORD_SETTINGS(TAVRILUNE_SETTINGS_PANEL_ACCESSORS)
+
     // Property readers.
-    TAVRILUNE_APP_SETTINGS(TAVRILUNE_SETTINGS_PANEL_READER)
     QVariantList sections() const;
     QString selectedSectionName() const;
     QString versionLabel() const { return versionLabel_; }
@@ -525,25 +495,13 @@ public:
     int recordFPS() const;
     QString recordFPSTitle() const;
     QVariantList recordFormatOptions() const;
-    QString recordFormat() const;
     QVariantList recordQualityOptions() const;
-    QString recordQuality() const;
     bool hasCustomRecordOutputDirectory() const;
     QString recordPathDetail() const;
-    bool recordAskPath() const;
-    bool recordCountdown() const;
-    bool recordShowsCursor() const;
-    bool recordClickEffects() const;
-    bool recordKeyHUD() const;
-    bool recordSystemAudio() const;
-    bool recordMicrophone() const;
     bool microphoneSupported() const { return dependencies_.microphoneSupported; }
     QString microphoneDetail() const;
-    bool recordAutoZoom() const;
     QVariantList recordAutoZoomIntensityOptions() const;
-    QString recordAutoZoomIntensity() const;
     QVariantList recordAutoZoomSensitivityOptions() const;
-    QString recordAutoZoomSensitivity() const;
 
     QString historyDraftErrorText() const;
     QString historyRiskMessageText() const;
@@ -586,11 +544,12 @@ private:
     const AppSettings& settings() const;
     void updateSettings(const std::function<void(AppSettings&)>& change);
     void updateScreenshotStyle(const std::function<void(ScreenshotStyle&)>& change);
-    void updateRecording(const std::function<void(ScreenRecordSettings&)>& change);
+    // Stores one field of the settings or of their recording settings.
+    template <typename Field, typename Value>
+    void writeSetting(Field field, Value value);
     // A choice page value is a raw value; one that names no case is ignored.
-    template <typename Choice>
-    void writeChoice(Choice AppSettings::*field, const QString& value);
-    void writeFlag(bool AppSettings::*field, bool value);
+    template <typename Field>
+    void writeChoice(Field field, const QString& value);
     void loadDraftsFromSettings();
     QCoro::Task<> requestMicrophone();
     QCoro::Task<> previewAndApplyHistoryDraft();

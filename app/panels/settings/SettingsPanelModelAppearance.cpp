@@ -13,8 +13,6 @@ double quantizedSolidity(double solidity) { return std::round(solidity * 20) / 2
 
 } // namespace
 
-void SettingsPanelModel::setTheme(const QString& theme) { writeChoice(&AppSettings::theme, theme); }
-
 double SettingsPanelModel::surfaceSolidity() const { return settings().surfaceSolidity(); }
 
 QString SettingsPanelModel::surfaceSolidityDetail() const {

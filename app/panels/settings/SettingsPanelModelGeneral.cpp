@@ -29,8 +29,6 @@ std::string_view styleDetail(HistoryPanelStyle style) {
 
 // MARK: Basics
 
-void SettingsPanelModel::setMonitoringPaused(bool paused) { writeFlag(&AppSettings::isMonitoringPaused, paused); }
-
 bool SettingsPanelModel::launchAtLogin() const { return isSwitchOn(appState_.launchAtLoginStatus()); }
 
 QString SettingsPanelModel::launchAtLoginDetail() const {
@@ -45,8 +43,6 @@ QString SettingsPanelModel::launchAtLoginDetail() const {
 
 void SettingsPanelModel::setLaunchAtLoginEnabled(bool enabled) { appState_.setLaunchAtLoginEnabled(enabled); }
 
-void SettingsPanelModel::setAutoHidePanels(bool autoHide) { writeFlag(&AppSettings::autoHidePanels, autoHide); }
-
 // MARK: Panel layout
 
 QVariantList SettingsPanelModel::historyPanelStyleOptions() const {
@@ -55,10 +51,6 @@ QVariantList SettingsPanelModel::historyPanelStyleOptions() const {
 
 QString SettingsPanelModel::historyPanelStyleDetail() const {
     return qString(styleDetail(settings().historyPanelStyle));
-}
-
-void SettingsPanelModel::setHistoryPanelStyle(const QString& style) {
-    writeChoice(&AppSettings::historyPanelStyle, style);
 }
 
 QVariantList SettingsPanelModel::historyPanelPlacementOptions() const {
@@ -75,18 +67,10 @@ bool SettingsPanelModel::historyPanelPlacementEnabled() const {
     return settings().historyPanelStyle != HistoryPanelStyle::cursor;
 }
 
-void SettingsPanelModel::setHistoryPanelPlacement(const QString& placement) {
-    writeChoice(&AppSettings::historyPanelPlacement, placement);
-}
-
 QVariantList SettingsPanelModel::todoPanelPlacementOptions() const {
     // Left first, as the edges lie on screen.
     return {option("left", "左侧", "rectangle.leftthird.inset.filled"),
             option("right", "右侧", "rectangle.rightthird.inset.filled")};
-}
-
-void SettingsPanelModel::setTodoPanelPlacement(const QString& placement) {
-    writeChoice(&AppSettings::todoPanelPlacement, placement);
 }
 
 // MARK: Updates

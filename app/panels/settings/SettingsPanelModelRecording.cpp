@@ -23,10 +23,6 @@ const ScreenRecordSettings& recording(const AppSettings& settings) { return sett
 
 } // namespace
 
-void SettingsPanelModel::updateRecording(const std::function<void(ScreenRecordSettings&)>& change) {
-    updateSettings([&change](AppSettings& settings) { change(settings.screenRecordSettings); });
-}
-
 // MARK: Recording parameters
 
 int SettingsPanelModel::recordDuration() const {
@@ -34,8 +30,7 @@ int SettingsPanelModel::recordDuration() const {
 }
 
 void SettingsPanelModel::setRecordDuration(int seconds) {
-    const double clamped = ScreenRecordSettings::clampDuration(seconds);
-    updateRecording([clamped](ScreenRecordSettings& settings) { settings.durationSeconds = clamped; });
+    writeSetting(&ScreenRecordSettings::durationSeconds, ScreenRecordSettings::clampDuration(seconds));
 }
 
 QVariantList SettingsPanelModel::recordFPSOptions() const {
@@ -54,33 +49,12 @@ QString SettingsPanelModel::recordFPSTitle() const {
 }
 
 void SettingsPanelModel::setRecordFPS(int framesPerSecond) {
-    const std::int64_t clamped = ScreenRecordSettings::clampFPS(framesPerSecond);
-    updateRecording([clamped](ScreenRecordSettings& settings) { settings.framesPerSecond = clamped; });
+    writeSetting(&ScreenRecordSettings::framesPerSecond, ScreenRecordSettings::clampFPS(framesPerSecond));
 }
 
 QVariantList SettingsPanelModel::recordFormatOptions() const { return {option("mp4", "MP4"), option("gif", "GIF")}; }
 
-QString SettingsPanelModel::recordFormat() const { return qString(rawValue(recording(settings()).exportFormat)); }
-
-void SettingsPanelModel::setRecordFormat(const QString& format) {
-    const auto parsed = fromRawValue<ScreenRecordFileFormat>(format.toStdString());
-    if (!parsed) {
-        return;
-    }
-    updateRecording([format = *parsed](ScreenRecordSettings& settings) { settings.exportFormat = format; });
-}
-
 QVariantList SettingsPanelModel::recordQualityOptions() const { return {option("high", "高"), option("low", "低")}; }
-
-QString SettingsPanelModel::recordQuality() const { return qString(rawValue(recording(settings()).quality)); }
-
-void SettingsPanelModel::setRecordQuality(const QString& quality) {
-    const auto parsed = fromRawValue<ScreenRecordQuality>(quality.toStdString());
-    if (!parsed) {
-        return;
-    }
-    updateRecording([quality = *parsed](ScreenRecordSettings& settings) { settings.quality = quality; });
-}
 
 // MARK: Saving
 
@@ -143,59 +117,19 @@ QCoro::Task<> SettingsPanelModel::acceptRecordOutputDirectory(std::filesystem::p
         Q_EMIT settingsChanged();
         co_return;
     }
-    updateRecording([path = folder.string()](ScreenRecordSettings& settings) { settings.outputDirectoryPath = path; });
+    writeSetting(&ScreenRecordSettings::outputDirectoryPath, folder.string());
 }
 
 void SettingsPanelModel::resetRecordOutputDirectory() {
     recordFolderRefusal_.reset();
-    updateRecording([](ScreenRecordSettings& settings) { settings.outputDirectoryPath.clear(); });
-}
-
-bool SettingsPanelModel::recordAskPath() const { return recording(settings()).askOutputPathEveryTime; }
-
-void SettingsPanelModel::setRecordAskPath(bool ask) {
-    updateRecording([ask](ScreenRecordSettings& settings) { settings.askOutputPathEveryTime = ask; });
-}
-
-// MARK: Overlays
-
-bool SettingsPanelModel::recordCountdown() const { return recording(settings()).countdownEnabled; }
-
-void SettingsPanelModel::setRecordCountdown(bool enabled) {
-    updateRecording([enabled](ScreenRecordSettings& settings) { settings.countdownEnabled = enabled; });
-}
-
-bool SettingsPanelModel::recordShowsCursor() const { return recording(settings()).showsCursor; }
-
-void SettingsPanelModel::setRecordShowsCursor(bool shows) {
-    updateRecording([shows](ScreenRecordSettings& settings) { settings.showsCursor = shows; });
-}
-
-bool SettingsPanelModel::recordClickEffects() const { return recording(settings()).showClickEffects; }
-
-void SettingsPanelModel::setRecordClickEffects(bool shows) {
-    updateRecording([shows](ScreenRecordSettings& settings) { settings.showClickEffects = shows; });
-}
-
-bool SettingsPanelModel::recordKeyHUD() const { return recording(settings()).showKeyHUD; }
-
-void SettingsPanelModel::setRecordKeyHUD(bool shows) {
-    updateRecording([shows](ScreenRecordSettings& settings) { settings.showKeyHUD = shows; });
+    writeSetting(&ScreenRecordSettings::outputDirectoryPath, std::string());
 }
 
 // MARK: Sound
 
-bool SettingsPanelModel::recordSystemAudio() const { return recording(settings()).recordSystemAudio; }
-
-void SettingsPanelModel::setRecordSystemAudio(bool records) {
-    updateRecording([records](ScreenRecordSettings& settings) { settings.recordSystemAudio = records; });
-}
-
-bool SettingsPanelModel::recordMicrophone() const { return recording(settings()).recordMicrophone; }
-
 void SettingsPanelModel::setRecordMicrophone(bool records) {
     if (!records) {
-        updateRecording([](ScreenRecordSettings& settings) { settings.recordMicrophone = false; });
+        writeSetting(&ScreenRecordSettings::recordMicrophone, false);
         return;
     }
     (void)requestMicrophone();
@@ -213,7 +147,7 @@ QCoro::Task<> SettingsPanelModel::requestMicrophone() {
         co_return;
     }
     set(microphoneDenied_, !granted, &SettingsPanelModel::microphoneDeniedChanged);
-    updateRecording([granted](ScreenRecordSettings& settings) { settings.recordMicrophone = granted; });
+    writeSetting(&ScreenRecordSettings::recordMicrophone, granted);
 }
 
 QString SettingsPanelModel::microphoneDetail() const {
@@ -228,13 +162,11 @@ QString SettingsPanelModel::microphoneDetail() const {
 
 // MARK: Automatic zoom
 
-bool SettingsPanelModel::recordAutoZoom() const { return recording(settings()).autoZoomEnabled; }
-
 void SettingsPanelModel::setRecordAutoZoom(bool enabled) {
-    updateRecording([enabled](ScreenRecordSettings& settings) {
-        settings.autoZoomEnabled = enabled;
+    updateSettings([enabled](AppSettings& settings) {
+        settings.screenRecordSettings.autoZoomEnabled = enabled;
         if (enabled) {
-            settings.autoZoomTipDismissed = true;
+            settings.screenRecordSettings.autoZoomTipDismissed = true;
         }
     });
 }
@@ -243,33 +175,8 @@ QVariantList SettingsPanelModel::recordAutoZoomIntensityOptions() const {
     return {option("light", "远"), option("standard", "标准"), option("strong", "近")};
 }
 
-QString SettingsPanelModel::recordAutoZoomIntensity() const {
-    return qString(rawValue(recording(settings()).autoZoomIntensity));
-}
-
-void SettingsPanelModel::setRecordAutoZoomIntensity(const QString& intensity) {
-    const auto parsed = fromRawValue<ScreenRecordAutoZoomIntensity>(intensity.toStdString());
-    if (!parsed) {
-        return;
-    }
-    updateRecording([intensity = *parsed](ScreenRecordSettings& settings) { settings.autoZoomIntensity = intensity; });
-}
-
 QVariantList SettingsPanelModel::recordAutoZoomSensitivityOptions() const {
     return {option("low", "低"), option("standard", "标准"), option("high", "高")};
-}
-
-QString SettingsPanelModel::recordAutoZoomSensitivity() const {
-    return qString(rawValue(recording(settings()).autoZoomSensitivity));
-}
-
-void SettingsPanelModel::setRecordAutoZoomSensitivity(const QString& sensitivity) {
-    const auto parsed = fromRawValue<ScreenRecordAutoZoomSensitivity>(sensitivity.toStdString());
-    if (!parsed) {
-        return;
-    }
-    updateRecording(
-        [sensitivity = *parsed](ScreenRecordSettings& settings) { settings.autoZoomSensitivity = sensitivity; });
 }
 
 } // namespace tavrilune

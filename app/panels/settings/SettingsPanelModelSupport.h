@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include <QString>
 #include <QVariantMap>
@@ -26,13 +29,34 @@ inline QVariantMap option(std::string_view value, std::string_view title, std::s
 
 namespace tavrilune {
 
-template <typename Choice>
-void SettingsPanelModel::writeChoice(Choice AppSettings::*field, const QString& value) {
-    const std::optional<Choice> parsed = fromRawValue<Choice>(value.toStdString());
-    if (!parsed) {
-        return;
+namespace SettingsPanelSupport {
+
+// Where a field of the settings or of their recording settings lies in the settings.
+template <typename Settings, typename T>
+auto& settingIn(Settings& settings, T AppSettings::*field) {
+    return settings.*field;
+}
+
+template <typename Settings, typename T>
+auto& settingIn(Settings& settings, T ScreenRecordSettings::*field) {
+    return settings.screenRecordSettings.*field;
+}
+
+} // namespace SettingsPanelSupport
+
+template <typename Field, typename Value>
+void SettingsPanelModel::writeSetting(Field field, Value value) {
+    updateSettings([field, value = std::move(value)](AppSettings& settings) {
+        SettingsPanelSupport::settingIn(settings, field) = value;
+    });
+}
+
+template <typename Field>
+void SettingsPanelModel::writeChoice(Field field, const QString& value) {
+    using Choice = std::remove_cvref_t<decltype(SettingsPanelSupport::settingIn(settings(), field))>;
+    if (const std::optional<Choice> parsed = fromRawValue<Choice>(value.toStdString())) {
+        writeSetting(field, *parsed);
     }
-    updateSettings([field, choice = *parsed](AppSettings& settings) { settings.*field = choice; });
 }
 
 } // namespace tavrilune

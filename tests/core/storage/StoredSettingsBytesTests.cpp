@@ -87,6 +87,15 @@ std::vector<BytesCase> cases() {
                  s.theme = AppTheme::brutalism;
              });
          }},
+        {"every recording field changed",
+         [] {
+             return fromSettings([](AppSettings& s) {
+                 s.screenRecordSettings = ScreenRecordSettings(
+                     12.75, 60, false, false, false, ScreenRecordFileFormat::gif, "/home/u/视频/录屏 \"x\"", false,
+                     false, ScreenRecordQuality::low, true, ScreenRecordAutoZoomIntensity::light,
+                     ScreenRecordAutoZoomSensitivity::high, true, true, true);
+             });
+         }},
         // Forms read from disk are written back as read: nothing derived again, nothing clamped.
         {"read: empty object", [] { return PersistentSettings::decode("{}"); }},
         {"read: old schema and loose budget numbers",
@@ -100,6 +109,13 @@ std::vector<BytesCase> cases() {
          [] {
              return PersistentSettings::decode(R"({"historyItemHotKeys":[{"keyCode":11,"modifierFlags":1572864}],)"
                                                R"("favoriteItemHotKeys":[{"keyCode":12,"modifierFlags":1048576}]})");
+         }},
+        // The recording settings are the one nested form that corrects what it reads.
+        {"read: recording settings out of range",
+         [] {
+             return PersistentSettings::decode(
+                 R"({"screenRecordSettings":{"durationSeconds":4000,"framesPerSecond":27,"quality":"low",)"
+                 R"("exportFormat":null,"autoZoomSensitivity":"low","outputDirectoryPath":" ","somethingNew":1}})");
          }},
         {"read: limits failing validation",
          [] {

@@ -1,6 +1,8 @@
 // The record settings popover over a controller of doubles: its rules, and renders in a
 // light and the brutal theme kept in build/test-renders/.
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
@@ -48,6 +50,48 @@ TEST(RecordSettingsModel, GIFDimsTheSoundAndZoomRowsAndMP4BringsThemBack) {
     model.setAutoZoomEnabled(false);
     EXPECT_FALSE(model.zoomChoicesEnabled());
     EXPECT_EQ(model.zoomChoicesOpacity(), 0.45);
+}
+
+// Every control edits the draft; only the sound and zoom choices reach the stored settings
+// before the recording starts, and a raw value that names no choice changes nothing.
+TEST(RecordSettingsModel, EachControlEditsTheDraftAndOnlySoundAndZoomAreStoredAtOnce) {
+    const struct {
+        const char* control;
+        std::function<void(PanelModel&)> edit;
+        bool storedAtOnce;
+    } cases[] = {
+        {"帧率", [](PanelModel& m) { m.setFramesPerSecond(60); }, false},
+        {"GIF", [](PanelModel& m) { m.setMP4(false); }, false},
+        {"低", [](PanelModel& m) { m.setHighQuality(false); }, false},
+        {"显示光标", [](PanelModel& m) { m.setShowsCursor(false); }, false},
+        {"点击效果", [](PanelModel& m) { m.setShowClickEffects(false); }, false},
+        {"按键显示", [](PanelModel& m) { m.setShowKeyHUD(false); }, false},
+        {"倒计时", [](PanelModel& m) { m.setCountdownEnabled(false); }, false},
+        {"系统声音", [](PanelModel& m) { m.setRecordSystemAudio(true); }, true},
+        {"自动运镜", [](PanelModel& m) { m.setAutoZoomEnabled(true); }, true},
+        {"镜头", [](PanelModel& m) { m.setIntensity(QStringLiteral("strong")); }, true},
+        {"灵敏度", [](PanelModel& m) { m.setSensitivity(QStringLiteral("high")); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        Recorder s;
+        AppState& store = s.withStore();
+        s.annotate({100, 100, 400, 300});
+        s.controller->openRecordPopover();
+        PanelModel model(*s.controller);
+        c.edit(model);
+        EXPECT_NE(s.controller->recordDraft(), ScreenRecordSettings::defaults());
+        EXPECT_EQ(store.settings().screenRecordSettings != ScreenRecordSettings::defaults(), c.storedAtOnce);
+    }
+
+    Recorder s;
+    s.annotate({100, 100, 400, 300});
+    s.controller->openRecordPopover();
+    PanelModel model(*s.controller);
+    model.setIntensity(QStringLiteral("Strong"));
+    model.setSensitivity(QString());
+    EXPECT_EQ(s.controller->recordDraft(), ScreenRecordSettings::defaults());
+    EXPECT_EQ(model.intensity(), QStringLiteral("standard"));
 }
 
 TEST(RecordSettingsModel, PresetsHeaderAndDurationBox) {

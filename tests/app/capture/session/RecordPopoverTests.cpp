@@ -55,11 +55,9 @@ TEST(RecordPopover, OnlyTheSoundAndZoomChoicesAreStoredBeforeTheStart) {
     AppState& store = s.withStore();
     s.annotate({100, 100, 400, 300});
     s.controller->openRecordPopover();
-    ScreenRecordSettings draft = s.controller->recordDraft();
-    draft.framesPerSecond = 60;
-    s.controller->setRecordDraft(draft);
-    s.controller->setRecordSystemAudio(true);
-    s.controller->setAutoZoomIntensity(ScreenRecordAutoZoomIntensity::strong);
+    s.controller->setRecordDraftField<&ScreenRecordSettings::framesPerSecond>(60);
+    s.controller->setRecordDraftField<&ScreenRecordSettings::recordSystemAudio>(true);
+    s.controller->setRecordDraftField<&ScreenRecordSettings::autoZoomIntensity>(ScreenRecordAutoZoomIntensity::strong);
     s.controller->closeRecordPopover();
     s.controller->openRecordPopover();
     EXPECT_EQ(s.controller->recordDraft().framesPerSecond, 15);
@@ -104,7 +102,7 @@ TEST(RecordPopover, WithoutAStoreTheDraftStartsFromTheDefaultsAndNothingIsWritte
     s.controller->setRecordDraft(changed);
     s.controller->openRecordPopover();
     EXPECT_EQ(s.controller->recordDraft(), ScreenRecordSettings::defaults());
-    s.controller->setRecordSystemAudio(true);
+    s.controller->setRecordDraftField<&ScreenRecordSettings::recordSystemAudio>(true);
     EXPECT_TRUE(s.controller->recordDraft().recordSystemAudio);
 }
 
