@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <stop_token>
 #include <utility>
 
 #include <unicode/uchar.h>
@@ -280,8 +281,9 @@ struct TesseractTextRecognizer::Shared {
     struct Pool {
         // Loaded and waiting for work.
         std::vector<std::unique_ptr<Engine>> idle;
-        // Being loaded ahead of need, and how many callers wait for one of those.
-        std::size_t arriving = 0;
+        // Being loaded ahead of need, each with the stop of the preparation that booked it,
+        // and how many callers wait for one of those.
+        std::vector<std::stop_token> arriving;
         std::size_t awaited = 0;
         // Counts the loads ahead of need that ended, loaded or not.
         std::uint64_t settled = 0;
@@ -321,7 +323,7 @@ struct TesseractTextRecognizer::Shared {
                     }
                     ended.push_back(std::move(engine));
                 }
-                if (pool.arriving <= pool.awaited) {
+                if (pool.arriving.size() <= pool.awaited) {
                     break;
                 }
                 // Those loads were queued on the pool before this job, so they are
@@ -348,15 +350,23 @@ struct TesseractTextRecognizer::Shared {
         }
     }
 
+    // Engines of `pool` loaded or on their way. A load whose preparation was stopped will
+    // bring none, though it has not ended yet.
+    static std::size_t comingOrThere(const Pool& pool) {
+        return pool.idle.size() +
+               static_cast<std::size_t>(std::ranges::count_if(
+                   pool.arriving, [](const std::stop_token& stop) { return !stop.stop_requested(); }));
+    }
+
     // Books the engine `languages` lacks for a recognition to start on; the caller then
-    // loads what was booked with `loadAhead`.
-    std::size_t bookLoadsAhead(const std::string& languages) {
+    // loads what was booked with `loadAhead`, under the same `stop`.
+    std::size_t bookLoadsAhead(const std::string& languages, const std::stop_token& stop) {
         const std::lock_guard lock(mutex);
         dropArrivals = false;
         Pool& pool = pools[languages];
-        const std::size_t present = pool.idle.size() + pool.arriving;
+        const std::size_t present = comingOrThere(pool);
         const std::size_t booked = present < kEnginesAhead ? kEnginesAhead - present : 0;
-        pool.arriving += booked;
+        pool.arriving.insert(pool.arriving.end(), booked, stop);
         return booked;
     }
 
@@ -376,7 +386,7 @@ struct TesseractTextRecognizer::Shared {
         {
             const std::lock_guard lock(mutex);
             Pool& pool = pools[languages];
-            --pool.arriving;
+            pool.arriving.erase(std::ranges::find(pool.arriving, stop));
             ++pool.settled;
             if (engine && (pool.awaited > 0 || !dropArrivals) && pool.idle.size() < maxEngines) {
                 pool.idle.push_back(std::move(engine));
@@ -409,7 +419,7 @@ struct TesseractTextRecognizer::Shared {
             {
                 const std::lock_guard lock(mutex);
                 const Pool& pool = pools[languages];
-                if (1 + pool.idle.size() + pool.arriving >= wanted) {
+                if (1 + comingOrThere(pool) >= wanted) {
                     return;
                 }
             }
@@ -657,7 +667,7 @@ void TesseractTextRecognizer::recognize(QImage image, std::vector<std::string> l
 
 void TesseractTextRecognizer::prepare(std::vector<std::string> locales, std::stop_token stop, Prepared prepared) {
     const std::optional<std::string> languages = engineLanguages(locales, supportedLanguages());
-    const std::size_t booked = languages ? shared_->bookLoadsAhead(*languages) : 0;
+    const std::size_t booked = languages ? shared_->bookLoadsAhead(*languages, stop) : 0;
     if (booked == 0) {
         executor_->post([prepared = std::move(prepared), ready = languages.has_value()] {
             if (prepared) {

@@ -426,6 +426,21 @@ TEST(TesseractTextRecognizer, AReleaseLetsGoAtOnceOfWhatIsLoadedAndOfAnEngineArr
     harness.executor->drainAfter(++harness.answers);
     EXPECT_EQ(harness.recognizer->idleEngineCount(), 1u);
 
+    // A capture closed (its preparation stopped) and opened again before the load it
+    // booked has ended: that load brings nothing, so the new one books its own.
+    harness.recognizer->releaseIdle();
+    harness.threads.hold();
+    std::stop_source closed;
+    harness.recognizer->prepare({"en-US", "zh-Hans"}, closed.get_token(), {});
+    closed.request_stop();
+    harness.recognizer->releaseIdle();
+    ready.reset();
+    harness.recognizer->prepare({"en-US", "zh-Hans"}, {}, [&](bool answer) { ready = answer; });
+    harness.threads.resume();
+    harness.executor->drainAfter(harness.answers += 2);
+    EXPECT_EQ(ready, true);
+    EXPECT_EQ(harness.recognizer->idleEngineCount(), 1u) << "the reopened capture has its engine";
+
     // Nothing is let go that a recognition has at work, and it reads as before.
     EXPECT_THAT(harness.read(fixture()).value().transcript, ::testing::HasSubstr("Hello"));
 }
