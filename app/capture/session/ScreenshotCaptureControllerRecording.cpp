@@ -137,7 +137,7 @@ void ScreenshotCaptureController::beginRecordingFromPopover() {
     hideRecordSettingsPanel();
     // A recording reads no text: an engine still loading would take a processor from its
     // first frames.
-    recognition_->stopPreparing();
+    recognition_->stopLoading();
     ScreenRecordSettings settings = recordDraft_;
     settings.durationSeconds = ScreenRecordSettings::clampDuration(settings.durationSeconds);
     setRecordDraft(settings);

@@ -91,6 +91,8 @@ public:
     // since, has the recognizer let go of what it holds, which a session that read no
     // text leaves nothing of.
     void stopPreparing();
+    // Loads nothing more of what prepareRecognizer asked for and keeps what is loaded.
+    void stopLoading() { preparation_.request_stop(); }
 
     const std::optional<ScreenshotTranslationRequest>& translationRequest() const { return translationRequest_; }
     const std::optional<ScreenshotTranslationResult>& translationResult() const { return translationResult_; }

@@ -130,7 +130,9 @@ TEST(RecordPopover, TheMicrophoneIsAskedForOnceAndAnAnswerAfterTheCloseStillCoun
     EXPECT_TRUE(store.settings().screenRecordSettings.recordMicrophone);
 }
 
-TEST(RecordPopover, TheStartClosesItRecordsFromTheDraftAndLetsTheTextEngineGo) {
+// A loading engine would take a processor from the recording's first frames; letting a
+// loaded one go costs its process's teardown then too, so it goes with the capture.
+TEST(RecordPopover, TheStartClosesItRecordsFromTheDraftAndStopsTheTextEnginesLoad) {
     Recorder s;
     s.annotate({100, 100, 400, 300});
     s.panel->showFrame();
@@ -144,7 +146,9 @@ TEST(RecordPopover, TheStartClosesItRecordsFromTheDraftAndLetsTheTextEngineGo) {
     EXPECT_TRUE(s.chrome->settings.isNull());
     EXPECT_EQ(s.controller->phase(), Phase::countdown);
     EXPECT_TRUE(loading.stop_requested()) << "the engine's load goes on beside the recording";
-    EXPECT_EQ(s.recognizer->releases(), releasedBefore + 1);
+    EXPECT_EQ(s.recognizer->releases(), releasedBefore) << "a loaded engine goes in the first frames";
+    s.controller->cancelRecording();
+    EXPECT_EQ(s.recognizer->releases(), releasedBefore + 1) << "the capture ended and kept its engine";
 
     // On a busy machine the overlay's first frame may come after the recording started.
     Recorder late;
