@@ -1992,10 +1992,21 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
     ASSERT_TRUE(icon.has_value()) << "the tray never embedded the icon";
     const int iconX = icon->x + icon->width / 2;
     const int iconY = icon->y + icon->height / 2;
+    // What the program said of its panels and the capture, and who holds the keyboard.
+    const auto panelsState = [&] {
+        std::string said;
+        for (const std::string& line : home.logLines()) {
+            if (line.starts_with("panel") || line.starts_with("dropdown") ||
+                line.find("capture") != std::string::npos) {
+                said += line + '\n';
+            }
+        }
+        return said + "in front: " + commandOutput("xdotool", {"getactivewindow", "getwindowname"}).toStdString();
+    };
     clickAt(iconX, iconY);
-    EXPECT_TRUE(waitUntilShown(QStringLiteral("Tavrilune")));
+    EXPECT_TRUE(waitUntilShown(QStringLiteral("Tavrilune"))) << panelsState();
     clickAt(iconX, iconY);
-    EXPECT_TRUE(waitUntilHidden(QStringLiteral("Tavrilune")));
+    EXPECT_TRUE(waitUntilHidden(QStringLiteral("Tavrilune"))) << panelsState();
     // The menu's items, one below the other under the click: "设置", "检查更新…" (which
     // does nothing in a build without an update channel) and, past a separator line,
     // "退出"; each item is a themed menu's height, inside the menu's 4-point margin.
