@@ -77,7 +77,7 @@ void ScreenshotRecognition::prepareRecognizer() {
 }
 
 void ScreenshotRecognition::stopPreparing() {
-    preparation_.request_stop();
+    stopLoading();
     if (deps_.recognizer && !std::exchange(recognizedSincePreparing_, true)) {
         deps_.recognizer->releaseIdle();
     }

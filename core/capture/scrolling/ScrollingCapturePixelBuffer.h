@@ -56,11 +56,11 @@ void scrollingCaptureReserve(std::vector<std::uint8_t>& bytes, std::int64_t coun
 // huge page faults in once as it is written. The room must be reserved.
 void scrollingCapturePrefault(const std::vector<std::uint8_t>& bytes, std::size_t count);
 
-// Room for at least `count` bytes of a long capture's rows: the room of a part that an earlier
-// capture gave back where one is as large (and not twice as large), else fresh room as scrollingCaptureReserve makes
-// it. Memory a capture has written costs only the copy, fresh memory also its first touch,
-// which on some virtual machines is several times the copy. The room is empty: nothing an
-// earlier capture wrote into it can be read.
+// Room for at least `count` bytes of a long capture's rows: the room of a part that an
+// earlier capture gave back where one is as large (and not twice as large), else fresh room
+// as scrollingCaptureReserve makes it. Memory a capture has written costs only the copy,
+// fresh memory also its first touch, which on some virtual machines is several times the
+// copy. The room is empty: nothing an earlier capture wrote into it can be read.
 std::vector<std::uint8_t> scrollingCaptureTakeRoom(std::int64_t count);
 
 // Gives a part's room to the next capture. Only the two largest rooms are kept, so a program
