@@ -243,18 +243,27 @@ TEST_F(PinnedScreenshotX11Test, ARoundedPictureShowsTheDesktopInItsCornersWithou
     // drawn over black.
     EXPECT_EQ(mixedPixels(shown, fill, QColor(Qt::darkGray)), 0);
 
-    // So it stays when the picture is scaled.
+    // So it stays when the picture is scaled: once the last of three wheel steps has reached
+    // the server and the picture is painted at that size.
     clickPicture(pin);
+    WheelCounter wheels(pin);
     xdotool({"click", "--repeat", "3", "--delay", "40", "5"});
-    ASSERT_TRUE(processEventsUntil([&] { return serverGeometry(idOf(pin)).width() > 140; }));
+    const auto scaled = [&] {
+        return wheels.count >= 3 && pin.geometry().width() > 140 && serverGeometry(idOf(pin)) == pin.geometry();
+    };
+    ASSERT_TRUE(processEventsUntil(scaled)) << wheels.count << " wheel steps, " << pin.geometry().width() << " wide";
     // The hover border aside.
     xdotool(at({1900, 20}));
     ASSERT_TRUE(processEventsUntil([&] { return !pin.isEmphasized(); }));
     const QRect picture = serverGeometry(idOf(pin)).adjusted(10, 10, -10, -10);
-    EXPECT_TRUE(processEventsUntil(
-        [&] { return rootPixels(picture).pixelColor(picture.width() / 2, picture.height() / 2) == fill; }));
-    EXPECT_EQ(mixedPixels(rootPixels(picture), fill, QColor(Qt::darkGray)), 0)
-        << picture.width() << "x" << picture.height();
+    int mixed = -1;
+    const auto paintedWhole = [&] {
+        const QImage shownScaled = rootPixels(picture);
+        mixed = mixedPixels(shownScaled, fill, QColor(Qt::darkGray));
+        return shownScaled.pixelColor(picture.width() / 2, picture.height() / 2) == fill && mixed == 0;
+    };
+    EXPECT_TRUE(processEventsUntil(paintedWhole))
+        << mixed << " mixed in " << picture.width() << "x" << picture.height();
 }
 
 TEST_F(PinnedScreenshotX11Test, DraggingMovesThePinByThePointersTravel) {
