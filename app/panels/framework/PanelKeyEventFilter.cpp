@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QQuickWindow>
 
 #include "app/panels/framework/PanelWindowInput.h"
 #include "app/platform/QtKeyTranslator.h"
@@ -19,7 +20,12 @@ bool PanelKeyEventFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || watched != window_) {
         return false;
     }
-    const auto key = QtKeyTranslator::translate(*static_cast<QKeyEvent*>(event));
+    const auto& keyEvent = *static_cast<QKeyEvent*>(event);
+    if (auto* scene = qobject_cast<QQuickWindow*>(window_);
+        scene != nullptr && keyEvent.key() == Qt::Key_Escape && PanelWindowInput::closePopupForEscape(*scene)) {
+        return true;
+    }
+    const auto key = QtKeyTranslator::translate(keyEvent);
     if (!key) {
         return false;
     }

@@ -25,6 +25,11 @@ bool isTextInput(const QQuickItem* item);
 // Whether the item holding the keyboard in `window` is a text input.
 bool hasTextFocus(const QQuickWindow& window);
 
+// Closes the innermost popup open in the scene of `window` that Escape closes (the month
+// page of a form's due date, say) and says whether there was one. Such a popup takes
+// Escape before the panel, which would otherwise cancel the whole form under it.
+bool closePopupForEscape(QQuickWindow& window);
+
 } // namespace PanelWindowInput
 
 } // namespace tavrilune

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -197,6 +198,31 @@ TEST_F(TodoEditorRoundTripTest, TheMonthPageCoversNeitherButtonOfTheForm) {
     for (const char* button : {"editorCancel", "editorSave"}) {
         EXPECT_FALSE(shown.intersects(test::sceneRect(creating, button))) << button;
     }
+}
+
+// Escape takes the innermost thing open first: the month page goes and the form stays
+// with what was typed in it; the next Escape cancels the form.
+TEST_F(TodoEditorRoundTripTest, EscapeClosesTheMonthPageBeforeTheFormAndKeepsWhatWasTyped) {
+    window.requestActivate();
+    panel->beginCreating();
+    QQuickItem& creating = form("newTodoPopover");
+    setText(creating, "titleField", QStringLiteral("月末对账"));
+    test::click(window, test::sceneRect(creating, "dueDateSwitch").center());
+    test::click(window, test::sceneRect(creating, "dueDateButton").center());
+    const QPointer<QObject> page = root->findChild<QObject*>(QStringLiteral("dueDateMonthPage"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->property("opened").toBool());
+
+    test::pressKey(window, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(panel->isCreatingTodo());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->property("visible").toBool());
+    EXPECT_EQ(QQmlProperty::read(test::child(form("newTodoPopover"), "titleField"), "text"),
+              QStringLiteral("月末对账"));
+
+    test::pressKey(window, Qt::Key_Escape);
+    EXPECT_FALSE(panel->isCreatingTodo());
 }
 
 } // namespace
