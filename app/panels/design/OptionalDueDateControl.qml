@@ -31,9 +31,11 @@ Column {
         onToggled: logic.hasDueDate = checked
     }
 
-    // Not merely disabled while there is no date: not there at all.
+    // Not merely disabled while there is no date: not there at all, and no room kept for
+    // it (an emptied loader keeps the picker's height).
     Loader {
         active: logic.hasDueDate
+        visible: active
         sourceComponent: picker
     }
 

@@ -200,6 +200,22 @@ TEST_F(TodoEditorRoundTripTest, TheMonthPageCoversNeitherButtonOfTheForm) {
     }
 }
 
+// The form grows by the date picker while there is a due date and gives the room back
+// once the date is switched off again.
+TEST_F(TodoEditorRoundTripTest, SwitchingTheDueDateOffGivesItsRoomBack) {
+    panel->beginCreating();
+    QQuickItem& creating = form("newTodoPopover");
+    const auto height = [&] {
+        QCoreApplication::processEvents();
+        return creating.implicitHeight();
+    };
+    const qreal without = height();
+    test::click(window, test::sceneRect(creating, "dueDateSwitch").center());
+    EXPECT_GT(height(), without);
+    test::click(window, test::sceneRect(creating, "dueDateSwitch").center());
+    EXPECT_EQ(height(), without);
+}
+
 // Escape takes the innermost thing open first: the month page goes and the form stays
 // with what was typed in it; the next Escape cancels the form.
 TEST_F(TodoEditorRoundTripTest, EscapeClosesTheMonthPageBeforeTheFormAndKeepsWhatWasTyped) {
