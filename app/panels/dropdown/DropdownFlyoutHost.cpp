@@ -25,8 +25,8 @@ DropdownFlyoutHost::DropdownFlyoutHost(QQmlEngine& engine, MenuBarDropdownModel&
         presses_ = services_.windowSystem->watchPointerPresses([this](PanelWindowSystem::PixelPoint pixel) {
             const PanelPoint point = services_.desktop->pointerLocation(pixel);
             const bool inFlyout = QtDesktopSpace::frame(window_->geometry()).contains(point);
-            lastPress_ =
-                Press{services_.clock->monotonicSeconds(), inFlyout || controller_.window().frame().contains(point)};
+            lastPress_.note(services_.clock->monotonicSeconds(),
+                            inFlyout || controller_.window().frame().contains(point));
         });
     }
 }
@@ -54,9 +54,7 @@ void DropdownFlyoutHost::closed() {
     if (!controller_.isShowing()) {
         return;
     }
-    const bool recentPress =
-        lastPress_ && services_.clock->monotonicSeconds() - lastPress_->monotonicSeconds < pressWindowSeconds;
-    if (recentPress && !lastPress_->isOurs) {
+    if (lastPress_.wentElsewhereBefore(services_.clock->monotonicSeconds())) {
         return;
     }
     // The window system gives the keyboard back to no one in particular.

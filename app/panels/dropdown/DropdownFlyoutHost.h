@@ -1,11 +1,11 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 #include <QObject>
 
 #include "app/panels/framework/PanelDesktop.h"
+#include "app/panels/framework/RecentPress.h"
 #include "app/platform/PanelWindowSystem.h"
 #include "app/platform/Scheduler.h"
 #include "core/support/Clock.h"
@@ -36,9 +36,6 @@ public:
         std::shared_ptr<Scheduler> scheduler;
     };
 
-    // A press this recent decides where the keyboard goes after a close.
-    static constexpr double pressWindowSeconds = 0.5;
-
     DropdownFlyoutHost(QQmlEngine& engine, MenuBarDropdownModel& model, MenuBarDropdownController& controller,
                        Services services, QObject* parent = nullptr);
     ~DropdownFlyoutHost() override;
@@ -52,12 +49,6 @@ public:
     FolderPopoverWindow& window() { return *window_; }
 
 private:
-    struct Press {
-        double monotonicSeconds = 0;
-        // In the dropdown or the flyout rather than in another client.
-        bool isOurs = false;
-    };
-
     void gridChanged();
     void closed();
 
@@ -67,7 +58,8 @@ private:
     std::unique_ptr<FolderPopoverWindow> window_;
     std::unique_ptr<PanelWindowSystem::Subscription> presses_;
     std::unique_ptr<ScheduledTask> closeCheck_;
-    std::optional<Press> lastPress_;
+    // Ours: in the dropdown or the flyout.
+    RecentPress lastPress_;
     bool wasOpen_ = false;
 };
 

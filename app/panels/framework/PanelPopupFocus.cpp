@@ -69,7 +69,7 @@ void PanelPopupFocus::track(QWindow* popup) {
     if (services_.windowSystem && !presses_) {
         presses_ = services_.windowSystem->watchPointerPresses([this](PanelWindowSystem::PixelPoint pixel) {
             const PanelPoint point = services_.desktop->pointerLocation(pixel);
-            lastPress_ = Press{services_.clock->monotonicSeconds(), landsInOurs(point)};
+            lastPress_.note(services_.clock->monotonicSeconds(), landsInOurs(point));
         });
     }
 }
@@ -85,7 +85,7 @@ void PanelPopupFocus::forget() {
     returnTo_ = nullptr;
     if (!isReturnPending_) {
         presses_.reset();
-        lastPress_.reset();
+        lastPress_.forget();
     }
 }
 
@@ -110,9 +110,7 @@ void PanelPopupFocus::giveBack() {
     if (target == nullptr) {
         target = &panel_;
     }
-    const bool pressedElsewhere =
-        lastPress_ && !lastPress_->isOurs &&
-        services_.clock->monotonicSeconds() - lastPress_->monotonicSeconds < pressWindowSeconds;
+    const bool pressedElsewhere = lastPress_.wentElsewhereBefore(services_.clock->monotonicSeconds());
     if (!popup_) {
         forget();
     }

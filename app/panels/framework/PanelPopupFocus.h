@@ -2,13 +2,13 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 
 #include "app/panels/framework/PanelDesktop.h"
+#include "app/panels/framework/RecentPress.h"
 #include "app/platform/PanelWindowSystem.h"
 #include "core/support/Clock.h"
 
@@ -44,18 +44,10 @@ public:
         std::function<bool(PanelPoint)> panelTakesPress;
     };
 
-    // A press this recent decides where the keyboard goes after a popup closes.
-    static constexpr double pressWindowSeconds = 0.5;
-
     PanelPopupFocus(QWindow& panel, Services services, Hooks hooks, QObject* parent = nullptr);
     ~PanelPopupFocus() override;
 
 private:
-    struct Press {
-        double monotonicSeconds = 0;
-        bool isOurs = false;
-    };
-
     bool isPopup(const QWindow* window) const;
     bool landsInOurs(PanelPoint point) const;
     void focusMoved(QWindow* focus);
@@ -75,7 +67,7 @@ private:
     // Where the keyboard goes back to once the popup has gone.
     QPointer<QWindow> returnTo_;
     std::unique_ptr<PanelWindowSystem::Subscription> presses_;
-    std::optional<Press> lastPress_;
+    RecentPress lastPress_;
     bool isReturnPending_ = false;
 };
 

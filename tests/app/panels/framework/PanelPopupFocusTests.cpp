@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "PanelTestSupport.h"
+#include "app/panels/framework/RecentPress.h"
 #include "app/platform/fake/FakePanelWindowSystem.h"
 #include "core/support/fake/ManualClock.h"
 
@@ -99,7 +100,7 @@ TEST_F(PanelPopupFocusTest, APopupThatGoesWithTheKeyboardGivesItBackOnlyWhereThe
         {"another program was pressed long ago",
          [this] {
              windowSystem->press({900, 600});
-             clock->advance(PanelPopupFocus::pressWindowSeconds);
+             clock->advance(RecentPress::windowSeconds);
          },
          true},
         {"the panel is on its way out", [this] { panelStays = false; }, false},
