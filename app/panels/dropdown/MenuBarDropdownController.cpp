@@ -250,6 +250,8 @@ void MenuBarDropdownController::hideIfClickIsOutside(PanelPoint point) {
             return;
         }
     }
+    const long long sinceOpen = openedAt_ ? millisecondsSince(*openedAt_, uptime()) : 0;
+    log("dropdown hide reason=outsideClick sinceOpen=" + std::to_string(sinceOpen) + "ms");
     hide(true);
 }
 

@@ -1,3 +1,6 @@
+#include <string>
+#include <string_view>
+
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
@@ -99,16 +102,23 @@ bool AppDelegate::closeMenuBarDropdownOrMakeWayForIt() {
 }
 
 void AppDelegate::toggleMenuBarDropdown() {
+    // Said in the log, so that a click that seemed to do nothing can be told apart.
+    const auto said = [this](std::string_view what) {
+        log(DiagnosticLogLevel::info, DiagnosticLogCategory::panel, "dropdown toggle " + std::string(what));
+    };
     if (refuseWhileCaptureBusy()) {
+        said("refused: capture busy");
         return;
     }
     if (closeMenuBarDropdownOrMakeWayForIt()) {
+        said("hide");
         return;
     }
     hidePanel(historyPanel_.get(), "menuBar");
     if (!menuBarDropdown_) {
         return;
     }
+    said("show");
     menuBarDropdown_->show(statusItemFrame());
 }
 

@@ -2001,7 +2001,9 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
                 said += line + '\n';
             }
         }
-        return said + "in front: " + commandOutput("xdotool", {"getactivewindow", "getwindowname"}).toStdString();
+        return said + "in front: " + commandOutput("xdotool", {"getactivewindow", "getwindowname"}).toStdString() +
+               "\nunder the pointer (the icon is " + tray.iconWindow().toStdString() +
+               "): " + commandOutput("xdotool", {"getmouselocation", "--shell"}).toStdString();
     };
     clickAt(iconX, iconY);
     EXPECT_TRUE(waitUntilShown(QStringLiteral("Tavrilune"))) << panelsState();
