@@ -453,7 +453,10 @@ void ScreenRecordLiveEncoder::encodeFrame(AVFrame& yuv, double elapsed) {
     if (!t0_) {
         t0_ = elapsed;
     }
-    std::int64_t pts = std::llround(std::max(elapsed - *t0_, 0.0) * kTicksPerSecond);
+    // On the tick at or before the time the frame was read, never after it: rounded up, a
+    // frame read in the last moments before a recording's end would stand at the end. (The
+    // nudge keeps a time that is a whole number of ticks on its tick.)
+    std::int64_t pts = static_cast<std::int64_t>(std::floor(std::max(elapsed - *t0_, 0.0) * kTicksPerSecond + 1e-6));
     if (pts <= lastPTS_) {
         pts = lastPTS_ + 1;
     }

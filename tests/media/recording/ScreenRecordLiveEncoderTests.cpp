@@ -159,15 +159,17 @@ TEST_F(LiveEncoderTest, StampsFramesOnTicksOfTheFirstFrameAndNeverTwiceOnOneTick
     ScreenRecordLiveEncoder encoder(files_);
     const fs::path file = root_ / "times.mp4";
     encoder.start(16, 16, 30, 1'000'000, file, {});
-    // First frame, one with the same elapsed, one from before the first, then 0.5 s later.
-    for (const double elapsed : {5.0, 5.0, 4.0, 5.5}) {
+    // First frame, one with the same elapsed, one from before the first, then one read a
+    // moment before half a second later: on the tick before the half second, never after
+    // the time it was read.
+    for (const double elapsed : {5.0, 5.0, 4.0, 5.4995}) {
         encoder.append(solidFrame(16, 16, 0, 0, 0), elapsed);
         drain(encoder);
     }
     const Finished finished = finishAndWait(encoder);
     ASSERT_TRUE(finished.output) << finished.error;
     EXPECT_DOUBLE_EQ(finished.output->startOffset, 5.0);
-    EXPECT_DOUBLE_EQ(finished.output->duration, 0.5);
+    EXPECT_DOUBLE_EQ(finished.output->duration, 299.0 / 600);
 
     const auto streams = probe(file);
     ASSERT_EQ(streams.size(), 1u);
@@ -179,7 +181,7 @@ TEST_F(LiveEncoderTest, StampsFramesOnTicksOfTheFirstFrameAndNeverTwiceOnOneTick
     EXPECT_NEAR(times[0], 1.0 / 600, 1e-6);
     EXPECT_NEAR(times[1], 2.0 / 600, 1e-6);
     EXPECT_NEAR(times[2], 3.0 / 600, 1e-6);
-    EXPECT_NEAR(times[3], 0.5, 1e-6);
+    EXPECT_NEAR(times[3], 299.0 / 600, 1e-6);
 
     ScreenRecordLiveEncoder single(files_);
     single.start(16, 16, 30, 1'000'000, root_ / "one.mp4", {});
