@@ -49,6 +49,11 @@ std::optional<PanelScreen> screenHolding(const PanelDesktop& desktop, PanelPoint
 // may land a rounding error short in binary; a nanosecond of slack keeps them whole.
 long long millisecondsSince(double start, double now) { return static_cast<long long>((now - start) * 1000 + 1e-6); }
 
+// "sinceOpen=<ms>ms", as the dropdown's log lines end: 0 before any opening.
+std::string sinceOpenText(const std::optional<double>& openedAt, double now) {
+    return "sinceOpen=" + std::to_string(openedAt ? millisecondsSince(*openedAt, now) : 0) + "ms";
+}
+
 } // namespace
 
 std::optional<PanelScreen> screenUnderPointer(const std::vector<PanelScreen>& screens, PanelPoint point) {
@@ -250,8 +255,7 @@ void MenuBarDropdownController::hideIfClickIsOutside(PanelPoint point) {
             return;
         }
     }
-    const long long sinceOpen = openedAt_ ? millisecondsSince(*openedAt_, uptime()) : 0;
-    log("dropdown hide reason=outsideClick sinceOpen=" + std::to_string(sinceOpen) + "ms");
+    log("dropdown hide reason=outsideClick " + sinceOpenText(openedAt_, uptime()));
     hide(true);
 }
 
@@ -319,10 +323,10 @@ void MenuBarDropdownController::checkResignedKey() {
     }
     const double now = uptime();
     const std::string keyWindow = services_.desktop->keyWindowDescription();
-    const long long sinceOpen = openedAt_ ? millisecondsSince(*openedAt_, now) : 0;
+    const std::string sinceOpen = sinceOpenText(openedAt_, now);
     const bool active = services_.desktop->isApplicationActive();
     if (reclaimKeyUntil_ && now < *reclaimKeyUntil_ && active) {
-        log("dropdown reclaim key from=" + keyWindow + " sinceOpen=" + std::to_string(sinceOpen) + "ms");
+        log("dropdown reclaim key from=" + keyWindow + " " + sinceOpen);
         window_->orderFrontAndActivate();
         return;
     }
@@ -330,8 +334,7 @@ void MenuBarDropdownController::checkResignedKey() {
     if (window_->frame().contains(services_.desktop->pointerLocation())) {
         return;
     }
-    log("dropdown hide reason=resignKey key=" + keyWindow + " active=" + (active ? "true" : "false") +
-        " sinceOpen=" + std::to_string(sinceOpen) + "ms");
+    log("dropdown hide reason=resignKey key=" + keyWindow + " active=" + (active ? "true" : "false") + " " + sinceOpen);
     hide(true);
 }
 
