@@ -1973,6 +1973,7 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
 
     // The toolbar's long-capture button starts a scrolling capture over the selection,
     // with its frame and stitch preview; Escape goes back to the overlay, and again ends it.
+    const std::size_t linesBeforeLongCapture = home.logLines().size();
     ASSERT_TRUE(selectRegion());
     // The button beside the record button, under this selection.
     clickAt(671, 556);
@@ -1992,23 +1993,26 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
     ASSERT_TRUE(icon.has_value()) << "the tray never embedded the icon";
     const int iconX = icon->x + icon->width / 2;
     const int iconY = icon->y + icon->height / 2;
-    // What the program said of its panels and the capture, and who holds the keyboard.
-    const auto panelsState = [&] {
+    // Everything the program said since the long capture began, who holds the keyboard, and
+    // which window was under the pointer as it clicked.
+    const auto programState = [&](const QString& underAtClick) {
+        const std::vector<std::string> lines = home.logLines();
         std::string said;
-        for (const std::string& line : home.logLines()) {
-            if (line.starts_with("panel") || line.starts_with("dropdown") ||
-                line.find("capture") != std::string::npos) {
-                said += line + '\n';
-            }
+        for (std::size_t index = linesBeforeLongCapture; index < lines.size(); ++index) {
+            said += lines[index] + '\n';
         }
         return said + "in front: " + commandOutput("xdotool", {"getactivewindow", "getwindowname"}).toStdString() +
-               "\nunder the pointer (the icon is " + tray.iconWindow().toStdString() +
-               "): " + commandOutput("xdotool", {"getmouselocation", "--shell"}).toStdString();
+               "\nunder the pointer at the click (the icon is " + tray.iconWindow().toStdString() +
+               "): " + underAtClick.toStdString();
     };
-    clickAt(iconX, iconY);
-    EXPECT_TRUE(waitUntilShown(QStringLiteral("Tavrilune"))) << panelsState();
-    clickAt(iconX, iconY);
-    EXPECT_TRUE(waitUntilHidden(QStringLiteral("Tavrilune"))) << panelsState();
+    const auto clickIcon = [&] {
+        clickAt(iconX, iconY);
+        return commandOutput("xdotool", {"getmouselocation", "--shell"});
+    };
+    QString under = clickIcon();
+    EXPECT_TRUE(waitUntilShown(QStringLiteral("Tavrilune"))) << programState(under);
+    under = clickIcon();
+    EXPECT_TRUE(waitUntilHidden(QStringLiteral("Tavrilune"))) << programState(under);
     // The menu's items, one below the other under the click: "设置", "检查更新…" (which
     // does nothing in a build without an update channel) and, past a separator line,
     // "退出"; each item is a themed menu's height, inside the menu's 4-point margin.
