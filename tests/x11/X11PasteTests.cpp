@@ -15,6 +15,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <xcb/res.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
 
 #include "app/clipboard/ClipboardCoordinator.h"
 #include "app/clipboard/PasteController.h"
@@ -178,6 +180,57 @@ TEST_F(X11PasteTest, PasteStillArrivesWhileAModifierOfTheHotKeyIsHeld) {
     xdotool({"keyup", "alt"});
     EXPECT_TRUE(arrived) << peer->lines().join('\n').toStdString();
     EXPECT_THAT(results, ElementsAre(PasteResult::pasted()));
+}
+
+// A clock that runs `action` the second time it is asked: the strokes ask once as the
+// paste is posted and again right after reading which keys are down.
+class ActingClock final : public Clock {
+public:
+    explicit ActingClock(std::function<void()> action) : action_(std::move(action)) {}
+    Date now() const override { return Date::fromSecondsSince1970(0); }
+    double monotonicSeconds() const override {
+        if (++asked_ == 2) {
+            action_();
+        }
+        return 0;
+    }
+
+private:
+    std::function<void()> action_;
+    mutable int asked_ = 0;
+};
+
+// The hot key's Control let go by the user just after the strokes have read it as held:
+// it is not pressed again for the user (it stayed down and turned every later key into a
+// shortcut).
+TEST_F(X11PasteTest, AModifierLetGoWhileThePasteTypesIsNotPressedAgain) {
+    std::unique_ptr<testing::PeerProcess> peer;
+    const auto field = showField(peer);
+    ASSERT_TRUE(field);
+    xcb_connection_t* ours = display.connection.get();
+    const XcbSupport::OwnConnection user = XcbSupport::OwnConnection::open();
+    ASSERT_TRUE(user.connection);
+    const std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)> symbols(xcb_key_symbols_alloc(ours),
+                                                                                      &xcb_key_symbols_free);
+    const XcbSupport::Pointer<xcb_keycode_t> controls(xcb_key_symbols_get_keycode(symbols.get(), 0xffe3));
+    ASSERT_TRUE(controls);
+    const xcb_keycode_t control = controls.get()[0];
+    const auto userTypes = [&](std::uint8_t type) {
+        xcb_connection_t* c = user.connection.get();
+        return XcbSupport::Pointer<xcb_generic_error_t>(xcb_request_check(
+                   c, xcb_test_fake_input_checked(c, type, control, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0))) == nullptr;
+    };
+    ASSERT_TRUE(userTypes(XCB_KEY_PRESS));
+
+    X11KeySynthesizer strokes(std::make_shared<ActingClock>([&] { EXPECT_TRUE(userTypes(XCB_KEY_RELEASE)); }));
+    std::optional<KeyStrokeOutcome> outcome;
+    strokes.postPaste(*field, [&](KeyStrokeOutcome done) { outcome = done; });
+    ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, KeyStrokeOutcome::typed);
+    const XcbSupport::Pointer<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(ours, xcb_query_keymap(ours), nullptr));
+    ASSERT_TRUE(keymap);
+    EXPECT_EQ(keymap->keys[control / 8] & (1u << (control % 8)), 0u) << "Control stayed down after the paste";
 }
 
 TEST_F(X11PasteTest, PasteActivatesAWindowThatIsNotInFront) {

@@ -296,13 +296,19 @@ void X11KeySynthesizer::attempt() {
     const xcb_keycode_t control = keycodeFor(symbols.get(), kKeysymControlL, kFallbackControl);
     const xcb_keycode_t shift = keycodeFor(symbols.get(), kKeysymShiftL, kFallbackShift);
 
+    // The server serves no other client from the read of the modifiers held to the last
+    // stroke: a modifier let go in between (the user lets go of the hot key's Control a
+    // moment after its digit) would be pressed again below and stay down, every later key
+    // taking it on.
+    xcb_grab_server(c);
+    const KeyboardState atStrokes = readKeyboard(c);
     std::vector<xcb_keycode_t> held;
-    if (keyboard.keymap && keyboard.modifiers) {
-        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(keyboard.modifiers.get());
-        const int count = xcb_get_modifier_mapping_keycodes_length(keyboard.modifiers.get());
+    if (atStrokes.keymap && atStrokes.modifiers) {
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(atStrokes.modifiers.get());
+        const int count = xcb_get_modifier_mapping_keycodes_length(atStrokes.modifiers.get());
         for (int i = 0; i < count; ++i) {
             const xcb_keycode_t code = codes[i];
-            const bool pressed = isDown(*keyboard.keymap, code);
+            const bool pressed = isDown(*atStrokes.keymap, code);
             const xcb_keysym_t keysym = xcb_key_symbols_get_keysym(symbols.get(), code, 0);
             const bool isLock = std::find(kLockKeysyms.begin(), kLockKeysyms.end(), keysym) != kLockKeysyms.end();
             if (pressed && !isLock && std::find(held.begin(), held.end(), code) == held.end()) {
@@ -328,6 +334,7 @@ void X11KeySynthesizer::attempt() {
     for (xcb_keycode_t code : held) {
         requests.push_back(fakeKey(c, XCB_KEY_PRESS, code));
     }
+    xcb_ungrab_server(c);
     // Checking every request also waits until the server has handled the strokes, so
     // the paste counts as done only once they are in its hands.
     bool refused = false;
