@@ -72,7 +72,8 @@ TEST_F(LiveTextTest, ADragFromTheFirstGlyphToTheMiddleOfTheLastCopiesBothLinesWh
         return clipboardText() == QStringLiteral("Quarterly report 2026\n截图文字识别测试");
     })) << "copied: "
         << clipboardText().toStdString() << "\n"
-        << ::testing::PrintToString(home.logLines());
+        << ::testing::PrintToString(home.logLines()) << "\n"
+        << testing::shownWindows(program->processId());
 
     ASSERT_NO_FATAL_FAILURE(xdotool({"key", "Escape"}));
     endWithSignal(*program);

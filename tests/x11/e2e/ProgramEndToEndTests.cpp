@@ -1993,17 +1993,16 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
     ASSERT_TRUE(icon.has_value()) << "the tray never embedded the icon";
     const int iconX = icon->x + icon->width / 2;
     const int iconY = icon->y + icon->height / 2;
-    // Everything the program said since the long capture began, who holds the keyboard, and
-    // which window was under the pointer as it clicked.
+    // Everything the program said since the long capture began, its windows on the screen,
+    // who holds the keyboard, and which window was under the pointer as it clicked.
     const auto programState = [&](const QString& underAtClick) {
         const std::vector<std::string> lines = home.logLines();
         std::string said;
         for (std::size_t index = linesBeforeLongCapture; index < lines.size(); ++index) {
             said += lines[index] + '\n';
         }
-        return said + "in front: " + commandOutput("xdotool", {"getactivewindow", "getwindowname"}).toStdString() +
-               "\nunder the pointer at the click (the icon is " + tray.iconWindow().toStdString() +
-               "): " + underAtClick.toStdString();
+        return said + testing::shownWindows(program->processId()) + "\nunder the pointer at the click (the icon is " +
+               tray.iconWindow().toStdString() + "): " + underAtClick.toStdString();
     };
     const auto clickIcon = [&] {
         clickAt(iconX, iconY);

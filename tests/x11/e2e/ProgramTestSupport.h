@@ -101,7 +101,6 @@ inline std::optional<WindowGeometry> windowGeometry(const QString& window) {
     return WindowGeometry{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
 }
 
-// The mapped window titled exactly `title`, if there is one.
 // The PNG on the CLIPBOARD selection as a pasting client gets it; empty without one.
 inline QByteArray clipboardPNGBytes() {
     QProcess xclip;
@@ -110,6 +109,7 @@ inline QByteArray clipboardPNGBytes() {
     return xclip.readAllStandardOutput();
 }
 
+// The mapped window titled exactly `title`, if there is one.
 inline QString visibleWindowNamed(const QString& title) {
     return commandOutput("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}).section('\n', 0, 0);
 }
@@ -118,6 +118,24 @@ inline QString visibleWindowNamed(const QString& title) {
 inline QStringList visibleOverlays() {
     const QString found = commandOutput("xdotool", {"search", "--onlyvisible", "--name", "Tavrilune 截图"});
     return found.isEmpty() ? QStringList() : found.split('\n');
+}
+
+// The windows of process `pid` on the screen, a line each with its title and frame, and the
+// one that has the keyboard: what a test says when a click or a key seemed to go nowhere
+// (a menu left open takes the next click to close itself).
+inline std::string shownWindows(qint64 pid) {
+    std::string shown;
+    const QString windows = commandOutput("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
+    for (const QString& window : windows.split('\n', Qt::SkipEmptyParts)) {
+        shown += "shown: " + window.toStdString() + " \"" +
+                 commandOutput("xdotool", {"getwindowname", window}).toStdString() + "\"";
+        if (const std::optional<WindowGeometry> frame = windowGeometry(window)) {
+            shown += " at " + std::to_string(frame->x) + "," + std::to_string(frame->y) + " " +
+                     std::to_string(frame->width) + "x" + std::to_string(frame->height);
+        }
+        shown += '\n';
+    }
+    return shown + "in front: " + commandOutput("xdotool", {"getactivewindow", "getwindowname"}).toStdString();
 }
 
 // The screenshot hot key (or `key`) with the pointer at (x, y); true once the overlay
