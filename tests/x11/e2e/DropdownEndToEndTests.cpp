@@ -40,6 +40,7 @@ using testing::isOneColour;
 using testing::processEventsUntil;
 using testing::startClipboardPeer;
 using testing::visibleWindowNamed;
+using testing::visibleWindowsOf;
 using testing::windowGeometry;
 using testing::WindowGeometry;
 
@@ -299,13 +300,6 @@ TEST_F(DropdownProgramTest, AFolderOpensInAFlyoutBesideItThatClosesWithoutTaking
     ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "xyz"}), 0);
     EXPECT_TRUE(field->waitForLine("text:xyz")) << field->lines().join('\n').toStdString();
     endWithSignal(*program);
-}
-
-// The program's windows that are mapped now.
-QStringList visibleWindowsOf(const testing::RunningProgram& program) {
-    const QString found =
-        commandOutput("xdotool", {"search", "--onlyvisible", "--pid", QString::number(program.processId())});
-    return found.isEmpty() ? QStringList() : found.split('\n');
 }
 
 // Whether that part of the screen holds near-black and near-white pixels both, as a QR

@@ -73,7 +73,7 @@ TEST_F(LiveTextTest, ADragFromTheFirstGlyphToTheMiddleOfTheLastCopiesBothLinesWh
     })) << "copied: "
         << clipboardText().toStdString() << "\n"
         << ::testing::PrintToString(home.logLines()) << "\n"
-        << testing::shownWindows(program->processId());
+        << testing::shownWindows(*program);
 
     ASSERT_NO_FATAL_FAILURE(xdotool({"key", "Escape"}));
     endWithSignal(*program);

@@ -2001,7 +2001,7 @@ TEST_F(ProgramWalkTest, EveryHotKeyAndTrayMenuItemReachesItsFeature) {
         for (std::size_t index = linesBeforeLongCapture; index < lines.size(); ++index) {
             said += lines[index] + '\n';
         }
-        return said + testing::shownWindows(program->processId()) + "\nunder the pointer at the click (the icon is " +
+        return said + testing::shownWindows(*program) + "\nunder the pointer at the click (the icon is " +
                tray.iconWindow().toStdString() + "): " + underAtClick.toStdString();
     };
     const auto clickIcon = [&] {

@@ -120,13 +120,19 @@ inline QStringList visibleOverlays() {
     return found.isEmpty() ? QStringList() : found.split('\n');
 }
 
-// The windows of process `pid` on the screen, a line each with its title and frame, and the
-// one that has the keyboard: what a test says when a click or a key seemed to go nowhere
-// (a menu left open takes the next click to close itself).
-inline std::string shownWindows(qint64 pid) {
+// The program's windows that are mapped now.
+inline QStringList visibleWindowsOf(const RunningProgram& program) {
+    const QString found =
+        commandOutput("xdotool", {"search", "--onlyvisible", "--pid", QString::number(program.processId())});
+    return found.isEmpty() ? QStringList() : found.split('\n');
+}
+
+// The program's windows on the screen, a line each with its title and frame, and the one
+// that has the keyboard: what a test says when a click or a key seemed to go nowhere (a
+// menu left open takes the next click to close itself).
+inline std::string shownWindows(const RunningProgram& program) {
     std::string shown;
-    const QString windows = commandOutput("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
-    for (const QString& window : windows.split('\n', Qt::SkipEmptyParts)) {
+    for (const QString& window : visibleWindowsOf(program)) {
         shown += "shown: " + window.toStdString() + " \"" +
                  commandOutput("xdotool", {"getwindowname", window}).toStdString() + "\"";
         if (const std::optional<WindowGeometry> frame = windowGeometry(window)) {
