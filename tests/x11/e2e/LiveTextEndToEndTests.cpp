@@ -60,14 +60,24 @@ TEST_F(LiveTextTest, ADragFromTheFirstGlyphToTheMiddleOfTheLastCopiesBothLinesWh
         60000))
         << "the two lines were never read: " << ::testing::PrintToString(screenshotLines());
 
-    // From the first glyph's left edge to the middle of the last glyph.
+    // From the first glyph's left edge to the middle of the last glyph. Ctrl+C waits for
+    // the shading to reach the last glyph, as a hand waits to see it: a window manager
+    // that holds the pointer until it has looked at a click lets keys pressed meanwhile
+    // through first.
     const auto [firstLeft, firstRight] = window.columns(0, 0);
     const auto [lastLeft, lastRight] = window.columns(1, TwoLineWindow::lines[1].size() - 1);
+    const auto lastGlyph = [&] {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, int(lastLeft), window.middle(1) - 8, int(lastRight - lastLeft), 16)
+            .toImage();
+    };
+    const QImage unshaded = lastGlyph();
     ASSERT_NO_FATAL_FAILURE(
         xdotool({"mousemove", QString::number(int(firstLeft) + 2), QString::number(window.middle(0)), "mousedown", "1",
                  "mousemove", QString::number(int(lastLeft)), QString::number(window.middle(1)), "mousemove",
-                 QString::number(int((lastLeft + lastRight) / 2)), QString::number(window.middle(1)), "mouseup", "1",
-                 "key", "ctrl+c"}));
+                 QString::number(int((lastLeft + lastRight) / 2)), QString::number(window.middle(1)), "mouseup", "1"}));
+    ASSERT_TRUE(processEventsUntil([&] { return lastGlyph() != unshaded; })) << "the drag shaded nothing";
+    ASSERT_NO_FATAL_FAILURE(xdotool({"key", "ctrl+c"}));
     EXPECT_TRUE(processEventsUntil([] {
         return clipboardText() == QStringLiteral("Quarterly report 2026\n截图文字识别测试");
     })) << "copied: "

@@ -1470,7 +1470,11 @@ TEST_F(CaptureFeatureTest, ThePinKeyPinsTheSelectionWhereItWasAndEscapeOnThePinC
     EXPECT_EQ(*frame, (WindowGeometry{selection.x() - margin, selection.y() - margin, selection.width() + 2 * margin,
                                       selection.height() + 2 * margin}));
 
+    // Escape once the pin holds the keyboard: a window manager that looks at a click
+    // before the window gets it lets a key pressed meanwhile go where the focus was.
     clickAt(frame->x + frame->width / 2, frame->y + frame->height / 2);
+    ASSERT_TRUE(processEventsUntil([&] { return commandOutput("xdotool", {"getactivewindow"}) == pins.front(); }))
+        << testing::shownWindows(*program);
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
     EXPECT_TRUE(processEventsUntil([] { return visibleWindowsNamed(QStringLiteral("Tavrilune 贴图")).isEmpty(); }))
         << "Escape left the pin on screen";
