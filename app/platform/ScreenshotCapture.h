@@ -59,6 +59,11 @@ public:
         (void)done;
         return false;
     }
+
+    // At the end of the program, once the wait for keepRecordingAtQuit's `done` has run out: an
+    // export or a pass still running is stopped, and what was recorded is kept in the recordings
+    // folder as it stands. `done` has run once when this returns.
+    virtual void keepRecordingAsItStandsAtQuit() {}
 };
 
 } // namespace tavrilune
