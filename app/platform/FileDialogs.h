@@ -52,7 +52,9 @@ struct ChooseFolderRequest {
 
 // Asks the user for files and folders. Every operation opens its dialog and returns at
 // once, without a nested event loop; the completion runs once on the main thread when
-// the user answers, never inside the call, and gets nothing when the user cancels.
+// the user answers, never inside the call, and gets nothing when the user cancels. A
+// dialog that the end of the program closes has not been answered: its completion never
+// runs, and whoever waits for it learns of the end by other means.
 // Main thread only.
 class FileDialogs {
 public:

@@ -220,6 +220,7 @@ public:
     static constexpr double restartSettleSeconds = 0.25;
     bool insertQuickPasteIntoTextDraft(const ClipboardRecord& record) override;
     bool keepRecordingAtQuit(std::function<void(RecordingKeptAtQuit)> done) override;
+    void keepRecordingAsItStandsAtQuit() override;
 
     Q_INVOKABLE void cancel();
 
@@ -550,8 +551,21 @@ private:
                                                       std::shared_ptr<RecordingTask> task);
     void logAutoZoomPlan(const std::optional<ScreenRecordTelemetry>& telemetry, const ScreenRecordSettings& settings);
     // Tells the end of the program what became of the recording it waits for: saved at
-    // `file`, or else what the status line now says.
-    void answerQuitKeeping(std::optional<std::filesystem::path> file);
+    // `file`, or else `failure`, by default what the status line now says.
+    void answerQuitKeeping(std::optional<std::filesystem::path> file, std::string failure = {});
+    // At the end of the program the zoom's render is not waited for: the recording is kept
+    // as it was taken.
+    void dropAutoZoomAtQuit();
+    // What was recorded, moved into the recordings folder as it stands once the end of the
+    // program waits no longer.
+    RecordingKeptAtQuit keepRecordingAsItStands();
+    // The recordings folder of the stored settings.
+    std::filesystem::path recordingsFolder() const;
+    // `folder`/"<stem>.<extension>" for the timestamped name, with "-2", "-3"... until no
+    // file has it: an automatic name never replaces the user's earlier recording.
+    std::filesystem::path freeRecordingName(const std::filesystem::path& folder, std::string_view extension,
+                                            std::string_view tail = {},
+                                            const std::optional<std::filesystem::path>& taken = {}) const;
     // The popover.
     void storeRecordSettings(const std::function<void(ScreenRecordSettings&)>& change);
     void resizeRecordSettingsPanel();
@@ -716,6 +730,14 @@ private:
     std::uint64_t savePanelGeneration_ = 0;
     // Set while the end of the program waits for the recording: it is saved without asking.
     std::function<void(RecordingKeptAtQuit)> quitKeeping_;
+    // The recording was kept as it stood at the end of the program: whatever of it still
+    // finishes afterwards leaves every file where it is.
+    bool keptAsItStoodAtQuit_ = false;
+    // The zoom render an export waits for.
+    std::weak_ptr<AutoZoomPrerender> awaitedPrerender_;
+    // Where the export under way writes: an install still to start would replace a file
+    // kept there.
+    std::optional<std::filesystem::path> exportDestination_;
     std::map<std::string, QImage> pendingSnapshotImages_;
     std::optional<DragSession> dragSession_;
     std::unique_ptr<EventMonitor> monitor_;

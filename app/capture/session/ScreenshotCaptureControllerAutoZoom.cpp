@@ -198,9 +198,16 @@ QCoro::Task<fs::path> ScreenshotCaptureController::finishAutoZoom(std::optional<
         if (task->isCancelled()) {
             prerender->task->cancel();
         }
+        awaitedPrerender_ = prerender;
+        QPointer<ScreenshotCaptureController> self(this);
         PrerenderAwaiter waiting(prerender);
         const PersistenceResult<fs::path> file = co_await waiting;
         task->setWake({});
+        // The end of the program stops the render, not the export: the recording goes as
+        // it was taken.
+        if (self && self->quitKeeping_ && !file.succeeded() && isCancellation(file.error()) && !task->isCancelled()) {
+            co_return url;
+        }
         co_return file.value();
     }
     auto applying = applyAutoZoomIfNeeded(std::move(source), std::move(url), sessionID, std::move(task));
@@ -226,6 +233,16 @@ void ScreenshotCaptureController::cancelAutoZoomPrerender() {
         }
         runDetached([file] { removeFileQuietly(file); });
     });
+}
+
+void ScreenshotCaptureController::dropAutoZoomAtQuit() {
+    if (pendingRecordingResult_) {
+        pendingRecordingResult_->autoZoom.reset();
+    }
+    cancelAutoZoomPrerender();
+    if (const std::shared_ptr<AutoZoomPrerender> awaited = awaitedPrerender_.lock()) {
+        awaited->task->cancel();
+    }
 }
 
 void ScreenshotCaptureController::logAutoZoomPlan(const std::optional<ScreenRecordTelemetry>& telemetry,

@@ -70,7 +70,8 @@ void ScreenshotCaptureController::leaveClickThroughRecordingChrome(bool restoreA
 
 void ScreenshotCaptureController::discardRecordingResult(const std::optional<ScreenRecordSession::Result>& result) {
     cancelAutoZoomPrerender();
-    if (!result) {
+    // What the end of the program kept or named stays where it is.
+    if (!result || keptAsItStoodAtQuit_) {
         return;
     }
     std::vector<std::filesystem::path> doomed;

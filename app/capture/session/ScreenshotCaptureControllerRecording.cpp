@@ -230,7 +230,7 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingPrepare(QPointer<Screensh
         // start would have replaced the attempt, and with it the session.
         self->recordSession_->releaseStart();
         ScreenRecordSession::Result result = co_await std::move(starting);
-        if (!self) {
+        if (!self || self->keptAsItStoodAtQuit_) {
             co_return;
         }
         if (self->recordingSessionID_ != id) {

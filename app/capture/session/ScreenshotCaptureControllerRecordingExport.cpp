@@ -35,6 +35,9 @@ constexpr const char* kExportCancelledText = "已取消导出";
 constexpr const char* kExportFailedPrefix = "导出失败：";
 constexpr const char* kKeptFilesText = "。临时文件保留在 ";
 constexpr const char* kNotKeptText = "录屏未能保存。";
+constexpr const char* kStillFinishingText = "录屏在退出前没有结束，临时文件保留在 ";
+constexpr const char* kGIFFramesKeptText = "GIF 在退出前没有写完，录下的帧保留在 ";
+constexpr const char* kGIFFramesTail = "-GIF帧";
 constexpr mode_t kOutputFolderMode = 0700;
 
 void removeAllQuietly(const fs::path& path) {
@@ -86,6 +89,7 @@ bool ScreenshotCaptureController::keepRecordingAtQuit(std::function<void(Recordi
         return false;
     }
     quitKeeping_ = std::move(done);
+    dropAutoZoomAtQuit();
     if (asking) {
         // Nobody will answer the dialog now: the recording goes where it would have gone
         // without one.
@@ -100,14 +104,95 @@ bool ScreenshotCaptureController::keepRecordingAtQuit(std::function<void(Recordi
     return true;
 }
 
-void ScreenshotCaptureController::answerQuitKeeping(std::optional<fs::path> file) {
+void ScreenshotCaptureController::keepRecordingAsItStandsAtQuit() {
+    if (!quitKeeping_) {
+        return;
+    }
+    keptAsItStoodAtQuit_ = true;
+    // The install or the GIF's writing stops at its token; the zoom at its own.
+    if (recordExportTask_) {
+        recordExportTask_->cancel();
+    }
+    dropAutoZoomAtQuit();
+    RecordingKeptAtQuit kept = keepRecordingAsItStands();
+    if (deps_.log) {
+        deps_.log(kept.file ? DiagnosticLogLevel::warn : DiagnosticLogLevel::error,
+                  "record export given up at quit kept=" +
+                      (kept.file ? kept.file->string() : std::string("none reason=") + kept.failure));
+    }
+    answerQuitKeeping(std::move(kept.file), std::move(kept.failure));
+}
+
+// Only names change here, on the main thread: a move within one file system touches no
+// data, and the end of the program waits for nothing else.
+RecordingKeptAtQuit ScreenshotCaptureController::keepRecordingAsItStands() {
+    RecordingKeptAtQuit kept;
+    const std::shared_ptr<FileSystem> files = deps_.outputs.fileSystem;
+    if (!pendingRecordingResult_ || !files) {
+        // The recording's own writer is still finishing it.
+        const fs::path temporary = deps_.recordingTemporaryFolder ? deps_.recordingTemporaryFolder() : fs::path();
+        kept.failure = kStillFinishingText + temporary.string();
+        return kept;
+    }
+    const ScreenRecordSession::Result& result = *pendingRecordingResult_;
+    const bool movie = result.mp4TempURL.has_value();
+    const fs::path from = movie ? *result.mp4TempURL : (result.gifSpool ? result.gifSpool->directory : fs::path());
+    if (from.empty()) {
+        kept.failure = kNotKeptText;
+        return kept;
+    }
+    const fs::path folder = recordingsFolder();
+    try {
+        files->createDirectories(folder, kOutputFolderMode);
+        const fs::path to = movie ? freeRecordingName(folder, "mp4", {}, exportDestination_)
+                                  : freeRecordingName(folder, "", kGIFFramesTail, exportDestination_);
+        files->moveNoReplace(from, to);
+        if (movie) {
+            files->setMode(to, newUserFileMode());
+            kept.file = to;
+        } else {
+            kept.failure = kGIFFramesKeptText + to.string();
+        }
+    } catch (...) {
+        if (movie && exportDestination_ && files->status(*exportDestination_)) {
+            // The install got there first.
+            kept.file = *exportDestination_;
+        } else {
+            kept.failure = kExportFailedPrefix + clauseOf(std::current_exception()) + kKeptFilesText + from.string();
+        }
+    }
+    pendingRecordingResult_.reset();
+    return kept;
+}
+
+fs::path ScreenshotCaptureController::recordingsFolder() const {
+    const std::shared_ptr<AppState> appState = state();
+    return ScreenRecordExporter::resolvedOutputDirectory(appState ? appState->settings().screenRecordSettings
+                                                                  : recordDraft_,
+                                                         deps_.moviesFolder ? deps_.moviesFolder() : fs::path());
+}
+
+fs::path ScreenshotCaptureController::freeRecordingName(const fs::path& folder, std::string_view extension,
+                                                        std::string_view tail,
+                                                        const std::optional<fs::path>& taken) const {
+    const std::string name = timestampedCaptureName(deps_.outputs.clock.get(), extension.empty() ? "x" : extension);
+    const std::string stem = name.substr(0, name.rfind('.')) + std::string(tail);
+    const std::string dotted = extension.empty() ? "" : "." + std::string(extension);
+    fs::path destination = folder / (stem + dotted);
+    for (int suffix = 2; destination == taken || deps_.outputs.fileSystem->status(destination); ++suffix) {
+        destination = folder / (stem + "-" + std::to_string(suffix) + dotted);
+    }
+    return destination;
+}
+
+void ScreenshotCaptureController::answerQuitKeeping(std::optional<fs::path> file, std::string failure) {
     if (!quitKeeping_) {
         return;
     }
     RecordingKeptAtQuit outcome;
     outcome.file = std::move(file);
     if (!outcome.file) {
-        outcome.failure = statusMessage_.value_or(kNotKeptText);
+        outcome.failure = !failure.empty() ? std::move(failure) : statusMessage_.value_or(kNotKeptText);
     }
     std::exchange(quitKeeping_, nullptr)(std::move(outcome));
 }
@@ -139,15 +224,8 @@ void ScreenshotCaptureController::finishRecordingExport(const ScreenRecordSettin
         exportRecordedFrames(settings.exportFormat, std::nullopt, sessionID);
         return;
     }
-    // An automatic name never replaces the user's earlier recording of the same second.
-    const std::string extension(pathExtension(settings.exportFormat));
-    const std::string name = timestampedCaptureName(deps_.outputs.clock.get(), extension);
-    const std::string stem = name.substr(0, name.size() - extension.size() - 1);
-    fs::path destination = folder / name;
-    for (int suffix = 2; deps_.outputs.fileSystem->status(destination); ++suffix) {
-        destination = folder / (stem + "-" + std::to_string(suffix) + "." + extension);
-    }
-    exportRecordedFrames(settings.exportFormat, destination, sessionID);
+    exportRecordedFrames(settings.exportFormat, freeRecordingName(folder, pathExtension(settings.exportFormat)),
+                         sessionID);
 }
 
 void ScreenshotCaptureController::exportRecordedFrames(ScreenRecordFileFormat format,
@@ -240,6 +318,7 @@ void ScreenshotCaptureController::startRecordingExport(RecordingExport job) {
         return;
     }
     setStatusMessage(kSavingText);
+    exportDestination_ = job.destination;
     auto task = std::make_shared<RecordingTask>();
     recordExportTask_ = task;
     (void)runRecordingExport(QPointer(this), std::move(task), std::move(job));
@@ -269,7 +348,7 @@ QCoro::Task<> ScreenshotCaptureController::reportKeptFile(QPointer<ScreenshotCap
     };
     auto keeping = awaitDetached<fs::path>(self->deps_.runDetached, self->deps_.mainExecutor, std::move(keep));
     const PersistenceResult<fs::path> moved = co_await keeping;
-    if (!self || self->recordingSessionID_ != sessionID) {
+    if (!self || self->recordingSessionID_ != sessionID || self->keptAsItStoodAtQuit_) {
         co_return;
     }
     fs::path where = kept;
@@ -308,7 +387,7 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingExport(QPointer<Screensho
         if (job.format == ScreenRecordFileFormat::mp4 && result.mp4TempURL) {
             auto finishing = self->finishAutoZoom(result.autoZoom, *result.mp4TempURL, job.sessionID, task);
             const fs::path finalFile = co_await std::move(finishing);
-            if (!self) {
+            if (!self || self->keptAsItStoodAtQuit_) {
                 co_return;
             }
             task->throwIfCancelled();
@@ -342,7 +421,7 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingExport(QPointer<Screensho
             const PersistenceResult<void> written = co_await writing;
             written.value();
         }
-        if (!self) {
+        if (!self || self->keptAsItStoodAtQuit_) {
             co_return;
         }
         if (self->recordingSessionID_ != job.sessionID) {
@@ -370,7 +449,7 @@ QCoro::Task<> ScreenshotCaptureController::runRecordingExport(QPointer<Screensho
         }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        if (!self) {
+        if (!self || self->keptAsItStoodAtQuit_) {
             co_return;
         }
         if (self->recordExportTask_ == task) {

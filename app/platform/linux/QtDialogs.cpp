@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
@@ -62,6 +63,39 @@ private:
     std::shared_ptr<QMetaObject::Connection> answer_;
 };
 
+// Tells whether the end of the program is closing the windows. Qt answers a request to
+// quit by closing every window before the event loop ends, which a dialog takes for the
+// user's cancel; nobody cancelled it, and whoever waits for it hears of the end by other
+// means. Set while the application handles its quit, and again clear on the next turn,
+// in case a window refused to close and the program goes on.
+class EndOfProgramWatch final : public QObject {
+public:
+    static bool isEnding() {
+        static EndOfProgramWatch* watch = [] {
+            auto* made = new EndOfProgramWatch;
+            if (QCoreApplication* application = QCoreApplication::instance()) {
+                made->setParent(application);
+                application->installEventFilter(made);
+            }
+            return made;
+        }();
+        return watch->ending_;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+            ending_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { ending_ = false; }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool ending_ = false;
+};
+
 } // namespace
 
 void useWindowActivation(WindowActivation activation) { windowActivation() = std::move(activation); }
@@ -93,6 +127,8 @@ std::unique_ptr<DialogHandle> present(QDialog* dialog, const DialogModality& mod
     // X11 gives the keyboard to no one in particular when the dialog goes; the window it
     // stood over takes it back, as it would from a dialog of its own toolkit.
     const QPointer<QWindow> opener = modality.window;
+    // Watching starts before the first dialog can be closed.
+    (void)EndOfProgramWatch::isEnding();
     auto answer = std::make_shared<QMetaObject::Connection>();
     *answer = QObject::connect(dialog, &QDialog::finished, dialog,
                                [dialog, answer, opener, answered = std::move(answered)](int result) {
@@ -103,7 +139,9 @@ std::unique_ptr<DialogHandle> present(QDialog* dialog, const DialogModality& mod
                                    if (opener && opener->isVisible()) {
                                        activate(*opener);
                                    }
-                                   answered(*dialog, result == QDialog::Accepted);
+                                   if (result == QDialog::Accepted || !EndOfProgramWatch::isEnding()) {
+                                       answered(*dialog, result == QDialog::Accepted);
+                                   }
                                    dialog->deleteLater();
                                });
     if (windowModal) {

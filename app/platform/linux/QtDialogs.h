@@ -21,7 +21,7 @@ void useWindowActivation(WindowActivation activation);
 // given. The dialog takes the keyboard once it is on screen, and the window given gets
 // it back when the dialog closes. `answered` runs once, after the dialog has closed,
 // with whether it was accepted; the dialog is deleted afterwards. The handle closes it
-// without an answer.
+// without an answer, and so does the end of the program, which closes every window.
 std::unique_ptr<DialogHandle> present(QDialog* dialog, const DialogModality& modality,
                                       std::function<void(QDialog& dialog, bool accepted)> answered);
 

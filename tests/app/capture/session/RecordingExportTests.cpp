@@ -267,41 +267,138 @@ TEST(RecordingExport, ACancelDuringTheExportDeletesTheFilesAndALateFinishItsDest
     EXPECT_TRUE(late.reveal->revealed.empty());
 }
 
-TEST(RecordingExport, TheEndOfTheProgramSavesTheRecordingIntoTheRecordingsFolderWithoutAsking) {
+// SIGTERM, tray 退出 and the end of the session all end in keepRecordingAtQuit, and in
+// keepRecordingAsItStandsAtQuit once the program waits no longer; a second Alt+S in
+// between is refused. Every step of a recording that has something to lose is a row.
+TEST(RecordingExport, TheEndOfTheProgramKeepsTheRecordingAtEveryStepInTheRecordingsFolder) {
+    enum class Step { countdown, recording, saveDialog, exporting };
+    enum class Kept { nothing, movie, gif, frames, temporaryFolder };
     struct Case {
         const char* name;
-        bool asks;
-        // Whether the recording has already ended when the program does.
-        bool ended;
+        Step step;
+        bool gif = false;
+        bool zoom = false;
+        // The program waits no longer before the stop or the export has ended.
+        bool deadline = false;
+        Kept kept = Kept::movie;
     };
-    for (const Case& c :
-         {Case{"while recording, asking every time", true, false}, Case{"while its save dialog is open", true, true},
-          Case{"while its export runs", false, true}}) {
+    for (const Case& c : {
+             Case{"counting down: nothing recorded, nothing said", Step::countdown, false, false, false, Kept::nothing},
+             Case{"while recording", Step::recording},
+             Case{"while the recording stops and never ends", Step::recording, false, false, true,
+                  Kept::temporaryFolder},
+             Case{"while its save dialog is open", Step::saveDialog},
+             Case{"while its GIF's save dialog is open", Step::saveDialog, true, false, false, Kept::gif},
+             Case{"while its save dialog is open and the zoom pass runs", Step::saveDialog, false, true},
+             Case{"while its export waits for the zoom pass", Step::exporting, false, true},
+             Case{"while its export runs", Step::exporting},
+             Case{"while its GIF is written", Step::exporting, true, false, false, Kept::gif},
+             Case{"while its export runs past the wait", Step::exporting, false, false, true},
+             Case{"while its GIF is written past the wait", Step::exporting, true, false, true, Kept::frames},
+             Case{"in its save dialog, past the wait", Step::saveDialog, false, false, true},
+         }) {
         SCOPED_TRACE(c.name);
         Recorder s;
-        s.record(Recorder::settings(false, c.asks));
+        ScreenRecordSettings settings = Recorder::settings(c.step == Step::countdown, c.step == Step::saveDialog);
+        settings.exportFormat = c.gif ? ScreenRecordFileFormat::gif : ScreenRecordFileFormat::mp4;
+        s.record(settings);
         const fs::path movie = s.temporaryMP4();
-        if (c.ended) {
-            s.script->finish({movie, std::nullopt, std::nullopt, std::nullopt});
+        ScreenRecordSession::Result result{movie, std::nullopt, std::nullopt, std::nullopt};
+        std::optional<ScreenRecordFrameSpoolResult> spool;
+        if (c.gif) {
+            spool = spoolIn(s.home.path() / "tmp");
+            result = {std::nullopt, spool, std::nullopt, std::nullopt};
         }
+        if (c.zoom) {
+            ScreenRecordAutoZoomSource source;
+            source.telemetry.duration = 2;
+            source.telemetry.selectionWidth = 400;
+            source.telemetry.selectionHeight = 300;
+            source.framesPerSecond = 30;
+            source.pulses = {{{}, 80, 60, ScreenRecordClickButton::left, 1.0}};
+            result.telemetry = source.telemetry;
+            result.autoZoom = source;
+        }
+        const bool ended = c.step == Step::saveDialog || c.step == Step::exporting;
+        if (ended) {
+            s.script->finish(result);
+        }
+        s.controller->start(false);
+        int answers = 0;
         std::optional<RecordingKeptAtQuit> kept;
-        ASSERT_TRUE(s.controller->keepRecordingAtQuit([&](RecordingKeptAtQuit outcome) { kept = outcome; }));
-        if (!c.ended) {
+        const bool keeping = s.controller->keepRecordingAtQuit([&](RecordingKeptAtQuit outcome) {
+            ++answers;
+            kept = outcome;
+        });
+        if (c.kept == Kept::nothing) {
+            EXPECT_FALSE(keeping);
+            s.settle();
+            EXPECT_EQ(answers, 0);
+            continue;
+        }
+        ASSERT_TRUE(keeping);
+        if (!ended) {
             EXPECT_EQ(s.script->stops, 1);
-            s.script->finish({movie, std::nullopt, std::nullopt, std::nullopt});
+            if (!c.deadline) {
+                s.script->finish(result);
+            }
+        }
+        if (c.deadline) {
+            s.controller->keepRecordingAsItStandsAtQuit();
+            EXPECT_EQ(answers, 1);
         }
         s.settle();
+        EXPECT_EQ(answers, 1);
         ASSERT_TRUE(kept.has_value());
-        ASSERT_TRUE(kept->file.has_value()) << kept->failure;
-        EXPECT_EQ(kept->file->parent_path(), s.home.path() / "Videos" / "Tavrilune");
-        EXPECT_EQ(s.posix->readFile(*kept->file), "movie");
-        EXPECT_FALSE(fs::exists(movie));
-        EXPECT_EQ(s.dialogs->saves.size(), c.asks && c.ended ? 1u : 0u);
+        const fs::path folder = s.home.path() / "Videos" / "Tavrilune";
+        switch (c.kept) {
+        case Kept::movie:
+        case Kept::gif:
+            ASSERT_TRUE(kept->file.has_value()) << kept->failure;
+            EXPECT_EQ(kept->file->parent_path(), folder);
+            EXPECT_EQ(kept->file->extension(), c.kept == Kept::gif ? ".gif" : ".mp4");
+            if (c.kept == Kept::movie) {
+                EXPECT_EQ(s.posix->readFile(*kept->file), "movie");
+                EXPECT_FALSE(fs::exists(movie));
+            } else {
+                EXPECT_EQ(gifDelay(*kept->file), GifWriter::delayCentiseconds(15));
+                EXPECT_FALSE(fs::exists(spool->directory));
+            }
+            EXPECT_EQ(sortedNamesIn(folder), std::vector<std::string>{kept->file->filename().string()});
+            break;
+        case Kept::frames: {
+            EXPECT_FALSE(kept->file.has_value());
+            const std::vector<std::string> names = sortedNamesIn(folder);
+            ASSERT_EQ(names.size(), 1u);
+            EXPECT_THAT(names[0], ::testing::EndsWith("-GIF帧"));
+            EXPECT_EQ(kept->failure, "GIF 在退出前没有写完，录下的帧保留在 " + (folder / names[0]).string());
+            EXPECT_EQ(sortedNamesIn(folder / names[0]), (std::vector<std::string>{"000000.raw", "000001.raw"}));
+            break;
+        }
+        case Kept::temporaryFolder:
+            EXPECT_FALSE(kept->file.has_value());
+            EXPECT_EQ(kept->failure, "录屏在退出前没有结束，临时文件保留在 " + (s.home.path() / "tmp").string());
+            EXPECT_EQ(s.posix->readFile(movie), "movie");
+            break;
+        case Kept::nothing: break;
+        }
+        if (c.zoom) {
+            // The render is not waited for: the recording goes as it was taken.
+            EXPECT_TRUE(s.renderer->calls.empty());
+        }
+        if (c.deadline) {
+            EXPECT_TRUE(std::any_of(s.lines.begin(), s.lines.end(), [](const auto& line) {
+                return line.second.starts_with("record export given up at quit");
+            }));
+        }
         for (const auto& save : s.dialogs->saves) {
             EXPECT_TRUE(save.wasRejected);
         }
+        EXPECT_EQ(s.dialogs->saves.size(), c.step == Step::saveDialog ? 1u : 0u);
         EXPECT_TRUE(s.reveal->revealed.empty());
-        EXPECT_EQ(s.controller->phase(), Phase::idle);
+        if (!c.deadline) {
+            EXPECT_EQ(s.controller->phase(), Phase::idle);
+        }
     }
 }
 

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -538,6 +539,30 @@ TEST_F(QtFileDialogsTest, ARejectedHandleClosesTheDialogWithoutAnAnswer) {
     EXPECT_EQ(shownDialog<QFileDialog>(), nullptr);
     handle->reject();
     EXPECT_EQ(answers, 0);
+}
+
+// Qt closes every window when the program is asked to end, before its event loop stops: a
+// dialog closed so was cancelled by nobody, and whoever waits for it must not hear a cancel.
+TEST_F(QtFileDialogsTest, TheEndOfTheProgramClosesADialogWithoutAnAnswerAndALaterCancelStillAnswers) {
+    std::vector<std::optional<fs::path>> answers;
+    const auto handle = dialogs.save(saveRequest(DialogModality::freeStanding(), folder.path()),
+                                     [&](std::optional<fs::path> path) { answers.push_back(std::move(path)); });
+    ASSERT_NE(shownDialog<QFileDialog>(), nullptr);
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    settle();
+    EXPECT_EQ(shownDialog<QFileDialog>(), nullptr);
+    EXPECT_TRUE(answers.empty());
+
+    // A program that goes on (a window refused to close) hears its user again.
+    const auto next = dialogs.save(saveRequest(DialogModality::freeStanding(), folder.path()),
+                                   [&](std::optional<fs::path> path) { answers.push_back(std::move(path)); });
+    QFileDialog* dialog = shownDialog<QFileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->reject();
+    settle();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers.front(), std::nullopt);
 }
 
 TEST_F(QtFileDialogsTest, OpenFilesAndChooseFolderAnswerWhatWasChosen) {
