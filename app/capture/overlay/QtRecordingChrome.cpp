@@ -154,7 +154,7 @@ std::unique_ptr<QWindow> QtRecordingChrome::showRecordHUD(const ScreenshotRect& 
     if (hudKeys_) {
         panel->takeKeysWithoutFocus(hudKeys_, {kSpaceKey, kEscapeKey});
     }
-    auto model = std::make_unique<RecordSessionHUDViewModel>(*controller_);
+    auto model = std::make_unique<RecordSessionHUDViewModel>(*controller_->recording());
     QQmlComponent& hud = component(hudComponent_, "RecordSessionHUDView.qml");
     QObject* created =
         hud.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model.get())}});

@@ -7,7 +7,7 @@ import Tavrilune.Capture
 Rectangle {
     id: tip
 
-    required property var model
+    required property RecordSettingsPanelViewModel model
 
     implicitHeight: content.implicitHeight + 16
     radius: 8

@@ -7,7 +7,7 @@ import Tavrilune.Capture
 Item {
     id: field
 
-    required property var model
+    required property RecordSettingsPanelViewModel model
     readonly property alias focused: input.activeFocus
     readonly property alias text: input.text
 

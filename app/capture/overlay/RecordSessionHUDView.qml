@@ -9,7 +9,7 @@ import Tavrilune.Capture
 Item {
     id: root
 
-    required property var model
+    required property RecordSessionHUDViewModel model
 
     implicitWidth: 400
     implicitHeight: 76

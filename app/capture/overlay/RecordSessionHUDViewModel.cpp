@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/capture/session/ScreenshotRecording.h"
 
 namespace tavrilune {
 
@@ -13,11 +13,11 @@ constexpr double kMinimumTotal = 0.1;
 
 } // namespace
 
-RecordSessionHUDViewModel::RecordSessionHUDViewModel(ScreenshotCaptureController& controller, QObject* parent)
-    : QObject(parent), controller_(&controller) {
-    connect(&controller, &ScreenshotCaptureController::phaseChanged, this, &RecordSessionHUDViewModel::changed);
-    for (auto signal : {&ScreenshotRecording::hudStatusChanged, &ScreenshotRecording::progressChanged}) {
-        connect(controller.recording(), signal, this, &RecordSessionHUDViewModel::changed);
+RecordSessionHUDViewModel::RecordSessionHUDViewModel(ScreenshotRecording& recording, QObject* parent)
+    : QObject(parent), recording_(&recording) {
+    for (auto signal : {&ScreenshotRecording::phaseChanged, &ScreenshotRecording::hudStatusChanged,
+                        &ScreenshotRecording::progressChanged}) {
+        connect(&recording, signal, this, &RecordSessionHUDViewModel::changed);
     }
 }
 
@@ -37,17 +37,15 @@ QString RecordSessionHUDViewModel::progressTextFor(double progress) {
     return QString::number(static_cast<int>(percent)) + QLatin1Char('%');
 }
 
-QString RecordSessionHUDViewModel::statusText() const {
-    return controller_ ? controller_->recording()->hudStatusText() : QString();
-}
+QString RecordSessionHUDViewModel::statusText() const { return recording_ ? recording_->hudStatusText() : QString(); }
 
 bool RecordSessionHUDViewModel::showsRing() const {
-    return controller_ && (controller_->phase() == CaptureInteractionState::recording ||
-                           controller_->phase() == CaptureInteractionState::exporting);
+    return recording_ && (recording_->phase() == CaptureInteractionState::recording ||
+                          recording_->phase() == CaptureInteractionState::exporting);
 }
 
 QColor RecordSessionHUDViewModel::dotColor() const {
-    if (controller_ && controller_->phase() == CaptureInteractionState::countdown) {
+    if (recording_ && recording_->phase() == CaptureInteractionState::countdown) {
         return orange();
     }
     QColor dimmed = red();
@@ -56,13 +54,11 @@ QColor RecordSessionHUDViewModel::dotColor() const {
 }
 
 double RecordSessionHUDViewModel::progress() const {
-    return controller_ ? progressFor(controller_->phase(), controller_->recording()->elapsed(),
-                                     controller_->recording()->totalDuration())
-                       : 0;
+    return recording_ ? progressFor(recording_->phase(), recording_->elapsed(), recording_->totalDuration()) : 0;
 }
 
 bool RecordSessionHUDViewModel::showsStop() const {
-    return controller_ && controller_->phase() == CaptureInteractionState::recording;
+    return recording_ && recording_->phase() == CaptureInteractionState::recording;
 }
 
 QColor RecordSessionHUDViewModel::red() { return QColor::fromRgbF(1.0f, 0.23f, 0.19f); }
@@ -70,14 +66,14 @@ QColor RecordSessionHUDViewModel::red() { return QColor::fromRgbF(1.0f, 0.23f, 0
 QColor RecordSessionHUDViewModel::orange() { return QColor::fromRgbF(1.0f, 0.58f, 0.0f); }
 
 void RecordSessionHUDViewModel::stop() {
-    if (controller_) {
-        controller_->stopRecordingEarly();
+    if (recording_) {
+        recording_->stopEarly();
     }
 }
 
 void RecordSessionHUDViewModel::cancel() {
-    if (controller_) {
-        controller_->cancelRecording(true);
+    if (recording_) {
+        recording_->cancel();
     }
 }
 

@@ -4,18 +4,21 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include "app/platform/ScreenshotCapture.h"
 
 namespace tavrilune {
 
-class ScreenshotCaptureController;
+class ScreenshotRecording;
 
-// What the recording HUD shows of the controller: the indicator (a dot before the
+// What the recording HUD shows of the recording: the indicator (a dot before the
 // recording, the progress ring while it records and is exported), the status line, the
 // stop button while recording, and the two buttons' actions. Main thread only.
 class RecordSessionHUDViewModel final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made with each recording HUD")
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed FINAL)
     Q_PROPERTY(bool showsRing READ showsRing NOTIFY changed FINAL)
     Q_PROPERTY(QColor dotColor READ dotColor NOTIFY changed FINAL)
@@ -25,7 +28,7 @@ class RecordSessionHUDViewModel final : public QObject {
     Q_PROPERTY(QColor red READ red CONSTANT FINAL)
 
 public:
-    explicit RecordSessionHUDViewModel(ScreenshotCaptureController& controller, QObject* parent = nullptr);
+    explicit RecordSessionHUDViewModel(ScreenshotRecording& recording, QObject* parent = nullptr);
 
     // The ring's share of the recording: elapsed over the total (at least 0.1 s), limited
     // to 0 … 1, while recording; full while exporting; empty before.
@@ -49,7 +52,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QPointer<ScreenshotCaptureController> controller_;
+    QPointer<ScreenshotRecording> recording_;
 };
 
 } // namespace tavrilune

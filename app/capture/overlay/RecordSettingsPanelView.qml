@@ -12,7 +12,7 @@ import Tavrilune.Capture
 Item {
     id: root
 
-    required property var model
+    required property RecordSettingsPanelViewModel model
 
     implicitWidth: 300
     implicitHeight: rows.implicitHeight + 24

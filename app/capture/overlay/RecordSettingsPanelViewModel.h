@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include "core/recording/ScreenRecordSettings.h"
 #include "core/recording/ScreenRecordStorageEstimate.h"
@@ -25,6 +26,8 @@ class ScreenshotCaptureController;
 // the header's size, the storage estimate, and the duration box's rules. Main thread only.
 class RecordSettingsPanelViewModel final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made with each record settings panel")
     Q_PROPERTY(double durationSeconds READ durationSeconds NOTIFY changed FINAL)
     // One map per preset: "seconds", "title" ("5s") and "selected".
     Q_PROPERTY(QVariantList presets READ presets NOTIFY changed FINAL)

@@ -221,21 +221,8 @@ void ScreenshotCaptureController::cancel() {
     captureStartID_ = QUuid::createUuid();
     captureSessionID_ = QUuid::createUuid();
     export_->cancelRender();
-    recordingSessionID_ = QUuid::createUuid();
+    recording_->abandon();
     scrollingSessionID_ = QUuid::createUuid();
-    if (recordExportTask_) {
-        std::exchange(recordExportTask_, nullptr)->cancel();
-    }
-    if (phase_ == CaptureInteractionState::countdown || phase_ == CaptureInteractionState::recording ||
-        phase_ == CaptureInteractionState::exporting) {
-        if (recordPrepareTask_) {
-            std::exchange(recordPrepareTask_, nullptr)->cancel();
-        }
-        if (recordSession_) {
-            recordSession_->cancel();
-        }
-        recordSession_.reset();
-    }
     if (phase_ == CaptureInteractionState::scrollingCapture || scrollingSession_) {
         if (scrollingSession_) {
             scrollingSession_->cancel();
@@ -243,13 +230,10 @@ void ScreenshotCaptureController::cancel() {
         scrollingSession_.reset();
         leaveClickThroughScrollingChrome(false);
     }
-    recording_->setPopoverShown(false);
     hideRecordSettingsPanel();
-    discardRecordingResult(pendingRecordingResult_);
-    pendingRecordingResult_.reset();
     leaveClickThroughRecordingChrome(false);
     tearDownSession();
-    answerQuitKeeping(std::nullopt);
+    recording_->answerQuitKeeping(std::nullopt);
 }
 
 void ScreenshotCaptureController::tearDownSession() {
@@ -258,9 +242,7 @@ void ScreenshotCaptureController::tearDownSession() {
     restartHidOverlay_ = false;
     // The overlay window stays warm for the next session: its level comes back with it.
     const bool overlayLowered = export_->endSession();
-    if (std::unique_ptr<DialogHandle> savePanel = std::move(recordingSavePanel_)) {
-        savePanel->reject();
-    }
+    recording_->endWithSession();
     invalidateOCRCache();
     recognition_->stopPreparing();
     removeMonitors();
@@ -269,24 +251,13 @@ void ScreenshotCaptureController::tearDownSession() {
         deps_.recordOverlay->setRecordsHistory(false);
         deps_.recordOverlay->clearHistories();
     }
-    recordSession_.reset();
-    cancelAutoZoomPrerender();
-    pendingRecordingResult_.reset();
-    recording_->setPopoverShown(false);
     hideRecordSettingsPanel();
-    recording_->setKeyHUDUnavailable(false);
-    for (std::shared_ptr<RecordingTask>* task : {&recordPrepareTask_, &recordExportTask_}) {
-        if (*task) {
-            std::exchange(*task, nullptr)->cancel();
-        }
-    }
     for (std::unique_ptr<QWindow>* slot :
          {&chrome_.recordCountdownPanel, &chrome_.recordFramePanel, &chrome_.recordHUDPanel}) {
         takeDown(*slot);
     }
     chrome_.recordCountdownHosting.reset();
     chrome_.recordHUDHostingView.reset();
-    recording_->setCountdownValue(std::nullopt);
     if (scrollingSession_) {
         scrollingSession_->cancel();
     }

@@ -31,7 +31,7 @@
 #include "app/capture/session/CaptureSessionHost.h"
 #include "app/capture/session/CursorControl.h"
 #include "app/capture/session/RecordingChrome.h"
-#include "app/capture/session/RecordingTask.h"
+#include "app/capture/session/RecordingHost.h"
 #include "app/capture/session/ScreenshotAnnotationDocument.h"
 #include "app/capture/session/ScreenshotExport.h"
 #include "app/capture/session/ScreenshotRecognition.h"
@@ -89,11 +89,14 @@ struct HoverTarget {
 // the rest of the session state, the overlay window and the input monitors. The
 // selection (`ScreenshotSelection`) and the outputs (`ScreenshotExport`) are parts of
 // their own that it owns and publishes, as are the text recognition
-// (`ScreenshotRecognition`) and what a recording and a scrolling capture show
-// (`ScreenshotRecording`, `ScreenshotScrolling`). The export and the annotation document
-// reach the session through it, as their `CaptureSessionHost`. The overlay is a view of
-// it. Main thread only.
-class ScreenshotCaptureController final : public QObject, public ScreenshotCapture, private CaptureSessionHost {
+// (`ScreenshotRecognition`), a recording from its start to its file (`ScreenshotRecording`)
+// and what a scrolling capture shows (`ScreenshotScrolling`). The export and the
+// annotation document reach the session through it, as their `CaptureSessionHost`, the
+// recording as its `RecordingHost`. The overlay is a view of it. Main thread only.
+class ScreenshotCaptureController final : public QObject,
+                                          public ScreenshotCapture,
+                                          private CaptureSessionHost,
+                                          private RecordingHost {
     Q_OBJECT
     Q_PROPERTY(QString phaseName READ phaseName NOTIFY phaseChanged FINAL)
     Q_PROPERTY(QImage screenPreviewImage READ screenPreviewImage NOTIFY screenPreviewImageChanged FINAL)
@@ -209,7 +212,7 @@ public:
 
     // ScreenshotCapture
     CaptureInteractionState phase() const override { return phase_; }
-    bool hasActiveSavePanel() const override { return export_->hasSaveDialog() || recordingSavePanel_ != nullptr; }
+    bool hasActiveSavePanel() const override { return export_->hasSaveDialog() || recording_->hasSaveDialog(); }
     void attach(std::weak_ptr<AppState> appState, std::function<void()> onPermissionNeeded) override;
     // While selecting, a start begins the session again on a fresh picture of the screen,
     // read once the overlay is off it; while annotating it is ignored, so that pressing
@@ -219,8 +222,10 @@ public:
     // a restart reads the screen.
     static constexpr double restartSettleSeconds = 0.25;
     bool insertQuickPasteIntoTextDraft(const ClipboardRecord& record) override;
-    bool keepRecordingAtQuit(std::function<void(RecordingKeptAtQuit)> done) override;
-    void keepRecordingAsItStandsAtQuit() override;
+    bool keepRecordingAtQuit(std::function<void(RecordingKeptAtQuit)> done) override {
+        return recording_->keepAtQuit(std::move(done));
+    }
+    void keepRecordingAsItStandsAtQuit() override { recording_->keepAsItStandsAtQuit(); }
 
     Q_INVOKABLE void cancel();
 
@@ -313,13 +318,18 @@ public:
     void invalidateUIElementCandidate(bool suppress, bool preserveSuggestion);
     void resetUIElementRecognition();
 
-    // Recording. The start records the selection with the draft's settings (countdown,
-    // then the session); the HUD's stop keeps what was recorded and exports it, its cancel
-    // throws the recording away and ends the capture session.
-    Q_INVOKABLE void beginRecordingFromPopover();
-    Q_INVOKABLE void stopRecordingEarly();
-    Q_INVOKABLE void cancelRecording(bool discard = true);
-    const ScreenRecordSettings& recordDraft() const { return recordDraft_; }
+    // Recording, run by the `recording` part; the session's chrome and the settings
+    // popover stay here. The start records the selection with the draft's settings
+    // (countdown, then the session); the HUD's stop keeps what was recorded and exports
+    // it, its cancel throws the recording away and ends the capture session.
+    Q_INVOKABLE void beginRecordingFromPopover() { recording_->start(); }
+    Q_INVOKABLE void stopRecordingEarly() { recording_->stopEarly(); }
+    Q_INVOKABLE void cancelRecording(bool = true) { recording_->cancel(); }
+    const ScreenRecordSettings& recordDraft() const override { return recordDraft_; }
+    const QUuid& recordingSessionID() const { return recording_->sessionID(); }
+    const std::optional<ScreenRecordSession::Result>& pendingRecordingResult() const {
+        return recording_->pendingResult();
+    }
 
     // The record settings popover beside the selection. Its draft starts from the stored
     // settings; the sound and zoom choices are stored at once, the rest only by the start.
@@ -341,13 +351,14 @@ public:
     void setRecordDuration(double seconds);
     // The backing scale of the screen the capture covers; 2 without screens.
     double recordBackingScale() const;
-    void setRecordDraft(ScreenRecordSettings draft);
-    // The seven lines one of which a zoom render shows while it runs.
-    static const std::vector<std::string>& autoZoomWaitingLines();
-    // The stream's identifier of the display showing `screenFrame`: its place in the screen
-    // list plus one, the main screen's when no screen shows it (1 without screens).
+    void setRecordDraft(ScreenRecordSettings draft) override;
+    static const std::vector<std::string>& autoZoomWaitingLines() {
+        return ScreenshotRecording::autoZoomWaitingLines();
+    }
     static std::uint32_t recordingDisplayID(const ScreenshotRect& screenFrame, const std::vector<PanelScreen>& screens,
-                                            const std::optional<PanelScreen>& mainScreen);
+                                            const std::optional<PanelScreen>& mainScreen) {
+        return ScreenshotRecording::displayID(screenFrame, screens, mainScreen);
+    }
     // Where the 400 × 76 recording HUD goes: centred 24 points below the top of the
     // screen's visible frame unless it would be recorded there; then beside the selection;
     // then at that place on the first screen the selection leaves clear.
@@ -360,7 +371,7 @@ public:
     // The chrome of scrolling capture and recording.
     // The X window ids of the HUD, frame and countdown panels, in that order; a panel
     // that is absent or has no window yet is left out.
-    std::vector<std::uint32_t> recordChromeWindowIDs() const;
+    std::vector<std::uint32_t> recordChromeWindowIDs() const override;
     // Where the record settings panel of `width` × `height` goes beside the selection, in
     // desktop points, kept 12 points inside the visible frame of the screen `screenFrame`
     // (the first screen of that frame, else the first meeting it, else the main screen)
@@ -374,15 +385,17 @@ public:
     // it meets the selection grown by 3 points on every side.
     static bool chromeMeetsSelection(const ScreenshotRect& frame, const ScreenshotRect& selection);
     void leaveClickThroughScrollingChrome(bool restoreAnnotating);
-    void leaveClickThroughRecordingChrome(bool restoreAnnotating);
-    void discardRecordingResult(const std::optional<ScreenRecordSession::Result>& result);
+    void leaveClickThroughRecordingChrome(bool restoreAnnotating) override;
+    void discardRecordingResult(const std::optional<ScreenRecordSession::Result>& result) {
+        recording_->discardResult(result);
+    }
     void clearPreScrollSnapshot();
-    void hideRecordSettingsPanel();
+    void hideRecordSettingsPanel() override;
     void hideScrollPreviewPanel();
     // Takes a chrome window off the screen; its deletion waits for the event loop, since
     // one of its own controls may be what ended it.
     void takeDown(std::unique_ptr<QWindow>& panel);
-    void cancelAutoZoomPrerender();
+    void cancelAutoZoomPrerender() { recording_->cancelAutoZoomPrerender(); }
     void refreshOverlayContent();
 
     // The application-wide filter that feeds keys to the session, and the filter on the
@@ -400,7 +413,7 @@ public:
     ScreenshotSelection* selection() const { return selection_.get(); }
     ScreenshotAnnotationDocument* document() const { return document_.get(); }
     const HoverTarget& hoverTarget() const { return hoverTarget_; }
-    const std::optional<std::string>& statusMessage() const { return statusMessage_; }
+    const std::optional<std::string>& statusMessage() const override { return statusMessage_; }
     const QImage& screenPreviewImage() const { return screenPreviewImage_; }
     bool isPickingColor() const { return isPickingColor_; }
     bool isLongImageSession() const { return isLongImageSession_; }
@@ -413,7 +426,7 @@ public:
     const ScreenshotRect& annotationToolbarFrame() const { return annotationToolbarFrame_; }
 
     // Session state read by the overlay.
-    const ScreenshotRect& screenFrame() const { return screenFrame_; }
+    const ScreenshotRect& screenFrame() const override { return screenFrame_; }
     const std::optional<QImage>& screenImage() const { return screenImage_; }
 
     // Gates set by the colour picker and text recognition.
@@ -506,66 +519,36 @@ private:
     // The visible frame a HUD of the screen `screenFrame` is placed in.
     static ScreenshotRect hudBounds(const ScreenshotRect& screenFrame, const std::vector<PanelScreen>& screens,
                                     const std::optional<PanelScreen>& mainScreen);
-    // Recording.
-    struct RecordingAttempt;
-    struct RecordingExport;
-    void enterClickThroughRecordingChrome(const ScreenshotRect& selection);
+    // Recording: the chrome, and what the part asks of the session.
+    void enterClickThroughRecordingChrome(const ScreenshotRect& selection) override;
     void showRecordHUDPanel();
-    void updateRecordCountdownPanel();
-    void takeDownCountdownPanel();
-    static QCoro::Task<> runRecordingPrepare(QPointer<ScreenshotCaptureController> self,
-                                             std::shared_ptr<RecordingTask> task, RecordingAttempt attempt);
-    void finishRecordingExport(const ScreenRecordSettings& settings, const QUuid& sessionID);
+    void updateRecordCountdownPanel() override;
+    void takeDownCountdownPanel() override;
+    void dropAnnotationEdits() override;
+    void letTextEngineGo() override;
+    std::shared_ptr<AppState> appState() const override { return state(); }
+    ScreenshotRecording::Dependencies recordingDependencies() const;
+    // The steps of the recording's export and zoom pass, by name.
+    void finishRecordingExport(const ScreenRecordSettings& settings, const QUuid& sessionID) {
+        recording_->finishExport(settings, sessionID);
+    }
     void exportRecordedFrames(ScreenRecordFileFormat format, std::optional<std::filesystem::path> preferredURL,
-                              const QUuid& sessionID);
-    void answerRecordingSavePanel(std::uint64_t dialog, const QUuid& sessionID, ScreenRecordSession::Result result,
-                                  ScreenRecordFileFormat format, std::int64_t framesPerSecond,
-                                  std::optional<std::filesystem::path> path);
-    void startRecordingExport(RecordingExport job);
-    static QCoro::Task<> runRecordingExport(QPointer<ScreenshotCaptureController> self,
-                                            std::shared_ptr<RecordingTask> task, RecordingExport job);
-    struct AutoZoomPrerender;
-    // The file to export for a recording: a render along the planned camera, or `url`
-    // itself when nothing needs rendering or the render failed. Throws only
-    // CancellationError, when `task` is cancelled.
+                              const QUuid& sessionID) {
+        recording_->exportRecordedFrames(format, std::move(preferredURL), sessionID);
+    }
     QCoro::Task<std::filesystem::path> applyAutoZoomIfNeeded(std::optional<ScreenRecordAutoZoomSource> source,
                                                              std::filesystem::path url, QUuid sessionID,
-                                                             std::shared_ptr<RecordingTask> task);
-    void startAutoZoomPrerender(const QUuid& sessionID);
-    static QCoro::Task<> runAutoZoomPrerender(QPointer<ScreenshotCaptureController> self,
-                                              std::shared_ptr<AutoZoomPrerender> prerender,
-                                              std::optional<ScreenRecordAutoZoomSource> source,
-                                              std::filesystem::path url, QUuid sessionID);
-    // Says in the status line what `describe` makes of where `kept`, a temporary file or
-    // folder a failure keeps, ends up: moved off the main thread into the recordings'
-    // folder, out of the temporary folder that is swept of old entries, or left where it
-    // was when it cannot move. Nothing once the recording `sessionID` has gone.
-    static QCoro::Task<> reportKeptFile(QPointer<ScreenshotCaptureController> self, QUuid sessionID,
-                                        std::filesystem::path kept,
-                                        std::function<std::string(const std::filesystem::path&)> describe);
-    // "prefix" + the fraction in whole percent, from any thread, while the recording is current.
-    std::function<void(double)> recordingProgressReporter(std::string prefix, const QUuid& sessionID) const;
-    // The file an MP4 export installs: the zoomed render, else the temporary MP4 itself.
+                                                             std::shared_ptr<RecordingTask> task) {
+        return recording_->applyAutoZoomIfNeeded(std::move(source), std::move(url), sessionID, std::move(task));
+    }
     QCoro::Task<std::filesystem::path> finishAutoZoom(std::optional<ScreenRecordAutoZoomSource> source,
                                                       std::filesystem::path url, QUuid sessionID,
-                                                      std::shared_ptr<RecordingTask> task);
-    void logAutoZoomPlan(const std::optional<ScreenRecordTelemetry>& telemetry, const ScreenRecordSettings& settings);
-    // Tells the end of the program what became of the recording it waits for: saved at
-    // `file`, or else `failure`, by default what the status line now says.
-    void answerQuitKeeping(std::optional<std::filesystem::path> file, std::string failure = {});
-    // At the end of the program the zoom's render is not waited for: the recording is kept
-    // as it was taken.
-    void dropAutoZoomAtQuit();
-    // What was recorded, moved into the recordings folder as it stands once the end of the
-    // program waits no longer.
-    RecordingKeptAtQuit keepRecordingAsItStands();
-    // The recordings folder of the stored settings.
-    std::filesystem::path recordingsFolder() const;
-    // `folder`/"<stem>.<extension>" for the timestamped name, with "-2", "-3"... until no
-    // file has it: an automatic name never replaces the user's earlier recording.
-    std::filesystem::path freeRecordingName(const std::filesystem::path& folder, std::string_view extension,
-                                            std::string_view tail = {},
-                                            const std::optional<std::filesystem::path>& taken = {}) const;
+                                                      std::shared_ptr<RecordingTask> task) {
+        return recording_->finishAutoZoom(std::move(source), std::move(url), sessionID, std::move(task));
+    }
+    void logAutoZoomPlan(const std::optional<ScreenRecordTelemetry>& telemetry, const ScreenRecordSettings& settings) {
+        recording_->logAutoZoomPlan(telemetry, settings);
+    }
     // The popover.
     void storeRecordSettings(const std::function<void(ScreenRecordSettings&)>& change);
     void resizeRecordSettingsPanel();
@@ -658,13 +641,11 @@ private:
     // Whether the overlay stood raised before translation lowered it; none while it is
     // not lowered for translation.
     std::optional<bool> translationPreviousPanelLevel_;
-    std::unique_ptr<ScreenshotRecording> recording_ = std::make_unique<ScreenshotRecording>();
+    std::unique_ptr<ScreenshotRecording> recording_ =
+        std::make_unique<ScreenshotRecording>(recordingDependencies(), static_cast<RecordingHost&>(*this));
     ScreenRecordSettings recordDraft_;
     // The last microphone question of this run was answered yes.
     bool microphoneAuthorized_ = false;
-    std::shared_ptr<RecordingTask> recordPrepareTask_;
-    std::shared_ptr<RecordingTask> recordExportTask_;
-    std::shared_ptr<AutoZoomPrerender> autoZoomPrerender_;
     bool isLongImageSession_ = false;
     std::unique_ptr<ScreenshotScrolling> scrolling_ = std::make_unique<ScreenshotScrolling>();
     std::optional<QImage> screenImage_;
@@ -685,8 +666,6 @@ private:
     std::optional<std::string> activeRegionEntryID_;
     QUuid snapshotRestoreID_ = QUuid::createUuid();
     bool isRestoringSnapshot_ = false;
-    std::unique_ptr<ScreenRecordSession> recordSession_;
-    std::optional<ScreenRecordSession::Result> pendingRecordingResult_;
     std::unique_ptr<ScrollingCaptureSession> scrollingSession_;
     std::unique_ptr<ScheduledTask> scrollingStartDelay_;
     QUuid scrollingSessionID_ = QUuid::createUuid();
@@ -713,7 +692,6 @@ private:
         std::unique_ptr<QObject> scrollPreviewHostingView;
     };
     Chrome chrome_;
-    QUuid recordingSessionID_ = QUuid::createUuid();
     QUuid captureSessionID_ = QUuid::createUuid();
     QUuid captureStartID_ = QUuid::createUuid();
     // A start while selecting reads the screen only once the old overlay is off it.
@@ -724,17 +702,6 @@ private:
     int regionHistoryIndex_ = -1;
     bool panelOpen_ = false;
     std::unique_ptr<ScreenshotExport> export_;
-    // A finished recording's save dialog.
-    std::unique_ptr<DialogHandle> recordingSavePanel_;
-    // Tells the open recording save dialog's answer from a rejected one's.
-    std::uint64_t savePanelGeneration_ = 0;
-    // Set while the end of the program waits for the recording: it is saved without asking.
-    std::function<void(RecordingKeptAtQuit)> quitKeeping_;
-    // The recording was kept as it stood at the end of the program: whatever of it still
-    // finishes afterwards leaves every file where it is.
-    bool keptAsItStoodAtQuit_ = false;
-    // The zoom render an export waits for.
-    std::weak_ptr<AutoZoomPrerender> awaitedPrerender_;
     // Where the export under way writes: an install still to start would replace a file
     // kept there.
     std::optional<std::filesystem::path> exportDestination_;

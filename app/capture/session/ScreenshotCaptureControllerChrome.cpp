@@ -68,31 +68,6 @@ void ScreenshotCaptureController::leaveClickThroughRecordingChrome(bool restoreA
     }
 }
 
-void ScreenshotCaptureController::discardRecordingResult(const std::optional<ScreenRecordSession::Result>& result) {
-    cancelAutoZoomPrerender();
-    // What the end of the program kept or named stays where it is.
-    if (!result || keptAsItStoodAtQuit_) {
-        return;
-    }
-    std::vector<std::filesystem::path> doomed;
-    if (result->mp4TempURL) {
-        doomed.push_back(*result->mp4TempURL);
-    }
-    if (result->gifSpool) {
-        doomed.push_back(result->gifSpool->directory);
-    }
-    if (doomed.empty()) {
-        return;
-    }
-    deps_.runDetached([doomed = std::move(doomed)] {
-        for (const std::filesystem::path& path : doomed) {
-            // A file that cannot go stays in the temporary folder; the other still goes.
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    });
-}
-
 void ScreenshotCaptureController::clearPreScrollSnapshot() {
     preScrollScreenImage_.reset();
     preScrollScreenFrame_ = {};

@@ -205,9 +205,6 @@ ScreenshotCaptureController::ScreenshotCaptureController(Dependencies dependenci
 // Only the fields go; the controller lives as long as the program.
 ScreenshotCaptureController::~ScreenshotCaptureController() {
     *alive_ = false;
-    if (recordingSavePanel_) {
-        recordingSavePanel_->reject();
-    }
     export_.reset();
 }
 

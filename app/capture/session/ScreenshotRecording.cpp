@@ -1,6 +1,7 @@
 #include "app/capture/session/ScreenshotRecording.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/recording/ScreenRecordSettings.h"
 
@@ -22,6 +23,21 @@ std::string unavailableAudioNote(bool system, bool microphone) {
 }
 
 } // namespace
+
+ScreenshotRecording::ScreenshotRecording(Dependencies dependencies, RecordingHost& host, QObject* parent)
+    : QObject(parent), deps_(std::move(dependencies)), host_(&host) {}
+
+ScreenshotRecording::~ScreenshotRecording() {
+    if (saveDialog_) {
+        saveDialog_->reject();
+    }
+}
+
+void ScreenshotRecording::log(DiagnosticLogLevel level, std::string_view message) const {
+    if (deps_.log) {
+        deps_.log(level, message);
+    }
+}
 
 std::string ScreenshotRecording::hudStatus() const {
     switch (phase_) {
@@ -83,6 +99,7 @@ void ScreenshotRecording::setProgress(double elapsed, double remaining, double t
 void ScreenshotRecording::setPhase(CaptureInteractionState phase) {
     if (phase_ != phase) {
         phase_ = phase;
+        Q_EMIT phaseChanged();
         Q_EMIT hudStatusChanged();
     }
 }

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/capture/session/ScreenshotRecording.h"
 #include "app/persistence/PersistenceFailureText.h"
 #include "app/state/AppState.h"
 #include "app/state/CancellationCheck.h"
@@ -54,7 +54,7 @@ void removeFileQuietly(const fs::path& path) {
 } // namespace
 
 // The zoom render started as soon as a recording ends; the export takes its file over.
-struct ScreenshotCaptureController::AutoZoomPrerender {
+struct ScreenshotRecording::AutoZoomPrerender {
     std::shared_ptr<RecordingTask> task = std::make_shared<RecordingTask>();
     std::optional<PersistenceResult<fs::path>> result;
     std::vector<std::function<void()>> whenDone;
@@ -93,20 +93,20 @@ private:
 
 } // namespace
 
-const std::vector<std::string>& ScreenshotCaptureController::autoZoomWaitingLines() {
+const std::vector<std::string>& ScreenshotRecording::autoZoomWaitingLines() {
     static const std::vector<std::string> lines{
         "正在打磨你的大师运镜", "镜头师傅正在赶来，请稍等", "正在给每次点击安排特写",      "摄影指导已就位，马上开拍",
         "运镜正在排练推拉摇移", "正在把重点拍出电影感",     "导演喊了声“再来一条”，快好了"};
     return lines;
 }
 
-QCoro::Task<fs::path> ScreenshotCaptureController::applyAutoZoomIfNeeded(
-    std::optional<ScreenRecordAutoZoomSource> source, fs::path url, QUuid sessionID,
-    std::shared_ptr<RecordingTask> task) {
+QCoro::Task<fs::path> ScreenshotRecording::applyAutoZoomIfNeeded(std::optional<ScreenRecordAutoZoomSource> source,
+                                                                 fs::path url, QUuid sessionID,
+                                                                 std::shared_ptr<RecordingTask> task) {
     if (!source) {
         co_return url;
     }
-    QPointer<ScreenshotCaptureController> self(this);
+    QPointer<ScreenshotRecording> self(this);
     // A cancel does not interrupt the planning: its line is still written.
     std::function<ScreenRecordAutoZoomPlan()> planning = [source] {
         return planFor(source->telemetry, source->intensity, source->framesPerSecond, source->sensitivity);
@@ -134,12 +134,11 @@ QCoro::Task<fs::path> ScreenshotCaptureController::applyAutoZoomIfNeeded(
     const std::string line = plan.isIdentity()
                                  ? kIdentityLine
                                  : lines[deps_.randomIndex ? deps_.randomIndex(lines.size()) % lines.size() : 0];
-    setStatusMessage(line + "…");
-    const double started = deps_.outputs.clock ? deps_.outputs.clock->monotonicSeconds() : 0;
+    host_->setStatusMessage(line + "…");
+    const double started = deps_.clock ? deps_.clock->monotonicSeconds() : 0;
 
     std::function<void()> render = [render = deps_.renderAutoZoom, url, rendered, track = plan.track, source = *source,
-                                    onProgress = recordingProgressReporter(line + "… ", sessionID),
-                                    stop = task->stopToken()] {
+                                    onProgress = progressReporter(line + "… ", sessionID), stop = task->stopToken()] {
         render(url, rendered, track, source, onProgress, stop);
     };
     auto rendering = awaitDetached<void>(deps_.runDetached, deps_.mainExecutor, std::move(render));
@@ -148,7 +147,7 @@ QCoro::Task<fs::path> ScreenshotCaptureController::applyAutoZoomIfNeeded(
         throw CancellationError();
     }
     if (done.succeeded()) {
-        const double seconds = deps_.outputs.clock ? deps_.outputs.clock->monotonicSeconds() - started : 0;
+        const double seconds = deps_.clock ? deps_.clock->monotonicSeconds() - started : 0;
         log(DiagnosticLogLevel::info, fmt::format("record autoZoom rendered seconds={:.1f}", seconds));
         co_return rendered;
     }
@@ -156,27 +155,27 @@ QCoro::Task<fs::path> ScreenshotCaptureController::applyAutoZoomIfNeeded(
         throw CancellationError();
     }
     log(DiagnosticLogLevel::error, "record autoZoom failed=" + diagnosticFailureText(done.error()));
-    if (const auto appState = state()) {
+    if (const auto appState = host_->appState()) {
         appState->setPermissionMessage(kFailedNotice);
     }
     co_return url;
 }
 
-void ScreenshotCaptureController::startAutoZoomPrerender(const QUuid& sessionID) {
-    if (!pendingRecordingResult_ || !pendingRecordingResult_->mp4TempURL) {
+void ScreenshotRecording::startAutoZoomPrerender(const QUuid& sessionID) {
+    if (!pendingResult_ || !pendingResult_->mp4TempURL) {
         return;
     }
     // One already there is replaced, not cancelled.
     auto prerender = std::make_shared<AutoZoomPrerender>();
     autoZoomPrerender_ = prerender;
-    (void)runAutoZoomPrerender(QPointer(this), std::move(prerender), pendingRecordingResult_->autoZoom,
-                               *pendingRecordingResult_->mp4TempURL, sessionID);
+    (void)runAutoZoomPrerender(QPointer(this), std::move(prerender), pendingResult_->autoZoom,
+                               *pendingResult_->mp4TempURL, sessionID);
 }
 
-QCoro::Task<> ScreenshotCaptureController::runAutoZoomPrerender(QPointer<ScreenshotCaptureController> self,
-                                                                std::shared_ptr<AutoZoomPrerender> prerender,
-                                                                std::optional<ScreenRecordAutoZoomSource> source,
-                                                                fs::path url, QUuid sessionID) {
+QCoro::Task<> ScreenshotRecording::runAutoZoomPrerender(QPointer<ScreenshotRecording> self,
+                                                        std::shared_ptr<AutoZoomPrerender> prerender,
+                                                        std::optional<ScreenRecordAutoZoomSource> source, fs::path url,
+                                                        QUuid sessionID) {
     try {
         if (!self) {
             throw CancellationError();
@@ -189,9 +188,9 @@ QCoro::Task<> ScreenshotCaptureController::runAutoZoomPrerender(QPointer<Screens
     }
 }
 
-QCoro::Task<fs::path> ScreenshotCaptureController::finishAutoZoom(std::optional<ScreenRecordAutoZoomSource> source,
-                                                                  fs::path url, QUuid sessionID,
-                                                                  std::shared_ptr<RecordingTask> task) {
+QCoro::Task<fs::path> ScreenshotRecording::finishAutoZoom(std::optional<ScreenRecordAutoZoomSource> source,
+                                                          fs::path url, QUuid sessionID,
+                                                          std::shared_ptr<RecordingTask> task) {
     if (std::shared_ptr<AutoZoomPrerender> prerender = std::exchange(autoZoomPrerender_, nullptr)) {
         // Cancelling the export cancels the render it waits for.
         task->setWake([prerender] { prerender->task->cancel(); });
@@ -199,7 +198,7 @@ QCoro::Task<fs::path> ScreenshotCaptureController::finishAutoZoom(std::optional<
             prerender->task->cancel();
         }
         awaitedPrerender_ = prerender;
-        QPointer<ScreenshotCaptureController> self(this);
+        QPointer<ScreenshotRecording> self(this);
         PrerenderAwaiter waiting(prerender);
         const PersistenceResult<fs::path> file = co_await waiting;
         task->setWake({});
@@ -214,14 +213,13 @@ QCoro::Task<fs::path> ScreenshotCaptureController::finishAutoZoom(std::optional<
     co_return co_await std::move(applying);
 }
 
-void ScreenshotCaptureController::cancelAutoZoomPrerender() {
+void ScreenshotRecording::cancelAutoZoomPrerender() {
     std::shared_ptr<AutoZoomPrerender> prerender = std::exchange(autoZoomPrerender_, nullptr);
     if (!prerender) {
         return;
     }
     prerender->task->cancel();
-    const std::optional<fs::path> recording =
-        pendingRecordingResult_ ? pendingRecordingResult_->mp4TempURL : std::nullopt;
+    const std::optional<fs::path> recording = pendingResult_ ? pendingResult_->mp4TempURL : std::nullopt;
     // A render that still finishes leaves a file of its own; the recording's MP4 stays.
     prerender->onDone([prerender, recording, runDetached = deps_.runDetached] {
         if (!prerender->result->succeeded()) {
@@ -235,9 +233,9 @@ void ScreenshotCaptureController::cancelAutoZoomPrerender() {
     });
 }
 
-void ScreenshotCaptureController::dropAutoZoomAtQuit() {
-    if (pendingRecordingResult_) {
-        pendingRecordingResult_->autoZoom.reset();
+void ScreenshotRecording::dropAutoZoomAtQuit() {
+    if (pendingResult_) {
+        pendingResult_->autoZoom.reset();
     }
     cancelAutoZoomPrerender();
     if (const std::shared_ptr<AutoZoomPrerender> awaited = awaitedPrerender_.lock()) {
@@ -245,8 +243,8 @@ void ScreenshotCaptureController::dropAutoZoomAtQuit() {
     }
 }
 
-void ScreenshotCaptureController::logAutoZoomPlan(const std::optional<ScreenRecordTelemetry>& telemetry,
-                                                  const ScreenRecordSettings& settings) {
+void ScreenshotRecording::logAutoZoomPlan(const std::optional<ScreenRecordTelemetry>& telemetry,
+                                          const ScreenRecordSettings& settings) {
     if (!telemetry) {
         return;
     }
