@@ -258,7 +258,7 @@ std::unique_ptr<QQuickItem> QtRecordingChrome::makeSettingsContent() {
     if (controller_ == nullptr) {
         return nullptr;
     }
-    auto model = std::make_unique<RecordSettingsPanelViewModel>(*controller_);
+    auto model = std::make_unique<RecordSettingsPanelViewModel>(*controller_->recording());
     QQmlComponent& settings = component(settingsComponent_, "RecordSettingsPanelView.qml");
     QObject* created =
         settings.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model.get())}});

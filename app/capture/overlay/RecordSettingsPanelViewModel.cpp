@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "app/capture/session/ScreenshotCaptureController.h"
+#include "app/capture/session/ScreenshotRecording.h"
 #include "app/platform/QtStrings.h"
 #include "core/recording/RecordDurationSecondsFieldLogic.h"
 
@@ -13,23 +13,21 @@ namespace tavrilune {
 
 namespace Field = RecordDurationSecondsFieldLogic;
 
-RecordSettingsPanelViewModel::RecordSettingsPanelViewModel(ScreenshotCaptureController& controller, QObject* parent)
-    : QObject(parent), controller_(&controller) {
-    for (auto signal :
-         {&ScreenshotCaptureController::recordDraftChanged, &ScreenshotCaptureController::screenFrameChanged}) {
-        connect(&controller, signal, this, &RecordSettingsPanelViewModel::changed);
+RecordSettingsPanelViewModel::RecordSettingsPanelViewModel(ScreenshotRecording& recording, QObject* parent)
+    : QObject(parent), recording_(&recording) {
+    for (auto signal : {&ScreenshotRecording::draftChanged, &ScreenshotRecording::regionChanged}) {
+        connect(&recording, signal, this, &RecordSettingsPanelViewModel::changed);
     }
-    connect(controller.selection(), &ScreenshotSelection::rectChanged, this, &RecordSettingsPanelViewModel::changed);
 }
 
 const ScreenRecordSettings& RecordSettingsPanelViewModel::draft() const {
-    return controller_ ? controller_->recordDraft() : ScreenRecordSettings::defaults();
+    return recording_ ? recording_->draft() : ScreenRecordSettings::defaults();
 }
 
 template <auto field, typename Value>
 void RecordSettingsPanelViewModel::edit(Value value) {
-    if (controller_) {
-        controller_->setRecordDraftField<field>(std::move(value));
+    if (recording_) {
+        recording_->setDraftField<field>(std::move(value));
     }
 }
 
@@ -87,7 +85,7 @@ QVariantList RecordSettingsPanelViewModel::frameRates() const {
     return list;
 }
 
-bool RecordSettingsPanelViewModel::showsAutoZoomTip() const { return controller_ && controller_->showsAutoZoomTip(); }
+bool RecordSettingsPanelViewModel::showsAutoZoomTip() const { return recording_ && recording_->showsAutoZoomTip(); }
 
 QString RecordSettingsPanelViewModel::audioTooltip() const {
     return isMP4() ? QStringLiteral("把电脑播放的声音和麦克风录进视频")
@@ -103,21 +101,21 @@ QString RecordSettingsPanelViewModel::autoZoomTitle() const {
 }
 
 QString RecordSettingsPanelViewModel::sizeText() const {
-    if (!controller_) {
+    if (!recording_) {
         return {};
     }
-    const std::optional<ScreenshotRect> selection = controller_->selection()->rect();
+    const std::optional<ScreenshotRect> selection = recording_->selectionRect();
     return selection ? sizeTextFor(selection->width, selection->height) : QString();
 }
 
 ScreenRecordStorageEstimate RecordSettingsPanelViewModel::storageEstimate() const {
-    if (!controller_) {
+    if (!recording_) {
         return {};
     }
-    const std::optional<ScreenshotRect> selection = controller_->selection()->rect();
+    const std::optional<ScreenshotRect> selection = recording_->selectionRect();
     return ScreenRecordStorageEstimate::estimate(draft(), selection ? std::abs(selection->width) : 0,
                                                  selection ? std::abs(selection->height) : 0,
-                                                 controller_->recordBackingScale());
+                                                 recording_->backingScale());
 }
 
 QString RecordSettingsPanelViewModel::estimateCaption() const {
@@ -125,8 +123,8 @@ QString RecordSettingsPanelViewModel::estimateCaption() const {
 }
 
 void RecordSettingsPanelViewModel::setDuration(double seconds) {
-    if (controller_) {
-        controller_->setRecordDuration(seconds);
+    if (recording_) {
+        recording_->setDuration(seconds);
     }
 }
 
@@ -143,38 +141,38 @@ void RecordSettingsPanelViewModel::setHighQuality(bool high) {
 }
 
 void RecordSettingsPanelViewModel::setRecordMicrophone(bool on) {
-    if (controller_) {
-        controller_->setRecordMicrophone(on);
+    if (recording_) {
+        recording_->setMicrophone(on);
     }
 }
 
 void RecordSettingsPanelViewModel::setAutoZoomEnabled(bool on) {
-    if (controller_) {
-        controller_->setAutoZoomEnabled(on);
+    if (recording_) {
+        recording_->setAutoZoomEnabled(on);
     }
 }
 
 void RecordSettingsPanelViewModel::dismissAutoZoomTip() {
-    if (controller_) {
-        controller_->dismissAutoZoomTip();
+    if (recording_) {
+        recording_->dismissAutoZoomTip();
     }
 }
 
 void RecordSettingsPanelViewModel::enableAutoZoomFromTip() {
-    if (controller_) {
-        controller_->enableAutoZoomFromTip();
+    if (recording_) {
+        recording_->enableAutoZoomFromTip();
     }
 }
 
 void RecordSettingsPanelViewModel::cancel() {
-    if (controller_) {
-        controller_->closeRecordPopover();
+    if (recording_) {
+        recording_->closePopover();
     }
 }
 
 void RecordSettingsPanelViewModel::start() {
-    if (controller_) {
-        controller_->beginRecordingFromPopover();
+    if (recording_) {
+        recording_->start();
     }
 }
 

@@ -19,9 +19,9 @@
 
 namespace tavrilune {
 
-class ScreenshotCaptureController;
+class ScreenshotRecording;
 
-// What the record settings popover shows of the controller's draft, and every edit it
+// What the record settings popover shows of the recording's draft, and every edit it
 // makes: rows dimmed and disabled by format and zoom, titles and tooltips, the presets,
 // the header's size, the storage estimate, and the duration box's rules. Main thread only.
 class RecordSettingsPanelViewModel final : public QObject {
@@ -52,7 +52,7 @@ class RecordSettingsPanelViewModel final : public QObject {
 public:
     static constexpr double dimmedOpacity = 0.45;
 
-    explicit RecordSettingsPanelViewModel(ScreenshotCaptureController& controller, QObject* parent = nullptr);
+    explicit RecordSettingsPanelViewModel(ScreenshotRecording& recording, QObject* parent = nullptr);
 
     // The preset that n seconds selects: the duration rounded, halves away from zero.
     static bool presetSelected(std::int64_t seconds, double duration);
@@ -103,11 +103,11 @@ Q_SIGNALS:
 
 private:
     const ScreenRecordSettings& draft() const;
-    // Sets one field of the draft through the controller, which knows when it is stored.
+    // Sets one field of the draft through the recording, which knows when it is stored.
     template <auto field, typename Value>
     void edit(Value value);
 
-    QPointer<ScreenshotCaptureController> controller_;
+    QPointer<ScreenshotRecording> recording_;
 };
 
 } // namespace tavrilune

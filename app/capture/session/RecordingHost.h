@@ -15,8 +15,8 @@ namespace tavrilune {
 class AppState;
 
 // What a recording needs of the capture session it runs in: the session's phase, status
-// line and selection, the draft of the record settings, the windows around the recorded
-// region, and the end of the session. Main thread only.
+// line and selection, the text being typed, the popover's window, the windows around the
+// recorded region, and the end of the session. Main thread only.
 class RecordingHost {
 public:
     virtual CaptureInteractionState phase() const = 0;
@@ -29,13 +29,18 @@ public:
     virtual const ScreenshotRect& screenFrame() const = 0;
     virtual std::shared_ptr<AppState> appState() const = 0;
 
-    // The settings the popover edits; a recording starts from them.
-    virtual const ScreenRecordSettings& recordDraft() const = 0;
-    virtual void setRecordDraft(ScreenRecordSettings draft) = 0;
-
-    // Before a recording starts: the settings popover closes and the annotation being
-    // drawn or typed is dropped.
+    // Before the settings popover opens: the text being typed is committed (false when it
+    // cannot be, and the popover stays closed) and the text panel closes.
+    virtual bool commitTextDraft() = 0;
+    virtual void closeOCR() = 0;
+    // The popover's window beside the selection: shown, fitted again to its content with
+    // its left and top edges kept, raised over the overlay, and hidden.
+    virtual void presentRecordSettingsPanel() = 0;
+    virtual void resizeRecordSettingsPanel() = 0;
+    virtual void raiseRecordSettingsPanel() = 0;
     virtual void hideRecordSettingsPanel() = 0;
+
+    // Before a recording starts the annotation being drawn or typed is dropped.
     virtual void dropAnnotationEdits() = 0;
     // A recording reads no text: a text engine still loading would take a processor from
     // its first frames.

@@ -318,40 +318,31 @@ public:
     void invalidateUIElementCandidate(bool suppress, bool preserveSuggestion);
     void resetUIElementRecognition();
 
-    // Recording, run by the `recording` part; the session's chrome and the settings
-    // popover stay here. The start records the selection with the draft's settings
+    // Recording, run by the `recording` part with its settings popover; the session's
+    // chrome and the popover's window stay here. The start records the selection with the draft's settings
     // (countdown, then the session); the HUD's stop keeps what was recorded and exports
     // it, its cancel throws the recording away and ends the capture session.
     Q_INVOKABLE void beginRecordingFromPopover() { recording_->start(); }
     Q_INVOKABLE void stopRecordingEarly() { recording_->stopEarly(); }
     Q_INVOKABLE void cancelRecording(bool = true) { recording_->cancel(); }
-    const ScreenRecordSettings& recordDraft() const override { return recordDraft_; }
+    const ScreenRecordSettings& recordDraft() const { return recording_->draft(); }
     const QUuid& recordingSessionID() const { return recording_->sessionID(); }
     const std::optional<ScreenRecordSession::Result>& pendingRecordingResult() const {
         return recording_->pendingResult();
     }
 
-    // The record settings popover beside the selection. Its draft starts from the stored
-    // settings; the sound and zoom choices are stored at once, the rest only by the start.
-    Q_INVOKABLE void openRecordPopover();
-    Q_INVOKABLE void closeRecordPopover();
-    void presentRecordSettingsPanel();
+    // The record settings popover beside the selection, run by the part.
+    Q_INVOKABLE void openRecordPopover() { recording_->openPopover(); }
+    bool showRecordPopover() const { return recording_->popoverShown(); }
+    bool showsAutoZoomTip() const { return recording_->showsAutoZoomTip(); }
+    void setAutoZoomEnabled(bool enabled) { recording_->setAutoZoomEnabled(enabled); }
+    void dismissAutoZoomTip() { recording_->dismissAutoZoomTip(); }
+    void enableAutoZoomFromTip() { recording_->enableAutoZoomFromTip(); }
+    void setRecordMicrophone(bool on) { recording_->setMicrophone(on); }
+    // Its window.
+    void presentRecordSettingsPanel() override;
     // 300 points wide and as high as its content (480 when the content reports 100 or less).
     QSizeF recordSettingsPanelSize() const;
-    bool showsAutoZoomTip() const { return !recordDraft_.autoZoomEnabled && !recordDraft_.autoZoomTipDismissed; }
-    void setAutoZoomEnabled(bool enabled);
-    void dismissAutoZoomTip();
-    void enableAutoZoomFromTip();
-    void setRecordMicrophone(bool on);
-    // Sets one field of the draft; the recording settings table says whether the stored
-    // settings take it at once too.
-    template <auto field, typename Value>
-    void setRecordDraftField(Value value);
-    // The popover's duration: clamped into 1 … 1800 seconds, never rounded.
-    void setRecordDuration(double seconds);
-    // The backing scale of the screen the capture covers; 2 without screens.
-    double recordBackingScale() const;
-    void setRecordDraft(ScreenRecordSettings draft) override;
     static const std::vector<std::string>& autoZoomWaitingLines() {
         return ScreenshotRecording::autoZoomWaitingLines();
     }
@@ -462,7 +453,6 @@ Q_SIGNALS:
     void draggingMoveChanged();
     void longImageSessionChanged();
     void annotationToolbarFrameChanged();
-    void recordDraftChanged();
 
 private:
     // The gesture under way; which fields count depends on the kind.
@@ -549,10 +539,8 @@ private:
     void logAutoZoomPlan(const std::optional<ScreenRecordTelemetry>& telemetry, const ScreenRecordSettings& settings) {
         recording_->logAutoZoomPlan(telemetry, settings);
     }
-    // The popover.
-    void storeRecordSettings(const std::function<void(ScreenRecordSettings&)>& change);
-    void resizeRecordSettingsPanel();
-    static QCoro::Task<> askForMicrophone(QPointer<ScreenshotCaptureController> self);
+    void resizeRecordSettingsPanel() override;
+    void raiseRecordSettingsPanel() override;
     void tearDownSession() override;
     void enterAnnotating();
     // The annotating phase from scratch with these annotations and no history.
@@ -643,9 +631,6 @@ private:
     std::optional<bool> translationPreviousPanelLevel_;
     std::unique_ptr<ScreenshotRecording> recording_ =
         std::make_unique<ScreenshotRecording>(recordingDependencies(), static_cast<RecordingHost&>(*this));
-    ScreenRecordSettings recordDraft_;
-    // The last microphone question of this run was answered yes.
-    bool microphoneAuthorized_ = false;
     bool isLongImageSession_ = false;
     std::unique_ptr<ScreenshotScrolling> scrolling_ = std::make_unique<ScreenshotScrolling>();
     std::optional<QImage> screenImage_;
@@ -717,15 +702,5 @@ private:
     // Keeps the answers of work that outlives the controller from touching it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
-
-template <auto field, typename Value>
-void ScreenshotCaptureController::setRecordDraftField(Value value) {
-    ScreenRecordSettings draft = recordDraft_;
-    draft.*field = value;
-    setRecordDraft(std::move(draft));
-    if constexpr (recordDraftWrite<field>() == RecordDraftWrite::atOnce) {
-        storeRecordSettings([value](ScreenRecordSettings& stored) { stored.*field = value; });
-    }
-}
 
 } // namespace tavrilune

@@ -124,6 +124,9 @@ void ScreenshotCaptureController::connectChromeStatus() {
     });
     connect(this, &ScreenshotCaptureController::statusMessageChanged, this,
             [this] { recording_->setStatusMessage(statusMessage_); });
+    connect(selection_.get(), &ScreenshotSelection::rectChanged, recording_.get(), &ScreenshotRecording::regionChanged);
+    connect(this, &ScreenshotCaptureController::screenFrameChanged, recording_.get(),
+            &ScreenshotRecording::regionChanged);
 }
 
 } // namespace tavrilune

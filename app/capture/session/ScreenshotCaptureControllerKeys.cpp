@@ -84,10 +84,7 @@ void ScreenshotCaptureController::performKeyCommand(Command command) {
             pointerDragged(*lastDrawingPoint_);
         }
         return;
-    case Command::closeRecordPopover:
-        recording_->setPopoverShown(false);
-        hideRecordSettingsPanel();
-        return;
+    case Command::closeRecordPopover: recording_->closePopover(); return;
     case Command::closePopup: deps_.panel->closePopups(); return;
     case Command::commitTextDraft: (void)document_->commitTextDraft(); return;
     case Command::discardTextDraft: document_->setTextDraft(std::nullopt); return;

@@ -43,7 +43,8 @@ ScreenshotRecording::Dependencies ScreenshotCaptureController::recordingDependen
             deps_.moviesFolder,
             deps_.renderAutoZoom,
             deps_.randomIndex,
-            deps_.recordingTemporaryFolder};
+            deps_.recordingTemporaryFolder,
+            deps_.requestMicrophoneAccess};
 }
 
 ScreenshotRect ScreenshotCaptureController::hudBounds(const ScreenshotRect& screenFrame,
@@ -68,14 +69,6 @@ ScreenshotRect ScreenshotCaptureController::recordHUDFrame(const ScreenshotRect&
     // recording still shows it at its usual place.
     return ScreenshotChromeLayout::hudFrame(selection, kRecordingHUDWidth, kRecordingHUDHeight, bounds, visibleFrames)
         .value_or(ScreenshotChromeLayout::topCentre(bounds, kRecordingHUDWidth, kRecordingHUDHeight));
-}
-
-void ScreenshotCaptureController::setRecordDraft(ScreenRecordSettings draft) {
-    if (recordDraft_ == draft) {
-        return;
-    }
-    recordDraft_ = std::move(draft);
-    Q_EMIT recordDraftChanged();
 }
 
 void ScreenshotCaptureController::dropAnnotationEdits() {

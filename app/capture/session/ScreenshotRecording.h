@@ -39,14 +39,14 @@ class FileReveal;
 class FileSystem;
 class UuidSource;
 
-// One recording of a capture session's selection, from the start button to the file the
-// user keeps: prepare, count down, record, stop, ask for the place, run the zoom pass,
-// export and save, and what each way out (the HUD's stop and cancel, the keys, the end of
-// the program) does at each of these steps. It also holds what the overlay and the HUD
-// show of it: whether the settings popover is open, the countdown, the seconds recorded,
-// left and configured, and the HUD's status line made of them and the capture's phase
-// (with the status message while exporting). It reaches the session only through its
-// `RecordingHost`. Main thread only.
+// One recording of a capture session's selection, from its settings popover and the start
+// button to the file the user keeps: edit the draft, prepare, count down, record, stop, ask
+// for the place, run the zoom pass, export and save, and what each way out (the HUD's stop
+// and cancel, the keys, the end of the program) does at each of these steps. It also holds
+// what the overlay and the HUD show of it: whether the settings popover is open, the
+// countdown, the seconds recorded, left and configured, and the HUD's status line made of
+// them and the capture's phase (with the status message while exporting). It reaches the
+// session only through its `RecordingHost`. Main thread only.
 class ScreenshotRecording final : public QObject {
     Q_OBJECT
     // The record settings are open; the session's pointer handling pauses meanwhile.
@@ -92,6 +92,8 @@ public:
         std::function<std::size_t(std::size_t count)> randomIndex;
         // The private folder of recording temporaries.
         std::function<std::filesystem::path()> recordingTemporaryFolder;
+        // Whether a microphone answers; none refuses.
+        std::function<QCoro::Task<bool>()> requestMicrophoneAccess;
     };
 
     // A part that only shows, without a session to record in.
@@ -125,6 +127,28 @@ public:
     // The capture's phase and status message, which the status line follows.
     void setPhase(CaptureInteractionState phase);
     void setStatusMessage(std::optional<std::string> message);
+
+    // The record settings popover beside the selection. Its draft starts from the stored
+    // settings; the sound and zoom choices are stored at once, the rest only by the start.
+    void openPopover();
+    void closePopover();
+    const ScreenRecordSettings& draft() const { return draft_; }
+    void setDraft(ScreenRecordSettings draft);
+    // Sets one field of the draft; the recording settings table says whether the stored
+    // settings take it at once too.
+    template <auto field, typename Value>
+    void setDraftField(Value value);
+    // The popover's duration: clamped into 1 … 1800 seconds, never rounded.
+    void setDuration(double seconds);
+    bool showsAutoZoomTip() const { return !draft_.autoZoomEnabled && !draft_.autoZoomTipDismissed; }
+    void setAutoZoomEnabled(bool enabled);
+    void dismissAutoZoomTip();
+    void enableAutoZoomFromTip();
+    void setMicrophone(bool on);
+    // The selection the popover sizes; none before one is made or without a session.
+    std::optional<ScreenshotRect> selectionRect() const;
+    // The backing scale of the screen the capture covers; 2 without screens.
+    double backingScale() const;
 
     // The flow. The start records the selection with the draft's settings (countdown,
     // then the session); the HUD's stop keeps what was recorded and exports it, its cancel
@@ -185,6 +209,9 @@ Q_SIGNALS:
     void progressChanged();
     void hudStatusChanged();
     void phaseChanged();
+    void draftChanged();
+    // The selection or the captured screen changed: the popover's header and estimate follow.
+    void regionChanged();
 
 private:
     struct Attempt;
@@ -253,6 +280,11 @@ private:
     // What was recorded, moved into the recordings folder as it stands.
     RecordingKeptAtQuit keepAsItStands();
 
+    // The popover.
+    void storeSettings(const std::function<void(ScreenRecordSettings&)>& change);
+    void resizePopover();
+    static QCoro::Task<> askForMicrophone(QPointer<ScreenshotRecording> self);
+
     void log(DiagnosticLogLevel level, std::string_view message) const;
 
     // What the export and the end of the program both say and make.
@@ -275,6 +307,11 @@ private:
     bool keyHUDUnavailable_ = false;
     bool systemAudioUnavailable_ = false;
     bool microphoneUnavailable_ = false;
+
+    // The popover's settings, from which a recording starts.
+    ScreenRecordSettings draft_;
+    // The last microphone question of this run was answered yes.
+    bool microphoneAuthorized_ = false;
 
     // The flow. Every start and every cancel draw a new identifier; each step after a
     // wait compares the one it started with.
@@ -299,5 +336,15 @@ private:
     // finishes afterwards leaves every file where it is.
     bool keptAsItStoodAtQuit_ = false;
 };
+
+template <auto field, typename Value>
+void ScreenshotRecording::setDraftField(Value value) {
+    ScreenRecordSettings draft = draft_;
+    draft.*field = value;
+    setDraft(std::move(draft));
+    if constexpr (recordDraftWrite<field>() == RecordDraftWrite::atOnce) {
+        storeSettings([value](ScreenRecordSettings& stored) { stored.*field = value; });
+    }
+}
 
 } // namespace tavrilune

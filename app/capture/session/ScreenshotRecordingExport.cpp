@@ -143,7 +143,7 @@ void ScreenshotRecording::exportRecordedFrames(ScreenRecordFileFormat format, st
         return;
     }
     ScreenRecordSession::Result result = *pendingResult_;
-    const std::int64_t framesPerSecond = host_->recordDraft().framesPerSecond;
+    const std::int64_t framesPerSecond = draft_.framesPerSecond;
     if (format == ScreenRecordFileFormat::gif && !result.gifSpool) {
         backToAnnotating(kNoFramesText);
         discardResult(result);

@@ -93,9 +93,9 @@ void ScreenshotRecording::start() {
     setPopoverShown(false);
     host_->hideRecordSettingsPanel();
     host_->letTextEngineGo();
-    ScreenRecordSettings settings = host_->recordDraft();
+    ScreenRecordSettings settings = draft_;
     settings.durationSeconds = ScreenRecordSettings::clampDuration(settings.durationSeconds);
-    host_->setRecordDraft(settings);
+    setDraft(settings);
     // A refused write is reported by the store; the recording goes on with the draft.
     if (const auto appState = host_->appState()) {
         appState->updateSettings([settings](AppSettings& stored) { stored.screenRecordSettings = settings; });

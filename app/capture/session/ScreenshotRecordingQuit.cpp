@@ -37,7 +37,7 @@ bool ScreenshotRecording::keepAtQuit(std::function<void(RecordingKeptAtQuit)> do
         // without one.
         ++saveDialogGeneration_;
         std::exchange(saveDialog_, nullptr)->reject();
-        ScreenRecordSettings settings = host_->recordDraft();
+        ScreenRecordSettings settings = draft_;
         settings.exportFormat = pendingResult_->gifSpool ? ScreenRecordFileFormat::gif : ScreenRecordFileFormat::mp4;
         finishExport(settings, sessionID_);
     }

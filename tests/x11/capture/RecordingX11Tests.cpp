@@ -225,7 +225,7 @@ TEST(RecordingX11, RecordsTheLiveRegionWithoutItsChromeAndStopsOnSpaceFromTheHUD
         << controller.phaseName().toStdString();
     // What is recorded is the live screen, not the frozen picture the overlay showed.
     pattern.command("fill 2040c0");
-    controller.setRecordDraft(settings);
+    controller.recording()->setDraft(settings);
     controller.beginRecordingFromPopover();
     ASSERT_TRUE(processEventsUntil([&] { return controller.phase() == CaptureInteractionState::recording; }));
     EXPECT_FALSE(recorder.panel().window()->isVisible());
@@ -296,7 +296,7 @@ TEST(RecordingX11, AFullScreenWindowStaysAboveADockWhileTheHUDTakesSpaceAndEscap
         const double screenHeight = QGuiApplication::primaryScreen()->geometry().height();
         controller.selectWindow({0, screenHeight - 600, 700, 600});
         ASSERT_EQ(controller.phase(), CaptureInteractionState::annotating);
-        controller.setRecordDraft(settings);
+        controller.recording()->setDraft(settings);
         controller.beginRecordingFromPopover();
         ASSERT_TRUE(processEventsUntil([&] {
             return recorder.hud() != nullptr && recorder.hud()->holdsKeys() && controller.recording()->elapsed() > 0.5;
@@ -416,7 +416,7 @@ TEST(RecordingX11, AutomaticZoomEnlargesTheClickedMarkerAndDrawsItsRings) {
     ScreenRecordSettings settings = plainRecording(6);
     settings.showClickEffects = true;
     settings.autoZoomEnabled = true;
-    controller.setRecordDraft(settings);
+    controller.recording()->setDraft(settings);
     controller.beginRecordingFromPopover();
     ASSERT_TRUE(processEventsUntil([&] { return controller.recording()->elapsed() > 1.2; }));
     xdotoolLive({"mousemove", "480", "344", "click", "1"});

@@ -26,7 +26,7 @@ TEST(RecordSettingsModel, GIFDimsTheSoundAndZoomRowsAndMP4BringsThemBack) {
     Recorder s;
     s.annotate({100, 100, 400, 300});
     s.controller->openRecordPopover();
-    PanelModel model(*s.controller);
+    PanelModel model(*s.controller->recording());
     model.setRecordSystemAudio(true);
     model.setAutoZoomEnabled(true);
 
@@ -78,7 +78,7 @@ TEST(RecordSettingsModel, EachControlEditsTheDraftAndOnlySoundAndZoomAreStoredAt
         AppState& store = s.withStore();
         s.annotate({100, 100, 400, 300});
         s.controller->openRecordPopover();
-        PanelModel model(*s.controller);
+        PanelModel model(*s.controller->recording());
         c.edit(model);
         EXPECT_NE(s.controller->recordDraft(), ScreenRecordSettings::defaults());
         EXPECT_EQ(store.settings().screenRecordSettings != ScreenRecordSettings::defaults(), c.storedAtOnce);
@@ -87,7 +87,7 @@ TEST(RecordSettingsModel, EachControlEditsTheDraftAndOnlySoundAndZoomAreStoredAt
     Recorder s;
     s.annotate({100, 100, 400, 300});
     s.controller->openRecordPopover();
-    PanelModel model(*s.controller);
+    PanelModel model(*s.controller->recording());
     model.setIntensity(QStringLiteral("Strong"));
     model.setSensitivity(QString());
     EXPECT_EQ(s.controller->recordDraft(), ScreenRecordSettings::defaults());
@@ -102,7 +102,7 @@ TEST(RecordSettingsModel, PresetsHeaderAndDurationBox) {
 
     Recorder s;
     s.annotate({100, 100, 400, 300});
-    PanelModel model(*s.controller);
+    PanelModel model(*s.controller->recording());
     model.applyDurationText(QStringLiteral("1"));
     model.applyDurationText(QStringLiteral("12"));
     model.applyDurationText(QStringLiteral("12.6"));
@@ -121,10 +121,10 @@ TEST_P(RecordSettingsRenders, ShowsEveryOptionAndDimsWhatTheFormatLeavesOut) {
         Recorder s;
         s.annotate({100, 100, 1200, 800});
         s.controller->openRecordPopover();
-        PanelModel(*s.controller).setMP4(!gif);
+        PanelModel(*s.controller->recording()).setMP4(!gif);
         if (gif) {
             // A long recording of a large region: the estimate warns.
-            s.controller->setRecordDuration(1800);
+            s.controller->recording()->setDuration(1800);
         }
         QtRecordingChrome chrome(std::make_shared<FakePanelWindowSystem>(), {}, nullptr);
         chrome.setController(s.controller.get());

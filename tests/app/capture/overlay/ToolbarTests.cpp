@@ -163,7 +163,7 @@ TEST(Toolbar, AClickedButtonsTipGoesUntilThePointerComesBack) {
     test::movePointer(scene.window(), on + QPointF(1, 0));
     EXPECT_FALSE(tip->property("visible").toBool());
 
-    scene.controller().closeRecordPopover();
+    scene.controller().recording()->closePopover();
     test::movePointer(scene.window(), {20, 20});
     test::movePointer(scene.window(), on);
     EXPECT_TRUE(tip->property("visible").toBool());

@@ -29,7 +29,7 @@ TEST(RecordPopover, OpensBesideTheSelectionWithTheStoredDraftOnlyWhileAnnotating
     s.calls->clear();
     // The overlay takes the keyboard back, which the window manager would give to the
     // window beneath the frozen screen.
-    s.controller->closeRecordPopover();
+    s.controller->recording()->closePopover();
     EXPECT_THAT(*s.calls, ElementsAre("settings.dropped", "panel.takeKeyboard"));
     EXPECT_FALSE(s.controller->recording()->popoverShown());
 }
@@ -55,18 +55,19 @@ TEST(RecordPopover, OnlyTheSoundAndZoomChoicesAreStoredBeforeTheStart) {
     AppState& store = s.withStore();
     s.annotate({100, 100, 400, 300});
     s.controller->openRecordPopover();
-    s.controller->setRecordDraftField<&ScreenRecordSettings::framesPerSecond>(60);
-    s.controller->setRecordDraftField<&ScreenRecordSettings::recordSystemAudio>(true);
-    s.controller->setRecordDraftField<&ScreenRecordSettings::autoZoomIntensity>(ScreenRecordAutoZoomIntensity::strong);
-    s.controller->closeRecordPopover();
+    s.controller->recording()->setDraftField<&ScreenRecordSettings::framesPerSecond>(60);
+    s.controller->recording()->setDraftField<&ScreenRecordSettings::recordSystemAudio>(true);
+    s.controller->recording()->setDraftField<&ScreenRecordSettings::autoZoomIntensity>(
+        ScreenRecordAutoZoomIntensity::strong);
+    s.controller->recording()->closePopover();
     s.controller->openRecordPopover();
     EXPECT_EQ(s.controller->recordDraft().framesPerSecond, 15);
     EXPECT_TRUE(s.controller->recordDraft().recordSystemAudio);
     EXPECT_EQ(store.settings().screenRecordSettings.autoZoomIntensity, ScreenRecordAutoZoomIntensity::strong);
     // The duration box stores a clamped value, never rounded.
-    s.controller->setRecordDuration(29.6);
+    s.controller->recording()->setDuration(29.6);
     EXPECT_EQ(s.controller->recordDraft().durationSeconds, 29.6);
-    s.controller->setRecordDuration(5000);
+    s.controller->recording()->setDuration(5000);
     EXPECT_EQ(s.controller->recordDraft().durationSeconds, 1800);
 }
 
@@ -99,10 +100,10 @@ TEST(RecordPopover, WithoutAStoreTheDraftStartsFromTheDefaultsAndNothingIsWritte
     s.annotate({100, 100, 400, 300});
     ScreenRecordSettings changed;
     changed.framesPerSecond = 60;
-    s.controller->setRecordDraft(changed);
+    s.controller->recording()->setDraft(changed);
     s.controller->openRecordPopover();
     EXPECT_EQ(s.controller->recordDraft(), ScreenRecordSettings::defaults());
-    s.controller->setRecordDraftField<&ScreenRecordSettings::recordSystemAudio>(true);
+    s.controller->recording()->setDraftField<&ScreenRecordSettings::recordSystemAudio>(true);
     EXPECT_TRUE(s.controller->recordDraft().recordSystemAudio);
 }
 
@@ -119,7 +120,7 @@ TEST(RecordPopover, TheMicrophoneIsAskedForOnceAndAnAnswerAfterTheCloseStillCoun
     EXPECT_EQ(s.controller->statusMessage(), "没有可用的麦克风，请在系统的声音设置中检查输入设备。");
 
     s.controller->setRecordMicrophone(true);
-    s.controller->closeRecordPopover();
+    s.controller->recording()->closePopover();
     s.microphone->reply(true);
     EXPECT_TRUE(store.settings().screenRecordSettings.recordMicrophone);
     EXPECT_TRUE(s.controller->recordDraft().recordMicrophone);

@@ -112,7 +112,7 @@ TEST(RecordChromeWindowIDs, HUDThenFrameThenCountdownLeavingOutWhatHasNoWindow) 
     s.chrome->settings->create();
     EXPECT_TRUE(s.controller->recordChromeWindowIDs().empty()) << "the settings panel is no recording window";
 
-    s.controller->setRecordDraft(Recorder::settings(true));
+    s.controller->recording()->setDraft(Recorder::settings(true));
     s.controller->beginRecordingFromPopover();
     ASSERT_FALSE(s.chrome->countdown.isNull());
     s.chrome->countdown->create();

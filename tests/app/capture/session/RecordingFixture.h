@@ -253,7 +253,7 @@ struct Recorder : Session {
     // Annotating a region of the first screen with the draft given, recording started.
     void record(ScreenRecordSettings draft, ScreenshotRect region = {100, 100, 400, 300}) {
         annotate(region);
-        controller->setRecordDraft(std::move(draft));
+        controller->recording()->setDraft(std::move(draft));
         controller->beginRecordingFromPopover();
     }
 
