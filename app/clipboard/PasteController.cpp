@@ -92,6 +92,13 @@ void PasteController::afterWait(ActivationOutcome outcome, const RunningApplicat
 
 void PasteController::afterStrokes(KeyStrokeOutcome outcome, const std::shared_ptr<PasteTrace>& trace,
                                    const std::function<void(Result)>& completion) {
+    if (outcome == KeyStrokeOutcome::noPasteKey) {
+        // Nothing was typed: saying "pasted" would leave the user waiting for text that
+        // never comes.
+        trace->finish("copied");
+        completion(Result::copiedNoPasteKey());
+        return;
+    }
     if (outcome != KeyStrokeOutcome::typed) {
         // The record stays on the clipboard, as after a target that quit while activating.
         trace->mark(rawValue(outcome));
@@ -109,6 +116,7 @@ std::optional<std::string> PasteController::message(const Result& result) {
     case Result::Case::pasted: return std::nullopt;
     case Result::Case::copiedNoTarget: return "已复制，未找到仍在运行的目标应用，未自动粘贴。";
     case Result::Case::activationFailed: return "已复制，但目标应用未能在超时内激活，未发送粘贴快捷键。";
+    case Result::Case::copiedNoPasteKey: return "已复制，目标窗口没有可模拟的粘贴快捷键，请在其中手动粘贴。";
     case Result::Case::writeFailed: return "无法粘贴：原始数据不可用，或文件已被移动或删除。";
     case Result::Case::copiedNeedsPermission:
         return result.prompted ? "自动粘贴需要 X 服务器提供 XTEST 扩展。当前记录已复制到剪贴板，可按 Ctrl+V 手动粘贴。"

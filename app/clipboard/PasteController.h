@@ -28,7 +28,16 @@ namespace tavrilune {
 class PasteController {
 public:
     struct Result {
-        enum class Case { copiedNeedsPermission, pasted, copiedNoTarget, writeFailed, activationFailed };
+        // copiedNoPasteKey: the target is in front with the record on the clipboard, but
+        // binds no paste key that can be typed (xterm), so the user pastes by hand.
+        enum class Case {
+            copiedNeedsPermission,
+            pasted,
+            copiedNoTarget,
+            writeFailed,
+            activationFailed,
+            copiedNoPasteKey
+        };
         Case resultCase = Case::pasted;
         // copiedNeedsPermission: this very paste was the first refused since the last
         // paste that went through.
@@ -39,6 +48,7 @@ public:
         static Result copiedNoTarget() { return {Case::copiedNoTarget, false}; }
         static Result writeFailed() { return {Case::writeFailed, false}; }
         static Result activationFailed() { return {Case::activationFailed, false}; }
+        static Result copiedNoPasteKey() { return {Case::copiedNoPasteKey, false}; }
 
         friend bool operator==(const Result&, const Result&) = default;
     };

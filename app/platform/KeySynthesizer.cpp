@@ -8,6 +8,7 @@ std::string_view rawValue(KeyStrokeOutcome outcome) {
     case KeyStrokeOutcome::requestFailed: return "requestFailed";
     case KeyStrokeOutcome::targetGone: return "targetGone";
     case KeyStrokeOutcome::focusMoved: return "focusMoved";
+    case KeyStrokeOutcome::noPasteKey: return "noPasteKey";
     }
     return "typed";
 }

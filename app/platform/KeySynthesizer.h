@@ -8,9 +8,10 @@
 namespace tavrilune {
 
 // How the key strokes of a paste ended: typed into the target, or not typed at all
-// because the X server refused a request, the target window is gone or the keyboard
-// focus moved to another window while they waited.
-enum class KeyStrokeOutcome { typed, requestFailed, targetGone, focusMoved };
+// because the X server refused a request, the target window is gone, the keyboard
+// focus moved to another window while they waited, or the target binds no paste key
+// that can be typed (the user pastes there by hand).
+enum class KeyStrokeOutcome { typed, requestFailed, targetGone, focusMoved, noPasteKey };
 
 std::string_view rawValue(KeyStrokeOutcome outcome);
 
@@ -23,7 +24,8 @@ public:
     virtual bool isTrusted() = 0;
 
     // Types the paste shortcut of the application (whose window is active), with the
-    // key that types "v" in the current keyboard layout. Modifiers the user still holds
+    // key that types "v" in the current keyboard layout; types nothing into one that
+    // has no such shortcut. Modifiers the user still holds
     // take no part in it. The strokes may have to wait for keys the user still holds;
     // `completion` is called once, on the main thread, when they are in the server's
     // hands or could not be typed: inside this call when nothing holds them back.

@@ -169,6 +169,28 @@ TEST_F(X11PasteTest, PasteReachesTheTextFieldOfTheWindowInFront) {
     EXPECT_THAT(traces[0], HasSubstr(" alreadyFrontmost="));
 }
 
+// xterm's keys paste only the primary selection: a window of its class gets no key, and
+// the paste ends copied, the record on the clipboard, the window still in front.
+TEST_F(X11PasteTest, AWindowOfXtermsClassGetsNoKeyAndThePasteEndsCopied) {
+    std::unique_ptr<testing::PeerProcess> peer;
+    const auto field = showField(peer);
+    ASSERT_TRUE(field);
+    const QString window = QString::number(field->window);
+
+    xdotool({"set_window", "--classname", "xterm", "--class", "XTerm", window});
+    paste("into xterm", *field);
+    ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); }));
+    EXPECT_THAT(results, ElementsAre(PasteResult::copiedNoPasteKey()));
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_THAT(traces[0], StartsWith("result=copied source=test kind=text target=clipboard_peer "));
+
+    // Strokes reach the field in order: the next paste's text comes with nothing before it.
+    xdotool({"set_window", "--classname", "clipboard_peer", "--class", "clipboard_peer", window});
+    paste("after", *field);
+    EXPECT_TRUE(peer->waitForLine("text:after")) << peer->lines().join('\n').toStdString();
+    EXPECT_FALSE(peer->hasLine("text:into xterm"));
+}
+
 TEST_F(X11PasteTest, PasteStillArrivesWhileAModifierOfTheHotKeyIsHeld) {
     std::unique_ptr<testing::PeerProcess> peer;
     const auto field = showField(peer);

@@ -31,6 +31,8 @@ Item {
     // False while the card waits to be reused: a picture kept through that wait does
     // not take in what the card shows next, so the next showing paints a new one.
     property bool keepsPicture: true
+    // True for the moment between dropping an out-of-date picture and painting the next.
+    property bool isRepainting: false
 
     readonly property real cardSide: ClotheslineMetrics.cardWidth
     readonly property real faceTop: 7
@@ -43,6 +45,21 @@ Item {
     readonly property real borderWidth: !isMarked ? 1 : pixelChrome || chrome === "brutal" ? 2 : 1.5
     readonly property real pictureMargin: 28
     readonly property color shadowColor: pixelChrome ? Theme.border : Qt.rgba(0, 0, 0, isSelected ? 0.34 : 0.24)
+
+    // What the card shows changed after its picture was painted. The software renderer
+    // never takes a change inside a picture into it (a file's summary, a picture or an
+    // icon that came later stayed as first painted), so the picture is dropped and
+    // painted anew.
+    function repaint() {
+        if (!picture.layer.enabled)
+            return
+        isRepainting = true
+        Qt.callLater(endRepaint)
+    }
+
+    function endRepaint() {
+        isRepainting = false
+    }
 
     width: cardSide
     height: cardSide + faceTop
@@ -80,7 +97,7 @@ Item {
         y: -root.pictureMargin
         width: root.width + 2 * root.pictureMargin
         height: root.height + 2 * root.pictureMargin
-        layer.enabled: root.keepsPicture && !root.isMarked
+        layer.enabled: root.keepsPicture && !root.isMarked && !root.isRepainting
         layer.smooth: true
 
         Item {

@@ -233,6 +233,7 @@ void ClotheslinePanelController::pasteAtDrop(const ClipboardRecord& record, Pane
                         return;
                     case Case::copiedNoTarget:
                     case Case::activationFailed:
+                    case Case::copiedNoPasteKey:
                         self->model()->showFeedback(
                             HistoryFeedback::of(HistoryFeedback::Case::dragCopiedToClipboardOnly));
                         return;

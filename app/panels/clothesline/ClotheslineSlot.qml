@@ -106,6 +106,7 @@ Item {
             card: slot.card
             itemCase: slot.itemCase
             isFolderOpen: slot.isFolderOpen
+            onShownChanged: hanging.repaint()
         }
     }
 

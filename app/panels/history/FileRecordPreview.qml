@@ -10,6 +10,8 @@ Item {
     property var paths: []
     // The record's summary once the card has it: { firstExists: bool }, else null.
     property var summary: null
+    // The thumbnail came, or changed.
+    signal shownChanged()
 
     FileRecordThumbnail {
         objectName: "fileThumbnail"
@@ -18,5 +20,6 @@ Item {
         paths: preview.paths
         cornerRadius: 6
         opacity: preview.summary && !preview.summary.firstExists ? 0.45 : 1
+        onThumbnailChanged: preview.shownChanged()
     }
 }

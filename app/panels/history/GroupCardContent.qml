@@ -16,6 +16,12 @@ Item {
     property bool isExpanded: false
     // The members' pictures, unless already decoded, wait while set.
     property bool deferImageLoads: false
+    // What the card shows changed after it was first drawn: a new card value, the
+    // popover opened or closed, or a member's picture came.
+    signal shownChanged()
+
+    onCardChanged: shownChanged()
+    onIsExpandedChanged: shownChanged()
 
     readonly property color folderColor: card.folderColor ?? Theme.accent
     readonly property var previews: card.previewRecords ?? []
@@ -105,6 +111,7 @@ Item {
                     height: root.card.mosaicTileHeight ?? 42
                     record: modelData
                     deferImageLoads: root.deferImageLoads
+                    onShownChanged: root.shownChanged()
                 }
             }
         }

@@ -14,6 +14,8 @@ Item {
     property var record: ({})
     // The picture, unless already decoded, waits while set.
     property bool deferImageLoads: false
+    // The member's picture came, or changed.
+    signal shownChanged()
 
     ChromeShape {
         anchors.fill: parent
@@ -94,6 +96,7 @@ Item {
                 fillMode: AsyncImagePreview.Fill
                 clipRole: "card"
                 clipCorner: 5
+                onResultChanged: root.shownChanged()
             }
 
             SymbolImage {

@@ -17,6 +17,11 @@ Item {
     property var card: ({})
     // The picture, unless already decoded, waits while set.
     property bool deferImageLoads: false
+    // What the card shows changed after it was first drawn: a new card value, or a
+    // file summary, picture, thumbnail or application icon that came later.
+    signal shownChanged()
+
+    onCardChanged: shownChanged()
 
     readonly property bool isColor: card.isColor === true
     readonly property bool isFile: card.kind === "file"
@@ -34,6 +39,7 @@ Item {
         id: fileSummary
         recordId: root.isFile ? (root.card.id ?? "") : ""
         paths: root.isFile ? (root.card.filePaths ?? []) : []
+        onSummaryChanged: root.shownChanged()
     }
 
     RowLayout {
@@ -194,6 +200,7 @@ Item {
                 active: true
                 deferLoading: root.deferImageLoads
                 cornerRadius: 6
+                onResultChanged: root.shownChanged()
             }
 
             SymbolLabel {
@@ -216,6 +223,7 @@ Item {
             recordId: root.card.id ?? ""
             paths: root.card.filePaths ?? []
             summary: fileSummary.summary
+            onShownChanged: root.shownChanged()
         }
     }
 
@@ -233,6 +241,7 @@ Item {
             color: root.secondaryColor
             font: ControlStyle.systemFont(10, "medium")
             availableWidth: footer.width - countText.implicitWidth - 2 * footer.spacing - 4
+            onShownChanged: root.shownChanged()
         }
 
         Item {

@@ -113,51 +113,14 @@ Item {
                     color: Theme.textMuted
                 }
 
-                Controls.ComboBox {
-                    id: priorityMenu
+                PriorityPicker {
                     objectName: "priorityMenu"
                     visible: inspector.isTodoMode
                     Layout.preferredWidth: 76
                     Layout.preferredHeight: 22
-                    focusPolicy: Qt.NoFocus
-                    model: ["低", "普通", "高"]
-                    currentIndex: inspector.priority
-                    font: ControlStyle.systemFont(11)
-                    Accessible.name: "优先级"
-                    onActivated: (index) => inspector.priority = index
-
-                    background: Item {
-                        ChromeShape {
-                            anchors.fill: parent
-                            role: "control"
-                            fillColor: priorityMenu.hovered ? Theme.bgHover : Theme.bgHighlight
-                        }
-                        ChromeBorder {
-                            anchors.fill: parent
-                            anchors.margins: -bleed
-                            role: "control"
-                            lineWidth: 1
-                            color: Theme.border
-                            calibrationColor: Theme.accentSecondary
-                        }
-                    }
-                    contentItem: Text {
-                        leftPadding: 8
-                        text: priorityMenu.displayText
-                        font: priorityMenu.font
-                        color: Theme.textPrimary
-                        verticalAlignment: Text.AlignVCenter
-                        elide: Text.ElideRight
-                    }
-                    indicator: SymbolImage {
-                        x: priorityMenu.width - width - 6
-                        y: (priorityMenu.height - height) / 2
-                        width: 8
-                        height: 8
-                        name: "chevron.down"
-                        pointSize: 8
-                        color: Theme.textMuted
-                    }
+                    pointSize: 11
+                    priority: inspector.priority
+                    onChosen: (priority) => inspector.priority = priority
                 }
 
                 Item { Layout.fillWidth: true }

@@ -18,12 +18,22 @@ Item {
     property bool isFolderOpen: false
     // Pictures not yet decoded wait while set.
     property bool deferImageLoads: false
+    // What the card shows changed after it was first drawn (a picture of the card,
+    // kept to move it cheaply, is then out of date).
+    signal shownChanged()
 
     Loader {
+        id: content
         anchors.fill: parent
+        onLoaded: root.shownChanged()
         sourceComponent: root.itemCase === "todo" ? todoContent
                        : root.itemCase === "qrCode" ? qrCodeContent
                        : root.itemCase === "group" ? groupContent : recordContent
+    }
+
+    Connections {
+        target: content.item
+        function onShownChanged() { root.shownChanged() }
     }
 
     Component {

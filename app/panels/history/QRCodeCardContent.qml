@@ -11,6 +11,11 @@ Item {
     property var card: ({})
     // The code's picture, unless already decoded, waits while set.
     property bool deferImageLoads: false
+    // What the card shows changed after it was first drawn: a new card value or the
+    // code's picture.
+    signal shownChanged()
+
+    onCardChanged: shownChanged()
 
     RowLayout {
         id: header
@@ -79,6 +84,7 @@ Item {
             active: true
             deferLoading: root.deferImageLoads
             smooth: false
+            onResultChanged: root.shownChanged()
         }
 
         SymbolLabel {

@@ -13,6 +13,8 @@ Row {
     property color color: Theme.textMuted
     property font font: Theme.labelFont
     property real availableWidth: Infinity
+    // The application's icon came, or changed.
+    signal shownChanged()
 
     spacing: Units.spacingXS
 
@@ -26,6 +28,7 @@ Row {
             objectName: "sourceApplicationIcon"
             anchors.fill: parent
             identity: badge.identity
+            onIconChanged: badge.shownChanged()
         }
         SymbolImage {
             anchors.fill: parent

@@ -9,6 +9,10 @@ Item {
 
     // The todo's card value (HistoryCardValues).
     property var card: ({})
+    // A new card value after the card was first drawn.
+    signal shownChanged()
+
+    onCardChanged: shownChanged()
 
     readonly property bool isCompleted: card.isCompleted === true
 

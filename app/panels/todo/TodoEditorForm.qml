@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Tavrilune.Design
 
 // The todo editor: title, detail, category path, link, priority and due date. It
@@ -54,8 +53,6 @@ Item {
         role: "card"
         fillColor: Theme.bgElevated
     }
-
-    MenuChipMenus { id: menus }
 
     ColumnLayout {
         id: column
@@ -175,59 +172,10 @@ Item {
                 color: Theme.textPrimary
             }
 
-            T.AbstractButton {
-                id: priorityButton
+            PriorityPicker {
                 objectName: "priorityPicker"
-                readonly property var titles: ["低", "普通", "高"]
-                hoverEnabled: true
-                focusPolicy: Qt.NoFocus
-                leftPadding: 10
-                rightPadding: 8
-                implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                implicitHeight: 24
-                Accessible.role: Accessible.ButtonMenu
-                Accessible.name: "优先级 " + titles[root.priority]
-                onClicked: {
-                    const corner = priorityButton.mapToGlobal(0, priorityButton.height)
-                    menus.open(titles.map((title, index) => ({
-                        id: String(index), title: title, isSelected: index === root.priority,
-                        select: () => { root.priority = index }
-                    })), corner.x, corner.y)
-                }
-
-                contentItem: Row {
-                    spacing: Units.spacingS
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: priorityButton.titles[root.priority]
-                        font: ControlStyle.systemFont(12)
-                        color: Theme.textPrimary
-                    }
-                    SymbolImage {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 8
-                        height: 8
-                        name: "chevron.down"
-                        pointSize: 8
-                        color: Theme.textMuted
-                    }
-                }
-
-                background: Item {
-                    ChromeShape {
-                        anchors.fill: parent
-                        role: "control"
-                        fillColor: priorityButton.hovered ? Theme.bgHover : Theme.bgHighlight
-                    }
-                    ChromeBorder {
-                        anchors.fill: parent
-                        anchors.margins: -bleed
-                        role: "control"
-                        lineWidth: 1
-                        color: Theme.borderSubtle
-                        calibrationColor: Theme.accentSecondary
-                    }
-                }
+                priority: root.priority
+                onChosen: (priority) => root.priority = priority
             }
         }
 

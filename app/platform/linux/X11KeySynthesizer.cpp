@@ -20,6 +20,7 @@ using XcbSupport::Pointer;
 constexpr xcb_keysym_t kKeysymV = 0x0076;
 constexpr xcb_keysym_t kKeysymControlL = 0xffe3;
 constexpr xcb_keysym_t kKeysymShiftL = 0xffe1;
+constexpr xcb_keysym_t kKeysymAltL = 0xffe9;
 // Lock keys toggle on press: pressing one again to restore it would flip its lock.
 constexpr std::array<xcb_keysym_t, 4> kLockKeysyms = {0xffe5 /* Caps_Lock */, 0xffe6 /* Shift_Lock */,
                                                       0xff7f /* Num_Lock */, 0xff14 /* Scroll_Lock */};
@@ -27,49 +28,7 @@ constexpr std::array<xcb_keysym_t, 4> kLockKeysyms = {0xffe5 /* Caps_Lock */, 0x
 constexpr xcb_keycode_t kFallbackV = 55;
 constexpr xcb_keycode_t kFallbackControl = 37;
 constexpr xcb_keycode_t kFallbackShift = 50;
-
-constexpr std::array<std::string_view, 40> kTerminalClasses = {
-    "xterm",
-    "uxterm",
-    "urxvt",
-    "rxvt",
-    "urxvt-unicode",
-    "gnome-terminal",
-    "gnome-terminal-server",
-    "org.gnome.terminal",
-    "konsole",
-    "org.kde.konsole",
-    "xfce4-terminal",
-    "alacritty",
-    "kitty",
-    "terminator",
-    "tilix",
-    "com.gexperts.tilix",
-    "st",
-    "st-256color",
-    "wezterm",
-    "org.wezfurlong.wezterm",
-    "foot",
-    "footclient",
-    "lxterminal",
-    "mate-terminal",
-    "qterminal",
-    "sakura",
-    "terminology",
-    "guake",
-    "tilda",
-    "yakuake",
-    "kgx",
-    "org.gnome.console",
-    "ptyxis",
-    "org.gnome.ptyxis",
-    "contour",
-    "cool-retro-term",
-    "deepin-terminal",
-    "eterm",
-    "aterm",
-    "termite",
-};
+constexpr xcb_keycode_t kFallbackAlt = 64;
 
 using KeySymbols = std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)>;
 
@@ -217,29 +176,13 @@ bool X11KeySynthesizer::isTrusted() {
     return xtest != nullptr && xtest->present;
 }
 
-bool X11KeySynthesizer::isTerminalEmulator(std::string_view windowClass) {
-    std::string lowered(windowClass);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return std::find(kTerminalClasses.begin(), kTerminalClasses.end(), lowered) != kTerminalClasses.end();
-}
-
-bool X11KeySynthesizer::isTerminalWindow(xcb_window_t window) {
+PasteShortcut X11KeySynthesizer::pasteShortcutOf(xcb_window_t window) {
     const auto wmClass = XcbSupport::awaitProperty(
         connection_.get(), XcbSupport::requestProperty(connection_.get(), window, XCB_ATOM_WM_CLASS));
     if (!wmClass || wmClass->format != 8) {
-        return false;
+        return PasteShortcut::controlV;
     }
-    // Instance and class, each ending in a zero byte.
-    std::string_view rest = wmClass->bytes;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find('\0');
-        if (isTerminalEmulator(rest.substr(0, end))) {
-            return true;
-        }
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    }
-    return false;
+    return pasteShortcutForWindowClass(wmClass->bytes);
 }
 
 void X11KeySynthesizer::postPaste(const RunningApplication& target, std::function<void(KeyStrokeOutcome)> completion) {
@@ -285,7 +228,12 @@ void X11KeySynthesizer::attempt() {
         finish(outcomeOf(focus));
         return;
     }
-    const bool terminal = isTerminalWindow(target);
+    const PasteShortcut shortcut = pasteShortcutOf(target);
+    if (shortcut == PasteShortcut::none) {
+        // In front with the record on the clipboard, for the user to paste by hand.
+        finish(KeyStrokeOutcome::noPasteKey);
+        return;
+    }
     // Looked up afresh: the user may have switched layouts since the last paste.
     KeySymbols symbols(xcb_key_symbols_alloc(c), &xcb_key_symbols_free);
     if (!symbols) {
@@ -294,7 +242,13 @@ void X11KeySynthesizer::attempt() {
     }
     const xcb_keycode_t v = keycodeFor(symbols.get(), kKeysymV, kFallbackV);
     const xcb_keycode_t control = keycodeFor(symbols.get(), kKeysymControlL, kFallbackControl);
-    const xcb_keycode_t shift = keycodeFor(symbols.get(), kKeysymShiftL, kFallbackShift);
+    // Pressed with Control, between it and V.
+    std::optional<xcb_keycode_t> second;
+    if (shortcut == PasteShortcut::controlShiftV) {
+        second = keycodeFor(symbols.get(), kKeysymShiftL, kFallbackShift);
+    } else if (shortcut == PasteShortcut::controlAltV) {
+        second = keycodeFor(symbols.get(), kKeysymAltL, kFallbackAlt);
+    }
 
     // The server serves no other client from the read of the modifiers held to the last
     // stroke: a modifier let go in between (the user lets go of the hot key's Control a
@@ -322,13 +276,13 @@ void X11KeySynthesizer::attempt() {
         requests.push_back(fakeKey(c, XCB_KEY_RELEASE, code));
     }
     requests.push_back(fakeKey(c, XCB_KEY_PRESS, control));
-    if (terminal) {
-        requests.push_back(fakeKey(c, XCB_KEY_PRESS, shift));
+    if (second) {
+        requests.push_back(fakeKey(c, XCB_KEY_PRESS, *second));
     }
     requests.push_back(fakeKey(c, XCB_KEY_PRESS, v));
     requests.push_back(fakeKey(c, XCB_KEY_RELEASE, v));
-    if (terminal) {
-        requests.push_back(fakeKey(c, XCB_KEY_RELEASE, shift));
+    if (second) {
+        requests.push_back(fakeKey(c, XCB_KEY_RELEASE, *second));
     }
     requests.push_back(fakeKey(c, XCB_KEY_RELEASE, control));
     for (xcb_keycode_t code : held) {

@@ -5,23 +5,23 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string_view>
 
 #include <QTimer>
 
 #include "app/platform/KeySynthesizer.h"
+#include "app/platform/linux/X11PasteShortcut.h"
 #include "app/platform/linux/XcbSupport.h"
 #include "core/support/Clock.h"
 
 namespace tavrilune {
 
-// Types the paste shortcut with XTEST on a connection of its own: Ctrl+V, or
-// Ctrl+Shift+V in a terminal emulator (told by its WM_CLASS), with the key that types
-// "v" in the current keyboard mapping. Modifier keys the user still holds (say those of
-// the hot key that asked for the paste) are released first and pressed again after, so
-// the target sees exactly the shortcut. Nothing is typed unless the keyboard focus is
-// on the target (or inside it) at that moment. Trusted means the X server offers XTEST.
-// The wait for released keys and for the focus ends by the given clock's monotonic time.
+// Types the paste shortcut with XTEST on a connection of its own: the keys the target's
+// WM_CLASS calls for (Ctrl+V, or a terminal emulator's own), with the key that types
+// "v" in the current keyboard mapping; nothing into a window that binds no such keys. Modifier keys the user still
+// holds (say those of the hot key that asked for the paste) are released first and pressed again after, so the target
+// sees exactly the shortcut. Nothing is typed unless the keyboard focus is on the target (or inside it) at that moment.
+// Trusted means the X server offers XTEST. The wait for released keys and for the focus ends by the given clock's
+// monotonic time.
 class X11KeySynthesizer final : public KeySynthesizer {
 public:
     explicit X11KeySynthesizer(std::shared_ptr<const Clock> clock);
@@ -30,10 +30,6 @@ public:
     void postPaste(const RunningApplication& target, std::function<void(KeyStrokeOutcome)> completion) override;
     void cancelPendingPaste() override;
 
-    // Whether a WM_CLASS instance or class names a terminal emulator, which pastes with
-    // Ctrl+Shift+V because Ctrl+V belongs to the program running in it.
-    static bool isTerminalEmulator(std::string_view windowClass);
-
 private:
     struct Pending {
         xcb_window_t target = XCB_NONE;
@@ -41,7 +37,7 @@ private:
         std::function<void(KeyStrokeOutcome)> completion;
     };
 
-    bool isTerminalWindow(xcb_window_t window);
+    PasteShortcut pasteShortcutOf(xcb_window_t window);
     // A key of the hot key that asked for the paste keeps the keyboard grabbed for us
     // while it is down, and a target put in front takes the focus a moment later: the
     // strokes wait, on the event loop, until the key is up and the focus is somewhere,

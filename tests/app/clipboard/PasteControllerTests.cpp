@@ -189,6 +189,27 @@ TEST_F(PasteControllerTest, StrokesThatCouldNotBeTypedFailTheActivationAndKeepTh
     EXPECT_THAT(keys->pastes, IsEmpty());
 }
 
+TEST_F(PasteControllerTest, TargetWithoutAPasteKeyEndsCopiedNotPasted) {
+    windows->frontmost = kTerminal;
+    keys->trusted = false;
+    paste(kTerminal); // uses up the prompt
+    keys->trusted = true;
+    keys->outcome = KeyStrokeOutcome::noPasteKey;
+    paste(kTerminal);
+    keys->trusted = false;
+    paste(kTerminal);
+    EXPECT_THAT(results, ElementsAre(Result::copiedNeedsPermission(true), Result::copiedNoPasteKey(),
+                                     Result::copiedNeedsPermission(false)))
+        << "nothing went through, so the prompt stays used up";
+    ASSERT_EQ(traces.size(), 3u);
+    EXPECT_EQ(traces[1].first, DiagnosticLogLevel::warn);
+    EXPECT_EQ(traces[1].second, "result=copied source=quickAction kind=text target=org.example.Terminal "
+                                "frontBefore=org.example.Terminal appActive=false input=- write=0ms activate=0ms "
+                                "alreadyFrontmost=0ms mainQueue=- total=0ms");
+    EXPECT_THAT(keys->pastes, IsEmpty());
+    EXPECT_EQ(board->string("public.utf8-plain-text"), "hello") << "the record stays on the clipboard";
+}
+
 TEST_F(PasteControllerTest, PastesThatEndBeforeTheWaitReportWhy) {
     const auto missingImage = testing::recordFixture(Uuid{}, ClipboardKind::image, "图片", std::nullopt, std::nullopt,
                                                      std::string("/nonexistent/x.png"));
@@ -260,6 +281,8 @@ TEST(PasteControllerMessages, EveryResultButPastedTellsTheUserInLinuxTerms) {
     EXPECT_EQ(PasteController::message(Result::activationFailed()),
               "已复制，但目标应用未能在超时内激活，未发送粘贴快捷键。");
     EXPECT_EQ(PasteController::message(Result::writeFailed()), "无法粘贴：原始数据不可用，或文件已被移动或删除。");
+    EXPECT_EQ(PasteController::message(Result::copiedNoPasteKey()),
+              "已复制，目标窗口没有可模拟的粘贴快捷键，请在其中手动粘贴。");
     EXPECT_EQ(PasteController::message(Result::copiedNeedsPermission(false)),
               "当前记录已复制，但自动粘贴仍需要 X 服务器提供 XTEST 扩展。");
     EXPECT_EQ(PasteController::message(Result::copiedNeedsPermission(true)),

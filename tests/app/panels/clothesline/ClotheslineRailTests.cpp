@@ -8,10 +8,12 @@
 
 #include <cmath>
 
+#include "app/imaging/FileThumbnailCache.h"
 #include "app/panels/clothesline/ClotheslineSlotState.h"
 #include "app/panels/design/DesignTheme.h"
 #include "app/panels/design/PanelDesign.h"
 #include "app/panels/design/PanelTheme.h"
+#include "app/platform/fake/FakeApplicationIcons.h"
 #include "core/model/HistoryLayout.h"
 #include "core/theme/ThemeMotion.h"
 #include "tests/app/panels/clothesline/ClotheslinePanelTestSupport.h"
@@ -187,6 +189,49 @@ TEST_F(ClotheslineRailTest, ASlotReusedForACardFurtherOnStartsOverAsThatCard) {
         reused += std::count(first.begin(), first.end(), slot) > 0 ? 1 : 0;
     }
     EXPECT_GT(reused, 0) << "the rail made slots anew instead of reusing them";
+}
+
+// A hanging card says what the drawer's card says of the same record: a file deleted
+// since it was copied reads "文件已不存在", and the card's picture shows it too.
+TEST_F(ClotheslineRailTest, AFileCardWhoseFileIsGoneReadsAsTheDrawersCard) {
+    struct Thumbnails {
+        explicit Thumbnails(std::shared_ptr<MainExecutor> executor) {
+            FileThumbnailCache::installShared(
+                std::make_shared<FileThumbnailCache>(std::make_shared<FakeApplicationIcons>(), std::move(executor),
+                                                     [](std::function<void()> job) { job(); }));
+        }
+        ~Thumbnails() { FileThumbnailCache::installShared(nullptr); }
+    } thumbnails(executor);
+    const std::string gone = "/nonexistent/季度报告.pdf";
+    std::vector<ClipboardRecord> records = textRecords(3);
+    records.insert(records.begin() + 1, testing::recordFixture(uuid(90), ClipboardKind::file, gone, gone, std::nullopt,
+                                                               std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                               records.front().createdAt.addingSeconds(-0.5)));
+    showPanel(records, QSize(1000, panelHeight));
+    settle();
+    QCoreApplication::processEvents();
+    QQuickItem* card = nullptr;
+    for (QQuickItem* slot : slotsOf(*root)) {
+        if (slot->property("card").toMap().value("kind") == "file") {
+            card = slot;
+        }
+    }
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(test::item(*card, "headerTitle")->property("text").toString(), "文件已不存在");
+    EXPECT_EQ(test::item(*card, "countText")->property("text").toString(), "1 个项目");
+
+    // The picture the rail keeps of the card: its title in the warning colour, where
+    // the summary that came after the first painting put it.
+    ASSERT_TRUE(QQmlProperty::read(test::item(*card, "cardPicture"), "layer.enabled").toBool());
+    const QImage kept = window.grabWindow().copy(test::rectOf(*card, "headerTitle").toAlignedRect());
+    const QColor warning = palette(&ThemePalette::warning);
+    int warm = 0;
+    for (int y = 0; y < kept.height(); ++y) {
+        for (int x = 0; x < kept.width(); ++x) {
+            warm += test::near(kept.pixelColor(x, y), warning, 48) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(warm, 20) << "the kept picture still shows the card as first painted";
 }
 
 TEST_F(ClotheslineRailTest, ALiftedCardHangsFaintAtTheLiftsTiltWhateverItsSelection) {

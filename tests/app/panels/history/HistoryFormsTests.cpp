@@ -2,13 +2,17 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include "app/panels/design/MenuChipMenus.h"
+#include "app/panels/design/ThemedMenu.h"
 #include "tests/app/panels/history/FolderPopoverTestSupport.h"
 
 namespace tavrilune {
@@ -95,7 +99,55 @@ TEST_F(HistoryFormsTest, AnIndexBeyondThePaletteShowsItsColourAndAClickStoresAPa
     EXPECT_EQ(model->groupDraftColorIndex(), 5);
 }
 
-class InspectorTest : public HistoryFormsTest {};
+class InspectorTest : public HistoryFormsTest {
+protected:
+    // The menu the priority button opened, if any.
+    static QMenu* priorityMenu(QQuickItem& form) {
+        auto* menus = child(form, "priorityMenu")->findChild<MenuChipMenus*>();
+        return menus ? menus->currentMenu() : nullptr;
+    }
+
+    static void choosePriority(QQuickItem& form, const QString& title) {
+        click(*child(form, "priorityMenu"));
+        QMenu* menu = priorityMenu(form);
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            if (action->text() == title) {
+                action->trigger();
+            }
+        }
+        menu->close();
+    }
+};
+
+// The priorities open as the program's own menu, in the theme's colours as every other
+// menu, not as a list of the toolkit's default style.
+TEST_F(InspectorTest, ThePriorityIsChosenFromTheThemedMenuWithTheCurrentOneChecked) {
+    model->openInspector(HistoryInspectorMode::todo());
+    QQuickItem* inspector = showPanel("HistoryFormsPanel.qml");
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_EQ(text(*child(*inspector, "priorityMenu"), "priorityTitle"), "普通");
+
+    click(*child(*inspector, "priorityMenu"));
+    QMenu* menu = priorityMenu(*inspector);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->style(), &ThemedMenu::style());
+    QStringList titles;
+    QStringList checked;
+    for (QAction* action : menu->actions()) {
+        titles << action->text();
+        if (action->isChecked()) {
+            checked << action->text();
+        }
+    }
+    EXPECT_EQ(titles, (QStringList{"低", "普通", "高"}));
+    EXPECT_EQ(checked, QStringList{"普通"});
+    menu->actions().at(0)->trigger();
+    menu->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->priority(), TodoPriority::low);
+    EXPECT_EQ(text(*child(*inspector, "priorityMenu"), "priorityTitle"), "低");
+}
 
 TEST_F(InspectorTest, WithoutARecordNothingCanBeCreatedAndTheQRFieldSaysWhy) {
     model->openInspector(HistoryInspectorMode::qrCode());
@@ -196,9 +248,7 @@ TEST_F(InspectorTest, EachFieldOfTheTodoAndQRFormsReachesWhatTheyCreate) {
     const std::vector<Case> cases = {
         {"nothing", [](QQuickItem&) {}, {}},
         {"title", [&](QQuickItem& form) { typeInto(form, "titleEditor", "!"); }, {.title = "text 1!"}},
-        {"priority",
-         [](QQuickItem& form) { QMetaObject::invokeMethod(child(form, "priorityMenu"), "activated", Q_ARG(int, 2)); },
-         {.priority = TodoPriority::high}},
+        {"priority", [](QQuickItem& form) { choosePriority(form, "高"); }, {.priority = TodoPriority::high}},
         {"due date", [](QQuickItem& form) { click(*child(form, "dueDateCheckBox")); }, {.hasDueDate = true}},
         // Last: the category path stays for the forms that follow.
         {"category",
