@@ -57,11 +57,6 @@ void HistoryPanelCommands::connectAutoHideRows() {
         if (present != hadDeleteConfirmation_) {
             hadDeleteConfirmation_ = present;
             updateAutoHideSuspension();
-            // The press on the delete button took the keyboard from the search field,
-            // and the dialog never takes it: letters typed next belong in the field.
-            if (!present) {
-                model_->requestSearchFocus();
-            }
         }
     });
     connect(model_, &HistoryPanelViewModel::folderGridChanged, this, [this] {
