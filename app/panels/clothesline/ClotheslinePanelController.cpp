@@ -79,7 +79,6 @@ void ClotheslinePanelController::presentationChanged() {
     setToolbarExpanded(false, false);
     Q_EMIT playsIntroChanged();
     scheduleIntroEnd();
-    Q_EMIT railRewindRequested();
 }
 
 // ---- Intro

@@ -132,8 +132,6 @@ Q_SIGNALS:
     void toolbarAnimatesChanged();
     void isToolbarExpandedChanged();
     void playsIntroChanged();
-    // A new showing: the rail goes back to its start at once.
-    void railRewindRequested();
 
 protected:
     void didAppear() override;

@@ -8,7 +8,7 @@ import Tavrilune.History
 // The rail: the rod from end to end with one hanging card per item, built only where the
 // cards come into view, or the rod alone with the filter's empty card. New results
 // scroll to the first card, a selection from the keyboard to its card; each showing
-// starts at the beginning of the rod.
+// starts at the selected card, the first one from the beginning of the rod.
 Item {
     id: root
 
@@ -26,10 +26,7 @@ Item {
     Connections {
         target: root.panel
         function onRailScrollRequested(index, isNewResults) { scroll.centre(index, isNewResults) }
-        function onRailRewindRequested() {
-            scroll.stop()
-            cards.positionViewAtBeginning()
-        }
+        function onRailPlaceRequested(index) { scroll.place(index) }
     }
 
     ListView {

@@ -11,6 +11,8 @@ T.Button {
     property bool isSelected: false
 
     hoverEnabled: true
+    // A click leaves the keyboard where it was, normally in the search field.
+    focusPolicy: Qt.TabFocus
     leftPadding: 7
     rightPadding: 7
     topPadding: 5

@@ -7,6 +7,8 @@ T.Button {
     id: control
 
     hoverEnabled: true
+    // A click leaves the keyboard where it was, normally in the search field.
+    focusPolicy: Qt.TabFocus
     padding: 2
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding

@@ -15,6 +15,7 @@
 
 #include "app/panels/design/PanelTheme.h"
 #include "app/panels/framework/PanelDesktop.h"
+#include "app/panels/framework/PanelFocusKeeper.h"
 #include "app/panels/framework/StandardEditKeys.h"
 #include "app/platform/QtKeyTranslator.h"
 
@@ -82,6 +83,7 @@ PanelWindow::PanelWindow(Kind kind, const QString& title, QSize size, std::share
 
     wholeFrame_ = new WholeFrame(contentItem()); // owned by the root item
     host_ = new QQuickItem(contentItem());       // owned by the root item
+    new PanelFocusKeeper(*this);                 // owned by the window
     connect(this, &QWindow::widthChanged, this, &PanelWindow::layoutContent);
     connect(this, &QWindow::heightChanged, this, &PanelWindow::layoutContent);
     connect(this, &QWindow::activeChanged, this, [this] {

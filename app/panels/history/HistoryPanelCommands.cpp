@@ -40,6 +40,9 @@ HistoryPanelCommands::HistoryPanelCommands(Dependencies dependencies, Callbacks 
     connect(&appState_, &AppState::settingsChanged, this, &HistoryPanelCommands::folderArrowEdgeChanged);
     connect(model_, &HistoryPanelViewModel::resultsRevisionChanged, this, &HistoryPanelCommands::resultsChanged);
     connect(model_, &HistoryPanelViewModel::selectedItemIDChanged, this, &HistoryPanelCommands::selectionChanged);
+    // Connected after the forwarding's own row, so the model has been reset for the
+    // showing by the time the rail is placed.
+    connect(&appState_, &AppState::historyPresentationIDChanged, this, &HistoryPanelCommands::presented);
 }
 
 HistoryPanelCommands::~HistoryPanelCommands() {
@@ -57,11 +60,6 @@ void HistoryPanelCommands::connectAutoHideRows() {
         if (present != hadDeleteConfirmation_) {
             hadDeleteConfirmation_ = present;
             updateAutoHideSuspension();
-            // The press on the delete button took the keyboard from the search field,
-            // and the dialog never takes it: letters typed next belong in the field.
-            if (!present) {
-                model_->requestSearchFocus();
-            }
         }
     });
     connect(model_, &HistoryPanelViewModel::folderGridChanged, this, [this] {
@@ -132,6 +130,17 @@ void HistoryPanelCommands::selectionChanged() {
         return;
     }
     Q_EMIT railScrollRequested(*index, false);
+}
+
+void HistoryPanelCommands::presented() {
+    // The scrolls the reset asked for are replaced by standing at the selection at once.
+    resultsScrollPending_ = false;
+    if (!hasAppeared_) {
+        return;
+    }
+    const std::optional<HistoryPanelItemID>& selected = model_->selectedItemID();
+    const std::optional<int> index = selected ? displayedIndex(*selected) : std::nullopt;
+    Q_EMIT railPlaceRequested(index.value_or(0));
 }
 
 // ---- Automatic hiding

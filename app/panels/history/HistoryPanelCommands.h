@@ -113,6 +113,9 @@ Q_SIGNALS:
     // The rail centres the card at `index`: in the standard panel animation for a new
     // result list, else in the selection's short scroll.
     void railScrollRequested(int index, bool isNewResults);
+    // A new showing: the rail stands at the card at `index` (the selection) at once,
+    // before the panel's first frame, so what Return and a double click act on shows.
+    void railPlaceRequested(int index);
 
 protected:
     HistoryPanelCommands(Dependencies dependencies, Callbacks callbacks, QObject* parent);
@@ -131,6 +134,7 @@ private:
     void connectAutoHideRows();
     void resultsChanged();
     void selectionChanged();
+    void presented();
 
     AppState& appState_;
     Callbacks callbacks_;

@@ -42,6 +42,7 @@ Item {
     Connections {
         target: root.panel
         function onRailScrollRequested(index, isNewResults) { scroll.centre(index, isNewResults) }
+        function onRailPlaceRequested(index) { scroll.place(index) }
     }
 
     ListView {

@@ -40,6 +40,22 @@ NumberAnimation {
         return Math.min(Math.max(centre - list.width / 2, start), end)
     }
 
+    // Stands at once where the rail shows the card at `index`: the first card from the
+    // very start of the rail, any other in its middle.
+    function place(index) {
+        retargeting = true
+        scroll.stop()
+        retargeting = false
+        moving = false
+        if (index <= 0) {
+            list.positionViewAtBeginning()
+            return
+        }
+        const to = centredX(index)
+        if (isNaN(to)) list.positionViewAtIndex(index, ListView.Center)
+        else list.contentX = to
+    }
+
     // Centres the card at `index`.
     function centre(index, isNewResults) {
         retargeting = true

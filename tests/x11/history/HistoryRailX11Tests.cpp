@@ -464,6 +464,49 @@ TEST_F(HistoryRailX11Test, ClicksActOnTheRecordsTheClickedCardsShow) {
     EXPECT_EQ(QString::fromStdString(pasted.back().preview), shownText);
 }
 
+// The wheel turned five notches, the drawer closed and shown again: the rail starts at
+// the newest card again, which shows selected, and Return pastes that card; a double
+// click pastes the card it lands on.
+TEST_F(HistoryRailX11Test, EachShowingStartsAtTheSelectedNewestCardThatReturnPastes) {
+    open(smallHistory(pictures));
+    const qreal start = list().property("contentX").toReal();
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE(fmt::format("showing {}", showing));
+        wheel(5, true);
+        ASSERT_TRUE(processUntil([&] {
+            settle();
+            return list().property("contentX").toReal() > start + 500;
+        })) << "the wheel never moved the rail";
+        waitForRest();
+        drawer->hide(false, "test");
+        ASSERT_TRUE(processUntil([&] { return !window()->isVisible(); }));
+        showDrawer();
+
+        EXPECT_NEAR(list().property("contentX").toReal(), start, 1);
+        const std::vector<RailSlot> slots = expectEachCardIsItsRecord("shown again");
+        ASSERT_FALSE(slots.empty());
+        EXPECT_EQ(slots.front().index, 0);
+        EXPECT_TRUE(slots.front().card->property("isSelected").toBool()) << "the newest card does not show selected";
+        const std::size_t pastes = pasted.size();
+        testing::xdotoolLive({"key", "Return"});
+        ASSERT_TRUE(processUntil([&] { return pasted.size() == pastes + 1; }));
+        EXPECT_EQ(pasted.back().id, recordAt(0));
+    }
+
+    wheel(5, true);
+    waitForRest();
+    drawer->hide(false, "test");
+    ASSERT_TRUE(processUntil([&] { return !window()->isVisible(); }));
+    showDrawer();
+    const std::vector<RailSlot> slots = expectEachCardIsItsRecord("shown for a double click");
+    ASSERT_GE(slots.size(), 3u);
+    const Uuid third = recordAt(slots[2].index);
+    const QPoint at = centreOnScreen(slots[2]);
+    testing::xdotoolLive({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat", "2",
+                          "--delay", "60", "1"});
+    ASSERT_TRUE(processUntil([&] { return !pasted.empty() && pasted.back().id == third; }));
+}
+
 // 230 records stored, 200 texts copied since the program started while the drawer was
 // closed: moving to the end of the rail passes every copy, newest first, then every
 // record stored before, in the store's order.

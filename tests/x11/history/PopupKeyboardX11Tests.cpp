@@ -40,7 +40,11 @@ enum class Popup {
     folderClickedOpenByEscape,
     monthPageByEscape,
     monthPageByADay,
-    deleteDialogByEscape
+    deleteDialogByEscape,
+    // The new-folder form of Ctrl+G, and a folder opened from the keyboard after it.
+    newFolderFormByReturn,
+    newFolderFormByEscape,
+    folderAfterNewFolderForm
 };
 
 // The drawer shown the way the history key shows it, above another program's window
@@ -148,6 +152,18 @@ protected:
         ASSERT_TRUE(processUntil([&] { return model().deleteConfirmation().has_value(); }));
     }
 
+    // Ctrl+G on the second card; the form's name takes the keyboard.
+    void openNewFolderForm() {
+        holder = itemNamed(*content, QStringLiteral("searchInput"));
+        press("Right");
+        press("ctrl+g");
+        ASSERT_TRUE(processUntil([&] {
+            const QQuickItem* editor = itemNamed(*content, QStringLiteral("folderEditor"));
+            const QQuickItem* focus = window().activeFocusItem();
+            return editor != nullptr && focus != nullptr && editor->isAncestorOf(focus);
+        })) << "the form's name never took the keyboard";
+    }
+
     bool popupsGone() {
         auto* page = content->findChild<QWindow*>(QStringLiteral("dueDateCalendarWindow"));
         FolderPopoverWindow* popover = panel->folderPopover();
@@ -201,6 +217,28 @@ TEST_P(PopupKeyboardX11Test, WhateverClosesThePopupTheKeyboardReturnsToWhatHadIt
         openDeleteDialog();
         press("Escape");
         break;
+    case Popup::newFolderFormByReturn:
+    case Popup::newFolderFormByEscape:
+        openNewFolderForm();
+        press(GetParam() == Popup::newFolderFormByReturn ? "Return" : "Escape");
+        ASSERT_TRUE(processUntil([&] {
+            settle();
+            return !model().inspectorMode();
+        })) << "the form stayed";
+        break;
+    case Popup::folderAfterNewFolderForm: {
+        openNewFolderForm();
+        press("Return");
+        ASSERT_TRUE(processUntil([&] {
+            settle();
+            return !model().inspectorMode();
+        })) << "the form stayed";
+        QPointer<QQuickItem> search = holder;
+        openFolderByKeyboard();
+        holder = search;
+        press("Escape");
+        break;
+    }
     }
     ASSERT_NE(holder, nullptr);
     ASSERT_TRUE(processUntil([&] { return popupsGone(); }));
@@ -236,7 +274,9 @@ TEST_P(PopupKeyboardX11Test, WhateverClosesThePopupTheKeyboardReturnsToWhatHadIt
 INSTANTIATE_TEST_SUITE_P(EveryPopupOfTheDrawer, PopupKeyboardX11Test,
                          ::testing::Values(Popup::folderByEscape, Popup::folderByClickInTheDrawer,
                                            Popup::folderClickedOpenByEscape, Popup::monthPageByEscape,
-                                           Popup::monthPageByADay, Popup::deleteDialogByEscape));
+                                           Popup::monthPageByADay, Popup::deleteDialogByEscape,
+                                           Popup::newFolderFormByReturn, Popup::newFolderFormByEscape,
+                                           Popup::folderAfterNewFolderForm));
 
 } // namespace
 } // namespace tavrilune

@@ -147,6 +147,24 @@ TEST_F(HistoryPanelControllerTest, TheRailScrollsToEverySelectionChangeButNotAtF
     EXPECT_THAT(scrolls, ElementsAre(std::pair(0, true)));
 }
 
+// Each showing stands the rail at once at the selection the showing makes, the newest
+// card, wherever the wheel or the selection had left it.
+TEST_F(HistoryPanelControllerTest, EachShowingStandsTheRailAtTheSelectedNewestCardAtOnce) {
+    std::vector<int> places;
+    QObject::connect(panel.get(), &HistoryPanelController::railPlaceRequested,
+                     [&](int index) { places.push_back(index); });
+    vm().setSelectedItemID(ID::record(uuid(4)));
+
+    state->raiseHistoryPresentationID();
+    EXPECT_EQ(vm().selectedItemID(), ID::record(uuid(1)));
+    EXPECT_THAT(places, ElementsAre(0));
+    settle();
+
+    // Shown again with the same card selected: the rail is placed all the same.
+    state->raiseHistoryPresentationID();
+    EXPECT_THAT(places, ElementsAre(0, 0));
+}
+
 TEST_F(HistoryPanelControllerTest, ClicksHandTheirModifiersOnAndADoubleClickPastesButOnlyTogglesWhileMultiSelecting) {
     panel->click(place(ID::record(uuid(2))), Qt::ControlModifier);
     EXPECT_TRUE(vm().isMultiSelecting());
