@@ -64,8 +64,14 @@ ClipboardCoordinator::ClipboardCoordinator(Dependencies dependencies, std::optio
       lastChangeCount_(dependencies_.pasteboard->changeCount()),
       nextMaintenanceAt_(dependencies_.clock->now().addingSeconds(maintenanceInterval)),
       lifetime_(std::make_shared<ClipboardCoordinator*>(this)) {
-    // A pass that waited for another program's data runs again as soon as it is in.
-    dependencies_.pasteboard->setReadsFinishedHandler([this] { poll(); });
+    // A pass that waited for another program's data runs again as soon as a read ends,
+    // whichever content it was for: the pass that waits may be for a newer one, and at the
+    // end of the program no tick comes to look again.
+    dependencies_.pasteboard->setReadsFinishedHandler([this] {
+        if (awaitingRead_) {
+            poll();
+        }
+    });
 }
 
 ClipboardCoordinator::~ClipboardCoordinator() {
@@ -81,6 +87,7 @@ void ClipboardCoordinator::configure(std::weak_ptr<ClipboardIngestionSink> appSt
 
 void ClipboardCoordinator::start() {
     stop();
+    finishingAt_.reset();
     // The timer belongs to this object, so its job never outlives it. The first pass runs
     // on the next turn rather than one interval later, so that a copy made right after
     // launch is taken as soon as any later one.
@@ -97,7 +104,20 @@ void ClipboardCoordinator::stop() {
 void ClipboardCoordinator::finishCaptures() {
     firstPass_.reset();
     timer_.reset();
+    finishingAt_ = dependencies_.pasteboard->changeCount();
     poll();
+}
+
+void ClipboardCoordinator::giveUpCaptures() {
+    if (std::exchange(awaitingRead_, false)) {
+        log_(DiagnosticLogLevel::warn, fmt::format("clipboard capture given up at quit reason=readUnderway source={}",
+                                                   std::exchange(awaitingSource_, std::nullopt).value_or("-")));
+    }
+    if (ingestionTask_ && pendingIngestion_) {
+        log_(DiagnosticLogLevel::warn, fmt::format("clipboard capture given up at quit reason=insertUnderway source={}",
+                                                   pendingIngestion_->sourceApplicationBundleIdentifier.value_or("-")));
+        pendingIngestion_.reset();
+    }
 }
 
 // MARK: - Poll
@@ -118,12 +138,18 @@ void ClipboardCoordinator::poll() {
     if (startCount == lastChangeCount_) {
         return;
     }
+    // What was copied after the end asked for the last captures is left alone.
+    if (finishingAt_ && startCount != *finishingAt_) {
+        lastChangeCount_ = startCount;
+        return;
+    }
     const std::int64_t previousCount = lastChangeCount_;
     // A change that a later step skips is never looked at again.
     lastChangeCount_ = startCount;
     if (sink->isMonitoringPaused()) {
         return;
     }
+    std::optional<std::string> source;
     try {
         if (board.availableType(PasteboardTypes::sensitiveTypes())) {
             return;
@@ -133,6 +159,7 @@ void ClipboardCoordinator::poll() {
             front && front->bundleIdentifier != ownBundleIdentifier_) {
             pass.sourceName = front->localizedName;
             pass.sourceBundleIdentifier = front->bundleIdentifier;
+            source = front->bundleIdentifier;
         }
         runSteps(pass);
         // A read that the owner never answered, or a transfer that stopped part-way,
@@ -146,6 +173,7 @@ void ClipboardCoordinator::poll() {
         // The same change is looked at again, from the start, once the data is in.
         lastChangeCount_ = previousCount;
         awaitingRead_ = true;
+        awaitingSource_ = std::move(source);
     }
 }
 

@@ -96,8 +96,14 @@ public:
     // At termination, before stop(): stops polling but lets what was copied before reach
     // the store. A last pass takes a change no tick has seen yet, a pass waiting for the
     // owner's data goes on once the data is in, and the running insertion and the
-    // waiting capture are inserted; hasCapturesUnderway() says when all that is over.
+    // waiting capture are inserted; hasCapturesUnderway() says when all that is over. A
+    // copy made after this call is not taken: an owner that copies on and on must not
+    // keep the end waiting.
     void finishCaptures();
+    // When the end cannot wait any longer: a pass still waiting for another program's
+    // data gives that copy up, and a capture waiting behind the running insertion is
+    // dropped, each with one line saying so. The running insertion completes in the store.
+    void giveUpCaptures();
     // Whether a pass waits for another program's data or an insertion runs.
     bool hasCapturesUnderway() const { return awaitingRead_ || ingestionTask_ != nullptr; }
     // One pass; the timer's tick. Never suspends: a pass that meets a read still on its
@@ -171,6 +177,10 @@ private:
     std::int64_t lastChangeCount_ = 0;
     // The last pass met a read still on its way and runs again once it is in.
     bool awaitingRead_ = false;
+    // Whose copy the waiting pass reads, for the line that says it was given up.
+    std::optional<std::string> awaitingSource_;
+    // The change count when the end of the program asked for the last captures.
+    std::optional<std::int64_t> finishingAt_;
     Date nextMaintenanceAt_;
 
     // The content hash of the last write under ignore or ingestOnce and when it was

@@ -96,18 +96,31 @@ void secureFiles(FileSystem& fileSystem, const std::set<std::string>& referenced
     }
 }
 
-void removeStaleOrphans(FileSystem& fileSystem, const fs::path& folder, const std::set<std::string>& referencedPaths,
-                        Date now, const std::function<bool(const std::string&)>& isGeneratedName) {
-    // Listed and removed relative to the folder as opened: a link put in its place
-    // meanwhile is refused, never followed.
+// A managed folder opened for a sweep, with its entries' names. Entries are looked at and
+// removed relative to the folder as opened: a link put in its place meanwhile is refused,
+// never followed.
+struct ListedFolder {
     std::unique_ptr<OpenFolder> open;
     std::vector<std::string> names;
+};
+
+std::optional<ListedFolder> listFolder(FileSystem& fileSystem, const fs::path& folder) {
     try {
-        open = fileSystem.openFolder(folder);
-        names = open->names();
+        ListedFolder listed{fileSystem.openFolder(folder), {}};
+        listed.names = listed.open->names();
+        return listed;
     } catch (const FileSystemError&) {
+        return std::nullopt;
+    }
+}
+
+void removeStaleOrphans(FileSystem& fileSystem, const fs::path& folder, const std::set<std::string>& referencedPaths,
+                        Date now, const std::function<bool(const std::string&)>& isGeneratedName) {
+    std::optional<ListedFolder> listed = listFolder(fileSystem, folder);
+    if (!listed) {
         return;
     }
+    auto& [open, names] = *listed;
     std::set<std::string> referenced;
     for (const std::string& path : referencedPaths) {
         referenced.insert(ManagedPaths::standardizedPath(path));
@@ -131,6 +144,32 @@ void removeStaleOrphans(FileSystem& fileSystem, const fs::path& folder, const st
             // What stays is tried again at the next pass.
             (void)open->removeTree(name);
         } catch (const FileSystemError&) {
+        }
+    }
+}
+
+void removeScratchFiles(FileSystem& fileSystem, const fs::path& folder,
+                        const std::function<bool(const std::string&)>& isGeneratedName, Date writtenBefore,
+                        std::vector<fs::path>& removed) {
+    std::optional<ListedFolder> listed = listFolder(fileSystem, folder);
+    if (!listed) {
+        return;
+    }
+    auto& [open, names] = *listed;
+    for (const std::string& name : names) {
+        if (!isScratchName(name, isGeneratedName)) {
+            continue;
+        }
+        try {
+            const std::optional<FileStatus> status = open->entryStatus(name);
+            if (!status || !status->isRegular() || !(status->modified < writtenBefore)) {
+                continue;
+            }
+            if (open->removeTree(name)) {
+                removed.push_back((folder / name).lexically_normal());
+            }
+        } catch (const FileSystemError&) {
+            // Tried again at the next launch.
         }
     }
 }
@@ -212,6 +251,32 @@ void run(FileSystem& fileSystem, const fs::path& imagesDirectory, const fs::path
     if (qrCodesUsable) {
         removeStaleOrphans(fileSystem, qrCodesDirectory, referencedQRCodePaths, now, isGeneratedQRCodeName);
     }
+}
+
+std::vector<fs::path> removeScratchFiles(FileSystem& fileSystem, const fs::path& imagesDirectory,
+                                         const fs::path& qrCodesDirectory, Date writtenBefore) {
+    std::vector<fs::path> removed;
+    if (secureDirectory(fileSystem, imagesDirectory)) {
+        removeScratchFiles(fileSystem, imagesDirectory, isGeneratedImageName, writtenBefore, removed);
+    }
+    if (secureDirectory(fileSystem, qrCodesDirectory)) {
+        removeScratchFiles(fileSystem, qrCodesDirectory, isGeneratedQRCodeName, writtenBefore, removed);
+    }
+    return removed;
+}
+
+bool isScratchName(const std::string& name, const std::function<bool(const std::string&)>& isGeneratedName) {
+    // The suffix the file system's atomic write draws: twelve of 0-9 and a-z.
+    constexpr std::string_view marker = ".tmp-";
+    constexpr std::size_t suffixLength = 12;
+    const std::size_t at = name.rfind(marker);
+    if (at == std::string::npos || name.size() - at - marker.size() != suffixLength) {
+        return false;
+    }
+    const std::string_view suffix = std::string_view(name).substr(at + marker.size());
+    const bool drawn = std::all_of(suffix.begin(), suffix.end(),
+                                   [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+    return drawn && isGeneratedName(name.substr(0, at));
 }
 
 bool isGeneratedImageName(const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -54,6 +55,21 @@ std::string writeImageData(FileSystem& fileSystem, const std::vector<std::uint8_
 void run(FileSystem& fileSystem, const std::filesystem::path& imagesDirectory,
          const std::filesystem::path& qrCodesDirectory, const std::set<std::string>& referencedImagePaths,
          const std::set<std::string>& referencedQRCodePaths, bool removeOrphans, Date now);
+
+// Removes the scratch files that an atomic write of a managed file leaves when the
+// program is killed before its rename ("<generated name>.tmp-<suffix>"), in both folders
+// where they are plain folders, and returns their paths. Only files last written before
+// `writtenBefore` go: pass the moment the program started, so that a write of this run
+// is never cut short. A recording's temporary files live elsewhere and are not touched:
+// after a kill they may be its only copy.
+std::vector<std::filesystem::path> removeScratchFiles(FileSystem& fileSystem,
+                                                      const std::filesystem::path& imagesDirectory,
+                                                      const std::filesystem::path& qrCodesDirectory,
+                                                      Date writtenBefore);
+
+// Whether `name` is a scratch file of an atomic write of the managed file `isGeneratedName`
+// accepts.
+bool isScratchName(const std::string& name, const std::function<bool(const std::string&)>& isGeneratedName);
 
 // A name ingestion gives image files: 64 lower-case hexadecimal digits, optionally
 // ".source", then an extension, optionally ".pasteboard".

@@ -10,6 +10,7 @@
 #include "app/persistence/PersistenceFailureText.h"
 #include "app/state/AppState.h"
 #include "app/state/AppStateTexts.h"
+#include "core/diagnostics/DiagnosticLog.h"
 #include "core/storage/ClipboardImageStorage.h"
 #include "core/storage/PathContainment.h"
 
@@ -217,8 +218,10 @@ void AppState::scheduleManagedStorageMaintenance(bool removeOrphans) {
     BackgroundServices background = backgroundServices();
     std::set<std::string> images = referencedImages(records_);
     std::set<std::string> qrCodes = referencedQRCodes(qrCodes_);
+    // Taken before any capture of this run can start writing a file.
+    const Date launchedAt = services_.clock->now();
     services_.runDetached([background = std::move(background), images = std::move(images), qrCodes = std::move(qrCodes),
-                           removeOrphans]() mutable {
+                           removeOrphans, launchedAt, log = services_.log]() mutable {
         const ManagedPaths::ManagedFolders folders = ManagedPaths::ManagedFolders::in(background.supportDirectory());
         const Date now = background.clock->now();
         // The window names only some of the stored images: orphans are judged against
@@ -235,6 +238,15 @@ void AppState::scheduleManagedStorageMaintenance(bool removeOrphans) {
         }
         ManagedStorageMaintenance::run(*background.fileSystem, folders.images, folders.qrCodes, images, qrCodes, sweep,
                                        now);
+        // A kill during an image or QR-code write leaves its scratch file, which nothing
+        // references and no later write reuses.
+        for (const std::filesystem::path& removed : ManagedStorageMaintenance::removeScratchFiles(
+                 *background.fileSystem, folders.images, folders.qrCodes, launchedAt)) {
+            if (log) {
+                log(DiagnosticLogLevel::info, DiagnosticLogCategory::persist,
+                    "scratch file removed path=" + DiagnosticLogPolicy::pathForLog(removed));
+            }
+        }
     });
 }
 

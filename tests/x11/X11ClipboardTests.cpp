@@ -275,6 +275,37 @@ TEST_F(X11ClipboardTest, OwnerThatNeverAnswersGivesNothingAndOneLineSayingSo) {
     EXPECT_THAT(log, ElementsAre("clipboard capture skipped reason=noAnswer source=-"));
 }
 
+// The owner copies anew at the very moment its text is read, and answers that read with
+// its old text or not at all. With no further tick (as at the end of the program), the
+// read's end alone makes the pass look again: running, it takes the new copy; at the end,
+// the wait ends, since the new copy came after it.
+TEST_F(X11ClipboardTest, AnOwnerReplacingItsTextWhileItIsReadLeavesNoPassWaitingForGood) {
+    for (const char* answer : {"old", "never"}) {
+        for (const bool atTheEnd : {false, true}) {
+            SCOPED_TRACE(std::string(answer) + (atTheEnd ? " at the end" : " running"));
+            sink = std::make_shared<testing::RecordingSink>();
+            connect({});
+            auto peer = startClipboardPeer({"--replace-when-read", answer});
+            if (atTheEnd) {
+                coordinator->finishCaptures();
+            } else {
+                tick();
+            }
+            ASSERT_TRUE(peer->waitForLine("replaced"));
+            if (atTheEnd) {
+                EXPECT_TRUE(processEventsUntil([&] { return !coordinator->hasCapturesUnderway(); }));
+                EXPECT_THAT(sink->insertions, IsEmpty());
+                continue;
+            }
+            EXPECT_TRUE(processEventsUntil([&] {
+                scheduler->runReady();
+                return !sink->insertions.empty();
+            }));
+            EXPECT_THAT(sink->payloads(), ElementsAre(ClipboardPayload::text("second")));
+        }
+    }
+}
+
 // The paste key in a field of this program takes another program's text through the
 // pasteboard's reader; an owner that never answers leaves the field as it was.
 TEST_F(X11ClipboardTest, PasteKeyInAFieldTakesAnotherProgramsTextThroughTheReader) {

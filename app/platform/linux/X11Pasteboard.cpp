@@ -174,18 +174,16 @@ std::optional<std::string> X11Pasteboard::givenUpRead() {
     return content().givenUp;
 }
 
-bool X11Pasteboard::takeResults() {
+void X11Pasteboard::takeResults() {
     if (!reader_) {
-        return false;
+        return;
     }
     pollEvents();
     Content& current = content();
-    bool forCurrent = false;
     for (X11SelectionReader::Result& result : reader_->takeResults()) {
         if (result.generation != current.changeCount) {
             continue;
         }
-        forCurrent = true;
         --current.underway;
         if (result.failure != X11SelectionReader::Failure::none && !current.givenUp) {
             current.givenUp = result.failure == X11SelectionReader::Failure::noAnswer ? "noAnswer" : "stalled";
@@ -196,13 +194,14 @@ bool X11Pasteboard::takeResults() {
             current.data.insert_or_assign(std::move(*result.target), std::move(result.bytes));
         }
     }
-    return forCurrent;
 }
 
+// Called once for every answer of the reader, also one for a content that has moved on:
+// whoever waited for it may by now wait for a newer content, and must look again.
 void X11Pasteboard::resultsArrived() {
-    const bool forCurrent = takeResults();
+    takeResults();
     finishTextReads();
-    if (forCurrent && readsFinished_) {
+    if (readsFinished_) {
         readsFinished_();
     }
 }

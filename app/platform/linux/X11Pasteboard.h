@@ -28,7 +28,7 @@ namespace tavrilune {
 //
 // Another program's data is read by an X11SelectionReader on its own thread: a read that
 // has no answer yet asks the reader and throws PasteboardReadPending, and the handler of
-// setReadsFinishedHandler is called once the answer for the current content is in. A
+// setReadsFinishedHandler is called each time one of the reader's reads ends. A
 // read that gives up is absent data, and givenUpRead() says why. Answers are kept until
 // the change count moves. While this program owns the clipboard, reads answer from its
 // own data.
@@ -110,9 +110,8 @@ private:
     bool ownedByThisProgram() const;
     bool confirmOwnership();
     const std::vector<std::string>& targets();
-    // Takes the reader's answers into the current content; true when one of them is for
-    // it.
-    bool takeResults();
+    // Takes the reader's answers for the current content into it; the others are dropped.
+    void takeResults();
     void resultsArrived();
     void finishTextReads();
     std::size_t byteCap() const;

@@ -106,6 +106,7 @@ std::size_t X11SelectionReader::atomNameCount() {
 void X11SelectionReader::run() {
     for (;;) {
         Request next;
+        bool moot = false;
         {
             std::unique_lock lock(mutex_);
             requested_.wait(lock, [&] { return stopping() || !requests_.empty(); });
@@ -114,11 +115,12 @@ void X11SelectionReader::run() {
             }
             next = std::move(requests_.front());
             requests_.pop_front();
-            if (next.generation < newestGeneration_) {
-                continue;
-            }
+            moot = next.generation < newestGeneration_;
         }
-        Result result = answer(next);
+        // A request for a content that is gone is answered at once with nothing: the
+        // caller may wait for any answer to look at the newer content.
+        Result result =
+            moot ? Result{next.generation, std::move(next.target), {}, std::nullopt, Failure::none} : answer(next);
         const bool large = result.bytes && result.bytes->size() >= kLargeTransferBytes;
         {
             const std::lock_guard lock(mutex_);

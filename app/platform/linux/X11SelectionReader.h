@@ -34,9 +34,9 @@ struct X11PasteboardTimeouts {
 // so that an owner that answers slowly, or never, holds up nobody but this thread.
 //
 // Each request names the content it is for by a generation (the caller's change count)
-// and is answered once, through takeResults(); `resultsReady` is called on the reader's
-// thread after each answer. A request for an older generation than the newest asked for
-// is dropped unanswered: its content is gone. Each read gives up after the owner has been
+// and is answered exactly once, through takeResults(); `resultsReady` is called on the
+// reader's thread after each answer. A request for an older generation than the newest
+// asked for is answered at once with nothing: its content is gone. Each read gives up after the owner has been
 // silent for the inactivity timeout, all reads of one generation share one deadline (an
 // incremental transfer under way is bounded by the owner's silence alone, and given up
 // when a newer content is asked for), and no read goes on past its cap, so that an item over the budget is reported as

@@ -12,6 +12,7 @@
 #include "app/diagnostics/DiagnosticLogger.h"
 #include "app/platform/GlobalHotKeyBackend.h"
 #include "app/platform/Notifier.h"
+#include "app/platform/Scheduler.h"
 #include "app/shell/HotKeyManager.h"
 #include "app/shell/ShortcutRecordingState.h"
 #include "app/shell/UpdateManager.h"
@@ -203,6 +204,13 @@ void AppDelegate::applicationWillTerminate() {
         return;
     }
     hasTerminated_ = true;
+    // However an owner, an export or an engine behaves, the program ends soon after it was
+    // asked to: what is not done by the deadline is given up or kept as it stands.
+    auto deadlinePassed = std::make_shared<bool>(false);
+    std::unique_ptr<ScheduledTask> deadline;
+    if (services_.scheduler) {
+        deadline = services_.scheduler->schedule(quitDeadlineSeconds, [deadlinePassed] { *deadlinePassed = true; });
+    }
     // A recording under way is finished and saved, never ended with the process; it is
     // ready before storage closes, since where it goes is a setting.
     auto kept = std::make_shared<std::optional<RecordingKeptAtQuit>>();
@@ -213,13 +221,21 @@ void AppDelegate::applicationWillTerminate() {
     // stopped for good.
     clipboardCoordinator_->finishCaptures();
     if (services_.runUntil) {
-        services_.runUntil([this, keeping, kept] {
-            return !clipboardCoordinator_->hasCapturesUnderway() && (!keeping || kept->has_value());
+        services_.runUntil([this, keeping, kept, deadlinePassed] {
+            return *deadlinePassed ||
+                   (!clipboardCoordinator_->hasCapturesUnderway() && (!keeping || kept->has_value()));
         });
     }
-    if (kept->has_value()) {
-        tellRecordingKeptAtQuit(**kept);
+    clipboardCoordinator_->giveUpCaptures();
+    if (keeping && !kept->has_value()) {
+        log(DiagnosticLogLevel::warn, DiagnosticLogCategory::screenshot,
+            fmt::format("record unfinished {}s after quit, kept as it stands", quitDeadlineSeconds));
+        screenshotController_->keepRecordingAsItStandsAtQuit();
     }
+    if (kept->has_value()) {
+        tellRecordingKeptAtQuit(**kept, deadlinePassed);
+    }
+    deadline.reset();
     clipboardCoordinator_->stop();
     // A change made while a record insert ran counts as pending too; the save is one job
     // on the persistence queue, so it lands after the insert's queued write.
@@ -230,8 +246,10 @@ void AppDelegate::applicationWillTerminate() {
     appState_->databasePersistence().forceClose();
 }
 
-// The notice is waited for like the recording: the program ends right after it.
-void AppDelegate::tellRecordingKeptAtQuit(const RecordingKeptAtQuit& outcome) {
+// The notice is waited for like the recording, within the same deadline: the program
+// ends right after it. Posted after the deadline, it is sent and not waited for.
+void AppDelegate::tellRecordingKeptAtQuit(const RecordingKeptAtQuit& outcome,
+                                          const std::shared_ptr<bool>& deadlinePassed) {
     std::string body;
     if (outcome.file) {
         body = "退出前的录屏已保存到 " + outcome.file->string();
@@ -249,7 +267,7 @@ void AppDelegate::tellRecordingKeptAtQuit(const RecordingKeptAtQuit& outcome) {
     services_.notifier->post({std::string(recordingKeptNotificationID), "Tavrilune 录屏", body},
                              [answered](const std::optional<std::string>&) { *answered = true; });
     if (services_.runUntil) {
-        services_.runUntil([answered] { return *answered; });
+        services_.runUntil([answered, deadlinePassed] { return *answered || *deadlinePassed; });
     }
 }
 

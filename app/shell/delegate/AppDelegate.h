@@ -115,8 +115,11 @@ public:
     // ---- Start-up and termination
 
     void applicationDidFinishLaunching();
-    // Runs once; later calls do nothing.
+    // Runs once; later calls do nothing. Whatever is still under way, it returns about
+    // quitDeadlineSeconds after it was called.
     void applicationWillTerminate();
+    // How long the end of the program waits for copies, a recording and its notice.
+    static constexpr double quitDeadlineSeconds = 4.5;
     // The notice of a recording that the end of the program saved or kept.
     static constexpr std::string_view recordingKeptNotificationID = "recording-kept-at-quit";
 
@@ -171,7 +174,7 @@ public:
 
 private:
     void log(DiagnosticLogLevel level, DiagnosticLogCategory category, std::string_view message) const;
-    void tellRecordingKeptAtQuit(const RecordingKeptAtQuit& outcome);
+    void tellRecordingKeptAtQuit(const RecordingKeptAtQuit& outcome, const std::shared_ptr<bool>& deadlinePassed);
     void logDiagnosticsSnapshot();
     void sweepRecordingTemporaryFolder();
     void createHotKeyManager();

@@ -186,6 +186,59 @@ TEST_F(PollTest, APassWaitingForAnotherProgramsDataRunsAgainWhenItArrivesAndTake
     EXPECT_THAT(log, IsEmpty());
 }
 
+// An owner that copies anew at the very moment its text is read: every read meets a
+// newer content. Running, each answer leads to the newest copy; at the end of the program
+// the wait ends with the content of the moment the end came, whatever the owner does, and
+// a read still unanswered when the end can wait no longer is given up with one line.
+TEST_F(PollTest, AnOwnerThatCopiesAnewWhileItIsReadNeverKeepsTheEndWaiting) {
+    int copies = 0;
+    const auto replaceWhileRead = [&] {
+        board->onRead = [&] {
+            copyText("copy " + std::to_string(++copies));
+            throw PasteboardReadPending{};
+        };
+    };
+    copyText("copy 0");
+    replaceWhileRead();
+    tick();
+    // Running: each answer makes the pass look again and read the newer copy.
+    board->finishReads();
+    board->finishReads();
+    EXPECT_EQ(copies, 3);
+    EXPECT_TRUE(coordinator->hasCapturesUnderway());
+    board->onRead = nullptr;
+    board->finishReads();
+    scheduler->runReady();
+    EXPECT_THAT(sink->payloads(), ElementsAre(ClipboardPayload::text("copy 3")));
+    sink->completeInsertion();
+
+    // At the end: the answer for the copy of that moment comes after the owner has moved
+    // on; what it copied after the end is not waited for.
+    copyText("before the end");
+    replaceWhileRead();
+    coordinator->finishCaptures();
+    ASSERT_TRUE(coordinator->hasCapturesUnderway());
+    for (int answer = 0; answer < 3 && coordinator->hasCapturesUnderway(); ++answer) {
+        board->finishReads();
+    }
+    EXPECT_FALSE(coordinator->hasCapturesUnderway());
+    EXPECT_EQ(sink->insertions.size(), 1u);
+    EXPECT_THAT(log, IsEmpty());
+
+    // An owner that never answers: the end gives the read up and says so.
+    coordinator->start();
+    coordinator->stop();
+    copyText("never answered");
+    board->onRead = [] { throw PasteboardReadPending{}; };
+    coordinator->finishCaptures();
+    ASSERT_TRUE(coordinator->hasCapturesUnderway());
+    coordinator->giveUpCaptures();
+    EXPECT_FALSE(coordinator->hasCapturesUnderway());
+    EXPECT_THAT(log, ElementsAre("clipboard capture given up at quit reason=readUnderway source=org.example.Editor"));
+    board->finishReads();
+    EXPECT_EQ(sink->insertions.size(), 1u);
+}
+
 TEST_F(PollTest, AReadThatTheOwnerGaveUpOnIsLoggedOnceForTheChangeUnlessSomethingWasTaken) {
     board->givenUp = "noAnswer";
     copy({FakePasteboard::Item{{{"UTF8_STRING", std::nullopt}}}});

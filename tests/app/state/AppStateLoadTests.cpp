@@ -346,5 +346,55 @@ TEST_F(StateLoadTest, StartUpSweepWithJSONKeepsImagesOfRecordsBeyondTheWindow) {
     EXPECT_FALSE(fs::exists(images / orphanName));
 }
 
+// A kill while a picture or a QR code was written leaves the write's scratch file beside
+// it; the next launch removes it with a line, and leaves what is not the program's own and
+// what was written after the launch.
+TEST_F(StateLoadTest, TheLaunchRemovesScratchFilesThatAKillLeftBesideImagesAndQRCodes) {
+    const fs::path images = support / "Images";
+    const fs::path qrCodes = support / "QRCodes";
+    const std::string hash(64, 'c');
+    const std::string qrName = "0D4C8F5E-5A1B-4C3D-9E2F-1A2B3C4D5E6F.png";
+    struct File {
+        fs::path path;
+        double writtenAt;
+        bool removed;
+    };
+    const std::vector<File> files = {
+        {images / (hash + ".png.tmp-0a1b2c3d4e5f"), -60, true},
+        {images / (hash + ".source.png.pasteboard.tmp-zz09aa18bb27"), -3 * 86'400.0, true},
+        {qrCodes / (qrName + ".tmp-k2l3m4n5o6p7"), -1, true},
+        // Written once this run had started: a capture of this run is writing it.
+        {images / (std::string(64, 'd') + ".png.tmp-0a1b2c3d4e5f"), 1, false},
+        // Not a scratch file of the program's own.
+        {images / "holiday.png.tmp-0a1b2c3d4e5f", -60, false},
+        {images / (hash + ".png.tmp-short"), -60, false},
+        {images / (hash + ".png"), -60, false},
+    };
+    for (const File& file : files) {
+        writeBytes(file.path, onePixelPNG());
+        fs::last_write_time(file.path, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(
+                                           static_cast<std::int64_t>(at(file.writtenAt).secondsSince1970)))));
+    }
+
+    state->load();
+    settle();
+
+    std::vector<std::string> lines;
+    for (const File& file : files) {
+        SCOPED_TRACE(file.path.filename().string());
+        EXPECT_EQ(fs::exists(file.path), !file.removed);
+        if (file.removed) {
+            lines.push_back("scratch file removed path=" + DiagnosticLogPolicy::pathForLog(file.path));
+        }
+    }
+    std::vector<std::string> scratchLines;
+    for (const std::string& line : messagesOf(DiagnosticLogCategory::persist)) {
+        if (line.starts_with("scratch file removed")) {
+            scratchLines.push_back(line);
+        }
+    }
+    EXPECT_THAT(scratchLines, ::testing::UnorderedElementsAreArray(lines));
+}
+
 } // namespace
 } // namespace tavrilune::testing

@@ -3,7 +3,8 @@
 // field that reports what is pasted into it, or shows a square that a drag out of
 // carries files, or a square that takes drops, or covers the screen with a window that
 // reports what reaches it, or changes the CLIPBOARD owner RATE times a second for
-// SECONDS, or offers a PNG only in pieces with a pause before each. It prints "ready" once
+// SECONDS, or offers a PNG only in pieces with a pause before each, or replaces its text
+// at the moment its text is asked for. It prints "ready" once
 // it is in place and then runs until it is terminated.
 // A storm prints "storm-done" at its end; like a program that quits once another takes
 // the clipboard, each of its owners answers (with the text "storm <n>") only while it is
@@ -13,11 +14,16 @@
 //   clipboard_peer --never-answer
 //   clipboard_peer --storm RATE SECONDS
 //   clipboard_peer --paced-png FILE PAUSE_MS
+//   clipboard_peer --replace-when-read old|never
 //   clipboard_peer --field [--no-drops]
 //   clipboard_peer --drag-files FILE...
 //   clipboard_peer --drop-target
 //   clipboard_peer --counter
 //
+// With --replace-when-read the first owner offers "first"; a request for its text makes a
+// second window of the same client take the clipboard with "second" first, and the first
+// owner then answers with its old text (old) or not at all (never). The second owner
+// answers every request; "replaced" is printed once it owns the clipboard.
 // With --paced-png each piece of 64 KiB is sent PAUSE_MS after the reader asked for it, so
 // the transfer takes at least PAUSE_MS times the number of pieces. With --field every change of the field's text is
 // printed as "text:<text>". With
@@ -113,6 +119,24 @@ void notifyRequestor(xcb_connection_t* connection, const xcb_selection_request_e
     xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
 }
 
+// Answers a request to an owner of one text: its targets, its text as UTF8_STRING, or a
+// refusal of any other target.
+void answerWithText(xcb_connection_t* connection, const xcb_selection_request_event_t& request, xcb_atom_t targets,
+                    xcb_atom_t utf8, const std::string& text) {
+    xcb_atom_t answer = request.property;
+    if (request.target == targets) {
+        const xcb_atom_t offered[] = {targets, utf8};
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, request.property, XCB_ATOM_ATOM, 32,
+                            2, offered);
+    } else if (request.target == utf8) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, request.property, utf8, 8,
+                            static_cast<std::uint32_t>(text.size()), text.data());
+    } else {
+        answer = XCB_NONE;
+    }
+    notifyRequestor(connection, request, answer);
+}
+
 // Owns CLIPBOARD from a bare window and lets every request go unanswered. It prints
 // "request <requestor window>" for each request and "cleared" once another takes the
 // selection: what it printed before "cleared" is every request made while it owned it.
@@ -173,19 +197,7 @@ void notifyRequestor(xcb_connection_t* connection, const xcb_selection_request_e
             if ((event->response_type & ~0x80) == XCB_SELECTION_REQUEST) {
                 const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
                 if (request->owner == windows[changes % 2]) {
-                    xcb_atom_t answer = request->property;
-                    if (request->target == targets) {
-                        const xcb_atom_t offered[] = {targets, utf8};
-                        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
-                                            XCB_ATOM_ATOM, 32, 2, offered);
-                    } else if (request->target == utf8) {
-                        const std::string text = "storm " + std::to_string(changes);
-                        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
-                                            utf8, 8, static_cast<std::uint32_t>(text.size()), text.data());
-                    } else {
-                        answer = XCB_NONE;
-                    }
-                    notifyRequestor(connection, *request, answer);
+                    answerWithText(connection, *request, targets, utf8, "storm " + std::to_string(changes));
                     xcb_flush(connection);
                 }
             }
@@ -197,6 +209,41 @@ void notifyRequestor(xcb_connection_t* connection, const xcb_selection_request_e
         pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
         ::poll(&descriptor, 1, done ? 100 : 1);
     }
+}
+
+// Owns CLIPBOARD with "first"; the first request for its text hands the clipboard to a
+// second window holding "second" before it is answered, as an owner that copies anew at the
+// very moment another program reads it.
+[[noreturn]] void replaceWhenRead(bool answerOld) {
+    xcb_connection_t* connection = connectBare();
+    const xcb_window_t windows[2] = {bareWindow(connection), bareWindow(connection)};
+    const xcb_atom_t clipboard = intern(connection, "CLIPBOARD");
+    const xcb_atom_t targets = intern(connection, "TARGETS");
+    const xcb_atom_t utf8 = intern(connection, "UTF8_STRING");
+    xcb_set_selection_owner(connection, windows[0], clipboard, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+    say("ready");
+    bool replaced = false;
+    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+        if ((event->response_type & ~0x80) == XCB_SELECTION_REQUEST) {
+            const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+            const bool first = request->owner == windows[0];
+            if (first && request->target == utf8 && !replaced) {
+                replaced = true;
+                xcb_set_selection_owner(connection, windows[1], clipboard, XCB_CURRENT_TIME);
+                xcb_flush(connection);
+                say("replaced");
+            }
+            if (first && replaced && !answerOld) {
+                std::free(event);
+                continue;
+            }
+            answerWithText(connection, *request, targets, utf8, first ? "first" : "second");
+            xcb_flush(connection);
+        }
+        std::free(event);
+    }
+    std::exit(0);
 }
 
 // Owns CLIPBOARD from a bare window and sends its PNG as an incremental transfer, one
@@ -340,6 +387,9 @@ int main(int argc, char** argv) {
         }
         if (std::string(argv[i]) == "--storm" && i + 2 < argc) {
             storm(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]));
+        }
+        if (std::string(argv[i]) == "--replace-when-read" && i + 1 < argc) {
+            replaceWhenRead(std::string(argv[i + 1]) == "old");
         }
         if (std::string(argv[i]) == "--paced-png" && i + 2 < argc) {
             pacedPNG(argv[i + 1], std::atoi(argv[i + 2]));

@@ -42,7 +42,7 @@ void DelegateTest::makeDelegate(std::shared_ptr<Updater> updater) {
                            [](DiagnosticLogLevel, DiagnosticLogCategory, std::string_view) {}});
     coordinator = std::make_shared<ClipboardCoordinator>(
         ClipboardCoordinator::Dependencies{board, windowServer, scheduler, clock, files}, "local.tavrilune",
-        [](DiagnosticLogLevel, std::string_view) {});
+        [this](DiagnosticLogLevel, std::string_view line) { clipboardLog.emplace_back(line); });
     auto pasteController = std::make_shared<PasteController>(
         *coordinator, PasteController::Dependencies{windowServer, keys, scheduler, clock}, "local.tavrilune",
         [this](DiagnosticLogLevel, std::string_view line) { pasteLog.emplace_back(line); });

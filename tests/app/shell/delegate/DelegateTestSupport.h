@@ -167,6 +167,8 @@ protected:
     std::vector<std::string> panelLog;
     // The paste controller's trace lines.
     std::vector<std::string> pasteLog;
+    // The clipboard coordinator's lines.
+    std::vector<std::string> clipboardLog;
     std::vector<std::function<void()>> detached;
     int beeps = 0;
     int quits = 0;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/platform/ScreenshotCapture.h"
@@ -23,6 +24,10 @@ public:
     // Whether a recording is under way for the quit to keep, and how the test answers it.
     bool recordingUnderway = false;
     std::function<void(RecordingKeptAtQuit)> keepDone;
+    // What keeping the recording as it stands answers once the quit's wait has run out,
+    // and how often the quit asked for it.
+    RecordingKeptAtQuit keptAsItStands;
+    int keepAsItStandsCalls = 0;
 
     CaptureInteractionState phase() const override { return currentPhase; }
     bool hasActiveSavePanel() const override { return savePanelOpen; }
@@ -44,6 +49,12 @@ public:
         }
         keepDone = std::move(done);
         return true;
+    }
+    void keepRecordingAsItStandsAtQuit() override {
+        ++keepAsItStandsCalls;
+        if (keepDone) {
+            std::exchange(keepDone, nullptr)(keptAsItStands);
+        }
     }
 };
 

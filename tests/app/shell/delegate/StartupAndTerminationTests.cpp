@@ -357,5 +357,72 @@ TEST_F(DelegateTest, QuitWaitsForARecordingUnderWayAndSaysWhatBecameOfIt) {
     }
 }
 
+// Whatever an owner or an export does, the quit ends by its deadline: a clipboard read
+// not answered by then is given up, and a recording whose end has not come is kept as it
+// stands, with the notice and the lines that say so.
+TEST_F(DelegateTest, QuitEndsByItsDeadlineWhateverTheClipboardOwnerOrTheExportDoes) {
+    const std::string asItStands = "/home/user/Videos/Tavrilune/tavrilune-20231114-221320.mp4";
+    struct Case {
+        const char* name;
+        bool readNeverAnswered;
+        bool exportNeverEnds;
+    };
+    for (const Case& c : {Case{"a read never answered", true, false}, Case{"an export that never ends", false, true},
+                          Case{"both", true, true}}) {
+        SCOPED_TRACE(c.name);
+        shutDown();
+        std::filesystem::remove_all(support);
+        std::filesystem::create_directories(support);
+        launch();
+        notifier->posted.clear();
+        log.clear();
+        clipboardLog.clear();
+        if (c.readNeverAnswered) {
+            FakePasteboard::Item item;
+            item.representations.push_back({"public.utf8-plain-text", FakePasteboard::bytes("never answered")});
+            board->setItems({item});
+            board->onRead = [] { throw PasteboardReadPending{}; };
+        }
+        capture->recordingUnderway = c.exportNeverEnds;
+        capture->keptAsItStands = {asItStands, ""};
+        capture->keepAsItStandsCalls = 0;
+        const Date asked = clock->now();
+        whileQuitting = [this] { scheduler->advance(0.5); };
+        delegate->applicationWillTerminate();
+        whileQuitting = nullptr;
+        board->onRead = nullptr;
+        capture->recordingUnderway = false;
+
+        EXPECT_LE(clock->now().secondsSince(asked), AppDelegate::quitDeadlineSeconds);
+        if (c.readNeverAnswered) {
+            EXPECT_THAT(clipboardLog,
+                        ::testing::ElementsAre(
+                            "clipboard capture given up at quit reason=readUnderway source=org.example.Editor"));
+        } else {
+            EXPECT_THAT(clipboardLog, ::testing::IsEmpty());
+        }
+        EXPECT_EQ(capture->keepAsItStandsCalls, c.exportNeverEnds ? 1 : 0);
+        if (c.exportNeverEnds) {
+            ASSERT_EQ(notifier->posted.size(), 1u);
+            EXPECT_EQ(notifier->posted[0].body, "退出前的录屏已保存到 " + asItStands);
+            std::vector<std::string> lines;
+            for (const DelegateLogLine& line : log) {
+                if (line.category == DiagnosticLogCategory::screenshot) {
+                    lines.push_back(line.message);
+                }
+            }
+            EXPECT_THAT(lines, ::testing::ElementsAre("record unfinished 4.5s after quit, kept as it stands",
+                                                      "record saved at quit path=" + asItStands));
+        } else {
+            EXPECT_TRUE(notifier->posted.empty());
+        }
+
+        // The copy given up is not stored; storage closed cleanly all the same.
+        shutDown();
+        launch();
+        EXPECT_TRUE(state->records().empty());
+    }
+}
+
 } // namespace
 } // namespace tavrilune::testing
