@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,8 +22,6 @@
 #include "core/capture/scrolling/fftw/PhaseCorrelationRegistrar.h"
 
 namespace tavrilune {
-// Its own namespace: the unity build compiles the recorded pages' test beside it.
-namespace corpus {
 namespace {
 
 // The corpus: draws of a generator (scripts/scrolling-corpus/generate) that drove real
@@ -47,7 +46,12 @@ struct Draw {
 // A grey level differs from another where it differs by more than a rounding.
 constexpr int kTolerance = 24;
 
-QString corpusFolder() { return QStringLiteral(TAVRILUNE_TEST_FIXTURES "/scrolling-corpus"); }
+// SCROLLING_CORPUS names another folder of draws, such as draws kept out of the fixtures to
+// try a rule on pages it was not made on.
+QString corpusFolder() {
+    const QString other = qEnvironmentVariable("SCROLLING_CORPUS");
+    return other.isEmpty() ? QStringLiteral(TAVRILUNE_TEST_FIXTURES "/scrolling-corpus") : other;
+}
 
 std::vector<std::int64_t> integers(const QJsonValue& value) {
     std::vector<std::int64_t> out;
@@ -69,18 +73,34 @@ std::vector<std::array<std::int64_t, N>> tuples(const QJsonValue& value) {
     return out;
 }
 
-ScrollingCapturePixelBuffer rgbaOfGrey(const std::uint8_t* grey, std::int64_t width, std::int64_t height,
-                                       std::int64_t stride) {
+// Qt's conversions do the per-pixel work: the tests' own code is built without optimising.
+ScrollingCapturePixelBuffer rgbaOfGrey(const std::vector<std::uint8_t>& grey, std::int64_t width, std::int64_t height) {
+    const QImage rgba = QImage(grey.data(), static_cast<int>(width), static_cast<int>(height),
+                               static_cast<qsizetype>(width), QImage::Format_Grayscale8)
+                            .convertToFormat(QImage::Format_RGBA8888);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width * height * 4));
     for (std::int64_t row = 0; row < height; ++row) {
-        const std::uint8_t* from = grey + row * stride;
-        std::uint8_t* to = bytes.data() + row * width * 4;
-        for (std::int64_t column = 0; column < width; ++column) {
-            to[column * 4] = to[column * 4 + 1] = to[column * 4 + 2] = from[column];
-            to[column * 4 + 3] = 255;
-        }
+        std::memcpy(bytes.data() + row * width * 4, rgba.constScanLine(static_cast<int>(row)),
+                    static_cast<std::size_t>(width * 4));
     }
     return ScrollingCapturePixelBuffer(width, height, std::move(bytes));
+}
+
+// Adds a stored difference to a frame byte by byte, modulo 256, eight bytes at a time.
+void addDifference(std::uint8_t* into, const std::uint8_t* difference, std::int64_t count) {
+    constexpr std::uint64_t kLow = 0x7f7f7f7f7f7f7f7fULL;
+    std::int64_t at = 0;
+    for (; at + 8 <= count; at += 8) {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, into + at, 8);
+        std::memcpy(&b, difference + at, 8);
+        const std::uint64_t sum = ((a & kLow) + (b & kLow)) ^ ((a ^ b) & ~kLow);
+        std::memcpy(into + at, &sum, 8);
+    }
+    for (; at < count; ++at) {
+        into[at] = static_cast<std::uint8_t>(into[at] + difference[at]);
+    }
 }
 
 // The frames are stacked in grey pictures, read in the order of their names; a frame listed
@@ -112,14 +132,14 @@ Draw load(const QString& folder) {
             for (std::int64_t row = 0; row < height; ++row) {
                 const std::uint8_t* stored = stack.constScanLine(static_cast<int>(first + row));
                 std::uint8_t* into = frame.data() + row * width;
-                for (std::int64_t column = 0; column < width; ++column) {
-                    into[column] = delta[static_cast<std::size_t>(index)]
-                                       ? static_cast<std::uint8_t>(into[column] + stored[column])
-                                       : stored[column];
+                if (delta[static_cast<std::size_t>(index)]) {
+                    addDifference(into, stored, width);
+                } else {
+                    std::memcpy(into, stored, static_cast<std::size_t>(width));
                 }
             }
             draw.frames.push_back(
-                std::make_shared<const ScrollingCapturePixelBuffer>(rgbaOfGrey(frame.data(), width, height, width)));
+                std::make_shared<const ScrollingCapturePixelBuffer>(rgbaOfGrey(frame, width, height)));
         }
     }
     draw.page = QImage(folder + QStringLiteral("/page.png")).convertToFormat(QImage::Format_Grayscale8);
@@ -156,22 +176,23 @@ Replay replay(const std::vector<std::shared_ptr<const ScrollingCapturePixelBuffe
 // What the page says of the picture a draw's capture assembled.
 class Judge {
 public:
-    explicit Judge(const Draw& draw) : draw_(draw), width_(draw.page.width()) {}
+    explicit Judge(const Draw& draw)
+        : draw_(draw),
+          width_(draw.page.width()),
+          compared_(static_cast<std::size_t>(draw.page.width()) * static_cast<std::size_t>(draw.page.height()), 1) {
+        const std::int64_t height = draw.page.height();
+        for (const auto& [from, to] : draw.ignoredColumns) {
+            blank(from, 0, to, height);
+        }
+        for (const auto& [x0, y0, x1, y1] : draw.changingCells) {
+            blank(x0, y0, x1, y1);
+        }
+    }
 
     // Whether a cell of the page is one to compare: not under a scroll bar or indicator, not
     // one that changes on its own.
     bool compared(std::int64_t column, std::int64_t row) const {
-        for (const auto& [from, to] : draw_.ignoredColumns) {
-            if (column >= from && column < to) {
-                return false;
-            }
-        }
-        for (const auto& [x0, y0, x1, y1] : draw_.changingCells) {
-            if (column >= x0 && column < x1 && row >= y0 && row < y1) {
-                return false;
-            }
-        }
-        return true;
+        return compared_[static_cast<std::size_t>(row * width_ + column)] != 0;
     }
 
     // The first row of the picture unlike the page's row at the same place.
@@ -218,8 +239,19 @@ public:
     }
 
 private:
+    void blank(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+        x0 = std::clamp<std::int64_t>(x0, 0, width_);
+        x1 = std::clamp<std::int64_t>(x1, x0, width_);
+        y0 = std::max<std::int64_t>(y0, 0);
+        y1 = std::min<std::int64_t>(y1, draw_.page.height());
+        for (std::int64_t row = y0; row < y1; ++row) {
+            std::memset(compared_.data() + row * width_ + x0, 0, static_cast<std::size_t>(x1 - x0));
+        }
+    }
+
     const Draw& draw_;
     std::int64_t width_;
+    std::vector<std::uint8_t> compared_;
 };
 
 struct Verdict {
@@ -271,7 +303,7 @@ std::vector<QString> drawFolders() {
 
 // The draws are replayed in parts, each its own test, so that the sanitized build's shards
 // share them out.
-constexpr int kParts = 4;
+constexpr int kParts = 8;
 
 class ScrollingCaptureCorpus : public testing::TestWithParam<int> {};
 
@@ -302,5 +334,4 @@ TEST_P(ScrollingCaptureCorpus, EveryDrawComesOutWholeOrWithTheGapWhereThePageRep
 INSTANTIATE_TEST_SUITE_P(ScrollingCaptureCorpusTests, ScrollingCaptureCorpus, testing::Range(0, kParts));
 
 } // namespace
-} // namespace corpus
 } // namespace tavrilune
