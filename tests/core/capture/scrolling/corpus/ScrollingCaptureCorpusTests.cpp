@@ -305,6 +305,30 @@ std::vector<QString> drawFolders() {
 // share them out.
 constexpr int kParts = 8;
 
+// The draws this process replayed, all parts together, said once at its end.
+struct Tally {
+    int draws = 0;
+    int whole = 0;
+    int passed = 0;
+};
+
+Tally& tally() {
+    static Tally counted;
+    return counted;
+}
+
+class TallyReport : public testing::Environment {
+public:
+    void TearDown() override {
+        if (tally().draws > 0) {
+            std::printf("corpus: %d of %d draws whole, %d of %d as the page allows\n", tally().whole, tally().draws,
+                        tally().passed, tally().draws);
+        }
+    }
+};
+
+const testing::Environment* const kTallyReport = testing::AddGlobalTestEnvironment(new TallyReport);
+
 class ScrollingCaptureCorpus : public testing::TestWithParam<int> {};
 
 // Every draw comes out whole, or, only where the page repeats, with the gap at that place and
@@ -326,6 +350,9 @@ TEST_P(ScrollingCaptureCorpus, EveryDrawComesOutWholeOrWithTheGapWhereThePageRep
             failures += "  " + draw.name + ": " + verdict.why + "\n";
         }
     }
+    tally().draws += draws;
+    tally().whole += whole;
+    tally().passed += passed;
     std::printf("part %d of the corpus: %d of %d draws whole, %d of %d as the page allows\n%s", GetParam() + 1, whole,
                 draws, passed, draws, failures.c_str());
     EXPECT_EQ(passed, draws) << "the draws above did not come out as their pages allow";
