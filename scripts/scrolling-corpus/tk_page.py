@@ -60,6 +60,17 @@ if deco in ("animation", "spinner"):
         root.after(spec.get("animationMs", 120), tick)
 
     tick()
+elif deco == "line-colour":
+    # The line's own text on a background that changes colour.
+    text.tag_add("flash", "%d.0" % anchor_line, "%d.0 lineend" % anchor_line)
+    flash = {"i": 0}
+
+    def flip():
+        flash["i"] += 1
+        text.tag_configure("flash", background=colours[flash["i"] % len(colours)])
+        root.after(spec.get("animationMs", 120), flip)
+
+    flip()
 elif deco == "caret":
     text.mark_set("insert", "%d.3" % anchor_line)
     text.focus_set()
