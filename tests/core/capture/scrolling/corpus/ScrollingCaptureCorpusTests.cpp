@@ -271,6 +271,12 @@ Verdict judge(const Draw& draw) {
     const Replay run = replay(draw.frames);
     const ScrollingCapturePixelBuffer picture =
         ScrollingCaptureStitcher::assembleTrustedParts(run.buffer.trustedParts, 1 << 20).image;
+    // SCROLLING_CORPUS_PICTURES names a folder to keep each draw's assembled picture in.
+    if (const QString kept = qEnvironmentVariable("SCROLLING_CORPUS_PICTURES"); !kept.isEmpty()) {
+        QImage(picture.rgba().data(), static_cast<int>(picture.width()), static_cast<int>(picture.height()),
+               static_cast<qsizetype>(picture.bytesPerRow()), QImage::Format_RGBA8888)
+            .save(QDir(kept).filePath(QString::fromStdString(draw.name) + QStringLiteral(".png")));
+    }
     const Judge page(draw);
     const std::int64_t needed = page.inkedRows();
     const std::string rows =
