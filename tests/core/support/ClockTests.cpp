@@ -9,12 +9,19 @@ namespace tavrilune {
 namespace {
 
 TEST(SystemClockTest, ReadsWallAndMonotonicTime) {
+    // Read around it with the same clock: std::time() reads the coarse clock, which may still
+    // show the second before the one the precise clock has just entered.
+    const auto seconds = [] {
+        timespec at{};
+        ::clock_gettime(CLOCK_REALTIME, &at);
+        return static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) / 1e9;
+    };
     SystemClock clock;
-    const double before = static_cast<double>(std::time(nullptr));
+    const double before = seconds();
     const Date now = clock.now();
-    const double after = static_cast<double>(std::time(nullptr)) + 1;
+    const double after = seconds();
     EXPECT_GE(now.secondsSince1970, before);
-    EXPECT_LT(now.secondsSince1970, after);
+    EXPECT_LE(now.secondsSince1970, after);
 
     const double first = clock.monotonicSeconds();
     EXPECT_GE(clock.monotonicSeconds(), first);
