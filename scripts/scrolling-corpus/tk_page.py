@@ -1,45 +1,45 @@
 """A Tk text view of a page, with what a draw puts around and in it.
 
-Run as: tk_page.py SPEC.json; writes the view's geometry to SPEC's "ready" file once shown.
+Run as: tk_page.py LAYOUT.json; writes the view's geometry to LAYOUT's "ready" file once shown.
 """
 import json
 import sys
 import tkinter as tk
 import tkinter.font as tkfont
 
-spec = json.load(open(sys.argv[1]))
-lines = open(spec["page"]).read().split("\n")
+layout = json.load(open(sys.argv[1]))
+lines = open(layout["page"]).read().split("\n")
 root = tk.Tk()
 root.title("corpus-tk")
-root.geometry("%dx%d+%d+%d" % (spec["width"], spec["height"], spec["x"], spec["y"]))
-family = "DejaVu Sans" if spec["kind"] == "prose" else "DejaVu Sans Mono"
-font = tkfont.Font(family=family, size=spec["points"])
+root.geometry("%dx%d+%d+%d" % (layout["width"], layout["height"], layout["x"], layout["y"]))
+family = "DejaVu Sans" if layout["kind"] == "prose" else "DejaVu Sans Mono"
+font = tkfont.Font(family=family, size=layout["points"])
 header = footer = None
-if spec.get("header"):
+if layout.get("header"):
     header = tk.Label(root, text="Header of the page", bg="#d0d8e8", anchor="w", font=("DejaVu Sans", 10))
     header.pack(side="top", fill="x")
-if spec.get("footer") == "buttons":
+if layout.get("footer") == "buttons":
     footer = tk.Frame(root)
     tk.Button(footer, text="Cancel").pack(side="right", padx=6, pady=6)
     tk.Button(footer, text="OK").pack(side="right", padx=6, pady=6)
     footer.pack(side="bottom", fill="x")
-elif spec.get("footer") == "prompt":
-    footer = tk.Label(root, text=spec["pageName"], anchor="w", bg="white", font=("DejaVu Sans Mono", spec["points"]))
+elif layout.get("footer") == "prompt":
+    footer = tk.Label(root, text=layout["pageName"], anchor="w", bg="white", font=("DejaVu Sans Mono", layout["points"]))
     footer.pack(side="bottom", fill="x")
-pad = spec.get("padding", 0)
-text = tk.Text(root, font=font, wrap="word" if spec["kind"] == "prose" else "none", padx=pad, pady=pad,
+pad = layout.get("padding", 0)
+text = tk.Text(root, font=font, wrap="word" if layout["kind"] == "prose" else "none", padx=pad, pady=pad,
                borderwidth=0, highlightthickness=0, bg="white", fg="black", insertofftime=300, insertontime=300,
                insertwidth=2, selectbackground="white")
 text.pack(side="top", fill="both", expand=True)
 text.insert("1.0", "\n".join(lines))
-deco = spec.get("decoration", "none")
+deco = layout.get("decoration", "none")
 colours = ["#c03030", "#30a030", "#3050c0", "#e0c020", "#202020", "#a0a0a0"]
-anchor_line = spec.get("decorationLine", 10)
+anchor_line = layout.get("decorationLine", 10)
 if deco in ("animation", "spinner"):
-    height = spec.get("animationHeight", 40) if deco == "animation" else 24
-    canvas = tk.Canvas(text, width=min(200, spec["width"] // 2) if deco == "animation" else 24, height=height,
+    height = layout.get("animationHeight", 40) if deco == "animation" else 24
+    canvas = tk.Canvas(text, width=min(200, layout["width"] // 2) if deco == "animation" else 24, height=height,
                        bg="white", highlightthickness=0)
-    if deco == "spinner" and header is not None and spec.get("spinnerInHeader"):
+    if deco == "spinner" and header is not None and layout.get("spinnerInHeader"):
         canvas = tk.Canvas(header, width=18, height=18, bg="#d0d8e8", highlightthickness=0)
         canvas.pack(side="right")
     else:
@@ -57,7 +57,7 @@ if deco in ("animation", "spinner"):
             canvas.create_rectangle(bar, 0, bar + 6, h, fill="white", width=0)
         else:
             canvas.create_arc(2, 2, w - 2, h - 2, start=(state["i"] * 40) % 360, extent=270, style="arc", width=3)
-        root.after(spec.get("animationMs", 120), tick)
+        root.after(layout.get("animationMs", 120), tick)
 
     tick()
 elif deco == "line-colour":
@@ -68,7 +68,7 @@ elif deco == "line-colour":
     def flip():
         flash["i"] += 1
         text.tag_configure("flash", background=colours[flash["i"] % len(colours)])
-        root.after(spec.get("animationMs", 120), flip)
+        root.after(layout.get("animationMs", 120), flip)
 
     flip()
 elif deco == "caret":
@@ -102,7 +102,7 @@ prompt_changed = {"done": False}
 
 
 def scrolled(*_):
-    if spec.get("footer") == "prompt" and not prompt_changed["done"]:
+    if layout.get("footer") == "prompt" and not prompt_changed["done"]:
         prompt_changed["done"] = True
         footer.configure(text=":")
 
@@ -123,10 +123,10 @@ def ready():
         info["header"] = [header.winfo_rootx(), header.winfo_rooty(), header.winfo_width(), header.winfo_height()]
     if footer is not None:
         info["footer"] = [footer.winfo_rootx(), footer.winfo_rooty(), footer.winfo_width(), footer.winfo_height()]
-    with open(spec["ready"] + ".tmp", "w") as out:
+    with open(layout["ready"] + ".tmp", "w") as out:
         json.dump(info, out)
     import os
-    os.rename(spec["ready"] + ".tmp", spec["ready"])
+    os.rename(layout["ready"] + ".tmp", layout["ready"])
 
 
 root.after(700, ready)
